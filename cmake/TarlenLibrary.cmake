@@ -1,0 +1,35 @@
+# tarlen_library(<name> [DEPS <targets...>])
+# One static library per source folder, made of every .cpp below that folder.
+# Sources are globbed so that adding a file needs no edit here.
+function(tarlen_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(tarlen_${name} STATIC ${_srcs})
+  target_include_directories(tarlen_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(tarlen_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tarlen_tests(<folder> [DEPS <targets...>])
+# Tests of one source folder: *_test.cpp files form the "unit" executable,
+# *_gltest.cpp files the "gl" one (run under a display).
+function(tarlen_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  string(REPLACE "/" "_" _id ${folder})
+  foreach(_kind unit gl)
+    if(_kind STREQUAL "unit")
+      set(_pattern "*_test.cpp")
+    else()
+      set(_pattern "*_gltest.cpp")
+    endif()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_pattern})
+    if(_srcs)
+      set(_exe test_${_id}_${_kind})
+      add_executable(${_exe} ${_srcs})
+      target_link_libraries(${_exe} PRIVATE tarlen_test_support ${ARG_DEPS} GTest::gmock)
+      gtest_discover_tests(${_exe}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${_kind}
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    endif()
+  endforeach()
+endfunction()

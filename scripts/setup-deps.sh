@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The single list of what Tarlen needs from Debian. Idempotent: quiet and quick
+# when everything is installed already.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # window, input, OpenGL, headless display
+  libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
+  # PDF, PNG, deflate
+  libhpdf-dev libpng-dev zlib1g-dev
+  # shaping, glyphs, image decode and resize
+  libharfbuzz-dev libstb-dev
+  # digests, AES
+  libssl-dev
+  # HTTP, JSON, OAuth2
+  libcpprest-dev libboost-system-dev
+  # XMP, NFC, 7z archives
+  libtinyxml2-dev libutf8proc-dev libarchive-dev
+  # audio
+  libsdl2-dev libsndfile1-dev
+  # fonts for the asset pack
+  fonts-liberation fonts-noto-core fonts-noto-cjk
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "setup-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,75 @@
+#include "support/TestEnv.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+std::string g_home;
+
+// Set up before main's first test: HOME and XDG_* into a fresh temporary folder.
+struct HomeSetup {
+  HomeSetup() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tarlen-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    g_home = tmpl;
+    setenv("HOME", g_home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_home + "/.run").c_str(), 1);
+    std::filesystem::create_directories(g_home + "/.run");
+    std::filesystem::permissions(g_home + "/.run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_PICTURES_DIR");
+    unsetenv("XDG_MUSIC_DIR");
+    unsetenv("XDG_VIDEOS_DIR");
+    unsetenv("XDG_DESKTOP_DIR");
+  }
+  ~HomeSetup() {
+    std::error_code ec;
+    if (!getenv("TARLEN_KEEP_TEST_HOME")) std::filesystem::remove_all(g_home, ec);
+  }
+};
+HomeSetup& Setup() {
+  static HomeSetup s;
+  return s;
+}
+}  // namespace
+
+namespace TestEnv {
+const std::string& Home() {
+  Setup();
+  return g_home;
+}
+
+std::string MakeTempDir(const std::string& hint) {
+  static std::atomic<int> counter{0};
+  std::string dir = Home() + "/tmp/" + hint + "-" + std::to_string(++counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ArtifactDir() {
+  std::string dir = TARLEN_ARTIFACT_DIR;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace TestEnv

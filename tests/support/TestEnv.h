@@ -1,0 +1,17 @@
+#pragma once
+// Every test executable runs with HOME and the XDG folders pointing into a
+// private temporary folder, so no test ever touches the user's real files.
+#include <string>
+
+namespace TestEnv {
+// The temporary HOME of this test run (UTF-8, no trailing '/').
+const std::string& Home();
+// A new empty folder below the temporary HOME, unique for each call.
+std::string MakeTempDir(const std::string& hint = "t");
+// Where tests leave files for a person to look at (screenshots).
+std::string ArtifactDir();
+// Writes bytes to a file, creating nothing else; returns success.
+bool WriteBytes(const std::string& path, const std::string& bytes);
+// Reads a whole file; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+}  // namespace TestEnv
