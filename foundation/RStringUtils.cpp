@@ -1,0 +1,621 @@
+#include "foundation/RStringUtils.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+size_t Length16(const char16_t* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+bool HasNonAscii(const unsigned char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (s[i] >= 0x80) return true;
+  return false;
+}
+
+// Decodes zero-terminated UTF-8 into `dst` (room for strlen + 1 units).
+// Each maximal ill-formed subsequence becomes one U+FFFD, as the system
+// decoder does when not told to fail on invalid input. Returns units written.
+size_t DecodeUTF8(const unsigned char* s, char16_t* dst) {
+  size_t i = 0, w = 0;
+  while (s[i] != 0) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      dst[w++] = c;
+      ++i;
+      continue;
+    }
+    int need = 0;
+    uint32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first trail byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      cp = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      cp = c & 0x07;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      dst[w++] = kReplacement;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    int k = 0;
+    for (; k < need; ++k, ++j) {
+      const unsigned char t = s[j];  // a zero fails the range test and stops here
+      const unsigned char l = (k == 0) ? lo : 0x80;
+      const unsigned char h = (k == 0) ? hi : 0xBF;
+      if (t < l || t > h) break;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    i = j;
+    if (k < need) {
+      dst[w++] = kReplacement;
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      dst[w++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      dst[w++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      dst[w++] = static_cast<char16_t>(cp);
+    }
+  }
+  return w;
+}
+
+// Encodes `n` UTF-16 units into `dst` (room for 3 x n bytes); unpaired
+// surrogates become U+FFFD. Returns bytes written.
+size_t EncodeUTF8(const char16_t* s, size_t n, char* dst) {
+  size_t w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        cp = kReplacement;
+      }
+    }
+    if (cp < 0x80) {
+      dst[w++] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      dst[w++] = static_cast<char>(0xC0 | (cp >> 6));
+      dst[w++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      dst[w++] = static_cast<char>(0xE0 | (cp >> 12));
+      dst[w++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      dst[w++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      dst[w++] = static_cast<char>(0xF0 | (cp >> 18));
+      dst[w++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      dst[w++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      dst[w++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return w;
+}
+
+bool IsFullWhite(char16_t c) { return c == 13 || c == 10 || c == 9 || c == 32; }
+bool IsBlankWhite(char16_t c) { return c == 9 || c == 32; }
+
+char16_t UpperC(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+char16_t LowerC(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool SplitImpl(const std::u16string& text, std::u16string_view delimiter,
+               std::vector<std::u16string>& out, bool skipEmpty) {
+  const size_t d = delimiter.size();
+  if (d == 0) return false;
+  out.clear();
+  const std::u16string_view view(text);
+  size_t pos = 0;
+  for (size_t p = view.find(delimiter); p != std::u16string_view::npos;
+       p = view.find(delimiter, pos)) {
+    if (!skipEmpty || p > pos) out.emplace_back(view.substr(pos, p - pos));
+    pos = p + d;
+  }
+  if (!skipEmpty || pos < view.size()) out.emplace_back(view.substr(pos));
+  return true;
+}
+
+template <typename Str, typename Ch>
+bool ReplaceAllImpl(Str& text, const Ch* search, const Ch* replacement) {
+  // An empty search text would match everywhere without progress.
+  if (text.empty() || search == nullptr || search[0] == 0) return false;
+  const std::basic_string_view<Ch> s(search);
+  const std::basic_string_view<Ch> r =
+      replacement ? std::basic_string_view<Ch>(replacement) : std::basic_string_view<Ch>();
+  size_t p = text.find(s.data(), 0, s.size());
+  if (p == Str::npos) return false;
+  Str result;
+  result.reserve(text.size());
+  size_t pos = 0;
+  // Building a new text is equivalent to erase-and-insert with the search
+  // resuming after each insertion, but linear in the text length.
+  while (p != Str::npos) {
+    result.append(text, pos, p - pos);
+    result.append(r.data(), r.size());
+    pos = p + s.size();
+    p = pos < text.size() ? text.find(s.data(), pos, s.size()) : Str::npos;
+  }
+  result.append(text, pos, Str::npos);
+  text.swap(result);
+  return true;
+}
+
+}  // namespace
+
+const std::string& RStringUtils::Base64Alphabet() {
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  return alphabet;
+}
+
+const std::u16string& RStringUtils::Base64AlphabetW() {
+  static const std::u16string alphabet =
+      u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  return alphabet;
+}
+
+// ---- UTF-8 and UTF-16 ----
+
+void RStringUtils::UTF8ToUTF16(const char* utf8, std::u16string& out) {
+  if (utf8 == nullptr) return;
+  const auto* raw = reinterpret_cast<const unsigned char*>(utf8);
+  size_t n = std::strlen(utf8);
+  const unsigned char* src = raw;
+  utf8proc_uint8_t* normalised = nullptr;
+  // ASCII is already in NFC; skip the normaliser's allocation for it.
+  if (HasNonAscii(raw, n)) {
+    const utf8proc_ssize_t len = utf8proc_map(
+        raw, 0, &normalised,
+        static_cast<utf8proc_option_t>(UTF8PROC_NULLTERM | UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (len >= 0 && normalised != nullptr) {
+      src = normalised;
+      n = static_cast<size_t>(len);
+    } else {
+      std::free(normalised);
+      normalised = nullptr;
+    }
+  }
+  std::u16string buffer(n + 1, u'\0');
+  const size_t written = DecodeUTF8(src, buffer.data());
+  buffer.resize(written);
+  std::free(normalised);
+  out.swap(buffer);
+}
+
+std::u16string RStringUtils::ToUTF16(const std::string& utf8) {
+  std::u16string out;
+  UTF8ToUTF16(utf8.c_str(), out);
+  return out;
+}
+
+std::u16string RStringUtils::CharsToUTF16(const char* utf8) {
+  std::u16string out;
+  UTF8ToUTF16(utf8, out);
+  return out;
+}
+
+void RStringUtils::ToUTF16Into(const std::string& utf8, std::u16string& out) {
+  UTF8ToUTF16(utf8.c_str(), out);
+}
+
+void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
+  if (text == nullptr) {
+    out.clear();
+    return;
+  }
+  const size_t n = Length16(text);
+  std::string buffer(3 * n, '\0');
+  buffer.resize(EncodeUTF8(text, n, buffer.data()));
+  out.swap(buffer);
+}
+
+std::string RStringUtils::ToUTF8(const std::u16string& text) {
+  std::string out;
+  UTF16ToUTF8(text.c_str(), out);
+  return out;
+}
+
+std::string RStringUtils::WCharsToUTF8(const char16_t* text) {
+  std::string out;
+  UTF16ToUTF8(text, out);
+  return out;
+}
+
+void RStringUtils::ToUTF8Into(const std::u16string& text, std::string& out) {
+  UTF16ToUTF8(text.c_str(), out);
+}
+
+// ---- Case and trimming ----
+
+std::u16string RStringUtils::ToUpper(const std::u16string& text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = UpperC(c);
+  return out;
+}
+
+void RStringUtils::ToUpperA(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+}
+
+std::u16string RStringUtils::ToLower(const std::u16string& text) {
+  std::u16string out(text);
+  MakeLower(out);
+  return out;
+}
+
+void RStringUtils::MakeLower(std::u16string& text) {
+  for (char16_t& c : text) c = LowerC(c);
+}
+
+void RStringUtils::Trim(std::u16string& text) {
+  size_t end = text.size();
+  while (end > 0 && IsFullWhite(text[end - 1])) --end;
+  text.resize(end);
+  size_t start = 0;
+  while (start < text.size() && IsFullWhite(text[start])) ++start;
+  text.erase(0, start);
+}
+
+std::u16string RStringUtils::Trimmed(std::u16string text) {
+  Trim(text);
+  return text;
+}
+
+bool RStringUtils::TrimLeft(std::u16string& text) {
+  size_t start = 0;
+  while (start < text.size() && IsBlankWhite(text[start])) ++start;
+  if (start == 0) return false;
+  text.erase(0, start);
+  return true;
+}
+
+bool RStringUtils::TrimRight(std::u16string& text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlankWhite(text[end - 1])) --end;
+  if (end == text.size()) return false;
+  text.resize(end);
+  return true;
+}
+
+// ---- Splitting ----
+
+bool RStringUtils::Split(const std::u16string& text, const char16_t* delimiter,
+                         std::vector<std::u16string>& out, bool skipEmpty) {
+  if (delimiter == nullptr) return false;
+  return SplitImpl(text, std::u16string_view(delimiter), out, skipEmpty);
+}
+
+bool RStringUtils::SplitLines(std::u16string& text, std::vector<std::u16string>& out,
+                              bool skipEmpty) {
+  if (text.empty()) return false;
+  ReplaceAll(text, u"\r\n", u"\n");
+  return SplitImpl(text, u"\n", out, skipEmpty);
+}
+
+bool RStringUtils::SplitFixed(const std::u16string& text, const std::u16string& delimiter,
+                              std::u16string* out, int count) {
+  if (delimiter.empty() || count < 1 || out == nullptr) return false;
+  int slot = 0;
+  size_t pos = 0;
+  while (slot < count) {
+    const size_t p = text.find(delimiter, pos);
+    if (p == std::u16string::npos) {
+      out[slot++] = text.substr(pos);
+      break;
+    }
+    out[slot++] = text.substr(pos, p - pos);
+    pos = p + delimiter.size();
+  }
+  for (; slot < count; ++slot) out[slot].clear();
+  return true;
+}
+
+namespace {
+template <typename Add>
+void ForEachKeyValue(const std::u16string& text, const std::u16string& separator,
+                     const std::u16string& delimiter, bool allowMissing, Add add) {
+  std::vector<std::u16string> items;
+  SplitImpl(text, delimiter, items, true);
+  for (const std::u16string& item : items) {
+    const size_t p = item.find(separator);
+    if (p != std::u16string::npos)
+      add(item.substr(0, p), item.substr(p + separator.size()));
+    else if (allowMissing)
+      add(item, std::u16string());
+  }
+}
+}  // namespace
+
+void RStringUtils::SplitKeyValueList(const std::u16string& text, PairList& out,
+                                     const std::u16string& separator,
+                                     const std::u16string& delimiter, bool allowMissing) {
+  out.clear();
+  ForEachKeyValue(text, separator, delimiter, allowMissing,
+                  [&](std::u16string k, std::u16string v) {
+                    out.emplace_back(std::move(k), std::move(v));
+                  });
+}
+
+void RStringUtils::SplitKeyValueMap(const std::u16string& text, KeyMap& out,
+                                    const std::u16string& separator,
+                                    const std::u16string& delimiter, bool allowMissing) {
+  out.clear();
+  ForEachKeyValue(text, separator, delimiter, allowMissing,
+                  [&](std::u16string k, std::u16string v) { out[std::move(k)] = std::move(v); });
+}
+
+bool RStringUtils::SplitToSet(const std::u16string& text, const char16_t* delimiter,
+                              std::set<std::u16string>& out, bool skipEmpty, bool upperCase) {
+  out.clear();
+  std::vector<std::u16string> pieces;
+  if (!Split(text, delimiter, pieces, skipEmpty)) return false;
+  for (std::u16string& piece : pieces) out.insert(upperCase ? ToUpper(piece) : std::move(piece));
+  return true;
+}
+
+bool RStringUtils::SplitToVector(const std::u16string& text, const std::u16string& delimiter,
+                                 std::vector<std::u16string>& out) {
+  return SplitImpl(text, delimiter, out, false);
+}
+
+// ---- Replacing ----
+
+bool RStringUtils::ReplaceAll(std::u16string& text, const char16_t* search,
+                              const char16_t* replacement) {
+  return ReplaceAllImpl(text, search, replacement);
+}
+
+bool RStringUtils::ReplaceAllA(std::string& text, const char* search, const char* replacement) {
+  return ReplaceAllImpl(text, search, replacement);
+}
+
+std::u16string RStringUtils::Replace(std::u16string text, const std::u16string& search,
+                                     const std::u16string& replacement) {
+  ReplaceAll(text, search.c_str(), replacement.c_str());
+  return text;
+}
+
+bool RStringUtils::ReplaceFirst(std::u16string& text, const char16_t* search,
+                                const char16_t* replacement) {
+  if (search == nullptr || replacement == nullptr || search[0] == 0) return false;
+  const size_t s = Length16(search);
+  const size_t p = text.find(search, 0, s);
+  if (p == std::u16string::npos) return false;
+  text.replace(p, s, replacement);
+  return true;
+}
+
+bool RStringUtils::ReplaceChar(std::u16string& text, char16_t from, char16_t to) {
+  bool changed = false;
+  for (char16_t& c : text) {
+    if (c == from) {
+      c = to;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::u16string RStringUtils::CollapseDoubleSeparators(std::u16string path) {
+  ReplaceAll(path, u"//", u"/");
+  ReplaceAll(path, u"\\\\", u"\\");
+  return path;
+}
+
+// ---- Finding and testing ----
+
+bool RStringUtils::StartsWith(const std::u16string& text, const std::u16string& prefix) {
+  if (text.empty() || prefix.empty() || prefix.size() > text.size()) return false;
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool RStringUtils::EndsWith(const std::u16string& text, const std::u16string& suffix) {
+  if (text.empty() || suffix.empty() || suffix.size() > text.size()) return false;
+  return text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool RStringUtils::Contains(const std::u16string& text, const std::u16string& sub) {
+  if (text.empty() || sub.empty()) return false;
+  return text.find(sub) != std::u16string::npos;
+}
+
+bool RStringUtils::ContainsA(const std::string& text, const std::string& sub) {
+  if (text.empty() || sub.empty()) return false;
+  return text.find(sub) != std::string::npos;
+}
+
+bool RStringUtils::ContainsChar(const std::u16string& text, char16_t c) {
+  return !text.empty() && text.find(c) != std::u16string::npos;
+}
+
+bool RStringUtils::ContainsAnyOf(const char16_t* text, const char16_t* chars) {
+  if (text == nullptr || chars == nullptr) return false;
+  return ContainsAnyOf(std::u16string(text), std::u16string(chars));
+}
+
+bool RStringUtils::ContainsAnyOf(const std::u16string& text, const std::u16string& chars) {
+  if (text.empty() || chars.empty()) return false;
+  return text.find_first_of(chars) != std::u16string::npos;
+}
+
+// ---- Character sets ----
+
+void RStringUtils::ToCharSet(const std::u16string& text, std::set<char16_t>& out) {
+  out.clear();
+  out.insert(text.begin(), text.end());
+}
+
+void RStringUtils::ToCharSetA(const std::string& text, std::set<unsigned char>& out) {
+  out.clear();
+  for (char c : text) out.insert(static_cast<unsigned char>(c));
+}
+
+std::u16string RStringUtils::CharSetToString(const std::set<char16_t>& chars) {
+  return std::u16string(chars.begin(), chars.end());
+}
+
+bool RStringUtils::KeepOnlyChars(std::u16string& text, const std::set<char16_t>& keep) {
+  const size_t before = text.size();
+  std::erase_if(text, [&](char16_t c) { return keep.count(c) == 0; });
+  return text.size() != before;
+}
+
+bool RStringUtils::KeepOnlyCharsA(std::string& text, const std::set<unsigned char>& keep) {
+  const size_t before = text.size();
+  std::erase_if(text, [&](char c) { return keep.count(static_cast<unsigned char>(c)) == 0; });
+  return text.size() != before;
+}
+
+bool RStringUtils::RemoveChars(std::u16string& text, const std::u16string& chars) {
+  if (text.empty() || chars.empty()) return false;
+  const size_t before = text.size();
+  std::erase_if(text, [&](char16_t c) { return chars.find(c) != std::u16string::npos; });
+  return text.size() != before;
+}
+
+// ---- Enclosed text and cutting ----
+
+bool RStringUtils::GetBetween(const std::u16string& text, char16_t open, char16_t close,
+                              std::u16string& out) {
+  if (text.empty()) return false;
+  const size_t a = text.find(open);
+  if (a == std::u16string::npos) return false;
+  const size_t c = text.find(close, a + 1);
+  if (c == std::u16string::npos) return false;
+  out = text.substr(a + 1, c - a - 1);
+  return true;
+}
+
+bool RStringUtils::RemoveEnclosed(std::u16string& text, char16_t open, char16_t close,
+                                  bool keepDelimiters, bool firstOnly) {
+  if (text.empty()) return false;
+  size_t a = text.find(open);
+  if (a == std::u16string::npos) return false;
+  size_t c = text.find(close, a + 1);
+  if (c == std::u16string::npos) return false;
+  for (;;) {
+    size_t next;
+    if (keepDelimiters) {
+      text.erase(a + 1, c - a - 1);
+      next = a + 1;
+    } else {
+      text.erase(a, c - a + 1);
+      next = a;
+    }
+    if (firstOnly) return true;
+    a = text.find(open, next);
+    if (a == std::u16string::npos) return true;
+    c = text.find(close, a + 1);
+    if (c == std::u16string::npos) return true;
+  }
+}
+
+bool RStringUtils::CutAtSubstring(std::u16string& text, const std::u16string& marker,
+                                  bool keepFront, bool dropMarker) {
+  if (text.empty() || marker.empty()) return false;
+  const size_t p = text.find(marker);
+  if (p == std::u16string::npos) return false;
+  if (keepFront)
+    text.resize(dropMarker ? p : p + marker.size());
+  else
+    text.erase(0, dropMarker ? p + marker.size() : p);
+  return true;
+}
+
+bool RStringUtils::SplitAtMarker(std::u16string& text, const char16_t* marker, bool keepFront,
+                                 bool firstOccurrence, bool markerToOutput,
+                                 std::u16string& out) {
+  if (marker == nullptr || marker[0] == 0) return false;
+  const std::u16string m(marker);
+  const size_t p = firstOccurrence ? text.find(m) : text.rfind(m);
+  if (p == std::u16string::npos) return false;
+  std::u16string front = text.substr(0, p);
+  std::u16string back = text.substr(p + m.size());
+  if (keepFront) {
+    if (markerToOutput) back.insert(0, m);
+    else front += m;
+    text.swap(front);
+    out.swap(back);
+  } else {
+    if (markerToOutput) front += m;
+    else back.insert(0, m);
+    text.swap(back);
+    out.swap(front);
+  }
+  return true;
+}
+
+// ---- Small algorithms ----
+
+int64_t RStringUtils::FindMiddleBreak(const char16_t* chars, int64_t count, bool alsoHyphen) {
+  if (chars == nullptr || count < 2) return -1;
+  const int64_t middle = count / 2;
+  int64_t best = -1;
+  for (int64_t i = 1; i < count; ++i) {
+    const char16_t c = chars[i];
+    const bool isBreak = c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' ||
+                         (alsoHyphen && c == u'-');
+    if (!isBreak) continue;
+    if (best < 0 || std::llabs(i - middle) < std::llabs(best - middle)) best = i;
+  }
+  return best;
+}
+
+namespace {
+// A version part's value; characters are not checked to be digits.
+int64_t VersionPart(const std::u16string& part) {
+  uint64_t value = 0;
+  for (char16_t c : part) value = value * 10 + static_cast<uint64_t>(int64_t(c) - int64_t(u'0'));
+  return static_cast<int64_t>(value);
+}
+}  // namespace
+
+int RStringUtils::CompareVersions(const std::u16string& a, const std::u16string& b) {
+  std::vector<std::u16string> pa, pb;
+  SplitImpl(a, u".", pa, false);
+  SplitImpl(b, u".", pb, false);
+  const size_t n = std::max(pa.size(), pb.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t va = i < pa.size() ? VersionPart(pa[i]) : 0;
+    const int64_t vb = i < pb.size() ? VersionPart(pb[i]) : 0;
+    if (va > vb) return 1;
+    if (va < vb) return -1;
+  }
+  return 0;
+}
+
+std::u16string RStringUtils::ToRoman(unsigned int value) {
+  static const struct {
+    unsigned int value;
+    const char16_t* symbol;
+  } kTable[] = {{1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"},
+                {90, u"XC"},  {50, u"L"},   {40, u"XL"}, {10, u"X"},   {9, u"IX"},
+                {5, u"V"},    {4, u"IV"},   {1, u"I"}};
+  std::u16string out;
+  for (const auto& row : kTable) {
+    while (value >= row.value) {
+      out += row.symbol;
+      value -= row.value;
+    }
+  }
+  return out;
+}

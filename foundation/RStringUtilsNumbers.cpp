@@ -1,0 +1,277 @@
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "foundation/RStringUtils.h"
+
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Owns the "C" locale object for the life of the process.
+struct CLocaleHolder {
+  locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  ~CLocaleHolder() {
+    if (locale != static_cast<locale_t>(nullptr)) freelocale(locale);
+  }
+};
+
+}  // namespace
+
+// ---- Writers ----
+
+std::string RStringUtils::UInt64ToStringA(uint64_t value, uint64_t radix) {
+  if (radix < 2 || radix > 16) radix = 10;  // outside the digit table
+  if (value == 0) return "0";
+  char buffer[64];
+  int pos = 64;
+  while (value != 0) {
+    buffer[--pos] = kDigits[value % radix];
+    value /= radix;
+  }
+  return std::string(buffer + pos, buffer + 64);
+}
+
+std::u16string RStringUtils::UInt64ToString(uint64_t value, uint64_t radix) {
+  return Widen(UInt64ToStringA(value, radix));
+}
+
+std::string RStringUtils::Int64ToStringA(int64_t value) {
+  if (value >= 0) return UInt64ToStringA(static_cast<uint64_t>(value), 10);
+  if (value == std::numeric_limits<int64_t>::min()) return "-9223372036854775808";
+  return "-" + UInt64ToStringA(static_cast<uint64_t>(-value), 10);
+}
+
+std::u16string RStringUtils::Int64ToString(int64_t value) { return Widen(Int64ToStringA(value)); }
+
+std::u16string Int64ToWString(int64_t value) { return RStringUtils::Int64ToString(value); }
+
+namespace {
+// The "%f" text of a value, independent of the process locale.
+std::string FixedSix(double value) {
+  char buffer[400];  // DBL_MAX has 309 integer digits
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return std::string();
+  return std::string(buffer, result.ptr);
+}
+}  // namespace
+
+std::string RStringUtils::DoubleToStringA(double value) {
+  std::string text = FixedSix(value);
+  if (!text.empty()) TrimTrailingZerosA(text, false);
+  return text;
+}
+
+std::string RStringUtils::DoubleToString(double value) {
+  std::string text = FixedSix(value);
+  if (!text.empty()) TrimTrailingZerosA(text, true);
+  return text;
+}
+
+std::u16string RStringUtils::DoubleToWString(double value) { return Widen(DoubleToString(value)); }
+
+std::u16string FloatToWString(float value) {
+  return RStringUtils::DoubleToWString(static_cast<double>(value));
+}
+
+void RStringUtils::TrimTrailingZerosA(std::string& text, bool forceDot) {
+  if (text.size() <= 1) return;
+  size_t cut = text.size();
+  bool onlyZeros = true;
+  for (size_t i = text.size() - 1; i >= 1; --i) {
+    const char c = text[i];
+    if (c == '.' || c == ',') {
+      if (forceDot) text[i] = '.';
+      if (onlyZeros) cut = i;
+      text.resize(cut);
+      return;
+    }
+    if (c == '0' && onlyZeros)
+      cut = i;
+    else
+      onlyZeros = false;
+  }
+}
+
+void RStringUtils::TruncateTwoDecimals(std::u16string& text, bool pad) {
+  if (text.empty()) return;
+  for (size_t i = text.size() - 1; i >= 1; --i) {
+    if (text[i] != u'.') continue;
+    const size_t after = text.size() - i - 1;
+    if (after >= 3)
+      text.resize(i + 3);
+    else if (after == 1 && pad)
+      text += u"0";
+    else if (after == 0 && pad)
+      text += u"00";
+    return;
+  }
+  if (pad) text += u".00";
+}
+
+int RStringUtils::FormattedLengthA(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  return n < 0 ? -1 : n;
+}
+
+std::u16string RStringUtils::BoolToString(bool value, int style) {
+  static const char16_t* const kStyles[][2] = {
+      {u"true", u"false"}, {u"TRUE", u"FALSE"}, {u"True", u"False"}, {u"1", u"0"},
+      {u"Yes", u"No"},     {u"YES", u"NO"},     {u"yes", u"no"}};
+  if (style < 0 || style > 6) style = 0;
+  return kStyles[style][value ? 0 : 1];
+}
+
+// ---- Readers ----
+
+namespace {
+// Sign and digits of a signed reader; the value wraps modulo 2^64.
+uint64_t ReadSigned(std::string_view text, bool& negative, bool& overflowed) {
+  size_t i = 0;
+  negative = false;
+  overflowed = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '(')) {
+    negative = true;
+    i = 1;
+  } else if (!text.empty() && text[0] == '+') {
+    i = 1;
+  }
+  uint64_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) overflowed = true;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+}  // namespace
+
+int64_t RStringUtils::ToInt64A(std::string_view text) {
+  bool negative, overflowed;
+  const uint64_t value = ReadSigned(text, negative, overflowed);
+  return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+int RStringUtils::ToIntA(std::string_view text) {
+  bool negative, overflowed;
+  const uint64_t magnitude = ReadSigned(text, negative, overflowed);
+  // Clamp on the true magnitude, so that very long numbers do not wrap
+  // around into the int range.
+  if (negative) {
+    if (overflowed || magnitude > 2147483648ULL) return std::numeric_limits<int>::min();
+    return static_cast<int>(-static_cast<int64_t>(magnitude));
+  }
+  if (overflowed || magnitude > 2147483647ULL) return std::numeric_limits<int>::max();
+  return static_cast<int>(magnitude);
+}
+
+uint64_t RStringUtils::ToUInt64A(std::string_view text) {
+  size_t i = 0;
+  if (!text.empty() && text[0] == '+') i = 1;
+  if (i >= text.size() || text[i] < '0') return 0;
+  uint64_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + uint64_t(text[i] - '0');
+  return value;
+}
+
+uint32_t RStringUtils::ToUIntA(std::string_view text) {
+  size_t i = 0;
+  if (!text.empty() && text[0] == '+') i = 1;
+  if (i >= text.size() || text[i] < '0') return 0;
+  uint64_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = value * 10 + uint64_t(text[i] - '0');
+    if (value > 4294967295ULL) return 4294967295U;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+int RStringUtils::ToInt(const std::u16string& text) { return ToIntA(ToUTF8(text)); }
+
+uint32_t RStringUtils::ToUInt(const std::u16string& text) { return ToUIntA(ToUTF8(text)); }
+
+uint64_t RStringUtils::ToUInt64(const std::u16string& text) { return ToUInt64A(ToUTF8(text)); }
+
+double RStringUtils::ToDouble(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy)
+    if (c == ',') c = '.';
+  const size_t start = copy.find_first_of("0123456789-+.");
+  if (start == std::string::npos) return 0.0;
+  const char* begin = copy.c_str() + start;
+  char* end = nullptr;
+  const locale_t c = GetCLocale();
+  const double value = c != static_cast<locale_t>(nullptr) ? strtod_l(begin, &end, c)
+                                                            : std::strtod(begin, &end);
+  return end == begin ? 0.0 : value;
+}
+
+double RStringUtils::ToDoubleW(const std::u16string& text) { return ToDouble(ToUTF8(text)); }
+
+float RStringUtils::ToFloat(const std::u16string& text) {
+  return static_cast<float>(ToDoubleW(text));
+}
+
+bool RStringUtils::TryParseIntA(std::string_view text, int& out) {
+  size_t i = 0;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == '(')) i = 1;
+  if (i >= text.size() || !IsDigit(text[i])) return false;
+  out = ToIntA(text);
+  return true;
+}
+
+bool RStringUtils::TryParseInt(const std::u16string& text, int& out) {
+  return TryParseIntA(ToUTF8(text), out);
+}
+
+bool RStringUtils::TryParseHexA(std::string text, uint32_t& out) {
+  if (text.empty()) return false;
+  ToUpperA(text);
+  ReplaceAllA(text, "0X", "");
+  uint64_t value = 0;
+  bool tooLarge = false;
+  for (char c : text) {
+    uint64_t digit;
+    if (c >= '0' && c <= '9')
+      digit = uint64_t(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = uint64_t(c - 'A' + 10);
+    else
+      return false;
+    // Stop accumulating once past 32 bits so long texts cannot wrap back.
+    if (!tooLarge) value = value * 16 + digit;
+    if (value > 4294967295ULL) tooLarge = true;
+  }
+  if (tooLarge) {
+    out = 4294967295U;
+    return false;
+  }
+  out = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool RStringUtils::ToBool(std::u16string text) {
+  text = ToUpper(text);
+  TrimLeft(text);
+  TrimRight(text);
+  return text == u"TRUE" || text == u"1" || text == u"T" || text == u"Y" || text == u"YES";
+}
+
+locale_t RStringUtils::GetCLocale() {
+  static CLocaleHolder holder;
+  return holder.locale;
+}
+
+void RStringUtils::PadLeftZeros(std::u16string& text, size_t length) {
+  if (text.size() < length) text.insert(0, length - text.size(), u'0');
+}

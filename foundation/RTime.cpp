@@ -1,0 +1,54 @@
+#include "foundation/RTime.h"
+
+#include <ctime>
+
+#include "foundation/RMutex.h"
+#include "foundation/RStringUtils.h"
+
+namespace {
+constexpr size_t kFormatBuffer = 512;
+
+std::u16string FormatLocal(int64_t time, const std::string& pattern) {
+  const time_t t = static_cast<time_t>(time);
+  struct tm local {};
+  if (static_cast<int64_t>(t) != time || !localtime_r(&t, &local)) return {};
+  char buffer[kFormatBuffer];
+  // strftime writes nothing useful (0) when the text would not fit.
+  size_t length = strftime(buffer, sizeof buffer, pattern.c_str(), &local);
+  return RStringUtils::ToUTF16(std::string(buffer, length));
+}
+}  // namespace
+
+int64_t RTime::Now() { return static_cast<int64_t>(time(nullptr)); }
+
+std::string RTime::NowAsText() { return std::to_string(Now()); }
+
+std::u16string RTime::NowAsWText() { return RStringUtils::ToUTF16(NowAsText()); }
+
+int64_t RTime::GetMicroseconds() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::u16string RTime::FormatNow(const std::string& pattern) { return FormatLocal(Now(), pattern); }
+
+std::u16string RTime::FormatTime(int64_t time, const std::u16string& pattern) {
+  return FormatLocal(time, RStringUtils::ToUTF8(pattern));
+}
+
+bool RTime::LaunchCreateCalendarEventIntent(const std::u16string& title, int64_t startTime,
+                                            int64_t endTime) {
+  LogMessage("RTime::LaunchCreateCalendarEventIntent sTitle:%s, startTime:%li, endTime:%li",
+             RStringUtils::ToUTF8(title).c_str(), static_cast<long>(startTime),
+             static_cast<long>(endTime));
+  return false;
+}
+
+bool RTime::LaunchEditCalendarEventIntent(const std::u16string& id, const std::u16string& title,
+                                          int64_t startTime, int64_t endTime) {
+  LogMessage("RTime::LaunchEditCalendarEventIntent sID:%s sTitle:%s, startTime:%li, endTime:%li",
+             RStringUtils::ToUTF8(id).c_str(), RStringUtils::ToUTF8(title).c_str(),
+             static_cast<long>(startTime), static_cast<long>(endTime));
+  return false;
+}

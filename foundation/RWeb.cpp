@@ -1,0 +1,75 @@
+#include "foundation/RWeb.h"
+
+#include <atomic>
+
+#include "foundation/RMutex.h"
+#include "foundation/RStringUtils.h"
+#include "platform/PlatformShell.h"
+
+const char16_t RWeb::kHomePage[] = u"https://www.larkspinel.com/";
+const char16_t RWeb::kEmailFailedMessage[] =
+    u"Failed to open a default email client. Make sure you have one installed and setup like "
+    u"Microsoft OutLook.";
+
+namespace {
+std::atomic<RWebUserInterface*> g_ui{nullptr};
+
+void DeactivateControls() {
+  if (RWebUserInterface* ui = g_ui.load()) ui->DeactivateOtherControls();
+}
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The lower-cased scheme of an address, empty when it has none. "host:8080"
+// is a host and port, not a scheme.
+std::u16string SchemeOf(const std::u16string& url) {
+  if (url.empty() || !IsAsciiLetter(url[0])) return {};
+  size_t i = 1;
+  while (i < url.size() && (IsAsciiLetter(url[i]) || IsAsciiDigit(url[i]) || url[i] == u'+' ||
+                            url[i] == u'-' || url[i] == u'.'))
+    ++i;
+  if (i >= url.size() || url[i] != u':') return {};
+  if (i + 1 < url.size() && IsAsciiDigit(url[i + 1])) return {};
+  return RStringUtils::ToLower(url.substr(0, i));
+}
+
+// The address the browser gets, or empty when it must not be opened.
+std::u16string BrowserTarget(const std::u16string& url) {
+  const std::u16string lower = RStringUtils::ToLower(url);
+  if (RStringUtils::StartsWith(lower, u"http://") || RStringUtils::StartsWith(lower, u"https://"))
+    return url;
+  const std::u16string scheme = SchemeOf(url);
+  if (scheme.empty()) return u"http://" + url;
+  if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file")
+    return url;
+  return {};
+}
+}  // namespace
+
+bool RWeb::LaunchDefaultBrowser(const std::u16string& url) {
+  const std::string narrow = RStringUtils::ToUTF8(url);
+  LogMessage("RWeb::LaunchDefaultBrowser sURL:%s", narrow.c_str());
+  DeactivateControls();
+  if (url.empty()) return false;
+  const std::u16string target = BrowserTarget(url);
+  if (target.empty()) return false;
+  return Platform::OpenWithDesktop(RStringUtils::ToUTF8(target));
+}
+
+bool RWeb::OpenHomePage() { return LaunchDefaultBrowser(kHomePage); }
+
+bool RWeb::LaunchEmailClient(const std::u16string& address, const std::u16string& subject) {
+  DeactivateControls();
+  const std::string link = "mailto:" + RStringUtils::ToUTF8(address) +
+                           "?subject=" + RStringUtils::URLEncode(RStringUtils::ToUTF8(subject));
+  if (Platform::OpenWithDesktop(link)) return true;
+  if (RWebUserInterface* ui = g_ui.load()) ui->ShowActionBarMessage(kEmailFailedMessage, 5000);
+  return false;
+}
+
+bool RWeb::LaunchEmail(const std::u16string& address, const std::u16string& subject) {
+  return LaunchEmailClient(address, subject);
+}
+
+void RWeb::SetUserInterface(RWebUserInterface* ui) { g_ui.store(ui); }

@@ -1,0 +1,38 @@
+#pragma once
+// The default browser and the mail program, reached through the desktop's
+// handler. Both are called on the main thread.
+#include <cstdint>
+#include <string>
+
+// What the launches need from the user interface, which lives in higher
+// layers; the application registers its implementation at start-up.
+class RWebUserInterface {
+ public:
+  virtual ~RWebUserInterface() = default;
+  // Deactivates every activated control, so no editor keeps the focus while
+  // another program opens.
+  virtual void DeactivateOtherControls() = 0;
+  // Shows a timed action-bar message; `text` is the source text, which the
+  // implementation translates.
+  virtual void ShowActionBarMessage(const std::u16string& text, int64_t durationMs) = 0;
+};
+
+class RWeb {
+ public:
+  // Opens the address in the default browser. An address without a scheme
+  // gets "http://" in front; http, https, mailto and file addresses open as
+  // they are; any other scheme is refused (false), since links come from
+  // documents. True when the browser was started.
+  static bool LaunchDefaultBrowser(const std::u16string& url);
+  static bool OpenHomePage();
+  // Opens a new message to `address` with `subject` in the mail program;
+  // tells the user and answers false when that fails.
+  static bool LaunchEmailClient(const std::u16string& address, const std::u16string& subject);
+  static bool LaunchEmail(const std::u16string& address, const std::u16string& subject);
+
+  // Null detaches it (then nothing is deactivated or shown).
+  static void SetUserInterface(RWebUserInterface* ui);
+
+  static const char16_t kHomePage[];
+  static const char16_t kEmailFailedMessage[];
+};

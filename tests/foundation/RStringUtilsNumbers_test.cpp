@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "foundation/RStringUtils.h"
+
+using S = RStringUtils;
+
+TEST(RStringUtilsNumbers, IntegerWriters) {
+  EXPECT_EQ(S::Int64ToString(std::numeric_limits<int64_t>::min()), u"-9223372036854775808");
+  EXPECT_EQ(S::Int64ToStringA(0), "0");
+  EXPECT_EQ(S::Int64ToString(-7), u"-7");
+  EXPECT_EQ(S::Int64ToStringA(std::numeric_limits<int64_t>::max()), "9223372036854775807");
+  EXPECT_EQ(Int64ToWString(-123), u"-123");
+  EXPECT_EQ(S::UInt64ToString(0, 16), u"0");
+  EXPECT_EQ(S::UInt64ToString(~0ULL, 16), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(S::UInt64ToString(3054, 16), u"BEE");
+  EXPECT_EQ(S::UInt64ToStringA(255, 16), "FF");
+  EXPECT_EQ(S::UInt64ToStringA(5, 2), "101");
+  EXPECT_EQ(S::UInt64ToStringA(~0ULL, 10), "18446744073709551615");
+}
+
+TEST(RStringUtilsNumbers, DoubleWriters) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.0, "2"},        {1.5, "1.5"},         {-0.25, "-0.25"},  {0.0000004, "0"},
+      {0.1, "0.1"},      {1234567.0, "1234567"}, {-0.0, "-0"},    {100.0, "100"},
+      {1e20, "100000000000000000000"}, {0.0000006, "0.000001"},  // %f rounding
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S::DoubleToString(c.value), c.text) << c.value;
+    EXPECT_EQ(S::DoubleToStringA(c.value), c.text) << c.value;
+    EXPECT_EQ(S::ToUTF8(S::DoubleToWString(c.value)), c.text);
+  }
+  EXPECT_EQ(S::DoubleToString(INFINITY), "inf");
+  EXPECT_EQ(S::DoubleToString(-INFINITY), "-inf");
+}
+
+TEST(RStringUtilsNumbers, DoubleWriterMatchesPrintfAndIgnoresLocale) {
+  const double values[] = {3.14159265, -2.5e-7, 123456.0000049, 1e300, 0.125, 99.9999995};
+  for (double v : values) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", v);
+    std::string expected = buffer;
+    S::TrimTrailingZerosA(expected, true);
+    EXPECT_EQ(S::DoubleToString(v), expected);
+  }
+  // A process locale with ',' as the mark changes nothing.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+    EXPECT_EQ(S::DoubleToString(1.5), "1.5");
+    EXPECT_EQ(S::ToDouble("2.25"), 2.25);
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(RStringUtilsNumbers, FloatToWString) {
+  for (float f : {0.1f, 1.0f / 3.0f, -12.75f, 1e10f, 0.0f})
+    EXPECT_EQ(FloatToWString(f), S::DoubleToWString(static_cast<double>(f)));
+  EXPECT_EQ(FloatToWString(0.5f), u"0.5");
+}
+
+TEST(RStringUtilsNumbers, TrimTrailingZeros) {
+  struct Case {
+    const char* in;
+    bool force;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"1.500000", true, "1.5"}, {"3.000000", true, "3"}, {"100", true, "100"},
+      {"2,500000", true, "2.5"}, {"2,500000", false, "2,5"}, {"0", true, "0"},
+      {"inf", true, "inf"},      {"10.0100", true, "10.01"},
+  };
+  for (const Case& c : cases) {
+    std::string t = c.in;
+    S::TrimTrailingZerosA(t, c.force);
+    EXPECT_EQ(t, c.out) << c.in;
+  }
+}
+
+TEST(RStringUtilsNumbers, TruncateTwoDecimals) {
+  struct Case {
+    const char16_t* in;
+    bool pad;
+    const char16_t* out;
+  };
+  const Case cases[] = {
+      {u"3.1", true, u"3.10"},  {u"3.", true, u"3.00"},     {u"3.14159", false, u"3.14"},
+      {u"12.3456", true, u"12.34"}, {u"7", true, u"7.00"}, {u"7", false, u"7"},
+      {u"3.1", false, u"3.1"},  {u"", true, u""},           {u"1.25", true, u"1.25"},
+  };
+  for (const Case& c : cases) {
+    std::u16string t = c.in;
+    S::TruncateTwoDecimals(t, c.pad);
+    EXPECT_EQ(t, c.out);
+  }
+}
+
+TEST(RStringUtilsNumbers, FormattedLengthAndBool) {
+  EXPECT_EQ(S::FormattedLengthA("%f", 1.5), 8);
+  EXPECT_EQ(S::FormattedLengthA("%d-%s", 42, "ab"), 5);
+  const char16_t* expected[][2] = {{u"true", u"false"}, {u"TRUE", u"FALSE"}, {u"True", u"False"},
+                                   {u"1", u"0"},        {u"Yes", u"No"},     {u"YES", u"NO"},
+                                   {u"yes", u"no"}};
+  for (int style = 0; style < 7; ++style) {
+    EXPECT_EQ(S::BoolToString(true, style), expected[style][0]);
+    EXPECT_EQ(S::BoolToString(false, style), expected[style][1]);
+  }
+  EXPECT_EQ(S::BoolToString(true, 9), u"true");
+  EXPECT_EQ(S::BoolToString(false), u"false");
+}
+
+TEST(RStringUtilsNumbers, SignedReaders) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"(42)", -42},           {"-", 0},          {"12abc", 12},  {" 5", 0},
+      {"99999999999", 2147483647}, {"-2147483649", -2147483648}, {"+7", 7},
+      {"(3", -3},              {"", 0},           {"-2147483648", -2147483648},
+      {"99999999999999999999999", 2147483647},  // too long still clamps
+      {"-99999999999999999999999", -2147483648},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S::ToIntA(c.text), c.value) << c.text;
+    EXPECT_EQ(S::ToInt(S::ToUTF16(c.text)), c.value) << c.text;
+  }
+  EXPECT_EQ(S::ToInt64A("-9223372036854775808"), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(S::ToInt64A("123456789012"), 123456789012LL);
+  EXPECT_EQ(S::ToInt64A("9223372036854775808"), std::numeric_limits<int64_t>::min());  // wraps
+}
+
+TEST(RStringUtilsNumbers, UnsignedReaders) {
+  EXPECT_EQ(S::ToUIntA("4294967296"), 4294967295u);
+  EXPECT_EQ(S::ToUIntA("99999999999999999999999"), 4294967295u);
+  EXPECT_EQ(S::ToUIntA("+"), 0u);
+  EXPECT_EQ(S::ToUIntA("-5"), 0u);
+  EXPECT_EQ(S::ToUIntA("+12x"), 12u);
+  EXPECT_EQ(S::ToUInt(u"200"), 200u);
+  EXPECT_EQ(S::ToUInt64A("18446744073709551615"), ~0ULL);
+  EXPECT_EQ(S::ToUInt64A("18446744073709551616"), 0ULL);  // wraps
+  EXPECT_EQ(S::ToUInt64(u"5000000000"), 5000000000ULL);
+}
+
+TEST(RStringUtilsNumbers, DoubleReaders) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"12,5", 12.5}, {"width: -3.5px", -3.5}, {"1,234.5", 1.234}, {"abc", 0.0},
+      {"-.5", -0.5},  {"e5", 5.0},             {"1e3", 1000.0},    {"", 0.0},
+      {"-", 0.0},     {".", 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(S::ToDouble(c.text), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(S::ToDoubleW(S::ToUTF16(c.text)), c.value) << c.text;
+  }
+  EXPECT_FLOAT_EQ(S::ToFloat(u"0.1"), 0.1f);
+  EXPECT_NE(S::GetCLocale(), static_cast<locale_t>(nullptr));
+}
+
+TEST(RStringUtilsNumbers, TryParse) {
+  int out = 99;
+  EXPECT_FALSE(S::TryParseIntA("x1", out));
+  EXPECT_FALSE(S::TryParseIntA("-", out));
+  EXPECT_FALSE(S::TryParseIntA("", out));
+  EXPECT_EQ(out, 99);
+  EXPECT_TRUE(S::TryParseIntA("(12", out));
+  EXPECT_EQ(out, -12);
+  EXPECT_TRUE(S::TryParseInt(u"+8x", out));
+  EXPECT_EQ(out, 8);
+
+  uint32_t hex = 7;
+  struct Case {
+    const char* text;
+    bool ok;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"ff", true, 255},          {"0x1A", true, 26},       {"G1", false, 7},
+      {"100000000", false, 4294967295u}, {"0x", true, 0},  {"", false, 7},
+      {"FFFFFFFF", true, 4294967295u},
+      {"10000000000000000", false, 4294967295u},  // would wrap to 0 in 64 bits
+  };
+  for (const Case& c : cases) {
+    hex = 7;
+    EXPECT_EQ(S::TryParseHexA(c.text, hex), c.ok) << c.text;
+    EXPECT_EQ(hex, c.value) << c.text;
+  }
+}
+
+TEST(RStringUtilsNumbers, ToBool) {
+  for (const char16_t* t : {u"Yes", u"t", u" yes ", u"TRUE", u"1", u"y", u"\ttrue"})
+    EXPECT_TRUE(S::ToBool(t)) << S::ToUTF8(t);
+  for (const char16_t* t : {u"no", u"2", u"", u"1\n", u"false", u"yess"})
+    EXPECT_FALSE(S::ToBool(t)) << S::ToUTF8(t);
+}
+
+TEST(RStringUtilsNumbers, PadLeftZeros) {
+  std::u16string t = u"F";
+  S::PadLeftZeros(t, 2);
+  EXPECT_EQ(t, u"0F");
+  S::PadLeftZeros(t, 1);
+  EXPECT_EQ(t, u"0F");
+}

@@ -1,0 +1,86 @@
+#include "foundation/RTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+
+#include "foundation/RStringUtils.h"
+
+namespace {
+// Runs the body with TZ set, restoring the previous zone afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = getenv("TZ")) m_old = old, m_hadOld = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (m_hadOld)
+      setenv("TZ", m_old.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string m_old;
+  bool m_hadOld = false;
+};
+}  // namespace
+
+TEST(RTime, ClocksAgree) {
+  const int64_t before = time(nullptr);
+  const int64_t now = RTime::Now();
+  const int64_t micros = RTime::GetMicroseconds();
+  const std::string text = RTime::NowAsText();
+  const int64_t after = time(nullptr);
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+  EXPECT_GE(micros / 1000000, before);
+  EXPECT_LE(micros / 1000000, after);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_GE(std::stoll(text), before);
+  EXPECT_LE(std::stoll(text), after);
+  const std::string wide = RStringUtils::ToUTF8(RTime::NowAsWText());
+  EXPECT_GE(std::stoll(wide), before);
+}
+
+TEST(RTime, FormatTimeUsesLocalTime) {
+  {
+    ScopedTimeZone utc("UTC0");
+    EXPECT_EQ(RTime::FormatTime(86400 + 3661, u"%Y-%m-%d %H:%M:%S"), u"1970-01-02 01:01:01");
+    EXPECT_EQ(RTime::FormatTime(0, u"%b %d, %Y %I:%M%p"), u"Jan 01, 1970 12:00AM");
+  }
+  ScopedTimeZone est("EST5");
+  EXPECT_EQ(RTime::FormatTime(0, u"%Y-%m-%d %H"), u"1969-12-31 19");
+}
+
+TEST(RTime, FormatKeepsUnicodeAndRefusesWhatDoesNotFit) {
+  ScopedTimeZone utc("UTC0");
+  EXPECT_EQ(RTime::FormatTime(0, u"%Y\u5e74 \u00e9t\u00e9"), u"1970\u5e74 \u00e9t\u00e9");
+  EXPECT_EQ(RTime::FormatTime(0, std::u16string(511, u'x')), std::u16string(511, u'x'));
+  EXPECT_EQ(RTime::FormatTime(0, std::u16string(512, u'x')), u"");
+  EXPECT_EQ(RTime::FormatTime(std::numeric_limits<int64_t>::max(), u"%Y"), u"");
+  EXPECT_EQ(RTime::FormatTime(0, u""), u"");
+}
+
+TEST(RTime, FormatNowGivesTheCurrentLocalDate) {
+  ScopedTimeZone utc("UTC0");
+  const time_t t = time(nullptr);
+  struct tm local {};
+  localtime_r(&t, &local);
+  const std::u16string year = RTime::FormatNow("%Y");
+  // Allow for a new year starting between the two reads.
+  EXPECT_TRUE(year == RStringUtils::ToUTF16(std::to_string(local.tm_year + 1900)) ||
+              year == RStringUtils::ToUTF16(std::to_string(local.tm_year + 1901)));
+}
+
+TEST(RTime, CalendarHooksAnswerFalse) {
+  EXPECT_FALSE(RTime::LaunchCreateCalendarEventIntent(u"Meeting", 1000, 2000));
+  EXPECT_FALSE(RTime::LaunchEditCalendarEventIntent(u"id-1", u"Meeting", 1000, 2000));
+}
