@@ -118,7 +118,7 @@ TEST(RCrypt, RandomBytesNonZeroHasNoZeroByte) {
 }
 
 TEST(RCrypt, ProtectedDataRoundTripsAndKeepsItsStoredForm) {
-  for (const std::string& plain : {std::string("s"), std::string(16, 'k'),
+  for (const std::string plain : {std::string("s"), std::string(16, 'k'),
                                   std::string("token\0with zero", 15), PseudoRandomBytes(1000)}) {
     std::string stored;
     ASSERT_TRUE(RCrypt::Encrypt(plain, stored));
