@@ -1,0 +1,421 @@
+#include "foundation/RXMLTag.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "foundation/RCrypt.h"
+#include "foundation/RDecimalText.h"
+#include "foundation/RStringUtils.h"
+
+RXMLTag::RXMLTag() = default;
+
+RXMLTag::RXMLTag(const std::u16string& name) : m_name(name) {}
+
+RXMLTag::RXMLTag(const std::u16string& name, const std::u16string& value)
+    : m_name(name), m_value(value) {}
+
+RXMLTag::RXMLTag(const RXMLTag& other) : RUndoRedoData() { *this = other; }
+
+RXMLTag& RXMLTag::operator=(const RXMLTag& other) {
+  if (this == &other) return *this;
+  // Copy everything before letting go of the old subtree: the source may
+  // live inside it.
+  std::vector<RXMLTag*> children;
+  children.reserve(other.m_children.size());
+  for (const RXMLTag* child : other.m_children) {
+    RXMLTag* copy = new RXMLTag();
+    *copy = *child;
+    copy->m_parent = this;
+    copy->m_index = static_cast<uint32_t>(children.size());
+    children.push_back(copy);
+  }
+  AttributeMap attributes;
+  for (const auto& entry : other.m_attributes) {
+    const RXMLAttribute& attribute = entry.second;
+    auto found = attributes.find(attribute.name);
+    if (found != attributes.end()) {
+      found->second.value = attribute.value;
+    } else {
+      attributes.emplace(attribute.name, attribute);
+    }
+  }
+  std::u16string name = other.m_name;
+  std::u16string value = other.m_value;
+  const bool escape = other.m_escape;
+  const bool emptyElement = other.m_emptyElement;
+
+  ClearChildren();
+  m_children = std::move(children);
+  m_attributes = std::move(attributes);
+  m_name = std::move(name);
+  m_value = std::move(value);
+  m_escape = escape;
+  m_emptyElement = emptyElement;
+  return *this;
+}
+
+RXMLTag::~RXMLTag() { ClearChildren(); }
+
+// ---- Children ----
+
+bool RXMLTag::AcceptsChild(const RXMLTag* tag) const {
+  if (tag == nullptr || tag->m_parent != nullptr || tag->m_document != nullptr) return false;
+  // Adding this tag or one of its ancestors would make a cycle.
+  for (const RXMLTag* up = this; up != nullptr; up = up->m_parent) {
+    if (up == tag) return false;
+  }
+  return true;
+}
+
+void RXMLTag::Renumber(uint32_t from) {
+  for (size_t i = from; i < m_children.size(); ++i) {
+    m_children[i]->m_index = static_cast<uint32_t>(i);
+  }
+}
+
+RXMLTag* RXMLTag::AddChild(RXMLTag* tag) {
+  if (!AcceptsChild(tag)) return nullptr;
+  tag->m_parent = this;
+  tag->m_index = static_cast<uint32_t>(m_children.size());
+  m_children.push_back(tag);
+  return tag;
+}
+
+RXMLTag* RXMLTag::AddNewChild(const std::u16string& name) {
+  return AddChild(new RXMLTag(name));
+}
+
+RXMLTag* RXMLTag::AddNewChildWithValue(const std::u16string& name, const std::u16string& value) {
+  return AddChild(new RXMLTag(name, value));
+}
+
+RXMLTag* RXMLTag::InsertChildAt(RXMLTag* tag, uint32_t index) {
+  if (!AcceptsChild(tag)) return nullptr;
+  if (index >= m_children.size()) return AddChild(tag);
+  tag->m_parent = this;
+  m_children.insert(m_children.begin() + index, tag);
+  Renumber(index);
+  return tag;
+}
+
+RXMLTag* RXMLTag::InsertNewChildAt(const std::u16string& name, const std::u16string& value,
+                                   uint32_t index) {
+  return InsertChildAt(new RXMLTag(name, value), index);
+}
+
+bool RXMLTag::RemoveChild(RXMLTag* tag) {
+  if (tag == nullptr || tag->m_parent != this) return false;
+  const uint32_t index = tag->m_index;
+  if (index >= m_children.size() || m_children[index] != tag) return false;
+  m_children.erase(m_children.begin() + index);
+  Renumber(index);
+  // Cleared so that a detached tag can be attached elsewhere and never
+  // reaches back into a parent that may be gone.
+  tag->m_parent = nullptr;
+  return true;
+}
+
+bool RXMLTag::DeleteChild(RXMLTag* tag) {
+  if (!RemoveChild(tag)) return false;
+  delete tag;
+  return true;
+}
+
+bool RXMLTag::DeleteChildAt(uint32_t index) {
+  return index < m_children.size() && DeleteChild(m_children[index]);
+}
+
+bool RXMLTag::SwapChildren(uint32_t i, uint32_t j) {
+  if (i >= m_children.size() || j >= m_children.size()) return false;
+  std::swap(m_children[i], m_children[j]);
+  m_children[i]->m_index = i;
+  m_children[j]->m_index = j;
+  return true;
+}
+
+void RXMLTag::ClearChildren() {
+  for (RXMLTag* child : m_children) delete child;
+  m_children.clear();
+}
+
+RXMLTag* RXMLTag::GetChildAt(uint32_t index) const {
+  return index < m_children.size() ? m_children[index] : nullptr;
+}
+
+RXMLTag* RXMLTag::GetLastChild() const {
+  return m_children.empty() ? nullptr : m_children.back();
+}
+
+// ---- Searches ----
+
+RXMLTag* RXMLTag::FindChild(const std::u16string& name, uint32_t n) const {
+  if (name.empty() || n == 0 || n > m_children.size()) return nullptr;
+  uint32_t seen = 0;
+  for (RXMLTag* child : m_children) {
+    if (child->m_name == name && ++seen == n) return child;
+  }
+  return nullptr;
+}
+
+RXMLTag* RXMLTag::FindChildByAttribute(const std::u16string& name,
+                                       const std::u16string& attribute,
+                                       const std::u16string& value) const {
+  if (name.empty()) return nullptr;
+  for (RXMLTag* child : m_children) {
+    if (child->m_name != name) continue;
+    const std::u16string* text = child->GetAttribute(attribute);
+    if ((text ? *text : std::u16string()) == value) return child;
+  }
+  return nullptr;
+}
+
+RXMLTag* RXMLTag::FindChildWithValue(const std::u16string& name,
+                                     const std::u16string& value) const {
+  if (name.empty()) return nullptr;
+  for (RXMLTag* child : m_children) {
+    if (child->m_name == name && child->m_value == value) return child;
+  }
+  return nullptr;
+}
+
+RXMLTag* RXMLTag::FindDescendantByAttribute(const std::u16string& name,
+                                            const std::u16string& attribute,
+                                            const std::u16string& value) const {
+  if (RXMLTag* hit = FindChildByAttribute(name, attribute, value)) return hit;
+  for (RXMLTag* child : m_children) {
+    if (RXMLTag* hit = child->FindDescendantByAttribute(name, attribute, value)) return hit;
+  }
+  return nullptr;
+}
+
+RXMLTag* RXMLTag::FindDescendantWithValue(const std::u16string& name,
+                                          const std::u16string& value) const {
+  if (RXMLTag* hit = FindChildWithValue(name, value)) return hit;
+  for (RXMLTag* child : m_children) {
+    if (RXMLTag* hit = child->FindDescendantWithValue(name, value)) return hit;
+  }
+  return nullptr;
+}
+
+RXMLTag* RXMLTag::FindDescendantN(const std::u16string& name, uint32_t& counter, uint32_t n,
+                                  const std::vector<std::u16string>* exclusions) {
+  if (m_name == name && ++counter == n) return this;
+  for (RXMLTag* child : m_children) {
+    if (exclusions != nullptr &&
+        std::find(exclusions->begin(), exclusions->end(), child->m_name) != exclusions->end()) {
+      continue;
+    }
+    if (RXMLTag* hit = child->FindDescendantN(name, counter, n, nullptr)) return hit;
+  }
+  return nullptr;
+}
+
+uint32_t RXMLTag::CountChildren(const std::u16string& name) const {
+  uint32_t count = 0;
+  for (const RXMLTag* child : m_children) {
+    if (child->m_name == name) ++count;
+  }
+  return count;
+}
+
+uint32_t RXMLTag::CountTagsRecursive() const {
+  uint32_t count = 1;
+  for (const RXMLTag* child : m_children) count += child->CountTagsRecursive();
+  return count;
+}
+
+// ---- Attributes ----
+
+bool RXMLTag::HasAttribute(const std::u16string& name) const {
+  return m_attributes.count(name) != 0;
+}
+
+RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) {
+  auto found = m_attributes.find(name);
+  return found == m_attributes.end() ? nullptr : &found->second;
+}
+
+const RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) const {
+  auto found = m_attributes.find(name);
+  return found == m_attributes.end() ? nullptr : &found->second;
+}
+
+const std::u16string* RXMLTag::GetAttribute(const std::u16string& name) const {
+  const RXMLAttribute* attribute = FindAttribute(name);
+  return attribute ? &attribute->value : nullptr;
+}
+
+void RXMLTag::SetAttribute(const std::u16string& name, const std::u16string& text) {
+  auto found = m_attributes.find(name);
+  if (found != m_attributes.end()) {
+    found->second.value = text;
+  } else {
+    m_attributes.emplace(name, RXMLAttribute{name, text});
+  }
+}
+
+void RXMLTag::SetAttributeUTF8(const std::u16string& name, const std::string& utf8) {
+  SetAttribute(name, RStringUtils::ToUTF16(utf8));
+}
+
+// ---- Typed accessors ----
+
+bool RXMLTag::GetAttributeBool(const std::u16string& name, bool fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  return text ? RStringUtils::ToBool(*text) : fallback;
+}
+
+void RXMLTag::SetAttributeBool(const std::u16string& name, bool value) {
+  SetAttribute(name, RStringUtils::BoolToString(value, 3));
+}
+
+int RXMLTag::GetAttributeInt(const std::u16string& name, int fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  return text ? RStringUtils::ToInt(*text) : fallback;
+}
+
+void RXMLTag::SetAttributeInt(const std::u16string& name, int value) {
+  SetAttribute(name, RStringUtils::Int64ToString(value));
+}
+
+uint8_t RXMLTag::GetAttributeByte(const std::u16string& name, uint8_t fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  return static_cast<uint8_t>(RDecimalText::ReadSigned(*text, INT32_MIN, INT32_MAX) & 0xFF);
+}
+
+void RXMLTag::SetAttributeByte(const std::u16string& name, uint8_t value) {
+  SetAttribute(name, RStringUtils::UInt64ToString(value, 10));
+}
+
+int64_t RXMLTag::GetAttributeInt64(const std::u16string& name, int64_t fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  return text ? RDecimalText::ReadSigned(*text, INT64_MIN, INT64_MAX) : fallback;
+}
+
+void RXMLTag::SetAttributeInt64(const std::u16string& name, int64_t value) {
+  SetAttribute(name, RStringUtils::Int64ToString(value));
+}
+
+uint64_t RXMLTag::GetAttributeUInt64(const std::u16string& name, uint64_t fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  return text ? RDecimalText::ReadUnsigned(*text, UINT64_MAX) : fallback;
+}
+
+void RXMLTag::SetAttributeUInt64(const std::u16string& name, uint64_t value) {
+  SetAttribute(name, RStringUtils::UInt64ToString(value, 10));
+}
+
+float RXMLTag::GetAttributeFloat(const std::u16string& name, float fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  return text ? static_cast<float>(RStringUtils::ToDoubleW(*text)) : fallback;
+}
+
+void RXMLTag::SetAttributeFloat(const std::u16string& name, float value) {
+  SetAttribute(name, RStringUtils::DoubleToWString(value));
+}
+
+RColorRGBA RXMLTag::GetAttributeColor(const std::u16string& name,
+                                      const RColorRGBA& fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  std::u16string parts[4];
+  RStringUtils::SplitFixed(*text, u",", parts, 4);
+  RColorRGBA color = fallback;
+  color.r = static_cast<uint8_t>(RStringUtils::ToUInt(parts[0]) & 0xFF);
+  color.g = static_cast<uint8_t>(RStringUtils::ToUInt(parts[1]) & 0xFF);
+  color.b = static_cast<uint8_t>(RStringUtils::ToUInt(parts[2]) & 0xFF);
+  color.a = static_cast<uint8_t>(RStringUtils::ToUInt(parts[3]) & 0xFF);
+  return color;
+}
+
+void RXMLTag::SetAttributeColor(const std::u16string& name, const RColorRGBA& color) {
+  std::u16string text = RStringUtils::UInt64ToString(color.r, 10);
+  for (uint8_t channel : {color.g, color.b, color.a}) {
+    text += u',';
+    text += RStringUtils::UInt64ToString(channel, 10);
+  }
+  SetAttribute(name, text);
+}
+
+RXMLTag::Point RXMLTag::GetAttributePoint(const std::u16string& name,
+                                          const Point& fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  std::u16string parts[2];
+  RStringUtils::SplitFixed(*text, u",", parts, 2);
+  return {static_cast<float>(RStringUtils::ToDoubleW(parts[0])),
+          static_cast<float>(RStringUtils::ToDoubleW(parts[1]))};
+}
+
+void RXMLTag::SetAttributePoint(const std::u16string& name, float x, float y) {
+  SetAttribute(name, RStringUtils::DoubleToWString(x) + u"," + RStringUtils::DoubleToWString(y));
+}
+
+RXMLTag::Rect RXMLTag::GetAttributeRect(const std::u16string& name, const Rect& fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  std::u16string parts[4];
+  RStringUtils::SplitFixed(*text, u",", parts, 4);
+  Rect rect;
+  for (size_t i = 0; i < rect.size(); ++i) rect[i] = RStringUtils::ToFloat(parts[i]);
+  return rect;
+}
+
+void RXMLTag::SetAttributeRect(const std::u16string& name, float a, float b, float c, float d) {
+  SetAttributeRect(name, Rect{a, b, c, d});
+}
+
+void RXMLTag::SetAttributeRect(const std::u16string& name, const Rect& rect) {
+  std::u16string text;
+  for (size_t i = 0; i < rect.size(); ++i) {
+    if (i > 0) text += u',';
+    text += RStringUtils::DoubleToWString(rect[i]);
+  }
+  SetAttribute(name, text);
+}
+
+std::u16string RXMLTag::GetAttributeDecrypted(const std::u16string& name,
+                                              const std::u16string& fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  if (text->empty()) return u"";
+  std::string encoded = RStringUtils::ToUTF8(*text);
+  if (encoded.empty()) return fallback;
+  std::string sealed;
+  RStringUtils::Base64Decode(encoded, sealed);
+  std::string plain;
+  if (sealed.empty() || !RCrypt::Decrypt(sealed, plain)) return fallback;
+  return RStringUtils::ToUTF16(plain);
+}
+
+void RXMLTag::SetAttributeEncrypted(const std::u16string& name, const std::u16string& text) {
+  std::string sealed;
+  if (text.empty() || !RCrypt::Encrypt(RStringUtils::ToUTF8(text), sealed)) {
+    SetAttribute(name, u"");
+    return;
+  }
+  std::string encoded;
+  RStringUtils::Base64EncodeString(sealed, encoded);
+  SetAttributeUTF8(name, encoded);
+}
+
+// ---- Case folding ----
+
+void RXMLTag::FoldNames(bool upper) {
+  auto fold = [upper](const std::u16string& text) {
+    return upper ? RStringUtils::ToUpper(text) : RStringUtils::ToLower(text);
+  };
+  m_name = fold(m_name);
+  AttributeMap folded;
+  for (auto& entry : m_attributes) {
+    folded.insert_or_assign(fold(entry.first), std::move(entry.second));
+  }
+  m_attributes = std::move(folded);
+  for (RXMLTag* child : m_children) child->FoldNames(upper);
+}
+
+void RXMLTag::LowerCaseNames() { FoldNames(false); }
+
+void RXMLTag::UpperCaseNames() { FoldNames(true); }

@@ -1,0 +1,173 @@
+#pragma once
+// The program's XML element: a name, a text value, attributes kept sorted by
+// name and an ordered list of owned children. Reading and writing the text
+// form is RXMLDocument's job; this is the tree and its typed accessors.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+#include "foundation/RUndoRedoData.h"
+
+class RXMLDocument;
+
+// One attribute. The map key and `name` only differ after case folding,
+// which changes the keys and leaves the names as they were written.
+struct RXMLAttribute {
+  std::u16string name;
+  std::u16string value;
+};
+
+class RXMLTag : public RUndoRedoData {
+ public:
+  // Keys compare by UTF-16 code unit, so attributes iterate (and are
+  // written) sorted by name, upper case before lower case.
+  using AttributeMap = std::map<std::u16string, RXMLAttribute>;
+  // "x,y".
+  using Point = std::array<float, 2>;
+  // Four floats in their stored order (top, left, bottom, right).
+  using Rect = std::array<float, 4>;
+
+  RXMLTag();
+  explicit RXMLTag(const std::u16string& name);
+  RXMLTag(const std::u16string& name, const std::u16string& value);
+  RXMLTag(const RXMLTag& other);
+  // Deep copy of name, value, flags, attributes and children. Parent,
+  // document and content position stay those of this tag.
+  RXMLTag& operator=(const RXMLTag& other);
+  RXMLTag& Assign(const RXMLTag& other) { return *this = other; }
+  ~RXMLTag() override;
+
+  const std::u16string& GetName() const { return m_name; }
+  const std::u16string& GetValue() const { return m_value; }
+  void SetName(const std::u16string& name) { m_name = name; }
+  void SetValue(const std::u16string& value) { m_value = value; }
+  RXMLTag* GetParent() const { return m_parent; }
+  // Set only on the root tag held by a document.
+  RXMLDocument* GetDocument() const { return m_document; }
+
+  // When false the writer leaves this tag's text and attribute values raw
+  // (script text in HTML exports).
+  bool GetEscape() const { return m_escape; }
+  void SetEscape(bool escape) { m_escape = escape; }
+  // When true a child without text and children is written as "<name/>".
+  bool GetEmptyElement() const { return m_emptyElement; }
+  void SetEmptyElement(bool emptyElement) { m_emptyElement = emptyElement; }
+  // Where the parser found this element's content in the document source.
+  uint32_t GetContentStart() const { return m_contentStart; }
+  uint32_t GetContentLength() const { return m_contentLength; }
+
+  // ---- Children (index order is document order) ----
+  // The adding operations take ownership. They refuse (and return null) a
+  // null tag, a tag that already has a parent or a document, and this tag
+  // or one of its ancestors.
+  RXMLTag* AddChild(RXMLTag* tag);
+  RXMLTag* AddNewChild(const std::u16string& name);
+  RXMLTag* AddNewChildWithValue(const std::u16string& name, const std::u16string& value);
+  // An index at or past the end appends.
+  RXMLTag* InsertChildAt(RXMLTag* tag, uint32_t index);
+  RXMLTag* InsertNewChildAt(const std::u16string& name, const std::u16string& value,
+                            uint32_t index);
+  // Detaches without deleting: the caller owns the tag afterwards.
+  bool RemoveChild(RXMLTag* tag);
+  bool DeleteChild(RXMLTag* tag);
+  bool DeleteChildAt(uint32_t index);
+  bool SwapChildren(uint32_t i, uint32_t j);
+  void ClearChildren();
+  RXMLTag* GetChildAt(uint32_t index) const;
+  RXMLTag* GetLastChild() const;
+  uint32_t GetChildCount() const { return static_cast<uint32_t>(m_children.size()); }
+
+  // ---- Searches (exact, case-sensitive) ----
+  // The n-th (1-based) direct child with that name.
+  RXMLTag* FindChild(const std::u16string& name, uint32_t n = 1) const;
+  // An absent attribute compares as "".
+  RXMLTag* FindChildByAttribute(const std::u16string& name, const std::u16string& attribute,
+                                const std::u16string& value) const;
+  RXMLTag* FindChildWithValue(const std::u16string& name, const std::u16string& value) const;
+  // Direct children first, then each child's descendants in index order.
+  RXMLTag* FindDescendantByAttribute(const std::u16string& name,
+                                     const std::u16string& attribute,
+                                     const std::u16string& value) const;
+  RXMLTag* FindDescendantWithValue(const std::u16string& name,
+                                   const std::u16string& value) const;
+  // Pre-order from this tag itself; every tag named `name` counts into
+  // `counter` (start it at 0) and the n-th is returned. Direct children
+  // named in `exclusions` are skipped with their subtrees.
+  RXMLTag* FindDescendantN(const std::u16string& name, uint32_t& counter, uint32_t n,
+                           const std::vector<std::u16string>* exclusions = nullptr);
+  uint32_t CountChildren(const std::u16string& name) const;
+  // 1 for this tag plus one for every descendant.
+  uint32_t CountTagsRecursive() const;
+
+  // ---- Attributes ----
+  const AttributeMap& GetAttributes() const { return m_attributes; }
+  bool HasAttribute(const std::u16string& name) const;
+  RXMLAttribute* FindAttribute(const std::u16string& name);
+  const RXMLAttribute* FindAttribute(const std::u16string& name) const;
+  // The stored text, or null when absent; valid until the attribute changes.
+  const std::u16string* GetAttribute(const std::u16string& name) const;
+  void SetAttribute(const std::u16string& name, const std::u16string& text);
+  void SetAttributeUTF8(const std::u16string& name, const std::string& utf8);
+  void ClearAttributes() { m_attributes.clear(); }
+
+  // Typed accessors: getters return the default when the attribute is
+  // absent and read a present text leniently, never rejecting it.
+  bool GetAttributeBool(const std::u16string& name, bool fallback) const;
+  void SetAttributeBool(const std::u16string& name, bool value);
+  int GetAttributeInt(const std::u16string& name, int fallback) const;
+  void SetAttributeInt(const std::u16string& name, int value);
+  uint8_t GetAttributeByte(const std::u16string& name, uint8_t fallback) const;
+  void SetAttributeByte(const std::u16string& name, uint8_t value);
+  int64_t GetAttributeInt64(const std::u16string& name, int64_t fallback) const;
+  void SetAttributeInt64(const std::u16string& name, int64_t value);
+  uint64_t GetAttributeUInt64(const std::u16string& name, uint64_t fallback) const;
+  void SetAttributeUInt64(const std::u16string& name, uint64_t value);
+  float GetAttributeFloat(const std::u16string& name, float fallback) const;
+  void SetAttributeFloat(const std::u16string& name, float value);
+  // "r,g,b,a" in decimal.
+  RColorRGBA GetAttributeColor(const std::u16string& name, const RColorRGBA& fallback) const;
+  void SetAttributeColor(const std::u16string& name, const RColorRGBA& color);
+  Point GetAttributePoint(const std::u16string& name, const Point& fallback) const;
+  void SetAttributePoint(const std::u16string& name, float x, float y);
+  Rect GetAttributeRect(const std::u16string& name, const Rect& fallback) const;
+  void SetAttributeRect(const std::u16string& name, float a, float b, float c, float d);
+  void SetAttributeRect(const std::u16string& name, const Rect& rect);
+  // Protected texts (RCrypt) stored as base64; an empty text is stored "".
+  std::u16string GetAttributeDecrypted(const std::u16string& name,
+                                       const std::u16string& fallback) const;
+  void SetAttributeEncrypted(const std::u16string& name, const std::u16string& text);
+
+  // Folds the names of this tag, its attribute keys and its whole subtree.
+  // Attribute entries keep their written names; of two keys that fold
+  // together the later one wins.
+  void LowerCaseNames();
+  void UpperCaseNames();
+
+  // The XML text of this tag. A tag read by a document's parser gives its
+  // content exactly as it was read; any other tag is written out.
+  std::u16string ToString(bool includeOwnTags, bool escape) const;
+
+ private:
+  friend class RXMLDocument;
+  friend class RXMLReader;
+
+  void FoldNames(bool upper);
+  void Renumber(uint32_t from);
+  bool AcceptsChild(const RXMLTag* tag) const;
+
+  RXMLTag* m_parent = nullptr;
+  std::u16string m_name;
+  std::u16string m_value;
+  AttributeMap m_attributes;
+  // Owned children; each child keeps its own index for O(1) look-up.
+  std::vector<RXMLTag*> m_children;
+  uint32_t m_index = 0;
+  bool m_escape = true;
+  bool m_emptyElement = false;
+  uint32_t m_contentStart = 0;
+  uint32_t m_contentLength = 0;
+  RXMLDocument* m_document = nullptr;
+};

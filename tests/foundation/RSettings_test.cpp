@@ -1,0 +1,156 @@
+#include "foundation/RSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class RSettingsTest : public testing::Test {
+ protected:
+  // Every test starts from an empty settings folder and an empty store.
+  void SetUp() override {
+    RFile::DeleteFolder(Folder());
+    RSettings::Load();
+  }
+
+  static std::u16string Folder() {
+    return RFile::CombinePath(RFile::GetAppDataFolder(), u"AppSettings");
+  }
+  static std::string FilePath(const std::string& name) {
+    return RStringUtils::ToUTF8(Folder()) + "/" + name;
+  }
+};
+
+TEST_F(RSettingsTest, ReadersGiveDefaultsAndReadStoredTextsLeniently) {
+  EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"k", 42), 42);
+  EXPECT_EQ(RSettings::GetString(u"S", u"G", u"k", u"def"), u"def");
+  EXPECT_FALSE(RSettings::HasGroup(u"S", u"G"));
+
+  RSettings::SetString(u"S", u"G", u"k", u"12abc");
+  EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"k", 42), 12);
+  RSettings::SetString(u"S", u"G", u"k", u"-1");
+  EXPECT_EQ(RSettings::GetInt64(u"S", u"G", u"k", 0), UINT64_MAX);
+  EXPECT_EQ(RSettings::GetUInt(u"S", u"G", u"k", 0), UINT32_MAX);
+  RSettings::SetString(u"S", u"G", u"k", u"4294967296");
+  EXPECT_EQ(RSettings::GetUInt(u"S", u"G", u"k", 0), UINT32_MAX);
+  RSettings::SetString(u"S", u"G", u"k", u"1,5");
+  EXPECT_FLOAT_EQ(RSettings::GetFloat(u"S", u"G", u"k", 0), 1.5f);
+  // Another key of an existing group is still absent.
+  EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"other", 3), 3);
+}
+
+TEST_F(RSettingsTest, SettersCreateSectionAndGroup) {
+  EXPECT_TRUE(RSettings::SetBool(u"S", u"G", u"b", true));
+  EXPECT_TRUE(RSettings::HasGroup(u"S", u"G"));
+  EXPECT_TRUE(RSettings::GetBool(u"S", u"G", u"b", false));
+  EXPECT_TRUE(RSettings::SetUInt(u"S", u"G", u"u", 4000000000u));
+  EXPECT_EQ(RSettings::GetString(u"S", u"G", u"u", u""), u"4000000000");
+  EXPECT_TRUE(RSettings::SetInt64(u"S", u"G", u"l", UINT64_MAX));
+  EXPECT_EQ(RSettings::GetInt64(u"S", u"G", u"l", 0), UINT64_MAX);
+  EXPECT_TRUE(RSettings::SetFloat(u"S", u"G", u"f", 0.25f));
+  EXPECT_EQ(RSettings::GetString(u"S", u"G", u"f", u""), u"0.25");
+  EXPECT_TRUE(RSettings::SetInt(u"S", u"G", u"i", -5));
+  EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"i", 0), -5);
+
+  EXPECT_FALSE(RSettings::RemoveGroup(u"S", u"Missing"));
+  EXPECT_FALSE(RSettings::RemoveGroup(u"Missing", u"G"));
+  EXPECT_TRUE(RSettings::RemoveGroup(u"S", u"G"));
+  EXPECT_FALSE(RSettings::HasGroup(u"S", u"G"));
+}
+
+TEST_F(RSettingsTest, TagsAreStoredUnderTheirTagNameAndReplaced) {
+  RXMLTag tag(u"X");
+  tag.AddNewChildWithValue(u"item", u"one");
+  RSettings::SetTag(u"S", u"G", u"Y", tag);
+  tag.GetChildAt(0)->SetValue(u"two");
+  RSettings::SetTag(u"S", u"G", u"Y", tag);
+
+  const RXMLTag stored = RSettings::GetTag(u"S", u"G", u"Y", RXMLTag(u"default"));
+  EXPECT_EQ(stored.GetName(), u"Y");
+  ASSERT_EQ(stored.GetChildCount(), 1u);
+  EXPECT_EQ(stored.GetChildAt(0)->GetValue(), u"two");
+  EXPECT_EQ(stored.GetParent(), nullptr);
+  EXPECT_EQ(RSettings::GetTag(u"S", u"G", u"Z", RXMLTag(u"default")).GetName(), u"default");
+
+  RSettings::Save();
+  RSettings::Load();
+  EXPECT_EQ(RSettings::GetTag(u"S", u"G", u"Y", RXMLTag()).GetChildAt(0)->GetValue(), u"two");
+}
+
+TEST_F(RSettingsTest, SectionFileFormAndReload) {
+  RSettings::SetString(u"Graphics", u"UI", u"Skin", u"Night");
+  RSettings::SetBool(u"Graphics", u"UI", u"bUseDefault", true);
+  RSettings::SetString(u"Graphics", u"UI", u"sPath", u"(a-b) & \"c\"\r\n");
+  RSettings::Save();
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Graphics.xml")),
+            "<>\r\n"
+            "<UI Skin=\"Night\" bUseDefault=\"1\" "
+            "sPath=\"&#040;a&#045;b&#041; &amp; &quot;c&quot;&#13;&#10;\"></UI>\r\n"
+            "</>\r\n");
+
+  RSettings::Load();
+  EXPECT_EQ(RSettings::GetString(u"Graphics", u"UI", u"Skin", u""), u"Night");
+  EXPECT_TRUE(RSettings::GetBool(u"Graphics", u"UI", u"bUseDefault", false));
+  EXPECT_EQ(RSettings::GetString(u"Graphics", u"UI", u"sPath", u""), u"(a-b) & \"c\"\r\n");
+
+  // A section without groups is still saved.
+  RSettings::RemoveGroup(u"Graphics", u"UI");
+  RSettings::Save();
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Graphics.xml")), "<></>\r\n");
+}
+
+TEST_F(RSettingsTest, OnlyXmlFilesBecomeSections) {
+  const std::u16string folder = Folder();
+  ASSERT_TRUE(RFile::IsFolder(folder));
+  ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Other.txt"), "<><G k=\"1\"></G></>"));
+  ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Kept.xml.12.tmp"), "<><G k=\"1\"></G></>"));
+  ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Kept.xml"), "<Root><G k=\"2\"/></Root>\r\n"));
+  RSettings::Load();
+  EXPECT_FALSE(RSettings::HasGroup(u"Other", u"G"));
+  EXPECT_FALSE(RSettings::HasGroup(u"Kept.xml.12", u"G"));
+  EXPECT_EQ(RSettings::GetInt(u"Kept", u"G", u"k", 0), 2);
+
+  RSettings::Save();
+  std::vector<std::u16string> names;
+  RFile::ListFolder(folder, names, false, false, true, nullptr, nullptr, true);
+  EXPECT_EQ(names.size(), 3u);  // nothing new was written beside Kept.xml
+  // A section read from a file keeps its root name.
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Kept.xml")), "<Root>\r\n<G k=\"2\"></G>\r\n</Root>\r\n");
+}
+
+TEST_F(RSettingsTest, SaveRecreatesAMissingFolder) {
+  RSettings::SetInt(u"S", u"G", u"k", 7);
+  ASSERT_TRUE(RFile::DeleteFolder(Folder()));
+  RSettings::Save();
+  RSettings::Load();
+  EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"k", 0), 7);
+}
+
+TEST_F(RSettingsTest, ConcurrentUseIsSerialised) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      const std::u16string group = u"G" + RStringUtils::Int64ToString(t);
+      for (int i = 0; i < 50; ++i) {
+        RSettings::SetInt(u"S", group, u"k", i);
+        EXPECT_EQ(RSettings::GetInt(u"S", group, u"k", -1), i);
+        if (i % 25 == 0) RSettings::Save();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  RSettings::Save();
+  RSettings::Load();
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(RSettings::GetInt(u"S", u"G" + RStringUtils::Int64ToString(t), u"k", -1), 49);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "foundation/RXMLTag.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> AttributeKeys(const RXMLTag& tag) {
+  std::vector<std::u16string> keys;
+  for (const auto& entry : tag.GetAttributes()) keys.push_back(entry.first);
+  return keys;
+}
+
+std::vector<std::u16string> ChildNames(const RXMLTag& tag) {
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) {
+    EXPECT_EQ(tag.GetChildAt(i)->GetParent(), &tag);
+    names.push_back(tag.GetChildAt(i)->GetName());
+  }
+  return names;
+}
+
+using Names = std::vector<std::u16string>;
+
+TEST(RXMLTagTest, AttributesSortByCodeUnitAndReplaceInPlace) {
+  RXMLTag tag(u"t");
+  tag.SetAttribute(u"b", u"1");
+  tag.SetAttribute(u"a", u"2");
+  tag.SetAttribute(u"C", u"3");
+  EXPECT_EQ(AttributeKeys(tag), (Names{u"C", u"a", u"b"}));
+
+  tag.SetAttribute(u"a", u"new");
+  EXPECT_EQ(tag.GetAttributes().size(), 3u);
+  ASSERT_NE(tag.GetAttribute(u"a"), nullptr);
+  EXPECT_EQ(*tag.GetAttribute(u"a"), u"new");
+  EXPECT_TRUE(tag.HasAttribute(u"C"));
+  EXPECT_FALSE(tag.HasAttribute(u"c"));
+  EXPECT_EQ(tag.GetAttribute(u"missing"), nullptr);
+}
+
+TEST(RXMLTagTest, TypedGettersReadStoredTextsLeniently) {
+  RXMLTag tag;
+  struct IntCase {
+    const char16_t* text;
+    int expected;
+  };
+  for (const IntCase& c : {IntCase{u"(12", -12}, IntCase{u" 5", 0}, IntCase{u"12abc", 12},
+                           IntCase{u"99999999999", INT_MAX}, IntCase{u"-99999999999", INT_MIN}}) {
+    tag.SetAttribute(u"i", c.text);
+    EXPECT_EQ(tag.GetAttributeInt(u"i", 7), c.expected) << std::string(c.text, c.text + 3);
+  }
+  for (const char16_t* text : {u"yes", u" True ", u"1", u"t"}) {
+    tag.SetAttribute(u"b", text);
+    EXPECT_TRUE(tag.GetAttributeBool(u"b", false));
+  }
+  for (const char16_t* text : {u"on", u"0", u"", u"1\n"}) {
+    tag.SetAttribute(u"b", text);
+    EXPECT_FALSE(tag.GetAttributeBool(u"b", true));
+  }
+
+  tag.SetAttribute(u"byte", u" 300");
+  EXPECT_EQ(tag.GetAttributeByte(u"byte", 1), 44);
+  tag.SetAttribute(u"byte", u"-1");
+  EXPECT_EQ(tag.GetAttributeByte(u"byte", 1), 255);
+  tag.SetAttribute(u"byte", u"99999999999");  // saturates at INT32_MAX first
+  EXPECT_EQ(tag.GetAttributeByte(u"byte", 1), 255);
+
+  tag.SetAttribute(u"u", u"-1");
+  EXPECT_EQ(tag.GetAttributeUInt64(u"u", 0), UINT64_MAX);
+  tag.SetAttribute(u"u", u"99999999999999999999999");
+  EXPECT_EQ(tag.GetAttributeUInt64(u"u", 0), UINT64_MAX);
+  tag.SetAttribute(u"s", u" -9223372036854775808");
+  EXPECT_EQ(tag.GetAttributeInt64(u"s", 0), INT64_MIN);
+  tag.SetAttribute(u"s", u"+99999999999999999999");
+  EXPECT_EQ(tag.GetAttributeInt64(u"s", 0), INT64_MAX);
+
+  tag.SetAttribute(u"f", u"12,5px");
+  EXPECT_FLOAT_EQ(tag.GetAttributeFloat(u"f", 0), 12.5f);
+
+  // Absent attributes give the default, whatever the type.
+  EXPECT_EQ(tag.GetAttributeInt(u"none", 7), 7);
+  EXPECT_EQ(tag.GetAttributeUInt64(u"none", 9), 9u);
+  EXPECT_EQ(tag.GetAttributeColor(u"none", RColorRGBA(1, 2, 3, 4)), RColorRGBA(1, 2, 3, 4));
+}
+
+TEST(RXMLTagTest, TypedSettersWriteTheProgramsTextForms) {
+  RXMLTag tag;
+  tag.SetAttributeBool(u"b", true);
+  tag.SetAttributeFloat(u"f1", 1.5f);
+  tag.SetAttributeFloat(u"f2", 2.0f);
+  tag.SetAttributeInt(u"i", -7);
+  tag.SetAttributeInt64(u"l", INT64_MIN);
+  tag.SetAttributeUInt64(u"u", UINT64_MAX);
+  tag.SetAttributeByte(u"y", 200);
+  tag.SetAttributeColor(u"c", RColorRGBA(255, 128, 0, 254));
+  tag.SetAttributePoint(u"p", 1.25f, -3.0f);
+  tag.SetAttributeRect(u"r", 1, 2.5f, 3, 4);
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"b", u"1"},
+      {u"f1", u"1.5"},
+      {u"f2", u"2"},
+      {u"i", u"-7"},
+      {u"l", u"-9223372036854775808"},
+      {u"u", u"18446744073709551615"},
+      {u"y", u"200"},
+      {u"c", u"255,128,0,254"},
+      {u"p", u"1.25,-3"},
+      {u"r", u"1,2.5,3,4"}};
+  for (const auto& [key, text] : expected) {
+    ASSERT_NE(tag.GetAttribute(key), nullptr);
+    EXPECT_EQ(*tag.GetAttribute(key), text);
+  }
+  EXPECT_EQ(tag.GetAttributePoint(u"p", {}), (RXMLTag::Point{1.25f, -3.0f}));
+  EXPECT_EQ(tag.GetAttributeRect(u"r", {}), (RXMLTag::Rect{1, 2.5f, 3, 4}));
+}
+
+TEST(RXMLTagTest, CompositeAttributesToleratePartsMissingOrExtra) {
+  RXMLTag tag;
+  tag.SetAttribute(u"c", u"255,0,0");
+  EXPECT_EQ(tag.GetAttributeColor(u"c", RColorRGBA(9, 9, 9, 9)), RColorRGBA(255, 0, 0, 0));
+  tag.SetAttribute(u"c", u"300,1,2,3,99");
+  EXPECT_EQ(tag.GetAttributeColor(u"c", RColorRGBA()), RColorRGBA(44, 1, 2, 3));
+  tag.SetAttribute(u"p", u"4");
+  EXPECT_EQ(tag.GetAttributePoint(u"p", {7, 7}), (RXMLTag::Point{4, 0}));
+  tag.SetAttribute(u"r", u"1,2");
+  EXPECT_EQ(tag.GetAttributeRect(u"r", {7, 7, 7, 7}), (RXMLTag::Rect{1, 2, 0, 0}));
+}
+
+TEST(RXMLTagTest, ProtectedAttributesRoundTripAndRejectGarbage) {
+  RXMLTag tag;
+  tag.SetAttributeEncrypted(u"e", u"");
+  ASSERT_NE(tag.GetAttribute(u"e"), nullptr);
+  EXPECT_EQ(*tag.GetAttribute(u"e"), u"");
+  EXPECT_EQ(tag.GetAttributeDecrypted(u"e", u"def"), u"");
+
+  const std::u16string secret = u"token \u00e9\u4e2d \U0001F600";
+  tag.SetAttributeEncrypted(u"e", secret);
+  EXPECT_NE(*tag.GetAttribute(u"e"), secret);
+  EXPECT_EQ(tag.GetAttributeDecrypted(u"e", u"def"), secret);
+
+  tag.SetAttribute(u"e", u"not protected data");
+  EXPECT_EQ(tag.GetAttributeDecrypted(u"e", u"def"), u"def");
+  EXPECT_EQ(tag.GetAttributeDecrypted(u"absent", u"def"), u"def");
+}
+
+TEST(RXMLTagTest, ChildIndicesStayDenseThroughInsertRemoveAndSwap) {
+  RXMLTag root(u"r");
+  RXMLTag* a = root.AddNewChild(u"a");
+  root.AddNewChild(u"b");
+  RXMLTag* c = root.AddNewChildWithValue(u"c", u"v");
+
+  RXMLTag* b = root.GetChildAt(1);
+  ASSERT_TRUE(root.RemoveChild(b));
+  EXPECT_EQ(ChildNames(root), (Names{u"a", u"c"}));
+  EXPECT_EQ(root.GetChildAt(1), c);
+  EXPECT_FALSE(root.RemoveChild(b));  // no longer a child
+
+  root.InsertChildAt(b, 0);
+  EXPECT_EQ(ChildNames(root), (Names{u"b", u"a", u"c"}));
+  root.InsertNewChildAt(u"z", u"", 99);  // past the end appends
+  EXPECT_EQ(ChildNames(root), (Names{u"b", u"a", u"c", u"z"}));
+
+  EXPECT_TRUE(root.SwapChildren(0, 3));
+  EXPECT_FALSE(root.SwapChildren(0, 4));
+  EXPECT_EQ(ChildNames(root), (Names{u"z", u"a", u"c", u"b"}));
+  EXPECT_TRUE(root.DeleteChild(a));
+  EXPECT_TRUE(root.DeleteChildAt(2));
+  EXPECT_FALSE(root.DeleteChildAt(2));
+  EXPECT_EQ(ChildNames(root), (Names{u"z", u"c"}));
+  EXPECT_EQ(root.GetLastChild(), c);
+  EXPECT_EQ(root.GetChildAt(5), nullptr);
+  EXPECT_EQ(root.GetChildCount(), 2u);
+
+  // After a removal through the index operations the remaining child can
+  // still be removed by pointer.
+  EXPECT_TRUE(root.DeleteChild(c));
+  root.ClearChildren();
+  EXPECT_EQ(root.GetLastChild(), nullptr);
+}
+
+TEST(RXMLTagTest, RefusesToAttachAnAttachedTagOrAnAncestor) {
+  RXMLTag root(u"r");
+  RXMLTag* child = root.AddNewChild(u"c");
+  RXMLTag* grandchild = child->AddNewChild(u"g");
+  RXMLTag other(u"o");
+  EXPECT_EQ(other.AddChild(grandchild), nullptr);  // still owned by child
+  EXPECT_EQ(grandchild->AddChild(child), nullptr);  // would make a cycle
+  EXPECT_EQ(root.AddChild(&root), nullptr);
+  EXPECT_EQ(root.AddChild(nullptr), nullptr);
+
+  ASSERT_TRUE(child->RemoveChild(grandchild));
+  EXPECT_EQ(grandchild->GetParent(), nullptr);
+  EXPECT_EQ(other.AddChild(grandchild), grandchild);
+  EXPECT_EQ(grandchild->GetParent(), &other);
+}
+
+TEST(RXMLTagTest, Searches) {
+  RXMLTag root(u"root");
+  RXMLTag* x1 = root.AddNewChild(u"x");
+  RXMLTag* deep = x1->AddNewChildWithValue(u"y", u"v");
+  deep->SetAttribute(u"k", u"1");
+  RXMLTag* x2 = root.AddNewChild(u"x");
+  RXMLTag* y2 = root.AddNewChild(u"y");
+  y2->SetAttribute(u"k", u"1");
+  root.AddNewChild(u"skip")->AddNewChild(u"y");
+
+  EXPECT_EQ(root.FindChild(u"x", 0), nullptr);
+  EXPECT_EQ(root.FindChild(u"x", 1), x1);
+  EXPECT_EQ(root.FindChild(u"x", 2), x2);
+  EXPECT_EQ(root.FindChild(u"x", 3), nullptr);
+  EXPECT_EQ(root.FindChild(u"", 1), nullptr);
+  EXPECT_EQ(root.CountChildren(u"x"), 2u);
+
+  // An absent attribute compares as "".
+  EXPECT_EQ(root.FindChildByAttribute(u"x", u"k", u""), x1);
+  // Direct children are searched before any grandchild.
+  EXPECT_EQ(root.FindDescendantByAttribute(u"y", u"k", u"1"), y2);
+  EXPECT_EQ(root.FindDescendantWithValue(u"y", u"v"), deep);
+  EXPECT_EQ(root.FindChildWithValue(u"y", u"v"), nullptr);
+
+  uint32_t counter = 0;
+  EXPECT_EQ(root.FindDescendantN(u"root", counter, 1), &root);
+  counter = 0;
+  EXPECT_EQ(root.FindDescendantN(u"y", counter, 2), y2);  // pre-order: deep, y2, ...
+  counter = 0;
+  const std::vector<std::u16string> exclusions = {u"skip"};
+  EXPECT_EQ(root.FindDescendantN(u"y", counter, 3, &exclusions), nullptr);
+  EXPECT_EQ(counter, 2u);
+  counter = 0;
+  EXPECT_NE(root.FindDescendantN(u"y", counter, 3), nullptr);
+  EXPECT_EQ(root.CountTagsRecursive(), 7u);
+}
+
+TEST(RXMLTagTest, CaseFoldingChangesKeysButNotWrittenNames) {
+  RXMLTag root(u"ROOT");
+  root.SetAttribute(u"TEXT", u"upper");
+  root.SetAttribute(u"Size", u"first");
+  root.SetAttribute(u"size", u"second");  // later in key order: wins
+  root.AddNewChild(u"Child")->SetAttribute(u"Key", u"v");
+  root.LowerCaseNames();
+
+  EXPECT_EQ(root.GetName(), u"root");
+  ASSERT_NE(root.GetAttribute(u"text"), nullptr);
+  EXPECT_EQ(root.FindAttribute(u"text")->name, u"TEXT");
+  EXPECT_EQ(root.GetAttribute(u"TEXT"), nullptr);
+  EXPECT_EQ(*root.GetAttribute(u"size"), u"second");
+  EXPECT_EQ(root.GetAttributes().size(), 2u);
+  EXPECT_EQ(root.GetChildAt(0)->GetName(), u"child");
+  EXPECT_NE(root.GetChildAt(0)->GetAttribute(u"key"), nullptr);
+  EXPECT_NE(root.ToString(true, true).find(u"TEXT=\"upper\""), std::u16string::npos);
+
+  root.UpperCaseNames();
+  EXPECT_EQ(root.GetChildAt(0)->GetName(), u"CHILD");
+  EXPECT_NE(root.GetAttribute(u"TEXT"), nullptr);
+}
+
+TEST(RXMLTagTest, DeepCopyOwnsNewTagsThroughout) {
+  RXMLTag source(u"a", u"text");
+  source.SetAttribute(u"k", u"v");
+  source.SetEscape(false);
+  RXMLTag* b = source.AddNewChild(u"b");
+  b->AddNewChildWithValue(u"c", u"leaf")->SetEmptyElement(true);
+  source.AddNewChild(u"d");
+
+  RXMLTag copy(source);
+  EXPECT_EQ(copy.GetName(), u"a");
+  EXPECT_EQ(copy.GetValue(), u"text");
+  EXPECT_FALSE(copy.GetEscape());
+  EXPECT_EQ(ChildNames(copy), (Names{u"b", u"d"}));
+  RXMLTag* copiedB = copy.GetChildAt(0);
+  EXPECT_NE(copiedB, b);
+  RXMLTag* copiedC = copiedB->GetChildAt(0);
+  EXPECT_NE(copiedC, b->GetChildAt(0));
+  EXPECT_EQ(copiedC->GetParent(), copiedB);
+  EXPECT_EQ(copiedC->GetValue(), u"leaf");
+  EXPECT_TRUE(copiedC->GetEmptyElement());
+  EXPECT_EQ(*copy.GetAttribute(u"k"), u"v");
+
+  copy = copy;  // self-assignment keeps everything
+  EXPECT_EQ(copy.CountTagsRecursive(), 4u);
+
+  // Assigning one's own descendant must copy it before the old subtree goes.
+  copy = *copiedB;
+  EXPECT_EQ(copy.GetName(), u"b");
+  EXPECT_EQ(ChildNames(copy), (Names{u"c"}));
+  EXPECT_EQ(copy.GetChildAt(0)->GetValue(), u"leaf");
+
+  // Deletion through the base frees the whole subtree.
+  RUndoRedoData* snapshot = new RXMLTag(source);
+  delete snapshot;
+}
+
+}  // namespace
