@@ -1,0 +1,106 @@
+#pragma once
+// File-system services over UTF-8 paths: attributes, listing, folders, links,
+// renames and the safe replacement of a file's content. Every call reports
+// failure by its result; none throws.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct FileInfo {
+  bool isFolder = false;      // after following a symbolic link
+  bool isSymlink = false;     // the path itself is a symbolic link
+  bool readOnly = false;      // the owner write bit is clear
+  uint64_t size = 0;          // 64-bit: files over 4 GiB are not truncated
+  int64_t modifiedTime = 0;   // seconds since 1970-01-01 UTC
+};
+
+// Attributes of what the path names, following symbolic links. False when
+// the path (or a link's target) does not exist.
+bool GetFileInfo(const std::string& path, FileInfo& info);
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+// Exists and is not a folder (following links).
+bool IsFile(const std::string& path);
+// The path itself is a symbolic link, whatever it points to (or not).
+bool IsSymlink(const std::string& path);
+// Opens for reading (without blocking on a pipe) and is not a folder.
+bool CanOpenForReading(const std::string& path);
+
+// Read-only is the absence of write permission: setting it clears every
+// write bit, clearing it gives the owner write permission back. Follows links.
+bool SetReadOnly(const std::string& path, bool readOnly);
+bool SetModifiedTime(const std::string& path, int64_t seconds);
+
+// One folder level; true when it was created.
+bool MakeFolder(const std::string& path);
+// An empty folder.
+bool RemoveFolder(const std::string& path);
+// A file or a symbolic link (the link itself, never its target).
+bool RemoveFile(const std::string& path);
+
+enum class RenameResult { Done, CrossDevice, Failed };
+// Renames within one file system. With replace an existing file at `to` is
+// replaced atomically; without it an existing `to` makes it fail.
+RenameResult RenamePath(const std::string& from, const std::string& to, bool replace);
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;   // after following a link; a dangling link is a file
+  bool isSymlink = false;  // the entry itself is a symbolic link
+  uint64_t size = 0;       // 0 for folders
+};
+// The folder's entries in the order the system enumerates them, without
+// "." and "..". False (entries untouched) when it cannot be opened.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+bool CanListFolder(const std::string& path);
+
+// Writes a file's new content into a temporary file in the target's folder;
+// Commit flushes it to disk and renames it over the target, so the target is
+// either the old file or the complete new one. An uncommitted temporary file
+// is removed by Discard or the destructor.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // A target that is a symbolic link is resolved, so the link keeps
+  // pointing at the new content. With privateToUser the file gets mode 0600;
+  // otherwise an existing target's permissions are kept, a new one gets the
+  // default (0666 less the umask).
+  bool Open(const std::string& target, bool privateToUser = false);
+  bool Write(const void* data, uint64_t size);
+  // Gives the new file these permission bits and modification time.
+  bool SetAttributes(uint32_t mode, int64_t modifiedSeconds, int64_t modifiedNanoseconds);
+  // With replace an existing target is replaced; without it the commit fails
+  // when a target exists by then.
+  bool Commit(bool replace);
+  void Discard();
+
+ private:
+  int m_fd = -1;
+  std::string m_target;
+  std::string m_temp;
+};
+
+// The whole content replaced safely (see ReplacementFile). Fails when the
+// target exists and is read-only.
+bool WriteFileReplacing(const std::string& path, const void* data, uint64_t size,
+                        bool privateToUser = false);
+// Copies through a temporary file beside the target: a failed copy leaves an
+// existing target untouched. keepAttributes carries the permission bits and
+// the modification time over, as a move does.
+bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
+                    bool keepAttributes);
+// Reads a whole file, looping over short reads (sizes are 64-bit).
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The whole file in one new buffer of its exact size. `size` is set once the
+// file is open (0 when its size cannot be read). Null for a file that does
+// not open, an empty one, one that cannot be allocated or read completely.
+std::unique_ptr<uint8_t[]> ReadFileBuffer(const std::string& path, uint64_t& size);
+
+}  // namespace Platform
