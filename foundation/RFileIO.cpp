@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformFiles.h"
@@ -63,7 +64,7 @@ bool RFile::ReadTextFileRetry(const std::u16string& path, std::u16string& text, 
                               uint32_t pauseMs) {
   for (int i = 0; i < tries; ++i) {
     if (ReadTextFile(path, text)) return true;
-    Platform::SleepMs(pauseMs);
+    RDevice::Sleep(pauseMs);  // tests replace the pause through RDevice
   }
   return false;
 }
@@ -115,7 +116,7 @@ bool RFile::WriteTextFileRetry(const std::u16string& path, const std::u16string&
   std::string bytes = RStringUtils::ToUTF8(text);
   for (int i = 0; i < tries; ++i) {
     if (WriteTextFileA(path, bytes, stream)) return true;
-    Platform::SleepMs(pauseMs);
+    RDevice::Sleep(pauseMs);  // tests replace the pause through RDevice
   }
   return false;
 }

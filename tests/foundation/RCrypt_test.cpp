@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
 #include "support/TestEnv.h"
@@ -118,8 +119,10 @@ TEST(RCrypt, RandomBytesNonZeroHasNoZeroByte) {
 }
 
 TEST(RCrypt, ProtectedDataRoundTripsAndKeepsItsStoredForm) {
-  for (const std::string plain : {std::string("s"), std::string(16, 'k'),
-                                  std::string("token\0with zero", 15), PseudoRandomBytes(1000)}) {
+  const std::vector<std::string> plains = {std::string("s"), std::string(16, 'k'),
+                                           std::string("token\0with zero", 15),
+                                           PseudoRandomBytes(1000)};
+  for (const std::string& plain : plains) {
     std::string stored;
     ASSERT_TRUE(RCrypt::Encrypt(plain, stored));
     // Ciphertext (padded to whole blocks), then the key, then the IV.
