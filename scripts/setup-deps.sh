@@ -24,6 +24,14 @@ PACKAGES=(
   fonts-liberation fonts-noto-core fonts-noto-cjk
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf
+  # asset pack: fonts and tools
+  fonts-aenigma fonts-breip fonts-comfortaa fonts-comic-neue fonts-dancingscript fonts-ebgaramond-extra
+  fonts-eurofurence fonts-havana fonts-humor-sans fonts-kaushanscript fonts-klaudia-berenika fonts-kristi
+  fonts-okolaks fonts-rufscript fonts-yanone-kaffeesatz
+  # asset pack: SVG rasteriser; curl fetches svg-pan-zoom from the npm registry (scripts/fetch-assets.sh)
+  librsvg2-bin curl ca-certificates
+  # benchmarks: libjpeg-turbo as the JPEG writer's yardstick
+  libjpeg-dev
 )
 
 missing=()

@@ -1,0 +1,6 @@
+#include "foundation/RAppLock.h"
+
+RMutex& GetAppLock() {
+  static RMutex lock("RInput::mtx");
+  return lock;
+}
