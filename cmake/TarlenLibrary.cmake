@@ -33,6 +33,9 @@ function(tarlen_tests folder)
       set(_exe test_${_id}_${_kind})
       add_executable(${_exe} ${_srcs})
       target_link_libraries(${_exe} PRIVATE tarlen_test_support ${ARG_DEPS} GTest::gmock)
+      if(_kind STREQUAL "gl")
+        target_link_libraries(${_exe} PRIVATE tarlen_gl_harness)
+      endif()
       gtest_discover_tests(${_exe}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS ${_kind}

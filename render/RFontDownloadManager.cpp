@@ -14,15 +14,11 @@ struct FontEntry {
   const char16_t* font;
   const char16_t* languages;
   const char16_t* localPath;
-  const char16_t* remotePath;
-  const char16_t* checksum;  // MD5, lower-case hex
 };
 
 constexpr FontEntry kFonts[] = {
-    {RFontDownloadManager::kCjkFont, u"zh,ja,ko", u"fonts/NotoSansCJKscRegular.otf",
-     u"/resources/fonts/NotoSansCJKscRegular.otf", u"cca5efc0e02fb1bf62349bd68ef30fc1"},
-    {RFontDownloadManager::kCjkFontTrueType, nullptr, u"fonts/NotoSansCJKscRegular.ttf",
-     u"/resources/fonts/NotoSansCJKscRegular.ttf", u"ab7815424dd7ab8ec6c5f91b3354a7c4"},
+    {RFontDownloadManager::kCjkFont, u"zh,ja,ko", u"fonts/NotoSansCJKscRegular.otf"},
+    {RFontDownloadManager::kCjkFontTrueType, nullptr, u"fonts/NotoSansCJKscRegular.ttf"},
 };
 
 struct LanguageFont {
@@ -36,11 +32,24 @@ constexpr LanguageFont kLanguageFonts[] = {
     {u"zh", RFontDownloadManager::kCjkFont},
 };
 
-constexpr char16_t kDefaultBaseUrl[] = u"https://www.larkspinel.com";
+// Debian's fonts-noto-cjk (1:20220127) puts every regional variant in one
+// collection; face 2 is Simplified Chinese.
+constexpr char16_t kSystemFontUrl[] = u"file:///usr/share/fonts/opentype/noto";
+constexpr char16_t kSystemCjkFile[] = u"/NotoSansCJK-Regular.ttc";
+constexpr char16_t kSystemCjkChecksum[] = u"2b4b13a20e2fbe92faa6b8285c12b368";
+constexpr int32_t kSystemCjkFace = 2;
 
 const FontEntry* FindFont(const std::u16string& font) {
   for (const FontEntry& entry : kFonts) {
     if (font == entry.font) return &entry;
+  }
+  return nullptr;
+}
+
+const RFontDownloadManager::Source::File* FindServedFile(
+    const RFontDownloadManager::Source& source, const std::u16string& font) {
+  for (const auto& file : source.files) {
+    if (file.font == font) return &file;
   }
   return nullptr;
 }
@@ -50,7 +59,7 @@ std::u16string FontsFolder() { return RFile::GetAppDataFolder() + u"/fonts/"; }
 }  // namespace
 
 RFontDownloadManager::RFontDownloadManager()
-    : m_mutex("RFontDownloadManager::mtx"), m_baseUrl(kDefaultBaseUrl) {}
+    : m_mutex("RFontDownloadManager::mtx"), m_source(SystemFontSource()) {}
 
 RFontDownloadManager& RFontDownloadManager::GetInstance() {
   static RFontDownloadManager instance;
@@ -66,14 +75,23 @@ std::u16string RFontDownloadManager::GetLocalPath(const std::u16string& font) {
 std::u16string RFontDownloadManager::GetDownloadUrl(const std::u16string& font) {
   RFontDownloadManager& manager = GetInstance();
   RMutexLock lock(manager.m_mutex);
-  const FontEntry* entry = FindFont(font);
-  return entry ? manager.m_baseUrl + entry->remotePath : u"";
+  if (FindFont(font) == nullptr) return std::u16string();
+  const Source::File* file = FindServedFile(manager.m_source, font);
+  return file ? manager.m_source.baseUrl + file->remotePath : u"";
 }
 
 std::u16string RFontDownloadManager::GetChecksum(const std::u16string& font) {
-  RMutexLock lock(GetInstance().m_mutex);
-  const FontEntry* entry = FindFont(font);
-  return entry ? entry->checksum : u"";
+  RFontDownloadManager& manager = GetInstance();
+  RMutexLock lock(manager.m_mutex);
+  const Source::File* file = FindServedFile(manager.m_source, font);
+  return file ? file->checksum : u"";
+}
+
+int32_t RFontDownloadManager::GetFaceIndex(const std::u16string& font) {
+  RFontDownloadManager& manager = GetInstance();
+  RMutexLock lock(manager.m_mutex);
+  const Source::File* file = FindServedFile(manager.m_source, font);
+  return file ? file->faceIndex : 0;
 }
 
 std::map<std::u16string, std::u16string> RFontDownloadManager::CopyLocalPathTable() {
@@ -127,10 +145,26 @@ void RFontDownloadManager::InstallLanguageFontHook() {
   RLang::SetLanguageFontPathHook(&RFontDownloadManager::GetLanguageFontPath);
 }
 
-void RFontDownloadManager::SetDownloadBaseUrl(const std::u16string& baseUrl) {
+RFontDownloadManager::Source RFontDownloadManager::SystemFontSource() {
+  return Source{kSystemFontUrl, {{kCjkFont, kSystemCjkFile, kSystemCjkChecksum, kSystemCjkFace}}};
+}
+
+RFontDownloadManager::Source RFontDownloadManager::WebFontSource(const std::u16string& baseUrl) {
+  return Source{baseUrl,
+                {{kCjkFont, u"/resources/fonts/NotoSansCJKscRegular.otf",
+                  u"cca5efc0e02fb1bf62349bd68ef30fc1", 0},
+                 {kCjkFontTrueType, u"/resources/fonts/NotoSansCJKscRegular.ttf",
+                  u"ab7815424dd7ab8ec6c5f91b3354a7c4", 0}}};
+}
+
+void RFontDownloadManager::SetDownloadSource(const Source& source) {
   RFontDownloadManager& manager = GetInstance();
   RMutexLock lock(manager.m_mutex);
-  manager.m_baseUrl = baseUrl;
+  manager.m_source = source;
+}
+
+void RFontDownloadManager::SetDownloadBaseUrl(const std::u16string& baseUrl) {
+  SetDownloadSource(WebFontSource(baseUrl));
 }
 
 void RFontDownloadManager::SetFontState(const std::u16string& font, bool inProgress) {
@@ -152,6 +186,12 @@ bool RFontDownloadManager::HasMissingFonts() const {
     if (!inProgress) return true;
   }
   return false;
+}
+
+bool RFontDownloadManager::IsFontMissing(const std::u16string& font) const {
+  RMutexLock lock(m_mutex);
+  auto it = m_fontStates.find(font);
+  return it != m_fontStates.end() && !it->second;
 }
 
 bool RFontDownloadManager::HasFontForLanguage(const std::u16string& language) const {

@@ -1,6 +1,6 @@
 #pragma once
 // PNG encoder with its own filter choice and its own deflate compressor
-// (single fixed-Huffman block), reporting to an optional job record.
+// (Huffman codes fitted to each block), reporting to an optional job record.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -23,7 +23,7 @@ PACKAGES=(
   # fonts for the asset pack
   fonts-liberation fonts-noto-core fonts-noto-cjk
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf
+  libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf libxml2-utils
   # asset pack: fonts and tools
   fonts-aenigma fonts-breip fonts-comfortaa fonts-comic-neue fonts-dancingscript fonts-ebgaramond-extra
   fonts-eurofurence fonts-havana fonts-humor-sans fonts-kaushanscript fonts-klaudia-berenika fonts-kristi

@@ -17,6 +17,8 @@ int g_receivers[2];
 RInput* Receiver(int i) { return reinterpret_cast<RInput*>(&g_receivers[i]); }
 
 TEST(RFontDownloadManager, TablesNameTheCjkFontAndItsTrueTypeVariant) {
+  // The maker's location; the default one is the system's font folder.
+  Manager::SetDownloadSource(Manager::WebFontSource(u"https://www.larkspinel.com"));
   EXPECT_EQ(Manager::GetLocalPath(kOtf), u"fonts/NotoSansCJKscRegular.otf");
   EXPECT_EQ(Manager::GetLocalPath(kTtf), u"fonts/NotoSansCJKscRegular.ttf");
   EXPECT_EQ(Manager::GetChecksum(kOtf), u"cca5efc0e02fb1bf62349bd68ef30fc1");
@@ -36,6 +38,7 @@ TEST(RFontDownloadManager, TablesNameTheCjkFontAndItsTrueTypeVariant) {
   auto table = Manager::CopyLocalPathTable();
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table.begin()->first, kOtf);  // ordinal order
+  Manager::SetDownloadSource(Manager::SystemFontSource());
 }
 
 TEST(RFontDownloadManager, LanguagesMatchWholePiecesOnly) {

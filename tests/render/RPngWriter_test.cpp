@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 #include "foundation/RStringUtils.h"
 #include "render/ImageTestUtil.h"
@@ -24,6 +27,57 @@ bool Inflate(const std::vector<uint8_t>& zlib, size_t expectedSize, std::vector<
   if (uncompress(out.data(), &size, zlib.data(), zlib.size()) != Z_OK) return false;
   out.resize(size);
   return true;
+}
+
+// Inflates with the reference library and notes the type of every deflate
+// block on the way (0 stored, 1 fixed codes, 2 dynamic codes); false when the
+// stream is invalid.
+bool InflateBlocks(const std::vector<uint8_t>& zlib, size_t expectedSize,
+                   std::vector<uint8_t>& out, std::vector<int>& types) {
+  out.assign(expectedSize + 1, 0);
+  types.clear();
+  z_stream s{};
+  if (inflateInit(&s) != Z_OK) return false;
+  s.next_in = const_cast<Bytef*>(zlib.data());
+  s.avail_in = static_cast<uInt>(zlib.size());
+  s.next_out = out.data();
+  s.avail_out = static_cast<uInt>(out.size());
+  int result;
+  while ((result = inflate(&s, Z_BLOCK)) == Z_OK) {
+    // Stopped before a block header (128; 64 once the last block has begun),
+    // which starts data_type & 7 bits before the next unread byte.
+    if ((s.data_type & 192) != 128) continue;
+    const uint64_t bit = 8 * s.total_in - (s.data_type & 7);
+    const size_t at = bit / 8;
+    const uint32_t word = zlib[at] | (at + 1 < zlib.size() ? zlib[at + 1] << 8 : 0);
+    types.push_back(static_cast<int>((word >> (bit % 8)) >> 1) & 3);
+  }
+  out.resize(s.total_out);
+  inflateEnd(&s);
+  return result == Z_STREAM_END;
+}
+
+// Random bytes drawn from a narrow, peaked distribution around 0 (wrapping
+// to 248-255), like filtered photo rows.
+std::vector<uint8_t> Residuals(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> bytes(n);
+  for (auto& b : bytes) b = static_cast<uint8_t>(__builtin_popcount(rng() & 0xFFFF) - 8);
+  return bytes;
+}
+
+// Words from a small vocabulary: text whose letters and repeats dominate.
+std::vector<uint8_t> TextLike(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"the ", "map ", "of ", "branch ", "node, ", "colour ",
+                                       "and ", "link. ", "Tarlen ", "idea ", "to ", "a "};
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> text;
+  while (text.size() < n) {
+    const char* word = kWords[rng() % std::size(kWords)];
+    text.insert(text.end(), word, word + std::strlen(word));
+  }
+  text.resize(n);
+  return text;
 }
 
 // The filter-type bytes of an encoded PNG's rows.
@@ -57,10 +111,75 @@ TEST(RPngWriter, DeflateRoundTripsThroughZlib) {
     ASSERT_GE(zlib.size(), 6u);
     EXPECT_EQ(zlib[0], 0x78);
     EXPECT_EQ(zlib[1], 0x5E);
-    EXPECT_EQ(zlib[2] & 7, 3);  // final block, fixed codes
-    ASSERT_TRUE(Inflate(zlib, input.size(), back));
+    std::vector<int> types;
+    ASSERT_TRUE(InflateBlocks(zlib, input.size(), back, types));
     EXPECT_EQ(back, input);
+    EXPECT_FALSE(types.empty());
   }
+}
+
+TEST(RPngWriter, DeflateChoosesTheSmallestBlockType) {
+  // Byte runs of random lengths, and bytes whose counts follow the Fibonacci
+  // numbers: their best code would need 16 bits, more than deflate allows.
+  std::mt19937 rng(11);
+  std::vector<uint8_t> runs;
+  while (runs.size() < 300000) {
+    const size_t length = 100 + rng() % 5000;
+    runs.insert(runs.end(), length, static_cast<uint8_t>(rng() % 4 * 60));
+  }
+  std::vector<uint8_t> fibonacci;
+  for (uint32_t k = 0, a = 1, b = 1; k < 27; ++k, b += a, a = b - a)
+    fibonacci.insert(fibonacci.end(), a, static_cast<uint8_t>(9 * k + 3));
+  std::shuffle(fibonacci.begin(), fibonacci.end(), std::mt19937(2));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> input;
+    std::vector<int> types;  // expected block types; empty: any
+    size_t minBlocks;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, {1}, 1},
+      {"1 byte", {7}, {1}, 1},
+      {"2 bytes", {7, 7}, {1}, 1},
+      {"3 bytes", {1, 2, 3}, {1}, 1},
+      {"4 bytes", {1, 1, 1, 1}, {1}, 1},
+      {"noise", ImageTest::NoiseBytes(5000, 3), {0}, 1},
+      {"long noise", ImageTest::NoiseBytes(200000, 5), {0}, 4},
+      {"text", TextLike(20000, 1), {2}, 1},
+      {"residuals", Residuals(300000, 2), {2}, 2},  // over 64 Ki symbols
+      {"runs", runs, {}, 1},
+      {"fibonacci", fibonacci, {2}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> zlib, back;
+    std::vector<int> types;
+    ASSERT_TRUE(DeflateCompress(c.input.data(), c.input.size(), zlib, 8));
+    ASSERT_TRUE(InflateBlocks(zlib, c.input.size(), back, types));
+    EXPECT_EQ(back, c.input);
+    EXPECT_GE(types.size(), c.minBlocks);
+    if (!c.types.empty()) {
+      EXPECT_EQ(types, std::vector<int>(types.size(), c.types[0]));
+    }
+  }
+}
+
+TEST(RPngWriter, DynamicCodesBeatFixedCodesOnSkewedData) {
+  // The reference library limited to fixed codes is the yardstick.
+  const auto input = Residuals(100000, 4);
+  std::vector<uint8_t> zlib;
+  ASSERT_TRUE(DeflateCompress(input.data(), input.size(), zlib, 8));
+  z_stream s{};
+  ASSERT_EQ(deflateInit2(&s, 6, Z_DEFLATED, 15, 8, Z_FIXED), Z_OK);
+  std::vector<uint8_t> fixed(deflateBound(&s, input.size()));
+  s.next_in = const_cast<Bytef*>(input.data());
+  s.avail_in = static_cast<uInt>(input.size());
+  s.next_out = fixed.data();
+  s.avail_out = static_cast<uInt>(fixed.size());
+  ASSERT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  const size_t fixedSize = s.total_out;
+  deflateEnd(&s);
+  EXPECT_LT(zlib.size() * 5, fixedSize * 4) << zlib.size() << " vs " << fixedSize;
 }
 
 TEST(RPngWriter, ImagesDecodeExactly) {

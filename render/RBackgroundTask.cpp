@@ -1,0 +1,15 @@
+#include "render/RBackgroundTask.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<RBackgroundTasks::Starter> g_starter{nullptr};
+}  // namespace
+
+void RBackgroundTasks::SetStarter(Starter starter) { g_starter.store(starter); }
+
+bool RBackgroundTasks::Start(RBackgroundTask& task) {
+  Starter starter = g_starter.load();
+  if (!starter || !task.body) return false;
+  return starter(task);
+}

@@ -1,0 +1,23 @@
+#include "render/RDpiHooks.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<float (*)(float)> g_scaleY{nullptr};
+std::atomic<float (*)(float)> g_unscaleY{nullptr};
+}  // namespace
+
+void RDpiHooks::Install(const Table& table) {
+  g_scaleY.store(table.scaleY);
+  g_unscaleY.store(table.unscaleY);
+}
+
+float RDpiHooks::ScaleY(float value) {
+  auto scale = g_scaleY.load();
+  return scale ? scale(value) : value;
+}
+
+float RDpiHooks::UnscaleY(float value) {
+  auto unscale = g_unscaleY.load();
+  return unscale ? unscale(value) : value;
+}

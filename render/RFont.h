@@ -1,0 +1,220 @@
+#pragma once
+// Font families and faces. A family (`RFont`) has four faces: regular,
+// bold, italic and bold-italic. A face (`RFont::RFontTTF`) holds one
+// TrueType or OpenType file in memory, answers glyph indices, kerning and
+// (for complex scripts) shaping, and rasterises its glyphs into alpha pages
+// at one fixed pixel height (RGlyphPage.h). A bold or italic face without
+// a file of its own is synthetic: it borrows the regular face's data and
+// thickens or slants its glyphs.
+//
+// Families live in a process-wide map by name, filled once at start-up
+// from the embedded fonts and the downloadable ones. Every face operation
+// holds the application lock "RInput::mtx" for its whole run, so faces may
+// be used from worker threads (measuring) as well as from the main thread.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+#include "foundation/RUndoRedoData.h"
+#include "render/RGlyphPage.h"
+
+struct stbtt_fontinfo;
+struct hb_font_t;
+
+// One shaped glyph of a run: the glyph and the inclusive range of the
+// characters (in the caller's numbering) its cluster covers.
+struct RTextRunGlyph {
+  uint32_t glyph = 0;
+  int32_t first = 0;
+  int32_t last = 0;
+  bool operator==(const RTextRunGlyph&) const = default;
+};
+
+class RFont {
+ public:
+  class RFontTTF;
+  class RFontStyleInfo;
+
+  static constexpr char16_t kDefaultFamily[] = u"LiberationSans";
+
+  // The faces' files are folder + "/" + name + "Regular." + extension, and
+  // likewise "Bold.", "Italic." and "BoldItalic.".
+  RFont(const std::u16string& name, const std::u16string& folder,
+        const std::u16string& extension);
+  ~RFont();
+  RFont(const RFont&) = delete;
+  RFont& operator=(const RFont&) = delete;
+
+  const std::u16string& GetName() const { return m_name; }
+  // Bold and italic give bold-italic, bold alone bold, italic alone italic.
+  RFontTTF* GetFace(bool bold, bool italic) const;
+  // Loads each face that is not loaded yet: regular, bold, italic,
+  // bold-italic.
+  void LoadFaces();
+  // Releases the page textures of the bold-italic, italic, bold and
+  // regular faces.
+  void ReleaseTextures();
+
+  // ---- The font map ----
+  // Builds the map from the embedded "Fonts/FNT/" fonts and the
+  // downloadable ones; the root folder only names the call in the log.
+  static bool EnumerateFonts(const std::u16string& rootFolder);
+  // The family registered under exactly that name, or null.
+  static RFont* Find(const std::u16string& name);
+  // A face of the family, of "LiberationSans" when the name is unknown,
+  // null when that is missing too.
+  static RFontTTF* GetFontFace(const std::u16string& name, bool bold, bool italic);
+  static RFontTTF* GetDefaultFontFace();
+  // The "LiberationSans" family, or null.
+  static RFont* GetDefaultFamily();
+  // Strips a leading "FNT/" or "TTF/" and a style suffix, then loads the
+  // family's missing faces; false for an unknown family.
+  static bool EnsureFamilyLoaded(const std::u16string& name);
+  // Releases every family's textures, destroys the families and empties
+  // the map.
+  static bool DeleteAllFamilies();
+  static const std::map<std::u16string, std::unique_ptr<RFont>>& GetFamilies();
+
+  // ---- Fallback families per Unicode range ----
+  static void InitFallbackRanges();
+  // The family that serves the code point's range, or "".
+  static std::u16string GetFallbackFamilyName(uint32_t codePoint);
+  // The family that draws a character of a run, always judged on regular
+  // faces: the run's own family ("LiberationSans" when empty or unknown),
+  // then "LiberationSans", then the range's fallback family; each only when
+  // its face loads and has a glyph for the character. Null when none does.
+  static RFont* FindFamilyForChar(uint32_t codePoint, const std::u16string& runFamily);
+
+ private:
+  std::u16string m_name;
+  // Destroyed bold-italic first, regular last: the others point to it.
+  std::unique_ptr<RFontTTF> m_regular;
+  std::unique_ptr<RFontTTF> m_bold;
+  std::unique_ptr<RFontTTF> m_italic;
+  std::unique_ptr<RFontTTF> m_boldItalic;
+};
+
+class RFont::RFontTTF {
+ public:
+  // A bold or italic face becomes synthetic when neither an embedded file
+  // nor a download exists for its path.
+  RFontTTF(const std::u16string& path, bool bold, bool italic, RFontTTF* regularFace,
+           bool needsShaping, bool rightToLeft, float resolution);
+  ~RFontTTF();
+  RFontTTF(const RFontTTF&) = delete;
+  RFontTTF& operator=(const RFontTTF&) = delete;
+
+  // Loads the face; true when it is loaded afterwards. A downloadable face
+  // whose file is missing asks for its download and stays unloaded.
+  bool _LoadInfo();
+
+  // 0 for code 0, an unloaded face or a character the font lacks.
+  int32_t GetGlyphIndex(uint32_t code);
+  // Pixels, already rounded; 0 for an unknown pair.
+  float GetKerning(int32_t left, int32_t right);
+  // Shapes a text whose first character has the index runStart and whose
+  // last has runEnd. Appends one record per glyph, in ascending character
+  // order, or descending when asked. Faces without a shaping font append
+  // nothing.
+  void ShapeText(const std::u16string& text, std::vector<RTextRunGlyph>& records,
+                 int32_t runStart, int32_t runEnd, bool descending);
+
+  // ---- Glyph pages (RGlyphPage.cpp) ----
+  // The glyph record of a character, its page built when needed. Null for
+  // an unloaded face or a character without one; the shared all-zero
+  // record for a line feed or carriage return the font lacks.
+  const RFontGlyph* GetGlyphForChar(uint32_t code);
+  const RFontGlyph* GetGlyphByIndex(int32_t index);
+  // Builds and uploads the glyph's page when needed; true when it can be
+  // drawn. Off the main thread the upload waits for the frame tick: call
+  // it there without holding the application lock.
+  bool EnsureGlyphPageTexture(int32_t index);
+  // The block's page; null when it has none.
+  const RFontGlyphPage* GetGlyphPage(int32_t block);
+  bool BuildGlyphPage(int32_t block);
+  bool UploadGlyphPage(int32_t block);
+  // Deletes every page texture; the pages come back at their next use.
+  void ReleaseTextures();
+
+  const std::u16string& GetPath() const { return m_path; }
+  bool IsLoaded() const;
+  bool IsSynthetic() const { return m_synthetic; }
+  bool NeedsShaping() const { return m_needsShaping; }
+  bool IsRightToLeft() const { return m_rightToLeft; }
+  bool HasShapingFont() const;
+  float GetResolution() const { return m_resolution; }
+  float GetBoldStrength() const { return m_boldStrength; }
+  float GetItalicShear() const { return m_italicShear; }
+  float GetScale() const;
+  float GetAscent() const;
+
+ private:
+  int32_t GlyphIndexLocked(uint32_t code);
+  const RFontGlyph* FindGlyphLocked(int32_t index) const;
+  void StoreGlyph(const RFontGlyph& glyph);
+  bool LoadSynthetic();
+  bool ReadFontData(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
+  bool ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
+  void CreateShapingFont(int32_t faceIndex);
+  bool BuildPage(int32_t block);
+  void MeasureSlots(int32_t block, std::vector<RGlyphSlot>& slots);
+  void RenderSlot(const RGlyphSlot& slot, RFontGlyphPage& page, int32_t block, bool embolden,
+                  bool shear);
+  bool UploadFromWorker(int32_t block);
+
+  std::u16string m_path;
+  float m_resolution = 0.0f;
+  float m_boldStrength = 0.0f;
+  float m_italicShear = 0.0f;
+  RFontTTF* m_regularFace = nullptr;  // set for a synthetic face only
+  bool m_synthetic = false;
+  std::unique_ptr<stbtt_fontinfo> m_info;
+  hb_font_t* m_shapingFont = nullptr;
+  bool m_needsShaping = false;
+  // Glyph indices by character, misses too: blocks of 256 characters of
+  // the Basic Multilingual Plane (-1 = not looked up yet), a map above it.
+  std::vector<std::unique_ptr<int32_t[]>> m_glyphIndexBlocks;
+  std::map<uint32_t, int32_t> m_glyphIndexCache;
+  // The records, and a direct lookup into them by glyph index.
+  std::map<int32_t, RFontGlyph> m_glyphs;
+  std::vector<const RFontGlyph*> m_glyphLookup;
+  std::map<int32_t, RFontGlyphPage> m_pages;
+  std::map<uint32_t, float> m_kerning;
+  // The whole font file; a synthetic face points at its regular face's.
+  std::unique_ptr<uint8_t[]> m_ownedData;
+  const uint8_t* m_fontData = nullptr;
+  uint64_t m_fontSize = 0;
+  float m_scale = 0.0f;
+  float m_ascent = 0.0f;
+  bool m_loaded = false;
+  bool m_rightToLeft = false;
+  uint64_t m_lastUploadTicket = 0;
+};
+
+// A text's whole style, read and applied at once by controls.
+class RFont::RFontStyleInfo : public RUndoRedoData {
+ public:
+  RFontStyleInfo() = default;
+  RFontStyleInfo(RFontStyleInfo&& other) noexcept;
+  ~RFontStyleInfo() override = default;
+
+  std::u16string fontName = RFont::kDefaultFamily;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  RColorRGBA color{255, 255, 255, 254};
+  int32_t alignment = 0;  // handed to a text layout's alignment setter
+  float height = 20.0f;   // pixels
+};
+
+// Removes one trailing style word, the first that matches of "Regular",
+// "BoldItalic", "Bold" and "Italic"; false when the name has none.
+bool StripFontStyleSuffix(std::u16string& name);
+
+// Direction class for paragraph direction detection: 0 neutral, 1
+// left-to-right (digits included), 2 right-to-left.
+int32_t GetBidiClass(uint32_t codePoint);

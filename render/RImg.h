@@ -1,0 +1,62 @@
+#pragma once
+// The image module: headers and pixels of image files, embedded assets and
+// memory buffers, decoded with stb_image. Files are turned upright by their
+// EXIF orientation; images whose longer side exceeds the limit are reduced.
+// Pixel buffers handed out are allocated with the C allocator (release them
+// with free()); rows run top to bottom without gaps.
+#include <cstdint>
+#include <string>
+
+#include "foundation/RProcessInterface.h"
+
+namespace RImg {
+
+// The longer side of images that become textures.
+constexpr uint32_t kMaxTextureSide = 1024;
+
+// Header of an image file: size and pixel type. A grey file reports the
+// type it is loaded as (RGB, or RGBA with alpha) so it does not show as a
+// mask. True when both sizes are above 0.
+bool LoadImageFileInfo(const std::u16string& path, int32_t& width, int32_t& height,
+                       int32_t& pixelType);
+// Header of an embedded image (a mask for a one-channel asset).
+bool LoadImageFileInfoFromAsset(const std::u16string& assetName, int32_t& width,
+                                int32_t& height, int32_t& pixelType);
+// Header of an image in memory; false for no buffer or size 0.
+bool LoadImageInfoFromMemory(const uint8_t* buffer, uint64_t size, int32_t& width,
+                             int32_t& height, int32_t& pixelType);
+
+// Decodes a file, turns it upright and reduces it so that its longer side
+// is at most maxSide (each side stays at least 1 pixel). Returns the pixels
+// (caller frees) or null; width, height, channels and pixelType receive the
+// final values, reduced whether it was made smaller.
+uint8_t* LoadImageFileInfoGraphicMemory(const std::u16string& path, int32_t& width,
+                                        int32_t& height, int32_t& channels,
+                                        int32_t& pixelType, RProcessInterface::Key job,
+                                        bool& reduced, uint32_t maxSide);
+
+// Decodes an image in memory (no EXIF orientation), reduces it to at most
+// kMaxTextureSide and uploads it into textureSlot. The pixels are kept for
+// the caller only when both pixelsOut and sizeOut are given; off the main
+// thread without them the call returns false at once. Optional outputs may
+// be null. Returns the upload's result.
+bool LoadImageMemoryIntoGraphicMemory(const uint8_t* buffer, uint64_t size, uint32_t* textureSlot,
+                                      int32_t* width, int32_t* height, bool* hasTransparency,
+                                      RProcessInterface::Key job, bool* reduced,
+                                      uint8_t** pixelsOut, uint64_t* sizeOut);
+// The same for an embedded image.
+bool LoadImageAssetIntoGraphicMemory(const std::u16string& assetName, uint32_t* textureSlot,
+                                     int32_t* width, int32_t* height, bool* hasTransparency,
+                                     RProcessInterface::Key job, uint8_t** pixelsOut,
+                                     uint64_t* sizeOut);
+
+// The new size of an image whose longer side is cut to maxSide: each side
+// scaled in single precision, rounded half away from zero, at least 1.
+void ReducedSize(int32_t width, int32_t height, uint32_t maxSide, int32_t& newWidth,
+                 int32_t& newHeight);
+
+}  // namespace RImg
+
+// True only for 4 channels when some pixel's alpha is below 255.
+bool ImageHasTransparency(const uint8_t* pixels, int32_t width, int32_t height,
+                          int32_t channels);

@@ -1,0 +1,213 @@
+#pragma once
+// Run maps: an ordered map from a character position (UTF-16 code units) to
+// the value that holds from there on. The value in effect at p is that of
+// the entry with the greatest key at or below p, else the caller's default.
+// Positions are never compared with a text length; callers clamp.
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+
+template <typename T>
+using RRunMap = std::map<uint32_t, T>;
+
+// Position arithmetic saturates: a run can never wrap around to the start.
+inline uint32_t RunPosAdd(uint64_t a, uint64_t b) {
+  const uint64_t sum = a + b;
+  return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                     : static_cast<uint32_t>(sum);
+}
+
+template <typename T>
+const T& GetRunValueAt(const RRunMap<T>& map, uint32_t pos, const T& def) {
+  auto it = map.upper_bound(pos);
+  if (it == map.begin()) return def;
+  return std::prev(it)->second;
+}
+
+// `next` is the key of the first entry after pos, or -1 when there is none.
+template <typename T>
+const T& GetRunValueAndNext(const RRunMap<T>& map, uint32_t pos, const T& def, int64_t& next) {
+  auto it = map.upper_bound(pos);
+  next = it == map.end() ? -1 : static_cast<int64_t>(it->first);
+  if (it == map.begin()) return def;
+  return std::prev(it)->second;
+}
+
+// Removes every entry equal to the last surviving one before it. The first
+// entry always survives, even when it equals the default.
+template <typename T>
+void MergeEqualRuns(RRunMap<T>& map) {
+  auto kept = map.begin();
+  if (kept == map.end()) return;
+  for (auto it = std::next(kept); it != map.end();) {
+    if (it->second == kept->second) {
+      it = map.erase(it);
+    } else {
+      kept = it++;
+    }
+  }
+}
+
+// Erases the keys k with from <= k < to (as iterators); true when any.
+template <typename T>
+bool EraseRunRange(RRunMap<T>& map, typename RRunMap<T>::iterator from,
+                   typename RRunMap<T>::iterator to) {
+  if (from == to) return false;
+  map.erase(from, to);
+  return true;
+}
+
+// The range rule: v over [start, start + length); the run that was in
+// effect at the end resumes there.
+template <typename T>
+bool SetRunRange(RRunMap<T>& map, const T& value, uint32_t start, uint32_t length,
+                 const T& def) {
+  if (length == 0) return false;
+  const uint32_t end = RunPosAdd(start, length);
+  const T old = GetRunValueAt(map, end, def);
+  bool changed = false;
+  auto at = map.find(start);
+  if (at == map.end() || !(at->second == value)) {
+    map[start] = value;
+    changed = true;
+  }
+  if (!(value == old) && map.find(end) == map.end()) {
+    map[end] = old;
+    changed = true;
+  }
+  if (EraseRunRange(map, map.upper_bound(start), map.lower_bound(end))) changed = true;
+  if (!changed) return false;
+  MergeEqualRuns(map);
+  return true;
+}
+
+// The from rule: v from start to the end of the text.
+template <typename T>
+bool SetRunFrom(RRunMap<T>& map, const T& value, uint32_t start) {
+  bool changed = false;
+  auto at = map.find(start);
+  if (at == map.end() || !(at->second == value)) {
+    map[start] = value;
+    changed = true;
+  }
+  if (EraseRunRange(map, map.upper_bound(start), map.end())) changed = true;
+  if (!changed) return false;
+  if (map.size() >= 2) {
+    auto last = std::prev(map.end());
+    if (last->second == std::prev(last)->second) map.erase(last);
+  }
+  return true;
+}
+
+inline bool SetRunBool(RRunMap<bool>& map, bool value, uint32_t start, uint32_t length,
+                       bool def) {
+  return SetRunRange(map, value, start, length, def);
+}
+inline bool SetRunInt(RRunMap<RColorRGBA>& map, const RColorRGBA& value, uint32_t start,
+                      uint32_t length, const RColorRGBA& def) {
+  return SetRunRange(map, value, start, length, def);
+}
+inline bool SetRunFloat(RRunMap<float>& map, float value, uint32_t start, uint32_t length,
+                        float def) {
+  return SetRunRange(map, value, start, length, def);
+}
+inline bool SetRunString(RRunMap<std::u16string>& map, const std::u16string& value,
+                         uint32_t start, uint32_t length, const std::u16string& def) {
+  return SetRunRange(map, value, start, length, def);
+}
+inline bool SetRunBoolFrom(RRunMap<bool>& map, bool value, uint32_t start) {
+  return SetRunFrom(map, value, start);
+}
+inline bool SetRunIntFrom(RRunMap<RColorRGBA>& map, const RColorRGBA& value, uint32_t start) {
+  return SetRunFrom(map, value, start);
+}
+inline bool SetRunStringFrom(RRunMap<std::u16string>& map, const std::u16string& value,
+                             uint32_t start) {
+  return SetRunFrom(map, value, start);
+}
+
+// Copies src (keys relative to start) over [start, end]; the value that was
+// in effect at end resumes there.
+template <typename T>
+bool ApplyRuns(const RRunMap<T>& src, RRunMap<T>& dst, uint32_t start, uint32_t end,
+               const T& def, bool skipFirst) {
+  if (src.empty()) return false;
+  const T old = GetRunValueAt(dst, end, def);
+  bool changed = EraseRunRange(dst, dst.upper_bound(start), dst.upper_bound(end));
+  for (auto it = skipFirst ? std::next(src.begin()) : src.begin(); it != src.end(); ++it) {
+    dst[RunPosAdd(start, it->first)] = it->second;
+    changed = true;
+  }
+  if (!(GetRunValueAt(dst, end, def) == old)) {
+    dst[end] = old;
+    changed = true;
+  } else if (!changed) {
+    return false;
+  }
+  MergeEqualRuns(dst);
+  return true;
+}
+
+// Replaces everything after start by src (keys relative to start).
+template <typename T>
+bool ApplyRunsFrom(const RRunMap<T>& src, RRunMap<T>& dst, uint32_t start, bool skipFirst) {
+  if (src.empty()) return false;
+  bool changed = EraseRunRange(dst, dst.upper_bound(start), dst.end());
+  for (auto it = skipFirst ? std::next(src.begin()) : src.begin(); it != src.end(); ++it) {
+    dst[RunPosAdd(start, it->first)] = it->second;
+    changed = true;
+  }
+  if (!changed) return false;
+  MergeEqualRuns(dst);
+  return true;
+}
+
+// The runs after count characters at start were deleted. The run that
+// continues after the deleted characters survives; a run that would merely
+// repeat the one before the deletion does not.
+template <typename T>
+void ShiftRunsForDelete(RRunMap<T>& map, uint32_t start, uint32_t count) {
+  if (map.empty() || count == 0) return;
+  const uint64_t end = static_cast<uint64_t>(start) + count;
+  std::vector<std::pair<uint32_t, T>> aside;
+  auto effective = map.upper_bound(RunPosAdd(end, 0));
+  if (effective != map.begin()) {
+    --effective;
+    if (effective->first != end) aside.emplace_back(start, effective->second);
+  }
+  for (auto it = map.lower_bound(RunPosAdd(end, 0)); it != map.end(); ++it) {
+    if (it->first >= end) aside.emplace_back(static_cast<uint32_t>(it->first - count), it->second);
+  }
+  map.erase(map.lower_bound(start), map.end());
+  if (aside.empty()) return;
+  size_t first = 0;
+  if (!map.empty() && std::prev(map.end())->second == aside.front().second) first = 1;
+  for (size_t i = first; i < aside.size(); ++i) map.insert_or_assign(aside[i].first, aside[i].second);
+}
+
+// The runs after count characters were inserted at pos. A run starting at 0
+// never moves; text inserted at the start of a later run continues the run
+// before it.
+template <typename T>
+void ShiftRunsForInsert(RRunMap<T>& map, uint32_t pos, uint32_t count) {
+  if (count == 0) return;
+  const uint32_t from = pos < 1 ? 1 : pos;
+  std::vector<typename RRunMap<T>::node_type> moved;
+  while (true) {
+    auto it = map.lower_bound(from);
+    if (it == map.end()) break;
+    moved.push_back(map.extract(it));
+  }
+  for (auto& node : moved) {
+    node.key() = RunPosAdd(node.key(), count);
+    auto result = map.insert(std::move(node));
+    // Only saturated keys collide; the later run wins.
+    if (!result.inserted) result.position->second = std::move(result.node.mapped());
+  }
+}

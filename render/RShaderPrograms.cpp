@@ -1,0 +1,195 @@
+#include "render/RShaderPrograms.h"
+
+#include <vector>
+
+#include "foundation/RMutex.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+
+namespace {
+
+RShaderProgram g_programs[RShaderPrograms::Count];
+GLuint g_defaultTexCoordBuffer = 0;
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// One name to look up: a uniform or an attribute, and where its location goes.
+struct Lookup {
+  const char* name;
+  bool attribute;
+  int32_t RShaderProgram::*slot;
+};
+
+#define U(name) Lookup{#name, false, &RShaderProgram::name}
+#define A(name) Lookup{#name, true, &RShaderProgram::name}
+
+// The names of each program in lookup order.
+const std::vector<Lookup>& LookupsOf(RShaderPrograms::Index index) {
+  static const std::vector<Lookup> kTables[RShaderPrograms::Count] = {
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), A(v2TexCoordIn0),
+       U(v4DiffuseIn)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position), A(v2TexCoordIn0),
+       U(v4DiffuseIn)},
+      {U(v4OffsetIn), U(fTexColorAlphaIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position),
+       A(v2TexCoordIn0), A(v3TexColorRGBIn)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn),
+       U(v4WidthSpec)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn), A(fLineLen),
+       U(v4DashSpec), U(v4WidthSpec)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn)},
+  };
+  return kTables[index];
+}
+
+#undef U
+#undef A
+
+// Reads and drops a log: it is never shown or stored.
+void DiscardShaderLog(GLuint shader) {
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 0) return;
+  std::string log(static_cast<size_t>(length), '\0');
+  glGetShaderInfoLog(shader, length, nullptr, log.data());
+  LogMessage("Main_CompileShader failed: %s", log.c_str());
+}
+
+void DiscardProgramLog(GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 0) return;
+  std::string log(static_cast<size_t>(length), '\0');
+  glGetProgramInfoLog(program, length, nullptr, log.data());
+  LogMessage("Main_BuildShaderProgram link failed: %s", log.c_str());
+}
+
+bool LookUpNames(RShaderPrograms::Index index, RShaderProgram& program) {
+  for (const Lookup& lookup : LookupsOf(index)) {
+    const GLint location = lookup.attribute ? glGetAttribLocation(program.program, lookup.name)
+                                            : glGetUniformLocation(program.program, lookup.name);
+    program.*lookup.slot = location;
+    if (location == -1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RShaderProgram& RShaderPrograms::Get(Index index) { return g_programs[index]; }
+
+uint32_t RShaderPrograms::DefaultTexCoordBuffer() { return g_defaultTexCoordBuffer; }
+
+bool RShaderPrograms::CreateDefaultTexCoordBuffer() {
+  if (g_defaultTexCoordBuffer != 0) return true;
+  static const float kCorners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+  glGenBuffers(1, &g_defaultTexCoordBuffer);
+  if (g_defaultTexCoordBuffer == 0) return false;
+  glBindBuffer(GL_ARRAY_BUFFER, g_defaultTexCoordBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(kCorners), kCorners, GL_DYNAMIC_DRAW);
+  return true;
+}
+
+std::string RShaderPrograms::RewriteSource(const std::string& source, bool vertex) {
+  std::string text = source;
+  ReplaceAll(text, "texture(", "texture2D(");
+  if (vertex) {
+    ReplaceAll(text, "in ", "attribute ");
+    ReplaceAll(text, "out ", "varying ");
+  } else {
+    ReplaceAll(text, "in ", "varying ");
+  }
+  ReplaceAll(text, "out vec4 fragColour;\n", "");
+  ReplaceAll(text, "fragColour", "gl_FragColor");
+  ReplaceAll(text, "#version 150", "");
+  return text;
+}
+
+uint32_t Main_CompileShader(uint32_t shaderType, const std::string& source) {
+  const GLuint shader = glCreateShader(shaderType);
+  if (shader == 0) return 0;
+  const std::string text = RShaderPrograms::RewriteSource(source, shaderType == GL_VERTEX_SHADER);
+  const char* sources[1] = {text.c_str()};
+  glShaderSource(shader, 1, sources, nullptr);
+  glCompileShader(shader);
+  GLint status = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  if (status != GL_TRUE) {
+    DiscardShaderLog(shader);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+uint32_t Main_BuildShaderProgram(const std::string& vertexSource,
+                                 const std::string& fragmentSource) {
+  const GLuint vertex = Main_CompileShader(GL_VERTEX_SHADER, vertexSource);
+  if (vertex == 0) return 0;
+  const GLuint fragment = Main_CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  if (fragment == 0) {
+    glDeleteShader(vertex);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  if (program == 0) {
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    return 0;
+  }
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  // Flagged for deletion: they go with the program.
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  glLinkProgram(program);
+  GLint status = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &status);
+  if (status != GL_TRUE) {
+    DiscardProgramLog(program);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+bool Main_CreateShaderPrograms() {
+  for (int i = 0; i < RShaderPrograms::Count; ++i) {
+    const auto index = static_cast<RShaderPrograms::Index>(i);
+    RShaderProgram& program = g_programs[i];
+    if (program.program != 0) continue;
+    const uint32_t handle = Main_BuildShaderProgram(RShaderPrograms::VertexSource(index),
+                                                    RShaderPrograms::FragmentSource(index));
+    if (handle == 0) return false;
+    RShaderProgram built;
+    built.program = handle;
+    glUseProgram(handle);
+    if (!LookUpNames(index, built)) {
+      // A program that lacks a name is useless: drop it so a later call
+      // builds it again rather than drawing with a missing location.
+      glUseProgram(0);
+      glDeleteProgram(handle);
+      return false;
+    }
+    program = built;
+  }
+  return true;
+}
+
+void UpdateShaderViewUnits() {
+  const float unitX = RGLCaps::GetShaderUnitX();
+  const float unitY = RGLCaps::GetShaderUnitY();
+  for (const RShaderProgram& program : g_programs) {
+    if (program.program == 0) continue;
+    glUseProgram(program.program);
+    glUniform1f(program.fUnitX, unitX);
+    glUniform1f(program.fUnitY, unitY);
+  }
+  glUseProgram(g_programs[RShaderPrograms::ShaderTextured].program);
+}

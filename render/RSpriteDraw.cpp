@@ -1,0 +1,91 @@
+// The base sprite's drawing (main thread) and the kind-preserving copy.
+#include "render/RAnimation.h"
+#include "render/RBitmap.h"
+#include "render/RGLHeaders.h"
+#include "render/RSprite.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpritePath.h"
+#include "render/RSpritePathAdvance.h"
+#include "foundation/RAppClock.h"
+
+namespace {
+
+// Makes the buffer when it is none; false when GL yields none.
+bool EnsureBuffer(uint32_t& buffer) {
+  if (buffer == kNoBuffer) {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    if (name == 0) return false;
+    buffer = name;
+  }
+  return buffer != kNoBuffer;
+}
+
+}  // namespace
+
+void RSprite::UpdateVertexBuffer() {
+  if (!bDirty) return;
+  if (!EnsureBuffer(uPositionBuffer)) return;
+  float positions[8];
+  ComputeQuadPositions(positions);
+  glBindBuffer(GL_ARRAY_BUFFER, uPositionBuffer);
+  iPositionBufferSize = 32;
+  glBufferData(GL_ARRAY_BUFFER, 32, positions, GL_DYNAMIC_DRAW);
+  bDirty = false;
+
+  if (!NeedsOwnTexCoords()) {
+    ReleaseTexCoordBuffer();
+    return;
+  }
+  if (!EnsureBuffer(uTexCoordBuffer)) return;
+  float coords[8];
+  ComputeTexCoords(coords);
+  glBindBuffer(GL_ARRAY_BUFFER, uTexCoordBuffer);
+  iTexCoordBufferSize = 32;
+  glBufferData(GL_ARRAY_BUFFER, 32, coords, GL_DYNAMIC_DRAW);
+}
+
+void RSprite::Draw(const RRectF& origin, float scale) {
+  UpdateAlpha();
+  if (!HasTexture() || !IsDrawn()) return;
+
+  if (pAnimation && pAnimation->columns * pAnimation->rows > 1) {
+    const int64_t clock = RAppClock::GetFrameTime();
+    if (clock > tNextFrameTime) {
+      if (++iFrame >= pAnimation->columns * pAnimation->rows) iFrame = 0;
+      tNextFrameTime = clock + pAnimation->frameDuration;
+      bDirty = true;
+    }
+  } else if (pImage) {
+    iFrame = 0;
+  }
+
+  UpdateVertexBuffer();
+  if (uPositionBuffer == kNoBuffer) return;
+  cDiffuse.a = AlphaInEffect();
+  BeginTexturedQuadProgram(origin, scale, cDiffuse);
+  const uint32_t texture = pAnimation ? pAnimation->textureId
+                           : pImage   ? pImage->GetTextureId()
+                                      : kNoTexture;
+  if (pAnimation || pImage) DrawTexturedQuad(uPositionBuffer, uTexCoordBuffer, 0, texture);
+  EndTexturedQuadProgram();
+}
+
+RSprite* RSprite::CreateCopy() const {
+  if (Is9PcComposite() || IsScatterPlot() || IsGrid()) return CreateKindCopy();
+  if (IsPathAdvance()) {
+    auto* copy = new RSpritePathAdvance();
+    copy->Assign(static_cast<const RSpritePathAdvance&>(*this));
+    copy->MarkRebuild();
+    return copy;
+  }
+  if (IsPath()) {
+    auto* copy = new RSpritePath();
+    copy->Assign(static_cast<const RSpritePath&>(*this));
+    return copy;
+  }
+  if (IsSnapShot() || IsTextSingleline()) return CreateKindCopy();
+  auto* copy = new RSprite();
+  copy->Assign(*this);
+  return copy;
+}

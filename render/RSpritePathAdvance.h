@@ -1,0 +1,86 @@
+#pragma once
+// RSpritePathAdvance draws a path as a thick line with soft edges (map
+// connections, outlines, shadows): a triangle strip of two vertices per
+// point whose third coordinate is a signed distance from the centre line,
+// which the anti-aliased line program turns into coverage. It supports a
+// width tapering from the first to the last point, a one-sided shadow band,
+// a double line and a dash pattern, and turns its strip into a closed
+// outline polygon for SVG and PDF.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/RSpritePath.h"
+
+// One strip vertex: position and the signed distance value for the shader.
+struct RStripVertex {
+  float x = 0;
+  float y = 0;
+  float d = 0;
+  bool operator==(const RStripVertex&) const = default;
+};
+
+class RSpritePathAdvance : public RSpritePath {
+ public:
+  // The mitre is limited to this many times the width.
+  static constexpr float kMitreLimit = 4.0f;
+  // The soft edge of a line in pixels; a shadow band starts this far inside
+  // its line width.
+  static constexpr float kFringeWidth = 2.5f;
+
+  RSpritePathAdvance();
+  RSpritePathAdvance(const RSpritePathAdvance& other);
+  RSpritePathAdvance& operator=(const RSpritePathAdvance& other);
+  ~RSpritePathAdvance() override;
+
+  bool IsPath() const override { return false; }
+  bool IsPathAdvance() const override { return true; }
+
+  void Draw(const RRectF& origin, float scale) override;
+  // The path's output; a dashed path's element also gets "stroke-dasharray".
+  void ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) override;
+  void UpdateVertexBuffer() override;
+  RXMLTag* SaveXml(bool withPoints) const override;
+  bool LoadXml(const RXMLTag* tag, bool withPoints) override;
+  // Bounds, then the strip vertices (and path lengths when dashed).
+  void RebuildGeometry() override;
+
+  // Copies strip, lengths, dash, widths and flags, then the path part.
+  RSpritePathAdvance& Assign(const RSpritePathAdvance& other);
+  // Clears strip and lengths; dash (0, 0) and widths -1; with resetFlags
+  // the shadow and double-line flags too; then the path's Clear.
+  void ClearPath(bool resetFlags);
+  // The closed outline of the strip: the A side forward, the B side back.
+  // Fewer than 4 strip vertices leave `points` as it was.
+  void BuildOutline(std::vector<RPointF>& points);
+  // "M x y L x y ... Z" of the outline, offset by (left, top) and divided
+  // by the scale; empty when there is no outline.
+  void BuildSvgPathData(float top, float left, float scale, std::u16string& text);
+  // The outline filled with the line colour (and stroked) on the page.
+  void ExportOutlinePdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
+                        RPdfPage* page);
+
+  bool IsTapered() const { return fLineWidthS > -0.1f; }
+  bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
+  const std::vector<RStripVertex>& GetStripVertices() const { return vecStrip; }
+  const std::vector<float>& GetPathLengths() const { return vecPathLengths; }
+
+  // ---- The record ----
+  // Start and end widths; -1 when the line is not tapered.
+  float fLineWidthS = -1.0f;
+  float fLineWidthE = -1.0f;
+  // (dash length, gap length); dashed when the dash is above 1.
+  RPointF ptDashedLineSpec{0, 0};
+  // The line is a soft band on one side of the points.
+  bool bPathIsShadow = false;
+  // A transparent hairline down the middle.
+  bool bDoubleLine = false;
+  // The drawn width ignores the zoom.
+  bool bZoomIndependentWidth = true;
+  std::vector<RStripVertex> vecStrip;
+  std::vector<float> vecPathLengths;  // two per point, only when dashed
+  uint32_t uStripBuffer = kNoBuffer;
+  int32_t iStripBufferSize = 0;
+  uint32_t uLengthBuffer = kNoBuffer;
+  int32_t iLengthBufferSize = 0;
+};

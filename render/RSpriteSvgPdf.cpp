@@ -1,0 +1,291 @@
+// SVG and PDF output of the base sprite (an image element or a picture on
+// the page) and of the path sprites (a path or polygon element, or a filled
+// and stroked path on the page).
+#include "render/RSpriteSvgPdf.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "render/RAnimation.h"
+#include "render/RBitmap.h"
+#include "render/RPngWriter.h"
+#include "render/RSpritePath.h"
+
+#include <stb/stb_image.h>
+
+static_assert(std::is_same_v<HPDF_Doc, RPdfDoc>, "RPdfDoc is libharu's document handle");
+static_assert(std::is_same_v<HPDF_Page, RPdfPage>, "RPdfPage is libharu's page handle");
+
+namespace {
+
+const RColorRGBA kWhite{255, 255, 255, 255};
+const char16_t kPngPrefix[] = u"data:image/png;base64,";
+
+std::u16string LowerExtension(const std::u16string& path) {
+  std::u16string extension = RFile::GetExtension(path);
+  for (char16_t& c : extension) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return extension;
+}
+
+bool IsJpegExtension(const std::u16string& extension) {
+  return extension == u"jpg" || extension == u"jpeg" || extension == u"jfif" ||
+         extension == u"jpe";
+}
+
+std::string Utf8Path(const std::u16string& path) { return RStringUtils::ToUTF8(path); }
+
+RColorRGBA WithAlpha(RColorRGBA colour, uint8_t alpha) {
+  colour.a = alpha;
+  return colour;
+}
+
+// The embedded picture of the sprite's animation: the whole sheet.
+std::u16string AssetNameOf(const RSprite& sprite) {
+  const RAnimationSequence* sequence = sprite.GetAnimation();
+  if (sequence && !sequence->assetPath.empty()) return sequence->assetPath;
+  return sprite.GetAnimationPath();
+}
+
+}  // namespace
+
+std::u16string PdfImageCacheKey(const RSprite& sprite) {
+  return sprite.GetAnimationPath() + sprite.cDiffuse.ToHexString(u"0x", true);
+}
+
+std::u16string SvgDataUrlPrefix(const std::u16string& path) {
+  const std::u16string extension = LowerExtension(path);
+  if (extension == u"png") return kPngPrefix;
+  if (IsJpegExtension(extension)) return u"data:image/jpeg;base64,";
+  return u"data:application/octet-stream;base64,";
+}
+
+bool TintAssetToPng(const std::u16string& assetName, const RColorRGBA& colour,
+                    std::vector<uint8_t>& png) {
+  std::unique_ptr<uint8_t[]> data;
+  uint64_t size = 0;
+  if (!RFile::ReadAssetData(assetName, data, size) || size == 0 || size > INT32_MAX) return false;
+  int width = 0, height = 0, channels = 0;
+  uint8_t* pixels = stbi_load_from_memory(data.get(), static_cast<int>(size), &width, &height,
+                                          &channels, 4);
+  if (!pixels) return false;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* pixel = pixels + 4 * i;
+    pixel[0] = static_cast<uint8_t>(pixel[0] * colour.r / 255);
+    pixel[1] = static_cast<uint8_t>(pixel[1] * colour.g / 255);
+    pixel[2] = static_cast<uint8_t>(pixel[2] * colour.b / 255);
+  }
+  const bool encoded = EncodePngToMemory(pixels, 0, width, height, 4, png);
+  free(pixels);
+  return encoded;
+}
+
+// ---- Base sprite ----
+
+void RSprite::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
+  if (!IsVisible() || !parent) return;
+  auto* image = new RXMLTag(u"image");
+  image->SetAttribute(u"x", FloatToWString(SvgX(fX, origin, scale)));
+  image->SetAttribute(u"y", FloatToWString(SvgY(fY, origin, scale)));
+  image->SetAttribute(u"width", FloatToWString(GetWidth() / scale));
+  image->SetAttribute(u"height", FloatToWString(GetHeight() / scale));
+  image->SetAttribute(u"preserveAspectRatio", u"none");
+
+  if (pImage && RImg::RBitmap::IsRegistered(pImage)) {
+    const std::u16string path = pImage->GetName();
+    std::u16string href = SvgDataUrlPrefix(path);
+    uint64_t size = 0;
+    if (std::unique_ptr<uint8_t[]> bytes = RFile::ReadFileData(path, size)) {
+      std::u16string base64;
+      RStringUtils::Base64EncodeW(bytes.get(), static_cast<size_t>(size), base64);
+      href += base64;
+    }
+    image->SetAttribute(u"xlink:href", href);
+  } else if (pAnimationGroup && pAnimation) {
+    const std::u16string asset = AssetNameOf(*this);
+    if (cDiffuse == kWhite) {
+      std::u16string href = kPngPrefix;
+      RFile::ReadAssetBase64(asset, href);
+      image->SetAttribute(u"xlink:href", href);
+    } else {
+      std::vector<uint8_t> png;
+      if (TintAssetToPng(asset, cDiffuse, png)) {
+        std::u16string base64;
+        RStringUtils::Base64EncodeW(png.data(), png.size(), base64);
+        image->SetAttribute(u"xlink:href", kPngPrefix + base64);
+      }
+    }
+  }
+  parent->AddChild(image);
+}
+
+void RSprite::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
+                        RPdfPage* page) {
+  if (!IsVisible() || !doc || !*doc || !page || !*page) return;
+  const float pageHeight = HPDF_Page_GetHeight(*page);
+  const float x = SvgX(fX, origin, scale);
+  const float top = pageHeight - SvgY(fY, origin, scale);
+  const float w = GetWidth() / scale;
+  const float h = GetHeight() / scale;
+
+  HPDF_Image picture = nullptr;
+  if (pImage && RImg::RBitmap::IsRegistered(pImage)) {
+    const std::u16string path = pImage->GetName();
+    const std::u16string extension = LowerExtension(path);
+    if (extension == u"png") {
+      picture = HPDF_LoadPngImageFromFile(*doc, Utf8Path(path).c_str());
+    } else if (IsJpegExtension(extension)) {
+      picture = HPDF_LoadJpegImageFromFile(*doc, Utf8Path(path).c_str());
+    } else {
+      return;
+    }
+  } else if (pAnimationGroup && pAnimation) {
+    RPdfImageCache local;
+    RPdfImageCache& images = cache ? *cache : local;
+    const std::u16string key = PdfImageCacheKey(*this);
+    auto found = images.images.find(key);
+    if (found == images.images.end()) {
+      const std::u16string asset = AssetNameOf(*this);
+      std::vector<uint8_t> bytes;
+      std::unique_ptr<uint8_t[]> data;
+      uint64_t size = 0;
+      if (RFile::ReadAssetData(asset, data, size) && data) {
+        bytes.assign(data.get(), data.get() + size);
+      }
+      std::vector<uint8_t> tinted;
+      // Untinted bytes serve when the tinting fails.
+      if (!(cDiffuse == kWhite) && TintAssetToPng(asset, cDiffuse, tinted)) {
+        bytes.swap(tinted);
+      }
+      found = images.images.emplace(key, std::move(bytes)).first;
+    }
+    const std::vector<uint8_t>& png = found->second;
+    if (!png.empty()) {
+      picture = HPDF_LoadPngImageFromMem(*doc, png.data(), static_cast<HPDF_UINT>(png.size()));
+    }
+  } else {
+    return;
+  }
+  if (picture) {
+    HPDF_Page_DrawImage(*page, picture, x, top - h, w, h);
+  } else {
+    HPDF_ResetError(*doc);
+  }
+}
+
+// ---- Path sprite ----
+
+void RSpritePath::AddSvgPaint(RXMLTag* tag, float scale) const {
+  if (bDrawLine || IsPathAdvance()) {
+    tag->SetAttribute(u"stroke", WithAlpha(cLineColor, std::min(uTargetAlpha, cLineColor.a))
+                                     .ToCSSString(true));
+    // Lengths are divided by the scale, like the coordinates.
+    tag->SetAttribute(u"stroke-width", FloatToWString(fLineWidth / scale));
+  } else {
+    tag->SetAttribute(u"stroke", u"none");
+  }
+  if (bFill) {
+    tag->SetAttribute(u"fill", WithAlpha(cFillColor, std::min(uTargetAlpha, cFillColor.a))
+                                   .ToCSSString(true));
+  } else {
+    tag->SetAttribute(u"fill", u"none");
+  }
+}
+
+RXMLTag* RSpritePath::BuildSvgPath(const RRectF& origin, float scale) const {
+  auto* tag = new RXMLTag(u"path");
+  if (vecPoints.size() < 2) return tag;
+  const RPointF& first = vecPoints.front();
+  std::u16string d = u"M" + FloatToWString(SvgX(first.x, origin, scale)) + u" " +
+                     FloatToWString(SvgY(first.y, origin, scale));
+  for (const RPointF& p : vecPoints) {
+    d += u" L" + FloatToWString(SvgX(p.x, origin, scale)) + u" " +
+         FloatToWString(SvgY(p.y, origin, scale));
+  }
+  tag->SetAttribute(u"d", d);
+  AddSvgPaint(tag, scale);
+  return tag;
+}
+
+RXMLTag* RSpritePath::BuildSvgPolygon(const RRectF& origin, float scale) const {
+  auto* tag = new RXMLTag(u"polygon");
+  if (vecPoints.size() < 2) return tag;
+  const RPointF& first = vecPoints.front();
+  std::u16string points = FloatToWString(SvgX(first.x, origin, scale)) + u"," +
+                          FloatToWString(SvgY(first.y, origin, scale));
+  for (const RPointF& p : vecPoints) {
+    points += u" " + FloatToWString(SvgX(p.x, origin, scale)) + u"," +
+              FloatToWString(SvgY(p.y, origin, scale));
+  }
+  tag->SetAttribute(u"points", points);
+  AddSvgPaint(tag, scale);
+  return tag;
+}
+
+void RSpritePath::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
+  if (!IsVisible() || !parent) return;
+  const bool closed = vecPoints.size() >= 2 && vecPoints.front() == vecPoints.back();
+  parent->AddChild(closed ? BuildSvgPolygon(origin, scale) : BuildSvgPath(origin, scale));
+}
+
+void RSpritePath::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache,
+                            RPdfDoc* doc, RPdfPage* page) {
+  if (!IsVisible()) return;
+  DrawPdf(origin, scale, cache, doc, page, false);
+}
+
+void RSpritePath::DrawPdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
+                          RPdfPage* page, bool fillWithLineColour) {
+  DrawPdfPoints(origin, scale, cache, doc, page, vecPoints, fillWithLineColour);
+}
+
+void RSpritePath::DrawPdfPoints(const RRectF& origin, float scale, RPdfImageCache*, RPdfDoc* doc,
+                                RPdfPage* page, const std::vector<RPointF>& points,
+                                bool fillWithLineColour) {
+  if (points.size() < 2 || !doc || !*doc || !page || !*page) return;
+  HPDF_Page target = *page;
+  const float pageHeight = HPDF_Page_GetHeight(target);
+  auto trace = [&] {
+    HPDF_Page_MoveTo(target, SvgX(points.front().x, origin, scale),
+                     pageHeight - SvgY(points.front().y, origin, scale));
+    for (const RPointF& p : points) {
+      HPDF_Page_LineTo(target, SvgX(p.x, origin, scale), pageHeight - SvgY(p.y, origin, scale));
+    }
+  };
+
+  if (fillWithLineColour || bFill) {
+    const RColorRGBA& colour = fillWithLineColour ? cLineColor : cFillColor;
+    HPDF_Page_GSave(target);
+    HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
+    HPDF_Page_SetRGBFill(target, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+    HPDF_ExtGState_SetAlphaFill(state, std::min(uTargetAlpha, colour.a) / 255.0f);
+    HPDF_Page_SetExtGState(target, state);
+    trace();
+    HPDF_Page_Fill(target);
+    HPDF_Page_GRestore(target);
+  }
+
+  if (bDrawLine || IsPathAdvance()) {
+    HPDF_Page_GSave(target);
+    HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
+    HPDF_Page_SetLineWidth(target, fLineWidth / scale);
+    HPDF_Page_SetLineJoin(target, HPDF_ROUND_JOIN);
+    HPDF_Page_SetRGBStroke(target, cLineColor.r / 255.0f, cLineColor.g / 255.0f,
+                           cLineColor.b / 255.0f);
+    HPDF_ExtGState_SetAlphaStroke(state, std::min(uTargetAlpha, cLineColor.a) / 255.0f);
+    HPDF_Page_SetExtGState(target, state);
+    trace();
+    if (points.front() == points.back()) HPDF_Page_ClosePath(target);
+    HPDF_Page_Stroke(target);
+    HPDF_Page_GRestore(target);
+  }
+}

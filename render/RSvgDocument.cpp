@@ -1,0 +1,163 @@
+#include "render/RSvgDocument.h"
+
+#include <mutex>
+
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RWeb.h"
+
+namespace {
+
+// Every live SVG document, so that a text writer holding only an element
+// can find the document it belongs to.
+std::mutex& RegistryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::set<const RXMLDocument*>& Registry() {
+  static std::set<const RXMLDocument*> live;
+  return live;
+}
+
+const char16_t kStyleText[] = u"<![CDATA[ .round { stroke-linejoin: round; } ]]>";
+
+std::u16string FontAssetName(const std::u16string& fontName, const std::u16string& extension) {
+  return u"Fonts/FNT/" + fontName + u"Regular." + extension;
+}
+
+}  // namespace
+
+RSvgDocument::RSvgDocument(const RRectF& pageRect, const RColorRGBA& background) {
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry().insert(this);
+  }
+  InitRoot(background);
+  const std::u16string viewBox = FloatToWString(pageRect.left) + u" " +
+                                 FloatToWString(pageRect.top) + u" " +
+                                 FloatToWString(pageRect.right - pageRect.left) + u" " +
+                                 FloatToWString(pageRect.bottom - pageRect.top);
+  GetRoot().SetAttribute(u"viewBox", viewBox);
+}
+
+RSvgDocument::~RSvgDocument() {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  Registry().erase(this);
+}
+
+void RSvgDocument::InitRoot(const RColorRGBA& background) {
+  RXMLTag& root = GetRoot();
+  root.ClearChildren();
+  root.ClearAttributes();
+  root.SetName(u"svg");
+  // The root's text holds a real comment, so it is written as it stands;
+  // its attributes are all made here.
+  root.SetEscape(false);
+  root.SetAttribute(u"id", u"svg-element");
+  if (!(background == RColorRGBA(0, 0, 0, 0))) {
+    root.SetAttribute(u"style",
+                      u"background-color:" + background.ToCSSString(true) +
+                          u"; display:inline; width:100%; min-width:100%; max-width:100%; "
+                          u"height:100%; min-height:100%; max-height:100%;");
+  }
+  root.SetAttribute(u"version", u"1.1");
+  root.SetAttribute(u"xmlns", u"http://www.w3.org/2000/svg");
+  root.SetAttribute(u"xmlns:xlink", u"http://www.w3.org/1999/xlink");
+  root.SetValue(std::u16string(u"\n\n<!-- <Sig app=\"Tarlen\" company=\"Larkspinel\" "
+                               u"version=\"2.90\" platform=\"Windows\" website=\"") +
+                RWeb::kHomePage + u"\"/> -->\n\n");
+
+  RXMLTag* style = root.AddNewChild(u"defs")->AddNewChildWithValue(u"style", kStyleText);
+  style->SetAttribute(u"type", u"text/css");
+  // CDATA must reach the file unescaped; what is added to it later is
+  // escaped by AddFontFaces.
+  style->SetEscape(false);
+
+  RXMLTag* filter = root.AddNewChild(u"filter");
+  filter->SetAttribute(u"id", u"dropshadow");
+  filter->SetAttribute(u"height", u"130%");
+  RXMLTag* blur = filter->AddNewChild(u"feGaussianBlur");
+  blur->SetAttribute(u"in", u"SourceAlpha");
+  blur->SetAttribute(u"stdDeviation", u"3");
+  RXMLTag* offset = filter->AddNewChild(u"feOffset");
+  offset->SetAttribute(u"dx", u"2");
+  offset->SetAttribute(u"dy", u"2");
+  offset->SetAttribute(u"result", u"offsetblur");
+  RXMLTag* merge = filter->AddNewChild(u"feMerge");
+  merge->AddNewChild(u"feMergeNode");
+  merge->AddNewChild(u"feMergeNode")->SetAttribute(u"in", u"SourceGraphic");
+
+  m_embeddedFonts.clear();
+  m_embedFonts = true;
+}
+
+bool RSvgDocument::IsOpenTypeFont(const std::u16string& fontName) {
+  static const std::set<std::u16string> kOpenType = {
+      u"GotaLight", u"Gota", u"KaushanScript", u"Pecita", u"Sofia", u"SpinCycle3D", u"SpinCycle"};
+  return kOpenType.count(fontName) != 0;
+}
+
+std::u16string RSvgDocument::EscapeCss(const std::u16string& text) {
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string out;
+  for (char16_t c : text) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u' ' || c >= 0x80;
+    if (plain) {
+      out += c;
+      continue;
+    }
+    // "\hh " is a CSS escape of the code point; the space ends it.
+    out += u'\\';
+    out += kHex[(c >> 4) & 0xf];
+    out += kHex[c & 0xf];
+    out += u' ';
+  }
+  return out;
+}
+
+std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
+  if (fontName.find(u"CJK") != std::u16string::npos) return u"Arial";
+  RXMLTag* defs = GetRoot().FindChild(u"defs");
+  RXMLTag* style = defs ? defs->FindChild(u"style") : nullptr;
+  if (!style) return u"Arial";
+  const bool openType = IsOpenTypeFont(fontName);
+  const std::u16string extension = openType ? u"otf" : u"ttf";
+
+  if (m_embeddedFonts.count(fontName) == 0) {
+    std::u16string data;
+    // A name that is no font of ours is never written into the document.
+    if (fontName.empty() || fontName.find(u'/') != std::u16string::npos ||
+        !RFile::ReadAssetBase64(FontAssetName(fontName, extension), data)) {
+      return u"Arial";
+    }
+    if (m_embedFonts) {
+      const std::u16string name = EscapeCss(fontName);
+      std::u16string rule = u"\n@font-face {\nfont-family: \"" + name + u"\";\n src:\n local(" +
+                            name + u"),\n url(\"data:application/" +
+                            (openType ? u"x-font-opentype" : u"x-font-truetype") + u";base64," +
+                            data + u"\") format(\"" + (openType ? u"opentype" : u"truetype") +
+                            u"\");\n}\n";
+      style->SetValue(style->GetValue() + rule);
+    }
+    m_embeddedFonts.insert(fontName);
+  }
+  return fontName + u", Arial";
+}
+
+std::u16string RSvgDocument::AddFontFacesFor(const RXMLTag* tag, const std::u16string& fontName) {
+  while (tag && tag->GetParent()) tag = tag->GetParent();
+  RXMLDocument* document = tag ? tag->GetDocument() : nullptr;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (!document || Registry().count(document) == 0) return u"Arial";
+  }
+  return static_cast<RSvgDocument*>(document)->AddFontFaces(fontName);
+}
+
+bool RSvgDocument::SaveToFile(const std::u16string& path, JobKey task) {
+  std::u16string text;
+  if (!Write(text, task, false, true, u"", true)) return false;
+  return RFile::WriteTextFile(path, text);
+}

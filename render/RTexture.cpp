@@ -1,0 +1,283 @@
+#include "render/RTexture.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RMutex.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RReceiverHooks.h"
+
+namespace {
+constexpr int64_t kWorkerPollMs = 50;
+
+// The queues guarded by the application lock. Created on first use and
+// never destroyed, so a worker still polling while the program exits finds
+// them intact.
+struct GLQueues {
+  // Queued upload copies by ticket, in arrival order. A worker recognises
+  // its own copy by its ticket, never by an address that may be reused.
+  std::map<uint64_t, std::unique_ptr<RTextureUploadRequest>> uploads;
+  uint64_t lastTicket = 0;
+  std::set<uint32_t> textures;
+  std::set<uint32_t> framebuffers;
+  std::set<uint32_t> renderbuffers;
+};
+
+GLQueues& Queues() {
+  static GLQueues* queues = new GLQueues();
+  return *queues;
+}
+
+struct VertexBufferQueue {
+  RMutex mutex{"RSprite::mtxVertexBufferToDelete"};
+  std::set<uint32_t> buffers;
+};
+
+VertexBufferQueue& VertexBuffers() {
+  static VertexBufferQueue* queue = new VertexBufferQueue();
+  return *queue;
+}
+
+GLenum FormatOf(int32_t pixelType) {
+  switch (pixelType) {
+    case kPixelTypeAlpha:
+      return GL_ALPHA;
+    case kPixelTypeRGB:
+      return GL_RGB;
+    default:
+      return GL_RGBA;
+  }
+}
+
+bool UploadOnMainThread(const RTextureUploadRequest& request) {
+  if (!request.pixels || !request.textureSlot) return false;
+  GLuint name = kNoTexture;
+  glGenTextures(1, &name);
+  *request.textureSlot = name;
+  if (name == kNoTexture || request.width < 1 || request.height < 1) {
+    RReceiverHooks::PostMessageId(request.target, request.failureId);
+    return false;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  const bool modernMipmaps = RGLCaps::HasModernMipmaps();
+  if (!modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+  const GLenum format = FormatOf(request.pixelType);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), request.width, request.height, 0,
+               format, GL_UNSIGNED_BYTE, request.pixels);
+  if (modernMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  RReceiverHooks::PostMessageId(request.target, request.successId);
+  return true;
+}
+
+// Waits (no lock held) until the screen set-up has run; false when the
+// program quits first.
+bool WaitForGraphics() {
+  while (!RGLCaps::IsGraphicsInitialized()) {
+    if (RGLCaps::IsQuitting()) return false;
+    RDevice::Sleep(kWorkerPollMs);
+  }
+  return true;
+}
+
+uint64_t QueueUploadCopy(const RTextureUploadRequest& request) {
+  RMutexLock lock(GetAppLock());
+  GLQueues& queues = Queues();
+  *request.textureSlot = kNoTexture;
+  // A newer upload into a slot replaces an older one that has not run yet.
+  for (auto it = queues.uploads.begin(); it != queues.uploads.end(); ++it) {
+    if (it->second->textureSlot == request.textureSlot) {
+      queues.uploads.erase(it);
+      break;
+    }
+  }
+  const uint64_t ticket = ++queues.lastTicket;
+  queues.uploads.emplace(ticket, std::make_unique<RTextureUploadRequest>(request));
+  return ticket;
+}
+
+// Polls until the tick (or a cancel, a replacement or a reset) has taken the
+// copy. When the program quits meanwhile, the copy is withdrawn so that the
+// main thread can never write into the slot after this returns.
+void WaitUntilTaken(uint64_t ticket) {
+  for (;;) {
+    {
+      RMutexLock lock(GetAppLock());
+      GLQueues& queues = Queues();
+      auto it = queues.uploads.find(ticket);
+      if (it == queues.uploads.end()) return;
+      if (RGLCaps::IsQuitting()) {
+        queues.uploads.erase(it);
+        return;
+      }
+    }
+    RDevice::Sleep(kWorkerPollMs);
+  }
+}
+
+bool UploadFromWorker(const RTextureUploadRequest& request) {
+  if (!request.textureSlot) return true;
+  if (!WaitForGraphics()) {
+    RMutexLock lock(GetAppLock());
+    *request.textureSlot = kNoTexture;
+    return true;
+  }
+  WaitUntilTaken(QueueUploadCopy(request));
+  return true;
+}
+
+template <typename Match>
+bool CancelFirstUpload(Match&& match) {
+  RMutexLock lock(GetAppLock());
+  auto& uploads = Queues().uploads;
+  for (auto it = uploads.begin(); it != uploads.end(); ++it) {
+    if (match(*it->second)) {
+      uploads.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename Delete>
+bool DeleteOnePending(std::set<uint32_t> GLQueues::*set, Delete&& deleteName) {
+  if (!RDevice::IsMainThread()) return false;
+  RMutexLock lock(GetAppLock());
+  std::set<uint32_t>& names = Queues().*set;
+  if (names.empty()) return false;
+  const GLuint name = *names.begin();
+  deleteName(name);
+  names.erase(names.begin());
+  return true;
+}
+
+void DeleteTextureName(GLuint name) { glDeleteTextures(1, &name); }
+void DeleteFramebufferName(GLuint name) { glDeleteFramebuffers(1, &name); }
+void DeleteRenderbufferName(GLuint name) { glDeleteRenderbuffers(1, &name); }
+}  // namespace
+
+int32_t BytesPerPixel(int32_t pixelType) {
+  switch (pixelType) {
+    case kPixelTypeAlpha:
+      return 1;
+    case kPixelTypeRGB:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+int32_t PixelTypeForChannels(int32_t channels) {
+  if (channels == 1) return kPixelTypeAlpha;
+  if (channels == 3) return kPixelTypeRGB;
+  return kPixelTypeRGBA;
+}
+
+bool UploadTexture(const RTextureUploadRequest& request) {
+  if (RDevice::IsMainThread()) return UploadOnMainThread(request);
+  return UploadFromWorker(request);
+}
+
+bool DeleteTexture(uint32_t id) {
+  if (id == kNoTexture) return false;
+  if (RDevice::IsMainThread()) {
+    DeleteTextureName(id);
+  } else {
+    RMutexLock lock(GetAppLock());
+    Queues().textures.insert(id);
+  }
+  return true;
+}
+
+bool DeleteTextureAt(const uint32_t* slot) { return slot && DeleteTexture(*slot); }
+
+bool CancelTextureUploadById(uint32_t id) {
+  if (id == kNoTexture) return false;
+  return CancelFirstUpload([id](const RTextureUploadRequest& queued) {
+    return queued.textureSlot && *queued.textureSlot == id;
+  });
+}
+
+bool CancelTextureUploadByData(const void* pixels) {
+  return CancelFirstUpload(
+      [pixels](const RTextureUploadRequest& queued) { return queued.pixels == pixels; });
+}
+
+void ResetGLQueues() {
+  RGLCaps::SetShaderUnits(1.0f, 1.0f);
+  GLQueues& queues = Queues();
+  queues.textures.clear();
+  queues.framebuffers.clear();
+  queues.renderbuffers.clear();
+  queues.uploads.clear();
+}
+
+void QueueVertexBufferForDeletion(uint32_t buffer) {
+  if (buffer == kNoBuffer) return;
+  VertexBufferQueue& queue = VertexBuffers();
+  RMutexLock lock(queue.mutex);
+  queue.buffers.insert(buffer);
+}
+
+void DeleteQueuedVertexBuffers() {
+  VertexBufferQueue& queue = VertexBuffers();
+  RMutexLock lock(queue.mutex);
+  for (GLuint name : queue.buffers) glDeleteBuffers(1, &name);
+  queue.buffers.clear();
+}
+
+bool DeleteOnePendingTexture() { return DeleteOnePending(&GLQueues::textures, DeleteTextureName); }
+
+bool DeleteOnePendingFramebuffer() {
+  return DeleteOnePending(&GLQueues::framebuffers, DeleteFramebufferName);
+}
+
+bool DeleteOnePendingRenderbuffer() {
+  return DeleteOnePending(&GLQueues::renderbuffers, DeleteRenderbufferName);
+}
+
+bool UploadOnePendingTexture() {
+  if (!RDevice::IsMainThread()) return false;
+  RMutexLock lock(GetAppLock());
+  auto& uploads = Queues().uploads;
+  if (uploads.empty()) return false;
+  auto first = uploads.begin();
+  const bool uploaded = UploadOnMainThread(*first->second);
+  uploads.erase(first);
+  return uploaded;
+}
+
+void DeleteAllPendingGLObjects() {
+  if (!RDevice::IsMainThread()) return;
+  while (DeleteOnePendingTexture()) {
+  }
+  while (DeleteOnePendingFramebuffer()) {
+  }
+  while (DeleteOnePendingRenderbuffer()) {
+  }
+}
+
+RGLQueueSizes GetGLQueueSizes() {
+  RGLQueueSizes sizes;
+  {
+    RMutexLock lock(GetAppLock());
+    const GLQueues& queues = Queues();
+    sizes.uploads = queues.uploads.size();
+    sizes.textures = queues.textures.size();
+    sizes.framebuffers = queues.framebuffers.size();
+    sizes.renderbuffers = queues.renderbuffers.size();
+  }
+  VertexBufferQueue& queue = VertexBuffers();
+  RMutexLock lock(queue.mutex);
+  sizes.vertexBuffers = queue.buffers.size();
+  return sizes;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Textures and the GPU queues. Only the main thread calls OpenGL: there the
+// work is done at once; any other thread queues it and the frame tick does
+// it. A worker's upload is synchronous for the worker (it waits, with no
+// lock held, until the tick has taken its request); deletions from workers
+// are fire-and-forget. Every queue except the vertex-buffer one is guarded
+// by the application lock "RInput::mtx".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class RInput;
+
+// The "no texture" value of every texture id slot (not 0).
+constexpr uint32_t kNoTexture = 0xffff;
+// The "no buffer" value of the sprites' buffer names.
+constexpr uint32_t kNoBuffer = 1281;
+
+// Pixel types: rows top to bottom without gaps.
+constexpr int32_t kPixelTypeAlpha = 1;  // 1 byte per pixel, GL_ALPHA
+constexpr int32_t kPixelTypeRGB = 2;    // 3 bytes, GL_RGB
+constexpr int32_t kPixelTypeRGBA = 3;   // 4 bytes, GL_RGBA (also any other value)
+int32_t BytesPerPixel(int32_t pixelType);
+// The pixel type of a channel count (1 alpha, 3 RGB, else RGBA).
+int32_t PixelTypeForChannels(int32_t channels);
+
+struct RTextureUploadRequest {
+  std::u16string name;  // what is uploaded; carried along only
+  const uint8_t* pixels = nullptr;  // not owned
+  uint32_t* textureSlot = nullptr;  // receives the texture id; not owned
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t pixelType = kPixelTypeRGBA;
+  int32_t successId = 0;  // posted to target after an upload; 0 posts nothing
+  int32_t failureId = 0;  // posted to target when the upload is refused
+  RInput* target = nullptr;
+};
+
+// Main thread: makes the texture now (with mipmaps); false when there are
+// no pixels (nothing posted) or the size is below 1 (failure id posted; the
+// generated name stays in the slot). Other threads: stores kNoTexture in the
+// slot, queues a copy (replacing a queued upload into the same slot) and
+// waits until the tick has taken it; always true. The slot then tells the
+// outcome: a texture, or kNoTexture when the request was cancelled,
+// replaced, dropped, or the program quit first. Pixels and slot must stay
+// valid until the call returns. Never call it off the main thread while
+// holding the application lock: the tick that serves it needs that lock.
+bool UploadTexture(const RTextureUploadRequest& request);
+
+// Deletes now (main thread) or queues the deletion; false only for
+// kNoTexture.
+bool DeleteTexture(uint32_t id);
+// DeleteTexture of the id in the slot; the slot keeps its value.
+bool DeleteTextureAt(const uint32_t* slot);
+
+// Remove the first queued upload whose slot holds `id` / whose pixels are
+// `pixels`; true when one was removed. Its worker then finds kNoTexture.
+bool CancelTextureUploadById(uint32_t id);
+bool CancelTextureUploadByData(const void* pixels);
+
+// Called by the first screen set-up, with the application lock held:
+// shader units back to 1.0 and every GPU queue emptied (waiting workers
+// return).
+void ResetGLQueues();
+
+// Sprites give up vertex buffers from any thread (kNoBuffer is ignored);
+// the frame drawing deletes them all at once.
+void QueueVertexBufferForDeletion(uint32_t buffer);
+void DeleteQueuedVertexBuffers();
+
+// The frame tick's steps, in this order, each at most one item, each doing
+// nothing off the main thread or with an empty queue.
+bool DeleteOnePendingTexture();
+bool DeleteOnePendingFramebuffer();
+bool DeleteOnePendingRenderbuffer();
+bool UploadOnePendingTexture();
+
+// Main thread: deletes every queued texture, framebuffer and renderbuffer
+// (when animation groups are unloaded). Nothing off the main thread.
+void DeleteAllPendingGLObjects();
+
+// Queue sizes, for the tick's callers and for tests.
+struct RGLQueueSizes {
+  size_t uploads = 0;
+  size_t textures = 0;
+  size_t framebuffers = 0;
+  size_t renderbuffers = 0;
+  size_t vertexBuffers = 0;
+};
+RGLQueueSizes GetGLQueueSizes();

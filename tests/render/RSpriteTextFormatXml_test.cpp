@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
+#include "render/RSpriteTextFormat.h"
+
+namespace {
+
+using ParagraphMap = RRunMap<RParagraphFormat>;
+
+std::unique_ptr<RXMLTag> Save(const RSpriteTextFormat& f) {
+  return std::unique_ptr<RXMLTag>(f.SaveXml());
+}
+
+// Parses one element written in the program's own text form.
+RXMLTag Parse(const std::u16string& xml) {
+  RXMLDocument doc;
+  EXPECT_TRUE(doc.Parse(xml));
+  return doc.GetRoot();
+}
+
+std::u16string Attr(const RXMLTag* tag, const std::u16string& name) {
+  const std::u16string* value = tag ? tag->GetAttribute(name) : nullptr;
+  return value ? *value : u"<absent>";
+}
+
+TEST(SpriteTextFormatXml, RoundTripThroughText) {
+  RSpriteTextFormat f;
+  f.uUserChanges = 0xFFFFFFFFFFFFFFFFull;
+  f.mpBold = {{0, true}, {4, false}};
+  f.mpItalic = {{0, false}, {7, true}};
+  f.mpUnderline = {{2, true}};
+  f.mpStrikeOut = {{1, true}, {3, false}};
+  f.mpTextHeight = {{0, 23.0f}, {5, 20.5f}};
+  f.mpTextColor = {{0, {0, 0, 0, 254}}, {3, {255, 128, 1, 255}}};
+  f.mpSelectionColor = {{0, {0, 0, 0, 0}}};
+  f.mpTextFont = {{0, u"LiberationSans"}, {6, u"NotoNaskhArabic"}};
+  f.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\""}, {9, u""}};
+  f.mpParagraph = {{0, {2, 3, false}}, {12, {2, 3, true}}};
+
+  auto saved = Save(f);
+  EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"0"), u"23");
+  EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"5"), u"20.5");
+  EXPECT_EQ(Attr(saved->FindChild(u"mpTextColor"), u"3"), u"255,128,1,255");
+  EXPECT_EQ(Attr(saved.get(), u"alignment"), u"2");
+  EXPECT_EQ(Attr(saved.get(), u"significance"), u"3");
+  const char16_t* order[] = {u"mpBold",      u"mpItalic",         u"mpUnderline",
+                             u"mpStrikeOut", u"mpTextHeight",     u"mpTextColor",
+                             u"mpSelectionColor", u"mpTextFont",  u"mpHyperlink",
+                             u"mpRTL"};
+  ASSERT_EQ(saved->GetChildCount(), 10u);
+  for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(saved->GetChildAt(i)->GetName(), order[i]);
+
+  const std::u16string text = saved->ToString(true, true);
+  RXMLTag reread = Parse(text);
+  RSpriteTextFormat back;
+  ASSERT_TRUE(back.LoadXml(&reread));
+  EXPECT_TRUE(back.Equals(f));
+  EXPECT_EQ(back.uUserChanges, f.uUserChanges);
+}
+
+TEST(SpriteTextFormatXml, DefaultBoolRunIsNotWritten) {
+  RSpriteTextFormat f;
+  f.mpBold = {{0, false}};
+  f.mpItalic = {{0, true}};
+  auto saved = Save(f);
+  EXPECT_EQ(saved->FindChild(u"mpBold"), nullptr);
+  EXPECT_EQ(Attr(saved->FindChild(u"mpItalic"), u"0"), u"1");
+  EXPECT_EQ(Attr(saved.get(), u"uUserChanges"), u"0");
+  EXPECT_FALSE(saved->HasAttribute(u"alignment"));
+  EXPECT_EQ(saved->FindChild(u"mpRTL"), nullptr);
+}
+
+TEST(SpriteTextFormatXml, OnlyFirstParagraphKeepsAlignment) {
+  RSpriteTextFormat f;
+  f.mpParagraph = {{0, {2, 0, false}}, {10, {1, 1, true}}};
+  auto saved = Save(f);
+  EXPECT_EQ(Attr(saved.get(), u"alignment"), u"2");
+  EXPECT_FALSE(saved->HasAttribute(u"significance"));
+  EXPECT_EQ(Attr(saved->FindChild(u"mpRTL"), u"0"), u"0");
+  EXPECT_EQ(Attr(saved->FindChild(u"mpRTL"), u"10"), u"1");
+  RSpriteTextFormat back;
+  back.LoadXml(saved.get());
+  EXPECT_EQ(back.mpParagraph, (ParagraphMap{{0, {2, 0, false}}, {10, {2, 0, true}}}));
+}
+
+TEST(SpriteTextFormatXml, LegacyFormatBits) {
+  // Bytes 1, 1, 0, 2; the mpBold child beside them is not read.
+  RXMLTag tag = Parse(
+      u"<RSpriteTextFormat sFormat=\"AQEAAg==\"><mpBold 0=\"0\" 1=\"1\"/>"
+      u"<mpTextHeight 0=\"12,5\"/></RSpriteTextFormat>");
+  RSpriteTextFormat f;
+  f.uUserChanges = 5;
+  ASSERT_TRUE(f.LoadXml(&tag));
+  EXPECT_EQ(f.uUserChanges, 0u);
+  EXPECT_EQ(f.mpBold, (RRunMap<bool>{{0, true}, {2, false}}));
+  EXPECT_EQ(f.mpItalic, (RRunMap<bool>{{3, true}}));
+  EXPECT_TRUE(f.mpUnderline.empty());
+  EXPECT_TRUE(f.mpStrikeOut.empty());
+  EXPECT_EQ(f.mpTextHeight, (RRunMap<float>{{0, 12.5f}}));
+}
+
+TEST(SpriteTextFormatXml, LenientValues) {
+  RXMLTag tag = Parse(
+      u"<RSpriteTextFormat uUserChanges=\"42\"><mpBold 3=\"yes\" 5=\" true \" 7=\"no\"/>"
+      u"<mpTextColor 0=\"255,0,0\" 4=\"300,1,2,3\"/>"
+      u"<mpTextFont 0=\"Fonts/FNT/LiberationSerif\" 2=\"Fonts\\FNT\\NotoSansThai\" "
+      u"4=\"Plain\"/><mpHyperlink 1=\"a/b?c\"/></RSpriteTextFormat>");
+  RSpriteTextFormat f;
+  f.mpItalic = {{9, true}};  // read on top of what is there
+  ASSERT_TRUE(f.LoadXml(&tag));
+  EXPECT_EQ(f.uUserChanges, 42u);
+  EXPECT_EQ(f.mpBold, (RRunMap<bool>{{3, true}, {5, true}, {7, false}}));
+  EXPECT_EQ(f.mpItalic, (RRunMap<bool>{{9, true}}));
+  EXPECT_EQ(f.mpTextColor.at(0), RColorRGBA(255, 0, 0, 0));
+  EXPECT_EQ(f.mpTextColor.at(4), RColorRGBA(44, 1, 2, 3));
+  EXPECT_EQ(f.mpTextFont, (RRunMap<std::u16string>{
+                              {0, u"LiberationSerif"}, {2, u"NotoSansThai"}, {4, u"Plain"}}));
+  EXPECT_EQ(f.mpHyperlink.at(1), u"a/b?c");
+  EXPECT_TRUE(f.mpParagraph.empty());
+  EXPECT_FALSE(f.LoadXml(nullptr));
+}
+
+TEST(SpriteTextFormatXml, ParagraphAttributesWithoutFlags) {
+  struct Case {
+    const char16_t* xml;
+    ParagraphMap before;
+    ParagraphMap after;
+  };
+  const Case cases[] = {
+      {u"<RSpriteTextFormat alignment=\"2\"/>", {}, {{0, {2, 0, false}}}},
+      {u"<RSpriteTextFormat significance=\"4\"/>", {}, {{0, {1, 4, false}}}},
+      {u"<RSpriteTextFormat significance=\"0\"/>", {}, {}},
+      {u"<RSpriteTextFormat/>", {{5, {0, 0, true}}}, {{5, {0, 0, true}}}},
+      {u"<RSpriteTextFormat alignment=\"0\"><mpRTL/></RSpriteTextFormat>", {}, {}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    RXMLTag tag = Parse(c.xml);
+    RSpriteTextFormat f;
+    f.mpParagraph = c.before;
+    f.LoadXml(&tag);
+    EXPECT_EQ(f.mpParagraph, c.after) << "case " << i;
+  }
+}
+
+}  // namespace

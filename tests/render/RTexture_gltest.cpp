@@ -1,0 +1,177 @@
+// Textures made on the main thread and through the upload queue, taken by
+// the harness's frame ticks as the application's tick takes them.
+#include "render/RTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "gui/core/RInput.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "support/GLHarness.h"
+
+namespace {
+
+class Receiver : public RInput {
+ public:
+  bool OnCommand(int id, RGUIControl*, void*, void*) override {
+    ids.push_back(id);
+    return true;
+  }
+  std::vector<int> ids;
+};
+
+// 4 x 2 RGBA: red, green, blue, white / black, yellow, cyan, magenta.
+const std::vector<uint8_t> kPattern = {255, 0,   0,   255, 0, 255, 0,   255, 0,   0,   255,
+                                       255, 255, 255, 255, 255, 0,   0,   0,   255, 255, 255,
+                                       0,   255, 0,   255, 255, 255, 255, 0,   255, 255};
+
+RTextureUploadRequest Request(const uint8_t* pixels, uint32_t* slot, int width = 4,
+                              int height = 2, int pixelType = kPixelTypeRGBA) {
+  RTextureUploadRequest request;
+  request.pixels = pixels;
+  request.textureSlot = slot;
+  request.width = width;
+  request.height = height;
+  request.pixelType = pixelType;
+  return request;
+}
+
+bool Near(const uint8_t* pixel, int r, int g, int b) {
+  return std::abs(pixel[0] - r) <= 12 && std::abs(pixel[1] - g) <= 12 &&
+         std::abs(pixel[2] - b) <= 12;
+}
+
+class RTextureGLTest : public GLHarness {
+ protected:
+  static size_t Uploads() { return GetGLQueueSizes().uploads; }
+  static void WaitForUploads(size_t count) {
+    while (Uploads() != count) std::this_thread::yield();
+  }
+};
+
+TEST_F(RTextureGLTest, AWorkersUploadIsTakenByOneTickAndReadsBackRight) {
+  Receiver receiver;
+  uint32_t slot = 0;
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    RTextureUploadRequest request = Request(kPattern.data(), &slot);
+    request.successId = 77;
+    request.target = &receiver;
+    EXPECT_TRUE(UploadTexture(request));
+    returned.store(true);
+  });
+  WaitForUploads(1);
+  Tick();
+  worker.join();  // the tick took it: the worker returns at its next poll
+  EXPECT_TRUE(returned.load());
+  ASSERT_NE(slot, kNoTexture);
+  EXPECT_EQ(ReadTexture(slot, 4, 2), kPattern);
+  Tick();
+  EXPECT_EQ(receiver.ids, std::vector<int>{77});
+
+  Clear(0.1f, 0.1f, 0.1f);
+  DrawTexture(slot, 0, 0, 128, 64);
+  // Texel centres of the magnified texture (linear filtering blurs between).
+  std::vector<uint8_t> canvas = ReadCanvas();
+  EXPECT_TRUE(Near(CanvasPixel(canvas, 16, 16), 255, 0, 0));     // red, top left
+  EXPECT_TRUE(Near(CanvasPixel(canvas, 112, 48), 255, 0, 255));  // magenta, bottom right
+  EXPECT_TRUE(Near(CanvasPixel(canvas, 200, 200), 26, 26, 26));  // background
+  EXPECT_FALSE(SaveCanvas("worker-upload").empty());
+  DeleteTexture(slot);
+}
+
+TEST_F(RTextureGLTest, EachTickUploadsAtMostOneQueuedTexture) {
+  uint32_t slots[3] = {0, 0, 0};
+  std::vector<std::thread> workers;
+  for (uint32_t& slot : slots) {
+    workers.emplace_back([&slot] { UploadTexture(Request(kPattern.data(), &slot)); });
+  }
+  WaitForUploads(3);
+  Tick();
+  EXPECT_EQ(Uploads(), 2u);
+  Tick();
+  EXPECT_EQ(Uploads(), 1u);
+  Tick();
+  EXPECT_EQ(Uploads(), 0u);
+  for (auto& worker : workers) worker.join();
+  for (uint32_t slot : slots) {
+    EXPECT_NE(slot, kNoTexture);
+    DeleteTexture(slot);
+  }
+}
+
+TEST_F(RTextureGLTest, AnUploadAskedForBeforeTheGraphicsExistWaitsForThem) {
+  RGLCaps::SetGraphicsInitialized(false);
+  uint32_t slot = 0;
+  std::thread worker([&] { UploadTexture(Request(kPattern.data(), &slot)); });
+  Tick();
+  EXPECT_EQ(Uploads(), 0u);  // still waiting for the set-up
+  RGLCaps::SetGraphicsInitialized(true);
+  WaitForUploads(1);
+  Tick();
+  worker.join();
+  EXPECT_NE(slot, kNoTexture);
+  DeleteTexture(slot);
+}
+
+TEST_F(RTextureGLTest, WorkerDeletionsAreQueuedAndPerformedByTheTick) {
+  uint32_t a = kNoTexture, b = kNoTexture;
+  ASSERT_TRUE(UploadTexture(Request(kPattern.data(), &a)));  // main thread: at once
+  ASSERT_TRUE(UploadTexture(Request(kPattern.data(), &b)));
+  ASSERT_TRUE(glIsTexture(a));
+  std::thread worker([&] {
+    EXPECT_TRUE(DeleteTexture(a));
+    EXPECT_TRUE(DeleteTexture(b));
+    EXPECT_TRUE(DeleteTexture(a));
+  });
+  worker.join();
+  EXPECT_EQ(GetGLQueueSizes().textures, 2u);
+  EXPECT_TRUE(glIsTexture(a));
+  Tick();  // one deletion per tick
+  EXPECT_EQ(GetGLQueueSizes().textures, 1u);
+  Tick();
+  EXPECT_EQ(GetGLQueueSizes().textures, 0u);
+  EXPECT_FALSE(glIsTexture(a));
+  EXPECT_FALSE(glIsTexture(b));
+}
+
+TEST_F(RTextureGLTest, ARefusedUploadPostsTheFailureIdAndKeepsTheGeneratedName) {
+  Receiver receiver;
+  uint32_t slot = kNoTexture;
+  RTextureUploadRequest request = Request(kPattern.data(), &slot, 0, 2);
+  request.successId = 1;
+  request.failureId = 2;
+  request.target = &receiver;
+  EXPECT_FALSE(UploadTexture(request));
+  EXPECT_NE(slot, kNoTexture);
+  request.pixels = nullptr;  // no pixels: refused without a word
+  EXPECT_FALSE(UploadTexture(request));
+  Tick();
+  EXPECT_EQ(receiver.ids, std::vector<int>{2});
+}
+
+TEST_F(RTextureGLTest, MipmapsComeFromTheWayTheContextOffers) {
+  std::vector<uint8_t> pixels(16 * 8, 200);
+  for (float level : {2.1f, ContextFeatureLevel()}) {
+    SCOPED_TRACE(level);
+    RGLCaps::SetFeatureLevel(level);
+    uint32_t slot = kNoTexture;
+    ASSERT_TRUE(UploadTexture(Request(pixels.data(), &slot, 16, 8, kPixelTypeAlpha)));
+    GLint automatic = -1, level1Width = 0, format = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &automatic);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(automatic, level < 2.9f ? GL_TRUE : GL_FALSE);
+    EXPECT_EQ(level1Width, 8);
+    EXPECT_EQ(format, GL_ALPHA);
+    EXPECT_EQ(ReadTexture(slot, 16, 8)[3], 200);
+    DeleteTexture(slot);
+  }
+}
+
+}  // namespace

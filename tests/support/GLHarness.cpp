@@ -1,0 +1,204 @@
+#include "support/GLHarness.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/RGLQueues.h"
+#include "app/RJobRunner.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RMutex.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RInput.h"
+#include "render/RBitmap.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RPngWriter.h"
+#include "render/RTexture.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// Worker polls (50 ms) and resampler pauses cost the tests next to nothing.
+void ShortSleep(int64_t milliseconds) {
+  if (milliseconds > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(milliseconds, 2)));
+  }
+}
+
+void ResetQueuesLocked() {
+  RMutexLock lock(GetAppLock());
+  ResetGLQueues();
+}
+
+}  // namespace
+
+GLFWwindow* GLHarness::Window() {
+  // One window for the whole program: created at the first test, kept until
+  // the process ends. GLFW is deliberately not terminated: that would unload
+  // the GL driver before the leak checker runs, and the driver's lifetime
+  // allocations could then no longer be told apart from ours.
+  static GLFWwindow* window = [] {
+    if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    return glfwCreateWindow(64, 64, "Tarlen GL test", nullptr, nullptr);
+  }();
+  return window;
+}
+
+float GLHarness::ContextFeatureLevel() {
+  GLFWwindow* window = Window();
+  if (!window) return 0.0f;
+  const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
+  const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
+  return static_cast<float>(major) + static_cast<float>(minor) / 10.0f;
+}
+
+void GLHarness::SetUp() {
+  GLFWwindow* window = Window();
+  if (!window) {
+    GTEST_FAIL() << "no OpenGL window: gl tests need a display (run them under xvfb-run)";
+  }
+  glfwMakeContextCurrent(window);
+  RDevice::SetSleepFunction(&ShortSleep);
+  RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+  RGLCaps::SetFeatureLevel(ContextFeatureLevel());
+  RGLCaps::SetQuitting(false);
+
+  GLuint framebuffer = 0, renderbuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(1, &renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kCanvasWidth, kCanvasHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+  m_framebuffer = framebuffer;
+  m_renderbuffer = renderbuffer;
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+            static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, kCanvasWidth, kCanvasHeight);
+
+  // What the shell's resize step leaves behind.
+  RGLCaps::Rect screen;
+  screen.bottom = kCanvasHeight;
+  screen.right = kCanvasWidth;
+  RGLCaps::SetScreenRect(screen);
+  RGLCaps::SetViewHeight(kCanvasHeight);
+  ResetQueuesLocked();
+  RGLCaps::SetGraphicsInitialized(true);
+}
+
+void GLHarness::TearDown() {
+  if (!Window()) return;
+  RJobRunner::WaitForAll();
+  ResetQueuesLocked();
+  RInput::DeliverQueuedMessages();
+  RGLCaps::SetGraphicsInitialized(false);
+  GLuint framebuffer = m_framebuffer, renderbuffer = m_renderbuffer;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+  if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+  m_framebuffer = m_renderbuffer = 0;
+  RDevice::SetSleepFunction(nullptr);
+}
+
+void GLHarness::Tick() {
+  RMutexLock lock(GetAppLock());
+  RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+  RGLQueues::RunTickStep();
+  RInput::DeliverQueuedMessages();
+  RJobRunner::PollJobs();
+}
+
+bool GLHarness::TickUntil(const std::function<bool()>& done, int maxTicks) {
+  for (int i = 0; i < maxTicks; ++i) {
+    Tick();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+std::vector<uint8_t> GLHarness::ReadTexture(uint32_t texture, int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void GLHarness::Clear(float r, float g, float b, float a) {
+  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glViewport(0, 0, kCanvasWidth, kCanvasHeight);
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GLHarness::DrawTexture(uint32_t texture, float x, float y, float width, float height) {
+  // Fixed-function drawing (the context is a compatibility one), so the
+  // harness needs none of the application's shader programs.
+  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glViewport(0, 0, kCanvasWidth, kCanvasHeight);
+  glUseProgram(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kCanvasWidth, kCanvasHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(x, y);
+  glTexCoord2f(1, 0);
+  glVertex2f(x + width, y);
+  glTexCoord2f(1, 1);
+  glVertex2f(x + width, y + height);
+  glTexCoord2f(0, 1);
+  glVertex2f(x, y + height);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+std::vector<uint8_t> GLHarness::ReadCanvas() {
+  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glFinish();
+  uint64_t size = 0;
+  uint8_t* pixels = RImg::ReadFramebufferPixels(0, 0, kCanvasWidth, kCanvasHeight, size);
+  std::vector<uint8_t> canvas;
+  if (pixels) canvas.assign(pixels, pixels + size);
+  free(pixels);
+  return canvas;
+}
+
+const uint8_t* GLHarness::CanvasPixel(const std::vector<uint8_t>& canvas, int x, int y) {
+  return canvas.data() + (static_cast<size_t>(y) * kCanvasWidth + x) * 4;
+}
+
+std::string GLHarness::SaveCanvas(const std::string& name) {
+  std::vector<uint8_t> canvas = ReadCanvas();
+  if (canvas.empty()) return std::string();
+  return SavePng(name, canvas.data(), kCanvasWidth, kCanvasHeight, 4);
+}
+
+std::string GLHarness::SavePng(const std::string& name, const uint8_t* pixels, int width,
+                               int height, int channels) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string file = TestEnv::ArtifactDir() + "/";
+  if (test) file += std::string(test->test_suite_name()) + "." + test->name() + ".";
+  file += name + ".png";
+  const bool written =
+      WritePngFile(RStringUtils::ToUTF16(file), width, height, channels, pixels, 0) != 0;
+  return written ? file : std::string();
+}
