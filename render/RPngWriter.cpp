@@ -586,6 +586,48 @@ class DeflateProgress {
   size_t m_lastCheck = 0;
 };
 
+// Cuts the data into literals and matches for the block encoder; false when
+// cancelled or out of memory.
+bool ParseMatches(const uint8_t* data, size_t n, HashChains& chains, BlockEncoder& blocks,
+                  DeflateProgress& progress) {
+  size_t i = 0;
+  // The lazy check's search at i + 1, reused when the match at i is dropped.
+  size_t nextLength = 0, nextPosition = 0;
+  // i + 3 < n, not i < n - 3: the latter wraps for inputs under 3 bytes.
+  uint32_t chain = n > 3 ? HashAt(data) : 0;
+  while (i + 3 < n) {
+    if (progress.Canceled(i)) return false;
+    const uint32_t nextChain = HashAt(data + i + 1);
+    chains.Prefetch(nextChain);
+    size_t position = nextPosition;
+    size_t best = nextLength ? nextLength : FindMatch(data, n, i, chains, chain, kMinMatch, position);
+    chains.Append(chain, i);
+    // Lazy matching: a longer match at i + 1 is worth a literal here.
+    nextLength = 0;
+    if (best) {
+      nextLength = FindMatch(data, n, i + 1, chains, nextChain, best + 1, nextPosition);
+      if (nextLength) best = 0;
+    }
+    if (!best) {
+      if (!blocks.AddLiteral(data[i])) return false;
+      ++i;
+      chain = nextChain;
+      continue;
+    }
+    if (!blocks.AddMatch(best, i - position)) return false;
+    // The positions inside the match join the chains too: repeats of them
+    // are common in flat and smooth images.
+    const size_t end = i + best;
+    for (++i; i < end && i + 3 < n; ++i) chains.Append(HashAt(data + i), i);
+    i = end;
+    if (i + 3 < n) chain = HashAt(data + i);
+  }
+  for (; i < n; ++i) {
+    if (!blocks.AddLiteral(data[i])) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- PNG
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -700,49 +742,12 @@ bool DeflateCompress(const uint8_t* data, uint64_t length, std::vector<uint8_t>&
   zlib[1] = 0x5E;
   BitSink bits(zlib, 2);
   std::unique_ptr<BlockEncoder> blocks(new (std::nothrow) BlockEncoder(data, bits));
-  auto fail = [&zlib] {
+  DeflateProgress progress(job, length);
+  if (!blocks || !blocks->Init() || !ParseMatches(data, length, chains, *blocks, progress) ||
+      !blocks->Flush(true) || !bits.Reserve(32)) {
     zlib.clear();
     return false;
-  };
-  if (!blocks || !blocks->Init()) return fail();
-  DeflateProgress progress(job, length);
-  const size_t n = length;
-  size_t i = 0;
-  // The lazy check's search at i + 1, reused when the match at i is dropped.
-  size_t nextLength = 0, nextPosition = 0;
-  uint32_t chain = n > 3 ? HashAt(data) : 0;
-  // i + 3 < n, not i < n - 3: the latter wraps for inputs under 3 bytes.
-  while (i + 3 < n) {
-    if (progress.Canceled(i)) return fail();
-    const uint32_t nextChain = HashAt(data + i + 1);
-    chains.Prefetch(nextChain);
-    size_t position = nextPosition;
-    size_t best = nextLength ? nextLength : FindMatch(data, n, i, chains, chain, kMinMatch, position);
-    chains.Append(chain, i);
-    // Lazy matching: a longer match at i + 1 is worth a literal here.
-    nextLength = 0;
-    if (best) {
-      nextLength = FindMatch(data, n, i + 1, chains, nextChain, best + 1, nextPosition);
-      if (nextLength) best = 0;
-    }
-    if (!best) {
-      if (!blocks->AddLiteral(data[i])) return fail();
-      ++i;
-      chain = nextChain;
-      continue;
-    }
-    if (!blocks->AddMatch(best, i - position)) return fail();
-    // The positions inside the match join the chains too: repeats of them
-    // are common in flat and smooth images.
-    const size_t end = i + best;
-    for (++i; i < end && i + 3 < n; ++i) chains.Append(HashAt(data + i), i);
-    i = end;
-    if (i + 3 < n) chain = HashAt(data + i);
   }
-  for (; i < n; ++i) {
-    if (!blocks->AddLiteral(data[i])) return fail();
-  }
-  if (!blocks->Flush(true) || !bits.Reserve(32)) return fail();
   const uint32_t adler = Adler32(data, length);
   const uint8_t checksum[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
                                static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
