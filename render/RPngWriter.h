@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/RProcessInterface.h"
+#include "render/RDeflate.h"
 
 class RImageOutput;
 
@@ -26,7 +27,3 @@ int WritePngFile(RImageOutput& out, int width, int height, int components,
 bool EncodePngToMemory(const uint8_t* pixels, int stride, int width, int height, int components,
                        std::vector<uint8_t>& png, RProcessInterface::Key job = nullptr);
 
-// A zlib stream of the data; false (zlib cleared) when cancelled or out of
-// memory. quality is the hash chain depth control (at least 5; PNG uses 8).
-bool DeflateCompress(const uint8_t* data, uint64_t length, std::vector<uint8_t>& zlib,
-                     int quality, RProcessInterface::Key job = nullptr);
