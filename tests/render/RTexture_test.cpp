@@ -67,11 +67,14 @@ TEST_F(RTextureTest, DeletionsFromWorkersAreQueuedOnceEach) {
 }
 
 TEST_F(RTextureTest, VertexBuffersAreQueuedOnceAndNeverTheNoneValue) {
+  // Sprite tests in the same process may have queued buffers already: count
+  // what these calls add, with names no other test uses.
+  const size_t before = GetGLQueueSizes().vertexBuffers;
   QueueVertexBufferForDeletion(kNoBuffer);
-  QueueVertexBufferForDeletion(3);
-  QueueVertexBufferForDeletion(3);
-  QueueVertexBufferForDeletion(4);
-  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, 2u);
+  QueueVertexBufferForDeletion(0x7fff0003);
+  QueueVertexBufferForDeletion(0x7fff0003);
+  QueueVertexBufferForDeletion(0x7fff0004);
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, before + 2u);
 }
 
 TEST_F(RTextureTest, AWorkerWaitsWithoutTheLockUntilItsCopyIsTaken) {
