@@ -12,7 +12,7 @@ namespace {
 
 // The toolkit hands the renderer one DPI hook; the screen's DPI is the same
 // along both axes here, so the vertical scale serves widths too.
-float DpiScaleX(float value) { return RDpiHooks::ScaleY(value); }
+float DpiScaleX(float value) { return RDpiHooks::ScaleX(value); }
 float DpiScaleY(float value) { return RDpiHooks::ScaleY(value); }
 
 bool EnsureBuffer(uint32_t& buffer) {

@@ -263,7 +263,7 @@ TEST(SpriteTextFormat, DpiScalingIsIdempotent) {
   EXPECT_EQ(f.GetTextHeightAt(0), 10.0f);
   f.UnscaleTextHeightsForDpi();
 
-  RDpiHooks::Install({&Double, &Half});
+  RDpiHooks::Install({.scaleX = &Double, .scaleY = &Double, .unscaleY = &Half});
   f.ScaleTextHeightsForDpi();
   f.ScaleTextHeightsForDpi();
   EXPECT_TRUE(f.bDpiScaled);
