@@ -198,16 +198,12 @@ template <typename T>
 void ShiftRunsForInsert(RRunMap<T>& map, uint32_t pos, uint32_t count) {
   if (count == 0) return;
   const uint32_t from = pos < 1 ? 1 : pos;
-  std::vector<typename RRunMap<T>::node_type> moved;
-  while (true) {
-    auto it = map.lower_bound(from);
-    if (it == map.end()) break;
-    moved.push_back(map.extract(it));
-  }
-  for (auto& node : moved) {
-    node.key() = RunPosAdd(node.key(), count);
-    auto result = map.insert(std::move(node));
-    // Only saturated keys collide; the later run wins.
-    if (!result.inserted) result.position->second = std::move(result.node.mapped());
-  }
+  // Shifted keys all lie above the keys that stay, so the two sets merge
+  // without collisions; only saturated keys collide among themselves, and
+  // the later run wins.
+  RRunMap<T> shifted;
+  const auto first = map.lower_bound(from);
+  for (auto it = first; it != map.end(); ++it) shifted[RunPosAdd(it->first, count)] = std::move(it->second);
+  map.erase(first, map.end());
+  map.merge(shifted);
 }
