@@ -21,7 +21,7 @@ PACKAGES=(
   # audio
   libsdl2-dev libsndfile1-dev
   # fonts for the asset pack
-  fonts-liberation fonts-noto-core fonts-noto-cjk
+  fonts-liberation fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf libxml2-utils
   # asset pack: fonts and tools

@@ -32,7 +32,7 @@ AssetImage Gradient(Side opaqueSide) {
 
 bool Loading(AssetImage& image) {
     FontFace face;
-    std::string path = FontPack::FontRoot() + "/truetype/liberation/LiberationSans-Regular.ttf";
+    std::string path = FontPack::FontRoot() + "/truetype/liberation2/LiberationSans-Regular.ttf";
     if (!face.Load(path)) return Fail("cannot load " + path);
     TextFit fit;
     fit.emPixels = 40;

@@ -11,7 +11,7 @@ namespace {
 
 bool TextLayer(AssetImage& image, const std::string& text, uint32_t colour, float em) {
     FontFace face;
-    std::string path = FontPack::FontRoot() + "/truetype/liberation/LiberationSans-Regular.ttf";
+    std::string path = FontPack::FontRoot() + "/truetype/liberation2/LiberationSans-Regular.ttf";
     if (!face.Load(path)) return Fail("cannot load " + path);
     TextFit fit;
     fit.emPixels = em;

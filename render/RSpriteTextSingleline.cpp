@@ -1,0 +1,336 @@
+#include "render/RSpriteTextSingleline.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "foundation/RDevice.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "render/RBitmap.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+
+// ---- PDF font sources ----
+
+namespace {
+
+std::mutex& FontSourceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<const RPdfImageCache*, RPdfFontSource*>& FontSources() {
+  static std::map<const RPdfImageCache*, RPdfFontSource*> sources;
+  return sources;
+}
+
+}  // namespace
+
+void RPdfFontSource::Register(const RPdfImageCache* cache, RPdfFontSource* source) {
+  if (!cache) return;
+  std::lock_guard<std::mutex> lock(FontSourceMutex());
+  if (source) {
+    FontSources()[cache] = source;
+  } else {
+    FontSources().erase(cache);
+  }
+}
+
+void RPdfFontSource::Unregister(const RPdfImageCache* cache, const RPdfFontSource* source) {
+  std::lock_guard<std::mutex> lock(FontSourceMutex());
+  auto found = FontSources().find(cache);
+  if (found != FontSources().end() && found->second == source) FontSources().erase(found);
+}
+
+RPdfFontSource* RPdfFontSource::Find(const RPdfImageCache* cache) {
+  std::lock_guard<std::mutex> lock(FontSourceMutex());
+  auto found = FontSources().find(cache);
+  return found == FontSources().end() ? nullptr : found->second;
+}
+
+// ---- Screen state ----
+
+namespace {
+
+std::atomic<RScreenStateHooks::GetFunction> g_getScreenState{nullptr};
+std::atomic<RScreenStateHooks::SetFunction> g_setScreenState{nullptr};
+
+RRectF FromCaps(const RGLCaps::Rect& rect) { return {rect.top, rect.left, rect.bottom, rect.right}; }
+
+}  // namespace
+
+void RScreenStateHooks::Install(GetFunction get, SetFunction set) {
+  if (!get || !set) get = nullptr, set = nullptr;
+  g_getScreenState.store(get);
+  g_setScreenState.store(set);
+}
+
+RScreenState RScreenStateHooks::Get() {
+  if (GetFunction get = g_getScreenState.load()) return get();
+  RScreenState state;
+  state.screenRect = FromCaps(RGLCaps::GetScreenRect());
+  state.viewportRect = state.screenRect;
+  state.viewWidth = state.screenRect.right - state.screenRect.left;
+  state.viewHeight = RGLCaps::GetViewHeight();
+  return state;
+}
+
+void RScreenStateHooks::Set(const RScreenState& state) {
+  if (SetFunction set = g_setScreenState.load()) {
+    set(state);
+  } else {
+    const RRectF& r = state.screenRect;
+    RGLCaps::SetScreenRect({r.top, r.left, r.bottom, r.right});
+  }
+  RGLCaps::SetViewHeight(state.viewHeight);
+  RGLCaps::SetShaderUnits(state.viewWidth * 0.5f, state.viewHeight * 0.5f);
+  UpdateShaderViewUnits();
+}
+
+// ---- The sprite ----
+
+RSpriteTextSingleline::RSpriteTextSingleline() { layout.SetAlignment(0); }
+
+RSpriteTextSingleline::RSpriteTextSingleline(const RSpriteTextSingleline& other)
+    : RSpriteTextSingleline() {
+  *this = other;
+}
+
+RSpriteTextSingleline& RSpriteTextSingleline::operator=(const RSpriteTextSingleline& other) {
+  Assign(other);
+  if (&other == this) return *this;
+  static_cast<RTextLayoutBase&>(layout) = other.layout;
+  layout.fOriginX = other.layout.fOriginX;
+  layout.fOriginY = other.layout.fOriginY;
+  // The copy never shares GPU objects with its source.
+  layout.gpuCache.Reset();
+  return *this;
+}
+
+RSpriteTextSingleline::~RSpriteTextSingleline() = default;
+
+RSprite* RSpriteTextSingleline::CreateKindCopy() const { return new RSpriteTextSingleline(*this); }
+
+bool RSpriteTextSingleline::HasTexture() const { return !layout.sText.empty(); }
+
+void RSpriteTextSingleline::SetPositionPoint(const RPointF& point) {
+  SetPosition(point.x, point.y);
+}
+
+void RSpriteTextSingleline::SetPosition(float x, float y) {
+  if (x != fX || y != fY) {
+    fX = x;
+    fY = y;
+    bDirty = true;
+  }
+  layout.SetOrigin(x, y);
+}
+
+void RSpriteTextSingleline::MoveBy(float dx, float dy) {
+  if (dx != 0 || dy != 0) {
+    fX += dx;
+    fY += dy;
+    bDirty = true;
+  }
+  layout.SetOrigin(fX, fY);
+}
+
+void RSpriteTextSingleline::SetText(const std::u16string& text) {
+  layout.SetText(text.substr(0, text.find(u'\0')));
+}
+
+void RSpriteTextSingleline::SetTextN(const char16_t* text, size_t count) {
+  std::u16string copy;
+  // Never read past the text's end: stop at its zero as well.
+  for (size_t i = 0; text && i < count && i < kMaxTextN && text[i] != 0; ++i) copy += text[i];
+  SetText(copy);
+}
+
+void RSpriteTextSingleline::SetTextHeight(float height) { layout.SetTextHeight(height); }
+
+float RSpriteTextSingleline::GetTextHeight() const {
+  layout.Update(false);
+  return layout.GetHeight();
+}
+
+float RSpriteTextSingleline::GetTextWidth() {
+  layout.Update(false);
+  return layout.GetWidth();
+}
+
+void RSpriteTextSingleline::SetTextColor(const RColorRGBA& colour) { layout.SetTextColor(colour); }
+
+const RColorRGBA& RSpriteTextSingleline::GetTextColor() const {
+  return GetRunValueAt(layout.format.mpTextColor, 0u, layout.format.cDefaultTextColor);
+}
+
+const RTextLayoutLine* RSpriteTextSingleline::FirstLine() const { return layout.GetFirstLine(); }
+
+RXMLTag* RSpriteTextSingleline::AppendHtml(bool useTextFonts,
+                                          std::set<std::u16string>& usedFonts) const {
+  auto* root = new RXMLTag(u"span");
+  std::vector<RTextFormatSegment> segments;
+  layout.GetFormatSegments(segments);
+  for (const RTextFormatSegment& segment : segments) {
+    const RSpriteTextFormat& f = segment.format;
+    RXMLTag* child = root->AddNewChild(u"span");
+    RXMLTag* inner = child;
+    if (GetRunValueAt(f.mpBold, 0u, false)) inner = inner->AddNewChild(u"b");
+    if (GetRunValueAt(f.mpItalic, 0u, false)) inner = inner->AddNewChild(u"i");
+    if (GetRunValueAt(f.mpUnderline, 0u, false)) inner = inner->AddNewChild(u"u");
+    if (GetRunValueAt(f.mpStrikeOut, 0u, false)) inner = inner->AddNewChild(u"s");
+    inner->SetValue(layout.sText.substr(segment.start, segment.end - segment.start));
+
+    const RColorRGBA colour = GetRunValueAt(f.mpTextColor, 0u, f.cDefaultTextColor);
+    const RColorRGBA background = GetRunValueAt(f.mpSelectionColor, 0u, RColorRGBA(0, 0, 0, 0));
+    std::u16string font = GetRunValueAt(f.mpTextFont, 0u, std::u16string());
+    if (font.empty()) font = RFont::kDefaultFamily;
+    std::u16string family = u"Arial";
+    if (useTextFonts && font.find(u"CJK") == std::u16string::npos) {
+      family = font + u", Arial";
+      usedFonts.insert(font);
+    } else {
+      usedFonts.insert(u"Arial");
+    }
+    const float height = f.GetTextHeightAt(0);
+    const auto size = static_cast<uint32_t>(height > 0 ? height : 0);
+    child->SetAttribute(u"style", u"color:" + colour.ToCSSString(true) +
+                                      u"; background-color:" + background.ToCSSString(true) +
+                                      u"; font-size:" + RStringUtils::UInt64ToString(size) +
+                                      u"px" + u"; font-family:" + family);
+  }
+  return root;
+}
+
+// ---- Off-screen rendering ----
+
+namespace {
+
+// A framebuffer with one RGBA renderbuffer, bound while it lives; the
+// previous binding comes back at the end.
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int32_t width, int32_t height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    m_previous = static_cast<GLuint>(previous);
+    glGenFramebuffers(1, &m_framebuffer);
+    glGenRenderbuffers(1, &m_renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              m_renderbuffer);
+    m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  ~OffscreenTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_previous);
+    glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteRenderbuffers(1, &m_renderbuffer);
+  }
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+  bool IsComplete() const { return m_complete; }
+
+ private:
+  GLuint m_previous = 0;
+  GLuint m_framebuffer = 0;
+  GLuint m_renderbuffer = 0;
+  bool m_complete = false;
+};
+
+// The largest side an off-screen buffer may have here.
+int32_t MaxRenderbufferSide() {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &side);
+  return side > 0 ? side : 4096;
+}
+
+// The top-left width x height pixels of the bound framebuffer as a new
+// RGBA bitmap without texture; null when they cannot be read.
+RImg::RBitmap* ReadBitmap(int32_t width, int32_t height) {
+  uint64_t size = 0;
+  uint8_t* pixels = RImg::ReadFramebufferPixels(0, 0, width, height, size);
+  if (!pixels) return nullptr;
+  auto* bitmap = new RImg::RBitmap();
+  if (!bitmap->SetData(pixels, width, height, kPixelTypeRGBA, nullptr, false)) {
+    delete bitmap;
+    free(pixels);
+    return nullptr;
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+RImg::RBitmap* RSpriteTextSingleline::RenderToBitmap(float s, const RColorRGBA& background) {
+  if (!RDevice::IsMainThread()) return nullptr;
+  const float w = GetWidth() * s;
+  const float h = GetHeight() * s;
+  // NaN sizes fail these tests too; sizes beyond the buffer limit are refused
+  // before they are converted to integers.
+  if (!(w >= 1.0f) || !(h >= 1.0f)) return nullptr;
+  const auto limit = static_cast<float>(MaxRenderbufferSide());
+  if (w > limit || h > limit) return nullptr;
+  const auto iw = static_cast<int32_t>(w);
+  const auto ih = static_cast<int32_t>(h);
+  const int32_t ew = iw - (iw & 1);
+  const int32_t eh = ih - (ih & 1);
+  if (ew <= 0 || eh <= 0) return nullptr;
+
+  const RPointF position = GetPosition();
+  const float oldWidth = GetWidth();
+  const float oldHeight = GetHeight();
+  SetPosition(0, 0);
+  SetSize(w, h);
+
+  const RScreenState saved = RScreenStateHooks::Get();
+  RScreenState offscreen = saved;
+  offscreen.screenRect.bottom = h;
+  offscreen.screenRect.right = w;
+  offscreen.viewportRect = {offscreen.screenRect.top, offscreen.screenRect.left, h, w};
+  offscreen.viewWidth = w;
+  offscreen.viewHeight = h;
+  RScreenStateHooks::Set(offscreen);
+
+  const bool fade = bFade;
+  SetFade(false);
+
+  RImg::RBitmap* bitmap = nullptr;
+  const RRectF savedClip = GetCurrentClipRect();
+  {
+    OffscreenTarget target(iw, ih);
+    glViewport(0, 0, iw, ih);
+    const RRectF whole{0, 0, h, w};
+    SetClipRect(whole);
+    if (target.IsComplete()) {
+      glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      Draw(whole, 1.0f / s);
+    }
+    SetFade(fade);
+    glFlush();
+    glFinish();
+    if (target.IsComplete()) bitmap = ReadBitmap(ew, eh);
+  }
+
+  RScreenState restored = saved;
+  restored.viewWidth = saved.screenRect.right - saved.screenRect.left;
+  restored.viewHeight = saved.screenRect.bottom - saved.screenRect.top;
+  RScreenStateHooks::Set(restored);
+  const auto viewportWidth = static_cast<int32_t>(saved.viewportRect.right - saved.viewportRect.left);
+  const auto viewportHeight =
+      static_cast<int32_t>(saved.viewportRect.bottom - saved.viewportRect.top);
+  glViewport(0, 0, viewportWidth < 0 ? 0 : viewportWidth, viewportHeight < 0 ? 0 : viewportHeight);
+  // The scissor box of the saved clip is computed against the restored
+  // screen, not the off-screen one.
+  SetClipRect(savedClip);
+
+  SetPositionPoint(position);
+  SetSize(oldWidth, oldHeight);
+  return bitmap;
+}

@@ -1,0 +1,429 @@
+// The text sprite on screen, in SVG and in PDF.
+#include <hpdf.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "render/RBitmap.h"
+#include "render/RFontDownloadManager.h"
+#include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteSvgPdf.h"
+#include "render/RSpriteTextSingleline.h"
+#include "render/RSvgDocument.h"
+#include "render/RTextLayoutMeasure.h"
+
+namespace {
+
+// Helvetica has the metrics of LiberationSans (Arial): a text height spans
+// ascent + descent = 2288 of its 2048 units per em.
+constexpr float kHelveticaSizeFactor = 2048.0f / 2288.0f;
+
+bool IsBlankText(const std::u16string& text) {
+  for (char16_t c : text) {
+    if (c != u'\t' && c != u'\n' && c != u'\r' && c != u' ') return false;
+  }
+  return true;
+}
+
+std::u16string Number(double value) { return RStringUtils::DoubleToWString(value); }
+
+// The element is written without the writer's escaping (its text carries
+// "&#160;" references), so its attribute values are escaped here: the
+// markup characters and quotes ('&' always).
+void SetEscapedAttribute(RXMLTag* tag, const std::u16string& name, std::u16string value) {
+  RStringUtils::XMLEscape(value, u"<>\"'", true);
+  tag->SetAttribute(name, value);
+}
+
+struct SegmentStyle {
+  std::u16string font;
+  bool bold = false;
+  bool italic = false;
+  float height = 0;
+  RColorRGBA colour;
+};
+
+SegmentStyle StyleOf(const RTextLayoutBase& layout, const RTextFormatSegment& segment) {
+  const RSpriteTextFormat& f = segment.format;
+  SegmentStyle style;
+  style.font = layout.GetFontNameAt(segment.start);
+  style.bold = GetRunValueAt(f.mpBold, 0u, false);
+  style.italic = GetRunValueAt(f.mpItalic, 0u, false);
+  style.height = f.GetTextHeightAt(0);
+  style.colour = GetRunValueAt(f.mpTextColor, 0u, f.cDefaultTextColor);
+  return style;
+}
+
+// Where a stretch of the first line starts, in layout coordinates: the caret
+// x of its first character; right-to-left paragraphs end there instead.
+float StretchX(const RTextLayoutBase& layout, uint32_t lineKey, uint32_t start, float width) {
+  const RTextCaretSlot slot = layout.GetCaretSlot(start);
+  float x = layout.GetCaretX(lineKey, slot.slot, layout.GetWidth());
+  if (layout.IsRtlParagraphAt(start)) x -= width;
+  return x;
+}
+
+// Whether the text needs the off-screen image in a PDF before any font is
+// asked: right-to-left paragraphs, shaped scripts, and CJK text without the
+// CJK TrueType font.
+bool NeedsPdfImage(const RTextLayoutBase& layout) {
+  for (const auto& entry : layout.format.mpParagraph) {
+    if (entry.second.rtl) return true;
+  }
+  if (layout.UsesShapedFont()) return true;
+  return layout.UsesCjkFont() &&
+         !RFontDownloadManager::IsFontFileAvailable(RFontDownloadManager::kCjkFontTrueType);
+}
+
+// The text in a single-byte font encoding; false when a character is not in
+// it (base-14 fonts cover little beyond Latin).
+bool EncodeSingleByte(HPDF_Doc doc, HPDF_Font font, const std::u16string& text,
+                      std::string& out) {
+  const char* name = HPDF_Font_GetEncodingName(font);
+  HPDF_Encoder encoder = name ? HPDF_GetEncoder(doc, name) : nullptr;
+  if (!encoder || HPDF_Encoder_GetType(encoder) != HPDF_ENCODER_TYPE_SINGLE_BYTE) return false;
+  std::map<char16_t, char> codes;
+  for (int code = 255; code >= 1; --code) {
+    const HPDF_UNICODE unicode = HPDF_Encoder_GetUnicode(encoder, static_cast<HPDF_UINT16>(code));
+    if (unicode != 0) codes[static_cast<char16_t>(unicode)] = static_cast<char>(code);
+  }
+  out.clear();
+  for (char16_t c : text) {
+    auto found = codes.find(c);
+    if (found == codes.end()) return false;
+    out += found->second;
+  }
+  return true;
+}
+
+// One stretch of PDF text: a format segment's characters that one font
+// family draws.
+struct PdfPiece {
+  uint32_t start = 0;
+  std::u16string text;
+  std::string bytes;  // in the font's encoding
+  SegmentStyle style;
+  RPdfTextFont font;
+  float width = 0;
+};
+
+// The font name for a stretch drawn by `family`: the format's own name when
+// it stands for that family, else the family's (a fallback font).
+std::u16string PdfFontName(const RFont* family, const std::u16string& formatName) {
+  const RFont* named = RFont::Find(formatName);
+  if (!named) named = RFont::GetDefaultFamily();
+  return family == named ? formatName : family->GetName();
+}
+
+// The segment's stretches with one family each, in character order.
+void SplitByFamily(const RTextLayoutBase& layout, const RTextFormatSegment& segment,
+                   std::vector<std::pair<uint32_t, uint32_t>>& stretches,
+                   std::vector<const RFont*>& families) {
+  uint32_t pos = segment.start;
+  while (pos < segment.end) {
+    auto run = layout.FindRunAt(pos);
+    const RFont* family = run == layout.mpRuns.end() ? nullptr : run->second.family;
+    uint32_t end = run == layout.mpRuns.end() ? pos + 1 : run->second.last + 1;
+    while (end < segment.end) {
+      auto next = layout.FindRunAt(end);
+      if (next == layout.mpRuns.end() || next->second.family != family) break;
+      end = next->second.last + 1;
+    }
+    end = std::min(end, segment.end);
+    stretches.emplace_back(pos, end);
+    families.push_back(family);
+    pos = end;
+  }
+}
+
+// Chooses every piece's font and encodes its text. False when a piece
+// cannot be written as PDF text (the whole line then goes as an image).
+bool PreparePdfPieces(const RTextLayoutBase& layout, RPdfImageCache* cache, HPDF_Doc doc,
+                      std::vector<PdfPiece>& pieces) {
+  std::vector<RTextFormatSegment> segments;
+  layout.GetFormatSegments(segments);
+  RPdfFontSource* source = RPdfFontSource::Find(cache);
+  for (const RTextFormatSegment& segment : segments) {
+    std::vector<std::pair<uint32_t, uint32_t>> stretches;
+    std::vector<const RFont*> families;
+    SplitByFamily(layout, segment, stretches, families);
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      PdfPiece piece;
+      piece.start = stretches[i].first;
+      piece.text = layout.sText.substr(piece.start, stretches[i].second - piece.start);
+      // No font has these characters: nothing is drawn on screen either.
+      if (IsBlankText(piece.text) || !families[i]) continue;
+      piece.style = StyleOf(layout, segment);
+      const std::u16string name = PdfFontName(families[i], piece.style.font);
+      if (!source || !source->GetTextFont(name, piece.style.bold, piece.style.italic, piece.font) ||
+          !piece.font.font) {
+        HPDF_ResetError(doc);
+        piece.font = RPdfTextFont();
+        piece.font.font = HPDF_GetFont(doc, "Helvetica", nullptr);
+        piece.font.sizeFactor = kHelveticaSizeFactor;
+        if (!piece.font.font) {
+          HPDF_ResetError(doc);
+          continue;
+        }
+      }
+      if (piece.font.utf8) {
+        piece.bytes = RStringUtils::ToUTF8(piece.text);
+      } else if (!EncodeSingleByte(doc, piece.font.font, piece.text, piece.bytes)) {
+        return false;
+      }
+      piece.width = MeasureTextWidth(piece.text, segment.format);
+      pieces.push_back(std::move(piece));
+    }
+  }
+  return true;
+}
+
+std::string Utf8Path(const std::u16string& path) { return RStringUtils::ToUTF8(path); }
+
+}  // namespace
+
+// ---- Screen ----
+
+void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
+  if (layout.iDirty != 0) {
+    layout.Update(false);
+    layout.gpuCache.bRebuild = true;
+  }
+  UpdateAlpha();
+  const RTextLayoutLine* line = FirstLine();
+  const bool hasGlyphs = line && !line->placements.empty();
+  if (IsDrawn() && hasGlyphs) {
+    DrawText(origin, scale, uCurrentAlpha);
+  } else if (!hasGlyphs && layout.gpuCache.bRebuild) {
+    // An emptied text gives its buffers back now rather than at its next
+    // drawn glyph.
+    RTextRender1Line1Format::RebuildGpuBuffers(layout, layout.gpuCache);
+  }
+}
+
+void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t alpha) {
+  RTextGpuCache& cache = layout.gpuCache;
+  if (cache.bRebuild) RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
+  if (cache.uPositionBuffer == kNoBuffer || layout.mpLines.empty()) return;
+  const uint32_t key = layout.mpLines.begin()->first;
+  const RTextLayoutLine& line = layout.mpLines.begin()->second;
+  const size_t count = line.placements.size();
+  if (count > 0) {
+    RColorRGBA colour = line.placements.front().colour;
+    colour.a = alpha;
+    for (RSpritePath& box : cache.mpSelectionSprites[key]) {
+      box.SetAlpha(alpha);
+      box.Draw(origin, scale);
+    }
+    for (auto* lines : {&cache.mpUnderlineSprites[key], &cache.mpStrikeOutSprites[key]}) {
+      for (RSpritePathAdvance& decoration : *lines) {
+        decoration.SetAlpha(alpha);
+        decoration.Draw(origin, scale);
+      }
+    }
+
+    const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
+    if (program.program != 0 && program.v2Position >= 0 && program.v2TexCoordIn0 >= 0) {
+      glUseProgram(program.program);
+      glUniform1f(program.fZoomIn, scale);
+      glUniform4f(program.v4OffsetIn, origin.left, origin.top, 0.0f, 0.0f);
+      glUniform4f(program.v4DiffuseIn, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
+                  colour.a / 255.0f);
+      glActiveTexture(GL_TEXTURE0);
+      const auto position = static_cast<GLuint>(program.v2Position);
+      const auto coords = static_cast<GLuint>(program.v2TexCoordIn0);
+      glEnableVertexAttribArray(position);
+      glBindBuffer(GL_ARRAY_BUFFER, cache.uPositionBuffer);
+      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glEnableVertexAttribArray(coords);
+      glBindBuffer(GL_ARRAY_BUFFER, cache.uTexCoordBuffer);
+      glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      for (size_t i = 0; i < count; ++i) {
+        const RTextGlyphPlacement& p = line.placements[i];
+        if (p.glyphIndex == 0 || !p.glyph || !p.face) continue;
+        const RFontGlyphPage* page = p.face->GetGlyphPage(p.glyph->page);
+        // A page that never got its texture leaves its glyphs out.
+        if (!page || page->texture == kNoTexture) continue;
+        glBindTexture(GL_TEXTURE_2D, page->texture);
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * i), 4);
+      }
+      glDisableVertexAttribArray(position);
+      glDisableVertexAttribArray(coords);
+    }
+  }
+  if (!layout.mpHighlightRanges.empty()) {
+    for (RSpritePath& highlight : layout.lstHighlightSprites) {
+      highlight.UpdateAlpha();
+      highlight.Draw(origin, scale);
+    }
+  }
+}
+
+// ---- SVG ----
+
+void RSpriteTextSingleline::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
+  if (!parent) return;
+  layout.Update(false);
+  const RTextLayoutLine* line = FirstLine();
+  if (line && !line->placements.empty()) ExportSvgText(origin, scale, uCurrentAlpha, parent);
+}
+
+void RSpriteTextSingleline::ExportDecorationsSvg(const RRectF& origin, float scale, uint8_t alpha,
+                                                 RXMLTag* parent) {
+  std::vector<RSpritePath> selections;
+  std::vector<RSpritePathAdvance> underlines, strikeOuts;
+  BuildTextDecorationSprites(*FirstLine(), selections, underlines, strikeOuts);
+  for (RSpritePath& box : selections) {
+    box.SetAlpha(alpha);
+    box.ExportSvg(origin, scale, parent);
+  }
+  for (auto* lines : {&underlines, &strikeOuts}) {
+    for (RSpritePathAdvance& decoration : *lines) {
+      decoration.SetAlpha(alpha);
+      decoration.ExportSvg(origin, scale, parent);
+    }
+  }
+}
+
+void RSpriteTextSingleline::ExportSvgText(const RRectF& origin, float scale, uint8_t alpha,
+                                          RXMLTag* parent) {
+  const std::u16string& text = layout.sText;
+  if (text.empty() || text.back() == u'\n' || text.back() == u'\r') return;
+  ExportDecorationsSvg(origin, scale, alpha, parent);
+
+  const uint32_t key = layout.mpLines.begin()->first;
+  const RTextLayoutLine& line = layout.mpLines.begin()->second;
+  const float baseline = RTextLayoutBase::GetBaseline(line);
+  std::vector<RTextFormatSegment> segments;
+  layout.GetFormatSegments(segments);
+  for (const RTextFormatSegment& segment : segments) {
+    std::u16string part = text.substr(segment.start, segment.end - segment.start);
+    if (IsBlankText(part)) continue;
+    const SegmentStyle style = StyleOf(layout, segment);
+    const float width = MeasureTextWidth(part, segment.format);
+    const float x = StretchX(layout, key, segment.start, width);
+
+    RStringUtils::XMLEscape(part, u"", false);
+    std::u16string value;
+    for (char16_t c : part) {
+      if (c == u' ') {
+        value += u"&#160;";
+      } else {
+        value += c;
+      }
+    }
+    auto* element = new RXMLTag(u"text", value);
+    element->SetEscape(false);
+    SetEscapedAttribute(element, u"x", Number(x / scale + origin.left));
+    SetEscapedAttribute(element, u"y", Number((line.y + baseline) / scale + origin.top));
+    SetEscapedAttribute(element, u"font-family", RSvgDocument::AddFontFacesFor(parent, style.font));
+    SetEscapedAttribute(element, u"font-size", Number(style.height * 0.85 / scale));
+    SetEscapedAttribute(element, u"fill", style.colour.ToCSSString(true));
+    SetEscapedAttribute(element, u"textLength", Number(width / scale));
+    SetEscapedAttribute(element, u"lengthAdjust", u"spacingAndGlyphs");
+    if (style.bold) SetEscapedAttribute(element, u"font-weight", u"bold");
+    if (style.italic) SetEscapedAttribute(element, u"font-style", u"italic");
+    if (!parent->AddChild(element)) delete element;
+  }
+}
+
+// ---- PDF ----
+
+void RSpriteTextSingleline::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache,
+                                      RPdfDoc* doc, RPdfPage* page) {
+  if (!doc || !*doc || !page || !*page) return;
+  layout.Update(false);
+  const RTextLayoutLine* line = FirstLine();
+  if (!line || line->placements.empty()) return;
+  if (NeedsPdfImage(layout)) {
+    ExportPdfImage(origin, scale, doc, page);
+    return;
+  }
+  ExportPdfText(origin, scale, uCurrentAlpha, cache, doc, page);
+}
+
+bool RSpriteTextSingleline::ExportPdfImage(const RRectF& origin, float scale, RPdfDoc* doc,
+                                           RPdfPage* page) {
+  RImg::RBitmap* bitmap = RenderToBitmap(4.0f, RColorRGBA(0, 0, 0, 0));
+  if (!bitmap) return false;
+  bool drawn = false;
+  if (RImg::RBitmap::IsRegistered(bitmap)) {
+    const bool readBack = !bitmap->GetPixels() && bitmap->ReadPixelsFromTexture();
+    if (bitmap->GetPixels()) {
+      const std::u16string path =
+          RFile::GetAppDataFolder() + u"/.TEMP/PDFExport/InternalImages/" +
+          RStringUtils::UInt64ToString(reinterpret_cast<uintptr_t>(this)) + u".png";
+      if (RFile::CreateParentFolder(path) && bitmap->SavePNG(path, 0, 0, nullptr)) {
+        HPDF_Image image = HPDF_LoadPngImageFromFile(*doc, Utf8Path(path).c_str());
+        // libharu has read the whole file: the temporary file is not needed
+        // for saving the document.
+        RFile::DeleteFile(path);
+        if (image) {
+          const float pageHeight = HPDF_Page_GetHeight(*page);
+          const float bottom = SvgY(fY + GetHeight(), origin, scale);
+          drawn = HPDF_Page_DrawImage(*page, image, SvgX(fX, origin, scale), pageHeight - bottom,
+                                      GetWidth() / scale, GetHeight() / scale) == HPDF_OK;
+        } else {
+          HPDF_ResetError(*doc);
+        }
+      }
+    }
+    if (readBack) bitmap->FreePixels();
+    bitmap->Unload(false);
+  }
+  delete bitmap;
+  return drawn;
+}
+
+void RSpriteTextSingleline::ExportDecorationsPdf(const RRectF& origin, float scale, uint8_t alpha,
+                                                 RPdfImageCache* cache, RPdfDoc* doc,
+                                                 RPdfPage* page) {
+  std::vector<RSpritePath> selections;
+  std::vector<RSpritePathAdvance> underlines, strikeOuts;
+  BuildTextDecorationSprites(*FirstLine(), selections, underlines, strikeOuts);
+  for (RSpritePath& box : selections) {
+    box.SetAlpha(alpha);
+    box.ExportPdf(origin, scale, cache, doc, page);
+  }
+  for (auto* lines : {&underlines, &strikeOuts}) {
+    for (RSpritePathAdvance& decoration : *lines) {
+      decoration.SetAlpha(alpha);
+      decoration.ExportPdf(origin, scale, cache, doc, page);
+    }
+  }
+}
+
+void RSpriteTextSingleline::ExportPdfText(const RRectF& origin, float scale, uint8_t alpha,
+                                          RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
+  std::vector<PdfPiece> pieces;
+  if (!PreparePdfPieces(layout, cache, *doc, pieces)) {
+    // Characters the PDF font cannot encode would come out as wrong glyphs.
+    ExportPdfImage(origin, scale, doc, page);
+    return;
+  }
+  ExportDecorationsPdf(origin, scale, alpha, cache, doc, page);
+
+  const uint32_t key = layout.mpLines.begin()->first;
+  const RTextLayoutLine& line = layout.mpLines.begin()->second;
+  const float baseline = RTextLayoutBase::GetBaseline(line);
+  HPDF_Page target = *page;
+  const float pageHeight = HPDF_Page_GetHeight(target);
+  const float y = pageHeight - ((line.y + baseline) / scale + origin.top);
+  for (const PdfPiece& piece : pieces) {
+    const float x = StretchX(layout, key, piece.start, piece.width);
+    HPDF_Page_SetFontAndSize(target, piece.font.font,
+                             piece.font.sizeFactor * piece.style.height / scale);
+    HPDF_Page_SetRGBFill(target, piece.style.colour.r / 255.0f, piece.style.colour.g / 255.0f,
+                         piece.style.colour.b / 255.0f);
+    HPDF_Page_BeginText(target);
+    HPDF_Page_TextOut(target, x / scale + origin.left, y, piece.bytes.c_str());
+    HPDF_Page_EndText(target);
+  }
+}
