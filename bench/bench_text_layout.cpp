@@ -1,0 +1,246 @@
+// The text layout engine on a map's worth of node titles: 10,000 titles of
+// 20 to 60 characters, mostly Latin, some Arabic and some CJK, every fifth
+// wrapped to a width. Measured:
+//  - laying them out whole (fallback, itemisation, shaping, lines, passes);
+//  - building their runs only (fallback, itemisation, shaping), so that the
+//    difference is the cost of the layout beyond shaping;
+//  - breaking and placing the lines again on runs already built;
+//  - measuring their widths the way widgets do (a temporary single-line
+//    layout per title);
+//  - 100,000 hit tests at points in and around the laid-out titles.
+// Runs with its own HOME; the CJK font is copied there from the system's
+// font folder as a finished download would place it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/RFile.h"
+#include "render/RFont.h"
+#include "render/RFontDownloadManager.h"
+#include "render/RFontDownloader.h"
+#include "render/RTextLayoutKinds.h"
+#include "render/RTextLayoutMeasure.h"
+
+namespace {
+
+struct PrivateHome {
+  PrivateHome() {
+    char folder[] = "/tmp/tarlen-bench-layout-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    home = folder;
+    setenv("HOME", folder, 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  }
+  ~PrivateHome() { RFile::DeleteFolder(std::u16string(home.begin(), home.end())); }
+  std::string home;
+};
+PrivateHome g_home;
+
+constexpr int kTitles = 10000;
+constexpr int kHits = 100000;
+constexpr float kWrapWidth = 150.0f;
+
+const char16_t* const kLatinWords[] = {
+    u"Project", u"plan", u"review", u"budget", u"team", u"Quarterly", u"goals", u"launch",
+    u"research", u"design", u"Marketing", u"AVATAR", u"Typography", u"WAVE", u"follow-up",
+    u"deadline", u"(draft)", u"notes", u"ideas", u"2024", u"overview", u"Kickoff", u"tasks"};
+const char16_t* const kArabicWords[] = {u"\u0645\u0634\u0631\u0648\u0639", u"\u062E\u0637\u0629",
+                                        u"\u0641\u0631\u064A\u0642", u"\u0627\u0644\u0644\u0647",
+                                        u"\u0645\u0631\u0627\u062C\u0639\u0629"};
+const char16_t kCjkCharacters[] =
+    u"\u7684\u4E00\u662F\u4E0D\u4E86\u4EBA\u6211\u5728\u6709\u4ED6\u8FD9\u4E2D"
+    u"\u5927\u6765\u4E0A\u56FD\u4E2A\u5230\u8BF4\u4EEC\u4E3A\u5B50\u548C\u4F60"
+    u"\u9879\u76EE\u8BA1\u5212\u56E2\u961F\u4F1A\u8BAE\u8BB0\u5F55\u6807\u51C6"
+    u"\uD504\uB85C\uC81D\uD2B8\uD68C\uC758\u30BF\u30B9\u30AF\u3042\u308B\u3002";
+
+// 80 % Latin, 10 % Arabic, 10 % CJK, each with some Latin words mixed in.
+std::vector<std::u16string> MakeTitles() {
+  std::mt19937 random(7);
+  std::vector<std::u16string> titles;
+  for (int i = 0; i < kTitles; ++i) {
+    const int kind = static_cast<int>(random() % 10);
+    const size_t length = 20 + random() % 41;
+    std::u16string title;
+    while (title.size() < length) {
+      if (!title.empty()) title += u' ';
+      if (kind == 0 && random() % 3 != 0) {
+        title += kArabicWords[random() % std::size(kArabicWords)];
+      } else if (kind == 1 && random() % 3 != 0) {
+        for (size_t n = 2 + random() % 3; n > 0; --n) {
+          title += kCjkCharacters[random() % (std::size(kCjkCharacters) - 1)];
+        }
+      } else {
+        title += kLatinWords[random() % std::size(kLatinWords)];
+      }
+    }
+    title.resize(length);
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+const std::vector<std::u16string>& Titles() {
+  static const std::vector<std::u16string> titles = MakeTitles();
+  return titles;
+}
+
+bool InstallCjkFont() {
+  const RFontDownloadManager::Source source = RFontDownloadManager::SystemFontSource();
+  const std::u16string system =
+      RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
+  const std::u16string target =
+      RFontDownloadManager::GetDownloadedFontPath(RFontDownloadManager::kCjkFont);
+  return RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true);
+}
+
+// Fonts enumerated once, every glyph page the titles need built once.
+bool SetUpOnce() {
+  static const bool cjk = [] {
+    const bool installed = InstallCjkFont();
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
+    for (const std::u16string& title : Titles()) MeasureTextWidth(title, RSpriteTextFormat());
+    return installed;
+  }();
+  return cjk;
+}
+
+using Layouts = std::vector<std::unique_ptr<RTextLayoutMLineMFormat>>;
+
+Layouts MakeLayouts() {
+  Layouts layouts;
+  layouts.reserve(kTitles);
+  for (int i = 0; i < kTitles; ++i) {
+    auto layout = std::make_unique<RTextLayoutMLineMFormat>();
+    layout->fWrapWidth = i % 5 == 0 ? kWrapWidth : RTextLayoutBase::kNoWrap;
+    layouts.push_back(std::move(layout));
+  }
+  return layouts;
+}
+
+void BM_LayOutTitles(benchmark::State& state) {
+  const bool cjk = SetUpOnce();
+  const auto& titles = Titles();
+  size_t lines = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Layouts layouts = MakeLayouts();
+    state.ResumeTiming();
+    float total = 0.0f;
+    lines = 0;
+    for (int i = 0; i < kTitles; ++i) {
+      layouts[i]->SetText(titles[i]);
+      layouts[i]->Update(false);
+      total += layouts[i]->GetWidth() + layouts[i]->GetHeight();
+      lines += layouts[i]->mpLines.size();
+    }
+    benchmark::DoNotOptimize(total);
+    state.PauseTiming();
+    layouts.clear();
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["cjk_font"] = cjk ? 1 : 0;
+  state.SetItemsProcessed(state.iterations() * kTitles);
+}
+BENCHMARK(BM_LayOutTitles)->Unit(benchmark::kMillisecond);
+
+void BM_BuildRunsOnly(benchmark::State& state) {
+  SetUpOnce();
+  const auto& titles = Titles();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Layouts layouts = MakeLayouts();
+    state.ResumeTiming();
+    size_t runs = 0;
+    for (int i = 0; i < kTitles; ++i) {
+      RTextLayoutMLineMFormat& layout = *layouts[i];
+      layout.SetText(titles[i]);
+      layout.ItemizeRuns(0);
+      layout.ShapeRuns(0);
+      runs += layout.mpRuns.size();
+    }
+    benchmark::DoNotOptimize(runs);
+    state.PauseTiming();
+    layouts.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kTitles);
+}
+BENCHMARK(BM_BuildRunsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BreakAndPlaceLines(benchmark::State& state) {
+  SetUpOnce();
+  const auto& titles = Titles();
+  Layouts layouts = MakeLayouts();
+  for (int i = 0; i < kTitles; ++i) {
+    layouts[i]->SetText(titles[i]);
+    layouts[i]->Update(false);
+  }
+  for (auto _ : state) {
+    float total = 0.0f;
+    for (auto& layout : layouts) {
+      layout->LayoutLines(0);
+      layout->RebuildUnderlines(0);
+      layout->RebuildStrikeOuts(0);
+      layout->RebuildTextColors(0);
+      layout->RebuildSelection(0);
+      layout->RealignLines(0);
+      total += layout->GetWidth();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kTitles);
+}
+BENCHMARK(BM_BreakAndPlaceLines)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureTitleWidths(benchmark::State& state) {
+  SetUpOnce();
+  const RSpriteTextFormat format;
+  for (auto _ : state) {
+    float total = 0.0f;
+    for (const std::u16string& title : Titles()) total += MeasureTextWidth(title, format);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kTitles);
+}
+BENCHMARK(BM_MeasureTitleWidths)->Unit(benchmark::kMillisecond);
+
+void BM_HitTestPoints(benchmark::State& state) {
+  SetUpOnce();
+  const auto& titles = Titles();
+  Layouts layouts = MakeLayouts();
+  for (int i = 0; i < kTitles; ++i) {
+    layouts[i]->SetText(titles[i]);
+    layouts[i]->Update(false);
+  }
+  struct Hit {
+    const RTextLayoutBase* layout;
+    float x, y;
+  };
+  std::vector<Hit> hits;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-0.1f, 1.1f);
+  for (int i = 0; i < kHits; ++i) {
+    const RTextLayoutMLineMFormat& layout = *layouts[random() % kTitles];
+    hits.push_back({&layout, unit(random) * layout.GetWidth(), unit(random) * layout.GetHeight()});
+  }
+  for (auto _ : state) {
+    uint64_t total = 0;
+    for (const Hit& hit : hits) {
+      const RTextCaretSlot slot = hit.layout->HitTest(hit.x, hit.y);
+      total += hit.layout->GetCharIndexAt(slot);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kHits);
+}
+BENCHMARK(BM_HitTestPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The passes the dirty bits trigger: underline, strike-out and selection
+// segments and the glyph colours of the laid-out lines. Single-line
+// layouts take the values at 0 for the whole line; multi-line layouts cut
+// segments per run.
+#include <algorithm>
+#include <cmath>
+
+#include "render/RTextLayoutBase.h"
+
+namespace {
+
+constexpr float kUnderlineY = 0.95f;
+constexpr float kStrikeOutY = 0.55f;
+
+float UnderlineThickness(float lineHeight) { return std::max(1.0f, 0.06f * lineHeight); }
+float StrikeOutThickness(float textHeight) { return std::max(1.0f, textHeight / 10.0f); }
+
+// The key of the run-map entry in effect at pos, -1 before the first.
+template <typename T>
+int64_t RunKeyAt(const RRunMap<T>& map, uint32_t pos) {
+  auto it = map.upper_bound(pos);
+  return it == map.begin() ? -1 : static_cast<int64_t>(std::prev(it)->first);
+}
+
+// What decides whether two neighbouring placements share one segment.
+struct StretchKey {
+  int64_t run = -1;
+  RColorRGBA colour{};
+  float height = 0.0f;
+  bool Same(const StretchKey& o, bool byColour, bool byHeight) const {
+    if (run != o.run) return false;
+    if (byColour && !(colour == o.colour)) return false;
+    if (byHeight && std::fabs(height - o.height) >= 1e-6f) return false;
+    return true;
+  }
+};
+
+// Cuts a line's placements into stretches of one run whose value is set and
+// calls emit(first, x1, key) for each.
+template <typename T, typename IsSet, typename Emit>
+void ForEachStretch(const RTextLayoutBase& layout, const RTextLayoutLine& line,
+                    const RRunMap<T>& map, const T& def, IsSet isSet, bool byColour,
+                    bool byHeight, Emit emit) {
+  const auto& P = line.placements;
+  const size_t n = P.size();
+  size_t s = 0;
+  while (s < n) {
+    const uint32_t pos = static_cast<uint32_t>(P[s].first);
+    if (!isSet(GetRunValueAt(map, pos, def))) {
+      ++s;
+      continue;
+    }
+    const RSpriteTextFormat& f = layout.format;
+    auto keyOf = [&](size_t i) {
+      const uint32_t at = static_cast<uint32_t>(P[i].first);
+      return StretchKey{RunKeyAt(map, at), GetRunValueAt(f.mpTextColor, at, f.cDefaultTextColor),
+                        f.GetTextHeightAt(at)};
+    };
+    const StretchKey key = keyOf(s);
+    size_t e = s + 1;
+    while (e < n && keyOf(e).Same(key, byColour, byHeight)) ++e;
+    const float x1 = e < n ? P[e].penX : line.width;
+    emit(P[s], x1, key);
+    s = e;
+  }
+}
+
+}  // namespace
+
+void RTextLayoutBase::RebuildUnderlinesPass(uint32_t firstLine, bool wholeLine) {
+  const bool on = GetRunValueAt(format.mpUnderline, 0, false);
+  const RColorRGBA colour = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
+  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+    RTextLayoutLine& line = it->second;
+    line.underlines.clear();
+    const float y = kUnderlineY * line.height;
+    const float thickness = UnderlineThickness(line.height);
+    if (wholeLine) {
+      if (on) line.underlines.push_back({0.0f, y, line.width, y, colour, thickness});
+      continue;
+    }
+    ForEachStretch(*this, line, format.mpUnderline, false, [](bool v) { return v; }, true, false,
+                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
+                     line.underlines.push_back({p.penX, y, x1, y, key.colour, thickness});
+                   });
+  }
+}
+
+void RTextLayoutBase::RebuildStrikeOutsPass(uint32_t firstLine, bool wholeLine) {
+  const bool on = GetRunValueAt(format.mpStrikeOut, 0, false);
+  const RColorRGBA colour = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
+  const float height0 = format.GetTextHeightAt(0);
+  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+    RTextLayoutLine& line = it->second;
+    line.strikeOuts.clear();
+    const float y = kStrikeOutY * line.height;
+    if (wholeLine) {
+      if (on) {
+        line.strikeOuts.push_back({0.0f, y, line.width, y, colour, StrikeOutThickness(height0)});
+      }
+      continue;
+    }
+    ForEachStretch(*this, line, format.mpStrikeOut, false, [](bool v) { return v; }, true, true,
+                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
+                     line.strikeOuts.push_back(
+                         {p.penX, y, x1, y, key.colour, StrikeOutThickness(key.height)});
+                   });
+  }
+}
+
+void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
+  const RColorRGBA none = RSpriteTextFormat::kNoColor;
+  const RColorRGBA colour0 = GetRunValueAt(format.mpSelectionColor, 0, none);
+  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+    RTextLayoutLine& line = it->second;
+    line.selections.clear();
+    if (wholeLine) {
+      if (!format.mpSelectionColor.empty()) {
+        line.selections.push_back({0.0f, 0.0f, line.width, 0.0f, colour0, 1.0f});
+      }
+      continue;
+    }
+    ForEachStretch(*this, line, format.mpSelectionColor, none,
+                   [&](const RColorRGBA& v) { return !(v == none); }, false, false,
+                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey&) {
+                     const RColorRGBA c = GetRunValueAt(format.mpSelectionColor,
+                                                        static_cast<uint32_t>(p.first), none);
+                     line.selections.push_back({p.penX, 0.0f, x1, 0.0f, c, 1.0f});
+                   });
+  }
+}
+
+void RTextLayoutBase::RebuildTextColorsPass(uint32_t firstLine, bool wholeLine) {
+  const RColorRGBA colour0 = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
+  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+    for (RTextGlyphPlacement& p : it->second.placements) {
+      p.colour = wholeLine ? colour0
+                           : GetRunValueAt(format.mpTextColor, static_cast<uint32_t>(p.first),
+                                           format.cDefaultTextColor);
+    }
+  }
+}

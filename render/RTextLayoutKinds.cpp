@@ -1,0 +1,306 @@
+// The single-line and multi-line layout kinds and the GPU record of the
+// rendering kinds.
+#include "render/RTextLayoutKinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/RTexture.h"
+
+// ---- RTextGpuCache ----
+
+RTextGpuCache& RTextGpuCache::operator=(const RTextGpuCache& other) {
+  if (this != &other) Reset();
+  return *this;
+}
+
+RTextGpuCache::~RTextGpuCache() { ReleaseBuffers(); }
+
+void RTextGpuCache::ReleaseBuffers() {
+  QueueVertexBufferForDeletion(uPositionBuffer);
+  QueueVertexBufferForDeletion(uTexCoordBuffer);
+  QueueVertexBufferForDeletion(uColorBuffer);
+  uPositionBuffer = kNoBuffer;
+  uTexCoordBuffer = kNoBuffer;
+  uColorBuffer = kNoBuffer;
+}
+
+void RTextGpuCache::Reset() {
+  ReleaseBuffers();
+  bRebuild = false;
+  bUniformColor = false;
+  // The sprites give their own buffers back as they are destroyed.
+  mpSelectionSprites.clear();
+  mpUnderlineSprites.clear();
+  mpStrikeOutSprites.clear();
+}
+
+// ---- RTextLayout1Line1Format ----
+
+float RTextLayout1Line1Format::GetWidth() const {
+  return mpLines.empty() ? 0.0f : mpLines.begin()->second.width;
+}
+
+float RTextLayout1Line1Format::GetHeight() const {
+  return mpLines.empty() ? 0.0f : mpLines.begin()->second.height;
+}
+
+bool RTextLayout1Line1Format::Update(bool force) {
+  if (force) iDirty = kDirtyAll;
+  const bool relaid = ProcessDirty(0);
+  const bool moved = SetOrigin(fOriginX, fOriginY);
+  return relaid || moved;
+}
+
+void RTextLayout1Line1Format::ResetRuns() {
+  format.mpHyperlink.clear();
+  const std::u16string font = GetFontNameAt(0);
+  SetRunStringFrom(format.mpTextFont, font, 0);
+}
+
+void RTextLayout1Line1Format::TruncateRuns(uint32_t pos) {
+  if (pos == 0) {
+    ResetRuns();
+    return;
+  }
+  format.mpTextFont.erase(format.mpTextFont.upper_bound(pos), format.mpTextFont.end());
+}
+
+void RTextLayout1Line1Format::DeleteRuns(uint32_t start, uint32_t count) {
+  ShiftRunsForDelete(format.mpTextFont, start, count);
+}
+
+void RTextLayout1Line1Format::InsertRuns(uint32_t pos, uint32_t count) {
+  ShiftRunsForInsert(format.mpTextFont, pos, count);
+}
+
+uint32_t RTextLayout1Line1Format::LayoutLines(uint32_t from) { return LayoutLinesFrom(from, 0.0f); }
+
+void RTextLayout1Line1Format::BreakLine(RunMap::iterator& run, int64_t& glyph,
+                                        int32_t& direction) {
+  BreakNextLine(run, glyph, direction, kNoWrap);
+}
+
+void RTextLayout1Line1Format::RebuildUnderlines(uint32_t firstLine) {
+  RebuildUnderlinesPass(firstLine, true);
+}
+void RTextLayout1Line1Format::RebuildStrikeOuts(uint32_t firstLine) {
+  RebuildStrikeOutsPass(firstLine, true);
+}
+void RTextLayout1Line1Format::RebuildSelection(uint32_t firstLine) {
+  RebuildSelectionPass(firstLine, true);
+}
+void RTextLayout1Line1Format::RebuildTextColors(uint32_t firstLine) {
+  RebuildTextColorsPass(firstLine, true);
+}
+
+bool RTextLayout1Line1Format::SetOrigin(float x, float y) {
+  // Written so that a NaN difference counts as a change.
+  const bool changed = !(std::fabs(fOriginX - x) < 1e-6f && std::fabs(fOriginY - y) < 1e-6f);
+  fOriginX = x;
+  fOriginY = y;
+  if (mpLines.empty()) return false;
+  RTextLayoutLine& line = mpLines.begin()->second;
+  line.x = x;
+  line.y = y;
+  return changed;
+}
+
+// ---- RTextRender1Line1Format ----
+
+bool RTextRender1Line1Format::Update(bool force) {
+  const bool changed = RTextLayout1Line1Format::Update(force);
+  if (changed) {
+    // An emptied text draws nothing: its buffers go back now rather than
+    // lingering until the sprite dies.
+    if (sText.empty()) gpuCache.Reset();
+    gpuCache.bRebuild = true;
+  }
+  return changed;
+}
+
+bool RTextRender1Line1Format::SetOrigin(float x, float y) {
+  const bool changed = RTextLayout1Line1Format::SetOrigin(x, y);
+  if (changed) gpuCache.bRebuild = true;
+  return changed;
+}
+
+void RTextRender1Line1Format::ClearGpuData() {
+  gpuCache.Reset();
+  lstHighlightSprites.clear();
+  mpHighlightRanges.clear();
+}
+
+// ---- RTextLayoutMLineMFormat ----
+
+float RTextLayoutMLineMFormat::GetHeight() const {
+  if (mpLines.empty()) return 0.0f;
+  const RTextLayoutLine& last = mpLines.rbegin()->second;
+  return last.y + last.height;
+}
+
+#define RANGE_SETTER(Name, Type)                                                  \
+  void RTextLayoutMLineMFormat::Name(Type value, uint32_t start, uint32_t count) { \
+    LowerDirtyChar(start);                                                        \
+    RTextLayoutBase::Name(value, start, count);                                   \
+  }
+#define WHOLE_SETTER(Name, Type)                     \
+  bool RTextLayoutMLineMFormat::Name(Type value) {   \
+    uFirstDirtyChar = 0;                             \
+    return RTextLayoutBase::Name(value);             \
+  }
+
+RANGE_SETTER(SetBoldRange, bool)
+WHOLE_SETTER(SetBold, bool)
+RANGE_SETTER(SetItalicRange, bool)
+WHOLE_SETTER(SetItalic, bool)
+RANGE_SETTER(SetUnderlineRange, bool)
+WHOLE_SETTER(SetUnderline, bool)
+RANGE_SETTER(SetStrikeOutRange, bool)
+WHOLE_SETTER(SetStrikeOut, bool)
+RANGE_SETTER(SetTextHeightRange, float)
+WHOLE_SETTER(SetTextHeight, float)
+RANGE_SETTER(SetTextColorRange, const RColorRGBA&)
+WHOLE_SETTER(SetTextColor, const RColorRGBA&)
+RANGE_SETTER(SetSelectionColorRange, const RColorRGBA&)
+WHOLE_SETTER(SetSelectionColor, const RColorRGBA&)
+RANGE_SETTER(SetFontRange, const std::u16string&)
+
+#undef RANGE_SETTER
+#undef WHOLE_SETTER
+
+void RTextLayoutMLineMFormat::SetFont(const std::u16string& name) {
+  uFirstDirtyChar = 0;
+  RTextLayoutBase::SetFont(name);
+}
+
+void RTextLayoutMLineMFormat::SetAlignment(int32_t alignment) {
+  uFirstDirtyChar = 0;
+  RTextLayoutBase::SetAlignment(alignment);
+}
+
+void RTextLayoutMLineMFormat::SetFormat(const RSpriteTextFormat& newFormat) {
+  uFirstDirtyChar = 0;
+  RTextLayoutBase::SetFormat(newFormat);
+}
+
+bool RTextLayoutMLineMFormat::ApplyFormatRange(const RSpriteTextFormat& source, uint32_t start,
+                                               uint32_t count) {
+  LowerDirtyChar(start);
+  return RTextLayoutBase::ApplyFormatRange(source, start, count);
+}
+
+void RTextLayoutMLineMFormat::SetBreakAnywhere(bool value) {
+  uFirstDirtyChar = 0;
+  RTextLayoutBase::SetBreakAnywhere(value);
+}
+
+bool RTextLayoutMLineMFormat::SetText(const std::u16string& text) {
+  if (!RTextLayoutBase::SetText(text)) return false;
+  uFirstDirtyChar = 0;
+  return true;
+}
+
+void RTextLayoutMLineMFormat::AppendText(const std::u16string& text) {
+  if (!text.empty()) LowerDirtyChar(static_cast<uint32_t>(sText.size()));
+  RTextLayoutBase::AppendText(text);
+}
+
+void RTextLayoutMLineMFormat::InsertText(const std::u16string& text, uint32_t pos) {
+  if (!text.empty()) LowerDirtyChar(std::min<uint32_t>(pos, static_cast<uint32_t>(sText.size())));
+  RTextLayoutBase::InsertText(text, pos);
+}
+
+void RTextLayoutMLineMFormat::TruncateText(uint32_t pos) {
+  if (pos < sText.size()) LowerDirtyChar(pos);
+  RTextLayoutBase::TruncateText(pos);
+}
+
+void RTextLayoutMLineMFormat::DeleteText(uint32_t start, uint32_t count) {
+  if (start < sText.size() && count != 0) LowerDirtyChar(start);
+  RTextLayoutBase::DeleteText(start, count);
+}
+
+void RTextLayoutMLineMFormat::SetTextAndFormat(const std::u16string& text,
+                                               const RSpriteTextFormat& newFormat) {
+  uFirstDirtyChar = 0;
+  RTextLayoutBase::SetTextAndFormat(text, newFormat);
+}
+
+bool RTextLayoutMLineMFormat::Update(bool force) {
+  if (force) {
+    iDirty = kDirtyAll;
+    uFirstDirtyChar = 0;
+  } else if (iDirty == 0) {
+    return false;
+  }
+  const uint32_t from = uFirstDirtyChar == kNoDirtyChar ? 0 : uFirstDirtyChar;
+  const bool result = ProcessDirty(from);
+  uFirstDirtyChar = kNoDirtyChar;
+  return result;
+}
+
+void RTextLayoutMLineMFormat::ResetRuns() {
+  format.mpHyperlink.clear();
+  format.TruncateRuns(0);
+}
+
+void RTextLayoutMLineMFormat::TruncateRuns(uint32_t pos) {
+  if (pos == 0) {
+    ResetRuns();
+    return;
+  }
+  format.TruncateRuns(pos);
+}
+
+void RTextLayoutMLineMFormat::DeleteRuns(uint32_t start, uint32_t count) {
+  format.DeleteRange(start, count);
+}
+
+void RTextLayoutMLineMFormat::InsertRuns(uint32_t pos, uint32_t count) {
+  format.InsertRange(pos, count);
+}
+
+uint32_t RTextLayoutMLineMFormat::LayoutLines(uint32_t from) {
+  const uint32_t start = LayoutLinesFrom(from, fLineSpacing);
+  fContentWidth = fMinContentWidth;
+  for (const auto& [key, line] : mpLines) fContentWidth = std::max(fContentWidth, line.width);
+  return start;
+}
+
+void RTextLayoutMLineMFormat::BreakLine(RunMap::iterator& run, int64_t& glyph,
+                                        int32_t& direction) {
+  BreakNextLine(run, glyph, direction, fWrapWidth);
+}
+
+void RTextLayoutMLineMFormat::RebuildUnderlines(uint32_t firstLine) {
+  RebuildUnderlinesPass(firstLine, false);
+}
+void RTextLayoutMLineMFormat::RebuildStrikeOuts(uint32_t firstLine) {
+  RebuildStrikeOutsPass(firstLine, false);
+}
+void RTextLayoutMLineMFormat::RebuildSelection(uint32_t firstLine) {
+  RebuildSelectionPass(firstLine, false);
+}
+void RTextLayoutMLineMFormat::RebuildTextColors(uint32_t firstLine) {
+  RebuildTextColorsPass(firstLine, false);
+}
+
+void RTextLayoutMLineMFormat::RealignLines(uint32_t firstLine) {
+  AlignLines(firstLine, fContentWidth);
+}
+
+void RTextLayoutMLineMFormat::CopyFrom(const RTextLayoutMLineMFormat& other) {
+  if (this != &other) *this = other;
+}
+
+// ---- RTextRenderMLineMFormat ----
+
+bool RTextRenderMLineMFormat::Update(bool force) {
+  const bool changed = RTextLayoutMLineMFormat::Update(force);
+  if (changed) {
+    if (sText.empty()) gpuCache.Reset();
+    gpuCache.bRebuild = true;
+  }
+  return changed;
+}

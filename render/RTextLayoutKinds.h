@@ -1,0 +1,193 @@
+#pragma once
+// The four kinds of text layout: one line with one format for the whole
+// text (labels, buttons, measuring) and many lines with rich formats (the
+// rich-text editor), each with a rendering variant that keeps the GPU data
+// its drawing code builds from the laid-out lines.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/RSpritePath.h"
+#include "render/RSpritePathAdvance.h"
+#include "render/RTextLayoutBase.h"
+
+// What the drawing code keeps of a rendering layout: glyph vertex buffers
+// and the decoration sprites per line key. The buffers belong to this
+// record: Reset and destruction queue them for deletion on the main thread.
+class RTextGpuCache {
+ public:
+  RTextGpuCache() = default;
+  // Copies share no buffers: a copy starts empty.
+  RTextGpuCache(const RTextGpuCache&) {}
+  RTextGpuCache& operator=(const RTextGpuCache& other);
+  ~RTextGpuCache();
+
+  // Buffers queued for deletion, flags cleared, sprite tables emptied.
+  void Reset();
+  // Queues the three buffers for deletion and forgets them.
+  void ReleaseBuffers();
+
+  uint32_t uPositionBuffer = kNoBuffer;  // 8 floats per placement
+  uint32_t uTexCoordBuffer = kNoBuffer;  // 8 floats per placement
+  uint32_t uColorBuffer = kNoBuffer;     // 4 floats per placement, mixed colours only
+  // The line moved or was laid out again: rebuild before drawing.
+  bool bRebuild = false;
+  // Every placement has the first placement's colour.
+  bool bUniformColor = false;
+  std::map<uint32_t, std::vector<RSpritePath>> mpSelectionSprites;
+  std::map<uint32_t, std::vector<RSpritePathAdvance>> mpUnderlineSprites;
+  std::map<uint32_t, std::vector<RSpritePathAdvance>> mpStrikeOutSprites;
+};
+
+// One line, one format: the range setters do nothing, lines break only at
+// CR and LF, and the line sits at the origin.
+class RTextLayout1Line1Format : public RTextLayoutBase {
+ public:
+  RTextLayout1Line1Format() = default;
+  RTextLayout1Line1Format(const RTextLayout1Line1Format&) = default;
+  RTextLayout1Line1Format& operator=(const RTextLayout1Line1Format&) = default;
+  ~RTextLayout1Line1Format() override = default;
+
+  float GetWidth() const override;
+  float GetHeight() const override;
+  void SetBoldRange(bool, uint32_t, uint32_t) override {}
+  void SetItalicRange(bool, uint32_t, uint32_t) override {}
+  void SetUnderlineRange(bool, uint32_t, uint32_t) override {}
+  void SetStrikeOutRange(bool, uint32_t, uint32_t) override {}
+  void SetTextHeightRange(float, uint32_t, uint32_t) override {}
+  void SetTextColorRange(const RColorRGBA&, uint32_t, uint32_t) override {}
+  void SetSelectionColorRange(const RColorRGBA&, uint32_t, uint32_t) override {}
+  void SetBreakAnywhere(bool) override {}
+  bool Update(bool force) override;
+  void ResetRuns() override;
+  void TruncateRuns(uint32_t pos) override;
+  void DeleteRuns(uint32_t start, uint32_t count) override;
+  void InsertRuns(uint32_t pos, uint32_t count) override;
+  uint32_t LayoutLines(uint32_t from) override;
+  void BreakLine(RunMap::iterator& run, int64_t& glyph, int32_t& direction) override;
+  void RebuildUnderlines(uint32_t firstLine) override;
+  void RebuildStrikeOuts(uint32_t firstLine) override;
+  void RebuildSelection(uint32_t firstLine) override;
+  void RebuildTextColors(uint32_t firstLine) override;
+  void RealignLines(uint32_t) override {}
+  // Stores the origin and moves the first line there; true when the origin
+  // changed by 1e-6 or more (a NaN difference counts as a change).
+  virtual bool SetOrigin(float x, float y);
+
+  float fOriginX = 0.0f;
+  float fOriginY = 0.0f;
+};
+
+// The single-line layout of a text sprite.
+class RTextRender1Line1Format : public RTextLayout1Line1Format {
+ public:
+  RTextRender1Line1Format() = default;
+  RTextRender1Line1Format(const RTextRender1Line1Format&) = default;
+  RTextRender1Line1Format& operator=(const RTextRender1Line1Format&) = default;
+  ~RTextRender1Line1Format() override = default;
+
+  // Also sets the cache's rebuild flag when anything changed; a text that
+  // has become empty gives its buffers back.
+  bool Update(bool force) override;
+  bool SetOrigin(float x, float y) override;
+
+  // Empties the GPU record and the highlights, so that a copy builds its own
+  // GPU data at its first draw.
+  void ClearGpuData();
+
+  // Builds the cache's buffers and decoration sprites from the layout's
+  // lines. Shared with the multi-line rendering layout; its body lives with
+  // the text sprite's drawing code.
+  static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache);
+
+  RTextGpuCache gpuCache;
+  // Highlighted ranges (first -> last character) and the sprites that show
+  // them, filled by the owning control and drawn after the text.
+  std::vector<RSpritePath> lstHighlightSprites;
+  std::map<uint32_t, uint32_t> mpHighlightRanges;
+};
+
+// Many lines with rich formats, wrapped at fWrapWidth and aligned within
+// the content width. Its owner (the rich-text editor) sets the spacing and
+// widths.
+class RTextLayoutMLineMFormat : public RTextLayoutBase {
+ public:
+  static constexpr uint32_t kNoDirtyChar = 0xffffffffu;
+
+  RTextLayoutMLineMFormat() = default;
+  RTextLayoutMLineMFormat(const RTextLayoutMLineMFormat&) = default;
+  RTextLayoutMLineMFormat& operator=(const RTextLayoutMLineMFormat&) = default;
+  ~RTextLayoutMLineMFormat() override = default;
+
+  float GetWidth() const override { return fContentWidth; }
+  float GetHeight() const override;
+  void SetBoldRange(bool value, uint32_t start, uint32_t count) override;
+  bool SetBold(bool value) override;
+  void SetItalicRange(bool value, uint32_t start, uint32_t count) override;
+  bool SetItalic(bool value) override;
+  void SetUnderlineRange(bool value, uint32_t start, uint32_t count) override;
+  bool SetUnderline(bool value) override;
+  void SetStrikeOutRange(bool value, uint32_t start, uint32_t count) override;
+  bool SetStrikeOut(bool value) override;
+  void SetTextHeightRange(float height, uint32_t start, uint32_t count) override;
+  bool SetTextHeight(float height) override;
+  void SetTextColorRange(const RColorRGBA& colour, uint32_t start, uint32_t count) override;
+  bool SetTextColor(const RColorRGBA& colour) override;
+  void SetSelectionColorRange(const RColorRGBA& colour, uint32_t start, uint32_t count) override;
+  bool SetSelectionColor(const RColorRGBA& colour) override;
+  void SetFontRange(const std::u16string& name, uint32_t start, uint32_t count) override;
+  void SetFont(const std::u16string& name) override;
+  void SetAlignment(int32_t alignment) override;
+  void SetFormat(const RSpriteTextFormat& newFormat) override;
+  bool ApplyFormatRange(const RSpriteTextFormat& source, uint32_t start, uint32_t count) override;
+  void SetBreakAnywhere(bool value) override;
+  bool SetText(const std::u16string& text) override;
+  void AppendText(const std::u16string& text) override;
+  void InsertText(const std::u16string& text, uint32_t pos) override;
+  void TruncateText(uint32_t pos) override;
+  void DeleteText(uint32_t start, uint32_t count) override;
+  void SetTextAndFormat(const std::u16string& text, const RSpriteTextFormat& newFormat) override;
+  bool Update(bool force) override;
+  void ResetRuns() override;
+  void TruncateRuns(uint32_t pos) override;
+  void DeleteRuns(uint32_t start, uint32_t count) override;
+  void InsertRuns(uint32_t pos, uint32_t count) override;
+  uint32_t LayoutLines(uint32_t from) override;
+  void BreakLine(RunMap::iterator& run, int64_t& glyph, int32_t& direction) override;
+  void RebuildUnderlines(uint32_t firstLine) override;
+  void RebuildStrikeOuts(uint32_t firstLine) override;
+  void RebuildSelection(uint32_t firstLine) override;
+  void RebuildTextColors(uint32_t firstLine) override;
+  void RealignLines(uint32_t firstLine) override;
+  // Takes over another multi-line layout's frame and settings.
+  virtual void CopyFrom(const RTextLayoutMLineMFormat& other);
+
+  float fLineSpacing = 0.0f;
+  float fMinContentWidth = 0.0f;
+  float fWrapWidth = kNoWrap;
+  // The widest line, at least fMinContentWidth; set by LayoutLines.
+  float fContentWidth = 0.0f;
+  uint32_t uFirstDirtyChar = kNoDirtyChar;
+
+ protected:
+  void LowerDirtyChar(uint32_t pos) {
+    if (pos < uFirstDirtyChar) uFirstDirtyChar = pos;
+  }
+};
+
+// The multi-line layout of the rich-text editor's content.
+class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
+ public:
+  RTextRenderMLineMFormat() = default;
+  RTextRenderMLineMFormat(const RTextRenderMLineMFormat&) = default;
+  RTextRenderMLineMFormat& operator=(const RTextRenderMLineMFormat&) = default;
+  ~RTextRenderMLineMFormat() override = default;
+
+  // Also sets the cache's rebuild flag when the layout changed; a text that
+  // has become empty gives its buffers back.
+  bool Update(bool force) override;
+
+  RTextGpuCache gpuCache;
+};

@@ -1,0 +1,275 @@
+// Building the run map: font fallback written into the format's font runs,
+// itemisation by family, direction and hard breaks, shaping into glyph
+// entries, and merging a re-itemised run with the run before it.
+#include <algorithm>
+
+#include "foundation/RAppLock.h"
+#include "render/RTextLayoutBase.h"
+
+namespace {
+
+bool IsLineBreakChar(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// The family's regular face, loaded; null when it does not load.
+RFont::RFontTTF* LoadedRegular(RFont* family) {
+  if (family == nullptr) return nullptr;
+  RFont::RFontTTF* face = family->GetFace(false, false);
+  return face != nullptr && face->_LoadInfo() ? face : nullptr;
+}
+
+bool HasGlyph(RFont* family, char16_t c) {
+  RFont::RFontTTF* face = LoadedRegular(family);
+  return face != nullptr && face->GetGlyphForChar(c) != nullptr;
+}
+
+// Walks the font runs forward, looking each name up once per run.
+class FamilyCursor {
+ public:
+  explicit FamilyCursor(const RTextLayoutBase& layout) : m_layout(layout) {}
+  RFont* At(uint32_t pos) {
+    if (!m_valid || pos < m_from || (m_next >= 0 && pos >= m_next)) {
+      static const std::u16string kNone;
+      const std::u16string& name =
+          GetRunValueAndNext(m_layout.format.mpTextFont, pos, kNone, m_next);
+      auto it = m_layout.format.mpTextFont.upper_bound(pos);
+      m_from = it == m_layout.format.mpTextFont.begin() ? 0 : std::prev(it)->first;
+      m_family = name.empty() ? nullptr : RFont::Find(name);
+      if (m_family == nullptr) m_family = RFont::GetDefaultFamily();
+      LoadedRegular(m_family);
+      m_valid = true;
+    }
+    return m_family;
+  }
+
+ private:
+  const RTextLayoutBase& m_layout;
+  RFont* m_family = nullptr;
+  uint32_t m_from = 0;
+  int64_t m_next = -1;
+  bool m_valid = false;
+};
+
+}  // namespace
+
+RFont* RTextLayoutBase::FamilyAt(uint32_t pos) const {
+  FamilyCursor cursor(*this);
+  return cursor.At(pos);
+}
+
+RFont* RTextLayoutBase::FamilyForChar(uint32_t p, RFont* ownFamily) const {
+  const char16_t c = sText[p];
+  if (HasGlyph(ownFamily, c)) return ownFamily;
+  RFont* defaultFamily = RFont::GetDefaultFamily();
+  if (defaultFamily != ownFamily && HasGlyph(defaultFamily, c)) return defaultFamily;
+  const std::u16string name = FindFallbackFontName(c);
+  if (name.empty()) return nullptr;
+  RFont* fallback = RFont::Find(name);
+  return HasGlyph(fallback, c) ? fallback : nullptr;
+}
+
+std::u16string RTextLayoutBase::FindFallbackFontName(uint32_t c) {
+  return RFont::GetFallbackFamilyName(c);
+}
+
+bool RTextLayoutBase::IsDigitChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) ||
+         (c >= 0x06F0 && c <= 0x06F9);
+}
+
+// ---- Font fallback ----
+
+uint32_t RTextLayoutBase::FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback,
+                                           RFont* current) const {
+  uint32_t i = p;
+  while (i + 1 < last) {
+    const char16_t c = sText[i + 1];
+    if (!IsLineBreakChar(c) && !HasGlyph(fallback, c)) break;
+    ++i;
+  }
+  while (i > p) {
+    const char16_t c = sText[i];
+    if (!IsLineBreakChar(c) && !HasGlyph(current, c)) break;
+    --i;
+  }
+  return i;
+}
+
+void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
+  const uint32_t length = static_cast<uint32_t>(sText.size());
+  last = std::min(last, length);
+  if (length == 0 || first >= last) return;
+  RMutexLock lock(GetAppLock());
+  RFont* defaultFamily = RFont::Find(RSpriteTextFormat::DefaultFontName());
+  if (LoadedRegular(defaultFamily) == nullptr) return;
+
+  // Font name over [from, to], as a range run unless it reaches the end.
+  auto writeFont = [&](const std::u16string& name, uint32_t from, uint32_t to) {
+    if (to + 1 < length) {
+      format.SetFont(name, from, to - from + 1);
+    } else {
+      SetRunStringFrom(format.mpTextFont, name, from);
+    }
+  };
+
+  RFont* current = RFont::Find(GetFontNameAt(first));
+  if (current == nullptr) {
+    writeFont(RSpriteTextFormat::DefaultFontName(), first, last - 1);
+    current = defaultFamily;
+  }
+  if (LoadedRegular(current) == nullptr) return;
+
+  for (uint32_t p = first; p < last; ++p) {
+    const char16_t c = sText[p];
+    if (IsLineBreakChar(c) || HasGlyph(current, c)) continue;
+    if (HasGlyph(defaultFamily, c)) {
+      const uint32_t e = FallbackRangeEnd(p, last, defaultFamily, current);
+      writeFont(RSpriteTextFormat::DefaultFontName(), p, e);
+      p = e;
+      continue;
+    }
+    const std::u16string name = FindFallbackFontName(c);
+    RFont* fallback = name.empty() ? nullptr : RFont::Find(name);
+    if (LoadedRegular(fallback) == nullptr) continue;
+    const uint32_t e = FallbackRangeEnd(p, last, fallback, current);
+    writeFont(name, p, e);
+    p = e;
+  }
+}
+
+// ---- Itemisation ----
+
+bool RTextLayoutBase::IsRtlInContext(uint32_t p, uint32_t start, const RFont* family) const {
+  if (family == nullptr || p >= sText.size()) return false;
+  const int32_t own = GetBidiClass(sText[p]);
+  if (own != 0) return own == 2;
+  int32_t prevClass = 1;
+  bool prevDigit = false;
+  for (int64_t q = static_cast<int64_t>(p) - 1; q > static_cast<int64_t>(start); --q) {
+    const int32_t cls = GetBidiClass(sText[static_cast<size_t>(q)]);
+    if (cls != 0) {
+      prevClass = cls;
+      prevDigit = IsDigitChar(sText[static_cast<size_t>(q)]);
+      break;
+    }
+  }
+  int32_t nextClass = 1;
+  for (size_t q = static_cast<size_t>(p) + 1; q < sText.size(); ++q) {
+    const int32_t cls = GetBidiClass(sText[q]);
+    if (cls != 0) {
+      nextClass = cls;
+      break;
+    }
+  }
+  return prevClass == 2 || (prevClass == 1 && prevDigit && nextClass == 2);
+}
+
+void RTextLayoutBase::ItemizeRuns(uint32_t start) {
+  const uint32_t length = static_cast<uint32_t>(sText.size());
+  RMutexLock lock(GetAppLock());
+  FamilyCursor families(*this);
+
+  bool pending = false;
+  uint32_t runStart = start;
+  RFont* runFamily = nullptr;
+  bool runRtl = false;
+  auto close = [&](uint32_t last) {
+    if (pending && last >= runStart) {
+      mpRuns.emplace(RunKey{runStart, last}, RTextLayoutRun{runStart, last, runFamily, runRtl, {}});
+    }
+    pending = false;
+  };
+  auto addBreak = [&](uint32_t first, uint32_t last) {
+    RFont* family = families.At(first);
+    RFont::RFontTTF* face = LoadedRegular(family);
+    const bool rtl = face != nullptr && face->IsRightToLeft();
+    mpRuns.emplace(RunKey{first, last}, RTextLayoutRun{first, last, family, rtl, {}});
+  };
+
+  for (uint32_t p = start; p < length; ++p) {
+    const char16_t c = sText[p];
+    if (IsLineBreakChar(c)) {
+      if (p > runStart) close(p - 1);
+      pending = false;
+      const uint32_t last = (c == u'\r' && p + 1 < length && sText[p + 1] == u'\n') ? p + 1 : p;
+      addBreak(p, last);
+      p = last;
+      runStart = p + 1;
+      continue;
+    }
+    RFont* family = FamilyForChar(p, families.At(p));
+    // A fresh run has no family yet: the character's own stands in.
+    const bool rtl = IsRtlInContext(p, start, pending ? runFamily : family);
+    if (pending && family == runFamily && rtl == runRtl) continue;
+    if (pending) close(p - 1);
+    pending = true;
+    runStart = p;
+    runFamily = family;
+    runRtl = rtl;
+  }
+  if (length > 0) close(length - 1);
+}
+
+// ---- Shaping ----
+
+void RTextLayoutBase::ShapeRuns(uint32_t from) {
+  RMutexLock lock(GetAppLock());
+  RFont* defaultFamily = RFont::GetDefaultFamily();
+  RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
+  auto it = FindRunAt(from);
+  for (; it != mpRuns.end(); ++it) {
+    RTextLayoutRun& run = it->second;
+    run.glyphs.clear();
+    run.glyphs.reserve(run.last - run.first + 1);
+    if (run.family == nullptr) {
+      run.family = defaultFamily;
+      const uint32_t question = defaultFace ? defaultFace->GetGlyphIndex(u'?') : 0;
+      for (uint32_t ch = run.first; ch <= run.last; ++ch) {
+        run.glyphs.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
+      }
+      continue;
+    }
+    if (run.last - run.first <= 1 && IsLineBreakChar(sText[run.first])) {
+      run.glyphs.push_back(RTextRunGlyph{0, int32_t(run.first), int32_t(run.last)});
+      continue;
+    }
+    RFont::RFontTTF* face = run.family->GetFace(false, false);
+    if (face->NeedsShaping()) {
+      face->ShapeText(sText.substr(run.first, run.last - run.first + 1), run.glyphs,
+                      int32_t(run.first), int32_t(run.last), run.rightToLeft);
+      // A face whose shaper could not be made falls through to one glyph
+      // per character rather than leaving the run without entries.
+      if (!run.glyphs.empty()) continue;
+    }
+    if (run.rightToLeft) {
+      for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
+        const uint32_t g = face->GetGlyphIndex(sText[size_t(ch)]);
+        run.glyphs.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+      }
+    } else {
+      for (uint32_t ch = run.first; ch <= run.last; ++ch) {
+        const uint32_t g = face->GetGlyphIndex(sText[ch]);
+        run.glyphs.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+      }
+    }
+  }
+}
+
+void RTextLayoutBase::MergeRunWithPrevious(uint32_t pos) {
+  if (mpRuns.empty()) return;
+  auto r = FindRunAt(pos);
+  if (r == mpRuns.end() || r == mpRuns.begin()) return;
+  auto p = std::prev(r);
+  RTextLayoutRun& before = p->second;
+  RTextLayoutRun& after = r->second;
+  if (before.rightToLeft != after.rightToLeft || before.family != after.family) return;
+  if (before.IsLineBreak() || after.IsLineBreak()) return;
+  RTextLayoutRun merged{before.first, after.last, before.family, before.rightToLeft, {}};
+  const bool reversed = merged.rightToLeft && merged.family != nullptr;
+  const RTextLayoutRun& head = reversed ? after : before;
+  const RTextLayoutRun& tail = reversed ? before : after;
+  merged.glyphs.reserve(head.glyphs.size() + tail.glyphs.size());
+  merged.glyphs.insert(merged.glyphs.end(), head.glyphs.begin(), head.glyphs.end());
+  merged.glyphs.insert(merged.glyphs.end(), tail.glyphs.begin(), tail.glyphs.end());
+  mpRuns.erase(p, std::next(r));
+  mpRuns.emplace(RunKey{merged.first, merged.last}, std::move(merged));
+}

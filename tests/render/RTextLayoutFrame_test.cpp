@@ -1,0 +1,211 @@
+// The layout frame: format setters and their dirty bits, the single-line
+// kinds' overrides, origin and update, text edits and the GPU record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "render/RTexture.h"
+#include "RTextLayoutTestFixture.h"
+
+namespace {
+
+using Base = RTextLayoutBase;
+
+class RTextLayoutFrameTest : public TextLayoutTest {};
+
+TEST_F(RTextLayoutFrameTest, RangeSettersUseTheRangeRuleOrTheFromRuleAtTheEnd) {
+  RTextLayoutMLineMFormat layout;
+  layout.SetText(u"0123456789");
+  layout.Update(false);
+  layout.SetBoldRange(true, 2, 3);
+  EXPECT_EQ(layout.format.mpBold, (RRunMap<bool>{{2, true}, {5, false}}));
+  EXPECT_EQ(layout.iDirty, Base::kDirtyAll);
+  layout.format.mpBold = {{2, false}, {7, true}, {9, false}};
+  layout.SetBoldRange(true, 2, 8);  // reaches the end: later runs go
+  EXPECT_EQ(layout.format.mpBold, (RRunMap<bool>{{2, true}}));
+  EXPECT_EQ(layout.uFirstDirtyChar, 2u);
+
+  struct Case {
+    const char* name;
+    void (*set)(RTextLayoutBase&);
+    int32_t bits;
+  };
+  const Case cases[] = {
+      {"underline", [](Base& l) { l.SetUnderlineRange(true, 1, 2); }, Base::kDirtyUnderlines},
+      {"strike-out", [](Base& l) { l.SetStrikeOutRange(true, 1, 2); }, Base::kDirtyStrikeOuts},
+      {"colour", [](Base& l) { l.SetTextColorRange({1, 2, 3, 4}, 1, 2); }, 1 | 2 | 4},
+      {"selection", [](Base& l) { l.SetSelectionColorRange({9, 9, 9, 9}, 1, 2); },
+       Base::kDirtySelection},
+      {"height", [](Base& l) { l.SetTextHeightRange(40.0f, 1, 2); }, Base::kDirtyAll},
+      {"alignment", [](Base& l) { l.SetAlignment(2); }, Base::kDirtyAlignment},
+      {"whole colour", [](Base& l) { l.SetTextColor({1, 2, 3, 4}); }, 1 | 2 | 4},
+  };
+  for (const Case& c : cases) {
+    RTextLayoutMLineMFormat fresh;
+    fresh.SetText(u"abcdef");
+    fresh.Update(false);
+    c.set(fresh);
+    EXPECT_EQ(fresh.iDirty, c.bits) << c.name;
+  }
+}
+
+TEST_F(RTextLayoutFrameTest, WholeSettersReportChangesAndSetBitsOnlyForThem) {
+  RTextLayoutMLineMFormat layout;
+  layout.SetText(u"abc");
+  layout.Update(false);
+  EXPECT_TRUE(layout.SetUnderline(true));
+  EXPECT_EQ(layout.iDirty, Base::kDirtyUnderlines);
+  layout.Update(false);
+  EXPECT_FALSE(layout.SetUnderline(true));
+  EXPECT_EQ(layout.iDirty, 0);
+
+  // Equal maps: the scalars of the argument are not taken either.
+  RSpriteTextFormat other = layout.format;
+  other.cDefaultTextColor = {200, 0, 0, 255};
+  layout.SetFormat(other);
+  EXPECT_EQ(layout.iDirty, 0);
+  EXPECT_EQ(layout.format.cDefaultTextColor, RSpriteTextFormat::kDefaultTextColor);
+
+  layout.SetBreakAnywhere(false);  // unchanged, still a full relayout
+  EXPECT_EQ(layout.iDirty, Base::kDirtyAll);
+}
+
+TEST_F(RTextLayoutFrameTest, SingleLineKindsIgnoreRangesButTakeWholeValuesAndFontRanges) {
+  RTextLayout1Line1Format layout;
+  layout.SetText(u"Hello world");
+  layout.Update(false);
+  layout.SetBoldRange(true, 0, 3);
+  layout.SetTextColorRange({1, 1, 1, 1}, 0, 3);
+  layout.SetBreakAnywhere(true);
+  EXPECT_TRUE(layout.format.mpBold.empty());
+  EXPECT_FALSE(layout.bBreakAnywhere);
+  EXPECT_EQ(layout.iDirty, 0);
+  EXPECT_TRUE(layout.SetBold(true));
+  EXPECT_EQ(layout.format.mpBold, (RRunMap<bool>{{0, true}}));
+
+  layout.SetFontRange(u"LiberationSerif", 6, 2);
+  EXPECT_EQ(layout.GetFontNameAt(6), u"LiberationSerif");
+  EXPECT_EQ(layout.GetFontNameAt(8), u"LiberationSans");
+  RSpriteTextFormat italic;
+  italic.mpItalic[0] = true;
+  EXPECT_TRUE(layout.ApplyFormatRange(italic, 0, 2));
+  EXPECT_EQ(layout.format.mpItalic, (RRunMap<bool>{{0, true}, {2, false}}));
+
+  // Truncating to 0 leaves one font run and no hyperlink.
+  layout.format.mpHyperlink[3] = u"https://example.org";
+  layout.TruncateRuns(0);
+  EXPECT_TRUE(layout.format.mpHyperlink.empty());
+  EXPECT_EQ(layout.format.mpTextFont, (RRunMap<std::u16string>{{0, u"LiberationSans"}}));
+}
+
+TEST_F(RTextLayoutFrameTest, SetOriginStoresAlwaysAndReportsChangesFromOneMillionth) {
+  RTextRender1Line1Format layout;
+  EXPECT_FALSE(layout.SetOrigin(5.0f, 6.0f));  // no line yet, still stored
+  EXPECT_EQ(layout.fOriginX, 5.0f);
+  layout.SetText(u"abc");
+  EXPECT_TRUE(layout.Update(false));
+  EXPECT_TRUE(layout.gpuCache.bRebuild);
+  const RTextLayoutLine& line = layout.mpLines.begin()->second;
+  EXPECT_EQ(line.x, 5.0f);
+  EXPECT_EQ(line.y, 6.0f);
+
+  layout.gpuCache.bRebuild = false;
+  layout.mpLines.begin()->second.x = 0.0f;
+  EXPECT_FALSE(layout.SetOrigin(5.0f, 6.0f));
+  EXPECT_EQ(line.x, 5.0f);  // moved back although unchanged
+  EXPECT_FALSE(layout.SetOrigin(5.0000001f, 6.0f));
+  EXPECT_FALSE(layout.gpuCache.bRebuild);
+  EXPECT_TRUE(layout.SetOrigin(std::numeric_limits<float>::quiet_NaN(), 6.0f));
+  EXPECT_TRUE(layout.gpuCache.bRebuild);
+
+  layout.SetOrigin(1.0f, 1.0f);
+  layout.gpuCache.bRebuild = false;
+  EXPECT_FALSE(layout.Update(false));
+  EXPECT_FALSE(layout.gpuCache.bRebuild);
+}
+
+TEST_F(RTextLayoutFrameTest, EditsFollowTheirClampingRules) {
+  RTextLayoutMLineMFormat layout;
+  EXPECT_TRUE(layout.SetText(u"abcde"));
+  layout.Update(false);
+  EXPECT_FALSE(layout.SetText(u"abcde"));
+  EXPECT_EQ(layout.iDirty, 0);
+
+  layout.InsertText(u"XY", 99);
+  EXPECT_EQ(layout.sText, u"abcdeXY");
+  EXPECT_EQ(layout.uFirstDirtyChar, 5u);
+  layout.Update(false);
+  layout.DeleteText(3, 10);
+  EXPECT_EQ(layout.sText, u"abc");
+  layout.InsertText(u"12", 1);
+  EXPECT_EQ(layout.sText, u"a12bc");
+  layout.DeleteText(1, 2);
+  EXPECT_EQ(layout.sText, u"abc");
+  layout.TruncateText(7);
+  EXPECT_EQ(layout.sText, u"abc");
+  layout.AppendText(u"d");
+  layout.Update(false);
+  EXPECT_EQ(layout.sText, u"abcd");
+  EXPECT_EQ(layout.mpRuns.size(), 1u);
+  EXPECT_EQ(layout.mpRuns.begin()->second.last, 3u);
+
+  EXPECT_EQ(layout.Find(u"BC", 0, false, true), 1);
+  EXPECT_EQ(layout.Find(u"BC", 0, true, true), -1);
+  EXPECT_EQ(layout.Find(u"a", 9, true, true), -1);
+  EXPECT_EQ(layout.Find(u"a", 9, true, false), 0);
+}
+
+TEST_F(RTextLayoutFrameTest, UpdateRelaysFromTheEditedRunOnly) {
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"one two\nthree four\nfive six\nseven");
+  const auto first = layout.mpRuns.begin();
+  const RTextLayoutRun* kept = &first->second;
+  layout.InsertText(u"!", 30);
+  layout.Update(false);
+  EXPECT_EQ(&layout.mpRuns.begin()->second, kept);  // runs before the edit stay
+  EXPECT_EQ(LineText(layout, 28), u"se!ven");
+  EXPECT_EQ(layout.uFirstDirtyChar, RTextLayoutMLineMFormat::kNoDirtyChar);
+}
+
+TEST_F(RTextLayoutFrameTest, AnEmptiedTextGivesItsBuffersBack) {
+  const size_t queued = GetGLQueueSizes().vertexBuffers;
+  RTextRender1Line1Format layout;
+  layout.SetText(u"label");
+  layout.Update(false);
+  layout.gpuCache.uPositionBuffer = 70001;
+  layout.gpuCache.uTexCoordBuffer = 70002;
+  layout.gpuCache.uColorBuffer = 70003;
+  layout.SetText(u"");
+  EXPECT_TRUE(layout.Update(false));
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 3);
+  EXPECT_EQ(layout.gpuCache.uPositionBuffer, kNoBuffer);
+  EXPECT_EQ(layout.gpuCache.uColorBuffer, kNoBuffer);
+  EXPECT_TRUE(layout.gpuCache.bRebuild);
+
+  // Reset and destruction release, a copy shares nothing.
+  layout.gpuCache.uPositionBuffer = 70004;
+  RTextRender1Line1Format copy = layout;
+  EXPECT_EQ(copy.gpuCache.uPositionBuffer, kNoBuffer);
+  layout.gpuCache.Reset();
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 4);
+  {
+    RTextGpuCache cache;
+    cache.uTexCoordBuffer = 70005;
+  }
+  EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 5);
+  DeleteQueuedVertexBuffers();  // off the main thread: stays queued, harmless
+}
+
+TEST_F(RTextLayoutFrameTest, UsesShapedFontForAnyRightToLeftRun) {
+  RTextLayout1Line1Format layout;
+  layout.SetText(u"abc \u05D0\u05D1");  // Hebrew, not a shaped font
+  layout.Update(false);
+  EXPECT_TRUE(layout.UsesShapedFont());
+  layout.SetText(u"abc");
+  layout.Update(false);
+  EXPECT_FALSE(layout.UsesShapedFont());
+  EXPECT_FALSE(layout.UsesCjkFont());
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Runs: font fallback into the format, itemisation by family, direction
+// and hard breaks, the neutral-character context rule, shaping, merging.
+#include <gtest/gtest.h>
+
+#include "RTextLayoutTestFixture.h"
+
+namespace {
+
+class RTextLayoutRunsTest : public TextLayoutTest {
+ protected:
+  static const RTextLayoutRun& RunAt(const RTextLayoutBase& layout, uint32_t pos) {
+    auto it = layout.FindRunAt(pos);
+    EXPECT_NE(it, layout.mpRuns.end()) << pos;
+    return it->second;
+  }
+};
+
+TEST_F(RTextLayoutRunsTest, HardBreaksAreRunsOfTheirOwnWithOneEmptyEntry) {
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"A\r\nB");
+  ASSERT_EQ(layout.mpRuns.size(), 3u);
+  auto it = layout.mpRuns.begin();
+  EXPECT_EQ(it->first, (RTextLayoutBase::RunKey{0, 0}));
+  ++it;
+  EXPECT_EQ(it->first, (RTextLayoutBase::RunKey{1, 2}));
+  ASSERT_EQ(it->second.glyphs.size(), 1u);
+  EXPECT_EQ(it->second.glyphs[0], (RTextRunGlyph{0, 1, 2}));
+  ++it;
+  EXPECT_EQ(it->first, (RTextLayoutBase::RunKey{3, 3}));
+}
+
+TEST_F(RTextLayoutRunsTest, NeutralCharactersTakeTheDirectionOfTheirContext) {
+  struct Case {
+    std::u16string text;
+    uint32_t space;
+    bool rtl;
+    size_t runs;
+  };
+  const Case cases[] = {
+      // An Arabic word, a space, a Latin word: the space joins the Arabic.
+      {u"\u0627\u0644 abc", 2, true, 3},
+      {u"ab cd", 2, false, 1},
+      // A digit before and right-to-left after: right-to-left.
+      {u"a1 \u0627", 2, true, 3},
+      // The first character of the relayout is not consulted.
+      {u"\u0627 \u0628", 1, false, 3},
+  };
+  for (const Case& c : cases) {
+    RTextLayoutMLineMFormat layout;
+    LayOut(layout, c.text);
+    EXPECT_EQ(RunAt(layout, c.space).rightToLeft, c.rtl) << c.space;
+    EXPECT_EQ(layout.mpRuns.size(), c.runs);
+  }
+  RTextLayoutMLineMFormat layout;
+  layout.SetText(u"x \u05D0");
+  EXPECT_FALSE(layout.IsRtlInContext(1, 0, nullptr));  // no family: never
+  EXPECT_FALSE(layout.IsRtlInContext(9, 0, RFont::GetDefaultFamily()));
+  EXPECT_TRUE(layout.IsRtlInContext(2, 0, RFont::GetDefaultFamily()));
+  EXPECT_TRUE(RTextLayoutBase::IsDigitChar(0x06F3));
+  EXPECT_FALSE(RTextLayoutBase::IsDigitChar(u'x'));
+}
+
+TEST_F(RTextLayoutRunsTest, FallbackWritesTheRangeFamilyIntoTheFontRuns) {
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"ab\u0E01\u0E02 cd");
+  EXPECT_EQ(layout.GetFontNameAt(2), u"NotoSansThai");
+  EXPECT_EQ(layout.GetFontNameAt(3), u"NotoSansThai");
+  EXPECT_EQ(layout.GetFontNameAt(5), u"LiberationSans");  // trailing text keeps its font
+  const RTextLayoutRun& thai = RunAt(layout, 2);
+  EXPECT_EQ(FamilyOf(thai), u"NotoSansThai");
+  EXPECT_EQ(thai.first, 2u);
+  EXPECT_EQ(FamilyOf(RunAt(layout, 0)), u"LiberationSans");
+
+  EXPECT_EQ(RTextLayoutBase::FindFallbackFontName(0x0E01), u"NotoSansThai");
+  EXPECT_EQ(RTextLayoutBase::FindFallbackFontName(0x0E80), u"");
+  EXPECT_EQ(RTextLayoutBase::FindFallbackFontName(0x0600), u"NotoNaskhArabic");
+
+  // A family that is not registered: the text falls back to the default.
+  RTextLayoutMLineMFormat unknown;
+  unknown.SetFont(u"NoSuchFamily");
+  LayOut(unknown, u"hi");
+  EXPECT_EQ(unknown.GetFontNameAt(0), u"LiberationSans");
+}
+
+TEST_F(RTextLayoutRunsTest, ACharacterNoFontHasIsAQuestionMarkOfTheDefaultFamily) {
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"a\u1234b");
+  const RTextLayoutRun& run = RunAt(layout, 1);
+  EXPECT_EQ(run.first, 1u);
+  EXPECT_EQ(run.last, 1u);
+  EXPECT_EQ(FamilyOf(run), u"LiberationSans");
+  ASSERT_EQ(run.glyphs.size(), 1u);
+  EXPECT_EQ(run.glyphs[0].glyph,
+            uint32_t(RFont::GetDefaultFontFace()->GetGlyphIndex(u'?')));
+}
+
+TEST_F(RTextLayoutRunsTest, RightToLeftRunsHoldTheirEntriesInVisualOrder) {
+  RTextLayoutMLineMFormat layout;
+  // NKo has no family: its run has none to judge by and is left to right,
+  // while its paragraph is right to left.
+  ASSERT_EQ(RFont::GetDefaultFontFace()->GetGlyphIndex(0x07CA), 0);
+  LayOut(layout, u"\u07CA");
+  EXPECT_FALSE(RunAt(layout, 0).rightToLeft);
+  EXPECT_TRUE(layout.format.GetParagraphAt(0).rtl);
+
+  // Hebrew in an unshaped font: one entry per character, last first.
+  if (RFont::GetDefaultFontFace()->GetGlyphIndex(0x05D0) != 0) {
+    LayOut(layout, u"\u05D0\u05D1\u05D2");
+    const RTextLayoutRun& hebrew = RunAt(layout, 0);
+    EXPECT_TRUE(hebrew.rightToLeft);
+    ASSERT_EQ(hebrew.glyphs.size(), 3u);
+    EXPECT_EQ(hebrew.glyphs.front().first, 2);
+    EXPECT_EQ(hebrew.glyphs.back().first, 0);
+  }
+
+  LayOut(layout, u"\u0645\u0631\u062D\u0628\u0627");  // Arabic, shaped
+  const RTextLayoutRun& arabic = RunAt(layout, 0);
+  EXPECT_EQ(FamilyOf(arabic), u"NotoNaskhArabic");
+  ASSERT_FALSE(arabic.glyphs.empty());
+  EXPECT_GT(arabic.glyphs.front().first, arabic.glyphs.back().first);
+  EXPECT_TRUE(layout.UsesShapedFont());
+}
+
+TEST_F(RTextLayoutRunsTest, APartialRelayoutMergesEqualNeighbours) {
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"ab\u0E01cd");
+  ASSERT_EQ(layout.mpRuns.size(), 3u);
+  layout.DeleteText(2, 1);
+  layout.Update(false);
+  ASSERT_EQ(layout.mpRuns.size(), 1u);
+  const RTextLayoutRun& run = layout.mpRuns.begin()->second;
+  EXPECT_EQ(run.last, 3u);
+  ASSERT_EQ(run.glyphs.size(), 4u);
+  EXPECT_EQ(run.glyphs[2].first, 2);
+}
+
+}  // namespace
