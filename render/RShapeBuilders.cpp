@@ -1,6 +1,7 @@
 #include "render/RShapeBuilders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "render/RSpritePath.h"
@@ -33,6 +34,73 @@ int32_t ClampCount(double n) {
   return static_cast<int32_t>(std::clamp<int64_t>(count, 10, 500));
 }
 
+// Room for `count` more points, growing geometrically so that many small
+// appends stay linear.
+void Reserve(Points& out, size_t count) {
+  const size_t needed = out.size() + count;
+  if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
+}
+
+// Appends `count` points to be written by index and returns the first:
+// loops that write by index (not push_back) are vectorised.
+RPointF* Extend(Points& out, size_t count) {
+  const size_t base = out.size();
+  out.resize(base + count);
+  return out.data() + base;
+}
+
+// The Bernstein weights of the curve points for one point count: with
+// t = i / (n - 1) and u = 1 - t, a quadratic curve's are u u, 2 t u and t t,
+// a cubic's u u u, 3 t u u, 3 t t u and t t t, each kind's weights stored
+// one after the other, n of each. Computed once per count (10 to 500, as
+// counts are clamped) and shared by every thread; a curve point is then the
+// weighted sum of its control points, the same float operations as
+// evaluating the polynomial in t for every point.
+const float* CurveWeights(int32_t n, int32_t order) {
+  static std::atomic<const float*> tables[2][501];
+  std::atomic<const float*>& slot = tables[order - 3][n];
+  if (const float* table = slot.load(std::memory_order_acquire)) return table;
+  auto* weights = new float[static_cast<size_t>(order * n)];
+  for (int32_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+    const float u = 1 - t;
+    if (order == 3) {
+      weights[i] = u * u;
+      weights[n + i] = 2 * t * u;
+      weights[2 * n + i] = t * t;
+    } else {
+      weights[i] = u * u * u;
+      weights[n + i] = 3 * t * u * u;
+      weights[2 * n + i] = 3 * t * t * u;
+      weights[3 * n + i] = t * t * t;
+    }
+  }
+  const float* expected = nullptr;
+  if (slot.compare_exchange_strong(expected, weights, std::memory_order_acq_rel)) return weights;
+  delete[] weights;  // another thread was first
+  return expected;
+}
+
+// Points i = first .. n - 1 of the quadratic curve of n points.
+void AppendQuadCurve(Points& out, const RPointF& a, const RPointF& c, const RPointF& b,
+                     int32_t first, int32_t n) {
+  const float* w = CurveWeights(n, 3);
+  const float *wa = w, *wc = w + n, *wb = w + 2 * n;
+  const float ax = a.x, ay = a.y, cx = c.x, cy = c.y, bx = b.x, by = b.y;
+  RPointF* __restrict dst = Extend(out, static_cast<size_t>(n - first));
+  for (int32_t i = first; i < n; ++i) {
+    dst[i - first] = {wa[i] * ax + wc[i] * cx + wb[i] * bx,
+                      wa[i] * ay + wc[i] * cy + wb[i] * by};
+  }
+}
+
+// A quadratic curve from a via the control point c to b.
+struct Quad {
+  RPointF a, c, b;
+};
+
+void AddQuad(Points& out, const Quad& q) { QuadCurve(out, q.a, q.c, q.b, true); }
+
 // The box corners and their rounded-corner insets, which follow the box's
 // orientation.
 struct Box {
@@ -51,10 +119,15 @@ struct Box {
     w = x1 - x0;
     h = y1 - y0;
   }
-  void TR(Points& out) const { QuadCurve(out, {x1i, y0}, {x1, y0}, {x1, y0i}, true); }
-  void BR(Points& out) const { QuadCurve(out, {x1, y1i}, {x1, y1}, {x1i, y1}, true); }
-  void BL(Points& out) const { QuadCurve(out, {x0i, y1}, {x0, y1}, {x0, y1i}, true); }
-  void TL(Points& out) const { QuadCurve(out, {x0, y0i}, {x0, y0}, {x0i, y0}, true); }
+  // The corner curves; the control point is the sharp corner.
+  Quad TRQuad() const { return {{x1i, y0}, {x1, y0}, {x1, y0i}}; }
+  Quad BRQuad() const { return {{x1, y1i}, {x1, y1}, {x1i, y1}}; }
+  Quad BLQuad() const { return {{x0i, y1}, {x0, y1}, {x0, y1i}}; }
+  Quad TLQuad() const { return {{x0, y0i}, {x0, y0}, {x0i, y0}}; }
+  void TR(Points& out) const { AddQuad(out, TRQuad()); }
+  void BR(Points& out) const { AddQuad(out, BRQuad()); }
+  void BL(Points& out) const { AddQuad(out, BLQuad()); }
+  void TL(Points& out) const { AddQuad(out, TLQuad()); }
   // (u, v) as fractions of the box from p0.
   RPointF At(float u, float v) const { return {x0 + u * w, y0 + v * h}; }
 };
@@ -88,24 +161,19 @@ int32_t EllipsePointCount(float rx, float ry) {
 
 void QuadCurve(Points& out, const RPointF& a, const RPointF& c, const RPointF& b,
                bool includeStart) {
-  const int32_t n = QuadCurvePointCount(a, c, b);
-  for (int32_t i = includeStart ? 0 : 1; i < n; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-    const float u = 1 - t;
-    out.push_back({u * u * a.x + 2 * t * u * c.x + t * t * b.x,
-                   u * u * a.y + 2 * t * u * c.y + t * t * b.y});
-  }
+  AppendQuadCurve(out, a, c, b, includeStart ? 0 : 1, QuadCurvePointCount(a, c, b));
 }
 
 void CubicCurve(Points& out, const RPointF& a, const RPointF& b, const RPointF& c,
                 const RPointF& d) {
   const int32_t n = CubicCurvePointCount(a, b, c, d);
+  const float* w = CurveWeights(n, 4);
+  const float *wa = w, *wb = w + n, *wc = w + 2 * n, *wd = w + 3 * n;
+  const float ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y, dx = d.x, dy = d.y;
+  RPointF* __restrict dst = Extend(out, static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(n - 1);
-    const float u = 1 - t;
-    const float k0 = u * u * u, k1 = 3 * t * u * u, k2 = 3 * t * t * u, k3 = t * t * t;
-    out.push_back({k0 * a.x + k1 * b.x + k2 * c.x + k3 * d.x,
-                   k0 * a.y + k1 * b.y + k2 * c.y + k3 * d.y});
+    dst[i] = {wa[i] * ax + wb[i] * bx + wc[i] * cx + wd[i] * dx,
+              wa[i] * ay + wb[i] * by + wc[i] * cy + wd[i] * dy};
   }
 }
 
@@ -165,11 +233,26 @@ void RectFromPoints(Points& out, const RPointF& p0, const RPointF& p1) {
 void RoundRectCorners(Points& out, const RPointF& p0, const RPointF& p1, float r,
                       uint32_t corners) {
   const Box box(p0, p1, r);
+  // Clockwise from the top right; a corner that is not rounded is its
+  // sharp point. The counts come first so that the points are stored once.
+  const Quad quads[4] = {box.TRQuad(), box.BRQuad(), box.BLQuad(), box.TLQuad()};
+  const uint32_t bits[4] = {2, 8, 4, 1};
+  int32_t counts[4];
+  size_t total = 1;
+  for (int k = 0; k < 4; ++k) {
+    const Quad& q = quads[k];
+    counts[k] = corners & bits[k] ? QuadCurvePointCount(q.a, q.c, q.b) : 1;
+    total += static_cast<size_t>(counts[k]);
+  }
+  Reserve(out, total);
   out.push_back(corners & 1 ? RPointF{box.x0i, box.y0} : RPointF{box.x0, box.y0});
-  if (corners & 2) box.TR(out); else out.push_back({box.x1, box.y0});
-  if (corners & 8) box.BR(out); else out.push_back({box.x1, box.y1});
-  if (corners & 4) box.BL(out); else out.push_back({box.x0, box.y1});
-  if (corners & 1) box.TL(out); else out.push_back({box.x0, box.y0});
+  for (int k = 0; k < 4; ++k) {
+    if (corners & bits[k]) {
+      AppendQuadCurve(out, quads[k].a, quads[k].c, quads[k].b, 0, counts[k]);
+    } else {
+      out.push_back(quads[k].c);
+    }
+  }
 }
 
 void RoundRectOneSharp(Points& out, const RPointF& p0, const RPointF& p1, float r,

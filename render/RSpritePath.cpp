@@ -1,6 +1,10 @@
 #include "render/RSpritePath.h"
 
+#include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/RXMLTag.h"
 #include "render/RShapeBuilders.h"
@@ -63,14 +67,36 @@ void RSpritePath::UpdateBounds() {
     fX = fY = fWidth = fHeight = 0;
     return;
   }
-  fMinX = fMaxX = vecPoints[0].x;
-  fMinY = fMaxY = vecPoints[0].y;
+  float minX = vecPoints[0].x, maxX = minX;
+  float minY = vecPoints[0].y, maxY = minY;
+#if defined(__SSE2__)
+  // x and y side by side in one register, point after point in order:
+  // minps(p, m) is (p < m ? p : m) like std::min(m, p), and maxps likewise.
+  __m128 lowest = _mm_setr_ps(minX, minY, 0, 0), highest = lowest;
   for (const RPointF& p : vecPoints) {
-    fMinX = std::min(fMinX, p.x);
-    fMaxX = std::max(fMaxX, p.x);
-    fMinY = std::min(fMinY, p.y);
-    fMaxY = std::max(fMaxY, p.y);
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+    lowest = _mm_min_ps(xy, lowest);
+    highest = _mm_max_ps(xy, highest);
   }
+  alignas(16) float low[4], high[4];
+  _mm_store_ps(low, lowest);
+  _mm_store_ps(high, highest);
+  minX = low[0];
+  minY = low[1];
+  maxX = high[0];
+  maxY = high[1];
+#else
+  for (const RPointF& p : vecPoints) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+#endif
+  fMinX = minX;
+  fMaxX = maxX;
+  fMinY = minY;
+  fMaxY = maxY;
   fX = fMinX;
   fY = fMinY;
   if (fLineWidth > fMaxX - fMinX) fMaxX = fMinX + fLineWidth;
