@@ -7,44 +7,20 @@
 // font folder as a finished download would place it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <random>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "foundation/RFile.h"
+#include "bench/BenchTitles.h"
 #include "render/RFont.h"
-#include "render/RFontDownloadManager.h"
-#include "render/RFontDownloader.h"
 
 namespace {
 
-// A private data folder, set before anything reads the environment.
-struct PrivateHome {
-  PrivateHome() {
-    char folder[] = "/tmp/tarlen-bench-fonts-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    home = folder;
-    setenv("HOME", folder, 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  }
-  ~PrivateHome() { RFile::DeleteFolder(std::u16string(home.begin(), home.end())); }
-  std::string home;
-};
-PrivateHome g_home;
+BenchTitles::PrivateHome g_home("tarlen-bench-fonts");
 
 constexpr int kTitles = 10000;
 
-const char16_t* const kLatinWords[] = {
-    u"Project", u"plan", u"review", u"budget", u"team", u"Quarterly", u"goals", u"launch",
-    u"research", u"design", u"Marketing", u"AVATAR", u"Typography", u"WAVE", u"follow-up",
-    u"deadline", u"(draft)", u"notes", u"ideas", u"2024", u"overview", u"Kickoff", u"tasks"};
-const char16_t* const kArabicWords[] = {u"\u0645\u0634\u0631\u0648\u0639", u"\u062E\u0637\u0629",
-                                        u"\u0641\u0631\u064A\u0642", u"\u0627\u0644\u0644\u0647",
-                                        u"\u0645\u0631\u0627\u062C\u0639\u0629"};
 // Common Chinese characters, a few Korean syllables and kana; CJK words
 // are two to four of them.
 const char16_t kCjkCharacters[] =
@@ -56,35 +32,9 @@ const char16_t kCjkCharacters[] =
     u"\u9879\u76EE\u8BA1\u5212\u56E2\u961F\u4F1A\u8BAE\u8BB0\u5F55\u6807\u51C6"
     u"\uD504\uB85C\uC81D\uD2B8\uD68C\uC758\u30BF\u30B9\u30AF\u3042\u308B";
 
-// Deterministic titles: 80 % Latin, 10 % Arabic, 10 % CJK, each with some
-// Latin words mixed in.
-std::vector<std::u16string> MakeTitles() {
-  std::mt19937 random(7);
-  std::vector<std::u16string> titles;
-  for (int i = 0; i < kTitles; ++i) {
-    const int kind = static_cast<int>(random() % 10);
-    const size_t length = 20 + random() % 41;
-    std::u16string title;
-    while (title.size() < length) {
-      if (!title.empty()) title += u' ';
-      if (kind == 0 && random() % 3 != 0) {
-        title += kArabicWords[random() % std::size(kArabicWords)];
-      } else if (kind == 1 && random() % 3 != 0) {
-        for (size_t n = 2 + random() % 3; n > 0; --n) {
-          title += kCjkCharacters[random() % (std::size(kCjkCharacters) - 1)];
-        }
-      } else {
-        title += kLatinWords[random() % std::size(kLatinWords)];
-      }
-    }
-    title.resize(length);
-    titles.push_back(title);
-  }
-  return titles;
-}
-
 const std::vector<std::u16string>& Titles() {
-  static const std::vector<std::u16string> titles = MakeTitles();
+  static const std::vector<std::u16string> titles =
+      BenchTitles::MakeTitles(kTitles, {kCjkCharacters, std::size(kCjkCharacters) - 1});
   return titles;
 }
 
@@ -93,16 +43,6 @@ void SetUpFonts() {
   RFont::EnumerateFonts(u"");
   RFont::InitFallbackRanges();
   RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
-}
-
-// The CJK font where a finished download leaves it.
-bool InstallCjkFont() {
-  const RFontDownloadManager::Source source = RFontDownloadManager::SystemFontSource();
-  const std::u16string system =
-      RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
-  const std::u16string target = RFontDownloadManager::GetDownloadedFontPath(
-      RFontDownloadManager::kCjkFont);
-  return RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true);
 }
 
 // Every glyph a title uses: (family, glyph index).
@@ -148,7 +88,7 @@ float MeasureTitle(const std::u16string& title, GlyphUse* uses) {
 }
 
 void BM_ShapeAndMeasureTitles(benchmark::State& state) {
-  const bool cjk = InstallCjkFont();
+  const bool cjk = BenchTitles::InstallCjkFont();
   SetUpFonts();
   for (const std::u16string& title : Titles()) MeasureTitle(title, nullptr);  // pages built
   for (auto _ : state) {
@@ -164,7 +104,7 @@ void BM_ShapeAndMeasureTitles(benchmark::State& state) {
 BENCHMARK(BM_ShapeAndMeasureTitles)->Unit(benchmark::kMillisecond);
 
 void BM_RasteriseGlyphPages(benchmark::State& state) {
-  InstallCjkFont();
+  BenchTitles::InstallCjkFont();
   SetUpFonts();
   GlyphUse uses;
   for (const std::u16string& title : Titles()) MeasureTitle(title, &uses);

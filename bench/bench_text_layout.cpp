@@ -12,96 +12,40 @@
 // font folder as a finished download would place it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/RFile.h"
+#include "bench/BenchTitles.h"
 #include "render/RFont.h"
-#include "render/RFontDownloadManager.h"
-#include "render/RFontDownloader.h"
 #include "render/RTextLayoutKinds.h"
 #include "render/RTextLayoutMeasure.h"
 
 namespace {
 
-struct PrivateHome {
-  PrivateHome() {
-    char folder[] = "/tmp/tarlen-bench-layout-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    home = folder;
-    setenv("HOME", folder, 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  }
-  ~PrivateHome() { RFile::DeleteFolder(std::u16string(home.begin(), home.end())); }
-  std::string home;
-};
-PrivateHome g_home;
+BenchTitles::PrivateHome g_home("tarlen-bench-layout");
 
 constexpr int kTitles = 10000;
 constexpr int kHits = 100000;
 constexpr float kWrapWidth = 150.0f;
 
-const char16_t* const kLatinWords[] = {
-    u"Project", u"plan", u"review", u"budget", u"team", u"Quarterly", u"goals", u"launch",
-    u"research", u"design", u"Marketing", u"AVATAR", u"Typography", u"WAVE", u"follow-up",
-    u"deadline", u"(draft)", u"notes", u"ideas", u"2024", u"overview", u"Kickoff", u"tasks"};
-const char16_t* const kArabicWords[] = {u"\u0645\u0634\u0631\u0648\u0639", u"\u062E\u0637\u0629",
-                                        u"\u0641\u0631\u064A\u0642", u"\u0627\u0644\u0644\u0647",
-                                        u"\u0645\u0631\u0627\u062C\u0639\u0629"};
 const char16_t kCjkCharacters[] =
     u"\u7684\u4E00\u662F\u4E0D\u4E86\u4EBA\u6211\u5728\u6709\u4ED6\u8FD9\u4E2D"
     u"\u5927\u6765\u4E0A\u56FD\u4E2A\u5230\u8BF4\u4EEC\u4E3A\u5B50\u548C\u4F60"
     u"\u9879\u76EE\u8BA1\u5212\u56E2\u961F\u4F1A\u8BAE\u8BB0\u5F55\u6807\u51C6"
     u"\uD504\uB85C\uC81D\uD2B8\uD68C\uC758\u30BF\u30B9\u30AF\u3042\u308B\u3002";
 
-// 80 % Latin, 10 % Arabic, 10 % CJK, each with some Latin words mixed in.
-std::vector<std::u16string> MakeTitles() {
-  std::mt19937 random(7);
-  std::vector<std::u16string> titles;
-  for (int i = 0; i < kTitles; ++i) {
-    const int kind = static_cast<int>(random() % 10);
-    const size_t length = 20 + random() % 41;
-    std::u16string title;
-    while (title.size() < length) {
-      if (!title.empty()) title += u' ';
-      if (kind == 0 && random() % 3 != 0) {
-        title += kArabicWords[random() % std::size(kArabicWords)];
-      } else if (kind == 1 && random() % 3 != 0) {
-        for (size_t n = 2 + random() % 3; n > 0; --n) {
-          title += kCjkCharacters[random() % (std::size(kCjkCharacters) - 1)];
-        }
-      } else {
-        title += kLatinWords[random() % std::size(kLatinWords)];
-      }
-    }
-    title.resize(length);
-    titles.push_back(title);
-  }
-  return titles;
-}
-
 const std::vector<std::u16string>& Titles() {
-  static const std::vector<std::u16string> titles = MakeTitles();
+  static const std::vector<std::u16string> titles =
+      BenchTitles::MakeTitles(kTitles, {kCjkCharacters, std::size(kCjkCharacters) - 1});
   return titles;
-}
-
-bool InstallCjkFont() {
-  const RFontDownloadManager::Source source = RFontDownloadManager::SystemFontSource();
-  const std::u16string system =
-      RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
-  const std::u16string target =
-      RFontDownloadManager::GetDownloadedFontPath(RFontDownloadManager::kCjkFont);
-  return RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true);
 }
 
 // Fonts enumerated once, every glyph page the titles need built once.
 bool SetUpOnce() {
   static const bool cjk = [] {
-    const bool installed = InstallCjkFont();
+    const bool installed = BenchTitles::InstallCjkFont();
     RFont::EnumerateFonts(u"");
     RFont::InitFallbackRanges();
     RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
@@ -120,6 +64,17 @@ Layouts MakeLayouts() {
     auto layout = std::make_unique<RTextLayoutMLineMFormat>();
     layout->fWrapWidth = i % 5 == 0 ? kWrapWidth : RTextLayoutBase::kNoWrap;
     layouts.push_back(std::move(layout));
+  }
+  return layouts;
+}
+
+// Every title set and laid out, for the passes that work on laid-out text.
+Layouts MakeLaidOutLayouts() {
+  const auto& titles = Titles();
+  Layouts layouts = MakeLayouts();
+  for (int i = 0; i < kTitles; ++i) {
+    layouts[i]->SetText(titles[i]);
+    layouts[i]->Update(false);
   }
   return layouts;
 }
@@ -177,12 +132,7 @@ BENCHMARK(BM_BuildRunsOnly)->Unit(benchmark::kMillisecond);
 
 void BM_BreakAndPlaceLines(benchmark::State& state) {
   SetUpOnce();
-  const auto& titles = Titles();
-  Layouts layouts = MakeLayouts();
-  for (int i = 0; i < kTitles; ++i) {
-    layouts[i]->SetText(titles[i]);
-    layouts[i]->Update(false);
-  }
+  Layouts layouts = MakeLaidOutLayouts();
   for (auto _ : state) {
     float total = 0.0f;
     for (auto& layout : layouts) {
@@ -214,12 +164,7 @@ BENCHMARK(BM_MeasureTitleWidths)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestPoints(benchmark::State& state) {
   SetUpOnce();
-  const auto& titles = Titles();
-  Layouts layouts = MakeLayouts();
-  for (int i = 0; i < kTitles; ++i) {
-    layouts[i]->SetText(titles[i]);
-    layouts[i]->Update(false);
-  }
+  Layouts layouts = MakeLaidOutLayouts();
   struct Hit {
     const RTextLayoutBase* layout;
     float x, y;

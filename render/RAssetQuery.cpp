@@ -47,6 +47,24 @@ void RAssetQuery::Apply(RAssetQueryState& state, bool ninePiece) const {
   for (const Item& item : items) ApplyItem(item, state, ninePiece);
 }
 
+void RAssetQuery::ApplyTo(RSprite& sprite, bool ninePiece) const {
+  RAssetQueryState state{sprite.cDiffuse, sprite.uTargetAlpha, sprite.fX,      sprite.fY,
+                         sprite.fWidth,   sprite.fHeight,      sprite.bFlipH,  sprite.bFlipV,
+                         sprite.fRotation, sprite.bDirty};
+  Apply(state, ninePiece);
+  sprite.cDiffuse = state.diffuse;
+  sprite.uTargetAlpha = state.targetAlpha;
+  sprite.fX = state.x;
+  sprite.fY = state.y;
+  sprite.fWidth = state.width;
+  sprite.fHeight = state.height;
+  // Unchanged for the nine-piece kind, which takes no flips or rotation.
+  sprite.bFlipH = state.flipH;
+  sprite.bFlipV = state.flipV;
+  sprite.fRotation = state.rotation;
+  sprite.bDirty = state.dirty;
+}
+
 namespace {
 
 void SetAlpha(RAssetQueryState& state, uint8_t alpha) {
@@ -119,21 +137,7 @@ void RSprite::SetAnimation(const std::u16string& name, bool keepSize) {
   if (!pAnimationGroup) return;
 
   const RAssetQuery query = RAssetQuery::Parse(name);
-  if (query.hasQuery) {
-    RAssetQueryState state{cDiffuse, uTargetAlpha, fX,    fY,        fWidth,
-                           fHeight,  bFlipH,       bFlipV, fRotation, bDirty};
-    query.Apply(state, false);
-    cDiffuse = state.diffuse;
-    uTargetAlpha = state.targetAlpha;
-    fX = state.x;
-    fY = state.y;
-    fWidth = state.width;
-    fHeight = state.height;
-    bFlipH = state.flipH;
-    bFlipV = state.flipV;
-    fRotation = state.rotation;
-    bDirty = state.dirty;
-  }
+  if (query.hasQuery) query.ApplyTo(*this, false);
   auto found = pAnimationGroup->sequences.find(query.name);
   if (found == pAnimationGroup->sequences.end()) return;
   pAnimation = &found->second;

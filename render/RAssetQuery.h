@@ -12,6 +12,8 @@
 
 #include "foundation/RColorRGBA.h"
 
+class RSprite;
+
 // The sprite fields a query may change. SetAnimation copies them out of the
 // sprite, applies the query, and copies them back.
 struct RAssetQueryState {
@@ -53,5 +55,7 @@ class RAssetQuery {
   // ALPHA, WIDTH, HEIGHT, X and Y (flips and rotation make no sense for a
   // frame of nine pieces).
   void Apply(RAssetQueryState& state, bool ninePiece) const;
+  // Apply() on the sprite's own fields.
+  void ApplyTo(RSprite& sprite, bool ninePiece) const;
   static void ApplyItem(const Item& item, RAssetQueryState& state, bool ninePiece);
 };

@@ -62,6 +62,34 @@ uint64_t RBitmap::TokenOf(const RBitmap* bitmap) {
   return it == live.end() ? 0 : it->second;
 }
 
+uint64_t RBitmap::LockedToken() const {
+  RMutexLock lock(GetAppLock());
+  return TokenOf(this);
+}
+
+bool RBitmap::AdoptDecoded(uint64_t token, const Decoded& image, const std::u16string& name,
+                           int64_t fileTime) {
+  RMutexLock lock(GetAppLock());
+  if (token == 0 || TokenOf(this) != token) {
+    Discard(image.pixels, image.texture);
+    return true;
+  }
+  Unload(false);
+  m_reduced = image.reduced;
+  m_name = name;
+  m_fileTime = fileTime;
+  m_textureId = image.texture;
+  m_hasTransparency = image.transparent;
+  m_pixels = image.pixels;
+  m_pixelSize = image.pixelSize;
+  m_width = image.width;
+  m_height = image.height;
+  m_pixelType = image.pixelType;
+  m_loaded = true;
+  m_hasInformation = true;
+  return true;
+}
+
 void RBitmap::ReleasePixels() {
   if (!m_pixels) return;
   // The main thread must never upload memory that is freed here.
@@ -114,11 +142,7 @@ void RBitmap::Assign(const RBitmap& other) {
 bool RBitmap::SetData(uint8_t* pixels, int32_t width, int32_t height, int32_t pixelType,
                       const char16_t* name, bool upload) {
   if (!pixels) return false;
-  uint64_t token = 0;
-  {
-    RMutexLock lock(GetAppLock());
-    token = TokenOf(this);
-  }
+  const uint64_t token = LockedToken();
   if (token == 0) {
     // The bitmap is gone; the buffer it was given goes with it.
     Discard(pixels, kNoTexture);
@@ -174,88 +198,46 @@ bool RBitmap::Load1(const std::u16string& path, RProcessInterface::Key job) {
              RStringUtils::ToUTF8(RFile::GetFileNameWithExtension(path)).c_str());
   // Nothing of this bitmap is touched until the result is attached under the
   // lock: the bitmap may be destroyed while a worker loads into it.
-  uint64_t token = 0;
-  {
-    RMutexLock lock(GetAppLock());
-    token = TokenOf(this);
-  }
-  int32_t width = 0, height = 0, pixelType = 0, channels = 0;
-  if (!LoadImageFileInfo(path, width, height, pixelType)) return false;
-  bool reduced = false;
-  uint8_t* pixels = LoadImageFileInfoGraphicMemory(path, width, height, channels, pixelType, job,
-                                                   reduced, kMaxTextureSide);
-  if (!pixels) return false;
-  const bool transparent = ImageHasTransparency(pixels, width, height, channels);
-  uint32_t texture = kNoTexture;
+  const uint64_t token = LockedToken();
+  Decoded image;
+  if (!LoadImageFileInfo(path, image.width, image.height, image.pixelType)) return false;
+  int32_t channels = 0;
+  image.pixels = LoadImageFileInfoGraphicMemory(path, image.width, image.height, channels,
+                                                image.pixelType, job, image.reduced,
+                                                kMaxTextureSide);
+  if (!image.pixels) return false;
+  image.pixelSize = static_cast<int64_t>(image.width) * image.height * channels;
+  image.transparent = ImageHasTransparency(image.pixels, image.width, image.height, channels);
   RTextureUploadRequest request;
   request.name = path;
-  request.pixels = pixels;
-  request.textureSlot = &texture;
-  request.width = width;
-  request.height = height;
-  request.pixelType = pixelType;
+  request.pixels = image.pixels;
+  request.textureSlot = &image.texture;
+  request.width = image.width;
+  request.height = image.height;
+  request.pixelType = image.pixelType;
   if (!UploadTexture(request)) {
-    Discard(pixels, texture);
+    Discard(image.pixels, image.texture);
     return false;
   }
-  RMutexLock lock(GetAppLock());
-  if (token == 0 || TokenOf(this) != token) {
-    Discard(pixels, texture);
-    return true;
-  }
-  Unload(false);
-  m_reduced = reduced;
-  m_name = path;
-  m_fileTime = RFile::GetModifiedTime(path);
-  m_textureId = texture;
-  m_hasTransparency = transparent;
-  m_pixels = pixels;
-  m_pixelSize = static_cast<int64_t>(width) * height * channels;
-  m_width = width;
-  m_height = height;
-  m_pixelType = pixelType;
-  m_loaded = true;
-  m_hasInformation = true;
-  return true;
+  return AdoptDecoded(token, image, path, RFile::GetModifiedTime(path));
 }
 
 bool RBitmap::LoadFromMemory(const uint8_t* buffer, uint64_t size, RProcessInterface::Key job,
                              const char16_t* name) {
-  uint64_t token = 0;
-  {
-    RMutexLock lock(GetAppLock());
-    token = TokenOf(this);
-  }
-  int32_t width = 0, height = 0, pixelType = 0;
-  if (!LoadImageInfoFromMemory(buffer, size, width, height, pixelType)) return false;
-  uint32_t texture = kNoTexture;
-  bool transparent = false, reduced = false;
-  uint8_t* pixels = nullptr;
-  uint64_t pixelSize = 0;
-  if (!LoadImageMemoryIntoGraphicMemory(buffer, size, &texture, &width, &height, &transparent,
-                                        job, &reduced, &pixels, &pixelSize)) {
-    Discard(pixels, texture);
+  const uint64_t token = LockedToken();
+  Decoded image;
+  if (!LoadImageInfoFromMemory(buffer, size, image.width, image.height, image.pixelType)) {
     return false;
   }
-  RMutexLock lock(GetAppLock());
-  if (token == 0 || TokenOf(this) != token) {
-    Discard(pixels, texture);
-    return true;
+  uint64_t pixelSize = 0;
+  if (!LoadImageMemoryIntoGraphicMemory(buffer, size, &image.texture, &image.width,
+                                        &image.height, &image.transparent, job, &image.reduced,
+                                        &image.pixels, &pixelSize)) {
+    Discard(image.pixels, image.texture);
+    return false;
   }
-  Unload(false);
-  m_reduced = reduced;
-  m_name = name ? name : u"";
-  m_fileTime = RTime::Now();
-  m_textureId = texture;
-  m_hasTransparency = transparent;
-  m_pixels = pixels;
-  m_pixelSize = static_cast<int64_t>(pixelSize);
-  m_width = width;
-  m_height = height;
-  m_pixelType = pixelType;
-  m_loaded = true;
-  m_hasInformation = true;
-  return true;
+  image.pixelSize = static_cast<int64_t>(pixelSize);
+  return AdoptDecoded(token, image, name ? name : u"", RTime::Now());
 }
 
 bool RBitmap::LoadInfoFromAsset(const std::u16string& assetName) {

@@ -98,6 +98,26 @@ class RBitmap {
   // The registration token of a live bitmap (0 when not registered).
   // Call with the application lock held.
   static uint64_t TokenOf(const RBitmap* bitmap);
+  // TokenOf(this), taking the application lock for it.
+  uint64_t LockedToken() const;
+
+  // A decoded image with its texture, not yet attached to a bitmap.
+  struct Decoded {
+    uint8_t* pixels = nullptr;
+    int64_t pixelSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pixelType = 0;
+    uint32_t texture = kNoTexture;
+    bool transparent = false;
+    bool reduced = false;
+  };
+  // Attaches `image` as this bitmap's content under the application lock,
+  // unless the bitmap was destroyed or loaded again since `token` was
+  // taken: then the image is discarded. True either way, as a load into a
+  // bitmap that has gone is no failure of the load.
+  bool AdoptDecoded(uint64_t token, const Decoded& image, const std::u16string& name,
+                    int64_t fileTime);
   bool HasConsistentPixels() const;
   void ReleasePixels();
   void ReplacePixels(uint8_t* pixels, int32_t width, int32_t height);

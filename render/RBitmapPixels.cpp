@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -23,6 +24,24 @@ void ReverseRows(uint8_t* pixels, int32_t height, size_t rowBytes) {
     memcpy(a, b, rowBytes);
     memcpy(b, row.data(), rowBytes);
   }
+}
+
+// A copy of width x height pixels turned a quarter: the pixel at (x, y)
+// goes to the (column, row) that `target` gives, in a picture height
+// pixels wide. Null when memory runs out.
+template <typename Target>
+uint8_t* TurnedPixels(const uint8_t* pixels, int32_t width, int32_t height, size_t bpp,
+                      Target target) {
+  auto* turned = static_cast<uint8_t*>(malloc(static_cast<size_t>(width) * height * bpp));
+  if (!turned) return nullptr;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const auto [column, row] = target(x, y);
+      memcpy(turned + (static_cast<size_t>(row) * height + column) * bpp,
+             pixels + (static_cast<size_t>(y) * width + x) * bpp, bpp);
+    }
+  }
+  return turned;
 }
 
 }  // namespace
@@ -87,32 +106,20 @@ RBitmap* RBitmap::CopyCropRotate(const float rect[4], float angle, bool mirrorTo
 
 void RBitmap::Rotate90() {
   if (!HasConsistentPixels()) return;
-  const size_t bpp = BytesPerPixel(m_pixelType);
-  auto* turned = static_cast<uint8_t*>(malloc(static_cast<size_t>(m_pixelSize)));
-  if (!turned) return;
-  const int32_t newWidth = m_height;
-  for (int32_t y = 0; y < m_height; ++y) {
-    for (int32_t x = 0; x < m_width; ++x) {
-      const size_t to = (static_cast<size_t>(x) * newWidth + (m_height - 1 - y)) * bpp;
-      memcpy(turned + to, m_pixels + (static_cast<size_t>(y) * m_width + x) * bpp, bpp);
-    }
-  }
-  ReplacePixels(turned, newWidth, m_width);
+  const int32_t height = m_height;
+  uint8_t* turned =
+      TurnedPixels(m_pixels, m_width, m_height, BytesPerPixel(m_pixelType),
+                   [height](int32_t x, int32_t y) { return std::pair{height - 1 - y, x}; });
+  if (turned) ReplacePixels(turned, m_height, m_width);
 }
 
 void RBitmap::Rotate270() {
   if (!HasConsistentPixels()) return;
-  const size_t bpp = BytesPerPixel(m_pixelType);
-  auto* turned = static_cast<uint8_t*>(malloc(static_cast<size_t>(m_pixelSize)));
-  if (!turned) return;
-  const int32_t newWidth = m_height;
-  for (int32_t y = 0; y < m_height; ++y) {
-    for (int32_t x = 0; x < m_width; ++x) {
-      const size_t to = (static_cast<size_t>(m_width - 1 - x) * newWidth + y) * bpp;
-      memcpy(turned + to, m_pixels + (static_cast<size_t>(y) * m_width + x) * bpp, bpp);
-    }
-  }
-  ReplacePixels(turned, newWidth, m_width);
+  const int32_t width = m_width;
+  uint8_t* turned =
+      TurnedPixels(m_pixels, m_width, m_height, BytesPerPixel(m_pixelType),
+                   [width](int32_t x, int32_t y) { return std::pair{y, width - 1 - x}; });
+  if (turned) ReplacePixels(turned, m_height, m_width);
 }
 
 void RBitmap::MirrorLeftRight() {

@@ -15,16 +15,6 @@ namespace {
 float DpiScaleX(float value) { return RDpiHooks::ScaleX(value); }
 float DpiScaleY(float value) { return RDpiHooks::ScaleY(value); }
 
-bool EnsureBuffer(uint32_t& buffer) {
-  if (buffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    if (name == 0) return false;
-    buffer = name;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::array<const char16_t*, RSprite9PcComposite::kPieceCount>&
@@ -55,17 +45,7 @@ void RSprite9PcComposite::SetAnimation(const std::u16string& name, bool /*keepSi
   if (!pAnimationGroup) return;
 
   const RAssetQuery query = RAssetQuery::Parse(name);
-  if (query.hasQuery) {
-    RAssetQueryState state{cDiffuse, uTargetAlpha, fX,    fY,        fWidth,
-                           fHeight,  bFlipH,       bFlipV, fRotation, bDirty};
-    query.Apply(state, true);
-    cDiffuse = state.diffuse;
-    uTargetAlpha = state.targetAlpha;
-    fX = state.x;
-    fY = state.y;
-    fWidth = state.width;
-    fHeight = state.height;
-  }
+  if (query.hasQuery) query.ApplyTo(*this, true);
   for (int i = 0; i < kPieceCount; ++i) {
     auto found = pAnimationGroup->sequences.find(query.name + PieceSuffixes()[i]);
     if (found == pAnimationGroup->sequences.end()) continue;
@@ -118,7 +98,7 @@ void RSprite9PcComposite::ComputePiecePositions(float out[kPieceCount * 8]) cons
 
 void RSprite9PcComposite::UpdateVertexBuffer() {
   if (!bDirty) return;
-  if (!EnsureBuffer(uPositionBuffer)) return;
+  if (!EnsureVertexBuffer(uPositionBuffer)) return;
   constexpr int kBytes = kPieceCount * 8 * sizeof(float);
   float positions[kPieceCount * 8];
   ComputePiecePositions(positions);
@@ -127,7 +107,7 @@ void RSprite9PcComposite::UpdateVertexBuffer() {
   iPositionBufferSize = kBytes;
   iTexCoordBufferSize = kBytes;
   // Every piece shows its whole texture.
-  if (EnsureBuffer(uTexCoordBuffer)) {
+  if (EnsureVertexBuffer(uTexCoordBuffer)) {
     float coords[kPieceCount * 8];
     const float whole[8] = {0, 0, 0, 1, 1, 0, 1, 1};
     for (int i = 0; i < kPieceCount; ++i) std::copy(whole, whole + 8, coords + i * 8);

@@ -8,24 +8,9 @@
 #include "render/RSpritePathAdvance.h"
 #include "foundation/RAppClock.h"
 
-namespace {
-
-// Makes the buffer when it is none; false when GL yields none.
-bool EnsureBuffer(uint32_t& buffer) {
-  if (buffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    if (name == 0) return false;
-    buffer = name;
-  }
-  return buffer != kNoBuffer;
-}
-
-}  // namespace
-
 void RSprite::UpdateVertexBuffer() {
   if (!bDirty) return;
-  if (!EnsureBuffer(uPositionBuffer)) return;
+  if (!EnsureVertexBuffer(uPositionBuffer)) return;
   float positions[8];
   ComputeQuadPositions(positions);
   glBindBuffer(GL_ARRAY_BUFFER, uPositionBuffer);
@@ -37,7 +22,7 @@ void RSprite::UpdateVertexBuffer() {
     ReleaseTexCoordBuffer();
     return;
   }
-  if (!EnsureBuffer(uTexCoordBuffer)) return;
+  if (!EnsureVertexBuffer(uTexCoordBuffer)) return;
   float coords[8];
   ComputeTexCoords(coords);
   glBindBuffer(GL_ARRAY_BUFFER, uTexCoordBuffer);

@@ -62,6 +62,16 @@ RDrawHooks::ScreenRects RDrawHooks::GetScreenRects() {
   return {rect, rect};
 }
 
+bool EnsureVertexBuffer(uint32_t& buffer) {
+  if (buffer != kNoBuffer) return true;
+  GLuint name = 0;
+  glGenBuffers(1, &name);
+  if (name == 0) return false;
+  buffer = name;
+  // A name equal to the "no buffer" mark cannot be told from none.
+  return buffer != kNoBuffer;
+}
+
 RScissorBox ComputeScissorBox(const RRectF& rect, const RRectF& current, const RRectF& saved) {
   float x, y, width, height;
   if (current == saved) {

@@ -51,6 +51,10 @@ void SetClipRect(const RRectF& rect);
 // The rectangle last given to SetClipRect.
 RRectF GetCurrentClipRect();
 
+// Makes a vertex buffer in `buffer` when it holds none (main thread);
+// false when GL yields none.
+bool EnsureVertexBuffer(uint32_t& buffer);
+
 // The textured tinted-quad program with both attributes enabled, the zoom,
 // the owner's offset (its top-left) and the colour.
 void BeginTexturedQuadProgram(const RRectF& offset, float zoom, const RColorRGBA& colour);

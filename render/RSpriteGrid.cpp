@@ -11,16 +11,6 @@ namespace {
 
 const RColorRGBA kNoColour{0, 0, 0, 0};
 
-bool EnsureBuffer(uint32_t& buffer) {
-  if (buffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    if (name == 0) return false;
-    buffer = name;
-  }
-  return true;
-}
-
 void Upload(uint32_t buffer, const std::vector<float>& data, int32_t& sizeField) {
   sizeField = static_cast<int32_t>(data.size() * sizeof(float));
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -147,11 +137,11 @@ std::vector<float> RSpriteGrid::ComputeHorizontalLines() const {
 
 void RSpriteGrid::UpdateVertexBuffer() {
   if (!bDirty) return;
-  if (!EnsureBuffer(uPositionBuffer)) return;
+  if (!EnsureVertexBuffer(uPositionBuffer)) return;
   Upload(uPositionBuffer, ComputeCellPositions(), iPositionBufferSize);
   // Every cell needs coordinates of its own: the shared default buffer
   // holds one quad, and reading past it is undefined.
-  if (EnsureBuffer(uTexCoordBuffer)) {
+  if (EnsureVertexBuffer(uTexCoordBuffer)) {
     std::vector<float> coords;
     coords.reserve(static_cast<size_t>(iPositionBufferSize) / sizeof(float));
     for (size_t cell = 0; cell < m_cellColors.size(); ++cell) {
@@ -159,10 +149,10 @@ void RSpriteGrid::UpdateVertexBuffer() {
     }
     Upload(uTexCoordBuffer, coords, iTexCoordBufferSize);
   }
-  if (EnsureBuffer(uVerticalLinesBuffer)) {
+  if (EnsureVertexBuffer(uVerticalLinesBuffer)) {
     Upload(uVerticalLinesBuffer, ComputeVerticalLines(), iVerticalLinesBufferSize);
   }
-  if (EnsureBuffer(uHorizontalLinesBuffer)) {
+  if (EnsureVertexBuffer(uHorizontalLinesBuffer)) {
     Upload(uHorizontalLinesBuffer, ComputeHorizontalLines(), iHorizontalLinesBufferSize);
   }
   bDirty = false;

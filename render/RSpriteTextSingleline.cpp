@@ -11,6 +11,7 @@
 #include "render/RBitmap.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 
@@ -210,39 +211,6 @@ RXMLTag* RSpriteTextSingleline::AppendHtml(bool useTextFonts,
 
 namespace {
 
-// A framebuffer with one RGBA renderbuffer, bound while it lives; the
-// previous binding comes back at the end.
-class OffscreenTarget {
- public:
-  OffscreenTarget(int32_t width, int32_t height) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    m_previous = static_cast<GLuint>(previous);
-    glGenFramebuffers(1, &m_framebuffer);
-    glGenRenderbuffers(1, &m_renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              m_renderbuffer);
-    m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  ~OffscreenTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_previous);
-    glDeleteFramebuffers(1, &m_framebuffer);
-    glDeleteRenderbuffers(1, &m_renderbuffer);
-  }
-  OffscreenTarget(const OffscreenTarget&) = delete;
-  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
-  bool IsComplete() const { return m_complete; }
-
- private:
-  GLuint m_previous = 0;
-  GLuint m_framebuffer = 0;
-  GLuint m_renderbuffer = 0;
-  bool m_complete = false;
-};
-
 // The largest side an off-screen buffer may have here.
 int32_t MaxRenderbufferSide() {
   GLint side = 0;
@@ -303,7 +271,7 @@ RImg::RBitmap* RSpriteTextSingleline::RenderToBitmap(float s, const RColorRGBA& 
   RImg::RBitmap* bitmap = nullptr;
   const RRectF savedClip = GetCurrentClipRect();
   {
-    OffscreenTarget target(iw, ih);
+    ROffscreenTarget target(iw, ih);
     glViewport(0, 0, iw, ih);
     const RRectF whole{0, 0, h, w};
     SetClipRect(whole);

@@ -210,6 +210,27 @@ struct ClusterMeasure {
   float breakWidth = 0.0f;
   bool overflow = false;
   float overhang = 0.0f;
+
+  // Adds a cluster `adv` wide whose last glyph in reading order is `end`;
+  // `previousEnd` ends the cluster before it. True when the line then
+  // overflows: the break goes after the cluster before, or after this one
+  // when it is the first.
+  bool AddCluster(float adv, float lineWidth, float wrapWidth, bool firstCluster, int64_t end,
+                  int64_t previousEnd) {
+    seg += adv;
+    if (!(lineWidth + seg + overhang > wrapWidth)) return false;
+    overflow = true;
+    if (breakAt < 0) {
+      breakAt = firstCluster ? end : previousEnd;
+      breakWidth = firstCluster ? seg : seg - adv;
+    }
+    return true;
+  }
+  // The line may break after the cluster ending at `end`.
+  void BreakAfter(int64_t end) {
+    breakAt = end;
+    breakWidth = seg;
+  }
 };
 
 void AddAdvance(const RFontGlyph* g, float scale, float& adv, float& overhang) {
@@ -247,28 +268,9 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
         AddAdvance(face->GetGlyphByIndex(int32_t(g[k].glyph)), scale, adv, m.overhang);
       }
     }
-    m.seg += adv;
-    if (line.width + m.seg + m.overhang > wrapWidth) {
-      m.overflow = true;
-      if (m.breakAt < 0) {
-        if (i == glyph) {
-          m.breakAt = j - 1;
-          m.breakWidth = m.seg;
-        } else {
-          m.breakAt = i - 1;
-          m.breakWidth = m.seg - adv;
-        }
-      }
-      break;
-    }
-    if (j == n) {
-      m.breakAt = j - 1;
-      m.breakWidth = m.seg;
-    }
-    if (!bBreakAnywhere && IsBreakChar(sText[first])) {
-      m.breakAt = j - 1;
-      m.breakWidth = m.seg;
-    }
+    if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
+    if (j == n) m.BreakAfter(j - 1);
+    if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(j - 1);
     prevHeight = height;
     prevFace = face;
     prevGlyph = g[j - 1].glyph;
@@ -310,28 +312,9 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
         AddAdvance(face->GetGlyphByIndex(int32_t(g[e].glyph)), scale, adv, m.overhang);
       }
     }
-    m.seg += adv;
-    if (line.width + m.seg + m.overhang > wrapWidth) {
-      m.overflow = true;
-      if (m.breakAt < 0) {
-        if (i == glyph) {
-          m.breakAt = k + 1;
-          m.breakWidth = m.seg;
-        } else {
-          m.breakAt = i + 1;
-          m.breakWidth = m.seg - adv;
-        }
-      }
-      break;
-    }
-    if (k + 1 == 0) {
-      m.breakAt = 0;
-      m.breakWidth = m.seg;
-    }
-    if (!bBreakAnywhere && IsBreakChar(sText[first])) {
-      m.breakAt = k + 1;
-      m.breakWidth = m.seg;
-    }
+    if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, k + 1, i + 1)) break;
+    if (k + 1 == 0) m.BreakAfter(0);
+    if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(k + 1);
     i = k;
   }
   if (direction == 2) {

@@ -8,16 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/RFile.h"
 #include "render/RFont.h"
-#include "render/RFontDownloadManager.h"
-#include "render/RFontDownloader.h"
 #include "render/RTexture.h"
 #include "support/GLHarness.h"
 
 namespace {
-
-using Manager = RFontDownloadManager;
 
 struct Sample {
   const char16_t* family;
@@ -39,13 +34,7 @@ class GlyphPageGLTest : public GLHarness {
  protected:
   void SetUp() override {
     GLHarness::SetUp();
-    // The system's CJK font, placed where a finished download puts it.
-    const Manager::Source source = Manager::SystemFontSource();
-    const std::u16string system =
-        RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
-    const std::u16string target = Manager::GetDownloadedFontPath(Manager::kCjkFont);
-    m_haveCjk = RFile::FileExists(target) ||
-                (RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true));
+    m_haveCjk = PlaceSystemCjkFont();
     RFont::EnumerateFonts(u"");
     RFont::InitFallbackRanges();
   }

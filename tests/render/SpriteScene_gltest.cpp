@@ -8,7 +8,6 @@
 // screen.
 #include <gtest/gtest.h>
 #include <hpdf.h>
-#include <stb/stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "render/RAnimation.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSprite.h"
 #include "render/RSprite9PcComposite.h"
@@ -30,9 +30,12 @@
 #include "render/RSvgDocument.h"
 #include "render/RTexture.h"
 #include "support/GLHarness.h"
+#include "support/ImageProbe.h"
 #include "support/TestEnv.h"
 
 namespace {
+
+using namespace ImageProbe;
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 720;
@@ -41,25 +44,6 @@ const RColorRGBA kOutline(40, 40, 60, 255);
 const RColorRGBA kPalette[] = {{90, 140, 200, 255}, {230, 160, 60, 255}, {110, 190, 120, 255},
                                {200, 90, 120, 255}, {150, 120, 210, 255}};
 const RRectF kOrigin{0, 0, kHeight, kWidth};
-
-// An RGBA picture, top row first.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return rgba.data() + (size_t(y) * width + x) * 4; }
-};
-
-Picture LoadPng(const std::string& path) {
-  Picture picture;
-  int channels = 0;
-  uint8_t* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-  if (pixels) {
-    picture.rgba.assign(pixels, pixels + size_t(picture.width) * picture.height * 4);
-    stbi_image_free(pixels);
-  }
-  return picture;
-}
 
 int Distance(const uint8_t* a, const RColorRGBA& c) {
   return std::max({std::abs(a[0] - c.r), std::abs(a[1] - c.g), std::abs(a[2] - c.b)});
@@ -78,10 +62,6 @@ double DifferentShare(const Picture& a, const Picture& b) {
   }
   return double(different) / (double(a.width) * a.height);
 }
-
-bool RunTool(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 using Builder = std::function<void(RSpritePath&, RPointF, RPointF)>;
 
@@ -214,14 +194,8 @@ class SpriteSceneTest : public GLHarness {
     ASSERT_TRUE(RAnimation::LoadAnimations(
         {u"GUI/Misc", u"GUI/Effects/Shadows", u"Icons/Simple/64x64"}));
 
-    glGenFramebuffers(1, &m_framebuffer);
-    glGenRenderbuffers(1, &m_renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              m_renderbuffer);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    m_target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
+    ASSERT_TRUE(m_target->IsComplete());
     glViewport(0, 0, kWidth, kHeight);
     RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
     UpdateShaderViewUnits();
@@ -233,9 +207,7 @@ class SpriteSceneTest : public GLHarness {
     RAnimation::UnloadAnimations(nullptr);
     RAnimation::Shutdown();
     DeleteQueuedVertexBuffers();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &m_framebuffer);
-    glDeleteRenderbuffers(1, &m_renderbuffer);
+    m_target.reset();
     GLHarness::TearDown();
   }
 
@@ -317,7 +289,7 @@ class SpriteSceneTest : public GLHarness {
   }
 
   Picture DrawScene() {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target->GetFramebuffer());
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(1, 0, 1, 1);  // magenta: any hole in the background shows
     glClear(GL_COLOR_BUFFER_BIT);
@@ -326,18 +298,7 @@ class SpriteSceneTest : public GLHarness {
     for (auto& sprite : m_sprites) sprite->Draw(kOrigin, 1.0f);
     glDisable(GL_BLEND);
     glFinish();
-    Picture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    std::vector<uint8_t> rows(size_t(kWidth) * kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    picture.rgba.resize(rows.size());
-    for (int y = 0; y < kHeight; ++y) {  // bottom-up to top row first
-      std::copy_n(rows.data() + size_t(kHeight - 1 - y) * kWidth * 4, kWidth * 4,
-                  picture.rgba.data() + size_t(y) * kWidth * 4);
-    }
-    return picture;
+    return ImageProbe::ReadFramebuffer(kWidth, kHeight);
   }
 
   // What every rendering of the scene must show.
@@ -402,8 +363,7 @@ class SpriteSceneTest : public GLHarness {
   std::vector<std::unique_ptr<RSprite>> m_sprites;
   RSprite9PcComposite* m_frame = nullptr;
   RSprite* m_icon = nullptr;
-  GLuint m_framebuffer = 0;
-  GLuint m_renderbuffer = 0;
+  std::unique_ptr<ROffscreenTarget> m_target;
 };
 
 TEST_F(SpriteSceneTest, DrawnExportedAsSvgAndPdf) {

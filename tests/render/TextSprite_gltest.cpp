@@ -5,7 +5,6 @@
 // and the off-screen rendering into a bitmap.
 #include <gtest/gtest.h>
 #include <hpdf.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,10 +16,9 @@
 #include "foundation/RStringUtils.h"
 #include "render/RBitmap.h"
 #include "render/RFont.h"
-#include "render/RFontDownloadManager.h"
-#include "render/RFontDownloader.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteSvgPdf.h"
@@ -29,32 +27,17 @@
 #include "render/RTextLayoutMeasure.h"
 #include "render/RTexture.h"
 #include "support/GLHarness.h"
+#include "support/ImageProbe.h"
 #include "support/TestEnv.h"
 
 namespace {
+
+using namespace ImageProbe;
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 640;
 const RRectF kSheet{0, 0, kHeight, kWidth};
 const RColorRGBA kBlue(20, 70, 220, 255);
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const { return rgba.data() + (size_t(y) * width + x) * 4; }
-};
-
-Picture LoadPng(const std::string& path) {
-  Picture picture;
-  int channels = 0;
-  uint8_t* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
-  if (pixels) {
-    picture.rgba.assign(pixels, pixels + size_t(picture.width) * picture.height * 4);
-    stbi_image_free(pixels);
-  }
-  return picture;
-}
 
 bool IsInk(const uint8_t* p) { return std::min({p[0], p[1], p[2]}) < 150; }
 
@@ -78,9 +61,6 @@ int LongestInkRun(const Picture& p, int y, int x0, int x1) {
   return best;
 }
 
-bool RunTool(const std::string& command) { return std::system(command.c_str()) == 0; }
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 struct Entry {
   const char* name;
   std::u16string text;
@@ -94,25 +74,12 @@ class TextSpriteGLTest : public GLHarness {
     GLHarness::SetUp();
     ASSERT_TRUE(Main_CreateShaderPrograms());
     ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-    // The system's CJK font, where a finished download puts it.
-    using Manager = RFontDownloadManager;
-    const Manager::Source source = Manager::SystemFontSource();
-    const std::u16string system =
-        RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
-    const std::u16string target = Manager::GetDownloadedFontPath(Manager::kCjkFont);
-    m_haveCjk = RFile::FileExists(target) ||
-                (RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true));
+    m_haveCjk = PlaceSystemCjkFont();
     RFont::EnumerateFonts(u"");
     RFont::InitFallbackRanges();
 
-    glGenFramebuffers(1, &m_framebuffer);
-    glGenRenderbuffers(1, &m_renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              m_renderbuffer);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    m_target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
+    ASSERT_TRUE(m_target->IsComplete());
     // The screen the shell would report for a window of the sheet's size.
     RGLCaps::SetScreenRect({0, 0, float(kHeight), float(kWidth)});
     RGLCaps::SetViewHeight(kHeight);
@@ -127,9 +94,7 @@ class TextSpriteGLTest : public GLHarness {
     m_sprites.clear();
     DeleteQueuedVertexBuffers();
     glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &m_framebuffer);
-    glDeleteRenderbuffers(1, &m_renderbuffer);
+    m_target.reset();
     RFont::DeleteAllFamilies();
     GLHarness::TearDown();
   }
@@ -196,24 +161,13 @@ class TextSpriteGLTest : public GLHarness {
   }
 
   Picture DrawSheet() {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target->GetFramebuffer());
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     for (auto& sprite : m_sprites) sprite->Draw(kSheet, 1.0f);
     glFinish();
-    Picture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rgba.resize(size_t(kWidth) * kHeight * 4);
-    std::vector<uint8_t> rows(picture.rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < kHeight; ++y) {
-      std::copy_n(rows.data() + size_t(kHeight - 1 - y) * kWidth * 4, kWidth * 4,
-                  picture.rgba.data() + size_t(y) * kWidth * 4);
-    }
-    return picture;
+    return ImageProbe::ReadFramebuffer(kWidth, kHeight);
   }
 
   // Every sprite shows ink inside its box and none to its right. SVG
@@ -238,8 +192,7 @@ class TextSpriteGLTest : public GLHarness {
   }
 
   std::vector<std::unique_ptr<RSpriteTextSingleline>> m_sprites;
-  GLuint m_framebuffer = 0;
-  GLuint m_renderbuffer = 0;
+  std::unique_ptr<ROffscreenTarget> m_target;
   bool m_haveCjk = false;
 };
 
@@ -373,7 +326,7 @@ TEST_F(TextSpriteGLTest, RenderToBitmapSizesAndRestoresState) {
   EXPECT_EQ(viewport[3], kHeight);
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-  EXPECT_EQ(GLuint(bound), m_framebuffer);
+  EXPECT_EQ(GLuint(bound), m_target->GetFramebuffer());
 
   EXPECT_EQ(small->RenderToBitmap(0.1f, RColorRGBA()), nullptr);
   RSpriteTextSingleline* flat = Add(u"Flat", 0, 0, 20);

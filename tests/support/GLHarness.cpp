@@ -12,10 +12,13 @@
 #include "app/RJobRunner.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFile.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RInput.h"
 #include "render/RBitmap.h"
+#include "render/RFontDownloadManager.h"
+#include "render/RFontDownloader.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
@@ -57,6 +60,16 @@ float GLHarness::ContextFeatureLevel() {
   const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
   const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
   return static_cast<float>(major) + static_cast<float>(minor) / 10.0f;
+}
+
+bool GLHarness::PlaceSystemCjkFont() {
+  using Manager = RFontDownloadManager;
+  const Manager::Source source = Manager::SystemFontSource();
+  const std::u16string system =
+      RFontFileDownloader::PathFromFileUrl(source.baseUrl + source.files[0].remotePath);
+  const std::u16string target = Manager::GetDownloadedFontPath(Manager::kCjkFont);
+  return RFile::FileExists(target) ||
+         (RFile::CreateParentFolder(target) && RFile::CopyFile(system, target, true));
 }
 
 void GLHarness::SetUp() {

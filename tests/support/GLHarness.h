@@ -49,6 +49,10 @@ class GLHarness : public ::testing::Test {
   // The context's feature level (major + minor / 10), as the shell keeps it.
   static float ContextFeatureLevel();
 
+  // The system's CJK font, placed where a finished download puts it; true
+  // when it is there.
+  static bool PlaceSystemCjkFont();
+
   // A texture's level-0 pixels as RGBA bytes, top row first (rows in upload
   // order).
   std::vector<uint8_t> ReadTexture(uint32_t texture, int width, int height);
