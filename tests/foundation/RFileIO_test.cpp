@@ -228,6 +228,8 @@ TEST_F(RFileIO, CopyFileRules) {
   ASSERT_TRUE(RFile::SetReadOnly(WP("dst"), true, false));
   EXPECT_TRUE(RFile::CopyFile(WP("src"), WP("dst"), true));
   EXPECT_EQ(TestEnv::ReadBytes(P("dst")), "source");
+  // The replaced file's read-only flag does not pass to the new copy.
+  EXPECT_TRUE(RFile::WriteTextFile(WP("dst"), u"edited"));
 
   EXPECT_TRUE(RFile::CopyFile(WP("src"), WP("new/deep/copy"), false));
   EXPECT_EQ(TestEnv::ReadBytes(P("new/deep/copy")), "source");
