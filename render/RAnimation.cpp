@@ -164,6 +164,10 @@ bool RAnimation::EnumerateAnimations(const std::u16string& rootFolder) {
   return true;
 }
 
+bool RAnimation::EnumerateFonts(const std::u16string& rootFolder) {
+  return RFont::EnumerateFonts(rootFolder);
+}
+
 RAnimationGroup* RAnimation::FindAnimation(const std::u16string& groupName) {
   auto& groups = TheCatalogue().groups;
   auto it = groups.find(groupName);
@@ -249,6 +253,9 @@ bool RAnimation::ReloadAllTextures() {
 void RAnimation::Shutdown() {
   Catalogue& catalogue = TheCatalogue();
   catalogue.groups.clear();
+  // The font map goes too. Its families were normally deleted, with their
+  // textures, when the application closed its view; this only empties it.
+  RFont::DeleteAllFamilies();
   catalogue.loadedGroups.clear();
 }
 

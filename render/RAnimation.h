@@ -53,6 +53,9 @@ class RAnimation {
 
   // Rebuilds the catalogue from the asset table; true.
   static bool EnumerateAnimations(const std::u16string& rootFolder);
+  // Builds the font map (RFont::EnumerateFonts); start-up calls it right
+  // after EnumerateAnimations. True.
+  static bool EnumerateFonts(const std::u16string& rootFolder);
   // The naming rules: false for files that are not images of the catalogue
   // (other extensions, fonts, images at the top of the asset tree).
   static bool ParseAssetName(const std::u16string& fileName, const std::u16string& rootFolder,

@@ -173,7 +173,10 @@ namespace RImg {
 bool RBitmap::SaveImageFile(const std::u16string& path, int32_t quality, int32_t finishedId,
                             int32_t failedId, RInput* target, bool modal) {
   std::unique_ptr<RSaveRequest> request = MakeRequest(*this, path, quality);
-  if (!request || ImageFileKindOf(path) == RImageFileKind::Unknown) return false;
+  if (!request) return false;
+  // A name the writers do not know still runs as a job for a live target,
+  // so that the target hears of the failure; SaveImageTask refuses it
+  // before touching any file.
   bool live = false;
   {
     RMutexLock lock(GetAppLock());

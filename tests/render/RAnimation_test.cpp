@@ -1,4 +1,5 @@
 #include "render/RAnimation.h"
+#include "render/RFont.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,17 @@ TEST_F(RAnimationCatalogueTest, LoadingAndUnloadingKeepTheListOfLoadedGroups) {
   EXPECT_FALSE(RAnimation::FindAnimation(u"GUI/Misc")->loaded);
   RAnimation::UnloadAnimations(nullptr);
   EXPECT_TRUE(RAnimation::GetLoadedGroups().empty());
+}
+
+TEST_F(RAnimationCatalogueTest, ShutdownEmptiesTheCatalogueAndTheFontMap) {
+  ASSERT_TRUE(RAnimation::EnumerateFonts(u"/data/Assets"));
+  ASSERT_NE(RFont::Find(u"LiberationSans"), nullptr);
+  RAnimation::LoadAnimation(u"GUI/Misc");
+  RAnimation::Shutdown();
+  EXPECT_TRUE(RAnimation::GetGroups().empty());
+  EXPECT_TRUE(RAnimation::GetLoadedGroups().empty());
+  EXPECT_TRUE(RFont::GetFamilies().empty());
+  EXPECT_EQ(RFont::GetDefaultFamily(), nullptr);
 }
 
 }  // namespace

@@ -93,9 +93,11 @@ TEST_F(RImageSaveTest, AFailedSaveLeavesTheExistingFileAsItWas) {
   RProcessInterface job;
   RProcessInterface::RequestCancel(job.GetKey());
   EXPECT_FALSE(bitmap.SaveToFile(U16(png), 90, job.GetKey()));
-  EXPECT_FALSE(bitmap.SaveImageFile(U16(webp), 90, 1, 2, FakeShell::Receiver(), true));
-  EXPECT_EQ(FakeShell::JobCount(), 0u);  // refused before any job
   EXPECT_EQ(TestEnv::ReadBytes(png), "old png");
+  // For a live target the refusal comes as the job's failure.
+  EXPECT_TRUE(bitmap.SaveImageFile(U16(webp), 90, 1, 2, FakeShell::Receiver(), true));
+  EXPECT_EQ(FakeShell::RunJobs(), std::vector<int32_t>{RProcessInterface::kFailed});
+  EXPECT_EQ(TestEnv::ReadBytes(webp), "old webp");
 
   RBitmap empty;
   EXPECT_FALSE(empty.SaveToFile(U16(png), 90, nullptr));
