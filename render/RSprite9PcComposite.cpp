@@ -120,10 +120,14 @@ void RSprite9PcComposite::UpdateVertexBuffer() {
 void RSprite9PcComposite::Draw(const RRectF& origin, float scale) {
   UpdateAlpha();
   if (!HasTexture() || !IsDrawn() || !bHasPieces) return;
+  DrawPieces(origin, scale);
+}
+
+void RSprite9PcComposite::DrawPieces(const RRectF& offset, float zoom) {
   UpdateVertexBuffer();
   if (uPositionBuffer == kNoBuffer || uTexCoordBuffer == kNoBuffer) return;
   cDiffuse.a = AlphaInEffect();
-  BeginTexturedQuadProgram(origin, scale, cDiffuse);
+  BeginTexturedQuadProgram(offset, zoom, cDiffuse);
   for (int i = 0; i < kPieceCount; ++i) {
     // A piece whose group is not loaded has no texture yet: skip it rather
     // than bind a name that was never made.

@@ -39,6 +39,13 @@ class RSprite9PcComposite : public RSprite {
   virtual float GetCornerSize() const { return fCornerSize; }
   // Nine flags in piece order; applies at the next draw.
   virtual void SetPiecesShown(const std::array<bool, kPieceCount>& shown) { bPieceShown = shown; }
+  // The same two setters under the names the toolkit's frame code uses.
+  void SetPieceSize(float size) { SetCornerSize(size); }
+  void SetPieceFlags(const std::array<bool, kPieceCount>& flags) { SetPiecesShown(flags); }
+
+  // The pieces' quads with the textured program (the second half of Draw):
+  // each shown, attached piece with its own texture.
+  void DrawPieces(const RRectF& offset, float zoom);
 
   // Copies pieces, corner size and shown flags (not the name), then the
   // sprite state.

@@ -56,7 +56,8 @@ RRectF GetCurrentClipRect();
 bool EnsureVertexBuffer(uint32_t& buffer);
 
 // The textured tinted-quad program with both attributes enabled, the zoom,
-// the owner's offset (its top-left) and the colour.
+// the owner's offset (its top-left) and the colour. Also known as
+// UseTexturedQuadProgram (and BeginFlatColourProgram as UseFlatColourProgram).
 void BeginTexturedQuadProgram(const RRectF& offset, float zoom, const RColorRGBA& colour);
 // Quad `index` (vertices 4 x index .. + 3) of the vertex buffer as a
 // triangle strip with the texture; kNoBuffer as texture-coordinate buffer

@@ -178,6 +178,10 @@ bool RSpriteGrid::AdvanceCellFade(int32_t i, int32_t j) {
 void RSpriteGrid::Draw(const RRectF& origin, float scale) {
   UpdateAlpha();
   if (!IsDrawn() || iCellsAcross <= 0 || iCellsDown <= 0) return;
+  DrawCells(origin, scale);
+}
+
+void RSpriteGrid::DrawCells(const RRectF& origin, float scale) {
   UpdateVertexBuffer();
   if (uPositionBuffer == kNoBuffer || uTexCoordBuffer == kNoBuffer) return;
   const uint32_t texture = pAnimation ? pAnimation->textureId

@@ -34,6 +34,18 @@ class RSpriteGrid : public RSprite {
   void ExportPdf(const RRectF&, float, RPdfImageCache*, RPdfDoc*, RPdfPage*) override {}
   void UpdateVertexBuffer() override;
 
+  // The same setters under the names the grid's owners use: the line
+  // colour (diffuse colour and target alpha), the cell fade step, and a
+  // value the owner keeps with the grid (read by no grid operation).
+  void SetColor(const RColorRGBA& colour) { SetLineColor(colour); }
+  void SetFadeStep(uint8_t step) { SetCellFadeStep(step); }
+  void SetAuxValue(int32_t value) { iAuxValue = value; }
+  int32_t GetAuxValue() const { return iAuxValue; }
+
+  // The cells (each one fade step, tinted) and then the grid lines: the
+  // second half of Draw.
+  void DrawCells(const RRectF& offset, float zoom);
+
   // The grid's part of a copy: counts, cell colours and shown alphas, then
   // the sprite state. Lines, fade step and line width stay as they are.
   RSpriteGrid& AssignGrid(const RSpriteGrid& other);
@@ -60,6 +72,7 @@ class RSpriteGrid : public RSprite {
   int32_t iVerticalLinesBufferSize = 0;
   uint32_t uHorizontalLinesBuffer = kNoBuffer;
   int32_t iHorizontalLinesBufferSize = 0;
+  int32_t iAuxValue = 0;
 
  protected:
   RSprite* CreateKindCopy() const override;

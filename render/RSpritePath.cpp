@@ -549,10 +549,8 @@ void RSpritePath::AddParallelogramRatio(const RPointF& p0, const RPointF& p1, fl
 
 void RSpritePath::AddParallelogramAngle(const RPointF& p0, const RPointF& p1, float angle) {
   float offset = 0;
-  if (!RShapeBuilders::ParallelogramOffsetForAngle(p0, p1, angle, offset)) {
-    MarkShapeBuilt();
-    return;
-  }
+  // A degenerate box builds nothing and leaves the path as it was.
+  if (!RShapeBuilders::ParallelogramOffsetForAngle(p0, p1, angle, offset)) return;
   AddParallelogram(p0, p1, offset);
 }
 
@@ -571,9 +569,7 @@ void RSpritePath::AddRoundParallelogramRatio(const RPointF& p0, const RPointF& p
 void RSpritePath::AddRoundParallelogramAngle(const RPointF& p0, const RPointF& p1, float angle,
                                              float percent) {
   float offset = 0;
-  if (!RShapeBuilders::ParallelogramOffsetForAngle(p0, p1, angle, offset)) {
-    MarkShapeBuilt();
-    return;
-  }
+  // A degenerate box builds nothing and leaves the path as it was.
+  if (!RShapeBuilders::ParallelogramOffsetForAngle(p0, p1, angle, offset)) return;
   AddRoundParallelogram(p0, p1, offset, percent);
 }

@@ -141,8 +141,10 @@ class RSpritePath : public RSprite {
 
   // Stored and copied; no path operation reads it.
   virtual void SetPathOption(bool option) { bPathOption = option; }
-  // Recomputes the bounds and clears the rebuild flag (also called Rebuild).
+  // Recomputes the bounds and clears the rebuild flag.
   virtual void RebuildGeometry();
+  // The same, under its other name.
+  void Rebuild() { RebuildGeometry(); }
 
   // ---- Non-virtual members ----
   RSpritePath& Assign(const RSpritePath& other);

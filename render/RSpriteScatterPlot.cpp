@@ -1,15 +1,18 @@
 #include "render/RSpriteScatterPlot.h"
 
+#include <cmath>
+
 #include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 
 void RSpriteScatterPlot::SetSize(float width, float height) {
-  fRequestedWidth = width;
-  fRequestedHeight = height;
+  // The plot keeps whole pixels; the cells divide those.
+  fRequestedWidth = std::trunc(width);
+  fRequestedHeight = std::trunc(height);
   // Without cells there is nothing to divide: the plot draws nothing.
-  fCellWidth = iCellsAcross != 0 ? width / static_cast<float>(iCellsAcross) : 0;
-  fCellHeight = iCellsDown != 0 ? height / static_cast<float>(iCellsDown) : 0;
+  fCellWidth = iCellsAcross != 0 ? fRequestedWidth / static_cast<float>(iCellsAcross) : 0;
+  fCellHeight = iCellsDown != 0 ? fRequestedHeight / static_cast<float>(iCellsDown) : 0;
   RSprite::SetSize(width, height);
 }
 

@@ -12,7 +12,8 @@ class RSpriteScatterPlot : public RSprite {
   ~RSpriteScatterPlot() override = default;
 
   bool IsScatterPlot() const override { return true; }
-  // Keeps the requested size and derives the cell size from the counts.
+  // Keeps the requested size in whole pixels and derives the cell size
+  // from it and the counts.
   void SetSize(float width, float height) override;
   void Draw(const RRectF& origin, float scale) override;
   void ExportSvg(const RRectF&, float, RXMLTag*) override {}

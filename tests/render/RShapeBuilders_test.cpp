@@ -195,6 +195,8 @@ TEST(RShapeBuildersTest, ParallelogramsLimitTheirLean) {
   RSpritePath degenerate;
   degenerate.AddParallelogramAngle({0, 0}, {100, 0}, 1);
   EXPECT_TRUE(degenerate.GetPoints().empty());
+  EXPECT_FALSE(degenerate.bPathFlag);  // nothing at all was built
+  EXPECT_FALSE(degenerate.NeedsRebuild());
 
   RSpritePath round;
   round.AddRoundParallelogram({0, 0}, {100, 50}, 20, 20);  // r = 10

@@ -106,6 +106,13 @@ TEST(RSpriteScatterPlotTest, CellsAndCopies) {
   EXPECT_EQ(shared->ppColors, plot.ppColors);
   EXPECT_EQ(shared->fCellWidth, 25);
 
+  // The cells divide the size in whole pixels; the sprite keeps its own.
+  plot.SetSize(50.9f, 31.5f);
+  EXPECT_EQ(plot.fRequestedWidth, 50);
+  EXPECT_EQ(plot.fRequestedHeight, 31);
+  EXPECT_EQ(plot.fCellHeight, 15.5f);
+  EXPECT_EQ(plot.GetWidth(), 50.9f);
+
   RSpriteScatterPlot none;
   none.SetSize(10, 10);  // no cells: nothing to divide
   EXPECT_EQ(none.fCellWidth, 0);
