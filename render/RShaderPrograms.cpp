@@ -170,14 +170,13 @@ bool Main_CreateShaderPrograms() {
     RShaderProgram built;
     built.program = handle;
     glUseProgram(handle);
-    if (!LookUpNames(index, built)) {
-      // A program that lacks a name is useless: drop it so a later call
-      // builds it again rather than drawing with a missing location.
-      glUseProgram(0);
-      glDeleteProgram(handle);
-      return false;
-    }
+    // A name the driver optimised away fails this call, but the program is
+    // kept: the next call goes on with the others, and drawing with a -1
+    // location is harmless, whereas rebuilding would fail the same way on
+    // every resize and leave the window blank for good.
+    const bool complete = LookUpNames(index, built);
     program = built;
+    if (!complete) return false;
   }
   return true;
 }
