@@ -107,8 +107,9 @@ RSpriteTextSingleline& RSpriteTextSingleline::operator=(const RSpriteTextSinglel
   static_cast<RTextLayoutBase&>(layout) = other.layout;
   layout.fOriginX = other.layout.fOriginX;
   layout.fOriginY = other.layout.fOriginY;
-  // The copy never shares GPU objects with its source.
-  layout.gpuCache.Reset();
+  // The copy never shares GPU objects with its source, and highlights made
+  // for this sprite's earlier text do not fit the new one.
+  layout.ClearGpuData();
   return *this;
 }
 

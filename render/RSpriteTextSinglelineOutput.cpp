@@ -62,7 +62,9 @@ SegmentStyle StyleOf(const RTextLayoutBase& layout, const RTextFormatSegment& se
 }
 
 // Where a stretch of the first line starts, in layout coordinates: the caret
-// x of its first character; right-to-left paragraphs end there instead.
+// x of its first character; right-to-left paragraphs end there instead. SVG
+// text is anchored at its left end like PDF text, so both outputs take the
+// same rule (otherwise right-to-left text would run past its line's end).
 float StretchX(const RTextLayoutBase& layout, uint32_t lineKey, uint32_t start, float width) {
   const RTextCaretSlot slot = layout.GetCaretSlot(start);
   float x = layout.GetCaretX(lineKey, slot.slot, layout.GetWidth());
@@ -366,6 +368,8 @@ bool RSpriteTextSingleline::ExportPdfImage(const RRectF& origin, float scale, RP
         // for saving the document.
         RFile::DeleteFile(path);
         if (image) {
+          // Placed where the sprite is, as its text would be: the drawing
+          // rectangle is only the output's offset.
           const float pageHeight = HPDF_Page_GetHeight(*page);
           const float bottom = SvgY(fY + GetHeight(), origin, scale);
           drawn = HPDF_Page_DrawImage(*page, image, SvgX(fX, origin, scale), pageHeight - bottom,

@@ -143,6 +143,8 @@ TEST_F(TextSpriteTest, CopiesTakeTextAndFormatButNeverGpuData) {
 
   RSpriteTextSingleline target;
   target.layout.gpuCache.uPositionBuffer = 4002;  // its own, from an earlier text
+  target.layout.mpHighlightRanges[0] = 3;
+  target.layout.lstHighlightSprites.emplace_back();
   const size_t queued = GetGLQueueSizes().vertexBuffers;
   target = *source;
   EXPECT_EQ(target.GetText(), u"Copy me");
@@ -153,6 +155,9 @@ TEST_F(TextSpriteTest, CopiesTakeTextAndFormatButNeverGpuData) {
   EXPECT_EQ(target.layout.gpuCache.uPositionBuffer, kNoBuffer);
   // The target's old buffer is released, not forgotten.
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 1);
+  // Its highlights belonged to its old text.
+  EXPECT_TRUE(target.layout.mpHighlightRanges.empty());
+  EXPECT_TRUE(target.layout.lstHighlightSprites.empty());
 
   std::unique_ptr<RSprite> clone(source->CreateCopy());
   ASSERT_TRUE(clone->IsTextSingleline());

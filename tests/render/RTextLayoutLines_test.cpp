@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 #include "RTextLayoutTestFixture.h"
 
@@ -177,6 +179,53 @@ TEST_F(RTextLayoutLinesTest, GlyphIndexOfFindsTheClusterAtOrAfterAPosition) {
                         Case{13, 3, 0}, Case{14, 4, -1}, Case{15, -1, -1}}) {
     EXPECT_EQ(RTextLayoutBase::GlyphIndexOf(ltr, c.pos), c.ltr) << c.pos;
     EXPECT_EQ(RTextLayoutBase::GlyphIndexOf(rtl, c.pos), c.rtl) << c.pos;
+  }
+}
+
+// Typing re-lays out only from the edited line: the result must be the
+// lines, decorations and colours a full layout of the same text and format
+// gives.
+TEST_F(RTextLayoutLinesTest, APartialRelayoutGivesTheLinesOfAFullOne) {
+  auto describe = [](const RTextLayoutBase& layout) {
+    std::string out;
+    for (const auto& [key, line] : layout.mpLines) {
+      out += std::to_string(key) + ":" + std::to_string(line.width) + "," +
+             std::to_string(line.y) + "," + std::to_string(line.placements.size()) + "," +
+             std::to_string(line.underlines.size()) + "," +
+             std::to_string(line.selections.size()) + ",";
+      for (const RTextGlyphPlacement& p : line.placements) out += std::to_string(p.colour.r) + ".";
+      out += " ";
+    }
+    return out;
+  };
+  const std::u16string words[] = {u"alpha ", u"be ",     u"gamma\n", u"x",
+                                  u"\r\n",   u"delta, ", u"1 ",      u"\u0E01\u0E02 "};
+  std::mt19937 rng(7);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  for (int round = 0; round < 60; ++round) {
+    RTextLayoutMLineMFormat edited;
+    std::u16string text;
+    for (int i = 0; i < 12; ++i) text += words[pick(8)];
+    LayOut(edited, text, 120.0f);
+    for (int edit = 0; edit < 4; ++edit) {
+      const uint32_t length = static_cast<uint32_t>(edited.sText.size());
+      const uint32_t at = pick(length);
+      switch (pick(6)) {
+        case 0: edited.InsertText(words[pick(8)], at); break;
+        case 1: edited.DeleteText(at, 1 + pick(4)); break;
+        case 2: edited.SetBoldRange(true, at, 1 + pick(5)); break;
+        case 3: edited.SetUnderlineRange(true, at, 1 + pick(9)); break;
+        case 4: edited.SetTextColorRange({200, 1, 1, 255}, at, 1 + pick(9)); break;
+        default: edited.SetSelectionColorRange({1, 200, 1, 255}, at, 1 + pick(9)); break;
+      }
+      edited.Update(false);
+      RTextLayoutMLineMFormat full;
+      full.fWrapWidth = 120.0f;
+      full.sText = edited.sText;
+      full.format = edited.format;
+      full.Update(true);
+      ASSERT_EQ(describe(edited), describe(full)) << "round " << round << ", edit " << edit;
+    }
   }
 }
 
