@@ -22,8 +22,10 @@ status=0
 echo "== unit tests"
 ctest --test-dir "$BUILD" -L unit --output-on-failure -j"$JOBS" || status=1
 echo "== gl tests"
+# One at a time: parallel GL contexts on one virtual display now and then fail
+# to be created.
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" || status=1
+  ctest --test-dir "$BUILD" -L gl --output-on-failure -j1 || status=1
 
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED"

@@ -47,9 +47,18 @@ GLFWwindow* GLHarness::Window() {
   // the GL driver before the leak checker runs, and the driver's lifetime
   // allocations could then no longer be told apart from ours.
   static GLFWwindow* window = [] {
-    if (!glfwInit()) return static_cast<GLFWwindow*>(nullptr);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    return glfwCreateWindow(64, 64, "Tarlen GL test", nullptr, nullptr);
+    // A virtual display shared by tests running in parallel now and then
+    // refuses a connection or a context; a few tries ride that out.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (!glfwInit()) continue;
+      glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+      if (GLFWwindow* created = glfwCreateWindow(64, 64, "Tarlen GL test", nullptr, nullptr)) {
+        return created;
+      }
+      glfwTerminate();
+    }
+    return static_cast<GLFWwindow*>(nullptr);
   }();
   return window;
 }
