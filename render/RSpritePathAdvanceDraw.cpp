@@ -61,17 +61,17 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
     const float width = bZoomIndependentWidth ? fLineWidth : fLineWidth * scale;
     float fringe = std::min(kFringeWidth, width);
     if (dashed || !bPathIsShadow) fringe *= scale;
-    float spec[4] = {0, 0, width - fringe, width};
+    float band[4] = {0, 0, width - fringe, width};
     if (bDoubleLine) {
-      spec[0] = 0.1f;
-      spec[1] = fringe + 0.1f;
+      band[0] = 0.1f;
+      band[1] = fringe + 0.1f;
     }
     const auto count = static_cast<int32_t>(vecStrip.size());
     if (dashed) {
-      DrawDashedStrip(uStripBuffer, uLengthBuffer, count, spec, cLineColor, ptDashedLineSpec.x,
+      DrawDashedStrip(uStripBuffer, uLengthBuffer, count, band, cLineColor, ptDashedLineSpec.x,
                       ptDashedLineSpec.y);
     } else {
-      DrawAntiAliasedStrip(uStripBuffer, count, spec, cLineColor);
+      DrawAntiAliasedStrip(uStripBuffer, count, band, cLineColor);
     }
   }
   if (dashed) {

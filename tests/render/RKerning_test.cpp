@@ -45,7 +45,7 @@ void PutSubtable(std::vector<uint8_t>& out, uint16_t coverage, const std::vector
   }
 }
 
-struct KernSpec {
+struct KernTable {
   uint16_t coverage = 1;
   std::vector<Pair> pairs;
   int claimedPairs = -1;        // -1: the real count
@@ -55,16 +55,16 @@ struct KernSpec {
 };
 
 // A font file: a table directory with a "glyf" placeholder and a "kern"
-// table built from the spec.
-std::vector<uint8_t> MakeFont(const KernSpec& spec) {
+// table built from the description.
+std::vector<uint8_t> MakeFont(const KernTable& table) {
   std::vector<uint8_t> kern;
   Put16(kern, 0);
-  Put16(kern, spec.subtables);
-  if (spec.subtables > 0) {
-    const auto claimed = static_cast<uint16_t>(spec.claimedPairs < 0 ? spec.pairs.size()
-                                                                     : spec.claimedPairs);
-    PutSubtable(kern, spec.coverage, spec.pairs, claimed);
-    if (spec.secondUsableSubtable) PutSubtable(kern, 1, {{1, 2, 100}}, 1);
+  Put16(kern, table.subtables);
+  if (table.subtables > 0) {
+    const auto claimed = static_cast<uint16_t>(table.claimedPairs < 0 ? table.pairs.size()
+                                                                     : table.claimedPairs);
+    PutSubtable(kern, table.coverage, table.pairs, claimed);
+    if (table.secondUsableSubtable) PutSubtable(kern, 1, {{1, 2, 100}}, 1);
   }
   std::vector<uint8_t> font;
   Put32(font, 0x00010000);
@@ -78,7 +78,7 @@ std::vector<uint8_t> MakeFont(const KernSpec& spec) {
     Put32(font, 0);
     const bool isKern = tag[0] == 'k';
     Put32(font, isKern ? kernOffset : 44);
-    Put32(font, isKern ? static_cast<uint32_t>(kern.size() + spec.tableLengthDelta) : 4);
+    Put32(font, isKern ? static_cast<uint32_t>(kern.size() + table.tableLengthDelta) : 4);
   }
   Put32(font, 0);  // the "glyf" placeholder
   font.insert(font.end(), kern.begin(), kern.end());
@@ -97,9 +97,9 @@ std::map<uint32_t, float> Read(const std::vector<uint8_t>& font, float scale = 0
 }
 
 TEST(RKerning, ReadsThePairsOfAHorizontalFormat0Subtable) {
-  KernSpec spec;
-  spec.pairs = {{36, 57, -80}, {36, 58, -50}, {40, 41, 30}};
-  auto kerning = Read(MakeFont(spec));
+  KernTable table;
+  table.pairs = {{36, 57, -80}, {36, 58, -50}, {40, 41, 30}};
+  auto kerning = Read(MakeFont(table));
   ASSERT_EQ(kerning.size(), 3u);
   EXPECT_EQ(KerningKey(36, 57), (36u << 16) | 57u);
   EXPECT_EQ(kerning[KerningKey(36, 57)], -4.0f);
@@ -108,27 +108,27 @@ TEST(RKerning, ReadsThePairsOfAHorizontalFormat0Subtable) {
 }
 
 TEST(RKerning, ALaterPairWithTheSameKeyWins) {
-  KernSpec spec;
-  spec.pairs = {{1, 2, 20}, {1, 2, 40}};
-  EXPECT_EQ(Read(MakeFont(spec), 1.0f)[KerningKey(1, 2)], 40.0f);
+  KernTable table;
+  table.pairs = {{1, 2, 20}, {1, 2, 40}};
+  EXPECT_EQ(Read(MakeFont(table), 1.0f)[KerningKey(1, 2)], 40.0f);
 }
 
 TEST(RKerning, OnlyTheFirstSubtableCountsAndOnlyWithCoverage1) {
-  KernSpec crossStream;
+  KernTable crossStream;
   crossStream.coverage = 3;
   crossStream.pairs = {{36, 57, -80}};
   crossStream.secondUsableSubtable = true;
   EXPECT_TRUE(Read(MakeFont(crossStream)).empty());
 
-  KernSpec none;
+  KernTable none;
   none.subtables = 0;
   EXPECT_TRUE(Read(MakeFont(none)).empty());
 }
 
 TEST(RKerning, AFontWithoutKernTableOrDataGivesNothing) {
-  KernSpec spec;
-  spec.pairs = {{36, 57, -80}};
-  std::vector<uint8_t> font = MakeFont(spec);
+  KernTable table;
+  table.pairs = {{36, 57, -80}};
+  std::vector<uint8_t> font = MakeFont(table);
   font[12 + 16] = 'x';  // the directory no longer lists a "kern" table
   EXPECT_TRUE(Read(font).empty());
 
@@ -138,18 +138,18 @@ TEST(RKerning, AFontWithoutKernTableOrDataGivesNothing) {
 }
 
 TEST(RKerning, ShortOrDamagedTablesGiveNoKerning) {
-  KernSpec base;
+  KernTable base;
   base.pairs = {{36, 57, -80}, {36, 58, -50}};
 
-  KernSpec countTooLarge = base;
+  KernTable countTooLarge = base;
   countTooLarge.claimedPairs = 5000;
   EXPECT_TRUE(Read(MakeFont(countTooLarge)).empty());
 
-  KernSpec lengthPastEnd = base;
+  KernTable lengthPastEnd = base;
   lengthPastEnd.tableLengthDelta = 1000;
   EXPECT_TRUE(Read(MakeFont(lengthPastEnd)).empty());
 
-  KernSpec lengthTooShortForPairs = base;
+  KernTable lengthTooShortForPairs = base;
   lengthTooShortForPairs.tableLengthDelta = -7;
   EXPECT_TRUE(Read(MakeFont(lengthTooShortForPairs)).empty());
 
@@ -168,9 +168,9 @@ TEST(RKerning, ShortOrDamagedTablesGiveNoKerning) {
 }
 
 TEST(RKerning, AFaceInsideACollectionIsFoundFromItsStart) {
-  KernSpec spec;
-  spec.pairs = {{3, 4, 10}};
-  std::vector<uint8_t> face = MakeFont(spec);
+  KernTable table;
+  table.pairs = {{3, 4, 10}};
+  std::vector<uint8_t> face = MakeFont(table);
   // Shift the face by 16 bytes and move its table offsets along.
   std::vector<uint8_t> font(16, 0);
   font.insert(font.end(), face.begin(), face.end());
