@@ -63,11 +63,13 @@ bool RInput::IsRegistered(const void* receiver) {
   return State().receivers.count(receiver) != 0;
 }
 
-void RInput::Enqueue(RInputMessage&& message) {
+namespace {
+void Enqueue(RInputMessage&& message) {
   RMutexLock lock(GetAppLock());
   if (message.iId == 0 || !State().receivers.count(message.pTarget)) return;
   State().messages.push_back(std::move(message));
 }
+}  // namespace
 
 void RInput::PostMessage(RInput* target, int id, RGUIControl* sender, void* data1,
                          void* data2) {
@@ -124,3 +126,21 @@ size_t RInput::GetQueuedMessageCount() {
   RMutexLock lock(GetAppLock());
   return State().messages.size();
 }
+
+// ---- Stubs: filled by their own change.
+bool RInput::HandleInput(const RRectF&, float, const RInputEvent*, bool) { return false; }
+bool RInput::GetBoolValue(int) { return false; }
+int32_t RInput::GetIntValue(int) { return 0; }
+int64_t RInput::GetInt64Value(int) { return 0; }
+double RInput::GetFloatValue(int) { return 0; }
+std::u16string RInput::GetWStringValue(int) { return {}; }
+std::string RInput::GetStringValue(int) { return {}; }
+void RInput::MarkActivity() {}
+int64_t RInput::GetLastActivity() { return 0; }
+void RInputMessage::Assign(const RInputMessage& other) {
+  pTarget = other.pTarget; iId = other.iId; pSender = other.pSender; pData1 = other.pData1;
+  pData2 = other.pData2; sText1 = other.sText1; sText2 = other.sText2;
+}
+void RInputMessage::Clear() {}
+RInputMessage::RInputMessage(RInputMessage&& other) noexcept { Assign(other); }
+RInputMessage& RInputMessage::operator=(RInputMessage&& other) noexcept { Assign(other); return *this; }

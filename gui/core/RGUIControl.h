@@ -1,0 +1,595 @@
+#pragma once
+// RGUIControl: the base of every widget. A control is a rectangle in its
+// parent's frame (DPI-scaled pixels, rectangles ordered top, left, bottom,
+// right) with four animation targets that it approaches at every update, a
+// tree of owned children, the state flags that input and drawing use, a
+// command receiver, and an optional drop shadow and nine-piece frame.
+// Controls are created with new, owned by their parent and destroyed only
+// through the deferred deletion of RGUIRegistry.h (DeleteLater, then the
+// next frame's deletion step) or their parent's destructor. Everything here
+// runs on the main thread; the registries it touches are guarded by the
+// application lock "RInput::mtx". Failures are return values (false, -1,
+// null); nothing throws.
+//
+// Sources by concern:
+//   RGUIControl.cpp            construction, destruction, tree operations
+//   RGUIControlState.cpp       activation, visibility, CopyFrom, shadow and
+//                              frame, small state setters
+//   RGUIRegistry.cpp           registries, deletion step, top layer,
+//                              broadcasts, start-up and shut-down clears
+//   RGUIControlGeometry.cpp    position, size, animation, Update, screen
+//                              rectangles, bounds, trial layout
+//   RGUIControlProperties.cpp  the property operations' base behaviour
+//   RGUIControlPredicates.cpp  the control type predicates
+//   RGUIControlInput.cpp       input dispatch, gestures, Tick
+//   RGUIControlXml.cpp         SaveXml, LoadXml, CreateFromXml
+//   RGUIControlHitTest.cpp     point and overlap searches, ScrollIntoView
+//   RGUISlideInDock.cpp        the slide-in dock
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+#include "gui/core/RInput.h"
+#include "render/RFont.h"
+#include "render/RSprite.h"
+#include "render/RSpriteTextFormat.h"
+
+class RXMLTag;
+class RFontTTF;
+class RTextLayoutBase;
+class RTextChangeInfo;
+class RSpritePathAdvance;
+class RSprite9PcComposite;
+class RGUIControl;
+struct RPdfImageCache;
+namespace RImg {
+class RBitmap;
+}
+
+// The value of an animation target that is not set; a value within 1e-6 of
+// it counts as unset.
+constexpr float kNoTarget = 1e8f;
+inline bool IsTargetSet(float value) {
+  const float d = value - kNoTarget;
+  return d > 1e-6f || d < -1e-6f;
+}
+
+// x within [left, right] and y within [top, bottom], edges included.
+bool RectContainsPoint(const RRectF& rect, const RPointF& point);
+// Any of the four values is not 0.
+bool RectIsNonZero(const RRectF& rect);
+
+// The optional drop shadow: an anti-aliased shadow path sized to the owner.
+struct RGUIDropShadow {
+  explicit RGUIDropShadow(RGUIControl* owner);
+  ~RGUIDropShadow();
+  RGUIControl* owner = nullptr;
+  std::unique_ptr<RSpritePathAdvance> sprite;
+  bool bOn = false;
+};
+
+// The optional nine-piece frame around a control.
+class RGUIControlFrame {
+ public:
+  explicit RGUIControlFrame(RGUIControl* owner);
+  virtual ~RGUIControlFrame();
+  RGUIControl* owner = nullptr;
+  std::unique_ptr<RSprite9PcComposite> sprite;
+  float fOffsetX = 0;
+  float fOffsetY = 0;
+  float fMargin = 0;
+};
+
+class RGUIControl : public RInput, public RUpdatable {
+ public:
+  RGUIControl(int ctControlType, bool bUseDPI);
+  // Leaves the registries, clears the global pointers that name it and
+  // destroys its live children (pending ones wait for the deletion step).
+  ~RGUIControl() override;
+
+  // ---------------------------------------------------------------------
+  // Virtual operations of the base (the RInput typed queries come first).
+
+  // Offers an input record: children first, then the control's gestures.
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // Copies the properties all controls share (not type, parent, children).
+  virtual void CopyFrom(const RGUIControl* other);
+  // Called before the control is queued for deletion.
+  virtual void OnDeleteLater() {}
+  // A new element owned by the caller.
+  virtual RXMLTag* SaveXml();
+  virtual bool LoadXml(RXMLTag* tag);
+  // With bRecurse also on the direct children (not further down).
+  virtual void SetCommandReceiver(RInput* receiver, bool bRecurse);
+  // Drawing and export move the rectangle to the control and restore it.
+  virtual void Draw(RRectF& rect, float scale) = 0;
+  virtual void ExportSvg(RRectF& rect, float scale, RXMLTag* tag);
+  virtual void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                         RPdfPage* page);
+  virtual void Update();
+  virtual void Invalidate();
+  virtual void InvalidateAll(bool bRecurse);
+  virtual void SpareHook(int value);
+  virtual void OnLayoutInvalidated() {}
+  virtual void SetCurrentResource(const std::u16string& name);
+  virtual bool OnActivated(bool bInvalidate);
+  virtual bool OnDeactivated(bool bInvalidate);
+  virtual void OnEnabledChanged() {}
+  // Gesture hooks: true when handled.
+  virtual bool OnPress(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnClick(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnRightPress(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnRightClick(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnDrag(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnLongPress(const RRectF& rect, float scale, float x, float y);
+  virtual bool OnDoubleClick(const RRectF& rect, float scale, float x, float y);
+  virtual void OnLanguageChanged() {}
+  // Passes the call to every child (ApplySkinToChildren).
+  virtual void ApplySkin();
+  virtual void SetReadOnly(bool readOnly);
+  virtual bool WantsDoubleTapOnRelease() const;
+  virtual bool IsScrollable() const;
+  virtual RGUIControl* GetHorizontalScrollBar() const;
+  virtual RGUIControl* GetVerticalScrollBar() const;
+  virtual void ScrollIntoView();
+  virtual bool IsScrollContainer() const;
+  virtual bool SetActivated(bool bActivate, RGUIControl* keep, bool bNotify, bool bInvalidate);
+  virtual bool CanActivateOutsideModal() const;
+  virtual void BeginScrollDrag(float x, float y);
+
+  // State.
+  virtual void SetHighlighted(bool on);
+  virtual void SetHighlightOff(bool off);
+  virtual void SetEnabled(bool enable, bool recurse);
+  virtual void SetDisabled(bool disable, bool recurse);
+  virtual void SetVisible(bool bShow);
+  virtual void SetHidden(bool hide);
+  virtual bool IsShown() const;
+  virtual void SetToggleStyle(int style);
+
+  // Size and margins.
+  virtual void FitToContent() {}
+  virtual void SetSize(float w, float h);
+  virtual void SetWidth(float w);
+  virtual void SetHeight(float h);
+  virtual void SetMarginsAll(float v);
+  virtual void SetMargins(float top, float left, float bottom, float right);
+  virtual void SetMarginsRect(const RRectF& margins);
+  virtual RRectF* GetMargins();
+
+  // Icon and state-image operations; their meaning comes with the buttons.
+  virtual void SetIcon(std::u16string path);
+  virtual void SetIconWithPosition(std::u16string path, int position);
+  virtual void SetIconFlip(bool flipH, bool flipV);
+  virtual void SetIconRotation(int degrees);
+  virtual std::u16string GetIconName() const;
+  virtual std::u16string GetIconPath() const;
+  virtual int GetIconPosition() const;
+  virtual void SpareIconHook() {}
+  virtual void SetStateIconImage(RImg::RBitmap* image, int position);
+  virtual void SetStateIconWithOffset(std::u16string path, int position, float offsetX,
+                                      float offsetY, const RColorRGBA& colour);
+  virtual void SetStateIconWithOffset(std::u16string path, int position, float offsetX,
+                                      float offsetY);
+  virtual void SetStateIconWithPosition(std::u16string path, int position,
+                                        const RColorRGBA& colour);
+  virtual void SetStateIconWithPosition(std::u16string path, int position);
+  virtual void SetStateIcon(std::u16string path, const RColorRGBA& colour);
+  virtual void SetStateIcon(std::u16string path);
+  virtual void SetStateIconColor(const RColorRGBA& colour);
+  virtual std::u16string GetStateIconName() const;
+  virtual std::u16string GetStateIconPath() const;
+
+  // Text. Setters the control does not own go to every child; getters come
+  // from the first child or a fixed default.
+  virtual bool SetText(const char16_t* text);
+  virtual const char16_t* GetText() const;
+  virtual int GetTextLength() const;
+  virtual bool HasText() const;
+  virtual bool HasRtlText() const;
+  virtual bool UsesCjkFont() const;
+  virtual bool UsesShapedFont() const;
+  virtual float GetItemTopAt(float x, float y);
+  virtual void SetTextHeight(float height);
+  virtual float GetTextHeightAt(int pos) const;
+  virtual float GetTextHeight() const;
+  virtual float GetTextWidth(int index);
+  virtual void SetTextColorRange(const RColorRGBA& colour, int start, int count);
+  virtual void SetTextColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetTextColorAt(int pos) const;
+  virtual RColorRGBA GetTextColor() const;
+  virtual void SetSelectionColorRange(const RColorRGBA& colour, int start, int count);
+  virtual void SetSelectionColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetSelectionColorAt(int pos) const;
+  virtual RColorRGBA GetSelectionColor() const;
+  virtual void SetAlignment(int alignment);
+  virtual int GetAlignment() const;
+  virtual int FindText(const std::u16string& text, int from, bool caseSensitive, bool forward);
+  virtual void ScrollToTextRange(int start, int length);
+  virtual void ClearTextHighlights();
+  virtual void AddTextHighlight(int start, int length, bool flag, const RColorRGBA* colour);
+  virtual void SetFontStyleInfo(const RFont::RFontStyleInfo& style);
+  virtual RFont::RFontStyleInfo GetFontStyleInfo() const;
+  // A new record owned by the caller.
+  virtual RTextChangeInfo* GetTextChangeInfo();
+  virtual void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t flags);
+  virtual void SetFontRange(const char16_t* name, int start, int count);
+  virtual void SetFont(const char16_t* name);
+  virtual const char16_t* GetFontNameAt(int pos) const;
+  virtual const char16_t* GetFontName() const;
+  virtual RFontTTF* GetFont() const;
+  virtual void SetBoldRange(bool value, int start, int count);
+  virtual void SetItalicRange(bool value, int start, int count);
+  virtual void SetUnderlineRange(bool value, int start, int count);
+  virtual void SetStrikeOutRange(bool value, int start, int count);
+  virtual void SetBold(bool value);
+  virtual void SetItalic(bool value);
+  virtual void SetUnderline(bool value);
+  virtual void SetStrikeOut(bool value);
+  virtual bool GetBoldAt(int pos) const;
+  virtual bool GetItalicAt(int pos) const;
+  virtual bool GetUnderlineAt(int pos) const;
+  virtual bool GetStrikeOutAt(int pos) const;
+  virtual bool GetBold() const;
+  virtual bool GetItalic() const;
+  virtual bool GetUnderline() const;
+  virtual bool GetStrikeOut() const;
+  virtual RSpriteTextFormat GetTextFormat() const;
+  virtual RTextLayoutBase* GetTextLayout() const;
+  virtual void SetSignificance(int significance);
+  virtual int GetSignificance() const;
+  // Four queries whose meaning the text classes give (false here).
+  virtual bool GetTextQuery1() const;
+  virtual bool GetTextQuery2() const;
+  virtual bool GetTextQuery3() const;
+  virtual bool GetTextQuery4() const;
+  // The user-change mask; an int argument widens with its sign.
+  virtual void ClearUserChanges() {}
+  virtual bool HasUserChange(int bits) const;
+  virtual void AddUserChanges(int bits);
+  virtual void RemoveUserChanges(int bits);
+  virtual uint64_t GetUserChanges() const;
+  virtual void SetUserChanges(uint64_t bits);
+  virtual void OrUserChanges(uint64_t bits);
+
+  // Type predicates: tests of ctControlType.
+  virtual bool IsCustom() const;
+  virtual bool IsView() const;
+  virtual bool IsStaticText() const;
+  virtual bool IsDynamicText() const;
+  virtual bool IsAnyStaticText() const;
+  virtual bool IsTextWithIcon() const;
+  virtual bool IsButton() const;
+  virtual bool IsCheckBox() const;
+  virtual bool IsRadioButton() const;
+  virtual bool IsPanel() const;
+  virtual bool IsPanelOrToolBar() const;
+  virtual bool IsPullDown() const;
+  virtual bool IsScrollBarH() const;
+  virtual bool IsScrollBarV() const;
+  virtual bool IsScrollBar() const;
+  virtual bool IsEditText() const;
+  virtual bool IsEditTextSelector() const;
+  virtual bool IsImageView() const;
+  virtual bool IsImageViewer() const;
+  virtual bool IsImageCropper() const;
+  virtual bool IsListView() const;
+  virtual bool IsGridView() const;
+  virtual bool IsLogBox() const;
+  virtual bool IsLogBoxSlideIn() const;
+  virtual bool IsContextMenu() const;
+  virtual bool IsToolBar() const;
+  virtual bool IsTitleToolBar() const;
+  virtual bool IsNavigationToolBar() const;
+  virtual bool IsCornerToolBar() const;
+  virtual bool IsDetailList() const;
+  virtual bool IsDetailListItem() const;
+  virtual bool IsDetailListWithBar() const;
+  virtual bool IsSlider() const;
+  virtual bool IsSliderH() const;
+  virtual bool IsSliderV() const;
+  virtual bool IsDocumentEditor() const;
+  virtual bool IsVevoMapEditor() const;
+  virtual bool IsVevoMapNode() const;
+  virtual bool IsVevoMapNodeChild() const;
+  virtual bool IsResizer() const;
+  virtual bool IsColorPicker() const;
+  virtual bool IsAudioPlayer() const;
+  virtual bool IsAudioRecorder() const;
+  virtual bool IsActionBar() const;
+  virtual bool IsVolumeControl() const;
+  virtual bool IsProcessDialog() const;
+  virtual bool IsProcessSlideIn() const;
+  virtual bool IsFileBrowser() const;
+  virtual bool IsSimpleFolderSelection() const;
+  virtual bool IsInputDialog() const;
+  virtual bool IsVevoMapConnection() const;
+  virtual bool IsHyperLink() const;
+  virtual bool IsListEditor() const;
+  virtual bool IsEditTextMultiline() const;
+  virtual bool IsEditTextCursor() const;
+  virtual bool IsItemSelectDialog() const;
+  virtual bool IsPageSelectDialog() const;
+  virtual bool IsPagePreview() const;
+  virtual bool IsPageGridPreview() const;
+  virtual bool IsLoadingScreen() const;
+  virtual bool IsFontFormatting() const;
+  virtual bool IsType48() const;
+  virtual bool IsType50() const;
+  virtual bool IsPaletteButton() const;
+  virtual bool IsPaletteSelectionDialog() const;
+  virtual bool IsLayoutDirectionDialog() const;
+  virtual bool IsContentButton() const;
+  virtual bool IsTreeView() const;
+  virtual bool IsInfoDisplay() const;
+  virtual bool IsColorPresetButton() const;
+  virtual bool IsButtonSliderCombo() const;
+  virtual bool IsButtonToolBarCombo() const;
+  virtual bool IsFeedbackDlg() const;
+  virtual bool IsRichTextEditor() const;
+  virtual bool IsSearchBar() const;
+  virtual bool IsAlarm() const;
+  virtual bool IsCalendarEvent() const;
+  virtual bool IsWindowFrame() const;
+  virtual bool IsLanguageSelection() const;
+  virtual bool IsAppView() const;
+  virtual bool IsType154() const;
+  virtual bool IsType155() const;
+  virtual bool IsTextMultilineContent() const;
+  virtual bool IsTextMultilinePanel() const;
+  virtual bool IsBusy() const;
+  virtual bool IsAppBar() const;
+  virtual bool IsTabBar() const;
+  virtual bool IsFileList() const;
+  virtual bool IsLocalFileList() const;
+  virtual bool IsCloudFileList() const;
+  virtual bool IsSwitch() const;
+  virtual bool IsSwitchWithText() const;
+  virtual bool IsBusyScreen() const;
+  virtual bool IsCloudFileConflictDlg() const;
+  virtual bool IsAlert() const;
+  virtual bool IsVevoMapWizard() const;
+  virtual bool IsPageFlipper() const;
+  virtual bool IsExportItem() const;
+  virtual bool IsExportMenu() const;
+  virtual bool IsSpreadSheet() const;
+  virtual bool IsTemplatePreview() const;
+  virtual bool IsTemplateManager() const;
+
+  // Colour and alpha (0 to 255).
+  virtual void SetAlpha(int alpha);
+  virtual uint8_t GetAlpha() const;
+  virtual void SetColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetColor() const;
+  virtual void SetBackgroundAlpha(int alpha);
+  virtual uint8_t GetBackgroundAlpha() const;
+  // An alpha query the panels answer with their background's alpha.
+  virtual uint8_t GetShapeAlpha() const;
+  virtual void SetBackgroundColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetBackgroundColor() const;
+  // Stores the colour without changing sprites.
+  virtual void StoreBackgroundColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetStoredBackgroundColor() const;
+  virtual bool GetColorQuery() const;
+  virtual void SetIconAlpha(int alpha);
+  virtual uint8_t GetIconAlpha() const;
+  virtual void SetIconColor(const RColorRGBA& colour);
+  virtual RColorRGBA GetIconColor() const;
+
+  // Fading and alignment.
+  virtual void SetFade(bool fade);
+  virtual bool GetFade() const;
+  virtual void SetContentAlignH(int align);
+  virtual void SetContentAlignV(int align);
+  virtual float GetContentWidth() const;
+
+  // Slide-ins and geometric searches.
+  virtual void HideSlideIn();
+  // The deepest matching control under the point inside the top-most child.
+  virtual RGUIControl* FindControlAt(const RRectF& parentFrame, float scale, const RPointF& point,
+                                     const RGUIControl* exclude, int type, int depth,
+                                     int remainingDepth,
+                                     const std::vector<int>* relationshipFilter);
+  // The control that overlaps the rectangle most; the area goes to bestArea.
+  virtual RGUIControl* FindControlAtAbsolute(const RRectF& target, const RGUIControl* exclude,
+                                             int type, int depth, int remainingDepth,
+                                             float* bestArea,
+                                             const std::vector<int>* relationshipFilter);
+  virtual std::set<RGUIControl*> CollectControlsAt(const RRectF& target,
+                                                   const RGUIControl* exclude, int type,
+                                                   int depth, int remainingDepth,
+                                                   const std::vector<int>* relationshipFilter);
+
+  // The per-frame update of RUpdatable: layout when needed, long presses.
+  bool Tick() override;
+
+  // Scroll-container values; the panels answer them.
+  virtual float GetZoomValue() const { return 1.0f; }
+  virtual float GetContentOffsetX() const { return 0.0f; }
+  virtual float GetContentOffsetY() const { return 0.0f; }
+  virtual bool GetAllowHorizontalScroll() const { return false; }
+  virtual bool GetAllowVerticalScroll() const { return false; }
+  virtual bool IsZoomEnabled() const { return false; }
+
+  // ---------------------------------------------------------------------
+  // Tree.
+
+  // The child's index: the existing one when it already is a child, -1 for
+  // null, the control itself or one of its ancestors.
+  int AddChild(RGUIControl* child, int index = -1, bool bDetachFirst = false);
+  bool RemoveChild(RGUIControl* child, bool bDetachFirst = false);
+  // Queues a direct child for deletion; it stays listed until the step.
+  bool DeleteChild(RGUIControl* child);
+  bool DeleteChildAt(int index);
+  void RemoveAllChildren();
+  bool MoveChild(RGUIControl* child, int newIndex);
+  void SwapChildren(int a, int b);
+  bool BringChildToFront(RGUIControl* child);
+  // Null when the index is out of range.
+  RGUIControl* GetChild(int index) const;
+  int GetChildCount() const { return static_cast<int>(childrenByIndex.size()); }
+  // -1 when the control is not a child.
+  int GetChildIndex(const RGUIControl* child) const;
+  RGUIControl* GetLastChild() const;
+  bool HasChild(const RGUIControl* child) const;
+  int GetIndex() const;
+  RGUIControl* GetParent() const { return parent; }
+  void ApplyParentRelationship(int value);
+  void RemoveFromParentAttached();
+  bool HasShownChild() const;
+  bool HasAnimatingChildren(bool bDeep) const;
+  RGUIControl* GetMainTextChild() const;
+  RGUIControl* FindDocumentEditor() const;
+  std::u16string GetDocumentCacheFolder() const;
+
+  // State and decorations.
+  void SetToggled(bool toggled);
+  void SetPressed(bool pressed) { bPressed = pressed; }
+  void CancelPress();
+  void ResetDoubleClick() { tLastPress = 0; }
+  void SetActivationEnabled(bool enabled) { bActivationEnabled = enabled; }
+  void SetActivationDisabled(bool disabled) { bActivationEnabled = !disabled; }
+  void SetHiddenInfo(const std::u16string& text) { sHiddenInfo = text; }
+  void AddDropShadow();
+  void SetControlFrame(float offsetX, float offsetY, float margin, float pieceSize, uint8_t alpha,
+                       const RColorRGBA& colour, const std::u16string& imageName);
+  void InvalidateWithParents();
+  void ApplySkinToChildren();
+  void SetChildIconColor(int index, const RColorRGBA& colour);
+  // False when the parent is not activated.
+  bool UpdateTextEditAnchor();
+
+  // Deferred deletion and the top layer.
+  void DeleteLater();
+  void QueueRemoveFromTopLayer(bool bRecursive);
+
+  // Geometry and animation.
+  void SetPosition(float x, float y);
+  void SetPosition(const RPointF& point) { SetPosition(point.x, point.y); }
+  void SetRelativeX(float x);
+  void SetRelativeY(float y);
+  void AnimateX(float x, float speed = 0);
+  void AnimateY(float y, float speed = 0);
+  void AnimateTo(const RPointF& point, float speed = 0);
+  void AnimateToPosition(float x, float y, float speed = 0);
+  void AnimateWidth(float w, float speed = 0);
+  void AnimateHeight(float h, float speed = 0);
+  void AnimateToSize(float w, float h, float speed = 0);
+  float GetPreferredWidth() const;
+  float GetPreferredHeight() const;
+  float GetTargetX() const;
+  float GetTargetY() const;
+  RRectF GetRect();
+  RRectF GetTargetRect() const;
+  RPointF GetTopLeftWithAttached() const;
+  RPointF GetTargetTopLeftWithAttached() const;
+  RRectF GetBoundsWithAttached() const;
+  RRectF GetChildrenBounds(float divisor, float marginX, float marginY) const;
+  RRectF GetChildrenOwnBounds(float divisor, float marginX, float marginY) const;
+  RPointF GetChildrenExtent() const;
+  RRectF GetScreenRect(bool bCompute, bool bOnlyIfEmpty);
+  RRectF GetTargetScreenRect(bool bCompute, bool bOnlyIfEmpty);
+  void UpdateTargetScreenRect();
+  RPointF GetScreenPosition();
+  float MeasureChildrenHeight(float width, float height);
+  void RememberScreenSize();
+  bool HasScreenSizeChanged() const;
+  bool IsAppViewResizing() const;
+  void UpdateAnimation();
+  void UpdateDecorations();
+  void UpdateRect();
+
+  // Input helpers.
+  bool DispatchInputToChildren(const RRectF& rect, float scale, const RInputEvent* event);
+  void TickChildren();
+  void CheckLongPress();
+  bool RouteDoubleClick(const RRectF& rect, float scale, const RInputEvent* event);
+  bool SimulateClick(const RPointF& point);
+  bool InputHitsRect(const RRectF& rect, const RInputEvent* event) const;
+
+  // XML.
+  static RGUIControl* CreateFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDPI);
+
+  // Searches.
+  bool IsOutsideZoomPanel();
+
+  // Slide-in dock.
+  void ShowSlideInFromTop(float height, bool bOverlay, bool bUseCurrentScreenRect);
+  void ShowSlideInFromBottom(float height, bool bOverlay, bool bUseCurrentScreenRect);
+  void ShowSlideInFromRight(float width, bool bOverlay, bool bUseCurrentScreenRect);
+
+  // ---------------------------------------------------------------------
+  // Fields (the toolkit's classes read and set them under these names).
+
+  std::atomic<bool> bReentryGuard{false};
+  float fRecordedScreenWidth = 0;
+  float fRecordedScreenHeight = 0;
+  RInput* commandReceiver = nullptr;
+  bool bPointerInside = false;
+  bool bPressed = false;
+  bool bToggled = false;
+  bool bRightPressed = false;
+  bool bHandleCaptured = false;
+  int64_t tLongPressStart = 0;
+  int64_t tLastPress = 0;
+  int32_t iPressTouchCount = 0;
+  RPointF ptPress;
+  bool bUseDPI = false;
+  int32_t ctControlType = 0;
+  RRectF rControlMargins;
+  RGUIControl* parent = nullptr;
+  int32_t parentRelationship = 0;
+  std::map<RGUIControl*, int> indexOfChild;
+  std::map<int, RGUIControl*> childrenByIndex;
+  int32_t iVisibleFirst = -1;
+  int32_t iVisibleLast = -1;
+  bool bNeedsLayout = true;
+  bool bNeedsRebuild = true;
+  bool bDragging = false;
+  bool bActivationEnabled = false;
+  bool bKeepMouseDownAfterLongPress = false;
+  bool bLongPressEnabled = true;
+  bool bDoubleTapPending = false;
+  bool bActivated = false;
+  bool bEnabled = true;
+  bool bVisible = true;
+  bool bHighlighted = false;
+  bool bLoadedFromXml = false;
+  std::u16string sHiddenInfo;
+  std::u16string sCurrentResource;
+  int32_t contentAlignH = 0;
+  int32_t contentAlignV = 1;
+  int32_t toggleStyle = 0;
+  float iWidth = 0;
+  float iHeight = 0;
+  float iRelativeX = 0;
+  float iRelativeY = 0;
+  float iTargetX = kNoTarget;
+  float iTargetY = kNoTarget;
+  float iTargetWidth = kNoTarget;
+  float iTargetHeight = kNoTarget;
+  float fAnimationSpeed = 0;
+  int64_t tAnimationStart = 0;
+  std::set<RGUIControl*> attachedControls;
+  std::unique_ptr<RGUIDropShadow> dropShadow;
+  std::unique_ptr<RGUIControlFrame> controlFrame;
+  RRectF rRegisterClickMargins;
+  RRectF rParentRect;
+  float fScreenScale = 1.0f;
+  RRectF rTargetScreenRect;
+  RRectF rScreenRect;
+
+ protected:
+  void ResetVisibleRange() { iVisibleFirst = iVisibleLast = -1; }
+  // The screen rectangle from the current geometry or from the targets.
+  RRectF ComputeScreenRect(bool fromTargets, float* screenScale) const;
+  // The control's own gesture handling (after the children).
+  bool HandleOwnGestures(const RRectF& rect, float scale, const RInputEvent* event);
+};

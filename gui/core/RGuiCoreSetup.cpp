@@ -1,0 +1,4 @@
+// Stub: filled by its own change.
+#include "gui/core/RGuiCoreSetup.h"
+
+void InstallGuiCoreHooks() {}
