@@ -101,7 +101,10 @@ void RJobRunner::PollJobs() {
   JoinAll(ended);
 }
 
-void RJobRunner::WaitForAll() {
+bool RJobRunner::WaitForAll() {
+  // A job may need the application lock to end; holding it here would wait
+  // forever.
+  if (GetAppLock().IsHeldByCurrentThread()) return false;
   std::vector<Job*> running;
   {
     RMutexLock lock(GetAppLock());
@@ -112,6 +115,7 @@ void RJobRunner::WaitForAll() {
     if (job->thread.joinable()) job->thread.join();
   }
   PollJobs();
+  return true;
 }
 
 size_t RJobRunner::GetJobCount() {

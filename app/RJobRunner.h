@@ -19,7 +19,9 @@ class RJobRunner {
   static bool Start(RBackgroundTask& task);
   // Main thread, once per frame.
   static void PollJobs();
-  // Main thread: waits until every job's thread has ended, then polls once.
-  static void WaitForAll();
+  // Main thread: waits until every job's thread has ended, then polls once;
+  // true then. Refuses at once (false, nothing waited for or polled) when
+  // the caller holds the application lock, which a job may need to end.
+  static bool WaitForAll();
   static size_t GetJobCount();
 };

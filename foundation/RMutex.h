@@ -1,6 +1,11 @@
 #pragma once
 // A named, re-entrant lock. The name documents which data it guards; nothing
-// looks a lock up by name, so it is not kept.
+// looks a lock up by name, so it is not kept. The lock knows which thread
+// holds it and how often, so code that is about to wait for another thread
+// can first ask whether it holds a lock that thread needs (and refuse
+// instead of hanging). Any thread; failures cannot occur.
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -14,8 +19,16 @@ class RMutex {
   void Lock();
   void Unlock();
 
+  // True when the calling thread holds the lock (at any depth).
+  bool IsHeldByCurrentThread() const;
+
  private:
   std::recursive_mutex m_mutex;
+  // The holder's thread token (0 = free): written only by the holder, read
+  // by any thread.
+  std::atomic<uintptr_t> m_owner{0};
+  // Touched only by the holder.
+  int m_depth = 0;
 };
 
 // Holds an RMutex for the rest of the scope (also when an exception leaves it).

@@ -1,18 +1,17 @@
 #include "render/RGLCaps.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<float> g_featureLevel{0.0f};
 std::atomic<bool> g_graphicsInitialized{false};
 std::atomic<bool> g_quitting{false};
-std::atomic<float> g_screenTop{0.0f};
-std::atomic<float> g_screenLeft{0.0f};
-std::atomic<float> g_screenBottom{0.0f};
-std::atomic<float> g_screenRight{0.0f};
-std::atomic<float> g_viewHeight{0.0f};
-std::atomic<float> g_unitX{1.0f};
-std::atomic<float> g_unitY{1.0f};
+
+// The view is several floats that change together; a lock (held only to
+// copy) keeps every read whole. Never nested with any other lock.
+std::mutex g_viewMutex;
+RGLCaps::ScreenView g_view;
 }  // namespace
 
 float RGLCaps::GetFeatureLevel() { return g_featureLevel.load(); }
@@ -24,28 +23,42 @@ void RGLCaps::SetGraphicsInitialized(bool initialized) { g_graphicsInitialized.s
 bool RGLCaps::IsQuitting() { return g_quitting.load(); }
 void RGLCaps::SetQuitting(bool quitting) { g_quitting.store(quitting); }
 
-RGLCaps::Rect RGLCaps::GetScreenRect() {
-  Rect rect;
-  rect.top = g_screenTop.load();
-  rect.left = g_screenLeft.load();
-  rect.bottom = g_screenBottom.load();
-  rect.right = g_screenRight.load();
-  return rect;
+RGLCaps::ScreenView RGLCaps::GetScreenView() {
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  return g_view;
 }
+
+void RGLCaps::SetScreenView(const ScreenView& view) {
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  g_view = view;
+}
+
+void RGLCaps::SetViewSize(float height, float unitX, float unitY) {
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  g_view.viewHeight = height;
+  g_view.unitX = unitX;
+  g_view.unitY = unitY;
+}
+
+RGLCaps::Rect RGLCaps::GetScreenRect() { return GetScreenView().screen; }
 
 void RGLCaps::SetScreenRect(const Rect& rect) {
-  g_screenTop.store(rect.top);
-  g_screenLeft.store(rect.left);
-  g_screenBottom.store(rect.bottom);
-  g_screenRight.store(rect.right);
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  g_view.screen = rect;
 }
 
-float RGLCaps::GetViewHeight() { return g_viewHeight.load(); }
-void RGLCaps::SetViewHeight(float height) { g_viewHeight.store(height); }
+float RGLCaps::GetViewHeight() { return GetScreenView().viewHeight; }
 
-float RGLCaps::GetShaderUnitX() { return g_unitX.load(); }
-float RGLCaps::GetShaderUnitY() { return g_unitY.load(); }
+void RGLCaps::SetViewHeight(float height) {
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  g_view.viewHeight = height;
+}
+
+float RGLCaps::GetShaderUnitX() { return GetScreenView().unitX; }
+float RGLCaps::GetShaderUnitY() { return GetScreenView().unitY; }
+
 void RGLCaps::SetShaderUnits(float unitX, float unitY) {
-  g_unitX.store(unitX);
-  g_unitY.store(unitY);
+  std::lock_guard<std::mutex> lock(g_viewMutex);
+  g_view.unitX = unitX;
+  g_view.unitY = unitY;
 }

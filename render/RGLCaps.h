@@ -3,8 +3,10 @@
 // application shell owns the window and the context and writes these values
 // (when it creates the context, at every resize and frame tick, and when it
 // shuts down); the renderer only reads them. They live here, below the
-// shell, because the renderer may not include the shell. All values are
-// read and written atomically from any thread, without a lock.
+// shell, because the renderer may not include the shell. Any thread may
+// read and write them. The flags and the feature level are single atomics;
+// the screen rectangle, the view height and the shader units form one value
+// under a small lock of their own, so a reader never sees half of a change.
 #include <cstdint>
 
 class RGLCaps {
@@ -36,6 +38,7 @@ class RGLCaps {
     float left = 0;
     float bottom = 0;
     float right = 0;
+    bool operator==(const Rect&) const = default;
   };
   static Rect GetScreenRect();
   static void SetScreenRect(const Rect& rect);
@@ -51,4 +54,19 @@ class RGLCaps {
   static float GetShaderUnitX();
   static float GetShaderUnitY();
   static void SetShaderUnits(float unitX, float unitY);
+
+  // The screen rectangle, view height and shader units taken or stored as
+  // one value: code that changes the view (a resize, an off-screen pass)
+  // writes them together so that no reader mixes an old part with a new.
+  struct ScreenView {
+    Rect screen;
+    float viewHeight = 0;
+    float unitX = 1.0f;
+    float unitY = 1.0f;
+    bool operator==(const ScreenView&) const = default;
+  };
+  static ScreenView GetScreenView();
+  static void SetScreenView(const ScreenView& view);
+  // The view height and the shader units together; the rectangle stays.
+  static void SetViewSize(float height, float unitX, float unitY);
 };

@@ -1,10 +1,10 @@
 #pragma once
 // The renderer's way to reach message receivers. Receivers (`RInput`) and
 // their posted-message queue belong to the widget toolkit above the
-// renderer; the toolkit installs its operations here before main, so the
-// renderer can tell whether a receiver is alive and post to it without
-// including the toolkit. Without an installed table no receiver exists:
-// nothing is registered and posts go nowhere.
+// renderer; the toolkit installs its operations here at start-up
+// (InstallGuiCoreHooks), so the renderer can tell whether a receiver is
+// alive and post to it without including the toolkit. Without an installed
+// table no receiver exists: nothing is registered and posts go nowhere.
 #include <cstdint>
 #include <string>
 

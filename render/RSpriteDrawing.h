@@ -15,7 +15,8 @@ class RDrawHooks {
   RDrawHooks() = delete;
 
   // Records the animation activity that keeps the main loop at its fast
-  // frame interval. The shell installs it; without it nothing happens.
+  // frame interval. The toolkit installs it (InstallGuiCoreHooks); without
+  // it nothing happens.
   using ActivityFunction = void (*)();
   static void SetActivityFunction(ActivityFunction function);
   static void NoteAnimationActivity();

@@ -72,23 +72,26 @@ void RScreenStateHooks::Install(GetFunction get, SetFunction set) {
 
 RScreenState RScreenStateHooks::Get() {
   if (GetFunction get = g_getScreenState.load()) return get();
+  // One snapshot, so the rectangle and the view height belong together.
+  const RGLCaps::ScreenView view = RGLCaps::GetScreenView();
   RScreenState state;
-  state.screenRect = FromCaps(RGLCaps::GetScreenRect());
+  state.screenRect = FromCaps(view.screen);
   state.viewportRect = state.screenRect;
   state.viewWidth = state.screenRect.right - state.screenRect.left;
-  state.viewHeight = RGLCaps::GetViewHeight();
+  state.viewHeight = view.viewHeight;
   return state;
 }
 
 void RScreenStateHooks::Set(const RScreenState& state) {
+  const float unitX = state.viewWidth * 0.5f;
+  const float unitY = state.viewHeight * 0.5f;
   if (SetFunction set = g_setScreenState.load()) {
     set(state);
+    RGLCaps::SetViewSize(state.viewHeight, unitX, unitY);
   } else {
     const RRectF& r = state.screenRect;
-    RGLCaps::SetScreenRect({r.top, r.left, r.bottom, r.right});
+    RGLCaps::SetScreenView({{r.top, r.left, r.bottom, r.right}, state.viewHeight, unitX, unitY});
   }
-  RGLCaps::SetViewHeight(state.viewHeight);
-  RGLCaps::SetShaderUnits(state.viewWidth * 0.5f, state.viewHeight * 0.5f);
   UpdateShaderViewUnits();
 }
 

@@ -45,8 +45,9 @@ class RPdfFontSource {
 
 // The screen module's state that off-screen rendering changes and restores:
 // the current screen rectangle, the viewport rectangle (both top, left,
-// bottom, right) and the view size. The shell installs its own accessors;
-// without them the state is RGLCaps' screen rectangle and view height.
+// bottom, right) and the view size. The toolkit installs its accessors
+// (InstallGuiCoreHooks: its screen rectangle, RGLCaps' viewport and view
+// size); without them the state is RGLCaps' screen rectangle and view size.
 struct RScreenState {
   RRectF screenRect;
   RRectF viewportRect;

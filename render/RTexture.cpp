@@ -126,6 +126,12 @@ void WaitUntilTaken(uint64_t ticket) {
 
 bool UploadFromWorker(const RTextureUploadRequest& request) {
   if (!request.textureSlot) return true;
+  // The tick that would take the request needs the lock this thread holds:
+  // waiting could never end.
+  if (GetAppLock().IsHeldByCurrentThread()) {
+    *request.textureSlot = kNoTexture;
+    return false;
+  }
   if (!WaitForGraphics()) {
     RMutexLock lock(GetAppLock());
     *request.textureSlot = kNoTexture;

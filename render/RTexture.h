@@ -40,11 +40,12 @@ struct RTextureUploadRequest {
 // no pixels (nothing posted) or the size is below 1 (failure id posted; the
 // generated name stays in the slot). Other threads: stores kNoTexture in the
 // slot, queues a copy (replacing a queued upload into the same slot) and
-// waits until the tick has taken it; always true. The slot then tells the
+// waits until the tick has taken it; then true. The slot then tells the
 // outcome: a texture, or kNoTexture when the request was cancelled,
 // replaced, dropped, or the program quit first. Pixels and slot must stay
-// valid until the call returns. Never call it off the main thread while
-// holding the application lock: the tick that serves it needs that lock.
+// valid until the call returns. A worker that holds the application lock
+// would wait forever (the tick that serves it needs that lock): the call
+// refuses at once instead, false with kNoTexture in the slot.
 bool UploadTexture(const RTextureUploadRequest& request);
 
 // Deletes now (main thread) or queues the deletion; false only for

@@ -1,4 +1,3 @@
-// Stub: filled by its own change.
 #include "gui/core/RAppInterface.h"
 
 #include <atomic>

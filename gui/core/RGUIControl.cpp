@@ -1,59 +1,346 @@
-// Stub: filled by its own change.
 #include "gui/core/RGUIControl.h"
 
+#include <vector>
+
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RGuiHooks.h"
 #include "render/RSprite9PcComposite.h"
 #include "render/RSpritePathAdvance.h"
 
-RGUIDropShadow::RGUIDropShadow(RGUIControl* o) : owner(o) {}
+namespace {
+
+// The parent that owns the control (lists it), when it still exists. A
+// removed child keeps its old parent pointer, which may name a destroyed
+// control or one that no longer owns it; ancestor walks must not follow it.
+RGUIControl* OwningParent(const RGUIControl* control) {
+  RGUIControl* parent = control->parent;
+  if (!IsControlLive(parent) || !parent->HasChild(control)) return nullptr;
+  return parent;
+}
+
+// The same, but only while the parent is alive (not pending deletion).
+RGUIControl* AliveOwningParent(const RGUIControl* control) {
+  RGUIControl* parent = OwningParent(control);
+  return IsControlAlive(parent, kAnyControlType) ? parent : nullptr;
+}
+
+std::vector<RGUIControl*> ChildrenOf(const RGUIControl& control) {
+  std::vector<RGUIControl*> children;
+  children.reserve(control.childrenByIndex.size());
+  for (const auto& [index, child] : control.childrenByIndex) children.push_back(child);
+  return children;
+}
+
+}  // namespace
+
+// ---- Optional parts ----
+
+RGUIDropShadow::RGUIDropShadow(RGUIControl* o) : owner(o), sprite(new RSpritePathAdvance()) {
+  sprite->SetLineColor(RColorRGBA(100, 100, 100, 200));
+}
 RGUIDropShadow::~RGUIDropShadow() = default;
-RGUIControlFrame::RGUIControlFrame(RGUIControl* o) : owner(o) {}
+
+RGUIControlFrame::RGUIControlFrame(RGUIControl* o) : owner(o), sprite(new RSprite9PcComposite()) {}
 RGUIControlFrame::~RGUIControlFrame() = default;
+
+// ---- Construction and destruction ----
 
 RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType(type) {
   RGUIRegistryDetail::RegisterControl(this);
 }
 
-RGUIControl::~RGUIControl() { RGUIRegistryDetail::UnregisterControl(this); }
+RGUIControl::~RGUIControl() {
+  RMutexLock lock(GetAppLock());
+  if (bActivated) SetActivated(false, nullptr, false, true);
+  UndockSlideInUnlocked(this);
+  // Top layer, its queues, the captures, the live and pending sets.
+  RGUIRegistryDetail::UnregisterControl(this);
 
-bool RGUIControl::OnCommand(int /*id*/, RGUIControl* /*sender*/, void* /*data1*/, void* /*data2*/) { return false; }
-void RGUIControl::SetCommandReceiver(RInput* /*receiver*/, bool /*bRecurse*/) {}
+  for (RGUIControl* child : ChildrenOf(*this)) {
+    if (IsControlAlive(child, kAnyControlType)) {
+      delete child;
+    } else if (IsControlLive(child) && child->parent == this) {
+      // A pending child goes at the deletion step; it must not reach back
+      // to this destroyed parent then.
+      child->parent = nullptr;
+    }
+  }
+  dropShadow.reset();
+  controlFrame.reset();
+}
+
+// ---- Base virtual operations ----
+
+bool RGUIControl::OnCommand(int /*id*/, RGUIControl* /*sender*/, void* /*data1*/, void* /*data2*/) {
+  return false;
+}
+
+void RGUIControl::SetCommandReceiver(RInput* receiver, bool bRecurse) {
+  commandReceiver = receiver;
+  if (!bRecurse) return;
+  for (RGUIControl* child : ChildrenOf(*this)) child->SetCommandReceiver(receiver, false);
+}
+
 void RGUIControl::ExportSvg(RRectF& /*rect*/, float /*scale*/, RXMLTag* /*tag*/) {}
-void RGUIControl::ExportPdf(RRectF& /*rect*/, float /*scale*/, RPdfImageCache* /*pdfDocument*/, RPdfDoc* /*doc*/, RPdfPage* /*page*/) {}
+void RGUIControl::ExportPdf(RRectF& /*rect*/, float /*scale*/, RPdfImageCache* /*pdfDocument*/,
+                            RPdfDoc* /*doc*/, RPdfPage* /*page*/) {}
 void RGUIControl::SpareHook(int /*value*/) {}
-void RGUIControl::SetCurrentResource(const std::u16string& /*name*/) {}
+void RGUIControl::SetCurrentResource(const std::u16string& name) { sCurrentResource = name; }
 bool RGUIControl::OnActivated(bool /*bInvalidate*/) { return false; }
 bool RGUIControl::OnDeactivated(bool /*bInvalidate*/) { return false; }
-void RGUIControl::ApplySkin() {}
+void RGUIControl::ApplySkin() { ApplySkinToChildren(); }
 void RGUIControl::SetReadOnly(bool /*readOnly*/) {}
 bool RGUIControl::IsScrollable() const { return false; }
-RGUIControl* RGUIControl::GetHorizontalScrollBar() const { return {}; }
-RGUIControl* RGUIControl::GetVerticalScrollBar() const { return {}; }
+RGUIControl* RGUIControl::GetHorizontalScrollBar() const { return nullptr; }
+RGUIControl* RGUIControl::GetVerticalScrollBar() const { return nullptr; }
 bool RGUIControl::IsScrollContainer() const { return false; }
 bool RGUIControl::CanActivateOutsideModal() const { return false; }
-int RGUIControl::AddChild(RGUIControl* /*child*/, int /*index*/, bool /*bDetachFirst*/) { return 0; }
-bool RGUIControl::RemoveChild(RGUIControl* /*child*/, bool /*bDetachFirst*/) { return false; }
-bool RGUIControl::DeleteChild(RGUIControl* /*child*/) { return false; }
-bool RGUIControl::DeleteChildAt(int /*index*/) { return false; }
-void RGUIControl::RemoveAllChildren() {}
-bool RGUIControl::MoveChild(RGUIControl* /*child*/, int /*newIndex*/) { return false; }
-void RGUIControl::SwapChildren(int /*a*/, int /*b*/) {}
-bool RGUIControl::BringChildToFront(RGUIControl* /*child*/) { return false; }
-RGUIControl* RGUIControl::GetChild(int /*index*/) const { return {}; }
-int RGUIControl::GetChildIndex(const RGUIControl* /*child*/) const { return 0; }
-RGUIControl* RGUIControl::GetLastChild() const { return {}; }
-bool RGUIControl::HasChild(const RGUIControl* /*child*/) const { return false; }
-int RGUIControl::GetIndex() const { return 0; }
-void RGUIControl::ApplyParentRelationship(int /*value*/) {}
-void RGUIControl::RemoveFromParentAttached() {}
-bool RGUIControl::HasShownChild() const { return false; }
-bool RGUIControl::HasAnimatingChildren(bool /*bDeep*/) const { return false; }
-RGUIControl* RGUIControl::GetMainTextChild() const { return {}; }
-RGUIControl* RGUIControl::FindDocumentEditor() const { return {}; }
-std::u16string RGUIControl::GetDocumentCacheFolder() const { return {}; }
-void RGUIControl::InvalidateWithParents() {}
-void RGUIControl::ApplySkinToChildren() {}
-void RGUIControl::SetChildIconColor(int /*index*/, const RColorRGBA& /*colour*/) {}
-bool RGUIControl::UpdateTextEditAnchor() { return false; }
-void RGUIControl::DeleteLater() {}
-void RGUIControl::QueueRemoveFromTopLayer(bool /*bRecursive*/) {}
+
+// ---- Tree ----
+
+int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
+  ResetVisibleRange();
+  if (!child) return -1;
+  // Already a child: nothing moves, and it keeps its attached membership.
+  const auto existing = indexOfChild.find(child);
+  if (existing != indexOfChild.end()) return existing->second;
+  // The control itself or one of its owners would make the tree a loop.
+  for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) {
+    if (owner == child) return -1;
+  }
+  if (bDetachFirst) child->RemoveFromParentAttached();
+
+  const int count = GetChildCount();
+  // Compared as unsigned: -1 and any index past the end append.
+  const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
+  child->parent = this;
+  for (int i = count - 1; i >= at; --i) {
+    RGUIControl* moved = childrenByIndex[i];
+    childrenByIndex[i + 1] = moved;
+    indexOfChild[moved] = i + 1;
+  }
+  childrenByIndex[at] = child;
+  indexOfChild[child] = at;
+  child->ApplyParentRelationship(child->parentRelationship);
+  Invalidate();
+  return at;
+}
+
+bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
+  const auto found = indexOfChild.find(child);
+  if (found == indexOfChild.end()) return false;
+  if (bDetachFirst) child->RemoveFromParentAttached();
+  // No longer a child, so no longer an attached child either (a stale entry
+  // would outlive the control).
+  attachedControls.erase(child);
+
+  ResetVisibleRange();
+  const int index = found->second;
+  indexOfChild.erase(found);
+  const int count = GetChildCount();
+  for (int i = index; i + 1 < count; ++i) {
+    RGUIControl* moved = childrenByIndex[i + 1];
+    childrenByIndex[i] = moved;
+    indexOfChild[moved] = i;
+  }
+  childrenByIndex.erase(count - 1);
+  Invalidate();
+  // The removed child leaves the top layer, not its former parent: a
+  // dialog whose item goes stays up.
+  RGUIRegistryDetail::QueueTopLayerRemoval(child);
+  return true;
+}
+
+bool RGUIControl::DeleteChild(RGUIControl* child) {
+  if (!HasChild(child)) return false;
+  ResetVisibleRange();
+  child->DeleteLater();
+  return true;
+}
+
+bool RGUIControl::DeleteChildAt(int index) { return DeleteChild(GetChild(index)); }
+
+void RGUIControl::RemoveAllChildren() {
+  RMutexLock lock(GetAppLock());
+  for (RGUIControl* child : ChildrenOf(*this)) {
+    child->RemoveAllChildren();
+    child->OnDeleteLater();
+    RGUIRegistryDetail::QueueForDeletion(child);
+  }
+  ResetVisibleRange();
+  indexOfChild.clear();
+  childrenByIndex.clear();
+  attachedControls.clear();
+}
+
+bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {
+  ResetVisibleRange();
+  if (!child) return false;
+  const auto found = indexOfChild.find(child);
+  if (found == indexOfChild.end()) return false;
+  if (newIndex < 0 || newIndex >= GetChildCount()) return false;
+  const int oldIndex = found->second;
+  if (oldIndex == newIndex) return false;
+
+  child->RemoveFromParentAttached();
+  if (oldIndex < newIndex) {
+    for (int i = oldIndex; i < newIndex; ++i) {
+      RGUIControl* moved = childrenByIndex[i + 1];
+      childrenByIndex[i] = moved;
+      indexOfChild[moved] = i;
+    }
+  } else {
+    for (int i = oldIndex; i > newIndex; --i) {
+      RGUIControl* moved = childrenByIndex[i - 1];
+      childrenByIndex[i] = moved;
+      indexOfChild[moved] = i;
+    }
+  }
+  childrenByIndex[newIndex] = child;
+  indexOfChild[child] = newIndex;
+  child->ApplyParentRelationship(child->parentRelationship);
+  return true;
+}
+
+void RGUIControl::SwapChildren(int a, int b) {
+  const int count = GetChildCount();
+  if (a == b || a < 0 || b < 0 || a >= count || b >= count) return;
+  RGUIControl* first = childrenByIndex[a];
+  RGUIControl* second = childrenByIndex[b];
+  childrenByIndex[a] = second;
+  childrenByIndex[b] = first;
+  indexOfChild[second] = a;
+  indexOfChild[first] = b;
+}
+
+bool RGUIControl::BringChildToFront(RGUIControl* child) {
+  const int count = GetChildCount();
+  const int index = GetChildIndex(child);
+  if (index < 0 || count < 2 || index == count - 1) return false;
+  SwapChildren(index, count - 1);
+  return true;
+}
+
+RGUIControl* RGUIControl::GetChild(int index) const {
+  const auto found = childrenByIndex.find(index);
+  return found == childrenByIndex.end() ? nullptr : found->second;
+}
+
+int RGUIControl::GetChildIndex(const RGUIControl* child) const {
+  const auto found = indexOfChild.find(const_cast<RGUIControl*>(child));
+  return found == indexOfChild.end() ? -1 : found->second;
+}
+
+RGUIControl* RGUIControl::GetLastChild() const {
+  return childrenByIndex.empty() ? nullptr : childrenByIndex.rbegin()->second;
+}
+
+bool RGUIControl::HasChild(const RGUIControl* child) const {
+  return indexOfChild.count(const_cast<RGUIControl*>(child)) != 0;
+}
+
+int RGUIControl::GetIndex() const {
+  if (!IsControlValid(parent)) return -1;
+  return parent->GetChildIndex(this);
+}
+
+void RGUIControl::ApplyParentRelationship(int value) {
+  parentRelationship = value;
+  if (!IsControlLive(parent)) return;
+  if (value == 1 && parent->HasChild(this)) {
+    parent->attachedControls.insert(this);
+  } else {
+    parent->attachedControls.erase(this);
+  }
+}
+
+void RGUIControl::RemoveFromParentAttached() {
+  // A parent that is pending deletion still exists and must not keep the
+  // entry either.
+  if (IsControlLive(parent)) parent->attachedControls.erase(this);
+}
+
+bool RGUIControl::HasShownChild() const {
+  for (const auto& [index, child] : childrenByIndex) {
+    if (child->IsShown()) return true;
+  }
+  return false;
+}
+
+bool RGUIControl::HasAnimatingChildren(bool bDeep) const {
+  for (const auto& [index, child] : childrenByIndex) {
+    if (child->bVisible &&
+        (IsTargetSet(child->iTargetX) || IsTargetSet(child->iTargetY) ||
+         IsTargetSet(child->iTargetWidth) || IsTargetSet(child->iTargetHeight))) {
+      return true;
+    }
+    if (bDeep && child->HasAnimatingChildren(true)) return true;
+  }
+  return false;
+}
+
+RGUIControl* RGUIControl::GetMainTextChild() const {
+  for (const auto& [index, child] : childrenByIndex) {
+    if (child->ctControlType == 42 && child->GetSignificance() == 1) return child;
+  }
+  return nullptr;
+}
+
+RGUIControl* RGUIControl::FindDocumentEditor() const {
+  for (RGUIControl* owner = AliveOwningParent(this); owner; owner = AliveOwningParent(owner)) {
+    if (owner->IsDocumentEditor()) return owner;
+  }
+  return nullptr;
+}
+
+std::u16string RGUIControl::GetDocumentCacheFolder() const {
+  RGUIControl* editor = FindDocumentEditor();
+  if (!editor) return {};
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  return hooks.getDocumentCacheFolder ? hooks.getDocumentCacheFolder(editor) : std::u16string();
+}
+
+// ---- Decorations and small helpers ----
+
+void RGUIControl::InvalidateWithParents() {
+  InvalidateAll(false);
+  for (RGUIControl* owner = AliveOwningParent(this); owner; owner = AliveOwningParent(owner)) {
+    owner->InvalidateAll(false);
+  }
+}
+
+void RGUIControl::ApplySkinToChildren() {
+  for (RGUIControl* child : ChildrenOf(*this)) {
+    if (IsControlLive(child)) child->ApplySkin();
+  }
+}
+
+void RGUIControl::SetChildIconColor(int index, const RColorRGBA& colour) {
+  RGUIControl* child = GetChild(index);
+  if (child && !(child->GetIconColor() == colour)) child->SetIconColor(colour);
+}
+
+bool RGUIControl::UpdateTextEditAnchor() {
+  if (!IsControlLive(parent) || !parent->bActivated) return false;
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  RMutexLock lock(GetAppLock());
+  if (hooks.setTextEditAnchor) hooks.setTextEditAnchor(rTargetScreenRect, fScreenScale);
+  return true;
+}
+
+// ---- Deferred deletion and the top layer ----
+
+void RGUIControl::DeleteLater() {
+  OnDeleteLater();
+  RGUIRegistryDetail::QueueForDeletion(this);
+}
+
+void RGUIControl::QueueRemoveFromTopLayer(bool bRecursive) {
+  RMutexLock lock(GetAppLock());
+  RGUIRegistryDetail::QueueTopLayerRemoval(this);
+  if (!bRecursive) return;
+  for (RGUIControl* child : ChildrenOf(*this)) child->QueueRemoveFromTopLayer(true);
+}

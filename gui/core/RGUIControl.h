@@ -40,11 +40,13 @@
 #include "render/RSpriteTextFormat.h"
 
 class RXMLTag;
-class RFontTTF;
+// The font face type is nested in RFont.
+using RFontTTF = RFont::RFontTTF;
 class RTextLayoutBase;
 class RTextChangeInfo;
 class RSpritePathAdvance;
 class RSprite9PcComposite;
+class RScrollPositionBar;
 class RGUIControl;
 struct RPdfImageCache;
 namespace RImg {
@@ -417,6 +419,8 @@ class RGUIControl : public RInput, public RUpdatable {
   virtual bool GetAllowHorizontalScroll() const { return false; }
   virtual bool GetAllowVerticalScroll() const { return false; }
   virtual bool IsZoomEnabled() const { return false; }
+  // A scroll bar answers its position interface (ScrollIntoView moves it).
+  virtual RScrollPositionBar* GetScrollPositionBar() { return nullptr; }
 
   // ---------------------------------------------------------------------
   // Tree.

@@ -1,21 +1,389 @@
-// Stub: filled by its own change.
-#include "gui/core/RGUIControl.h"
+// Input dispatch, the pointer gestures and the per-frame tick of RGUIControl.
+// An event goes down the tree first (top-most child first); what no child
+// takes becomes the control's own press, click, right press, right click,
+// drag, double click or long press. Thresholds are design units scaled with
+// DpiScaleY, times the application clock. Main thread, under the
+// application lock that the per-frame pass holds.
+#include <cmath>
+#include <cstdint>
 
-bool RGUIControl::HandleInput(const RRectF& /*rect*/, float /*scale*/, const RInputEvent* /*event*/, bool /*fromParent*/) { return false; }
-bool RGUIControl::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnRightPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnRightClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnDrag(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnLongPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
-bool RGUIControl::OnDoubleClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) { return false; }
+#include "foundation/RAppClock.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollDrag.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RScreenScale.h"
+
+namespace {
+
+constexpr uint32_t kMove = 512;
+constexpr uint32_t kLeftDown = 513;
+constexpr uint32_t kLeftUp = 514;
+constexpr uint32_t kRightDown = 516;
+constexpr uint32_t kRightUp = 517;
+// The synthetic press that starts a two-finger gesture.
+constexpr uint32_t kTwoFingerPressParam = 1280;
+
+constexpr uint64_t kDoubleClickMs = 500;
+constexpr int64_t kLongPressMs = 500;
+constexpr float kDragUnits = 15;
+constexpr float kDoubleClickUnits = 15;
+constexpr float kStillUnits = 8;
+
+int64_t Now() { return RAppClock::GetFrameTime(); }
+
+// Elapsed time as the unsigned difference, so a clock that went back counts
+// as long ago rather than as a fresh press.
+uint64_t Since(int64_t then) { return static_cast<uint64_t>(Now() - then); }
+
+float Distance(const RPointF& a, float x, float y) { return std::hypot(x - a.x, y - a.y); }
+
+RRectF Grown(const RRectF& rect, const RRectF& margins) {
+  return {rect.top - margins.top, rect.left - margins.left, rect.bottom + margins.bottom,
+          rect.right + margins.right};
+}
+
+void ClearPressTimes(RGUIControl& c) {
+  c.tLongPressStart = 0;
+  c.tLastPress = 0;
+  c.iPressTouchCount = 0;
+}
+
+// Clears bRightPressed along the right-press capture's chain and the capture.
+void ReleaseRightPressCapture() {
+  for (RGUIControl* c = GetRightPressCapture(); c != nullptr && IsControlAlive(c); c = c->parent) {
+    c->bRightPressed = false;
+  }
+  SetRightPressCapture(nullptr);
+}
+
+bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
+  if (!c.bPointerInside) return false;
+  bool handled = false;
+  if (!c.bPressed && c.tLastPress != 0 && Since(c.tLastPress) < kDoubleClickMs) {
+    if (e.iPointerCount == 1 && c.iPressTouchCount == 1 &&
+        Distance(c.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
+      if (c.WantsDoubleTapOnRelease()) {
+        // The release decides; it needs the press times.
+        c.bDoubleTapPending = true;
+        handled = true;
+      } else {
+        handled = c.OnDoubleClick(rect, scale, e.fX, e.fY);
+        if (handled) StopScrollDragsExcept(nullptr);
+        ClearPressTimes(c);
+      }
+    } else {
+      ClearPressTimes(c);
+    }
+  } else {
+    ClearPressTimes(c);
+  }
+  ReleaseMouseCapture();
+  ReleaseHandleCapture();
+  // A press taken as a double click starts no press.
+  if (handled) return true;
+
+  const int64_t now = Now();
+  c.bPressed = true;
+  SetPressCapture(&c);
+  SetLastPressedControl(&c);
+  c.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
+  c.tLastPress = now;
+  c.iPressTouchCount = GetActiveTouchCount();
+  c.ptPress = {e.fX, e.fY};
+  const bool result = c.OnPress(rect, scale, e.fX, e.fY);
+  c.bDragging = false;
+  return result;
+}
+
+bool HandleRelease(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e,
+                   bool bForceClick) {
+  if (c.bDoubleTapPending && c.WantsDoubleTapOnRelease()) {
+    bool result = false;
+    if (Since(c.tLastPress) < kDoubleClickMs &&
+        Distance(c.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
+      result = c.OnDoubleClick(rect, scale, e.fX, e.fY);
+      if (result) StopScrollDragsExcept(nullptr);
+    }
+    ClearPressTimes(c);
+    c.bDoubleTapPending = false;
+    if (result) return true;
+  }
+  if (c.bPressed && c.bPointerInside && c.bActivationEnabled && !c.bActivated && !c.bDragging) {
+    c.SetActivated(true, &c, true, true);
+  }
+  c.bPressed = false;
+  if (c.toggleStyle == 0) c.bToggled = false;
+  if (c.bPointerInside) {
+    if (c.toggleStyle == 1) {
+      c.bToggled = !c.bToggled;
+    } else if (c.toggleStyle == 2 && c.parent != nullptr && IsControlAlive(c.parent)) {
+      // The radio class sets its own state; here the siblings let go.
+      RGUIControl* p = c.parent;
+      for (int i = 0; i < p->GetChildCount(); ++i) {
+        RGUIControl* sibling = p->GetChild(i);
+        if (sibling != nullptr && sibling != &c && sibling->toggleStyle == 2 && sibling->bToggled) {
+          sibling->bToggled = false;
+          sibling->Invalidate();
+        }
+      }
+    }
+  }
+  bool result = false;
+  if (c.bDragging && c.IsScrollable()) {
+    if (GetPressCapture() == &c) SetPressCapture(nullptr);
+  } else if (bForceClick || GetPressCapture() == &c) {
+    // Wherever the pointer is now: the classes that care test bPointerInside.
+    StopScrollDragsExcept(nullptr);
+    SetLastClickedControl(&c);
+    result = c.OnClick(rect, scale, e.fX, e.fY);
+    ReleaseMouseCapture();
+  }
+  c.tLongPressStart = 0;
+  return result;
+}
+
+bool HandleRightPress(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
+  if (!c.bPointerInside) return false;
+  ReleaseRightPressCapture();
+  if (c.bActivationEnabled && !c.bActivated) c.SetActivated(true, &c, true, true);
+  c.bRightPressed = true;
+  SetRightPressCapture(&c);
+  return c.OnRightPress(rect, scale, e.fX, e.fY);
+}
+
+bool HandleRightRelease(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
+  if (c.bRightPressed && c.bPointerInside && c.bActivationEnabled && !c.bActivated) {
+    c.SetActivated(true, &c, true, true);
+  }
+  bool result = false;
+  if (c.bRightPressed && GetRightPressCapture() == &c) {
+    StopScrollDragsExcept(nullptr);
+    result = c.OnRightClick(rect, scale, e.fX, e.fY);
+    ReleaseRightPressCapture();
+  }
+  c.bRightPressed = false;
+  if (GetRightPressCapture() == &c) SetRightPressCapture(nullptr);
+  return result;
+}
+
+bool HandleMove(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
+  if (c.bPressed) {
+    if ((c.tLongPressStart != 0 || c.tLastPress != 0) &&
+        Distance(c.ptPress, e.fX, e.fY) > DpiScaleY(kStillUnits)) {
+      ClearPressTimes(c);
+      c.bDoubleTapPending = false;
+    }
+  } else if (!c.bPointerInside && !c.bHandleCaptured) {
+    return false;
+  }
+  if (!c.bDragging && c.bPressed && Distance(c.ptPress, e.fX, e.fY) > DpiScaleY(kDragUnits)) {
+    if (c.bActivated || c.IsScrollable()) {
+      c.bDragging = true;
+    } else {
+      // A plain control hands the drag to the scroller it lies in.
+      for (RGUIControl* a = c.parent; a != nullptr && IsControlAlive(a); a = a->parent) {
+        if (a->IsScrollable() && RectContainsPoint(a->GetScreenRect(true, false), c.ptPress)) {
+          a->BeginScrollDrag(c.ptPress.x, c.ptPress.y);
+          break;
+        }
+      }
+    }
+  }
+  if (c.bDragging) return c.OnDrag(rect, scale, e.fX, e.fY);
+  return false;
+}
+
+// The long-press half of the tick, for a pressed control.
+void CheckLongPressOf(RGUIControl& c) {
+  const bool due = c.toggleStyle == 0 && c.bLongPressEnabled && c.tLongPressStart != 0 &&
+                   Now() > c.tLongPressStart + kLongPressMs;
+  if (due) {
+    if (!c.bKeepMouseDownAfterLongPress) {
+      c.bPressed = false;
+      c.bRightPressed = false;
+      c.bHandleCaptured = false;
+    }
+    ClearPressTimes(c);
+    const RPointF pointer = GetLastPointerPosition();
+    if (RectContainsPoint(c.rTargetScreenRect, pointer) && GetActiveTouchCount() == 1 &&
+        Distance(c.ptPress, pointer.x, pointer.y) <= DpiScaleY(kStillUnits)) {
+      StopScrollDragsExcept(nullptr);
+      const float scale = c.fScreenScale;
+      c.UpdateTargetScreenRect();
+      c.OnLongPress(c.rTargetScreenRect, scale, c.ptPress.x, c.ptPress.y);
+    }
+  }
+  c.bPointerInside = RectContainsPoint(c.rTargetScreenRect, GetLastPointerPosition());
+}
+
+}  // namespace
+
+bool RGUIControl::OnPress(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnClick(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnRightPress(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnRightClick(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnDrag(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnLongPress(const RRectF&, float, float, float) { return false; }
+bool RGUIControl::OnDoubleClick(const RRectF&, float, float, float) { return false; }
 bool RGUIControl::WantsDoubleTapOnRelease() const { return false; }
-void RGUIControl::BeginScrollDrag(float /*x*/, float /*y*/) {}
-bool RGUIControl::Tick() { return false; }
-bool RGUIControl::DispatchInputToChildren(const RRectF& /*rect*/, float /*scale*/, const RInputEvent* /*event*/) { return false; }
-void RGUIControl::TickChildren() {}
-void RGUIControl::CheckLongPress() {}
-bool RGUIControl::RouteDoubleClick(const RRectF& /*rect*/, float /*scale*/, const RInputEvent* /*event*/) { return false; }
-bool RGUIControl::SimulateClick(const RPointF& /*point*/) { return false; }
-bool RGUIControl::InputHitsRect(const RRectF& /*rect*/, const RInputEvent* /*event*/) const { return false; }
-bool RGUIControl::HandleOwnGestures(const RRectF& /*rect*/, float /*scale*/, const RInputEvent* /*event*/) { return false; }
+void RGUIControl::BeginScrollDrag(float, float) {}
+
+bool RGUIControl::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                              bool fromParent) {
+  if (event == nullptr || !bVisible) return false;
+  // A button takes the input of its children itself.
+  if (parent != nullptr && IsControlValid(parent) && parent->IsButton()) return false;
+  if (!bEnabled) {
+    if (IsButton() && (parent == nullptr || !IsControlValid(parent) || parent->bEnabled)) {
+      bPressed = false;
+      bRightPressed = false;
+    }
+    return false;
+  }
+  if (event->bHasPosition) bPointerInside = RectContainsPoint(rect, {event->fX, event->fY});
+  if (fromParent && DispatchInputToChildren(rect, scale, event)) {
+    // Only the innermost handler keeps a press.
+    if (event->uMessage == kLeftDown) {
+      ClearPressTimes(*this);
+      bRightPressed = false;
+      bHandleCaptured = false;
+      bPressed = false;
+    }
+    return true;
+  }
+  return HandleOwnGestures(rect, scale, event);
+}
+
+bool RGUIControl::DispatchInputToChildren(const RRectF& rect, float scale,
+                                          const RInputEvent* event) {
+  const int count = GetChildCount();
+  int first = 0;
+  int last = count - 1;
+  if (0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count) {
+    first = iVisibleFirst;
+    last = iVisibleLast;
+  }
+  for (int i = last; i >= first; --i) {
+    const auto it = childrenByIndex.find(i);
+    if (it == childrenByIndex.end()) break;
+    RGUIControl* child = it->second;
+    if (child == nullptr || child->parentRelationship != 0) continue;
+    if (child->HandleInput(rect, scale, event, true)) return true;
+    // A handler that added or removed children has shifted the indexes:
+    // going on would offer the event to the wrong controls.
+    if (GetChildCount() != count) break;
+  }
+  return false;
+}
+
+bool RGUIControl::HandleOwnGestures(const RRectF& rect, float scale, const RInputEvent* event) {
+  if (event == nullptr) return false;
+  if (event->bHasPosition) {
+    const RPointF point{event->fX, event->fY};
+    const bool grow = event->uMessage == kLeftDown && RectIsNonZero(rRegisterClickMargins);
+    bPointerInside = RectContainsPoint(grow ? Grown(rect, rRegisterClickMargins) : rect, point);
+  }
+  switch (event->uMessage) {
+    case kMove:
+      return HandleMove(*this, rect, scale, *event);
+    case kLeftDown:
+      return HandlePress(*this, rect, scale, *event);
+    case kLeftUp:
+      return HandleRelease(*this, rect, scale, *event, false);
+    case kRightDown:
+      return HandleRightPress(*this, rect, scale, *event);
+    case kRightUp:
+      return HandleRightRelease(*this, rect, scale, *event);
+    default:
+      return false;
+  }
+}
+
+bool RGUIControl::Tick() {
+  if (bNeedsLayout && bVisible) {
+    bNeedsLayout = false;
+    Update();
+    bNeedsRebuild = false;
+  }
+  if (!bPressed) return false;
+  CheckLongPressOf(*this);
+  return bPointerInside;
+}
+
+void RGUIControl::CheckLongPress() {
+  if (bPressed) CheckLongPressOf(*this);
+}
+
+void RGUIControl::TickChildren() {
+  const int count = GetChildCount();
+  if (count == 0 || IsControlPendingDeletion(this)) return;
+  const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
+  const int first = ranged ? iVisibleFirst : count - 1;
+  const int last = ranged ? iVisibleLast : 0;
+  const int step = ranged ? 1 : -1;
+  for (int i = first;; i += step) {
+    const auto it = childrenByIndex.find(i);
+    if (it == childrenByIndex.end()) break;
+    if (it->second != nullptr) it->second->Tick();
+    if (i == last || GetChildCount() != count) break;
+  }
+}
+
+bool RGUIControl::RouteDoubleClick(const RRectF& /*rect*/, float scale, const RInputEvent* event) {
+  if (event == nullptr || event->uMessage != kLeftDown) return false;
+  RGUIControl* clicked = GetLastClickedControl();
+  if (clicked == nullptr || !IsControlAlive(clicked)) return false;
+  if (Since(clicked->tLastPress) > kDoubleClickMs) return false;
+  RGUIControl* p = clicked->parent;
+  if (p == nullptr || !IsControlAlive(p)) {
+    SetLastClickedControl(nullptr);
+    return false;
+  }
+  RRectF r = p->GetScreenRect(true, false);
+  float s = p->fScreenScale;
+  if (p->IsScrollContainer()) {
+    const float dx = p->GetContentOffsetX() / scale;
+    const float dy = p->GetContentOffsetY() / scale;
+    r = {r.top + dy, r.left + dx, r.bottom + dy, r.right + dx};
+    s *= p->GetZoomValue();
+  }
+  return clicked->HandleInput(r, s, event, true);
+}
+
+bool RGUIControl::SimulateClick(const RPointF& point) {
+  RRectF r = ::GetScreenRect();
+  float s = 1.0f;
+  if (parent != nullptr && IsControlValid(parent)) {
+    r = parent->GetScreenRect(true, false);
+    s = parent->fScreenScale;
+  }
+  RInputEvent event;
+  event.uMessage = kLeftDown;
+  event.bHasPosition = true;
+  event.iPointerCount = 1;
+  event.tTime = Now();
+  event.fX = point.x;
+  event.fY = point.y;
+  const bool pressed = HandleInput(r, s, &event, true);
+  event.uMessage = kLeftUp;
+  const bool released = HandleInput(r, s, &event, true);
+  return pressed || released;
+}
+
+bool RGUIControl::InputHitsRect(const RRectF& rect, const RInputEvent* event) const {
+  if (event == nullptr) return false;
+  RPointF point{event->fRawX, event->fRawY};
+  if (point.x == 0 && point.y == 0) point = {event->fX, event->fY};
+  switch (event->uMessage) {
+    case kLeftDown:
+      return RectContainsPoint(
+          RectIsNonZero(rRegisterClickMargins) ? Grown(rect, rRegisterClickMargins) : rect, point);
+    case kRightDown:
+      return RectContainsPoint(rect, point);
+    case kMove:
+      return event->iPointerCount == 1 || RectContainsPoint(rect, point);
+    default:
+      return true;
+  }
+}

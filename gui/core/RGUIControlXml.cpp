@@ -1,6 +1,114 @@
-// Stub: filled by its own change.
-#include "gui/core/RGUIControl.h"
+#include <cmath>
+#include <limits>
+#include <vector>
 
-RXMLTag* RGUIControl::SaveXml() { return {}; }
-bool RGUIControl::LoadXml(RXMLTag* /*tag*/) { return false; }
-RGUIControl* RGUIControl::CreateFromXml(RXMLTag* /*tag*/, RGUIControl* /*parent*/, bool /*bUseDPI*/) { return {}; }
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+
+namespace {
+
+// The node content child, whose children save its geometry as their own.
+constexpr int kNodeContentChildType = 29;
+
+// A number from a text, or nothing when the text holds no finite value
+// that fits a float ("-nan", "-inf", "1e39"). Read as a double first so
+// that no out-of-range value is ever narrowed.
+bool ParseFiniteFloat(const std::u16string& text, float& out) {
+  const double value = RStringUtils::ToDoubleW(text);
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+float ReadNumber(const RXMLTag& tag, const std::u16string& key, float fallback) {
+  const std::u16string* text = tag.GetAttribute(key);
+  float value = fallback;
+  if (text && ParseFiniteFloat(*text, value)) return value;
+  return fallback;
+}
+
+// Exactly four finite numbers joined by ","; anything else (a two-value
+// rectangle, a bad number) gives the default all-zero rectangle.
+RRectF ReadRect(const RXMLTag& tag, const std::u16string& key) {
+  const std::u16string* text = tag.GetAttribute(key);
+  if (!text) return {};
+  std::vector<std::u16string> parts;
+  if (!RStringUtils::Split(*text, u",", parts, false) || parts.size() != 4) return {};
+  float values[4];
+  for (size_t i = 0; i < 4; ++i)
+    if (!ParseFiniteFloat(parts[i], values[i])) return {};
+  return {values[0], values[1], values[2], values[3]};
+}
+
+void WriteRect(RXMLTag& tag, const std::u16string& key, const RRectF& rect) {
+  tag.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
+}
+
+}  // namespace
+
+RXMLTag* RGUIControl::SaveXml() {
+  const char16_t* name = ControlTypeNames::Find(ctControlType);
+  auto* tag = new RXMLTag(name ? name : kUnnamedControlElement);
+
+  tag->SetAttributeBool(u"bUseDPI", bUseDPI);
+  tag->SetAttributeInt(u"ctControlType", ctControlType);
+  if (RectIsNonZero(rControlMargins)) WriteRect(*tag, u"rControlMargins", rControlMargins);
+  if (RectIsNonZero(rRegisterClickMargins))
+    WriteRect(*tag, u"rRegisterClickMargins", rRegisterClickMargins);
+  tag->SetAttributeInt(u"parentRelationship", parentRelationship);
+  if (bActivationEnabled) tag->SetAttributeBool(u"bActivationEnabled", true);
+  if (bKeepMouseDownAfterLongPress) tag->SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
+  if (!sCurrentResource.empty()) tag->SetAttribute(u"sCurrentResource", sCurrentResource);
+
+  // A control inside a node's content child stands for that child: it
+  // stores the child's size and position.
+  const RGUIControl* geometry = this;
+  if (parent && IsControlAlive(parent) && parent->ctControlType == kNodeContentChildType)
+    geometry = parent;
+  tag->SetAttributeFloat(u"iWidth", geometry->GetPreferredWidth());
+  tag->SetAttributeFloat(u"iHeight", geometry->GetPreferredHeight());
+  tag->SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
+  tag->SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
+
+  if (!sHiddenInfo.empty()) tag->SetAttribute(u"sHiddenInfo", sHiddenInfo);
+  if (contentAlignH != 0) tag->SetAttributeInt(u"contentAlignH", contentAlignH);
+  if (contentAlignV != 0) tag->SetAttributeInt(u"contentAlignV", contentAlignV);
+  if (toggleStyle != 0) tag->SetAttributeInt(u"toggleStyle", toggleStyle);
+  return tag;
+}
+
+bool RGUIControl::LoadXml(RXMLTag* tag) {
+  if (!tag) return false;
+  bUseDPI = tag->GetAttributeBool(u"bUseDPI", false);
+  rControlMargins = ReadRect(*tag, u"rControlMargins");
+  rRegisterClickMargins = ReadRect(*tag, u"rRegisterClickMargins");
+  // The parent's attached set follows when the caller adds the control.
+  parentRelationship = tag->GetAttributeInt(u"parentRelationship", 0);
+  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled", false);
+  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress", false);
+  // The animation targets stay as they are.
+  iWidth = ReadNumber(*tag, u"iWidth", 0);
+  iHeight = ReadNumber(*tag, u"iHeight", 0);
+  iRelativeX = ReadNumber(*tag, u"iRelativeX", 0);
+  iRelativeY = ReadNumber(*tag, u"iRelativeY", 0);
+  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo");
+  sHiddenInfo = hiddenInfo ? *hiddenInfo : std::u16string();
+  contentAlignH = tag->GetAttributeInt(u"contentAlignH", 0);
+  contentAlignV = tag->GetAttributeInt(u"contentAlignV", 0);
+  toggleStyle = tag->GetAttributeInt(u"toggleStyle", 0);
+  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource");
+  const std::u16string resourceName = resource ? *resource : std::u16string();
+  sCurrentResource = resourceName;
+  // The class applies its resource before the load is over.
+  SetCurrentResource(resourceName);
+  bLoadedFromXml = true;
+  Invalidate();
+  return true;
+}
+
+RGUIControl* RGUIControl::CreateFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDPI) {
+  return CreateControlFromXml(tag, parent, bUseDPI);
+}

@@ -1,55 +1,635 @@
-// Stub: filled by its own change.
 #include "gui/core/RGUIRegistry.h"
 
-#include "gui/core/RGUIControl.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
-bool IsControlAlive(const RGUIControl* /*control*/, int /*type*/) { return false; }
-bool IsControlValid(const RGUIControl* /*control*/) { return false; }
-bool IsControlPendingDeletion(const RGUIControl* /*control*/) { return false; }
-bool IsControlLive(const RGUIControl* /*control*/) { return false; }
-size_t GetLiveControlCount() { return 0; }
-size_t GetPendingDeletionCount() { return 0; }
-bool IsInTopLayer(const RGUIControl* /*control*/) { return false; }
-RGUIControl* FindTopLayerControl(int /*type*/, int /*n*/) { return {}; }
-std::set<RGUIControl*> GetTopLayerControlsOfType(int /*type*/) { return {}; }
-std::vector<RGUIControl*> GetTopLayerOrder() { return {}; }
-RGUIControl* GetTopLayerControlAt(int /*index*/) { return {}; }
-int GetTopLayerCount() { return 0; }
-void AddToTopLayer(RGUIControl* /*control*/) {}
-void RemoveFromTopLayer(const RGUIControl* /*control*/) {}
-void ProcessTopLayerQueue() {}
-void DeleteQueuedControls() {}
-void DeactivateOtherControls(RGUIControl* /*keep*/, bool /*bNotify*/, bool /*bInvalidate*/) {}
-void ActivateControl(RGUIControl* /*control*/) {}
-RGUIControl* GetActivatedControl() { return {}; }
-std::set<RGUIControl*> GetActivatedControls() { return {}; }
-std::set<RGUIControl*> GetAppViews() { return {}; }
-RGUIControl* GetPressCapture() { return {}; }
-void SetPressCapture(RGUIControl* /*control*/) {}
-RGUIControl* GetRightPressCapture() { return {}; }
-void SetRightPressCapture(RGUIControl* /*control*/) {}
-RGUIControl* GetHandleCapture() { return {}; }
-void SetHandleCapture(RGUIControl* /*control*/) {}
-RGUIControl* GetLastPressedControl() { return {}; }
-void SetLastPressedControl(RGUIControl* /*control*/) {}
-RGUIControl* GetLastClickedControl() { return {}; }
-void SetLastClickedControl(RGUIControl* /*control*/) {}
-void ReleaseMouseCapture() {}
-void ReleaseHandleCapture() {}
-void CancelLongPressExcept(RGUIControl* /*control*/) {}
-bool IsViewOnlyMode() { return false; }
-void SetViewOnlyMode(bool /*viewOnly*/) {}
-void NotifyLanguageChanged() {}
-void InvalidateAllControls() {}
-void InvalidateAppViews() {}
-void ApplySkinToAllViews() {}
-void ClearGuiRegistriesAtStart() {}
-void ClearGuiRegistries() {}
-void ReRegisterSharedControls() {}
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RGuiHooks.h"
+
+namespace {
+
+// A queued deletion: the control and the order it was queued in.
+struct PendingEntry {
+  RGUIControl* control = nullptr;
+  uint64_t order = 0;
+};
+
+// The live-control set: an open-addressing table keyed by address, so that
+// a check touches about one cache line whatever the number of controls.
+// Each entry carries the control's registration serial (never reused, so a
+// pointer and its serial together name one control even after its address
+// was given to a new one) and whether it is pending deletion.
+class ControlTable {
+ public:
+  struct Slot {
+    const RGUIControl* key = nullptr;
+    uint64_t serial = 0;
+    bool pending = false;
+  };
+
+  ControlTable() { Reset(); }
+
+  Slot* Find(const RGUIControl* key) {
+    if (!key) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.key == key) return &slot;
+      if (!slot.key) return nullptr;
+    }
+  }
+  // The entry of the key, made (zeroed) when missing.
+  Slot& Insert(const RGUIControl* key) {
+    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (slot.key == key) return slot;
+      if (!slot.key) {
+        slot = Slot{key, 0, false};
+        ++size_;
+        return slot;
+      }
+    }
+  }
+  void Erase(const RGUIControl* key) {
+    Slot* found = Find(key);
+    if (!found) return;
+    // Backward shift: later entries of the probe run move into the hole, so
+    // lookups never need markers of erased entries.
+    size_t hole = static_cast<size_t>(found - slots_.data());
+    for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+      const size_t home = Home(slots_[j].key);
+      const bool staysAfterHole =
+          hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (!staysAfterHole) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = Slot{};
+    --size_;
+  }
+  void Reset() {
+    slots_.assign(kInitialCapacity, Slot{});
+    mask_ = kInitialCapacity - 1;
+    shift_ = 64 - kInitialBits;
+    size_ = 0;
+  }
+  size_t Size() const { return size_; }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.key) visit(slot);
+    }
+  }
+
+ private:
+  static constexpr int kInitialBits = 10;
+  static constexpr size_t kInitialCapacity = size_t{1} << kInitialBits;
+
+  // Fibonacci hashing: the high bits of the product spread addresses that
+  // differ only in a few low bits.
+  size_t Home(const RGUIControl* key) const {
+    const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    shift_ = 64;
+    for (size_t c = capacity; c > 1; c >>= 1) --shift_;
+    size_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.key) Insert(slot.key) = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t size_ = 0;
+};
+
+// All registries, guarded by the application lock. Created on first use and
+// never destroyed, so controls destroyed during exit still find them.
+struct Registry {
+  ControlTable live;
+  // The queue of the deletion step (the live entries carry the flag that
+  // the checks read).
+  std::unordered_map<const RGUIControl*, PendingEntry> pending;
+  uint64_t nextSerial = 1;
+  uint64_t nextPendingOrder = 1;
+  std::set<RGUIControl*> appViews;
+  std::set<RGUIControl*> activated;
+  std::unordered_set<const RGUIControl*> topLayer;
+  // Drawing order: index 0 at the bottom, the last on top.
+  std::vector<RGUIControl*> topLayerOrder;
+  std::vector<RGUIControl*> topLayerAddQueue;
+  std::vector<RGUIControl*> topLayerRemovalQueue;
+  RGUIControl* activatedControl = nullptr;
+  RGUIControl* pressCapture = nullptr;
+  RGUIControl* rightPressCapture = nullptr;
+  RGUIControl* handleCapture = nullptr;
+  RGUIControl* lastPressed = nullptr;
+  RGUIControl* lastClicked = nullptr;
+};
+
+Registry& Reg() {
+  static Registry* registry = new Registry();
+  return *registry;
+}
+
+std::atomic<bool> g_viewOnly{false};
+
+// A control pointer taken with its serial, for walks that call out.
+struct ControlRef {
+  RGUIControl* control = nullptr;
+  uint64_t serial = 0;
+};
+
+// Still the same live control (lock held).
+bool IsSameControl(const ControlRef& ref) {
+  const ControlTable::Slot* slot = Reg().live.Find(ref.control);
+  return slot && slot->serial == ref.serial;
+}
+
+bool IsLiveLocked(const RGUIControl* control) { return Reg().live.Find(control) != nullptr; }
+
+ControlRef RefOf(RGUIControl* control) {
+  const ControlTable::Slot* slot = Reg().live.Find(control);
+  return {control, slot ? slot->serial : 0};
+}
+
+// Every live control in registration order (lock held). Broadcasts walk
+// this copy, so handlers may create and destroy controls meanwhile.
+std::vector<ControlRef> LiveSnapshot() {
+  std::vector<ControlRef> refs;
+  refs.reserve(Reg().live.Size());
+  Reg().live.ForEach([&refs](const ControlTable::Slot& slot) {
+    refs.push_back({const_cast<RGUIControl*>(slot.key), slot.serial});
+  });
+  std::sort(refs.begin(), refs.end(),
+            [](const ControlRef& a, const ControlRef& b) { return a.serial < b.serial; });
+  return refs;
+}
+
+std::vector<ControlRef> RefsOf(const std::vector<RGUIControl*>& controls) {
+  std::vector<ControlRef> refs;
+  refs.reserve(controls.size());
+  for (RGUIControl* control : controls) refs.push_back(RefOf(control));
+  return refs;
+}
+
+// The parent that owns the control (lists it as a child), when live. A
+// removed child keeps its old parent pointer; the ownership test keeps the
+// walks from following it.
+RGUIControl* OwningParent(const RGUIControl* control) {
+  RGUIControl* parent = control->parent;
+  if (!IsLiveLocked(parent) || !parent->HasChild(control)) return nullptr;
+  return parent;
+}
+
+void RemoveFromTopLayerLocked(const RGUIControl* control) {
+  Registry& r = Reg();
+  if (r.topLayer.erase(control) == 0) return;
+  const auto it = std::find(r.topLayerOrder.begin(), r.topLayerOrder.end(), control);
+  if (it != r.topLayerOrder.end()) r.topLayerOrder.erase(it);
+}
+
+void ClearAll() {
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  r.live.Reset();
+  r.topLayerOrder.clear();
+  r.topLayer.clear();
+  r.activated.clear();
+  r.appViews.clear();
+  r.pending.clear();
+  // Queued entries and the last pressed and clicked controls would name
+  // controls of the previous run.
+  r.topLayerAddQueue.clear();
+  r.topLayerRemovalQueue.clear();
+  r.lastPressed = nullptr;
+  r.lastClicked = nullptr;
+  ClearSlideInDock();
+  if (hooks.clearAudioPlayers) hooks.clearAudioPlayers();
+  if (hooks.clearScrollDragHandlers) hooks.clearScrollDragHandlers();
+  r.pressCapture = nullptr;
+  r.rightPressCapture = nullptr;
+  r.handleCapture = nullptr;
+  r.activatedControl = nullptr;
+}
+
+}  // namespace
+
+// ---- Queries ----
+
+bool IsControlAlive(const RGUIControl* control, int type) {
+  if (!control) return false;
+  RMutexLock lock(GetAppLock());
+  const ControlTable::Slot* slot = Reg().live.Find(control);
+  if (!slot || slot->pending) return false;
+  return type == kAnyControlType || control->ctControlType == type;
+}
+
+bool IsControlValid(const RGUIControl* control) { return IsControlAlive(control, kAnyControlType); }
+
+bool IsControlPendingDeletion(const RGUIControl* control) {
+  if (!control) return false;
+  RMutexLock lock(GetAppLock());
+  return Reg().pending.count(control) != 0;
+}
+
+bool IsControlLive(const RGUIControl* control) {
+  if (!control) return false;
+  RMutexLock lock(GetAppLock());
+  return IsLiveLocked(control);
+}
+
+size_t GetLiveControlCount() {
+  RMutexLock lock(GetAppLock());
+  return Reg().live.Size();
+}
+
+size_t GetPendingDeletionCount() {
+  RMutexLock lock(GetAppLock());
+  return Reg().pending.size();
+}
+
+// ---- Top layer ----
+
+bool IsInTopLayer(const RGUIControl* control) {
+  if (!control) return false;
+  RMutexLock lock(GetAppLock());
+  return Reg().topLayer.count(control) != 0;
+}
+
+// Walks the drawing order from the bottom (the earliest added) upwards, so
+// the answer does not depend on where the controls happen to live.
+RGUIControl* FindTopLayerControl(int type, int n) {
+  if (n < 1) return nullptr;
+  RMutexLock lock(GetAppLock());
+  for (RGUIControl* control : Reg().topLayerOrder) {
+    if (control->ctControlType == type && --n == 0) return control;
+  }
+  return nullptr;
+}
+
+std::set<RGUIControl*> GetTopLayerControlsOfType(int type) {
+  RMutexLock lock(GetAppLock());
+  std::set<RGUIControl*> found;
+  for (RGUIControl* control : Reg().topLayerOrder) {
+    if (control->ctControlType == type) found.insert(control);
+  }
+  return found;
+}
+
+std::vector<RGUIControl*> GetTopLayerOrder() {
+  RMutexLock lock(GetAppLock());
+  return Reg().topLayerOrder;
+}
+
+RGUIControl* GetTopLayerControlAt(int index) {
+  RMutexLock lock(GetAppLock());
+  const auto& order = Reg().topLayerOrder;
+  if (index < 0 || static_cast<size_t>(index) >= order.size()) return nullptr;
+  return order[static_cast<size_t>(index)];
+}
+
+int GetTopLayerCount() {
+  RMutexLock lock(GetAppLock());
+  return static_cast<int>(Reg().topLayerOrder.size());
+}
+
+void AddToTopLayer(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().topLayerAddQueue.push_back(control);
+}
+
+void RemoveFromTopLayer(const RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  RemoveFromTopLayerLocked(control);
+}
+
+void ProcessTopLayerQueue() {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  const std::vector<RGUIControl*> removals = std::move(r.topLayerRemovalQueue);
+  r.topLayerRemovalQueue.clear();
+  for (RGUIControl* control : removals) RemoveFromTopLayerLocked(control);
+  const std::vector<RGUIControl*> additions = std::move(r.topLayerAddQueue);
+  r.topLayerAddQueue.clear();
+  for (RGUIControl* control : additions) {
+    if (!control || !IsControlAlive(control, kAnyControlType)) continue;
+    // Already there: it moves on top.
+    RemoveFromTopLayerLocked(control);
+    r.topLayer.insert(control);
+    r.topLayerOrder.push_back(control);
+  }
+}
+
+// ---- Deletion step ----
+
+void DeleteQueuedControls() {
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  if (r.pending.empty()) return;
+  // A saving editor still reads its controls: the whole queue waits.
+  if (hooks.isAnyDocumentEditorBusy && hooks.isAnyDocumentEditorBusy()) return;
+
+  // The batch is what is queued now, in queue order; controls queued while
+  // it runs (by destructors or OnDeleteLater) wait for the next step.
+  struct Item {
+    PendingEntry entry;
+    ControlRef ref;
+  };
+  std::vector<Item> batch;
+  batch.reserve(r.pending.size());
+  for (const auto& [key, entry] : r.pending) batch.push_back({entry, RefOf(entry.control)});
+  std::sort(batch.begin(), batch.end(),
+            [](const Item& a, const Item& b) { return a.entry.order < b.entry.order; });
+
+  for (const Item& item : batch) {
+    // Destroyed earlier in this step (or its address now names another
+    // control): nothing of it may be read.
+    if (!IsSameControl(item.ref)) continue;
+    RGUIControl* control = item.ref.control;
+    RGUIControl* parent = control->parent;
+    if (IsLiveLocked(parent) && parent->HasChild(control)) parent->RemoveChild(control, true);
+    RemoveFromTopLayerLocked(control);
+    if (IsSameControl(item.ref)) delete control;
+  }
+  // A destroyed control left the set itself; drop what is left of this
+  // batch (entries whose control was gone before its turn).
+  for (const Item& item : batch) {
+    const auto it = r.pending.find(item.entry.control);
+    if (it != r.pending.end() && it->second.order == item.entry.order && !IsSameControl(item.ref)) {
+      r.pending.erase(it);
+    }
+  }
+}
+
+// ---- Activation ----
+
+void DeactivateOtherControls(RGUIControl* keep, bool bNotify, bool bInvalidate) {
+  std::vector<RGUIControl*> others;
+  {
+    RMutexLock lock(GetAppLock());
+    others.assign(Reg().activated.begin(), Reg().activated.end());
+  }
+  for (RGUIControl* control : others) {
+    if (control == keep) continue;
+    {
+      // A handler of an earlier deactivation may have deactivated or
+      // destroyed it.
+      RMutexLock lock(GetAppLock());
+      if (Reg().activated.count(control) == 0) continue;
+    }
+    control->SetActivated(false, nullptr, bNotify, bInvalidate);
+  }
+}
+
+void ActivateControl(RGUIControl* control) {
+  if (control) control->SetActivated(true, nullptr, true, true);
+}
+
+RGUIControl* GetActivatedControl() {
+  RMutexLock lock(GetAppLock());
+  return Reg().activatedControl;
+}
+
+std::set<RGUIControl*> GetActivatedControls() {
+  RMutexLock lock(GetAppLock());
+  return Reg().activated;
+}
+
+std::set<RGUIControl*> GetAppViews() {
+  RMutexLock lock(GetAppLock());
+  return Reg().appViews;
+}
+
+// ---- Captures ----
+
+RGUIControl* GetPressCapture() {
+  RMutexLock lock(GetAppLock());
+  return Reg().pressCapture;
+}
+
+void SetPressCapture(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().pressCapture = control;
+}
+
+RGUIControl* GetRightPressCapture() {
+  RMutexLock lock(GetAppLock());
+  return Reg().rightPressCapture;
+}
+
+void SetRightPressCapture(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().rightPressCapture = control;
+}
+
+RGUIControl* GetHandleCapture() {
+  RMutexLock lock(GetAppLock());
+  return Reg().handleCapture;
+}
+
+void SetHandleCapture(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().handleCapture = control;
+}
+
+RGUIControl* GetLastPressedControl() {
+  RMutexLock lock(GetAppLock());
+  return Reg().lastPressed;
+}
+
+void SetLastPressedControl(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().lastPressed = control;
+}
+
+RGUIControl* GetLastClickedControl() {
+  RMutexLock lock(GetAppLock());
+  return Reg().lastClicked;
+}
+
+void SetLastClickedControl(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Reg().lastClicked = control;
+}
+
+void ReleaseMouseCapture() {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  RGUIControl* control = IsLiveLocked(r.pressCapture) ? r.pressCapture : nullptr;
+  for (; control; control = OwningParent(control)) control->bPressed = false;
+  r.pressCapture = nullptr;
+}
+
+void ReleaseHandleCapture() {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  RGUIControl* control = IsLiveLocked(r.handleCapture) ? r.handleCapture : nullptr;
+  for (; control; control = OwningParent(control)) control->bHandleCaptured = false;
+  r.handleCapture = nullptr;
+}
+
+void CancelLongPressExcept(RGUIControl* except) {
+  RMutexLock lock(GetAppLock());
+  for (const ControlRef& ref : LiveSnapshot()) {
+    if (ref.control == except || !IsSameControl(ref)) continue;
+    ref.control->tLongPressStart = 0;
+    ref.control->tLastPress = 0;
+    ref.control->iPressTouchCount = 0;
+  }
+}
+
+// ---- View-only flag ----
+
+bool IsViewOnlyMode() { return g_viewOnly.load(); }
+
+void SetViewOnlyMode(bool viewOnly) { g_viewOnly.store(viewOnly); }
+
+// ---- Broadcasts ----
+
+void NotifyLanguageChanged() {
+  RMutexLock lock(GetAppLock());
+  for (const ControlRef& ref : LiveSnapshot()) {
+    if (IsSameControl(ref)) ref.control->OnLanguageChanged();
+  }
+}
+
+void InvalidateAllControls() {
+  RMutexLock lock(GetAppLock());
+  for (const ControlRef& ref : LiveSnapshot()) {
+    if (IsSameControl(ref) && Reg().pending.count(ref.control) == 0) {
+      ref.control->InvalidateAll(false);
+    }
+  }
+}
+
+void InvalidateAppViews() {
+  RMutexLock lock(GetAppLock());
+  const std::vector<RGUIControl*> views(Reg().appViews.begin(), Reg().appViews.end());
+  for (const ControlRef& ref : RefsOf(views)) {
+    if (IsSameControl(ref)) ref.control->InvalidateAll(false);
+  }
+}
+
+void ApplySkinToAllViews() {
+  RMutexLock lock(GetAppLock());
+  const std::vector<RGUIControl*> views(Reg().appViews.begin(), Reg().appViews.end());
+  const std::vector<ControlRef> viewRefs = RefsOf(views);
+  const std::vector<ControlRef> topRefs = RefsOf(Reg().topLayerOrder);
+  for (const ControlRef& ref : viewRefs) {
+    if (IsSameControl(ref)) ref.control->ApplySkin();
+  }
+  for (const ControlRef& ref : topRefs) {
+    if (IsSameControl(ref)) ref.control->ApplySkin();
+  }
+}
+
+// ---- Start-up and shut-down ----
+
+void ClearGuiRegistriesAtStart() { ClearAll(); }
+
+// The extra sets take their own locks inside the application lock.
+void ClearGuiRegistries() { ClearAll(); }
+
+void ReRegisterSharedControls() {
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  if (hooks.buildSharedTextControls) hooks.buildSharedTextControls();
+  {
+    RMutexLock lock(GetAppLock());
+    Registry& r = Reg();
+    if (hooks.getSharedTextControls) {
+      for (RGUIControl* control : hooks.getSharedTextControls()) {
+        if (control && !r.live.Find(control)) r.live.Insert(control).serial = r.nextSerial++;
+      }
+    }
+    g_viewOnly.store(false);
+    r.pressCapture = nullptr;
+    r.rightPressCapture = nullptr;
+    r.handleCapture = nullptr;
+  }
+  ControlTypeNames::Fill();
+  if (hooks.afterReRegister) hooks.afterReRegister();
+}
+
+// ---- The control's own steps ----
+
 namespace RGUIRegistryDetail {
-void RegisterControl(RGUIControl* /*control*/) {}
-void UnregisterControl(RGUIControl* /*control*/) {}
-void QueueForDeletion(RGUIControl* /*control*/) {}
-void NoteActivated(RGUIControl* /*control*/, bool /*activated*/) {}
-void QueueTopLayerRemoval(RGUIControl* /*control*/) {}
+
+void RegisterControl(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  if (control->ctControlType == 153) r.appViews.insert(control);
+  ControlTable::Slot& slot = r.live.Insert(control);
+  slot.serial = r.nextSerial++;
+  slot.pending = false;
+}
+
+void UnregisterControl(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  r.appViews.erase(control);
+  // Deactivation may have been refused (view-only mode); no registry keeps
+  // naming a destroyed control.
+  r.activated.erase(control);
+  if (r.activatedControl == control) r.activatedControl = nullptr;
+  RemoveFromTopLayerLocked(control);
+  std::erase(r.topLayerAddQueue, control);
+  std::erase(r.topLayerRemovalQueue, control);
+  if (r.pressCapture == control) r.pressCapture = nullptr;
+  if (r.rightPressCapture == control) r.rightPressCapture = nullptr;
+  if (r.handleCapture == control) r.handleCapture = nullptr;
+  if (r.lastClicked == control) r.lastClicked = nullptr;
+  if (r.lastPressed == control) r.lastPressed = nullptr;
+  r.live.Erase(control);
+  r.pending.erase(control);
+}
+
+void QueueForDeletion(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  // Queued twice: one entry, in its first place.
+  ControlTable::Slot* slot = r.live.Find(control);
+  // Only a registered control can be queued; queued twice: one entry, in
+  // its first place.
+  if (!slot || slot->pending) return;
+  slot->pending = true;
+  r.pending.emplace(control, PendingEntry{control, r.nextPendingOrder++});
+}
+
+void NoteActivated(RGUIControl* control, bool activated) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  if (activated) {
+    r.activatedControl = control;
+    r.activated.insert(control);
+  } else {
+    // Another control that stays activated keeps its place.
+    if (r.activatedControl == control) r.activatedControl = nullptr;
+    r.activated.erase(control);
+  }
+}
+
+void QueueTopLayerRemoval(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  if (r.topLayer.count(control) != 0) r.topLayerRemovalQueue.push_back(control);
+}
+
 }  // namespace RGUIRegistryDetail

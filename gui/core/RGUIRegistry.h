@@ -28,7 +28,8 @@ size_t GetPendingDeletionCount();
 
 // The top layer.
 bool IsInTopLayer(const RGUIControl* control);
-// The n-th (from 1) top-layer control of the type, in the set's order.
+// The n-th (from 1) top-layer control of the type, counted in drawing order
+// from the bottom.
 RGUIControl* FindTopLayerControl(int type, int n);
 std::set<RGUIControl*> GetTopLayerControlsOfType(int type);
 // Top-layer controls in drawing order (the last on top).

@@ -5,7 +5,9 @@
 // ones narrowing later ones) and computes the free screen rectangle that
 // the non-overlaying ones leave. Guarded by "RInput::mtx"; the operations
 // on a control (ShowSlideInFrom..., HideSlideIn) are RGUIControl members
-// and run on the main thread.
+// and run on the main thread. A control that is not docked answers -1 or
+// false; the dock keeps no entry of a destroyed control (its destructor
+// undocks it).
 #include <vector>
 
 #include "render/RSprite.h"
@@ -17,6 +19,7 @@ constexpr int kSlideInTop = 0;
 constexpr int kSlideInBottom = 2;
 constexpr int kSlideInRight = 3;
 
+// Main thread only: reads the dock without taking the lock.
 bool IsSlideIn(const RGUIControl* control);
 // -1 when not docked.
 int GetSlideInSide(const RGUIControl* control);

@@ -27,6 +27,7 @@ void RGuiHooks::Install(const Table& table) {
   Merge(t.getSharedTextControls, table.getSharedTextControls);
   Merge(t.setTextEditAnchor, table.setTextEditAnchor);
   Merge(t.afterReRegister, table.afterReRegister);
+  Merge(t.hitTestConnection, table.hitTestConnection);
 }
 
 void RGuiHooks::Reset() {

@@ -34,9 +34,16 @@ class RGuiHooks {
     void (*buildSharedTextControls)() = nullptr;
     std::vector<RGUIControl*> (*getSharedTextControls)() = nullptr;
     void (*setTextEditAnchor)(const RRectF& rect, float scale) = nullptr;
-    // Further steps of ReRegisterSharedControls (the control type names, the
-    // snapshot flags).
+    // Further steps of ReRegisterSharedControls (the panels' snapshot flags).
     void (*afterReRegister)() = nullptr;
+    // Map editor: the path hit test of a connection (control type 39). rect
+    // is the connection's own rectangle as the point search places it (the
+    // parent's rectangle moved by the connection's position / scale); true
+    // when the point lies within the tolerance of the path, with the
+    // distance from the point to the path written to distance. Unset, no
+    // connection is ever hit.
+    bool (*hitTestConnection)(RGUIControl* connection, const RRectF& rect, float scale,
+                              const RPointF& point, float* distance) = nullptr;
   };
 
   // Sets the table's non-null fields; the others keep their value, so each

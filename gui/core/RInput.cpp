@@ -1,99 +1,218 @@
 #include "gui/core/RInput.h"
 
-#include <deque>
-#include <set>
+#include <atomic>
+#include <climits>
+#include <unordered_map>
 #include <utility>
 
+#include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
-#include "render/RReceiverHooks.h"
+#include "gui/core/RAppInterface.h"
+#include "render/RSpriteTextFormat.h"
 
 namespace {
 
 // Created on first use and never destroyed: receivers constructed before
-// main or destroyed during exit still find them.
-struct ReceiverState {
-  std::set<const void*> receivers;
-  std::deque<RInputMessage> messages;
+// main or destroyed during exit still find it. Maps each live receiver to
+// the serial it was registered with.
+struct Receivers {
+  std::unordered_map<const void*, uint64_t> serials;
+  uint64_t lastSerial = 0;
 };
 
-ReceiverState& State() {
-  static ReceiverState* state = new ReceiverState();
-  return *state;
+Receivers& ReceiverSet() {
+  static Receivers* receivers = new Receivers();
+  return *receivers;
 }
 
-const char16_t* CharsOrNull(const std::u16string& text) {
-  return text.empty() ? nullptr : text.c_str();
+std::atomic<int64_t> g_lastActivity{0};
+
+// A text up to its first zero character; null reads as empty.
+std::u16string UpToZero(const char16_t* text) { return text ? std::u16string(text) : u""; }
+std::u16string UpToZero(const std::u16string& text) { return std::u16string(text.c_str()); }
+
+// Whether a post or send to the target may go ahead at all; the receiver
+// check follows under the lock.
+bool MayPost(const RInput* target, int id) {
+  return id != 0 && target && RAppInterface::IsStarted();
 }
 
-// The renderer posts to receivers through these.
-void PostIdHook(RInput* target, int32_t id) { RInput::PostMessageId(target, id); }
-void PostStrHook(RInput* target, int32_t id, const std::u16string& text) {
-  RInput::PostMessageStr(target, id, text);
+RInputMessage Message(RInput* target, int id, RGUIControl* sender = nullptr) {
+  RInputMessage message;
+  message.pTarget = target;
+  message.iId = id;
+  message.pSender = sender;
+  return message;
 }
-
-struct RendererHookInstaller {
-  RendererHookInstaller() {
-    RReceiverHooks::Table table;
-    table.isRegistered = &RInput::IsRegistered;
-    table.postMessageId = &PostIdHook;
-    table.postMessageStr = &PostStrHook;
-    RReceiverHooks::Install(table);
-  }
-};
-// Any program that has receivers links this file, so the renderer reaches
-// them from before main on.
-const RendererHookInstaller g_installer;
 
 }  // namespace
 
 RInput::RInput() {
   RMutexLock lock(GetAppLock());
-  State().receivers.insert(this);
+  Receivers& set = ReceiverSet();
+  m_serial = ++set.lastSerial;
+  set.serials[this] = m_serial;
 }
 
 RInput::~RInput() {
   RMutexLock lock(GetAppLock());
-  State().receivers.erase(this);
+  Receivers& set = ReceiverSet();
+  // After a registry reset the address may belong to nobody, or (once the
+  // set was refilled) still to this object only.
+  auto it = set.serials.find(this);
+  if (it != set.serials.end() && it->second == m_serial) set.serials.erase(it);
 }
 
-bool RInput::IsRegistered(const void* receiver) {
-  if (!receiver) return false;
+bool RInput::GetBoolValue(int) { return false; }
+int32_t RInput::GetIntValue(int) { return 0; }
+int64_t RInput::GetInt64Value(int) { return 0; }
+double RInput::GetFloatValue(int) { return 0.0; }
+std::u16string RInput::GetWStringValue(int) { return {}; }
+std::string RInput::GetStringValue(int) { return {}; }
+bool RInput::HandleInput(const RRectF&, float, const RInputEvent*, bool) { return false; }
+
+bool RInput::IsRegistered(const void* receiver) { return GetRegisteredSerial(receiver) != 0; }
+
+uint64_t RInput::GetRegisteredSerial(const void* receiver) {
+  if (!receiver) return 0;
   RMutexLock lock(GetAppLock());
-  return State().receivers.count(receiver) != 0;
+  const Receivers& set = ReceiverSet();
+  auto it = set.serials.find(receiver);
+  return it == set.serials.end() ? 0 : it->second;
 }
 
-namespace {
-void Enqueue(RInputMessage&& message) {
+void RInput::ResetRegistry() {
   RMutexLock lock(GetAppLock());
-  if (message.iId == 0 || !State().receivers.count(message.pTarget)) return;
-  State().messages.push_back(std::move(message));
+  Receivers& set = ReceiverSet();
+  set.serials.clear();
+  RAppInterface* app = RAppInterface::Get();
+  if (RInput* receiver = app ? app->GetReceiver() : nullptr) {
+    // The same object keeps its serial: posts made to it before stay valid.
+    set.serials[receiver] = receiver->m_serial;
+  }
 }
-}  // namespace
+
+void RInput::MarkActivity() {
+  RMutexLock lock(GetAppLock());
+  g_lastActivity.store(RAppClock::GetFrameTime());
+}
+
+int64_t RInput::GetLastActivity() { return g_lastActivity.load(); }
+
+// ---- Posts. Each builds its message outside the lock; QueueMessage checks
+// the target under it.
 
 void RInput::PostMessage(RInput* target, int id, RGUIControl* sender, void* data1,
                          void* data2) {
-  RInputMessage message;
-  message.pTarget = target;
-  message.iId = id;
-  message.pSender = sender;
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
   message.pData1 = data1;
   message.pData2 = data2;
-  Enqueue(std::move(message));
+  QueueMessage(std::move(message));
 }
 
 void RInput::PostMessageId(RInput* target, int id) {
-  PostMessage(target, id, nullptr, nullptr, nullptr);
+  if (!MayPost(target, id)) return;
+  QueueMessage(Message(target, id));
+}
+
+void RInput::PostMessageFrom(RInput* target, int id, RGUIControl* sender) {
+  if (!MayPost(target, id)) return;
+  QueueMessage(Message(target, id, sender));
+}
+
+void RInput::PostMessageData(RInput* target, int id, RGUIControl* sender, void* data1) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.pData1 = data1;
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageInt(RInput* target, int id, int32_t value) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id);
+  message.pInt1 = new int32_t(value);
+  message.pInt2 = new int32_t(INT_MAX);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageFromInt(RInput* target, int id, RGUIControl* sender, int32_t value) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.pInt1 = new int32_t(value);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageFromIntInt(RInput* target, int id, RGUIControl* sender, int32_t a,
+                                   int32_t b) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.pInt1 = new int32_t(a);
+  message.pInt2 = new int32_t(b);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageStrInt(RInput* target, int id, const std::u16string& text,
+                               int32_t value) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id);
+  message.sText1 = UpToZero(text);
+  message.pInt2 = new int32_t(value);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageStrBool(RInput* target, int id, const std::u16string& text, bool value) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id);
+  message.sText1 = text;  // whole, zero characters included
+  message.pBool2 = new bool(value);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessagePoint(RInput* target, int id, RGUIControl* sender, float x, float y) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.pPoint1 = new float[2]{x, y};
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageInt64Pair(RInput* target, int id, int64_t a, int64_t b) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id);
+  message.pInt64First = new int64_t(a);
+  message.pInt64Second = new int64_t(b);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageFromStr(RInput* target, int id, RGUIControl* sender,
+                                const std::u16string& text) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.sText1 = UpToZero(text);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageFromStrFormat(RInput* target, int id, RGUIControl* sender,
+                                      const char16_t* text, const RSpriteTextFormat& format) {
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id, sender);
+  message.sText1 = UpToZero(text);
+  message.pTextFormat = new RSpriteTextFormat(format);
+  QueueMessage(std::move(message));
 }
 
 void RInput::PostMessageSzSz(RInput* target, int id, const char16_t* text1,
                              const char16_t* text2) {
-  RInputMessage message;
-  message.pTarget = target;
-  message.iId = id;
-  if (text1) message.sText1 = text1;
-  if (text2) message.sText2 = text2;
-  Enqueue(std::move(message));
+  if (!MayPost(target, id)) return;
+  RInputMessage message = Message(target, id);
+  message.sText1 = UpToZero(text1);
+  message.sText2 = UpToZero(text2);
+  QueueMessage(std::move(message));
+}
+
+void RInput::PostMessageSz(RInput* target, int id, const char16_t* text) {
+  PostMessageSzSz(target, id, text, nullptr);
 }
 
 void RInput::PostMessageStr(RInput* target, int id, const std::u16string& text) {
@@ -105,42 +224,64 @@ void RInput::PostMessageStrStr(RInput* target, int id, const std::u16string& tex
   PostMessageSzSz(target, id, text1.c_str(), text2.c_str());
 }
 
-void RInput::DeliverQueuedMessages() {
-  RMutexLock lock(GetAppLock());
-  ReceiverState& state = State();
-  // Only what was queued before this pass; handlers' posts wait for the next.
-  size_t count = state.messages.size();
-  while (count-- > 0 && !state.messages.empty()) {
-    RInputMessage message = std::move(state.messages.front());
-    state.messages.pop_front();
-    if (message.iId == 0 || !state.receivers.count(message.pTarget)) continue;
-    void* data1 = message.pData1 ? message.pData1
-                                 : const_cast<char16_t*>(CharsOrNull(message.sText1));
-    void* data2 = message.pData2 ? message.pData2
-                                 : const_cast<char16_t*>(CharsOrNull(message.sText2));
-    message.pTarget->OnCommand(message.iId, message.pSender, data1, data2);
-  }
+void RInput::PostMessageStrSz(RInput* target, int id, const std::u16string& text1,
+                              const char16_t* text2) {
+  PostMessageSzSz(target, id, text1.c_str(), text2);
 }
 
-size_t RInput::GetQueuedMessageCount() {
-  RMutexLock lock(GetAppLock());
-  return State().messages.size();
+void RInput::PostMessageSzStr(RInput* target, int id, const char16_t* text1,
+                              const std::u16string& text2) {
+  PostMessageSzSz(target, id, text1, text2.c_str());
 }
 
-// ---- Stubs: filled by their own change.
-bool RInput::HandleInput(const RRectF&, float, const RInputEvent*, bool) { return false; }
-bool RInput::GetBoolValue(int) { return false; }
-int32_t RInput::GetIntValue(int) { return 0; }
-int64_t RInput::GetInt64Value(int) { return 0; }
-double RInput::GetFloatValue(int) { return 0; }
-std::u16string RInput::GetWStringValue(int) { return {}; }
-std::string RInput::GetStringValue(int) { return {}; }
-void RInput::MarkActivity() {}
-int64_t RInput::GetLastActivity() { return 0; }
-void RInputMessage::Assign(const RInputMessage& other) {
-  pTarget = other.pTarget; iId = other.iId; pSender = other.pSender; pData1 = other.pData1;
-  pData2 = other.pData2; sText1 = other.sText1; sText2 = other.sText2;
+// ---- Sends: the handler runs here, with the lock held.
+
+namespace {
+template <typename Call>
+bool Send(RInput* target, int id, Call&& call) {
+  if (!MayPost(target, id)) return false;
+  RMutexLock lock(GetAppLock());
+  if (!RInput::IsRegistered(target)) return false;
+  return call();
 }
-void RInputMessage::Clear() {}
-RInputMessage::RInputMessage(RInputMessage&& other) noexcept { Assign(other); }
-RInputMessage& RInputMessage::operator=(RInputMessage&& other) noexcept { Assign(other); return *this; }
+}  // namespace
+
+bool RInput::SendMessageId(RInput* target, int id) {
+  return SendMessage(target, id, nullptr, nullptr, nullptr);
+}
+
+bool RInput::SendMessageFrom(RInput* target, int id, RGUIControl* sender) {
+  return SendMessage(target, id, sender, nullptr, nullptr);
+}
+
+bool RInput::SendMessageData(RInput* target, int id, RGUIControl* sender, void* data1) {
+  return SendMessage(target, id, sender, data1, nullptr);
+}
+
+bool RInput::SendMessage(RInput* target, int id, RGUIControl* sender, void* data1,
+                         void* data2) {
+  return Send(target, id, [&] { return target->OnCommand(id, sender, data1, data2); });
+}
+
+bool RInput::SendMessageStr(RInput* target, int id, const std::u16string& text) {
+  return Send(target, id, [&] {
+    // A copy: the handler gets writable characters without touching the
+    // caller's text.
+    std::u16string copy = text;
+    return target->OnCommand(id, nullptr, copy.data(), nullptr);
+  });
+}
+
+bool RInput::SendMessageInt(RInput* target, int id, RGUIControl* sender, int32_t value) {
+  return Send(target, id, [&] {
+    int32_t zero = 0;
+    return target->OnCommand(id, sender, &value, &zero);
+  });
+}
+
+bool RInput::SendMessageBool(RInput* target, int id, RGUIControl* sender, bool value) {
+  return Send(target, id, [&] {
+    bool no = false;
+    return target->OnCommand(id, sender, &value, &no);
+  });
+}

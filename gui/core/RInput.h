@@ -122,6 +122,11 @@ struct RPendingChildChange {
   RGUIControl* child = nullptr;
   int32_t index = -1;  // -1 = at the end
   bool insert = false;
+  // Registration serials of parent and child when queued (set by
+  // QueueChildChange), so a control made later at a dead one's address is
+  // never changed in its place.
+  uint64_t uParentSerial = 0;
+  uint64_t uChildSerial = 0;
 };
 
 class RInput {
@@ -161,9 +166,9 @@ class RInput {
   // resize).
   static void ResetRegistry();
 
-  // Input ring (255 records). Dropped before the application has started;
-  // a full ring refuses new records instead of overwriting unread ones
-  // (false).
+  // Input ring (at most 254 unread records). Dropped before the application
+  // has started (false); a full ring refuses new records instead of
+  // overwriting unread ones (false).
   static bool PushInputEvent(const RInputEvent& event);
   // Records the application clock as the last visible activity.
   static void MarkActivity();
@@ -221,7 +226,8 @@ class RInput {
   static void QueueAlert(const std::u16string& text);
   // Documents to open (the shell's file-open entry).
   static void QueueDocument(const std::u16string& path);
-  // Children to add to or remove from a parent, from any thread.
+  // Children to add to or remove from a parent, from any thread; the change
+  // is dropped at the pass when the parent, or a non-null child, has died.
   static void QueueChildChange(const RPendingChildChange& change);
 
   // Main thread, once per frame, only when the application has started and
@@ -237,6 +243,10 @@ class RInput {
   static size_t GetQueuedInputCount();
 
  private:
+  // Appends a built message when its id is non-zero and its target a live
+  // receiver, recording the serials of target and sender.
+  static void QueueMessage(RInputMessage&& message);
+
   uint64_t m_serial = 0;
 };
 

@@ -12,6 +12,8 @@
 float DpiScaleX(float v);
 float DpiScaleY(float v);
 float DpiUnscaleY(float v);
+// A value that is not a positive finite number is ignored (the old one
+// stays), so the scale functions never divide by zero.
 void SetDpi(float dpiX, float dpiY);
 float GetDpiX();
 float GetDpiY();
@@ -26,3 +28,10 @@ RRectF GetSavedScreenRect(bool refresh);
 void SetSavedScreenRect(const RRectF& rect);
 float GetSavedScreenHeight();
 float GetSavedScreenWidth();
+
+// Both rectangles taken together, as one snapshot.
+struct RScreenRects {
+  RRectF current;
+  RRectF saved;
+};
+RScreenRects GetScreenRects();

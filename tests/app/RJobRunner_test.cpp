@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "gui/core/GuiTestSupport.h"
 #include "gui/core/RInput.h"
 
 namespace {
@@ -32,7 +34,15 @@ RBackgroundTask TaskEndingIn(int state, std::atomic<uint64_t>* thread = nullptr)
   return task;
 }
 
-TEST(RJobRunnerTest, ReportsTheJobsOutcomeToItsCallerAtThePoll) {
+// Posts reach their receivers only once an application has started.
+class RJobRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RAppInterface::Register(&app); }
+  void TearDown() override { RAppInterface::Register(nullptr); }
+  FakeApp app;
+};
+
+TEST_F(RJobRunnerTest, ReportsTheJobsOutcomeToItsCallerAtThePoll) {
   Caller caller;
   std::atomic<uint64_t> jobThread{0};
   RBackgroundTask finished = TaskEndingIn(RProcessInterface::kFinished, &jobThread);
@@ -41,14 +51,14 @@ TEST(RJobRunnerTest, ReportsTheJobsOutcomeToItsCallerAtThePoll) {
   failed.caller = &caller;
   ASSERT_TRUE(RJobRunner::Start(finished));
   ASSERT_TRUE(RJobRunner::Start(failed));
-  RJobRunner::WaitForAll();
+  ASSERT_TRUE(RJobRunner::WaitForAll());
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(caller.ids, (std::vector<int>{11, 12}));
   EXPECT_NE(jobThread.load(), RDevice::GetCurrentThreadId());  // a thread of its own
   EXPECT_EQ(RJobRunner::GetJobCount(), 0u);
 }
 
-TEST(RJobRunnerTest, ACancelRequestIsReportedOnceWhileTheJobStillRuns) {
+TEST_F(RJobRunnerTest, ACancelRequestIsReportedOnceWhileTheJobStillRuns) {
   Caller caller;
   std::atomic<bool> release{false};
   RBackgroundTask task;
@@ -68,22 +78,46 @@ TEST(RJobRunnerTest, ACancelRequestIsReportedOnceWhileTheJobStillRuns) {
   RJobRunner::PollJobs();
   RJobRunner::PollJobs();
   release.store(true);
-  RJobRunner::WaitForAll();
+  ASSERT_TRUE(RJobRunner::WaitForAll());
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(caller.ids, (std::vector<int>{13}));
 }
 
-TEST(RJobRunnerTest, InstallsItselfAsTheRenderersJobStarter) {
+TEST_F(RJobRunnerTest, InstallsItselfAsTheRenderersJobStarter) {
   Caller caller;
   RBackgroundTask task = TaskEndingIn(RProcessInterface::kFinished);
   task.caller = &caller;
   ASSERT_TRUE(StartBackgroundTask(task));
   EXPECT_FALSE(task.body);  // taken by the runner
-  RJobRunner::WaitForAll();
+  ASSERT_TRUE(RJobRunner::WaitForAll());
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(caller.ids, (std::vector<int>{11}));
   RBackgroundTask empty;
   EXPECT_FALSE(StartBackgroundTask(empty));
+}
+
+TEST_F(RJobRunnerTest, WaitingWhileHoldingTheApplicationLockIsRefused) {
+  Caller caller;
+  std::atomic<bool> release{false};
+  RBackgroundTask task = TaskEndingIn(RProcessInterface::kFinished);
+  task.caller = &caller;
+  auto body = task.body;
+  task.body = [&release, body](RProcessInterface::Key job) {
+    // Ends only after taking the lock, as many job bodies do.
+    while (!release.load()) std::this_thread::yield();
+    RMutexLock lock(GetAppLock());
+    body(job);
+  };
+  ASSERT_TRUE(RJobRunner::Start(task));
+  {
+    RMutexLock lock(GetAppLock());
+    EXPECT_FALSE(RJobRunner::WaitForAll());  // returns at once
+    EXPECT_EQ(RJobRunner::GetJobCount(), 1u);
+  }
+  release.store(true);
+  ASSERT_TRUE(RJobRunner::WaitForAll());
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(caller.ids, (std::vector<int>{11}));
 }
 
 }  // namespace

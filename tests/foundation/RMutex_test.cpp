@@ -43,3 +43,36 @@ TEST(RMutex, LogMessageHasNoEffect) {
   LogMessage("RFile::ReadAssetData sAssetPath:%s %d %lld", "a", 1, 2LL);
   SUCCEED();
 }
+
+TEST(RMutex, KnowsWhetherTheCallingThreadHoldsItAtAnyDepth) {
+  RMutex m("test");
+  auto heldElsewhere = [&m] {
+    bool held = true;
+    std::thread t([&] { held = m.IsHeldByCurrentThread(); });
+    t.join();
+    return held;
+  };
+  EXPECT_FALSE(m.IsHeldByCurrentThread());
+  {
+    RMutexLock outer(m);
+    EXPECT_TRUE(m.IsHeldByCurrentThread());
+    EXPECT_FALSE(heldElsewhere());
+    {
+      RMutexLock inner(m);
+      EXPECT_TRUE(m.IsHeldByCurrentThread());
+    }
+    EXPECT_TRUE(m.IsHeldByCurrentThread());  // the outer hold remains
+  }
+  EXPECT_FALSE(m.IsHeldByCurrentThread());
+  // Another thread's hold is not ours.
+  std::atomic<bool> locked{false}, release{false};
+  std::thread holder([&] {
+    RMutexLock lock(m);
+    locked = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!locked) std::this_thread::yield();
+  EXPECT_FALSE(m.IsHeldByCurrentThread());
+  release = true;
+  holder.join();
+}

@@ -162,6 +162,26 @@ TEST_F(RTextureTest, AQueuedWorkerWithdrawsItsCopyWhenTheProgramQuits) {
   EXPECT_EQ(Uploads(), 0u);
 }
 
+TEST_F(RTextureTest, AWorkerHoldingTheApplicationLockIsRefusedInsteadOfWaiting) {
+  // Both waits (for the graphics and for the tick) would never end: the
+  // tick needs the lock.
+  for (bool graphics : {true, false}) {
+    RGLCaps::SetGraphicsInitialized(graphics);
+    g_sleeps.store(0);
+    uint32_t slot = 44;
+    bool uploaded = true;
+    std::thread worker([&] {
+      RMutexLock lock(GetAppLock());
+      uploaded = UploadTexture(Request(pixels, &slot));
+    });
+    worker.join();
+    EXPECT_FALSE(uploaded);
+    EXPECT_EQ(slot, kNoTexture);
+    EXPECT_EQ(Uploads(), 0u);
+    EXPECT_EQ(g_sleeps.load(), 0);  // not a single poll
+  }
+}
+
 TEST_F(RTextureTest, PixelTypes) {
   EXPECT_EQ(BytesPerPixel(kPixelTypeAlpha), 1);
   EXPECT_EQ(BytesPerPixel(kPixelTypeRGB), 3);

@@ -15,13 +15,18 @@
 #include "foundation/RFile.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RAppInterface.h"
+#include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RInput.h"
 #include "render/RBitmap.h"
+#include "render/RDpiHooks.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpriteTextSingleline.h"
 #include "render/RTexture.h"
 #include "support/TestEnv.h"
 
@@ -37,6 +42,23 @@ void ShortSleep(int64_t milliseconds) {
 void ResetQueuesLocked() {
   RMutexLock lock(GetAppLock());
   ResetGLQueues();
+}
+
+// A started application with its main loop running, so that posts (the
+// upload outcomes, the jobs' results) are accepted and delivered. It takes
+// no input and opens nothing.
+class HarnessApp : public RAppInterface {
+ public:
+  bool IsAppStarted() const override { return true; }
+  bool IsMainLoopInitialized() const override { return true; }
+  bool HandleInputEvent(const RInputEvent*) override { return false; }
+  void OpenFile(const std::u16string&) override {}
+  RInput* GetReceiver() override { return nullptr; }
+};
+
+HarnessApp& App() {
+  static HarnessApp app;
+  return app;
 }
 
 }  // namespace
@@ -91,6 +113,16 @@ void GLHarness::SetUp() {
   RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
   RGLCaps::SetFeatureLevel(ContextFeatureLevel());
   RGLCaps::SetQuitting(false);
+  // Posts (upload outcomes, job results) reach receivers through the
+  // toolkit's hooks, once an application has started. The renderer's tests
+  // set the screen and the DPI on RGLCaps themselves, so those views go back
+  // to the renderer's own; a toolkit test installs the hooks again in its
+  // own set-up.
+  InstallGuiCoreHooks();
+  RDpiHooks::Install({});
+  RDrawHooks::SetScreenRectsFunction(nullptr);
+  RScreenStateHooks::Install(nullptr, nullptr);
+  RAppInterface::Register(&App());
 
   GLuint framebuffer = 0, renderbuffer = 0;
   glGenFramebuffers(1, &framebuffer);
@@ -121,6 +153,7 @@ void GLHarness::TearDown() {
   ResetQueuesLocked();
   RInput::DeliverQueuedMessages();
   RGLCaps::SetGraphicsInitialized(false);
+  RAppInterface::Register(nullptr);
   GLuint framebuffer = m_framebuffer, renderbuffer = m_renderbuffer;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);

@@ -1,0 +1,119 @@
+// Posted messages: 100,000 posts with mixed payloads spread over 1,000
+// receivers, delivered in one pass (the goal is under 20 ms), and the cost
+// of the posts themselves.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/core/RAppInterface.h"
+#include "gui/core/RInput.h"
+#include "render/RSpriteTextFormat.h"
+
+namespace {
+
+constexpr int kReceivers = 1000;
+constexpr int kPosts = 100000;
+
+class StartedApp : public RAppInterface {
+ public:
+  bool IsAppStarted() const override { return true; }
+  bool IsMainLoopInitialized() const override { return true; }
+  bool HandleInputEvent(const RInputEvent*) override { return false; }
+  void OpenFile(const std::u16string&) override {}
+  RInput* GetReceiver() override { return nullptr; }
+};
+
+class CountingReceiver : public RInput {
+ public:
+  bool OnCommand(int id, RGUIControl*, void* data1, void* data2) override {
+    sum += id + (data1 != nullptr) + (data2 != nullptr);
+    return true;
+  }
+  int64_t sum = 0;
+};
+
+struct Setup {
+  Setup() {
+    RAppInterface::Register(&app);
+    for (int i = 0; i < kReceivers; ++i) receivers.push_back(std::make_unique<CountingReceiver>());
+    format.fDefaultTextHeight = 17.0f;
+  }
+  ~Setup() { RAppInterface::Register(nullptr); }
+  StartedApp app;
+  std::vector<std::unique_ptr<CountingReceiver>> receivers;
+  RSpriteTextFormat format;
+};
+
+Setup& Fixture() {
+  static Setup setup;
+  return setup;
+}
+
+// The payload kinds the toolkit posts most: ids, numbers, texts, points.
+void PostMixed() {
+  Setup& s = Fixture();
+  const std::u16string title = u"A node title of ordinary length";
+  for (int i = 0; i < kPosts; ++i) {
+    RInput* target = s.receivers[i % kReceivers].get();
+    const int id = 1 + i % 97;
+    switch (i % 8) {
+      case 0:
+        RInput::PostMessageId(target, id);
+        break;
+      case 1:
+        RInput::PostMessageInt(target, id, i);
+        break;
+      case 2:
+        RInput::PostMessageStr(target, id, title);
+        break;
+      case 3:
+        RInput::PostMessageStrStr(target, id, u"/from/a/path.png", u"/to/another/path.png");
+        break;
+      case 4:
+        RInput::PostMessagePoint(target, id, nullptr, 1.5f, 2.5f);
+        break;
+      case 5:
+        RInput::PostMessageInt64Pair(target, id, i, -i);
+        break;
+      case 6:
+        RInput::PostMessageStrBool(target, id, title, true);
+        break;
+      default:
+        // A text format is the heaviest payload: one post in 80.
+        if (i % 80 == 7) {
+          RInput::PostMessageFromStrFormat(target, id, nullptr, u"styled", s.format);
+        } else {
+          RInput::PostMessageFromIntInt(target, id, nullptr, i, i + 1);
+        }
+        break;
+    }
+  }
+}
+
+void BM_DeliverOnePass(benchmark::State& state) {
+  Fixture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    PostMixed();
+    state.ResumeTiming();
+    RInput::DeliverQueuedMessages();
+  }
+  state.SetItemsProcessed(state.iterations() * kPosts);
+}
+BENCHMARK(BM_DeliverOnePass)->Unit(benchmark::kMillisecond);
+
+void BM_PostMixed(benchmark::State& state) {
+  Fixture();
+  for (auto _ : state) {
+    PostMixed();
+    state.PauseTiming();
+    RInput::DeliverQueuedMessages();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPosts);
+}
+BENCHMARK(BM_PostMixed)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The control type numbers' side tables: the element names that the XML
+// form of controls uses (ControlTypeNames), and the factory that turns a
+// number back into a new control. The toolkit core cannot see the classes
+// above it, so the factory is a registration table (number -> create
+// routine) that starts empty; the folders that own the control classes
+// register them at start-up. Everything here runs on the main thread (the
+// name table is filled under the application lock); nothing locks on its
+// own. Failures are null results.
+//
+// Nested controls (a class whose element stores other controls as child
+// elements) load and save through CreateControlFromXml and SaveControlXml,
+// which bound the nesting depth: past kMaxControlXmlDepth levels the whole
+// outermost call fails with null instead of exhausting the stack.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class RGUIControl;
+class RXMLTag;
+
+// The same bound as the XML reader's element depth.
+constexpr int kMaxControlXmlDepth = 512;
+
+// The element name of a number without a row in the table.
+inline constexpr char16_t kUnnamedControlElement[] = u"Control";
+
+class ControlTypeNames {
+ public:
+  ControlTypeNames() = delete;
+
+  // Empties the table, then inserts its 88 rows one by one.
+  static void Fill();
+  // The element name of a number, or null when the number has no row. An
+  // empty table is filled first, so controls can be saved before the step
+  // that normally fills it has run.
+  static const char16_t* Find(int32_t type);
+  // The number of an element name (exact match); false when no row has it.
+  static bool FindType(const std::u16string& name, int32_t& type);
+  static size_t GetCount();
+};
+
+// A create routine: a new, fully constructed control owned by the caller
+// (no parent, in no child list), or null.
+using ControlCreateRoutine = RGUIControl* (*)(bool bUseDPI);
+
+// Sets (or with null clears) the create routine of a number. Only 0 to 97
+// can be created; other numbers (the "Custom" -1, the app view 153) are
+// refused with false.
+bool RegisterControlType(int32_t type, ControlCreateRoutine create);
+
+// A new control of the class registered for the number, or null.
+RGUIControl* CreateControlByType(int32_t type, bool bUseDPI);
+
+// Creates the control named by the tag's "ctControlType" (default 0; the
+// element name is never read), sets its parent pointer without adding it to
+// the parent's child list, and loads it from the tag. Null for a null tag,
+// a number without a class, or nesting past kMaxControlXmlDepth (then the
+// outermost call deletes what it made and returns null).
+RGUIControl* CreateControlFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDPI);
+
+// The control's SaveXml under the same depth bound: null for a null
+// control or when some nested save went past kMaxControlXmlDepth (the
+// partial element is deleted).
+RXMLTag* SaveControlXml(RGUIControl* control);

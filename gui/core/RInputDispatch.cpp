@@ -1,0 +1,222 @@
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
+#include "gui/core/RAppInterface.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiHooks.h"
+#include "gui/core/RInput.h"
+
+namespace {
+
+// One entry of the user-message queue: '!' a timed action-bar message,
+// 'T' an alert (style 0).
+struct RQueuedUserMessage {
+  char32_t kind = 0;
+  std::u16string text;
+  int32_t style = 0;
+};
+
+// Indices 0 to 254 of the ring are used; one of them always stays free so
+// that a full ring can be told from an empty one.
+constexpr uint8_t kLastRingIndex = 254;
+constexpr size_t kRingSlots = 256;
+
+uint8_t Advance(uint8_t index) {
+  return index == kLastRingIndex ? 0 : static_cast<uint8_t>(index + 1);
+}
+
+// Created on first use and never destroyed, like the receiver set: window
+// callbacks and workers may still push while statics are torn down.
+struct Queues {
+  RInputEvent ring[kRingSlots];
+  uint8_t writeIndex = 0;
+  uint8_t readIndex = 0;
+  std::deque<RInputMessage> messages;
+  std::deque<RQueuedUserMessage> userMessages;
+  std::deque<std::u16string> documents;
+  std::deque<RPendingChildChange> childChanges;
+};
+
+Queues& Q() {
+  static Queues* queues = new Queues();
+  return *queues;
+}
+
+// The serial of a control that is alive, 0 for any other pointer. The cast
+// to the receiver base happens only once the control is known to exist.
+uint64_t AliveSerial(RGUIControl* control) {
+  if (!control || !IsControlAlive(control)) return 0;
+  return RInput::GetRegisteredSerial(static_cast<RInput*>(control));
+}
+
+void ApplyChildChange(const RPendingChildChange& change) {
+  RGUIControl* parent = change.parent;
+  if (change.uParentSerial == 0 || AliveSerial(parent) != change.uParentSerial) return;
+  if (!change.child) {
+    parent->RemoveAllChildren();
+    return;
+  }
+  // A child that died is no reason to empty its parent: the change is
+  // dropped, like one whose parent died.
+  if (change.uChildSerial == 0 || AliveSerial(change.child) != change.uChildSerial) return;
+  if (change.insert) {
+    parent->AddChild(change.child, change.index == -1 ? parent->GetChildCount() : change.index,
+                     true);
+  } else {
+    parent->DeleteChild(change.child);
+  }
+}
+
+void ShowUserMessage(const RGuiHooks::Table& hooks, const RQueuedUserMessage& message) {
+  if (message.text.empty()) return;
+  if (message.kind == U'!') {
+    if (hooks.showActionBarMessage) hooks.showActionBarMessage(message.text, message.style);
+  } else if (message.kind == U'T') {
+    if (hooks.showAlertMessage) hooks.showAlertMessage(message.text);
+  }
+}
+
+bool IsDeliverable(const RInputMessage& message) {
+  if (message.iId == 0 || message.uTargetSerial == 0) return false;
+  // The target's serial tells it from a receiver made later at its address.
+  if (RInput::GetRegisteredSerial(message.pTarget) != message.uTargetSerial) return false;
+  return !message.pSender || AliveSerial(message.pSender) == message.uSenderSerial;
+}
+
+void* FirstData(RInputMessage& m) {
+  if (m.pData1) return m.pData1;
+  if (m.pInt1) return m.pInt1;
+  if (m.pBool1) return m.pBool1;
+  if (m.pInt64First) return m.pInt64First;
+  if (m.pPoint1) return m.pPoint1;
+  if (m.pQuad1) return m.pQuad1;
+  if (m.pTextList) return m.pTextList;
+  if (m.pFileTask) return m.pFileTask;
+  return m.sText1.empty() ? nullptr : m.sText1.data();
+}
+
+void* SecondData(RInputMessage& m) {
+  if (m.pData2) return m.pData2;
+  if (m.pInt2) return m.pInt2;
+  if (m.pBool2) return m.pBool2;
+  if (m.pInt64Second) return m.pInt64Second;
+  if (m.pPoint2) return m.pPoint2;
+  if (m.pQuad2) return m.pQuad2;
+  if (!m.sText2.empty()) return m.sText2.data();
+  return m.pTextFormat;
+}
+
+}  // namespace
+
+void RInput::QueueMessage(RInputMessage&& message) {
+  RMutexLock lock(GetAppLock());
+  message.uTargetSerial = GetRegisteredSerial(message.pTarget);
+  if (message.iId == 0 || message.uTargetSerial == 0) return;
+  // A sender that is dead or pending already gets serial 0, which no live
+  // receiver has: the message is dropped at delivery.
+  message.uSenderSerial = AliveSerial(message.pSender);
+  Q().messages.push_back(std::move(message));
+}
+
+bool RInput::PushInputEvent(const RInputEvent& event) {
+  if (!RAppInterface::IsStarted()) return false;
+  RMutexLock lock(GetAppLock());
+  Queues& q = Q();
+  const uint8_t next = Advance(q.writeIndex);
+  // Full: the unread records keep their place and order; this one is lost.
+  if (next == q.readIndex) return false;
+  q.ring[q.writeIndex].Assign(event);
+  q.writeIndex = next;
+  return true;
+}
+
+void RInput::QueueActionBarMessage(const std::u16string& text, int32_t style) {
+  if (text.empty() || !RAppInterface::IsStarted()) return;
+  RMutexLock lock(GetAppLock());
+  Q().userMessages.push_back({U'!', text, style});
+}
+
+void RInput::QueueAlert(const std::u16string& text) {
+  if (text.empty() || !RAppInterface::IsStarted()) return;
+  RMutexLock lock(GetAppLock());
+  Q().userMessages.push_back({U'T', text, 0});
+}
+
+void RInput::QueueDocument(const std::u16string& path) {
+  RMutexLock lock(GetAppLock());
+  Q().documents.push_back(path);
+}
+
+void RInput::QueueChildChange(const RPendingChildChange& change) {
+  RMutexLock lock(GetAppLock());
+  RPendingChildChange entry = change;
+  entry.uParentSerial = AliveSerial(change.parent);
+  entry.uChildSerial = AliveSerial(change.child);
+  Q().childChanges.push_back(entry);
+}
+
+void RInput::DispatchPending(RAppInterface* app) {
+  if (!app) return;
+  RMutexLock lock(GetAppLock());
+  if (!RAppInterface::IsStarted() || !app->IsMainLoopInitialized()) return;
+  Queues& q = Q();
+
+  // Each batch is taken out before its handlers run: what they queue waits
+  // for the next pass instead of being emptied away unseen.
+  std::deque<RPendingChildChange> changes;
+  changes.swap(q.childChanges);
+  for (const RPendingChildChange& change : changes) ApplyChildChange(change);
+
+  std::deque<RQueuedUserMessage> userMessages;
+  userMessages.swap(q.userMessages);
+  const RGuiHooks::Table hooks = RGuiHooks::Get();
+  for (const RQueuedUserMessage& message : userMessages) ShowUserMessage(hooks, message);
+
+  std::deque<std::u16string> documents;
+  documents.swap(q.documents);
+  for (const std::u16string& path : documents) app->OpenFile(path);
+
+  // Records that handlers push are handled in this same step. A push never
+  // lands on the record being handled: the slot at the read index is the
+  // one a full ring keeps free.
+  while (q.readIndex != q.writeIndex) {
+    RInputEvent& record = q.ring[q.readIndex];
+    app->HandleInputEvent(&record);
+    record.uMessage = 0;
+    q.readIndex = Advance(q.readIndex);
+  }
+
+  DeliverQueuedMessages();
+}
+
+void RInput::DeliverQueuedMessages() {
+  RMutexLock lock(GetAppLock());
+  std::deque<RInputMessage>& messages = Q().messages;
+  // Only what was queued before this pass; handlers' posts wait for the next.
+  const size_t count = messages.size();
+  for (size_t taken = 0; taken < count && !messages.empty(); ++taken) {
+    RInputMessage message(std::move(messages.front()));
+    messages.pop_front();
+    // A dropped message frees its payloads here, with the copy.
+    if (!IsDeliverable(message)) continue;
+    message.pTarget->OnCommand(message.iId, message.pSender, FirstData(message),
+                               SecondData(message));
+  }
+}
+
+size_t RInput::GetQueuedMessageCount() {
+  RMutexLock lock(GetAppLock());
+  return Q().messages.size();
+}
+
+size_t RInput::GetQueuedInputCount() {
+  RMutexLock lock(GetAppLock());
+  const Queues& q = Q();
+  const int used = kLastRingIndex + 1;
+  return static_cast<size_t>((q.writeIndex - q.readIndex + used) % used);
+}

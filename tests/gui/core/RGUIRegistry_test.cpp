@@ -1,0 +1,553 @@
+#include "gui/core/RGUIRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGuiHooks.h"
+
+namespace {
+
+// Names the controls in the order things happened to them.
+std::vector<std::string> g_log;
+
+// A control with a name that logs its destruction and the broadcasts it
+// receives, and runs an optional action from each of them.
+class Named : public TestControl {
+ public:
+  explicit Named(std::string n, int type = 0) : TestControl(type), name(std::move(n)) {}
+  ~Named() override {
+    g_log.push_back("~" + name);
+    if (onDestroy) onDestroy();
+  }
+  void OnDeleteLater() override {
+    ++deleteLaterCalls;
+    if (onDeleteLater) onDeleteLater();
+  }
+  void OnLanguageChanged() override {
+    g_log.push_back("lang " + name);
+    if (onBroadcast) onBroadcast();
+  }
+  void InvalidateAll(bool) override {
+    g_log.push_back("invalidate " + name);
+    if (onBroadcast) onBroadcast();
+  }
+  void ApplySkin() override {
+    g_log.push_back("skin " + name);
+    if (onBroadcast) onBroadcast();
+  }
+
+  std::string name;
+  int deleteLaterCalls = 0;
+  std::function<void()> onDestroy;
+  std::function<void()> onDeleteLater;
+  std::function<void()> onBroadcast;
+};
+
+bool g_editorBusy = false;
+bool IsEditorBusy() { return g_editorBusy; }
+
+class RegistryTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    savedHooks = RGuiHooks::Get();
+    g_log.clear();
+    g_editorBusy = false;
+  }
+  void TearDown() override {
+    SetViewOnlyMode(false);
+    RGuiHooks::Reset();
+    RGuiHooks::Install(savedHooks);
+    // Every test leaves nothing behind but what it queued.
+    DeleteQueuedControls();
+    EXPECT_EQ(GetLiveControlCount(), 0u);
+    GuiTest::TearDown();
+  }
+  static void Frame() {
+    DeleteQueuedControls();
+    ProcessTopLayerQueue();
+  }
+  static bool Logged(const std::string& entry) {
+    return std::find(g_log.begin(), g_log.end(), entry) != g_log.end();
+  }
+  RGuiHooks::Table savedHooks;
+};
+
+TEST_F(RegistryTest, DeleteLaterEndsAlivenessAtOnceAndDestroysAtTheNextStep) {
+  auto* root = new Named("root");
+  auto* child = new Named("child", 3);
+  root->AddChild(new Named("first"));
+  root->AddChild(child);
+  EXPECT_TRUE(IsControlAlive(child, 3));
+  EXPECT_FALSE(IsControlAlive(child, 4));
+
+  child->DeleteLater();
+  child->DeleteLater();
+  EXPECT_EQ(child->deleteLaterCalls, 2);
+  EXPECT_FALSE(IsControlAlive(child, kAnyControlType));
+  EXPECT_FALSE(IsControlValid(child));
+  EXPECT_TRUE(IsControlLive(child));
+  EXPECT_TRUE(IsControlPendingDeletion(child));
+  EXPECT_EQ(GetPendingDeletionCount(), 1u);
+  // It stays in the tree (and keeps drawing) until the step.
+  EXPECT_EQ(root->GetChild(1), child);
+  EXPECT_TRUE(g_log.empty());
+
+  Frame();
+  EXPECT_EQ(g_log, std::vector<std::string>{"~child"});
+  EXPECT_EQ(root->GetChildCount(), 1);
+  EXPECT_EQ(GetPendingDeletionCount(), 0u);
+  EXPECT_FALSE(IsControlLive(child));
+  EXPECT_FALSE(IsControlAlive(nullptr));
+
+  root->DeleteLater();
+  Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"~child", "~root", "~first"}));
+}
+
+TEST_F(RegistryTest, AlivenessHoldsThroughManyRegistrationsAndRemovals) {
+  // Enough controls to grow the live set several times, removed in an
+  // order that leaves holes in every run of neighbours.
+  std::vector<TestControl*> controls;
+  for (int i = 0; i < 5000; ++i) controls.push_back(new TestControl(i % 7));
+  std::vector<const RGUIControl*> dead;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (i % 3 == 1) {
+      dead.push_back(controls[i]);
+      delete controls[i];
+      controls[i] = nullptr;
+    } else if (i % 3 == 2) {
+      controls[i]->DeleteLater();
+    }
+  }
+  EXPECT_EQ(GetLiveControlCount(), 5000u - dead.size());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (!controls[i]) continue;
+    const bool pending = i % 3 == 2;
+    EXPECT_EQ(IsControlAlive(controls[i], static_cast<int>(i % 7)), !pending) << i;
+    EXPECT_EQ(IsControlPendingDeletion(controls[i]), pending) << i;
+    EXPECT_TRUE(IsControlLive(controls[i])) << i;
+  }
+  for (const RGUIControl* control : dead) {
+    EXPECT_FALSE(IsControlLive(control));
+    EXPECT_FALSE(IsControlAlive(control));
+  }
+  DeleteQueuedControls();
+  for (TestControl*& control : controls) {
+    if (control && IsControlLive(control)) delete control;
+  }
+  EXPECT_EQ(GetLiveControlCount(), 0u);
+}
+
+TEST_F(RegistryTest, AParentAndItsChildQueuedTogetherAreEachDestroyedOnce) {
+  // Either queue order: the parent's destructor skips the pending child,
+  // which goes in its own turn without touching the destroyed parent.
+  for (const bool childFirst : {true, false}) {
+    SCOPED_TRACE(childFirst);
+    g_log.clear();
+    auto* holder = new Named("holder");
+    auto* parent = new Named("parent");
+    auto* child = new Named("child");
+    auto* sibling = new Named("sibling");
+    holder->AddChild(parent);
+    parent->AddChild(child);
+    parent->AddChild(sibling);
+    child->parentRelationship = 1;
+    child->ApplyParentRelationship(1);
+    if (childFirst) child->DeleteLater();
+    parent->DeleteLater();
+    if (!childFirst) child->DeleteLater();
+
+    DeleteQueuedControls();
+    EXPECT_TRUE(Logged("~parent") && Logged("~child") && Logged("~sibling"));
+    EXPECT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(holder->GetChildCount(), 0);
+    EXPECT_EQ(GetPendingDeletionCount(), 0u);
+    delete holder;
+  }
+}
+
+TEST_F(RegistryTest, RemoveAllChildrenQueuesTheWholeSubtree) {
+  auto root = std::make_unique<Named>("root");
+  auto* child = new Named("child");
+  root->AddChild(child);
+  child->AddChild(new Named("grandchild"));
+  root->AddChild(new Named("second"));
+
+  root->RemoveAllChildren();
+  EXPECT_EQ(root->GetChildCount(), 0);
+  EXPECT_EQ(child->GetChildCount(), 0);
+  EXPECT_EQ(child->deleteLaterCalls, 1);
+  EXPECT_EQ(GetPendingDeletionCount(), 3u);
+  EXPECT_TRUE(IsControlLive(child));
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log.size(), 3u);
+  EXPECT_EQ(GetLiveControlCount(), 1u);
+}
+
+TEST_F(RegistryTest, ABusyEditorHoldsTheWholeQueue) {
+  RGuiHooks::Table hooks;
+  hooks.isAnyDocumentEditorBusy = &IsEditorBusy;
+  RGuiHooks::Install(hooks);
+  auto* a = new Named("a");
+  auto* b = new Named("b");
+  a->DeleteLater();
+  b->DeleteLater();
+
+  g_editorBusy = true;
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(GetPendingDeletionCount(), 2u);
+  EXPECT_FALSE(IsControlAlive(a));
+
+  g_editorBusy = false;
+  Frame();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"~a", "~b"}));
+}
+
+TEST_F(RegistryTest, ControlsQueuedDuringTheStepWaitForTheNextOne) {
+  auto* first = new Named("first");
+  auto* second = new Named("second");
+  auto* third = new Named("third");
+  // A destructor queues one; that one's OnDeleteLater queues another (so
+  // that one is queued first).
+  first->onDestroy = [second] { second->DeleteLater(); };
+  second->onDeleteLater = [third] { third->DeleteLater(); };
+  first->DeleteLater();
+
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log, std::vector<std::string>{"~first"});
+  EXPECT_TRUE(IsControlPendingDeletion(second));
+  EXPECT_TRUE(IsControlPendingDeletion(third));
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"~first", "~third", "~second"}));
+}
+
+TEST_F(RegistryTest, ADestroyedControlLeavesThePendingSetAndTheStepSkipsIt) {
+  auto* direct = new Named("direct");
+  direct->DeleteLater();
+  delete direct;
+  EXPECT_EQ(GetPendingDeletionCount(), 0u);
+  EXPECT_FALSE(IsControlPendingDeletion(direct));
+
+  // Queued, but destroyed by another control's destructor before its turn
+  // in the same step: the step must not read it, nor its holder later.
+  auto* holder = new Named("holder");
+  auto* early = new Named("early");
+  auto* late = new Named("late");
+  holder->AddChild(late);
+  early->onDestroy = [late] { delete late; };
+  early->DeleteLater();
+  late->DeleteLater();
+
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"~direct", "~early", "~late"}));
+  EXPECT_EQ(GetPendingDeletionCount(), 0u);
+  delete holder;
+}
+
+// Every Reused control is built at the same address, so a test can give a
+// destroyed control's address to a new one.
+alignas(std::max_align_t) unsigned char g_slot[1024];
+class Reused : public Named {
+ public:
+  using Named::Named;
+  static void* operator new(size_t size) {
+    EXPECT_LE(size, sizeof(g_slot));
+    return g_slot;
+  }
+  static void operator delete(void*) {}
+};
+
+TEST_F(RegistryTest, TheStepNeverTakesANewControlAtADestroyedOnesAddress) {
+  auto* holder = new Named("holder");
+  auto* early = new Named("early");
+  Named* first = new Reused("first");
+  auto* child = new Named("child");
+  holder->AddChild(first);
+  first->AddChild(child);
+  Named* newcomer = nullptr;
+  // Destroys `first` before its turn and builds another control in its
+  // place, queued during the step.
+  early->onDestroy = [&] {
+    delete first;
+    newcomer = new Reused("newcomer");
+    newcomer->DeleteLater();
+  };
+  early->DeleteLater();
+  first->DeleteLater();
+  child->DeleteLater();
+
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"~early", "~first", "~child"}));
+  ASSERT_EQ(static_cast<void*>(newcomer), static_cast<void*>(g_slot));
+  EXPECT_TRUE(IsControlPendingDeletion(newcomer));
+  DeleteQueuedControls();
+  EXPECT_EQ(g_log.back(), "~newcomer");
+  holder->childrenByIndex.clear();  // still lists the destroyed `first`
+  holder->indexOfChild.clear();
+  delete holder;
+}
+
+TEST_F(RegistryTest, AddingToTheTopLayerAgainMovesTheControlOnTop) {
+  auto* a = new Named("a", 20);
+  auto* b = new Named("b", 21);
+  auto* c = new Named("c", 20);
+  for (RGUIControl* control :
+       {static_cast<RGUIControl*>(a), static_cast<RGUIControl*>(b), static_cast<RGUIControl*>(c)}) {
+    AddToTopLayer(control);
+  }
+  EXPECT_EQ(GetTopLayerCount(), 0);  // only at the next frame
+  ProcessTopLayerQueue();
+  EXPECT_EQ(GetTopLayerOrder(), (std::vector<RGUIControl*>{a, b, c}));
+
+  AddToTopLayer(a);
+  ProcessTopLayerQueue();
+  EXPECT_EQ(GetTopLayerOrder(), (std::vector<RGUIControl*>{b, c, a}));
+  EXPECT_EQ(GetTopLayerControlAt(2), a);
+  EXPECT_EQ(GetTopLayerControlAt(3), nullptr);
+  EXPECT_EQ(GetTopLayerControlAt(-1), nullptr);
+
+  // Matches counted from the bottom of the drawing order.
+  EXPECT_EQ(FindTopLayerControl(20, 1), c);
+  EXPECT_EQ(FindTopLayerControl(20, 2), a);
+  EXPECT_EQ(FindTopLayerControl(20, 3), nullptr);
+  EXPECT_EQ(FindTopLayerControl(21, 0), nullptr);
+  EXPECT_EQ(GetTopLayerControlsOfType(20), (std::set<RGUIControl*>{a, c}));
+
+  // Removing the middle one closes the gap.
+  RemoveFromTopLayer(c);
+  EXPECT_EQ(GetTopLayerOrder(), (std::vector<RGUIControl*>{b, a}));
+  EXPECT_FALSE(IsInTopLayer(c));
+  for (RGUIControl* control :
+       {static_cast<RGUIControl*>(a), static_cast<RGUIControl*>(b), static_cast<RGUIControl*>(c)}) {
+    control->DeleteLater();
+  }
+  Frame();
+  EXPECT_EQ(GetTopLayerCount(), 0);
+}
+
+TEST_F(RegistryTest, RemovingTheMiddleOfThreeLeavesTheFirstAndThird) {
+  std::vector<Named*> controls;
+  for (const char* name : {"first", "middle", "third"}) {
+    controls.push_back(new Named(name));
+    AddToTopLayer(controls.back());
+  }
+  ProcessTopLayerQueue();
+  controls[1]->QueueRemoveFromTopLayer(false);
+  ProcessTopLayerQueue();
+  EXPECT_EQ(GetTopLayerCount(), 2);
+  EXPECT_EQ(GetTopLayerControlAt(0), controls[0]);
+  EXPECT_EQ(GetTopLayerControlAt(1), controls[2]);
+  for (Named* control : controls) delete control;
+  EXPECT_EQ(GetTopLayerCount(), 0);
+}
+
+TEST_F(RegistryTest, AControlQueuedForTheTopLayerAndDeletedInTheSameFrameNeverJoins) {
+  auto* dialog = new Named("dialog");
+  AddToTopLayer(dialog);
+  dialog->DeleteLater();
+  Frame();
+  EXPECT_EQ(GetTopLayerCount(), 0);
+
+  // Held back by a busy editor it is still not added.
+  RGuiHooks::Table hooks;
+  hooks.isAnyDocumentEditorBusy = &IsEditorBusy;
+  RGuiHooks::Install(hooks);
+  g_editorBusy = true;
+  auto* menu = new Named("menu");
+  AddToTopLayer(menu);
+  AddToTopLayer(nullptr);
+  menu->DeleteLater();
+  Frame();
+  EXPECT_EQ(GetTopLayerCount(), 0);
+  g_editorBusy = false;
+  Frame();
+  EXPECT_TRUE(Logged("~menu"));
+}
+
+TEST_F(RegistryTest, RemovingADialogsItemKeepsTheDialogInTheTopLayer) {
+  auto* dialog = new Named("dialog");
+  auto* item = new Named("item");
+  auto* popup = new Named("popup");
+  dialog->AddChild(item);
+  dialog->AddChild(popup);
+  AddToTopLayer(dialog);
+  AddToTopLayer(popup);
+  ProcessTopLayerQueue();
+
+  // Deleting the item goes through RemoveChild at the step.
+  dialog->DeleteChild(item);
+  Frame();
+  EXPECT_TRUE(IsInTopLayer(dialog));
+  // A removed child that is itself in the top layer leaves it.
+  ASSERT_TRUE(dialog->RemoveChild(popup));
+  EXPECT_TRUE(IsInTopLayer(popup));  // at the next frame
+  ProcessTopLayerQueue();
+  EXPECT_FALSE(IsInTopLayer(popup));
+  EXPECT_EQ(GetTopLayerOrder(), std::vector<RGUIControl*>{dialog});
+
+  // Recursive removal queues the children too.
+  dialog->AddChild(popup);
+  AddToTopLayer(popup);
+  ProcessTopLayerQueue();
+  dialog->QueueRemoveFromTopLayer(true);
+  ProcessTopLayerQueue();
+  EXPECT_EQ(GetTopLayerCount(), 0);
+  delete dialog;
+}
+
+TEST_F(RegistryTest, BroadcastsSurviveHandlersThatDestroyOtherControls) {
+  auto* view = new Named("view", 153);
+  auto* victim = new Named("victim", 153);
+  auto* pending = new Named("pending");
+  auto* dialog = new Named("dialog");
+  AddToTopLayer(dialog);
+  ProcessTopLayerQueue();
+  pending->DeleteLater();
+
+  // Language: every control, pending ones included.
+  view->onBroadcast = [victim, view] {
+    delete victim;
+    view->onBroadcast = nullptr;
+  };
+  NotifyLanguageChanged();
+  EXPECT_TRUE(Logged("lang view") && Logged("lang pending") && Logged("lang dialog"));
+  EXPECT_FALSE(Logged("lang victim"));
+
+  // Invalidation skips pending controls; a handler's victim is skipped.
+  g_log.clear();
+  auto* second = new Named("second");
+  view->onBroadcast = [second, view] {
+    delete second;
+    view->onBroadcast = nullptr;
+  };
+  InvalidateAllControls();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"invalidate view", "~second", "invalidate dialog"}));
+
+  g_log.clear();
+  InvalidateAppViews();
+  EXPECT_EQ(g_log, std::vector<std::string>{"invalidate view"});
+
+  // Skins: the app views, then the top layer.
+  g_log.clear();
+  view->onBroadcast = [dialog, view] {
+    delete dialog;
+    view->onBroadcast = nullptr;
+  };
+  ApplySkinToAllViews();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"skin view", "~dialog"}));
+  delete view;
+}
+
+TEST_F(RegistryTest, CancelLongPressExceptClearsThePressTimesOfTheOthers) {
+  auto* keep = new Named("keep");
+  auto* other = new Named("other");
+  auto* pending = new Named("pending");
+  for (RGUIControl* control : {static_cast<RGUIControl*>(keep), static_cast<RGUIControl*>(other),
+                               static_cast<RGUIControl*>(pending)}) {
+    control->tLongPressStart = 100;
+    control->tLastPress = 90;
+    control->iPressTouchCount = 2;
+  }
+  pending->DeleteLater();
+  CancelLongPressExcept(keep);
+  EXPECT_EQ(keep->tLongPressStart, 100);
+  EXPECT_EQ(keep->tLastPress, 90);
+  EXPECT_EQ(keep->iPressTouchCount, 2);
+  for (RGUIControl* control :
+       {static_cast<RGUIControl*>(other), static_cast<RGUIControl*>(pending)}) {
+    EXPECT_EQ(control->tLongPressStart, 0);
+    EXPECT_EQ(control->tLastPress, 0);
+    EXPECT_EQ(control->iPressTouchCount, 0);
+  }
+  keep->tLongPressStart = 5;
+  CancelLongPressExcept(nullptr);
+  EXPECT_EQ(keep->tLongPressStart, 0);
+  delete keep;
+  delete other;
+}
+
+TEST_F(RegistryTest, ReleasingCapturesClearsTheChainOfOwners) {
+  auto root = std::make_unique<Named>("root");
+  auto* panel = new Named("panel");
+  auto* button = new Named("button");
+  root->AddChild(panel);
+  panel->AddChild(button);
+  for (RGUIControl* control :
+       {static_cast<RGUIControl*>(root.get()), static_cast<RGUIControl*>(panel),
+        static_cast<RGUIControl*>(button)}) {
+    control->bPressed = true;
+    control->bHandleCaptured = true;
+  }
+  SetPressCapture(button);
+  ReleaseMouseCapture();
+  EXPECT_EQ(GetPressCapture(), nullptr);
+  EXPECT_FALSE(root->bPressed || panel->bPressed || button->bPressed);
+  EXPECT_TRUE(root->bHandleCaptured);
+
+  SetHandleCapture(panel);
+  ReleaseHandleCapture();
+  EXPECT_EQ(GetHandleCapture(), nullptr);
+  EXPECT_FALSE(root->bHandleCaptured || panel->bHandleCaptured);
+  EXPECT_TRUE(button->bHandleCaptured);
+
+  ReleaseMouseCapture();  // nothing captured
+  ReleaseHandleCapture();
+}
+
+int g_clearAudio = 0;
+int g_clearHandlers = 0;
+std::vector<std::string> g_reRegisterSteps;
+std::vector<RGUIControl*> g_shared;
+void ClearAudio() { ++g_clearAudio; }
+void ClearHandlers() { ++g_clearHandlers; }
+void BuildShared() { g_reRegisterSteps.push_back("build"); }
+std::vector<RGUIControl*> SharedControls() {
+  g_reRegisterSteps.push_back("shared");
+  return g_shared;
+}
+void AfterReRegister() { g_reRegisterSteps.push_back("after"); }
+
+TEST_F(RegistryTest, ClearingAndReRegisteringResetTheGlobalState) {
+  RGuiHooks::Table hooks;
+  hooks.clearAudioPlayers = &ClearAudio;
+  hooks.clearScrollDragHandlers = &ClearHandlers;
+  hooks.buildSharedTextControls = &BuildShared;
+  hooks.getSharedTextControls = &SharedControls;
+  hooks.afterReRegister = &AfterReRegister;
+  RGuiHooks::Install(hooks);
+  g_clearAudio = g_clearHandlers = 0;
+  g_reRegisterSteps.clear();
+
+  auto caret = std::make_unique<Named>("caret");
+  g_shared = {caret.get(), nullptr};
+  SetViewOnlyMode(true);
+  SetPressCapture(caret.get());
+  SetRightPressCapture(caret.get());
+  SetHandleCapture(caret.get());
+  ClearGuiRegistries();
+  EXPECT_EQ(g_clearAudio, 1);
+  EXPECT_EQ(g_clearHandlers, 1);
+  EXPECT_EQ(GetLiveControlCount(), 0u);
+  EXPECT_FALSE(IsControlAlive(caret.get()));
+  EXPECT_EQ(GetPressCapture(), nullptr);
+
+  SetPressCapture(caret.get());
+  ReRegisterSharedControls();
+  EXPECT_EQ(g_reRegisterSteps, (std::vector<std::string>{"build", "shared", "after"}));
+  EXPECT_TRUE(IsControlAlive(caret.get()));
+  EXPECT_FALSE(IsViewOnlyMode());
+  EXPECT_EQ(GetPressCapture(), nullptr);
+  EXPECT_EQ(GetLiveControlCount(), 1u);
+  caret.reset();
+  g_shared.clear();
+}
+
+}  // namespace

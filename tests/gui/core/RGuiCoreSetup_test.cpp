@@ -1,0 +1,101 @@
+#include "gui/core/RGuiCoreSetup.h"
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "render/RDpiHooks.h"
+#include "render/RGLCaps.h"
+#include "render/RReceiverHooks.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpriteTextSingleline.h"
+
+namespace {
+
+class GuiCoreSetupTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    savedView = RGLCaps::GetScreenView();
+  }
+  void TearDown() override {
+    RGLCaps::SetScreenView(savedView);
+    GuiTest::TearDown();
+  }
+  RGLCaps::ScreenView savedView;
+};
+
+TEST_F(GuiCoreSetupTest, RendererScalesWithTheToolkitDpi) {
+  SetDpi(300, 75);
+  EXPECT_EQ(RDpiHooks::ScaleX(40), 80.0f);
+  EXPECT_EQ(RDpiHooks::ScaleY(40), 20.0f);
+  EXPECT_EQ(RDpiHooks::UnscaleY(20), 40.0f);
+  // A second call installs the same functions.
+  InstallGuiCoreHooks();
+  EXPECT_EQ(RDpiHooks::ScaleX(40), 80.0f);
+}
+
+TEST_F(GuiCoreSetupTest, RendererSeesBothScreenRectangles) {
+  SetScreenRect({0, 0, 400, 300});
+  GetSavedScreenRect(true);
+  SetScreenRect({0, 0, 1080, 1920});
+  const RDrawHooks::ScreenRects rects = RDrawHooks::GetScreenRects();
+  EXPECT_EQ(rects.current, (RRectF{0, 0, 1080, 1920}));
+  EXPECT_EQ(rects.saved, (RRectF{0, 0, 400, 300}));
+}
+
+TEST_F(GuiCoreSetupTest, ScreenStateRoundTripsThroughTheToolkit) {
+  RScreenState offscreen;
+  offscreen.screenRect = {0, 0, 64, 128};
+  offscreen.viewportRect = {0, 0, 64, 128};
+  offscreen.viewWidth = 128;
+  offscreen.viewHeight = 64;
+  RScreenStateHooks::Set(offscreen);
+
+  // The screen rectangle is the toolkit's; the viewport and the view size
+  // stay with RGLCaps, written as one.
+  EXPECT_EQ(GetScreenRect(), (RRectF{0, 0, 64, 128}));
+  const RGLCaps::ScreenView view = RGLCaps::GetScreenView();
+  EXPECT_EQ(view, (RGLCaps::ScreenView{{0, 0, 64, 128}, 64, 64, 32}));
+
+  const RScreenState back = RScreenStateHooks::Get();
+  EXPECT_EQ(back.screenRect, offscreen.screenRect);
+  EXPECT_EQ(back.viewportRect, offscreen.viewportRect);
+  EXPECT_EQ(back.viewWidth, 128.0f);
+  EXPECT_EQ(back.viewHeight, 64.0f);
+
+  // The screen rectangle can differ from the viewport (a scaled window).
+  RScreenState restored = back;
+  restored.screenRect = {0, 0, 600, 800};
+  restored.viewportRect = {0, 0, 1200, 1600};
+  restored.viewWidth = 1600;
+  restored.viewHeight = 1200;
+  RScreenStateHooks::Set(restored);
+  EXPECT_EQ(GetScreenRect(), (RRectF{0, 0, 600, 800}));
+  EXPECT_EQ(RScreenStateHooks::Get().viewportRect, (RRectF{0, 0, 1200, 1600}));
+  EXPECT_EQ(RGLCaps::GetViewHeight(), 1200.0f);
+}
+
+TEST_F(GuiCoreSetupTest, RendererReachesLiveReceivers) {
+  const void* gone = nullptr;
+  {
+    TestControl control;
+    gone = &control;
+    EXPECT_TRUE(RReceiverHooks::IsRegistered(&control));
+    EXPECT_TRUE(RReceiverHooks::IsRegistered(static_cast<RInput*>(&app)));
+  }
+  EXPECT_FALSE(RReceiverHooks::IsRegistered(gone));
+
+  TestControl target;
+  RReceiverHooks::PostMessageId(&target, 7);
+  RReceiverHooks::PostMessageStr(&target, 8, u"text");
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(target.commands, (std::vector<int>{7, 8}));
+}
+
+TEST_F(GuiCoreSetupTest, AnimationActivityMarksTheToolkitActivity) {
+  RAppClock::SetFrameTime(123456);
+  RDrawHooks::NoteAnimationActivity();
+  EXPECT_EQ(RInput::GetLastActivity(), 123456);
+}
+
+}  // namespace
