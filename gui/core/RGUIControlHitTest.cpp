@@ -4,6 +4,7 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
+#include "gui/core/RReentryScope.h"
 #include "gui/core/RScrollPositionBar.h"
 
 namespace {
@@ -64,22 +65,6 @@ void ForChildrenTopDown(const RGUIControl* control, Visit visit) {
     if (!visit(child)) return;
   }
 }
-
-// Sets the flag for the scope unless it was already set.
-class ReentryScope {
- public:
-  explicit ReentryScope(std::atomic<bool>& flag) : m_flag(flag), m_entered(!flag.exchange(true)) {}
-  ~ReentryScope() {
-    if (m_entered) m_flag.store(false);
-  }
-  ReentryScope(const ReentryScope&) = delete;
-  ReentryScope& operator=(const ReentryScope&) = delete;
-  bool Entered() const { return m_entered; }
-
- private:
-  std::atomic<bool>& m_flag;
-  bool m_entered;
-};
 
 }  // namespace
 
@@ -193,7 +178,7 @@ std::set<RGUIControl*> RGUIControl::CollectControlsAt(const RRectF& target,
 }
 
 void RGUIControl::ScrollIntoView() {
-  ReentryScope scope(bReentryGuard);
+  RReentryScope scope(bReentryGuard);
   if (!scope.Entered()) return;
   UpdateTargetScreenRect();
   const RRectF a = rTargetScreenRect;

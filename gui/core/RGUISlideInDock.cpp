@@ -7,6 +7,7 @@
 #include "foundation/RAppLock.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RReentryScope.h"
 #include "gui/core/RScreenScale.h"
 
 namespace {
@@ -40,22 +41,6 @@ DockEntry* FindEntry(const RGUIControl* control) {
   return nullptr;
 }
 
-// Sets the flag for the scope unless it was already set.
-class ReentryScope {
- public:
-  explicit ReentryScope(std::atomic<bool>& flag) : m_flag(flag), m_entered(!flag.exchange(true)) {}
-  ~ReentryScope() {
-    if (m_entered) m_flag.store(false);
-  }
-  ReentryScope(const ReentryScope&) = delete;
-  ReentryScope& operator=(const ReentryScope&) = delete;
-  bool Entered() const { return m_entered; }
-
- private:
-  std::atomic<bool>& m_flag;
-  bool m_entered;
-};
-
 float Width(const RRectF& r) { return r.right - r.left; }
 float Height(const RRectF& r) { return r.bottom - r.top; }
 
@@ -70,7 +55,7 @@ float AreaOnScreen(RGUIControl* control, const RRectF& screen) {
 // Docks the control at a side (or updates its entry) and slides it in.
 void ShowSlideIn(RGUIControl* control, int side, float size, bool bOverlay,
                  bool bUseCurrentScreenRect) {
-  ReentryScope scope(control->bReentryGuard);
+  RReentryScope scope(control->bReentryGuard);
   if (!scope.Entered()) return;
   RMutexLock lock(GetAppLock());
   // One slide-in per side: the others of this side go.
@@ -200,7 +185,7 @@ void RGUIControl::ShowSlideInFromRight(float width, bool bOverlay, bool bUseCurr
 }
 
 void RGUIControl::HideSlideIn() {
-  ReentryScope scope(bReentryGuard);
+  RReentryScope scope(bReentryGuard);
   if (!scope.Entered()) return;
   RMutexLock lock(GetAppLock());
   DockEntry* e = FindEntry(this);

@@ -33,6 +33,17 @@ void CopyOwnedArray(T*& into, const T* from) {
   std::copy(from, from + N, into);
 }
 
+// The fields that are not owned: copied as they are.
+void CopyPlainFields(RInputMessage& into, const RInputMessage& from) {
+  into.pTarget = from.pTarget;
+  into.iId = from.iId;
+  into.pSender = from.pSender;
+  into.pData1 = from.pData1;
+  into.pData2 = from.pData2;
+  into.uTargetSerial = from.uTargetSerial;
+  into.uSenderSerial = from.uSenderSerial;
+}
+
 template <typename T>
 void Free(T*& p) {
   delete p;
@@ -49,13 +60,7 @@ void FreeArray(T*& p) {
 
 void RInputMessage::Assign(const RInputMessage& other) {
   if (this == &other) return;
-  pTarget = other.pTarget;
-  iId = other.iId;
-  pSender = other.pSender;
-  pData1 = other.pData1;
-  pData2 = other.pData2;
-  uTargetSerial = other.uTargetSerial;
-  uSenderSerial = other.uSenderSerial;
+  CopyPlainFields(*this, other);
   sText1 = other.sText1;
   sText2 = other.sText2;
   CopyOwned(pInt1, other.pInt1);
@@ -96,13 +101,7 @@ RInputMessage::RInputMessage(RInputMessage&& other) noexcept { *this = std::move
 RInputMessage& RInputMessage::operator=(RInputMessage&& other) noexcept {
   if (this == &other) return *this;
   Clear();
-  pTarget = other.pTarget;
-  iId = other.iId;
-  pSender = other.pSender;
-  pData1 = other.pData1;
-  pData2 = other.pData2;
-  uTargetSerial = other.uTargetSerial;
-  uSenderSerial = other.uSenderSerial;
+  CopyPlainFields(*this, other);
   sText1 = std::move(other.sText1);
   sText2 = std::move(other.sText2);
   // The source keeps no payload, so its destructor frees nothing of ours.
