@@ -467,6 +467,9 @@ class RGUIControl : public RInput, public RUpdatable {
   void InvalidateWithParents();
   void ApplySkinToChildren();
   void SetChildIconColor(int index, const RColorRGBA& colour);
+  // Every live button child takes the diffuse colour (its back shape also
+  // the frame colour and a shadow colour derived from it).
+  void SetChildButtonColors(const RColorRGBA& diffuse, const RColorRGBA& frame);
   // False when the parent is not activated.
   bool UpdateTextEditAnchor();
 

@@ -1,0 +1,872 @@
+// RGUIButton: construction, copy, state, input, the per-frame tick, and the
+// icon, state-icon, caption and colour operations. Layout, drawing and XML
+// live in their own sources (see RGUIButton.h).
+#include "gui/core/RGUIButton.h"
+
+#include <algorithm>
+
+#include "foundation/RAppClock.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollDrag.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
+#include "render/RBitmap.h"
+#include "render/RSpriteTextSingleline.h"
+
+namespace {
+
+constexpr int kButtonType = 3;
+constexpr uint32_t kMove = 512;
+constexpr uint32_t kLeftDown = 513;
+constexpr uint32_t kLeftUp = 514;
+constexpr uint32_t kRightDown = 516;
+// The pressed look stays at least this long after the press.
+constexpr int64_t kPressedLookMs = 100;
+constexpr uint8_t kDisabledAlpha = 127;
+constexpr uint8_t kDisabledTickAlpha = 140;
+constexpr RColorRGBA kNoColour{0, 0, 0, 0};
+constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
+constexpr RColorRGBA kOpaqueWhite{255, 255, 255, 255};
+constexpr char16_t kFlatSkin[] = u"GUI/Buttons/Flat";
+
+int64_t Now() { return RAppClock::GetFrameTime(); }
+
+bool NameCarriesTint(const std::u16string& name) {
+  return RStringUtils::ToLower(name).find(u"diffuse=") != std::u16string::npos;
+}
+
+void SetColourAndAlpha(RSprite& sprite, const RColorRGBA& colour) {
+  sprite.cDiffuse = colour;
+  sprite.SetAlpha(colour.a);
+}
+
+// "Group/Name" of a sprite's animation (query and extension cut), or empty.
+std::u16string SpriteAssetName(const RSprite& sprite) {
+  if (!sprite.GetAnimation()) return {};
+  return sprite.GetAnimationGroupName() + u"/" + RFile::GetFileName(sprite.GetAnimationName());
+}
+
+// Shows the path's folder as the group and its last component, query kept,
+// as the animation (the query's keys apply to the sprite).
+void ShowAssetPath(RSprite& sprite, const std::u16string& path) {
+  sprite.SetAnimationGroup(RFile::GetFolderPath(path));
+  sprite.SetAnimation(RFile::GetFileNameWithExtension(path, true));
+}
+
+bool LineHasRtl(RSpriteTextSingleline& line) {
+  line.layout.Update(false);
+  for (const auto& [key, run] : line.layout.mpRuns) {
+    if (run.rightToLeft) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+RGUIButton::RGUIButton(int commandId, RInput* receiver, RGUIControl* secondTarget, bool bUseDPI)
+    : RGUIControl(kButtonType, bUseDPI),
+      txtLine1(std::make_unique<RSpriteTextSingleline>()),
+      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+  Init(receiver);
+  iCommandId = commandId;
+  pSecondTarget = secondTarget;
+}
+
+RGUIButton::RGUIButton(bool bUseDPI)
+    : RGUIControl(kButtonType, bUseDPI),
+      txtLine1(std::make_unique<RSpriteTextSingleline>()),
+      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+  Init(nullptr);
+}
+
+RGUIButton::RGUIButton(int pressCommandId, int clickCommandId, RInput* receiver,
+                       RGUIControl* secondTarget, bool bUseDPI)
+    : RGUIControl(kButtonType, bUseDPI),
+      txtLine1(std::make_unique<RSpriteTextSingleline>()),
+      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+  Init(receiver);
+  iPressCommandId = pressCommandId;
+  iClickCommandId = clickCommandId;
+  pSecondTarget = secondTarget;
+}
+
+RGUIButton::~RGUIButton() = default;
+
+RGUIControl* RGUIButton::Create(bool bUseDPI) { return new RGUIButton(bUseDPI); }
+
+void RGUIButton::Init(RInput* receiver) {
+  cBreakChar = 0;
+  pIconShape.reset();
+  pBackShape.reset();
+  iIconLimitW = iIconLimitH = 0;
+  fMinIconWidth = fMinIconHeight = 0;
+  iTextLimitH = iTextMinH = iTextHeight = 0;
+  iCommandId = iPressCommandId = iClickCommandId = iLongPressCommandId = 0;
+  pSecondTarget = nullptr;
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  pCheckBox = nullptr;
+  iCheckBoxPosition = 0;
+  iconPosition = 0;
+  statePosition = 3;
+  iDisabledTapId = 0;
+  pDisabledTapReceiver = nullptr;
+  bDrawUnclipped = false;
+  bNotDrawn = false;
+  bShowCaption = true;
+  iMargins = -1;
+  bShiftWhenPressed = true;
+  bHighlightOnMouseOverOrPress = false;
+  bPressedLook = false;
+  bAppliedEnabled = true;
+  bAppliedHighlight = false;
+  tPressTime = tClickTime = 0;
+
+  SetHeight(70);
+  SetWidth(200);
+  SetCommandReceiver(receiver, false);
+  SetContentAlignH(1);
+  SetContentAlignV(1);
+  bKeepMouseDownAfterLongPress = true;
+  SetCurrentResource(kFlatSkin);
+  ApplySkin();
+}
+
+RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
+  if (&other == this) return *this;
+  sprBackground = other.sprBackground;
+  *txtLine1 = *other.txtLine1;
+  *txtLine2 = *other.txtLine2;
+  cBreakChar = other.cBreakChar;
+  cIconDiffuse = other.cIconDiffuse;
+  cButtonDiffuse = other.cButtonDiffuse;
+  cHighlightColor = other.cHighlightColor;
+  cIconHighlightColor = other.cIconHighlightColor;
+  iCommandId = other.iCommandId;
+  iPressCommandId = other.iPressCommandId;
+  iClickCommandId = other.iClickCommandId;
+  bHighlightOnMouseOverOrPress = other.bHighlightOnMouseOverOrPress;
+  bShiftWhenPressed = other.bShiftWhenPressed;
+  iIconLimitW = other.iIconLimitW;
+  iIconLimitH = other.iIconLimitH;
+  fMinIconWidth = other.fMinIconWidth;
+  fMinIconHeight = other.fMinIconHeight;
+  iTextLimitH = other.iTextLimitH;
+  iTextMinH = other.iTextMinH;
+  pSecondTarget = other.pSecondTarget;
+  iMargins = other.iMargins;
+  if (other.pCheckBox) {
+    SetCheckBox(other.iCheckBoxPosition, other.pCheckBox->sCurrentResource, false, kOpaqueBlack);
+    pCheckBox->SetChecked(other.pCheckBox->IsChecked());
+  } else {
+    RemoveCheckBox();
+  }
+  iCheckBoxPosition = other.iCheckBoxPosition;
+  bShowCaption = other.bShowCaption;
+  auto follow = [](std::unique_ptr<RGUIShape>& mine, const std::unique_ptr<RGUIShape>& theirs) {
+    if (!theirs) {
+      mine.reset();
+      return;
+    }
+    if (!mine) mine = std::make_unique<RGUIShape>();
+    *mine = *theirs;
+  };
+  follow(pIconShape, other.pIconShape);
+  follow(pBackShape, other.pBackShape);
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  CopyFrom(&other);
+  return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers.
+
+float RGUIButton::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
+float RGUIButton::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
+
+bool RGUIButton::HasPicture(const RSprite& sprite) {
+  return sprite.GetAnimation() != nullptr || sprite.GetImage() != nullptr;
+}
+
+RRectF RGUIButton::ComputeButtonRect(const RRectF& rect, float scale) const {
+  RRectF r;
+  r.top = rect.top + iRelativeY / scale;
+  r.left = rect.left + iRelativeX / scale;
+  r.bottom = r.top + iHeight / scale;
+  r.right = r.left + iWidth / scale;
+  return r;
+}
+
+void RGUIButton::PostCommand(int id) {
+  RInput::PostMessageFrom(commandReceiver, id, pSecondTarget ? pSecondTarget : this);
+}
+
+void RGUIButton::ToggleCheckBox() {
+  if (pCheckBox) pCheckBox->SetChecked(!pCheckBox->IsChecked());
+}
+
+// ---------------------------------------------------------------------------
+// Background and shapes.
+
+void RGUIButton::SetShape(int type, const RColorRGBA& back, const RColorRGBA& frame,
+                          const RColorRGBA& shadow, const RColorRGBA& selection, bool dropShadow,
+                          float frameThickness, float cornerPercent, int cornerPos,
+                          float cornerLength, uint8_t cornerBits) {
+  SetCurrentResource(u"");
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+  RGUIShape& shape = *pBackShape;
+  shape.SetTypeAndCorners(type, cornerPercent, cornerPos, cornerLength, cornerBits);
+  shape.bDoShadow = dropShadow;
+  shape.fFrameThickness = frameThickness;
+  shape.pathFrame.SetLineWidth(frameThickness);
+  shape.pathShadow.SetLineWidth(2 * frameThickness);
+  shape.SetBackColor(back);
+  shape.SetFrameColor(frame);
+  shape.cShadowColor = shadow;
+  shape.pathShadow.SetLineColor(shadow);
+  shape.cSelectionColor = selection;
+  shape.pathGlow.SetLineColor(selection);
+  cButtonDiffuse = back;
+  InvalidateAll(false);
+}
+
+void RGUIButton::SetFlatShape(int type) {
+  const RColorRGBA c = pBackShape ? pBackShape->cBackColor : sprBackground.cDiffuse;
+  SetCurrentResource(u"");
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+  RGUIShape& shape = *pBackShape;
+  shape.SetTypeAndCorners(type, 0, 0, 0, 0);
+  shape.bDoShadow = false;
+  shape.fFrameThickness = 0;
+  shape.pathFrame.SetLineWidth(0);
+  shape.pathShadow.SetLineWidth(0);
+  shape.SetBackColor(c);
+  shape.SetFrameColor(c);
+  shape.cShadowColor = c;
+  shape.pathShadow.SetLineColor(c);
+  shape.cSelectionColor = c;
+  shape.pathGlow.SetLineColor(c);
+  cButtonDiffuse = c;
+  InvalidateAll(false);
+}
+
+void RGUIButton::CopyShape(const RGUIShape& shape) {
+  SetCurrentResource(u"");
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+  *pBackShape = shape;
+  cButtonDiffuse = pBackShape->cBackColor;
+  InvalidateAll(false);
+}
+
+void RGUIButton::RemoveShape() {
+  pBackShape.reset();
+  InvalidateAll(false);
+}
+
+// ---------------------------------------------------------------------------
+// Check box.
+
+void RGUIButton::SetCheckBox(int position, const std::u16string& resource, bool showFrame,
+                             const RColorRGBA& colour) {
+  if (!pCheckBox) {
+    pCheckBox = new RGUICheckBox(bUseDPI);
+    pCheckBox->SetDisabled(true, true);
+    AddChild(pCheckBox);
+  }
+  iCheckBoxPosition = position;
+  InvalidateAll(false);
+  pCheckBox->SetCurrentResource(resource);
+  pCheckBox->SetColor(colour);
+  pCheckBox->bShowFrame = showFrame;
+  pCheckBox->InvalidateAll(false);
+}
+
+void RGUIButton::RemoveCheckBox() {
+  if (pCheckBox) DeleteChild(pCheckBox);
+  pCheckBox = nullptr;
+  InvalidateAll(false);
+}
+
+void RGUIButton::SetIconLimit(float w, float h) {
+  if (w != iIconLimitW || h != iIconLimitH) InvalidateAll(false);
+  iIconLimitW = w;
+  iIconLimitH = h;
+}
+
+// ---------------------------------------------------------------------------
+// Pressed look, colours and alpha.
+
+void RGUIButton::UpdatePressedLook(bool force) {
+  const bool pressed = bPressed || bToggled;
+  if (!force && pressed == bPressedLook) return;
+  bPressedLook = pressed;
+  if (pBackShape) {
+    ApplyBackgroundColor(pressed ? cButtonDiffuse.Darken(0.3f) : cButtonDiffuse);
+  } else {
+    const float w = sprBackground.GetWidth();
+    const float h = sprBackground.GetHeight();
+    sprBackground.SetAnimation(pressed ? u"Down" : u"Up", true);
+    sprBackground.SetSize(w, h);
+  }
+  InvalidateAll(false);
+}
+
+void RGUIButton::ApplyBackgroundColor(const RColorRGBA& colour) {
+  SetColourAndAlpha(sprBackground, colour);
+  if (pBackShape) {
+    if (pBackShape->cFrameColor == pBackShape->cBackColor) pBackShape->SetFrameColor(colour);
+    pBackShape->SetBackColor(colour);
+  }
+}
+
+void RGUIButton::SetPartsAlpha(int alpha) {
+  const uint8_t a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+  sprBackground.SetAlpha(a);
+  if (txtLine1->HasTexture()) {
+    txtLine1->SetAlpha(a);
+    txtLine2->SetAlpha(a);
+  }
+  if (sprIcon.GetAnimation()) sprIcon.SetAlpha(a);
+  if (sprStateIcon.GetAnimation()) sprStateIcon.SetAlpha(a);
+  if (pBackShape) pBackShape->SetAlpha(a);
+}
+
+void RGUIButton::SetAlpha(int alpha) {
+  uButtonAlpha = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+  SetPartsAlpha(alpha);
+}
+
+uint8_t RGUIButton::GetAlpha() const { return uButtonAlpha; }
+
+void RGUIButton::SetColor(const RColorRGBA& colour) {
+  cButtonDiffuse = colour;
+  ApplyBackgroundColor(colour);
+}
+
+RColorRGBA RGUIButton::GetColor() const { return cButtonDiffuse; }
+
+void RGUIButton::SetBackgroundColor(const RColorRGBA& colour) { SetColor(colour); }
+
+RColorRGBA RGUIButton::GetBackgroundColor() const { return cButtonDiffuse; }
+
+void RGUIButton::SetHighlightColor(const RColorRGBA& colour) { cHighlightColor = colour; }
+
+void RGUIButton::SetIconHighlightColor(const RColorRGBA& colour) { cIconHighlightColor = colour; }
+
+void RGUIButton::SetIconAlpha(int alpha) {
+  sprIcon.SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
+}
+
+uint8_t RGUIButton::GetIconAlpha() const { return sprIcon.GetAlpha(); }
+
+void RGUIButton::SetIconColor(const RColorRGBA& colour) {
+  if (NameCarriesTint(sIconName)) return;
+  cIconDiffuse = colour;
+  SetColourAndAlpha(sprIcon, colour);
+}
+
+RColorRGBA RGUIButton::GetIconColor() const { return cIconDiffuse; }
+
+void RGUIButton::SetFade(bool fade) {
+  if (pBackShape) {
+    pBackShape->pathFill.SetFade(fade);
+    pBackShape->pathShadow.SetFade(fade);
+    pBackShape->pathFrame.SetFade(fade);
+    pBackShape->pathGlow.SetFade(fade);
+  }
+  sprBackground.SetFade(fade);
+  txtLine1->SetFade(fade);
+  txtLine2->SetFade(fade);
+  sprIcon.SetFade(fade);
+  sprStateIcon.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
+void RGUIButton::IncrementCommandIds() {
+  for (int32_t* id : {&iCommandId, &iPressCommandId, &iClickCommandId, &iLongPressCommandId}) {
+    if (*id != 0) ++*id;
+  }
+}
+
+void RGUIButton::DecrementCommandIds() {
+  for (int32_t* id : {&iCommandId, &iPressCommandId, &iClickCommandId, &iLongPressCommandId}) {
+    if (*id != 0) --*id;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Skin.
+
+void RGUIButton::ApplySkin() {
+  if (bLoadedFromXml) return;
+  ApplySkinToChildren();
+  const RColorRGBA b = SkinBackground();
+  const RColorRGBA t = SkinText();
+  if (!NameCarriesTint(sIconName)) {
+    cIconDiffuse = t;
+    SetColourAndAlpha(sprIcon, t);
+  }
+  cButtonDiffuse = b;
+  cHighlightColor = b.Lighten(0.3f);
+  cIconHighlightColor = kNoColour;
+  uButtonAlpha = 255;
+  SetColourAndAlpha(sprBackground, b);
+  txtLine1->SetTextColor(t);
+  txtLine2->SetTextColor(t);
+}
+
+void RGUIButton::SetCurrentResource(const std::u16string& name) {
+  if (name == sCurrentResource) return;
+  sprBackground.SetAnimationGroup(name);
+  if (RAnimation::FindSequence(name, u"DropShadowTopLeft") == nullptr) {
+    dropShadow.reset();
+  } else if (!pBackShape) {
+    AddDropShadow();
+  }
+  UpdatePressedLook(true);
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  sCurrentResource = name;
+  InvalidateAll(false);
+}
+
+// ---------------------------------------------------------------------------
+// State.
+
+bool RGUIButton::OnActivated(bool /*bInvalidate*/) {
+  AddToTopLayer(this);
+  return true;
+}
+
+bool RGUIButton::OnDeactivated(bool /*bInvalidate*/) {
+  QueueRemoveFromTopLayer(false);
+  return true;
+}
+
+void RGUIButton::SetHighlighted(bool on) {
+  if (pBackShape) pBackShape->bSelected = on;
+  bHighlighted = on;
+  Invalidate();
+}
+
+void RGUIButton::SetEnabled(bool enable, bool recurse) {
+  RGUIControl::SetEnabled(enable, recurse);
+  SetAlpha(enable ? 255 : kDisabledAlpha);
+}
+
+void RGUIButton::SetDisabled(bool disable, bool recurse) {
+  SetEnabled(!disable, recurse);
+  SetAlpha(disable ? kDisabledAlpha : 255);
+}
+
+void RGUIButton::SetVisible(bool bShow) {
+  if (pIconShape) pIconShape->SetVisible(bShow);
+  if (pBackShape) pBackShape->SetVisible(bShow);
+  sprIcon.SetVisible(bShow);
+  sprStateIcon.SetVisible(bShow);
+  sprBackground.SetVisible(bShow);
+  txtLine1->SetVisible(bShow);
+  txtLine2->SetVisible(bShow);
+  // The state icon's overlap rule is applied by the layout only: showing
+  // the button lays it out again, or a hidden state icon would reappear
+  // over the icon or caption.
+  if (bShow && !bVisible) fLastLayoutWidth = fLastLayoutHeight = 0;
+  RGUIControl::SetVisible(bShow);
+}
+
+bool RGUIButton::IsShown() const {
+  if (bVisible) return true;
+  if (pBackShape) return pBackShape->pathFill.IsVisible() || pBackShape->pathFill.IsDrawn();
+  return sprBackground.IsDrawn();
+}
+
+void RGUIButton::Update() {
+  if (!bVisible) return;
+  LayoutContent();
+  RGUIControl::Update();
+}
+
+// ---------------------------------------------------------------------------
+// Input.
+
+bool RGUIButton::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                             bool fromParent) {
+  if (event == nullptr || !bVisible) return false;
+  if (event->iPointerCount > 1) {
+    if (bPressed) CancelPress();
+    return false;
+  }
+  const RRectF r = ComputeButtonRect(rect, scale);
+  RPointF point{event->fRawX, event->fRawY};
+  if (point.x == 0 && point.y == 0) point = {event->fX, event->fY};
+  switch (event->uMessage) {
+    case kLeftDown:
+      if (RectIsNonZero(rRegisterClickMargins)) {
+        const RRectF grown{r.top - rRegisterClickMargins.top, r.left - rRegisterClickMargins.left,
+                           r.bottom + rRegisterClickMargins.bottom,
+                           r.right + rRegisterClickMargins.right};
+        if (!RectContainsPoint(grown, point)) return false;
+      } else if (!RectContainsPoint(r, point)) {
+        return false;
+      }
+      break;
+    case kRightDown:
+      if (!RectContainsPoint(r, point)) return false;
+      break;
+    case kMove:
+      if (event->iPointerCount != 1 && !RectContainsPoint(r, point)) return false;
+      break;
+    default:
+      break;
+  }
+  const bool result = RGUIControl::HandleInput(r, scale, event, fromParent);
+  if (!bEnabled && event->uMessage == kLeftUp && RectContainsPoint(r, {event->fX, event->fY})) {
+    RInput::PostMessageId(pDisabledTapReceiver, iDisabledTapId);
+  }
+  return result;
+}
+
+bool RGUIButton::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
+  if (!bPointerInside) return false;
+  tPressTime = Now();
+  InvalidateAll(false);
+  if (iPressCommandId != 0) {
+    PostCommand(iPressCommandId);
+    return true;
+  }
+  if (iCommandId != 0 && toggleStyle != 0) {
+    ToggleCheckBox();
+    PostCommand(iCommandId);
+  }
+  return true;
+}
+
+bool RGUIButton::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
+  if (!bPointerInside) return false;
+  tClickTime = Now();
+  InvalidateAll(false);
+  if (iClickCommandId != 0) {
+    ToggleCheckBox();
+    PostCommand(iClickCommandId);
+  } else if (iCommandId != 0) {
+    ToggleCheckBox();
+    if (toggleStyle != 2) PostCommand(iCommandId);
+  }
+  return true;
+}
+
+bool RGUIButton::OnLongPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
+  if (!bPointerInside) return false;
+  InvalidateAll(false);
+  if (iLongPressCommandId != 0) {
+    if (GetPressCapture() == this) SetPressCapture(nullptr);
+    PostCommand(iLongPressCommandId);
+  }
+  return true;
+}
+
+bool RGUIButton::Tick() {
+  const bool result = RGUIControl::Tick();
+  if (bEnabled != bAppliedEnabled) {
+    bAppliedEnabled = bEnabled;
+    SetPartsAlpha(bEnabled ? uButtonAlpha : kDisabledTickAlpha);
+  }
+  const int64_t d = tClickTime - tPressTime;
+  if (d >= 0 && d <= kPressedLookMs && bPressedLook) {
+    tClickTime = Now();
+  } else {
+    UpdatePressedLook(false);
+  }
+  if (bHighlightOnMouseOverOrPress && bAppliedEnabled && bPointerInside != bAppliedHighlight) {
+    const bool h = bPointerInside && !IsScrollDragInProgress();
+    bAppliedHighlight = h;
+    if (!sCurrentResource.empty() || pBackShape) {
+      ApplyBackgroundColor(h ? cHighlightColor : cButtonDiffuse);
+    }
+    if (sprIcon.HasTexture() && cIconHighlightColor != kNoColour) {
+      SetColourAndAlpha(sprIcon, h ? cIconHighlightColor : cIconDiffuse);
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Icon.
+
+void RGUIButton::SetIcon(std::u16string path) { SetIconWithPosition(std::move(path), 0); }
+
+void RGUIButton::SetIconWithPosition(std::u16string path, int position) {
+  if (position == iconPosition && path == sprIcon.GetAnimationPath()) return;
+  sIconName = path;
+  iconPosition = position;
+  if (path != sprIcon.GetAnimationPath()) {
+    ShowAssetPath(sprIcon, path);
+    cIconDiffuse = sprIcon.cDiffuse;
+  }
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  InvalidateAll(false);
+}
+
+void RGUIButton::SetIconFromImage(RImg::RBitmap* image, int position) {
+  if (position == iconPosition && sprIcon.GetImage() == image) return;
+  sIconName.clear();
+  iconPosition = position;
+  sprIcon.SetImage(image);
+  cIconDiffuse = sprIcon.cDiffuse;
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  InvalidateAll(false);
+}
+
+void RGUIButton::SetIconFlip(bool flipH, bool flipV) {
+  const bool oldH = sprIcon.bFlipH;
+  const bool oldV = sprIcon.bFlipV;
+  const int rotation = static_cast<int>(sprIcon.fRotation);
+  if (rotation == 90 || rotation == 270) {
+    // Turned a quarter, the picture's horizontal axis is the screen's
+    // vertical one.
+    if (flipH != sprIcon.bFlipH) sprIcon.bFlipV = !sprIcon.bFlipV;
+    if (flipV != sprIcon.bFlipV) sprIcon.bFlipH = !sprIcon.bFlipH;
+  } else {
+    sprIcon.bFlipH = flipH;
+    sprIcon.bFlipV = flipV;
+  }
+  if (sprIcon.bFlipH != oldH || sprIcon.bFlipV != oldV) sprIcon.bDirty = true;
+}
+
+void RGUIButton::SetIconRotation(int degrees) {
+  sprIcon.fRotation = static_cast<float>(degrees);
+  sprIcon.bDirty = true;
+}
+
+std::u16string RGUIButton::GetIconName() const { return sIconName; }
+
+std::u16string RGUIButton::GetIconPath() const {
+  if (!sprIcon.GetAnimation()) return {};
+  return SpriteAssetName(sprIcon) + u"?Diffuse=" + sprIcon.cDiffuse.ToHexString(u"0x", true);
+}
+
+int RGUIButton::GetIconPosition() const { return iconPosition; }
+
+void RGUIButton::SetIconPosition(int position) { iconPosition = position; }
+
+bool RGUIButton::HasIcon() const { return HasPicture(sprIcon) || pIconShape != nullptr; }
+
+RImg::RBitmap* RGUIButton::GetIconImage() const { return sprIcon.GetImage(); }
+
+float RGUIButton::GetIconImageWidth() const {
+  return sprIcon.GetImage() ? static_cast<float>(sprIcon.GetImage()->GetWidth()) : 0.0f;
+}
+
+float RGUIButton::GetIconImageHeight() const {
+  return sprIcon.GetImage() ? static_cast<float>(sprIcon.GetImage()->GetHeight()) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// State icon.
+
+void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
+                                        float offsetY, const RColorRGBA& colour) {
+  stateIconOffset = {offsetX, offsetY};
+  SetStateIconWithPosition(std::move(path), position, colour);
+}
+
+void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
+                                        float offsetY) {
+  SetStateIconWithOffset(std::move(path), position, offsetX, offsetY, kOpaqueWhite);
+}
+
+void RGUIButton::SetStateIconWithPosition(std::u16string path, int position,
+                                          const RColorRGBA& colour) {
+  statePosition = position;
+  SetStateIcon(std::move(path), colour);
+}
+
+void RGUIButton::SetStateIconWithPosition(std::u16string path, int position) {
+  SetStateIconWithPosition(std::move(path), position, kOpaqueWhite);
+}
+
+void RGUIButton::SetStateIcon(std::u16string path, const RColorRGBA& colour) {
+  ShowAssetPath(sprStateIcon, path);
+  SetColourAndAlpha(sprStateIcon, colour);
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  Invalidate();
+}
+
+void RGUIButton::SetStateIcon(std::u16string path) { SetStateIcon(std::move(path), kOpaqueWhite); }
+
+void RGUIButton::SetStateIconImage(RImg::RBitmap* image, int position) {
+  statePosition = position;
+  sprStateIcon.SetImage(image);
+  fLastLayoutWidth = fLastLayoutHeight = 0;
+  Invalidate();
+}
+
+void RGUIButton::SetStateIconColor(const RColorRGBA& colour) {
+  SetColourAndAlpha(sprStateIcon, colour);
+}
+
+std::u16string RGUIButton::GetStateIconName() const { return SpriteAssetName(sprStateIcon); }
+
+std::u16string RGUIButton::GetStateIconPath() const {
+  if (!sprStateIcon.GetAnimation()) return {};
+  return SpriteAssetName(sprStateIcon) + u"?Diffuse=" +
+         sprStateIcon.cDiffuse.ToHexString(u"0x", true);
+}
+
+// ---------------------------------------------------------------------------
+// Caption.
+
+bool RGUIButton::SetText(const char16_t* text) {
+  if (text == nullptr) return false;
+  if (txtLine1->layout.sText == text) return false;
+  txtLine1->SetTextN(text, RSpriteTextSingleline::kMaxTextN);
+  txtLine2->SetText(u"");
+  cBreakChar = 0;
+  InvalidateAll(false);
+  return true;
+}
+
+const char16_t* RGUIButton::GetText() const {
+  const std::u16string& first = txtLine1->layout.sText;
+  const std::u16string& second = txtLine2->layout.sText;
+  if (second.empty()) {
+    sCaptionBuffer = first;
+    return sCaptionBuffer.c_str();
+  }
+  sCaptionBuffer = first;
+  if (!sCaptionBuffer.empty() && sCaptionBuffer.back() == u'-') {
+    if (cBreakChar == 0) {
+      sCaptionBuffer.pop_back();
+    } else {
+      sCaptionBuffer.back() = cBreakChar;
+    }
+  }
+  sCaptionBuffer += second;
+  return sCaptionBuffer.c_str();
+}
+
+int RGUIButton::GetTextLength() const {
+  const std::u16string& first = txtLine1->layout.sText;
+  const std::u16string& second = txtLine2->layout.sText;
+  size_t length = first.size();
+  if (!second.empty()) {
+    length += second.size();
+    if (!first.empty() && first.back() == u'-' && cBreakChar == 0) --length;
+  }
+  return static_cast<int>(length);
+}
+
+bool RGUIButton::HasText() const { return !txtLine1->layout.sText.empty(); }
+
+bool RGUIButton::HasRtlText() const { return LineHasRtl(*txtLine1) || LineHasRtl(*txtLine2); }
+
+bool RGUIButton::UsesCjkFont() const {
+  return txtLine1->layout.UsesCjkFont() || txtLine2->layout.UsesCjkFont();
+}
+
+bool RGUIButton::UsesShapedFont() const {
+  return txtLine1->layout.UsesShapedFont() || txtLine2->layout.UsesShapedFont();
+}
+
+void RGUIButton::SetTextHeight(float height) {
+  iTextHeight = height;
+  InvalidateAll(false);
+}
+
+float RGUIButton::GetTextHeight() const {
+  return iTextHeight > 0 ? iTextHeight : CaptionHeight();
+}
+
+float RGUIButton::GetTextWidth(int /*index*/) { return CaptionWidth(); }
+
+float RGUIButton::CaptionWidth() const {
+  return std::max(txtLine1->GetTextWidth(), txtLine2->GetTextWidth());
+}
+
+float RGUIButton::CaptionHeight() const { return txtLine1->GetTextHeight(); }
+
+void RGUIButton::SetTextColor(const RColorRGBA& colour) {
+  txtLine1->SetTextColor(colour);
+  txtLine2->SetTextColor(colour);
+}
+
+RColorRGBA RGUIButton::GetTextColor() const { return txtLine1->GetTextColor(); }
+
+void RGUIButton::SetSelectionColor(const RColorRGBA& colour) {
+  txtLine1->layout.SetSelectionColor(colour);
+}
+
+RColorRGBA RGUIButton::GetSelectionColorAt(int pos) const {
+  return GetRunValueAt(txtLine1->layout.format.mpSelectionColor,
+                       static_cast<uint32_t>(std::max(pos, 0)), RSpriteTextFormat::kNoColor);
+}
+
+int RGUIButton::FindText(const std::u16string& text, int from, bool caseSensitive, bool forward) {
+  return txtLine1->layout.Find(text, static_cast<uint32_t>(std::max(from, 0)), caseSensitive,
+                               forward);
+}
+
+void RGUIButton::SetFont(const char16_t* name) {
+  const std::u16string font = name ? name : u"";
+  txtLine1->layout.SetFont(font);
+  txtLine2->layout.SetFont(font);
+  InvalidateAll(false);
+}
+
+const char16_t* RGUIButton::GetFontName() const {
+  sFontNameBuffer = txtLine1->layout.GetFontNameAt(0);
+  if (sFontNameBuffer.empty()) sFontNameBuffer = u"LiberationSans";
+  return sFontNameBuffer.c_str();
+}
+
+RFontTTF* RGUIButton::GetFont() const {
+  return RFont::GetFontFace(GetFontName(), GetBold(), GetItalic());
+}
+
+void RGUIButton::SetBold(bool value) {
+  txtLine1->layout.SetBold(value);
+  txtLine2->layout.SetBold(value);
+  InvalidateAll(false);
+}
+
+bool RGUIButton::GetBold() const {
+  return GetRunValueAt(txtLine1->layout.format.mpBold, 0u, false);
+}
+
+void RGUIButton::SetItalic(bool value) {
+  txtLine1->layout.SetItalic(value);
+  txtLine2->layout.SetItalic(value);
+  InvalidateAll(false);
+}
+
+bool RGUIButton::GetItalic() const {
+  return GetRunValueAt(txtLine1->layout.format.mpItalic, 0u, false);
+}
+
+void RGUIButton::SetUnderline(bool value) {
+  txtLine1->layout.SetUnderline(value);
+  txtLine2->layout.SetUnderline(value);
+  InvalidateAll(false);
+}
+
+bool RGUIButton::GetUnderline() const {
+  return GetRunValueAt(txtLine1->layout.format.mpUnderline, 0u, false);
+}
+
+void RGUIButton::SetStrikeOut(bool value) {
+  txtLine1->layout.SetStrikeOut(value);
+  txtLine2->layout.SetStrikeOut(value);
+  InvalidateAll(false);
+}
+
+bool RGUIButton::GetStrikeOut() const {
+  return GetRunValueAt(txtLine1->layout.format.mpStrikeOut, 0u, false);
+}
+
+RSpriteTextFormat RGUIButton::GetTextFormat() const { return txtLine1->layout.format; }
