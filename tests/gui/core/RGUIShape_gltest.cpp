@@ -370,6 +370,7 @@ TEST_F(RGUIShapeGlTest, GlowPulsesOncePerDrawnFrame) {
 // then its glow ellipse shows.
 TEST_F(RGUIShapeGlTest, NoOutlineDrawsOnlyItsGlowWhenSelected) {
   const RColorRGBA white(255, 255, 255, 255);
+  const Palette p{white, {}, {}, {}, {}};
   m_shapes.emplace_back();
   m_shapes.back().SetBounds(100, 100, 120, 60);
   Picture pic = DrawSheet(p, 12);
