@@ -64,7 +64,8 @@ class RFile {
   static std::u16string FormatFileSize(uint64_t size);
 
   // ---- Files (RFileIO.cpp) ----
-  // Reading: output untouched when the file does not open.
+  // Reading: output untouched when the file does not open. Only regular
+  // files are read, opened without blocking.
   static bool ReadTextFile(const std::u16string& path, std::u16string& text);
   static std::u16string ReadTextFileString(const std::u16string& path);
   static bool ReadTextFileRetry(const std::u16string& path, std::u16string& text, int tries,
@@ -76,7 +77,8 @@ class RFile {
   // Appends the base64 text of the file.
   static bool ReadFileBase64(const std::u16string& path, std::u16string& base64);
 
-  // Binary streams (the caller writes into the file directly).
+  // Binary streams (the caller writes into the file directly). Input
+  // streams open regular files only: never a folder, device, pipe or socket.
   static bool OpenInputStream(std::ifstream& stream, const std::u16string& path);
   static bool OpenOutputStream(std::ofstream& stream, const std::u16string& path, bool append);
 
@@ -94,6 +96,8 @@ class RFile {
   static bool WriteProtectedFile(const std::u16string& path, const void* data, uint64_t size);
   static bool CreateEmptyFile(const std::u16string& path);
 
+  // Both answer for regular files only (devices, pipes and sockets are not
+  // files to read).
   static bool FileExists(const std::u16string& path);
   static bool IsReadable(const std::u16string& path);
   static uint64_t GetFileSize64(const std::u16string& path);

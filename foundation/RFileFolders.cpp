@@ -101,7 +101,9 @@ bool RFile::DeleteFolderRecursive(const std::u16string& path) {
   for (const Platform::FolderEntry& entry : entries) {
     if (entry.isFolder && !entry.isSymlink) continue;
     std::string child = system + "/" + entry.name;
-    bool stillThere = Platform::IsSymlink(child) || Platform::IsFile(child);
+    // Anything but a folder goes: pipes and sockets as well as files.
+    bool stillThere =
+        Platform::IsSymlink(child) || (Platform::PathExists(child) && !Platform::IsFolder(child));
     if (!stillThere || !Platform::RemoveFile(child)) return false;
   }
   for (const Platform::FolderEntry& entry : entries) {

@@ -1,6 +1,8 @@
 // Reading, writing, copying, moving and deleting single files.
 // Files are replaced only once their new content is complete (a temporary
 // file beside the target, flushed, then renamed over it).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,9 +50,9 @@ bool EnsureParentFolder(const std::u16string& path) {
 bool RFile::ReadTextFile(const std::u16string& path, std::u16string& text) {
   std::string bytes;
   if (!Platform::ReadWholeFile(ToSystemPath(path), bytes)) return false;
-  // The text ends at a zero byte, as for any zero-terminated text.
-  bytes.resize(std::char_traits<char>::length(bytes.c_str()));
-  text = RStringUtils::ToUTF16(bytes);
+  // The whole file, zero bytes included: a text cut at its first zero would
+  // lose the rest without a word.
+  RStringUtils::ToUTF16Into(bytes, text);
   return true;
 }
 
@@ -90,10 +92,17 @@ bool RFile::ReadFileBase64(const std::u16string& path, std::u16string& base64) {
 bool RFile::OpenInputStream(std::ifstream& stream, const std::u16string& path) {
   if (stream.is_open()) stream.close();
   stream.clear();
-  std::string system = ToSystemPath(path);
-  // A folder would open here; it does not count as a readable file.
-  if (Platform::IsFolder(system)) return false;
-  stream.open(system, std::ios::in | std::ios::binary);
+  // Only regular files are streams to read: a pipe would block the open for
+  // ever and a device such as /dev/zero never ends. The file is opened
+  // without blocking and checked, and the stream then opens that very file
+  // through its descriptor, whatever the path names meanwhile.
+  const int fd = open(ToSystemPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    stream.open("/proc/self/fd/" + std::to_string(fd), std::ios::in | std::ios::binary);
+  }
+  close(fd);
   return stream.is_open();
 }
 
@@ -250,7 +259,9 @@ bool RFile::Rename(const std::u16string& oldPath, const std::u16string& newPath)
 bool RFile::DeleteFile(const std::u16string& path) {
   if (path.empty()) return false;
   std::string system = ToSystemPath(path);
-  if (!Platform::IsSymlink(system) && !Platform::IsFile(system)) return false;
+  // Pipes and sockets are files to delete too, though not to read.
+  const bool present = Platform::PathExists(system) && !Platform::IsFolder(system);
+  if (!Platform::IsSymlink(system) && !present) return false;
   return Platform::RemoveFile(system);
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/RSettings.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "foundation/RDecimalText.h"
@@ -16,6 +17,29 @@ using SectionMap = std::map<std::u16string, RXMLDocument>;
 SectionMap& Sections() {
   static SectionMap sections;
   return sections;
+}
+
+// Sections whose file did not load and could not be moved aside: they are
+// never saved, so that the file stays as it was.
+std::set<std::u16string>& UnsavedSections() {
+  static std::set<std::u16string> sections;
+  return sections;
+}
+
+// Moves a settings file that did not load out of the way as "<file>.bad"
+// (or "<file>.<n>.bad" when that name is taken), so that the next save
+// writes a new file without losing the old one.
+bool MoveAside(const std::u16string& path) {
+  for (int n = 0; n < 10; ++n) {
+    const std::u16string aside =
+        n == 0 ? path + u".bad" : path + u"." + RStringUtils::Int64ToString(n) + u".bad";
+    if (RFile::Rename(path, aside)) {
+      LogMessage("RSettings::Load %s did not load; moved aside as %s",
+                 RStringUtils::ToUTF8(path).c_str(), RStringUtils::ToUTF8(aside).c_str());
+      return true;
+    }
+  }
+  return false;
 }
 
 constexpr std::u16string_view kExtension = u".xml";
@@ -181,6 +205,7 @@ bool RSettings::RemoveGroup(const std::u16string& section, const std::u16string&
 void RSettings::Load() {
   RMutexLock lock(Mutex());
   Sections().clear();
+  UnsavedSections().clear();
   const std::u16string folder = GetFolder();
   if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
   std::vector<std::u16string> names;
@@ -195,7 +220,18 @@ void RSettings::Load() {
     const std::u16string section = name.substr(0, name.size() - kExtension.size());
     RXMLDocument& document = Sections()[section];
     document = RXMLDocument();
-    document.LoadFile(RFile::CombinePath(folder, name), nullptr, false, true);
+    const std::u16string path = RFile::CombinePath(folder, name);
+    if (!document.LoadFile(path, nullptr, false, true)) {
+      // Saving what was read before the failure would write over the file
+      // with less: the section starts empty and the file goes aside (or,
+      // when it cannot, stays where it is and the section is not saved).
+      document = RXMLDocument();
+      if (!MoveAside(path)) {
+        LogMessage("RSettings::Load %s did not load; kept and not saved",
+                   RStringUtils::ToUTF8(path).c_str());
+        UnsavedSections().insert(section);
+      }
+    }
   }
 }
 
@@ -205,6 +241,7 @@ void RSettings::Save() {
   // Recreated when it went missing meanwhile, so that no setting is lost.
   if (!Sections().empty() && !RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
   for (auto& [section, document] : Sections()) {
+    if (UnsavedSections().count(section) != 0) continue;
     const std::u16string path = RFile::CombinePath(folder, section + std::u16string(kExtension));
     document.SaveFile(path, nullptr, false, true, u"");
   }

@@ -56,7 +56,10 @@ class RSettings {
   // False when the section or the group is absent.
   static bool RemoveGroup(const std::u16string& section, const std::u16string& group);
 
-  // Replaces every section with the ".xml" files of the settings folder.
+  // Replaces every section with the ".xml" files of the settings folder. A
+  // file that does not load is never written over: it is moved aside as
+  // "<file>.bad" and its section starts empty (when it cannot be moved, it
+  // stays and its section is not saved).
   static void Load();
   // Writes every section to its file; failures are skipped silently.
   static void Save();

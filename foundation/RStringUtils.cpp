@@ -16,74 +16,280 @@ size_t Length16(const char16_t* text) {
   return n;
 }
 
-bool HasNonAscii(const unsigned char* s, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (s[i] >= 0x80) return true;
-  return false;
+// Decodes the UTF-8 sequence at s[i] (i < n, s[i] >= 0x80) into `cp`.
+// Returns its length, or 0 for an ill-formed sequence; then `bad` is the
+// length of the maximal ill-formed subsequence, which becomes one U+FFFD.
+size_t DecodeSequence(const unsigned char* s, size_t i, size_t n, uint32_t& cp, size_t& bad) {
+  const unsigned char c = s[i];
+  int need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first trail byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    cp = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;  // overlong
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    cp = c & 0x07;
+    if (c == 0xF0) lo = 0x90;  // overlong
+    if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    bad = 1;
+    return 0;
+  }
+  size_t j = i + 1;
+  for (int k = 0; k < need; ++k, ++j) {
+    if (j >= n) {
+      bad = j - i;
+      return 0;
+    }
+    const unsigned char t = s[j];
+    const unsigned char l = (k == 0) ? lo : 0x80;
+    const unsigned char h = (k == 0) ? hi : 0xBF;
+    if (t < l || t > h) {
+      bad = j - i;
+      return 0;
+    }
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  return j - i;
 }
 
-// Decodes zero-terminated UTF-8 into `dst` (room for strlen + 1 units).
-// Each maximal ill-formed subsequence becomes one U+FFFD, as the system
-// decoder does when not told to fail on invalid input. Returns units written.
-size_t DecodeUTF8(const unsigned char* s, char16_t* dst) {
+size_t PutCodePoint(uint32_t cp, char16_t* dst) {
+  if (cp < 0x10000) {
+    dst[0] = static_cast<char16_t>(cp);
+    return 1;
+  }
+  cp -= 0x10000;
+  dst[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+  dst[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  return 2;
+}
+
+// Decodes n bytes of UTF-8 into `dst` (room for n units). Each maximal
+// ill-formed subsequence becomes one U+FFFD, as the system decoder does when
+// not told to fail on invalid input. Returns units written.
+size_t DecodeUTF8(const unsigned char* s, size_t n, char16_t* dst) {
   size_t i = 0, w = 0;
-  while (s[i] != 0) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      dst[w++] = c;
-      ++i;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      dst[w++] = s[i++];
       continue;
     }
-    int need = 0;
     uint32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first trail byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      cp = c & 0x0F;
-      if (c == 0xE0) lo = 0xA0;  // overlong
-      if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      cp = c & 0x07;
-      if (c == 0xF0) lo = 0x90;  // overlong
-      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
-    } else {
+    size_t bad = 0;
+    const size_t length = DecodeSequence(s, i, n, cp, bad);
+    if (length == 0) {
       dst[w++] = kReplacement;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    int k = 0;
-    for (; k < need; ++k, ++j) {
-      const unsigned char t = s[j];  // a zero fails the range test and stops here
-      const unsigned char l = (k == 0) ? lo : 0x80;
-      const unsigned char h = (k == 0) ? hi : 0xBF;
-      if (t < l || t > h) break;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    i = j;
-    if (k < need) {
-      dst[w++] = kReplacement;
-    } else if (cp >= 0x10000) {
-      cp -= 0x10000;
-      dst[w++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      dst[w++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      i += bad;
     } else {
-      dst[w++] = static_cast<char16_t>(cp);
+      w += PutCodePoint(cp, dst + w);
+      i += length;
     }
   }
   return w;
 }
 
-// Encodes `n` UTF-16 units into `dst` (room for 3 x n bytes); unpaired
-// surrogates become U+FFFD. Returns bytes written.
+// Which characters NFC leaves alone wherever they stand: combining class 0,
+// never the second of a composition pair, and either no canonical
+// decomposition or one that composes back to the character and begins with
+// such a character. Text can be normalised piecewise between them, so only
+// the spans around the other characters need the normaliser.
+class NfcQuickCheck {
+ public:
+  static const NfcQuickCheck& Get() {
+    static const NfcQuickCheck table;
+    return table;
+  }
+
+  bool IsQuick(uint32_t cp) const {
+    if (cp < 0x10000) return (m_bmp[cp >> 6] >> (cp & 63)) & 1;
+    const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+    return p->combining_class == 0 && !HasCanonicalDecomposition(p) &&
+           !std::binary_search(m_supplementarySeconds.begin(), m_supplementarySeconds.end(), cp);
+  }
+
+ private:
+  // Decompositions (and so composition pairs) end below this.
+  static constexpr uint32_t kDecompositionsEnd = 0x30000;
+
+  static bool HasCanonicalDecomposition(const utf8proc_property_t* p) {
+    return p->decomp_seqindex != UINT16_MAX && p->decomp_type == 0;
+  }
+
+  // The full canonical decomposition of `cp`; its length, 0 when it has none.
+  static size_t Decompose(uint32_t cp, utf8proc_int32_t (&out)[8]) {
+    int boundclass = 0;
+    const utf8proc_ssize_t n = utf8proc_decompose_char(
+        static_cast<utf8proc_int32_t>(cp), out, 8,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE), &boundclass);
+    return n > 1 || (n == 1 && out[0] != static_cast<utf8proc_int32_t>(cp)) ? static_cast<size_t>(n)
+                                                                            : 0;
+  }
+
+  static bool ComposesBackTo(uint32_t cp, utf8proc_int32_t (&sequence)[8], size_t n) {
+    utf8proc_int32_t copy[8];
+    std::copy(sequence, sequence + n, copy);
+    const utf8proc_ssize_t length = utf8proc_normalize_utf32(
+        copy, static_cast<utf8proc_ssize_t>(n),
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    return length == 1 && copy[0] == static_cast<utf8proc_int32_t>(cp);
+  }
+
+  NfcQuickCheck() {
+    // Every character that composes back from its decomposition makes the
+    // last character of that decomposition the second of a pair; so do the
+    // Hangul vowel and trailing consonant jamo.
+    std::vector<bool> second(kDecompositionsEnd, false);
+    for (uint32_t v = 0x1161; v <= 0x1175; ++v) second[v] = true;
+    for (uint32_t t = 0x11A8; t <= 0x11C2; ++t) second[t] = true;
+    std::vector<uint32_t> composites;
+    utf8proc_int32_t sequence[8];
+    for (uint32_t cp = 0; cp < kDecompositionsEnd; ++cp) {
+      if (!HasCanonicalDecomposition(utf8proc_get_property(static_cast<utf8proc_int32_t>(cp)))) {
+        continue;
+      }
+      const size_t n = Decompose(cp, sequence);
+      if (n >= 2 && ComposesBackTo(cp, sequence, n)) {
+        second[static_cast<uint32_t>(sequence[n - 1])] = true;
+        composites.push_back(cp);
+      }
+    }
+    auto plainQuick = [&](uint32_t cp) {
+      const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+      return p->combining_class == 0 && !second[cp];
+    };
+    m_bmp.assign(0x10000 / 64, 0);
+    for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+      bool quick = plainQuick(cp);
+      // Hangul syllables have no entry here: they decompose by rule into a
+      // leading consonant, which is no second, and compose back.
+      if (quick && HasCanonicalDecomposition(p)) {
+        quick = std::binary_search(composites.begin(), composites.end(), cp) &&
+                Decompose(cp, sequence) > 0 && plainQuick(static_cast<uint32_t>(sequence[0]));
+      }
+      if (quick) m_bmp[cp >> 6] |= uint64_t{1} << (cp & 63);
+    }
+    for (uint32_t cp = 0x10000; cp < kDecompositionsEnd; ++cp) {
+      if (second[cp]) m_supplementarySeconds.push_back(cp);
+    }
+  }
+
+  std::vector<uint64_t> m_bmp;
+  std::vector<uint32_t> m_supplementarySeconds;
+};
+
+// UTF-8 to UTF-16 in NFC, normalising only the spans that NFC may change.
+// False when the input is not valid UTF-8 (`out` is then undefined).
+bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out) {
+  const NfcQuickCheck& quick = NfcQuickCheck::Get();
+  const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+  out.resize(n);
+  size_t i = 0, w = 0;
+  // Where the last quick character starts, in the input and in the output:
+  // a span to normalise begins there, since what follows may compose with it.
+  size_t quickIn = 0, quickOut = 0;
+  std::vector<utf8proc_int32_t> scratch;  // sized at the first span
+  while (i < n) {
+    if (s[i] < 0x80) {
+      char16_t* dst = out.data();
+      do {
+        dst[w++] = s[i++];
+      } while (i < n && s[i] < 0x80);
+      quickIn = i - 1;
+      quickOut = w - 1;
+      continue;
+    }
+    uint32_t cp = 0;
+    size_t bad = 0;
+    size_t length = DecodeSequence(s, i, n, cp, bad);
+    if (length == 0) return false;
+    if (quick.IsQuick(cp)) {
+      quickIn = i;
+      quickOut = w;
+      w += PutCodePoint(cp, out.data() + w);
+      i += length;
+      continue;
+    }
+    size_t end = i + length;
+    while (end < n && s[end] >= 0x80) {
+      length = DecodeSequence(s, end, n, cp, bad);
+      if (length == 0) return false;
+      if (quick.IsQuick(cp)) break;
+      end += length;
+    }
+    const auto* span = reinterpret_cast<const utf8proc_uint8_t*>(s + quickIn);
+    const auto spanLength = static_cast<utf8proc_ssize_t>(end - quickIn);
+    if (scratch.empty()) scratch.resize(64);
+    utf8proc_ssize_t count = utf8proc_decompose(
+        span, spanLength, scratch.data(), static_cast<utf8proc_ssize_t>(scratch.size()), options);
+    if (count > static_cast<utf8proc_ssize_t>(scratch.size())) {
+      scratch.resize(static_cast<size_t>(count));
+      count = utf8proc_decompose(span, spanLength, scratch.data(), count, options);
+    }
+    if (count < 0) return false;
+    count = utf8proc_normalize_utf32(scratch.data(), count, options);
+    if (count < 0) return false;
+    // NFC may lengthen a span (some excluded compositions expand).
+    const size_t room = quickOut + 2 * static_cast<size_t>(count) + (n - end);
+    if (room > out.size()) out.resize(std::max(room, out.size() + out.size() / 2));
+    w = quickOut;
+    for (utf8proc_ssize_t k = 0; k < count; ++k) {
+      w += PutCodePoint(static_cast<uint32_t>(scratch[static_cast<size_t>(k)]), out.data() + w);
+    }
+    i = end;
+  }
+  out.resize(w);
+  return true;
+}
+
+void ConvertUTF8(const char* utf8, size_t n, std::u16string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  std::u16string result;
+  if (!DecodeNormalised(s, n, result)) {
+    // Invalid UTF-8 is converted as it is, without normalisation.
+    result.resize(n);
+    result.resize(DecodeUTF8(s, n, result.data()));
+  }
+  out.swap(result);
+}
+
+// The UTF-8 length of n UTF-16 units; unpaired surrogates take the three
+// bytes of U+FFFD.
+size_t EncodedLength(const char16_t* s, size_t n) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 &&
+               s[i + 1] <= 0xDFFF) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;
+    }
+  }
+  return bytes;
+}
+
+// Encodes `n` UTF-16 units into `dst` (room for EncodedLength bytes);
+// unpaired surrogates become U+FFFD. Returns bytes written.
 size_t EncodeUTF8(const char16_t* s, size_t n, char* dst) {
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
     uint32_t cp = s[i];
+    if (cp < 0x80) {
+      dst[w++] = static_cast<char>(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDFFF) {
       if (cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -92,9 +298,7 @@ size_t EncodeUTF8(const char16_t* s, size_t n, char* dst) {
         cp = kReplacement;
       }
     }
-    if (cp < 0x80) {
-      dst[w++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
+    if (cp < 0x800) {
       dst[w++] = static_cast<char>(0xC0 | (cp >> 6));
       dst[w++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
@@ -176,33 +380,12 @@ const std::u16string& RStringUtils::Base64AlphabetW() {
 
 void RStringUtils::UTF8ToUTF16(const char* utf8, std::u16string& out) {
   if (utf8 == nullptr) return;
-  const auto* raw = reinterpret_cast<const unsigned char*>(utf8);
-  size_t n = std::strlen(utf8);
-  const unsigned char* src = raw;
-  utf8proc_uint8_t* normalised = nullptr;
-  // ASCII is already in NFC; skip the normaliser's allocation for it.
-  if (HasNonAscii(raw, n)) {
-    const utf8proc_ssize_t len = utf8proc_map(
-        raw, 0, &normalised,
-        static_cast<utf8proc_option_t>(UTF8PROC_NULLTERM | UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-    if (len >= 0 && normalised != nullptr) {
-      src = normalised;
-      n = static_cast<size_t>(len);
-    } else {
-      std::free(normalised);
-      normalised = nullptr;
-    }
-  }
-  std::u16string buffer(n + 1, u'\0');
-  const size_t written = DecodeUTF8(src, buffer.data());
-  buffer.resize(written);
-  std::free(normalised);
-  out.swap(buffer);
+  ConvertUTF8(utf8, std::strlen(utf8), out);
 }
 
 std::u16string RStringUtils::ToUTF16(const std::string& utf8) {
   std::u16string out;
-  UTF8ToUTF16(utf8.c_str(), out);
+  ConvertUTF8(utf8.data(), utf8.size(), out);
   return out;
 }
 
@@ -213,7 +396,7 @@ std::u16string RStringUtils::CharsToUTF16(const char* utf8) {
 }
 
 void RStringUtils::ToUTF16Into(const std::string& utf8, std::u16string& out) {
-  UTF8ToUTF16(utf8.c_str(), out);
+  ConvertUTF8(utf8.data(), utf8.size(), out);
 }
 
 void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
@@ -221,15 +404,20 @@ void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
     out.clear();
     return;
   }
-  const size_t n = Length16(text);
-  std::string buffer(3 * n, '\0');
-  buffer.resize(EncodeUTF8(text, n, buffer.data()));
+  std::string buffer;
+  AppendUTF8(std::u16string_view(text, Length16(text)), buffer);
   out.swap(buffer);
+}
+
+void RStringUtils::AppendUTF8(std::u16string_view text, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + EncodedLength(text.data(), text.size()));
+  EncodeUTF8(text.data(), text.size(), out.data() + start);
 }
 
 std::string RStringUtils::ToUTF8(const std::u16string& text) {
   std::string out;
-  UTF16ToUTF8(text.c_str(), out);
+  AppendUTF8(text, out);
   return out;
 }
 
@@ -240,7 +428,9 @@ std::string RStringUtils::WCharsToUTF8(const char16_t* text) {
 }
 
 void RStringUtils::ToUTF8Into(const std::u16string& text, std::string& out) {
-  UTF16ToUTF8(text.c_str(), out);
+  std::string buffer;
+  AppendUTF8(text, buffer);
+  out.swap(buffer);
 }
 
 // ---- Case and trimming ----

@@ -2,7 +2,8 @@
 // The program's text helpers: UTF-8 <-> UTF-16, case, trimming, splitting,
 // replacing, finding, numbers and booleans as text, base64, URL coding and
 // text digests. Wide text is UTF-16; narrow text is UTF-8 (or plain bytes).
-// Numbers are always written and read in the "C" locale.
+// Numbers are always written and read in the "C" locale. Every operation is
+// re-entrant (any thread) and fails by its result, never by throwing.
 #include <locale.h>
 
 #include <cstddef>
@@ -24,9 +25,10 @@ class RStringUtils {
   static const std::u16string& Base64AlphabetW();
 
   // ---- UTF-8 and UTF-16 (RStringUtils.cpp) ----
-  // Conversions stop at the first zero character. UTF-8 input is normalised
-  // to NFC; invalid UTF-8 is converted unnormalised, each bad sequence
-  // becoming U+FFFD. A null utf8 pointer leaves `out` untouched.
+  // A string object is converted whole, zero characters included; a pointer
+  // is taken up to its first zero character. UTF-8 input is normalised to
+  // NFC; invalid UTF-8 is converted unnormalised, each bad sequence becoming
+  // U+FFFD. A null utf8 pointer leaves `out` untouched.
   static void UTF8ToUTF16(const char* utf8, std::u16string& out);
   static std::u16string ToUTF16(const std::string& utf8);
   // A null pointer gives an empty text.
@@ -37,6 +39,8 @@ class RStringUtils {
   static std::string ToUTF8(const std::u16string& text);
   static std::string WCharsToUTF8(const char16_t* text);
   static void ToUTF8Into(const std::u16string& text, std::string& out);
+  // Appends the UTF-8 of the units to `out`.
+  static void AppendUTF8(std::u16string_view text, std::string& out);
 
   // ---- Case and trimming ("C" locale: only ASCII letters change) ----
   static std::u16string ToUpper(const std::u16string& text);
@@ -192,11 +196,26 @@ class RStringUtils {
   // Escapes in place. An empty list escapes the default set (markup
   // characters, quotes, '(' ')' '%' '+' '-', tab, and CR/LF when
   // escapeLineBreaks); otherwise exactly the listed characters. '&' is always
-  // escaped, so every text reads back unchanged. True when anything changed.
+  // escaped, and characters that XML cannot hold raw (controls other than
+  // tab, LF and CR, unpaired surrogates, U+FFFE and U+FFFF) always become
+  // numeric references, so every text reads back unchanged. True when
+  // anything changed.
   static bool XMLEscape(std::u16string& text, const std::u16string& escapeList,
                         bool escapeLineBreaks);
+  // The written form of each ASCII character for one escape list (null:
+  // written as it is), made once for escaping many texts.
+  struct XMLEscapeSet {
+    const char16_t* forms[128];
+  };
+  static void MakeXMLEscapeSet(const std::u16string& escapeList, bool escapeLineBreaks,
+                               XMLEscapeSet& set);
+  // XMLEscape appending to `out` (as UTF-8 to a narrow text).
+  static bool XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet& set,
+                              std::u16string& out);
+  static bool XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet& set, std::string& utf8);
   // Decodes "&lt;" "&gt;" "&amp;" "&quot;" "&apos;" and numeric references in
-  // place; anything else stays as it is. True when anything changed.
+  // place; anything else stays as it is. Linear in the text. True when
+  // anything changed.
   static bool XMLUnescape(std::u16string& text);
 };
 

@@ -31,10 +31,102 @@ const char16_t* ListedEscapeOf(char16_t c) {
   return EscapeOf(c);
 }
 
-bool InDefaultSet(char16_t c, bool escapeLineBreaks) {
-  if (c == u'\r' || c == u'\n') return escapeLineBreaks;
-  return EscapeOf(c) != nullptr;
+// Control characters other than tab, LF and CR cannot stand in an XML file;
+// they are always written as references, which the reader decodes.
+const char16_t* ControlReference(char16_t c) {
+  static constexpr const char16_t* kForms[32] = {
+      u"&#0;",  u"&#1;",  u"&#2;",  u"&#3;",  u"&#4;",  u"&#5;",  u"&#6;",  u"&#7;",
+      u"&#8;",  nullptr,  nullptr,  u"&#11;", u"&#12;", nullptr,  u"&#14;", u"&#15;",
+      u"&#16;", u"&#17;", u"&#18;", u"&#19;", u"&#20;", u"&#21;", u"&#22;", u"&#23;",
+      u"&#24;", u"&#25;", u"&#26;", u"&#27;", u"&#28;", u"&#29;", u"&#30;", u"&#31;"};
+  return c < 32 ? kForms[c] : nullptr;
 }
+
+// Appends to a wide text, or its UTF-8 to a narrow one. Runs never split a
+// surrogate pair: pairs are never escaped.
+void AppendRun(std::u16string_view run, std::u16string& out) { out.append(run); }
+void AppendRun(std::u16string_view run, std::string& out) { RStringUtils::AppendUTF8(run, out); }
+void AppendForm(const char16_t* form, std::u16string& out) { out.append(form); }
+void AppendForm(const char16_t* form, std::string& out) {
+  for (; *form != 0; ++form) out += static_cast<char>(*form);
+}
+
+// "&#n;" for a unit that XML cannot hold raw.
+void AppendNumericReference(char16_t c, std::u16string& out) {
+  char16_t digits[8];
+  int n = 0;
+  for (uint32_t v = c; v != 0 || n == 0; v /= 10)
+    digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+  out += u"&#";
+  while (n > 0) out += digits[--n];
+  out += u';';
+}
+void AppendNumericReference(char16_t c, std::string& out) {
+  std::u16string wide;
+  AppendNumericReference(c, wide);
+  AppendForm(wide.c_str(), out);
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The reader drops every "&lt;![CDATA[" and "]]&gt;" of a document that
+// holds the first, so escaped text must never form them: the '!' after an
+// escaped '<' and the ']' between ']' and an escaped '>' go out as
+// references too.
+bool FormsCharacterDataMarker(std::u16string_view text, size_t i,
+                              const RStringUtils::XMLEscapeSet& set) {
+  if (i == 0) return false;
+  if (text[i] == u'!') {
+    return text[i - 1] == u'<' && set.forms[u'<'] != nullptr && text.substr(i + 1, 7) == u"[CDATA[";
+  }
+  return text[i] == u']' && text[i - 1] == u']' && i + 1 < text.size() && text[i + 1] == u'>' &&
+         set.forms[u'>'] != nullptr;
+}
+
+template <typename Out>
+bool EscapeInto(std::u16string_view text, const RStringUtils::XMLEscapeSet& set, Out& out) {
+  bool changed = false;
+  size_t run = 0;  // start of the characters not yet appended
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    const char16_t* form = nullptr;
+    if (c < 128) {
+      form = set.forms[c];
+      if (form == nullptr) {
+        if ((c != u'!' && c != u']') || !FormsCharacterDataMarker(text, i, set)) continue;
+        form = c == u'!' ? u"&#33;" : u"&#93;";
+      }
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (IsHigh(c) && i + 1 < n && IsLow(text[i + 1])) {
+        ++i;
+        continue;
+      }
+    } else if (c < 0xFFFE) {
+      continue;
+    }
+    AppendRun(text.substr(run, i - run), out);
+    if (form != nullptr) {
+      AppendForm(form, out);
+    } else {
+      // Unpaired surrogates and U+FFFE, U+FFFF.
+      AppendNumericReference(c, out);
+    }
+    run = i + 1;
+    changed = true;
+  }
+  AppendRun(text.substr(run), out);
+  return changed;
+}
+
+// The references the reader decodes are short: anything longer than this
+// between '&' and ';' is left as it stands, after a look at its first
+// characters only (so that unescaping stays linear in the text).
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Appends the UTF-16 form of a numeric reference; false for values that are
 // no code point, which then stay as written.
@@ -50,19 +142,35 @@ bool AppendCodePoint(int64_t value, std::u16string& out) {
   return true;
 }
 
-// `body` is the text between '&' and ';' (at least two characters).
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) out += static_cast<char>(c);
+  return out;
+}
+
+// `body` is the text between '&' and ';' (at least two characters). Each
+// look stops at the first character that cannot belong to a reference, and
+// '&' is such a character, so the looks of successive '&'s never overlap.
 bool AppendEntity(std::u16string_view body, std::u16string& out) {
   if (body[0] == u'#') {
     if (body[1] == u'x' || body[1] == u'X') {
-      uint32_t value = 0;
-      if (!RStringUtils::TryParseHexA(RStringUtils::ToUTF8(std::u16string(body.substr(2))),
-                                      value)) {
-        return false;
+      // Hexadecimal digits, with "0x" pieces that the hex reader removes.
+      const std::u16string_view digits = body.substr(2);
+      for (char16_t c : digits) {
+        if (!IsHexDigit(c) && c != u'x' && c != u'X') return false;
       }
+      uint32_t value = 0;
+      if (!RStringUtils::TryParseHexA(Narrow(digits), value)) return false;
       return AppendCodePoint(value, out);
     }
+    // An optional sign, then the decimal digits up to the first other
+    // character; what follows them up to ';' is not read.
+    size_t end = 1;
+    if (body[end] == u'-' || body[end] == u'+' || body[end] == u'(') ++end;
+    while (end < body.size() && IsDigit(body[end])) ++end;
     int value = 0;
-    if (!RStringUtils::TryParseInt(std::u16string(body.substr(1)), value)) return false;
+    if (!RStringUtils::TryParseIntA(Narrow(body.substr(1, end - 1)), value)) return false;
     return AppendCodePoint(value, out);
   }
   static constexpr struct {
@@ -80,30 +188,41 @@ bool AppendEntity(std::u16string_view body, std::u16string& out) {
 
 }  // namespace
 
+void RStringUtils::MakeXMLEscapeSet(const std::u16string& escapeList, bool escapeLineBreaks,
+                                    XMLEscapeSet& set) {
+  for (char16_t c = 0; c < 128; ++c) {
+    const char16_t* form = nullptr;
+    if (escapeList.empty()) {
+      if ((c != u'\r' && c != u'\n') || escapeLineBreaks) form = EscapeOf(c);
+    } else if (escapeList.find(c) != std::u16string::npos) {
+      form = ListedEscapeOf(c);
+    }
+    set.forms[c] = form != nullptr ? form : ControlReference(c);
+  }
+}
+
+bool RStringUtils::XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet& set,
+                                   std::u16string& out) {
+  return EscapeInto(text, set, out);
+}
+
+bool RStringUtils::XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet& set,
+                                   std::string& utf8) {
+  return EscapeInto(text, set, utf8);
+}
+
 bool RStringUtils::XMLEscape(std::u16string& text, const std::u16string& escapeList,
                              bool escapeLineBreaks) {
   // '&' is escaped like every other listed character, with no look-ahead:
   // passing "&amp;" or "&#" through raw would make the reader decode text
   // that the user typed.
+  XMLEscapeSet set;
+  MakeXMLEscapeSet(escapeList, escapeLineBreaks, set);
   std::u16string out;
   out.reserve(text.size() + text.size() / 8);
-  bool changed = false;
-  for (char16_t c : text) {
-    const char16_t* replacement = nullptr;
-    if (escapeList.empty()) {
-      if (InDefaultSet(c, escapeLineBreaks)) replacement = EscapeOf(c);
-    } else if (escapeList.find(c) != std::u16string::npos) {
-      replacement = ListedEscapeOf(c);
-    }
-    if (replacement) {
-      out += replacement;
-      changed = true;
-    } else {
-      out += c;
-    }
-  }
-  if (changed) text.swap(out);
-  return changed;
+  if (!EscapeInto(text, set, out)) return false;
+  text.swap(out);
+  return true;
 }
 
 bool RStringUtils::XMLUnescape(std::u16string& text) {
@@ -123,6 +242,8 @@ bool RStringUtils::XMLUnescape(std::u16string& text) {
       searched = true;
     }
     if (semicolon == npos) break;
+    // References only ever shorten the text.
+    if (out.empty()) out.reserve(view.size());
     out.append(view.substr(pos, amp - pos));
     const size_t length = semicolon - amp - 1;
     if (length >= 2 && AppendEntity(view.substr(amp + 1, length), out)) {

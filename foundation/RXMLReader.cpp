@@ -6,6 +6,8 @@
 // only the text before the first child is kept. Processing instructions are
 // skipped; comments are skipped wherever an element or an end tag may
 // stand.
+#include <vector>
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
@@ -28,16 +30,24 @@ class RXMLReader {
   bool ReadToken(Token& token, bool skipInstructions);
   bool IsComment(const Token& token) const;
   bool ReadNonComment(Token& token);
-  bool ReadStartTag(const Token& token, RXMLTag& tag) const;
-  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag) const;
+  bool ReadStartTag(const Token& token, RXMLTag& tag);
+  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
+  bool ReadAttributeList(size_t from, size_t to,
+                         std::vector<RXMLAttributeMap::value_type>& entries) const;
   bool Closes(const Token& open, const Token& close) const;
   bool ReportProgress() const;
   char16_t At(size_t i) const { return m_text[i]; }
+
+  void AdoptPending(RXMLTag& tag, size_t first);
 
   const std::u16string& m_text;
   RXMLDocument::JobKey m_job;
   bool m_unescape;
   size_t m_pos = 0;
+  // Children read but not yet handed to their parent.
+  std::vector<RXMLTag*> m_pending;
+  // The attributes of the start tag being read.
+  std::vector<RXMLAttributeMap::value_type> m_attributes;
 };
 
 bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
@@ -102,17 +112,28 @@ bool RXMLReader::ReadDeclaration(std::u16string& declaration) {
   return false;
 }
 
-bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) const {
+bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
   if (At(token.start) != u'<' || At(token.end) != u'>') return false;
   size_t end = token.end;  // one past the last character of name and attributes
   if (end > token.start + 1 && At(end - 1) == u'/') --end;
   size_t nameEnd = token.start + 1;
   while (nameEnd < end && At(nameEnd) != u' ' && At(nameEnd) != u'\t') ++nameEnd;
   tag.m_name.assign(m_text, token.start + 1, nameEnd - token.start - 1);
+  // A name that could not be written back as read is refused.
+  if (IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
 }
 
-bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) const {
+bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
+  // A later namesake replaces the value; the map sorts them once.
+  m_attributes.clear();
+  const bool read = ReadAttributeList(from, to, m_attributes);
+  if (!m_attributes.empty()) tag.m_attributes.AssignFrom(m_attributes);
+  return read;
+}
+
+bool RXMLReader::ReadAttributeList(size_t from, size_t to,
+                                   std::vector<RXMLAttributeMap::value_type>& entries) const {
   size_t i = from;
   while (true) {
     while (i < to && (At(i) == u' ' || At(i) == u'\t')) ++i;
@@ -120,12 +141,8 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) const {
     size_t equals = i;
     while (equals < to && At(equals) != u'=') ++equals;
     if (equals >= to) return true;
-    for (size_t j = i; j < equals; ++j) {
-      const char16_t c = At(j);
-      if (c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'\r' || c == u'\n') {
-        return false;
-      }
-    }
+    const std::u16string_view name(m_text.data() + i, equals - i);
+    if (IsXMLNameRefused(name)) return false;
     const size_t open = equals + 1;
     if (open >= to || (At(open) != u'"' && At(open) != u'\'')) return false;
     size_t close = open + 1;
@@ -133,7 +150,8 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) const {
     if (close >= to) return false;
     std::u16string value = m_text.substr(open + 1, close - open - 1);
     if (m_unescape) RStringUtils::XMLUnescape(value);
-    tag.SetAttribute(m_text.substr(i, equals - i), value);
+    entries.emplace_back(std::u16string(name),
+                         RXMLAttribute{std::u16string(name), std::move(value)});
     i = close + 1;
   }
 }
@@ -167,32 +185,59 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
 
   const size_t textEnd = m_text.find(u'<', m_pos);
   if (textEnd != std::u16string::npos && textEnd > m_pos) {
-    std::u16string text = m_text.substr(m_pos, textEnd - m_pos);
-    if (m_unescape) RStringUtils::XMLUnescape(text);
-    if (IsXMLWhitespace(text.data(), text.size())) text.clear();
-    tag.m_value = std::move(text);
+    // Indentation holds no reference, so it is recognised before any copy.
+    if (!IsXMLWhitespace(m_text.data() + m_pos, textEnd - m_pos)) {
+      std::u16string text = m_text.substr(m_pos, textEnd - m_pos);
+      if (m_unescape) RStringUtils::XMLUnescape(text);
+      if (IsXMLWhitespace(text.data(), text.size())) text.clear();
+      tag.m_value = std::move(text);
+    }
     m_pos = textEnd;
   }
 
+  // The children are gathered on a stack shared by all levels and handed
+  // to the tag at the end in one block, also when the parse fails there.
+  const size_t firstChild = m_pending.size();
   Token next;
+  bool read = false;
   while (true) {
-    if (!ReadNonComment(next)) return false;
+    if (!ReadNonComment(next)) break;
     if (Closes(open, next)) {
       tag.m_contentLength = static_cast<uint32_t>(next.start - tag.m_contentStart);
-      return ReportProgress();
+      read = true;
+      break;
     }
     // Anything else starts a child; read it again as the child's start tag.
     m_pos = next.start;
-    RXMLTag* child = tag.AddNewChild(u"");
-    if (!ReadElement(*child, depth + 1)) return false;
+    RXMLTag* child = new RXMLTag();
+    m_pending.push_back(child);
+    if (!ReadElement(*child, depth + 1)) break;
   }
+  AdoptPending(tag, firstChild);
+  return read && ReportProgress();
+}
+
+void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {
+  tag.m_children.reserve(tag.m_children.size() + (m_pending.size() - first));
+  for (size_t i = first; i < m_pending.size(); ++i) {
+    RXMLTag* child = m_pending[i];
+    child->m_parent = &tag;
+    child->m_index = static_cast<uint32_t>(tag.m_children.size());
+    tag.m_children.push_back(child);
+  }
+  m_pending.resize(first);
 }
 
 bool RXMLDocument::Parse(const std::u16string& text, JobKey job, bool findDeclaration,
                          bool unescape) {
   if (text.empty()) return false;
+  return Parse(std::u16string(text), job, findDeclaration, unescape);
+}
+
+bool RXMLDocument::Parse(std::u16string&& text, JobKey job, bool findDeclaration, bool unescape) {
+  if (text.empty()) return false;
   m_loaded = false;
-  m_source = text;
+  m_source = std::move(text);
   m_declaration.clear();
   m_root.m_name.clear();
   m_root.m_value.clear();
@@ -219,5 +264,5 @@ bool RXMLDocument::LoadFile(const std::u16string& path, JobKey job, bool findDec
   m_loaded = false;
   std::u16string text;
   if (!RFile::ReadTextFileRetry(path, text, kFileTries, kFileRetryPauseMs)) return false;
-  return Parse(text, job, findDeclaration, unescape);
+  return Parse(std::move(text), job, findDeclaration, unescape);
 }

@@ -8,6 +8,87 @@
 #include "foundation/RDecimalText.h"
 #include "foundation/RStringUtils.h"
 
+// ---- Attribute map ----
+
+std::vector<RXMLAttributeMap::value_type>::iterator RXMLAttributeMap::LowerBound(
+    std::u16string_view key) {
+  return std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                          [](const value_type& entry, std::u16string_view k) {
+                            return std::u16string_view(entry.first) < k;
+                          });
+}
+
+RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
+  auto at = LowerBound(key);
+  return at != m_entries.end() && at->first == key ? &at->second : nullptr;
+}
+
+const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
+  return const_cast<RXMLAttributeMap*>(this)->Find(key);
+}
+
+void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
+  auto at = LowerBound(key);
+  if (at != m_entries.end() && at->first == key) {
+    at->second.value = std::move(value);
+    return;
+  }
+  m_entries.insert(
+      at, value_type(std::u16string(key), RXMLAttribute{std::u16string(key), std::move(value)}));
+}
+
+namespace {
+
+// Sorts by key, keeping of equal keys only the one that came last.
+void SortUnique(std::vector<RXMLAttributeMap::value_type>& entries) {
+  using Entry = RXMLAttributeMap::value_type;
+  auto before = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+  // Files in the writer's form list their attributes sorted already.
+  bool sortedUnique = true;
+  for (size_t i = 1; i < entries.size() && sortedUnique; ++i) {
+    sortedUnique = before(entries[i - 1], entries[i]);
+  }
+  if (sortedUnique) return;
+  if (entries.size() <= 16) {
+    // A tag's few attributes: an insertion sort, stable and without a buffer.
+    for (size_t i = 1; i < entries.size(); ++i) {
+      size_t j = i;
+      while (j > 0 && before(entries[i], entries[j - 1])) --j;
+      if (j != i)
+        std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(j),
+                    entries.begin() + static_cast<std::ptrdiff_t>(i),
+                    entries.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    }
+  } else {
+    std::stable_sort(entries.begin(), entries.end(), before);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+}
+
+}  // namespace
+
+void RXMLAttributeMap::Assign(std::vector<value_type>&& entries) {
+  SortUnique(entries);
+  m_entries = std::move(entries);
+  m_entries.shrink_to_fit();
+}
+
+void RXMLAttributeMap::AssignFrom(std::vector<value_type>& entries) {
+  SortUnique(entries);
+  m_entries.clear();
+  m_entries.reserve(entries.size());
+  for (value_type& entry : entries) m_entries.push_back(std::move(entry));
+  entries.clear();
+}
+
+// ---- Tag ----
+
 RXMLTag::RXMLTag() = default;
 
 RXMLTag::RXMLTag(const std::u16string& name) : m_name(name) {}
@@ -30,16 +111,14 @@ RXMLTag& RXMLTag::operator=(const RXMLTag& other) {
     copy->m_index = static_cast<uint32_t>(children.size());
     children.push_back(copy);
   }
-  AttributeMap attributes;
+  // Each attribute is set under its stored name.
+  std::vector<AttributeMap::value_type> entries;
+  entries.reserve(other.m_attributes.size());
   for (const auto& entry : other.m_attributes) {
-    const RXMLAttribute& attribute = entry.second;
-    auto found = attributes.find(attribute.name);
-    if (found != attributes.end()) {
-      found->second.value = attribute.value;
-    } else {
-      attributes.emplace(attribute.name, attribute);
-    }
+    entries.emplace_back(entry.second.name, entry.second);
   }
+  AttributeMap attributes;
+  attributes.Assign(std::move(entries));
   std::u16string name = other.m_name;
   std::u16string value = other.m_value;
   const bool escape = other.m_escape;
@@ -232,13 +311,11 @@ bool RXMLTag::HasAttribute(const std::u16string& name) const {
 }
 
 RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) {
-  auto found = m_attributes.find(name);
-  return found == m_attributes.end() ? nullptr : &found->second;
+  return m_attributes.Find(name);
 }
 
 const RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) const {
-  auto found = m_attributes.find(name);
-  return found == m_attributes.end() ? nullptr : &found->second;
+  return m_attributes.Find(name);
 }
 
 const std::u16string* RXMLTag::GetAttribute(const std::u16string& name) const {
@@ -247,12 +324,7 @@ const std::u16string* RXMLTag::GetAttribute(const std::u16string& name) const {
 }
 
 void RXMLTag::SetAttribute(const std::u16string& name, const std::u16string& text) {
-  auto found = m_attributes.find(name);
-  if (found != m_attributes.end()) {
-    found->second.value = text;
-  } else {
-    m_attributes.emplace(name, RXMLAttribute{name, text});
-  }
+  m_attributes.Set(name, text);
 }
 
 void RXMLTag::SetAttributeUTF8(const std::u16string& name, const std::string& utf8) {
@@ -408,11 +480,11 @@ void RXMLTag::FoldNames(bool upper) {
     return upper ? RStringUtils::ToUpper(text) : RStringUtils::ToLower(text);
   };
   m_name = fold(m_name);
-  AttributeMap folded;
-  for (auto& entry : m_attributes) {
-    folded.insert_or_assign(fold(entry.first), std::move(entry.second));
-  }
-  m_attributes = std::move(folded);
+  // In the old key order, so that of two keys that fold together the later
+  // one wins.
+  std::vector<AttributeMap::value_type> entries = m_attributes.Release();
+  for (auto& entry : entries) entry.first = fold(entry.first);
+  m_attributes.Assign(std::move(entries));
   for (RXMLTag* child : m_children) child->FoldNames(upper);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The program's XML element: a name, a text value, attributes kept sorted by
 // name and an ordered list of owned children. Reading and writing the text
-// form is RXMLDocument's job; this is the tree and its typed accessors.
+// form is RXMLDocument's job; this is the tree and its typed accessors. A
+// tree has no lock: one thread uses it at a time. Lookups that find nothing
+// give null, false or the caller's default.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
@@ -20,11 +23,46 @@ struct RXMLAttribute {
   std::u16string value;
 };
 
+// A tag's attributes, sorted by key in UTF-16 code-unit order (upper case
+// before lower case), keys unique; held in one block, since a tag has few
+// attributes and a large document has millions of them.
+class RXMLAttributeMap {
+ public:
+  using value_type = std::pair<std::u16string, RXMLAttribute>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return m_entries.begin(); }
+  const_iterator end() const { return m_entries.end(); }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  size_t count(std::u16string_view key) const { return Find(key) != nullptr ? 1 : 0; }
+  void clear() { m_entries.clear(); }
+
+  RXMLAttribute* Find(std::u16string_view key);
+  const RXMLAttribute* Find(std::u16string_view key) const;
+  // Replaces the value under `key`, or adds an entry whose key and stored
+  // name are both `key`.
+  void Set(std::u16string_view key, std::u16string value);
+  // Replaces the whole map by `entries`, given in any order; of entries
+  // with equal keys the later one wins.
+  void Assign(std::vector<value_type>&& entries);
+  // The same, moving the entries out of `entries` into a block of their
+  // own size; `entries` is left empty for reuse.
+  void AssignFrom(std::vector<value_type>& entries);
+  // The entries, to be handed back through Assign (the map is left empty).
+  std::vector<value_type> Release() { return std::move(m_entries); }
+
+ private:
+  std::vector<value_type>::iterator LowerBound(std::u16string_view key);
+
+  std::vector<value_type> m_entries;
+};
+
 class RXMLTag : public RUndoRedoData {
  public:
   // Keys compare by UTF-16 code unit, so attributes iterate (and are
   // written) sorted by name, upper case before lower case.
-  using AttributeMap = std::map<std::u16string, RXMLAttribute>;
+  using AttributeMap = RXMLAttributeMap;
   // "x,y".
   using Point = std::array<float, 2>;
   // Four floats in their stored order (top, left, bottom, right).

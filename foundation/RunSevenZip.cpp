@@ -47,16 +47,69 @@ bool IsSelected(const std::string& item, const std::vector<std::string>& names) 
   return false;
 }
 
+namespace {
+
+// Slicing by eight: the table for one byte, then seven for the bytes behind
+// it, so that eight bytes take eight look-ups and no serial dependency.
+struct CrcTables {
+  uint32_t t[8][256];
+  CrcTables() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+      t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+      for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+  }
+};
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
+  static const CrcTables tables;
+  const auto& t = tables.t;
+  const auto* p = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  while (size >= 8) {
+    const uint32_t low = crc ^ Le32(p);
+    const uint32_t high = Le32(p + 4);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+          t[4][low >> 24] ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^
+          t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    p += 8;
+    size -= 8;
+  }
+  while (size-- > 0) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
 Reader::Reader() : m_archive(archive_read_new()) {}
 
 Reader::~Reader() {
   if (m_archive) archive_read_free(m_archive);
+  if (m_fd >= 0) close(m_fd);
 }
 
 bool Reader::Open(const std::string& path) {
-  if (!m_archive) return false;
+  if (!m_archive || m_fd >= 0 || path.empty()) return false;
+  // Non-blocking, so that a pipe or a device cannot hang the open; only
+  // regular files go further.
+  m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (m_fd < 0) return false;
+  struct stat info;
+  if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !StartHeaderIsSound(m_fd, static_cast<uint64_t>(info.st_size))) {
+    return false;
+  }
   if (archive_read_support_format_7zip(m_archive) != ARCHIVE_OK) return false;
-  return archive_read_open_filename(m_archive, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+  return archive_read_open_fd(m_archive, m_fd, 64 * 1024) == ARCHIVE_OK;
 }
 
 }  // namespace SevenZipDetail

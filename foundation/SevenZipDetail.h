@@ -1,6 +1,8 @@
 #pragma once
 // Internal to the archive calls (RunSevenZip.cpp, SevenZipExtract.cpp,
 // SevenZipAdd.cpp); nothing else includes it.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +20,18 @@ std::optional<std::string> SafeItemName(const std::string& raw);
 // True when item is one of names or lies below one of them.
 bool IsSelected(const std::string& item, const std::vector<std::string>& names);
 
-// A libarchive reader of 7z archives that frees itself.
+// The CRC-32 of 7z (and zip, PNG): continue from `crc`, 0 to start.
+uint32_t Crc32(uint32_t crc, const void* data, size_t size);
+
+// The 7z signature header of an open regular file of `size` bytes is sound:
+// signature, version, its own CRC, a next header that lies inside the file
+// and whose bytes match their CRC (or no next header at all: an empty
+// archive). Hostile archives are refused here, before libarchive reads them.
+bool StartHeaderIsSound(int fd, uint64_t size);
+
+// A libarchive reader of 7z archives that frees itself. Open accepts only
+// regular files whose start header is sound, and libarchive reads the very
+// file that was checked.
 class Reader {
  public:
   Reader();
@@ -30,6 +43,7 @@ class Reader {
 
  private:
   struct archive* m_archive;
+  int m_fd = -1;
 };
 
 // The commands; paths and names are UTF-8. An empty folder is the current

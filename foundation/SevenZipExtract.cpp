@@ -1,18 +1,22 @@
 // "x" and "t": extracting and testing 7z archives.
 //
-// Extraction is made safe against hostile archives in two ways: every entry
-// name is checked before anything is written, so an archive with one bad
-// name writes nothing at all; and files are created relative to an open
-// handle of the target folder, one component at a time, never following a
-// symbolic link, so that nothing already on disk can redirect a write
-// outside the folder either.
+// Extraction is made safe against hostile archives in three ways: every
+// entry name is checked before anything is written, so an archive with one
+// bad name writes nothing at all; the sizes the archive declares must fit in
+// the free space of the target's file system; and files are created
+// relative to an open handle of the target folder, one component at a time,
+// never following a symbolic link, so that nothing already on disk can
+// redirect a write outside the folder either. An extraction that fails
+// removes the files and folders it made (the disk is not left full).
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -57,20 +61,67 @@ std::optional<std::string> EntryName(archive_entry* entry) {
   return SafeItemName(name);
 }
 
-bool AllEntriesSafe(const std::string& archivePath) {
+// Checks every entry name and adds up the declared sizes of the files that
+// will be written. False for an archive with any entry that must not be
+// extracted, or one that cannot be read to its end.
+bool PlanExtraction(const std::string& archivePath, bool all,
+                    const std::vector<std::string>& names, uint64_t& declared) {
   Reader reader;
   if (!reader.Open(archivePath)) return false;
   archive_entry* entry = nullptr;
   int rc;
+  declared = 0;
   while ((rc = archive_read_next_header(reader.Get(), &entry)) == ARCHIVE_OK) {
-    if (!IsPlainEntry(entry) || !EntryName(entry)) return false;
+    std::optional<std::string> name = EntryName(entry);
+    if (!IsPlainEntry(entry) || !name) return false;
+    if (archive_entry_filetype(entry) != AE_IFREG || !archive_entry_size_is_set(entry)) continue;
+    if (!all && !IsSelected(*name, names)) continue;
+    const la_int64_t size = archive_entry_size(entry);
+    if (size < 0 || static_cast<uint64_t>(size) > UINT64_MAX - declared) return false;
+    declared += static_cast<uint64_t>(size);
   }
   return rc == ARCHIVE_EOF;
 }
 
+// The space an unprivileged writer may still use on the file system that
+// holds `folder` (or its nearest existing parent, when it does not exist yet).
+bool FreeSpace(const std::string& folder, uint64_t& space) {
+  namespace fs = std::filesystem;
+  fs::path probe = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::error_code error;
+  while (!fs::exists(probe, error)) {
+    if (!probe.has_relative_path() || probe.parent_path() == probe) return false;
+    probe = probe.parent_path();
+    if (probe.empty()) probe = ".";
+  }
+  struct statvfs info;
+  if (statvfs(probe.c_str(), &info) != 0) return false;
+  space = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
+}
+
+// What an extraction made, relative to the target folder, so that a failed
+// one can take it away again: files first, then folders from the deepest.
+class Made {
+ public:
+  void File(const std::string& name) { m_files.push_back(name); }
+  void Folder(const std::string& name) { m_folders.push_back(name); }
+  void Undo(int root) const {
+    for (const std::string& name : m_files) unlinkat(root, name.c_str(), 0);
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) {
+      unlinkat(root, it->c_str(), AT_REMOVEDIR);  // only when empty
+    }
+  }
+
+ private:
+  std::vector<std::string> m_files;
+  std::vector<std::string> m_folders;
+};
+
 // Opens (creating it when missing) the folder `part` inside `parent`.
-FileHandle OpenChildFolder(int parent, const std::string& part) {
-  if (mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) return FileHandle();
+FileHandle OpenChildFolder(int parent, const std::string& part, bool& created) {
+  created = mkdirat(parent, part.c_str(), 0777) == 0;
+  if (!created && errno != EEXIST) return FileHandle();
   return FileHandle(openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
@@ -89,8 +140,15 @@ bool CopyEntryData(archive* reader, archive_entry* entry, int fd) {
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0;
+  // Never more than the entry declared: the free space was checked for that.
+  const bool sized = archive_entry_size_is_set(entry) != 0;
+  const uint64_t limit = sized ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
   int rc;
   while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+    if (offset < 0 || (sized && (static_cast<uint64_t>(offset) > limit ||
+                                 size > limit - static_cast<uint64_t>(offset)))) {
+      return false;
+    }
     if (!WriteAll(fd, static_cast<const char*>(block), size, offset)) return false;
   }
   if (rc != ARCHIVE_EOF) return false;
@@ -110,14 +168,18 @@ bool CopyEntryData(archive* reader, archive_entry* entry, int fd) {
 // Replaces whatever is at `part` inside `parent` by a new file with the
 // entry's data. Unlinking first keeps a link already there from leading the
 // write elsewhere.
-bool WriteChildFile(archive* reader, archive_entry* entry, int parent, const std::string& part) {
+bool WriteChildFile(archive* reader, archive_entry* entry, int parent, const std::string& part,
+                    const std::string& name, Made& made) {
   if (unlinkat(parent, part.c_str(), 0) != 0 && errno != ENOENT) return false;
   FileHandle file(openat(parent, part.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  return file.IsOpen() && CopyEntryData(reader, entry, file.Get());
+  if (!file.IsOpen()) return false;
+  made.File(name);
+  return CopyEntryData(reader, entry, file.Get());
 }
 
-bool Materialise(archive* reader, archive_entry* entry, int root, const std::string& name) {
+bool Materialise(archive* reader, archive_entry* entry, int root, const std::string& name,
+                 Made& made) {
   FileHandle current(dup(root));
   size_t start = 0;
   for (;;) {
@@ -127,24 +189,35 @@ bool Materialise(archive* reader, archive_entry* entry, int root, const std::str
                                                                       : slash - start);
     bool last = slash == std::string::npos;
     if (last && archive_entry_filetype(entry) == AE_IFREG) {
-      return WriteChildFile(reader, entry, current.Get(), part);
+      return WriteChildFile(reader, entry, current.Get(), part, name, made);
     }
-    current = OpenChildFolder(current.Get(), part);
+    bool created = false;
+    current = OpenChildFolder(current.Get(), part, created);
+    if (created) made.Folder(name.substr(0, slash));
     if (last) return current.IsOpen();
     start = slash + 1;
   }
 }
 
-FileHandle OpenTargetFolder(const std::string& folder) {
-  std::string path = folder.empty() ? std::string(".") : folder;
+// Opens the target folder, creating it and its missing parents; `created`
+// receives the folders made, outermost first.
+FileHandle OpenTargetFolder(const std::string& folder, std::vector<std::string>& created) {
+  namespace fs = std::filesystem;
+  fs::path path = folder.empty() ? fs::path(".") : fs::path(folder);
   std::error_code error;
-  std::filesystem::create_directories(path, error);
+  for (fs::path at = path; !at.empty() && !fs::exists(at, error);) {
+    created.insert(created.begin(), at.string());
+    fs::path parent = at.parent_path();
+    if (parent == at) break;
+    at = parent;
+  }
+  fs::create_directories(path, error);
   return FileHandle(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // An empty `names` list selects nothing; `all` selects every entry.
 bool WriteEntries(const std::string& archivePath, int root, bool all,
-                  const std::vector<std::string>& names) {
+                  const std::vector<std::string>& names, Made& made) {
   Reader reader;
   if (!reader.Open(archivePath)) return false;
   archive_entry* entry = nullptr;
@@ -153,7 +226,7 @@ bool WriteEntries(const std::string& archivePath, int root, bool all,
     std::optional<std::string> name = EntryName(entry);
     if (!name || !IsPlainEntry(entry)) return false;  // the archive changed since the check
     if (!all && !IsSelected(*name, names)) continue;
-    if (!Materialise(reader.Get(), entry, root, *name)) return false;
+    if (!Materialise(reader.Get(), entry, root, *name, made)) return false;
   }
   return rc == ARCHIVE_EOF;
 }
@@ -166,9 +239,21 @@ bool Extract(const std::string& archivePath, const std::string& folder,
   for (const std::string& name : names) {
     if (std::optional<std::string> clean = SafeItemName(name)) wanted.push_back(*clean);
   }
-  if (!AllEntriesSafe(archivePath)) return false;
-  FileHandle root = OpenTargetFolder(folder);
-  return root.IsOpen() && WriteEntries(archivePath, root.Get(), names.empty(), wanted);
+  uint64_t declared = 0;
+  uint64_t space = 0;
+  if (!PlanExtraction(archivePath, names.empty(), wanted, declared)) return false;
+  if (!FreeSpace(folder, space) || declared > space) return false;
+  std::vector<std::string> createdFolders;
+  FileHandle root = OpenTargetFolder(folder, createdFolders);
+  Made made;
+  if (root.IsOpen() && WriteEntries(archivePath, root.Get(), names.empty(), wanted, made)) {
+    return true;
+  }
+  if (root.IsOpen()) made.Undo(root.Get());
+  for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it) {
+    rmdir(it->c_str());  // only when empty
+  }
+  return false;
 }
 
 bool Test(const std::string& archivePath) {

@@ -132,7 +132,7 @@ bool IsFolder(const std::string& path) {
 
 bool IsFile(const std::string& path) {
   struct stat st;
-  return StatPath(path, st) && !S_ISDIR(st.st_mode);
+  return StatPath(path, st) && S_ISREG(st.st_mode);
 }
 
 bool IsSymlink(const std::string& path) {
@@ -144,7 +144,7 @@ bool CanOpenForReading(const std::string& path) {
   if (path.empty()) return false;
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  return fd.Get() >= 0 && fstat(fd.Get(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return fd.Get() >= 0 && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SetReadOnly(const std::string& path, bool readOnly) {
@@ -317,9 +317,11 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (path.empty()) return false;
+  // Opened without blocking, then checked: a pipe would hang the open and a
+  // device such as /dev/zero never ends, so only regular files are read.
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::string data;
   char chunk[64 * 1024];
   for (;;) {
@@ -337,7 +339,7 @@ std::unique_ptr<uint8_t[]> ReadFileBuffer(const std::string& path, uint64_t& siz
   Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) return nullptr;
   struct stat st;
-  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     size = 0;
     return nullptr;
   }

@@ -22,11 +22,11 @@ struct FileInfo {
 bool GetFileInfo(const std::string& path, FileInfo& info);
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
-// Exists and is not a folder (following links).
+// A regular file (following links): not a folder, device, pipe or socket.
 bool IsFile(const std::string& path);
 // The path itself is a symbolic link, whatever it points to (or not).
 bool IsSymlink(const std::string& path);
-// Opens for reading (without blocking on a pipe) and is not a folder.
+// A regular file that opens for reading (opened without blocking on a pipe).
 bool CanOpenForReading(const std::string& path);
 
 // Read-only is the absence of write permission: setting it clears every
@@ -96,11 +96,13 @@ bool WriteFileReplacing(const std::string& path, const void* data, uint64_t size
 // the modification time over, as a move does.
 bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
                     bool keepAttributes);
-// Reads a whole file, looping over short reads (sizes are 64-bit).
+// Reads a whole regular file, looping over short reads (sizes are 64-bit).
+// Devices, pipes and sockets are refused without blocking.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-// The whole file in one new buffer of its exact size. `size` is set once the
-// file is open (0 when its size cannot be read). Null for a file that does
-// not open, an empty one, one that cannot be allocated or read completely.
+// The whole regular file in one new buffer of its exact size. `size` is set
+// once the file is open (0 when its size cannot be read, or it is not a
+// regular file). Null for a file that does not open, an empty one, one that
+// cannot be allocated or read completely.
 std::unique_ptr<uint8_t[]> ReadFileBuffer(const std::string& path, uint64_t& size);
 
 }  // namespace Platform

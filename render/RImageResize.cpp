@@ -55,7 +55,14 @@ void RImageResizeProgress(float fraction) {
 uint8_t* ResizeImagePixels(const uint8_t* pixels, int32_t sourceWidth, int32_t sourceHeight,
                            int32_t newWidth, int32_t newHeight, int32_t channels,
                            RProcessInterface::Key job) {
-  if (!pixels || sourceWidth < 1 || sourceHeight < 1 || newWidth < 1 || newHeight < 1 ||
+  // Sizes beyond any decodable image are refused: their byte counts could
+  // overflow, and no picture needs them.
+  auto fits = [](int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= RImg::kMaxImageSide &&
+           height <= RImg::kMaxImageSide &&
+           static_cast<int64_t>(width) * height <= RImg::kMaxImagePixels;
+  };
+  if (!pixels || !fits(sourceWidth, sourceHeight) || !fits(newWidth, newHeight) ||
       channels < 1 || channels > 4) {
     return nullptr;
   }

@@ -9,7 +9,8 @@
 class RInput;
 
 // A new buffer (caller frees with free()) of newWidth x newHeight x
-// channels bytes, or null for no pixels, a size below 1 or no memory. With
+// channels bytes, or null for no pixels, a size below 1 or above the
+// image limits of RImg (kMaxImageSide, kMaxImagePixels), or no memory. With
 // a job, progress goes to it every 10 rows of the vertical pass, each
 // report followed by a 1 ms pause.
 uint8_t* ResizeImagePixels(const uint8_t* pixels, int32_t sourceWidth, int32_t sourceHeight,

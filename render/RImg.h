@@ -3,7 +3,11 @@
 // memory buffers, decoded with stb_image. Files are turned upright by their
 // EXIF orientation; images whose longer side exceeds the limit are reduced.
 // Pixel buffers handed out are allocated with the C allocator (release them
-// with free()); rows run top to bottom without gaps.
+// with free()); rows run top to bottom without gaps. Any thread.
+// Hostile input fails like damaged input (false or null): only JPEG, PNG,
+// BMP, TGA and GIF are decoded, only from regular files, and a header that
+// declares more than kMaxImageSide or kMaxImagePixels is refused before
+// anything is decoded.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +17,9 @@ namespace RImg {
 
 // The longer side of images that become textures.
 constexpr uint32_t kMaxTextureSide = 1024;
+// The largest images decoded at all: a side, and the pixels in all.
+constexpr int32_t kMaxImageSide = 32768;
+constexpr int64_t kMaxImagePixels = 150000000;
 
 // Header of an image file: size and pixel type. A grey file reports the
 // type it is loaded as (RGB, or RGBA with alpha) so it does not show as a

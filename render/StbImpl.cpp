@@ -18,6 +18,16 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 
+// Only the formats a picture of a map comes in (the picture picker's
+// "jpg|jpeg|png|tga|bmp|gif"); the others' decoders are not built, so a
+// file in another format, whatever its name, is refused.
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_GIF
+// Matches RImg::kMaxImageSide: a second guard behind the header check.
+#define STBI_MAX_DIMENSIONS 32768
 #define STBI_MALLOC(size) malloc(size)
 #define STBI_REALLOC(pointer, size) realloc(pointer, size)
 #define STBI_FREE(pointer) free(pointer)

@@ -16,8 +16,8 @@ PACKAGES=(
   libssl-dev
   # HTTP, JSON, OAuth2
   libcpprest-dev libboost-system-dev
-  # XMP, NFC, 7z archives
-  libtinyxml2-dev libutf8proc-dev libarchive-dev
+  # XMP, NFC, 7z archives (liblzma: headers checked before libarchive reads them)
+  libtinyxml2-dev libutf8proc-dev libarchive-dev liblzma-dev
   # audio
   libsdl2-dev libsndfile1-dev
   # fonts for the asset pack

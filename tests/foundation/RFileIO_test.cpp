@@ -67,7 +67,7 @@ TEST_F(RFileIO, ReadTextFileRules) {
   ASSERT_TRUE(TestEnv::WriteBytes(P("bom.txt"), "\xEF\xBB\xBFok"));
   EXPECT_EQ(RFile::ReadTextFileString(WP("bom.txt")), u"\uFEFFok");
   ASSERT_TRUE(TestEnv::WriteBytes(P("zero.txt"), std::string("ab\0cd", 5)));
-  EXPECT_EQ(RFile::ReadTextFileString(WP("zero.txt")), u"ab");
+  EXPECT_EQ(RFile::ReadTextFileString(WP("zero.txt")), std::u16string(u"ab\0cd", 5));
   std::string bytes;
   EXPECT_TRUE(RFile::ReadTextFileA(WP("zero.txt"), bytes));
   EXPECT_EQ(bytes, std::string("ab\0cd", 5));

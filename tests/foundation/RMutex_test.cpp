@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -39,9 +41,16 @@ TEST(RMutex, ExceptionLeavingScopeReleasesOnce) {
   EXPECT_TRUE(OtherThreadCanLock(g_mtx));
 }
 
+// The log sink writes nothing: not to standard output, not to standard error.
 TEST(RMutex, LogMessageHasNoEffect) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   LogMessage("RFile::ReadAssetData sAssetPath:%s %d %lld", "a", 1, 2LL);
-  SUCCEED();
+  LogMessage("%s", std::string(10000, 'x').c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(RMutex, KnowsWhetherTheCallingThreadHoldsItAtAnyDepth) {

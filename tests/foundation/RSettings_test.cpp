@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,62 @@ TEST_F(RSettingsTest, OnlyXmlFilesBecomeSections) {
   EXPECT_EQ(names.size(), 3u);  // nothing new was written beside Kept.xml
   // A section read from a file keeps its root name.
   EXPECT_EQ(TestEnv::ReadBytes(FilePath("Kept.xml")), "<Root>\r\n<G k=\"2\"></G>\r\n</Root>\r\n");
+}
+
+// A file that the reader rejects is never written over with the part that
+// was read: it moves aside, the section starts empty, and the next save
+// writes a new file.
+TEST_F(RSettingsTest, AFileThatDoesNotLoadIsNeverWrittenOver) {
+  const std::string rejected[] = {
+      "<><G k=\"1\"><![CDATA[x]]></G></>",  // character data
+      "<><G k=\"1\"></G><H j=\"2\">",       // cut short
+      "<><G k=\"1\"/><H j=2/></>",          // a value without quotes
+  };
+  for (const std::string& bytes : rejected) {
+    RFile::DeleteFolder(Folder());
+    RSettings::Load();
+    ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Bad.xml"), bytes));
+    RSettings::Load();
+    EXPECT_FALSE(RSettings::HasGroup(u"Bad", u"G")) << bytes;  // no half-read section
+    EXPECT_EQ(TestEnv::ReadBytes(FilePath("Bad.xml.bad")), bytes);
+    RSettings::SetInt(u"Bad", u"N", u"k", 5);
+    RSettings::Save();
+    EXPECT_EQ(TestEnv::ReadBytes(FilePath("Bad.xml")), "<>\r\n<N k=\"5\"></N>\r\n</>\r\n");
+    EXPECT_EQ(TestEnv::ReadBytes(FilePath("Bad.xml.bad")), bytes);
+  }
+
+  // A second bad file takes the next free name; when none is free the file
+  // stays where it is and its section is not saved.
+  ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Bad.xml"), "<cut"));
+  RSettings::Load();
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Bad.xml.1.bad")), "<cut");
+  for (int n = 2; n < 10; ++n) {
+    ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Bad.xml." + std::to_string(n) + ".bad"), "x"));
+  }
+  ASSERT_TRUE(TestEnv::WriteBytes(FilePath("Bad.xml"), "<again"));
+  RSettings::Load();
+  RSettings::SetInt(u"Bad", u"N", u"k", 6);
+  RSettings::SetInt(u"Good", u"N", u"k", 7);
+  RSettings::Save();
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Bad.xml")), "<again");
+  EXPECT_EQ(TestEnv::ReadBytes(FilePath("Good.xml")), "<>\r\n<N k=\"7\"></N>\r\n</>\r\n");
+}
+
+// Whatever a value holds, the saved section reads back whole.
+TEST_F(RSettingsTest, AnyValueSurvivesSaveAndLoad) {
+  const std::u16string values[] = {std::u16string(u"a\0b", 3),          u"\x01\x1B[0m",   u"\uFFFF",
+                                   std::u16string(1, char16_t(0xD834)), u"<![CDATA[x]]>", u"&#0;"};
+  for (size_t i = 0; i < std::size(values); ++i) {
+    RSettings::SetString(u"S", u"G", u"k" + RStringUtils::Int64ToString(i), values[i]);
+  }
+  RSettings::SetString(u"S", u"Later", u"k", u"kept");
+  RSettings::Save();
+  RSettings::Load();
+  for (size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(RSettings::GetString(u"S", u"G", u"k" + RStringUtils::Int64ToString(i), u"?"),
+              values[i]);
+  }
+  EXPECT_EQ(RSettings::GetString(u"S", u"Later", u"k", u""), u"kept");
 }
 
 TEST_F(RSettingsTest, SaveRecreatesAMissingFolder) {

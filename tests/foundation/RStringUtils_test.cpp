@@ -26,7 +26,7 @@ TEST(RStringUtilsUtf, ToUTF16Table) {
       {"\xC0\xAF", u"\uFFFD\uFFFD"},             // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},   // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {std::string("ab\0cd", 5), u"ab"},         // stops at the first zero
+      {std::string("ab\0cd", 5), std::u16string(u"ab\0cd", 5)},  // zeros are text too
   };
   for (const Case& c : cases) EXPECT_EQ(S::ToUTF16(c.in), c.out) << c.in;
 }
@@ -55,11 +55,12 @@ TEST(RStringUtilsUtf, ToUTF8Table) {
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
       {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},          // lone high
       {std::u16string{char16_t(0xDC00), u'a'}, "\xEF\xBF\xBD" "a"},   // lone low
-      {std::u16string(u"ab\0cd", 5), "ab"},
+      {std::u16string(u"ab\0cd", 5), std::string("ab\0cd", 5)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(S::ToUTF8(c.in), c.out);
-    EXPECT_EQ(S::WCharsToUTF8(c.in.c_str()), c.out);
+    // A pointer is read up to its first zero.
+    EXPECT_EQ(S::WCharsToUTF8(c.in.c_str()), c.out.substr(0, c.out.find('\0')));
     std::string into = "old";
     S::ToUTF8Into(c.in, into);
     EXPECT_EQ(into, c.out);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "support/TestEnv.h"
@@ -53,13 +58,28 @@ TEST(RXMLEscapeTest, DefaultSet) {
       {u"&#65;", false, u"&amp;#65;"},
       {u"a & b", false, u"a &amp; b"},
       {u"\u00e9\U0001F600", false, u"\u00e9\U0001F600"},
+      // What XML cannot hold raw goes out as a reference, whatever the list.
+      {std::u16string(u"a\0b", 3), false, u"a&#0;b"},
+      {u"\x01\x1F\uFFFE\uFFFF", false, u"&#1;&#31;&#65534;&#65535;"},
+      {std::u16string{char16_t(0xD800), u'x', char16_t(0xDC00)}, false, u"&#55296;x&#56320;"},
+      // Never the markers that make the reader drop character-data marks.
+      {u"<![CDATA[x]]>", false, u"&lt;&#33;[CDATA[x]&#93;&gt;"},
+      {u"<!-- ]] >", false, u"&lt;!&#045;&#045; ]] &gt;"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Escaped(c.in, u"", c.lineBreaks), c.out);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Escaped(c.in, u"", c.lineBreaks), c.out);
+    std::u16string appended = u"<";
+    RStringUtils::XMLEscapeSet set;
+    RStringUtils::MakeXMLEscapeSet(u"", c.lineBreaks, set);
+    RStringUtils::XMLEscapeAppend(c.in, set, appended);
+    EXPECT_EQ(appended, u"<" + c.out);
+  }
 }
 
 TEST(RXMLEscapeTest, ExplicitListEscapesOnlyListedCharacters) {
   EXPECT_EQ(Escaped(u"a&b<c>(", u"<>"), u"a&b&lt;c&gt;(");
   EXPECT_EQ(Escaped(u"&amp;#;\n", u"&#;\n"), u"&amp;amp&#059;&#035;&#059;&#10;");
+  EXPECT_EQ(Escaped(std::u16string(u"<\0\t\x7F", 4), u"<"), u"&lt;&#0;\t\x7F");
   std::u16string unchanged = u"plain";
   EXPECT_FALSE(RStringUtils::XMLEscape(unchanged, u"<", true));
 }
@@ -86,11 +106,106 @@ TEST(RXMLEscapeTest, Unescape) {
   for (const Case& c : cases) EXPECT_EQ(Unescaped(c.in), c.out);
 }
 
+// The reading of references as written down: every '&' takes the text up
+// to the next ';', reads it, and the scan goes on after what replaced it.
+std::u16string StraightforwardUnescape(std::u16string text) {
+  size_t pos = 0;
+  while (true) {
+    const size_t amp = text.find(u'&', pos);
+    if (amp == std::u16string::npos) break;
+    pos = amp + 1;
+    const size_t semicolon = text.find(u';', amp);
+    if (semicolon == std::u16string::npos || semicolon - amp - 1 < 2) continue;
+    const std::u16string body = text.substr(amp + 1, semicolon - amp - 1);
+    std::u16string replacement;
+    if (body[0] == u'#') {
+      int64_t value = -1;
+      if (body[1] == u'x' || body[1] == u'X') {
+        uint32_t hex = 0;
+        if (RStringUtils::TryParseHexA(RStringUtils::ToUTF8(body.substr(2)), hex)) value = hex;
+      } else {
+        int decimal = 0;
+        if (RStringUtils::TryParseInt(body.substr(1), decimal)) value = decimal;
+      }
+      if (value >= 0 && value <= 0xFFFF) {
+        replacement = std::u16string(1, static_cast<char16_t>(value));
+      } else if (value > 0xFFFF && value <= 0x10FFFF) {
+        replacement = {static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)),
+                       static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF))};
+      }
+    } else {
+      const std::pair<std::u16string, char16_t> named[] = {
+          {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+      for (const auto& [name, c] : named) {
+        if (body == name) replacement = std::u16string(1, c);
+      }
+    }
+    if (replacement.empty()) continue;
+    text.replace(amp, semicolon - amp + 1, replacement);
+    pos = amp + replacement.size();
+  }
+  return text;
+}
+
+TEST(RXMLEscapeTest, UnescapeReadsReferencesAsWrittenDown) {
+  const std::u16string pieces[] = {
+      u"&",    u"&",      u"#",     u"x",     u"X",    u";",         u";",      u"0", u"1",
+      u"4",    u"9",      u"a",     u"F",     u"l",    u"t",         u"g",      u"m", u"p",
+      u"q",    u"u",      u"o",     u"s",     u"-",    u"+",         u"(",      u" ", u"\u00e9",
+      u"&lt;", u"&#x41;", u"&#65;", u"&amp;", u"&#0;", u"&#x1F600;", u"&#x0x4", u"0X"};
+  std::mt19937 random(99);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    for (size_t n = random() % 16; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    const std::u16string expected = StraightforwardUnescape(text);
+    std::u16string got = text;
+    EXPECT_EQ(RStringUtils::XMLUnescape(got), expected != text) << RStringUtils::ToUTF8(text);
+    ASSERT_EQ(got, expected) << RStringUtils::ToUTF8(text);
+  }
+}
+
+// Dense references: each '&' looks only as far as the next '&' (growth in
+// bench_xml).
+TEST(RXMLEscapeTest, DenseReferences) {
+  struct Case {
+    std::u16string unit;
+    std::u16string tail;
+    std::u16string expectedUnit;
+  };
+  const Case cases[] = {
+      {u"&#x", u";", u"&#x"},   {u"&#", u";", u"&#"},
+      {u"&#1", u";", u""},       // the first reference runs to the only ';'
+      {u"&amp", u";", u"&amp"},  // the last one, closed by the ';', is read
+      {u"&lt;", u"", u"<"},     {u"&#x41;", u"", u"A"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text;
+    for (int i = 0; i < 100000; ++i) text += c.unit;
+    text += c.tail;
+    std::u16string expected;
+    if (c.unit == u"&#1") {
+      expected = u"\x01";
+    } else if (c.unit == u"&amp") {
+      for (int i = 1; i < 100000; ++i) expected += c.expectedUnit;
+      expected += u"&";
+    } else {
+      for (int i = 0; i < 100000; ++i) expected += c.expectedUnit;
+      expected += c.tail;
+    }
+    RStringUtils::XMLUnescape(text);
+    EXPECT_EQ(text, expected) << RStringUtils::ToUTF8(c.unit);
+  }
+}
+
 TEST(RXMLEscapeTest, EveryTextSurvivesWriteAndRead) {
   const std::u16string texts[] = {
       u"&amp;",         u"&#65;",          u"&#x41; &lt;",  u"<>\"'",
       u"a\r\nb",        u"tab\there",      u"(x-y)+10%",    u"\U0001F600 \u4e2d\u6587",
       u"&&;;#",         u"]]> and -->",    u"line\n",       u"\r\nlead",
+      // What XML cannot hold raw, and the character-data markers.
+      std::u16string(u"nul\0in the middle", 18), u"\x01\x1F\uFFFE\uFFFF",
+      std::u16string{u'a', char16_t(0xDBFF), u'b', char16_t(0xDC01)},
+      u"<![CDATA[x]]>", u"]]]>]]>",
   };
   for (const std::u16string& text : texts) {
     RXMLDocument document;
@@ -231,6 +346,83 @@ TEST(RXMLReaderTest, MalformedTextFailsAndKeepsWhatWasRead) {
   EXPECT_EQ(document.GetRoot().GetName(), u"kept");
 }
 
+// A name that could not be written back as it was read is refused.
+TEST(RXMLReaderTest, NamesThatNoXMLNameHasAreRefused) {
+  const std::u16string refused[] = {
+      u"<a\" b\"></a>",      u"<a=b></a=b>",          u"<a<b></a<b>",       u"<a/ ></a/>",
+      u"<a\r\nb=\"1\"></a>", u"<r><a\nb></a\nb></r>", u"<a b<c=\"1\"></a>", u"<a b/c=\"1\"></a>",
+  };
+  for (const std::u16string& text : refused) {
+    RXMLDocument document;
+    EXPECT_FALSE(document.Parse(text)) << RStringUtils::ToUTF8(text);
+  }
+  const std::u16string accepted[] = {u"<></>", u"<a-b.c_d:e x-y:z=\"1\"/>",
+                                     u"<\u00e9 \u4e2d=\"1\"/>", u"<a&b></a&b>"};
+  for (const std::u16string& text : accepted) {
+    RXMLDocument document;
+    ASSERT_TRUE(document.Parse(text)) << RStringUtils::ToUTF8(text);
+    // Written and read back the same.
+    RXMLDocument again;
+    ASSERT_TRUE(again.Parse(Written(document))) << RStringUtils::ToUTF8(text);
+    EXPECT_EQ(again.GetRoot().GetName(), document.GetRoot().GetName());
+    EXPECT_EQ(again.GetRoot().GetAttributes().size(), document.GetRoot().GetAttributes().size());
+  }
+}
+
+// And a tree made in code with such a name is not written.
+TEST(RXMLWriterTest, NamesTheReaderRefusesAreNotWritten) {
+  const std::string folder = TestEnv::MakeTempDir("xmlnames");
+  const std::string path = folder + "/doc.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, "<old/>"));
+  struct Case {
+    std::u16string element;
+    std::u16string attribute;
+  };
+  const Case cases[] = {{u"a b", u"x"}, {u"a\"b", u"x"}, {u"a/", u"x"},   {u"!a", u"x"},
+                        {u"?a", u"x"},  {u"a", u"x=y"},  {u"a", u"x\ny"}, {u"a", u"<x"}};
+  for (const Case& c : cases) {
+    RXMLDocument document;
+    document.GetRoot().SetName(u"r");
+    document.GetRoot().AddNewChild(c.element)->SetAttribute(c.attribute, u"1");
+    std::u16string text;
+    EXPECT_FALSE(document.Write(text, nullptr, false, true, u"", true));
+    EXPECT_FALSE(document.SaveFile(RStringUtils::ToUTF16(path)));
+    EXPECT_EQ(TestEnv::ReadBytes(path), "<old/>");
+  }
+}
+
+// Attributes come out sorted by name whatever their order in the file; of
+// namesakes the last one counts.
+TEST(RXMLReaderTest, AttributesAreSortedAndTheLastNamesakeWins) {
+  RXMLDocument document;
+  ASSERT_TRUE(document.Parse(u"<a z=\"1\" b=\"2\" z=\"3\" A=\"4\" b='5' m=\"6\"/>"));
+  std::u16string seen;
+  for (const auto& [key, attribute] : document.GetRoot().GetAttributes()) {
+    seen += key + u"=" + attribute.value + u";";
+    EXPECT_EQ(key, attribute.name);
+  }
+  EXPECT_EQ(seen, u"A=4;b=5;m=6;z=3;");
+
+  // Many attributes in falling order, each twice.
+  std::u16string text = u"<a";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 40; i > 0; --i) {
+      text += u" k" + RStringUtils::Int64ToString(100 + i) + u"=\"" +
+              RStringUtils::Int64ToString(pass * 1000 + i) + u"\"";
+    }
+  }
+  ASSERT_TRUE(document.Parse(text + u"/>"));
+  const RXMLTag& root = document.GetRoot();
+  ASSERT_EQ(root.GetAttributes().size(), 40u);
+  std::u16string previous;
+  for (const auto& entry : root.GetAttributes()) {
+    EXPECT_LT(previous, entry.first);
+    previous = entry.first;
+  }
+  EXPECT_EQ(root.GetAttributeInt(u"k101", 0), 1001);
+  EXPECT_EQ(root.GetAttributeInt(u"k140", 0), 1040);
+}
+
 TEST(RXMLReaderTest, NestingDepthIsLimited) {
   RXMLDocument document;
   EXPECT_TRUE(document.Parse(Nested(RXMLDocument::kMaxDepth)));
@@ -278,6 +470,86 @@ TEST(RXMLReaderTest, WriteThenReadGivesTheSameTree) {
     EXPECT_EQ(node->GetAttributeInt(u"id", -1), static_cast<int>(i));
     EXPECT_EQ(*node->GetAttribute(u"title"), *root.GetChildAt(i)->GetAttribute(u"title"));
     EXPECT_EQ(node->GetChildAt(0)->GetValue(), root.GetChildAt(i)->GetChildAt(0)->GetValue());
+  }
+}
+
+// Random trees: names made of name characters, texts of any code units
+// (markup, references, controls, lone surrogates, character-data markers).
+class RandomTree {
+ public:
+  explicit RandomTree(uint32_t seed) : m_random(seed) {}
+
+  void Fill(RXMLTag& tag, int depth) {
+    tag.SetName(Name());
+    for (int n = static_cast<int>(m_random() % 4); n > 0; --n) tag.SetAttribute(Name(), Text());
+    if (m_random() % 3 != 0) tag.SetValue(Text());
+    if (depth < 3) {
+      for (int n = static_cast<int>(m_random() % 4); n > 0; --n) {
+        Fill(*tag.AddNewChild(u""), depth + 1);
+      }
+    }
+  }
+
+ private:
+  std::u16string Name() {
+    static const std::u16string chars = u"abXY01-._:\u00e9\u4e2d";
+    std::u16string name(1, chars[m_random() % 4]);
+    for (int n = static_cast<int>(m_random() % 5); n > 0; --n) {
+      name += chars[m_random() % chars.size()];
+    }
+    return name;
+  }
+  std::u16string Text() {
+    static const std::u16string pieces[] = {
+        u"a",       u" ",     u"\r\n",  u"\t",      u"<",     u">",      u"&",
+        u"\"",      u"'",     u";",     u"#",       u"&amp;", u"&lt;",   u"&#65;",
+        u"<![CDATA[", u"]]>", u"]",     u"!",       u"(-)",   u"\u00e9", u"\U0001F600",
+        u"\x01",    u"\uFFFF", std::u16string(1, u'\0'), std::u16string(1, char16_t(0xD800)),
+        std::u16string(1, char16_t(0xDC00))};
+    std::u16string text;
+    for (int n = static_cast<int>(m_random() % 8); n > 0; --n)
+      text += pieces[m_random() % std::size(pieces)];
+    return text;
+  }
+
+  std::mt19937 m_random;
+};
+
+// What the reader gives back for a written tag: the writer leaves out
+// whitespace-only text and ends the text of a tag with children with a
+// line break.
+void ExpectReadBack(const RXMLTag& written, const RXMLTag& read) {
+  ASSERT_EQ(read.GetName(), written.GetName());
+  std::u16string value = written.GetValue();
+  if (IsXMLWhitespace(value.data(), value.size())) value.clear();
+  if (!value.empty() && written.GetChildCount() > 0 && value.back() != u'\r' &&
+      value.back() != u'\n') {
+    value += u"\r\n";
+  }
+  EXPECT_EQ(read.GetValue(), value);
+  ASSERT_EQ(read.GetAttributes().size(), written.GetAttributes().size());
+  for (const auto& [key, attribute] : written.GetAttributes()) {
+    ASSERT_NE(read.GetAttribute(key), nullptr);
+    EXPECT_EQ(*read.GetAttribute(key), attribute.value);
+  }
+  ASSERT_EQ(read.GetChildCount(), written.GetChildCount());
+  for (uint32_t i = 0; i < written.GetChildCount(); ++i) {
+    ExpectReadBack(*written.GetChildAt(i), *read.GetChildAt(i));
+  }
+}
+
+TEST(RXMLReaderTest, WhatTheWriterWritesReadsBack) {
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    RXMLDocument document;
+    RandomTree(seed).Fill(document.GetRoot(), 0);
+    const std::u16string text = Written(document);
+    RXMLDocument read;
+    ASSERT_TRUE(read.Parse(text)) << "seed " << seed;
+    ExpectReadBack(document.GetRoot(), read.GetRoot());
+    if (testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
   }
 }
 
@@ -349,6 +621,83 @@ TEST(RXMLFileTest, SaveAndLoadRoundTrip) {
   EXPECT_FALSE(read.LoadFile(path + u".missing"));
   EXPECT_FALSE(read.IsLoaded());
   EXPECT_NE(read.GetRoot().FindChild(u"t"), nullptr);
+}
+
+// A zero character neither cuts the file nor the text: the saved file
+// holds the whole document, and a zero byte in a file is read as text.
+TEST(RXMLFileTest, ZeroCharactersNeitherCutSavesNorLoads) {
+  const std::string folder = TestEnv::MakeTempDir("xmlzero");
+  const std::u16string path = RStringUtils::ToUTF16(folder + "/doc.xml");
+  const std::u16string value(u"before\0after", 12);
+  RXMLDocument document;
+  document.GetRoot().SetName(u"r");
+  document.GetRoot().AddNewChildWithValue(u"t", value)->SetAttribute(u"a", value);
+  document.GetRoot().AddNewChildWithValue(u"u", u"last");
+  ASSERT_TRUE(document.SaveFile(path));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/doc.xml"),
+            "<r>\r\n<t a=\"before&#0;after\">before&#0;after</t>\r\n<u>last</u>\r\n</r>\r\n");
+  RXMLDocument read;
+  ASSERT_TRUE(read.LoadFile(path));
+  EXPECT_EQ(read.GetRoot().FindChild(u"t")->GetValue(), value);
+  EXPECT_EQ(*read.GetRoot().FindChild(u"t")->GetAttribute(u"a"), value);
+  EXPECT_EQ(read.GetRoot().FindChild(u"u")->GetValue(), u"last");
+
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/raw.xml", std::string("<r>a\0b</r>", 11)));
+  ASSERT_TRUE(read.LoadFile(RStringUtils::ToUTF16(folder + "/raw.xml")));
+  EXPECT_EQ(read.GetRoot().GetValue(), std::u16string(u"a\0b", 3));
+}
+
+// A large document is streamed into the file; a save that stops half-way
+// (cancelled after several blocks were written) leaves the old file and no
+// other file behind.
+TEST_F(RXMLJobTest, LargeSavesStreamAndAStoppedSaveLeavesTheOldFile) {
+  const std::string folder = TestEnv::MakeTempDir("xmllarge");
+  const std::u16string path = RStringUtils::ToUTF16(folder + "/big.xml");
+  RXMLDocument document;
+  document.GetRoot().SetName(u"r");
+  for (int i = 0; i < 40; ++i) {
+    RXMLTag* item = document.GetRoot().AddNewChild(u"item");
+    item->AddNewChildWithValue(u"v", std::u16string(50000, u'a' + i % 26) + u"\u00e9<");
+  }
+  ASSERT_TRUE(document.SaveFile(path));
+  RXMLDocument read;
+  ASSERT_TRUE(read.LoadFile(path));
+  ASSERT_EQ(read.GetRoot().GetChildCount(), 40u);
+  EXPECT_EQ(read.GetRoot().GetChildAt(39)->GetChildAt(0)->GetValue(),
+            std::u16string(50000, u'n') + u"\u00e9<");
+  const std::string saved = TestEnv::ReadBytes(folder + "/big.xml");
+  EXPECT_GT(saved.size(), 2000000u);
+
+  document.GetRoot().GetChildAt(0)->SetName(u"changed");
+  RProcessInterface::RequestCancel(record.GetKey());
+  EXPECT_FALSE(document.SaveFile(path, record.GetKey()));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/big.xml"), saved);
+  std::vector<std::u16string> names;
+  RFile::ListFolder(RStringUtils::ToUTF16(folder), names, false, false, true, nullptr, nullptr,
+                    true);
+  EXPECT_EQ(names.size(), 1u);
+}
+
+// The rules of a replacing write: never over a folder or a read-only file.
+TEST(RXMLFileTest, SaveRefusesFoldersAndReadOnlyFiles) {
+  int tries = 0;
+  static int* counter = nullptr;
+  counter = &tries;
+  RDevice::SetSleepFunction([](int64_t) { ++*counter; });
+  const std::string folder = TestEnv::MakeTempDir("xmlrules");
+  RXMLDocument document;
+  document.GetRoot().SetName(u"r");
+  EXPECT_FALSE(document.SaveFile(RStringUtils::ToUTF16(folder)));
+  const std::u16string path = RStringUtils::ToUTF16(folder + "/ro.xml");
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/ro.xml", "<old/>"));
+  ASSERT_TRUE(RFile::SetReadOnly(path, true, false));
+  EXPECT_FALSE(document.SaveFile(path));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/ro.xml"), "<old/>");
+  EXPECT_EQ(tries, 2 * RXMLDocument::kFileTries);  // each failure after its retries
+  RDevice::SetSleepFunction(nullptr);
+  RFile::SetReadOnly(path, false, false);
+  EXPECT_TRUE(document.SaveFile(path));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/ro.xml"), "<r></r>\r\n");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "ImageFixtures.h"
 #include "render/RGLCaps.h"
@@ -171,6 +173,25 @@ TEST_F(RImgTest, UnreadableInputGivesNoImage) {
   EXPECT_FALSE(RImg::LoadImageInfoFromMemory(reinterpret_cast<const uint8_t*>(png.data()), 0, w,
                                              h, type));
   EXPECT_FALSE(RImg::LoadImageFileInfoFromAsset(u"No/Such/Asset.png", w, h, type));
+}
+
+TEST_F(RImgTest, AssetLoadersAgreeWithAssetExistsOnNamesWithoutExtension) {
+  // The embedded table's key "GUI/Buttons/Flat/Up" must not answer to the
+  // bare name, which AssetExists refuses.
+  ASSERT_NE(RAssetRegistry::GetResourceId(u"GUI/Buttons/Flat/Up"), 0);
+  for (const std::u16string name : {u"GUI/Buttons/Flat/Up.png", u"GUI/Buttons/Flat/Up",
+                                    u"Icons/Simple/64x64/Pencil1"}) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(name));
+    int32_t w = 0, h = 0, type = 0;
+    const bool exists = RFile::AssetExists(name);
+    EXPECT_EQ(RImg::LoadImageFileInfoFromAsset(name, w, h, type), exists);
+    EXPECT_EQ(exists, name.ends_with(u".png"));
+  }
+  uint32_t slot = kNoTexture;
+  EXPECT_FALSE(RImg::LoadImageAssetIntoGraphicMemory(u"GUI/Buttons/Flat/Up", &slot, nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr));
+  EXPECT_EQ(slot, kNoTexture);
 }
 
 TEST_F(RImgTest, DecodingInMemoryOffTheMainThread) {
