@@ -2,7 +2,9 @@
 // Run maps: an ordered map from a character position (UTF-16 code units) to
 // the value that holds from there on. The value in effect at p is that of
 // the entry with the greatest key at or below p, else the caller's default.
-// Positions are never compared with a text length; callers clamp.
+// Positions are never compared with a text length; callers clamp. Maps are
+// plain values used by one thread at a time; no operation fails (setters
+// answer whether the map changed).
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -63,13 +65,11 @@ bool EraseRunRange(RRunMap<T>& map, typename RRunMap<T>::iterator from,
   return true;
 }
 
-// The range rule: v over [start, start + length); the run that was in
-// effect at the end resumes there.
+namespace RunMapDetail {
+// Steps of the range rule before the merge; true when the map changed.
 template <typename T>
-bool SetRunRange(RRunMap<T>& map, const T& value, uint32_t start, uint32_t length,
-                 const T& def) {
-  if (length == 0) return false;
-  const uint32_t end = RunPosAdd(start, length);
+bool RangeRuleUnmerged(RRunMap<T>& map, const T& value, uint32_t start, uint32_t end,
+                       const T& def) {
   const T old = GetRunValueAt(map, end, def);
   bool changed = false;
   auto at = map.find(start);
@@ -82,8 +82,53 @@ bool SetRunRange(RRunMap<T>& map, const T& value, uint32_t start, uint32_t lengt
     changed = true;
   }
   if (EraseRunRange(map, map.upper_bound(start), map.lower_bound(end))) changed = true;
-  if (!changed) return false;
+  return changed;
+}
+}  // namespace RunMapDetail
+
+// The range rule: v over [start, start + length); the run that was in
+// effect at the end resumes there.
+template <typename T>
+bool SetRunRange(RRunMap<T>& map, const T& value, uint32_t start, uint32_t length,
+                 const T& def) {
+  if (length == 0) return false;
+  if (!RunMapDetail::RangeRuleUnmerged(map, value, start, RunPosAdd(start, length), def)) {
+    return false;
+  }
   MergeEqualRuns(map);
+  return true;
+}
+
+// Removes the redundant entries from the one before `from` on, stopping at
+// the first entry after `to` that survives. On a map with no redundant
+// entry outside that window this is what MergeEqualRuns gives, at the cost
+// of the window only.
+template <typename T>
+void MergeEqualRunsAround(RRunMap<T>& map, uint32_t from, uint32_t to) {
+  auto kept = map.lower_bound(from);
+  if (kept != map.begin()) --kept;
+  if (kept == map.end()) return;
+  for (auto it = std::next(kept); it != map.end();) {
+    if (it->second == kept->second) {
+      it = map.erase(it);
+    } else if (it->first > to) {
+      break;
+    } else {
+      kept = it++;
+    }
+  }
+}
+
+// The range rule on a map that holds no redundant entry: only the entries
+// at start and at the end of the range can become redundant, so the merge
+// stays around them. Same result as SetRunRange on such a map.
+template <typename T>
+bool SetRunRangeMerged(RRunMap<T>& map, const T& value, uint32_t start, uint32_t length,
+                       const T& def) {
+  if (length == 0) return false;
+  const uint32_t end = RunPosAdd(start, length);
+  if (!RunMapDetail::RangeRuleUnmerged(map, value, start, end, def)) return false;
+  MergeEqualRunsAround(map, start, end);
   return true;
 }
 
@@ -104,6 +149,28 @@ bool SetRunFrom(RRunMap<T>& map, const T& value, uint32_t start) {
   }
   return true;
 }
+
+// Writes many ranges into one map with the results of SetRunRange and
+// SetRunFrom: the first range that changes the map merges all of it, after
+// which the map holds no redundant entry (the from rule keeps it so) and
+// every later range merges only around itself. The map must change only
+// through the writer while it is in use.
+template <typename T>
+class RRunRangeWriter {
+ public:
+  RRunRangeWriter(RRunMap<T>& map, const T& def) : m_map(map), m_def(def) {}
+  bool Set(const T& value, uint32_t start, uint32_t length) {
+    if (m_merged) return SetRunRangeMerged(m_map, value, start, length, m_def);
+    m_merged = SetRunRange(m_map, value, start, length, m_def);
+    return m_merged;
+  }
+  bool SetFrom(const T& value, uint32_t start) { return SetRunFrom(m_map, value, start); }
+
+ private:
+  RRunMap<T>& m_map;
+  const T m_def;
+  bool m_merged = false;
+};
 
 inline bool SetRunBool(RRunMap<bool>& map, bool value, uint32_t start, uint32_t length,
                        bool def) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -296,9 +298,15 @@ RXMLTag* RSpritePath::SaveXml(bool withPoints) const {
   tag->SetAttributeColor(u"cLineColor", cLineColor);
   tag->SetAttributeColor(u"cFillColor", cFillColor);
   if (withPoints) {
-    for (size_t i = 0; i < vecPoints.size(); ++i) {
-      tag->SetAttributePoint(PointAttributeName(i), vecPoints[i].x, vecPoints[i].y);
-    }
+    // Set in the order of their names ("p0" < "p10" < "p2"), the order the
+    // tag keeps its attributes in, each point goes at the end: in index
+    // order most would go in the middle, and a long path would take time
+    // quadratic in its points to save.
+    std::vector<std::pair<std::u16string, size_t>> names;
+    names.reserve(vecPoints.size());
+    for (size_t i = 0; i < vecPoints.size(); ++i) names.emplace_back(PointAttributeName(i), i);
+    std::sort(names.begin(), names.end());
+    for (const auto& [name, i] : names) tag->SetAttributePoint(name, vecPoints[i].x, vecPoints[i].y);
   }
   return tag;
 }

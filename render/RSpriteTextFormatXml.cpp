@@ -1,6 +1,9 @@
 // The "RSpriteTextFormat" element: one child per run map, one attribute per
 // run, named by the run's start position.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -20,23 +23,41 @@ uint32_t PositionOf(const RXMLAttribute& attribute) {
 
 const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 
+// The runs in the order of their names ("0" < "10" < "2"), the order a tag
+// keeps its attributes in: set in that order, each attribute goes at the
+// end, where in position order most would go in the middle and a format of
+// many runs would take time quadratic in its runs to save.
+template <typename T>
+std::vector<std::pair<std::u16string, const T*>> RunsInNameOrder(const RRunMap<T>& map) {
+  std::vector<std::pair<std::u16string, const T*>> runs;
+  runs.reserve(map.size());
+  for (const auto& run : map) runs.emplace_back(PositionName(run.first), &run.second);
+  std::sort(runs.begin(), runs.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return runs;
+}
+
 // A single "off" run is the default and not worth an element.
 void SaveBoolRuns(RXMLTag& tag, const char16_t* name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
   RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& run : map) child->SetAttribute(PositionName(run.first), BoolText(run.second));
+  for (const auto& [position, value] : RunsInNameOrder(map)) {
+    child->SetAttribute(position, BoolText(*value));
+  }
 }
 
 void SaveColorRuns(RXMLTag& tag, const char16_t* name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
   RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& run : map) child->SetAttributeColor(PositionName(run.first), run.second);
+  for (const auto& [position, value] : RunsInNameOrder(map)) {
+    child->SetAttributeColor(position, *value);
+  }
 }
 
 void SaveStringRuns(RXMLTag& tag, const char16_t* name, const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
   RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& run : map) child->SetAttribute(PositionName(run.first), run.second);
+  for (const auto& [position, value] : RunsInNameOrder(map)) child->SetAttribute(position, *value);
 }
 
 // The legacy form: base64 bytes, one per character, bits 1 bold, 2 italic,
@@ -81,8 +102,9 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
   for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, kBoolMapNames[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
     RXMLTag* child = tag->AddNewChild(u"mpTextHeight");
-    for (const auto& run : mpTextHeight)
-      child->SetAttribute(PositionName(run.first), FloatToWString(run.second));
+    for (const auto& [position, value] : RunsInNameOrder(mpTextHeight)) {
+      child->SetAttribute(position, FloatToWString(*value));
+    }
   }
   SaveColorRuns(*tag, u"mpTextColor", mpTextColor);
   SaveColorRuns(*tag, u"mpSelectionColor", mpSelectionColor);
@@ -95,8 +117,9 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
     if (first.significance != 0)
       tag->SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
     RXMLTag* child = tag->AddNewChild(u"mpRTL");
-    for (const auto& run : mpParagraph)
-      child->SetAttribute(PositionName(run.first), BoolText(run.second.rtl));
+    for (const auto& [position, value] : RunsInNameOrder(mpParagraph)) {
+      child->SetAttribute(position, BoolText(value->rtl));
+    }
   }
   return tag;
 }

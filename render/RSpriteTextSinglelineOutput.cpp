@@ -248,9 +248,12 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
       glBindBuffer(GL_ARRAY_BUFFER, cache.uTexCoordBuffer);
       glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
       for (size_t i = 0; i < count; ++i) {
+        // Line breaks and glyphs without a record were marked at the rebuild;
+        // a record's page is its glyph index's block.
+        if (i >= cache.vDrawable.size() || !cache.vDrawable[i]) continue;
         const RTextGlyphPlacement& p = line.placements[i];
-        if (p.glyphIndex == 0 || !p.glyph || !p.face) continue;
-        const RFontGlyphPage* page = p.face->GetGlyphPage(p.glyph->page);
+        RFont::RFontTTF* face = line.FaceOf(p);
+        const RFontGlyphPage* page = face->GetGlyphPage(GlyphPageOf(p.glyphIndex));
         // A page that never got its texture leaves its glyphs out.
         if (!page || page->texture == kNoTexture) continue;
         glBindTexture(GL_TEXTURE_2D, page->texture);

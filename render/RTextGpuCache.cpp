@@ -69,14 +69,15 @@ void UploadArray(uint32_t& buffer, const std::vector<float>& data) {
 
 // The four texture corners of a placement's glyph in its page, in the
 // vertex order of the quad; zeros when the glyph cannot be drawn.
-void AppendTexCoords(const RTextGlyphPlacement& placement, std::vector<float>& out) {
+void AppendTexCoords(const RTextGlyphPlacement& placement, const RFontGlyph* record,
+                     RFont::RFontTTF* face, std::vector<float>& out) {
   float corners[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (placement.glyphIndex != 0 && placement.glyph && placement.face) {
-    const RFontGlyph& glyph = *placement.glyph;
-    const RFontGlyphPage* page = placement.face->GetGlyphPage(glyph.page);
+  if (placement.glyphIndex != 0 && record && face) {
+    const RFontGlyph& glyph = *record;
+    const RFontGlyphPage* page = face->GetGlyphPage(glyph.page);
     if (!page || page->texture == kNoTexture) {
-      placement.face->EnsureGlyphPageTexture(static_cast<int32_t>(placement.glyphIndex));
-      page = placement.face->GetGlyphPage(glyph.page);
+      face->EnsureGlyphPageTexture(static_cast<int32_t>(placement.glyphIndex));
+      page = face->GetGlyphPage(glyph.page);
     }
     if (page && page->texture != kNoTexture && page->width > 0 && page->height > 0) {
       const float pw = static_cast<float>(page->width);
@@ -115,6 +116,8 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   std::vector<float> positions;
   std::vector<float> coords;
   std::vector<float> colours;
+  cache.vDrawable.clear();
+  cache.vDrawable.reserve(total);
   positions.reserve(total * 8);
   coords.reserve(total * 8);
   colours.reserve(total * 4);
@@ -128,13 +131,17 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
         reference = p.colour;
         haveFirst = true;
       }
-      const float qx = line.x + p.quadX;
-      const float qy = line.y + p.quadY;
-      const float corners[8] = {qx, qy, qx, qy + p.quadHeight, qx + p.quadWidth, qy,
-                                qx + p.quadWidth, qy + p.quadHeight};
+      const RTextGlyphQuad quad = layout.GetGlyphQuad(line, p);
+      const float qx = line.x + quad.x;
+      const float qy = line.y + quad.y;
+      const float corners[8] = {qx, qy, qx, qy + quad.height, qx + quad.width, qy,
+                                qx + quad.width, qy + quad.height};
       positions.insert(positions.end(), corners, corners + 8);
       if (!(p.colour == reference)) uniform = false;
-      AppendTexCoords(p, coords);
+      const RFontGlyph* record = RTextLayoutBase::GetPlacementGlyph(line, p);
+      RFont::RFontTTF* face = line.FaceOf(p);
+      cache.vDrawable.push_back(p.glyphIndex != 0 && record != nullptr && face != nullptr);
+      AppendTexCoords(p, record, face, coords);
       // The packed-colour shader reads r + 256 g + 65536 b.
       const float packed = static_cast<float>(p.colour.r) + 256.0f * p.colour.g +
                            65536.0f * p.colour.b;

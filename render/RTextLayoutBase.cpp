@@ -26,6 +26,8 @@ RTextLayoutBase& RTextLayoutBase::operator=(const RTextLayoutBase& other) {
   mpLines = other.mpLines;
   mpRuns = other.mpRuns;
   iDirty = other.iDirty;
+  m_built = other.m_built;
+  m_change = other.m_change;
   return *this;
 }
 
@@ -34,16 +36,21 @@ RTextLayoutBase& RTextLayoutBase::operator=(const RTextLayoutBase& other) {
 template <typename T>
 void RTextLayoutBase::SetRangeOrFrom(RRunMap<T>& map, const T& value, uint32_t start,
                                      uint32_t count, const T& def, int32_t bits) {
-  const bool changed = ReachesEnd(start, count, sText.size())
-                           ? SetRunFrom(map, value, start)
-                           : SetRunRange(map, value, start, count, def);
-  if (changed) MarkDirty(bits);
+  const bool toEnd = ReachesEnd(start, count, sText.size());
+  const bool changed =
+      toEnd ? SetRunFrom(map, value, start) : SetRunRange(map, value, start, count, def);
+  if (!changed) return;
+  NoteChange(start, toEnd ? 0 : static_cast<uint32_t>(sText.size() - start - count));
+  MarkDirty(bits);
 }
 
 template <typename T>
 bool RTextLayoutBase::SetWhole(RRunMap<T>& map, const T& value, int32_t bits) {
   const bool changed = SetRunFrom(map, value, 0);
-  if (changed) MarkDirty(bits);
+  if (changed) {
+    NoteWholeChange();
+    MarkDirty(bits);
+  }
   return changed;
 }
 
@@ -85,7 +92,10 @@ void RTextLayoutBase::SetTextHeightRange(float height, uint32_t start, uint32_t 
 }
 bool RTextLayoutBase::SetTextHeight(float height) {
   const bool changed = format.SetTextHeightFrom(height, 0);
-  if (changed) MarkDirty(kDirtyAll);
+  if (changed) {
+    NoteWholeChange();
+    MarkDirty(kDirtyAll);
+  }
   return changed;
 }
 
@@ -112,10 +122,11 @@ void RTextLayoutBase::SetFontRange(const std::u16string& name, uint32_t start, u
   const uint32_t end = static_cast<uint32_t>(
       std::min<uint64_t>(static_cast<uint64_t>(start) + count, length));
   const std::u16string& def = RSpriteTextFormat::DefaultFontName();
-  const bool changed = ReachesEnd(start, count, length)
-                           ? SetRunStringFrom(format.mpTextFont, name, start)
-                           : SetRunString(format.mpTextFont, name, start, count, def);
+  const bool toEnd = ReachesEnd(start, count, length);
+  const bool changed = toEnd ? SetRunStringFrom(format.mpTextFont, name, start)
+                             : SetRunString(format.mpTextFont, name, start, count, def);
   if (!changed) return;
+  NoteChange(start, toEnd ? 0 : static_cast<uint32_t>(length - end));
   RebuildRuns(start, end);
   format.DetectRtl(0, static_cast<uint32_t>(length), sText);
   MarkDirty(kDirtyAll);
@@ -123,6 +134,7 @@ void RTextLayoutBase::SetFontRange(const std::u16string& name, uint32_t start, u
 
 void RTextLayoutBase::SetFont(const std::u16string& name) {
   if (!SetRunStringFrom(format.mpTextFont, name, 0)) return;
+  NoteWholeChange();
   const uint32_t length = static_cast<uint32_t>(sText.size());
   RebuildRuns(0, length);
   format.DetectRtl(0, length, sText);
@@ -139,21 +151,26 @@ void RTextLayoutBase::SetSignificance(int32_t significance) {
 
 void RTextLayoutBase::SetFormat(const RSpriteTextFormat& newFormat) {
   if (format.Equals(newFormat)) return;
+  NoteWholeChange();
   format = newFormat;
   MarkDirty(kDirtyAll);
 }
 
 bool RTextLayoutBase::ApplyFormatRange(const RSpriteTextFormat& source, uint32_t start,
                                        uint32_t count) {
-  const bool changed = ReachesEnd(start, count, sText.size())
-                           ? format.ApplyFrom(&source, start, false)
-                           : format.ApplyRange(&source, start, count, false);
-  if (changed) MarkDirty(kDirtyAll);
+  const bool toEnd = ReachesEnd(start, count, sText.size());
+  const bool changed = toEnd ? format.ApplyFrom(&source, start, false)
+                             : format.ApplyRange(&source, start, count, false);
+  if (changed) {
+    NoteChange(start, toEnd ? 0 : static_cast<uint32_t>(sText.size() - start - count));
+    MarkDirty(kDirtyAll);
+  }
   return changed;
 }
 
 void RTextLayoutBase::SetBreakAnywhere(bool value) {
   bBreakAnywhere = value;
+  NoteWholeChange();
   MarkDirty(kDirtyAll);
 }
 
@@ -161,6 +178,7 @@ void RTextLayoutBase::SetBreakAnywhere(bool value) {
 
 bool RTextLayoutBase::SetText(const std::u16string& text) {
   if (text == sText) return false;
+  NoteWholeChange();
   sText = text;
   ResetRuns();
   const uint32_t length = static_cast<uint32_t>(sText.size());
@@ -173,6 +191,7 @@ bool RTextLayoutBase::SetText(const std::u16string& text) {
 void RTextLayoutBase::AppendText(const std::u16string& text) {
   if (text.empty()) return;
   const uint32_t old = static_cast<uint32_t>(sText.size());
+  NoteChange(old, 0);
   sText += text;
   const uint32_t length = static_cast<uint32_t>(sText.size());
   RebuildRuns(old, length);
@@ -187,6 +206,7 @@ void RTextLayoutBase::InsertText(const std::u16string& text, uint32_t pos) {
     return;
   }
   const uint32_t count = static_cast<uint32_t>(text.size());
+  NoteChange(pos, static_cast<uint32_t>(sText.size() - pos));
   InsertRuns(pos, count);
   sText.insert(pos, text);
   RebuildRuns(pos, pos + count);
@@ -196,6 +216,7 @@ void RTextLayoutBase::InsertText(const std::u16string& text, uint32_t pos) {
 
 void RTextLayoutBase::TruncateText(uint32_t pos) {
   if (pos >= sText.size()) return;
+  NoteChange(pos, 0);
   TruncateRuns(pos);
   sText.resize(pos);
   MarkDirty(kDirtyAll);
@@ -207,6 +228,7 @@ void RTextLayoutBase::DeleteText(uint32_t start, uint32_t count) {
     TruncateText(start);
     return;
   }
+  NoteChange(start, static_cast<uint32_t>(sText.size() - start - count));
   DeleteRuns(start, count);
   sText.erase(start, count);
   MarkDirty(kDirtyAll);
@@ -215,6 +237,7 @@ void RTextLayoutBase::DeleteText(uint32_t start, uint32_t count) {
 void RTextLayoutBase::SetTextAndFormat(const std::u16string& text,
                                        const RSpriteTextFormat& newFormat) {
   if (text == sText && format.Equals(newFormat)) return;
+  NoteWholeChange();
   sText = text;
   format = newFormat;
   const uint32_t length = static_cast<uint32_t>(sText.size());
@@ -227,31 +250,24 @@ void RTextLayoutBase::SetTextAndFormat(const std::u16string& text,
 
 bool RTextLayoutBase::ProcessDirty(uint32_t fromChar) {
   if (iDirty == 0) return false;
-  const uint32_t length = static_cast<uint32_t>(sText.size());
   uint32_t lineStart = fromChar;
+  // Lines from passEnd on are as the passes left them.
+  uint32_t passEnd = RTextChangeRecord::kNone;
   if (iDirty == kDirtyAll) {
-    uint32_t s = 0;
-    auto run = fromChar == 0 ? mpRuns.end() : FindRunAt(fromChar);
-    if (run == mpRuns.end()) {
-      mpRuns.clear();
-    } else {
-      s = run->second.first;
-      mpRuns.erase(run, mpRuns.end());
-    }
-    if (s < length) {
-      ItemizeRuns(s);
-      ShapeRuns(s);
-      MergeRunWithPrevious(s);
-    }
-    lineStart = LayoutLines(std::min(s, length));
+    lineStart = Relayout(fromChar, passEnd);
+  } else {
+    passEnd = FormatPassEnd(fromChar);
   }
   auto line = FindLineAt(lineStart);
   if (line != mpLines.end()) {
     const uint32_t key = line->first;
-    if (iDirty & kDirtyUnderlines) RebuildUnderlines(key);
-    if (iDirty & kDirtyStrikeOuts) RebuildStrikeOuts(key);
-    if (iDirty & kDirtyTextColors) RebuildTextColors(key);
-    if (iDirty & kDirtySelection) RebuildSelection(key);
+    {
+      const ActiveScope scope(*this, nullptr, passEnd);
+      if (iDirty & kDirtyUnderlines) RebuildUnderlines(key);
+      if (iDirty & kDirtyStrikeOuts) RebuildStrikeOuts(key);
+      if (iDirty & kDirtyTextColors) RebuildTextColors(key);
+      if (iDirty & kDirtySelection) RebuildSelection(key);
+    }
     // The content width may have changed: every line is aligned again.
     if (iDirty & kDirtyAlignment) RealignLines(mpLines.begin()->first);
   }

@@ -8,17 +8,37 @@
 // Positions and counts are UTF-16 code units. CR and LF are hard line
 // breaks; CR LF counts as one break.
 //
-// The kinds (single-line and multi-line, each with a rendering variant)
-// are in RTextLayoutKinds.h; the measuring helpers in RTextLayoutMeasure.h.
+// After an edit the relayout rebuilds runs and lines only until they meet
+// the old ones again and moves the rest; a layout records what changed
+// since the last relayout for that (RTextChangeRecord).
+//
+// A layout is used by one thread at a time (any thread: nothing here needs
+// OpenGL); font faces are read under "RInput::mtx". Nothing fails: edits
+// clamp their positions, and a layout without fonts lays out empty glyphs.
+//
+// Where each part lives: the frame, edits and queries in
+// RTextLayoutBase.cpp; the relayout after an edit in RTextLayoutRelayout.cpp;
+// fallback, itemisation and shaping in RTextLayoutRuns.cpp; line breaking,
+// glyph placement and the line map in RTextLayoutLines.cpp; caret and hit
+// testing in RTextLayoutCaret.cpp; decoration passes in
+// RTextLayoutDecorations.cpp; HTML in RTextLayoutHtml.cpp. The kinds
+// (single-line and multi-line, each with a rendering variant) are in
+// RTextLayoutKinds.h; the measuring helpers in RTextLayoutMeasure.h; the
+// GPU record's drawing side in RTextGpuCache.cpp.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
 #include "render/RFont.h"
+#include "render/RLineTopIndex.h"
 #include "render/RSpriteTextFormat.h"
 
 // One character run: [first, last] drawn with one family in one direction.
@@ -35,22 +55,127 @@ struct RTextLayoutRun {
   bool IsLineBreak() const { return glyphs.size() == 1 && glyphs[0].glyph == 0; }
 };
 
-// A glyph placed on a line; coordinates are relative to the line.
+// A contiguous array of plain values that costs one pointer while empty and
+// holds exactly what it was given (its size and capacity live in front of
+// the elements). Line records keep their glyphs and decorations in these:
+// a map's worth of laid-out titles holds many small ones.
+template <typename T>
+class RTextArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  RTextArray() = default;
+  RTextArray(const RTextArray& other) { assign(other.begin(), other.end()); }
+  RTextArray(RTextArray&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+  RTextArray& operator=(const RTextArray& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  RTextArray& operator=(RTextArray&& other) noexcept {
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
+    return *this;
+  }
+  ~RTextArray() { Free(); }
+
+  size_t size() const { return m_block != nullptr ? m_block->size : 0; }
+  bool empty() const { return size() == 0; }
+  T* begin() { return m_block != nullptr ? Data() : nullptr; }
+  T* end() { return begin() + size(); }
+  const T* begin() const { return m_block != nullptr ? Data() : nullptr; }
+  const T* end() const { return begin() + size(); }
+  T& operator[](size_t i) { return Data()[i]; }
+  const T& operator[](size_t i) const { return Data()[i]; }
+  T& front() { return Data()[0]; }
+  const T& front() const { return Data()[0]; }
+  T& back() { return Data()[size() - 1]; }
+  const T& back() const { return Data()[size() - 1]; }
+
+  // Frees the elements.
+  void clear() { Free(); }
+  void push_back(const T& value) {
+    const T copy = value;  // value may lie in the block that grows
+    const size_t n = size();
+    if (m_block == nullptr || n == m_block->capacity) Grow(n == 0 ? 1 : n * 2);
+    Data()[n] = copy;
+    m_block->size = static_cast<uint32_t>(n + 1);
+  }
+  // Exactly [first, last), no spare room.
+  void assign(const T* first, const T* last) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n == 0) {
+      Free();
+      return;
+    }
+    if (m_block != nullptr && m_block->capacity == n) {
+      std::memmove(Data(), first, n * sizeof(T));
+    } else {
+      // Copied before the old block goes: [first, last) may lie in it.
+      Header* block = Allocate(n);
+      std::memcpy(reinterpret_cast<char*>(block) + kOffset, first, n * sizeof(T));
+      Free();
+      m_block = block;
+    }
+    m_block->size = static_cast<uint32_t>(n);
+  }
+
+ private:
+  struct Header {
+    uint32_t size;
+    uint32_t capacity;
+  };
+  static constexpr size_t kOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+
+  T* Data() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(m_block) + kOffset); }
+  static Header* Allocate(size_t capacity) {
+    auto* block = static_cast<Header*>(::operator new(kOffset + capacity * sizeof(T)));
+    block->size = 0;
+    block->capacity = static_cast<uint32_t>(capacity);
+    return block;
+  }
+  void Grow(size_t capacity) {
+    Header* block = Allocate(capacity);
+    const size_t n = size();
+    if (n > 0) std::memcpy(reinterpret_cast<char*>(block) + kOffset, Data(), n * sizeof(T));
+    block->size = static_cast<uint32_t>(n);
+    Free();
+    m_block = block;
+  }
+  void Free() {
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  Header* m_block = nullptr;
+};
+
+// A glyph placed on a line: only what hit testing and drawing read. The
+// glyph's quad and record follow from the face, the glyph index, the text
+// height and the line (RTextLayoutBase::GetGlyphQuad, GetPlacementGlyph).
 struct RTextGlyphPlacement {
   int32_t first = 0;  // the glyph's cluster
   int32_t last = 0;
-  uint32_t glyphIndex = 0;  // 0 for a line-break placement
-  float quadX = 0.0f;
-  float quadY = 0.0f;
-  float quadWidth = 0.0f;
-  float quadHeight = 0.0f;
-  float penX = 0.0f;  // pen position before the glyph
-  const RFontGlyph* glyph = nullptr;
-  RFont::RFontTTF* face = nullptr;
-  bool rightToLeft = false;
+  float penX = 0.0f;  // pen position before the glyph, relative to the line
   RColorRGBA colour{0, 0, 0, 255};
+  // Glyph indices of TrueType and OpenType faces are 16-bit. 0 marks a
+  // line-break placement.
+  uint16_t glyphIndex = 0;
+  uint8_t faceSlot = 0;  // the face, in the line's face table
+  bool rightToLeft = false;
 
   bool IsLineBreak() const { return glyphIndex == 0; }
+};
+
+// The quad of a placed glyph, relative to its line.
+struct RTextGlyphQuad {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
 };
 
 // An underline, strike-out or selection segment in line coordinates (x from
@@ -71,10 +196,116 @@ struct RTextLayoutLine {
   float height = 0.0f;
   // The face whose descent fixes the line's baseline.
   RFont::RFontTTF* tallestFace = nullptr;
-  std::deque<RTextGlyphPlacement> placements;  // visual order, left to right
-  std::vector<RTextDecoration> underlines;
-  std::vector<RTextDecoration> strikeOuts;
-  std::vector<RTextDecoration> selections;
+  RTextArray<RTextGlyphPlacement> placements;  // visual order, left to right
+  RTextArray<RTextDecoration> underlines;
+  RTextArray<RTextDecoration> strikeOuts;
+  RTextArray<RTextDecoration> selections;
+  // The faces the placements name by their slot.
+  RTextArray<RFont::RFontTTF*> faces;
+  // How the line was broken, so that a relayout can tell whether an old
+  // line is what breaking would give again: its direction (1 left to right,
+  // 2 right to left; 0 for a line made without breaking), whether the run
+  // it starts in is right to left, and whether it ends with a hard break.
+  uint8_t direction = 0;
+  bool bStartsInRtlRun = false;
+  bool bEndsWithBreak = false;
+
+  RFont::RFontTTF* FaceOf(const RTextGlyphPlacement& p) const {
+    return p.faceSlot < faces.size() ? faces[p.faceSlot] : nullptr;
+  }
+};
+
+// The line records of a layout, keyed by each line's first character: an
+// ordered map in its interface, kept as one sorted array so that lines can
+// also be reached by index (searches by top) and cost no node each.
+class RTextLineMap {
+ public:
+  using value_type = std::pair<uint32_t, RTextLayoutLine>;
+  using Storage = std::vector<value_type>;
+  using iterator = Storage::iterator;
+  using const_iterator = Storage::const_iterator;
+  using reverse_iterator = Storage::reverse_iterator;
+  using const_reverse_iterator = Storage::const_reverse_iterator;
+
+  // Every non-const access may change lines or their tops: it drops the
+  // hit test's index of line tops (constant time).
+  iterator begin() {
+    m_tops.Invalidate();
+    return m_lines.begin();
+  }
+  iterator end() {
+    m_tops.Invalidate();
+    return m_lines.end();
+  }
+  const_iterator begin() const { return m_lines.begin(); }
+  const_iterator end() const { return m_lines.end(); }
+  reverse_iterator rbegin() {
+    m_tops.Invalidate();
+    return m_lines.rbegin();
+  }
+  reverse_iterator rend() {
+    m_tops.Invalidate();
+    return m_lines.rend();
+  }
+  const_reverse_iterator rbegin() const { return m_lines.rbegin(); }
+  const_reverse_iterator rend() const { return m_lines.rend(); }
+  size_t size() const { return m_lines.size(); }
+  bool empty() const { return m_lines.empty(); }
+  void clear() {
+    m_tops.Invalidate();
+    m_lines.clear();
+  }
+
+  iterator lower_bound(uint32_t key) { return begin() + LowerIndex(key); }
+  const_iterator lower_bound(uint32_t key) const { return begin() + LowerIndex(key); }
+  iterator upper_bound(uint32_t key) { return begin() + UpperIndex(key); }
+  const_iterator upper_bound(uint32_t key) const { return begin() + UpperIndex(key); }
+  iterator find(uint32_t key) {
+    auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+  }
+  const_iterator find(uint32_t key) const {
+    auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+  }
+  // As std::map::at: throws std::out_of_range for a missing key.
+  RTextLayoutLine& at(uint32_t key);
+  const RTextLayoutLine& at(uint32_t key) const;
+  // The line under key, inserted in order when there is none (at the end in
+  // constant time, which is how lines are built).
+  RTextLayoutLine& operator[](uint32_t key);
+  iterator erase(const_iterator first, const_iterator last) {
+    m_tops.Invalidate();
+    return m_lines.erase(first, last);
+  }
+  iterator erase(const_iterator it) {
+    m_tops.Invalidate();
+    return m_lines.erase(it);
+  }
+
+  // The array itself, for moving whole stretches of lines.
+  Storage& Entries() {
+    m_tops.Invalidate();
+    return m_lines;
+  }
+  const Storage& Entries() const { return m_lines; }
+
+  // The last line, in key order, whose top is at or above y (top <= y);
+  // end() when no line's is. Logarithmic once the index of line tops is
+  // built (by the first search after a change; a few lines are walked).
+  const_iterator FindLastAtOrAbove(float y) const {
+    size_t index = 0;
+    return m_tops.FindLastAtOrAbove(m_lines, y, index)
+               ? begin() + static_cast<std::ptrdiff_t>(index)
+               : end();
+  }
+
+ private:
+  size_t LowerIndex(uint32_t key) const;
+  size_t UpperIndex(uint32_t key) const;
+
+  Storage m_lines;
+  mutable RLineTopIndex m_tops;
 };
 
 // A caret position: the line (by its first character) and the gap before
@@ -93,11 +324,25 @@ struct RTextFormatSegment {
   RSpriteTextFormat format;
 };
 
+// What changed since the runs and lines were last built, so that a relayout
+// can stop where its results meet the old ones again (RTextLayoutRelayout.cpp).
+struct RTextChangeRecord {
+  static constexpr uint32_t kNone = 0xffffffffu;
+  uint32_t start = kNone;  // first position whose text or format changed
+  uint32_t oldLength = 0;  // the text length when the runs were built
+  uint32_t suffix = 0;     // characters at the end whose text and format did not change
+  // Ranges [first, second), in the positions of the last build, whose run
+  // directions may differ from those of an itemisation of the whole text:
+  // neutral characters whose context was cut by an itemisation start or
+  // changed after they were itemised. A relayout stops only after them.
+  std::vector<std::pair<uint32_t, uint32_t>> hazards;
+};
+
 class RTextLayoutBase {
  public:
   using RunKey = std::pair<uint32_t, uint32_t>;
   using RunMap = std::map<RunKey, RTextLayoutRun>;
-  using LineMap = std::map<uint32_t, RTextLayoutLine>;
+  using LineMap = RTextLineMap;
 
   // Dirty bits; kDirtyAll asks for a full relayout.
   static constexpr int32_t kDirtyUnderlines = 1;
@@ -174,9 +419,10 @@ class RTextLayoutBase {
   // Paragraph-wide; no dirty bit.
   void SetSignificance(int32_t significance);
 
-  // ---- Relayout (RTextLayoutBase.cpp) ----
+  // ---- Relayout (RTextLayoutBase.cpp, RTextLayoutRelayout.cpp) ----
   // False when nothing is dirty; otherwise relayouts what the bits ask for,
-  // clears them and answers true.
+  // clears them and answers true. After an edit it rebuilds runs and lines
+  // only until they meet the old ones again and moves the rest.
   bool ProcessDirty(uint32_t fromChar);
 
   // ---- Runs: fallback, itemisation, shaping (RTextLayoutRuns.cpp) ----
@@ -218,6 +464,12 @@ class RTextLayoutBase {
   void AlignLines(uint32_t firstLine, float contentWidth);
   static int64_t GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos);
   static bool IsBreakChar(char16_t c);
+  // The quad of a placement on its line, as the glyph is drawn.
+  RTextGlyphQuad GetGlyphQuad(const RTextLayoutLine& line, const RTextGlyphPlacement& p) const;
+  // The glyph record of a placement: the font module's record, the shared
+  // empty record for a line break, null when the face has none.
+  static const RFontGlyph* GetPlacementGlyph(const RTextLayoutLine& line,
+                                             const RTextGlyphPlacement& p);
 
   // ---- Caret and hit testing (RTextLayoutCaret.cpp) ----
   RTextCaretSlot GetCaretSlot(uint32_t pos) const;
@@ -252,6 +504,13 @@ class RTextLayoutBase {
   bool SetWhole(RRunMap<T>& map, const T& value, int32_t bits);
   void MarkDirty(int32_t bits) { iDirty |= bits; }
 
+  // ---- What changed since the last build (RTextLayoutRelayout.cpp) ----
+  // Text or format changes from `pos` on, the last `keptAtEnd` characters of
+  // the current text staying as they are. Called before the change.
+  void NoteChange(uint32_t pos, uint32_t keptAtEnd);
+  // Everything may have changed.
+  void NoteWholeChange() { NoteChange(0, 0); }
+
   // Line-breaking helpers (RTextLayoutLines.cpp).
   void AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run, const RTextRunGlyph& e,
                     int32_t direction) const;
@@ -265,14 +524,82 @@ class RTextLayoutBase {
   RFont* FamilyAt(uint32_t pos) const;
   RFont* FamilyForChar(uint32_t p, RFont* ownFamily) const;
 
+  // False makes every relayout go from the first dirty run to the end of
+  // the text, the straightforward way (kept for comparison).
+  bool m_stopEarly = true;
+  // How many old runs and lines the last ProcessDirty on this thread took
+  // over (both 0 when it laid nothing out again).
+  static void GetLastRelayoutKept(uint32_t& runs, uint32_t& lines);
+
  private:
-  // The face FaceAt found last and the characters [from, to) over which
-  // bold and italic stay as they were; forgotten at every line layout.
-  struct FaceMemo {
-    const RFont* family = nullptr;
-    uint32_t from = 1;
-    uint32_t to = 0;
-    RFont::RFontTTF* face = nullptr;
+  // A deep-copying owner of the change record.
+  class ChangeRecordPtr {
+   public:
+    ChangeRecordPtr() = default;
+    ChangeRecordPtr(const ChangeRecordPtr& other)
+        : m_record(other.m_record ? std::make_unique<RTextChangeRecord>(*other.m_record)
+                                  : nullptr) {}
+    ChangeRecordPtr& operator=(const ChangeRecordPtr& other) {
+      if (this != &other) {
+        m_record = other.m_record ? std::make_unique<RTextChangeRecord>(*other.m_record) : nullptr;
+      }
+      return *this;
+    }
+    RTextChangeRecord* get() const { return m_record.get(); }
+    void reset(std::unique_ptr<RTextChangeRecord> record = nullptr) {
+      m_record = std::move(record);
+    }
+
+   private:
+    std::unique_ptr<RTextChangeRecord> m_record;
   };
-  mutable FaceMemo m_faceMemo;
+
+  struct RelayoutPlan;
+  // The full relayout (dirty == -1): runs from the run holding `fromChar`,
+  // then lines. After a recorded edit it stops where the new runs and
+  // lines meet the old ones and moves the rest; `passEnd` is then the key
+  // of the first line taken over. Answers the first rebuilt line's key.
+  uint32_t Relayout(uint32_t fromChar, uint32_t& passEnd);
+  // The first line a format-only pass need not visit (kNone: none such).
+  uint32_t FormatPassEnd(uint32_t fromChar);
+  // Itemises from start until a new run meets an old one of the plan;
+  // answers where it stopped (the text length when it did not).
+  uint32_t ItemizeUntilMet(uint32_t start, RelayoutPlan& plan);
+  // Whether itemising from s gives the character at s another direction,
+  // or splits a break, where itemising the whole text does not.
+  bool StartCutsNoFontRun(uint32_t s) const;
+  bool StartSplitsBreak(uint32_t s) const;
+  // Hooks of LayoutLinesFrom while a plan is active: the old lines from
+  // `from` are kept aside; breaking may stop at the line that starts at the
+  // run position when the old line there is what breaking would give; the
+  // old lines are then taken back, stacked from y on.
+  void SetAsideLines(LineMap::iterator from);
+  bool CanKeepOldLinesFrom(const RunMap::iterator& run, int64_t glyph, int32_t direction);
+  void KeepOldLines(float y, float lineSpacing);
+
+  // The runs and lines match the text and format as of the last build
+  // except for what the change record (none: nothing) says.
+  bool m_built = false;
+  ChangeRecordPtr m_change;
+  // While ProcessDirty runs on this layout: the plan of a relayout that
+  // stops early (null when none) and the first line the decoration passes
+  // leave alone (kNone: none). Kept per thread, not per layout: a layout is
+  // used by one thread at a time, and a map holds many layouts.
+  RelayoutPlan* ActivePlan() const;
+  uint32_t ActivePassEnd() const;
+  void SetActive(RelayoutPlan* plan, uint32_t passEnd) const;
+  // Sets them for its lifetime.
+  class ActiveScope {
+   public:
+    ActiveScope(const RTextLayoutBase& layout, RelayoutPlan* plan, uint32_t passEnd)
+        : m_layout(layout) {
+      layout.SetActive(plan, passEnd);
+    }
+    ~ActiveScope() { m_layout.SetActive(nullptr, RTextChangeRecord::kNone); }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+
+   private:
+    const RTextLayoutBase& m_layout;
+  };
 };

@@ -99,16 +99,12 @@ float RTextLayoutBase::GetCaretX(uint32_t lineFirst, uint32_t k, float width) co
 }
 
 RTextCaretSlot RTextLayoutBase::HitTest(float x, float y) const {
-  uint32_t key = 0;
-  for (auto it = mpLines.rbegin(); it != mpLines.rend(); ++it) {
-    if (it->second.y <= y) {
-      key = it->first;
-      break;
-    }
-  }
-  auto it = mpLines.find(key);
+  // The last line whose top is not below the point, by binary search; a
+  // point above every line goes to the line keyed 0.
+  auto it = mpLines.FindLastAtOrAbove(y);
+  if (it == mpLines.end()) it = mpLines.find(0);
   if (it == mpLines.end()) return {};
-  return {key, HitTestLine(x, it->second)};
+  return {it->first, HitTestLine(x, it->second)};
 }
 
 uint32_t RTextLayoutBase::HitTestLine(float x, const RTextLayoutLine& line) const {

@@ -65,12 +65,21 @@ void ForEachStretch(const RTextLayoutBase& layout, const RTextLayoutLine& line,
   }
 }
 
+// Where a pass stops: lines from passEnd on did not change since the last
+// pass (a relayout after an edit took them over as they were). Whole-line
+// segments take the values at 0, which reach every line.
+RTextLineMap::iterator PassEnd(RTextLineMap& lines, bool wholeLine, uint32_t passEnd) {
+  return wholeLine || passEnd == RTextChangeRecord::kNone ? lines.end()
+                                                          : lines.lower_bound(passEnd);
+}
+
 }  // namespace
 
 void RTextLayoutBase::RebuildUnderlinesPass(uint32_t firstLine, bool wholeLine) {
   const bool on = GetRunValueAt(format.mpUnderline, 0, false);
   const RColorRGBA colour = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
-  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+  const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
     line.underlines.clear();
     const float y = kUnderlineY * line.height;
@@ -90,7 +99,8 @@ void RTextLayoutBase::RebuildStrikeOutsPass(uint32_t firstLine, bool wholeLine) 
   const bool on = GetRunValueAt(format.mpStrikeOut, 0, false);
   const RColorRGBA colour = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
   const float height0 = format.GetTextHeightAt(0);
-  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+  const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
     line.strikeOuts.clear();
     const float y = kStrikeOutY * line.height;
@@ -111,7 +121,8 @@ void RTextLayoutBase::RebuildStrikeOutsPass(uint32_t firstLine, bool wholeLine) 
 void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
   const RColorRGBA none = RSpriteTextFormat::kNoColor;
   const RColorRGBA colour0 = GetRunValueAt(format.mpSelectionColor, 0, none);
-  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+  const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
     line.selections.clear();
     if (wholeLine) {
@@ -132,7 +143,8 @@ void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
 
 void RTextLayoutBase::RebuildTextColorsPass(uint32_t firstLine, bool wholeLine) {
   const RColorRGBA colour0 = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
-  for (auto it = mpLines.lower_bound(firstLine); it != mpLines.end(); ++it) {
+  const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     for (RTextGlyphPlacement& p : it->second.placements) {
       p.colour = wholeLine ? colour0
                            : GetRunValueAt(format.mpTextColor, static_cast<uint32_t>(p.first),

@@ -29,6 +29,7 @@ void RTextGpuCache::Reset() {
   ReleaseBuffers();
   bRebuild = false;
   bUniformColor = false;
+  vDrawable.clear();
   // The sprites give their own buffers back as they are destroyed.
   mpSelectionSprites.clear();
   mpUnderlineSprites.clear();
@@ -46,7 +47,10 @@ float RTextLayout1Line1Format::GetHeight() const {
 }
 
 bool RTextLayout1Line1Format::Update(bool force) {
-  if (force) iDirty = kDirtyAll;
+  if (force) {
+    NoteWholeChange();
+    iDirty = kDirtyAll;
+  }
   const bool relaid = ProcessDirty(0);
   const bool moved = SetOrigin(fOriginX, fOriginY);
   return relaid || moved;
@@ -229,6 +233,7 @@ void RTextLayoutMLineMFormat::SetTextAndFormat(const std::u16string& text,
 
 bool RTextLayoutMLineMFormat::Update(bool force) {
   if (force) {
+    NoteWholeChange();
     iDirty = kDirtyAll;
     uFirstDirtyChar = 0;
   } else if (iDirty == 0) {

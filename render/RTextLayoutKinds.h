@@ -36,6 +36,9 @@ class RTextGpuCache {
   bool bRebuild = false;
   // Every placement has the first placement's colour.
   bool bUniformColor = false;
+  // Per placement, in line and placement order: whether it has a glyph to
+  // draw (not a line break, a face and a glyph record).
+  std::vector<bool> vDrawable;
   std::map<uint32_t, std::vector<RSpritePath>> mpSelectionSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpUnderlineSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpStrikeOutSprites;

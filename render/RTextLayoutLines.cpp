@@ -3,6 +3,7 @@
 // the lines stacked and (multi-line kinds) aligned.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -17,7 +18,93 @@ float Resolution(const RFont::RFontTTF* face) {
   return face != nullptr && face->GetResolution() > 0.0f ? face->GetResolution() : 1.0f;
 }
 
+// The line being built: placements in the order they are added (a
+// right-to-left line turns them round when it is complete) and its faces.
+struct LineScratch {
+  std::vector<RTextGlyphPlacement> placements;
+  std::vector<RFont::RFontTTF*> faces;
+};
+thread_local LineScratch t_line;
+
+// The face FaceAt found last and the characters [from, to) over which bold
+// and italic stay as they were; forgotten at every line layout.
+struct FaceMemo {
+  const RTextLayoutBase* owner = nullptr;
+  const RFont* family = nullptr;
+  uint32_t from = 1;
+  uint32_t to = 0;
+  RFont::RFontTTF* face = nullptr;
+};
+thread_local FaceMemo t_faceMemo;
+
+// Kerning pairs asked during one line layout: measuring and placing ask for
+// the same pairs, each through the face's lock. Entries of earlier layouts
+// (whose faces may be gone) are told apart by the layout's number.
+class KerningCache {
+ public:
+  void Forget() { ++m_layout; }
+  float Get(RFont::RFontTTF* face, int32_t left, int32_t right) {
+    const size_t slot =
+        (static_cast<size_t>(left) * 131 + static_cast<size_t>(right) +
+         (reinterpret_cast<uintptr_t>(face) >> 4)) & (kSlots - 1);
+    Entry& e = m_entries[slot];
+    if (e.layout != m_layout || e.face != face || e.left != left || e.right != right) {
+      e = Entry{m_layout, face, left, right, face->GetKerning(left, right)};
+    }
+    return e.value;
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;
+  struct Entry {
+    uint64_t layout = 0;
+    RFont::RFontTTF* face = nullptr;
+    int32_t left = 0;
+    int32_t right = 0;
+    float value = 0.0f;
+  };
+  uint64_t m_layout = 1;
+  Entry m_entries[kSlots];
+};
+thread_local KerningCache t_kerning;
+
 }  // namespace
+
+// ---- Line map ----
+
+size_t RTextLineMap::LowerIndex(uint32_t key) const {
+  auto it = std::lower_bound(m_lines.begin(), m_lines.end(), key,
+                             [](const value_type& e, uint32_t k) { return e.first < k; });
+  return static_cast<size_t>(it - m_lines.begin());
+}
+
+size_t RTextLineMap::UpperIndex(uint32_t key) const {
+  auto it = std::upper_bound(m_lines.begin(), m_lines.end(), key,
+                             [](uint32_t k, const value_type& e) { return k < e.first; });
+  return static_cast<size_t>(it - m_lines.begin());
+}
+
+RTextLayoutLine& RTextLineMap::at(uint32_t key) {
+  auto it = find(key);
+  if (it == end()) throw std::out_of_range("RTextLineMap::at");
+  return it->second;
+}
+
+const RTextLayoutLine& RTextLineMap::at(uint32_t key) const {
+  auto it = find(key);
+  if (it == end()) throw std::out_of_range("RTextLineMap::at");
+  return it->second;
+}
+
+RTextLayoutLine& RTextLineMap::operator[](uint32_t key) {
+  m_tops.Invalidate();
+  if (m_lines.empty() || m_lines.back().first < key) {
+    return m_lines.emplace_back(key, RTextLayoutLine{}).second;
+  }
+  auto it = lower_bound(key);
+  if (it != end() && it->first == key) return it->second;
+  return m_lines.emplace(it, key, RTextLayoutLine{})->second;
+}
 
 bool RTextLayoutBase::IsBreakChar(char16_t c) {
   return c == 9 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) ||
@@ -41,8 +128,10 @@ void RunBounds(const RRunMap<T>& map, uint32_t pos, uint32_t& from, uint32_t& to
 RFont::RFontTTF* RTextLayoutBase::FaceAt(const RFont* family, uint32_t pos) const {
   if (family == nullptr) family = RFont::GetDefaultFamily();
   if (family == nullptr) return nullptr;
-  FaceMemo& memo = m_faceMemo;
-  if (family == memo.family && pos >= memo.from && pos < memo.to) return memo.face;
+  FaceMemo& memo = t_faceMemo;
+  if (memo.owner == this && family == memo.family && pos >= memo.from && pos < memo.to) {
+    return memo.face;
+  }
   const bool bold = GetRunValueAt(format.mpBold, pos, false);
   const bool italic = GetRunValueAt(format.mpItalic, pos, false);
   RFont::RFontTTF* face = family->GetFace(bold, italic);
@@ -50,7 +139,7 @@ RFont::RFontTTF* RTextLayoutBase::FaceAt(const RFont* family, uint32_t pos) cons
   uint32_t boldFrom = 0, boldTo = 0, italicFrom = 0, italicTo = 0;
   RunBounds(format.mpBold, pos, boldFrom, boldTo);
   RunBounds(format.mpItalic, pos, italicFrom, italicTo);
-  memo = FaceMemo{family, std::max(boldFrom, italicFrom), std::min(boldTo, italicTo), face};
+  memo = FaceMemo{this, family, std::max(boldFrom, italicFrom), std::min(boldTo, italicTo), face};
   return face;
 }
 
@@ -85,23 +174,30 @@ void RTextLayoutBase::StoreEmptyLine(uint32_t key, uint32_t formatPos, float y) 
 
 uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   RMutexLock lock(GetAppLock());
-  m_faceMemo = FaceMemo{};  // the format may have changed since
+  t_faceMemo = FaceMemo{};  // the format may have changed since
+  t_kerning.Forget();
   if (mpRuns.empty()) {
     mpLines.clear();
     StoreEmptyLine(static_cast<uint32_t>(sText.size()), 0, 0.0f);
     return 0;
   }
   uint32_t start = 0;
-  if (from < 3 || mpLines.size() < 3) {
-    mpLines.clear();
-  } else {
-    auto line = FindLineAt(from);
+  LineMap::iterator line = mpLines.begin();
+  if (from >= 3 && mpLines.size() >= 3) {
+    line = FindLineAt(from);
     if (line == mpLines.end()) line = mpLines.begin();
     if (line->first != 0 && line != mpLines.begin()) {
       const char16_t before = sText[line->first - 1];
       if (before != u'\n' && before != u'\r') --line;
     }
     start = line->first;
+  }
+  // A relayout after an edit keeps the old lines aside to take them back
+  // where breaking meets them again.
+  const bool planned = ActivePlan() != nullptr;
+  if (planned) {
+    SetAsideLines(line);
+  } else {
     mpLines.erase(line, mpLines.end());
   }
   float y = 0.0f;
@@ -117,41 +213,54 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   }
   int64_t glyph = std::max<int64_t>(GlyphIndexOf(run->second, start), 0);
   int32_t direction = 0;
-  while (run != mpRuns.end()) BreakLine(run, glyph, direction);
-  for (auto it = mpLines.find(start); it != mpLines.end(); ++it) {
-    RTextLayoutLine& line = it->second;
-    line.x = 0.0f;
-    line.y = y;
-    PositionLineGlyphs(line);
-    y += line.height + lineSpacing;
+  bool keepOld = false;
+  for (bool firstLine = true; run != mpRuns.end(); firstLine = false) {
+    if (planned && !firstLine && CanKeepOldLinesFrom(run, glyph, direction)) {
+      keepOld = true;
+      break;
+    }
+    BreakLine(run, glyph, direction);
   }
+  for (auto it = mpLines.find(start); it != mpLines.end(); ++it) {
+    RTextLayoutLine& built = it->second;
+    built.x = 0.0f;
+    built.y = y;
+    PositionLineGlyphs(built);
+    y += built.height + lineSpacing;
+  }
+  if (keepOld) KeepOldLines(y, lineSpacing);
   return start;
 }
 
 void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run,
-                                   const RTextRunGlyph& e, int32_t direction) const {
+                                   const RTextRunGlyph& e, int32_t) const {
+  LineScratch& scratch = t_line;
   RTextGlyphPlacement p;
   p.first = e.first;
   p.last = e.last;
-  p.glyphIndex = e.glyph;
-  p.face = FaceAt(run.family, static_cast<uint32_t>(e.first));
-  if (e.glyph == 0) {
-    p.glyph = &kEmptyGlyph;
-  } else if (p.face != nullptr) {
-    p.glyph = p.face->GetGlyphByIndex(static_cast<int32_t>(e.glyph));
-  }
+  p.glyphIndex = static_cast<uint16_t>(e.glyph);
   p.rightToLeft = run.rightToLeft;
+  RFont::RFontTTF* face = FaceAt(run.family, static_cast<uint32_t>(e.first));
+  auto slot = std::find(scratch.faces.begin(), scratch.faces.end(), face);
+  if (slot == scratch.faces.end()) {
+    // A line draws with a handful of faces; the table can name 256.
+    if (scratch.faces.size() == 256) {
+      slot = scratch.faces.begin() + 255;
+    } else {
+      scratch.faces.push_back(face);
+      slot = scratch.faces.end() - 1;
+    }
+  }
+  p.faceSlot = static_cast<uint8_t>(slot - scratch.faces.begin());
   const float height = format.GetTextHeightAt(static_cast<uint32_t>(e.first));
   // The first placement sets both; on equal heights the earlier face stays.
-  if (line.placements.empty() || height > line.height) {
+  if (scratch.placements.empty() || height > line.height) {
     line.height = height;
-    line.tallestFace = p.face;
+    line.tallestFace = face;
   }
-  if (direction == 2) {
-    line.placements.push_front(p);
-  } else {
-    line.placements.push_back(p);
-  }
+  // A right-to-left line takes each placement in front of the others: it
+  // is turned round once complete.
+  scratch.placements.push_back(p);
 }
 
 void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
@@ -162,6 +271,21 @@ void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
   }
 }
 
+namespace {
+
+// Moves the placements and faces built so far into the line.
+void FinishLine(RTextLayoutLine& line) {
+  LineScratch& scratch = t_line;
+  if (line.direction == 2) std::reverse(scratch.placements.begin(), scratch.placements.end());
+  line.placements.assign(scratch.placements.data(),
+                         scratch.placements.data() + scratch.placements.size());
+  line.faces.assign(scratch.faces.data(), scratch.faces.data() + scratch.faces.size());
+  scratch.placements.clear();
+  scratch.faces.clear();
+}
+
+}  // namespace
+
 void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32_t& direction,
                                     float wrapWidth) {
   const RTextLayoutRun& startRun = run->second;
@@ -169,24 +293,24 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
   if (glyph >= 0 && static_cast<size_t>(glyph) < startRun.glyphs.size()) {
     lineFirst = static_cast<uint32_t>(startRun.glyphs[static_cast<size_t>(glyph)].first);
   }
-  // Built in place: line records are large and costly to move.
   RTextLayoutLine& line = mpLines[lineFirst];
-  line.x = line.y = line.width = line.height = 0.0f;
-  line.tallestFace = nullptr;
-  line.placements.clear();
-  line.underlines.clear();
-  line.strikeOuts.clear();
-  line.selections.clear();
+  line = RTextLayoutLine{};
+  t_line.placements.clear();
+  t_line.faces.clear();
+  line.bStartsInRtlRun = startRun.rightToLeft;
   if (direction == 0) direction = startRun.rightToLeft ? 2 : 1;
+  line.direction = static_cast<uint8_t>(direction);
   while (run != mpRuns.end()) {
     const RTextLayoutRun& current = run->second;
     if (current.IsLineBreak()) {
       AddPlacement(line, current, current.glyphs[0], direction);
       AdvanceRun(run, glyph);
       direction = 0;
-      const uint32_t breakFirst = current.first;
+      line.bEndsWithBreak = true;
+      FinishLine(line);
+      // The line record may move once another is added.
       if (run == mpRuns.end()) {
-        StoreEmptyLine(static_cast<uint32_t>(sText.size()), breakFirst, 0.0f);
+        StoreEmptyLine(static_cast<uint32_t>(sText.size()), current.first, 0.0f);
       }
       return;
     }
@@ -199,6 +323,7 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
                               : BreakLtrRun(line, run, glyph, direction, wrapWidth);
     if (complete) break;
   }
+  FinishLine(line);
 }
 
 namespace {
@@ -260,11 +385,11 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     if (face != nullptr) {
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += face->GetKerning(int32_t(prevGlyph), int32_t(g[i].glyph)) * scale;
+        adv += t_kerning.Get(face, int32_t(prevGlyph), int32_t(g[i].glyph)) * scale;
       }
       AddAdvance(face->GetGlyphByIndex(int32_t(g[i].glyph)), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
-        adv += face->GetKerning(int32_t(g[k - 1].glyph), int32_t(g[k].glyph)) * scale;
+        adv += t_kerning.Get(face, int32_t(g[k - 1].glyph), int32_t(g[k].glyph)) * scale;
         AddAdvance(face->GetGlyphByIndex(int32_t(g[k].glyph)), scale, adv, m.overhang);
       }
     }
@@ -337,49 +462,68 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
 
 // ---- Placing glyphs ----
 
-void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
-  if (line.placements.empty()) return;
+namespace {
+
+// What every glyph of a line needs for its quad: the descent that puts all
+// baselines at the same height.
+float LineDescent(const RTextLayoutLine& line) {
   const RFont::RFontTTF* tallest = line.tallestFace;
   const float tallestRes = Resolution(tallest);
   const float lineScale = line.height / tallestRes;
   const float tallestAscent = tallest != nullptr ? tallest->GetAscent() : tallestRes;
-  const float lineDescent = (tallestRes - tallestAscent) * lineScale;
+  return (tallestRes - tallestAscent) * lineScale;
+}
 
+}  // namespace
+
+const RFontGlyph* RTextLayoutBase::GetPlacementGlyph(const RTextLayoutLine& line,
+                                                     const RTextGlyphPlacement& p) {
+  if (p.glyphIndex == 0) return &kEmptyGlyph;
+  RFont::RFontTTF* face = line.FaceOf(p);
+  return face != nullptr ? face->GetGlyphByIndex(static_cast<int32_t>(p.glyphIndex)) : nullptr;
+}
+
+RTextGlyphQuad RTextLayoutBase::GetGlyphQuad(const RTextLayoutLine& line,
+                                             const RTextGlyphPlacement& p) const {
+  RFont::RFontTTF* face = line.FaceOf(p);
+  const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
+  const float res = Resolution(face);
+  const float scale = height / res;
+  const float ascent = face != nullptr ? face->GetAscent() : res;
+  RTextGlyphQuad quad;
+  quad.x = p.penX;
+  if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
+    quad.x = p.penX + glyph->leftBearing * scale;
+    quad.width = glyph->width * scale;
+    quad.height = glyph->height * scale;
+  }
+  quad.y = line.height - quad.height + (res - ascent) * scale - LineDescent(line);
+  return quad;
+}
+
+void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
+  if (line.placements.empty()) return;
   float pen = 0.0f;
   float lastOverhang = 0.0f;
   const RTextGlyphPlacement* prev = nullptr;
+  RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
-  RFont::RFontTTF* ascentFace = nullptr;
-  float ascent = 0.0f;
   for (RTextGlyphPlacement& p : line.placements) {
+    RFont::RFontTTF* face = line.FaceOf(p);
     const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
-    const float res = Resolution(p.face);
-    const float scale = height / res;
-    if (p.face != ascentFace) {
-      ascentFace = p.face;
-      ascent = p.face != nullptr ? p.face->GetAscent() : res;
-    }
-    if (p.face != nullptr && !p.face->IsRightToLeft() && prev != nullptr &&
-        prev->face == p.face && std::fabs(prevHeight - height) < 1e-6f) {
-      pen += p.face->GetKerning(int32_t(prev->glyphIndex), int32_t(p.glyphIndex)) * scale;
+    const float scale = height / Resolution(face);
+    if (face != nullptr && !face->IsRightToLeft() && prev != nullptr && prevFace == face &&
+        std::fabs(prevHeight - height) < 1e-6f) {
+      pen += t_kerning.Get(face, int32_t(prev->glyphIndex), int32_t(p.glyphIndex)) * scale;
     }
     p.penX = pen;
-    p.quadX = pen;
-    p.quadWidth = 0.0f;
-    p.quadHeight = 0.0f;
-    if (p.glyph != nullptr) {
-      p.quadX = pen + p.glyph->leftBearing * scale;
-      p.quadWidth = p.glyph->width * scale;
-      p.quadHeight = p.glyph->height * scale;
-    }
-    p.quadY = line.height - p.quadHeight + (res - ascent) * scale - lineDescent;
-    if (p.glyph != nullptr) {
-      pen += p.glyph->advance * scale;
-      if (p.glyph->width > p.glyph->advance) {
-        lastOverhang = (p.glyph->width - p.glyph->advance) * scale;
-      }
+    // Also builds the glyph's page, as drawing will need it.
+    if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
+      pen += glyph->advance * scale;
+      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
     }
     prev = &p;
+    prevFace = face;
     prevHeight = height;
   }
   if (lastOverhang > 0.0f) line.width += lastOverhang;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/RAppLock.h"
+#include "render/RBidiNeighbours.h"
 #include "render/RTextLayoutBase.h"
 
 namespace {
@@ -103,11 +104,14 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
   if (LoadedRegular(defaultFamily) == nullptr) return;
 
   // Font name over [from, to], as a range run unless it reaches the end.
+  // A text of many scripts writes many ranges: each merges only around
+  // itself once the map is known to be merged.
+  RRunRangeWriter<std::u16string> fonts(format.mpTextFont, RSpriteTextFormat::DefaultFontName());
   auto writeFont = [&](const std::u16string& name, uint32_t from, uint32_t to) {
     if (to + 1 < length) {
-      format.SetFont(name, from, to - from + 1);
+      fonts.Set(name, from, to - from + 1);
     } else {
-      SetRunStringFrom(format.mpTextFont, name, from);
+      fonts.SetFrom(name, from);
     }
   };
 
@@ -163,10 +167,41 @@ bool RTextLayoutBase::IsRtlInContext(uint32_t p, uint32_t start, const RFont* fa
   return prevClass == 2 || (prevClass == 1 && prevDigit && nextClass == 2);
 }
 
+RBidiNeighbours::RBidiNeighbours(const std::u16string& text, uint32_t start)
+    : m_text(text), m_folded(static_cast<size_t>(start) + 1) {}
+
+bool RBidiNeighbours::IsRtlAt(uint32_t p, const RFont* family) {
+  if (family == nullptr || p >= m_text.size()) return false;
+  const int32_t own = GetBidiClass(m_text[p]);
+  if (own != 0) return own == 2;
+  for (; m_folded < p; ++m_folded) {
+    const int32_t cls = GetBidiClass(m_text[m_folded]);
+    if (cls != 0) {
+      m_prevClass = cls;
+      m_prevDigit = RTextLayoutBase::IsDigitChar(m_text[m_folded]);
+    }
+  }
+  // The strong character found for an earlier position still is the
+  // nearest one while it lies after p; otherwise search on from p.
+  if (!m_nextKnown || m_next <= p) {
+    m_nextKnown = true;
+    m_nextClass = 1;
+    for (m_next = static_cast<size_t>(p) + 1; m_next < m_text.size(); ++m_next) {
+      const int32_t cls = GetBidiClass(m_text[m_next]);
+      if (cls != 0) {
+        m_nextClass = cls;
+        break;
+      }
+    }
+  }
+  return m_prevClass == 2 || (m_prevClass == 1 && m_prevDigit && m_nextClass == 2);
+}
+
 void RTextLayoutBase::ItemizeRuns(uint32_t start) {
   const uint32_t length = static_cast<uint32_t>(sText.size());
   RMutexLock lock(GetAppLock());
   FamilyCursor families(*this);
+  RBidiNeighbours neighbours(sText, start);
 
   bool pending = false;
   uint32_t runStart = start;
@@ -198,7 +233,7 @@ void RTextLayoutBase::ItemizeRuns(uint32_t start) {
     }
     RFont* family = FamilyForChar(p, families.At(p));
     // A fresh run has no family yet: the character's own stands in.
-    const bool rtl = IsRtlInContext(p, start, pending ? runFamily : family);
+    const bool rtl = neighbours.IsRtlAt(p, pending ? runFamily : family);
     if (pending && family == runFamily && rtl == runRtl) continue;
     if (pending) close(p - 1);
     pending = true;

@@ -1,18 +1,22 @@
-// Golden vertex data of representative paths: every shape builder on a few
-// boxes, and anti-aliased strips of every style (plain, shadow, tapered,
-// dashed, closed, degenerate segments, sharp turns), the outline, the hull
-// and the node shapes of a map. Each case's points, bounds, strip vertices
-// and path lengths are hashed bit by bit, so any change to the geometry,
-// however small, shows up here (the vectorised strip and curve code must
-// match the plain scalar evaluation exactly); the values were recorded from
-// the plain point-by-point implementation.
+// The path geometry against a straightforward reference written here: the
+// curves evaluated point by point as polynomials, the bounds by min and
+// max, and the anti-aliased strip, its outline and its path lengths by one
+// plain loop over the points (the mitred bisector of the two segment
+// normals). The optimised code (shared curve weights, pre-sized strips,
+// SIMD offsets) must match it bit for bit on representative paths: every
+// shape builder on a few boxes, strips of every style (plain, shadow,
+// tapered, dashed, closed, degenerate segments, sharp turns), the outline,
+// the hull and the node shapes of a map. A failure names the first case,
+// the array, the index and both values.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,70 +26,246 @@
 
 namespace {
 
-class BitHash {
- public:
-  void Add(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
-      hash_ = (hash_ ^ ((bits >> (8 * i)) & 0xff)) * 0x100000001b3ULL;
-    }
+// ---- The reference ----
+
+namespace reference {
+
+constexpr float kEpsilon = 0.000001f;
+
+RPointF Normalised(RPointF v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  if (length == 0) return v;
+  return {v.x / length, v.y / length};
+}
+
+RPointF Direction(const RPointF& from, const RPointF& to) {
+  return Normalised({to.x - from.x, to.y - from.y});
+}
+
+void QuadCurve(std::vector<RPointF>& out, const RPointF& a, const RPointF& c, const RPointF& b,
+               bool includeStart) {
+  const int32_t n = RShapeBuilders::QuadCurvePointCount(a, c, b);
+  for (int32_t i = includeStart ? 0 : 1; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+    const float u = 1 - t;
+    out.push_back({u * u * a.x + 2 * t * u * c.x + t * t * b.x,
+                   u * u * a.y + 2 * t * u * c.y + t * t * b.y});
   }
-  void Add(size_t count) { Add(static_cast<float>(count)); }
-  uint64_t Value() const { return hash_; }
+}
+
+void CubicCurve(std::vector<RPointF>& out, const RPointF& a, const RPointF& b, const RPointF& c,
+                const RPointF& d) {
+  const int32_t n = RShapeBuilders::CubicCurvePointCount(a, b, c, d);
+  for (int32_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+    const float u = 1 - t;
+    const float k0 = u * u * u, k1 = 3 * t * u * u, k2 = 3 * t * t * u, k3 = t * t * t;
+    out.push_back({k0 * a.x + k1 * b.x + k2 * c.x + k3 * d.x,
+                   k0 * a.y + k1 * b.y + k2 * c.y + k3 * d.y});
+  }
+}
+
+// Clockwise from the top-left corner; the insets follow the box's
+// orientation.
+void RoundRectCorners(std::vector<RPointF>& out, const RPointF& p0, const RPointF& p1, float r,
+                      uint32_t corners) {
+  const float x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
+  const float x0i = x1 > x0 ? x0 + r : x0 - r, x1i = x1 > x0 ? x1 - r : x1 + r;
+  const float y0i = y1 > y0 ? y0 + r : y0 - r, y1i = y1 > y0 ? y1 - r : y1 + r;
+  out.push_back(corners & 1 ? RPointF{x0i, y0} : RPointF{x0, y0});
+  if (corners & 2) QuadCurve(out, {x1i, y0}, {x1, y0}, {x1, y0i}, true); else out.push_back({x1, y0});
+  if (corners & 8) QuadCurve(out, {x1, y1i}, {x1, y1}, {x1i, y1}, true); else out.push_back({x1, y1});
+  if (corners & 4) QuadCurve(out, {x0i, y1}, {x0, y1}, {x0, y1i}, true); else out.push_back({x0, y1});
+  if (corners & 1) QuadCurve(out, {x0, y0i}, {x0, y0}, {x0i, y0}, true); else out.push_back({x0, y0});
+}
+
+// x, y, width, height of the points, at least the line width each way.
+std::vector<float> Bounds(const std::vector<RPointF>& p, float lineWidth) {
+  if (p.size() < 2) return {0, 0, 0, 0};
+  float minX = p[0].x, maxX = minX, minY = p[0].y, maxY = minY;
+  for (const RPointF& q : p) {
+    minX = std::min(minX, q.x);
+    maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y);
+    maxY = std::max(maxY, q.y);
+  }
+  if (lineWidth > maxX - minX) maxX = minX + lineWidth;
+  if (lineWidth > maxY - minY) maxY = minY + lineWidth;
+  return {minX, minY, maxX - minX, maxY - minY};
+}
+
+struct Style {
+  float lineWidth;
+  float widthS;
+  float widthE;
+  bool shadow;
+  bool dashed;
+};
+
+Style StyleOf(const RSpritePathAdvance& path) {
+  return {path.fLineWidth, path.fLineWidthS, path.fLineWidthE, path.bPathIsShadow,
+          path.IsDashed()};
+}
+
+// Two vertices per point, A (on the point itself for a shadow) and B, each
+// the point moved along the bisector of the normals of the segments that
+// meet there, by the width stretched by the mitre.
+std::vector<RStripVertex> Strip(const std::vector<RPointF>& p, const Style& style) {
+  std::vector<RStripVertex> strip;
+  const size_t n = p.size();
+  if (n < 2) return strip;
+  const bool closed = p[0] == p[n - 1];
+  const bool tapered = style.widthS > -0.1f;
+  const float step = tapered ? (style.widthS - style.widthE) / static_cast<float>(n - 1) : 0;
+  const float lineWidth = style.lineWidth;
+  const float fringe = RSpritePathAdvance::kFringeWidth;
+  const float inner = lineWidth > fringe ? lineWidth - fringe : 0;
+  RPointF incoming = closed ? Direction(p[n - 2], p[0]) : Direction(p[0], p[1]);
+  for (size_t i = 0; i < n; ++i) {
+    RPointF outgoing;
+    if (i + 1 < n) {
+      outgoing = Direction(p[i], p[i + 1]);
+    } else {
+      outgoing = closed ? Direction(p[n - 1], p[1]) : Direction(p[n - 2], p[n - 1]);
+    }
+    const RPointF inNormal{-incoming.y, incoming.x};
+    const RPointF outNormal{-outgoing.y, outgoing.x};
+    const RPointF m = Normalised({inNormal.x + outNormal.x, inNormal.y + outNormal.y});
+    float w = lineWidth;
+    if (tapered) w = i == n - 1 ? style.widthE : style.widthS - static_cast<float>(i) * step;
+    const float dot = inNormal.x * m.x + inNormal.y * m.y;
+    if (std::fabs(dot) >= kEpsilon) w = std::min(RSpritePathAdvance::kMitreLimit * w, w / dot);
+    if (style.shadow) {
+      strip.push_back({p[i].x, p[i].y, inner});
+    } else {
+      strip.push_back({p[i].x + m.x * w, p[i].y + m.y * w, -lineWidth});
+    }
+    strip.push_back({p[i].x - m.x * w, p[i].y - m.y * w, lineWidth});
+    incoming = outgoing;
+  }
+  return strip;
+}
+
+// The running length along the points, twice per point; none unless dashed.
+std::vector<float> PathLengths(const std::vector<RPointF>& p, bool dashed) {
+  std::vector<float> lengths;
+  if (!dashed || p.size() < 2) return lengths;
+  float length = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (i > 0) length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+    lengths.push_back(length);
+    lengths.push_back(length);
+  }
+  return lengths;
+}
+
+// The strip's A side forward, then its B side backward; a tapered line's
+// outline is a quarter as wide.
+std::vector<RPointF> Outline(const std::vector<RPointF>& p, Style style) {
+  if (style.widthS > -0.1f) {
+    style.widthS *= 0.25f;
+    style.widthE *= 0.25f;
+  }
+  const std::vector<RStripVertex> strip = Strip(p, style);
+  std::vector<RPointF> outline;
+  if (strip.size() < 4) return outline;
+  const size_t k = strip.size() / 2;
+  outline.resize(2 * k);
+  for (size_t j = 0; j < k; ++j) {
+    outline[j] = {strip[2 * j].x, strip[2 * j].y};
+    outline[2 * k - 1 - j] = {strip[2 * j + 1].x, strip[2 * j + 1].y};
+  }
+  return outline;
+}
+
+}  // namespace reference
+
+// ---- Comparison ----
+
+std::string Describe(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.9g (0x%08x)", static_cast<double>(value), bits);
+  return text;
+}
+
+static_assert(sizeof(RPointF) == 2 * sizeof(float), "points are packed floats");
+static_assert(sizeof(RStripVertex) == 3 * sizeof(float), "strip vertices are packed floats");
+
+template <typename Record>
+const float* FloatsOf(const std::vector<Record>& records) {
+  return reinterpret_cast<const float*>(records.data());
+}
+
+// Compares the optimised geometry with the reference, case after case, and
+// keeps the first difference.
+class Differential {
+ public:
+  void SetCase(std::string name) {
+    m_case = std::move(name);
+    ++m_cases;
+  }
+  size_t Cases() const { return m_cases; }
+  size_t Values() const { return m_values; }
+  // Empty while everything agreed.
+  const std::string& FirstDifference() const { return m_first; }
+
+  void Points(const char* what, const std::vector<RPointF>& expected,
+              const std::vector<RPointF>& actual) {
+    static const char* const kFields[] = {"x", "y"};
+    Floats(what, kFields, 2, FloatsOf(expected), expected.size(), FloatsOf(actual),
+           actual.size());
+  }
+
+  // Bounds from the path's own points.
+  void Path(const RSpritePath& path) {
+    static const char* const kFields[] = {"x", "y", "width", "height"};
+    const std::vector<float> expected = reference::Bounds(path.GetPoints(), path.fLineWidth);
+    const float actual[] = {path.GetX(), path.GetY(), path.GetWidth(), path.GetHeight()};
+    Floats("bounds", kFields, 4, expected.data(), 1, actual, 1);
+  }
+
+  // Bounds, strip and path lengths from the path's own points.
+  void Strip(const RSpritePathAdvance& path) {
+    Path(path);
+    static const char* const kVertex[] = {"x", "y", "d"};
+    static const char* const kLength[] = {"length"};
+    const reference::Style style = reference::StyleOf(path);
+    const std::vector<RStripVertex> strip = reference::Strip(path.GetPoints(), style);
+    Floats("strip vertex", kVertex, 3, FloatsOf(strip), strip.size(),
+           FloatsOf(path.GetStripVertices()), path.GetStripVertices().size());
+    const std::vector<float> lengths = reference::PathLengths(path.GetPoints(), style.dashed);
+    Floats("path length", kLength, 1, lengths.data(), lengths.size(),
+           path.GetPathLengths().data(), path.GetPathLengths().size());
+  }
 
  private:
-  uint64_t hash_ = 0xcbf29ce484222325ULL;
-};
-
-void HashPath(BitHash& h, const RSpritePath& path) {
-  h.Add(path.GetPoints().size());
-  for (const RPointF& p : path.GetPoints()) {
-    h.Add(p.x);
-    h.Add(p.y);
-  }
-  h.Add(path.GetX());
-  h.Add(path.GetY());
-  h.Add(path.GetWidth());
-  h.Add(path.GetHeight());
-}
-
-void HashStrip(BitHash& h, const RSpritePathAdvance& path) {
-  HashPath(h, path);
-  h.Add(path.GetStripVertices().size());
-  for (const RStripVertex& v : path.GetStripVertices()) {
-    h.Add(v.x);
-    h.Add(v.y);
-    h.Add(v.d);
-  }
-  h.Add(path.GetPathLengths().size());
-  for (float length : path.GetPathLengths()) h.Add(length);
-}
-
-struct Golden {
-  const char* name;
-  uint64_t hash;
-};
-
-// Compares each case with its golden hash; prints every actual value so
-// that a deliberate change of the geometry can be recorded.
-void ExpectGolden(const std::vector<Golden>& expected,
-                  const std::vector<std::pair<std::string, uint64_t>>& actual) {
-  if (expected.size() != actual.size()) {
-    std::string table;
-    char line[160];
-    for (const auto& [name, hash] : actual) {
-      std::snprintf(line, sizeof line, "      {\"%s\", 0x%016" PRIx64 "ULL},\n", name.c_str(), hash);
-      table += line;
+  // `count` records of `stride` floats each, compared bit for bit.
+  void Floats(const char* what, const char* const* fields, size_t stride, const float* expected,
+              size_t expectedCount, const float* actual, size_t actualCount) {
+    if (!m_first.empty()) return;
+    if (expectedCount != actualCount) {
+      m_first = "case \"" + m_case + "\": " + std::to_string(actualCount) + " " + what +
+                " records, the reference has " + std::to_string(expectedCount);
+      return;
     }
-    FAIL() << "expected " << expected.size() << " cases, got " << actual.size() << ":\n" << table;
+    for (size_t i = 0; i < expectedCount * stride; ++i) {
+      ++m_values;
+      if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0) {
+        m_first = "case \"" + m_case + "\": " + what + " " + std::to_string(i / stride) + " " +
+                  fields[i % stride] + " is " + Describe(actual[i]) + ", the reference " +
+                  Describe(expected[i]);
+        return;
+      }
+    }
   }
-  for (size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(actual[i].first, expected[i].name);
-    EXPECT_EQ(actual[i].second, expected[i].hash)
-        << actual[i].first << ": 0x" << std::hex << actual[i].second;
-  }
-}
+
+  std::string m_case;
+  std::string m_first;
+  size_t m_cases = 0;
+  size_t m_values = 0;
+};
 
 const RPointF kBoxes[][2] = {
     {{10, 20}, {210, 120}},         // the usual top-left to bottom-right
@@ -95,42 +275,86 @@ const RPointF kBoxes[][2] = {
     {{-5000, 2500}, {9000, 9000}},  // large: curves reach their cap
 };
 
+// ---- The cases ----
+
+// Curves and rounded rectangles point by point: the boxes, and random
+// control polygons of every size from the minimum count to the cap.
+TEST(RSpriteGeometryDifferential, CurvesMatchPointByPointEvaluation) {
+  Differential check;
+  std::mt19937 random(20261212);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  for (int round = 0; round < 400; ++round) {
+    const float scale = std::pow(10.0f, static_cast<float>(round % 7) - 1.0f);
+    auto point = [&] { return RPointF{unit(random) * scale, unit(random) * scale}; };
+    const RPointF a = point(), b = point(), c = point(), d = point();
+    std::vector<RPointF> expected, actual;
+    const bool includeStart = round % 2 == 0;
+    check.SetCase("quad " + std::to_string(round));
+    reference::QuadCurve(expected, a, b, c, includeStart);
+    RShapeBuilders::QuadCurve(actual, a, b, c, includeStart);
+    check.Points("point", expected, actual);
+    check.SetCase("cubic " + std::to_string(round));
+    expected.clear();
+    actual.clear();
+    reference::CubicCurve(expected, a, b, c, d);
+    RShapeBuilders::CubicCurve(actual, a, b, c, d);
+    check.Points("point", expected, actual);
+  }
+  for (size_t box = 0; box < std::size(kBoxes); ++box) {
+    const RPointF p0 = kBoxes[box][0], p1 = kBoxes[box][1];
+    for (const float percent : {5.0f, 20.0f, 49.5f}) {
+      const float r = RShapeBuilders::RadiusFromPercent(p0, p1, percent);
+      for (uint32_t corners = 0; corners < 16; ++corners) {
+        check.SetCase("rounded corners " + std::to_string(corners) + ", box " +
+                      std::to_string(box) + ", " + std::to_string(percent) + " %");
+        std::vector<RPointF> expected{{1, 2}}, actual{{1, 2}};  // appended to a list
+        reference::RoundRectCorners(expected, p0, p1, r, corners);
+        RShapeBuilders::RoundRectCorners(actual, p0, p1, r, corners);
+        check.Points("point", expected, actual);
+      }
+    }
+  }
+  EXPECT_EQ(check.Cases(), 800u + 5 * 3 * 16);
+  EXPECT_TRUE(check.FirstDifference().empty()) << check.FirstDifference();
+}
+
 // Every builder on every box, filled on even boxes (the hub of the callout
 // and the clouds), as a plain path and as a strip of width 3.
-std::vector<std::pair<std::string, uint64_t>> BuilderCases() {
-  std::vector<std::pair<std::string, uint64_t>> out;
+TEST(RSpriteGeometryDifferential, BuilderPathsAndStripsMatchTheReference) {
+  Differential check;
   for (int32_t k = 0; k < static_cast<int32_t>(RShapeKind::Count); ++k) {
     const auto kind = static_cast<RShapeKind>(k);
-    BitHash plain, strip;
     for (size_t b = 0; b < std::size(kBoxes); ++b) {
+      const std::string name = std::string(RShapeKindName(kind)) + ", box " + std::to_string(b);
       RSpritePath path;
       path.bFill = b % 2 == 0;
       AddShapeOfKind(path, kind, kBoxes[b][0], kBoxes[b][1], RShapeKindDefaultParameter(kind));
       path.RebuildGeometry();
-      HashPath(plain, path);
+      check.SetCase(name + " path");
+      check.Path(path);
 
       RSpritePathAdvance line;
       line.bFill = b % 2 == 0;
       line.SetLineWidth(3);
       AddShapeOfKind(line, kind, kBoxes[b][0], kBoxes[b][1], RShapeKindDefaultParameter(kind));
       line.RebuildGeometry();
-      HashStrip(strip, line);
+      check.SetCase(name + " strip");
+      check.Strip(line);
     }
-    out.emplace_back(std::string(RShapeKindName(kind)) + " path", plain.Value());
-    out.emplace_back(std::string(RShapeKindName(kind)) + " strip", strip.Value());
   }
-  return out;
+  EXPECT_EQ(check.Cases(), 2 * std::size(kBoxes) * static_cast<size_t>(RShapeKind::Count));
+  EXPECT_TRUE(check.FirstDifference().empty()) << check.FirstDifference();
 }
 
-using Setup = std::function<void(RSpritePathAdvance&)>;
+using PathSetup = std::function<void(RSpritePathAdvance&)>;
 
 void Points(RSpritePathAdvance& path, std::initializer_list<RPointF> points) {
   for (const RPointF& p : points) path.AddPoint(p);
 }
 
-// Strips of every style over a set of point lists.
-std::vector<std::pair<std::string, uint64_t>> StripCases() {
-  const std::vector<std::pair<const char*, Setup>> shapes = {
+// Strips of every style over a set of point lists, rebuilt twice.
+TEST(RSpriteGeometryDifferential, StripsOfEveryStyleMatchTheReference) {
+  const std::vector<std::pair<const char*, PathSetup>> shapes = {
       {"two points", [](RSpritePathAdvance& p) { Points(p, {{0, 0}, {100, 0}}); }},
       {"one point", [](RSpritePathAdvance& p) { Points(p, {{5, 5}}); }},
       {"right angle", [](RSpritePathAdvance& p) { Points(p, {{0, 0}, {100, 0}, {100, 100}}); }},
@@ -174,7 +398,7 @@ std::vector<std::pair<std::string, uint64_t>> StripCases() {
       {"rounded rect", [](RSpritePathAdvance& p) { p.AddRoundRect({0, 0}, {120, 40}, 20); }},
       {"ellipse", [](RSpritePathAdvance& p) { p.AddEllipse(50, 40, 33, 17); }},
   };
-  const std::vector<std::pair<const char*, Setup>> styles = {
+  const std::vector<std::pair<const char*, PathSetup>> styles = {
       {"width 1", [](RSpritePathAdvance& p) { p.SetLineWidth(1); }},
       {"width 3", [](RSpritePathAdvance& p) { p.SetLineWidth(3); }},
       {"shadow 8",
@@ -211,27 +435,28 @@ std::vector<std::pair<std::string, uint64_t>> StripCases() {
          p.ptDashedLineSpec = {3, 2};
        }},
   };
-  std::vector<std::pair<std::string, uint64_t>> out;
+  Differential check;
   for (const auto& [shapeName, shape] : shapes) {
     for (const auto& [styleName, style] : styles) {
       RSpritePathAdvance path;
       style(path);
       shape(path);
       path.RebuildGeometry();
-      BitHash h;
-      HashStrip(h, path);
-      // A second rebuild over the same points gives the same strip.
+      check.SetCase(std::string(shapeName) + ", " + styleName);
+      check.Strip(path);
+      // A second rebuild over the same points, into the kept storage.
       path.RebuildGeometry();
-      HashStrip(h, path);
-      out.emplace_back(std::string(shapeName) + ", " + styleName, h.Value());
+      check.SetCase(std::string(shapeName) + ", " + styleName + ", rebuilt");
+      check.Strip(path);
     }
   }
-  return out;
+  EXPECT_EQ(check.Cases(), 2 * shapes.size() * styles.size());
+  EXPECT_TRUE(check.FirstDifference().empty()) << check.FirstDifference();
 }
 
 // Outlines, the hull, moving and sizing, and the shapes of map nodes.
-std::vector<std::pair<std::string, uint64_t>> OtherCases() {
-  std::vector<std::pair<std::string, uint64_t>> out;
+TEST(RSpriteGeometryDifferential, OutlinesHullsAndNodesMatchTheReference) {
+  Differential check;
   for (const bool tapered : {false, true}) {
     RSpritePathAdvance path;
     path.SetLineWidth(4);
@@ -242,23 +467,18 @@ std::vector<std::pair<std::string, uint64_t>> OtherCases() {
     path.AddCubicCurve({0, 0}, {40, 0}, {40, 30}, {80, 30});
     std::vector<RPointF> outline;
     path.BuildOutline(outline);
-    BitHash h;
-    h.Add(outline.size());
-    for (const RPointF& p : outline) {
-      h.Add(p.x);
-      h.Add(p.y);
-    }
-    HashStrip(h, path);
-    out.emplace_back(tapered ? "outline tapered" : "outline", h.Value());
+    check.SetCase(tapered ? "outline tapered" : "outline");
+    check.Points("outline point",
+                 reference::Outline(path.GetPoints(), reference::StyleOf(path)), outline);
+    check.Strip(path);  // rebuilt at the full width afterwards
   }
   {
     RSpritePathAdvance hull;
     hull.SetLineWidth(2);
     hull.BuildHullAroundRects({{10, 10, 50, 80}, {40, 70, 120, 150}, {0, 200, 30, 260}}, 6);
     hull.RebuildGeometry();
-    BitHash h;
-    HashStrip(h, hull);
-    out.emplace_back("hull", h.Value());
+    check.SetCase("hull");
+    check.Strip(hull);
   }
   {
     RSpritePathAdvance moved;
@@ -266,17 +486,17 @@ std::vector<std::pair<std::string, uint64_t>> OtherCases() {
     moved.AddRoundRect({0, 0}, {100, 60}, 25);
     moved.RebuildGeometry();
     moved.MoveBy(12.5f, -7.25f);
+    check.SetCase("moved");
+    check.Strip(moved);
     moved.SetSize(150, 30);
-    BitHash h;
-    HashStrip(h, moved);
-    out.emplace_back("moved and sized", h.Value());
+    check.SetCase("moved and sized");
+    check.Strip(moved);
   }
   {
     // The node shapes of a map: a filled body, its shadow band and a
     // tapered connector from the previous node, rebuilt in place.
     RSpritePath body;
     RSpritePathAdvance shadow, connector;
-    BitHash h;
     for (int i : {0, 1, 57, 99, 100, 101}) {
       for (int pass = 0; pass < 2; ++pass) {
         const RPointF p0{static_cast<float>(i % 100) * 180.0f, static_cast<float>(i / 100) * 70.0f};
@@ -301,236 +521,40 @@ std::vector<std::pair<std::string, uint64_t>> OtherCases() {
         connector.fLineWidthE = 2;
         connector.AddCubicCurve(a, {(a.x + d.x) / 2, a.y}, {(a.x + d.x) / 2, d.y}, d);
         connector.RebuildGeometry();
-        HashPath(h, body);
-        HashStrip(h, shadow);
-        HashStrip(h, connector);
+        const std::string node = "map node " + std::to_string(i) + ", pass " + std::to_string(pass);
+        check.SetCase(node + ", body");
+        check.Path(body);
+        check.SetCase(node + ", shadow");
+        check.Strip(shadow);
+        check.SetCase(node + ", connector");
+        check.Strip(connector);
       }
     }
-    out.emplace_back("map nodes", h.Value());
   }
-  return out;
+  EXPECT_EQ(check.Cases(), 2u + 1 + 2 + 6 * 2 * 3);
+  EXPECT_TRUE(check.FirstDifference().empty()) << check.FirstDifference();
 }
 
-TEST(RSpriteGeometryGoldenTest, BuildersAreUnchanged) {
-  ExpectGolden(
-      {
-          {"AddLine path", 0xb387617e88c1be36ULL},
-          {"AddLine strip", 0x09b48a90350602f6ULL},
-          {"AddCorner path", 0x1e12feac0a057ec6ULL},
-          {"AddCorner strip", 0x64b664278cf2cf4eULL},
-          {"AddRoundedCorner path", 0xbf0da54625a1b90cULL},
-          {"AddRoundedCorner strip", 0x8fcc19f8d87eaa51ULL},
-          {"AddCorners path", 0x4589e7df6118eb3dULL},
-          {"AddCorners strip", 0x690e634fc2fdf7a2ULL},
-          {"AddRoundedCorners path", 0x5b95cd293f115234ULL},
-          {"AddRoundedCorners strip", 0x0ab1bb4c569806e2ULL},
-          {"AddCubicCurve path", 0x361ba1254d607f6fULL},
-          {"AddCubicCurve strip", 0x39e0866201193e3fULL},
-          {"AddQuadCurve path", 0xa0cbd0fc975f2f2aULL},
-          {"AddQuadCurve strip", 0x902d4f994c0bc5afULL},
-          {"AddEllipseInRect path", 0x1df0b30d9756e061ULL},
-          {"AddEllipseInRect strip", 0x9597dd2798cb2e9aULL},
-          {"AddEllipseCalloutInRect path", 0x51784520d10f73dcULL},
-          {"AddEllipseCalloutInRect strip", 0xfaa8f43ecb15a915ULL},
-          {"AddShield path", 0xc62516b3b7126467ULL},
-          {"AddShield strip", 0xd60792ae4788ba6cULL},
-          {"AddHeart path", 0x8aa18dceeb119e20ULL},
-          {"AddHeart strip", 0x4391ca32f789571cULL},
-          {"AddRectFromPoints path", 0xb3a9f54e1d1043a1ULL},
-          {"AddRectFromPoints strip", 0x9d22441d3077fed8ULL},
-          {"AddRoundRect path", 0x18ad8d8f619b3dd1ULL},
-          {"AddRoundRect strip", 0x325da75fb2fbc1b2ULL},
-          {"AddRoundRectCorners path", 0x64bbcae482b60e98ULL},
-          {"AddRoundRectCorners strip", 0x045a1969acfaf870ULL},
-          {"AddRoundRectRadius path", 0x970e7c99dcd30a35ULL},
-          {"AddRoundRectRadius strip", 0xe88a6919360d8bdbULL},
-          {"AddRoundRectOneSharp path", 0xf851d17ebd278060ULL},
-          {"AddRoundRectOneSharp strip", 0x42b67a6f3ba96ccdULL},
-          {"AddRoundRectPointer path", 0x777de9b5fcb7e99bULL},
-          {"AddRoundRectPointer strip", 0xa917afde563bdd9bULL},
-          {"AddRoundHexagon path", 0xa2fe062bbf2f835bULL},
-          {"AddRoundHexagon strip", 0x1415f06a53a082b5ULL},
-          {"AddHexagon path", 0x24c5c33dad81b5d5ULL},
-          {"AddHexagon strip", 0x77882c1ecadec255ULL},
-          {"AddRoundHexagonTall path", 0xfcc97d56cbf1afadULL},
-          {"AddRoundHexagonTall strip", 0x338bbcbe9f92d3f4ULL},
-          {"AddHexagonTall path", 0x2e1aed43b4ea9884ULL},
-          {"AddHexagonTall strip", 0xa37dfe72f2f9b081ULL},
-          {"AddRoundOctagon path", 0x9d102cfc516e54daULL},
-          {"AddRoundOctagon strip", 0x49a8d1a2d59aef76ULL},
-          {"AddOctagon path", 0x9b62a7462a3b05b4ULL},
-          {"AddOctagon strip", 0xc81fe71ac8d5ea0eULL},
-          {"AddCloudSevenArcs path", 0x4c6fb8401709a24eULL},
-          {"AddCloudSevenArcs strip", 0x6c5e2cd8014985c2ULL},
-          {"AddCloudSixArcs path", 0xfe78026edbf3a527ULL},
-          {"AddCloudSixArcs strip", 0x9ff708d1bfe0e49eULL},
-          {"AddDiamond path", 0x7decb611472baec2ULL},
-          {"AddDiamond strip", 0xfa326a154f589b15ULL},
-          {"AddTriangle path", 0xd6d53a83c1d90967ULL},
-          {"AddTriangle strip", 0x55d4e1f96ae864b1ULL},
-          {"AddStar path", 0xca20820cd3bd72ecULL},
-          {"AddStar strip", 0x50be59961a85e70fULL},
-          {"AddParallelogram path", 0x61d57340ba6288beULL},
-          {"AddParallelogram strip", 0xbdb98cb51e56b452ULL},
-          {"AddParallelogramRatio path", 0x01168cec6b1ad7baULL},
-          {"AddParallelogramRatio strip", 0xac0b505475f3117fULL},
-          {"AddParallelogramAngle path", 0xe8632dff1998a6a8ULL},
-          {"AddParallelogramAngle strip", 0x2cf1765dee416510ULL},
-          {"AddRoundParallelogram path", 0x82a59961ee9af6a7ULL},
-          {"AddRoundParallelogram strip", 0x993bc51a3b2b7d9bULL},
-          {"AddRoundParallelogramRatio path", 0x7755674047bfe196ULL},
-          {"AddRoundParallelogramRatio strip", 0xab024d113e193b9fULL},
-          {"AddRoundParallelogramAngle path", 0xabec0bade9c96e4eULL},
-          {"AddRoundParallelogramAngle strip", 0x27e10a4d51eff8f1ULL},
-      },
-      BuilderCases());
-}
+// The comparison itself finds a difference of one bit and names it.
+TEST(RSpriteGeometryDifferential, NamesTheFirstDifferingValue) {
+  RSpritePathAdvance path;
+  path.SetLineWidth(3);
+  Points(path, {{0, 0}, {100, 0}, {100, 100}});
+  path.RebuildGeometry();
+  Differential same;
+  same.SetCase("unchanged");
+  same.Strip(path);
+  EXPECT_TRUE(same.FirstDifference().empty()) << same.FirstDifference();
+  EXPECT_EQ(same.Values(), 4u + 3 * 6);
 
-TEST(RSpriteGeometryGoldenTest, StripsAreUnchanged) {
-  ExpectGolden(
-      {
-          {"two points, width 1", 0xcb2dd9a51af4f475ULL},
-          {"two points, width 3", 0x6475a0cd28487f05ULL},
-          {"two points, shadow 8", 0x786655094df4b595ULL},
-          {"two points, shadow 2", 0x321b762255c12f05ULL},
-          {"two points, tapered 8 to 2", 0xd983af076af005d5ULL},
-          {"two points, tapered 0 to 5", 0xd5df51b29d4e1ab5ULL},
-          {"two points, dashed", 0xf0e23b2af26cda25ULL},
-          {"two points, dashed tapered shadow", 0x63369bff3ab13fe5ULL},
-          {"one point, width 1", 0x2b4b2c1f8a56d435ULL},
-          {"one point, width 3", 0x2b4b2c1f8a56d435ULL},
-          {"one point, shadow 8", 0x2b4b2c1f8a56d435ULL},
-          {"one point, shadow 2", 0x2b4b2c1f8a56d435ULL},
-          {"one point, tapered 8 to 2", 0x2b4b2c1f8a56d435ULL},
-          {"one point, tapered 0 to 5", 0x2b4b2c1f8a56d435ULL},
-          {"one point, dashed", 0x2b4b2c1f8a56d435ULL},
-          {"one point, dashed tapered shadow", 0x2b4b2c1f8a56d435ULL},
-          {"right angle, width 1", 0xcdf13a8a2793d635ULL},
-          {"right angle, width 3", 0x477163870f4473c5ULL},
-          {"right angle, shadow 8", 0x617a7e9031d431d5ULL},
-          {"right angle, shadow 2", 0x578f2f416bf8b79dULL},
-          {"right angle, tapered 8 to 2", 0xea26597c55b80f25ULL},
-          {"right angle, tapered 0 to 5", 0x574e9c1254fe0145ULL},
-          {"right angle, dashed", 0xec03c2ed21b8c345ULL},
-          {"right angle, dashed tapered shadow", 0x4bf2dbc626123bb1ULL},
-          {"turning back, width 1", 0x94e955533fd13cf5ULL},
-          {"turning back, width 3", 0x3ff65237559f2341ULL},
-          {"turning back, shadow 8", 0x695b101972dee7e5ULL},
-          {"turning back, shadow 2", 0x098d02c3eda35255ULL},
-          {"turning back, tapered 8 to 2", 0x3251df0a7e256b6dULL},
-          {"turning back, tapered 0 to 5", 0x92c80c51c3dc0691ULL},
-          {"turning back, dashed", 0x5b40102190c46165ULL},
-          {"turning back, dashed tapered shadow", 0x6e664823efcc7f7dULL},
-          {"reversal, width 1", 0xd8fcf59420a500f5ULL},
-          {"reversal, width 3", 0x779573eb5342a805ULL},
-          {"reversal, shadow 8", 0xe30c544082736325ULL},
-          {"reversal, shadow 2", 0x71f626d0913ef605ULL},
-          {"reversal, tapered 8 to 2", 0xd8fcf59420a500f5ULL},
-          {"reversal, tapered 0 to 5", 0xd8fcf59420a500f5ULL},
-          {"reversal, dashed", 0x2b1aa50f3ed45605ULL},
-          {"reversal, dashed tapered shadow", 0xde9e2681e829ace5ULL},
-          {"closed square, width 1", 0xcb429b41a1147005ULL},
-          {"closed square, width 3", 0xb014aa2e003346b5ULL},
-          {"closed square, shadow 8", 0x77456eb6306e77e5ULL},
-          {"closed square, shadow 2", 0x27df3b6900ff9c85ULL},
-          {"closed square, tapered 8 to 2", 0x82abfa424ff7dbd5ULL},
-          {"closed square, tapered 0 to 5", 0x563df97f862bb40dULL},
-          {"closed square, dashed", 0xf81b17bc1507f1adULL},
-          {"closed square, dashed tapered shadow", 0x1a15c6e3cbc938a1ULL},
-          {"repeated points, width 1", 0xe78d82efbb9c17e5ULL},
-          {"repeated points, width 3", 0x78e74bfeac4151e9ULL},
-          {"repeated points, shadow 8", 0x59031c4eaf662d69ULL},
-          {"repeated points, shadow 2", 0x3e1e7b3fe2a99e0dULL},
-          {"repeated points, tapered 8 to 2", 0xe7a06269d63639cdULL},
-          {"repeated points, tapered 0 to 5", 0xd012ba0f746fea6dULL},
-          {"repeated points, dashed", 0xffb1166b1c06d8e1ULL},
-          {"repeated points, dashed tapered shadow", 0x9169a25518008625ULL},
-          {"all equal, width 1", 0xa6e0f534eebb0515ULL},
-          {"all equal, width 3", 0x76b4e933c26f5335ULL},
-          {"all equal, shadow 8", 0x27537ddcaffb66b5ULL},
-          {"all equal, shadow 2", 0x38411d312d5d8335ULL},
-          {"all equal, tapered 8 to 2", 0xa6e0f534eebb0515ULL},
-          {"all equal, tapered 0 to 5", 0xa6e0f534eebb0515ULL},
-          {"all equal, dashed", 0x42bc4b962a87de25ULL},
-          {"all equal, dashed tapered shadow", 0x1a73f4b1dd608a25ULL},
-          {"underflowing segment, width 1", 0xdc7b0e1a6bed2aa5ULL},
-          {"underflowing segment, width 3", 0x2b0bc1b0a27be185ULL},
-          {"underflowing segment, shadow 8", 0x5a981fbca041bd1dULL},
-          {"underflowing segment, shadow 2", 0xfaa614d46df972e1ULL},
-          {"underflowing segment, tapered 8 to 2", 0xa8fb78abb36524d5ULL},
-          {"underflowing segment, tapered 0 to 5", 0x8634577e455878d5ULL},
-          {"underflowing segment, dashed", 0x0ca0706083e1c22dULL},
-          {"underflowing segment, dashed tapered shadow", 0x02dcfc753b0ccf09ULL},
-          {"back and forth, width 1", 0xdd0ffbcba0258085ULL},
-          {"back and forth, width 3", 0x8aecdd5d75648731ULL},
-          {"back and forth, shadow 8", 0xc0c2c7e57f40d205ULL},
-          {"back and forth, shadow 2", 0x8becc56c163155fdULL},
-          {"back and forth, tapered 8 to 2", 0x522846e76e5cd5b1ULL},
-          {"back and forth, tapered 0 to 5", 0x4e7f957fb4ab30a5ULL},
-          {"back and forth, dashed", 0xf10c4c73d531314dULL},
-          {"back and forth, dashed tapered shadow", 0x0be2788c64b9d7d9ULL},
-          {"all equal, long, width 1", 0xaaced4f5b47b51e5ULL},
-          {"all equal, long, width 3", 0x6fc852fa387f2f25ULL},
-          {"all equal, long, shadow 8", 0x882c534e5907a515ULL},
-          {"all equal, long, shadow 2", 0xe73f693853c3a125ULL},
-          {"all equal, long, tapered 8 to 2", 0xaaced4f5b47b51e5ULL},
-          {"all equal, long, tapered 0 to 5", 0xaaced4f5b47b51e5ULL},
-          {"all equal, long, dashed", 0x332189916ad1ca35ULL},
-          {"all equal, long, dashed tapered shadow", 0x4c539f4b93b67d85ULL},
-          {"long, width 1", 0xb91f111d041b2ef5ULL},
-          {"long, width 3", 0x9ac7a76f2419dc95ULL},
-          {"long, shadow 8", 0x2d2eb9de579c4b59ULL},
-          {"long, shadow 2", 0x458b0a0229550729ULL},
-          {"long, tapered 8 to 2", 0x960478b832ab8ea1ULL},
-          {"long, tapered 0 to 5", 0x2c0d4a47b4432e25ULL},
-          {"long, dashed", 0x7e29910012b18db5ULL},
-          {"long, dashed tapered shadow", 0x0d77170773abea59ULL},
-          {"zigzag, width 1", 0x1f561c47ff036e15ULL},
-          {"zigzag, width 3", 0xc491fc73f1c18301ULL},
-          {"zigzag, shadow 8", 0x4e6af2db0e330c25ULL},
-          {"zigzag, shadow 2", 0xe403a34a8d4faf05ULL},
-          {"zigzag, tapered 8 to 2", 0x4a16ac7c0ca3b63dULL},
-          {"zigzag, tapered 0 to 5", 0x8bd647dc91233079ULL},
-          {"zigzag, dashed", 0x05b2b7568cc4fd19ULL},
-          {"zigzag, dashed tapered shadow", 0x936db48675b86685ULL},
-          {"cubic, width 1", 0x19039b2828505ab1ULL},
-          {"cubic, width 3", 0x620cf14a12f1ad51ULL},
-          {"cubic, shadow 8", 0x7e6bf78b30d0bf55ULL},
-          {"cubic, shadow 2", 0xf3f51e10810ca15dULL},
-          {"cubic, tapered 8 to 2", 0xeacddcef97ffd001ULL},
-          {"cubic, tapered 0 to 5", 0x39801336afdc1c01ULL},
-          {"cubic, dashed", 0x0f62ab2679c931a1ULL},
-          {"cubic, dashed tapered shadow", 0xdc67d52bdd7044e5ULL},
-          {"rounded rect, width 1", 0xa937892218c6bc85ULL},
-          {"rounded rect, width 3", 0x4af383273044f14dULL},
-          {"rounded rect, shadow 8", 0xc91b20dbbbafdda5ULL},
-          {"rounded rect, shadow 2", 0xbeeefeed13ed6c7dULL},
-          {"rounded rect, tapered 8 to 2", 0x10890bed34038265ULL},
-          {"rounded rect, tapered 0 to 5", 0x78004c137955fb9dULL},
-          {"rounded rect, dashed", 0xa300a5038425f511ULL},
-          {"rounded rect, dashed tapered shadow", 0x2639fa3ca1cd7a25ULL},
-          {"ellipse, width 1", 0x0e7b5d0632d2f265ULL},
-          {"ellipse, width 3", 0x401f49aaacdd2cb1ULL},
-          {"ellipse, shadow 8", 0x09157dda02f88655ULL},
-          {"ellipse, shadow 2", 0x0910b7f6fd2fea09ULL},
-          {"ellipse, tapered 8 to 2", 0x81a08116c82b5785ULL},
-          {"ellipse, tapered 0 to 5", 0x627b5dd875cf9165ULL},
-          {"ellipse, dashed", 0x1473ccaf6f4e9c2dULL},
-          {"ellipse, dashed tapered shadow", 0x30bf904479c09561ULL},
-      },
-      StripCases());
-}
-
-TEST(RSpriteGeometryGoldenTest, OutlinesHullsAndNodesAreUnchanged) {
-  ExpectGolden(
-      {
-          {"outline", 0x06c3f9f2e40a00aeULL},
-          {"outline tapered", 0x4e3898f6deebfdf2ULL},
-          {"hull", 0x1f0a253b9c5732f8ULL},
-          {"moved and sized", 0xc95b7ee63d000b4dULL},
-          {"map nodes", 0x7d0a9285f8f060fdULL},
-      },
-      OtherCases());
+  std::vector<RPointF> points = path.GetPoints(), nudged = points;
+  nudged[1].y = std::nextafter(nudged[1].y, 1.0f);
+  Differential differs;
+  differs.SetCase("nudged");
+  differs.Points("point", points, nudged);
+  EXPECT_EQ(differs.FirstDifference(),
+            "case \"nudged\": point 1 y is 1.40129846e-45 (0x00000001), the reference 0 "
+            "(0x00000000)");
 }
 
 }  // namespace

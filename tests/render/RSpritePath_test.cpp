@@ -177,6 +177,26 @@ TEST(RSpritePathTest, XmlRoundTripAppendsThePointsInOrder) {
   EXPECT_TRUE(target.NeedsRebuild());
 }
 
+// A freehand line of many points saves (in time linear in its points) and
+// reads back point for point, in order.
+TEST(RSpritePathTest, LongPathsSaveAndLoadEveryPoint) {
+  constexpr size_t kPoints = 20000;
+  RSpritePath source;
+  for (size_t i = 0; i < kPoints; ++i) {
+    source.AddPoint({static_cast<float>(i) * 0.5f, static_cast<float>(i % 97)});
+  }
+  std::unique_ptr<RXMLTag> tag(source.SaveXml(true));
+  EXPECT_EQ(tag->GetAttributes().size(), kPoints + 5);
+  EXPECT_EQ(*tag->GetAttribute(u"p19999"), u"9999.5,17");
+
+  RSpritePath target;
+  ASSERT_TRUE(target.LoadXml(tag.get(), true));
+  ASSERT_EQ(target.GetPoints().size(), kPoints);
+  for (size_t i = 0; i < kPoints; i += 997) {
+    ExpectPoint(target.GetPoints()[i], static_cast<float>(i) * 0.5f, static_cast<float>(i % 97));
+  }
+}
+
 TEST(RSpritePathTest, XmlOfAnotherNameIsRefusedAndMissingKeysTakeDefaults) {
   RSpritePath path;
   path.AddPoint({1, 1});

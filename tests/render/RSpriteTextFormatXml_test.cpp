@@ -63,6 +63,30 @@ TEST(SpriteTextFormatXml, RoundTripThroughText) {
   EXPECT_EQ(back.uUserChanges, f.uUserChanges);
 }
 
+// A long note formatted word by word: tens of thousands of runs in each
+// map save (their attributes set in the order the tag keeps, so in time
+// linear in the runs) and read back whole, through the text form.
+TEST(SpriteTextFormatXml, ManyRunsRoundTrip) {
+  constexpr uint32_t kRuns = 10000;
+  RSpriteTextFormat f;
+  for (uint32_t i = 0; i < kRuns; ++i) {
+    f.mpBold[3 * i] = i % 2 == 0;
+    f.mpTextColor[5 * i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 7, 255};
+    f.mpTextHeight[7 * i] = 10.5f + static_cast<float>(i % 40);
+    f.mpParagraph[11 * i] = {1, 0, i % 3 == 0};
+  }
+  auto saved = Save(f);
+  ASSERT_NE(saved->FindChild(u"mpBold"), nullptr);
+  EXPECT_EQ(saved->FindChild(u"mpBold")->GetAttributes().size(), kRuns);
+  EXPECT_EQ(Attr(saved->FindChild(u"mpTextColor"), u"5"), u"1,0,7,255");
+  EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"69993"), u"49.5");
+
+  RXMLTag reread = Parse(saved->ToString(true, true));
+  RSpriteTextFormat back;
+  ASSERT_TRUE(back.LoadXml(&reread));
+  EXPECT_TRUE(back.Equals(f));
+}
+
 TEST(SpriteTextFormatXml, DefaultBoolRunIsNotWritten) {
   RSpriteTextFormat f;
   f.mpBold = {{0, false}};

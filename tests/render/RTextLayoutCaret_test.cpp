@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include "RTextLayoutTestFixture.h"
 
@@ -143,6 +145,72 @@ TEST_F(RTextLayoutCaretTest, PerRunSegmentsAreCutByRunsColoursAndHeights) {
   ASSERT_EQ(line.selections.size(), 1u);
   EXPECT_FLOAT_EQ(line.selections[0].x0, P[8].penX);
   EXPECT_FLOAT_EQ(line.selections[0].x1, line.width);
+}
+
+// The line under a point as the straightforward search finds it: walking
+// from the last line upwards to the first whose top is not below it.
+RTextCaretSlot WalkHitTest(const RTextLayoutBase& layout, float x, float y) {
+  uint32_t key = 0;
+  for (auto it = layout.mpLines.rbegin(); it != layout.mpLines.rend(); ++it) {
+    if (it->second.y <= y) {
+      key = it->first;
+      break;
+    }
+  }
+  auto it = layout.mpLines.find(key);
+  if (it == layout.mpLines.end()) return {};
+  return {key, layout.HitTestLine(x, it->second)};
+}
+
+// Hit tests by binary search answer what the walk answers, through edits
+// (the index of line tops must follow every relayout), with line tops that
+// do not grow (negative line spacing; a single-line layout whose origin
+// moved only its first line) and on texts of mixed scripts.
+TEST_F(RTextLayoutCaretTest, HitTestsFindTheLineTheWalkFromTheLastLineFinds) {
+  const std::u16string words[] = {u"alpha ", u"\u0645\u0631\u062D ", u"gamma\n", u"x",
+                                  u"\r\n",   u"\u05E9\u05DC ",         u"12 ",     u"\n"};
+  std::mt19937 rng(41);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  auto probe = [&](const RTextLayoutBase& layout, const char* what, int round) {
+    const float width = std::max(layout.GetWidth(), 10.0f);
+    float top = 0.0f, bottom = 0.0f;
+    for (const auto& [key, line] : layout.mpLines) {
+      top = std::min(top, line.y);
+      bottom = std::max(bottom, line.y + line.height);
+    }
+    for (int i = 0; i < 100; ++i) {
+      const float x = (static_cast<float>(pick(1200)) / 1000.0f - 0.1f) * width;
+      const float y =
+          top - 10.0f + static_cast<float>(pick(1000)) / 1000.0f * (bottom - top + 20.0f);
+      ASSERT_EQ(layout.HitTest(x, y), WalkHitTest(layout, x, y))
+          << what << ", round " << round << ", at " << x << "," << y;
+    }
+  };
+  for (int round = 0; round < 40; ++round) {
+    RTextLayoutMLineMFormat layout;
+    layout.fLineSpacing = round % 3 == 0 ? -40.0f : 2.0f;
+    std::u16string text;
+    for (int i = 0; i < 30; ++i) text += words[pick(8)];
+    LayOut(layout, text, 90.0f);
+    probe(layout, "laid out", round);
+    for (int edit = 0; edit < 3; ++edit) {
+      const uint32_t at = pick(static_cast<uint32_t>(layout.sText.size()) + 1);
+      switch (pick(3)) {
+        case 0: layout.InsertText(words[pick(8)] + words[pick(8)], at); break;
+        case 1: layout.DeleteText(at, 1 + pick(12)); break;
+        // Same lines, other tops.
+        default: layout.SetTextHeightRange(static_cast<float>(10 + pick(40)), at, 1 + pick(30));
+      }
+      layout.Update(false);
+      probe(layout, "edited", round);
+    }
+
+    RTextLayout1Line1Format single;
+    single.SetText(text);
+    single.Update(false);
+    single.SetOrigin(5.0f, static_cast<float>(pick(300)));
+    probe(single, "single line", round);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Line breaking and line layout: hard breaks, wrapping at break characters
 // or anywhere, CJK break characters, runs in right-to-left lines, breaks
-// across font runs, baselines and alignment.
+// across font runs, baselines and alignment; relayouts after edits that
+// stop where the new lines meet the old ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "RTextLayoutTestFixture.h"
 
@@ -22,7 +25,81 @@ class RTextLayoutLinesTest : public TextLayoutTest {
     for (const auto& [key, line] : layout.mpLines) out.push_back(LineText(layout, key));
     return out;
   }
+  // Everything a relayout produces, floats to the bit (the face of lines
+  // without glyphs only when emptyFaces).
+  static std::string Describe(const RTextLayoutBase& layout, bool emptyFaces = true) {
+    std::string out;
+    char buffer[64];
+    auto number = [&](float v) {
+      std::snprintf(buffer, sizeof buffer, "%a,", static_cast<double>(v));
+      out += buffer;
+    };
+    auto integer = [&](int64_t v) { out += std::to_string(v) + ","; };
+    auto pointer = [&](const void* p) {
+      std::snprintf(buffer, sizeof buffer, "%p,", p);
+      out += buffer;
+    };
+    auto colour = [&](const RColorRGBA& c) {
+      integer((c.r << 24) | (c.g << 16) | (c.b << 8) | c.a);
+    };
+    for (const auto& [key, run] : layout.mpRuns) {
+      out += "run ";
+      integer(run.first);
+      integer(run.last);
+      pointer(run.family);
+      integer(run.rightToLeft);
+      for (const RTextRunGlyph& g : run.glyphs) {
+        integer(g.glyph);
+        integer(g.first);
+        integer(g.last);
+      }
+      out += "\n";
+    }
+    for (const auto& [key, line] : layout.mpLines) {
+      out += "line ";
+      integer(key);
+      for (float v : {line.x, line.y, line.width, line.height}) number(v);
+      pointer(emptyFaces || !line.placements.empty() ? line.tallestFace : nullptr);
+      integer(line.direction);
+      integer(line.bStartsInRtlRun);
+      integer(line.bEndsWithBreak);
+      for (const RTextGlyphPlacement& p : line.placements) {
+        out += "| ";
+        integer(p.first);
+        integer(p.last);
+        number(p.penX);
+        colour(p.colour);
+        integer(p.glyphIndex);
+        pointer(line.FaceOf(p));
+        integer(p.rightToLeft);
+      }
+      for (const auto* list : {&line.underlines, &line.strikeOuts, &line.selections}) {
+        out += "| decorations ";
+        for (const RTextDecoration& d : *list) {
+          for (float v : {d.x0, d.y0, d.x1, d.y1, d.thickness}) number(v);
+          colour(d.colour);
+        }
+      }
+      out += "\n";
+    }
+    return out;
+  }
 };
+
+// A layout whose relayouts can be made to go the straightforward way, from
+// the first dirty run to the end of the text.
+template <typename Kind>
+class Relayout : public Kind {
+ public:
+  explicit Relayout(bool stopEarly) { this->m_stopEarly = stopEarly; }
+  // Old lines the last relayout on this thread took over.
+  static uint32_t KeptLines() {
+    uint32_t runs = 0, lines = 0;
+    RTextLayoutBase::GetLastRelayoutKept(runs, lines);
+    return lines;
+  }
+};
+using RelayoutLayout = Relayout<RTextLayoutMLineMFormat>;
 
 TEST_F(RTextLayoutLinesTest, HardBreaksEndLinesAndAFinalBreakLeavesAnEmptyLine) {
   RTextLayoutMLineMFormat layout;
@@ -141,9 +218,11 @@ TEST_F(RTextLayoutLinesTest, MixedHeightsShareOneBaseline) {
   EXPECT_EQ(line.height, 46.0f);
   float baseline = -1.0f;
   for (const RTextGlyphPlacement& p : line.placements) {
-    const float scale = layout.format.GetTextHeightAt(p.first) / p.face->GetResolution();
+    const RFont::RFontTTF* face = line.FaceOf(p);
+    const RTextGlyphQuad quad = layout.GetGlyphQuad(line, p);
+    const float scale = layout.format.GetTextHeightAt(p.first) / face->GetResolution();
     const float glyphBaseline =
-        p.quadY + p.quadHeight - (p.face->GetResolution() - p.face->GetAscent()) * scale;
+        quad.y + quad.height - (face->GetResolution() - face->GetAscent()) * scale;
     if (baseline < 0.0f) baseline = glyphBaseline;
     EXPECT_NEAR(glyphBaseline, baseline, 1e-3f) << p.first;
   }
@@ -182,51 +261,141 @@ TEST_F(RTextLayoutLinesTest, GlyphIndexOfFindsTheClusterAtOrAfterAPosition) {
   }
 }
 
-// Typing re-lays out only from the edited line: the result must be the
-// lines, decorations and colours a full layout of the same text and format
-// gives.
+// Typing re-lays out only from the edited line and stops where the lines
+// meet the old ones again: the result must be what a full layout of the
+// same text and format gives, runs, lines, decorations and colours alike.
 TEST_F(RTextLayoutLinesTest, APartialRelayoutGivesTheLinesOfAFullOne) {
-  auto describe = [](const RTextLayoutBase& layout) {
-    std::string out;
-    for (const auto& [key, line] : layout.mpLines) {
-      out += std::to_string(key) + ":" + std::to_string(line.width) + "," +
-             std::to_string(line.y) + "," + std::to_string(line.placements.size()) + "," +
-             std::to_string(line.underlines.size()) + "," +
-             std::to_string(line.selections.size()) + ",";
-      for (const RTextGlyphPlacement& p : line.placements) out += std::to_string(p.colour.r) + ".";
-      out += " ";
-    }
-    return out;
-  };
   const std::u16string words[] = {u"alpha ", u"be ",     u"gamma\n", u"x",
                                   u"\r\n",   u"delta, ", u"1 ",      u"\u0E01\u0E02 "};
   std::mt19937 rng(7);
   auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  uint32_t keptLines = 0;
   for (int round = 0; round < 60; ++round) {
-    RTextLayoutMLineMFormat edited;
+    RelayoutLayout edited(true);
     std::u16string text;
-    for (int i = 0; i < 12; ++i) text += words[pick(8)];
+    for (int i = 0; i < 12 + round; ++i) text += words[pick(8)];
     LayOut(edited, text, 120.0f);
     for (int edit = 0; edit < 4; ++edit) {
       const uint32_t length = static_cast<uint32_t>(edited.sText.size());
-      const uint32_t at = pick(length);
-      switch (pick(6)) {
+      const uint32_t at = pick(length + 1);
+      switch (pick(7)) {
         case 0: edited.InsertText(words[pick(8)], at); break;
         case 1: edited.DeleteText(at, 1 + pick(4)); break;
         case 2: edited.SetBoldRange(true, at, 1 + pick(5)); break;
         case 3: edited.SetUnderlineRange(true, at, 1 + pick(9)); break;
         case 4: edited.SetTextColorRange({200, 1, 1, 255}, at, 1 + pick(9)); break;
+        case 5: edited.InsertText(u"q", at); break;
         default: edited.SetSelectionColorRange({1, 200, 1, 255}, at, 1 + pick(9)); break;
       }
       edited.Update(false);
+      keptLines += RelayoutLayout::KeptLines();
       RTextLayoutMLineMFormat full;
       full.fWrapWidth = 120.0f;
       full.sText = edited.sText;
       full.format = edited.format;
       full.Update(true);
-      ASSERT_EQ(describe(edited), describe(full)) << "round " << round << ", edit " << edit;
+      // A relayout that starts at the empty line after a final break takes
+      // its face from the line's own position, a full layout from the break:
+      // the faces of lines without glyphs may differ.
+      ASSERT_EQ(Describe(edited, false), Describe(full, false))
+          << "round " << round << ", edit " << edit;
     }
   }
+  // The early stop was taken, not only the way to the end.
+  EXPECT_GT(keptLines, 500u);
+}
+
+// Where the early stop could differ from the straightforward relayout
+// (neutral characters between scripts, right-to-left runs, shaped runs,
+// runs that no font draws, paragraphs that start with punctuation, several
+// edits before one update, lines that start in a run of the other
+// direction), both go through the same edits and must agree to the bit.
+TEST_F(RTextLayoutLinesTest, StoppingEarlyGivesWhatTheStraightforwardRelayoutGives) {
+  const std::vector<std::u16string> latin = {u"alpha ", u"be ", u"gamma, ", u"x", u"(note) ",
+                                             u"1984 ", u"Delta. "};
+  const std::vector<std::u16string> rtl = {u"\u0645\u0631\u062D\u0628\u0627 ", u"\u0648 ",
+                                           u"\u0641\u064A ", u"\u05E9\u05DC\u05D5\u05DD "};
+  const std::vector<std::u16string> neutral = {u"- ", u"... ", u"  ", u"!? ", u"12 ", u"3.5 ",
+                                               u"\u0661\u0662 ", u", "};
+  const std::vector<std::u16string> other = {
+      u"\u0E01\u0E02 ", u"\u0928\u092E\u0938\u094D\u0924\u0947 ", u"\U0001F600 ", u"\u2603"};
+  const std::vector<std::u16string> breaks = {u"\n", u"\r\n", u"\r", u"\n- "};
+  const std::vector<const std::vector<std::u16string>*> pools = {&latin, &rtl, &neutral, &other,
+                                                                 &breaks};
+  std::mt19937 rng(1234);
+  auto pick = [&](size_t n) { return static_cast<uint32_t>(rng() % n); };
+  // A text leaning towards one pool: Latin, right to left or neutral.
+  auto word = [&](int lean) {
+    const uint32_t roll = pick(10);
+    const auto* pool = roll < 5 ? pools[static_cast<size_t>(lean)] : pools[pick(pools.size())];
+    return (*pool)[pick(pool->size())];
+  };
+  const float wraps[] = {50.0f, 90.0f, 160.0f, 400.0f, RTextLayoutBase::kNoWrap};
+  uint32_t keptLines = 0;
+  // One round on a pair of layouts of one kind.
+  auto compare = [&](auto& early, auto& straight, int round, int lean) {
+    std::u16string text;
+    for (int i = 0; i < 30 + 2 * round; ++i) text += word(lean);
+    const float wrap = wraps[pick(5)];
+    const float spacing = round % 4 == 0 ? 3.0f : 0.0f;
+    for (auto* layout : {&early, &straight}) {
+      if constexpr (std::is_base_of_v<RTextLayoutMLineMFormat,
+                                      std::remove_reference_t<decltype(early)>>) {
+        layout->fLineSpacing = spacing;
+        layout->fWrapWidth = wrap;
+      }
+      layout->SetText(text);
+      layout->Update(true);
+    }
+    std::string history;  // the edits, shown when the layouts differ
+    for (int update = 0; update < 10; ++update) {
+      for (int edit = 0, edits = 1 + static_cast<int>(pick(3)); edit < edits; ++edit) {
+        const uint32_t length = static_cast<uint32_t>(early.sText.size());
+        const uint32_t at = pick(length + 1);
+        const uint32_t count = 1 + pick(6);
+        const std::u16string inserted = word(lean);
+        const uint32_t op = pick(15);
+        history += " op" + std::to_string(op) + "@" + std::to_string(at) + "+" +
+                   std::to_string(count) + "/" + std::to_string(inserted.size());
+        for (auto* layout : {&early, &straight}) {
+          switch (op) {
+            case 0: case 1: case 2: layout->InsertText(inserted, at); break;
+            case 3: layout->InsertText(inserted, 0); break;
+            case 4: layout->AppendText(inserted); break;
+            case 5: layout->DeleteText(at, count); break;
+            case 6: layout->SetBoldRange(true, at, count); break;
+            case 7: layout->SetTextHeightRange(30.0f, at, count); break;
+            case 8: layout->SetFontRange(u"LiberationSerif", at, count); break;
+            case 9: layout->SetUnderlineRange(true, at, count * 3); break;
+            case 10: layout->SetTextColorRange({9, 8, 7, 255}, at, count); break;
+            case 11: layout->SetSelectionColorRange({1, 2, 3, 255}, at, count * 2); break;
+            case 12: layout->SetItalicRange(true, at, count); break;
+            case 13: layout->TruncateText(length - std::min(length, count)); break;
+            default: layout->SetFontRange(u"NotoNaskhArabic", at, count); break;
+          }
+        }
+      }
+      early.Update(false);
+      keptLines += RelayoutLayout::KeptLines();
+      straight.Update(false);
+      history += " |";
+      ASSERT_EQ(Describe(early), Describe(straight))
+          << "round " << round << ", update " << update << ":" << history;
+    }
+  };
+  for (int round = 0; round < 48; ++round) {
+    const int lean = round % 3;
+    // Every fourth round the single-line kind, which relayouts from 0.
+    if (round % 4 == 3) {
+      Relayout<RTextLayout1Line1Format> early(true), straight(false);
+      compare(early, straight, round, lean);
+    } else {
+      RelayoutLayout early(true), straight(false);
+      compare(early, straight, round, lean);
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(keptLines, 500u);
 }
 
 }  // namespace

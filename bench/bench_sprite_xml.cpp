@@ -1,0 +1,67 @@
+// Growth of the sprites' XML forms with their size: a text format of N runs
+// per map and a path of N points, saved (and the format read back), at 1x,
+// 10x and 100x. Each attribute is set in the order the tag keeps them and
+// goes at the end of its block, so the saves grow linearly (plus the first
+// touch of the larger blocks); set in position order they grew with the
+// square (100,000 runs of one map: 13 s instead of 0.3 s).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "foundation/RXMLTag.h"
+#include "render/RSpritePath.h"
+#include "render/RSpriteTextFormat.h"
+
+namespace {
+
+RSpriteTextFormat FormatOfRuns(uint32_t runs) {
+  RSpriteTextFormat format;
+  for (uint32_t i = 0; i < runs; ++i) {
+    format.mpBold[3 * i] = i % 2 == 0;
+    format.mpTextColor[5 * i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 7, 255};
+    format.mpTextHeight[7 * i] = 10.5f + static_cast<float>(i % 40);
+  }
+  return format;
+}
+
+void BM_TextFormatSave(benchmark::State& state) {
+  const auto runs = static_cast<uint32_t>(state.range(0));
+  const RSpriteTextFormat format = FormatOfRuns(runs);
+  for (auto _ : state) {
+    std::unique_ptr<RXMLTag> tag(format.SaveXml());
+    benchmark::DoNotOptimize(tag.get());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
+  state.SetComplexityN(runs);
+}
+BENCHMARK(BM_TextFormatSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_TextFormatLoad(benchmark::State& state) {
+  const auto runs = static_cast<uint32_t>(state.range(0));
+  std::unique_ptr<RXMLTag> tag(FormatOfRuns(runs).SaveXml());
+  for (auto _ : state) {
+    RSpriteTextFormat format;
+    format.LoadXml(tag.get());
+    benchmark::DoNotOptimize(format.mpBold.size());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
+  state.SetComplexityN(runs);
+}
+BENCHMARK(BM_TextFormatLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_PathSave(benchmark::State& state) {
+  const auto points = static_cast<size_t>(state.range(0));
+  RSpritePath path;
+  for (size_t i = 0; i < points; ++i) {
+    path.AddPoint({static_cast<float>(i) * 0.5f, static_cast<float>(i % 97)});
+  }
+  for (auto _ : state) {
+    std::unique_ptr<RXMLTag> tag(path.SaveXml(true));
+    benchmark::DoNotOptimize(tag.get());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(points));
+  state.SetComplexityN(static_cast<int64_t>(points));
+}
+BENCHMARK(BM_PathSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The context rule for neutral characters (RTextLayoutBase::IsRtlInContext)
+// over one itemisation pass, with the neighbouring strong characters found
+// once per pass instead of once per character: a text of spaces and
+// punctuation costs time linear in its length. A plain cursor over a text
+// the caller keeps alive and unchanged; one thread; it cannot fail.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class RFont;
+
+class RBidiNeighbours {
+ public:
+  // A pass that starts at `start`: `start` itself is never examined.
+  RBidiNeighbours(const std::u16string& text, uint32_t start);
+  // The answer of IsRtlInContext(p, start, family). Positions asked must not
+  // decrease from one call to the next.
+  bool IsRtlAt(uint32_t p, const RFont* family);
+
+ protected:
+  const std::u16string& m_text;
+  // Characters (start, m_folded) are folded into the previous strong one.
+  size_t m_folded;
+  int32_t m_prevClass = 1;  // none: left-to-right, not a digit
+  bool m_prevDigit = false;
+  // The nearest strong character after the last position asked (the text
+  // length when there is none) and its class.
+  size_t m_next = 0;
+  int32_t m_nextClass = 1;
+  bool m_nextKnown = false;
+};
