@@ -31,8 +31,10 @@ uint64_t FuzzHash(const std::string& text);
 
 class RFuzzMutator {
  public:
-  // Inputs never grow beyond this many bytes.
-  static constexpr size_t kMaxSize = 1 << 20;
+  // Inputs never grow beyond this many bytes: in the sanitized debug build
+  // a linear pass over a megabyte already nears the time limit, which is
+  // there to catch costs that grow faster than the input.
+  static constexpr size_t kMaxSize = 1 << 18;
 
   RFuzzMutator(const std::vector<FuzzBytes>& seeds, const std::vector<std::string>& tokens,
                bool textual);
