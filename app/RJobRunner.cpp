@@ -47,12 +47,6 @@ void JoinAll(std::vector<std::unique_ptr<Job>>& ended) {
   ended.clear();
 }
 
-struct StarterInstaller {
-  StarterInstaller() { RBackgroundTasks::SetStarter(&RJobRunner::Start); }
-};
-// The renderer starts its jobs through the runner from before main on.
-const StarterInstaller g_installer;
-
 }  // namespace
 
 bool RJobRunner::Start(RBackgroundTask& task) {

@@ -102,6 +102,8 @@ void RDevice::SetBringToFrontFunction(BringToFrontFunction function) {
   g_bringToFront.store(function);
 }
 
+RDevice::BringToFrontFunction RDevice::GetBringToFrontFunction() { return g_bringToFront.load(); }
+
 std::u16string RDevice::ReadRegistryString(const std::u16string& keyPath,
                                            const std::u16string& valueName) {
   // Registry paths are case-insensitive; so is this lookup.

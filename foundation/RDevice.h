@@ -26,6 +26,7 @@ class RDevice {
   static void BringToFront();
   using BringToFrontFunction = void (*)();
   static void SetBringToFrontFunction(BringToFrontFunction function);
+  static BringToFrontFunction GetBringToFrontFunction();
 
   // The firmware values that the system keeps under
   // "HARDWARE\DESCRIPTION\System\BIOS" ("SystemManufacturer",

@@ -198,3 +198,7 @@ std::u16string RLang::GetChoiceFilePath() {
 void RLang::SetLanguageFontPathHook(LanguageFontPathHook hook) {
   g_languageFontPathHook.store(hook);
 }
+
+RLang::LanguageFontPathHook RLang::GetLanguageFontPathHook() {
+  return g_languageFontPathHook.load();
+}

@@ -67,6 +67,7 @@ class RLang {
   // The font download manager lives above this layer; it installs its
   // lookup at start-up. Without one, no language waits for a font.
   static void SetLanguageFontPathHook(LanguageFontPathHook hook);
+  static LanguageFontPathHook GetLanguageFontPathHook();
 
  private:
   RLang();

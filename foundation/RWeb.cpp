@@ -73,3 +73,5 @@ bool RWeb::LaunchEmail(const std::u16string& address, const std::u16string& subj
 }
 
 void RWeb::SetUserInterface(RWebUserInterface* ui) { g_ui.store(ui); }
+
+RWebUserInterface* RWeb::GetUserInterface() { return g_ui.load(); }

@@ -32,6 +32,7 @@ class RWeb {
 
   // Null detaches it (then nothing is deactivated or shown).
   static void SetUserInterface(RWebUserInterface* ui);
+  static RWebUserInterface* GetUserInterface();
 
   static const char16_t kHomePage[];
   static const char16_t kEmailFailedMessage[];

@@ -8,6 +8,8 @@ std::atomic<RBackgroundTasks::Starter> g_starter{nullptr};
 
 void RBackgroundTasks::SetStarter(Starter starter) { g_starter.store(starter); }
 
+RBackgroundTasks::Starter RBackgroundTasks::GetStarter() { return g_starter.load(); }
+
 bool RBackgroundTasks::Start(RBackgroundTask& task) {
   Starter starter = g_starter.load();
   if (!starter || !task.body) return false;

@@ -35,6 +35,7 @@ class RBackgroundTasks {
   // Moves the task out of its argument only when it accepts it.
   using Starter = bool (*)(RBackgroundTask& task);
   static void SetStarter(Starter starter);
+  static Starter GetStarter();
 
   // Starts the job; false (and the body not run, the task left to the
   // caller) when no job runner is installed or it refused the job.

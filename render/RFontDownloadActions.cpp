@@ -75,6 +75,8 @@ void RFontDownloadManager::SetDownloader(RFontDownloader* downloader) {
 
 void RFontDownloadManager::SetUserInterface(RFontDownloadUserInterface* ui) { g_ui.store(ui); }
 
+RFontDownloadUserInterface* RFontDownloadManager::GetUserInterface() { return g_ui.load(); }
+
 void StartMissingFontsDownload() { RFontDownloadManager::GetInstance().DownloadMissingFonts(); }
 
 std::u16string RFontDownloadManager::GetFontForAddress(const std::u16string& address) {

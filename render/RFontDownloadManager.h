@@ -122,6 +122,7 @@ class RFontDownloadManager {
   // downloader. The program's URL downloader registers itself here.
   static void SetDownloader(RFontDownloader* downloader);
   static void SetUserInterface(RFontDownloadUserInterface* ui);
+  static RFontDownloadUserInterface* GetUserInterface();
 
   // ---- Download state (all under the manager's lock) ----
   // True: download started, file not yet in place; false: the last attempt

@@ -11,7 +11,7 @@
 #include "render/RBitmap.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
-#include "render/ROffscreenTarget.h"
+#include "render/ROffscreenRender.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 
@@ -215,18 +215,9 @@ RXMLTag* RSpriteTextSingleline::AppendHtml(bool useTextFonts,
 
 namespace {
 
-// The largest side an off-screen buffer may have here.
-int32_t MaxRenderbufferSide() {
-  GLint side = 0;
-  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &side);
-  return side > 0 ? side : 4096;
-}
-
-// The top-left width x height pixels of the bound framebuffer as a new
-// RGBA bitmap without texture; null when they cannot be read.
-RImg::RBitmap* ReadBitmap(int32_t width, int32_t height) {
-  uint64_t size = 0;
-  uint8_t* pixels = RImg::ReadFramebufferPixels(0, 0, width, height, size);
+// The pixels as a new RGBA bitmap without texture; null (the pixels freed)
+// when they cannot be stored.
+RImg::RBitmap* WrapPixels(uint8_t* pixels, int32_t width, int32_t height) {
   if (!pixels) return nullptr;
   auto* bitmap = new RImg::RBitmap();
   if (!bitmap->SetData(pixels, width, height, kPixelTypeRGBA, nullptr, false)) {
@@ -243,16 +234,8 @@ RImg::RBitmap* RSpriteTextSingleline::RenderToBitmap(float s, const RColorRGBA& 
   if (!RDevice::IsMainThread()) return nullptr;
   const float w = GetWidth() * s;
   const float h = GetHeight() * s;
-  // NaN sizes fail these tests too; sizes beyond the buffer limit are refused
-  // before they are converted to integers.
-  if (!(w >= 1.0f) || !(h >= 1.0f)) return nullptr;
-  const auto limit = static_cast<float>(MaxRenderbufferSide());
-  if (w > limit || h > limit) return nullptr;
-  const auto iw = static_cast<int32_t>(w);
-  const auto ih = static_cast<int32_t>(h);
-  const int32_t ew = iw - (iw & 1);
-  const int32_t eh = ih - (ih & 1);
-  if (ew <= 0 || eh <= 0) return nullptr;
+  ROffscreenSize size;
+  if (!ComputeOffscreenSize(w, h, size)) return nullptr;
 
   const RPointF position = GetPosition();
   const float oldWidth = GetWidth();
@@ -260,47 +243,13 @@ RImg::RBitmap* RSpriteTextSingleline::RenderToBitmap(float s, const RColorRGBA& 
   SetPosition(0, 0);
   SetSize(w, h);
 
-  const RScreenState saved = RScreenStateHooks::Get();
-  RScreenState offscreen = saved;
-  offscreen.screenRect.bottom = h;
-  offscreen.screenRect.right = w;
-  offscreen.viewportRect = {offscreen.screenRect.top, offscreen.screenRect.left, h, w};
-  offscreen.viewWidth = w;
-  offscreen.viewHeight = h;
-  RScreenStateHooks::Set(offscreen);
-
   const bool fade = bFade;
-  SetFade(false);
-
-  RImg::RBitmap* bitmap = nullptr;
-  const RRectF savedClip = GetCurrentClipRect();
-  {
-    ROffscreenTarget target(iw, ih);
-    glViewport(0, 0, iw, ih);
-    const RRectF whole{0, 0, h, w};
-    SetClipRect(whole);
-    if (target.IsComplete()) {
-      glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 0.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      Draw(whole, 1.0f / s);
-    }
+  uint8_t* pixels = RenderOffscreenPixels(w, h, size, background, [&](const RRectF& whole) {
+    SetFade(false);
+    Draw(whole, 1.0f / s);
     SetFade(fade);
-    glFlush();
-    glFinish();
-    if (target.IsComplete()) bitmap = ReadBitmap(ew, eh);
-  }
-
-  RScreenState restored = saved;
-  restored.viewWidth = saved.screenRect.right - saved.screenRect.left;
-  restored.viewHeight = saved.screenRect.bottom - saved.screenRect.top;
-  RScreenStateHooks::Set(restored);
-  const auto viewportWidth = static_cast<int32_t>(saved.viewportRect.right - saved.viewportRect.left);
-  const auto viewportHeight =
-      static_cast<int32_t>(saved.viewportRect.bottom - saved.viewportRect.top);
-  glViewport(0, 0, viewportWidth < 0 ? 0 : viewportWidth, viewportHeight < 0 ? 0 : viewportHeight);
-  // The scissor box of the saved clip is computed against the restored
-  // screen, not the off-screen one.
-  SetClipRect(savedClip);
+  });
+  RImg::RBitmap* bitmap = WrapPixels(pixels, size.width, size.height);
 
   SetPositionPoint(position);
   SetSize(oldWidth, oldHeight);

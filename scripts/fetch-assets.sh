@@ -7,8 +7,8 @@
 # <dest-file> receives package/dist/svg-pan-zoom.js of svg-pan-zoom 3.6.0.
 # The package tarball is kept in [cache-dir] (default: the folder of
 # <dest-file>) and checked against the digest below, so later builds need no
-# network. Exits non-zero, writing nothing, when the tarball cannot be had or
-# does not match.
+# network. The tarball comes only through `npm pack`. Exits non-zero, writing
+# nothing, when the tarball cannot be had or does not match.
 set -euo pipefail
 
 PACKAGE=svg-pan-zoom
@@ -35,18 +35,16 @@ cached="$cache/$TARBALL"
 if ! matches "$cached"; then
   work=$(mktemp -d "$cache/.fetch.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  if command -v npm >/dev/null 2>&1; then
-    # npm's own cache answers repeated fetches without the network.
-    (cd "$work" && npm pack "${PACKAGE}@${VERSION}" --prefer-offline --silent \
-        --pack-destination "$work" >/dev/null 2>"$work/fetch.log") || true
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "fetch-assets: npm is missing (scripts/setup-deps.sh installs it)" >&2
+    exit 1
   fi
+  # npm fetches from the registry it is configured with; its own cache
+  # answers repeated fetches without the network.
+  (cd "$work" && npm pack "${PACKAGE}@${VERSION}" --prefer-offline --silent \
+      --pack-destination "$work" >/dev/null 2>"$work/fetch.log") || true
   if [ ! -f "$work/$TARBALL" ]; then
-    # Without npm, the registry serves the same tarball directly.
-    curl -fsSL --retry 3 -o "$work/$TARBALL" \
-      "https://registry.npmjs.org/${PACKAGE}/-/${TARBALL}" 2>>"$work/fetch.log" || true
-  fi
-  if [ ! -f "$work/$TARBALL" ]; then
-    echo "fetch-assets: could not fetch ${PACKAGE}@${VERSION} from the npm registry:" >&2
+    echo "fetch-assets: npm could not fetch ${PACKAGE}@${VERSION}:" >&2
     cat "$work/fetch.log" >&2
     exit 1
   fi

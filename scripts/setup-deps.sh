@@ -28,11 +28,16 @@ PACKAGES=(
   fonts-aenigma fonts-breip fonts-comfortaa fonts-comic-neue fonts-dancingscript fonts-ebgaramond-extra
   fonts-eurofurence fonts-havana fonts-humor-sans fonts-kaushanscript fonts-klaudia-berenika fonts-kristi
   fonts-okolaks fonts-rufscript fonts-yanone-kaffeesatz
-  # asset pack: SVG rasteriser; curl fetches svg-pan-zoom from the npm registry (scripts/fetch-assets.sh)
-  librsvg2-bin curl ca-certificates
+  # asset pack: SVG rasteriser; certificates for npm, which fetches svg-pan-zoom
+  # (scripts/fetch-assets.sh; npm itself is added below when missing)
+  librsvg2-bin ca-certificates
   # benchmarks: libjpeg-turbo as the JPEG writer's yardstick
   libjpeg-dev
 )
+
+# npm may come from elsewhere than Debian; only a machine without any npm
+# command gets the package.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with ASan+UBSan and runs every test:
+# Installs what is missing, checks the folders' layering, builds with
+# ASan+UBSan and runs every test:
 # first the headless "unit" tests, then the "gl" tests under a virtual display,
 # then a short pass of the fuzz driver (scripts/fuzz.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh || { echo "test.sh: dependency setup failed"; exit 1; }
+bash scripts/check-layers.sh || { echo "test.sh: a folder includes what its layer may not"; exit 1; }
 
 BUILD=${TARLEN_BUILD_DIR:-build}
 JOBS=$(nproc)

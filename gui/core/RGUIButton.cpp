@@ -165,6 +165,9 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   if (other.pCheckBox) {
     SetCheckBox(other.iCheckBoxPosition, other.pCheckBox->sCurrentResource, false, kOpaqueBlack);
     pCheckBox->SetChecked(other.pCheckBox->IsChecked());
+    // A box made here took this button's flag before CopyFrom below hands
+    // it the other's; it scales like the box it copies.
+    pCheckBox->bUseDPI = other.pCheckBox->bUseDPI;
   } else {
     RemoveCheckBox();
   }

@@ -23,7 +23,9 @@
 //   RGUIControlPredicates.cpp  the control type predicates
 //   RGUIControlInput.cpp       input dispatch, gestures, Tick
 //   RGUIControlXml.cpp         SaveXml, LoadXml, CreateFromXml
+//   RGUIControlClone.cpp       Clone
 //   RGUIControlHitTest.cpp     point and overlap searches, ScrollIntoView
+//   RGUIControlRender.cpp      RenderToBitmap
 //   RGUISlideInDock.cpp        the slide-in dock
 #include <atomic>
 #include <cstdint>
@@ -477,6 +479,15 @@ class RGUIControl : public RInput, public RUpdatable {
   void DeleteLater();
   void QueueRemoveFromTopLayer(bool bRecursive);
 
+  // Off-screen rendering (RGUIControlRender.cpp): the control and its
+  // children drawn at scale into a new bitmap owned by the caller (RGBA,
+  // registered, alpha 0 where nothing is drawn). Main thread with a GL
+  // context only; null off it, below one pixel, beyond the renderbuffer
+  // limit or when the pixels cannot be read or stored. Geometry, screen
+  // state, fade and clip are restored.
+  RImg::RBitmap* RenderToBitmap(float scale, const RColorRGBA& background,
+                                const std::u16string& name, bool bUpload);
+
   // Geometry and animation.
   void SetPosition(float x, float y);
   void SetPosition(const RPointF& point) { SetPosition(point.x, point.y); }
@@ -523,6 +534,10 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // XML.
   static RGUIControl* CreateFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDPI);
+  // A deep copy through the control factory with DPI scaling on
+  // (CloneControl of RGUIControlTypes.h); null when the number creates
+  // nothing.
+  static RGUIControl* Clone(const RGUIControl* control);
 
   // Searches.
   bool IsOutsideZoomPanel();

@@ -117,6 +117,7 @@ constexpr int32_t kLastCreatableType = 97;
 // Zero-initialised before any code runs, so registration at start-up cannot
 // meet an unconstructed table.
 std::array<ControlCreateRoutine, kLastCreatableType + 1> gCreateRoutines{};
+std::array<ControlCopyRoutine, kLastCreatableType + 1> gCopyRoutines{};
 
 // Nesting depth of the guarded loads or saves on this thread, and whether
 // one of them was refused for depth since the outermost call began.
@@ -181,9 +182,10 @@ size_t ControlTypeNames::GetCount() { return NameTable().size(); }
 
 // ---- Factory ----
 
-bool RegisterControlType(int32_t type, ControlCreateRoutine create) {
+bool RegisterControlType(int32_t type, ControlCreateRoutine create, ControlCopyRoutine copy) {
   if (type < 0 || type > kLastCreatableType) return false;
   gCreateRoutines[static_cast<size_t>(type)] = create;
+  gCopyRoutines[static_cast<size_t>(type)] = copy;
   return true;
 }
 
@@ -191,6 +193,11 @@ RGUIControl* CreateControlByType(int32_t type, bool bUseDPI) {
   if (type < 0 || type > kLastCreatableType) return nullptr;
   const ControlCreateRoutine create = gCreateRoutines[static_cast<size_t>(type)];
   return create ? create(bUseDPI) : nullptr;
+}
+
+ControlCopyRoutine RGUIControlTypesDetail::FindCopyRoutine(int32_t type) {
+  if (type < 0 || type > kLastCreatableType) return nullptr;
+  return gCopyRoutines[static_cast<size_t>(type)];
 }
 
 RGUIControl* CreateControlFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDPI) {

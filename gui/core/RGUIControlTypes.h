@@ -8,12 +8,17 @@
 // name table is filled under the application lock); nothing locks on its
 // own. Failures are null results.
 //
+// Cloning creates a control of the source's number and runs the copy
+// routine registered with it; composite controls that own clones of their
+// children share CloneChildrenInto.
+//
 // Nested controls (a class whose element stores other controls as child
 // elements) load and save through CreateControlFromXml and SaveControlXml,
 // which bound the nesting depth: past kMaxControlXmlDepth levels the whole
 // outermost call fails with null instead of exhausting the stack.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class RGUIControl;
@@ -44,13 +49,25 @@ class ControlTypeNames {
 // (no parent, in no child list), or null.
 using ControlCreateRoutine = RGUIControl* (*)(bool bUseDPI);
 
-// Sets (or with null clears) the create routine of a number. Only 0 to 97
-// can be created; other numbers (the "Custom" -1, the app view 153) are
-// refused with false.
-bool RegisterControlType(int32_t type, ControlCreateRoutine create);
+// A copy routine: copies the per-type properties of source into target,
+// both of the class registered for the number (CloneControl runs it).
+using ControlCopyRoutine = void (*)(RGUIControl& target, const RGUIControl& source);
+
+// Sets (or with null clears) the create and copy routines of a number; a
+// second registration replaces the first. Only 0 to 97 can be created;
+// other numbers (the "Custom" -1, the app view 153) are refused with false.
+// A number registered without a copy routine clones with the common
+// control properties only (RGUIControl::CopyFrom).
+bool RegisterControlType(int32_t type, ControlCreateRoutine create,
+                         ControlCopyRoutine copy = nullptr);
 
 // A new control of the class registered for the number, or null.
 RGUIControl* CreateControlByType(int32_t type, bool bUseDPI);
+
+namespace RGUIControlTypesDetail {
+// The copy routine registered with a number, or null.
+ControlCopyRoutine FindCopyRoutine(int32_t type);
+}  // namespace RGUIControlTypesDetail
 
 // Creates the control named by the tag's "ctControlType" (default 0; the
 // element name is never read), sets its parent pointer without adding it to
@@ -63,3 +80,30 @@ RGUIControl* CreateControlFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDP
 // control or when some nested save went past kMaxControlXmlDepth (the
 // partial element is deleted).
 RXMLTag* SaveControlXml(RGUIControl* control);
+
+// A new control made for the source's number with bUseDPI, into which the
+// copy routine of that number copied the source; owned by the caller (no
+// parent, in no child list). The clone never takes the activation: the
+// source keeps it and the clone starts deactivated. Null for a null source,
+// a number the factory does not create, or a source whose class is not
+// the one the factory makes for its number (its copy could not apply).
+RGUIControl* CloneControl(const RGUIControl* source, bool bUseDPI);
+
+// The clones that CloneChildrenInto made, by the source child each copies.
+class RClonedChildren {
+ public:
+  // The clone of a source child; null for null, for a control that was not
+  // among the source's children, and for a child that cloned to null.
+  RGUIControl* Find(const RGUIControl* sourceChild) const;
+  void Add(const RGUIControl* sourceChild, RGUIControl* clone);
+
+ private:
+  std::map<const RGUIControl*, RGUIControl*> clones_;
+};
+
+// The deep copy of composite controls: target's children are queued for
+// deletion, every child of source is cloned (RGUIControl::Clone) and
+// appended in order, and target takes source's visible child range. A
+// child that clones to null or is already queued for deletion is left out.
+// Nothing happens when both are the same control.
+RClonedChildren CloneChildrenInto(RGUIControl& target, const RGUIControl& source);

@@ -110,6 +110,8 @@ class RGUIShape {
   // Top-left and size of the body in the owner's frame, after padding.
   RPointF ptPosition{0, 0};
   RPointF ptSize{0, 0};
+  // Keep this order: members die in reverse, so the destructor takes down
+  // the glow, frame and shadow paths before the fill path.
   RSpritePath pathFill;
   RSpritePathAdvance pathShadow;
   RSpritePathAdvance pathFrame;

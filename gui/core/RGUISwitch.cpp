@@ -377,3 +377,34 @@ bool RGUISwitch::LoadXml(RXMLTag* tag) {
   Invalidate();
   return true;
 }
+
+RGUISwitch& RGUISwitch::CopyProperties(const RGUISwitch& other) {
+  if (this == &other) return *this;
+  bON = other.bON;
+  bLabelMode = other.bLabelMode;
+  bClickWhileMoving = other.bClickWhileMoving;
+  bDisableOnClick = other.bDisableOnClick;
+  cOffBackColor = other.cOffBackColor;
+  cOnBackColor = other.cOnBackColor;
+  cBorderColor = other.cBorderColor;
+  cKnobColour = other.cKnobColour;
+  iToggleCommand = other.iToggleCommand;
+  iOnCommand = other.iOnCommand;
+  iOffCommand = other.iOffCommand;
+  iFinishedCommand = other.iFinishedCommand;
+  pCommandReceiver = other.pCommandReceiver;
+  track.Assign(other.track);
+  knob.Assign(other.knob);
+  labelOn = other.labelOn;
+  labelOff = other.labelOff;
+  iconCheck.Assign(other.iconCheck);
+  iconCross.Assign(other.iconCross);
+  iconKnob.Assign(other.iconKnob);
+  // A glide in progress is the source's: the copy stands at its end and
+  // lays itself out afresh.
+  bMoving = false;
+  fLastWidth = fLastHeight = 0;
+  CopyFrom(&other);
+  InvalidateAll(false);
+  return *this;
+}

@@ -24,6 +24,10 @@ class RGUISwitch : public RGUIControl {
   // The control factory's routine for type 80.
   static RGUIControl* Create(bool bUseDPI);
 
+  // State, colours, commands and sprites, then the common control
+  // properties; the glide starts over (knob position 0, not moving).
+  RGUISwitch& CopyProperties(const RGUISwitch& other);
+
   // Flags, commands and layout cleared, texts and icons, sprite colours.
   void Init();
 

@@ -199,3 +199,16 @@ bool RGUISwitchWithText::LoadXml(RXMLTag* tag) {
   Invalidate();
   return true;
 }
+
+RGUISwitchWithText& RGUISwitchWithText::CopyProperties(const RGUISwitchWithText& other) {
+  if (this == &other) return *this;
+  // Either side may have lost a part to a caller's deletion.
+  if (HasParts() && other.HasParts()) {
+    *pLabel = *other.pLabel;
+    pSwitch->CopyProperties(*other.pSwitch);
+  }
+  fLastWidth = fLastHeight = 0;
+  CopyFrom(&other);
+  InvalidateAll(false);
+  return *this;
+}

@@ -21,6 +21,9 @@ class RGUISwitchWithText : public RGUIControl {
   // The control factory's routine for type 81.
   static RGUIControl* Create(bool bUseDPI);
 
+  // The label, the switch, then the common control properties.
+  RGUISwitchWithText& CopyProperties(const RGUISwitchWithText& other);
+
   // Builds and appends the switch, then the label.
   void Init();
 

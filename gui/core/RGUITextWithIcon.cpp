@@ -517,3 +517,25 @@ bool RGUITextWithIcon::LoadXml(RXMLTag* tag) {
   Invalidate();
   return true;
 }
+
+RGUITextWithIcon& RGUITextWithIcon::CopyTextWithIconFrom(const RGUITextWithIcon& other) {
+  if (this == &other) return *this;
+  sIconPath = other.sIconPath;
+  sprIcon.Assign(other.sprIcon);
+  sprState.Assign(other.sprState);
+  iconPosition = other.iconPosition;
+  statePosition = other.statePosition;
+  fFixedIconWidth = other.fFixedIconWidth;
+  fFixedIconHeight = other.fFixedIconHeight;
+  iIconPressCommand = other.iIconPressCommand;
+  iIconReleaseCommand = other.iIconReleaseCommand;
+  bFixedIconSize = other.bFixedIconSize;
+  if (!other.pIconShape) {
+    pIconShape.reset();
+  } else {
+    if (!pIconShape) pIconShape = std::make_unique<RGUIShape>();
+    *pIconShape = *other.pIconShape;
+  }
+  RGUIStaticText::operator=(other);
+  return *this;
+}

@@ -28,6 +28,10 @@ class RGUITextWithIcon : public RGUIStaticText {
   // A plain text with icon for the control factory.
   static RGUIControl* Create(bool bUseDPI);
 
+  // Icon, state picture, their positions and the icon shape, then the
+  // static-text part (which ends with the common control properties).
+  RGUITextWithIcon& CopyTextWithIconFrom(const RGUITextWithIcon& other);
+
   // ---- Overrides of RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;

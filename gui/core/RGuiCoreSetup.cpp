@@ -63,4 +63,6 @@ void InstallGuiCoreHooks() {
   RDrawHooks::SetScreenRectsFunction(&ScreenRectsHook);
 
   RScreenStateHooks::Install(&GetScreenStateHook, &SetScreenStateHook);
+
+  RegisterGuiCoreControlTypes();
 }

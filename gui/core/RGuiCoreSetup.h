@@ -4,3 +4,7 @@
 // activity mark, the current and saved screen rectangles). Call it once at
 // start-up, before the first control is made; calling it again is harmless.
 void InstallGuiCoreHooks();
+
+// Registers with the control factory every control class this folder holds
+// (number, create routine, copy routine). InstallGuiCoreHooks calls it.
+void RegisterGuiCoreControlTypes();

@@ -1,4 +1,5 @@
 #include "app/RJobRunner.h"
+#include "app/RMain.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ TEST_F(RJobRunnerTest, ACancelRequestIsReportedOnceWhileTheJobStillRuns) {
   EXPECT_EQ(caller.ids, (std::vector<int>{13}));
 }
 
-TEST_F(RJobRunnerTest, InstallsItselfAsTheRenderersJobStarter) {
+TEST_F(RJobRunnerTest, TheShellsStartUpInstallsItAsTheRenderersJobStarter) {
+  InstallAppHooks();
   Caller caller;
   RBackgroundTask task = TaskEndingIn(RProcessInterface::kFinished);
   task.caller = &caller;

@@ -119,6 +119,7 @@ void GLHarness::SetUp() {
   // to the renderer's own; a toolkit test installs the hooks again in its
   // own set-up.
   InstallGuiCoreHooks();
+  RBackgroundTasks::SetStarter(&RJobRunner::Start);
   RDpiHooks::Install({});
   RDrawHooks::SetScreenRectsFunction(nullptr);
   RScreenStateHooks::Install(nullptr, nullptr);

@@ -67,7 +67,8 @@ class GuiTest : public ::testing::Test {
   void TearDown() override {
     // Whatever a test queued for deletion goes now, then nothing is left
     // registered for the next test.
-    DeleteQueuedControls();
+    // Destructors may queue more (a panel its bars): a few steps drain it.
+    for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
     RInput::DeliverQueuedMessages();
     RAppInterface::Register(nullptr);
     ClearGuiRegistriesAtStart();

@@ -1,0 +1,285 @@
+// Program entry: single instance and hand-over, start-up, the main loop with
+// its frame limiter, and the end of the program.
+#include "app/RMain.h"
+
+#include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/RApp.h"
+#include "app/RScreen.h"
+#include "app/RWindowCallbacks.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
+#include "foundation/RMutex.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PlatformSingleInstance.h"
+#include "render/RGLHeaders.h"
+
+const char kMainWindowTitle[] = "Tarlen (v2.90)";
+
+namespace {
+
+constexpr char kInstanceName[] = "tarlen";
+
+std::unique_ptr<Platform::SingleInstance>& Instance() {
+  static auto* instance = new std::unique_ptr<Platform::SingleInstance>();
+  return *instance;
+}
+
+// Set once the window library runs; the hand-over thread wakes the loop
+// only then (glfwPostEmptyEvent is the one call any thread may make).
+std::atomic<bool> g_glfwReady{false};
+std::atomic<bool> g_raiseRequested{false};
+
+std::string ResolveUtf8(const std::string& path) {
+  if (path.empty()) return {};
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return {};
+  // Opened for reading only to prove it can be; a document is a file.
+  const int fd = open(resolved, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!regular) return {};
+  std::string result(resolved);
+  if (!Platform::SingleInstance::IsAcceptablePath(result)) return {};
+  return result;
+}
+
+void Fail(const char* what) {
+  const char* reason = Main_GetLastGlfwError();
+  if (reason && *reason) {
+    std::fprintf(stderr, "tarlen: %s (%s)\n", what, reason);
+  } else {
+    std::fprintf(stderr, "tarlen: %s\n", what);
+  }
+}
+
+// Undoes the start-up steps that ran before the window library.
+void EndWithoutWindow() {
+  {
+    RMutexLock lock(GetAppLock());
+    delete RApp::Get();
+  }
+  Main_ReleaseSingleInstance();
+}
+
+bool AnyInputPending() {
+  GLFWwindow* window = GetMainWindow();
+  return RInput::GetQueuedInputCount() > 0 || g_raiseRequested.load() ||
+         (window && glfwWindowShouldClose(window));
+}
+
+bool IsActive() {
+  return Main_UpdateInterval(RAppClock::GetFrameTime(), RInput::GetLastActivity()) == 16;
+}
+
+// Swap interval 1 paces nothing on every display (Xvfb returns at once), so
+// the loop waits for events until the next frame is due; input ends the
+// wait early.
+void WaitForNextFrame(int64_t frameStart) {
+  bool waited = false;
+  for (;;) {
+    const int64_t wait =
+        Main_FrameWaitMs(Main_GetTickCount(), frameStart, IsActive(), AnyInputPending());
+    if (wait <= 0) break;
+    glfwWaitEventsTimeout(static_cast<double>(wait) / 1000.0);
+    waited = true;
+  }
+  if (!waited) glfwPollEvents();
+}
+
+// A zero size only means the window is iconified: resizing to it would put
+// zero view units into the shaders.
+bool ResizeIfChanged(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  const RRectF screen = GetScreenRect();
+  if (width == static_cast<int>(screen.right - screen.left) &&
+      height == static_cast<int>(screen.bottom - screen.top)) {
+    return true;
+  }
+  return Main_OnResize(width, height);
+}
+
+}  // namespace
+
+std::u16string Main_ResolveFilePath(const std::string& path) {
+  return RStringUtils::ToUTF16(ResolveUtf8(path));
+}
+
+void Main_OnFileOpen(const std::u16string& path) {
+  if (path.empty()) return;
+  RInput::QueueDocument(path);
+}
+
+void Main_OnCopyData(const std::u16string& path) {
+  Main_OnFileOpen(path);
+  g_raiseRequested.store(true);
+  if (g_glfwReady.load()) glfwPostEmptyEvent();
+}
+
+bool Main_GetClientSize(GLFWwindow* window, int& width, int& height) {
+  if (!window) return false;
+  glfwGetFramebufferSize(window, &width, &height);
+  return true;
+}
+
+void Main_InitialWindowSize(int desktopWidth, int desktopHeight, int& width, int& height) {
+  width = desktopWidth - 100 < 1200 ? desktopWidth - 100 : 1200;
+  height = desktopHeight - 100 < 800 ? desktopHeight - 100 : 800;
+}
+
+void Main_OnWindowRefresh(GLFWwindow* window) {
+  GLFWwindow* main = GetMainWindow();
+  GLFWwindow* source = main ? main : window;
+  int width = 0, height = 0;
+  if (!Main_GetClientSize(source, width, height)) return;
+  // The loop skips a resize to the same size; the refresh runs it anyway.
+  if (width > 0 && height > 0) Main_OnResize(width, height);
+  Main_OnTick();
+  glfwSwapBuffers(source);
+}
+
+MainInstanceRole Main_AcquireSingleInstance() {
+  auto& instance = Instance();
+  if (!instance) {
+    instance = std::make_unique<Platform::SingleInstance>(Platform::RuntimeFolder(), kInstanceName);
+  }
+  switch (instance->Acquire()) {
+    case Platform::SingleInstance::Role::Second:
+      instance.reset();
+      return MainInstanceRole::Second;
+    case Platform::SingleInstance::Role::Unavailable:
+      instance.reset();
+      return MainInstanceRole::Unavailable;
+    case Platform::SingleInstance::Role::First:
+      break;
+  }
+  instance->StartListening(
+      [](const std::string& path) { Main_OnCopyData(RStringUtils::ToUTF16(path)); });
+  return MainInstanceRole::First;
+}
+
+void Main_ReleaseSingleInstance() { Instance().reset(); }
+
+int Main_HandOver(const char* argument) {
+  if (!argument) return 0;
+  const std::string path = ResolveUtf8(argument);
+  if (path.empty()) return 0;
+  Platform::SingleInstance::SendPath(Platform::RuntimeFolder(), kInstanceName, path);
+  return 0;
+}
+
+int Main_Start(int argc, char** argv) {
+  const char* argument = argc > 1 ? argv[1] : nullptr;
+  if (Main_AcquireSingleInstance() == MainInstanceRole::Second) return Main_HandOver(argument);
+
+  InstallAllHooks();
+  {
+    RMutexLock lock(GetAppLock());
+    ClearGuiRegistriesAtStart();
+  }
+  new VevoMapApp();
+  const std::u16string dataFolder = RFile::GetAppDataFolder();
+  if (!RFile::IsFolder(dataFolder)) RFile::CreateFolderTree(dataFolder);
+  Main_ResetState();
+  UpdateDpi();
+
+  glfwSetErrorCallback(&Main_OnGlfwError);
+  if (!glfwInit()) {
+    Fail("the window system cannot start");
+    EndWithoutWindow();
+    return 1;
+  }
+  g_glfwReady.store(true);
+
+  int desktopWidth = 1300, desktopHeight = 900;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      desktopWidth = mode->width;
+      desktopHeight = mode->height;
+    }
+  }
+  int width = 0, height = 0;
+  Main_InitialWindowSize(desktopWidth, desktopHeight, width, height);
+  if (!CreateMainWindow(width, height, kMainWindowTitle) || !GetMainWindow()) {
+    Fail("no window with an OpenGL context can be created");
+    g_glfwReady.store(false);
+    Main_ReleaseSingleInstance();
+    glfwTerminate();
+    EndWithoutWindow();
+    return 1;
+  }
+  GLFWwindow* window = GetMainWindow();
+  glfwMakeContextCurrent(window);
+  glfwSetWindowRefreshCallback(window, &Main_OnWindowRefresh);
+  glfwSetWindowSizeLimits(window, 400, 300, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  Main_InstallWindowCallbacks(window);
+  int fbWidth = 0, fbHeight = 0;
+  glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
+  glViewport(0, 0, fbWidth, fbHeight);
+  glfwSwapInterval(1);
+  RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+
+  if (Main_GetClientSize(window, width, height)) ResizeIfChanged(width, height);
+  glClearColor(0, 0, 0, 1);
+  if (argument) Main_OnFileOpen(Main_ResolveFilePath(argument));
+  return -1;
+}
+
+bool Main_LoopIteration() {
+  GLFWwindow* window = GetMainWindow();
+  if (!window) return false;
+  if (glfwWindowShouldClose(window)) {
+    bool mayClose = true;
+    {
+      RMutexLock lock(GetAppLock());
+      if (RApp* app = RApp::Get()) mayClose = app->CanClose();
+    }
+    if (mayClose) return false;
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+  }
+  if (g_raiseRequested.exchange(false)) RDevice::BringToFront();
+  const int64_t frameStart = Main_GetTickCount();
+  glfwMakeContextCurrent(window);
+  int width = 0, height = 0;
+  if (Main_GetClientSize(window, width, height)) ResizeIfChanged(width, height);
+  Main_OnTick();
+  glfwSwapBuffers(window);
+  WaitForNextFrame(frameStart);
+  return true;
+}
+
+int Main_Finish() {
+  Main_OnShutdown();
+  // The hand-over thread is stopped before the window library ends, since
+  // it may still wake the loop.
+  Main_ReleaseSingleInstance();
+  g_glfwReady.store(false);
+  DestroyMainWindow();
+  glfwTerminate();
+  return 0;
+}
+
+int Main_Run(int argc, char** argv) {
+  const int started = Main_Start(argc, argv);
+  if (started >= 0) return started;
+  while (Main_LoopIteration()) {
+  }
+  return Main_Finish();
+}

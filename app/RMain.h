@@ -1,0 +1,130 @@
+#pragma once
+// The program's main module: the entry (single instance, hand-over of a
+// document path to the instance that already runs, start-up, the main loop
+// with its frame limiter, the ordered shut-down), the frame tick and the
+// resize step, and the process-wide flags they keep. The window, every
+// OpenGL call, the tick, the resize step and the window callbacks belong to
+// the main thread; Main_OnFileOpen and the flag queries may be called from
+// any thread. Failures are return values: exit codes from Main_Run, false
+// from the resize step.
+#include <cstdint>
+#include <string>
+
+struct GLFWwindow;
+
+// The window title (UTF-8).
+extern const char kMainWindowTitle[];
+
+// ---- Program entry ----
+// What `main` does; the program's exit code: 0 after a normal end and after
+// a hand-over to a running instance, 1 when the window library cannot start
+// or no window with an OpenGL context can be created (the reason goes to
+// stderr).
+int Main_Run(int argc, char** argv);
+
+// The file's canonical absolute path (symbolic links resolved), as UTF-16;
+// empty when the path does not name an existing file that can be opened
+// for reading, or is not valid UTF-8.
+std::u16string Main_ResolveFilePath(const std::string& path);
+
+// Queues a document path for the application (any thread); an empty path
+// is ignored. The per-frame dispatch hands it to the application.
+void Main_OnFileOpen(const std::u16string& path);
+
+// A hand-over from a second instance arrived (any thread): queues the path
+// and asks the main loop to bring the window to the front.
+void Main_OnCopyData(const std::u16string& path);
+
+// The window's framebuffer size; false (outputs untouched) for null.
+bool Main_GetClientSize(GLFWwindow* window, int& width, int& height);
+
+// The initial window size for a desktop (work area) of the given size:
+// min(1200, desktop width - 100) x min(800, desktop height - 100).
+void Main_InitialWindowSize(int desktopWidth, int desktopHeight, int& width, int& height);
+
+// ---- Process-wide state ----
+// True once a resize step has finished its first call; cleared at shut-down.
+bool Main_IsInitialized();
+// Set once by Main_OnShutdown; the tick and the resize step do nothing then.
+bool Main_IsQuitting();
+// Start of the program (and of each test): clears the last-update time, the
+// shader program handles and the initialised, quitting and
+// screen-initialised flags.
+void Main_ResetState();
+// The client size the last resize step was given.
+void Main_GetWindowSize(float& width, float& height);
+
+// The monotonic millisecond clock the tick paces updates by. Tests replace
+// it; null restores the real one.
+using MainClockFunction = int64_t (*)();
+void Main_SetClockFunction(MainClockFunction function);
+int64_t Main_GetTickCount();
+// The clock value of the last update step (0 before the first).
+int64_t Main_GetLastUpdateTime();
+
+// ---- Frame pacing ----
+// The update interval: 16 ms while the last activity mark lies less than
+// 200 ms before the application clock, else 66 ms (unsigned differences).
+int64_t Main_UpdateInterval(int64_t appClock, int64_t lastActivity);
+// Whether the tick updates now: 2 x (now - lastUpdate) >= interval; a clock
+// that went back counts as elapsed.
+bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval);
+// The frame limiter: how long the loop may wait for events after a frame
+// that began at frameStart. The next frame is due 16 ms after the start
+// while something moves (active), so what moves per drawn frame keeps its
+// pace; 100 ms when idle, where nothing moves and each frame's clear and
+// swap would otherwise cost several percent of a core with a software
+// renderer. Pending input (or a request for the window) shortens the wait
+// to 8 ms. 0 when the frame is due or the clock went back.
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending);
+
+// ---- Frame tick and resize step (main thread) ----
+// One frame: deletion step and top-layer queue, then (when half the frame
+// interval has passed) the GPU queues, the dispatch of input and messages,
+// the background-job poll and the application's update; the application's
+// draw always. Nothing before the first successful resize step or once
+// shut-down began.
+void Main_OnTick();
+// The resize step; false while quitting, without an application object, or
+// when the shader programs cannot be built (the next loop iteration then
+// runs the first-call branch again).
+bool Main_OnResize(int width, int height);
+// The window library's refresh callback: resize step, tick, buffer swap.
+void Main_OnWindowRefresh(GLFWwindow* window);
+
+// The shut-down sequence (waits, with no lock held, until no thread scope
+// that holds shut-down is left, then closes the application in order); a
+// second call does nothing.
+void Main_OnShutdown();
+
+// ---- Start-up, loop and end, one step each (Main_Run runs them) ----
+// Single instance, start-up and the first resize. -1 when the program goes
+// on into the loop; otherwise the exit code (a hand-over, or a failure whose
+// reason went to stderr).
+int Main_Start(int argc, char** argv);
+// One loop iteration: close request, resize step when the size changed,
+// tick, buffer swap, then the limiter's wait for events. False once the
+// application agreed to close.
+bool Main_LoopIteration();
+// Shut-down, hand-over receiver, window and window library; the exit code.
+int Main_Finish();
+
+// Single instance. First: the lock is ours and the hand-over receiver
+// listens (each valid path goes to Main_OnCopyData). Second: another
+// instance runs. Unavailable: no lock can be had; the program runs alone.
+enum class MainInstanceRole { First, Second, Unavailable };
+MainInstanceRole Main_AcquireSingleInstance();
+void Main_ReleaseSingleInstance();
+// Second instance: hands the resolved argument to the first; sends nothing
+// without an argument, for a file that cannot be opened, or when no first
+// instance listens. Always 0, the exit code.
+int Main_HandOver(const char* argument);
+
+// ---- Start-up registration ----
+// The shell's own hooks into the folders below it: the main thread and its
+// bring-to-front, the language-font hook, the user interfaces of the web
+// launcher and the font downloads, the job starter. Called once at start-up
+// after the toolkit's InstallGuiCoreHooks; calling it again is harmless.
+void InstallAppHooks();
+// The start-up call of every folder, in order (toolkit, then shell).
+void InstallAllHooks();

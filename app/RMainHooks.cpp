@@ -1,0 +1,68 @@
+// The shell's start-up registration: what the folders below it need of the
+// window and the user interface, installed by one explicit call (static
+// self-registering objects in a static library are dropped by the linker
+// when nothing else names their file).
+#include <GLFW/glfw3.h>
+
+#include "app/RClipboardGlfw.h"
+#include "app/RJobRunner.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "foundation/RDevice.h"
+#include "foundation/RLang.h"
+#include "foundation/RWeb.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RInput.h"
+#include "gui/widgets/RGuiWidgetsSetup.h"
+#include "render/RBackgroundTask.h"
+#include "render/RFontDownloadManager.h"
+
+namespace {
+
+void BringMainWindowToFront() {
+  GLFWwindow* window = GetMainWindow();
+  if (!window) return;
+  if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) glfwRestoreWindow(window);
+  glfwShowWindow(window);
+  glfwFocusWindow(window);
+}
+
+class ShellWebInterface : public RWebUserInterface {
+ public:
+  void DeactivateOtherControls() override { ::DeactivateOtherControls(nullptr, true, true); }
+  void ShowActionBarMessage(const std::u16string& text, int64_t /*durationMs*/) override {
+    // Queued action-bar messages are shown for their fixed time.
+    RInput::QueueActionBarMessage(RLang::GetInstance().Translate(text), 0);
+  }
+};
+
+class ShellFontDownloadInterface : public RFontDownloadUserInterface {
+ public:
+  // Neither the input dialog nor the file browser exists yet, so no edit
+  // box can ask for the slide-in.
+  int32_t ChooseProgressDisplay() override { return 1; }
+  void InvalidateAllControls() override { ::InvalidateAllControls(); }
+  void QueueActionBarMessage(const std::u16string& text, int32_t style) override {
+    RInput::QueueActionBarMessage(text, style);
+  }
+};
+
+}  // namespace
+
+void InstallAppHooks() {
+  static ShellWebInterface web;
+  static ShellFontDownloadInterface fonts;
+  RDevice::SetBringToFrontFunction(&BringMainWindowToFront);
+  RFontDownloadManager::InstallLanguageFontHook();
+  RWeb::SetUserInterface(&web);
+  RFontDownloadManager::SetUserInterface(&fonts);
+  RBackgroundTasks::SetStarter(&RJobRunner::Start);
+  Main_InstallClipboard();
+}
+
+void InstallAllHooks() {
+  InstallGuiCoreHooks();
+  InstallGuiWidgets();
+  InstallAppHooks();
+}

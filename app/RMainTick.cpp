@@ -1,0 +1,186 @@
+// The frame tick, the resize step and the shut-down sequence, and the
+// process-wide flags they share.
+#include <GLFW/glfw3.h>
+
+#include <atomic>
+
+#include "app/RApp.h"
+#include "app/RGLQueues.h"
+#include "app/RJobRunner.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "app/RThreadScope.h"
+#include "app/RWindowCallbacks.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RMutex.h"
+#include "foundation/RSettings.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSprite.h"
+#include "render/RTexture.h"
+
+namespace {
+
+std::atomic<bool> g_initialized{false};
+std::atomic<bool> g_quitting{false};
+std::atomic<int64_t> g_lastUpdate{0};
+std::atomic<float> g_windowWidth{0};
+std::atomic<float> g_windowHeight{0};
+std::atomic<MainClockFunction> g_clock{nullptr};
+
+void RecordMainThread() {
+  const uint64_t self = RDevice::GetCurrentThreadId();
+  if (RDevice::GetMainThreadId() != self) RDevice::SetMainThreadId(self);
+}
+
+// The renderer reads the viewport back from RGLCaps (off-screen passes
+// restore it, pixel read-back scales by it).
+void StoreViewport() {
+  if (!glfwGetCurrentContext()) return;
+  GLint v[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, v);
+  RGLCaps::SetScreenRect({static_cast<float>(v[1]), static_cast<float>(v[0]),
+                          static_cast<float>(v[3]), static_cast<float>(v[2])});
+}
+
+}  // namespace
+
+bool Main_IsInitialized() { return g_initialized.load(); }
+bool Main_IsQuitting() { return g_quitting.load(); }
+
+void Main_ResetState() {
+  g_lastUpdate.store(0);
+  for (int i = 0; i < RShaderPrograms::Count; ++i) {
+    RShaderPrograms::Get(static_cast<RShaderPrograms::Index>(i)) = RShaderProgram{};
+  }
+  g_initialized.store(false);
+  g_quitting.store(false);
+  RGLCaps::SetQuitting(false);
+  ClearScreenInitialized();
+  // An empty screen rectangle makes the loop's size comparison run the
+  // first resize step.
+  SetScreenRect({0, 0, 0, 0});
+}
+
+void Main_GetWindowSize(float& width, float& height) {
+  width = g_windowWidth.load();
+  height = g_windowHeight.load();
+}
+
+void Main_SetClockFunction(MainClockFunction function) { g_clock.store(function); }
+
+int64_t Main_GetTickCount() {
+  if (MainClockFunction clock = g_clock.load()) return clock();
+  return MonotonicMilliseconds();
+}
+
+int64_t Main_GetLastUpdateTime() { return g_lastUpdate.load(); }
+
+int64_t Main_UpdateInterval(int64_t appClock, int64_t lastActivity) {
+  const uint64_t sinceActivity =
+      static_cast<uint64_t>(appClock) - static_cast<uint64_t>(lastActivity);
+  return sinceActivity < 200 ? 16 : 66;
+}
+
+bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval) {
+  const int64_t elapsed = now - lastUpdate;
+  return elapsed < 0 || 2 * elapsed >= interval;
+}
+
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending) {
+  const int64_t elapsed = now - frameStart;
+  if (elapsed < 0) return 0;
+  const int64_t period = inputPending ? 8 : (active ? 16 : 100);
+  return elapsed >= period ? 0 : period - elapsed;
+}
+
+void Main_OnTick() {
+  RMutexLock lock(GetAppLock());
+  if (!g_initialized.load() || g_quitting.load()) return;
+  RecordMainThread();
+  RApp* app = RApp::Get();
+  if (!app) return;
+  StoreViewport();
+  DeleteQueuedControls();
+  ProcessTopLayerQueue();
+  const int64_t now = Main_GetTickCount();
+  const int64_t interval =
+      Main_UpdateInterval(RAppClock::GetFrameTime(), RInput::GetLastActivity());
+  if (Main_IsUpdateDue(now, g_lastUpdate.load(), interval)) {
+    g_lastUpdate.store(now);
+    RGLQueues::RunTickStep();
+    RInput::DispatchPending(app);
+    RJobRunner::PollJobs();
+    app->Update();
+  }
+  app->Draw();
+}
+
+bool Main_OnResize(int width, int height) {
+  if (g_quitting.load() || !RApp::Get()) return false;
+  RMutexLock lock(GetAppLock());
+  RecordMainThread();
+  const bool first = !IsScreenInitialized();
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  g_windowWidth.store(w);
+  g_windowHeight.store(h);
+  if (first) {
+    RSettings::Load();
+    RInput::ResetRegistry();
+    ResetGLQueues();
+    // Programs built on an earlier try stay; only the missing ones are
+    // built. On failure the screen stays uninitialised, so the loop tries
+    // again on its next iteration.
+    if (!Main_CreateShaderPrograms()) return false;
+    RShaderPrograms::CreateDefaultTexCoordBuffer();
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_SMOOTH);
+  }
+  RGLCaps::SetScreenView({{0, 0, h, w}, h, w * 0.5f, h * 0.5f});
+  UpdateShaderViewUnits();
+  glViewport(0, 0, width, height);
+  InitScreen(w, h);
+
+  RApp* app = RApp::Get();
+  if (!first) {
+    app->OnResize(std::u16string());
+  } else {
+    app->Start(GetMainWindow());
+    ReRegisterSharedControls();
+    app->CheckForUpdates();
+    app->UpdateViews();
+  }
+  Main_ResetActiveTouches();
+  g_initialized.store(true);
+  return true;
+}
+
+void Main_OnShutdown() {
+  if (g_quitting.exchange(true)) return;
+  // From here no tick runs: a worker waiting for an upload or for the
+  // graphics must give up now, or a save that waits for one would hold the
+  // wait below forever.
+  RGLCaps::SetQuitting(true);
+  while (RThreadScope::AnyHoldsShutdown()) RDevice::Sleep(100);
+
+  RMutexLock lock(GetAppLock());
+  g_initialized.store(false);
+  RApp* app = RApp::Get();
+  if (app) app->CloseView();
+  ShutdownScreen();
+  DeleteQueuedControls();
+  ClearGuiRegistries();
+  RSettings::Save();
+  delete app;
+  RAnimation::Shutdown();
+}

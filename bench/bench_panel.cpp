@@ -1,0 +1,102 @@
+// One frame of a scrolling panel with 1,000, 10,000 and 100,000 children,
+// about 50 of them visible: the bar moves one line, then the panel's own
+// tick (zoom step, bars), the unchanged layout pass and the culled draw
+// submission (the children that meet the visible rectangle get Draw). This
+// must grow with the visible children, not the child count. The children's
+// ticks (RGUIControl::TickChildren, a visit of every child) are timed apart.
+// Headless: the children record their draws instead of calling OpenGL.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RScreenScale.h"
+
+namespace {
+
+constexpr float kChildW = 80;
+constexpr float kChildH = 30;
+constexpr int kColumns = 5;
+
+class Child : public RGUIControl {
+ public:
+  Child() : RGUIControl(0, true) {}
+  void Draw(RRectF&, float) override { ++draws; }
+  int64_t draws = 0;
+};
+
+// The panel with its draw pass over the children opened for the benchmark.
+class BenchPanel : public RGUIPanel {
+ public:
+  BenchPanel() : RGUIPanel(true) {}
+  void DrawVisibleChildren() {
+    RRectF content{iRelativeY + ptContentOffset.y, iRelativeX + ptContentOffset.x, 0, 0};
+    DrawChildren(content, 1, GetVisibleRect());
+  }
+};
+
+struct Scene {
+  explicit Scene(int count) {
+    InstallGuiCoreHooks();
+    ClearGuiRegistriesAtStart();
+    SetDpi(150, 150);
+    SetScreenRect({0, 0, 600, 800});
+    GetSavedScreenRect(true);
+    panel = new BenchPanel();
+    panel->SetSize(400, 300);
+    for (int i = 0; i < count; ++i) {
+      auto* c = new Child();
+      c->SetPosition((i % kColumns) * kChildW, (i / kColumns) * kChildH);
+      c->SetSize(kChildW - 4, kChildH - 4);
+      panel->AddChild(c);
+    }
+    panel->Tick();
+  }
+  ~Scene() {
+    panel->DeleteLater();
+    DeleteQueuedControls();
+    DeleteQueuedControls();
+    ClearGuiRegistriesAtStart();
+  }
+  // One line down, back to the top at the end.
+  void ScrollOneLine() {
+    RGUIScrollBarV* bar = panel->GetVBar();
+    float next = bar->GetPosition() + bar->GetLineStep();
+    if (next + bar->GetPageSize() > bar->GetMinimum() + bar->GetTotal()) next = 0;
+    bar->SetPosition(next, true, false);
+    panel->Invalidate();
+  }
+  BenchPanel* panel = nullptr;
+};
+
+void BM_PanelScrollFrame(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  int64_t draws = 0;
+  for (auto _ : state) {
+    scene.ScrollOneLine();
+    // The panel's own tick: zoom step and bars, and the layout pass the
+    // scroll asked for (unchanged: no child is measured or updated).
+    scene.panel->StepZoomAnimation();
+    scene.panel->DrawVisibleChildren();
+    ++draws;
+  }
+  int64_t drawn = 0;
+  for (int i = 0; i < scene.panel->GetChildCount(); ++i) {
+    drawn += static_cast<Child*>(scene.panel->GetChild(i))->draws;
+  }
+  state.counters["drawn_per_frame"] = draws ? double(drawn) / double(draws) : 0;
+}
+BENCHMARK(BM_PanelScrollFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_PanelTickChildren(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) scene.panel->TickChildren();
+}
+BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

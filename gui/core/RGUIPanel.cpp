@@ -1,0 +1,780 @@
+// The panel: construction and copy, flags, colours, visibility, the back
+// shape, the scroll queries and the scroll operations.
+#include "gui/core/RGUIPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RReentryScope.h"
+
+RPanelGesture LastPanelGesture;
+
+namespace {
+
+constexpr int kPanelType = 7;
+constexpr int kScrollBarHType = 9;
+constexpr int kScrollBarVType = 10;
+constexpr int kZoomButtonType = 56;
+constexpr RColorRGBA kNoColour{0, 0, 0, 0};
+constexpr char16_t kWhitePixelGroup[] = u"GUI/Misc";
+constexpr char16_t kWhitePixelName[] = u"WhitePixel";
+
+bool Meets(const RRectF& a, const RRectF& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+RGUIPanel::RGUIPanel(bool bUseDPI)
+    : RGUIControl(kPanelType, bUseDPI), RGUIScrollHandler(this, &pHorizontalBar, &pVerticalBar) {
+  InitPanel();
+}
+
+RGUIPanel::RGUIPanel(int32_t zoomChangedId, int32_t scrollChangedId, int32_t longPressId,
+                     int32_t doubleTapId, int32_t pressId, int32_t clickId, int32_t rightPressId,
+                     int32_t rightClickId, RInput* receiver, bool bUseDPI)
+    : RGUIPanel(bUseDPI) {
+  iZoomChangedId = zoomChangedId;
+  iScrollChangedId = scrollChangedId;
+  iLongPressId = longPressId;
+  iDoubleTapId = doubleTapId;
+  iPressId = pressId;
+  iClickId = clickId;
+  iRightPressId = rightPressId;
+  iRightClickId = rightClickId;
+  commandReceiver = receiver;
+}
+
+RGUIPanel::RGUIPanel(const RGUIPanel* other) : RGUIPanel(other ? other->bUseDPI : false) {
+  CopyPanelFrom(other);
+}
+
+RGUIControl* RGUIPanel::Create(bool bUseDPI) { return new RGUIPanel(bUseDPI); }
+
+void RGUIPanel::CopyPanel(RGUIControl& target, const RGUIControl& source) {
+  auto& panel = static_cast<RGUIPanel&>(target);
+  panel.CopyPanelFrom(&static_cast<const RGUIPanel&>(source));
+}
+
+void RGUIPanel::InitPanel() {
+  pVerticalBar = RGUIScrollBarV::ConstructWithCommands(0, kVBarPositionId, 0, kVBarEdgeId, this,
+                                                       bUseDPI);
+  pHorizontalBar = RGUIScrollBarH::ConstructWithCommands(0, kHBarPositionId, 0, kHBarEdgeId,
+                                                         this, bUseDPI);
+  // The bars hang off the panel without being children: no content, no
+  // attached control; the panel draws them and offers them input itself.
+  for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
+    bar->parentRelationship = 1;
+    bar->parent = this;
+    bar->SetHidden(true);
+  }
+  SetCurrentResource(u"GUI/Panels/Default/Panel1");
+  ApplySkin();
+}
+
+RGUIPanel::~RGUIPanel() {
+  for (RGUIScrollBarV** field : {&pVerticalBar, &pHorizontalBar}) {
+    RGUIScrollBarV* bar = *field;
+    const int type = field == &pVerticalBar ? kScrollBarVType : kScrollBarHType;
+    if (bar && IsControlAlive(bar, type)) {
+      bar->DeleteLater();
+      // It outlives the panel until the deletion step.
+      bar->parent = nullptr;
+    }
+    *field = nullptr;
+  }
+  ReleaseSnapshotJob();
+  DropSnapshot();
+  if (IsZoomButtonAlive()) pZoomButton->DeleteLater();
+  pZoomButton = nullptr;
+  pZoomSlider = nullptr;
+  pBackShape.reset();
+}
+
+bool RGUIPanel::IsBarAlive(const RGUIScrollBarV* bar, bool horizontal) const {
+  return bar && IsControlAlive(bar, horizontal ? kScrollBarHType : kScrollBarVType);
+}
+
+bool RGUIPanel::IsZoomButtonAlive() const {
+  return pZoomButton && IsControlAlive(pZoomButton, kZoomButtonType);
+}
+
+// ---------------------------------------------------------------------------
+// Copy.
+
+void RGUIPanel::CopyFrom(const RGUIControl* other) {
+  if (other && other->IsPanel()) {
+    CopyPanelFrom(static_cast<const RGUIPanel*>(other));
+  } else {
+    RGUIControl::CopyFrom(other);
+  }
+}
+
+void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
+  if (other == nullptr || other == this) return;
+  sprBackground = other->sprBackground;
+  cBackgroundColor = other->cBackgroundColor;
+  bShowBackground = other->bShowBackground;
+  bAllowVerticalScroll = other->bAllowVerticalScroll;
+  bAllowHorizontalScroll = other->bAllowHorizontalScroll;
+  bShowVScrollOnlyWhileScrolling = other->bShowVScrollOnlyWhileScrolling;
+  bShowHScrollOnlyWhileScrolling = other->bShowHScrollOnlyWhileScrolling;
+  bShowScrollBarsOnlyIfActivated = other->bShowScrollBarsOnlyIfActivated;
+  bZoomEnabled = other->bZoomEnabled;
+  SetZoom(other->fZoom);
+  if (bZoomEnabled) {
+    fTargetZoom = ClampZoom(other->fTargetZoom);
+    bZoomCentreKeptByCaller = false;
+    bZoomSettled = false;
+  }
+  iZoomChangedId = other->iZoomChangedId;
+  iScrollChangedId = other->iScrollChangedId;
+  iLongPressId = other->iLongPressId;
+  iDoubleTapId = other->iDoubleTapId;
+  iPressId = other->iPressId;
+  iClickId = other->iClickId;
+  iRightPressId = other->iRightPressId;
+  iRightClickId = other->iRightClickId;
+  fContentMarginX = other->fContentMarginX;
+  fContentMarginY = other->fContentMarginY;
+  bAnimateZoomToFit = other->bAnimateZoomToFit;
+  bKeepContentCentered = other->bKeepContentCentered;
+  bKeepZoomOutMaxOnSizeChange = other->bKeepZoomOutMaxOnSizeChange;
+  bReapplyScrollAfterResize = other->bReapplyScrollAfterResize;
+  fMinimumZoom = other->fMinimumZoom;
+  bUseSnapshot = other->bUseSnapshot;
+  if (other->pBackShape) {
+    if (pBackShape) {
+      *pBackShape = *other->pBackShape;
+    } else {
+      pBackShape = std::make_unique<RGUIShape>(*other->pBackShape);
+    }
+  } else {
+    pBackShape.reset();
+  }
+  RGUIControl::CopyFrom(other);
+}
+
+// ---------------------------------------------------------------------------
+// Flags.
+
+bool RGUIPanel::GetCustomContentBounds(RPointF& /*minOut*/, RPointF& /*maxOut*/) {
+  return false;
+}
+
+bool RGUIPanelSS::GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) {
+  minOut = {0, 0};
+  maxOut = {0, 0};
+  const RGUIControl* last = GetLastChild();
+  if (last) maxOut = {last->iRelativeX + last->iWidth, last->iRelativeY + last->iHeight};
+  return true;
+}
+
+void RGUIPanel::InvalidateLayout() {
+  bNeedsLayout = true;
+  bNeedsRebuild = true;
+  OnLayoutInvalidated();
+}
+
+void RGUIPanel::SetSkin(const std::u16string& path) { SetCurrentResource(path); }
+
+void RGUIPanel::SetCurrentResource(const std::u16string& path) {
+  sCurrentResource = path;
+  const size_t slash = path.find_last_of(u"/\\");
+  if (slash == std::u16string::npos) {
+    sprBackground.SetAnimationGroup(u"");
+    sprBackground.SetAnimation(path);
+  } else {
+    sprBackground.SetAnimationGroup(path.substr(0, slash));
+    sprBackground.SetAnimation(path.substr(slash + 1));
+  }
+}
+
+void RGUIPanel::SetShowBackground(bool show) {
+  if (show == bShowBackground) return;
+  bShowBackground = show;
+  InvalidateAll(false);
+}
+
+void RGUIPanel::SetAllowVerticalScroll(bool allow) { bAllowVerticalScroll = allow; }
+void RGUIPanel::SetAllowHorizontalScroll(bool allow) { bAllowHorizontalScroll = allow; }
+
+void RGUIPanel::SetShowVScrollOnlyWhileScrolling(bool on) {
+  bShowVScrollOnlyWhileScrolling = on;
+  Invalidate();
+}
+
+void RGUIPanel::SetShowHScrollOnlyWhileScrolling(bool on) {
+  bShowHScrollOnlyWhileScrolling = on;
+  Invalidate();
+}
+
+void RGUIPanel::SetShowScrollBarsOnlyIfActivated(bool on) { bShowScrollBarsOnlyIfActivated = on; }
+
+void RGUIPanel::SetAllowScroll(bool allow) {
+  SetAllowVerticalScroll(allow);
+  SetAllowHorizontalScroll(allow);
+}
+
+bool RGUIPanel::AllowsScroll() const {
+  return GetAllowVerticalScroll() || GetAllowHorizontalScroll();
+}
+
+void RGUIPanel::SetContentMargins(float horizontal, float vertical) {
+  fContentMarginX = horizontal;
+  fContentMarginY = vertical;
+  InvalidateAll(false);
+}
+
+void RGUIPanel::SetRenderCallbacks(RRenderCallback* before, int32_t beforeId,
+                                   RRenderCallback* after, int32_t afterId) {
+  pBeforeChildren = before;
+  iBeforeChildrenId = beforeId;
+  pAfterChildren = after;
+  iAfterChildrenId = afterId;
+}
+
+void RGUIPanel::SetBackShape(int32_t type, const RColorRGBA& backColour,
+                             const RColorRGBA& frameColour, const RColorRGBA& shadowColour,
+                             const RColorRGBA& selectionColour, bool dropShadow,
+                             float frameThickness, float cornerPercent, int32_t cornerPosition,
+                             float cornerLength, uint8_t cornerBits) {
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+  RGUIShape& shape = *pBackShape;
+  shape.SetTypeAndCorners(type, cornerPercent, cornerPosition, cornerLength, cornerBits);
+  shape.bDoShadow = dropShadow;
+  shape.fFrameThickness = frameThickness;
+  shape.pathFrame.SetLineWidth(frameThickness);
+  shape.pathShadow.SetLineWidth(2 * frameThickness);
+  shape.SetBackColor(backColour);
+  shape.SetFrameColor(frameColour);
+  shape.cShadowColor = shadowColour;
+  shape.pathShadow.SetLineColor(shadowColour);
+  shape.cSelectionColor = selectionColour;
+  shape.pathGlow.SetLineColor(selectionColour);
+  shape.pathGlow.cFillColor = selectionColour;
+  shape.pathGlow.bFill = true;
+  shape.pathGlow.SetAlpha(selectionColour.a);
+  InvalidateAll(false);
+}
+
+// ---------------------------------------------------------------------------
+// Visibility, colours and alpha.
+
+void RGUIPanel::SetVisible(bool bShow) {
+  const bool wasHidden = !bVisible;
+  if (pBackShape) pBackShape->SetVisible(bShow);
+  sprBackground.SetVisible(bShow);
+  RGUIControl::SetVisible(bShow);
+  if (!bShow) {
+    if (bSnapshotShown || bSnapshotPending) DropSnapshot();
+  } else if (pSnapshotBitmap) {
+    sprSnapshot.SetVisible(true);
+  } else if (bUseSnapshot && !bSnapshotShown && !bSnapshotPending) {
+    RequestSnapshot(1, 0);
+  }
+  if (IsZoomButtonAlive()) pZoomButton->SetVisible(bShow);
+  if (!bShow) {
+    if (IsBarAlive(pVerticalBar, false)) pVerticalBar->SetHidden(true);
+    if (IsBarAlive(pHorizontalBar, true)) pHorizontalBar->SetHidden(true);
+  } else if (wasHidden) {
+    InvalidateAll(false);
+  }
+}
+
+bool RGUIPanel::IsShown() const {
+  if (bVisible) return true;
+  if (sprSnapshot.IsDrawn()) return true;
+  if (pBackShape && (pBackShape->pathFill.IsDrawn() || pBackShape->pathFrame.IsDrawn() ||
+                     pBackShape->pathShadow.IsDrawn() || pBackShape->pathGlow.IsDrawn())) {
+    return true;
+  }
+  if (sprBackground.IsDrawn()) return true;
+  const RGUIControl* first = GetChild(0);
+  return first != nullptr && first->IsShown();
+}
+
+void RGUIPanel::SetAlpha(int alpha) {
+  if (alpha == GetAlpha()) return;
+  if (pBackShape) pBackShape->SetAlpha(static_cast<uint8_t>(alpha));
+  sprBackground.SetAlpha(static_cast<uint8_t>(alpha));
+  RGUIControl::SetAlpha(alpha);
+}
+
+uint8_t RGUIPanel::GetAlpha() const { return sprBackground.GetAlpha(); }
+
+void RGUIPanel::SetColor(const RColorRGBA& colour) {
+  if (pBackShape) pBackShape->SetBackColor(colour);
+  cBackgroundColor = colour;
+  sprBackground.cDiffuse = colour;
+  sprBackground.SetAlpha(colour.a);
+  RGUIControl::SetColor(colour);
+}
+
+RColorRGBA RGUIPanel::GetColor() const { return cBackgroundColor; }
+
+void RGUIPanel::SetBackgroundAlpha(int alpha) {
+  const auto a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+  if (pBackShape) pBackShape->pathFill.SetAlpha(a);
+  sprBackground.SetAlpha(a);
+}
+
+uint8_t RGUIPanel::GetBackgroundAlpha() const {
+  return pBackShape ? pBackShape->pathFill.GetAlpha() : sprBackground.GetAlpha();
+}
+
+uint8_t RGUIPanel::GetShapeAlpha() const {
+  return pBackShape ? pBackShape->pathFill.uCurrentAlpha : sprBackground.uCurrentAlpha;
+}
+
+void RGUIPanel::SetBackgroundColor(const RColorRGBA& colour) {
+  if (pBackShape) {
+    const bool frameFollows = pBackShape->cFrameColor == pBackShape->cBackColor;
+    pBackShape->SetBackColor(colour);
+    if (frameFollows) pBackShape->SetFrameColor(colour);
+  }
+  const bool whitePixel = sprBackground.GetAnimationGroupName() == kWhitePixelGroup &&
+                          sprBackground.GetAnimationName() == kWhitePixelName;
+  if (whitePixel || !(colour == cBackgroundColor)) {
+    if (whitePixel) {
+      InvalidateAll(false);
+      sprBackground.SetAnimationGroup(kWhitePixelGroup);
+      sprBackground.SetAnimation(kWhitePixelName);
+    }
+    cBackgroundColor = colour;
+    sprBackground.cDiffuse = colour;
+    sprBackground.SetAlpha(colour.a);
+  }
+  const bool show = !(colour == kNoColour);
+  if (show != bShowBackground) {
+    bShowBackground = show;
+    InvalidateAll(false);
+  }
+}
+
+RColorRGBA RGUIPanel::GetBackgroundColor() const {
+  return bShowBackground ? cBackgroundColor : kNoColour;
+}
+
+void RGUIPanel::StoreBackgroundColor(const RColorRGBA& colour) { cBackgroundColor = colour; }
+
+RColorRGBA RGUIPanel::GetStoredBackgroundColor() const { return cBackgroundColor; }
+
+void RGUIPanel::SetFade(bool fade) {
+  if (pBackShape) {
+    pBackShape->pathFill.SetFade(fade);
+    pBackShape->pathShadow.SetFade(fade);
+    pBackShape->pathFrame.SetFade(fade);
+    pBackShape->pathGlow.SetFade(fade);
+  }
+  sprBackground.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
+bool RGUIPanel::GetFade() const { return sprBackground.bFade; }
+
+// ---------------------------------------------------------------------------
+// Scroll queries.
+
+float RGUIPanel::GetVerticalBarThickness() const {
+  return pVerticalBar ? pVerticalBar->GetThickness() : 0.0f;
+}
+
+bool RGUIPanel::CanScrollVertically() const { return bAllowVerticalScroll && bNeedsVBar; }
+bool RGUIPanel::CanScrollHorizontally() const { return bAllowHorizontalScroll && bNeedsHBar; }
+bool RGUIPanel::CanScroll() const { return CanScrollVertically() || CanScrollHorizontally(); }
+
+float RGUIPanel::GetHorizontalScrollPosition() const {
+  return pHorizontalBar ? pHorizontalBar->GetPosition() : 0.0f;
+}
+
+float RGUIPanel::GetVerticalScrollPosition() const {
+  return pVerticalBar ? pVerticalBar->GetPosition() : 0.0f;
+}
+
+RPointF RGUIPanel::GetScrollPosition() const {
+  return {GetHorizontalScrollPosition(), GetVerticalScrollPosition()};
+}
+
+bool RGUIPanel::WantsDoubleTapOnRelease() const { return CanScroll(); }
+bool RGUIPanel::IsScrollable() const { return bNeedsHBar || bNeedsVBar; }
+RGUIControl* RGUIPanel::GetHorizontalScrollBar() const { return pHorizontalBar; }
+RGUIControl* RGUIPanel::GetVerticalScrollBar() const { return pVerticalBar; }
+void RGUIPanel::BeginScrollDrag(float x, float y) { BeginDrag(x, y); }
+
+float RGUIPanel::ViewWidth() const { return IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth; }
+float RGUIPanel::ViewHeight() const {
+  return IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+}
+
+RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {
+  RRectF r;
+  r.left = rect.left + iRelativeX / scale;
+  r.top = rect.top + iRelativeY / scale;
+  r.right = r.left + iWidth / scale;
+  r.bottom = r.top + iHeight / scale;
+  return r;
+}
+
+RRectF RGUIPanel::GetVisibleRect() const {
+  const float z = fZoom;
+  RRectF r;
+  r.top = GetVerticalScrollPosition() * z;
+  r.left = GetHorizontalScrollPosition() * z;
+  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : 0.0f) * z;
+  r.right = r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : 0.0f) * z;
+  return r;
+}
+
+RPointF RGUIPanel::GetContentMin() const {
+  return {pHorizontalBar->GetMinimum(), pVerticalBar->GetMinimum()};
+}
+
+RPointF RGUIPanel::GetContentMax() const {
+  return {pHorizontalBar->GetMinimum() + pHorizontalBar->GetTotal(),
+          pVerticalBar->GetMinimum() + pVerticalBar->GetTotal()};
+}
+
+RPointF RGUIPanel::PointToContent(const RRectF& rect, float scale, const RPointF& point) const {
+  const float z = fZoom;
+  return {((point.x - rect.left) * scale - iRelativeX) * z - ptContentOffset.x * z,
+          ((point.y - rect.top) * scale - iRelativeY) * z - ptContentOffset.y * z};
+}
+
+bool RGUIPanel::IsChildInView(const RGUIControl* control) const {
+  if (control == nullptr || !HasChild(control)) return false;
+  const RRectF r{control->iRelativeY, control->iRelativeX, control->iRelativeY + control->iHeight,
+                 control->iRelativeX + control->iWidth};
+  return Meets(r, GetVisibleRect());
+}
+
+bool RGUIPanel::ContainsControl(const RGUIControl* control) const {
+  if (control == nullptr) return false;
+  // Walking up from the control finds the panel when it lies anywhere below
+  // it; a chain stops at a parent that is no longer alive.
+  // The bars hang off the panel without being children: they do not count.
+  const RGUIControl* below = control;
+  for (const RGUIControl* c = control->parent; c != nullptr; below = c, c = c->parent) {
+    if (c == this) return HasChild(below);
+    if (!IsControlLive(c)) return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Scroll operations.
+
+void RGUIPanel::SetScrollPosition(float x, float y) {
+  pHorizontalBar->SetPosition(x, true, false);
+  pVerticalBar->SetPosition(y, true, false);
+  Update();
+}
+
+void RGUIPanel::SetScrollPositionImmediate(float x, float y) {
+  pHorizontalBar->SetPositionImmediate(x);
+  pVerticalBar->SetPositionImmediate(y);
+  ptContentOffset = {-x, -y};
+}
+
+void RGUIPanel::ScrollToTopLeft() {
+  pHorizontalBar->ScrollToStart();
+  pVerticalBar->ScrollToStart();
+  Update();
+}
+
+void RGUIPanel::ScrollToBottomRight() {
+  pHorizontalBar->ScrollToEnd();
+  pVerticalBar->ScrollToEnd();
+  Update();
+}
+
+bool RGUIPanel::IsScrolledToTopLeft() const {
+  return pHorizontalBar->IsAtStart() && pVerticalBar->IsAtStart();
+}
+
+bool RGUIPanel::ScrollToRectNoControl(float top, float left, float bottom, float right,
+                                      bool updateAfter, bool zoomToFit, bool rightEdgeFirst,
+                                      bool bottomEdgeFirst, bool zoomIn, float zoomLimit,
+                                      bool centreIt, bool animate) {
+  return ScrollToRect(top, left, bottom, right, nullptr, updateAfter, zoomToFit, rightEdgeFirst,
+                      bottomEdgeFirst, zoomIn, zoomLimit, centreIt, animate);
+}
+
+namespace {
+
+// The move along one axis that brings [lo, hi] (view units) into a view of
+// length `view` whose target position is t.
+float AxisMove(float lo, float hi, float t, float view, bool farEdgeFirst) {
+  if (farEdgeFirst) {
+    if (view <= hi - t) return view - (hi - t);
+    if (lo - t < 0) return -(lo - t);
+    return 0;
+  }
+  if (lo - t <= 0) return -(lo - t);
+  if (view < hi - t) return view - (hi - t);
+  return 0;
+}
+
+}  // namespace
+
+bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
+                             RGUIControl* control, bool updateAfter, bool zoomToFit,
+                             bool rightEdgeFirst, bool bottomEdgeFirst, bool zoomIn,
+                             float zoomLimit, bool centreIt, bool animate) {
+  if (IsDragTakenOver()) return false;
+  // The scope clears the guard on every way out, the early ones included,
+  // so a refused request never blocks the next.
+  RReentryScope scope(bScrollGuard);
+  if (!scope.Entered()) return false;
+
+  rPendingScroll = {top, left, bottom, right};
+  fRequestWidth = iWidth;
+  fRequestHeight = iHeight;
+  fRequestZoom = fZoom;
+
+  const float W = rParentRect.right - rParentRect.left;
+  const float H = rParentRect.bottom - rParentRect.top;
+  if (W < 10 || H < 10) return false;
+
+  pHorizontalBar->StopAnimation(false);
+  pVerticalBar->StopAnimation(false);
+
+  if (zoomToFit || zoomIn) {
+    const float h0 = pHorizontalBar->GetPosition();
+    const float v0 = pVerticalBar->GetPosition();
+    const float needed = std::max((right - left) / W, (bottom - top) / H);
+    bool zoomed = false;
+    if (zoomToFit && (right - left > W * fZoom || bottom - top > H * fZoom)) {
+      SetZoom(needed);
+      SetZoomAnimated(fZoom, false, false);
+      zoomed = true;
+    } else if (zoomIn) {
+      SetZoomAnimated(std::max(zoomLimit, needed), false, false);
+      zoomed = true;
+    }
+    if (zoomed) {
+      const RRectF screen = GetScreenRect(true, false);
+      ptZoomCentre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+      ptZoomAnchor.x += (pHorizontalBar->GetPosition() - h0) * fZoom;
+      ptZoomAnchor.y += (pVerticalBar->GetPosition() - v0) * fZoom;
+      fAnchorPositionH = pHorizontalBar->GetPosition();
+      fAnchorPositionV = pVerticalBar->GetPosition();
+      if (IsZoomAnimating()) {
+        Update();
+        pFollowControl = nullptr;
+        rFollowRect = {top, left, bottom, right};
+        bFollowCentre = centreIt;
+      }
+    }
+  }
+
+  const float z = fZoom > 0 ? fZoom : 1.0f;
+  const float l = left / z;
+  const float r = right / z;
+  const float t = top / z;
+  const float b = bottom / z;
+  const float tx = pHorizontalBar->GetTargetPosition();
+  const float ty = pVerticalBar->GetTargetPosition();
+  float dx = 0;
+  float dy = 0;
+  if (centreIt) {
+    dx = W / 2 - ((l + r) / 2 - tx);
+    dy = H / 2 - ((t + b) / 2 - ty);
+  } else {
+    dx = r - l >= W ? W / 2 - ((l + r) / 2 - tx) : AxisMove(l, r, tx, W, rightEdgeFirst);
+    dy = b - t >= H ? H / 2 - ((t + b) / 2 - ty) : AxisMove(t, b, ty, H, bottomEdgeFirst);
+  }
+  pHorizontalBar->SetPosition(tx - dx, true, animate);
+  pVerticalBar->SetPosition(ty - dy, true, animate);
+  const bool moved = dx != 0 || dy != 0;
+
+  if (control && IsControlAlive(control)) {
+    const RRectF s = control->GetScreenRect(true, false);
+    ptZoomCentre = {(s.left + s.right) / 2, (s.top + s.bottom) / 2};
+  } else {
+    ptZoomCentre = GetLastPointerPosition();
+  }
+  if (GetActiveTouchCount() < 2) ptAnchor = ptZoomCentre;
+  const RRectF own = GetScreenRect(true, false);
+  ptZoomAnchor = {(ptZoomCentre.x - own.left) * fZoom + pHorizontalBar->GetPosition() * fZoom,
+                  (ptZoomCentre.y - own.top) * fZoom + pVerticalBar->GetPosition() * fZoom};
+
+  if (updateAfter) Update();
+  return moved;
+}
+
+bool RGUIPanel::ScrollToControl(RGUIControl* control, float marginTop, float marginLeft,
+                                float marginBottom, float marginRight, bool updateAfter,
+                                bool zoomToFit, bool rightEdgeFirst, bool bottomEdgeFirst,
+                                bool zoomIn, float zoomLimit, bool centreIt, bool animate) {
+  if (control == nullptr || !IsControlAlive(control)) return false;
+  if (IsDragTakenOver() || bScrollGuard.load()) return false;
+  RRectF r{control->iRelativeY, control->iRelativeX, control->iRelativeY + control->iHeight,
+           control->iRelativeX + control->iWidth};
+  const RGUIControl* c = control->parent;
+  for (; c != nullptr && c != this; c = c->parent) {
+    // Content units of an inner container become its view units, then its
+    // parent's content units, as the screen rectangles compute them.
+    if (c->IsScrollContainer()) {
+      const float z = c->GetZoomValue() > 0 ? c->GetZoomValue() : 1.0f;
+      const float ox = c->GetAllowHorizontalScroll() ? c->GetContentOffsetX() : 0.0f;
+      const float oy = c->GetAllowVerticalScroll() ? c->GetContentOffsetY() : 0.0f;
+      r = {r.top / z + oy, r.left / z + ox, r.bottom / z + oy, r.right / z + ox};
+    }
+    r = {r.top + c->iRelativeY, r.left + c->iRelativeX, r.bottom + c->iRelativeY,
+         r.right + c->iRelativeX};
+  }
+  if (c != this) return false;
+  r.top -= marginTop;
+  r.left -= marginLeft;
+  r.bottom += marginBottom;
+  r.right += marginRight;
+  return ScrollToRect(r.top, r.left, r.bottom, r.right, control, updateAfter, zoomToFit,
+                      rightEdgeFirst, bottomEdgeFirst, zoomIn, zoomLimit, centreIt, animate);
+}
+
+void RGUIPanel::SetFollowControl(RGUIControl* control, const RRectF& margins, bool centre) {
+  pFollowControl = control;
+  rFollowMargins = margins;
+  rFollowRect = {};
+  bFollowCentre = centre;
+}
+
+void RGUIPanel::SetFollowRect(const RRectF& rect, bool centre) {
+  pFollowControl = nullptr;
+  rFollowRect = rect;
+  bFollowCentre = centre;
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests in content space.
+
+RGUIControl* RGUIPanel::FindControlAt(const RRectF& parentFrame, float scale,
+                                      const RPointF& point, const RGUIControl* exclude, int type,
+                                      int depth, int remainingDepth,
+                                      const std::vector<int>* relationshipFilter) {
+  // The base places this control in the frame at scale s and its children
+  // in that place at s: a frame chosen so that the place is the content
+  // origin and s the content scale gives the content-space search.
+  const float contentScale = scale * fZoom;
+  const RRectF own = OwnRect(parentFrame, scale);
+  RRectF frame;
+  frame.left = own.left + ptContentOffset.x / scale - iRelativeX / contentScale;
+  frame.top = own.top + ptContentOffset.y / scale - iRelativeY / contentScale;
+  frame.right = frame.left;
+  frame.bottom = frame.top;
+  return RGUIControl::FindControlAt(frame, contentScale, point, exclude, type, depth,
+                                    remainingDepth, relationshipFilter);
+}
+
+namespace {
+
+// The screen rectangle and scale the children of the panel are placed in.
+void ContentFrame(RGUIPanel& panel, RRectF& frame, float& scale) {
+  panel.UpdateTargetScreenRect();
+  frame = panel.rTargetScreenRect;
+  scale = panel.fScreenScale;
+  frame.left += panel.GetContentOffsetX() / scale;
+  frame.top += panel.GetContentOffsetY() / scale;
+  scale *= panel.GetZoomValue();
+}
+
+RRectF PlaceChild(const RRectF& frame, float scale, const RGUIControl* child) {
+  RRectF r;
+  r.top = frame.top + child->iRelativeY / scale;
+  r.left = frame.left + child->iRelativeX / scale;
+  r.bottom = r.top + child->iHeight / scale;
+  r.right = r.left + child->iWidth / scale;
+  return r;
+}
+
+float Overlap(const RRectF& a, const RRectF& b) {
+  const float top = std::max(a.top, b.top);
+  const float bottom = std::min(a.bottom, b.bottom);
+  const float left = std::max(a.left, b.left);
+  const float right = std::min(a.right, b.right);
+  if (top > bottom || left > right) return 0;
+  return std::fabs((bottom - top) * (right - left));
+}
+
+bool Passes(const RGUIControl* child, const RGUIControl* exclude, int type, int depth,
+            const std::vector<int>* filter) {
+  if (child == exclude) return false;
+  if (type != kAnyControlType && child->ctControlType != type) return false;
+  if (filter && depth >= 0 && depth < static_cast<int>(filter->size())) {
+    const int wanted = (*filter)[depth];
+    if (wanted != -1 && child->parentRelationship != wanted) return false;
+  }
+  return true;
+}
+
+template <typename Visit>
+void TopDown(const RGUIControl& control, Visit visit) {
+  const int count = control.GetChildCount();
+  for (int i = count - 1; i >= 0; --i) {
+    if (control.GetChildCount() != count) return;
+    RGUIControl* child = control.GetChild(i);
+    if (!child || !child->bVisible) continue;
+    visit(child);
+  }
+}
+
+}  // namespace
+
+RGUIControl* RGUIPanel::FindControlAtAbsolute(const RRectF& target, const RGUIControl* exclude,
+                                              int type, int depth, int remainingDepth,
+                                              float* bestArea,
+                                              const std::vector<int>* relationshipFilter) {
+  RRectF frame;
+  float scale = 1;
+  ContentFrame(*this, frame, scale);
+  float best = 0;
+  RGUIControl* result = nullptr;
+  TopDown(*this, [&](RGUIControl* child) {
+    const float area = Overlap(PlaceChild(frame, scale, child), target);
+    if (area > best && Passes(child, exclude, type, depth, relationshipFilter)) {
+      best = area;
+      result = child;
+    }
+    if (remainingDepth > 0) {
+      float deeperArea = 0;
+      RGUIControl* deeper = child->FindControlAtAbsolute(
+          target, exclude, type, depth + 1, remainingDepth - 1, &deeperArea, relationshipFilter);
+      if (deeper && deeperArea > best) {
+        best = deeperArea;
+        result = deeper;
+      }
+    }
+  });
+  if (bestArea) *bestArea = best;
+  return result;
+}
+
+std::set<RGUIControl*> RGUIPanel::CollectControlsAt(const RRectF& target,
+                                                    const RGUIControl* exclude, int type,
+                                                    int depth, int remainingDepth,
+                                                    const std::vector<int>* relationshipFilter) {
+  RRectF frame;
+  float scale = 1;
+  ContentFrame(*this, frame, scale);
+  std::set<RGUIControl*> result;
+  TopDown(*this, [&](RGUIControl* child) {
+    if (Overlap(PlaceChild(frame, scale, child), target) > 0 &&
+        Passes(child, exclude, type, depth, relationshipFilter)) {
+      result.insert(child);
+    }
+    if (remainingDepth > 0) {
+      result.merge(child->CollectControlsAt(target, exclude, type, depth + 1, remainingDepth - 1,
+                                            relationshipFilter));
+    }
+  });
+  return result;
+}

@@ -1,0 +1,483 @@
+#pragma once
+// RGUIPanel (control type 7): the scrollable, zoomable container of the
+// toolkit. Whoever fills the panel places its children in content units;
+// the panel measures them, keeps a content rectangle, drives a vertical and
+// a horizontal scroll bar (view units), shows a background (skin sprite or
+// drawn RGUIShape), optionally zooms (z = content units per view unit) and
+// draws only the children that meet its visible rectangle. It also carries
+// the bookkeeping of cached snapshots and render jobs.
+//
+// RGUIPanelSS measures only its last child (the spreadsheet's stacked
+// sub-panels). RGUIPanelWithFadeMargins (RGUIPanelWithFadeMargins.h) fades
+// its content out at the edges while there is more to scroll.
+//
+// Main thread only, like every control; the snapshot and render-job
+// registries are guarded by "RInput::mtx" because a watcher task reads
+// their sizes. The re-entry guard of the scroll requests is atomic. Nothing
+// throws: requests that cannot be served answer false (a panel under
+// 10 x 10 on screen, a drag that has taken over, a re-entered request), a
+// zoom setter on a panel without zoom answers the current z.
+//
+// Sources by concern:
+//   RGUIPanel.cpp          construction, copy, flags, colours, visibility,
+//                          back shape, scroll queries and scroll operations
+//   RGUIPanelLayout.cpp    Update, content bounds, scroll ranges, bars
+//   RGUIPanelDraw.cpp      Draw, DrawContent, DrawOverlays, SVG and PDF
+//   RGUIPanelCullIndex.cpp the spatial index behind the culled draw
+//   RGUIPanelInput.cpp     HandleInput, gestures and notifications,
+//                          commands, Tick
+//   RGUIPanelZoom.cpp      zoom setters, zoom animation, zoom button
+//   RGUIPanelXml.cpp       SaveXml, LoadXml
+//   RGUIPanelSnapshot.cpp  snapshots, render jobs and their registries
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIScrollHandler.h"
+
+class RGUIScrollBarV;
+class RGUIScrollBarH;
+class RGUIShape;
+class RRenderCallback;
+class RXMLTag;
+class RGUIPanelCullIndex;
+class RExportSettings;
+
+// The gesture a panel recognised last, filled before it sends its
+// long-press, double-tap, right-press or right-click notification; the
+// receiver reads it while it handles the command. Main thread only.
+struct RPanelGesture {
+  RRectF rClip;       // the rectangle the gesture was recognised in
+  float fScale = 1;   // its scale divisor
+  float fX = 0;
+  float fY = 0;
+};
+extern RPanelGesture LastPanelGesture;
+
+// The slider of the zoom button as the panel drives it. The button-slider
+// combo (type 56) implements it beside RGUIControl; the panel finds it on
+// the control that CreateControlByType(56) returns.
+class RZoomSliderHost {
+ public:
+  virtual ~RZoomSliderHost() = default;
+  // Opens one slider on the preferred side (0 above, 1 left, 2 below,
+  // 3 right); its changes go to target under valueId with the value in
+  // data1, OK under okId, cancel under cancelId.
+  virtual void OpenSlider(int32_t valueId, int32_t otherValueId, int32_t okId, int32_t cancelId,
+                          RInput* target, int32_t preferredSide, float length, float minimum,
+                          float maximum, float value, bool keepSide, bool showCancel) = 0;
+  virtual void CloseSliders() = 0;
+  virtual bool IsSliderOpen() const = 0;
+  virtual bool IsSliderDragging() const = 0;
+  virtual void SetSliderValue(float value) = 0;
+};
+
+// A render job: an export of the panel's content that the application
+// runs step by step on the main thread. The panel fills what it knows; the
+// job's own step sets the rest.
+struct RRenderJob {
+  float fProgress = 0;
+  float fScale = 1;
+  float fValue = 100;
+  uint8_t uFlags[3] = {0, 0, 0};
+  bool bRunning = false;
+  int64_t tStart = 0;
+  int64_t tDelay = 0;
+  int32_t iCounters[4] = {0, 0, 0, 0};
+  float fContentMargins[2] = {0, 0};
+  uint8_t uBytes[2] = {1, 1};
+  int32_t iDoneId = 0;
+  int32_t iFailedId = 0;
+  std::u16string sText;  // shown while the job runs (the text variant)
+  RInput* pReceiver = nullptr;
+  RExportSettings* pSettings = nullptr;  // not owned
+  void* pJobData = nullptr;              // the job's own data
+};
+
+class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
+ public:
+  // Command ids of the panel's own bars and zoom button.
+  static constexpr int32_t kVBarPositionId = -5000100;
+  static constexpr int32_t kVBarEdgeId = -5000101;
+  static constexpr int32_t kHBarPositionId = -6000100;
+  static constexpr int32_t kHBarEdgeId = -6000101;
+  static constexpr int32_t kZoomButtonId = -302;
+  static constexpr int32_t kZoomSliderValueId = -303;
+  static constexpr int32_t kZoomSliderCloseId = -304;
+  static constexpr int32_t kZoomSliderCancelId = -305;
+
+  explicit RGUIPanel(bool bUseDPI);
+  // The eight notification ids (0 = not sent) and the command receiver.
+  RGUIPanel(int32_t zoomChangedId, int32_t scrollChangedId, int32_t longPressId,
+            int32_t doubleTapId, int32_t pressId, int32_t clickId, int32_t rightPressId,
+            int32_t rightClickId, RInput* receiver, bool bUseDPI);
+  // A panel with the other's bUseDPI and properties (CopyPanelFrom).
+  explicit RGUIPanel(const RGUIPanel* other);
+  ~RGUIPanel() override;
+
+  // The factory's create and copy routines.
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyPanel(RGUIControl& target, const RGUIControl& source);
+
+  // ---- Operations the panel adds ----
+  virtual bool GetCustomContentBounds(RPointF& minOut, RPointF& maxOut);
+  virtual void InvalidateLayout();
+  virtual void OnZoomStep() {}
+  virtual float GetVerticalBarThickness() const;
+  virtual bool CanScrollVertically() const;
+  virtual bool CanScrollHorizontally() const;
+  virtual bool CanScroll() const;
+  virtual float GetHorizontalScrollPosition() const;
+  virtual float GetVerticalScrollPosition() const;
+  virtual RPointF GetScrollPosition() const;
+  virtual bool HandleScrollInput(const RRectF& rect, float scale, const RInputEvent* event);
+  // Measures when something changed; true when the measured state changed.
+  virtual bool UpdateContentBounds(bool force);
+  virtual void DrawUnderChildren(RRectF& /*rect*/, float /*scale*/) {}
+  virtual void DrawOverChildren(RRectF& /*rect*/, float /*scale*/) {}
+  virtual void DrawBackground(RRectF& rect, float scale);
+  virtual void DrawContent(RRectF& rect, float scale);
+  virtual void DrawOverlays(RRectF& rect, float scale);
+  virtual void ToContentRect(RRectF& rect, float& scale);
+  virtual void FromContentRect(RRectF& rect, float& scale);
+  // One process-wide control that every panel leaves out of its drawing.
+  virtual void SetDrawExcludedControl(RGUIControl* control);
+  virtual void StepZoomAnimation();
+  virtual void CenterContent();
+  virtual void SetSkin(const std::u16string& path);
+  virtual void SetShowBackground(bool show);
+  virtual void SetAllowVerticalScroll(bool allow);
+  virtual void SetAllowHorizontalScroll(bool allow);
+  virtual void SetShowVScrollOnlyWhileScrolling(bool on);
+  virtual void SetShowHScrollOnlyWhileScrolling(bool on);
+  virtual void SetShowScrollBarsOnlyIfActivated(bool on);
+  virtual void SetAllowScroll(bool allow);
+  virtual bool GetShowBackground() const { return bShowBackground; }
+  bool GetAllowVerticalScroll() const override { return bAllowVerticalScroll; }
+  bool GetAllowHorizontalScroll() const override { return bAllowHorizontalScroll; }
+  virtual bool GetShowVScrollOnlyWhileScrolling() const { return bShowVScrollOnlyWhileScrolling; }
+  virtual bool GetShowHScrollOnlyWhileScrolling() const { return bShowHScrollOnlyWhileScrolling; }
+  virtual bool GetShowScrollBarsOnlyIfActivated() const { return bShowScrollBarsOnlyIfActivated; }
+  virtual bool AllowsScroll() const;
+  virtual void SetBackShape(int32_t type, const RColorRGBA& backColour,
+                            const RColorRGBA& frameColour, const RColorRGBA& shadowColour,
+                            const RColorRGBA& selectionColour, bool dropShadow,
+                            float frameThickness, float cornerPercent, int32_t cornerPosition,
+                            float cornerLength, uint8_t cornerBits);
+
+  // ---- RGUIControl overrides ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  void CopyFrom(const RGUIControl* other) override;
+  RXMLTag* SaveXml() override;
+  bool LoadXml(RXMLTag* tag) override;
+  void Draw(RRectF& rect, float scale) override;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
+  void Update() override;
+  void Invalidate() override;
+  void InvalidateAll(bool bRecurse) override;
+  // Also reached from a child whose animation moved it: the culling index
+  // then follows at the next draw.
+  void OnLayoutInvalidated() override;
+  void SetCurrentResource(const std::u16string& path) override;
+  bool OnPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnRightPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnRightClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
+  bool WantsDoubleTapOnRelease() const override;
+  bool IsScrollable() const override;
+  RGUIControl* GetHorizontalScrollBar() const override;
+  RGUIControl* GetVerticalScrollBar() const override;
+  bool IsScrollContainer() const override { return true; }
+  void BeginScrollDrag(float x, float y) override;
+  void SetVisible(bool bShow) override;
+  bool IsShown() const override;
+  void SetAlpha(int alpha) override;
+  uint8_t GetAlpha() const override;
+  void SetColor(const RColorRGBA& colour) override;
+  RColorRGBA GetColor() const override;
+  void SetBackgroundAlpha(int alpha) override;
+  uint8_t GetBackgroundAlpha() const override;
+  uint8_t GetShapeAlpha() const override;
+  void SetBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetBackgroundColor() const override;
+  void StoreBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetStoredBackgroundColor() const override;
+  void SetFade(bool fade) override;
+  bool GetFade() const override;
+  RGUIControl* FindControlAt(const RRectF& parentFrame, float scale, const RPointF& point,
+                             const RGUIControl* exclude, int type, int depth, int remainingDepth,
+                             const std::vector<int>* relationshipFilter) override;
+  RGUIControl* FindControlAtAbsolute(const RRectF& target, const RGUIControl* exclude, int type,
+                                     int depth, int remainingDepth, float* bestArea,
+                                     const std::vector<int>* relationshipFilter) override;
+  std::set<RGUIControl*> CollectControlsAt(const RRectF& target, const RGUIControl* exclude,
+                                           int type, int depth, int remainingDepth,
+                                           const std::vector<int>* relationshipFilter) override;
+  // The per-frame tick: zoom step, children, zoom button, pending requests.
+  bool Tick() override;
+  float GetZoomValue() const override { return fZoom; }
+  float GetContentOffsetX() const override { return ptContentOffset.x; }
+  float GetContentOffsetY() const override { return ptContentOffset.y; }
+  bool IsZoomEnabled() const override { return bZoomEnabled; }
+
+  // ---- Scrolling ----
+  // Brings the content rectangle (content units) into view; true when the
+  // bars moved.
+  bool ScrollToRect(float top, float left, float bottom, float right, RGUIControl* control,
+                    bool updateAfter, bool zoomToFit, bool rightEdgeFirst, bool bottomEdgeFirst,
+                    bool zoomIn, float zoomLimit, bool centreIt, bool animate);
+  bool ScrollToRectNoControl(float top, float left, float bottom, float right, bool updateAfter,
+                             bool zoomToFit, bool rightEdgeFirst, bool bottomEdgeFirst,
+                             bool zoomIn, float zoomLimit, bool centreIt, bool animate);
+  bool ScrollToControl(RGUIControl* control, float marginTop, float marginLeft,
+                       float marginBottom, float marginRight, bool updateAfter, bool zoomToFit,
+                       bool rightEdgeFirst, bool bottomEdgeFirst, bool zoomIn, float zoomLimit,
+                       bool centreIt, bool animate);
+  void SetScrollPosition(float x, float y);
+  void SetScrollPositionImmediate(float x, float y);
+  void ScrollToTopLeft();
+  void ScrollToBottomRight();
+  bool IsScrolledToTopLeft() const;
+  // Content units (top, left, bottom, right).
+  RRectF GetVisibleRect() const;
+  RPointF GetContentMin() const;
+  RPointF GetContentMax() const;
+  RPointF PointToContent(const RRectF& rect, float scale, const RPointF& point) const;
+  bool IsChildInView(const RGUIControl* control) const;
+  bool ContainsControl(const RGUIControl* control) const;
+  void CopyPanelFrom(const RGUIPanel* other);
+  void SetContentMargins(float horizontal, float vertical);
+  RGUIScrollBarV* GetVBar() const { return pVerticalBar; }
+  RGUIScrollBarV* GetHBar() const { return pHorizontalBar; }
+
+  // ---- Zoom ----
+  float SetZoom(float z);
+  float SetZoomAnimated(float target, bool settled, bool keepViewCentre);
+  void RequestZoomToFit(bool invalidate);
+  void SetDeferredViewRequest(bool invalidate);
+  bool IsZoomAnimating() const { return fTargetZoom != fZoom; }
+  void SetZoomEnabled(bool enabled) { bZoomEnabled = enabled; }
+  void SetMinimumZoom(float z) { fMinimumZoom = z; }
+  void SetZoomOutFloor(float z) { fZoomOutFloor = z; }
+  float GetTargetZoom() const { return fTargetZoom; }
+  float GetZoomOutLimit() const { return fZoomOutLimit; }
+  float GetFitZoom() const { return fFitZoom; }
+  float GetMinimumZoom() const { return fMinimumZoom; }
+  void CreateZoomButton();
+  RGUIControl* GetZoomButton() const { return pZoomButton; }
+  void ReleaseInputCapture();
+  void SetZoomCentre(const RPointF& point);
+  // Keeps a control (with margins) or a rectangle in view while the zoom
+  // animates.
+  void SetFollowControl(RGUIControl* control, const RRectF& margins, bool centre);
+  void SetFollowRect(const RRectF& rect, bool centre);
+
+  // ---- Render callbacks ----
+  void SetRenderCallbacks(RRenderCallback* before, int32_t beforeId, RRenderCallback* after,
+                          int32_t afterId);
+
+  // ---- Snapshots and render jobs ----
+  void SetUseSnapshot(bool use, bool recurse);
+  bool GetUseSnapshot() const { return bUseSnapshot; }
+  // delayMs: how long after the request the snapshot may be made.
+  void RequestSnapshot(float scale, int64_t delayMs);
+  void DropSnapshot();
+  void RenewSnapshotTimer();
+  bool RenderSnapshot();
+  void ReleaseSnapshotJob();
+  void StartRenderJob(float scale, int32_t doneId, int32_t failedId, RInput* receiver,
+                      int64_t delayMs, int32_t key, uint8_t flag1, RExportSettings* settings,
+                      uint8_t flag3);
+  void StartRenderJobWithText(float progress, float value, int32_t id, const std::u16string& text,
+                              RInput* receiver, int64_t delayMs, int32_t key, uint8_t flag1,
+                              RExportSettings* settings, uint8_t flag3);
+  // A render job of this panel has its running flag set (under the lock).
+  bool IsRenderJobRunning() const;
+  bool IsSnapshotPending() const { return bSnapshotPending; }
+  bool IsSnapshotShown() const { return bSnapshotShown; }
+
+  // ---- Process-wide drawing state ----
+  // Set while the window is drawn, cleared while a panel is written into a
+  // PDF page slice by slice: culling and snapshots need it.
+  static void SetDrawingOnScreen(bool onScreen);
+  static bool IsDrawingOnScreen();
+  static RGUIControl* GetDrawExcludedControl();
+
+  // ---- PDF slices ----
+  // Writes at most 10 visible children from startIndex within the budget;
+  // answers the next index (the child count when done).
+  int ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t budgetMs,
+                     RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page);
+
+  // ---- Fields ----
+  bool bLastInputGesture = false;
+  bool bZoomCentreSet = false;
+  bool bZoomCentreKeptByCaller = false;
+  bool bZoomOutRequest = false;
+  bool bZoomOutRequestInvalidate = false;
+  bool bZoomToFitRequest = false;
+  bool bZoomToFitRequestInvalidate = false;
+  bool bKeepZoomOutMaxOnSizeChange = false;
+  RRectF rPendingScroll;
+  float fRequestWidth = 0;
+  float fRequestHeight = 0;
+  float fRequestZoom = 0;
+  // Owned parts.
+  RSprite sprBackground;
+  RColorRGBA cBackgroundColor{0, 0, 0, 255};
+  std::unique_ptr<RGUIShape> pBackShape;
+  // Snapshot data.
+  RImg::RBitmap* pSnapshotJobBitmap = nullptr;
+  std::unique_ptr<RRenderJob> pRenderJob;
+  RSprite sprSnapshot;
+  float fSnapshotScale = 0;
+  RImg::RBitmap* pSnapshotBitmap = nullptr;
+  bool bSnapshotPending = false;
+  bool bSnapshotShown = false;
+  bool bUseSnapshot = false;
+  int64_t tSnapshotRequest = 0;
+  int64_t tSnapshotDelay = 0;
+  RPointF ptSavedContentOffset;
+  // The bars are children of the panel (parentRelationship 1) but not in
+  // its attached set; the zoom button is attached.
+  RGUIScrollBarV* pVerticalBar = nullptr;
+  RGUIScrollBarV* pHorizontalBar = nullptr;
+  RGUIControl* pZoomButton = nullptr;
+  RZoomSliderHost* pZoomSlider = nullptr;
+  // Panel state.
+  bool bShowBackground = true;
+  bool bAllowVerticalScroll = true;
+  bool bAllowHorizontalScroll = true;
+  std::atomic<bool> bScrollGuard{false};
+  RPointF ptContentOffset;
+  RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
+  RRectF rContentRect;
+  RPointF ptZoomCentre;
+  RPointF ptZoomAnchor;
+  float fContentWidth = 0;
+  float fContentHeight = 0;
+  bool bNeedsHBar = false;
+  bool bNeedsVBar = false;
+  float fLastLayoutWidth = 0;
+  float fLastLayoutHeight = 0;
+  float fZoomAtLastLayout = 1;
+  int32_t iChildListStamp = 0;
+  bool bShowVScrollOnlyWhileScrolling = false;
+  bool bShowHScrollOnlyWhileScrolling = false;
+  bool bShowScrollBarsOnlyIfActivated = false;
+  int64_t tLastScrollActivity = 0;
+  int64_t tLastLayoutChange = 0;
+  bool bKeepContentCentered = false;
+  bool bBoundsIncludeAttached = true;
+  bool bReapplyScrollAfterResize = true;
+  bool bZoomEnabled = false;
+  bool bAnimateZoomToFit = true;
+  float fZoomOutLimit = 1;
+  float fFitZoom = 1;
+  float fTargetZoom = 1;
+  bool bZoomSettled = false;
+  float fZoom = 1;
+  float fMinimumZoom = 0.2f;
+  float fZoomOutFloor = 0;
+  bool bWheelZoomActive = false;
+  RRectF rSavedDrawRect;
+  float fSavedDrawScale = 1;
+  RPointF ptPressContent;
+  int32_t iZoomChangedId = 0;
+  int32_t iScrollChangedId = 0;
+  int32_t iLongPressId = 0;
+  int32_t iDoubleTapId = 0;
+  int32_t iPressId = 0;
+  int32_t iClickId = 0;
+  int32_t iRightPressId = 0;
+  int32_t iRightClickId = 0;
+  RRenderCallback* pBeforeChildren = nullptr;
+  int32_t iBeforeChildrenId = 0;
+  RRenderCallback* pAfterChildren = nullptr;
+  int32_t iAfterChildrenId = 0;
+  float fContentMarginX = 0;
+  float fContentMarginY = 0;
+  RGUIControl* pFollowControl = nullptr;
+  RRectF rFollowRect;
+  RRectF rFollowMargins;
+  bool bFollowCentre = false;
+
+ protected:
+  // Construction steps shared by the constructors.
+  void InitPanel();
+  // Layout pieces.
+  void UpdateScrollRanges();
+  void LayoutScrollBars(bool centredV, bool centredH);
+  bool ClampScrollPositions();
+  void KeepZoomCentre();
+  void ResetContentBounds();
+  void LayoutZoomButton();
+  // View size: the preferred size when set, else the current one.
+  float ViewWidth() const;
+  float ViewHeight() const;
+  // The panel's rectangle inside the parent's.
+  RRectF OwnRect(const RRectF& rect, float scale) const;
+  // Zoom pieces.
+  bool ZoomAtInput(const RRectF& rect, const RInputEvent* event);
+  void ZoomByFactor(float f);
+  void ZoomByWheel(float n);
+  float ClampZoom(float z) const;
+  // The slider value for the current z.
+  float ZoomSliderValue() const;
+  void UpdateZoomSlider();
+  void FollowTarget(bool animate);
+  // A bar shown for a scroll by the only-while-scrolling rules.
+  void ShowBarForScroll(RGUIScrollBarV* bar, bool horizontal);
+  void AutoHideBar(RGUIScrollBarV* bar, bool horizontal, int64_t now);
+  // Bars alive (the destructor and SetVisible check them).
+  bool IsBarAlive(const RGUIScrollBarV* bar, bool horizontal) const;
+  bool IsZoomButtonAlive() const;
+  // Fills LastPanelGesture.
+  void RecordGesture(const RRectF& rect, float scale, float x, float y);
+  // The draw passes over the children.
+  void DrawChildren(RRectF& contentRect, float contentScale, const RRectF& visible);
+  void DrawAttachedControls(RRectF& rect, float scale);
+  // A child (or one of its attached controls, moved by the child's
+  // position) meets the rectangle, edges touching counting.
+  static bool ChildMeetsRect(const RGUIControl* child, const RRectF& visible);
+  void WriteBackgroundSvg(RRectF& rect, float scale, RXMLTag* tag);
+  void WriteBackgroundPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                          RPdfPage* page);
+
+  // The clip in force before the panel's own clip was set.
+  RRectF rSavedClip;
+  // The culling index of the children, rebuilt when the panel measures
+  // them or the child list changed; scrolling never rebuilds it.
+  std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
+  std::vector<int> vCullCandidates;
+  // Set while the panel invalidates itself, so that only a child's move
+  // marks the culling index stale.
+  bool bSelfInvalidating = false;
+
+ private:
+  RGUIPanel(const RGUIPanel&) = delete;
+  RGUIPanel& operator=(const RGUIPanel&) = delete;
+};
+
+// A spreadsheet sub-panel: its content bounds are those of its last child.
+class RGUIPanelSS : public RGUIPanel {
+ public:
+  using RGUIPanel::RGUIPanel;
+  bool GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) override;
+};
+
+// Snapshot and render-job registries (under "RInput::mtx").
+int GetPendingSnapshotCount();
+bool HasRunningSnapshots();
+// Starts the progress watcher when more than 4 entries are outstanding;
+// always true.
+bool StartSnapshotWatcher();

@@ -1,0 +1,340 @@
+// The panel on screen, in SVG and in PDF: background, clip, the culled pass
+// over the children, bars and zoom button on top, the snapshot in place of
+// the children, and the render callbacks around them.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RRenderCallback.h"
+#include "render/RSpriteDrawing.h"
+
+namespace {
+
+std::atomic<bool> g_drawingOnScreen{true};
+std::atomic<RGUIControl*> g_drawExcluded{nullptr};
+
+RRectF Intersect(const RRectF& a, const RRectF& b) {
+  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+           std::min(a.right, b.right)};
+  if (r.bottom < r.top) r.bottom = r.top;
+  if (r.right < r.left) r.right = r.left;
+  return r;
+}
+
+bool Meets(const RRectF& a, const RRectF& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+uint8_t AlphaNow(const RSprite& sprite) {
+  return sprite.bFade ? sprite.uCurrentAlpha : sprite.uTargetAlpha;
+}
+
+void DrawShadow(RGUIControl& control, const RRectF& rect, float scale) {
+  if (control.dropShadow && control.dropShadow->sprite && control.dropShadow->bOn) {
+    control.dropShadow->sprite->Draw(rect, scale);
+  }
+}
+
+}  // namespace
+
+void RGUIPanel::SetDrawingOnScreen(bool onScreen) { g_drawingOnScreen.store(onScreen); }
+bool RGUIPanel::IsDrawingOnScreen() { return g_drawingOnScreen.load(); }
+void RGUIPanel::SetDrawExcludedControl(RGUIControl* control) { g_drawExcluded.store(control); }
+RGUIControl* RGUIPanel::GetDrawExcludedControl() { return g_drawExcluded.load(); }
+
+void RGUIPanel::ToContentRect(RRectF& rect, float& scale) {
+  rSavedDrawRect = rect;
+  fSavedDrawScale = scale;
+  const float dx = ptContentOffset.x / scale;
+  const float dy = ptContentOffset.y / scale;
+  rect.left += dx;
+  rect.right += dx;
+  rect.top += dy;
+  rect.bottom += dy;
+  if (bZoomEnabled) scale *= fZoom;
+}
+
+void RGUIPanel::FromContentRect(RRectF& rect, float& scale) {
+  rect = rSavedDrawRect;
+  if (bZoomEnabled) scale = fSavedDrawScale;
+}
+
+bool RGUIPanel::ChildMeetsRect(const RGUIControl* child, const RRectF& visible) {
+  const RRectF r{child->iRelativeY, child->iRelativeX, child->iRelativeY + child->iHeight,
+                 child->iRelativeX + child->iWidth};
+  if (Meets(r, visible)) return true;
+  for (const RGUIControl* a : child->attachedControls) {
+    if (a == nullptr || a == g_drawExcluded.load()) continue;
+    const RRectF ar{child->iRelativeY + a->iRelativeY, child->iRelativeX + a->iRelativeX,
+                    child->iRelativeY + a->iRelativeY + a->iHeight,
+                    child->iRelativeX + a->iRelativeX + a->iWidth};
+    if (Meets(ar, visible)) return true;
+  }
+  return false;
+}
+
+void RGUIPanel::Draw(RRectF& rect, float scale) {
+  DrawContent(rect, scale);
+  DrawOverlays(rect, scale);
+}
+
+void RGUIPanel::DrawBackground(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  const RRectF incoming = rect;
+  rect = OwnRect(incoming, scale);
+  DrawShadow(*this, rect, scale);
+  if (bShowBackground) {
+    if (pBackShape) {
+      pBackShape->Draw(rect, scale);
+    } else {
+      sprBackground.Draw(rect, scale);
+    }
+  }
+  rect = incoming;
+}
+
+void RGUIPanel::DrawAttachedControls(RRectF& rect, float scale) {
+  if (attachedControls.empty()) return;
+  const std::vector<RGUIControl*> attached(attachedControls.begin(), attachedControls.end());
+  for (RGUIControl* control : attached) {
+    if (!IsControlAlive(control)) continue;
+    RRectF r = rect;
+    control->Draw(r, scale);
+  }
+}
+
+void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRectF& visible) {
+  RGUIControl* const excluded = g_drawExcluded.load();
+  const int count = GetChildCount();
+  auto drawChild = [&](RGUIControl* child) {
+    RRectF r = contentRect;
+    child->Draw(r, contentScale);
+  };
+  if (!IsDrawingOnScreen()) {
+    // Off screen (PDF pages) every child is written, without culling.
+    for (int i = 0; i < count; ++i) {
+      if (GetChildCount() != count) return;
+      RGUIControl* child = GetChild(i);
+      if (child && child->parentRelationship == 0) drawChild(child);
+    }
+    return;
+  }
+  if (iVisibleFirst != -1 && iVisibleLast >= iVisibleFirst && iVisibleLast < count) {
+    for (int i = iVisibleFirst; i <= iVisibleLast; ++i) {
+      if (GetChildCount() != count) return;
+      RGUIControl* child = GetChild(i);
+      if (child && child->parentRelationship == 0 && child != excluded) drawChild(child);
+    }
+    return;
+  }
+  // The index gives the same children as a test of every child, in index
+  // order, without visiting the others.
+  if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+  if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
+  if (!pCullIndex->Query(*this, visible, vCullCandidates)) {
+    pCullIndex->Rebuild(*this);
+    pCullIndex->Query(*this, visible, vCullCandidates);
+  }
+  // A child drawn may draw a nested panel; keep this pass's list.
+  std::vector<int> candidates;
+  candidates.swap(vCullCandidates);
+  for (int i : candidates) {
+    if (GetChildCount() != count) break;
+    RGUIControl* child = GetChild(i);
+    if (!child || child->parentRelationship != 0 || child == excluded) continue;
+    if (ChildMeetsRect(child, visible)) drawChild(child);
+  }
+  vCullCandidates.swap(candidates);
+}
+
+void RGUIPanel::DrawContent(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  const RRectF incoming = rect;
+  const RRectF own = OwnRect(incoming, scale);
+  rect = own;
+  DrawShadow(*this, own, scale);
+
+  bool snapshotFadingIn = false;
+  if (IsDrawingOnScreen() && bSnapshotShown && !bActivated && sprSnapshot.HasImage() &&
+      (bUseDPI || 1 / scale < 0.5f)) {
+    sprSnapshot.UpdateAlpha();
+    if (AlphaNow(sprSnapshot) == 255) {
+      if (sprSnapshot.GetWidth() == iWidth && sprSnapshot.GetHeight() == iHeight) {
+        sprSnapshot.Draw(own, scale);
+        if (pAfterChildren) pAfterChildren->OnRender(iAfterChildrenId, own, scale);
+        RRectF r = own;
+        DrawAttachedControls(r, scale);
+      } else {
+        // The panel was resized under its snapshot: nothing this frame.
+        RequestSnapshot(fSnapshotScale, 0);
+      }
+      rect = incoming;
+      return;
+    }
+    snapshotFadingIn = true;
+  }
+
+  if (bShowBackground) {
+    if (pBackShape) {
+      pBackShape->Draw(own, scale);
+    } else {
+      sprBackground.Draw(own, scale);
+    }
+  }
+
+  rSavedClip = GetCurrentClipRect();
+  RRectF clip = Intersect(own, rSavedClip);
+  clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
+          std::ceil(clip.right)};
+  SetClipRect(clip);
+
+  float contentScale = scale;
+  ToContentRect(rect, contentScale);
+  DrawUnderChildren(rect, contentScale);
+  if (pBeforeChildren) pBeforeChildren->OnRender(iBeforeChildrenId, rect, contentScale);
+
+  const RRectF visible = GetVisibleRect();
+  DrawChildren(rect, contentScale, visible);
+
+  if (!(bSnapshotPending && !bSnapshotShown)) {
+    if (pAfterChildren) pAfterChildren->OnRender(iAfterChildrenId, own, scale);
+    if (!attachedControls.empty()) {
+      SetClipRect(rSavedClip);
+      RRectF r = own;
+      DrawAttachedControls(r, scale);
+      SetClipRect(clip);
+    }
+  }
+
+  DrawOverChildren(rect, contentScale);
+  FromContentRect(rect, contentScale);
+  if (snapshotFadingIn) sprSnapshot.Draw(own, scale);
+  SetClipRect(rSavedClip);
+  rect = incoming;
+}
+
+void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  const RRectF incoming = rect;
+  rect = OwnRect(incoming, scale);
+  rSavedClip = GetCurrentClipRect();
+  SetClipRect(Intersect(rect, rSavedClip));
+  if (bAllowVerticalScroll && IsBarAlive(pVerticalBar, false)) pVerticalBar->Draw(rect, scale);
+  if (bAllowHorizontalScroll && IsBarAlive(pHorizontalBar, true)) {
+    pHorizontalBar->Draw(rect, scale);
+  }
+  if (IsZoomButtonAlive()) pZoomButton->Draw(rect, scale);
+  SetClipRect(rSavedClip);
+  rect = incoming;
+}
+
+// ---------------------------------------------------------------------------
+// SVG and PDF.
+
+void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (!bVisible) return;
+  const RRectF incoming = rect;
+  rect = OwnRect(incoming, scale);
+  if (bShowBackground) {
+    if (pBackShape) {
+      pBackShape->ExportSvg(rect, scale, tag);
+    } else {
+      sprBackground.ExportSvg(rect, scale, tag);
+    }
+  }
+  float contentScale = scale;
+  ToContentRect(rect, contentScale);
+  if (pBeforeChildren) pBeforeChildren->OnRenderSvg(iBeforeChildrenId, rect, contentScale, tag);
+  const int count = GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    if (GetChildCount() != count) break;
+    RGUIControl* child = GetChild(i);
+    if (!child || child->parentRelationship != 0) continue;
+    RRectF r = rect;
+    child->ExportSvg(r, contentScale, tag);
+  }
+  if (pAfterChildren) pAfterChildren->OnRenderSvg(iAfterChildrenId, rect, contentScale, tag);
+  FromContentRect(rect, contentScale);
+  rect = incoming;
+}
+
+void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                          RPdfPage* page) {
+  if (!bVisible) return;
+  const RRectF incoming = rect;
+  rect = OwnRect(incoming, scale);
+  if (bShowBackground) {
+    if (pBackShape) {
+      pBackShape->ExportPdf(rect, scale, pdfDocument, doc, page);
+    } else {
+      sprBackground.ExportPdf(rect, scale, pdfDocument, doc, page);
+    }
+  }
+  float contentScale = scale;
+  ToContentRect(rect, contentScale);
+  if (pBeforeChildren) {
+    pBeforeChildren->OnRenderPdf(iBeforeChildrenId, rect, contentScale, pdfDocument, doc, page);
+  }
+  const RRectF visible = GetVisibleRect();
+  const int count = GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    if (GetChildCount() != count) break;
+    RGUIControl* child = GetChild(i);
+    if (!child || child->parentRelationship != 0) continue;
+    const RRectF cr{child->iRelativeY, child->iRelativeX, child->iRelativeY + child->iHeight,
+                    child->iRelativeX + child->iWidth};
+    if (!Meets(cr, visible)) continue;
+    RRectF r = rect;
+    child->ExportPdf(r, contentScale, pdfDocument, doc, page);
+  }
+  if (pAfterChildren) {
+    pAfterChildren->OnRenderPdf(iAfterChildrenId, rect, contentScale, pdfDocument, doc, page);
+  }
+  FromContentRect(rect, contentScale);
+  rect = incoming;
+}
+
+int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t budgetMs,
+                              RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page) {
+  const RRectF incoming = rect;
+  rect = OwnRect(incoming, scale);
+  const bool first = startIndex == 0;
+  if (first && bShowBackground) {
+    if (pBackShape) {
+      pBackShape->ExportPdf(rect, scale, pdfDocument, doc, page);
+    } else {
+      sprBackground.ExportPdf(rect, scale, pdfDocument, doc, page);
+    }
+  }
+  float contentScale = scale;
+  ToContentRect(rect, contentScale);
+  if (first && pBeforeChildren) {
+    pBeforeChildren->OnRenderPdf(iBeforeChildrenId, rect, contentScale, pdfDocument, doc, page);
+  }
+  const RRectF visible = GetVisibleRect();
+  const int64_t start = MonotonicMilliseconds();
+  const int count = GetChildCount();
+  int index = std::max(0, startIndex);
+  for (int handled = 0; index < count && handled < 10 && MonotonicMilliseconds() - start < budgetMs;
+       ++handled, ++index) {
+    RGUIControl* child = GetChild(index);
+    if (!child || child->parentRelationship != 0) continue;
+    const RRectF cr{child->iRelativeY, child->iRelativeX, child->iRelativeY + child->iHeight,
+                    child->iRelativeX + child->iWidth};
+    if (!Meets(cr, visible)) continue;
+    RRectF r = rect;
+    child->ExportPdf(r, contentScale, pdfDocument, doc, page);
+  }
+  if (index >= count && pAfterChildren) {
+    pAfterChildren->OnRenderPdf(iAfterChildrenId, rect, contentScale, pdfDocument, doc, page);
+  }
+  FromContentRect(rect, contentScale);
+  rect = incoming;
+  return std::min(index, count);
+}

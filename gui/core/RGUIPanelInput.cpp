@@ -1,0 +1,392 @@
+// The panel's input: attached controls, bars, children, its own gestures
+// and the scroll handler; the eight notifications; the commands of its bars
+// and zoom button; the per-frame tick.
+#include <cmath>
+#include <vector>
+
+#include "foundation/RAppClock.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIScrollDrag.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RScreenScale.h"
+
+namespace {
+
+constexpr uint32_t kLeftDown = 513;
+constexpr uint32_t kLeftUp = 514;
+constexpr uint32_t kRightDown = 516;
+constexpr uint32_t kWheel = 522;
+// A fling at least this fast is stopped by a press that then belongs to
+// the scroll, not to the content.
+constexpr float kStopPressVelocity = 5;
+constexpr int64_t kStableSizeMs = 500;
+
+RRectF Grown(const RRectF& r, float d) { return {r.top - d, r.left - d, r.bottom + d, r.right + d}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Invalidation (the culling index hears of children that moved).
+
+void RGUIPanel::Invalidate() {
+  bSelfInvalidating = true;
+  RGUIControl::Invalidate();
+  bSelfInvalidating = false;
+}
+
+void RGUIPanel::InvalidateAll(bool bRecurse) {
+  bSelfInvalidating = true;
+  RGUIControl::InvalidateAll(bRecurse);
+  bSelfInvalidating = false;
+}
+
+void RGUIPanel::OnLayoutInvalidated() {
+  if (!bSelfInvalidating && pCullIndex) pCullIndex->MarkStale();
+}
+
+// ---------------------------------------------------------------------------
+// Input.
+
+void RGUIPanel::ReleaseInputCapture() {
+  StopScrollDragsExcept(nullptr);
+  CancelPress();
+  if (GetPressCapture() == this) SetPressCapture(nullptr);
+  if (GetRightPressCapture() == this) SetRightPressCapture(nullptr);
+}
+
+void RGUIPanel::ShowBarForScroll(RGUIScrollBarV* bar, bool horizontal) {
+  const bool allowed = horizontal ? bAllowHorizontalScroll : bAllowVerticalScroll;
+  const bool onlyWhileScrolling =
+      horizontal ? bShowHScrollOnlyWhileScrolling : bShowVScrollOnlyWhileScrolling;
+  if (allowed && (onlyWhileScrolling || (!bActivated && bShowScrollBarsOnlyIfActivated))) {
+    bar->SetVisible(true);
+  }
+}
+
+bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                            bool fromParent) {
+  if (event == nullptr || !bVisible) return false;
+  const RRectF own = OwnRect(rect, scale);
+  const uint32_t message = event->uMessage;
+  if (event->bHasPosition) bLastInputGesture = event->bGesture;
+  const bool releasing = message == kLeftUp && bPressed;
+  auto handled = [&]() {
+    if (releasing) ReleaseInputCapture();
+    return true;
+  };
+
+  if (!attachedControls.empty()) {
+    const std::vector<RGUIControl*> attached(attachedControls.begin(), attachedControls.end());
+    for (RGUIControl* control : attached) {
+      if (IsControlAlive(control) && control->HandleInput(own, scale, event, true)) {
+        return handled();
+      }
+    }
+  }
+
+  const bool editor = bActivated && (IsEditTextMultiline() || IsEditText());
+  if (!InputHitsRect(editor ? Grown(own, DpiScaleX(40)) : own, event)) {
+    if (releasing) ReleaseInputCapture();
+    return false;
+  }
+
+  if (IsZoomButtonAlive() && pZoomButton->HandleInput(own, scale, event, true)) return handled();
+
+  bool stopPress = false;
+  if (message == kLeftDown || message == kRightDown) {
+    bWheelZoomActive = false;
+    bScrollDragging = false;
+    bTakenOver = false;
+    for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
+      const float v = bar->GetFlingVelocity();
+      if (v == 0) continue;
+      bar->StopAnimation(false);
+      if (std::fabs(v) >= kStopPressVelocity) stopPress = true;
+    }
+    if (fTargetZoom != fZoom) fTargetZoom = fZoom;
+    rPendingScroll = {};
+  }
+  if (event->bHasPosition) bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+
+  const bool wheel = message == kWheel;
+  const int64_t now = RAppClock::GetFrameTime();
+  if (!(wheel && bZoomEnabled) && !(wheel && !bPointerInside) && !IsOutsideZoomPanel()) {
+    const bool horizontalFlags[2] = {false, true};
+    RGUIScrollBarV* bars[2] = {pVerticalBar, pHorizontalBar};
+    for (int i = 0; i < 2; ++i) {
+      if (bars[i]->HandleInput(own, scale, event, true)) {
+        tLastScrollActivity = now;
+        ShowBarForScroll(bars[i], horizontalFlags[i]);
+        return handled();
+      }
+    }
+  }
+
+  bool zoomedByPinch = false;
+  if (wheel && ((bZoomEnabled && GetActiveTouchCount() >= 2) || event->bShift || event->bControl)) {
+    RInput::MarkActivity();
+    if (event->bShift || event->bControl) {
+      RGUIScrollBarV* bar = event->bShift ? pHorizontalBar : pVerticalBar;
+      // The wheel is enabled for this event only.
+      const bool wasEnabled = bar->GetWheelEnabled();
+      bar->SetWheelEnabled(true);
+      const bool taken = bar->HandleInput(own, scale, event, true);
+      bar->SetWheelEnabled(wasEnabled);
+      if (taken) {
+        tLastScrollActivity = now;
+        ShowBarForScroll(bar, event->bShift);
+        return handled();
+      }
+    } else {
+      bWheelZoomActive = true;
+      zoomedByPinch = ZoomAtInput(own, event);
+      UpdateZoomSlider();
+      RenewSnapshotTimer();
+      if (iZoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, iZoomChangedId, this);
+      Invalidate();
+    }
+  }
+
+  const bool dragTaken = IsDragTakenOver() && message != kLeftDown;
+  if (!stopPress && !dragTaken && !(bWheelZoomActive && event->bHasPosition)) {
+    if (fromParent && (ctControlType != 7 || !(bZoomEnabled || CanScroll()) ||
+                       event->iPointerCount <= 1)) {
+      RRectF content = own;
+      const float dx = bAllowHorizontalScroll ? ptContentOffset.x / scale : 0.0f;
+      const float dy = bAllowVerticalScroll ? ptContentOffset.y / scale : 0.0f;
+      content.left += dx;
+      content.right += dx;
+      content.top += dy;
+      content.bottom += dy;
+      const float contentScale = scale * fZoom;
+      const float h0 = GetHorizontalScrollPosition();
+      const float v0 = GetVerticalScrollPosition();
+      const bool taken = DispatchInputToChildren(content, contentScale, event);
+      if (message == kLeftDown || message == kRightDown) {
+        ptZoomCentre = {event->fX, event->fY};
+        ptPressContent = {(event->fX - own.left) * contentScale - ptContentOffset.x * contentScale,
+                          (event->fY - own.top) * contentScale - ptContentOffset.y * contentScale};
+        ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
+        ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
+        fAnchorPositionH = GetHorizontalScrollPosition();
+        fAnchorPositionV = GetVerticalScrollPosition();
+        ptAnchor = {event->fX, event->fY};
+      }
+      if (taken) return handled();
+    }
+    if (HandleOwnGestures(own, scale, event) && message != kLeftDown) return handled();
+  }
+
+  if (wheel && bZoomEnabled && !zoomedByPinch) {
+    RInput::MarkActivity();
+    bWheelZoomActive = true;
+    ZoomAtInput(own, event);
+    UpdateZoomSlider();
+    RenewSnapshotTimer();
+    if (iZoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, iZoomChangedId, this);
+    Invalidate();
+  }
+
+  bool result = false;
+  if ((event->iPointerCount > 0 || bScrollDragging) && (bNeedsHBar || bNeedsVBar || bZoomEnabled)) {
+    const float h0 = GetHorizontalScrollPosition();
+    const float v0 = GetVerticalScrollPosition();
+    if (RGUIScrollHandler::HandleInput(own, scale, event, own, bAllowHorizontalScroll,
+                                       bAllowVerticalScroll, !stopPress)) {
+      result = true;
+      RInput::MarkActivity();
+      ptZoomCentre = {event->fX, event->fY};
+      ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
+      ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
+      fAnchorPositionH = GetHorizontalScrollPosition();
+      fAnchorPositionV = GetVerticalScrollPosition();
+      ptAnchor = {event->fX, event->fY};
+      tLastScrollActivity = now;
+      ShowBarForScroll(pVerticalBar, false);
+      ShowBarForScroll(pHorizontalBar, true);
+    }
+  }
+
+  if (event->bHasPosition) bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  if (releasing) ReleaseInputCapture();
+  return result;
+}
+
+bool RGUIPanel::HandleScrollInput(const RRectF& rect, float scale, const RInputEvent* event) {
+  if (event == nullptr || !bVisible) return false;
+  const RRectF own = OwnRect(rect, scale);
+  if (IsZoomButtonAlive() && pZoomButton->HandleInput(own, scale, event, true)) return true;
+  const bool wheel = event->uMessage == kWheel;
+  if ((wheel && (bZoomEnabled || !bPointerInside)) || IsOutsideZoomPanel()) return false;
+  const int64_t now = RAppClock::GetFrameTime();
+  if (pVerticalBar->HandleInput(own, scale, event, true)) {
+    tLastScrollActivity = now;
+    ShowBarForScroll(pVerticalBar, false);
+    return true;
+  }
+  if (pHorizontalBar->HandleInput(own, scale, event, true)) {
+    tLastScrollActivity = now;
+    ShowBarForScroll(pHorizontalBar, true);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Gestures and notifications.
+
+void RGUIPanel::RecordGesture(const RRectF& rect, float scale, float x, float y) {
+  LastPanelGesture.rClip = rect;
+  LastPanelGesture.fScale = scale;
+  LastPanelGesture.fX = x;
+  LastPanelGesture.fY = y;
+}
+
+bool RGUIPanel::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
+  return iPressId != 0 && RInput::SendMessageFrom(commandReceiver, iPressId, this);
+}
+
+bool RGUIPanel::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
+  return iClickId != 0 && RInput::SendMessageFrom(commandReceiver, iClickId, this);
+}
+
+bool RGUIPanel::OnRightPress(const RRectF& rect, float scale, float x, float y) {
+  RecordGesture(rect, scale, x, y);
+  return iRightPressId != 0 && RInput::SendMessageFrom(commandReceiver, iRightPressId, this);
+}
+
+bool RGUIPanel::OnRightClick(const RRectF& rect, float scale, float x, float y) {
+  RecordGesture(rect, scale, x, y);
+  return iRightClickId != 0 && RInput::SendMessageFrom(commandReceiver, iRightClickId, this);
+}
+
+bool RGUIPanel::OnLongPress(const RRectF& rect, float scale, float x, float y) {
+  RecordGesture(rect, scale, x, y);
+  if (iLongPressId == 0) return false;
+  ReleaseMouseCapture();
+  return RInput::SendMessageFrom(commandReceiver, iLongPressId, this);
+}
+
+bool RGUIPanel::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
+  RecordGesture(rect, scale, x, y);
+  if (iDoubleTapId == 0) return false;
+  ReleaseMouseCapture();
+  float point[2] = {x, y};
+  return RInput::SendMessageData(commandReceiver, iDoubleTapId, this, point);
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*data2*/) {
+  switch (id) {
+    case kVBarPositionId:
+    case kHBarPositionId: {
+      // An id equal to a bar's own would call this case again.
+      const bool loops = iScrollChangedId == kVBarPositionId || iScrollChangedId == kHBarPositionId;
+      if (iScrollChangedId != 0 && !loops && RInput::IsRegistered(commandReceiver)) {
+        if (commandReceiver == this) {
+          OnCommand(iScrollChangedId, this, nullptr, nullptr);
+        } else {
+          RInput::SendMessageFrom(commandReceiver, iScrollChangedId, this);
+        }
+      }
+      RInput::MarkActivity();
+      if (bSnapshotPending) {
+        tSnapshotRequest = RAppClock::GetFrameTime();
+        Invalidate();
+      } else if (bSnapshotShown) {
+        DropSnapshot();
+        RequestSnapshot(1, 3000);
+      }
+      Invalidate();
+      return true;
+    }
+    case kHBarEdgeId:
+      if (pVerticalBar->GetFlingVelocity() == 0) ClearTakeOver();
+      return true;
+    case kVBarEdgeId:
+      if (pHorizontalBar->GetFlingVelocity() == 0) ClearTakeOver();
+      return true;
+    case kZoomButtonId:
+      if (!IsZoomButtonAlive() || pZoomSlider == nullptr) return false;
+      pZoomSlider->OpenSlider(kZoomSliderValueId, 0, kZoomSliderCloseId, kZoomSliderCancelId,
+                              this, 0, DpiScaleY(200), 0, 100, ZoomSliderValue(), false, true);
+      return true;
+    case kZoomSliderValueId: {
+      if (!IsZoomButtonAlive()) return false;
+      // A value message without its value changes nothing.
+      if (data1 == nullptr) return true;
+      const float v = static_cast<float>(*static_cast<const int32_t*>(data1));
+      SetZoomAnimated((100 - v) / 100 * (fZoomOutLimit - fMinimumZoom) + fMinimumZoom, true,
+                      true);
+      return true;
+    }
+    case kZoomSliderCloseId:
+      if (!IsZoomButtonAlive()) return false;
+      if (pZoomSlider) pZoomSlider->CloseSliders();
+      // The OK button forwards its (empty) data: null reads as false.
+      return !(data1 != nullptr && *static_cast<const uint8_t*>(data1) != 0);
+    case kZoomSliderCancelId:
+      if (!IsZoomButtonAlive()) return false;
+      if (pZoomSlider) pZoomSlider->CloseSliders();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tick.
+
+bool RGUIPanel::Tick() {
+  if (IsRenderJobRunning()) return false;
+  const bool reapply = RectIsNonZero(rPendingScroll) && bReapplyScrollAfterResize;
+  StepZoomAnimation();
+  // The zoom button is a child (attached): TickChildren ticks it too.
+  TickChildren();
+  const int64_t now = RAppClock::GetFrameTime();
+  if (reapply) {
+    bZoomOutRequest = false;
+    bZoomToFitRequest = false;
+    if (iWidth == fRequestWidth && iHeight == fRequestHeight) return false;
+    if (now - tLastLayoutChange > kStableSizeMs) {
+      const RRectF r = rPendingScroll;
+      ScrollToRect(r.top, r.left, r.bottom, r.right, nullptr, false, false, true, true, true,
+                   fRequestZoom, true, true);
+    }
+    return false;
+  }
+  const bool ready = iWidth > 0 && iHeight > 0 && fZoom == fTargetZoom && !bNeedsLayout;
+  if (bZoomOutRequest && ready) {
+    if (bZoomOutRequestInvalidate) {
+      InvalidateAll(false);
+      Update();
+      bZoomOutRequestInvalidate = false;
+    }
+    if (!bAnimateZoomToFit) {
+      SetZoom(fZoomOutLimit);
+      fZoomAtLastLayout = fZoom;
+    }
+    SetZoomAnimated(fZoomOutLimit, false, false);
+    bZoomOutRequest = false;
+  }
+  const bool readyNow = iWidth > 0 && iHeight > 0 && fZoom == fTargetZoom && !bNeedsLayout;
+  if (bZoomToFitRequest && readyNow) {
+    if (bZoomToFitRequestInvalidate) {
+      InvalidateAll(false);
+      Update();
+      bZoomToFitRequestInvalidate = false;
+    }
+    if (!bAnimateZoomToFit) {
+      SetZoom(fFitZoom);
+      fZoomAtLastLayout = fZoom;
+    }
+    SetZoomAnimated(fFitZoom, false, false);
+    bZoomToFitRequest = false;
+  }
+  return false;
+}

@@ -1,0 +1,337 @@
+// The panel's layout pass: content bounds, scroll ranges and bar placement.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/RAppClock.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RScreenScale.h"
+
+namespace {
+
+constexpr float kFar = 500000;
+
+bool AnyTargetSet(const RGUIControl& c) {
+  return IsTargetSet(c.iTargetX) || IsTargetSet(c.iTargetY) || IsTargetSet(c.iTargetWidth) ||
+         IsTargetSet(c.iTargetHeight);
+}
+
+}  // namespace
+
+void RGUIPanel::Update() {
+  if (!bVisible || IsRenderJobRunning()) return;
+  const bool unchanged = !bNeedsRebuild && GetChildCount() == iChildListStamp &&
+                         iWidth == fLastLayoutWidth && iHeight == fLastLayoutHeight;
+  if (!unchanged) {
+    tLastLayoutChange = RAppClock::GetFrameTime();
+    if (bShowBackground) {
+      sprBackground.SetPosition(0, 0);
+      sprBackground.SetSize(iWidth, iHeight);
+      if (pBackShape) pBackShape->SetBounds(0, 0, iWidth, iHeight);
+    }
+    if (bSnapshotShown) {
+      sprSnapshot.SetPosition(0, 0);
+      sprSnapshot.SetSize(iWidth, iHeight);
+    }
+  }
+  const bool boundsChanged = UpdateContentBounds(false);
+  LayoutZoomButton();
+  if (unchanged && !boundsChanged) {
+    // Nothing moved: the children keep their layout.
+    if (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this)) {
+      RGUIControl::Update();
+    } else {
+      UpdateDecorations();
+    }
+  } else if (IsAppViewResizing()) {
+    UpdateDecorations();
+  } else {
+    RGUIControl::Update();
+  }
+  fLastLayoutWidth = iWidth;
+  fLastLayoutHeight = iHeight;
+}
+
+void RGUIPanel::LayoutZoomButton() {
+  if (!IsZoomButtonAlive()) return;
+  // The zoom button is a button-slider combo, a button underneath.
+  auto* button = static_cast<RGUIButton*>(pZoomButton);
+  if (bNeedsRebuild) {
+    const float side = bUseDPI ? DpiScaleX(46) : 46.0f;
+    button->SetSize(side, side);
+    button->SetIconLimit(DpiScaleX(20), DpiScaleY(20));
+  }
+  const RColorRGBA back = GetBackgroundColor();
+  const RColorRGBA skin = SkinAccentLight();
+  const int brightness = back.r + back.g + back.b;
+  if (brightness >= 385) {
+    button->SetColor(back);
+    button->SetIconColor(skin.Darken(0.1f));
+  } else {
+    button->SetColor(back.Lighten(0.1f));
+    button->SetIconColor(skin.Lighten(0.3f));
+  }
+  button->SetPosition(iWidth - (pVerticalBar->GetThickness() + button->iWidth),
+                      iHeight - (pHorizontalBar->GetThickness() + button->iHeight));
+}
+
+void RGUIPanel::ResetContentBounds() {
+  for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
+    bar->SetTotal(0);
+    bar->SetPosition(bar->GetMinimum(), true, false);
+    if (bar->bVisible) bar->SetHidden(true);
+  }
+  bNeedsHBar = bNeedsVBar = false;
+  ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
+  if (pCullIndex) pCullIndex->MarkStale();
+}
+
+bool RGUIPanel::UpdateContentBounds(bool force) {
+  if (IsRenderJobRunning()) return false;
+  const float w = ViewWidth();
+  const float h = ViewHeight();
+  const float z = fZoom;
+  if (w <= 0 || h <= 0 || z <= 0) return false;
+
+  const int count = GetChildCount();
+  bool anyVisible = false;
+  for (const auto& [index, child] : childrenByIndex) {
+    if (child && child->bVisible) {
+      anyVisible = true;
+      break;
+    }
+  }
+  if (!bVisible || count == 0 || !anyVisible) {
+    ResetContentBounds();
+    return false;
+  }
+
+  const bool changed = bNeedsRebuild || count != iChildListStamp || force;
+  const bool sizeChanged = w != fLastLayoutWidth || h != fLastLayoutHeight;
+  if (!changed && !sizeChanged && z == fZoomAtLastLayout) {
+    ClampScrollPositions();
+    ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+    return changed;
+  }
+
+  RPointF mn;
+  RPointF mx;
+  if (GetCustomContentBounds(mn, mx)) {
+    rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+  } else {
+    const bool measure = IsDragTakenOver() ? changed : (z == fZoomAtLastLayout || changed);
+    if (measure) {
+      mn = {kFar, kFar};
+      mx = {-kFar, -kFar};
+      bool counted = false;
+      for (int i = 0; i < count; ++i) {
+        if (GetChildCount() != count) break;
+        const RGUIControl* child = GetChild(i);
+        if (!child || child->parentRelationship != 0 || !child->bVisible ||
+            !IsControlAlive(child)) {
+          continue;
+        }
+        const RRectF r =
+            bBoundsIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect();
+        mn.x = std::min(mn.x, r.left);
+        mn.y = std::min(mn.y, r.top);
+        mx.x = std::max(mx.x, r.right);
+        mx.y = std::max(mx.y, r.bottom);
+        counted = true;
+      }
+      // Only attached or dead controls: nothing to scroll, as with no
+      // children (the untouched extremes would make a 1e6 wide content).
+      if (!counted) {
+        ResetContentBounds();
+        return false;
+      }
+      mn.x -= fContentMarginX;
+      mn.y -= fContentMarginY;
+      mx.x += fContentMarginX;
+      mx.y += fContentMarginY;
+      rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+      // The culling index follows the measured children.
+      if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+      pCullIndex->Rebuild(*this);
+    }
+  }
+
+  RRectF rect = rContentBounds;
+  bool centredH = false;
+  bool centredV = false;
+  if (bZoomEnabled || bKeepContentCentered) {
+    const float cw = rect.right - rect.left;
+    const float ch = rect.bottom - rect.top;
+    if (w * z > cw) {
+      const float grow = (w * z - cw) / 2;
+      rect.left -= grow;
+      rect.right += grow;
+      centredH = true;
+    }
+    if (h * z > ch) {
+      const float grow = (h * z - ch) / 2;
+      rect.top -= grow;
+      rect.bottom += grow;
+      centredV = true;
+    }
+  } else {
+    if (rect.left > 0) rect.left = 0;
+    if (rect.top > 0) rect.top = 0;
+  }
+  rContentRect = rect;
+
+  UpdateScrollRanges();
+  if (bKeepZoomOutMaxOnSizeChange && sizeChanged && bZoomEnabled) bZoomToFitRequest = true;
+  LayoutScrollBars(centredV, centredH);
+  KeepZoomCentre();
+  ClampScrollPositions();
+  iChildListStamp = count;
+  fZoomAtLastLayout = fZoom;
+  ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+  return changed;
+}
+
+namespace {
+
+bool ShownPermanently(bool onlyWhileScrolling, bool onlyIfActivated, bool activated) {
+  return !onlyWhileScrolling && (!onlyIfActivated || activated);
+}
+
+}  // namespace
+
+void RGUIPanel::UpdateScrollRanges() {
+  const float z = fZoom;
+  const float w = ViewWidth();
+  const float h = ViewHeight();
+  const RRectF& cr = rContentRect;
+  fContentWidth = std::fabs(cr.right - cr.left) / z;
+  fContentHeight = std::fabs(cr.bottom - cr.top) / z;
+  const bool zoomIdle = fZoom == fTargetZoom;
+  bNeedsVBar = bAllowVerticalScroll && h < fContentHeight;
+  if (bNeedsVBar && zoomIdle &&
+      ShownPermanently(bShowVScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
+                       bActivated)) {
+    fContentWidth += pVerticalBar->iWidth / z;
+  }
+  bNeedsHBar = bAllowHorizontalScroll && w < fContentWidth;
+  if (bNeedsHBar && zoomIdle &&
+      ShownPermanently(bShowHScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
+                       bActivated)) {
+    fContentHeight += pHorizontalBar->iHeight / z;
+  }
+  if (w > 0 && h > 0) {
+    const RRectF& b = rContentBounds;
+    const float cw = b.right - b.left;
+    const float ch = b.bottom - b.top;
+    fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
+    fFitZoom = std::max(cw / w, ch / h);
+    if (fZoomOutFloor > 0 && fZoomOutFloor > fZoomOutLimit) fZoomOutLimit = fZoomOutFloor;
+    if (fZoomOutLimit < fMinimumZoom) fZoomOutLimit = fMinimumZoom;
+    if (fFitZoom < fMinimumZoom) fFitZoom = fMinimumZoom;
+  }
+}
+
+void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
+  const float z = fZoom;
+  const float w = ViewWidth();
+  const float h = ViewHeight();
+  UpdateTargetScreenRect();
+  const RRectF wheel = rTargetScreenRect;
+  const float lineLimit = bUseDPI ? DpiScaleY(50) : 50.0f;
+  RGUIScrollBarV& v = *pVerticalBar;
+  RGUIScrollBarV& hb = *pHorizontalBar;
+
+  if (!bNeedsVBar || centredV) {
+    if (v.bVisible) v.SetHidden(true);
+    const float length = std::max(fContentHeight, h);
+    v.SetTotal(length);
+    v.SetPageSize(length);
+    v.SetMinimum(rContentRect.top / z);
+    v.SetPosition(rContentRect.top / z, true, false);
+  } else {
+    if (ShownPermanently(bShowVScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
+                         bActivated)) {
+      v.SetVisible(true);
+    }
+    v.SetLineStep(h / 10 < lineLimit ? h / 10 : lineLimit);
+    v.SetMinimum(rContentRect.top / z);
+    v.SetTotal(fContentHeight);
+    v.SetPageSize(h);
+    const float thickness = v.GetThickness();
+    const float bw = thickness < iWidth / 5 ? thickness : iWidth / 5;
+    const float bh = (bNeedsHBar && !centredH) ? h - bw : h;
+    v.SetSize(bw, bh);
+    v.RGUIControl::SetPosition(w - bw, 0);
+    v.SetWheelRect(wheel);
+  }
+  v.Update();
+
+  if (!bNeedsHBar || centredH) {
+    if (hb.bVisible) hb.SetHidden(true);
+    const float length = std::max(fContentWidth, w);
+    hb.SetTotal(length);
+    hb.SetPageSize(length);
+    hb.SetMinimum(rContentRect.left / z);
+    hb.SetPosition(rContentRect.left / z, true, false);
+  } else {
+    if (ShownPermanently(bShowHScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
+                         bActivated)) {
+      hb.SetVisible(true);
+    }
+    hb.SetLineStep(w / 10 < lineLimit ? w / 10 : lineLimit);
+    hb.SetMinimum(rContentRect.left / z);
+    hb.SetTotal(fContentWidth);
+    hb.SetPageSize(w);
+    const float thickness = hb.GetThickness();
+    const float bh = thickness < iHeight / 5 ? thickness : iHeight / 5;
+    const float bw = (bNeedsVBar && !centredV) ? w - bh : w;
+    hb.SetSize(bw, bh);
+    hb.RGUIControl::SetPosition(0, h - bh);
+    hb.SetWheelRect(wheel);
+  }
+  hb.Update();
+}
+
+bool RGUIPanel::ClampScrollPositions() {
+  bool moved = false;
+  if (bNeedsVBar) {
+    RGUIScrollBarV& v = *pVerticalBar;
+    const float m = v.GetMinimum();
+    const float p = v.GetPosition();
+    if (p < m) {
+      v.SetPosition(m, true, false);
+      moved = true;
+    } else if (p + v.GetPageSize() - m > fContentHeight) {
+      v.SetPosition(m + fContentHeight - v.GetPageSize(), true, false);
+      moved = true;
+    }
+  }
+  if (bNeedsHBar) {
+    RGUIScrollBarV& hb = *pHorizontalBar;
+    const float m = hb.GetMinimum();
+    const float p = hb.GetPosition();
+    if (p < m) {
+      hb.SetPosition(m, true, false);
+      return true;
+    }
+    if (p + hb.GetPageSize() - m > fContentWidth) {
+      hb.SetPosition(m + fContentWidth - hb.GetPageSize(), true, false);
+      return true;
+    }
+  }
+  return moved;
+}
+
+void RGUIPanel::CenterContent() {
+  for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
+    const float total = bar->GetTotal();
+    const float half = (total - bar->GetPageSize()) / 2;
+    if (total > 0 && half > 0) bar->SetPosition(bar->GetMinimum() + half, true, false);
+  }
+}

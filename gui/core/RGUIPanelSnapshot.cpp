@@ -1,0 +1,232 @@
+// The panel's snapshots (its content drawn once into a bitmap and shown as
+// one sprite until it changes) and render jobs, with the two process-wide
+// registries under "RInput::mtx" and the progress watcher task. The
+// registries hold panels that are alive: a panel leaves both in its
+// destructor (DropSnapshot, ReleaseSnapshotJob).
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RProcessInterface.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RPanelSnapshots.h"
+#include "render/RBackgroundTask.h"
+#include "render/RBitmap.h"
+#include "render/RGLCaps.h"
+
+namespace {
+
+constexpr float kSnapshotFeatureLevel = 2.9f;
+constexpr int32_t kEditMultilineType = 42;
+constexpr int32_t kEditSinglelineType = 13;
+constexpr int64_t kRenewDelayMs = 3000;
+constexpr int64_t kWatcherPauseMs = 50;
+// More than this many outstanding entries start the watcher.
+constexpr size_t kWatcherThreshold = 4;
+// The progress display of a background task: the slide-in.
+constexpr int32_t kSlideInDisplay = 2;
+
+int64_t Now() { return RAppClock::GetFrameTime(); }
+
+// Both guarded by the application lock.
+std::map<RGUIPanel*, float>& PendingSnapshots() {
+  static std::map<RGUIPanel*, float> pending;
+  return pending;
+}
+
+std::map<RGUIPanel*, int32_t>& RunningJobs() {
+  static std::map<RGUIPanel*, int32_t> running;
+  return running;
+}
+
+std::atomic<bool> g_outstanding{false};
+std::atomic<bool> g_watcherRunning{false};
+
+size_t OutstandingCount() {
+  RMutexLock lock(GetAppLock());
+  return PendingSnapshots().size() + RunningJobs().size();
+}
+
+bool IsEditControl(const RGUIControl& control) {
+  return control.ctControlType == kEditMultilineType ||
+         control.ctControlType == kEditSinglelineType;
+}
+
+void RunWatcher(RProcessInterface::Key job) {
+  size_t initial = OutstandingCount();
+  size_t outstanding = initial;
+  while (outstanding > 0) {
+    // Shut-down never waits for this loop.
+    if (RGLCaps::IsQuitting()) break;
+    if (RProcessInterface::GetState(job) == RProcessInterface::kCancelRequested) break;
+    if (outstanding > initial) initial = outstanding;
+    const auto progress = static_cast<int32_t>(100 - outstanding * 100 / initial);
+    RProcessInterface::SetProgress(job, progress);
+    RDevice::Sleep(kWatcherPauseMs);
+    outstanding = OutstandingCount();
+  }
+  // Entries left behind (a cancel, quitting) raise the request again so a
+  // later frame restarts the watcher; the running flag clears on every
+  // exit, or the watcher would never start again.
+  if (OutstandingCount() > 0) g_outstanding.store(true);
+  g_watcherRunning.store(false);
+  RProcessInterface::SetState(job, RProcessInterface::kFinished);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Snapshots.
+
+void RGUIPanel::SetUseSnapshot(bool use, bool recurse) {
+  bUseSnapshot = use;
+  if (!recurse) return;
+  for (const auto& [index, child] : std::map<int, RGUIControl*>(childrenByIndex)) {
+    if (child != nullptr && child->IsScrollContainer()) {
+      static_cast<RGUIPanel*>(child)->SetUseSnapshot(use, true);
+    }
+  }
+}
+
+void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
+  RMutexLock lock(GetAppLock());
+  if (RGLCaps::GetFeatureLevel() < kSnapshotFeatureLevel) return;
+  if (!bNeedsRebuild) InvalidateAll(false);
+  DropSnapshot();
+  PendingSnapshots()[this] = scale;
+  bSnapshotPending = true;
+  tSnapshotRequest = Now();
+  tSnapshotDelay = delayMs;
+  fSnapshotScale = scale;
+  g_outstanding.store(true);
+}
+
+void RGUIPanel::DropSnapshot() {
+  sprSnapshot.SetImage(nullptr);
+  delete pSnapshotBitmap;
+  pSnapshotBitmap = nullptr;
+  bSnapshotPending = false;
+  bSnapshotShown = false;
+  RMutexLock lock(GetAppLock());
+  PendingSnapshots().erase(this);
+}
+
+void RGUIPanel::RenewSnapshotTimer() {
+  if (bSnapshotPending) {
+    tSnapshotRequest = Now();
+  } else if (bSnapshotShown) {
+    DropSnapshot();
+    RequestSnapshot(1, kRenewDelayMs);
+  }
+}
+
+bool RGUIPanel::RenderSnapshot() {
+  if (bActivated || (IsEditControl(*this) && !HasText())) {
+    // Refused like a failed render: a panel left "pending" would never be
+    // requested again once the caller has taken it off the queue.
+    bSnapshotPending = false;
+    return false;
+  }
+  sprSnapshot.SetImage(nullptr);
+  delete pSnapshotBitmap;
+  pSnapshotBitmap = nullptr;
+  // The panel must draw its children, not the old sprite, into the bitmap.
+  bSnapshotShown = false;
+
+  const RColorRGBA background = IsEditControl(*this) ? GetTextColor() : GetBackgroundColor();
+  const std::u16string name = [this] {
+    const std::string digits = std::to_string(reinterpret_cast<uintptr_t>(this));
+    return std::u16string(digits.begin(), digits.end());
+  }();
+  RImg::RBitmap* bitmap = RenderToBitmap(fSnapshotScale, background, name, true);
+  if (bitmap != nullptr) {
+    bitmap->FreePixels();  // the texture stays
+    pSnapshotBitmap = bitmap;
+    sprSnapshot.SetImage(bitmap);
+    sprSnapshot.SetPosition(0, 0);
+    sprSnapshot.SetSize(iWidth, iHeight);
+    sprSnapshot.SetAlphaNow(0, 255);
+    bSnapshotShown = true;
+  }
+  bSnapshotPending = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Render jobs.
+
+void RGUIPanel::ReleaseSnapshotJob() {
+  RMutexLock lock(GetAppLock());
+  pRenderJob.reset();
+  delete pSnapshotJobBitmap;
+  pSnapshotJobBitmap = nullptr;
+  RunningJobs().erase(this);
+}
+
+void RGUIPanel::StartRenderJob(float scale, int32_t doneId, int32_t failedId, RInput* receiver,
+                               int64_t delayMs, int32_t key, uint8_t flag1,
+                               RExportSettings* settings, uint8_t flag3) {
+  RMutexLock lock(GetAppLock());
+  ReleaseSnapshotJob();
+  RunningJobs()[this] = key;
+  auto job = std::make_unique<RRenderJob>();
+  job->fProgress = 0;
+  job->fScale = scale;
+  job->fValue = 100;
+  job->uFlags[0] = static_cast<uint8_t>(key & 0xff);
+  job->uFlags[1] = flag1;
+  job->uFlags[2] = flag3;
+  job->tStart = Now();
+  job->tDelay = delayMs;
+  job->iDoneId = doneId;
+  job->iFailedId = failedId;
+  job->pReceiver = receiver;
+  job->pSettings = settings;
+  pRenderJob = std::move(job);
+}
+
+void RGUIPanel::StartRenderJobWithText(float progress, float value, int32_t id,
+                                       const std::u16string& text, RInput* receiver,
+                                       int64_t delayMs, int32_t key, uint8_t flag1,
+                                       RExportSettings* settings, uint8_t flag3) {
+  RMutexLock lock(GetAppLock());
+  StartRenderJob(1, id, 0, receiver, delayMs, key, flag1, settings, flag3);
+  pRenderJob->fProgress = progress;
+  pRenderJob->fValue = value;
+  pRenderJob->sText = text;
+}
+
+bool RGUIPanel::IsRenderJobRunning() const {
+  RMutexLock lock(GetAppLock());
+  return pRenderJob != nullptr && pRenderJob->bRunning;
+}
+
+// ---------------------------------------------------------------------------
+// Registries and the watcher.
+
+int GetPendingSnapshotCount() { return static_cast<int>(OutstandingCount()); }
+
+bool HasRunningSnapshots() {
+  RMutexLock lock(GetAppLock());
+  return !PendingSnapshots().empty() || !RunningJobs().empty();
+}
+
+bool StartSnapshotWatcher() {
+  if (g_watcherRunning.load() || OutstandingCount() <= kWatcherThreshold) return true;
+  if (g_watcherRunning.exchange(true)) return true;
+  RBackgroundTask task;
+  task.body = &RunWatcher;
+  task.displayKind = kSlideInDisplay;
+  task.title = u"";
+  // A refused start leaves nothing running.
+  if (!StartBackgroundTask(task)) g_watcherRunning.store(false);
+  return true;
+}
+
+bool ConsumeSnapshotsOutstanding() { return g_outstanding.exchange(false); }
+
+bool IsSnapshotWatcherRunning() { return g_watcherRunning.load(); }

@@ -1,0 +1,84 @@
+// The panel's XML form: the control attributes, the panel's flags, its
+// background colour and image, and the back shape as a child element.
+// Absent flags read as false, so an element that names none of them loads
+// without scrolling and without background.
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIShape.h"
+
+namespace {
+
+constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
+constexpr char16_t kBackShapeKey[] = u"pBackShape";
+
+}  // namespace
+
+RXMLTag* RGUIPanel::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (tag == nullptr) return nullptr;
+  const struct {
+    const char16_t* key;
+    bool value;
+  } flags[] = {
+      {u"bZoomEnabled", bZoomEnabled},
+      {u"bShowVScrollOnlyWhileScrolling", bShowVScrollOnlyWhileScrolling},
+      {u"bShowHScrollOnlyWhileScrolling", bShowHScrollOnlyWhileScrolling},
+      {u"bShowScrollBarsOnlyIfActivated", bShowScrollBarsOnlyIfActivated},
+      {u"bAllowVerticalScroll", bAllowVerticalScroll},
+      {u"bAllowHorizontalScroll", bAllowHorizontalScroll},
+      {u"bShowBackground", bShowBackground},
+  };
+  for (const auto& flag : flags) {
+    if (flag.value) tag->SetAttributeBool(flag.key, true);
+  }
+  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  const std::u16string group = sprBackground.GetAnimationGroupName();
+  const std::u16string name = sprBackground.GetAnimationName();
+  if (!group.empty() || !name.empty()) {
+    tag->SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
+  }
+  if (bKeepContentCentered) tag->SetAttributeBool(u"bKeepContentCentered", true);
+  if (bKeepZoomOutMaxOnSizeChange) tag->SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", true);
+  if (pBackShape) {
+    if (RXMLTag* shape = pBackShape->SaveXml()) {
+      shape->SetName(kBackShapeKey);
+      tag->AddChild(shape);
+    }
+  }
+  return tag;
+}
+
+bool RGUIPanel::LoadXml(RXMLTag* tag) {
+  if (tag == nullptr) return false;
+  RGUIControl::LoadXml(tag);
+  bZoomEnabled = tag->GetAttributeBool(u"bZoomEnabled", false);
+  bShowVScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowVScrollOnlyWhileScrolling", false);
+  bShowHScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowHScrollOnlyWhileScrolling", false);
+  bShowScrollBarsOnlyIfActivated = tag->GetAttributeBool(u"bShowScrollBarsOnlyIfActivated", false);
+  bAllowVerticalScroll = tag->GetAttributeBool(u"bAllowVerticalScroll", false);
+  bAllowHorizontalScroll = tag->GetAttributeBool(u"bAllowHorizontalScroll", false);
+  bShowBackground = tag->GetAttributeBool(u"bShowBackground", false);
+  cBackgroundColor = tag->GetAttributeColor(u"cBackgroundColor", kOpaqueBlack);
+  sprBackground.cDiffuse = cBackgroundColor;
+  sprBackground.SetAlpha(cBackgroundColor.a);
+  const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource");
+  const std::u16string path = resource ? *resource : std::u16string();
+  if (path.empty()) {
+    sprBackground.SetAnimationGroup(u"GUI/Misc");
+    sprBackground.SetAnimation(u"WhitePixel");
+  } else {
+    const size_t slash = path.find_last_of(u"/\\");
+    sprBackground.SetAnimationGroup(slash == std::u16string::npos ? u"" : path.substr(0, slash));
+    sprBackground.SetAnimation(slash == std::u16string::npos ? path : path.substr(slash + 1));
+  }
+  bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered", false);
+  bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", false);
+  if (const RXMLTag* shape = tag->FindChild(kBackShapeKey)) {
+    if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+    pBackShape->LoadXml(shape);
+  } else {
+    pBackShape.reset();
+  }
+  Invalidate();
+  return true;
+}

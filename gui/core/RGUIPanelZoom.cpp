@@ -1,0 +1,271 @@
+// The panel's zoom: setters and requests, wheel and pinch, the animation
+// around a fixed point, bar auto-hiding, and the zoom button.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/RAppClock.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RScreenScale.h"
+
+namespace {
+
+constexpr int kZoomButtonType = 56;
+constexpr float kZoomFloor = 0.0001f;
+constexpr float kZoomCeiling = 1000.0f;
+constexpr int64_t kAutoHideMs = 2001;
+constexpr float kFollowZoomLimit = 1.5f;
+
+}  // namespace
+
+float RGUIPanel::ClampZoom(float z) const {
+  // NaN compares false everywhere: it becomes the floor.
+  if (!(z >= kZoomFloor)) return kZoomFloor;
+  return std::min(z, kZoomCeiling);
+}
+
+float RGUIPanel::SetZoom(float z) {
+  if (!bZoomEnabled) return fZoom;
+  fZoom = ClampZoom(z);
+  return fZoom;
+}
+
+float RGUIPanel::SetZoomAnimated(float target, bool settled, bool keepViewCentre) {
+  if (!bZoomEnabled) return fZoom;
+  bZoomCentreKeptByCaller = keepViewCentre;
+  if (keepViewCentre) {
+    const RRectF screen = GetScreenRect(true, false);
+    const RPointF centre{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+    ptZoomCentre = centre;
+    ptAnchor = centre;
+    ptZoomAnchor = {(centre.x - screen.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
+                    (centre.y - screen.top) * fZoom + GetVerticalScrollPosition() * fZoom};
+    if (!bLastInputGesture) bZoomCentreSet = false;
+    RInput::MarkActivity();
+  }
+  bZoomSettled = settled;
+  fTargetZoom = ClampZoom(target);
+  return fTargetZoom;
+}
+
+void RGUIPanel::RequestZoomToFit(bool invalidate) {
+  if (!bZoomEnabled) return;
+  bZoomToFitRequestInvalidate = invalidate;
+  if (invalidate) InvalidateAll(false);
+  bZoomToFitRequest = true;
+}
+
+void RGUIPanel::SetDeferredViewRequest(bool invalidate) {
+  if (!bZoomEnabled) return;
+  bZoomOutRequestInvalidate = invalidate;
+  if (invalidate) InvalidateAll(false);
+  bZoomOutRequest = true;
+}
+
+void RGUIPanel::SetZoomCentre(const RPointF& point) {
+  ptZoomCentre = point;
+  ptAnchor = point;
+  const RRectF screen = GetScreenRect(true, false);
+  ptZoomAnchor = {point.x - screen.left, point.y - screen.top};
+}
+
+bool RGUIPanel::ZoomAtInput(const RRectF& rect, const RInputEvent* event) {
+  bZoomCentreKeptByCaller = false;
+  RPointF hit{event->fRawX, event->fRawY};
+  if (hit.x == 0 && hit.y == 0) hit = {event->fX, event->fY};
+  if (!RectContainsPoint(rect, hit)) return false;
+  ptZoomCentre = {event->fX, event->fY};
+  if (GetActiveTouchCount() < 2) ptAnchor = ptZoomCentre;
+  ptZoomAnchor = {(event->fX - rect.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
+                  (event->fY - rect.top) * fZoom + GetVerticalScrollPosition() * fZoom};
+  const auto delta = static_cast<int16_t>(static_cast<uint16_t>(event->uParam >> 16));
+  if (event->bGesture) {
+    ZoomByFactor(event->fZoomRatio);
+    UpdateContentBounds(false);
+  } else if (delta != 0) {
+    const float n = static_cast<float>(delta) / 120.0f;
+    ZoomByWheel(fZoom > 1 ? n * fZoom : n);
+  } else if (event->fZoomRatio != 0) {
+    ZoomByFactor(event->fZoomRatio);
+  } else {
+    return true;
+  }
+  RenewSnapshotTimer();
+  return true;
+}
+
+void RGUIPanel::ZoomByWheel(float n) {
+  if (GetActiveTouchCount() < 2) {
+    if (!bLastInputGesture) bZoomCentreSet = false;
+    ptZoomCentre = GetLastPointerPosition();
+  }
+  if (bZoomEnabled) {
+    bZoomCentreKeptByCaller = false;
+    bZoomSettled = false;
+    fTargetZoom = ClampZoom(fTargetZoom - 0.1f * n);
+    if (fTargetZoom < fMinimumZoom) fTargetZoom = ClampZoom(fMinimumZoom);
+    if (fTargetZoom > fZoomOutLimit) fTargetZoom = ClampZoom(fZoomOutLimit);
+  }
+  RInput::MarkActivity();
+}
+
+void RGUIPanel::ZoomByFactor(float f) {
+  if (GetActiveTouchCount() < 2) {
+    fTargetZoom *= f;
+    if (fTargetZoom < fMinimumZoom) fTargetZoom = fMinimumZoom;
+    if (fTargetZoom > fZoomOutLimit) fTargetZoom = fZoomOutLimit;
+    if (bZoomEnabled) {
+      bZoomCentreKeptByCaller = false;
+      bZoomSettled = false;
+      fTargetZoom = ClampZoom(fTargetZoom);
+    }
+  } else {
+    // A live pinch applies at once.
+    const float z = std::clamp(fZoom * f, fMinimumZoom, std::max(fMinimumZoom, fZoomOutLimit));
+    SetZoom(z);
+    if (bZoomEnabled) fTargetZoom = ClampZoom(z);
+  }
+  RInput::MarkActivity();
+}
+
+float RGUIPanel::ZoomSliderValue() const {
+  const float range = fZoomOutLimit - fMinimumZoom;
+  if (!(range > 0)) return 100;
+  return 100 - (fZoom - fMinimumZoom) / range * 100;
+}
+
+void RGUIPanel::UpdateZoomSlider() {
+  if (!IsZoomButtonAlive() || pZoomSlider == nullptr) return;
+  if (pZoomSlider->IsSliderOpen() && !pZoomSlider->IsSliderDragging()) {
+    pZoomSlider->SetSliderValue(ZoomSliderValue());
+  }
+}
+
+void RGUIPanel::FollowTarget(bool animate) {
+  if (pFollowControl && IsControlAlive(pFollowControl)) {
+    const RRectF& m = rFollowMargins;
+    ScrollToControl(pFollowControl, m.top, m.left, m.bottom, m.right, true, false, true, true,
+                    false, kFollowZoomLimit, bFollowCentre, animate);
+  } else if (RectIsNonZero(rFollowRect)) {
+    const RRectF r = rFollowRect;
+    ScrollToRect(r.top, r.left, r.bottom, r.right, nullptr, true, false, true, true, false,
+                 kFollowZoomLimit, bFollowCentre, animate);
+  }
+  if (fZoom == fTargetZoom) {
+    pFollowControl = nullptr;
+    rFollowRect = {};
+  }
+}
+
+void RGUIPanel::AutoHideBar(RGUIScrollBarV* bar, bool horizontal, int64_t now) {
+  const bool allowed = horizontal ? bAllowHorizontalScroll : bAllowVerticalScroll;
+  const bool onlyWhileScrolling =
+      horizontal ? bShowHScrollOnlyWhileScrolling : bShowVScrollOnlyWhileScrolling;
+  if (!allowed || !(onlyWhileScrolling || (!bActivated && bShowScrollBarsOnlyIfActivated))) return;
+  if (!bar->bVisible || bar->IsDragging() || bar->GetFlingVelocity() != 0) return;
+  if (now - tLastScrollActivity < kAutoHideMs) return;
+  bar->SetHidden(true);
+  Invalidate();
+}
+
+void RGUIPanel::StepZoomAnimation() {
+  if (IsRenderJobRunning()) return;
+  if (fTargetZoom != fZoom) {
+    const float d = std::fabs(fZoom - fTargetZoom);
+    if (d < 0.001f) {
+      SetZoom(fTargetZoom);
+    } else {
+      SetZoom(fZoom + (fTargetZoom > fZoom ? d / 3 : -d / 3));
+    }
+    UpdateZoomSlider();
+    OnZoomStep();
+    if (!RectIsNonZero(rPendingScroll)) FollowTarget(false);
+    RGUIControl* active = GetActivatedControl();
+    if (active && active != this && IsControlAlive(active) &&
+        (active->IsEditTextMultiline() || active->IsEditText())) {
+      if (auto* panel = dynamic_cast<RGUIPanel*>(active)) panel->OnZoomStep();
+    }
+    Invalidate();
+    RInput::MarkActivity();
+    if (fZoom == fTargetZoom) bZoomSettled = true;
+  } else if (bZoomSettled) {
+    bZoomSettled = false;
+  }
+  RGUIControl::Tick();
+  FollowTarget(true);
+  pHorizontalBar->Tick();
+  pVerticalBar->Tick();
+  const int64_t now = RAppClock::GetFrameTime();
+  AutoHideBar(pHorizontalBar, true, now);
+  AutoHideBar(pVerticalBar, false, now);
+}
+
+void RGUIPanel::KeepZoomCentre() {
+  if (!bZoomEnabled) return;
+  if (fZoom == fZoomAtLastLayout) {
+    ptZoomCentre = GetLastPointerPosition();
+    return;
+  }
+  const float z = fZoom;
+  const RRectF screen = GetScreenRect(true, false);
+  const RPointF s{screen.left, screen.top};
+  const RPointF c = ptZoomCentre;
+  const RPointF a = ptZoomAnchor;
+  const RPointF p = ptAnchor;
+  if (bNeedsHBar) {
+    const float h = GetHorizontalScrollPosition();
+    pHorizontalBar->SetPosition((a.x - ((c.x - s.x) * z + z * h) + (p.x - c.x) * z) / z + h, false,
+                                false);
+  }
+  if (bNeedsVBar) {
+    const float v = GetVerticalScrollPosition();
+    pVerticalBar->SetPosition((a.y - ((c.y - s.y) * z + z * v) + (p.y - c.y) * z) / z + v, false,
+                              false);
+  }
+  fAnchorPositionH = GetHorizontalScrollPosition();
+  fAnchorPositionV = GetVerticalScrollPosition();
+
+  bool follow = false;
+  if (GetActiveTouchCount() >= 2) {
+    follow = true;
+  } else if (bLastInputGesture) {
+    follow = fZoom == fTargetZoom;
+  } else {
+    follow = !bZoomCentreSet || fZoom == fTargetZoom;
+    bZoomCentreSet = true;
+  }
+  if (follow && !bZoomCentreKeptByCaller) {
+    ptZoomCentre = GetLastPointerPosition();
+    ptAnchor = ptZoomCentre;
+  }
+  const RPointF centre = ptZoomCentre;
+  ptZoomAnchor = {(centre.x - s.x) * z + GetHorizontalScrollPosition() * z,
+                  (centre.y - s.y) * z + GetVerticalScrollPosition() * z};
+}
+
+void RGUIPanel::CreateZoomButton() {
+  if (IsZoomButtonAlive()) return;
+  RGUIControl* control = CreateControlByType(kZoomButtonType, bUseDPI);
+  if (control == nullptr) return;
+  // The combo is a button underneath; its slider is driven through the
+  // interface it implements.
+  auto* button = static_cast<RGUIButton*>(control);
+  button->iCommandId = kZoomButtonId;
+  button->SetCommandReceiver(this, false);
+  const float side = bUseDPI ? DpiScaleX(46) : 46.0f;
+  button->SetSize(side, side);
+  button->SetCurrentResource(u"GUI/Buttons/Round");
+  button->SetIcon(u"Icons/Simple/64x64/Zoom");
+  button->SetIconLimit(DpiScaleX(20), DpiScaleY(20));
+  AddChild(button);
+  button->ApplyParentRelationship(1);
+  button->SetFade(false);
+  button->SetVisible(bVisible);
+  pZoomButton = button;
+  pZoomSlider = dynamic_cast<RZoomSliderHost*>(control);
+  InvalidateAll(false);
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Checks the layering of the source folders: a folder includes the project
+# headers of the folders its row names (and its own) and no others. Every
+# folder that holds sources needs a row; a new folder adds its row when it
+# lands. Exits non-zero and lists the offending lines when a rule is broken.
+#
+#   scripts/check-layers.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# folder: the folders it may include besides itself
+RULES=(
+  "platform:"
+  "foundation: platform"
+  "render: foundation platform"
+  "gui/core: render foundation platform"
+  "text: gui/core render foundation platform"
+  "gui/widgets: gui/content text gui/core render foundation platform"
+  "gui/content: gui/widgets text gui/core render foundation platform"
+  "export: gui/widgets gui/content text gui/core render foundation platform"
+  "app: export gui/widgets gui/content text gui/core render foundation platform"
+  # Build-time programs stand alone.
+  "tools:"
+  "bench: app export gui/widgets gui/content text gui/core render foundation platform"
+  "tests: app export gui/widgets gui/content text gui/core render foundation platform"
+)
+
+rules=$(printf '%s\n' "${RULES[@]}")
+
+files=$(find . \( -path ./.git -o -path './build*' -o -path ./cmake -o -path ./scripts \) -prune -o \
+          -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) \
+          -print | sed 's|^\./||' | sort)
+
+# One pass over every file's quoted includes. The row of a file is the
+# longest folder that is a prefix of its path; an include names a project
+# folder by its first component (two for gui/); anything else, such as
+# "support/GLHarness.h" in tests/, is the including folder's own.
+awk -v rules="$rules" '
+  BEGIN {
+    n = split(rules, lines, "\n")
+    for (i = 1; i <= n; i++) {
+      split(lines[i], parts, ":")
+      folder = parts[1]
+      folders[folder] = 1
+      allowed[folder] = " " folder " " parts[2] " "
+    }
+  }
+  function row_of(path,   best, f) {
+    best = ""
+    for (f in folders) {
+      if (index(path, f "/") == 1 && length(f) > length(best)) best = f
+    }
+    return best
+  }
+  FNR == 1 {
+    row = row_of(FILENAME)
+    if (row == "") {
+      print "check-layers: " FILENAME ": its folder has no row in scripts/check-layers.sh"
+      bad = 1
+    }
+  }
+  row != "" && /^[ \t]*#[ \t]*include[ \t]*"/ {
+    include = $0
+    sub(/^[^"]*"/, "", include)
+    sub(/".*$/, "", include)
+    if (index(include, "/") == 0) next
+    split(include, comps, "/")
+    target = comps[1]
+    if (target == "gui") target = "gui/" comps[2]
+    if (!(target in folders)) next
+    if (index(allowed[row], " " target " ") == 0) {
+      print "check-layers: " FILENAME ":" FNR ": " row " may not include " include
+      bad = 1
+    }
+  }
+  END {
+    if (bad) exit 1
+    print "check-layers: ok"
+  }
+' $files

@@ -1,0 +1,58 @@
+#pragma once
+// Whether every hook the start-up calls fill is filled: those the lower
+// folders hand upwards (checked by what they answer where they keep no
+// getter) and the shell's own.
+#include <gtest/gtest.h>
+
+#include "app/RJobRunner.h"
+#include "foundation/RClipboardText.h"
+#include "foundation/RDevice.h"
+#include "foundation/RLang.h"
+#include "foundation/RWeb.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RBackgroundTask.h"
+#include "render/RDpiHooks.h"
+#include "render/RFontDownloadManager.h"
+#include "render/RReceiverHooks.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpriteTextSingleline.h"
+
+inline void ExpectAllHooksInstalled() {
+  // The toolkit's.
+  class Receiver : public RInput {
+    bool OnCommand(int, RGUIControl*, void*, void*) override { return false; }
+  };
+  Receiver receiver;
+  EXPECT_TRUE(RReceiverHooks::IsRegistered(&receiver));
+  const float dpiX = GetDpiX(), dpiY = GetDpiY();
+  SetDpi(300, 75);
+  EXPECT_FLOAT_EQ(RDpiHooks::ScaleX(10), 20);
+  EXPECT_FLOAT_EQ(RDpiHooks::ScaleY(10), 5);
+  SetDpi(dpiX, dpiY);
+  const RRectF screen = GetScreenRect();
+  SetScreenRect({0, 0, 123, 456});
+  EXPECT_EQ(RDrawHooks::GetScreenRects().current, (RRectF{0, 0, 123, 456}));
+  EXPECT_EQ(RScreenStateHooks::Get().screenRect, (RRectF{0, 0, 123, 456}));
+  SetScreenRect(screen);
+  // The shell's.
+  EXPECT_NE(RDevice::GetBringToFrontFunction(), nullptr);
+  EXPECT_NE(RLang::GetLanguageFontPathHook(), nullptr);
+  EXPECT_NE(RWeb::GetUserInterface(), nullptr);
+  EXPECT_NE(RFontDownloadManager::GetUserInterface(), nullptr);
+  EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
+  EXPECT_NE(RClipboardText::GetService(), nullptr);
+
+  // The factory rows each folder registers: a panel (toolkit) and a
+  // horizontal slider (widgets).
+  for (const int32_t type : {7, 11}) {
+    RGUIControl* control = CreateControlByType(type, true);
+    EXPECT_NE(control, nullptr) << "type " << type;
+    if (control) control->DeleteLater();
+  }
+  // A panel's bars go a step after the panel.
+  for (int step = 0; step < 4 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+}

@@ -1,0 +1,134 @@
+// The frame tick and the resize step in the fixture's context, paced by an
+// injected clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/RApp.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "foundation/RAppClock.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RGLCaps.h"
+#include "render/RShaderPrograms.h"
+#include "support/GLHarness.h"
+
+namespace {
+
+std::atomic<int64_t> g_now{0};
+int64_t FakeClock() { return g_now.load(); }
+
+class CountingApp : public RApp {
+ public:
+  void Start(GLFWwindow* window) override {
+    ++starts;
+    StartUp(window);
+  }
+  void CloseView() override {}
+  void Update() override {
+    ++updates;
+    UpdateFrame();
+  }
+  void Draw() override { ++draws; }
+  void OnResize(const std::u16string&) override { ++resizes; }
+  int starts = 0, updates = 0, draws = 0, resizes = 0;
+};
+
+class RMainTick : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    Main_ResetState();
+    Main_SetClockFunction(&FakeClock);
+    g_now.store(1000000);
+    // The last activity lies long before the clock.
+    RAppClock::SetFrameTime(0);
+    RInput::MarkActivity();
+    app = new CountingApp();
+  }
+  void TearDown() override {
+    delete RApp::Get();
+    Main_SetClockFunction(nullptr);
+    ShutdownScreen();
+    Main_ResetState();
+    GLHarness::TearDown();
+  }
+  CountingApp* app = nullptr;
+};
+
+TEST_F(RMainTick, TheFirstResizeStartsTheApplicationAndLaterOnesNotifyIt) {
+  Main_OnTick();
+  EXPECT_EQ(app->draws, 0);  // nothing before the first resize
+  ASSERT_TRUE(Main_OnResize(400, 300));
+  EXPECT_TRUE(Main_IsInitialized());
+  EXPECT_TRUE(IsScreenInitialized());
+  EXPECT_NE(RShaderPrograms::Get(RShaderPrograms::ShaderPlot).program, 0u);
+  EXPECT_NE(RShaderPrograms::DefaultTexCoordBuffer(), 0u);
+  EXPECT_EQ(GetScreenRect(), (RRectF{0, 0, 300, 400}));
+  EXPECT_FLOAT_EQ(RGLCaps::GetShaderUnitX(), 200);
+  EXPECT_FLOAT_EQ(RGLCaps::GetShaderUnitY(), 150);
+  EXPECT_TRUE(app->IsAppStarted());
+  EXPECT_EQ(app->starts, 1);
+  EXPECT_EQ(app->resizes, 0);
+  // The refresh callback repeats a resize to the same size.
+  ASSERT_TRUE(Main_OnResize(400, 300));
+  ASSERT_TRUE(Main_OnResize(256, 200));
+  EXPECT_EQ(app->starts, 1);
+  EXPECT_EQ(app->resizes, 2);
+  EXPECT_EQ(GetScreenRect(), (RRectF{0, 0, 200, 256}));
+  Main_OnTick();
+  EXPECT_EQ(RGLCaps::GetScreenRect(), (RGLCaps::Rect{0, 0, 200, 256}));  // the viewport
+}
+
+TEST_F(RMainTick, UpdatesArePacedByActivityWhileEveryTickDraws) {
+  ASSERT_TRUE(Main_OnResize(256, 256));
+  struct Step {
+    int64_t advance;  // ms on the clock before the tick
+    bool markActivity;
+    bool updates;
+  };
+  const Step steps[] = {
+      {0, false, true},      // the first tick updates
+      {20, false, false},    // idle: 66 ms interval, half of it has not passed
+      {13, false, true},     // 33 ms since the last update
+      {8, true, true},       // a press: 16 ms interval, 8 ms suffice
+      {7, false, false},     //
+      {1, false, true},      //
+      {8, false, true},      // still within 200 ms of the press
+      {200, false, true},    // long after
+      {8, false, false},     // idle again: 33 ms
+      {25, false, true},     //
+      {-5000, false, true},  // the clock went back: at once
+  };
+  int ticks = 0;
+  int updates = app->updates;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << ticks);
+    g_now.fetch_add(step.advance);
+    if (step.markActivity) RInput::MarkActivity();
+    Main_OnTick();
+    ++ticks;
+    EXPECT_EQ(app->updates - updates, step.updates ? 1 : 0);
+    updates = app->updates;
+    EXPECT_EQ(app->draws, ticks);
+    EXPECT_EQ(RAppClock::GetFrameTime(), Main_GetLastUpdateTime());
+  }
+}
+
+TEST_F(RMainTick, NothingTicksOrResizesOnceShutDownBegan) {
+  ASSERT_TRUE(Main_OnResize(256, 256));
+  Main_OnTick();
+  ASSERT_EQ(app->draws, 1);
+  Main_OnShutdown();
+  EXPECT_EQ(RApp::Get(), nullptr);
+  app = new CountingApp();  // an application object that outlives the end
+  g_now.fetch_add(1000);
+  Main_OnTick();
+  EXPECT_FALSE(Main_OnResize(300, 300));
+  EXPECT_EQ(app->draws, 0);
+  EXPECT_EQ(app->updates, 0);
+  EXPECT_EQ(app->starts, 0);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The panels' snapshot requests and render jobs as the registries see
+// them, the refused renders, and the progress watcher run on a scripted
+// job runner: the watcher starts above 4 outstanding entries, reports
+// 100 - outstanding x 100 / initial, and clears its running flag on every
+// way out (done, cancel, refused start, quitting).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/RDevice.h"
+#include "foundation/RProcessInterface.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RPanelSnapshots.h"
+#include "render/RBackgroundTask.h"
+#include "render/RGLCaps.h"
+
+namespace {
+
+// The scripted job runner: keeps the last task, or refuses.
+RBackgroundTask g_task;
+bool g_taskStarted = false;
+bool g_refuse = false;
+
+bool KeepTask(RBackgroundTask& task) {
+  if (g_refuse) return false;
+  g_task = std::move(task);
+  g_taskStarted = true;
+  return true;
+}
+
+// The watcher's pause: drops one snapshot request (or asks for a cancel)
+// and notes the progress the watcher reported before it.
+std::vector<RGUIPanel*>* g_panels = nullptr;
+std::vector<int32_t> g_progress;
+RProcessInterface::Key g_job;
+bool g_cancelAfterFirst = false;
+
+void ScriptedPause(int64_t) {
+  g_progress.push_back(RProcessInterface::GetProgress(g_job));
+  if (g_cancelAfterFirst) {
+    RProcessInterface::RequestCancel(g_job);
+    return;
+  }
+  for (RGUIPanel* panel : *g_panels) {
+    if (panel->IsSnapshotPending()) {
+      panel->DropSnapshot();
+      return;
+    }
+  }
+}
+
+class PanelSnapshotTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    previousLevel = RGLCaps::GetFeatureLevel();
+    RGLCaps::SetFeatureLevel(3.0f);
+    RGLCaps::SetQuitting(false);
+    RBackgroundTasks::SetStarter(&KeepTask);
+    RDevice::SetSleepFunction(&ScriptedPause);
+    g_task = RBackgroundTask();
+    g_taskStarted = g_refuse = g_cancelAfterFirst = false;
+    g_progress.clear();
+    g_panels = &panels;
+    ConsumeSnapshotsOutstanding();
+  }
+  void TearDown() override {
+    for (RGUIPanel* panel : panels) delete panel;
+    panels.clear();
+    RDevice::SetSleepFunction(nullptr);
+    RBackgroundTasks::SetStarter(nullptr);
+    RGLCaps::SetFeatureLevel(previousLevel);
+    RGLCaps::SetQuitting(false);
+    GuiTest::TearDown();
+  }
+
+  RGUIPanel* NewPanel() {
+    panels.push_back(new RGUIPanel(false));
+    panels.back()->SetSize(200, 100);
+    return panels.back();
+  }
+
+  // n panels with pending requests.
+  void Request(int n) {
+    for (int i = 0; i < n; ++i) NewPanel()->RequestSnapshot(1, 0);
+  }
+
+  // Runs the kept watcher body with a job record of its own.
+  void RunWatcher(RProcessInterface& record) {
+    ASSERT_TRUE(g_taskStarted);
+    g_job = record.GetKey();
+    g_task.body(record.GetKey());
+  }
+
+  std::vector<RGUIPanel*> panels;
+  float previousLevel = 0;
+};
+
+TEST_F(PanelSnapshotTest, RequestsEnterThePendingRegistryOnlyFromFeatureLevel29) {
+  RGUIPanel* panel = NewPanel();
+  RGLCaps::SetFeatureLevel(2.8f);
+  panel->RequestSnapshot(1, 0);
+  EXPECT_FALSE(panel->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  EXPECT_FALSE(ConsumeSnapshotsOutstanding());
+
+  RGLCaps::SetFeatureLevel(2.9f);
+  panel->RequestSnapshot(2, 500);
+  EXPECT_TRUE(panel->IsSnapshotPending());
+  EXPECT_EQ(panel->fSnapshotScale, 2);
+  EXPECT_EQ(panel->tSnapshotDelay, 500);
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+  EXPECT_TRUE(HasRunningSnapshots());
+  EXPECT_TRUE(ConsumeSnapshotsOutstanding());
+  EXPECT_FALSE(ConsumeSnapshotsOutstanding());
+
+  panel->RequestSnapshot(1, 0);  // again: still one entry
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+  panel->DropSnapshot();
+  EXPECT_FALSE(panel->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  EXPECT_FALSE(HasRunningSnapshots());
+
+  // A destroyed panel leaves the registry.
+  RGUIPanel* gone = NewPanel();
+  gone->RequestSnapshot(1, 0);
+  panels.pop_back();
+  delete gone;
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+}
+
+TEST_F(PanelSnapshotTest, ScrollingRestartsAPendingTimerOrReplacesAShownSnapshot) {
+  RGUIPanel* panel = NewPanel();
+  panel->RequestSnapshot(1, 0);
+  AdvanceClock(400);
+  panel->RenewSnapshotTimer();
+  EXPECT_EQ(panel->tSnapshotRequest, RAppClock::GetFrameTime());
+  EXPECT_EQ(panel->tSnapshotDelay, 0);
+
+  panel->DropSnapshot();
+  panel->bSnapshotShown = true;  // as after a render
+  AdvanceClock(100);
+  panel->RenewSnapshotTimer();
+  EXPECT_FALSE(panel->IsSnapshotShown());
+  EXPECT_TRUE(panel->IsSnapshotPending());
+  EXPECT_EQ(panel->tSnapshotDelay, 3000);
+  EXPECT_EQ(panel->fSnapshotScale, 1);
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+}
+
+TEST_F(PanelSnapshotTest, ARefusedRenderClearsPendingSoTheSnapshotCanBeRequestedAgain) {
+  struct Case {
+    const char* name;
+    bool activated;
+    int type;
+  };
+  const Case cases[] = {
+      {"activated panel", true, 7},
+      {"empty multi-line editor", false, 42},
+      {"empty single-line editor", false, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIPanel* panel = NewPanel();
+    panel->ctControlType = c.type;
+    panel->bActivated = c.activated;
+    panel->RequestSnapshot(1, 0);
+    EXPECT_FALSE(panel->RenderSnapshot());
+    EXPECT_FALSE(panel->IsSnapshotPending());
+    EXPECT_FALSE(panel->IsSnapshotShown());
+  }
+}
+
+TEST_F(PanelSnapshotTest, RenderJobsRegisterWithTheirRecordAndAreReleased) {
+  RGUIPanel* panel = NewPanel();
+  TestControl receiver;
+  panel->StartRenderJob(2, 31, 32, &receiver, 700, 0x1234, 5, nullptr, 6);
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+  ASSERT_NE(panel->pRenderJob, nullptr);
+  const RRenderJob& job = *panel->pRenderJob;
+  EXPECT_EQ(job.fScale, 2);
+  EXPECT_EQ(job.fValue, 100);
+  EXPECT_EQ(job.uFlags[0], 0x34);
+  EXPECT_EQ(job.uFlags[1], 5);
+  EXPECT_EQ(job.uFlags[2], 6);
+  EXPECT_EQ(job.tStart, RAppClock::GetFrameTime());
+  EXPECT_EQ(job.tDelay, 700);
+  EXPECT_EQ(job.iDoneId, 31);
+  EXPECT_EQ(job.iFailedId, 32);
+  EXPECT_EQ(job.pReceiver, &receiver);
+  EXPECT_FALSE(panel->IsRenderJobRunning());
+  panel->pRenderJob->bRunning = true;
+  EXPECT_TRUE(panel->IsRenderJobRunning());
+
+  panel->StartRenderJobWithText(10, 50, 33, u"Exporting", &receiver, 0, 1, 0, nullptr, 0);
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);  // replaced, not added
+  EXPECT_EQ(panel->pRenderJob->fScale, 1);
+  EXPECT_EQ(panel->pRenderJob->fProgress, 10);
+  EXPECT_EQ(panel->pRenderJob->fValue, 50);
+  EXPECT_EQ(panel->pRenderJob->sText, u"Exporting");
+  EXPECT_FALSE(panel->IsRenderJobRunning());
+
+  panel->RequestSnapshot(1, 0);
+  EXPECT_EQ(GetPendingSnapshotCount(), 2);  // both registries count
+  panel->ReleaseSnapshotJob();
+  EXPECT_EQ(panel->pRenderJob, nullptr);
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+}
+
+TEST_F(PanelSnapshotTest, TheWatcherStartsAboveFourEntriesAndReportsProgress) {
+  Request(4);
+  EXPECT_TRUE(StartSnapshotWatcher());
+  EXPECT_FALSE(g_taskStarted);
+  EXPECT_FALSE(IsSnapshotWatcherRunning());
+
+  Request(1);
+  EXPECT_TRUE(StartSnapshotWatcher());
+  ASSERT_TRUE(g_taskStarted);
+  EXPECT_EQ(g_task.displayKind, 2);
+  EXPECT_TRUE(g_task.title.empty());
+  EXPECT_TRUE(IsSnapshotWatcherRunning());
+  g_taskStarted = false;
+  EXPECT_TRUE(StartSnapshotWatcher());  // already running: no second task
+  EXPECT_FALSE(g_taskStarted);
+  g_taskStarted = true;
+
+  RProcessInterface record;
+  RunWatcher(record);
+  // 5 outstanding, then one fewer per pause: 2 done of 5 gives 40.
+  EXPECT_EQ(g_progress, (std::vector<int32_t>{0, 20, 40, 60, 80}));
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  EXPECT_FALSE(IsSnapshotWatcherRunning());
+  EXPECT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kFinished);
+}
+
+TEST_F(PanelSnapshotTest, EveryWayOutOfTheWatcherClearsItsRunningFlag) {
+  // A cancel with entries left: the request is raised for a later restart.
+  Request(5);
+  ConsumeSnapshotsOutstanding();
+  StartSnapshotWatcher();
+  g_cancelAfterFirst = true;
+  {
+    RProcessInterface record;
+    RunWatcher(record);
+    EXPECT_EQ(g_progress.size(), 1u);
+  }
+  EXPECT_FALSE(IsSnapshotWatcherRunning());
+  EXPECT_TRUE(ConsumeSnapshotsOutstanding());
+  g_taskStarted = false;
+  StartSnapshotWatcher();
+  EXPECT_TRUE(g_taskStarted);  // starts again
+
+  // Quitting ends the loop before its first pause.
+  RGLCaps::SetQuitting(true);
+  g_progress.clear();
+  {
+    RProcessInterface record;
+    RunWatcher(record);
+  }
+  EXPECT_TRUE(g_progress.empty());
+  EXPECT_FALSE(IsSnapshotWatcherRunning());
+
+  // A runner that refuses the task leaves nothing running.
+  g_refuse = true;
+  g_taskStarted = false;
+  StartSnapshotWatcher();
+  EXPECT_FALSE(g_taskStarted);
+  EXPECT_FALSE(IsSnapshotWatcherRunning());
+}
+
+}  // namespace

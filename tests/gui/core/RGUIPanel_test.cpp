@@ -1,0 +1,735 @@
+// The panel headless: its layout pass (content rectangle, bar ranges, sizes
+// and line steps), scroll requests, zoom by wheel, pinch, animation and the
+// zoom button's slider, bar auto-hiding, the eight notifications with the
+// gesture record, the fade alphas, the PDF slices, the XML form and the
+// culling index against a test of every child.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/RXMLTag.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIPanelWithFadeMargins.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RRenderCallback.h"
+
+namespace {
+
+constexpr uint32_t kMove = 512;
+constexpr uint32_t kLeftDown = 513;
+constexpr uint32_t kLeftUp = 514;
+constexpr uint32_t kRightDown = 516;
+constexpr uint32_t kRightUp = 517;
+constexpr uint32_t kWheel = 522;
+const RRectF kScreen{0, 0, 600, 800};
+
+RInputEvent PointerEvent(uint32_t message, float x, float y) {
+  RInputEvent e;
+  e.uMessage = message;
+  e.fX = x;
+  e.fY = y;
+  e.bHasPosition = true;
+  e.iPointerCount = 1;
+  return e;
+}
+
+RInputEvent WheelEvent(int notches, float x = 100, float y = 100) {
+  RInputEvent e = PointerEvent(kWheel, x, y);
+  e.uParam = static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(notches * 120)))
+             << 16;
+  return e;
+}
+
+// Records the notifications that reach it.
+class Recorder : public TestControl {
+ public:
+  bool OnCommand(int id, RGUIControl*, void* data1, void*) override {
+    ids.push_back(id);
+    if (data1 && id == 4) tap = {static_cast<float*>(data1)[0], static_cast<float*>(data1)[1]};
+    return true;
+  }
+  std::vector<int> ids;
+  RPointF tap;
+};
+
+// A stand-in for the button-slider combo: a button with a slider it only
+// records.
+class FakeZoomCombo : public RGUIButton, public RZoomSliderHost {
+ public:
+  explicit FakeZoomCombo(bool useDpi) : RGUIButton(useDpi) { ctControlType = 56; }
+  static RGUIControl* Create(bool useDpi) { return new FakeZoomCombo(useDpi); }
+  void OpenSlider(int32_t valueId, int32_t, int32_t okId, int32_t cancelId, RInput* target,
+                  int32_t, float, float minimum, float maximum, float value, bool,
+                  bool) override {
+    open = true;
+    openedValueId = valueId;
+    openedOkId = okId;
+    openedCancelId = cancelId;
+    openedTarget = target;
+    range = {minimum, maximum};
+    sliderValue = value;
+  }
+  void CloseSliders() override { open = false; }
+  bool IsSliderOpen() const override { return open; }
+  bool IsSliderDragging() const override { return false; }
+  void SetSliderValue(float value) override { sliderValue = value; }
+  bool open = false;
+  int32_t openedValueId = 0, openedOkId = 0, openedCancelId = 0;
+  RInput* openedTarget = nullptr;
+  RPointF range;
+  float sliderValue = -1;
+};
+
+// A child that counts what it writes.
+class CountingChild : public TestControl {
+ public:
+  void ExportPdf(RRectF&, float, RPdfImageCache*, RPdfDoc*, RPdfPage*) override { ++pdfWrites; }
+  int pdfWrites = 0;
+};
+
+class CallbackRecorder : public RRenderCallback {
+ public:
+  void OnRender(int id, const RRectF&, float) override { calls.push_back("draw" + std::to_string(id)); }
+  void OnRenderSvg(int id, const RRectF&, float, RXMLTag*) override {
+    calls.push_back("svg" + std::to_string(id));
+  }
+  void OnRenderPdf(int id, const RRectF&, float, RPdfImageCache*, RPdfDoc*, RPdfPage*) override {
+    calls.push_back("pdf" + std::to_string(id));
+  }
+  std::vector<std::string> calls;
+};
+
+class PanelTest : public GuiTest {
+ protected:
+  void TearDown() override {
+    for (RGUIControl* c : made) {
+      if (IsControlAlive(c)) c->DeleteLater();
+    }
+    RegisterControlType(56, nullptr);
+    SetActiveTouchCount(1);
+    GuiTest::TearDown();
+  }
+  template <class T = RGUIPanel, class... Args>
+  T* Make(float w, float h, Args... args) {
+    T* panel = new T(args..., true);
+    panel->SetSize(w, h);
+    made.push_back(panel);
+    return panel;
+  }
+  // A child placed in content units.
+  template <class T = TestControl>
+  T* AddChildAt(RGUIControl* panel, float x, float y, float w, float h) {
+    T* child = new T();
+    child->SetPosition(x, y);
+    child->SetSize(w, h);
+    panel->AddChild(child);
+    return child;
+  }
+  std::vector<RGUIControl*> made;
+};
+
+// ---------------------------------------------------------------------------
+// Construction and layout.
+
+TEST_F(PanelTest, BarsHangOffThePanelWithoutBeingContent) {
+  RGUIPanel* panel = Make(400, 300);
+  for (RGUIScrollBarV* bar : {panel->GetVBar(), panel->GetHBar()}) {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parent, panel);
+    EXPECT_EQ(bar->parentRelationship, 1);
+    EXPECT_FALSE(bar->bVisible);
+    EXPECT_FALSE(panel->HasChild(bar));
+    EXPECT_EQ(panel->attachedControls.count(bar), 0u);
+    EXPECT_EQ(bar->pReceiver, panel);
+  }
+  EXPECT_EQ(panel->GetVBar()->ctControlType, 10);
+  EXPECT_EQ(panel->GetHBar()->ctControlType, 9);
+  EXPECT_EQ(panel->GetVBar()->iPositionChangedId, RGUIPanel::kVBarPositionId);
+  EXPECT_EQ(panel->GetHBar()->iEdgeId, RGUIPanel::kHBarEdgeId);
+  EXPECT_EQ(panel->GetChildCount(), 0);
+  EXPECT_TRUE(panel->IsScrollContainer());
+
+  std::unique_ptr<RGUIControl> made(CreateControlByType(7, true));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsPanel());
+}
+
+TEST_F(PanelTest, EmptyOrHiddenContentResetsTheBars) {
+  for (bool hiddenChild : {false, true}) {
+    SCOPED_TRACE(hiddenChild);
+    RGUIPanel* panel = Make(400, 300);
+    TestControl* child = AddChildAt(panel, 0, 0, 100, 2000);
+    panel->Update();
+    ASSERT_TRUE(panel->GetVBar()->bVisible);
+    if (hiddenChild) {
+      child->SetVisible(false);
+    } else {
+      panel->RemoveChild(child);
+      child->DeleteLater();
+    }
+    panel->InvalidateAll(false);
+    panel->Update();
+    for (RGUIScrollBarV* bar : {panel->GetVBar(), panel->GetHBar()}) {
+      EXPECT_FALSE(bar->bVisible);
+      EXPECT_EQ(bar->GetTotal(), 0);
+      EXPECT_EQ(bar->GetPosition(), bar->GetMinimum());
+    }
+    EXPECT_FALSE(panel->IsScrollable());
+  }
+}
+
+TEST_F(PanelTest, ContentAwayFromTheOriginStillScrollsFromZero) {
+  RGUIPanel* panel = Make(400, 300);
+  AddChildAt(panel, 100, 100, 100, 1000);
+  panel->Update();
+  EXPECT_EQ(panel->rContentRect.top, 0);
+  EXPECT_EQ(panel->rContentRect.left, 0);
+  EXPECT_EQ(panel->GetVBar()->GetMinimum(), 0);
+  EXPECT_EQ(panel->GetVBar()->GetTotal(), 1100);
+  EXPECT_EQ(panel->GetVBar()->GetPageSize(), 300);
+  EXPECT_FALSE(panel->GetHBar()->bVisible);
+}
+
+TEST_F(PanelTest, NarrowContentOfAZoomPanelIsCentred) {
+  RGUIPanel* panel = Make(400, 300);
+  panel->SetZoomEnabled(true);
+  AddChildAt(panel, 0, 0, 100, 1000);
+  panel->Update();
+  // 300 wider than the content on each side: 150 each way.
+  EXPECT_FLOAT_EQ(panel->rContentRect.left, -150);
+  EXPECT_FLOAT_EQ(panel->rContentRect.right, 250);
+  EXPECT_FALSE(panel->GetHBar()->bVisible);
+  EXPECT_FLOAT_EQ(panel->GetHBar()->GetPosition(), -150);
+  EXPECT_FLOAT_EQ(panel->GetContentOffsetX(), 150);
+}
+
+TEST_F(PanelTest, LineStepsAndBarSizes) {
+  struct Case {
+    float w, h, contentW, contentH;
+    float vStep;
+    bool both;
+  };
+  const Case cases[] = {
+      {400, 600, 100, 3000, 50, false},  // 60 would exceed 50
+      {400, 300, 100, 3000, 30, false},
+      {50, 300, 10, 3000, 30, false},    // a bar at most a fifth of the panel
+      {400, 300, 2000, 3000, 30, true},  // both bars: the corner stays free
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    RGUIPanel* panel = Make(c.w, c.h);
+    AddChildAt(panel, 0, 0, c.contentW, c.contentH);
+    panel->Update();
+    RGUIScrollBarV* v = panel->GetVBar();
+    RGUIScrollBarV* h = panel->GetHBar();
+    EXPECT_FLOAT_EQ(v->GetLineStep(), c.vStep);
+    const float vw = std::min(v->GetThickness(), c.w / 5);
+    EXPECT_FLOAT_EQ(v->iWidth, vw);
+    EXPECT_FLOAT_EQ(v->iRelativeX, c.w - vw);
+    if (c.both) {
+      const float hh = std::min(h->GetThickness(), c.h / 5);
+      EXPECT_TRUE(h->bVisible);
+      EXPECT_FLOAT_EQ(v->iHeight, c.h - vw);
+      EXPECT_FLOAT_EQ(h->iWidth, c.w - hh);
+      EXPECT_FLOAT_EQ(h->iRelativeY, c.h - hh);
+    } else {
+      EXPECT_FLOAT_EQ(v->iHeight, c.h);
+    }
+  }
+}
+
+TEST_F(PanelTest, SpreadsheetPanelMeasuresItsLastChild) {
+  RGUIPanelSS* panel = Make<RGUIPanelSS>(400, 300);
+  AddChildAt(panel, 0, 0, 50, 5000);  // not the last: not measured
+  AddChildAt(panel, 0, 0, 1000, 600);
+  panel->Update();
+  EXPECT_FLOAT_EQ(panel->rContentBounds.bottom, 600);
+  EXPECT_FLOAT_EQ(panel->rContentBounds.right, 1000);
+}
+
+// ---------------------------------------------------------------------------
+// Scroll requests.
+
+TEST_F(PanelTest, ScrollToRectMovesByTheSmallestStepOrCentres) {
+  struct Case {
+    const char* what;
+    RPointF start;
+    RRectF target;  // content units
+    RPointF expected;
+  };
+  const Case cases[] = {
+      {"below the view", {0, 0}, {1000, 0, 1100, 50}, {0, 800}},
+      {"partly left", {500, 0}, {0, 450, 50, 550}, {450, 0}},
+      {"wider than the view", {0, 0}, {0, 100, 50, 700}, {200, 0}},
+      {"already visible", {0, 0}, {10, 10, 50, 50}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RGUIPanel* panel = Make(400, 300);
+    AddChildAt(panel, 0, 0, 2000, 2000);
+    panel->Update();
+    panel->SetScrollPosition(c.start.x, c.start.y);
+    const RRectF& t = c.target;
+    const bool moved = panel->ScrollToRectNoControl(t.top, t.left, t.bottom, t.right, true, false,
+                                                    false, false, false, 1, false, false);
+    EXPECT_EQ(moved, c.expected.x != c.start.x || c.expected.y != c.start.y);
+    EXPECT_FLOAT_EQ(panel->GetHorizontalScrollPosition(), c.expected.x);
+    EXPECT_FLOAT_EQ(panel->GetVerticalScrollPosition(), c.expected.y);
+    EXPECT_TRUE(panel->rPendingScroll == t);
+  }
+}
+
+TEST_F(PanelTest, ScrollToRectDuringATakenOverDragRecordsNothing) {
+  RGUIPanel* panel = Make(400, 300);
+  AddChildAt(panel, 0, 0, 2000, 2000);
+  panel->Update();
+  panel->BeginScrollDrag(50, 50);
+  ASSERT_TRUE(panel->IsDragTakenOver());
+  EXPECT_FALSE(panel->ScrollToRectNoControl(1000, 0, 1100, 50, true, false, false, false, false, 1,
+                                            false, false));
+  EXPECT_FALSE(RectIsNonZero(panel->rPendingScroll));
+  EXPECT_EQ(panel->GetVerticalScrollPosition(), 0);
+}
+
+TEST_F(PanelTest, TooSmallPanelRefusesAndScrollsOnceResized) {
+  RGUIPanel* panel = Make(400, 9);
+  AddChildAt(panel, 0, 0, 100, 2000);
+  panel->Update();
+  EXPECT_FALSE(panel->ScrollToRectNoControl(1000, 0, 1100, 50, true, false, false, false, false,
+                                            1, false, false));
+  // The refusal leaves the guard clear.
+  EXPECT_FALSE(panel->bScrollGuard.load());
+  EXPECT_TRUE(RectIsNonZero(panel->rPendingScroll));
+
+  panel->SetSize(400, 300);
+  panel->Tick();  // lays the new size out
+  // The tick re-applies the request once the size has been stable > 500 ms.
+  AdvanceClock(500);
+  panel->Tick();
+  EXPECT_FALSE(panel->GetVBar()->IsAnimating());
+  AdvanceClock(1);
+  panel->Tick();
+  EXPECT_GT(panel->GetVBar()->GetTargetPosition(), 0);
+  EXPECT_TRUE(panel->ScrollToRectNoControl(1500, 0, 1600, 50, true, false, false, false, false, 1,
+                                           false, false));
+}
+
+TEST_F(PanelTest, ScrollToControlWalksUpThroughContainers) {
+  RGUIPanel* panel = Make(400, 300);
+  TestControl* box = AddChildAt(panel, 0, 1000, 300, 300);
+  TestControl* inner = AddChildAt(box, 10, 200, 20, 20);
+  panel->Update();
+  EXPECT_TRUE(panel->ScrollToControl(inner, 0, 0, 0, 0, true, false, false, false, false, 1,
+                                     false, false));
+  // The inner control spans 1200..1220: its bottom meets the view's.
+  EXPECT_FLOAT_EQ(panel->GetVerticalScrollPosition(), 1220 - 300);
+  TestControl stranger;
+  EXPECT_FALSE(panel->ScrollToControl(&stranger, 0, 0, 0, 0, true, false, false, false, false, 1,
+                                      false, false));
+}
+
+// ---------------------------------------------------------------------------
+// Zoom.
+
+class ZoomTest : public PanelTest {
+ protected:
+  RGUIPanel* MakeZoomPanel() {
+    RGUIPanel* panel = Make(400, 300);
+    panel->SetZoomEnabled(true);
+    panel->fZoomOutLimit = 1;
+    panel->SetMinimumZoom(0.2f);
+    return panel;
+  }
+};
+
+TEST_F(ZoomTest, WheelNotchesMoveTheTargetWithinTheLimits) {
+  RGUIPanel* panel = MakeZoomPanel();
+  struct Step {
+    int notches;
+    float target;
+  };
+  const Step steps[] = {{1, 0.9f}, {1, 0.8f}, {10, 0.2f}, {-1, 0.3f}, {-10, 1.0f}};
+  for (const Step& s : steps) {
+    const int count = std::abs(s.notches);
+    for (int i = 0; i < count; ++i) {
+      RInputEvent e = WheelEvent(s.notches > 0 ? 1 : -1);
+      panel->HandleInput(kScreen, 1, &e, true);
+    }
+    EXPECT_NEAR(panel->GetTargetZoom(), s.target, 1e-4) << s.notches;
+    EXPECT_EQ(panel->GetZoomValue(), 1.0f);  // the animation has not stepped
+  }
+
+  // Above 1 a notch moves the target by 0.1 x z.
+  panel->fZoomOutLimit = 5;
+  panel->SetZoom(3);
+  panel->SetZoomAnimated(3, false, false);
+  RInputEvent e = WheelEvent(1);
+  panel->HandleInput(kScreen, 1, &e, true);
+  EXPECT_NEAR(panel->GetTargetZoom(), 2.7f, 1e-4);
+}
+
+TEST_F(ZoomTest, ZoomSettersDoNothingWithoutZoom) {
+  RGUIPanel* panel = Make(400, 300);
+  EXPECT_EQ(panel->SetZoom(0.5f), 1.0f);
+  EXPECT_EQ(panel->SetZoomAnimated(0.5f, false, false), 1.0f);
+  EXPECT_EQ(panel->GetTargetZoom(), 1.0f);
+  panel->SetZoomEnabled(true);
+  EXPECT_FLOAT_EQ(panel->SetZoom(5000), 1000);
+  EXPECT_FLOAT_EQ(panel->SetZoom(0), 0.0001f);
+}
+
+TEST_F(ZoomTest, AnimationTakesAThirdOfTheWayAndSnaps) {
+  RGUIPanel* panel = MakeZoomPanel();
+  panel->SetZoomAnimated(0.4f, false, false);
+  panel->StepZoomAnimation();
+  EXPECT_NEAR(panel->GetZoomValue(), 0.8f, 1e-5);
+  panel->StepZoomAnimation();
+  EXPECT_NEAR(panel->GetZoomValue(), 0.6667f, 1e-4);
+  panel->StepZoomAnimation();
+  EXPECT_NEAR(panel->GetZoomValue(), 0.5778f, 1e-4);
+  int steps = 3;
+  while (panel->IsZoomAnimating() && steps < 100) {
+    panel->StepZoomAnimation();
+    ++steps;
+  }
+  EXPECT_LT(steps, 100);
+  EXPECT_EQ(panel->GetZoomValue(), 0.4f);
+  // Settled for exactly one step.
+  EXPECT_TRUE(panel->bZoomSettled);
+  panel->StepZoomAnimation();
+  EXPECT_FALSE(panel->bZoomSettled);
+}
+
+TEST_F(ZoomTest, PinchAppliesAtOnceWithTwoFingersAndAnimatesWithTheMouse) {
+  for (int touches : {2, 1}) {
+    SCOPED_TRACE(touches);
+    SetActiveTouchCount(touches);
+    RGUIPanel* panel = MakeZoomPanel();
+    RInputEvent e = PointerEvent(kWheel, 100, 100);
+    e.bGesture = true;
+    e.fZoomRatio = 0.5f;
+    e.iPointerCount = touches;
+    panel->HandleInput(kScreen, 1, &e, true);
+    EXPECT_NEAR(panel->GetTargetZoom(), 0.5f, 1e-5);
+    EXPECT_NEAR(panel->GetZoomValue(), touches == 2 ? 0.5f : 1.0f, 1e-5);
+  }
+}
+
+TEST_F(ZoomTest, ZoomButtonSliderMapsValuesToZoom) {
+  RGUIPanel* panel = MakeZoomPanel();
+  // Without a zoom button the slider commands are refused.
+  int32_t value = 0;
+  EXPECT_FALSE(panel->OnCommand(RGUIPanel::kZoomButtonId, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(panel->OnCommand(RGUIPanel::kZoomSliderValueId, nullptr, &value, nullptr));
+  EXPECT_FALSE(panel->OnCommand(RGUIPanel::kZoomSliderCloseId, nullptr, nullptr, nullptr));
+  panel->CreateZoomButton();
+  EXPECT_EQ(panel->GetZoomButton(), nullptr);  // 56 is not registered yet
+
+  ASSERT_TRUE(RegisterControlType(56, &FakeZoomCombo::Create));
+  panel->CreateZoomButton();
+  auto* combo = static_cast<FakeZoomCombo*>(panel->GetZoomButton());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->parentRelationship, 1);
+  EXPECT_EQ(panel->attachedControls.count(combo), 1u);
+  EXPECT_EQ(combo->iCommandId, RGUIPanel::kZoomButtonId);
+
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomButtonId, combo, nullptr, nullptr));
+  EXPECT_TRUE(combo->open);
+  EXPECT_EQ(combo->openedValueId, RGUIPanel::kZoomSliderValueId);
+  EXPECT_EQ(combo->openedOkId, RGUIPanel::kZoomSliderCloseId);
+  EXPECT_EQ(combo->openedCancelId, RGUIPanel::kZoomSliderCancelId);
+  EXPECT_EQ(combo->openedTarget, panel);
+  EXPECT_FLOAT_EQ(combo->sliderValue, 0);  // z = 1 is the zoom-out limit
+
+  struct Case {
+    int32_t value;
+    float target;
+  };
+  for (const Case& c : {Case{0, 1.0f}, Case{100, 0.2f}, Case{50, 0.6f}}) {
+    value = c.value;
+    EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderValueId, combo, &value, nullptr));
+    EXPECT_NEAR(panel->GetTargetZoom(), c.target, 1e-5) << c.value;
+  }
+  // A value message without data changes nothing and reads nothing.
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderValueId, combo, nullptr, nullptr));
+  EXPECT_NEAR(panel->GetTargetZoom(), 0.6f, 1e-5);
+
+  // Closing: null data (the OK button's empty data) answers true.
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderCloseId, combo, nullptr, nullptr));
+  EXPECT_FALSE(combo->open);
+  bool yes = true;
+  EXPECT_FALSE(panel->OnCommand(RGUIPanel::kZoomSliderCloseId, combo, &yes, nullptr));
+  bool no = false;
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderCloseId, combo, &no, nullptr));
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderCancelId, combo, nullptr, nullptr));
+}
+
+TEST_F(ZoomTest, ZoomButtonTakesTheCornerInsideTheBars) {
+  ASSERT_TRUE(RegisterControlType(56, &FakeZoomCombo::Create));
+  auto* panel = new RGUIPanel(false);
+  made.push_back(panel);
+  panel->SetSize(400, 300);
+  panel->SetZoomEnabled(true);
+  panel->CreateZoomButton();
+  AddChildAt(panel, 0, 0, 50, 50);
+  panel->Update();
+  RGUIControl* button = panel->GetZoomButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FLOAT_EQ(button->iWidth, 46);
+  EXPECT_FLOAT_EQ(button->iRelativeX, 400 - (panel->GetVBar()->GetThickness() + 46));
+  EXPECT_FLOAT_EQ(button->iRelativeY, 300 - (panel->GetHBar()->GetThickness() + 46));
+}
+
+// ---------------------------------------------------------------------------
+// Bars shown only while scrolling.
+
+TEST_F(PanelTest, BarShownForScrollingHidesAfter2001Ms) {
+  struct Case {
+    int64_t elapsed;
+    bool dragging;
+    bool visible;
+  };
+  const Case cases[] = {{2000, false, true}, {2001, false, false}, {5000, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    RGUIPanel* panel = Make(400, 300);
+    panel->SetShowVScrollOnlyWhileScrolling(true);
+    AddChildAt(panel, 0, 0, 100, 3000);
+    panel->Update();
+    RGUIScrollBarV* bar = panel->GetVBar();
+    EXPECT_FALSE(bar->bVisible);
+    bar->SetVisible(true);
+    panel->tLastScrollActivity = RAppClock::GetFrameTime();
+    if (c.dragging) bar->SetFlingVelocity(100, 16);
+    AdvanceClock(c.elapsed);
+    panel->StepZoomAnimation();
+    EXPECT_EQ(bar->bVisible, c.visible);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Notifications.
+
+TEST_F(PanelTest, EightNotificationsReachTheReceiver) {
+  auto* receiver = new Recorder;
+  made.push_back(receiver);
+  struct Case {
+    const char* what;
+    std::vector<RInputEvent> events;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"press and click", {PointerEvent(kLeftDown, 50, 60), PointerEvent(kLeftUp, 50, 60)}, {5, 6}},
+      {"right press and right click",
+       {PointerEvent(kRightDown, 70, 80), PointerEvent(kRightUp, 70, 80)},
+       {7, 8}},
+      {"zoom by wheel", {WheelEvent(1)}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    receiver->ids.clear();
+    RGUIPanel* panel = Make<RGUIPanel>(400, 300, 1, 2, 3, 4, 5, 6, 7, 8,
+                                       static_cast<RInput*>(receiver));
+    panel->SetZoomEnabled(true);
+    for (const RInputEvent& e : c.events) panel->HandleInput(kScreen, 1, &e, true);
+    EXPECT_EQ(receiver->ids, c.ids);
+  }
+
+  RGUIPanel* panel =
+      Make<RGUIPanel>(400, 300, 1, 2, 3, 4, 5, 6, 7, 8, static_cast<RInput*>(receiver));
+  receiver->ids.clear();
+  // The right press above filled the gesture record with its point.
+  const RRectF clip{1, 2, 3, 4};
+  EXPECT_TRUE(panel->OnLongPress(clip, 2, 5, 6));
+  EXPECT_TRUE(LastPanelGesture.rClip == clip);
+  EXPECT_EQ(LastPanelGesture.fScale, 2);
+  EXPECT_EQ(LastPanelGesture.fX, 5);
+  EXPECT_EQ(LastPanelGesture.fY, 6);
+  EXPECT_TRUE(panel->OnDoubleClick(clip, 1, 11, 12));
+  EXPECT_EQ(LastPanelGesture.fX, 11);
+  EXPECT_EQ(receiver->tap.x, 11);
+  EXPECT_EQ(receiver->tap.y, 12);
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kVBarPositionId, panel->GetVBar(), nullptr, nullptr));
+  EXPECT_EQ(receiver->ids, (std::vector<int>{3, 4, 2}));
+
+  // A right press records its point too.
+  EXPECT_TRUE(panel->OnRightPress(clip, 3, 21, 22));
+  EXPECT_EQ(LastPanelGesture.fScale, 3);
+  EXPECT_EQ(LastPanelGesture.fY, 22);
+}
+
+TEST_F(PanelTest, ScrollNotificationSkipsAReceiverThatIsGone) {
+  auto* receiver = new Recorder;
+  RGUIPanel* panel =
+      Make<RGUIPanel>(400, 300, 0, 2, 0, 0, 0, 0, 0, 0, static_cast<RInput*>(receiver));
+  delete receiver;
+  EXPECT_TRUE(panel->OnCommand(RGUIPanel::kHBarPositionId, panel->GetHBar(), nullptr, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Fade margins and PDF slices.
+
+TEST(PanelFadeAlpha, FollowsTheRangeAndNeverWraps) {
+  struct Case {
+    float part, range;
+    int alpha;
+  };
+  const Case cases[] = {
+      {100, 400, 63}, {300, 400, 191}, {0, 400, 0},  {400, 400, 255},
+      {100, 0, 0},    {500, 400, 255},  // over-scroll: 318 stays 255, not 62
+      {-50, 400, 0},                    // not 225
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RGUIPanelWithFadeMargins::FadeAlpha(c.part, c.range), c.alpha)
+        << c.part << " / " << c.range;
+  }
+}
+
+TEST_F(PanelTest, PdfSlicesWriteTenChildrenAtATime) {
+  RGUIPanel* panel = Make(400, 300);
+  panel->SetShowBackground(false);
+  CallbackRecorder before, after;
+  panel->SetRenderCallbacks(&before, 1, &after, 2);
+  std::vector<CountingChild*> children;
+  for (int i = 0; i < 25; ++i) {
+    children.push_back(AddChildAt<CountingChild>(panel, (i % 5) * 20.0f, (i / 5) * 20.0f, 10, 10));
+  }
+  panel->Update();
+  RRectF rect = kScreen;
+  std::vector<int> answers;
+  int next = 0;
+  do {
+    next = panel->ExportPdfSlice(rect, 1, next, 1000000, nullptr, nullptr, nullptr);
+    answers.push_back(next);
+  } while (next < 25 && answers.size() < 10);
+  EXPECT_EQ(answers, (std::vector<int>{10, 20, 25}));
+  EXPECT_EQ(before.calls, (std::vector<std::string>{"pdf1"}));
+  EXPECT_EQ(after.calls, (std::vector<std::string>{"pdf2"}));
+  for (CountingChild* child : children) EXPECT_EQ(child->pdfWrites, 1);
+  EXPECT_TRUE(rect == kScreen);
+}
+
+// ---------------------------------------------------------------------------
+// XML form and copy.
+
+TEST_F(PanelTest, ElementWithoutFlagsLoadsWithScrollingAndBackgroundOff) {
+  RGUIPanel* panel = Make(400, 300);
+  RXMLTag bare(u"Panel");
+  EXPECT_TRUE(panel->LoadXml(&bare));
+  EXPECT_FALSE(panel->GetAllowVerticalScroll());
+  EXPECT_FALSE(panel->GetAllowHorizontalScroll());
+  EXPECT_FALSE(panel->GetShowBackground());
+
+  RGUIPanel* source = Make(400, 300);
+  source->SetZoomEnabled(true);
+  source->SetShowVScrollOnlyWhileScrolling(true);
+  source->SetAllowHorizontalScroll(false);
+  source->SetBackgroundColor({10, 20, 30, 255});
+  source->SetBackShape(5, {1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {0, 0, 0, 0}, false, 2,
+                       10, 0, 0, 0);
+  std::unique_ptr<RXMLTag> tag(source->SaveXml());
+  ASSERT_NE(tag, nullptr);
+  EXPECT_FALSE(tag->HasAttribute(u"bAllowHorizontalScroll"));
+  RGUIPanel* loaded = Make(10, 10);
+  ASSERT_TRUE(loaded->LoadXml(tag.get()));
+  EXPECT_TRUE(loaded->IsZoomEnabled());
+  EXPECT_TRUE(loaded->GetShowVScrollOnlyWhileScrolling());
+  EXPECT_TRUE(loaded->GetAllowVerticalScroll());
+  EXPECT_FALSE(loaded->GetAllowHorizontalScroll());
+  EXPECT_TRUE(loaded->GetShowBackground());
+  EXPECT_TRUE(loaded->GetBackgroundColor() == RColorRGBA(10, 20, 30, 255));
+  ASSERT_NE(loaded->pBackShape, nullptr);
+  EXPECT_TRUE(loaded->pBackShape->cBackColor == RColorRGBA(1, 2, 3, 255));
+
+  // A later element without the shape removes it.
+  EXPECT_TRUE(loaded->LoadXml(&bare));
+  EXPECT_EQ(loaded->pBackShape, nullptr);
+}
+
+TEST_F(PanelTest, CopyTakesThePanelProperties) {
+  RGUIPanel* source = Make(400, 300);
+  source->SetZoomEnabled(true);
+  source->SetZoom(0.5f);
+  source->SetMinimumZoom(0.1f);
+  source->SetContentMargins(7, 8);
+  source->SetAllowVerticalScroll(false);
+  RGUIPanel copy(source);
+  EXPECT_TRUE(copy.IsZoomEnabled());
+  EXPECT_FLOAT_EQ(copy.GetZoomValue(), 0.5f);
+  EXPECT_FLOAT_EQ(copy.GetMinimumZoom(), 0.1f);
+  EXPECT_FLOAT_EQ(copy.fContentMarginX, 7);
+  EXPECT_FALSE(copy.GetAllowVerticalScroll());
+  EXPECT_NE(copy.GetVBar(), source->GetVBar());
+}
+
+// ---------------------------------------------------------------------------
+// The culling index answers what a test of every child answers.
+
+bool MeetsLinear(const RGUIControl* child, const RRectF& v) {
+  auto meets = [&](float top, float left, float bottom, float right) {
+    return left <= v.right && v.left <= right && top <= v.bottom && v.top <= bottom;
+  };
+  const float x = child->iRelativeX, y = child->iRelativeY;
+  if (meets(y, x, y + child->iHeight, x + child->iWidth)) return true;
+  for (const RGUIControl* a : child->attachedControls) {
+    const float ax = x + a->iRelativeX, ay = y + a->iRelativeY;
+    if (meets(ay, ax, ay + a->iHeight, ax + a->iWidth)) return true;
+  }
+  return false;
+}
+
+TEST_F(PanelTest, CullIndexMatchesATestOfEveryChild) {
+  TestControl parent;
+  uint32_t seed = 12345;
+  auto next = [&](int mod) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) % static_cast<uint32_t>(mod));
+  };
+  for (int i = 0; i < 600; ++i) {
+    const bool huge = i % 97 == 0;
+    TestControl* child = AddChildAt(&parent, next(5000), next(5000), huge ? 4000 : next(80) + 1,
+                                    huge ? 3000 : next(60) + 1);
+    if (i % 50 == 0) {
+      // An attached label far to the right of its owner.
+      TestControl* label = AddChildAt(child, 600, 0, 40, 20);
+      label->ApplyParentRelationship(1);
+    }
+  }
+  RGUIPanelCullIndex index;
+  index.Rebuild(parent);
+  std::vector<int> got;
+  for (int q = 0; q < 200; ++q) {
+    const float x = next(5200) - 100, y = next(5200) - 100;
+    const RRectF v{y, x, y + next(600), x + next(800)};
+    ASSERT_TRUE(index.Query(parent, v, got));
+    std::vector<int> expected;
+    for (int i = 0; i < parent.GetChildCount(); ++i) {
+      if (MeetsLinear(parent.GetChild(i), v)) expected.push_back(i);
+    }
+    // Candidates are a superset in index order; the draw tests each one.
+    std::vector<int> filtered;
+    for (int i : got) {
+      if (MeetsLinear(parent.GetChild(i), v)) filtered.push_back(i);
+    }
+    ASSERT_EQ(filtered, expected) << "query " << q;
+  }
+  // A reordered list is noticed at the first candidate that moved.
+  const RRectF all{-1e6f, -1e6f, 1e6f, 1e6f};
+  parent.SwapChildren(0, 1);
+  EXPECT_FALSE(index.Query(parent, all, got));
+  index.Rebuild(parent);
+  EXPECT_TRUE(index.Query(parent, all, got));
+  EXPECT_EQ(got.size(), 600u);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// Screenshots per skin (Day and Night), probed and saved for a person to
+// look at: a sheet of busy indicators (sweeping, 40 %, 0, upright, with a
+// text) and sliders, horizontal and upright (plain, with icons, with the
+// value text, pressed, disabled); the loading screen's panel look, and its
+// start-up look at 51 %.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "foundation/RStringUtils.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGuiWidgetsSetup.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpritePath.h"
+#include "support/GLHarness.h"
+#include "support/ImageProbe.h"
+
+namespace {
+
+using namespace ImageProbe;
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 760;
+const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
+
+int Distance(const uint8_t* p, const RColorRGBA& c) {
+  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
+}
+
+// Pixels of the rectangle within `tolerance` of the colour.
+int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
+  int count = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
+    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
+      count += Distance(p.At(x, y), c) <= tolerance;
+    }
+  }
+  return count;
+}
+
+class WidgetSheetTest : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
+    InstallGuiCoreHooks();
+    InstallGuiWidgets();
+    RAppInterface::Register(&app);
+    SetDpi(150, 150);
+    SetScreenRect(kSheet);
+    GetSavedScreenRect(true);
+    ASSERT_TRUE(Main_CreateShaderPrograms());
+    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+    RAnimation::Shutdown();
+    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Sliders/Default",
+                                            u"GUI/Buttons/Round", u"GUI/Buttons/Flat", u"App",
+                                            u"Icons/Simple/64x64"}));
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+
+    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
+    ASSERT_TRUE(target->IsComplete());
+    RGLCaps::SetViewHeight(kHeight);
+    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
+    UpdateShaderViewUnits();
+    glViewport(0, 0, kWidth, kHeight);
+  }
+
+  void TearDown() override {
+    DropRoot();
+    RInput::DeliverQueuedMessages();
+    background.reset();
+    DeleteQueuedVertexBuffers();
+    RAnimation::UnloadAnimations(nullptr);
+    RAnimation::Shutdown();
+    target.reset();
+    RFont::DeleteAllFamilies();
+    RAppInterface::Register(nullptr);
+    ClearGuiRegistriesAtStart();
+    RGUIColorManager::GetInstance().SetSkin(previousSkin);
+    GLHarness::TearDown();
+  }
+
+  void DropRoot() {
+    if (root) {
+      root->DeleteLater();
+      DeleteQueuedControls();
+      root = nullptr;
+    }
+  }
+
+  void NewRoot() {
+    DropRoot();
+    root = new TestControl();
+    root->SetSize(float(kWidth), float(kHeight));
+    background = std::make_unique<RSpritePath>();
+    background->SetFade(false);
+    background->bFill = true;
+    background->cFillColor = SkinBackground();
+    background->AddRectFromPoints({0, 0}, {float(kWidth), float(kHeight)});
+  }
+
+  template <class T>
+  T* Add(T* control, float x, float y, float w, float h) {
+    control->SetPosition(x, y);
+    control->SetSize(w, h);
+    control->SetFade(false);
+    root->AddChild(control);
+    return control;
+  }
+
+  void Frame() {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    for (int i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->Tick();
+  }
+
+  // Draws the root's children over the skin background; `times` draws
+  // advance the busy sweeps.
+  Picture DrawSheet(int times = 1) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glViewport(0, 0, kWidth, kHeight);
+    for (int i = 0; i < times; ++i) {
+      glClearColor(1, 0, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      // The frame tick draws with the scissor test on.
+      glEnable(GL_SCISSOR_TEST);
+      SetClipRect(kSheet);
+      background->Draw(kSheet, 1.0f);
+      RRectF rect = kSheet;
+      for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Draw(rect, 1.0f);
+      glDisable(GL_SCISSOR_TEST);
+      glDisable(GL_BLEND);
+    }
+    glFinish();
+    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
+    // The blending leaves alpha below 255 where parts are translucent; the
+    // picture a person looks at is the opaque one.
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+  }
+
+  void Save(const Picture& p, const std::string& name) {
+    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
+  }
+
+  TestControl* root = nullptr;
+  FakeApp app;
+  std::u16string previousSkin;
+  std::unique_ptr<RSpritePath> background;
+  std::unique_ptr<ROffscreenTarget> target;
+};
+
+RGUIBusy* Busy(int progress, int orientation, const char16_t* text) {
+  auto* b = new RGUIBusy(true);
+  b->sprBackdrop.cDiffuse = SkinGrey();
+  b->sprBackdrop.SetAlpha(255);
+  b->SetOrientation(orientation);
+  int value = progress;
+  b->OnCommand(RGUIBusy::kProgressCommand, nullptr, &value, nullptr);
+  if (text) b->OnCommand(RGUIBusy::kTextCommand, nullptr, const_cast<char16_t*>(text), nullptr);
+  return b;
+}
+
+TEST_F(WidgetSheetTest, BusyIndicatorsAndSlidersPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+
+    // Row 1: busy indicators.
+    RGUIBusy* sweep = Add(Busy(-1, 0, u"Working"), 20, 20, 240, 70);
+    RGUIBusy* forty = Add(Busy(40, 0, nullptr), 280, 20, 240, 70);
+    RGUIBusy* zero = Add(Busy(0, 0, nullptr), 540, 20, 240, 70);
+    RGUIBusy* upright = Add(Busy(-1, 1, nullptr), 800, 20, 70, 200);
+    RGUIBusy* text = Add(Busy(45, 0, u"Saving "), 890, 20, 290, 70);
+
+    // Row 2: horizontal sliders.
+    const RColorRGBA white(255, 255, 255, 255);
+    auto* plain = Add(new RGUISliderH(1, nullptr, true), 20, 250, 260, 50);
+    plain->fVal = 30;
+    auto* icons = Add(new RGUISliderH(1, nullptr, true), 300, 250, 260, 50);
+    icons->SetStartIcon(u"Icons/Simple/64x64/Minus", white);
+    icons->SetEndIcon(u"Icons/Simple/64x64/Plus", white);
+    icons->ApplySkin();  // the end icons in the text colour
+    icons->SetKnobIcon(u"Icons/Simple/64x64/Star", RColorRGBA(230, 60, 40, 255));
+    icons->fVal = 70;
+    auto* value = Add(new RGUISliderH(1, nullptr, true), 580, 250, 260, 50);
+    value->bShowValue = true;
+    value->fStep = 0.25f;
+    value->fVal = 62.5f;
+    auto* pressed = Add(new RGUISliderH(1, nullptr, true), 860, 250, 150, 50);
+    pressed->bPressed = true;
+    pressed->bShowValue = true;
+    pressed->fVal = 45;
+    auto* disabled = Add(new RGUISliderH(1, nullptr, true), 1030, 250, 150, 50);
+    disabled->fVal = 60;
+    disabled->SetDisabled(true, false);
+
+    // Row 3: upright sliders.
+    auto* vPlain = Add(new RGUISliderV(1, nullptr, true), 40, 340, 50, 260);
+    vPlain->fVal = 30;
+    auto* vIcons = Add(new RGUISliderV(1, nullptr, true), 140, 340, 50, 260);
+    vIcons->SetStartIcon(u"Icons/Simple/64x64/Moon", white);
+    vIcons->SetEndIcon(u"Icons/Simple/64x64/Sun", white);
+    vIcons->ApplySkin();
+    vIcons->fVal = 70;
+    auto* vValue = Add(new RGUISliderV(1, nullptr, true), 240, 340, 50, 260);
+    vValue->bShowValue = true;
+    vValue->fVal = 55;
+    auto* vPressed = Add(new RGUISliderV(1, nullptr, true), 340, 340, 50, 260);
+    vPressed->bPressed = true;
+    vPressed->fVal = 80;
+    auto* vDisabled = Add(new RGUISliderV(1, nullptr, true), 440, 340, 50, 260);
+    vDisabled->fVal = 40;
+    vDisabled->SetDisabled(true, false);
+    for (RGUIControl* c : {(RGUIControl*)disabled, (RGUIControl*)vDisabled}) c->SetFade(false);
+
+    Frame();
+    Frame();
+    const Picture p = DrawSheet(40);
+    Save(p, name);
+
+    const RColorRGBA accentLight = SkinAccentLight();
+    const RColorRGBA grey = SkinGrey();
+    const RColorRGBA accent = SkinAccent();
+    // The plain slider: meter left of the knob, bare track right of it.
+    const float trackY = 250 + 25;
+    EXPECT_GT(CountNear(p, {trackY - 2, 20 + 40, trackY + 2, 20 + 80}, accentLight, 30), 40);
+    EXPECT_GT(CountNear(p, {trackY - 2, 20 + 180, trackY + 2, 20 + 230},
+                        RColorRGBA(217, 217, 217, 255), 30),
+              60);
+    EXPECT_EQ(CountNear(p, {trackY - 2, 20 + 180, trackY + 2, 20 + 230}, accentLight, 30), 0);
+    // The disabled twin's meter is paler than the enabled one's.
+    const uint8_t* enabledMeter = p.At(20 + 50, int(trackY));
+    const uint8_t* disabledMeter = p.At(1030 + 40, int(trackY));
+    EXPECT_GT(Distance(disabledMeter, accentLight), Distance(enabledMeter, accentLight) + 20);
+    // The upright plain slider fills from the bottom.
+    EXPECT_GT(CountNear(p, {340 + 200, 40 + 23, 340 + 230, 40 + 27}, accentLight, 30), 60);
+    EXPECT_EQ(CountNear(p, {340 + 30, 40 + 23, 340 + 60, 40 + 27}, accentLight, 30), 0);
+    // The icons and the red knob icon.
+    EXPECT_GT(CountNear(p, {250, 300, 300, 340}, SkinText(), 60), 20);
+    EXPECT_GT(CountNear(p, {250, 300, 300, 560}, RColorRGBA(230, 60, 40, 255), 60), 20);
+    // 40 %: the fill over the left part; 0: no fill and no sweep.
+    EXPECT_GT(CountNear(p, {30, 285, 80, 370}, accent, 12), 3000);
+    EXPECT_EQ(CountNear(p, {25, 545, 85, 775}, accent, 12), 0);
+    EXPECT_GT(CountNear(p, {25, 545, 85, 775}, grey, 6), 10000);
+    // The sweeping indicators show their gradient somewhere inside.
+    EXPECT_GT(CountNear(p, {22, 22, 88, 258}, grey, 6), 0);
+    EXPECT_LT(CountNear(p, {22, 22, 88, 258}, grey, 6), 236 * 66);
+    EXPECT_LT(CountNear(p, {22, 802, 218, 868}, grey, 6), 66 * 196);
+    // The labels in white.
+    EXPECT_GT(CountNear(p, {20, 890, 90, 1180}, RColorRGBA(255, 255, 255, 255), 40), 50);
+    EXPECT_EQ(text->txtLabel.GetText(), u"Saving 45%");
+    (void)sweep;
+    (void)forty;
+    (void)zero;
+    (void)upright;
+  }
+}
+
+TEST_F(WidgetSheetTest, LoadingScreenPanelAndStartUpLooksPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+
+    // The panel look, with its knob moving.
+    NewRoot();
+    auto* panel = new RGUILoadingScreen(RGUILoadingScreen::kPanelMode, true);
+    root->AddChild(panel);
+    panel->SetVisible(true);
+    panel->SetProgress(50);
+    panel->SetAnimating(true);
+    for (int i = 0; i < 30; ++i) Frame();
+    Picture p = DrawSheet();
+    Save(p, name + "Panel");
+    const RRectF box{panel->iRelativeY, panel->iRelativeX, panel->iRelativeY + panel->iHeight,
+                     panel->iRelativeX + panel->iWidth};
+    EXPECT_EQ(box.right - box.left, 400);
+    // Inside the box, below the texts and left of the maker line: the
+    // menu colour; outside, the background dimmed by the backdrop.
+    EXPECT_GT(CountNear(p, {box.bottom - 40, box.left + 12, box.bottom - 12, box.left + 40},
+                        SkinMenu(), 8),
+              300);
+    const RColorRGBA back = SkinBackground();
+    const auto dim = [](uint8_t c) { return uint8_t((c * 55 + 20 * 200) / 255); };
+    const RColorRGBA dimmed(dim(back.r), dim(back.g), dim(back.b), 255);
+    EXPECT_LT(Distance(p.At(5, 5), dimmed), 8);
+    // The title's ink in the text colour.
+    EXPECT_GT(CountNear(p, {box.top + panel->txtTitle.GetY(), box.left + 20,
+                            box.top + panel->txtTitle.GetY() + 30, box.right - 20},
+                        SkinText(), 60),
+              50);
+
+    // The start-up look at 51 %.
+    NewRoot();
+    auto* startUp = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);
+    root->AddChild(startUp);
+    startUp->SetVisible(true);
+    Frame();
+    startUp->SetProgress(51);
+    p = DrawSheet();
+    Save(p, name + "StartUp51");
+    const std::vector<RPointF>& line = startUp->pathTrack.GetPoints();
+    ASSERT_FALSE(line.empty());
+    const int y = int(startUp->iRelativeY + line.front().y);
+    const int x0 = int(startUp->iRelativeX + line.front().x);
+    const int x1 = int(startUp->iRelativeX + line.back().x);
+    const int quarter = x0 + (x1 - x0) / 4;
+    const int threeQuarters = x0 + 3 * (x1 - x0) / 4;
+    EXPECT_GT(CountNear(p, {float(y - 2), float(quarter - 5), float(y + 2), float(quarter + 5)},
+                        RColorRGBA(255, 255, 255, 255), 40),
+              5);
+    EXPECT_GT(CountNear(p,
+                        {float(y - 2), float(threeQuarters - 5), float(y + 2),
+                         float(threeQuarters + 5)},
+                        RColorRGBA(100, 100, 100, 255), 40),
+              5);
+    EXPECT_EQ(CountNear(p,
+                        {float(y - 2), float(threeQuarters - 5), float(y + 2),
+                         float(threeQuarters + 5)},
+                        RColorRGBA(255, 255, 255, 255), 40),
+              0);
+  }
+}
+
+}  // namespace
