@@ -614,4 +614,16 @@ class RGUIControl : public RInput, public RUpdatable {
   RRectF ComputeScreenRect(bool fromTargets, float* screenScale) const;
   // The control's own gesture handling (after the children).
   bool HandleOwnGestures(const RRectF& rect, float scale, const RInputEvent* event);
+  // The overlap searches over the children placed in frame at scale: the
+  // base passes its own target rectangle, a scroll container its content
+  // space.
+  RGUIControl* FindChildOverlapping(const RRectF& frame, float scale, const RRectF& target,
+                                    const RGUIControl* exclude, int type, int depth,
+                                    int remainingDepth, float* bestArea,
+                                    const std::vector<int>* relationshipFilter);
+  std::set<RGUIControl*> CollectChildrenOverlapping(const RRectF& frame, float scale,
+                                                    const RRectF& target,
+                                                    const RGUIControl* exclude, int type,
+                                                    int depth, int remainingDepth,
+                                                    const std::vector<int>* relationshipFilter);
 };

@@ -130,8 +130,15 @@ RGUIControl* RGUIControl::FindControlAtAbsolute(const RRectF& target, const RGUI
                                                 float* bestArea,
                                                 const std::vector<int>* relationshipFilter) {
   UpdateTargetScreenRect();
-  const RRectF frame = rTargetScreenRect;
-  const float scale = fScreenScale;
+  return FindChildOverlapping(rTargetScreenRect, fScreenScale, target, exclude, type, depth,
+                              remainingDepth, bestArea, relationshipFilter);
+}
+
+RGUIControl* RGUIControl::FindChildOverlapping(const RRectF& frame, float scale,
+                                               const RRectF& target, const RGUIControl* exclude,
+                                               int type, int depth, int remainingDepth,
+                                               float* bestArea,
+                                               const std::vector<int>* relationshipFilter) {
   float best = 0;
   RGUIControl* result = nullptr;
   ForChildrenTopDown(this, [&](RGUIControl* child) {
@@ -160,8 +167,13 @@ std::set<RGUIControl*> RGUIControl::CollectControlsAt(const RRectF& target,
                                                       int depth, int remainingDepth,
                                                       const std::vector<int>* relationshipFilter) {
   UpdateTargetScreenRect();
-  const RRectF frame = rTargetScreenRect;
-  const float scale = fScreenScale;
+  return CollectChildrenOverlapping(rTargetScreenRect, fScreenScale, target, exclude, type, depth,
+                                    remainingDepth, relationshipFilter);
+}
+
+std::set<RGUIControl*> RGUIControl::CollectChildrenOverlapping(
+    const RRectF& frame, float scale, const RRectF& target, const RGUIControl* exclude, int type,
+    int depth, int remainingDepth, const std::vector<int>* relationshipFilter) {
   std::set<RGUIControl*> result;
   ForChildrenTopDown(this, [&](RGUIControl* child) {
     if (OverlapArea(PlaceIn(frame, scale, child), target) > 0 &&

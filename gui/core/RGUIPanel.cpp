@@ -687,46 +687,6 @@ void ContentFrame(RGUIPanel& panel, RRectF& frame, float& scale) {
   scale *= panel.GetZoomValue();
 }
 
-RRectF PlaceChild(const RRectF& frame, float scale, const RGUIControl* child) {
-  RRectF r;
-  r.top = frame.top + child->iRelativeY / scale;
-  r.left = frame.left + child->iRelativeX / scale;
-  r.bottom = r.top + child->iHeight / scale;
-  r.right = r.left + child->iWidth / scale;
-  return r;
-}
-
-float Overlap(const RRectF& a, const RRectF& b) {
-  const float top = std::max(a.top, b.top);
-  const float bottom = std::min(a.bottom, b.bottom);
-  const float left = std::max(a.left, b.left);
-  const float right = std::min(a.right, b.right);
-  if (top > bottom || left > right) return 0;
-  return std::fabs((bottom - top) * (right - left));
-}
-
-bool Passes(const RGUIControl* child, const RGUIControl* exclude, int type, int depth,
-            const std::vector<int>* filter) {
-  if (child == exclude) return false;
-  if (type != kAnyControlType && child->ctControlType != type) return false;
-  if (filter && depth >= 0 && depth < static_cast<int>(filter->size())) {
-    const int wanted = (*filter)[depth];
-    if (wanted != -1 && child->parentRelationship != wanted) return false;
-  }
-  return true;
-}
-
-template <typename Visit>
-void TopDown(const RGUIControl& control, Visit visit) {
-  const int count = control.GetChildCount();
-  for (int i = count - 1; i >= 0; --i) {
-    if (control.GetChildCount() != count) return;
-    RGUIControl* child = control.GetChild(i);
-    if (!child || !child->bVisible) continue;
-    visit(child);
-  }
-}
-
 }  // namespace
 
 RGUIControl* RGUIPanel::FindControlAtAbsolute(const RRectF& target, const RGUIControl* exclude,
@@ -736,26 +696,8 @@ RGUIControl* RGUIPanel::FindControlAtAbsolute(const RRectF& target, const RGUICo
   RRectF frame;
   float scale = 1;
   ContentFrame(*this, frame, scale);
-  float best = 0;
-  RGUIControl* result = nullptr;
-  TopDown(*this, [&](RGUIControl* child) {
-    const float area = Overlap(PlaceChild(frame, scale, child), target);
-    if (area > best && Passes(child, exclude, type, depth, relationshipFilter)) {
-      best = area;
-      result = child;
-    }
-    if (remainingDepth > 0) {
-      float deeperArea = 0;
-      RGUIControl* deeper = child->FindControlAtAbsolute(
-          target, exclude, type, depth + 1, remainingDepth - 1, &deeperArea, relationshipFilter);
-      if (deeper && deeperArea > best) {
-        best = deeperArea;
-        result = deeper;
-      }
-    }
-  });
-  if (bestArea) *bestArea = best;
-  return result;
+  return FindChildOverlapping(frame, scale, target, exclude, type, depth, remainingDepth, bestArea,
+                              relationshipFilter);
 }
 
 std::set<RGUIControl*> RGUIPanel::CollectControlsAt(const RRectF& target,
@@ -765,16 +707,6 @@ std::set<RGUIControl*> RGUIPanel::CollectControlsAt(const RRectF& target,
   RRectF frame;
   float scale = 1;
   ContentFrame(*this, frame, scale);
-  std::set<RGUIControl*> result;
-  TopDown(*this, [&](RGUIControl* child) {
-    if (Overlap(PlaceChild(frame, scale, child), target) > 0 &&
-        Passes(child, exclude, type, depth, relationshipFilter)) {
-      result.insert(child);
-    }
-    if (remainingDepth > 0) {
-      result.merge(child->CollectControlsAt(target, exclude, type, depth + 1, remainingDepth - 1,
-                                            relationshipFilter));
-    }
-  });
-  return result;
+  return CollectChildrenOverlapping(frame, scale, target, exclude, type, depth, remainingDepth,
+                                    relationshipFilter);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "foundation/RXMLTag.h"
@@ -730,6 +731,30 @@ TEST_F(PanelTest, CullIndexMatchesATestOfEveryChild) {
   index.Rebuild(parent);
   EXPECT_TRUE(index.Query(parent, all, got));
   EXPECT_EQ(got.size(), 600u);
+}
+
+TEST_F(PanelTest, OverlapSearchesPlaceTheChildrenInContentSpace) {
+  RGUIPanel* panel = Make(400, 300);
+  TestControl* top = AddChildAt(panel, 0, 0, 100, 100);
+  TestControl* low = AddChildAt(panel, 0, 1000, 100, 100);
+  panel->Update();
+  panel->UpdateTargetScreenRect();
+  const RRectF r = panel->rTargetScreenRect;
+  const float s = panel->fScreenScale;
+  const RRectF nearTop{r.top + 10 / s, r.left + 10 / s, r.top + 20 / s, r.left + 20 / s};
+  const RRectF lower{r.top + 110 / s, r.left + 10 / s, r.top + 120 / s, r.left + 20 / s};
+  EXPECT_EQ(panel->FindControlAtAbsolute(nearTop, nullptr, kAnyControlType, 0, 0, nullptr,
+                                         nullptr),
+            top);
+  // Content y 1000 shows 100 below the panel's top once 900 are scrolled.
+  panel->SetScrollPositionImmediate(0, 900);
+  EXPECT_EQ(panel->FindControlAtAbsolute(nearTop, nullptr, kAnyControlType, 0, 0, nullptr,
+                                         nullptr),
+            nullptr);
+  EXPECT_EQ(panel->FindControlAtAbsolute(lower, nullptr, kAnyControlType, 0, 0, nullptr, nullptr),
+            low);
+  EXPECT_EQ(panel->CollectControlsAt(lower, nullptr, kAnyControlType, 0, 0, nullptr),
+            (std::set<RGUIControl*>{low}));
 }
 
 }  // namespace
