@@ -124,7 +124,7 @@ float RSettings::GetFloat(const std::u16string& section, const std::u16string& g
                           const std::u16string& key, float fallback) {
   RMutexLock lock(Mutex());
   const std::u16string* text = FindValue(section, group, key);
-  return text ? static_cast<float>(RStringUtils::ToDoubleW(*text)) : fallback;
+  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
 }
 
 std::u16string RSettings::GetString(const std::u16string& section, const std::u16string& group,

@@ -163,6 +163,8 @@ class RStringUtils {
   static double ToDouble(std::string_view text);
   static double ToDoubleW(const std::u16string& text);
   static float ToFloat(const std::u16string& text);
+  // A double as a float; 0 for values beyond the float range.
+  static float NarrowToFloat(double value);
   static bool TryParseIntA(std::string_view text, int& out);
   static bool TryParseInt(const std::u16string& text, int& out);
   static bool TryParseHexA(std::string text, uint32_t& out);

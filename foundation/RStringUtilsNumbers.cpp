@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -64,12 +65,15 @@ std::string FixedSix(double value) {
 }  // namespace
 
 std::string RStringUtils::DoubleToStringA(double value) {
+  if (!std::isfinite(value)) return "0";
   std::string text = FixedSix(value);
   if (!text.empty()) TrimTrailingZerosA(text, false);
   return text;
 }
 
 std::string RStringUtils::DoubleToString(double value) {
+  // What the reader cannot read back is written as what it would read.
+  if (!std::isfinite(value)) return "0";
   std::string text = FixedSix(value);
   if (!text.empty()) TrimTrailingZerosA(text, true);
   return text;
@@ -213,13 +217,16 @@ double RStringUtils::ToDouble(std::string_view text) {
   const locale_t c = GetCLocale();
   const double value = c != static_cast<locale_t>(nullptr) ? strtod_l(begin, &end, c)
                                                             : std::strtod(begin, &end);
-  return end == begin ? 0.0 : value;
+  // Text past the range (or "-inf", "nan") reads as 0, as "inf" always has.
+  return end == begin || !std::isfinite(value) ? 0.0 : value;
 }
 
 double RStringUtils::ToDoubleW(const std::u16string& text) { return ToDouble(ToUTF8(text)); }
 
-float RStringUtils::ToFloat(const std::u16string& text) {
-  return static_cast<float>(ToDoubleW(text));
+float RStringUtils::ToFloat(const std::u16string& text) { return NarrowToFloat(ToDoubleW(text)); }
+
+float RStringUtils::NarrowToFloat(double value) {
+  return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.0f;
 }
 
 bool RStringUtils::TryParseIntA(std::string_view text, int& out) {

@@ -381,7 +381,7 @@ void RXMLTag::SetAttributeUInt64(const std::u16string& name, uint64_t value) {
 
 float RXMLTag::GetAttributeFloat(const std::u16string& name, float fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? static_cast<float>(RStringUtils::ToDoubleW(*text)) : fallback;
+  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
 }
 
 void RXMLTag::SetAttributeFloat(const std::u16string& name, float value) {
@@ -417,8 +417,8 @@ RXMLTag::Point RXMLTag::GetAttributePoint(const std::u16string& name,
   if (!text) return fallback;
   std::u16string parts[2];
   RStringUtils::SplitFixed(*text, u",", parts, 2);
-  return {static_cast<float>(RStringUtils::ToDoubleW(parts[0])),
-          static_cast<float>(RStringUtils::ToDoubleW(parts[1]))};
+  return {RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(parts[0])),
+          RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(parts[1]))};
 }
 
 void RXMLTag::SetAttributePoint(const std::u16string& name, float x, float y) {

@@ -121,7 +121,8 @@ void RAssetQuery::ApplyItem(const Item& item, RAssetQueryState& state, bool nine
       break;
     case Key::Rotate:
       if (ninePiece) break;
-      state.rotation = static_cast<float>(RStringUtils::ToDouble(RStringUtils::ToUTF8(item.value)));
+      state.rotation =
+          RStringUtils::NarrowToFloat(RStringUtils::ToDouble(RStringUtils::ToUTF8(item.value)));
       state.dirty = true;
       break;
     case Key::Unknown:

@@ -249,9 +249,15 @@ bool JpegTablesFit(Bytes& in, bool wholeImage) {
 
 // Sizes no picture of a map needs; decoding them would only cost seconds
 // and gigabytes.
-bool SizeAllowed(int width, int height) {
+bool SizeAllowed(int width, int height, bool gif) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         static_cast<int64_t>(width) * height <= kMaxImagePixels;
+         static_cast<int64_t>(width) * height <= (gif ? kMaxGifPixels : kMaxImagePixels);
+}
+
+// Whether the bytes start as a GIF does; reads the first four.
+template <typename Bytes>
+bool StartsAsGif(Bytes& in) {
+  return in.Next() == 'G' && in.Next() == 'I' && in.Next() == 'F' && in.Next() == '8';
 }
 
 std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
@@ -272,8 +278,10 @@ int ChannelsOf(int32_t pixelType) { return BytesPerPixel(pixelType); }
 bool FileHeader(const std::u16string& path, int& width, int& height, int& channels) {
   ImageFile file(path);
   if (!file.IsOpen() || !JpegTablesFit(file, false) || !file.Seek(0)) return false;
+  const bool gif = StartsAsGif(file);
+  if (!file.Seek(0)) return false;
   if (!stbi_info_from_callbacks(&kFileCallbacks, &file, &width, &height, &channels)) return false;
-  if (!SizeAllowed(width, height)) {
+  if (!SizeAllowed(width, height, gif)) {
     LogMessage("RImg::LoadImageFileInfo refused image of %d x %d pixels %s", width, height,
                Utf8(path).c_str());
     return false;
@@ -290,10 +298,12 @@ bool MemoryHeader(const uint8_t* buffer, uint64_t size, bool wholeImage, int& wi
   if (!buffer || !FitsStb(size)) return false;
   MemoryBytes bytes(buffer, static_cast<size_t>(size));
   if (!JpegTablesFit(bytes, wholeImage)) return false;
+  MemoryBytes start(buffer, static_cast<size_t>(size));
+  const bool gif = StartsAsGif(start);
   if (!stbi_info_from_memory(buffer, static_cast<int>(size), &width, &height, &channels)) {
     return false;
   }
-  return SizeAllowed(width, height);
+  return SizeAllowed(width, height, gif);
 }
 
 uint32_t Be32(const uint8_t* p) {

@@ -20,6 +20,9 @@ constexpr uint32_t kMaxTextureSide = 1024;
 // The largest images decoded at all: a side, and the pixels in all.
 constexpr int32_t kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = 150000000;
+// A GIF's decoder holds its whole canvas three times over (nine bytes a
+// pixel) however little data the file has; no GIF in a map is this large.
+constexpr int64_t kMaxGifPixels = 4096 * 4096;
 
 // Header of an image file: size and pixel type. A grey file reports the
 // type it is loaded as (RGB, or RGBA with alpha) so it does not show as a

@@ -39,8 +39,6 @@ TEST(RStringUtilsNumbers, DoubleWriters) {
     EXPECT_EQ(S::DoubleToStringA(c.value), c.text) << c.value;
     EXPECT_EQ(S::ToUTF8(S::DoubleToWString(c.value)), c.text);
   }
-  EXPECT_EQ(S::DoubleToString(INFINITY), "inf");
-  EXPECT_EQ(S::DoubleToString(-INFINITY), "-inf");
 }
 
 TEST(RStringUtilsNumbers, DoubleWriterMatchesPrintfAndIgnoresLocale) {
@@ -160,13 +158,30 @@ TEST(RStringUtilsNumbers, DoubleReaders) {
       {"12,5", 12.5}, {"width: -3.5px", -3.5}, {"1,234.5", 1.234}, {"abc", 0.0},
       {"-.5", -0.5},  {"e5", 5.0},             {"1e3", 1000.0},    {"", 0.0},
       {"-", 0.0},     {".", 0.0},
+      // Nothing past the range: such text reads as "inf" always did.
+      {"1e999", 0.0}, {"-inf", 0.0},           {"-nan", 0.0},      {"inf", 0.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(S::ToDouble(c.text), c.value) << c.text;
     EXPECT_DOUBLE_EQ(S::ToDoubleW(S::ToUTF16(c.text)), c.value) << c.text;
   }
   EXPECT_FLOAT_EQ(S::ToFloat(u"0.1"), 0.1f);
+  EXPECT_FLOAT_EQ(S::ToFloat(u"3e38"), 3e38f);
+  EXPECT_EQ(S::ToFloat(u"4e38"), 0.0f);  // beyond the float range
   EXPECT_NE(S::GetCLocale(), static_cast<locale_t>(nullptr));
+}
+
+// A value the reader would not read back is written as what it reads: a
+// width that overflowed while editing saves and reloads the same.
+TEST(RStringUtilsNumbers, NonFiniteValuesWriteWhatTheyReadBackAs) {
+  for (const double value : {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+    const std::string text = S::DoubleToString(value);
+    EXPECT_EQ(text, "0");
+    EXPECT_EQ(S::DoubleToString(S::ToDouble(text)), text);
+    EXPECT_EQ(S::DoubleToStringA(value), "0");
+  }
 }
 
 TEST(RStringUtilsNumbers, TryParse) {

@@ -404,8 +404,13 @@ class PathSpriteTarget : public RFuzzTarget {
     }
     const std::string second = SavePath(again);
     if (second != first) {
-      FuzzFail("a path read back saves other text: \"%s\" vs \"%s\"",
-               FuzzPrintable(first, 200).c_str(), FuzzPrintable(second, 200).c_str());
+      // Where they part, with some text before it.
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      const size_t from = at > 60 ? at - 60 : 0;
+      FuzzFail("a path read back saves other text from byte %zu: \"%s\" vs \"%s\"", at,
+               FuzzPrintable(first.substr(from), 160).c_str(),
+               FuzzPrintable(second.substr(from), 160).c_str());
     }
     return true;
   }

@@ -199,6 +199,8 @@ TEST_F(RImgHostile, ImageBombsAreRefusedFromTheirHeaders) {
       {"e.png", PngHeader(32769, 1)},       {"f.png", PngHeader(1, 40000)},
       {"g.gif", GifHeader(30000, 30000)},   {"h.bmp", BmpHeader(20000, 20000)},
       {"i.tga", TgaHeader(20000, 20000)},   {"j.jpg", JpegHeader(65000, 2)},
+      // A GIF canvas costs nine bytes a pixel whatever the file holds.
+      {"k.gif", GifHeader(2613, 16448)},    {"l.gif", GifHeader(4097, 4096)},
   };
   for (const Case& c : bombs) {
     SCOPED_TRACE(c.name);
@@ -220,7 +222,10 @@ TEST_F(RImgHostile, ImageBombsAreRefusedFromTheirHeaders) {
     ASSERT_TRUE(RImg::LoadImageFileInfo(U16(WriteFile(folder, "ok.png", png)), w, h, type));
     EXPECT_EQ(w, static_cast<int32_t>(s.width));
     EXPECT_EQ(h, static_cast<int32_t>(s.height));
-  }
+  }  int32_t w = 0, h = 0, type = 0;
+  ASSERT_TRUE(RImg::LoadImageFileInfo(U16(WriteFile(folder, "ok.gif", GifHeader(4096, 4096))), w,
+                                      h, type));
+  EXPECT_EQ(w, 4096);
 }
 
 // The resampler takes no size beyond the image limits: byte counts of such
