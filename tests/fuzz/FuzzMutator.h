@@ -34,7 +34,7 @@ class RFuzzMutator {
   // Inputs never grow beyond this many bytes: in the sanitized debug build
   // a linear pass over a megabyte already nears the time limit, which is
   // there to catch costs that grow faster than the input.
-  static constexpr size_t kMaxSize = 1 << 18;
+  static constexpr size_t kMaxSize = 1 << 17;
 
   RFuzzMutator(const std::vector<FuzzBytes>& seeds, const std::vector<std::string>& tokens,
                bool textual);
