@@ -17,6 +17,7 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "render/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
+#include "text/RTextSetup.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void InstallAppHooks() {
 
 void InstallAllHooks() {
   InstallGuiCoreHooks();
+  InstallTextEditing();
   InstallGuiWidgets();
   InstallAppHooks();
 }

@@ -6,17 +6,145 @@
 // plain values used by one thread at a time; no operation fails (setters
 // answer whether the map changed).
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
 
+// An ordered map of uint32_t keys with the interface of std::map that costs
+// one pointer while it has never held an entry: a format holds ten of these
+// and most of them stay empty, and a map's worth of node titles holds
+// thousands of formats. The tree is made by the first access that could
+// change the map (so every iterator belongs to the one tree, as with
+// std::map) and given back by clear(), which also ends every iterator.
 template <typename T>
-using RRunMap = std::map<uint32_t, T>;
+class RRunMap {
+ public:
+  using Map = std::map<uint32_t, T>;
+  using key_type = uint32_t;
+  using mapped_type = T;
+  using value_type = typename Map::value_type;
+  using size_type = typename Map::size_type;
+  using difference_type = typename Map::difference_type;
+  using key_compare = typename Map::key_compare;
+  using reference = value_type&;
+  using const_reference = const value_type&;
+  using iterator = typename Map::iterator;
+  using const_iterator = typename Map::const_iterator;
+  using reverse_iterator = typename Map::reverse_iterator;
+  using const_reverse_iterator = typename Map::const_reverse_iterator;
+  using node_type = typename Map::node_type;
+
+  RRunMap() = default;
+  RRunMap(std::initializer_list<value_type> init) {
+    if (init.size() > 0) m_map = std::make_unique<Map>(init);
+  }
+  template <typename InputIt>
+  RRunMap(InputIt first, InputIt last) {
+    if (first != last) m_map = std::make_unique<Map>(first, last);
+  }
+  RRunMap(const RRunMap& other)
+      : m_map(other.empty() ? nullptr : std::make_unique<Map>(*other.m_map)) {}
+  RRunMap(RRunMap&& other) noexcept = default;
+  RRunMap& operator=(const RRunMap& other) {
+    if (this == &other) return *this;
+    if (other.empty()) {
+      m_map.reset();
+    } else if (m_map) {
+      *m_map = *other.m_map;
+    } else {
+      m_map = std::make_unique<Map>(*other.m_map);
+    }
+    return *this;
+  }
+  RRunMap& operator=(RRunMap&& other) noexcept {
+    if (this != &other) m_map = std::move(other.m_map);
+    return *this;
+  }
+  RRunMap& operator=(std::initializer_list<value_type> init) {
+    if (init.size() == 0) {
+      m_map.reset();
+    } else {
+      Own() = init;
+    }
+    return *this;
+  }
+  ~RRunMap() = default;
+
+  // ---- Reading: an empty map answers from a shared empty tree ----
+  bool empty() const { return m_map == nullptr || m_map->empty(); }
+  size_type size() const { return m_map != nullptr ? m_map->size() : 0; }
+  const_iterator begin() const { return View().begin(); }
+  const_iterator end() const { return View().end(); }
+  const_iterator cbegin() const { return View().begin(); }
+  const_iterator cend() const { return View().end(); }
+  const_reverse_iterator rbegin() const { return View().rbegin(); }
+  const_reverse_iterator rend() const { return View().rend(); }
+  const_iterator find(uint32_t key) const { return View().find(key); }
+  const_iterator lower_bound(uint32_t key) const { return View().lower_bound(key); }
+  const_iterator upper_bound(uint32_t key) const { return View().upper_bound(key); }
+  size_type count(uint32_t key) const { return View().count(key); }
+  bool contains(uint32_t key) const { return View().count(key) > 0; }
+  const T& at(uint32_t key) const { return View().at(key); }
+
+  // ---- Access that could change the map: the tree exists from here on ----
+  iterator begin() { return Own().begin(); }
+  iterator end() { return Own().end(); }
+  reverse_iterator rbegin() { return Own().rbegin(); }
+  reverse_iterator rend() { return Own().rend(); }
+  iterator find(uint32_t key) { return Own().find(key); }
+  iterator lower_bound(uint32_t key) { return Own().lower_bound(key); }
+  iterator upper_bound(uint32_t key) { return Own().upper_bound(key); }
+  T& at(uint32_t key) { return Own().at(key); }
+  T& operator[](uint32_t key) { return Own()[key]; }
+  template <typename... Args>
+  auto insert(Args&&... args) {
+    return Own().insert(std::forward<Args>(args)...);
+  }
+  template <typename V>
+  std::pair<iterator, bool> insert_or_assign(uint32_t key, V&& value) {
+    return Own().insert_or_assign(key, std::forward<V>(value));
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(Args&&... args) {
+    return Own().emplace(std::forward<Args>(args)...);
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> try_emplace(uint32_t key, Args&&... args) {
+    return Own().try_emplace(key, std::forward<Args>(args)...);
+  }
+  iterator erase(const_iterator pos) { return Own().erase(pos); }
+  iterator erase(iterator pos) { return Own().erase(pos); }
+  iterator erase(const_iterator first, const_iterator last) { return Own().erase(first, last); }
+  size_type erase(uint32_t key) { return m_map != nullptr ? m_map->erase(key) : 0; }
+  node_type extract(const_iterator pos) { return Own().extract(pos); }
+  void merge(RRunMap& source) {
+    if (!source.empty()) Own().merge(*source.m_map);
+  }
+  void swap(RRunMap& other) noexcept { m_map.swap(other.m_map); }
+  void clear() { m_map.reset(); }
+
+  friend bool operator==(const RRunMap& a, const RRunMap& b) { return a.View() == b.View(); }
+
+ private:
+  static const Map& Empty() {
+    static const Map empty;
+    return empty;
+  }
+  const Map& View() const { return m_map != nullptr ? *m_map : Empty(); }
+  Map& Own() {
+    if (m_map == nullptr) m_map = std::make_unique<Map>();
+    return *m_map;
+  }
+
+  std::unique_ptr<Map> m_map;
+};
 
 // Position arithmetic saturates: a run can never wrap around to the start.
 inline uint32_t RunPosAdd(uint64_t a, uint64_t b) {
@@ -27,6 +155,7 @@ inline uint32_t RunPosAdd(uint64_t a, uint64_t b) {
 
 template <typename T>
 const T& GetRunValueAt(const RRunMap<T>& map, uint32_t pos, const T& def) {
+  if (map.empty()) return def;
   auto it = map.upper_bound(pos);
   if (it == map.begin()) return def;
   return std::prev(it)->second;
@@ -35,6 +164,10 @@ const T& GetRunValueAt(const RRunMap<T>& map, uint32_t pos, const T& def) {
 // `next` is the key of the first entry after pos, or -1 when there is none.
 template <typename T>
 const T& GetRunValueAndNext(const RRunMap<T>& map, uint32_t pos, const T& def, int64_t& next) {
+  if (map.empty()) {
+    next = -1;
+    return def;
+  }
   auto it = map.upper_bound(pos);
   next = it == map.end() ? -1 : static_cast<int64_t>(it->first);
   if (it == map.begin()) return def;
@@ -45,6 +178,7 @@ const T& GetRunValueAndNext(const RRunMap<T>& map, uint32_t pos, const T& def, i
 // entry always survives, even when it equals the default.
 template <typename T>
 void MergeEqualRuns(RRunMap<T>& map) {
+  if (map.size() < 2) return;
   auto kept = map.begin();
   if (kept == map.end()) return;
   for (auto it = std::next(kept); it != map.end();) {
@@ -105,6 +239,7 @@ bool SetRunRange(RRunMap<T>& map, const T& value, uint32_t start, uint32_t lengt
 // of the window only.
 template <typename T>
 void MergeEqualRunsAround(RRunMap<T>& map, uint32_t from, uint32_t to) {
+  if (map.size() < 2) return;
   auto kept = map.lower_bound(from);
   if (kept != map.begin()) --kept;
   if (kept == map.end()) return;
@@ -263,7 +398,7 @@ void ShiftRunsForDelete(RRunMap<T>& map, uint32_t start, uint32_t count) {
 // before it.
 template <typename T>
 void ShiftRunsForInsert(RRunMap<T>& map, uint32_t pos, uint32_t count) {
-  if (count == 0) return;
+  if (count == 0 || map.empty()) return;
   const uint32_t from = pos < 1 ? 1 : pos;
   // Shifted keys all lie above the keys that stay, so the two sets merge
   // without collisions; only saturated keys collide among themselves, and

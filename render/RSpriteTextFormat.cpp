@@ -22,6 +22,7 @@ void CollectKeys(const RRunMap<T>& map, uint32_t start, uint32_t end, std::set<u
 
 template <typename T>
 void TruncateMap(RRunMap<T>& map, uint32_t pos) {
+  if (map.empty()) return;
   map.erase(map.upper_bound(pos), map.end());
 }
 

@@ -76,6 +76,8 @@ class RSpriteTextFormat {
   bool SetTextHeight(float height, uint32_t start, uint32_t length);
   bool SetTextHeightFrom(float height, uint32_t start);
   bool SetFont(const std::u16string& name, uint32_t start, uint32_t length);
+  // The font map over [start, start + count), the default family outside.
+  bool SetFontRange(const std::u16string& name, uint32_t start, uint32_t count);
   // Paragraph-wide: every paragraph gets the value.
   bool SetAlignment(int32_t alignment);
   bool SetSignificance(int32_t significance);
@@ -106,6 +108,9 @@ class RSpriteTextFormat {
   // One single-character format per position.
   void SplitAtRunStarts(const std::set<uint32_t>& starts,
                         std::map<uint32_t, RSpriteTextFormat>& out) const;
+  // Clears target, then gives it one run at 0 of each character property
+  // in effect at pos (defaults where none; the hyperlink only when set).
+  void GetFormatAt(RSpriteTextFormat& target, uint32_t pos) const;
   RParagraphFormat GetParagraphAt(uint32_t pos) const;
   float GetTextHeightAt(uint32_t pos) const;
   float GetTextHeightAt(uint32_t pos, int64_t& next) const;

@@ -39,8 +39,9 @@ void RSpriteTextFormat::DetectRtlParagraphs(uint32_t start, uint32_t end,
     if (!StartsParagraph(text, pos)) continue;
     const uint32_t p = static_cast<uint32_t>(pos);
     if (p > 0) {
-      auto at = mpParagraph.find(p);
-      if (at != mpParagraph.end()) current = at->second;
+      const RRunMap<RParagraphFormat>& paragraphs = mpParagraph;
+      auto at = paragraphs.find(p);
+      if (at != paragraphs.end()) current = at->second;
     }
     std::u16string font = GetRunValueAt(mpTextFont, p, std::u16string());
     if (font.empty()) font = DefaultFontName();

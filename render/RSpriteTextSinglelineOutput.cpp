@@ -218,7 +218,7 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
   const RTextLayoutLine& line = layout.mpLines.begin()->second;
   const size_t count = line.placements.size();
   if (count > 0) {
-    RColorRGBA colour = line.placements.front().colour;
+    RColorRGBA colour = line.ColourAt(0);
     colour.a = alpha;
     for (RSpritePath& box : cache.mpSelectionSprites[key]) {
       box.SetAlpha(alpha);

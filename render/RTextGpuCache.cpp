@@ -126,9 +126,11 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   bool haveFirst = false;
   RColorRGBA reference;
   for (const auto& [key, line] : layout.mpLines) {
-    for (const RTextGlyphPlacement& p : line.placements) {
+    for (size_t k = 0; k < line.placements.size(); ++k) {
+      const RTextGlyphPlacement& p = line.placements[k];
+      const RColorRGBA colour = line.ColourAt(k);
       if (!haveFirst) {
-        reference = p.colour;
+        reference = colour;
         haveFirst = true;
       }
       const RTextGlyphQuad quad = layout.GetGlyphQuad(line, p);
@@ -137,14 +139,14 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
       const float corners[8] = {qx, qy, qx, qy + quad.height, qx + quad.width, qy,
                                 qx + quad.width, qy + quad.height};
       positions.insert(positions.end(), corners, corners + 8);
-      if (!(p.colour == reference)) uniform = false;
+      if (!(colour == reference)) uniform = false;
       const RFontGlyph* record = RTextLayoutBase::GetPlacementGlyph(line, p);
       RFont::RFontTTF* face = line.FaceOf(p);
       cache.vDrawable.push_back(p.glyphIndex != 0 && record != nullptr && face != nullptr);
       AppendTexCoords(p, record, face, coords);
       // The packed-colour shader reads r + 256 g + 65536 b.
-      const float packed = static_cast<float>(p.colour.r) + 256.0f * p.colour.g +
-                           65536.0f * p.colour.b;
+      const float packed = static_cast<float>(colour.r) + 256.0f * colour.g +
+                           65536.0f * colour.b;
       colours.insert(colours.end(), {packed, packed, packed, packed});
     }
   }

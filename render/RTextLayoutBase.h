@@ -25,9 +25,12 @@
 // (single-line and multi-line, each with a rendering variant) are in
 // RTextLayoutKinds.h; the measuring helpers in RTextLayoutMeasure.h; the
 // GPU record's drawing side in RTextGpuCache.cpp.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -41,24 +44,10 @@
 #include "render/RLineTopIndex.h"
 #include "render/RSpriteTextFormat.h"
 
-// One character run: [first, last] drawn with one family in one direction.
-// Left-to-right runs hold their glyph entries in character order,
-// right-to-left runs from the last character to the first (visual order).
-struct RTextLayoutRun {
-  uint32_t first = 0;
-  uint32_t last = 0;
-  RFont* family = nullptr;  // null: no available font has these characters
-  bool rightToLeft = false;
-  std::vector<RTextRunGlyph> glyphs;
-
-  // A CR, LF or CR LF run: exactly one entry with glyph index 0.
-  bool IsLineBreak() const { return glyphs.size() == 1 && glyphs[0].glyph == 0; }
-};
-
 // A contiguous array of plain values that costs one pointer while empty and
 // holds exactly what it was given (its size and capacity live in front of
-// the elements). Line records keep their glyphs and decorations in these:
-// a map's worth of laid-out titles holds many small ones.
+// the elements). Line records keep their decorations, faces and the like
+// in these: a map's worth of laid-out titles holds many small ones.
 template <typename T>
 class RTextArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -153,21 +142,323 @@ class RTextArray {
   Header* m_block = nullptr;
 };
 
-// A glyph placed on a line: only what hit testing and drawing read. The
-// glyph's quad and record follow from the face, the glyph index, the text
-// height and the line (RTextLayoutBase::GetGlyphQuad, GetPlacementGlyph).
+// A random-access iterator over a container read by index and by value.
+template <typename Container, typename Value>
+class RTextIndexIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using reference = Value;
+  using pointer = void;
+
+  RTextIndexIterator() = default;
+  RTextIndexIterator(const Container* owner, size_t index) : m_owner(owner), m_index(index) {}
+  // Reads a member of the element through a copy that lives as long as
+  // the expression.
+  struct Arrow {
+    Value value;
+    const Value* operator->() const { return &value; }
+  };
+  Value operator*() const { return (*m_owner)[m_index]; }
+  Arrow operator->() const { return Arrow{(*m_owner)[m_index]}; }
+  Value operator[](difference_type n) const { return (*m_owner)[Index(n)]; }
+  RTextIndexIterator& operator++() {
+    ++m_index;
+    return *this;
+  }
+  RTextIndexIterator operator++(int) {
+    RTextIndexIterator before = *this;
+    ++m_index;
+    return before;
+  }
+  RTextIndexIterator& operator--() {
+    --m_index;
+    return *this;
+  }
+  RTextIndexIterator operator--(int) {
+    RTextIndexIterator before = *this;
+    --m_index;
+    return before;
+  }
+  RTextIndexIterator& operator+=(difference_type n) {
+    m_index = Index(n);
+    return *this;
+  }
+  RTextIndexIterator& operator-=(difference_type n) { return *this += -n; }
+  friend RTextIndexIterator operator+(RTextIndexIterator it, difference_type n) { return it += n; }
+  friend RTextIndexIterator operator+(difference_type n, RTextIndexIterator it) { return it += n; }
+  friend RTextIndexIterator operator-(RTextIndexIterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const RTextIndexIterator& a, const RTextIndexIterator& b) {
+    return static_cast<difference_type>(a.m_index) - static_cast<difference_type>(b.m_index);
+  }
+  friend bool operator==(const RTextIndexIterator& a, const RTextIndexIterator& b) {
+    return a.m_index == b.m_index;
+  }
+  friend auto operator<=>(const RTextIndexIterator& a, const RTextIndexIterator& b) {
+    return a.m_index <=> b.m_index;
+  }
+
+ private:
+  size_t Index(difference_type n) const {
+    return static_cast<size_t>(static_cast<difference_type>(m_index) + n);
+  }
+  const Container* m_owner = nullptr;
+  size_t m_index = 0;
+};
+
+// A run's glyph entries in as little room as they allow. Entries of one
+// glyph per character, in character order or in reverse (what every
+// unshaped run holds), keep only their 16-bit glyph indices; any other
+// sequence keeps the entries whole. Read by value; written whole (Assign)
+// or moved (Shift). Empty, it costs one pointer.
+class RTextRunGlyphs {
+ public:
+  using const_iterator = RTextIndexIterator<RTextRunGlyphs, RTextRunGlyph>;
+  using iterator = const_iterator;
+  using value_type = RTextRunGlyph;
+  using size_type = size_t;
+
+  RTextRunGlyphs() = default;
+  RTextRunGlyphs(std::initializer_list<RTextRunGlyph> entries) {
+    Assign(entries.begin(), entries.end());
+  }
+  RTextRunGlyphs(const RTextRunGlyphs& other) { CopyFrom(other); }
+  RTextRunGlyphs(RTextRunGlyphs&& other) noexcept : m_block(other.m_block) {
+    other.m_block = nullptr;
+  }
+  RTextRunGlyphs& operator=(const RTextRunGlyphs& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  RTextRunGlyphs& operator=(RTextRunGlyphs&& other) noexcept {
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
+    return *this;
+  }
+  ~RTextRunGlyphs() { Free(); }
+
+  size_t size() const { return m_block != nullptr ? m_block->size : 0; }
+  bool empty() const { return size() == 0; }
+  RTextRunGlyph operator[](size_t i) const {
+    const Header& h = *m_block;
+    if (h.mode == kWhole) return Whole()[i];
+    const int32_t c = h.mode == kAscending ? static_cast<int32_t>(h.base + static_cast<int64_t>(i))
+                                           : static_cast<int32_t>(h.base - static_cast<int64_t>(i));
+    return RTextRunGlyph{Indices()[i], c, c};
+  }
+  // The parts of entry i, without making the whole entry.
+  int32_t FirstAt(size_t i) const {
+    const Header& h = *m_block;
+    if (h.mode == kWhole) return Whole()[i].first;
+    return static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(i)
+                                                     : h.base - static_cast<int64_t>(i));
+  }
+  uint32_t GlyphAt(size_t i) const {
+    return m_block->mode == kWhole ? Whole()[i].glyph : Indices()[i];
+  }
+  RTextRunGlyph front() const { return (*this)[0]; }
+  RTextRunGlyph back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+  friend bool operator==(const RTextRunGlyphs& a, const RTextRunGlyphs& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (!(a[i] == b[i])) return false;
+    }
+    return true;
+  }
+
+  void clear() { Free(); }
+  // Exactly [first, last).
+  void Assign(const RTextRunGlyph* first, const RTextRunGlyph* last);
+  void Assign(const std::vector<RTextRunGlyph>& entries) {
+    Assign(entries.data(), entries.data() + entries.size());
+  }
+  // Appends every entry to out.
+  void AppendTo(std::vector<RTextRunGlyph>& out) const;
+  // Adds delta to every entry's first and last character.
+  void Shift(int32_t delta);
+
+ private:
+  static constexpr uint8_t kAscending = 0;   // entry i: glyph, base + i, base + i
+  static constexpr uint8_t kDescending = 1;  // entry i: glyph, base - i, base - i
+  static constexpr uint8_t kWhole = 2;
+  struct Header {
+    uint32_t size;
+    int32_t base;
+    uint8_t mode;
+  };
+  static constexpr size_t kOffset = (sizeof(Header) + 3) / 4 * 4;
+
+  const uint16_t* Indices() const {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(m_block) + kOffset);
+  }
+  const RTextRunGlyph* Whole() const {
+    return reinterpret_cast<const RTextRunGlyph*>(reinterpret_cast<const char*>(m_block) +
+                                                  kOffset);
+  }
+  void CopyFrom(const RTextRunGlyphs& other);
+  void Free() {
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  Header* m_block = nullptr;
+};
+
+// One character run: [first, last] drawn with one family in one direction.
+// Left-to-right runs hold their glyph entries in character order,
+// right-to-left runs from the last character to the first (visual order).
+struct RTextLayoutRun {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  RFont* family = nullptr;  // null: no available font has these characters
+  bool rightToLeft = false;
+  RTextRunGlyphs glyphs;
+
+  // A CR, LF or CR LF run: exactly one entry with glyph index 0.
+  bool IsLineBreak() const { return glyphs.size() == 1 && glyphs[0].glyph == 0; }
+};
+
+// A glyph placed on a line: only what hit testing and drawing read, in 12
+// bytes. The glyph's quad and record follow from the face, the glyph index,
+// the text height and the line (RTextLayoutBase::GetGlyphQuad,
+// GetPlacementGlyph); its cluster's last character and its colour are kept
+// by the line (RTextLayoutLine::LastOf, ColourAt).
 struct RTextGlyphPlacement {
+  // Cluster lengths above this are kept in the line's table of last
+  // characters.
+  static constexpr uint8_t kLongCluster = 0x7f;
+
   int32_t first = 0;  // the glyph's cluster
-  int32_t last = 0;
   float penX = 0.0f;  // pen position before the glyph, relative to the line
-  RColorRGBA colour{0, 0, 0, 255};
   // Glyph indices of TrueType and OpenType faces are 16-bit. 0 marks a
   // line-break placement.
   uint16_t glyphIndex = 0;
   uint8_t faceSlot = 0;  // the face, in the line's face table
-  bool rightToLeft = false;
+  // Bit 7: right to left. Bits 0-6: the cluster's last character minus its
+  // first, or kLongCluster.
+  uint8_t bits = 0;
 
   bool IsLineBreak() const { return glyphIndex == 0; }
+  bool IsRightToLeft() const { return (bits & 0x80) != 0; }
+  // Stores the cluster's length; false when the line's table must say it.
+  bool SetClusterEnd(int32_t last) {
+    const int64_t length = static_cast<int64_t>(last) - first;
+    const bool fits = length >= 0 && length < kLongCluster;
+    bits = static_cast<uint8_t>((bits & 0x80) | (fits ? length : kLongCluster));
+    return fits;
+  }
+  void SetRightToLeft(bool value) {
+    bits = static_cast<uint8_t>(value ? bits | 0x80 : bits & 0x7f);
+  }
+};
+static_assert(sizeof(RTextGlyphPlacement) == 12);
+
+// A line's placements in visual order, read by value. When each cluster
+// starts one character after the one before it (or, all along the line,
+// one character before: right to left), what lines of unshaped text hold,
+// the first characters are not stored: 8 bytes a placement, else 12.
+// Written whole (Assign), then pen positions and moves. Empty, it costs
+// one pointer.
+class RTextPlacements {
+ public:
+  using const_iterator = RTextIndexIterator<RTextPlacements, RTextGlyphPlacement>;
+  using iterator = const_iterator;
+  using value_type = RTextGlyphPlacement;
+  using size_type = size_t;
+
+  RTextPlacements() = default;
+  RTextPlacements(const RTextPlacements& other) { CopyFrom(other); }
+  RTextPlacements(RTextPlacements&& other) noexcept : m_block(other.m_block) {
+    other.m_block = nullptr;
+  }
+  RTextPlacements& operator=(const RTextPlacements& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  RTextPlacements& operator=(RTextPlacements&& other) noexcept {
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
+    return *this;
+  }
+  ~RTextPlacements() { Free(); }
+
+  size_t size() const { return m_block != nullptr ? m_block->size : 0; }
+  bool empty() const { return size() == 0; }
+  RTextGlyphPlacement operator[](size_t k) const {
+    const Header& h = *m_block;
+    if (h.mode == kWhole) return Whole()[k];
+    const Packed& q = Compact()[k];
+    RTextGlyphPlacement p;
+    p.first = static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
+                                                        : h.base - static_cast<int64_t>(k));
+    p.penX = q.penX;
+    p.glyphIndex = q.glyphIndex;
+    p.faceSlot = q.faceSlot;
+    p.bits = q.bits;
+    return p;
+  }
+  RTextGlyphPlacement front() const { return (*this)[0]; }
+  RTextGlyphPlacement back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  void clear() { Free(); }
+  // Exactly [first, last).
+  void Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last);
+  void SetPenX(size_t k, float x) {
+    if (m_block->mode == kWhole) {
+      Whole()[k].penX = x;
+    } else {
+      Compact()[k].penX = x;
+    }
+  }
+  // Adds delta to every placement's first character.
+  void Shift(int32_t delta);
+
+ private:
+  static constexpr uint8_t kAscending = 0;   // placement k starts at base + k
+  static constexpr uint8_t kDescending = 1;  // placement k starts at base - k
+  static constexpr uint8_t kWhole = 2;
+  struct Header {
+    uint32_t size;
+    int32_t base;
+    uint8_t mode;
+  };
+  // A placement without its first character.
+  struct Packed {
+    float penX;
+    uint16_t glyphIndex;
+    uint8_t faceSlot;
+    uint8_t bits;
+  };
+  static constexpr size_t kOffset = (sizeof(Header) + 3) / 4 * 4;
+
+  Packed* Compact() const {
+    return reinterpret_cast<Packed*>(reinterpret_cast<char*>(m_block) + kOffset);
+  }
+  RTextGlyphPlacement* Whole() const {
+    return reinterpret_cast<RTextGlyphPlacement*>(reinterpret_cast<char*>(m_block) + kOffset);
+  }
+  size_t Bytes() const {
+    return kOffset + size() * (m_block->mode == kWhole ? sizeof(RTextGlyphPlacement)
+                                                       : sizeof(Packed));
+  }
+  void CopyFrom(const RTextPlacements& other);
+  void Free() {
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  Header* m_block = nullptr;
 };
 
 // The quad of a placed glyph, relative to its line.
@@ -196,12 +487,19 @@ struct RTextLayoutLine {
   float height = 0.0f;
   // The face whose descent fixes the line's baseline.
   RFont::RFontTTF* tallestFace = nullptr;
-  RTextArray<RTextGlyphPlacement> placements;  // visual order, left to right
+  RTextPlacements placements;  // visual order, left to right
   RTextArray<RTextDecoration> underlines;
   RTextArray<RTextDecoration> strikeOuts;
   RTextArray<RTextDecoration> selections;
-  // The faces the placements name by their slot.
+  // The faces the placements name by their slot; empty when the only one
+  // is tallestFace.
   RTextArray<RFont::RFontTTF*> faces;
+  // Each placement's cluster end, only when a cluster of the line is longer
+  // than a placement can say (empty otherwise).
+  RTextArray<int32_t> lasts;
+  // Each placement's colour, only when they are not all `colour`.
+  RTextArray<RColorRGBA> colours;
+  RColorRGBA colour{0, 0, 0, 255};
   // How the line was broken, so that a relayout can tell whether an old
   // line is what breaking would give again: its direction (1 left to right,
   // 2 right to left; 0 for a line made without breaking), whether the run
@@ -211,8 +509,23 @@ struct RTextLayoutLine {
   bool bEndsWithBreak = false;
 
   RFont::RFontTTF* FaceOf(const RTextGlyphPlacement& p) const {
+    if (faces.empty()) return p.faceSlot == 0 ? tallestFace : nullptr;
     return p.faceSlot < faces.size() ? faces[p.faceSlot] : nullptr;
   }
+  // The last character of the cluster of placement k.
+  int32_t LastOf(size_t k) const {
+    const RTextGlyphPlacement p = placements[k];
+    const uint8_t length = p.bits & RTextGlyphPlacement::kLongCluster;
+    if (length != RTextGlyphPlacement::kLongCluster || lasts.empty()) return p.first + length;
+    return lasts[k];
+  }
+  RColorRGBA ColourAt(size_t k) const { return colours.empty() ? colour : colours[k]; }
+  // Stores the clusters' last characters (one per placement, in order).
+  void SetLasts(const int32_t* last);
+  // Stores the placements' colours (one per placement, in order).
+  void SetColours(const RColorRGBA* colour);
+  // Adds delta to every character position the line holds.
+  void ShiftCharacters(int64_t delta);
 };
 
 // The line records of a layout, keyed by each line's first character: an
@@ -281,6 +594,12 @@ class RTextLineMap {
   iterator erase(const_iterator it) {
     m_tops.Invalidate();
     return m_lines.erase(it);
+  }
+
+  // Gives back the spare room of the array once it exceeds an eighth of
+  // the lines (a map holds many layouts of a few lines each).
+  void ShrinkToFit() {
+    if (m_lines.capacity() - m_lines.size() > m_lines.size() / 8) m_lines.shrink_to_fit();
   }
 
   // The array itself, for moving whole stretches of lines.

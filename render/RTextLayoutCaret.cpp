@@ -33,14 +33,16 @@ uint32_t RTextLayoutBase::CharIndexAtSlot(const RTextLayoutLine& line, uint32_t 
     if (k == 0) return lineFirst;
     if (k >= n) return nextStart;
     if (k == n - 1 && P[k - 1].IsLineBreak()) return BreakPositionOf(sText, nextStart);
-    if (P[k].rightToLeft) return P[k - 1].rightToLeft ? u(P[k - 1].first) : u(P[k - 1].last) + 1;
+    if (P[k].IsRightToLeft()) {
+      return P[k - 1].IsRightToLeft() ? u(P[k - 1].first) : u(line.LastOf(k - 1)) + 1;
+    }
     return u(P[k].first);
   }
   if (k >= n) return lineFirst;
   if (k == 0) return nextStart;
   if (k == 1 && P[0].IsLineBreak()) return BreakPositionOf(sText, nextStart);
-  if (P[k].rightToLeft) return u(P[k].last) + 1;
-  if (P[k - 1].rightToLeft) return u(P[k - 1].first);
+  if (P[k].IsRightToLeft()) return u(line.LastOf(k)) + 1;
+  if (P[k - 1].IsRightToLeft()) return u(P[k - 1].first);
   return u(P[k].first);
 }
 

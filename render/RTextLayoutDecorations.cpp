@@ -144,11 +144,16 @@ void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
 void RTextLayoutBase::RebuildTextColorsPass(uint32_t firstLine, bool wholeLine) {
   const RColorRGBA colour0 = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
   const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  static thread_local std::vector<RColorRGBA> colours;
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
-    for (RTextGlyphPlacement& p : it->second.placements) {
-      p.colour = wholeLine ? colour0
-                           : GetRunValueAt(format.mpTextColor, static_cast<uint32_t>(p.first),
-                                           format.cDefaultTextColor);
+    RTextLayoutLine& line = it->second;
+    colours.clear();
+    for (const RTextGlyphPlacement& p : line.placements) {
+      colours.push_back(wholeLine ? colour0
+                                  : GetRunValueAt(format.mpTextColor,
+                                                  static_cast<uint32_t>(p.first),
+                                                  format.cDefaultTextColor));
     }
+    line.SetColours(colours.data());
   }
 }

@@ -200,9 +200,8 @@ void RTextLayoutMLineMFormat::SetBreakAnywhere(bool value) {
 }
 
 bool RTextLayoutMLineMFormat::SetText(const std::u16string& text) {
-  if (!RTextLayoutBase::SetText(text)) return false;
   uFirstDirtyChar = 0;
-  return true;
+  return RTextLayoutBase::SetText(text);
 }
 
 void RTextLayoutMLineMFormat::AppendText(const std::u16string& text) {
@@ -296,10 +295,18 @@ void RTextLayoutMLineMFormat::RealignLines(uint32_t firstLine) {
 }
 
 void RTextLayoutMLineMFormat::CopyFrom(const RTextLayoutMLineMFormat& other) {
-  if (this != &other) *this = other;
+  if (this == &other) return;
+  *this = other;
+  uFirstDirtyChar = 0;
 }
 
 // ---- RTextRenderMLineMFormat ----
+
+RTextRenderMLineMFormat::RTextRenderMLineMFormat() {
+  fLineSpacing = 2.0f;
+  fMinContentWidth = 50.0f;
+  fWrapWidth = 300.0f;
+}
 
 bool RTextRenderMLineMFormat::Update(bool force) {
   const bool changed = RTextLayoutMLineMFormat::Update(force);

@@ -170,6 +170,11 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
   float fLineSpacing = 0.0f;
   float fMinContentWidth = 0.0f;
   float fWrapWidth = kNoWrap;
+  // The editor's other size limits: read by its sizing, not by the layout.
+  float fMinHeight = 20.0f;
+  float fMaxHeight = 800.0f;
+  float fMaxVisibleLines = 10.0f;
+  bool bGrowControlWithText = false;
   // The widest line, at least fMinContentWidth; set by LayoutLines.
   float fContentWidth = 0.0f;
   uint32_t uFirstDirtyChar = kNoDirtyChar;
@@ -183,7 +188,9 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
 // The multi-line layout of the rich-text editor's content.
 class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
  public:
-  RTextRenderMLineMFormat() = default;
+  // The editor's limits: spacing 2, widths 50 to 300 (the plain layout
+  // starts without spacing, minimum or wrap).
+  RTextRenderMLineMFormat();
   RTextRenderMLineMFormat(const RTextRenderMLineMFormat&) = default;
   RTextRenderMLineMFormat& operator=(const RTextRenderMLineMFormat&) = default;
   ~RTextRenderMLineMFormat() override = default;

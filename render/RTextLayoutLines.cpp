@@ -22,6 +22,8 @@ float Resolution(const RFont::RFontTTF* face) {
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
   std::vector<RTextGlyphPlacement> placements;
+  std::vector<int32_t> lasts;  // each placement's cluster end
+  bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
 };
 thread_local LineScratch t_line;
@@ -82,6 +84,97 @@ size_t RTextLineMap::UpperIndex(uint32_t key) const {
   auto it = std::upper_bound(m_lines.begin(), m_lines.end(), key,
                              [](uint32_t k, const value_type& e) { return k < e.first; });
   return static_cast<size_t>(it - m_lines.begin());
+}
+
+void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n == 0) {
+    Free();
+    return;
+  }
+  const int64_t base = first->first;
+  bool ascending = true;
+  bool descending = true;
+  for (size_t k = 1; k < n && (ascending || descending); ++k) {
+    ascending = ascending && first[k].first == base + static_cast<int64_t>(k);
+    descending = descending && first[k].first == base - static_cast<int64_t>(k);
+  }
+  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
+  const size_t bytes =
+      kOffset + n * (mode == kWhole ? sizeof(RTextGlyphPlacement) : sizeof(Packed));
+  // Filled before the old block goes.
+  auto* block = static_cast<Header*>(::operator new(bytes));
+  block->size = static_cast<uint32_t>(n);
+  block->base = static_cast<int32_t>(base);
+  block->mode = mode;
+  char* data = reinterpret_cast<char*>(block) + kOffset;
+  if (mode == kWhole) {
+    std::memcpy(data, first, n * sizeof(RTextGlyphPlacement));
+  } else {
+    auto* packed = reinterpret_cast<Packed*>(data);
+    for (size_t k = 0; k < n; ++k) {
+      packed[k] = Packed{first[k].penX, first[k].glyphIndex, first[k].faceSlot, first[k].bits};
+    }
+  }
+  Free();
+  m_block = block;
+}
+
+void RTextPlacements::CopyFrom(const RTextPlacements& other) {
+  if (other.m_block == nullptr) {
+    Free();
+    return;
+  }
+  const size_t bytes = other.Bytes();
+  auto* block = static_cast<Header*>(::operator new(bytes));
+  std::memcpy(block, other.m_block, bytes);
+  Free();
+  m_block = block;
+}
+
+void RTextPlacements::Shift(int32_t delta) {
+  if (m_block == nullptr) return;
+  if (m_block->mode != kWhole) {
+    m_block->base += delta;
+    return;
+  }
+  RTextGlyphPlacement* whole = Whole();
+  for (size_t k = 0; k < size(); ++k) whole[k].first += delta;
+}
+
+void RTextLayoutLine::SetLasts(const int32_t* last) {
+  bool anyLong = false;
+  std::vector<RTextGlyphPlacement> all(placements.begin(), placements.end());
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (!all[k].SetClusterEnd(last[k])) anyLong = true;
+  }
+  placements.Assign(all.data(), all.data() + all.size());
+  if (anyLong) {
+    lasts.assign(last, last + placements.size());
+  } else {
+    lasts.clear();
+  }
+}
+
+void RTextLayoutLine::SetColours(const RColorRGBA* colour0) {
+  const size_t n = placements.size();
+  if (n == 0) {
+    colours.clear();
+    return;
+  }
+  colour = colour0[0];
+  const bool uniform = std::all_of(colour0 + 1, colour0 + n,
+                                   [this](const RColorRGBA& c) { return c == colour; });
+  if (uniform) {
+    colours.clear();
+  } else {
+    colours.assign(colour0, colour0 + n);
+  }
+}
+
+void RTextLayoutLine::ShiftCharacters(int64_t delta) {
+  placements.Shift(static_cast<int32_t>(delta));
+  for (int32_t& last : lasts) last = static_cast<int32_t>(last + delta);
 }
 
 RTextLayoutLine& RTextLineMap::at(uint32_t key) {
@@ -229,6 +322,7 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     y += built.height + lineSpacing;
   }
   if (keepOld) KeepOldLines(y, lineSpacing);
+  mpLines.ShrinkToFit();
   return start;
 }
 
@@ -237,9 +331,9 @@ void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& 
   LineScratch& scratch = t_line;
   RTextGlyphPlacement p;
   p.first = e.first;
-  p.last = e.last;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
-  p.rightToLeft = run.rightToLeft;
+  p.SetRightToLeft(run.rightToLeft);
+  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
   RFont::RFontTTF* face = FaceAt(run.family, static_cast<uint32_t>(e.first));
   auto slot = std::find(scratch.faces.begin(), scratch.faces.end(), face);
   if (slot == scratch.faces.end()) {
@@ -261,6 +355,7 @@ void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& 
   // A right-to-left line takes each placement in front of the others: it
   // is turned round once complete.
   scratch.placements.push_back(p);
+  scratch.lasts.push_back(e.last);
 }
 
 void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
@@ -276,11 +371,27 @@ namespace {
 // Moves the placements and faces built so far into the line.
 void FinishLine(RTextLayoutLine& line) {
   LineScratch& scratch = t_line;
-  if (line.direction == 2) std::reverse(scratch.placements.begin(), scratch.placements.end());
-  line.placements.assign(scratch.placements.data(),
+  if (line.direction == 2) {
+    std::reverse(scratch.placements.begin(), scratch.placements.end());
+    std::reverse(scratch.lasts.begin(), scratch.lasts.end());
+  }
+  line.placements.Assign(scratch.placements.data(),
                          scratch.placements.data() + scratch.placements.size());
-  line.faces.assign(scratch.faces.data(), scratch.faces.data() + scratch.faces.size());
+  // The placements know their cluster ends but for very long clusters.
+  if (scratch.anyLongCluster) {
+    line.lasts.assign(scratch.lasts.data(), scratch.lasts.data() + scratch.lasts.size());
+  } else {
+    line.lasts.clear();
+  }
+  // A line drawn with one face, its tallest, needs no table (FaceOf).
+  if (scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace) {
+    line.faces.clear();
+  } else {
+    line.faces.assign(scratch.faces.data(), scratch.faces.data() + scratch.faces.size());
+  }
   scratch.placements.clear();
+  scratch.lasts.clear();
+  scratch.anyLongCluster = false;
   scratch.faces.clear();
 }
 
@@ -296,6 +407,8 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
   RTextLayoutLine& line = mpLines[lineFirst];
   line = RTextLayoutLine{};
   t_line.placements.clear();
+  t_line.lasts.clear();
+  t_line.anyLongCluster = false;
   t_line.faces.clear();
   line.bStartsInRtlRun = startRun.rightToLeft;
   if (direction == 0) direction = startRun.rightToLeft ? 2 : 1;
@@ -370,6 +483,8 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
                                   int32_t direction, float wrapWidth) {
   const RTextLayoutRun& r = run->second;
   const auto& g = r.glyphs;
+  auto firstAt = [&g](int64_t i) { return g.FirstAt(static_cast<size_t>(i)); };
+  auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   const int64_t n = static_cast<int64_t>(g.size());
   ClusterMeasure m;
   uint32_t prevGlyph = 0;
@@ -377,20 +492,21 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   float prevHeight = 0.0f;
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
-    while (j < n && g[j].first == g[i].first) ++j;
-    const uint32_t first = static_cast<uint32_t>(g[i].first);
+    const int32_t clusterFirst = firstAt(i);
+    while (j < n && firstAt(j) == clusterFirst) ++j;
+    const uint32_t first = static_cast<uint32_t>(clusterFirst);
     RFont::RFontTTF* face = FaceAt(r.family, first);
     const float height = format.GetTextHeightAt(first);
     const float scale = height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += t_kerning.Get(face, int32_t(prevGlyph), int32_t(g[i].glyph)) * scale;
+        adv += t_kerning.Get(face, int32_t(prevGlyph), int32_t(glyphAt(i))) * scale;
       }
-      AddAdvance(face->GetGlyphByIndex(int32_t(g[i].glyph)), scale, adv, m.overhang);
+      AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(i))), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
-        adv += t_kerning.Get(face, int32_t(g[k - 1].glyph), int32_t(g[k].glyph)) * scale;
-        AddAdvance(face->GetGlyphByIndex(int32_t(g[k].glyph)), scale, adv, m.overhang);
+        adv += t_kerning.Get(face, int32_t(glyphAt(k - 1)), int32_t(glyphAt(k))) * scale;
+        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(k))), scale, adv, m.overhang);
       }
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
@@ -398,7 +514,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(j - 1);
     prevHeight = height;
     prevFace = face;
-    prevGlyph = g[j - 1].glyph;
+    prevGlyph = glyphAt(j - 1);
     i = j;
   }
   if (direction == 2) {
@@ -423,18 +539,21 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
                                   int32_t direction, float wrapWidth) {
   const RTextLayoutRun& r = run->second;
   const auto& g = r.glyphs;
+  auto firstAt = [&g](int64_t i) { return g.FirstAt(static_cast<size_t>(i)); };
+  auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   ClusterMeasure m;
   for (int64_t i = glyph; i >= 0;) {
     int64_t k = i - 1;
-    while (k >= 0 && g[k].first == g[i].first) --k;
-    const uint32_t first = static_cast<uint32_t>(g[i].first);
+    const int32_t clusterFirst = firstAt(i);
+    while (k >= 0 && firstAt(k) == clusterFirst) --k;
+    const uint32_t first = static_cast<uint32_t>(clusterFirst);
     RFont::RFontTTF* face = FaceAt(r.family, first);
     const float height = format.GetTextHeightAt(first);
     const float scale = height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {
-        AddAdvance(face->GetGlyphByIndex(int32_t(g[e].glyph)), scale, adv, m.overhang);
+        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(e))), scale, adv, m.overhang);
       }
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, k + 1, i + 1)) break;
@@ -505,24 +624,27 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
   if (line.placements.empty()) return;
   float pen = 0.0f;
   float lastOverhang = 0.0f;
-  const RTextGlyphPlacement* prev = nullptr;
+  bool havePrev = false;
+  uint16_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
-  for (RTextGlyphPlacement& p : line.placements) {
+  for (size_t k = 0; k < line.placements.size(); ++k) {
+    RTextGlyphPlacement p = line.placements[k];
     RFont::RFontTTF* face = line.FaceOf(p);
     const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
     const float scale = height / Resolution(face);
-    if (face != nullptr && !face->IsRightToLeft() && prev != nullptr && prevFace == face &&
+    if (face != nullptr && !face->IsRightToLeft() && havePrev && prevFace == face &&
         std::fabs(prevHeight - height) < 1e-6f) {
-      pen += t_kerning.Get(face, int32_t(prev->glyphIndex), int32_t(p.glyphIndex)) * scale;
+      pen += t_kerning.Get(face, int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
     }
-    p.penX = pen;
+    line.placements.SetPenX(k, pen);
     // Also builds the glyph's page, as drawing will need it.
     if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
       pen += glyph->advance * scale;
       if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
     }
-    prev = &p;
+    havePrev = true;
+    prevGlyph = p.glyphIndex;
     prevFace = face;
     prevHeight = height;
   }

@@ -476,12 +476,7 @@ void RTextLayoutBase::KeepOldLines(float y, float lineSpacing) {
     entry.second.x = 0.0f;
     entry.second.y = y;
     y += entry.second.height + lineSpacing;
-    if (delta != 0) {
-      for (RTextGlyphPlacement& p : entry.second.placements) {
-        p.first += delta;
-        p.last += delta;
-      }
-    }
+    if (delta != 0) entry.second.ShiftCharacters(delta);
   }
 }
 
@@ -607,17 +602,21 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
     const RTextLayoutRun& old = plan.oldRuns[plan.spliceRun].mapped();
     const auto delta = static_cast<int32_t>(plan.delta);
     const size_t cut = plan.spliceCut;
-    const auto keep = static_cast<std::ptrdiff_t>(old.glyphs.size() - cut);
+    const size_t keep = old.glyphs.size() - cut;
     // Right-to-left entries run from the last character to the first: the
     // old run's later characters come first.
-    const auto from = old.rightToLeft ? old.glyphs.begin()
-                                      : old.glyphs.begin() + static_cast<std::ptrdiff_t>(cut);
-    const auto at = old.rightToLeft ? r.glyphs.begin() : r.glyphs.end();
-    const auto inserted = r.glyphs.insert(at, from, from + keep);
-    for (auto g = inserted; g != inserted + keep; ++g) {
-      g->first += delta;
-      g->last += delta;
+    const size_t from = old.rightToLeft ? 0 : cut;
+    std::vector<RTextRunGlyph> entries;
+    entries.reserve(r.glyphs.size() + keep);
+    if (!old.rightToLeft) r.glyphs.AppendTo(entries);
+    for (size_t i = from; i < from + keep; ++i) {
+      RTextRunGlyph g = old.glyphs[i];
+      g.first += delta;
+      g.last += delta;
+      entries.push_back(g);
     }
+    if (old.rightToLeft) r.glyphs.AppendTo(entries);
+    r.glyphs.Assign(entries);
     r.last = static_cast<uint32_t>(int64_t(old.last) + plan.delta);
     node.key() = RunKey{r.first, r.last};
     mpRuns.insert(std::move(node));
@@ -634,10 +633,7 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
       if (delta != 0) {
         r.first += static_cast<uint32_t>(delta);
         r.last += static_cast<uint32_t>(delta);
-        for (RTextRunGlyph& g : r.glyphs) {
-          g.first += delta;
-          g.last += delta;
-        }
+        r.glyphs.Shift(delta);
       }
       node.key() = RunKey{r.first, r.last};
       mpRuns.insert(mpRuns.end(), std::move(node));

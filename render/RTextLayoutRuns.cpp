@@ -244,48 +244,122 @@ void RTextLayoutBase::ItemizeRuns(uint32_t start) {
   if (length > 0) close(length - 1);
 }
 
+// ---- Glyph entries ----
+
+void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n == 0) {
+    Free();
+    return;
+  }
+  bool ascending = true;
+  bool descending = true;
+  const int64_t base = first->first;
+  for (size_t i = 0; i < n && (ascending || descending); ++i) {
+    const RTextRunGlyph& e = first[i];
+    if (e.glyph > 0xffffu || e.first != e.last) {
+      ascending = descending = false;
+      break;
+    }
+    ascending = ascending && e.first == base + static_cast<int64_t>(i);
+    descending = descending && e.first == base - static_cast<int64_t>(i);
+  }
+  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
+  const size_t entrySize = mode == kWhole ? sizeof(RTextRunGlyph) : sizeof(uint16_t);
+  // Filled before the old block goes.
+  auto* block = static_cast<Header*>(::operator new(kOffset + n * entrySize));
+  block->size = static_cast<uint32_t>(n);
+  block->base = static_cast<int32_t>(base);
+  block->mode = mode;
+  char* data = reinterpret_cast<char*>(block) + kOffset;
+  if (mode == kWhole) {
+    std::memcpy(data, first, n * sizeof(RTextRunGlyph));
+  } else {
+    auto* indices = reinterpret_cast<uint16_t*>(data);
+    for (size_t i = 0; i < n; ++i) indices[i] = static_cast<uint16_t>(first[i].glyph);
+  }
+  Free();
+  m_block = block;
+}
+
+void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
+  if (other.m_block == nullptr) {
+    Free();
+    return;
+  }
+  const size_t bytes =
+      kOffset + other.size() * (other.m_block->mode == kWhole ? sizeof(RTextRunGlyph)
+                                                              : sizeof(uint16_t));
+  auto* block = static_cast<Header*>(::operator new(bytes));
+  std::memcpy(block, other.m_block, bytes);
+  Free();
+  m_block = block;
+}
+
+void RTextRunGlyphs::AppendTo(std::vector<RTextRunGlyph>& out) const {
+  out.reserve(out.size() + size());
+  for (size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+}
+
+void RTextRunGlyphs::Shift(int32_t delta) {
+  if (m_block == nullptr) return;
+  if (m_block->mode != kWhole) {
+    m_block->base += delta;
+    return;
+  }
+  auto* entries =
+      reinterpret_cast<RTextRunGlyph*>(reinterpret_cast<char*>(m_block) + kOffset);
+  for (size_t i = 0; i < size(); ++i) {
+    entries[i].first += delta;
+    entries[i].last += delta;
+  }
+}
+
 // ---- Shaping ----
 
 void RTextLayoutBase::ShapeRuns(uint32_t from) {
   RMutexLock lock(GetAppLock());
   RFont* defaultFamily = RFont::GetDefaultFamily();
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
-  auto it = FindRunAt(from);
-  for (; it != mpRuns.end(); ++it) {
-    RTextLayoutRun& run = it->second;
-    run.glyphs.clear();
-    run.glyphs.reserve(run.last - run.first + 1);
+  // Each run's entries are made here and stored once, exactly.
+  static thread_local std::vector<RTextRunGlyph> entries;
+  auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
       run.family = defaultFamily;
       const uint32_t question = defaultFace ? defaultFace->GetGlyphIndex(u'?') : 0;
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        run.glyphs.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
+        entries.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
       }
-      continue;
+      return;
     }
     if (run.last - run.first <= 1 && IsLineBreakChar(sText[run.first])) {
-      run.glyphs.push_back(RTextRunGlyph{0, int32_t(run.first), int32_t(run.last)});
-      continue;
+      entries.push_back(RTextRunGlyph{0, int32_t(run.first), int32_t(run.last)});
+      return;
     }
     RFont::RFontTTF* face = run.family->GetFace(false, false);
     if (face->NeedsShaping()) {
-      face->ShapeText(sText.substr(run.first, run.last - run.first + 1), run.glyphs,
+      face->ShapeText(sText.substr(run.first, run.last - run.first + 1), entries,
                       int32_t(run.first), int32_t(run.last), run.rightToLeft);
       // A face whose shaper could not be made falls through to one glyph
       // per character rather than leaving the run without entries.
-      if (!run.glyphs.empty()) continue;
+      if (!entries.empty()) return;
     }
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
         const uint32_t g = face->GetGlyphIndex(sText[size_t(ch)]);
-        run.glyphs.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
         const uint32_t g = face->GetGlyphIndex(sText[ch]);
-        run.glyphs.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
       }
     }
+  };
+  for (auto it = FindRunAt(from); it != mpRuns.end(); ++it) {
+    entries.clear();
+    shape(it->second);
+    it->second.glyphs.Assign(entries);
   }
 }
 
@@ -302,9 +376,10 @@ void RTextLayoutBase::MergeRunWithPrevious(uint32_t pos) {
   const bool reversed = merged.rightToLeft && merged.family != nullptr;
   const RTextLayoutRun& head = reversed ? after : before;
   const RTextLayoutRun& tail = reversed ? before : after;
-  merged.glyphs.reserve(head.glyphs.size() + tail.glyphs.size());
-  merged.glyphs.insert(merged.glyphs.end(), head.glyphs.begin(), head.glyphs.end());
-  merged.glyphs.insert(merged.glyphs.end(), tail.glyphs.begin(), tail.glyphs.end());
+  std::vector<RTextRunGlyph> entries;
+  head.glyphs.AppendTo(entries);
+  tail.glyphs.AppendTo(entries);
+  merged.glyphs.Assign(entries);
   mpRuns.erase(p, std::next(r));
   mpRuns.emplace(RunKey{merged.first, merged.last}, std::move(merged));
 }

@@ -46,9 +46,9 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
 
-  // The factory rows each folder registers: a panel (toolkit) and a
-  // horizontal slider (widgets).
-  for (const int32_t type : {7, 11}) {
+  // The factory rows each folder registers: a panel (toolkit), the
+  // multi-line editor (text editing) and a horizontal slider (widgets).
+  for (const int32_t type : {7, 42, 11}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

@@ -37,7 +37,9 @@ TEST(RTime, ClocksAgree) {
   const int64_t now = RTime::Now();
   const int64_t micros = RTime::GetMicroseconds();
   const std::string text = RTime::NowAsText();
-  const int64_t after = time(nullptr);
+  // time() reads a coarse clock that may still show the last second
+  // when a finer one has passed into the next.
+  const int64_t after = time(nullptr) + 1;
   EXPECT_GE(now, before);
   EXPECT_LE(now, after);
   EXPECT_GE(micros / 1000000, before);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <stdexcept>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -68,6 +72,112 @@ TEST(RRunMap, AWriterGivesTheResultsOfTheRangeAndFromRules) {
       at = rng() % 5 == 0 ? rng() % 40 : at + rng() % 8;
     }
   }
+}
+
+
+// The map answers as std::map does through every operation the run rules
+// and the formats use, also across copies, moves and clearing, whether or
+// not it has ever held an entry.
+TEST(RRunMap, BehavesAsAStandardMapThroughEveryOperation) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    IntMap map;
+    std::map<uint32_t, int> expected;
+    for (int step = 0; step < 30; ++step) {
+      const uint32_t key = rng() % 30;
+      const int value = static_cast<int>(rng() % 4);
+      switch (rng() % 11) {
+        case 0: map[key] = value; expected[key] = value; break;
+        case 1: ASSERT_EQ(map.erase(key), expected.erase(key)); break;
+        case 2: {
+          const uint32_t to = key + rng() % 10;
+          map.erase(map.lower_bound(key), map.upper_bound(to));
+          expected.erase(expected.lower_bound(key), expected.upper_bound(to));
+          break;
+        }
+        case 3: map.insert_or_assign(key, value); expected.insert_or_assign(key, value); break;
+        case 4: map.clear(); expected.clear(); break;
+        case 5: {
+          const IntMap copy = map;  // and the copy replaces the original
+          map = IntMap();
+          map = copy;
+          break;
+        }
+        case 6: {
+          IntMap moved = std::move(map);
+          ASSERT_TRUE(map.empty());  // NOLINT: a moved-from map is empty
+          map = std::move(moved);
+          break;
+        }
+        case 7: {
+          // The rule on a standard map, written out: value over the range,
+          // the old value resuming at its end, then the merge.
+          const uint32_t length = 1 + rng() % 6;
+          const auto at = [&](uint32_t p) {
+            auto it = expected.upper_bound(p);
+            return it == expected.begin() ? 0 : std::prev(it)->second;
+          };
+          const int old = at(key + length);
+          SetRunRange(map, value, key, length, 0);
+          const std::map<uint32_t, int> before = expected;
+          expected.erase(expected.lower_bound(key), expected.lower_bound(key + length));
+          expected[key] = value;
+          if (value != old && !expected.count(key + length)) expected[key + length] = old;
+          if (expected == before) break;  // unchanged: no merge
+          for (auto it = std::next(expected.begin()); it != expected.end();) {
+            it = it->second == std::prev(it)->second ? expected.erase(it) : std::next(it);
+          }
+          break;
+        }
+        case 8: {
+          const uint32_t count = 1 + rng() % 4;
+          ShiftRunsForInsert(map, key, count);
+          std::map<uint32_t, int> shifted;
+          for (const auto& [k, v] : expected) shifted[k >= std::max(key, 1u) ? k + count : k] = v;
+          expected = shifted;
+          break;
+        }
+        case 9: {
+          const auto it = map.find(key);
+          const auto want = expected.find(key);
+          ASSERT_EQ(it == map.end(), want == expected.end());
+          if (want != expected.end()) {
+            ASSERT_EQ(it->second, want->second);
+          }
+          break;
+        }
+        default: {
+          IntMap source{{key, value}, {key + 40, value}};
+          map.merge(source);
+          expected.try_emplace(key, value);
+          expected.try_emplace(key + 40, value);
+          break;
+        }
+      }
+      ASSERT_EQ(map.size(), expected.size()) << "round " << round << ", step " << step;
+      ASSERT_TRUE(std::equal(map.begin(), map.end(), expected.begin(), expected.end()))
+          << "round " << round << ", step " << step;
+      const IntMap& view = map;
+      ASSERT_EQ(view.empty(), expected.empty());
+      ASSERT_EQ(view.upper_bound(key) == view.end(), expected.upper_bound(key) == expected.end());
+      ASSERT_TRUE(view == IntMap(expected.begin(), expected.end()));
+    }
+  }
+}
+
+TEST(RRunMap, EmptyMapsAnswerAsEmptyStandardMaps) {
+  const IntMap never;
+  IntMap cleared{{1, 2}};
+  cleared.clear();
+  for (const IntMap* map : {&never, static_cast<const IntMap*>(&cleared)}) {
+    EXPECT_TRUE(map->empty());
+    EXPECT_EQ(map->begin(), map->end());
+    EXPECT_EQ(map->find(0), map->end());
+    EXPECT_EQ(GetRunValueAt(*map, 5u, 7), 7);
+    EXPECT_TRUE(*map == IntMap());
+    EXPECT_FALSE(*map == (IntMap{{0, 0}}));
+  }
+  EXPECT_THROW(static_cast<void>(never.at(3)), std::out_of_range);
 }
 
 }  // namespace

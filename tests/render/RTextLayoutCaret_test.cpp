@@ -111,7 +111,7 @@ TEST_F(RTextLayoutCaretTest, WholeLineDecorationsSpanTheLine) {
     layout.Update(false);
     EXPECT_EQ(line.underlines[0].colour, (RColorRGBA{200, 0, 0, 255}));
     EXPECT_EQ(line.strikeOuts[0].colour, (RColorRGBA{200, 0, 0, 255}));
-    EXPECT_EQ(line.placements[0].colour, (RColorRGBA{200, 0, 0, 255}));
+    EXPECT_EQ(line.ColourAt(0), (RColorRGBA{200, 0, 0, 255}));
   }
 }
 
@@ -133,8 +133,8 @@ TEST_F(RTextLayoutCaretTest, PerRunSegmentsAreCutByRunsColoursAndHeights) {
   EXPECT_FLOAT_EQ(line.underlines[0].y0, 0.95f * line.height);
   ASSERT_EQ(line.strikeOuts.size(), 3u);
   EXPECT_FLOAT_EQ(line.strikeOuts[2].thickness, 3.0f);
-  EXPECT_EQ(P[5].colour, (RColorRGBA{0, 0, 255, 255}));
-  EXPECT_EQ(P[0].colour, RSpriteTextFormat::kDefaultTextColor);
+  EXPECT_EQ(line.ColourAt(5), (RColorRGBA{0, 0, 255, 255}));
+  EXPECT_EQ(line.ColourAt(0), RSpriteTextFormat::kDefaultTextColor);
 
   // A selection colour of all zero bytes is no selection.
   layout.SetSelectionColorRange(RSpriteTextFormat::kNoColor, 0, 3);

@@ -131,6 +131,9 @@ TEST_F(RTextLayoutFrameTest, EditsFollowTheirClampingRules) {
   layout.Update(false);
   EXPECT_FALSE(layout.SetText(u"abcde"));
   EXPECT_EQ(layout.iDirty, 0);
+  // The whole-text form lowers the first dirty character even unchanged.
+  EXPECT_EQ(layout.uFirstDirtyChar, 0u);
+  layout.Update(true);
 
   layout.InsertText(u"XY", 99);
   EXPECT_EQ(layout.sText, u"abcdeXY");

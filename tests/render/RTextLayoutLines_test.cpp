@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "RTextLayoutTestFixture.h"
 
@@ -63,15 +64,16 @@ class RTextLayoutLinesTest : public TextLayoutTest {
       integer(line.direction);
       integer(line.bStartsInRtlRun);
       integer(line.bEndsWithBreak);
-      for (const RTextGlyphPlacement& p : line.placements) {
+      for (size_t k = 0; k < line.placements.size(); ++k) {
+        const RTextGlyphPlacement& p = line.placements[k];
         out += "| ";
         integer(p.first);
-        integer(p.last);
+        integer(line.LastOf(k));
         number(p.penX);
-        colour(p.colour);
+        colour(line.ColourAt(k));
         integer(p.glyphIndex);
         pointer(line.FaceOf(p));
-        integer(p.rightToLeft);
+        integer(p.IsRightToLeft());
       }
       for (const auto* list : {&line.underlines, &line.strikeOuts, &line.selections}) {
         out += "| decorations ";
@@ -396,6 +398,97 @@ TEST_F(RTextLayoutLinesTest, StoppingEarlyGivesWhatTheStraightforwardRelayoutGiv
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(keptLines, 500u);
+}
+
+
+// A line keeps each placement's cluster end, also when a cluster is longer
+// than a placement can say, and each placement's colour, also when they
+// differ; moving the line moves both ends.
+TEST(RTextLayoutLine, KeepsClusterEndsAndColoursOfEveryPlacement) {
+  struct Case {
+    std::vector<int32_t> firsts;
+    std::vector<int32_t> lasts;
+  };
+  const Case cases[] = {
+      {{0, 1, 2}, {0, 1, 2}},
+      {{10, 11, 13}, {10, 12, 13}},
+      {{5, 6}, {5 + 126, 6 + 127}},     // the longest kept in the placement, one past it
+      {{7, 9}, {7 + 4000, 8}},          // a shaped cluster over thousands of marks
+      {{20, 18}, {19, 18}},             // an end before its start is kept as given
+  };
+  for (const Case& c : cases) {
+    RTextLayoutLine line;
+    std::vector<RTextGlyphPlacement> placements(c.firsts.size());
+    for (size_t k = 0; k < placements.size(); ++k) {
+      placements[k].first = c.firsts[k];
+      placements[k].SetRightToLeft(k % 2 == 1);
+    }
+    line.placements.Assign(placements.data(), placements.data() + placements.size());
+    line.SetLasts(c.lasts.data());
+    line.ShiftCharacters(3);
+    for (size_t k = 0; k < placements.size(); ++k) {
+      const RTextGlyphPlacement& p = line.placements[k];
+      EXPECT_EQ(p.first, c.firsts[k] + 3);
+      EXPECT_EQ(line.LastOf(k), c.lasts[k] + 3) << k;
+      EXPECT_EQ(p.IsRightToLeft(), k % 2 == 1);
+    }
+    const RColorRGBA red{200, 0, 0, 255};
+    const std::vector<RColorRGBA> same(placements.size(), red);
+    line.SetColours(same.data());
+    std::vector<RColorRGBA> mixed = same;
+    mixed.back() = RColorRGBA{0, 0, 255, 255};
+    for (size_t k = 0; k < placements.size(); ++k) EXPECT_EQ(line.ColourAt(k), red);
+    line.SetColours(mixed.data());
+    for (size_t k = 0; k < placements.size(); ++k) EXPECT_EQ(line.ColourAt(k), mixed[k]);
+  }
+}
+
+
+// Placements keep what they were given, whether their first characters
+// follow one another (and are not stored) or not, through pen positions,
+// moves and copies.
+TEST(RTextPlacements, KeepEverySequenceAsGiven) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = rng() % 10;
+    const int32_t base = static_cast<int32_t>(rng() % 100);
+    const int kind = static_cast<int>(rng() % 3);  // up, down, any
+    std::vector<RTextGlyphPlacement> given(n);
+    for (size_t k = 0; k < n; ++k) {
+      const auto step = static_cast<int32_t>(k);
+      RTextGlyphPlacement& p = given[k];
+      p.first = kind == 0   ? base + step
+                : kind == 1 ? base - step
+                            : static_cast<int32_t>(rng() % 50);
+      p.penX = static_cast<float>(rng() % 1000) / 7.0f;
+      p.glyphIndex = static_cast<uint16_t>(rng());
+      p.faceSlot = static_cast<uint8_t>(rng());
+      p.bits = static_cast<uint8_t>(rng());
+    }
+    RTextPlacements placements;
+    placements.Assign(given.data(), given.data() + n);
+    if (n > 0) {
+      const size_t k = rng() % n;
+      given[k].penX = -3.5f;
+      placements.SetPenX(k, -3.5f);
+    }
+    const int32_t delta = static_cast<int32_t>(rng() % 40) - 20;
+    placements.Shift(delta);
+    for (RTextGlyphPlacement& p : given) p.first += delta;
+    const RTextPlacements copy = placements;
+    const RTextPlacements& built = placements;
+    for (const RTextPlacements* kept : {&built, &copy}) {
+      ASSERT_EQ(kept->size(), n);
+      for (size_t k = 0; k < n; ++k) {
+        const RTextGlyphPlacement p = (*kept)[k];
+        ASSERT_EQ(p.first, given[k].first) << "round " << round;
+        ASSERT_EQ(p.penX, given[k].penX);
+        ASSERT_EQ(p.glyphIndex, given[k].glyphIndex);
+        ASSERT_EQ(p.faceSlot, given[k].faceSlot);
+        ASSERT_EQ(p.bits, given[k].bits);
+      }
+    }
+  }
 }
 
 }  // namespace

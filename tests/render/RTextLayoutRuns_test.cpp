@@ -2,6 +2,10 @@
 // and hard breaks, the neutral-character context rule, shaping, merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "RTextLayoutTestFixture.h"
 
 namespace {
@@ -132,6 +136,48 @@ TEST_F(RTextLayoutRunsTest, APartialRelayoutMergesEqualNeighbours) {
   EXPECT_EQ(run.last, 3u);
   ASSERT_EQ(run.glyphs.size(), 4u);
   EXPECT_EQ(run.glyphs[2].first, 2);
+}
+
+
+// Glyph entries keep what they were given, whichever way they are stored:
+// sequences of one glyph per character up or down (kept as indices) and
+// any other (kept whole), then moved.
+TEST(RTextRunGlyphs, KeepEverySequenceAsGivenAndMoveIt) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = rng() % 12;
+    const int32_t base = static_cast<int32_t>(rng() % 100);
+    const int kind = static_cast<int>(rng() % 4);  // up, down, clusters, wide glyphs
+    std::vector<RTextRunGlyph> entries;
+    for (size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<int32_t>(i);
+      const int32_t c = kind == 1 ? base - k : base + k;
+      const uint32_t glyph = kind == 3 && rng() % 3 == 0 ? 0x10000u + rng() % 9 : rng() % 0x10000u;
+      entries.push_back({glyph, c, kind == 2 && rng() % 3 == 0 ? c + 1 : c});
+    }
+    if (n > 0 && rng() % 8 == 0) entries[rng() % n].first += 5;  // breaks the sequence
+    RTextRunGlyphs glyphs;
+    glyphs.Assign(entries);
+    ASSERT_EQ(glyphs.size(), n);
+    ASSERT_TRUE(std::equal(glyphs.begin(), glyphs.end(), entries.begin(), entries.end()))
+        << "round " << round;
+    const RTextRunGlyphs copy = glyphs;
+    ASSERT_TRUE(copy == glyphs);
+    const int32_t delta = static_cast<int32_t>(rng() % 50) - 25;
+    glyphs.Shift(delta);
+    for (RTextRunGlyph& e : entries) {
+      e.first += delta;
+      e.last += delta;
+    }
+    std::vector<RTextRunGlyph> back;
+    glyphs.AppendTo(back);
+    ASSERT_EQ(back, entries) << "round " << round;
+    ASSERT_EQ(copy.size(), n);
+    if (n > 0) {
+      ASSERT_EQ(glyphs.front(), entries.front());
+      ASSERT_EQ(glyphs.back(), entries.back());
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,978 @@
+#include "text/RGUIEditTextMultiline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/RAppClock.h"
+#include "foundation/RDevice.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RFontDownloadManager.h"
+#include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextCursor.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RSoftKeyboardHandler.h"
+#include "text/RTextEditState.h"
+
+namespace {
+
+constexpr int32_t kEditorType = 42;
+constexpr int32_t kBusyType = 73;
+constexpr int32_t kColorPickerType = 31;
+
+// Clamping to [a, b] gives a when a > b.
+float ClampLimits(float v, float a, float b) {
+  if (v > b) v = b;
+  if (v < a) v = a;
+  return v;
+}
+
+bool FontDownloadPending() { return RFontDownloadManager::GetInstance().IsDownloading(); }
+
+}  // namespace
+
+// ---- Construction ----
+
+RGUIEditTextMultiline::RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId,
+                                             int32_t activatedId, int32_t deactivatedId,
+                                             RInput* receiver, bool bUseDPI)
+    : RGUIPanel(bUseDPI) {
+  Init();
+  iTextChangedId = textChangedId;
+  iSelectionChangedId = selectionChangedId;
+  iActivatedId = activatedId;
+  iDeactivatedId = deactivatedId;
+  pReceiver = receiver;
+}
+
+RGUIEditTextMultiline::RGUIEditTextMultiline(RInput* receiver, bool bUseDPI)
+    : RGUIPanel(bUseDPI) {
+  Init();
+  pReceiver = receiver;
+}
+
+RGUIEditTextMultiline::RGUIEditTextMultiline(bool bUseDPI) : RGUIPanel(bUseDPI) { Init(); }
+
+void RGUIEditTextMultiline::Init() {
+  ctControlType = kEditorType;
+  pContent = new RGUITextMultilineContent(true);
+  AddChild(pContent);
+  SetActivationEnabled(true);
+  SetPanelNotifications();
+  SetAllowHorizontalScroll(false);
+  bReadOnly = false;
+  cBackgroundColor = RColorRGBA{255, 255, 255, 255};
+  pContent->layout.SetTextHeight(23.0f);
+  sprHint.SetTextColor(RColorRGBA{170, 170, 170, 255});
+  sprHint.layout.SetItalic(true);
+  sprHint.SetVisible(false);
+  pContent->layout.SetAlignment(0);
+  contentAlignV = 1;
+  ApplySkin();
+}
+
+RGUIEditTextMultiline::~RGUIEditTextMultiline() {
+  // The shared caret and handles hang on the content: they must leave it
+  // before the base destructor destroys the children, and the editing state
+  // must not keep naming a content that no longer exists.
+  ReleaseSharedState();
+  if (pFormatButton && IsControlLive(pFormatButton)) {
+    if (HasChild(pFormatButton)) RemoveChild(pFormatButton);
+    delete pFormatButton;
+  }
+  pFormatButton = nullptr;
+  if (pColorPicker && IsControlAlive(pColorPicker)) pColorPicker->DeleteLater();
+  pColorPicker = nullptr;
+  setEditAttachedControls.clear();
+  RemoveFromTopLayer(this);
+}
+
+void RGUIEditTextMultiline::ReleaseSharedState() {
+  RTextEditState& state = RTextEditState::GetInstance();
+  if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
+  if (pContent) state.ForgetContent(pContent);
+}
+
+RGUIControl* RGUIEditTextMultiline::Create(bool bUseDPI) {
+  return new RGUIEditTextMultiline(bUseDPI);
+}
+
+void RGUIEditTextMultiline::CopyProperties(RGUIControl& target, const RGUIControl& source) {
+  if (&target == &source) return;
+  static_cast<RGUIEditTextMultiline&>(target).Assign(
+      static_cast<const RGUIEditTextMultiline&>(source));
+}
+
+RTextLayoutMLineMFormat& RGUIEditTextMultiline::GetLayout() const { return pContent->layout; }
+
+void RGUIEditTextMultiline::SetPanelNotifications() {
+  iScrollChangedId = kScrollId;
+  commandReceiver = this;
+}
+
+float RGUIEditTextMultiline::MarginH() const { return fContentMarginX; }
+float RGUIEditTextMultiline::MarginV() const { return fContentMarginY; }
+
+float RGUIEditTextMultiline::VisibleVBarWidth() const {
+  if (!CanScrollVertically() || !pVerticalBar || !pVerticalBar->bVisible) return 0.0f;
+  return GetVerticalBarThickness();
+}
+
+// ---- Sizes ----
+
+void RGUIEditTextMultiline::SetSize(float w, float h) {
+  const RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.bGrowControlWithText) {
+    const float ph = 2.0f * MarginH();
+    const float pv = 2.0f * MarginV();
+    w = ClampLimits(w, layout.fMinContentWidth + ph, layout.fWrapWidth + ph);
+    h = ClampLimits(h, layout.fMinHeight + pv, layout.fMaxHeight + pv);
+  }
+  if (w == iWidth && h == iHeight) return;
+  Invalidate();
+  iWidth = w;
+  iHeight = h;
+  iTargetWidth = kNoTarget;
+  iTargetHeight = kNoTarget;
+  UpdateRect();
+}
+
+void RGUIEditTextMultiline::SetWidth(float w) {
+  const RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.bGrowControlWithText) {
+    w = ClampLimits(w, layout.fMinContentWidth, layout.fWrapWidth);
+  }
+  const float current = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  if (w == current) return;
+  Invalidate();
+  iWidth = w;
+  iTargetWidth = kNoTarget;
+  UpdateRect();
+}
+
+void RGUIEditTextMultiline::SetHeight(float h) {
+  const RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.bGrowControlWithText) h = ClampLimits(h, layout.fMinHeight, layout.fMaxHeight);
+  const float current = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  if (h == current) return;
+  Invalidate();
+  iHeight = h;
+  iTargetHeight = kNoTarget;
+  UpdateRect();
+}
+
+void RGUIEditTextMultiline::SetSizeLimits(bool grow, int32_t sizeChangedId, float w, float wMax,
+                                          float h, float hMax, float lines,
+                                          bool allowVerticalScroll) {
+  // The size is set once the new mode and limits hold: sizing first would
+  // clamp it to the limits being replaced.
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  layout.bGrowControlWithText = grow;
+  if (grow) {
+    const float mh = MarginH();
+    const float mv = MarginV();
+    layout.fMinContentWidth = w - 2.0f * mh;
+    if (layout.fWrapWidth < layout.fMinContentWidth) layout.fWrapWidth = layout.fMinContentWidth;
+    layout.fWrapWidth = wMax - 2.0f * mh;
+    if (layout.fMinContentWidth > layout.fWrapWidth) layout.fMinContentWidth = layout.fWrapWidth;
+    layout.fMinHeight = h - 2.0f * mv;
+    if (layout.fMaxHeight < layout.fMinHeight) layout.fMaxHeight = layout.fMinHeight;
+    layout.fMaxHeight = hMax - 2.0f * mv;
+    if (layout.fMinHeight > layout.fMaxHeight) layout.fMinHeight = layout.fMaxHeight;
+    layout.fMaxVisibleLines = lines;
+    iSizeChangedId = sizeChangedId;
+    SetSize(w, h);
+  } else {
+    SetSize(w, h);
+    layout.fWrapWidth = iWidth - GetVerticalBarThickness();
+    if (layout.fMinContentWidth > layout.fWrapWidth) layout.fMinContentWidth = layout.fWrapWidth;
+    iSizeChangedId = 0;
+  }
+  pContent->MarkLayoutDirty();
+  SetAllowVerticalScroll(allowVerticalScroll);
+  SetAllowHorizontalScroll(false);
+  InvalidateAll(false);
+}
+
+void RGUIEditTextMultiline::SetGrowWithText(bool grow, int32_t sizeChangedId) {
+  GetLayout().bGrowControlWithText = grow;
+  iSizeChangedId = sizeChangedId;
+  SetAllowVerticalScroll(false);
+  SetAllowHorizontalScroll(false);
+  InvalidateAll(false);
+}
+
+void RGUIEditTextMultiline::SetMinHeight(float h) {
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.fMinHeight == h) return;
+  layout.fMinHeight = h;
+  if (h > layout.fMaxHeight) layout.fMaxHeight = h;
+  pContent->MarkLayoutDirty();
+  if (h > iHeight) SetHeight(h);
+  InvalidateAll(false);
+}
+
+void RGUIEditTextMultiline::SetMinWidth(float w) {
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.fMinContentWidth == w) return;
+  layout.fMinContentWidth = w;
+  if (w > layout.fWrapWidth) layout.fWrapWidth = w;
+  pContent->MarkLayoutDirty();
+  if (w > iWidth) SetWidth(w);
+  InvalidateAll(false);
+}
+
+// ---- Options ----
+
+void RGUIEditTextMultiline::SetFormatButtonOptions(bool enabled, void* tool1, void* tool2,
+                                                   void* tool3, uint16_t followAndClose,
+                                                   float toolBarScale) {
+  bFormatButtonEnabled = enabled;
+  pToolObjects[0] = enabled ? tool1 : nullptr;
+  pToolObjects[1] = enabled ? tool2 : nullptr;
+  pToolObjects[2] = enabled ? tool3 : nullptr;
+  bFormatButtonFollowsSelection = (followAndClose & 0xff) != 0;
+  bTypingClosesFormatToolBars = (followAndClose >> 8) != 0;
+  fFormatToolBarScale = toolBarScale;
+}
+
+void RGUIEditTextMultiline::SetUseSnapshot(bool use) {
+  bSnapshotUse = use;
+  RGUIPanel::SetUseSnapshot(use, false);
+}
+
+void RGUIEditTextMultiline::RefreshSnapshot() {
+  if (bSnapshotUse && !bActivated && !IsSnapshotShown()) RequestSnapshot(1.0f, 0);
+}
+
+void RGUIEditTextMultiline::SetBusy(bool on, const std::u16string& text) {
+  if (on) {
+    if (pBusy && IsControlAlive(pBusy)) return;
+    pBusy = CreateControlByType(kBusyType, bUseDPI);
+    if (!pBusy) return;
+    pBusy->SetTextColor(GetTextColor());
+    pBusy->SetBackgroundColor(cBackgroundColor);
+    pBusy->SetText(text.c_str());
+    pBusy->Update();
+    AddChild(pBusy);
+    return;
+  }
+  if (pBusy && IsControlLive(pBusy)) DeleteChild(pBusy);
+  pBusy = nullptr;
+}
+
+void RGUIEditTextMultiline::SetReadOnly(bool readOnly) {
+  bReadOnly = readOnly;
+  if (readOnly && bActivated) SetActivated(false, nullptr, true, true);
+  SetActivationEnabled(!readOnly);
+  Invalidate();
+}
+
+void RGUIEditTextMultiline::SetVisible(bool bShow) {
+  if (pFormatButton && IsControlAlive(pFormatButton)) pFormatButton->SetVisible(bShow);
+  RGUIPanel::SetVisible(bShow);
+}
+
+void RGUIEditTextMultiline::SetHint(const std::u16string& text) {
+  sprHint.SetText(text);
+  Invalidate();
+}
+
+void RGUIEditTextMultiline::SetAllowedChars(const std::u16string& chars) {
+  pContent->SetAllowedChars(chars);
+}
+void RGUIEditTextMultiline::SetForbiddenChars(const std::u16string& chars) {
+  pContent->SetForbiddenChars(chars);
+}
+std::u16string RGUIEditTextMultiline::GetAllowedChars() const {
+  return pContent->GetAllowedChars();
+}
+std::u16string RGUIEditTextMultiline::GetForbiddenChars() const {
+  return pContent->GetForbiddenChars();
+}
+
+RRectF RGUIEditTextMultiline::GetRectScaled(const RRectF& origin, float scale) const {
+  RRectF r;
+  r.top = origin.top + iRelativeY / scale;
+  r.left = origin.left + iRelativeX / scale;
+  r.bottom = r.top + iHeight / scale;
+  r.right = r.left + iWidth / scale;
+  return r;
+}
+
+void RGUIEditTextMultiline::SetShowBackground(bool show) {
+  if (show == bShowEditBackground) return;
+  bShowEditBackground = show;
+  if (bShowBackground != show) {
+    RGUIPanel::SetShowBackground(show);
+    InvalidateAll(false);
+  }
+  Invalidate();
+}
+
+void RGUIEditTextMultiline::SetBackShape(int32_t type, const RColorRGBA& backColour,
+                                         const RColorRGBA& frameColour,
+                                         const RColorRGBA& shadowColour,
+                                         const RColorRGBA& selectionColour, bool dropShadow,
+                                         float frameThickness, float cornerPercent,
+                                         int32_t cornerPosition, float cornerLength,
+                                         uint8_t cornerBits) {
+  cBackgroundColor = backColour;
+  RGUIPanel::SetBackShape(type, backColour, frameColour, shadowColour, selectionColour,
+                          dropShadow, frameThickness, cornerPercent, cornerPosition, cornerLength,
+                          cornerBits);
+}
+
+void RGUIEditTextMultiline::SetBackgroundColor(const RColorRGBA& colour) {
+  cBackgroundColor = colour;
+  RGUIPanel::SetBackgroundColor(colour);
+}
+
+RColorRGBA RGUIEditTextMultiline::GetBackgroundColor() const { return cBackgroundColor; }
+
+void RGUIEditTextMultiline::OnZoomStep() { pContent->UpdateTextEditAnchor(); }
+
+// ---- Notifications ----
+
+void RGUIEditTextMultiline::PostTextChanged() {
+  OnTextChanged();
+  RInput::PostMessageFrom(pReceiver, iTextChangedId, this);
+}
+
+void RGUIEditTextMultiline::PostSelectionChanged() {
+  RInput::PostMessageId(pReceiver, iSelectionChangedId);
+}
+
+void RGUIEditTextMultiline::PostFormatChanged() {
+  RInput::PostMessageId(pReceiver, iFormatChangedId);
+}
+
+void RGUIEditTextMultiline::PostHandleMoved(RGUIControl* handle) {
+  RInput::PostMessageFrom(pReceiver, iHandleMovedId, handle);
+}
+
+void RGUIEditTextMultiline::SendSizeChanged() {
+  if (iSizeChangedId == 0 || !RDevice::IsMainThread()) return;
+  RInput::SendMessageFrom(pReceiver, iSizeChangedId, this);
+}
+
+// ---- Copies ----
+
+void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
+  if (&other == this) return;
+  fLastWidth = other.fLastWidth;
+  fLastHeight = other.fLastHeight;
+  sprHint = other.sprHint;
+  bHintPresent = other.bHintPresent;
+  iTextChangedId = other.iTextChangedId;
+  iActivatedId = other.iActivatedId;
+  iDeactivatedId = other.iDeactivatedId;
+  iPressedId = other.iPressedId;
+  iClickedId = other.iClickedId;
+  iSelectionChangedId = other.iSelectionChangedId;
+  iFormatChangedId = other.iFormatChangedId;
+  iHandleMovedId = other.iHandleMovedId;
+  iSizeChangedId = other.iSizeChangedId;
+  pReceiver = nullptr;
+  bTwoFingerScroll = false;
+  bSnapshotUse = other.bSnapshotUse;
+  bReadOnly = other.bReadOnly;
+  SetActivationEnabled(!bReadOnly);
+  fsControlTextDiffuse = other.fsControlTextDiffuse;
+  fsControlTextHeight = other.fsControlTextHeight;
+  iScrollOnActivation = other.iScrollOnActivation;
+  iScrollOnDeactivation = other.iScrollOnDeactivation;
+  cBackgroundColor = other.cBackgroundColor;
+  bShowEditBackground = other.bShowEditBackground;
+  bShowBackgroundOnlyWhenActivated = other.bShowBackgroundOnlyWhenActivated;
+  bPendingFormatShown = other.bPendingFormatShown;
+  bFormatButtonEnabled = other.bFormatButtonEnabled;
+  fFormatToolBarScale = other.fFormatToolBarScale;
+  bFormatButtonFollowsSelection = other.bFormatButtonFollowsSelection;
+  bTypingClosesFormatToolBars = other.bTypingClosesFormatToolBars;
+  bActivateOnLongPress = other.bActivateOnLongPress;
+  for (int i = 0; i < 3; ++i) pToolObjects[i] = other.pToolObjects[i];
+  bClipboardItemsInFormatToolBar = other.bClipboardItemsInFormatToolBar;
+  // The copy owns no picker, button, strip or attached controls of the
+  // other's: those are the other's own.
+  pContent->Assign(*other.pContent);
+  InvalidateAll(false);
+  SetPanelNotifications();
+}
+
+void RGUIEditTextMultiline::CopyFrom(const RGUIControl* other) {
+  if (!other || other == this) return;
+  if (!other->IsEditTextMultiline()) {
+    RGUIPanel::CopyFrom(other);
+    return;
+  }
+  CopyFromEditor(*static_cast<const RGUIEditTextMultiline*>(other));
+}
+
+void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
+  if (&other == this) return;
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  const RTextLayoutMLineMFormat& source = other.GetLayout();
+  layout.SetText(source.sText);
+  RTextEditState& state = RTextEditState::GetInstance();
+  if (bActivated && !bReadOnly) pContent->SetCaretPosition(state.GetCaretPosition());
+  // The state's range may belong to another text: HighlightRange clamps it.
+  pContent->HighlightRange(GetTextSelectionStart(), GetTextSelectionLength(),
+                           RColorRGBA{255, 255, 150, 200});
+  bReadOnly = other.bReadOnly;
+  SetActivationEnabled(!bReadOnly);
+  bShowBackgroundOnlyWhenActivated = other.bShowBackgroundOnlyWhenActivated;
+  const RParagraphFormat paragraph = source.format.GetParagraphAt(0);
+  layout.SetAlignment(paragraph.alignment);
+  layout.SetSignificance(paragraph.significance);
+  layout.SetTextHeight(source.format.GetTextHeightAt(0));
+  pContent->SetAllowedChars(other.pContent->GetAllowedChars());
+  pContent->SetForbiddenChars(other.pContent->GetForbiddenChars());
+  RColorRGBA colour = other.GetTextColor();
+  const bool white = colour.r == 255 && colour.g == 255 && colour.b == 255;
+  const bool black = colour.r == 0 && colour.g == 0 && colour.b == 0;
+  const bool dark = colour.r == 20 && colour.g == 20 && colour.b == 20;
+  if (white || black || dark) colour.a = 254;
+  layout.SetTextColor(colour);
+  iTextChangedId = other.iTextChangedId;
+  iActivatedId = other.iActivatedId;
+  iDeactivatedId = other.iDeactivatedId;
+  pReceiver = other.pReceiver;
+  fsControlTextDiffuse = other.fsControlTextDiffuse;
+  fsControlTextHeight = other.fsControlTextHeight;
+  SetShowBackground(other.bShowEditBackground);
+  SetBackgroundColor(other.cBackgroundColor);
+  layout.SetFormat(source.format);
+  const float margin = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
+  SetMarginsAll(margin);
+  layout.fLineSpacing = bUseDPI ? DpiScaleY(2.0f) : 2.0f;
+  bPendingFormatShown = false;
+  RGUIControl::CopyFrom(&other);
+  InvalidateAll(false);
+  SetPanelNotifications();
+}
+
+// ---- Activation ----
+
+bool RGUIEditTextMultiline::SetActivated(bool bActivate, RGUIControl* keep, bool bNotify,
+                                         bool bInvalidate) {
+  if (bActivate && !bActivated && (bReadOnly || !bActivationEnabled)) return false;
+  return RGUIPanel::SetActivated(bActivate, keep, bNotify, bInvalidate);
+}
+
+bool RGUIEditTextMultiline::LastPressInsideContent() const {
+  RRectF r = pContent->GetScreenRect(true, false);
+  return RectContainsPoint(r, GetLastPointerPosition());
+}
+
+RPointF RGUIEditTextMultiline::ScreenToContent(const RPointF& point) {
+  const RRectF r = pContent->GetScreenRect(true, false);
+  const float scale = pContent->fScreenScale > 0 ? pContent->fScreenScale : 1.0f;
+  return {(point.x - r.left) * scale, (point.y - r.top) * scale};
+}
+
+void RGUIEditTextMultiline::ApplyScrollSetting(int32_t setting) {
+  if (setting == 1) {
+    ScrollToTopLeft();
+  } else if (setting == 2) {
+    ScrollToBottomRight();
+  }
+}
+
+void RGUIEditTextMultiline::DeleteFormatButton() {
+  if (pFormatButton && IsControlLive(pFormatButton)) {
+    if (HasChild(pFormatButton)) {
+      DeleteChild(pFormatButton);
+    } else {
+      pFormatButton->DeleteLater();
+    }
+  }
+  pFormatButton = nullptr;
+}
+
+bool RGUIEditTextMultiline::OnActivated(bool byUser) {
+  RTextEditState& state = RTextEditState::GetInstance();
+  state.ResetIfOtherContent(pContent);
+  state.SetToolBarShown(false);
+  state.SetGestureConsumed(false);
+  state.AttachEditControls(pContent);
+
+  if (!bReadOnly) state.GetCaretControl()->SetVisible(true);
+  ApplyScrollSetting(iScrollOnActivation);
+  ScrollIntoView();
+  if (!IsSingleLineEdit()) {
+    SetAllowVerticalScroll(true);
+    SetShowVScrollOnlyWhileScrolling(false);
+  }
+  if (!bReadOnly) GetSoftKeyboardHandler().Poll();
+
+  const RPointF press = GetLastPointerPosition();
+  bool pressInside = false;
+  if (byUser) {
+    InvalidateAll(false);
+    pressInside = LastPressInsideContent();
+    if (!pressInside) pContent->SetCaretPosition(pContent->GetTextLength());
+    state.ClearSelection();
+    pContent->ResetRenderCache();
+  }
+  if (bShowBackgroundOnlyWhenActivated) RGUIPanel::SetShowBackground(true);
+
+  RInput::PostMessageFrom(pReceiver, iActivatedId, this);
+  pContent->NotifySelectionChange(true);
+  CloseFormatToolBars();
+  if (bFormatButtonEnabled && !bReadOnly) {
+    CreateFormatButton();
+  } else {
+    DeleteFormatButton();
+  }
+
+  if (byUser && pressInside) {
+    ResetDoubleClick();
+    pContent->ResetDoubleClick();
+    SimulateClick(press);
+    InvalidateAll(false);
+    Update();
+    ScrollCaretIntoView();
+  }
+  AddToTopLayer(this);
+  if (pFormatButton && IsControlAlive(pFormatButton)) AddToTopLayer(pFormatButton);
+  if (tLastPress != 0) {
+    pContent->SelectWordAt(ScreenToContent(press), pContent->GetDefaultSelectionColor());
+  }
+  return true;
+}
+
+bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
+  RTextEditState& state = RTextEditState::GetInstance();
+  state.SetToolBarShown(false);
+  state.SetGestureConsumed(false);
+  state.GetCaretControl()->SetVisible(false);
+  if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
+
+  setEditAttachedControls.clear();
+  if (bSnapshotUse) RequestSnapshot(1.0f, 0);
+
+  if (state.IsContextMenuOpen()) {
+    state.SetContextMenuOpen(false);
+  } else if (bShowEditBackground && !bShowBackgroundOnlyWhenActivated) {
+    RGUIPanel::SetBackgroundColor(cBackgroundColor);
+  }
+  ApplyScrollSetting(iScrollOnDeactivation);
+
+  if (byUser) {
+    if (GetShowScrollBarsOnlyIfActivated() && !IsSingleLineEdit()) {
+      SetShowVScrollOnlyWhileScrolling(true);
+    }
+    InvalidateAll(false);
+    {
+      RSoftKeyboardHandler& keyboard = GetSoftKeyboardHandler();
+      RMutexLock lock(keyboard.mtxKeyboard);
+      if (!keyboard.bKeepRaised) keyboard.Clear();
+    }
+    DeleteFormatButton();
+    state.DetachEditControls();
+    RGUIPanel::SetShowBackground(bShowEditBackground && !bShowBackgroundOnlyWhenActivated);
+  }
+
+  RInput::PostMessageFrom(pReceiver, iDeactivatedId, this);
+  DeleteFormatButton();
+  state.CommitPendingContent(pContent);
+  QueueRemoveFromTopLayer(false);
+  return true;
+}
+
+// ---- Gestures ----
+
+bool RGUIEditTextMultiline::OnPress(const RRectF&, float, float, float) {
+  RInput::PostMessageFrom(pReceiver, iPressedId, this);
+  return true;
+}
+
+bool RGUIEditTextMultiline::OnClick(const RRectF&, float, float, float) {
+  RInput::PostMessageFrom(pReceiver, iClickedId, this);
+  return true;
+}
+
+bool RGUIEditTextMultiline::OnRightClick(const RRectF& rect, float scale, float x, float y) {
+  const bool handled = pContent->OnLongPress(rect, scale, x, y);
+  RTextEditState::GetInstance().SetGestureConsumed(false);
+  return handled;
+}
+
+bool RGUIEditTextMultiline::OnLongPress(const RRectF& rect, float scale, float x, float y) {
+  return pContent->OnLongPress(rect, scale, x, y);
+}
+
+bool RGUIEditTextMultiline::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
+  return pContent->OnDoubleClick(rect, scale, x, y);
+}
+
+// ---- Layout pass and frame tick ----
+
+void RGUIEditTextMultiline::Update() {
+  if (!IsShown()) return;
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  const float mh = MarginH();
+  const float mv = MarginV();
+  if (layout.bGrowControlWithText) {
+    const float minW = layout.fMinContentWidth + 2.0f * mh;
+    const float maxW = layout.fWrapWidth + 2.0f * mh;
+    const float minH = layout.fMinHeight + 2.0f * mv;
+    const float maxH = layout.fMaxHeight + 2.0f * mv;
+    auto resize = [&](float w, float h) {
+      RGUIControl::SetSize(w, h);
+      pContent->Invalidate();
+    };
+    if (iWidth < minW) resize(minW, iHeight);
+    if (iHeight < minH) resize(iWidth, minH);
+    if (iWidth > maxW) resize(maxW, iHeight);
+    if (iHeight > maxH) resize(iWidth, maxH);
+  } else {
+    const float wrap = std::max(50.0f, iWidth - VisibleVBarWidth());
+    if (std::fabs(wrap - layout.fWrapWidth) >= 1e-6f) {
+      layout.fMinContentWidth = wrap;
+      layout.fWrapWidth = wrap;
+      pContent->MarkLayoutDirty();
+      pContent->Invalidate();
+    }
+  }
+
+  if (pContent->bNeedsRebuild || iWidth != fLastWidth || iHeight != fLastHeight) {
+    if (bSnapshotUse && !bActivated && !IsSnapshotShown()) RequestSnapshot(1.0f, 0);
+    fLastWidth = iWidth;
+    fLastHeight = iHeight;
+  }
+
+  const bool hasText = HasText();
+  if (pBusy && IsControlAlive(pBusy)) {
+    if (hasText) {
+      pBusy->SetVisible(false);
+    } else {
+      pBusy->SetVisible(true);
+      const float h = DpiScaleY(10.0f);
+      pBusy->SetSize(iWidth, h);
+      pBusy->SetPosition(0.0f, (iHeight - h) * 0.5f);
+    }
+  }
+
+  const float textHeight = layout.format.GetTextHeightAt(0);
+  if (IsSingleLineEdit()) {
+    const float hh = textHeight * 2.0f / 3.0f;
+    sprHint.SetTextHeight(hh);
+    sprHint.SetPosition(mh, (iHeight - hh) * 0.5f);
+  } else {
+    sprHint.SetTextHeight(textHeight);
+    sprHint.SetPosition(mh, mv);
+  }
+  bHintPresent = !sprHint.GetText().empty();
+  sprHint.SetVisible(bHintPresent && !hasText);
+
+  const float contentHeight = pContent->iHeight;
+  float top = 0.0f;
+  if (iHeight > contentHeight && contentAlignV == 2) {
+    top = iHeight - contentHeight;
+  } else if (iHeight > contentHeight && contentAlignV == 1) {
+    top = (iHeight - contentHeight) * 0.5f;
+  } else {
+    pContent->iTargetX = kNoTarget;
+    pContent->iTargetY = kNoTarget;
+  }
+  if (pContent->iRelativeY != top) pContent->SetPosition(pContent->iRelativeX, top);
+
+  RGUIPanel::Update();
+
+  if (bActivated && !FontDownloadPending()) {
+    if (RGUIControl* busy = RTextEditState::GetInstance().GetBusyIndicator()) {
+      busy->SetSize(iWidth, iHeight);
+      busy->Update();
+    }
+  }
+}
+
+bool RGUIEditTextMultiline::Tick() {
+  const bool result = RGUIPanel::Tick();
+  if (!bActivated) return result;
+  RTextEditState& state = RTextEditState::GetInstance();
+  if (!bReadOnly) {
+    state.GetCaretControl()->Tick();
+    state.GetStartHandle()->Tick();
+    state.GetEndHandle()->Tick();
+    state.GetCaretHandle()->Tick();
+  }
+  AutoScrollWhileDragging();
+
+  const int64_t due = state.GetDelayedMenuDue();
+  if (due != 0 && state.GetDelayedMenuEditor() == this && RAppClock::GetFrameTime() >= due) {
+    if (HasTextSelection()) OpenDelayedContextMenu();
+    state.SetDelayedMenu(0, nullptr);
+  }
+
+  if (bSelectionChanged) {
+    bSelectionChanged = false;
+    if (pFormatButton && IsControlAlive(pFormatButton)) {
+      if (bActivated && bFormatButtonEnabled && bFormatButtonFollowsSelection) {
+        pFormatButton->SetSize(DpiScaleX(58.0f), DpiScaleY(58.0f));
+        PlaceFormatButton();
+      }
+      if (parent) RInput::PostMessageFrom(parent, kSelectionFollowedId, this);
+    }
+  }
+  if (FontDownloadPending()) {
+    if (RGUIControl* busy = state.GetBusyIndicator()) busy->Tick();
+  }
+  return result;
+}
+
+void RGUIEditTextMultiline::InvalidateAll(bool bRecurse) {
+  RGUIControl::InvalidateAll(bRecurse);
+  for (int i = 0; i < GetChildCount(); ++i) {
+    if (RGUIControl* child = GetChild(i)) child->InvalidateAll(false);
+  }
+  if (IsRenderJobRunning() || IsSnapshotShown()) DropSnapshot();
+  if (bSnapshotUse && IsShown() && !IsRenderJobRunning()) RequestSnapshot(1.0f, 0);
+}
+
+// ---- Scrolling ----
+
+bool RGUIEditTextMultiline::ScrollVerticallyBy(float delta) {
+  if (!pVerticalBar) return false;
+  const float before = GetVerticalScrollPosition();
+  SetScrollPosition(GetHorizontalScrollPosition(), before + delta);
+  return GetVerticalScrollPosition() != before;
+}
+
+void RGUIEditTextMultiline::AutoScrollWhileDragging() {
+  if (!bActivated || !pVerticalBar) return;
+  RTextEditState& state = RTextEditState::GetInstance();
+  const bool pressDrag = state.IsPressDragSelecting();
+  const bool handleDrag = state.IsDraggingAnyHandle();
+  if (!pressDrag && !handleDrag) return;
+
+  const RRectF r = GetScreenRect(true, false);
+  const float height = r.bottom - r.top;
+  const float zone = std::max(DpiScaleY(60.0f), height / (pressDrag ? 5.0f : 6.0f));
+  const RPointF pointer = GetLastPointerPosition();
+  float y = pointer.y;
+  if (!pressDrag) y -= state.GetCaretControl()->iHeight;
+  const float pressY = pContent->GetScreenRect(true, false).top + state.GetPressPoint().y;
+
+  const float topZoneBottom = r.top + zone;
+  const float bottomZoneTop = r.bottom - zone;
+  bool scrolled = false;
+  if (y <= topZoneBottom && (!pressDrag || pressY > topZoneBottom)) {
+    const float step = std::clamp((topZoneBottom - y) / 5.0f, 1.0f, 7.0f);
+    if (GetVerticalScrollPosition() > 0.0f) scrolled = ScrollVerticallyBy(-step);
+  } else if (y >= bottomZoneTop && (!pressDrag || pressY < bottomZoneTop)) {
+    const float step = std::clamp((y - bottomZoneTop) / 5.0f, 1.0f, 7.0f);
+    if (GetVerticalScrollPosition() + pVerticalBar->GetPageSize() < pVerticalBar->GetTotal()) {
+      scrolled = ScrollVerticallyBy(step);
+    }
+  }
+  if (!scrolled) return;
+
+  tLastScrollActivity = RAppClock::GetFrameTime();
+  ShowBarForScroll(pVerticalBar, false);
+  if (pressDrag) {
+    RInputEvent move;
+    move.uMessage = 512;
+    move.tTime = RAppClock::GetFrameTime();
+    move.fX = pointer.x;
+    move.fY = pointer.y;
+    move.bHasPosition = true;
+    RGUIPanel::HandleInput(rParentRect, fScreenScale > 0 ? fScreenScale : 1.0f, &move, false);
+    return;
+  }
+  RGUIControl* handle = nullptr;
+  int32_t id = 0;
+  if (state.IsDraggingCaretHandle()) {
+    handle = state.GetCaretHandle();
+    id = 107;
+  } else if (state.IsDraggingStartHandle()) {
+    handle = state.GetStartHandle();
+    id = 101;
+  } else {
+    handle = state.GetEndHandle();
+    id = 104;
+  }
+  RPointF drag = state.GetDragPoint();
+  OnCommand(id, handle, &drag, nullptr);
+}
+
+void RGUIEditTextMultiline::ScrollCaretIntoView() {
+  if (!bActivated) return;
+  RTextEditState& state = RTextEditState::GetInstance();
+  RGUIEditTextCursor* caret = state.GetCaretControl();
+  bool scrolled = false;
+  if (state.IsDraggingAnyHandle() && HasTextSelection() && !state.IsDraggingStartHandle() &&
+      !state.IsDraggingEndHandle()) {
+    if (!pVerticalBar) return;
+    const float p = GetVerticalScrollPosition();
+    const float g = pVerticalBar->GetPageSize();
+    const float caretTop = pContent->iRelativeY + caret->iRelativeY;
+    const float caretBottom = caretTop + caret->iHeight;
+    if (caretBottom > p + g) {
+      scrolled = ScrollVerticallyBy(caretBottom - (p + g));
+    } else if (caretTop < p) {
+      scrolled = ScrollVerticallyBy(caretTop - p);
+    }
+  } else if (caret->GetParent() == pContent) {
+    // The caret scrolls itself into view through its panels.
+    const float before = GetVerticalScrollPosition();
+    caret->ScrollIntoView();
+    scrolled = GetVerticalScrollPosition() != before;
+  }
+  if (scrolled) {
+    tLastScrollActivity = RAppClock::GetFrameTime();
+    ShowBarForScroll(pVerticalBar, false);
+  }
+}
+
+// ---- Text properties ----
+
+bool RGUIEditTextMultiline::SetText(const char16_t* text) {
+  const bool changed = GetLayout().SetText(text ? std::u16string(text) : std::u16string());
+  if (changed) Invalidate();
+  return changed;
+}
+const char16_t* RGUIEditTextMultiline::GetText() const { return pContent->GetText(); }
+int RGUIEditTextMultiline::GetTextLength() const { return pContent->GetTextLength(); }
+bool RGUIEditTextMultiline::HasText() const { return pContent->HasText(); }
+bool RGUIEditTextMultiline::HasRtlText() const { return pContent->HasRtlText(); }
+bool RGUIEditTextMultiline::UsesCjkFont() const { return GetLayout().UsesCjkFont(); }
+bool RGUIEditTextMultiline::UsesShapedFont() const { return GetLayout().UsesShapedFont(); }
+
+void RGUIEditTextMultiline::SetTextHeight(float height) {
+  if (GetLayout().SetTextHeight(height)) Invalidate();
+}
+float RGUIEditTextMultiline::GetTextHeightAt(int pos) const {
+  return GetLayout().format.GetTextHeightAt(static_cast<uint32_t>(std::max(pos, 0)));
+}
+float RGUIEditTextMultiline::GetTextHeight() const { return GetTextHeightAt(0); }
+
+void RGUIEditTextMultiline::SetTextColorRange(const RColorRGBA& colour, int start, int count) {
+  if (start < 0 || count <= 0) return;
+  GetLayout().SetTextColorRange(colour, static_cast<uint32_t>(start),
+                                static_cast<uint32_t>(count));
+  Invalidate();
+}
+void RGUIEditTextMultiline::SetTextColor(const RColorRGBA& colour) {
+  if (GetLayout().SetTextColor(colour)) Invalidate();
+}
+RColorRGBA RGUIEditTextMultiline::GetTextColorAt(int pos) const {
+  const RSpriteTextFormat& f = GetLayout().format;
+  return GetRunValueAt(f.mpTextColor, static_cast<uint32_t>(std::max(pos, 0)),
+                       f.cDefaultTextColor);
+}
+RColorRGBA RGUIEditTextMultiline::GetTextColor() const { return GetTextColorAt(0); }
+
+void RGUIEditTextMultiline::SetSelectionColorRange(const RColorRGBA& colour, int start,
+                                                   int count) {
+  if (start < 0 || count <= 0) return;
+  GetLayout().SetSelectionColorRange(colour, static_cast<uint32_t>(start),
+                                     static_cast<uint32_t>(count));
+  Invalidate();
+}
+void RGUIEditTextMultiline::SetSelectionColor(const RColorRGBA& colour) {
+  if (GetLayout().SetSelectionColor(colour)) Invalidate();
+}
+RColorRGBA RGUIEditTextMultiline::GetSelectionColorAt(int pos) const {
+  return GetRunValueAt(GetLayout().format.mpSelectionColor,
+                       static_cast<uint32_t>(std::max(pos, 0)), RSpriteTextFormat::kNoColor);
+}
+RColorRGBA RGUIEditTextMultiline::GetSelectionColor() const { return GetSelectionColorAt(0); }
+
+void RGUIEditTextMultiline::SetAlignment(int alignment) {
+  GetLayout().SetAlignment(alignment);
+  Invalidate();
+}
+int RGUIEditTextMultiline::GetAlignment() const {
+  return GetLayout().format.GetParagraphAt(0).alignment;
+}
+
+int RGUIEditTextMultiline::FindText(const std::u16string& text, int from, bool caseSensitive,
+                                    bool forward) {
+  return pContent->FindText(text, from, caseSensitive, forward);
+}
+
+void RGUIEditTextMultiline::ClearTextHighlights() {
+  if (bActivated) RTextEditState::GetInstance().ClearSelection();
+  Invalidate();
+}
+
+void RGUIEditTextMultiline::AddTextHighlight(int start, int length, bool, const RColorRGBA* colour) {
+  if (length == 0) return;
+  pContent->HighlightRange(start, length,
+                           colour ? *colour : pContent->GetDefaultSelectionColor());
+}
+
+void RGUIEditTextMultiline::SetFontRange(const char16_t* name, int start, int count) {
+  if (!name || start < 0 || count <= 0) return;
+  GetLayout().SetFontRange(name, static_cast<uint32_t>(start), static_cast<uint32_t>(count));
+  Invalidate();
+}
+void RGUIEditTextMultiline::SetFont(const char16_t* name) {
+  if (!name) return;
+  GetLayout().SetFont(name);
+  Invalidate();
+}
+const char16_t* RGUIEditTextMultiline::GetFontNameAt(int pos) const {
+  return pContent->GetFontNameAt(pos);
+}
+const char16_t* RGUIEditTextMultiline::GetFontName() const { return pContent->GetFontName(); }
+
+#define EDITOR_FLAG_RANGE(Name)                                                              \
+  void RGUIEditTextMultiline::Name##Range(bool value, int start, int count) {                \
+    if (start < 0 || count <= 0) return;                                                     \
+    GetLayout().Name##Range(value, static_cast<uint32_t>(start), static_cast<uint32_t>(count)); \
+    Invalidate();                                                                            \
+  }                                                                                          \
+  void RGUIEditTextMultiline::Name(bool value) {                                             \
+    if (GetLayout().Name(value)) Invalidate();                                               \
+  }
+EDITOR_FLAG_RANGE(SetBold)
+EDITOR_FLAG_RANGE(SetItalic)
+EDITOR_FLAG_RANGE(SetUnderline)
+EDITOR_FLAG_RANGE(SetStrikeOut)
+#undef EDITOR_FLAG_RANGE
+
+#define EDITOR_FLAG_GET(Name, Map)                                                        \
+  bool RGUIEditTextMultiline::Name##At(int pos) const {                                   \
+    return GetRunValueAt(GetLayout().format.Map, static_cast<uint32_t>(std::max(pos, 0)), \
+                         false);                                                          \
+  }                                                                                       \
+  bool RGUIEditTextMultiline::Name() const { return Name##At(0); }
+EDITOR_FLAG_GET(GetBold, mpBold)
+EDITOR_FLAG_GET(GetItalic, mpItalic)
+EDITOR_FLAG_GET(GetUnderline, mpUnderline)
+EDITOR_FLAG_GET(GetStrikeOut, mpStrikeOut)
+#undef EDITOR_FLAG_GET
+
+RSpriteTextFormat RGUIEditTextMultiline::GetTextFormat() const { return GetLayout().format; }
+
+void RGUIEditTextMultiline::SetTextFormat(const RSpriteTextFormat& format) {
+  GetLayout().SetFormat(format);
+  Invalidate();
+}
+
+RTextLayoutBase* RGUIEditTextMultiline::GetTextLayout() const { return &GetLayout(); }
+
+void RGUIEditTextMultiline::SetSignificance(int significance) {
+  GetLayout().SetSignificance(significance);
+  Invalidate();
+}
+int RGUIEditTextMultiline::GetSignificance() const {
+  return GetLayout().format.GetParagraphAt(0).significance;
+}
+
+uint64_t RGUIEditTextMultiline::GetUserChanges() const {
+  return GetLayout().format.uUserChanges;
+}
+void RGUIEditTextMultiline::SetUserChanges(uint64_t bits) {
+  GetLayout().format.uUserChanges = bits;
+}
+void RGUIEditTextMultiline::OrUserChanges(uint64_t bits) {
+  GetLayout().format.uUserChanges |= bits;
+}

@@ -1,0 +1,250 @@
+#pragma once
+// RGUIEditTextMultiline (control type 42, "EditTextMultiline"): the rich-text
+// editor that every text-bearing widget uses. A scrollable panel with
+// exactly one child, the content (RGUITextMultilineContent), which owns the
+// text, its formats and its layout. The editor owns the frame around it:
+// size rules (fixed, or growing with the text between the layout's
+// limits), background, hint text, the nine notifications to its receiver,
+// activation and deactivation, the busy strip, auto-scrolling while a
+// selection is dragged, and keeping the caret in view. Caret, handles and
+// selection are shared by all editors (RTextEditState) and attached to the
+// active one only.
+//
+// Main thread only; the shared editing state is read and written under
+// "RInput::mtx", one access at a time. Notifications with id 0 or without
+// a receiver are not delivered. Nothing throws; setters clamp.
+//
+// Sources: RGUIEditTextMultiline.cpp (construction, sizes, notifications,
+// activation, Update, Tick, scrolling, Assign, CopyFrom, forwarded text
+// properties); RGUIEditTextMultilineCaret.cpp (the caret and selection
+// operations of the content).
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "gui/core/RGUIPanel.h"
+#include "render/RSpriteTextSingleline.h"
+
+class RGUITextMultilineContent;
+class RTextLayoutMLineMFormat;
+
+class RGUIEditTextMultiline : public RGUIPanel {
+ public:
+  // The panel notifications the editor receives from its own panel part.
+  static constexpr int32_t kScrollStartId = -105;
+  static constexpr int32_t kScrollId = -104;
+  // Posted to the parent after the selection changed and the format button
+  // followed it.
+  static constexpr int32_t kSelectionFollowedId = -9999;
+
+  RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId, int32_t activatedId,
+                        int32_t deactivatedId, RInput* receiver, bool bUseDPI);
+  RGUIEditTextMultiline(RInput* receiver, bool bUseDPI);
+  explicit RGUIEditTextMultiline(bool bUseDPI);
+  ~RGUIEditTextMultiline() override;
+
+  // The factory's routines for type 42.
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyProperties(RGUIControl& target, const RGUIControl& source);
+
+  RGUITextMultilineContent* GetContent() const { return pContent; }
+  RTextLayoutMLineMFormat& GetLayout() const;
+
+  // ---- New virtual operations ----
+  // Called just before the text-changed id is posted.
+  virtual bool OnTextChanged() { return true; }
+  virtual void EmptyHook() {}
+  virtual void AutoScrollWhileDragging();
+  virtual void ScrollCaretIntoView();
+  // A single-line edit box answers true.
+  virtual bool IsSingleLineEdit() const { return false; }
+
+  // ---- Sizes ----
+  void SetSizeLimits(bool grow, int32_t sizeChangedId, float w, float wMax, float h, float hMax,
+                     float lines, bool allowVerticalScroll);
+  void SetGrowWithText(bool grow, int32_t sizeChangedId);
+  void SetMinHeight(float h);
+  void SetMinWidth(float w);
+  void SetSize(float w, float h) override;
+  void SetWidth(float w) override;
+  void SetHeight(float h) override;
+
+  // ---- Options ----
+  // followAndClose: low byte follow-selection, high byte close-on-typing.
+  void SetFormatButtonOptions(bool enabled, void* tool1, void* tool2, void* tool3,
+                              uint16_t followAndClose, float toolBarScale);
+  // Only the panel's own snapshot flag, not its descendants'.
+  using RGUIPanel::SetUseSnapshot;
+  void SetUseSnapshot(bool use);
+  void RefreshSnapshot();
+  void SetBusy(bool on, const std::u16string& text);
+  void SetReadOnly(bool readOnly) override;
+  void SetVisible(bool bShow) override;
+  void SetHint(const std::u16string& text);
+  void SetAllowedChars(const std::u16string& chars);
+  void SetForbiddenChars(const std::u16string& chars);
+  std::u16string GetAllowedChars() const;
+  std::u16string GetForbiddenChars() const;
+  RRectF GetRectScaled(const RRectF& origin, float scale) const;
+  void SetShowBackground(bool show) override;
+  void SetBackShape(int32_t type, const RColorRGBA& backColour, const RColorRGBA& frameColour,
+                    const RColorRGBA& shadowColour, const RColorRGBA& selectionColour,
+                    bool dropShadow, float frameThickness, float cornerPercent,
+                    int32_t cornerPosition, float cornerLength, uint8_t cornerBits) override;
+  void SetBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetBackgroundColor() const override;
+  void OnZoomStep() override;
+
+  // ---- Copies ----
+  void Assign(const RGUIEditTextMultiline& other);
+  void CopyFrom(const RGUIControl* other) override;
+  void CopyFromEditor(const RGUIEditTextMultiline& other);
+
+  // ---- Notifications ----
+  // OnTextChanged, then the text-changed id with the editor as sender.
+  void PostTextChanged();
+  void PostSelectionChanged();
+  void PostFormatChanged();
+  void PostHandleMoved(RGUIControl* handle);
+  // Sent at once, main thread only.
+  void SendSizeChanged();
+
+  // ---- Control overrides ----
+  void Update() override;
+  bool Tick() override;
+  void InvalidateAll(bool bRecurse) override;
+  // Refused while read-only or with activation disabled.
+  bool SetActivated(bool bActivate, RGUIControl* keep, bool bNotify, bool bInvalidate) override;
+  // bInvalidate: activated by user input.
+  bool OnActivated(bool bInvalidate) override;
+  bool OnDeactivated(bool bInvalidate) override;
+  bool OnPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnRightClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
+
+  // ---- Text properties, forwarded to the content and its layout ----
+  bool SetText(const char16_t* text) override;
+  const char16_t* GetText() const override;
+  int GetTextLength() const override;
+  bool HasText() const override;
+  bool HasRtlText() const override;
+  bool UsesCjkFont() const override;
+  bool UsesShapedFont() const override;
+  void SetTextHeight(float height) override;
+  float GetTextHeightAt(int pos) const override;
+  float GetTextHeight() const override;
+  void SetTextColorRange(const RColorRGBA& colour, int start, int count) override;
+  void SetTextColor(const RColorRGBA& colour) override;
+  RColorRGBA GetTextColorAt(int pos) const override;
+  RColorRGBA GetTextColor() const override;
+  void SetSelectionColorRange(const RColorRGBA& colour, int start, int count) override;
+  void SetSelectionColor(const RColorRGBA& colour) override;
+  RColorRGBA GetSelectionColorAt(int pos) const override;
+  RColorRGBA GetSelectionColor() const override;
+  void SetAlignment(int alignment) override;
+  int GetAlignment() const override;
+  int FindText(const std::u16string& text, int from, bool caseSensitive, bool forward) override;
+  void ClearTextHighlights() override;
+  void AddTextHighlight(int start, int length, bool flag, const RColorRGBA* colour) override;
+  void SetFontRange(const char16_t* name, int start, int count) override;
+  void SetFont(const char16_t* name) override;
+  const char16_t* GetFontNameAt(int pos) const override;
+  const char16_t* GetFontName() const override;
+  void SetBoldRange(bool value, int start, int count) override;
+  void SetItalicRange(bool value, int start, int count) override;
+  void SetUnderlineRange(bool value, int start, int count) override;
+  void SetStrikeOutRange(bool value, int start, int count) override;
+  void SetBold(bool value) override;
+  void SetItalic(bool value) override;
+  void SetUnderline(bool value) override;
+  void SetStrikeOut(bool value) override;
+  bool GetBoldAt(int pos) const override;
+  bool GetItalicAt(int pos) const override;
+  bool GetUnderlineAt(int pos) const override;
+  bool GetStrikeOutAt(int pos) const override;
+  bool GetBold() const override;
+  bool GetItalic() const override;
+  bool GetUnderline() const override;
+  bool GetStrikeOut() const override;
+  RSpriteTextFormat GetTextFormat() const override;
+  void SetTextFormat(const RSpriteTextFormat& format);
+  RTextLayoutBase* GetTextLayout() const override;
+  void SetSignificance(int significance) override;
+  int GetSignificance() const override;
+  uint64_t GetUserChanges() const override;
+  void SetUserChanges(uint64_t bits) override;
+  void OrUserChanges(uint64_t bits) override;
+
+  // ---- Fields, with a new editor's values ----
+  RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
+  float fLastWidth = 0;
+  float fLastHeight = 0;
+  RSpriteTextSingleline sprHint;
+  bool bHintPresent = false;
+  int32_t iTextChangedId = 0;
+  int32_t iActivatedId = 0;
+  int32_t iDeactivatedId = 0;
+  int32_t iPressedId = 0;
+  int32_t iClickedId = 0;
+  int32_t iSelectionChangedId = 0;
+  int32_t iFormatChangedId = 0;
+  int32_t iHandleMovedId = 0;
+  int32_t iSizeChangedId = 0;
+  RInput* pReceiver = nullptr;  // not owned
+  bool bTwoFingerScroll = false;
+  RGUITextMultilineContent* pContent = nullptr;  // owned child
+  RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
+  bool bSnapshotUse = true;
+  // Controls served before the editor while it is active; not owned.
+  std::set<RGUIControl*> setEditAttachedControls;
+  bool bReadOnly = false;
+  int32_t fsControlTextDiffuse = 0;
+  int32_t fsControlTextHeight = 0;
+  int32_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
+  int32_t iScrollOnDeactivation = 1;  // the same values
+  RColorRGBA cBackgroundColor{255, 255, 255, 255};
+  bool bShowEditBackground = true;
+  bool bShowBackgroundOnlyWhenActivated = false;
+  bool bPendingFormatShown = false;
+  bool bFormatButtonEnabled = true;
+  float fFormatToolBarScale = 0.66f;
+  bool bFormatButtonFollowsSelection = true;
+  bool bTypingClosesFormatToolBars = true;
+  bool bActivateOnLongPress = false;
+  void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
+  bool bClipboardItemsInFormatToolBar = false;
+  bool bSelectionChanged = false;
+  RGUIControl* pFormatButton = nullptr;  // type 57, owned
+
+ protected:
+  // The construction steps all three constructors share.
+  void Init();
+  // The panel notification ids and receiver (construction, Assign, CopyFrom).
+  void SetPanelNotifications();
+  // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
+  void ApplyScrollSetting(int32_t setting);
+  // Hooks the format-bar code fills: after activation and on deactivation.
+  virtual void CreateFormatButton() {}
+  virtual void DeleteFormatButton();
+  virtual void CloseFormatToolBars() {}
+  virtual void PlaceFormatButton() {}
+  // The delayed context menu is due.
+  virtual void OpenDelayedContextMenu() {}
+  // Detaches the shared controls and clears the editing state's pointers
+  // to this editor's content.
+  void ReleaseSharedState();
+  // Scrolls the vertical bar by delta (negative: up); true when it moved.
+  bool ScrollVerticallyBy(float delta);
+  // Horizontal and vertical content margins.
+  float MarginH() const;
+  float MarginV() const;
+  // The vertical bar's width when the editor can scroll vertically and
+  // shows the bar, else 0.
+  float VisibleVBarWidth() const;
+  // The last press point lies inside the content (screen coordinates).
+  bool LastPressInsideContent() const;
+  // A screen point in the content's coordinates.
+  RPointF ScreenToContent(const RPointF& point);
+};

@@ -1,0 +1,189 @@
+#pragma once
+// RGUITextMultilineContent (control type 71, "TextMultilineContent"): the one
+// child of every rich-text editor. It owns the text with its format runs and
+// its multi-line layout (which also holds the editor's size limits), the
+// character rules and the text limit, and every operation that changes the
+// text: typing, inserting, deleting clusters, cutting, copying and pasting.
+// Caret, selection and the pending typing format are not its own: they live
+// in the process-wide editing state (RTextEditState) for the active content
+// only; the operations that place the caret and build the selection are
+// declared here and live in RGUIEditTextMultilineCaret.cpp.
+//
+// Main thread only. Every read or write of the editing state takes
+// "RInput::mtx" for that one access; the lock is never held across layout
+// work, control operations or posts. Failures are return values or user
+// messages (the text limit, a refused character); ranges that come from
+// outside are clamped to the text, nothing throws.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "gui/core/RGUIControl.h"
+#include "render/RTextLayoutKinds.h"
+
+class RGUIEditTextMultiline;
+
+class RGUITextMultilineContent : public RGUIControl {
+ public:
+  // Typing and inserting stop once the text holds this many code units.
+  static constexpr uint32_t kTextLimit = 4999999;
+  // A pasted text is cut to this many code units.
+  static constexpr uint32_t kPasteLimit = 100000;
+  // The command id under which the clipboard's text reaches the editor.
+  static constexpr int kPasteTextId = -918273645;
+
+  explicit RGUITextMultilineContent(bool bUseDPI);
+  ~RGUITextMultilineContent() override;
+
+  // The factory's routines for type 71.
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyProperties(RGUIControl& target, const RGUIControl& source);
+
+  // The editor this content belongs to (its parent), or null.
+  RGUIEditTextMultiline* GetEditor() const;
+  // The editor is the activated control.
+  bool IsEditorActive() const;
+
+  // ---- Queries (the editor forwards its text queries here) ----
+  int GetTextLength() const override;
+  bool HasText() const override;
+  bool HasRtlText() const override;
+  const char16_t* GetText() const override;
+  int FindText(const std::u16string& text, int from, bool caseSensitive, bool forward) override;
+  // "LiberationSans" when the run has none.
+  const char16_t* GetFontNameAt(int pos) const override;
+  const char16_t* GetFontName() const override;
+  RSpriteTextFormat GetTextFormat() const override;
+  RSpriteTextFormat& GetTextFormatRef() { return layout.format; }
+  RTextLayoutBase* GetTextLayout() const override;
+  // Selects [start, start + length) in the colour; the range is clamped to
+  // the text first. Nothing for a length of 0.
+  void HighlightRange(int start, int length, const RColorRGBA& colour);
+  bool IsShown() const override;
+
+  // ---- Character rule ----
+  // (allowed empty or holds c) and (forbidden empty or lacks c).
+  bool IsCharAllowed(char16_t c) const;
+  // Some character of the text breaks the rule.
+  bool HasInvalidChars() const;
+  void SetAllowedChars(const std::u16string& chars);
+  void SetForbiddenChars(const std::u16string& chars);
+  // The sets as texts, in code-unit order.
+  std::u16string GetAllowedChars() const;
+  std::u16string GetForbiddenChars() const;
+
+  // ---- Editing ----
+  // Replaces the selection by the text at the caret, under the text limit
+  // and the character rule; false when nothing was inserted.
+  bool InsertText(const std::u16string& text);
+  // Inserts into the layout at the position; applies a pending typing
+  // format to the inserted range.
+  void InsertAtCaret(const std::u16string& text, int position);
+  void DeleteSelection();
+  void DeleteBackward();
+  void DeleteForward();
+  void CopySelection();
+  void CutSelection();
+  // Asks the clipboard for its text; it arrives at the editor as
+  // kPasteTextId.
+  void RequestPaste();
+  void PasteText(const std::u16string& text);
+  // After a change the user made: the editor's OnTextChanged and its
+  // text-changed post, then Update, Relayout without report and
+  // ScrollCaretIntoView.
+  void ReportTextChanged();
+
+  // ---- Layout ----
+  // Only while the editor is active: relayout when dirty, caret placement,
+  // selection rectangles, caret control and handles; with report a forced
+  // selection report.
+  void Relayout(bool report);
+  void UpdateCaretPlacement();
+  void UpdateVisibleLines();
+  // Relayouts the layout when it is dirty and marks the content for redraw;
+  // true when it laid out.
+  bool LayoutIfDirty();
+  // Marks the whole layout for relayout after its widths or heights were
+  // set directly.
+  void MarkLayoutDirty();
+
+  void Assign(const RGUITextMultilineContent& other);
+  void ResetCaretAndSkin();
+  // Forgets the per-line render data (rebuilt at the next draw).
+  void ResetRenderCache();
+
+  // ---- Caret, selection and pending format (RGUIEditTextMultilineCaret.cpp) ----
+  // Movement kinds of MoveCaret and ExtendSelection.
+  enum MoveKind {
+    kMovePrevStop = 1,
+    kMoveNextStop = 2,
+    kMovePrevWord = 3,
+    kMoveNextWord = 4,
+    kMoveLineUp = 5,
+    kMoveLineDown = 6,
+    kMoveLineStart = 7,
+    kMoveLineEnd = 8,
+  };
+  // The colour used when a caller gives none.
+  RColorRGBA GetDefaultSelectionColor() const;
+  // position -1: the place's own character position.
+  void PlaceCaret(const RTextCaretSlot& place, int position);
+  void SetCaretPosition(int position);
+  void PlaceCaretAtPoint(const RPointF& point);
+  void MoveCaret(int kind);
+  void ExtendSelection(int kind, const RColorRGBA& colour);
+  // Replaces the selection by [min(a, b), max(a, b)).
+  void SelectRange(int a, int b, const RColorRGBA& colour);
+  void SelectBetweenPoints(const RPointF& p, const RPointF& q, const RColorRGBA& colour);
+  void SelectAll();
+  void SelectWordAt(const RPointF& point, const RColorRGBA& colour);
+  void ToggleBold();
+  void ToggleItalic();
+  void ToggleUnderline();
+  void ToggleStrikeOut();
+  // slider: the control whose value a -302 command reads (null: none).
+  void SetPendingFormat(int command, RGUIControl* slider, const std::u16string& fontName);
+  void ApplyPendingFormat(int start, int length);
+  void NotifySelectionChange(bool forced);
+  void UpdateFormatToolbarState();
+
+  // ---- Control overrides ----
+  void Draw(RRectF& rect, float scale) override;
+  void Update() override;
+  bool Tick() override;
+  void SetVisible(bool bShow) override;
+  void SetFade(bool fade) override;
+  bool GetFade() const override { return bFadeOn; }
+
+  // ---- Fields ----
+  RTextRenderMLineMFormat layout;
+  // Visible line range (keys of the layout's lines) and the characters
+  // before the first visible line; bHasVisibleLines false: none.
+  bool bHasVisibleLines = false;
+  uint32_t uFirstVisibleLine = 0;
+  uint32_t uLastVisibleLine = 0;
+  uint32_t uCharsBeforeFirstVisible = 0;
+  bool bFadeOn = true;
+  uint8_t uAlpha = 0;
+  uint8_t uTargetAlpha = 255;
+  int64_t tCreation = 0;
+  std::set<char16_t> setAllowedChars;
+  std::set<char16_t> setForbiddenChars;
+  bool bMenuOnLongPress = true;
+  int64_t tLastWordSelection = 0;
+  float fLastEditorWidth = 0;
+  float fLastEditorHeight = 0;
+  float fLastContentWidth = 0;
+  float fLastContentHeight = 0;
+
+ protected:
+  // Shows a user message at the top edge for 5000 ms.
+  static void ShowMessage(const std::u16string& text);
+  // Deletes [start, start + count) clamped to the text; false when nothing.
+  bool DeleteRangeClamped(uint32_t start, uint32_t count);
+};
+
+// Closes every open context menu; a stand-in until the menus install theirs.
+// Main thread.
+void CloseAllContextMenus();
+void SetCloseAllContextMenusHook(void (*hook)());
