@@ -1,16 +1,52 @@
 #include "app/RApp.h"
 
+#include <algorithm>
+
+#include "app/RAppView.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RFile.h"
+#include "foundation/RLang.h"
+#include "foundation/RMutex.h"
+#include "gui/content/RSoundEngine.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUILoadingScreen.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RFontDownloadManager.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteDrawing.h"
+#include "render/RSpriteSnapShot.h"
 #include "render/RTexture.h"
 
 namespace {
+
 RApp* g_app = nullptr;
+bool g_drawingTopLayer = false;
+
+void ClearScreen() {
+  glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+bool IsPointerPress(uint32_t message) { return message == 513 || message == 516; }
+
+bool IsPointerButton(uint32_t message) {
+  return message == 513 || message == 514 || message == 516 || message == 517;
+}
+
+bool RectsMeet(const RRectF& a, const RRectF& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace
 
 RApp::RApp() {
@@ -19,6 +55,9 @@ RApp::RApp() {
 }
 
 RApp::~RApp() {
+  // A loading screen not yet handed to the deletion step is still ours.
+  if (loadingScreen && !IsControlPendingDeletion(loadingScreen)) delete loadingScreen;
+  loadingScreen = nullptr;
   if (g_app == this) {
     g_app = nullptr;
     if (RAppInterface::Get() == this) RAppInterface::Register(nullptr);
@@ -27,63 +66,313 @@ RApp::~RApp() {
 
 RApp* RApp::Get() { return g_app; }
 
+bool RApp::IsStarted() { return RAppInterface::IsStarted(); }
+
+bool RApp::IsDrawingTopLayer() { return g_drawingTopLayer; }
+
 bool RApp::IsMainLoopInitialized() const { return Main_IsInitialized(); }
 
 void RApp::Quit() { RequestWindowClose(); }
 
-bool RApp::HandleInputEvent(const RInputEvent* event) {
-  if (!started.load() || !event) return false;
-  switch (event->uMessage) {
-    case 513:
-    case 514:
-    case 516:
-    case 517:
-      RInput::MarkActivity();
-      break;
-    default:
-      break;
-  }
-  // No view takes input yet.
-  return false;
+const std::vector<std::u16string>& RApp::GetStartUpGroups() {
+  static const std::vector<std::u16string> groups = {u"GUI/Misc", u"GUI/Sliders/Default",
+                                                     u"GUI/Buttons/Round", u"App"};
+  return groups;
 }
 
-bool RApp::OnCommand(int /*id*/, RGUIControl* /*sender*/, void* /*data1*/, void* /*data2*/) {
-  return false;
+const std::vector<std::u16string>& RApp::GetQueuedStartUpGroups() {
+  static const std::vector<std::u16string> groups = {
+      u"GUI/Panels/Default",    u"GUI/Buttons/Flat",       u"GUI/Buttons/TabRight",
+      u"GUI/Buttons/FlatWhite", u"GUI/CheckBoxes/Default", u"GUI/CheckBoxes/Simple",
+      u"GUI/PullDowns/Default", u"GUI/RadioButtons/Default", u"GUI/Edits/Default",
+      u"GUI/ScrollBars/Default", u"GUI/ScrollBars/Mobile", u"GUI/ListViews/Default",
+      u"GUI/ListViews/White",   u"Icons",                  u"Icons/Colored",
+      u"GUI/ContextMenu",       u"GUI/Effects/Shadows",    u"GUI/ColorPicker",
+      u"Icons/Simple/64x64",    u"Icons/Simple/32x32",     u"Icons/Lang/black",
+      u"Icons/Lang/white",      u"ZeraVur",                u"Themes",
+      u"Icons/Shapes"};
+  return groups;
 }
 
-void RApp::StartUp(GLFWwindow* /*window*/) {
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+void RApp::StartUp(GLFWwindow* window) {
   const std::u16string dataFolder = RFile::GetAppDataFolder();
   if (!RFile::IsFolder(dataFolder)) RFile::CreateFolderTree(dataFolder);
+  // The public sharing folder holds the user's own files beside the copies
+  // the sharing service made; start-up removes nothing there, since no copy
+  // of the service's own is recorded yet and nothing else may go.
+  if (RFile::IsFolder(dataFolder + u"/.Clipboard")) RFile::DeleteFolder(dataFolder + u"/.Clipboard");
+  // Renames never replace an existing target (RFile::Rename).
+  if (RFile::IsFolder(dataFolder + u"/TEMP")) RFile::Rename(dataFolder + u"/TEMP", dataFolder + u"/.TEMP");
+  if (RFile::IsFolder(dataFolder + u"/Archive")) {
+    RFile::Rename(dataFolder + u"/Archive", dataFolder + u"/.Archive");
+  }
+  // The asset table installs itself before main, so it is registered here.
+  const std::u16string assets = dataFolder + u"/Assets";
+  RAnimation::EnumerateAnimations(assets);
+  RAnimation::EnumerateFonts(assets);
+  if (RFile::IsFolder(assets)) RFile::SetReadOnly(assets, false, true);
+  RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
+  RFont::InitFallbackRanges();
+  RAnimation::LoadAnimations(GetStartUpGroups());
+
+  loadingScreen = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);
+  {
+    RMutexLock lock(GetAppLock());
+    groupsToLoad.push_back(u"Fonts/FNT/Previews");
+    loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
+    loadingScreen->SetVisible(true);
+  }
+  ExtractSoundAsset(window, std::u16string());
+  RLang::GetInstance().LoadLanguage(std::u16string());
+  ExtractSoundAsset(window, dataFolder + u"/SoundAssets");
   started.store(true);
+}
+
+void RApp::ShutDown() {
+  if (started.exchange(false)) {
+    RAnimation::UnloadAnimations(nullptr);
+    RFont::DeleteAllFamilies();
+    RSpriteSnapShot::ReleaseAllCaptures();
+    ShutdownSoundEngine();
+    if (loadingScreen && IsControlAlive(loadingScreen)) loadingScreen->DeleteLater();
+    loadingScreen = nullptr;
+  }
+  const std::u16string temp = RFile::GetAppDataFolder() + u"/.TEMP";
+  RFile::DeleteFolder(temp + u"/Importing");
+  RFile::DeleteFolder(temp + u"/Exporting");
+}
+
+// ---------------------------------------------------------------------------
+// Asset groups.
+
+void RApp::AddAssetGroup(const std::u16string& name) {
+  RMutexLock lock(GetAppLock());
+  groupsToLoad.push_back(name);
+  loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
+  if (loadingScreen && IsControlAlive(loadingScreen)) loadingScreen->SetVisible(true);
+}
+
+bool RApp::IsLoadingAssets() const {
+  RMutexLock lock(GetAppLock());
+  return !groupsToLoad.empty() || !groupsToUnload.empty();
+}
+
+std::vector<std::u16string> RApp::GetQueuedGroups() const {
+  RMutexLock lock(GetAppLock());
+  return {groupsToLoad.begin(), groupsToLoad.end()};
+}
+
+int RApp::GetLoadTotal() const {
+  RMutexLock lock(GetAppLock());
+  return loadTotal;
+}
+
+bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
+  if (!started.load()) return false;
+  int remaining = 0;
+  int total = 0;
+  {
+    RMutexLock lock(GetAppLock());
+    remaining = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
+    total = loadTotal;
+  }
+  if (remaining == 0) {
+    loadingFrameShown.store(false);
+    return false;
+  }
+  // Loading frames keep the frame limiter at its fast pace.
+  RDrawHooks::NoteAnimationActivity();
+  RGUILoadingScreen* screen =
+      loadingScreen && IsControlAlive(loadingScreen) ? loadingScreen : nullptr;
+  if (screen) {
+    const RLang& lang = RLang::GetInstance();
+    screen->SetTitle(lang.Translate(u"Loading Resources"));
+    screen->SetSubtitle(lang.Translate(u"Please wait..."));
+    // The progress goes in before the draw, so each frame shows its own.
+    const int progress = total > 0 ? (total - remaining) * 100 / total : 0;
+    screen->SetProgress(static_cast<float>(progress + 1));
+    RRectF rect = clip;
+    screen->Draw(rect, scale);
+  }
+  if (!loadingFrameShown.exchange(true)) return true;
+
+  std::u16string group;
+  bool load = false;
+  {
+    RMutexLock lock(GetAppLock());
+    if (!groupsToLoad.empty()) {
+      group = groupsToLoad.front();
+      load = true;
+    } else if (!groupsToUnload.empty()) {
+      group = groupsToUnload.front();
+    }
+  }
+  if (load) {
+    RAnimation::LoadAnimation(group);
+  } else {
+    RAnimation::UnloadAnimation(group);
+  }
+  bool empty = false;
+  {
+    RMutexLock lock(GetAppLock());
+    std::deque<std::u16string>& queue = load ? groupsToLoad : groupsToUnload;
+    if (!queue.empty() && queue.front() == group) queue.pop_front();
+    empty = groupsToLoad.empty() && groupsToUnload.empty();
+  }
+  if (empty) UpdateViews();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The frame: views, update, draw.
+
+std::vector<RGUIControl*> RApp::AppViewsInOrder() {
+  const std::set<RGUIControl*> set = GetAppViews();
+  std::vector<RGUIControl*> views(set.begin(), set.end());
+  // Receiver serials grow with every registration: their order is the
+  // registration order.
+  std::sort(views.begin(), views.end(), [](const RGUIControl* a, const RGUIControl* b) {
+    return a->GetReceiverSerial() < b->GetReceiverSerial();
+  });
+  return views;
+}
+
+void RApp::UpdateViews() {
+  if (!started.load()) return;
+  const bool loading = IsLoadingAssets();
+  RGUILoadingScreen* screen =
+      loadingScreen && IsControlAlive(loadingScreen) ? loadingScreen : nullptr;
+  if (loading) {
+    if (screen) {
+      if (!screen->bVisible) screen->SetVisible(true);
+      screen->Update();
+    }
+    return;
+  }
+  if (screen && screen->bVisible) screen->SetVisible(false);
+  for (RGUIControl* view : AppViewsInOrder()) {
+    if (IsControlAlive(view)) view->Update();
+  }
 }
 
 void RApp::UpdateFrame() {
   if (!started.load()) return;
   GetSavedScreenRect(true);
+  RFontDownloadManager::GetInstance().ProcessQueuedDownloads();
   RAppClock::SetFrameTime(Main_GetTickCount());
+  if (IsLoadingAssets()) {
+    if (loadingScreen && IsControlAlive(loadingScreen)) loadingScreen->Tick();
+  } else {
+    for (RGUIControl* view : AppViewsInOrder()) {
+      if (IsControlAlive(view)) view->Tick();
+    }
+    if (RGUIControl* active = GetActivatedControl(); active && IsControlAlive(active)) {
+      active->Tick();
+    }
+    const RRectF saved = GetSavedScreenRect(false);
+    for (RGUIControl* slideIn : GetDockedSlideIns()) {
+      if (!IsControlAlive(slideIn)) continue;
+      slideIn->Tick();
+      // A slide-in that went off screen hidden has finished sliding out.
+      if (!slideIn->IsShown() && !RectsMeet(slideIn->GetScreenRect(true, false), saved)) {
+        UndockSlideIn(slideIn);
+        break;
+      }
+    }
+  }
+  if (ConsumeSnapshotsOutstanding()) StartSnapshotWatcher();
 }
 
 void RApp::DrawFrame() {
   if (!started.load()) return;
   DeleteQueuedVertexBuffers();
-  SetClipRect(GetScreenRect());
-  glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const RRectF screen = GetScreenRect();
+  RRectF clip = screen;
+  SetClipRect(clip);
+  ClearScreen();
+  if (DrawLoadingStep(clip, 1.0f)) {
+    loadingWasUp.store(true);
+    return;
+  }
+  if (loadingWasUp.exchange(false)) OnLoadingFinished();
+  const bool rendered = ProcessPanelSnapshots();
+  SetClipRect(screen);
+  if (rendered) ClearScreen();
+
+  for (RGUIControl* control : AppViewsInOrder()) {
+    auto* view = dynamic_cast<RAppView*>(control);
+    if (!view || !IsControlAlive(view) || view->IsSuspended() || !view->IsShown()) continue;
+    clip = screen;
+    view->Draw(clip, 1.0f);
+  }
+  for (RGUIControl* slideIn : GetDockedSlideIns()) {
+    if (!IsControlAlive(slideIn)) continue;
+    RRectF rect = screen;
+    slideIn->Draw(rect, 1.0f);
+  }
+  g_drawingTopLayer = true;
+  for (RGUIControl* control : GetTopLayerOrder()) {
+    if (!IsControlAlive(control)) continue;
+    RGUIControl* parent = control->GetParent();
+    if (parent && IsControlLive(parent)) {
+      RRectF rect = parent->GetTargetScreenRect(true, false);
+      control->Draw(rect, parent->fScreenScale);
+    } else {
+      RRectF rect = screen;
+      control->Draw(rect, 1.0f);
+    }
+  }
+  g_drawingTopLayer = false;
 }
 
-void RApp::ShutDown() { started.store(false); }
+// ---------------------------------------------------------------------------
+// Input.
 
-VevoMapApp::VevoMapApp() = default;
+bool RApp::DeliverToControl(RGUIControl* control, const RInputEvent* event) {
+  if (!control || !event) return false;
+  RRectF rect = GetScreenRect();
+  float scale = 1.0f;
+  RGUIControl* parent = control->GetParent();
+  if (parent && IsControlLive(parent)) {
+    rect = parent->GetScreenRect(true, false);
+    scale = parent->fScreenScale;
+    // Attached controls stay put while the parent's content scrolls.
+    if (parent->IsScrollContainer() && control->parentRelationship != 1) {
+      const float dx = parent->GetContentOffsetX() / scale;
+      const float dy = parent->GetContentOffsetY() / scale;
+      rect = {rect.top + dy, rect.left + dx, rect.bottom + dy, rect.right + dx};
+      scale *= parent->GetZoomValue();
+    }
+  }
+  return control->HandleInput(rect, scale, event, false);
+}
 
-VevoMapApp::~VevoMapApp() { ShutDown(); }
+bool RApp::HandleInputEvent(const RInputEvent* event) {
+  if (!started.load() || !event) return false;
+  RGUIControl* activated = GetActivatedControl();
+  OnActivity();
+  if (IsPointerPress(event->uMessage)) Main_SetPressPos(event->fX, event->fY);
+  if (IsPointerButton(event->uMessage)) RInput::MarkActivity();
 
-void VevoMapApp::Start(GLFWwindow* window) { StartUp(window); }
-
-void VevoMapApp::CloseView() { ShutDown(); }
-
-void VevoMapApp::Update() { UpdateFrame(); }
-
-void VevoMapApp::OpenFile(const std::u16string& path) {
-  // No root view yet to open it in: the path waits.
-  pendingPath = path;
+  bool handled = false;
+  const RRectF screen = GetScreenRect();
+  if (IsLoadingAssets()) {
+    if (loadingScreen && IsControlAlive(loadingScreen)) {
+      loadingScreen->HandleInput(screen, 1.0f, event, false);
+    }
+  } else {
+    for (RGUIControl* control : AppViewsInOrder()) {
+      auto* view = dynamic_cast<RAppView*>(control);
+      if (!view || !IsControlAlive(view) || view->IsSuspended() || !view->IsShown()) continue;
+      if (view->HandleInput(screen, 1.0f, event, false)) handled = true;
+    }
+  }
+  if (activated) {
+    RGUIControl* now = GetActivatedControl();
+    if (now != activated) CancelLongPressExcept(now);
+  }
+  return handled;
 }

@@ -132,3 +132,5 @@ const char* Main_GetLastGlfwError() {
 int Main_GetActiveTouches() { return Translator().GetActiveTouches(); }
 
 void Main_ResetActiveTouches() { Translator().ResetActiveTouches(); }
+
+void Main_SetPressPos(float x, float y) { Translator().SetPressPos({x, y}); }

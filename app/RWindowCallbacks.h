@@ -41,3 +41,7 @@ void Main_OnTouch(GLFWwindow* window, const RTouchInput* points, int count);
 // callbacks drop what the system synthesises from the touch.
 int Main_GetActiveTouches();
 void Main_ResetActiveTouches();
+
+// The position of the last left or right press, recorded by the
+// application as each press is routed.
+void Main_SetPressPos(float x, float y);

@@ -151,6 +151,21 @@ bool RFont::EnsureFamilyLoaded(const std::u16string& name) {
   return true;
 }
 
+bool RFont::AreAllFacesLoaded(const std::u16string& name) {
+  std::u16string family = name;
+  if (StartsWith(family, u"FNT/") || StartsWith(family, u"TTF/")) family.erase(0, 4);
+  StripFontStyleSuffix(family);
+  const RFont* font = Find(family);
+  if (font == nullptr) return false;
+  for (const bool bold : {false, true}) {
+    for (const bool italic : {false, true}) {
+      const RFontTTF* face = font->GetFace(bold, italic);
+      if (face == nullptr || !face->IsLoaded()) return false;
+    }
+  }
+  return true;
+}
+
 bool RFont::DeleteAllFamilies() {
   FontMap& families = Families();
   g_defaultFamily = nullptr;

@@ -73,6 +73,9 @@ class RFont {
   // Strips a leading "FNT/" or "TTF/" and a style suffix, then loads the
   // family's missing faces; false for an unknown family.
   static bool EnsureFamilyLoaded(const std::u16string& name);
+  // The family (named as for EnsureFamilyLoaded) exists and its regular,
+  // bold, italic and bold-italic faces all report loaded.
+  static bool AreAllFacesLoaded(const std::u16string& name);
   // Releases every family's textures, destroys the families and empties
   // the map.
   static bool DeleteAllFamilies();

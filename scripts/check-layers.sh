@@ -18,11 +18,14 @@ RULES=(
   "gui/widgets: gui/content text gui/core render foundation platform"
   "gui/content: gui/widgets text gui/core render foundation platform"
   "export: gui/widgets gui/content text gui/core render foundation platform"
-  "app: export gui/widgets gui/content text gui/core render foundation platform"
+  "vevomap/document: gui/widgets gui/content text gui/core render foundation platform"
+  "styles: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "library: styles vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "app: library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Build-time programs stand alone.
   "tools:"
-  "bench: app export gui/widgets gui/content text gui/core render foundation platform"
-  "tests: app export gui/widgets gui/content text gui/core render foundation platform"
+  "bench: app library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  "tests: app library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
 )
 
 rules=$(printf '%s\n' "${RULES[@]}")
@@ -33,7 +36,7 @@ files=$(find . \( -path ./.git -o -path './build*' -o -path ./cmake -o -path ./s
 
 # One pass over every file's quoted includes. The row of a file is the
 # longest folder that is a prefix of its path; an include names a project
-# folder by its first component (two for gui/); anything else, such as
+# folder by its first component (two for gui/ and vevomap/); anything else, such as
 # "support/GLHarness.h" in tests/, is the including folder's own.
 awk -v rules="$rules" '
   BEGIN {
@@ -66,7 +69,7 @@ awk -v rules="$rules" '
     if (index(include, "/") == 0) next
     split(include, comps, "/")
     target = comps[1]
-    if (target == "gui") target = "gui/" comps[2]
+    if (target == "gui" || target == "vevomap") target = target "/" comps[2]
     if (!(target in folders)) next
     if (index(allowed[row], " " target " ") == 0) {
       print "check-layers: " FILENAME ":" FNR ": " row " may not include " include

@@ -230,3 +230,23 @@ bool StartSnapshotWatcher() {
 bool ConsumeSnapshotsOutstanding() { return g_outstanding.exchange(false); }
 
 bool IsSnapshotWatcherRunning() { return g_watcherRunning.load(); }
+
+RGUIPanel* GetFirstRenderJobPanel() {
+  RMutexLock lock(GetAppLock());
+  return RunningJobs().empty() ? nullptr : RunningJobs().begin()->first;
+}
+
+RGUIPanel* GetFirstPendingSnapshotPanel() {
+  RMutexLock lock(GetAppLock());
+  return PendingSnapshots().empty() ? nullptr : PendingSnapshots().begin()->first;
+}
+
+void RemoveRenderJobEntry(const RGUIPanel* panel) {
+  RMutexLock lock(GetAppLock());
+  RunningJobs().erase(const_cast<RGUIPanel*>(panel));
+}
+
+void RemovePendingSnapshotEntry(const RGUIPanel* panel) {
+  RMutexLock lock(GetAppLock());
+  PendingSnapshots().erase(const_cast<RGUIPanel*>(panel));
+}

@@ -8,3 +8,13 @@
 // Answers the outstanding flag and clears it.
 bool ConsumeSnapshotsOutstanding();
 bool IsSnapshotWatcherRunning();
+
+// The application's per-frame step over the two registries (main thread,
+// each call under "RInput::mtx"): the first panel of the running-job map
+// and of the pending-snapshot map (null when empty), and the removal of a
+// panel's entry without touching the panel.
+class RGUIPanel;
+RGUIPanel* GetFirstRenderJobPanel();
+RGUIPanel* GetFirstPendingSnapshotPanel();
+void RemoveRenderJobEntry(const RGUIPanel* panel);
+void RemovePendingSnapshotEntry(const RGUIPanel* panel);

@@ -1,7 +1,9 @@
-// The program's real start-up under a display: its window, its first frame,
-// its hooks, its end. One process opens one program window, so these steps
+// The program's real start-up under a display: its window, its first frame
+// (the loading screen), its hooks, its end. One process opens one program window, so these steps
 // form a single test.
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,8 +16,11 @@
 #include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 #include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
+#include "gui/widgets/RGUILoadingScreen.h"
+#include "library/RGUIFileListManager.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
@@ -36,19 +41,58 @@ std::vector<uint8_t> ReadFrame(int width, int height) {
   return flipped;
 }
 
+// Marks the loaded GL driver modules (the DRI driver, Mesa's GLX and
+// gallium libraries) so that they stay loaded until the process ends.
+void KeepGlDriverLoaded() {
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string::npos || name.find("libGLX_mesa") != std::string::npos ||
+            name.find("libgallium") != std::string::npos) {
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 std::atomic<uint64_t> g_raisedOn{0};
 void RecordRaise() { g_raisedOn.store(RDevice::GetCurrentThreadId()); }
 
-bool IsClearGrey(const uint8_t* p) {
-  // (0.1, 0.1, 0.1, 1) in bytes
-  return p[0] >= 25 && p[0] <= 26 && p[1] == p[0] && p[2] == p[0] && p[3] == 255;
+// Around the loading screen's icon: one even grey, the backdrop's (20, 20,
+// 20) at alpha 200 over the clear grey (0.1, 0.1, 0.1), neither black nor
+// blank.
+bool IsBackdropGrey(const uint8_t* p, const uint8_t* reference) {
+  return p[0] == reference[0] && p[1] == p[0] && p[2] == p[0] && p[0] >= 19 && p[0] <= 24;
 }
 
-TEST(RMainProgram, StartsWithItsWindowDrawsTheClearGreyAndEnds) {
+// A drive page that records the maps it is asked to open.
+class RecordingPage : public RGUIFileList {
+ public:
+  RecordingPage() : RGUIFileList(true) {}
+  bool OpenMap(const std::u16string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::u16string> opened;
+};
+
+class RecordingLibrary : public RGUIFileListManager {
+ public:
+  RecordingLibrary() : RGUIFileListManager(true) { AddChild(page = new RecordingPage()); }
+  RGUIFileList* GetCurrentPage() const override { return page; }
+  RecordingPage* page = nullptr;
+};
+
+TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   char name[] = "tarlen";
   char* argv[] = {name, nullptr};
   ASSERT_EQ(Main_Start(1, argv), -1);
+  // The window library unloads the GL driver when it ends; what the driver
+  // keeps for the process would then be reported from a module without a
+  // name, which the leak suppressions cannot match. Keep the driver loaded.
+  KeepGlDriverLoaded();
   GLFWwindow* window = GetMainWindow();
   ASSERT_NE(window, nullptr);
   int width = 0, height = 0;
@@ -61,28 +105,45 @@ TEST(RMainProgram, StartsWithItsWindowDrawsTheClearGreyAndEnds) {
   EXPECT_TRUE(RApp::Get()->IsAppStarted());
   ExpectAllHooksInstalled();
 
-  // The first frame, with no resize since the start-up's own.
+  // The first frame, with no resize since the start-up's own: the loading
+  // screen dims the whole window and shows the application's icon at 1 %.
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
   Main_OnTick();
   const std::vector<uint8_t> frame = ReadFrame(width, height);
-  const int probes[][2] = {
-      {0, 0}, {width - 1, 0}, {width / 2, height / 2}, {0, height - 1}, {width - 1, height - 1}};
-  for (const auto& p : probes) {
-    EXPECT_TRUE(IsClearGrey(&frame[(static_cast<size_t>(p[1]) * width + p[0]) * 4]))
-        << p[0] << "," << p[1];
+  const uint8_t* backdrop = &frame[0];
+  const int corners[][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+  for (const auto& p : corners) {
+    EXPECT_TRUE(IsBackdropGrey(&frame[(static_cast<size_t>(p[1]) * width + p[0]) * 4], backdrop))
+        << p[0] << "," << p[1] << " " << int(backdrop[0]);
   }
-  const RScreenPixel pixel = ReadScreenPixel(600, 400);
-  EXPECT_TRUE(IsClearGrey(&pixel.r));
+  int iconPixels = 0;
+  for (int y = height / 2 - 50; y < height / 2 + 50; ++y) {
+    for (int x = width / 2 - 50; x < width / 2 + 50; ++x) {
+      if (!IsBackdropGrey(&frame[(static_cast<size_t>(y) * width + x) * 4], backdrop)) ++iconPixels;
+    }
+  }
+  EXPECT_GT(iconPixels, 5000);
+  ASSERT_NE(app->GetLoadingScreen(), nullptr);
+  EXPECT_FLOAT_EQ(app->GetLoadingScreen()->GetProgress(), 1);
+  const RScreenPixel pixel = ReadScreenPixel(0, 0);
+  EXPECT_TRUE(IsBackdropGrey(&pixel.r, backdrop));
   const std::string shot = TestEnv::ArtifactDir() + "/RMainProgram_first_frame.png";
   EXPECT_EQ(WritePngFile(RStringUtils::ToUTF16(shot), width, height, 4, frame.data(), 0), 1);
 
-  // A hand-over from another thread reaches the application at an update
-  // and raises the window from the loop, on the main thread.
+  // A hand-over from another thread reaches the current drive page at an
+  // update and raises the window from the loop, on the main thread.
+  ASSERT_NE(app->GetView(), nullptr);
+  auto* library = new RecordingLibrary();
+  app->GetView()->AddChild(library);
+  app->GetView()->library = library;
   RDevice::SetBringToFrontFunction(&RecordRaise);
   std::thread receiver([] { Main_OnCopyData(u"/home/u/handed.nodl"); });
   receiver.join();
-  auto* app = static_cast<VevoMapApp*>(RApp::Get());
-  for (int i = 0; i < 200 && app->GetPendingPath().empty(); ++i) ASSERT_TRUE(Main_LoopIteration());
-  EXPECT_EQ(app->GetPendingPath(), u"/home/u/handed.nodl");
+  for (int i = 0; i < 200 && library->page->opened.empty(); ++i) {
+    ASSERT_TRUE(Main_LoopIteration());
+  }
+  EXPECT_EQ(library->page->opened, std::vector<std::u16string>{u"/home/u/handed.nodl"});
+  EXPECT_EQ(app->GetPendingPath(), u"");
   EXPECT_EQ(g_raisedOn.load(), RDevice::GetCurrentThreadId());
   InstallAppHooks();
 

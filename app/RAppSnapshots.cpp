@@ -1,0 +1,77 @@
+// The application's per-frame step over the panel render jobs and
+// snapshots: at most three steps per drawn frame, only on the main thread.
+#include "app/RApp.h"
+#include "export/RPanelExport.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RDevice.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RPanelSnapshots.h"
+
+namespace {
+
+constexpr int kStepsPerFrame = 3;
+// A refused snapshot render lets one more entry through.
+constexpr int kMostStepsPerFrame = 4;
+constexpr int64_t kQuietMs = 200;
+constexpr int64_t kGiveUpMs = 7000;
+
+bool IsServable(RGUIPanel* panel) { return IsControlAlive(panel) && panel->IsScrollContainer(); }
+
+}  // namespace
+
+bool RApp::ProcessPanelSnapshots() {
+  if (!RDevice::IsMainThread()) return false;
+  const int64_t now = RAppClock::GetFrameTime();
+  int limit = kStepsPerFrame;
+  int steps = 0;
+  bool any = false;
+
+  while (steps < limit) {
+    RGUIPanel* panel = GetFirstRenderJobPanel();
+    if (!panel) break;
+    if (!IsServable(panel) || !panel->pRenderJob) {
+      RemoveRenderJobEntry(panel);
+      continue;
+    }
+    const RRenderJob& job = *panel->pRenderJob;
+    if (!job.bRunning && (panel->bNeedsLayout || now - job.tStart <= job.tDelay)) break;
+    if (!panel->IsShown()) {
+      panel->ReleaseSnapshotJob();
+    } else if (ExportPanelImage(panel)) {
+      RemoveRenderJobEntry(panel);
+    } else {
+      // Not finished: the same job goes on at the next frame.
+      break;
+    }
+    ++steps;
+    any = true;
+  }
+
+  while (steps < limit) {
+    RGUIPanel* panel = GetFirstPendingSnapshotPanel();
+    if (!panel) break;
+    if (!IsServable(panel) || !panel->bSnapshotPending) {
+      RemovePendingSnapshotEntry(panel);
+      continue;
+    }
+    const bool waiting = panel->bNeedsLayout || now - RInput::GetLastActivity() <= kQuietMs ||
+                         now - panel->tSnapshotRequest < panel->tSnapshotDelay;
+    if (waiting) {
+      if (now - panel->tSnapshotRequest < kGiveUpMs) break;
+      // Given up: the panel draws live again and can be asked anew.
+      panel->DropSnapshot();
+      continue;
+    }
+    if (panel->IsShown()) {
+      const bool rendered = panel->RenderSnapshot();
+      RemovePendingSnapshotEntry(panel);
+      if (!rendered && limit < kMostStepsPerFrame) ++limit;
+    } else {
+      panel->DropSnapshot();
+    }
+    ++steps;
+    any = true;
+  }
+  return any;
+}

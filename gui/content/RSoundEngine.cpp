@@ -1,0 +1,6 @@
+#include "gui/content/RSoundEngine.h"
+
+// No audio output exists yet, so there is nothing to prepare or stop.
+void ExtractSoundAsset(GLFWwindow* /*window*/, const std::u16string& /*folder*/) {}
+
+void ShutdownSoundEngine() {}

@@ -1,0 +1,347 @@
+// The application object in the fixture's context: start-up and its
+// housekeeping, the asset groups loaded one per frame behind the loading
+// screen, input during loading, and the per-frame panel snapshot step.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/RApp.h"
+#include "app/RAppView.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGuiWidgetsSetup.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RGLHeaders.h"
+#include "render/RSprite.h"
+#include "support/GLHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int64_t> g_now{0};
+int64_t FakeClock() { return g_now.load(); }
+
+// The fixture's window is 256 pixels square.
+constexpr int kWidth = 256;
+constexpr int kHeight = 256;
+
+std::string DataFolder() { return RStringUtils::ToUTF8(RFile::GetAppDataFolder()); }
+
+void WriteFile(const std::string& path, int64_t ageSeconds = 0) {
+  fs::create_directories(fs::path(path).parent_path());
+  ASSERT_TRUE(RFile::WriteFileData(RStringUtils::ToUTF16(path), "x", 1));
+  if (ageSeconds == 0) return;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - ageSeconds;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A root view that records the input records that reach it.
+class RecordingView : public RAppView {
+ public:
+  RecordingView() : RAppView(true) {}
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override {
+    messages.push_back(event->uMessage);
+    return RAppView::HandleInput(rect, scale, event, fromParent);
+  }
+  std::vector<uint32_t> messages;
+};
+
+class RAppGlTest : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    InstallGuiCoreHooks();
+    InstallGuiWidgets();
+    ClearGuiRegistriesAtStart();
+    Main_ResetState();
+    Main_SetClockFunction(&FakeClock);
+    // Sprites start their fades on the real clock: the injected one starts
+    // from it.
+    g_now.store(MonotonicMilliseconds());
+    RAppClock::SetFrameTime(0);
+    RInput::MarkActivity();
+  }
+  void TearDown() override {
+    if (RApp::Get()) Main_OnShutdown();
+    Main_SetClockFunction(nullptr);
+    ShutdownScreen();
+    Main_ResetState();
+    ClearGuiRegistriesAtStart();
+    GLHarness::TearDown();
+  }
+  VevoMapApp* StartApp() {
+    auto* app = new VevoMapApp();
+    EXPECT_TRUE(Main_OnResize(kWidth, kHeight));
+    return app;
+  }
+  // One frame with an update (the clock moves past the frame interval).
+  static void Frame() {
+    g_now.fetch_add(70);
+    Main_OnTick();
+  }
+  static std::vector<uint8_t> ReadFrame() {
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::vector<uint8_t> flipped(rows.size());
+    const size_t stride = static_cast<size_t>(kWidth) * 4;
+    for (int y = 0; y < kHeight; ++y) {
+      std::copy_n(rows.data() + (kHeight - 1 - y) * stride, stride, flipped.data() + y * stride);
+    }
+    return flipped;
+  }
+  static const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) {
+    return &frame[(static_cast<size_t>(y) * kWidth + x) * 4];
+  }
+  // The last x of the white progress line on its row, -1 when none.
+  static int ProgressEnd(const std::vector<uint8_t>& frame, const RGUILoadingScreen& screen) {
+    if (screen.pathTrack.GetPoints().empty()) return -1;
+    const int y = static_cast<int>(screen.pathTrack.GetPoints()[0].y + screen.iRelativeY);
+    int end = -1;
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = Pixel(frame, x, y);
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) end = x;
+    }
+    return end;
+  }
+};
+
+TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
+  VevoMapApp* app = StartApp();
+  ASSERT_TRUE(app->IsAppStarted());
+  ASSERT_NE(app->GetView(), nullptr);
+  auto* view = new RecordingView();
+  view->Attach(nullptr, app, false);
+
+  std::vector<std::u16string> order = {u"Fonts/FNT/Previews"};
+  for (const std::u16string& g : RApp::GetQueuedStartUpGroups()) order.push_back(g);
+  ASSERT_EQ(order.size(), 26u);
+  EXPECT_EQ(app->GetQueuedGroups(), order);
+  EXPECT_EQ(app->GetLoadTotal(), 26);
+  RGUILoadingScreen* screen = app->GetLoadingScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->bVisible);
+
+  // Frame 1 only shows the screen, at 1 %; a click reaches no view.
+  const size_t loadedBefore = RAnimation::GetLoadedGroups().size();
+  RInputEvent press;
+  press.uMessage = 513;
+  press.bHasPosition = true;
+  press.fX = 200;
+  press.fY = 150;
+  RInputEvent release = press;
+  release.uMessage = 514;
+  ASSERT_TRUE(RInput::PushInputEvent(press));
+  ASSERT_TRUE(RInput::PushInputEvent(release));
+  Frame();
+  EXPECT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore);
+  EXPECT_FLOAT_EQ(screen->GetProgress(), 1);
+  EXPECT_TRUE(view->messages.empty());
+  std::vector<uint8_t> frame = ReadFrame();
+  SavePng("progress_1", frame.data(), kWidth, kHeight, 4);
+  const int startX = ProgressEnd(frame, *screen);
+  EXPECT_GT(startX, 0);
+
+  // Each later frame loads exactly the next group. Each frame's time is
+  // printed for a person to read (never checked).
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(order[i]));
+    const auto begin = std::chrono::steady_clock::now();
+    Frame();
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin);
+    std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[i]).c_str(), ms.count());
+    ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + i + 1);
+    EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[i]);
+    if (i == 12) {
+      // 13 of 26 loaded: the next frame draws 51 %.
+      const auto next = std::chrono::steady_clock::now();
+      Frame();
+      std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[13]).c_str(),
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - next).count());
+      ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + 14);
+      EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[13]);
+      ++i;
+    }
+    if (i == 13) {
+      EXPECT_FLOAT_EQ(screen->GetProgress(), 51);
+      frame = ReadFrame();
+      SavePng("progress_51", frame.data(), kWidth, kHeight, 4);
+      // Half the track further than at 1 %.
+      const auto& track = screen->pathTrack.GetPoints();
+      EXPECT_NEAR(ProgressEnd(frame, *screen) - startX, (track[1].x - track[0].x) / 2, 4);
+    }
+  }
+  // The last group hid the screen; the next frames draw the root view,
+  // whose background fades in.
+  EXPECT_FALSE(app->IsLoadingAssets());
+  EXPECT_FALSE(screen->bVisible);
+  for (int i = 0; i < 40; ++i) Frame();
+  frame = ReadFrame();
+  SavePng("root_view", frame.data(), kWidth, kHeight, 4);
+  const uint8_t* centre = Pixel(frame, kWidth / 2, kHeight / 2);
+  EXPECT_EQ(centre[0], 10);  // skin colour 2 of the Night skin
+  EXPECT_EQ(centre[1], 10);
+  EXPECT_EQ(centre[2], 10);
+  EXPECT_TRUE(view->messages.empty());
+
+  // Now a click reaches the views.
+  ASSERT_TRUE(RInput::PushInputEvent(press));
+  ASSERT_TRUE(RInput::PushInputEvent(release));
+  Frame();
+  EXPECT_EQ(view->messages, (std::vector<uint32_t>{513, 514}));
+  delete view;
+}
+
+TEST_F(RAppGlTest, StartUpAndShutDownTidyTheDataFolder) {
+  const std::string data = DataFolder();
+  const std::string sharing = RStringUtils::ToUTF8(RFile::GetDocumentsAppFolder()) + "/PublicSharing";
+  fs::remove_all(data + "/.TEMP");
+  WriteFile(data + "/.Clipboard/node.xml");
+  WriteFile(data + "/TEMP/Sharing/old.png", 2 * 86400);
+  WriteFile(data + "/TEMP/Sharing/sub/old.png", 2 * 86400);
+  WriteFile(data + "/TEMP/Sharing/new.png", 3600);
+  WriteFile(data + "/TEMP/Audio/take.wav");
+  WriteFile(data + "/TEMP/Importing/a.xml");
+  WriteFile(data + "/TEMP/Exporting/b.xml");
+  WriteFile(data + "/Archive/old.nodl");
+  WriteFile(data + "/.Archive/kept.nodl");
+  WriteFile(sharing + "/mine.txt");
+
+  StartApp();
+  EXPECT_FALSE(fs::exists(data + "/.Clipboard"));
+  EXPECT_FALSE(fs::exists(data + "/TEMP"));
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/Sharing/old.png"));
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/Sharing/sub/old.png"));
+  EXPECT_TRUE(fs::exists(data + "/.TEMP/Sharing/new.png"));
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/Audio"));
+  // Never renamed over an existing folder.
+  EXPECT_TRUE(fs::exists(data + "/Archive/old.nodl"));
+  EXPECT_TRUE(fs::exists(data + "/.Archive/kept.nodl"));
+  EXPECT_FALSE(fs::exists(data + "/.Archive/old.nodl"));
+  // The user's own file in the sharing folder stays.
+  EXPECT_TRUE(fs::exists(sharing + "/mine.txt"));
+  EXPECT_TRUE(fs::exists(data + "/Schema/ColorSchemaList.xml"));
+  // The default family's four faces were loaded at start-up.
+  EXPECT_TRUE(RFont::AreAllFacesLoaded(u"LiberationSans"));
+  EXPECT_TRUE(RFont::AreAllFacesLoaded(u"FNT/LiberationSans"));
+  EXPECT_FALSE(RFont::AreAllFacesLoaded(u"NoSuchFamily"));
+
+  Main_OnShutdown();
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/Importing"));
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/Exporting"));
+  EXPECT_TRUE(fs::exists(data + "/.TEMP/Sharing/new.png"));
+  fs::remove_all(data + "/Archive");
+  fs::remove_all(data + "/.Archive");
+}
+
+TEST_F(RAppGlTest, TempIsNeverRenamedOverAnExistingOne) {
+  const std::string data = DataFolder();
+  fs::remove_all(data + "/TEMP");
+  WriteFile(data + "/.TEMP/Sharing/kept.png");
+  WriteFile(data + "/TEMP/stale.txt");
+  StartApp();
+  EXPECT_TRUE(fs::exists(data + "/TEMP/stale.txt"));
+  EXPECT_TRUE(fs::exists(data + "/.TEMP/Sharing/kept.png"));
+  EXPECT_FALSE(fs::exists(data + "/.TEMP/stale.txt"));
+  fs::remove_all(data + "/TEMP");
+}
+
+class SnapshotPanels : public RAppGlTest {
+ protected:
+  void SetUp() override {
+    RAppGlTest::SetUp();
+    app = new VevoMapApp();
+    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+    RAppClock::SetFrameTime(0);
+    RInput::MarkActivity();
+    RAppClock::SetFrameTime(100000);
+  }
+  void TearDown() override {
+    for (RGUIPanel* p : panels) delete p;
+    // A panel's bars go a step after the panel.
+    for (int step = 0; step < 4 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+    delete app;
+    RAppGlTest::TearDown();
+  }
+  RGUIPanel* Request(int64_t delayMs) {
+    auto* panel = new RGUIPanel(false);
+    panel->SetSize(40, 30);
+    panel->RequestSnapshot(1, delayMs);
+    panel->Update();
+    panel->bNeedsLayout = false;
+    panels.push_back(panel);
+    return panel;
+  }
+  static void Advance(int64_t ms) { RAppClock::SetFrameTime(RAppClock::GetFrameTime() + ms); }
+  VevoMapApp* app = nullptr;
+  std::vector<RGUIPanel*> panels;
+};
+
+TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeconds) {
+  if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
+  // Laying panels out counts as activity: the step waits 200 ms after it.
+  for (int i = 0; i < 5; ++i) Request(0);
+  ASSERT_EQ(GetPendingSnapshotCount(), 5);
+  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_EQ(GetPendingSnapshotCount(), 2);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  for (RGUIPanel* p : panels) EXPECT_TRUE(p->IsSnapshotShown());
+  EXPECT_FALSE(app->ProcessPanelSnapshots());
+
+  // A hidden panel's snapshot is dropped.
+  RGUIPanel* hidden = Request(0);
+  hidden->bVisible = false;
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_FALSE(hidden->IsSnapshotPending());
+  EXPECT_FALSE(hidden->IsSnapshotShown());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+
+  // A busy one waits, then is given up 7000 ms after its request.
+  const int64_t requested = RAppClock::GetFrameTime();
+  RGUIPanel* busy = Request(0);
+  busy->bNeedsLayout = true;
+  RAppClock::SetFrameTime(requested + 6999);
+  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  EXPECT_TRUE(busy->IsSnapshotPending());
+  RAppClock::SetFrameTime(requested + 7000);
+  app->ProcessPanelSnapshots();
+  EXPECT_FALSE(busy->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+
+  // The request's delay holds a snapshot back.
+  RGUIPanel* later = Request(500);
+  Advance(499);
+  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  EXPECT_FALSE(later->IsSnapshotShown());
+  Advance(1);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_TRUE(later->IsSnapshotShown());
+}
+
+}  // namespace
