@@ -11,11 +11,13 @@
 
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
+#include "foundation/RWeb.h"
 #include "gui/core/RInput.h"
 
 namespace {
 
-constexpr char16_t kDefaultAddress[] = u"https://www.larkspinel.com/tarlen/version.txt";
+// The version text lies on the maker's web site, beside the home page.
+std::u16string DefaultAddress() { return std::u16string(RWeb::kHomePage) + u"tarlen/version.txt"; }
 constexpr int64_t kDefaultTimeoutMs = 20000;
 constexpr size_t kMaxVersionLength = 32;
 // Read no more of an answer than could still hold a version and its line
@@ -23,7 +25,7 @@ constexpr size_t kMaxVersionLength = 32;
 constexpr size_t kReadLimit = 64;
 
 std::mutex g_configMutex;
-std::u16string g_address = kDefaultAddress;
+std::u16string g_address = DefaultAddress();
 std::atomic<int64_t> g_timeoutMs{kDefaultTimeoutMs};
 
 std::mutex g_runningMutex;
@@ -84,7 +86,7 @@ void RunQuery(RInput* receiver, std::u16string address, int64_t timeoutMs) {
 
 void RUpdateOffer::SetAddress(const std::u16string& address) {
   std::lock_guard<std::mutex> lock(g_configMutex);
-  g_address = address.empty() ? std::u16string(kDefaultAddress) : address;
+  g_address = address.empty() ? DefaultAddress() : address;
 }
 
 std::u16string RUpdateOffer::GetAddress() {
