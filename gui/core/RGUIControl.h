@@ -511,6 +511,9 @@ class RGUIControl : public RInput, public RUpdatable {
   RRectF GetBoundsWithAttached() const;
   RRectF GetChildrenBounds(float divisor, float marginX, float marginY) const;
   RRectF GetChildrenOwnBounds(float divisor, float marginX, float marginY) const;
+  // The scale that fits the children's bounds (with the margins) into size;
+  // 1 when there is nothing to fit.
+  float GetFitScale(float size, float marginX, float marginY) const;
   RPointF GetChildrenExtent() const;
   RRectF GetScreenRect(bool bCompute, bool bOnlyIfEmpty);
   RRectF GetTargetScreenRect(bool bCompute, bool bOnlyIfEmpty);

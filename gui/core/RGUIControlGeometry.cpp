@@ -257,6 +257,13 @@ RRectF RGUIControl::GetBoundsWithAttached() const {
   return result;
 }
 
+float RGUIControl::GetFitScale(float size, float marginX, float marginY) const {
+  const RRectF bounds = GetChildrenBounds(1.0f, marginX, marginY);
+  const float side = std::max(bounds.right - bounds.left, bounds.bottom - bounds.top);
+  // Empty content would give an infinite scale.
+  return side > 0.0f ? size / side : 1.0f;
+}
+
 RRectF RGUIControl::GetChildrenBounds(float divisor, float marginX, float marginY) const {
   if (childrenByIndex.empty()) return {};
   BoundsAccumulator bounds;

@@ -315,6 +315,7 @@ TEST_F(RGUIControlGeometryTest, ChildrenBoundsWithoutChildrenAreZero) {
   TestControl parent;
   ExpectRect(parent.GetChildrenBounds(2, 10, 10), 0, 0, 0, 0);
   ExpectRect(parent.GetChildrenOwnBounds(2, 10, 10), 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(parent.GetFitScale(100, 0, 0), 1.0f);  // nothing to fit
   const RPointF extent = parent.GetChildrenExtent();
   EXPECT_FLOAT_EQ(extent.x, 0.0f);
   EXPECT_FLOAT_EQ(extent.y, 0.0f);
@@ -331,6 +332,7 @@ TEST_F(RGUIControlGeometryTest, ChildrenBoundsCoverOrdinaryChildrenAndTheirAttac
   ASSERT_EQ(parent.attachedControls.count(attached), 1u);
 
   ExpectRect(parent.GetChildrenBounds(1, 0, 0), 20, 10, 80, 70);
+  EXPECT_FLOAT_EQ(parent.GetFitScale(120, 0, 0), 2.0f);  // 60 on the longer side
   // Margins first, then the divisor.
   ExpectRect(parent.GetChildrenBounds(2, 4, 6), 7, 3, 43, 37);
   ExpectRect(parent.GetChildrenOwnBounds(1, 0, 0), 20, 10, 80, 70);
