@@ -36,10 +36,10 @@ bool MakeSocket(const std::string& path) {
   return bound;
 }
 
-class RFileSpecial : public ::testing::Test {
+class RFileNonRegular : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = TestEnv::MakeTempDir("special");
+    dir = TestEnv::MakeTempDir("nonregular");
     ASSERT_TRUE(TestEnv::WriteBytes(dir + "/plain.txt", "plain"));
     fs::create_symlink(dir + "/plain.txt", dir + "/link.txt");
     fs::create_directories(dir + "/folder");
@@ -53,7 +53,7 @@ class RFileSpecial : public ::testing::Test {
   std::string socketPath;
 };
 
-TEST_F(RFileSpecial, OnlyRegularFilesAreFilesToRead) {
+TEST_F(RFileNonRegular, OnlyRegularFilesAreFilesToRead) {
   struct Case {
     std::string path;
     bool file;
@@ -92,7 +92,7 @@ TEST_F(RFileSpecial, OnlyRegularFilesAreFilesToRead) {
   }
 }
 
-TEST_F(RFileSpecial, PipesAndSocketsAreStillDeleted) {
+TEST_F(RFileNonRegular, PipesAndSocketsAreStillDeleted) {
   EXPECT_TRUE(RFile::DeleteFile(W(dir + "/pipe")));
   EXPECT_TRUE(RFile::DeleteFile(W(socketPath)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/pipe")));
