@@ -51,6 +51,9 @@ void RGUIEditTextSingleline::Init() {
   SetShowScrollBarsOnlyIfActivated(true);
   SetShowHScrollOnlyWhileScrolling(true);
   SetAllowVerticalScroll(false);
+  // Never wrapped, not even by a layout that runs before the first pass.
+  GetLayout().fWrapWidth = kNoWrapWidth;
+  pContent->MarkLayoutDirty();
   if (pHorizontalBar) pHorizontalBar->SetCurrentResource(u"GUI/ScrollBars/Mobile");
   bShowBackgroundOnlyWhenActivated = false;
   SetUseSnapshot(false);

@@ -132,6 +132,12 @@ TEST_F(SinglelineTest, TheFactoryMakesAndClonesTheBox) {
   EXPECT_EQ(copy->iTabId, 8);
   EXPECT_EQ(Text(copy), u"cloned");
   EXPECT_EQ(copy->GetForbiddenChars(), u"\n\r");
+
+  // The editor's own copy takes a box as an editor too.
+  RGUIEditTextSingleline* other = Make(u"");
+  other->CopyFrom(box);
+  EXPECT_EQ(Text(other), u"cloned");
+  EXPECT_EQ(other->GetForbiddenChars(), u"\n\r");
 }
 
 TEST_F(SinglelineTest, LineBreaksAndTabsInASetTextBecomeSpaces) {
@@ -273,6 +279,30 @@ TEST_F(SinglelineTest, ALongLineNeverWrapsAndTheLineIsCentred) {
   // A box lower than its line keeps a margin of 2.
   RGUIEditTextSingleline* low = Make(u"word", 300, 10);
   EXPECT_FLOAT_EQ(low->fContentMarginY, 2.0f);
+}
+
+TEST_F(SinglelineTest, ABoxNeverWrapsEvenBeforeItsFirstPass) {
+  auto* box = new RGUIEditTextSingleline(true);
+  owned_.push_back(box);
+  std::u16string words;
+  for (int i = 0; i < 80; ++i) words += u"word ";
+  box->SetText(words.c_str());
+  box->GetContent()->LayoutIfDirty();
+  EXPECT_EQ(box->GetLayout().mpLines.size(), 1u);
+}
+
+TEST_F(SinglelineTest, TheHintIsTwoThirdsHighAndCentredAtTheLeftMargin) {
+  RGUIEditTextSingleline* box = Make(u"", 300, 60);
+  box->SetHint(u"Search");
+  box->Update();
+  const float textHeight = box->GetTextHeight();
+  EXPECT_FLOAT_EQ(box->sprHint.GetTextHeight(), textHeight * 2.0f / 3.0f);
+  EXPECT_TRUE(box->sprHint.IsVisible());
+  EXPECT_FLOAT_EQ(box->sprHint.GetX(), box->fContentMarginX);
+  EXPECT_FLOAT_EQ(box->sprHint.GetPosition().y, (60.0f - textHeight * 2.0f / 3.0f) / 2.0f);
+  box->SetText(u"typed");
+  box->Update();
+  EXPECT_FALSE(box->sprHint.IsVisible());
 }
 
 TEST_F(SinglelineTest, TheCaretScrollsIntoViewAlongTheLine) {
