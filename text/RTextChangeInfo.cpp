@@ -91,8 +91,10 @@ void RGUIEditTextMultiline::ApplyFormatChange(const RTextChangeInfo& info, bool 
     }
     if (bits & kChangeAlignment) SetAlignment(f.GetParagraphAt(0).alignment);
     if (bits & kChangeVerticalAlignment) {
-      // 0 top, 1 centre, 2 bottom; a stored value beyond them is bottom.
-      SetContentAlignV(static_cast<int>(std::min<uint32_t>(info.verticalAlignment, 2)));
+      // 0 top, 1 centre, 2 bottom. The editor shows any other stored value
+      // at the top; it keeps 0 then, a value it can save again.
+      const uint32_t v = info.verticalAlignment;
+      SetContentAlignV(v <= 2 ? static_cast<int>(v) : 0);
     }
     if (bits & kChangeTextHeight) SetTextHeight(f.GetTextHeightAt(0));
     if (bits & kChangeTextColor) {

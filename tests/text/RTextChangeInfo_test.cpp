@@ -309,6 +309,11 @@ TEST_F(ChangeRecordTest, TheBitsJoinTheUserChangesWithoutTouchingTheBackground) 
   editor->ApplyFormatChange(info, false, kChangeFont | kChangeTextHeight);
   EXPECT_EQ(std::u16string(editor->GetFontNameAt(0)), u"LiberationSans");
   EXPECT_EQ(editor->GetTextHeightAt(0), RSpriteTextFormat::kDefaultTextHeight);
+  // A vertical alignment beyond bottom, as a damaged file may hold, is top.
+  editor->contentAlignV = 1;
+  info.verticalAlignment = 7;
+  editor->ApplyFormatChange(info, false, kChangeVerticalAlignment);
+  EXPECT_EQ(editor->contentAlignV, 0);
 }
 
 TEST_F(ChangeRecordTest, AStoredTextKeepsItsNullAndASingleLineBoxItsOneLine) {
