@@ -257,6 +257,19 @@ TEST_F(SinglelineTest, TheDirectionOfTheTextChoosesTheAlignment) {
   box->SetAlignment(1);
   box->Update();
   EXPECT_EQ(box->GetAlignment(), 0);
+
+  // Once aligned, a pass changes nothing: no box invalidates itself at
+  // every frame.
+  for (const char16_t* text : {u"", u"hello", u"\u0645\u0631\u062d\u0628\u0627"}) {
+    box->SetText(text);
+    box->Update();
+    box->Update();
+    box->bNeedsRebuild = false;
+    box->bNeedsLayout = false;
+    box->Update();
+    EXPECT_FALSE(box->bNeedsRebuild) << std::u16string(text).size();
+    EXPECT_FALSE(box->bNeedsLayout) << std::u16string(text).size();
+  }
 }
 
 TEST_F(SinglelineTest, ALongLineNeverWrapsAndTheLineIsCentred) {
