@@ -404,7 +404,7 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
 
 void RGUIEditTextMultiline::CopyFrom(const RGUIControl* other) {
   if (!other || other == this) return;
-  if (!other->IsEditTextMultiline()) {
+  if (!other->IsEditTextMultiline() && !other->IsEditText()) {
     RGUIPanel::CopyFrom(other);
     return;
   }

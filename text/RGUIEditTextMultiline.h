@@ -19,7 +19,7 @@
 // properties); RGUIEditTextMultilineInput.cpp (input and the command table);
 // RGUIEditTextMultilineCaret.cpp (the caret and selection operations of the
 // content); RGUITextMultilineContentInput.cpp (the content's pointer
-// gestures, keys and handle commands).
+// gestures, keys and handle commands); RTextChangeInfo.cpp (change records).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -198,6 +198,14 @@ class RGUIEditTextMultiline : public RGUIPanel {
   uint64_t GetUserChanges() const override;
   void SetUserChanges(uint64_t bits) override;
   void OrUserChanges(uint64_t bits) override;
+
+  // ---- Change records (RTextChangeInfo.cpp) ----
+  // A new record of the text, its format and, while active, caret and
+  // selection; owned by the caller.
+  RTextChangeInfo* GetTextChangeInfo() override;
+  // The aspects named by the bits from the record's format at 0, the text
+  // when withText, then (active) caret and selection clamped to the text.
+  void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t bits) override;
 
   // ---- Fields, with a new editor's values ----
   RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor

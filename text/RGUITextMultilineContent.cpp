@@ -142,7 +142,8 @@ void RGUITextMultilineContent::CopyProperties(RGUIControl& target, const RGUICon
 }
 
 RGUIEditTextMultiline* RGUITextMultilineContent::GetEditor() const {
-  if (!parent || !parent->IsEditTextMultiline()) return nullptr;
+  // The single-line box (type 13) is an editor too.
+  if (!parent || !(parent->IsEditTextMultiline() || parent->IsEditText())) return nullptr;
   return static_cast<RGUIEditTextMultiline*>(parent);
 }
 
