@@ -818,10 +818,17 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
       scrolled = ScrollVerticallyBy(caretTop - p);
     }
   } else if (caret->GetParent() == pContent) {
-    // The caret scrolls itself into view through its panels.
-    const float before = GetVerticalScrollPosition();
-    caret->ScrollIntoView();
-    scrolled = GetVerticalScrollPosition() != before;
+    // The caret scrolls itself into view through its panels: this one
+    // first, then each panel around it.
+    constexpr float kMargin = 20.0f;
+    constexpr float kSpeed = 1.5f;
+    for (RGUIControl* c = this; c != nullptr && IsControlAlive(c); c = c->GetParent()) {
+      RGUIPanel* panel = c->IsScrollContainer() ? dynamic_cast<RGUIPanel*>(c) : nullptr;
+      if (!panel) continue;
+      const bool moved = panel->ScrollToControl(caret, kMargin, kMargin, kMargin, kMargin, true,
+                                                false, false, false, false, kSpeed, false, false);
+      if (panel == this) scrolled = moved;
+    }
   }
   if (scrolled) {
     tLastScrollActivity = RAppClock::GetFrameTime();

@@ -14,6 +14,8 @@
 #include "render/RSpriteTextFormat.h"
 #include "text/RClipboard.h"
 #include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextCursor.h"
+#include "gui/core/RGUIScrollBar.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RSoftKeyboardHandler.h"
@@ -378,6 +380,27 @@ TEST_F(EditorInputTest, PopUpCommandsReachTheFormatUiAndAPressOutsideDeactivates
 
   Pointer(513, 700, 500);
   EXPECT_FALSE(editor->bActivated);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorInputTest, TheCaretIsScrolledIntoViewWithAMargin) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"line\n";
+  Activate(text);
+  for (int i = 0; i < 3; ++i) editor->Update();
+  ASSERT_EQ(editor->GetVerticalScrollPosition(), 0);
+  // Down to a middle line moves the view along.
+  for (int i = 0; i < 30; ++i) Key(40);
+  editor->Update();
+  const RGUIEditTextCursor* caret = State().GetCaretControl();
+  const float caretBottom = Content()->iRelativeY + caret->GetTargetY() + caret->iHeight;
+  const float viewBottom = editor->GetVerticalScrollPosition() + editor->GetVBar()->GetPageSize();
+  EXPECT_GT(editor->GetVerticalScrollPosition(), 0);
+  EXPECT_LE(caretBottom, viewBottom + 0.5f);
+  EXPECT_GE(viewBottom - caretBottom, 19.5f);  // the margin below the caret
 }
 
 }  // namespace
