@@ -114,7 +114,9 @@ void RGUIInputDialog::Update() {
     contentWidth = std::max(W / 2, W - X(100));
     const float bx = contentWidth;
     const float bw = W - contentWidth - X(6);
-    const float bh = std::min(Y(45), H / n);
+    // The gaps between the buttons count too: a column of n buttons with
+    // them stays inside the dialog.
+    const float bh = std::min(Y(45), (H - (n - 1) * Y(10)) / n);
     float ys[3];
     if (n == 2) {
       ys[0] = H / 2 - (Y(5) + bh);

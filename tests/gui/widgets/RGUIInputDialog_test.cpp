@@ -318,16 +318,29 @@ TEST_F(InputDialogTest, TheButtonsStandInARowWhenRoomyAndInAColumnOtherwise) {
   EXPECT_EQ(dialog->GetPanelShape().type, RGUIShape::kRoundRect);
   dialog->Reset();
 
-  // A column at the right of a flat dialog (450 x 90).
+  // A column at the right of a flat dialog (450 x 90), inside it.
   SetScreenRect({0, 0, 200, 800});
   GetSavedScreenRect(true);
   ShowMode(0);
   EXPECT_FLOAT_EQ(cancel->iRelativeX, 350);
   EXPECT_FLOAT_EQ(cancel->iWidth, 94);
-  EXPECT_FLOAT_EQ(cancel->iHeight, 45);
-  EXPECT_FLOAT_EQ(cancel->iRelativeY, 45 - 50);
+  EXPECT_FLOAT_EQ(cancel->iHeight, 40);
+  EXPECT_FLOAT_EQ(cancel->iRelativeY, 0);
   EXPECT_FLOAT_EQ(ok->iRelativeY, 45 + 5);
+  EXPECT_FLOAT_EQ(ok->iRelativeY + ok->iHeight, 90);
   EXPECT_EQ(dialog->GetPanelShape().type, RGUIShape::kRect);
+  dialog->Reset();
+
+  // Three in a compact column (450 x 135): the middle one centred, all
+  // inside.
+  ShowMode(1, kSecond);
+  RGUIButton* second = dialog->GetSecondButton();
+  ASSERT_TRUE(dialog->IsCompact());
+  ASSERT_FLOAT_EQ(dialog->iHeight, 135);
+  EXPECT_FLOAT_EQ(second->iHeight, 115.0f / 3);
+  EXPECT_FLOAT_EQ(second->iRelativeY + second->iHeight / 2, 67.5f);
+  EXPECT_GE(cancel->iRelativeY, 0);
+  EXPECT_LE(ok->iRelativeY + ok->iHeight, 135.0001f);
 }
 
 TEST_F(InputDialogTest, TheDialogIsModalForThePointerButNotForKeys) {
