@@ -343,6 +343,33 @@ TEST_F(InputDialogTest, TheButtonsStandInARowWhenRoomyAndInAColumnOtherwise) {
   EXPECT_LE(ok->iRelativeY + ok->iHeight, 135.0001f);
 }
 
+TEST_F(InputDialogTest, ChildrenAddedByTheCallerStandBelowTheFields) {
+  auto* browse = new RGUIButton(9, target, nullptr, true);
+  browse->SetSize(100, 40);
+  dialog->AddChild(browse);
+  auto* note = new RGUIStaticText(true);
+  note->SetSize(100, 40);
+  dialog->AddChild(note);
+  ShowMode(0);
+  // 240 + 40 + 10 + 40; the first below the field (top 6 + 45 + 30 + 6,
+  // label 25, field 45 + 6) with a gap of 10.
+  EXPECT_FLOAT_EQ(dialog->iHeight, 330);
+  EXPECT_FLOAT_EQ(browse->iRelativeX, 6);
+  EXPECT_FLOAT_EQ(browse->iWidth, 350 - 12);
+  EXPECT_FLOAT_EQ(browse->iRelativeY, 163 + 10);
+  EXPECT_FLOAT_EQ(note->iRelativeY, 173 + 40 + 10);
+  EXPECT_TRUE(note->bVisible);
+  dialog->Reset();
+
+  // Flat: static texts are left out.
+  SetScreenRect({0, 0, 200, 800});
+  GetSavedScreenRect(true);
+  ShowMode(0);
+  EXPECT_FALSE(note->bVisible);
+  EXPECT_TRUE(browse->bVisible);
+  EXPECT_FLOAT_EQ(dialog->iHeight, 90 + 40);
+}
+
 TEST_F(InputDialogTest, TheDialogIsModalForThePointerButNotForKeys) {
   ShowMode(0);
   results.clear();
