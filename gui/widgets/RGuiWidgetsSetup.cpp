@@ -2,7 +2,9 @@
 
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 
 namespace {
@@ -26,6 +28,14 @@ void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
 }
 
+void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIInputDialog&>(target).CopyProperties(static_cast<const RGUIInputDialog&>(source));
+}
+
+void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
+}
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -34,4 +44,6 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
+  RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
 }
