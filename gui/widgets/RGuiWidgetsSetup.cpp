@@ -1,6 +1,9 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGuiHooks.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUISliderH.h"
@@ -26,6 +29,21 @@ void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
 }
 
+void CopyActionBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIActionBar&>(target).CopyProperties(static_cast<const RGUIActionBar&>(source));
+}
+
+void CopyAlert(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIAlert&>(target).CopyProperties(static_cast<const RGUIAlert&>(source));
+}
+
+// The toolkit's user-message points: queued texts shown on the main thread.
+void ShowQueuedActionBarMessage(const std::u16string& text, int edge) {
+  ShowActionBarMessage(text, edge, RGUIActionBar::kMessageDuration);
+}
+
+void ShowQueuedAlert(const std::u16string& text) { ShowAlertMessage(text); }
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -34,4 +52,10 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
+  RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
+  RGuiHooks::Table hooks;
+  hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
+  hooks.showAlertMessage = &ShowQueuedAlert;
+  RGuiHooks::Install(hooks);
 }
