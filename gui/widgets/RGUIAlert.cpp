@@ -233,7 +233,7 @@ void RGUIAlert::Close() {
   if (Alive(pCloseButton)) pCloseButton->SetVisible(false);
   if (Alive(pCheckBox)) pCheckBox->SetVisible(false);
 
-  cButtonBack = SkinAccent();
+  cButtonBack = SkinAccentLight();
   cButtonText = SkinText();
   sprPicture.SetAnimationGroup(u"");
   sprPicture.SetAnimation(u"");

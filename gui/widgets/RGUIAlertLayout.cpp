@@ -175,7 +175,7 @@ void RGUIAlert::ApplySkin() {
   ApplySkinToChildren();
   const RColorRGBA c0 = SkinBackground();
   const RColorRGBA c1 = SkinMenu();
-  const RColorRGBA c5 = SkinAccent();
+  const RColorRGBA c5 = SkinAccentLight();
   const RColorRGBA c6 = SkinWarning();
   const RColorRGBA c7 = SkinText();
   const RColorRGBA shadow(0, 0, 0, 200);

@@ -204,7 +204,7 @@ TEST_F(AlertTest, QuestionsWaitInOrderWithTheirOwnSettingsAndAreAllAnswered) {
   EXPECT_EQ(GetWaitingAlertCount(), 2u);
   // The settings made for the second did not reach the first.
   EXPECT_FALSE(alert->pCheckBox->bVisible);
-  EXPECT_EQ(alert->cButtonBack, SkinAccent());
+  EXPECT_EQ(alert->cButtonBack, SkinAccentLight());
 
   ClickChild(alert, alert->pSecondButton);
   RInput::DispatchPending(&app);
@@ -222,7 +222,7 @@ TEST_F(AlertTest, QuestionsWaitInOrderWithTheirOwnSettingsAndAreAllAnswered) {
   alert = Shown();
   EXPECT_EQ(TextOf(alert->pMessage), u"Third");
   EXPECT_FALSE(alert->pCheckBox->bVisible);
-  EXPECT_EQ(alert->cButtonBack, SkinAccent());
+  EXPECT_EQ(alert->cButtonBack, SkinAccentLight());
   EXPECT_EQ(GetWaitingAlertCount(), 0u);
 
   ClickChild(alert, alert->pFirstButton);
