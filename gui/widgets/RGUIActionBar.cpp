@@ -133,8 +133,7 @@ void RGUIActionBar::Reset() {
 }
 
 void RGUIActionBar::BeginShow(uint64_t duration, RInput* target, bool dismissable,
-                              int dismissCommand, bool firstButtonLeft, int edge,
-                              bool startClock) {
+                              int dismissCommand, bool firstButtonLeft, int edge, bool startClock) {
   bHideRequested = false;
   for (RGUIButton* button : pButtons) {
     if (Alive(button)) button->SetCurrentResource(u"GUI/Buttons/Flat");
@@ -168,9 +167,8 @@ void RGUIActionBar::ShowMessage(const std::u16string& message, uint64_t duration
 }
 
 void RGUIActionBar::ShowWithButton(const std::u16string& message, const std::u16string& buttonText,
-                                   int command, RInput* target, uint64_t duration,
-                                   bool dismissable, int dismissCommand, bool firstButtonLeft,
-                                   int edge) {
+                                   int command, RInput* target, uint64_t duration, bool dismissable,
+                                   int dismissCommand, bool firstButtonLeft, int edge) {
   BeginShow(duration, target, dismissable, dismissCommand, firstButtonLeft, edge, duration != 0);
   if (Alive(pButtons[0])) {
     pButtons[0]->SetText(buttonText.c_str());
@@ -284,8 +282,7 @@ void RGUIActionBar::Update() {
       if (!pMessage->HasText()) {
         pMessage->SetVisible(false);
       } else {
-        const float T =
-            MeasureTextWidth(pMessage->GetText(), pMessage->GetTextFormat()) + pad;
+        const float T = MeasureTextWidth(pMessage->GetText(), pMessage->GetTextFormat()) + pad;
         pMessage->SetVisible(true);
         pMessage->SetPosition(x, 0);
         if (T <= A) {
@@ -356,9 +353,9 @@ void RGUIActionBar::ApplyEdgeShape() {
 }
 
 void RGUIActionBar::SetShape(int type, const RColorRGBA& back, const RColorRGBA& frame,
-                             const RColorRGBA& shadow, const RColorRGBA& selection,
-                             bool dropShadow, float frameThickness, float cornerPercent,
-                             int cornerPos, float cornerLength, uint8_t cornerBits) {
+                             const RColorRGBA& shadow, const RColorRGBA& selection, bool dropShadow,
+                             float frameThickness, float cornerPercent, int cornerPos,
+                             float cornerLength, uint8_t cornerBits) {
   RGUIShape& shape = shpBackground;
   shape.SetTypeAndCorners(type, cornerPercent, cornerPos, cornerLength, cornerBits);
   shape.bDoShadow = dropShadow;
@@ -456,8 +453,8 @@ void RGUIActionBar::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   rect = saved;
 }
 
-void RGUIActionBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
-                              RPdfDoc* doc, RPdfPage* page) {
+void RGUIActionBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                              RPdfPage* page) {
   if (!bVisible) return;
   const RRectF saved = rect;
   rect = ControlRect(saved, scale);
@@ -491,12 +488,12 @@ bool RGUIActionBar::IsShown() const { return bShown || shpBackground.pathFill.Is
 bool RGUIActionBar::HasText() const { return Alive(pMessage) && pMessage->HasText(); }
 
 void RGUIActionBar::SetFade(bool fade) {
-  for (RSprite* s : {static_cast<RSprite*>(&shpBackground.pathFill),
-                     static_cast<RSprite*>(&shpBackground.pathShadow),
-                     static_cast<RSprite*>(&shpBackground.pathFrame),
-                     static_cast<RSprite*>(&shpBackground.pathGlow),
-                     static_cast<RSprite*>(&pathSeparators[0]),
-                     static_cast<RSprite*>(&pathSeparators[1])}) {
+  for (RSprite* s :
+       {static_cast<RSprite*>(&shpBackground.pathFill),
+        static_cast<RSprite*>(&shpBackground.pathShadow),
+        static_cast<RSprite*>(&shpBackground.pathFrame),
+        static_cast<RSprite*>(&shpBackground.pathGlow), static_cast<RSprite*>(&pathSeparators[0]),
+        static_cast<RSprite*>(&pathSeparators[1])}) {
     s->SetFade(fade);
   }
   RGUIControl::SetFade(fade);

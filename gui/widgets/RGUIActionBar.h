@@ -45,18 +45,17 @@ class RGUIActionBar : public RGUIControl {
 
   void ShowMessage(const std::u16string& message, uint64_t duration, RInput* target,
                    bool dismissable, int dismissCommand, bool firstButtonLeft, int edge);
-  void ShowWithButton(const std::u16string& message, const std::u16string& buttonText,
-                      int command, RInput* target, uint64_t duration, bool dismissable,
-                      int dismissCommand, bool firstButtonLeft, int edge);
+  void ShowWithButton(const std::u16string& message, const std::u16string& buttonText, int command,
+                      RInput* target, uint64_t duration, bool dismissable, int dismissCommand,
+                      bool firstButtonLeft, int edge);
   void ShowWithTwoButtons(const std::u16string& message, const std::u16string& firstText,
                           int firstCommand, const std::u16string& secondText, int secondCommand,
-                          RInput* target, uint64_t duration, bool dismissable,
-                          int dismissCommand, bool firstButtonLeft, int edge);
+                          RInput* target, uint64_t duration, bool dismissable, int dismissCommand,
+                          bool firstButtonLeft, int edge);
   // The bar's own version of RGUIButton::SetShape, for its background.
-  void SetShape(int type, const RColorRGBA& back, const RColorRGBA& frame,
-                const RColorRGBA& shadow, const RColorRGBA& selection, bool dropShadow,
-                float frameThickness, float cornerPercent, int cornerPos, float cornerLength,
-                uint8_t cornerBits);
+  void SetShape(int type, const RColorRGBA& back, const RColorRGBA& frame, const RColorRGBA& shadow,
+                const RColorRGBA& selection, bool dropShadow, float frameThickness,
+                float cornerPercent, int cornerPos, float cornerLength, uint8_t cornerBits);
 
   // ---- Overrides of RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
@@ -79,7 +78,7 @@ class RGUIActionBar : public RGUIControl {
   // ---- Parts and state ----
   bool bHideRequested = false;
   RGUIShape shpBackground;
-  RGUIEditTextMultiline* pMessage = nullptr;  // child
+  RGUIEditTextMultiline* pMessage = nullptr;              // child
   RGUIButton* pButtons[3] = {nullptr, nullptr, nullptr};  // children
   RSpritePath pathSeparators[2];
   bool bFirstButtonLeft = false;

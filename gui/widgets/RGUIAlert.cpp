@@ -107,6 +107,7 @@ void RGUIAlert::ShowOneButton(const std::u16string& message, const std::u16strin
   request.firstText = buttonText;
   request.firstCommand = command;
   request.target = target;
+  request.uTargetSerial = RInput::GetRegisteredSerial(target);
   request.picture = picture;
   request.tint = tint;
   ShowRequest(request);
@@ -124,6 +125,7 @@ void RGUIAlert::ShowTwoButtons(const std::u16string& message, const std::u16stri
   request.secondText = secondText;
   request.secondCommand = secondCommand;
   request.target = target;
+  request.uTargetSerial = RInput::GetRegisteredSerial(target);
   request.picture = picture;
   request.tint = tint;
   ShowRequest(request);
@@ -142,6 +144,7 @@ void RGUIAlert::ShowYesNoCancel(const std::u16string& message, const std::u16str
   request.secondCommand = secondCommand;
   request.closeCommand = closeCommand;
   request.target = target;
+  request.uTargetSerial = RInput::GetRegisteredSerial(target);
   request.picture = picture;
   request.tint = tint;
   ShowRequest(request);
@@ -150,7 +153,6 @@ void RGUIAlert::ShowYesNoCancel(const std::u16string& message, const std::u16str
 void RGUIAlert::ShowRequest(const RAlertRequest& request) {
   if (bShown) Close();
   shown = request;
-  if (shown.uTargetSerial == 0) shown.uTargetSerial = RInput::GetRegisteredSerial(request.target);
 
   // The settings made for this Show.
   bCheckBoxPending = request.bCheckBoxPending;
@@ -197,7 +199,7 @@ void RGUIAlert::ShowRequest(const RAlertRequest& request) {
   iSecondCommand = request.kind == RAlertRequest::kOneButton ? 0 : request.secondCommand;
   if (request.kind == RAlertRequest::kYesNoCancel) iCloseCommand = request.closeCommand;
   pTarget = request.target;
-  uTargetSerial = shown.uTargetSerial;
+  uTargetSerial = request.uTargetSerial;
 
   bShown = true;
   shpBackground.SetVisible(true);
@@ -315,10 +317,10 @@ void RGUIAlert::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   sprBackdrop.ExportSvg(::GetScreenRect(), 1.0f, tag);
   shpBackground.ExportSvg(rect, scale, tag);
   if (sprPicture.GetAnimation() || sprPicture.GetImage()) sprPicture.ExportSvg(rect, scale, tag);
-  for (RGUIControl* c : {static_cast<RGUIControl*>(pMessage), static_cast<RGUIControl*>(pCheckBox),
-                         static_cast<RGUIControl*>(pSecondButton),
-                         static_cast<RGUIControl*>(pFirstButton),
-                         static_cast<RGUIControl*>(pCloseButton)}) {
+  for (RGUIControl* c :
+       {static_cast<RGUIControl*>(pMessage), static_cast<RGUIControl*>(pCheckBox),
+        static_cast<RGUIControl*>(pSecondButton), static_cast<RGUIControl*>(pFirstButton),
+        static_cast<RGUIControl*>(pCloseButton)}) {
     RRectF r = rect;
     if (Alive(c) && c->bVisible) c->ExportSvg(r, scale, tag);
   }
@@ -335,10 +337,10 @@ void RGUIAlert::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument
   if (sprPicture.GetAnimation() || sprPicture.GetImage()) {
     sprPicture.ExportPdf(rect, scale, pdfDocument, doc, page);
   }
-  for (RGUIControl* c : {static_cast<RGUIControl*>(pMessage), static_cast<RGUIControl*>(pCheckBox),
-                         static_cast<RGUIControl*>(pSecondButton),
-                         static_cast<RGUIControl*>(pFirstButton),
-                         static_cast<RGUIControl*>(pCloseButton)}) {
+  for (RGUIControl* c :
+       {static_cast<RGUIControl*>(pMessage), static_cast<RGUIControl*>(pCheckBox),
+        static_cast<RGUIControl*>(pSecondButton), static_cast<RGUIControl*>(pFirstButton),
+        static_cast<RGUIControl*>(pCloseButton)}) {
     RRectF r = rect;
     if (Alive(c) && c->bVisible) c->ExportPdf(r, scale, pdfDocument, doc, page);
   }

@@ -96,7 +96,8 @@ void ShowAlertMessage(const std::u16string& message) {
 
 void ShowAlertMessageWithIcon(const std::u16string& message, const std::u16string& picture,
                               const RColorRGBA& tint) {
-  Submit(MakeRequest(RAlertRequest::kOneButton, message, u"", 0, u"", 0, 0, nullptr, picture, tint));
+  Submit(
+      MakeRequest(RAlertRequest::kOneButton, message, u"", 0, u"", 0, 0, nullptr, picture, tint));
 }
 
 void ShowAlertWithButton(const std::u16string& message, const std::u16string& buttonText,

@@ -48,7 +48,8 @@ void RGUIAlert::Update() {
       ph = ph * (pw != 0 ? I / pw : 1.0f);
       pw = I;
     }
-    const bool hasPicture = sprPicture.GetAnimation() != nullptr || sprPicture.GetImage() != nullptr;
+    const bool hasPicture =
+        sprPicture.GetAnimation() != nullptr || sprPicture.GetImage() != nullptr;
 
     // The text area.
     float TW = I;

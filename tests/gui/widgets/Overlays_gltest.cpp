@@ -93,9 +93,9 @@ class OverlaySheetTest : public GLHarness {
     ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
     RAnimation::Shutdown();
     ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Buttons/Round", u"GUI/Buttons/Flat",
-                                            u"GUI/CheckBoxes/Default", u"App",
-                                            u"Icons/Simple/64x64"}));
+    ASSERT_TRUE(
+        RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Buttons/Round", u"GUI/Buttons/Flat",
+                                    u"GUI/CheckBoxes/Default", u"App", u"Icons/Simple/64x64"}));
     RFont::EnumerateFonts(u"");
     RFont::InitFallbackRanges();
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
@@ -219,13 +219,13 @@ TEST_F(OverlaySheetTest, AlertsPerSkin) {
     const RRectF box = OwnRect(alert);
     ExpectDimmedOutside(p);
     // The box's top margin in the menu colour.
-    EXPECT_GT(CountNear(p, {box.top + 2, box.left + 40, box.top + 9, box.right - 40}, SkinMenu(),
-                        6),
-              1500);
+    EXPECT_GT(
+        CountNear(p, {box.top + 2, box.left + 40, box.top + 9, box.right - 40}, SkinMenu(), 6),
+        1500);
     // The full-width button in the accent colour, framed in the text colour.
     const RRectF ok = ChildRect(alert, alert->pFirstButton);
-    EXPECT_GT(CountNear(p, {ok.top + 8, ok.left + 30, ok.bottom - 8, ok.left + 120}, SkinAccentLight(),
-                        10),
+    EXPECT_GT(CountNear(p, {ok.top + 8, ok.left + 30, ok.bottom - 8, ok.left + 120},
+                        SkinAccentLight(), 10),
               1500);
     EXPECT_GT(CountNear(p, ok, SkinText(), 40), 100);
     LetGo();

@@ -91,8 +91,8 @@ TEST_F(ActionBarTest, TheTopEdgeSlidesDownFromTheFreeAreasTop) {
   RGUIActionBar* bar = SlidIn();
   Frame();
   EXPECT_FLOAT_EQ(bar->iRelativeY, 0 - 55 + 56);
-  EXPECT_EQ(bar->shpBackground.uCornerBitToRound, RGUIShape::kCornerBottomLeft |
-                                                      RGUIShape::kCornerBottomRight);
+  EXPECT_EQ(bar->shpBackground.uCornerBitToRound,
+            RGUIShape::kCornerBottomLeft | RGUIShape::kCornerBottomRight);
 }
 
 TEST_F(ActionBarTest, AMessageWiderThanTheFreeAreaGivesABarExactlyThatWide) {

@@ -142,8 +142,7 @@ TEST_F(AlertTest, TheCheckBoxPostsStaysOpenAndKeepsItsStateUntilTheNextShow) {
   EXPECT_EQ(TextOf(alert->pCheckBox), u"Always save changes");
   EXPECT_FALSE(GetAlertCheckBoxState());
   // Below the message, inside the box, above the buttons' row.
-  EXPECT_GE(alert->pCheckBox->iRelativeY,
-            alert->pMessage->iRelativeY + alert->pMessage->iHeight);
+  EXPECT_GE(alert->pCheckBox->iRelativeY, alert->pMessage->iRelativeY + alert->pMessage->iHeight);
   EXPECT_LE(alert->pCheckBox->iRelativeY + alert->pCheckBox->iHeight, alert->iHeight - 55);
 
   const RPointF box{alert->iRelativeX + alert->pCheckBox->iRelativeX + 10,
