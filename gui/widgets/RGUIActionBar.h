@@ -5,7 +5,7 @@
 // for its duration (a plain message always 5000 ms, 0 = until dismissed or
 // closed) and slides out again, fading; then its next Draw queues it for
 // deletion. It is not modal: input around it goes on. Every show function
-// makes a new bar on the top layer; bars do not stack, so several with the
+// of RUserMessages.h makes a new bar on the top layer; bars do not stack, so several with the
 // same edge stand at the same place, the newest in front. A button posts
 // its command to the caller's target and leaves the bar up; a dismissable
 // bar hides on Escape and on a press outside it (the press still acts
@@ -19,6 +19,7 @@
 
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIShape.h"
+#include "gui/widgets/RUserMessages.h"
 #include "render/RSpritePath.h"
 
 class RGUIButton;
@@ -105,24 +106,3 @@ class RGUIActionBar : public RGUIControl {
   // The rounded corners and colours of the current edge, and the place.
   void ApplyEdgeShape();
 };
-
-// ---- Global functions (main thread); each shows a new bar ----
-
-// Always 5000 ms, whatever is passed; no target, dismissable.
-void ShowActionBarMessage(const std::u16string& message, int edge, uint64_t duration = 5000);
-void ShowActionBarMessageWithOptions(const std::u16string& message, uint64_t duration,
-                                     RInput* target, bool dismissable, int dismissCommand,
-                                     bool firstButtonLeft, int edge);
-void ShowActionBarWithButton(const std::u16string& message, const std::u16string& buttonText,
-                             int command, RInput* target, uint64_t duration, bool dismissable,
-                             int dismissCommand, bool firstButtonLeft, int edge);
-void ShowActionBarWithTwoButtons(const std::u16string& message, const std::u16string& firstText,
-                                 int firstCommand, const std::u16string& secondText,
-                                 int secondCommand, RInput* target, uint64_t duration,
-                                 bool dismissable, int dismissCommand, bool firstButtonLeft,
-                                 int edge);
-// Every bar on the top layer hides at its next tick, posting nothing.
-void CloseAllActionBars();
-// Every bar on the top layer queued again, in front of what came before.
-void BringActionBarsToFront();
-bool IsAnyActionBarShown();

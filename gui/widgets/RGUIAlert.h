@@ -8,11 +8,12 @@
 // the alert closes. The check box posts its id and leaves the alert open.
 //
 // One shared alert serves the whole program through the global functions
-// below; it is created on first use, stands on the top layer, and queues
-// itself for deletion once it is closed and faded out. A question is never
-// dropped for another: a Show while an alert is up waits, with the check
-// box, picture size and button colours set for it, and comes up in order
-// as the current one closes. Only CloseSharedAlert drops what waits.
+// of RUserMessages.h; it is created on first use, stands on the top layer,
+// and queues itself for deletion once it is closed and faded out. A
+// question is never dropped for another: a Show while an alert is up
+// waits, with the check box, picture size and button colours set for it,
+// and comes up in order as the current one closes. Only CloseSharedAlert
+// drops what waits.
 //
 // Main thread only (other threads use RInput::QueueAlert). Layout is CPU
 // work in Update; only Draw needs a GL context. Nothing fails: posts to a
@@ -28,6 +29,7 @@
 #include "foundation/RColorRGBA.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIShape.h"
+#include "gui/widgets/RUserMessages.h"
 
 class RGUIButton;
 class RGUICheckBox;
@@ -151,41 +153,14 @@ class RGUIAlert : public RGUIControl {
   void ShapeFirstButton();
 };
 
-// ---- The shared alert (main thread) ----
-
-// ShowOneButton with "OK", no command, no target, no picture.
-void ShowAlertMessage(const std::u16string& message);
-void ShowAlertMessageWithIcon(const std::u16string& message, const std::u16string& picture,
-                              const RColorRGBA& tint);
-void ShowAlertWithButton(const std::u16string& message, const std::u16string& buttonText,
-                         int command, RInput* target, const std::u16string& picture,
-                         const RColorRGBA& tint);
-// A second command of 0 shows only the first button, full width.
-void ShowAlertTwoButtons(const std::u16string& message, const std::u16string& firstText,
-                         int firstCommand, const std::u16string& secondText, int secondCommand,
-                         RInput* target, const std::u16string& picture, const RColorRGBA& tint);
-// An empty first text shows "Yes"; a close command shows the round close
-// button.
-void ShowAlertYesNoCancel(const std::u16string& message, const std::u16string& firstText,
-                          int firstCommand, const std::u16string& secondText, int secondCommand,
-                          int closeCommand, RInput* target, const std::u16string& picture,
-                          const RColorRGBA& tint);
-// Settings for the next Show only.
-void SetAlertCheckBox(int command, const std::u16string& text, bool checked);
-void SetAlertSize(float width, float height);
-void SetAlertButtonColors(const RColorRGBA& back, const RColorRGBA& text);
-// Closes the shown alert unanswered, drops every waiting request and the
-// settings made for the next Show, and forgets the alert.
-void CloseSharedAlert();
-bool IsAlertShown();
-// The check box's state, kept after closing until the next Show.
-bool GetAlertCheckBoxState();
+// ---- The shared alert's state, for tests and the alert itself ----
+// (The global functions are in RUserMessages.h.)
 
 // The live shared alert, or null.
 RGUIAlert* GetSharedAlert();
 // Requests waiting behind the shown one.
 size_t GetWaitingAlertCount();
 std::deque<RAlertRequest> GetWaitingAlerts();
-// The shared alert and its waiting requests after the shown one closed:
-// brings the next one up (the alert's own Close path calls it).
+// Brings the next waiting request up when no alert is shown (the alert
+// calls it after an answer closed it).
 void ShowNextWaitingAlert();
