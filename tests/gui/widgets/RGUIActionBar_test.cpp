@@ -10,6 +10,7 @@
 
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/widgets/OverlayTestSupport.h"
 #include "render/RTextLayoutMeasure.h"
@@ -93,6 +94,19 @@ TEST_F(ActionBarTest, TheTopEdgeSlidesDownFromTheFreeAreasTop) {
   EXPECT_FLOAT_EQ(bar->iRelativeY, 0 - 55 + 56);
   EXPECT_EQ(bar->shpBackground.uCornerBitToRound,
             RGUIShape::kCornerBottomLeft | RGUIShape::kCornerBottomRight);
+}
+
+TEST_F(ActionBarTest, TheBarStandsOnTheFreeAreaAboveADockedSlideIn) {
+  auto* panel = new TestControl();
+  root->AddChild(panel);
+  panel->ShowSlideInFromBottom(100, false, true);
+  const RRectF free = ComputeFreeScreenRect();
+  ASSERT_FLOAT_EQ(free.bottom, 500);
+  ShowActionBarMessage(u"Above the panel", 0);
+  RGUIActionBar* bar = SlidIn();
+  Frame();
+  EXPECT_FLOAT_EQ(bar->iRelativeY, 500 - 56);
+  UndockSlideIn(panel);
 }
 
 TEST_F(ActionBarTest, AMessageWiderThanTheFreeAreaGivesABarExactlyThatWide) {
@@ -220,6 +234,20 @@ TEST_F(ActionBarTest, BarsDoNotStackAndAllCloseTogether) {
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_EQ(std::u16string(bars[1]->pMessage->GetText()), u"Second");
   EXPECT_FLOAT_EQ(bars[0]->iRelativeY, bars[1]->iRelativeY);
+  // Brought to the front again in their order, over what came after.
+  auto* later = new TestControl();
+  AddToTopLayer(later);
+  ProcessTopLayerQueue();
+  EXPECT_EQ(GetTopLayerOrder().back(), later);
+  BringActionBarsToFront();
+  ProcessTopLayerQueue();
+  const std::vector<RGUIControl*> order = GetTopLayerOrder();
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[order.size() - 2], bars[0]);
+  EXPECT_EQ(order.back(), bars[1]);
+  RemoveFromTopLayer(later);
+  later->DeleteLater();
+
   CloseAllActionBars();
   EXPECT_TRUE(bars[0]->bShown);
   Frame();

@@ -195,6 +195,7 @@ TEST_F(AlertTest, QuestionsWaitInOrderWithTheirOwnSettingsAndAreAllAnswered) {
   ShowAlertTwoButtons(u"First?", u"Yes", 11, u"No", 12, receiver, u"", kWhite);
   SetAlertCheckBox(23, u"Remember", true);
   SetAlertButtonColors(RColorRGBA(200, 0, 0, 255), RColorRGBA(0, 0, 200, 255));
+  SetAlertSize(120, 90);
   ShowAlertTwoButtons(u"Second?", u"Save", 21, u"Discard", 22, receiver, u"", kWhite);
   ShowAlertMessage(u"Third");
 
@@ -204,6 +205,7 @@ TEST_F(AlertTest, QuestionsWaitInOrderWithTheirOwnSettingsAndAreAllAnswered) {
   // The settings made for the second did not reach the first.
   EXPECT_FALSE(alert->pCheckBox->bVisible);
   EXPECT_EQ(alert->cButtonBack, SkinAccentLight());
+  EXPECT_EQ(alert->fPreferredPictureWidth, 0);
 
   ClickChild(alert, alert->pSecondButton);
   RInput::DispatchPending(&app);
@@ -214,6 +216,8 @@ TEST_F(AlertTest, QuestionsWaitInOrderWithTheirOwnSettingsAndAreAllAnswered) {
   EXPECT_TRUE(GetAlertCheckBoxState());
   EXPECT_EQ(alert->cButtonBack, RColorRGBA(200, 0, 0, 255));
   EXPECT_EQ(alert->pFirstButton->GetTextColor(), RColorRGBA(0, 0, 200, 255));
+  EXPECT_EQ(alert->fPreferredPictureWidth, 120);
+  EXPECT_EQ(alert->fPreferredPictureHeight, 90);
 
   ClickChild(alert, alert->pFirstButton);
   RInput::DispatchPending(&app);
