@@ -22,8 +22,8 @@
 // Sources: RGUIAlert.cpp (parts, show, close, input, commands, drawing),
 // RGUIAlertLayout.cpp (Update and skin), RGUIAlertFunctions.cpp (the shared
 // alert, the waiting requests and the global functions).
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "foundation/RColorRGBA.h"
@@ -160,7 +160,6 @@ class RGUIAlert : public RGUIControl {
 RGUIAlert* GetSharedAlert();
 // Requests waiting behind the shown one.
 size_t GetWaitingAlertCount();
-std::deque<RAlertRequest> GetWaitingAlerts();
 // Brings the next waiting request up when no alert is shown (the alert
 // calls it after an answer closed it).
 void ShowNextWaitingAlert();

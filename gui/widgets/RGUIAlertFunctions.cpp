@@ -167,5 +167,3 @@ bool GetAlertCheckBoxState() {
 RGUIAlert* GetSharedAlert() { return LiveAlert(); }
 
 size_t GetWaitingAlertCount() { return State().waiting.size(); }
-
-std::deque<RAlertRequest> GetWaitingAlerts() { return State().waiting; }
