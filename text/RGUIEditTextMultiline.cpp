@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kEditorType = 42;
 constexpr int32_t kBusyType = 73;
-constexpr int32_t kColorPickerType = 31;
 
 // Clamping to [a, b] gives a when a > b.
 float ClampLimits(float v, float a, float b) {
@@ -405,7 +404,7 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
 
 void RGUIEditTextMultiline::CopyFrom(const RGUIControl* other) {
   if (!other || other == this) return;
-  if (!other->IsEditTextMultiline()) {
+  if (!other->IsEditTextMultiline() && !other->IsEditText()) {
     RGUIPanel::CopyFrom(other);
     return;
   }
@@ -706,7 +705,7 @@ bool RGUIEditTextMultiline::Tick() {
 
   const int64_t due = state.GetDelayedMenuDue();
   if (due != 0 && state.GetDelayedMenuEditor() == this && RAppClock::GetFrameTime() >= due) {
-    if (HasTextSelection()) OpenDelayedContextMenu();
+    if (HasTextSelection()) ShowContextMenu();
     state.SetDelayedMenu(0, nullptr);
   }
 

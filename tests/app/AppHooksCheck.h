@@ -51,9 +51,9 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);
 
   // The factory rows each folder registers: a panel (toolkit), the
-  // multi-line editor (text editing), a horizontal slider, the action bar
-  // and the alert (widgets).
-  for (const int32_t type : {7, 42, 11, 33, 84}) {
+  // multi-line editor and the single-line edit box (text editing), a
+  // horizontal slider, the action bar and the alert (widgets).
+  for (const int32_t type : {7, 42, 13, 11, 33, 84}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
