@@ -107,9 +107,16 @@ class OverlaySheetTest : public GLHarness {
     UpdateShaderViewUnits();
     glViewport(0, 0, kWidth, kHeight);
     receiver = new TestControl();
-    // Fades count their steps on the frame clock from where the sprites
-    // were made.
-    RAppClock::SetFrameTime(MonotonicMilliseconds() + 1000);
+    AheadOfTheMonotonicClock();
+  }
+
+  // Sprites stamp the monotonic clock when they are made and count their
+  // fade steps on the frame clock from there, as the shell's clocks agree.
+  // The test's frame clock runs by 30 ms a frame whatever the real time, so
+  // it is set well ahead before new controls appear.
+  static void AheadOfTheMonotonicClock() {
+    RAppClock::SetFrameTime(
+        std::max<int64_t>(RAppClock::GetFrameTime(), MonotonicMilliseconds() + 60000));
   }
 
   void TearDown() override {
@@ -141,6 +148,7 @@ class OverlaySheetTest : public GLHarness {
       }
     }
     DeleteQueuedControls();
+    AheadOfTheMonotonicClock();
   }
 
   void UseSkin(const char16_t* skin) {
