@@ -1,6 +1,9 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGuiHooks.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
@@ -36,6 +39,21 @@ void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
 }
 
+void CopyActionBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIActionBar&>(target).CopyProperties(static_cast<const RGUIActionBar&>(source));
+}
+
+void CopyAlert(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIAlert&>(target).CopyProperties(static_cast<const RGUIAlert&>(source));
+}
+
+// The toolkit's user-message points: queued texts shown on the main thread.
+void ShowQueuedActionBarMessage(const std::u16string& text, int edge) {
+  ShowActionBarMessage(text, edge, RGUIActionBar::kMessageDuration);
+}
+
+void ShowQueuedAlert(const std::u16string& text) { ShowAlertMessage(text); }
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -46,4 +64,10 @@ void InstallGuiWidgets() {
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
+  RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
+  RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
+  RGuiHooks::Table hooks;
+  hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
+  hooks.showAlertMessage = &ShowQueuedAlert;
+  RGuiHooks::Install(hooks);
 }
