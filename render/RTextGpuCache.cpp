@@ -118,6 +118,8 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   std::vector<float> colours;
   cache.vDrawable.clear();
   cache.vDrawable.reserve(total);
+  // The first visible line's quad, counted in the lines built now.
+  uint32_t firstQuad = 0;
   positions.reserve(total * 8);
   coords.reserve(total * 8);
   colours.reserve(total * 4);
@@ -126,6 +128,9 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   bool haveFirst = false;
   RColorRGBA reference;
   for (const auto& [key, line] : layout.mpLines) {
+    if (cache.bHasVisibleLines && key < cache.uFirstVisibleLine) {
+      firstQuad += static_cast<uint32_t>(line.placements.size());
+    }
     for (size_t k = 0; k < line.placements.size(); ++k) {
       const RTextGlyphPlacement& p = line.placements[k];
       const RColorRGBA colour = line.ColourAt(k);
@@ -151,6 +156,8 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
     }
   }
   cache.bUniformColor = uniform;
+  cache.uQuadCount = static_cast<uint32_t>(total);
+  cache.uFirstQuadIndex = firstQuad;
   UploadArray(cache.uPositionBuffer, positions);
   UploadArray(cache.uTexCoordBuffer, coords);
   if (!uniform) {

@@ -325,13 +325,6 @@ void RGUIEditTextMultiline::SetBackShape(int32_t type, const RColorRGBA& backCol
                           cornerBits);
 }
 
-void RGUIEditTextMultiline::SetBackgroundColor(const RColorRGBA& colour) {
-  cBackgroundColor = colour;
-  RGUIPanel::SetBackgroundColor(colour);
-}
-
-RColorRGBA RGUIEditTextMultiline::GetBackgroundColor() const { return cBackgroundColor; }
-
 void RGUIEditTextMultiline::OnZoomStep() { pContent->UpdateTextEditAnchor(); }
 
 // ---- Notifications ----
