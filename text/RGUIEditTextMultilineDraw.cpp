@@ -131,5 +131,6 @@ RColorRGBA RGUIEditTextMultiline::GetBackgroundColor() const {
 void RGUIEditTextMultiline::SetBackgroundColor(const RColorRGBA& colour) {
   cBackgroundColor = colour;
   SetShowBackground(!(colour == kTransparent));
+  // Also switches the panel's own flag the same way.
   RGUIPanel::SetBackgroundColor(colour);
 }
