@@ -24,6 +24,7 @@ void RTextGpuCache::ReleaseBuffers() {
   uPositionBuffer = kNoBuffer;
   uTexCoordBuffer = kNoBuffer;
   uColorBuffer = kNoBuffer;
+  uPositionCapacity = uTexCoordCapacity = uColorCapacity = 0;
 }
 
 void RTextGpuCache::Reset() {

@@ -33,6 +33,10 @@ class RTextGpuCache {
   uint32_t uPositionBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uTexCoordBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uColorBuffer = kNoBuffer;     // 4 floats per placement, mixed colours only
+  // Floats each buffer has room for (a rebuild that fits reuses it).
+  uint32_t uPositionCapacity = 0;
+  uint32_t uTexCoordCapacity = 0;
+  uint32_t uColorCapacity = 0;
   // The line moved or was laid out again: rebuild before drawing.
   bool bRebuild = false;
   // Every placement has the first placement's colour.

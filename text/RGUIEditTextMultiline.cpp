@@ -435,8 +435,10 @@ void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
   pReceiver = other.pReceiver;
   fsControlTextDiffuse = other.fsControlTextDiffuse;
   fsControlTextHeight = other.fsControlTextHeight;
-  SetShowBackground(other.bShowEditBackground);
+  // The colour first: setting it switches the background by transparency,
+  // and the copy must show it exactly when the other does.
   SetBackgroundColor(other.cBackgroundColor);
+  SetShowBackground(other.bShowEditBackground);
   layout.SetFormat(source.format);
   const float margin = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
   SetMarginsAll(margin);

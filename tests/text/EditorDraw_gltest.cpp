@@ -443,4 +443,22 @@ TEST_F(EditorDrawTest, HandlesStayWhileADragEmptiesTheSelectionAndReadOnlyHasNoC
   e->bReadOnly = false;
 }
 
+TEST_F(EditorDrawTest, AnAssignedEditorDrawsItsText) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  RGUIEditTextMultiline* source = Make(u"Copied words", 40, 40, 300, 80);
+  DrawFrame(false);
+  auto* copy = new RGUIEditTextMultiline(true);
+  editors.push_back(copy);
+  RGUIEditTextMultiline::CopyProperties(*copy, *source);
+  copy->SetPosition(40, 200);
+  copy->SetSize(300, 80);
+  copy->GetContent()->SetFade(false);
+  copy->Update();
+  // The copy's layout is clean: only the render record's own rebuild mark
+  // gets its glyphs drawn.
+  ASSERT_EQ(copy->GetContent()->layout.iDirty, 0);
+  const Picture p = DrawFrame(false);
+  EXPECT_GT(CountOff(p, Box(copy), AreaColour(), 60), 50);
+}
+
 }  // namespace

@@ -127,4 +127,25 @@ TEST_F(EditorDrawHeadlessTest, TheBackgroundColourSwitchesTheBackgroundByTranspa
   EXPECT_EQ(e->cBackgroundColor, blue);
 }
 
+TEST_F(EditorDrawHeadlessTest, ACopyShowsItsBackgroundExactlyWhenTheOtherDoes) {
+  struct Case {
+    RColorRGBA colour;
+    bool shown;
+  };
+  const Case cases[] = {{{255, 255, 255, 255}, false},
+                        {{255, 255, 255, 255}, true},
+                        {{0, 0, 0, 0}, false},
+                        {{30, 60, 90, 255}, true}};
+  for (const Case& c : cases) {
+    RGUIEditTextMultiline* other = Make();
+    other->SetBackgroundColor(c.colour);
+    other->SetShowBackground(c.shown);
+    RGUIEditTextMultiline* copy = Make();
+    copy->CopyFrom(other);
+    EXPECT_EQ(copy->bShowEditBackground, other->bShowEditBackground);
+    EXPECT_EQ(copy->GetShowBackground(), other->GetShowBackground());
+    EXPECT_EQ(copy->GetBackgroundColor(), other->GetBackgroundColor());
+  }
+}
+
 }  // namespace
