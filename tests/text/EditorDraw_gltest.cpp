@@ -336,6 +336,36 @@ TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
   p = DrawFrame(true);
   EXPECT_GT(CountNear(p, box, AreaColour(), 4), 300 * 100 / 2);
   EXPECT_GT(CountOff(p, box, AreaColour(), 60), 50);  // the text
+
+  // Attached bars are drawn with the active editor, each in its own
+  // parent's final rectangle (the screen without a parent).
+  class RectRecorder : public TestControl {
+   public:
+    void Draw(RRectF& rect, float scale) override {
+      ++draws;
+      seen = rect;
+      seenScale = scale;
+    }
+    RRectF seen;
+    float seenScale = 0;
+  };
+  RectRecorder loose;
+  RectRecorder held;
+  TestControl owner;
+  owner.SetPosition(100, 50);
+  owner.SetSize(200, 100);
+  owner.AddChild(&held);
+  e->setEditAttachedControls = {&loose, &held};
+  DrawFrame(false);
+  EXPECT_EQ(loose.draws, 0);
+  DrawFrame(true);
+  EXPECT_EQ(loose.draws, 1);
+  EXPECT_EQ(held.draws, 1);
+  EXPECT_EQ(loose.seen.right, kSheet.right);
+  EXPECT_EQ(loose.seenScale, 1.0f);
+  EXPECT_EQ(held.seen.left, owner.GetTargetScreenRect(true, false).left);
+  e->setEditAttachedControls.clear();
+  owner.RemoveChild(&held);
 }
 
 TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
