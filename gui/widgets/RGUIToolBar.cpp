@@ -84,13 +84,15 @@ int RGUIToolBar::MakeRoomAt(int index) {
   const int count = GetChildCount();
   // Anything but a real position appends, so record i stays with child i.
   if (index < 0 || index > count) return count;
-  for (auto it = mpItems.rbegin(); it != mpItems.rend();) {
-    const int key = it->first;
-    if (key < index) break;
-    RGUIMenuItem moved = it->second;
-    ++it;
-    mpItems.erase(key);
-    mpItems[key + 1] = moved;
+  std::vector<int> keys;
+  for (const auto& [key, record] : mpItems) {
+    (void)record;
+    if (key >= index) keys.push_back(key);
+  }
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    RGUIMenuItem moved = mpItems[*it];
+    mpItems.erase(*it);
+    mpItems[*it + 1] = moved;
   }
   return index;
 }

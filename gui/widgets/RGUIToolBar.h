@@ -70,6 +70,11 @@ class RGUIToolBar : public RGUIPanel {
   // The bar's look and options from another bar (clones).
   void CopyToolBarProperties(const RGUIToolBar& other);
 
+  // The separator lines of the last layout, in the bar's frame.
+  const std::vector<std::unique_ptr<RSpritePathAdvance>>& GetSeparatorLines() const {
+    return separatorLines;
+  }
+
   // The horizontal extent of the visible items laid out at the trial size;
   // the bar's size and preferred size are restored afterwards.
   float MeasureItemsWidth(float trialWidth, float trialHeight);
