@@ -272,6 +272,14 @@ void RGUIAppBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocumen
   rect = saved;
 }
 
+void RGUIAppBar::SetFade(bool fade) {
+  background.pathFill.SetFade(fade);
+  background.pathFrame.SetFade(fade);
+  background.pathShadow.SetFade(fade);
+  background.pathGlow.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
 void RGUIAppBar::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
@@ -283,9 +291,8 @@ void RGUIAppBar::ApplySkin() {
   background.SetFrameColor(p);
   pMenuBar->SetShowBackground(false);
   pMenuBar->SetButtonsResource(u"");
-  for (int i = 0; i < pMenuBar->GetChildCount(); ++i) {
-    if (RGUIControl* button = pMenuBar->GetChild(i)) button->SetIconColor(q);
-  }
+  // Through the bar, so that buttons made later get it too.
+  pMenuBar->SetIconColor(q);
 }
 
 // ---------------------------------------------------------------------------

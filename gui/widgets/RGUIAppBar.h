@@ -53,6 +53,8 @@ class RGUIAppBar : public RGUIControl {
                  RPdfPage* page) override;
   void Update() override;
   void ApplySkin() override;
+  // The background fades with the parts.
+  void SetFade(bool fade) override;
   bool IsAppBar() const override { return true; }
 
   // The title's height; 0: half the picture's size limit.

@@ -294,7 +294,9 @@ void RGUIContextMenu::ShowEx(RGUIControl* anchor, bool listMode, int cancelComma
 
   // 11.
   RGUIToolBar::SetVisible(true);
-  pList->SetVisible(true);
+  // A bar show leaves the list hidden: grown to the bar's minimum size with
+  // no rows it would draw a stray strip of its frame.
+  pList->SetVisible(bListMode);
   pList->SetCurrentResource(u"GUI/ListViews/White");
   pList->SelectItem(RGUIListView::kNone);
   pList->bShowDividers = showDividers;
@@ -333,8 +335,8 @@ void RGUIContextMenu::ShowEx(RGUIControl* anchor, bool listMode, int cancelComma
     }
   }
   pList->SetPosition(start.x, start.y);
-  pList->AnimateToSize(std::max(fMinSize, fListWidth), fListHeight);
-  if (activateList) pList->SetActivated(true, this, false, true);
+  if (bListMode) pList->AnimateToSize(std::max(fMinSize, fListWidth), fListHeight);
+  if (activateList && bListMode) pList->SetActivated(true, this, false, true);
 
   // 14.
   bOpen = true;

@@ -437,6 +437,8 @@ void RGUIToolBar::ApplySkin() {
   const RColorRGBA t = SkinText();
   buttonShape.cBackColor = b;
   buttonShape.SetBackColor(b);
+  // The frame follows the skin as well; the shape's own default would stay.
+  buttonShape.SetFrameColor(b);
   SetButtonsShape(buttonShape);
   if (pBackShape) pBackShape->SetBackColor(b);
   cButtonColor = b;
