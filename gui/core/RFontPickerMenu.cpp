@@ -11,3 +11,5 @@ void ShowFontPickerMenu(RGUIControl* anchor, std::map<int32_t, std::u16string>& 
 }
 
 void SetFontPickerMenuHook(RFontPickerMenuFunction function) { g_function = function; }
+
+RFontPickerMenuFunction GetFontPickerMenuHook() { return g_function; }

@@ -26,3 +26,4 @@ void ShowFontPickerMenu(RGUIControl* anchor, std::map<int32_t, std::u16string>& 
 
 // Null removes the function.
 void SetFontPickerMenuHook(RFontPickerMenuFunction function);
+RFontPickerMenuFunction GetFontPickerMenuHook();
