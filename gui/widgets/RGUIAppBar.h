@@ -55,7 +55,6 @@ class RGUIAppBar : public RGUIControl {
   void ApplySkin() override;
   // The background fades with the parts.
   void SetFade(bool fade) override;
-  bool IsAppBar() const override { return true; }
 
   // The title's height; 0: half the picture's size limit.
   float fTitleHeight = 30;

@@ -439,7 +439,7 @@ void RGUIContextMenu::Close(bool bSendCancel) {
   pList->AnimateToSize(0, 0);
   pList->SetVisible(false);
   fItemContentHeight = 0;
-  pList->iItemContentHeight = 0;
+  pList->SetItemContentHeight(0);
   bOpen = false;
   bBusy = false;
 }

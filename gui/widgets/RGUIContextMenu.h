@@ -104,7 +104,6 @@ class RGUIContextMenu : public RGUIToolBar {
   bool IsShown() const override;
   bool Tick() override;
   void SetButtonIconLimits(float width, float height) override;
-  bool IsToolBar() const override { return false; }
 
   // The menu shown last, or null once it has closed, hidden and queued
   // itself for deletion, or was destroyed.

@@ -78,7 +78,6 @@ class RGUIPullDown : public RGUIControl {
   RColorRGBA GetTextColor() const override;
   void SetAlpha(int alpha) override;
   void SetFade(bool fade) override;
-  bool IsPullDown() const override { return true; }
 
   // Read by tests and owners.
   RGUIShape background;

@@ -103,7 +103,6 @@ class RGUIToolBar : public RGUIPanel {
   RColorRGBA GetBackgroundColor() const override;
   void SetIconColor(const RColorRGBA& colour) override;
   RColorRGBA GetIconColor() const override;
-  bool IsToolBar() const override { return true; }
 
   // ---- What owners set ----
   // Lower bounds of an item's width in a row and height in a column (the

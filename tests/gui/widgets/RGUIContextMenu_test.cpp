@@ -410,6 +410,18 @@ TEST_F(ContextMenuTest, ASecondShowWithoutClearShowsFormerControlItemsAsText) {
   EXPECT_EQ(list->GetItem(1)->ctControlType, 36);
   EXPECT_EQ(std::u16string(list->GetItem(1)->GetText()), u"Slider");
   DeleteQueuedControls();
+
+  // A caller's row height holds for every show, also the same one again.
+  for (int show = 0; show < 2; ++show) {
+    menu->Close(false);
+    menu->fItemContentHeight = 40;
+    menu->Show(nullptr, true);
+    EXPECT_FLOAT_EQ(list->GetItemContentHeight(), 40) << show;
+    EXPECT_FLOAT_EQ(list->GetItem(0)->iHeight, 40) << show;
+  }
+  menu->Close(false);
+  menu->Show(nullptr, true);  // and the list's own height without one
+  EXPECT_FLOAT_EQ(list->GetItemContentHeight(), 30);
 }
 
 TEST_F(ContextMenuTest, RowIconsTakeTheirDiffuseColourElseTheText) {
