@@ -497,6 +497,31 @@ TEST_F(ContextMenuTest, TheFontPickerListsFamiliesWithPreviewsAndNumbersThemAll)
   EXPECT_EQ(target->ids, std::vector<int>{-99});
 }
 
+TEST_F(ContextMenuTest, ScrollNotificationsArePostedAndAWideBarScrolls) {
+  auto* notify = new Receiver();
+  root->AddChild(notify);
+  RGUIContextMenu* menu = NewMenu(40);
+  menu->ShowEx(nullptr, false, 0, 66, notify, nullptr, 0, true, SkinMenu(), false, true, false,
+               false, true, false);
+  // Forty text buttons do not fit the 800-unit screen: the bar takes its
+  // width and scrolls.
+  EXPECT_FLOAT_EQ(menu->GetPreferredWidth(), 800);
+  EXPECT_TRUE(menu->bAllowHorizontalScroll);
+  for (int id : {RGUIContextMenu::kListNotifyId, RGUIPanel::kHBarPositionId,
+                 RGUIPanel::kVBarPositionId}) {
+    EXPECT_TRUE(menu->OnCommand(id, nullptr, nullptr, nullptr)) << id;
+  }
+  EXPECT_TRUE(notify->ids.empty());  // posted
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(notify->ids, (std::vector<int>{66, 66, 66}));
+
+  RGUIContextMenu* narrow = NewMenu(2);
+  narrow->Show(nullptr, false);
+  EXPECT_LT(narrow->GetPreferredWidth(), 800);
+  EXPECT_FALSE(narrow->bAllowHorizontalScroll);
+  EXPECT_FLOAT_EQ(narrow->GetPreferredHeight(), 40);
+}
+
 TEST_F(ContextMenuTest, TheFactoryMakesMenus) {
   std::unique_ptr<RGUIControl> made(CreateControlByType(20, false));
   ASSERT_NE(made, nullptr);
