@@ -130,7 +130,14 @@ RGUIControl* RGUIListView::MakeIconRow(const std::u16string& text, const std::u1
   if (!stateIcon.empty()) {
     static const int kOpposite[] = {2, 3, 0, 1};
     const int p = iconPosition >= 0 && iconPosition <= 3 ? kOpposite[iconPosition] : 255;
-    row->SetStateIconWithPosition(stateIcon, p);
+    // A state mark without a tint of its own takes the text colour, like the
+    // icon, so that it shows on light and dark rows alike.
+    std::u16string path = stateIcon;
+    if (Lower(path).find(u"diffuse=") == std::u16string::npos) {
+      path += path.find(u'?') == std::u16string::npos ? u"?" : u"&";
+      path += u"Diffuse=" + textColour.ToHexString(u"0x", true);
+    }
+    row->SetStateIconWithPosition(path, p);
   }
   return row;
 }

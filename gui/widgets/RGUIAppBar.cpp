@@ -291,8 +291,10 @@ void RGUIAppBar::ApplySkin() {
   background.SetFrameColor(p);
   pMenuBar->SetShowBackground(false);
   pMenuBar->SetButtonsResource(u"");
-  // Through the bar, so that buttons made later get it too.
+  // Through the bar, so that buttons made later get it too; the separator
+  // lines, drawn in the bar's text colour, match the icons on the strip.
   pMenuBar->SetIconColor(q);
+  pMenuBar->SetTextColor(q);
 }
 
 // ---------------------------------------------------------------------------

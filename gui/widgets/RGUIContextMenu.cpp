@@ -529,7 +529,8 @@ bool RGUIContextMenu::IsScrollable() const {
 
 void RGUIContextMenu::SetVisible(bool bShow) {
   RGUIToolBar::SetVisible(bShow);
-  if (pList) pList->SetVisible(bShow);
+  // A bar show keeps its list hidden.
+  if (pList) pList->SetVisible(bShow && (bListMode || !bOpen));
 }
 
 void RGUIContextMenu::SetFade(bool fade) {
