@@ -1,6 +1,7 @@
 #include "gui/content/RGUIListView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
@@ -534,8 +535,13 @@ bool RGUIListView::LoadXml(RXMLTag* tag) {
     text.a = 254;
   }
   cTextColor = text;
-  iItemContentHeight = tag->GetAttributeFloat(u"iItemContentHeight", 0);
-  iTextHeight = tag->GetAttributeFloat(u"iTextHeight", 0);
+  // Sizes that are no finite number or below 0 read as absent.
+  const auto size = [&](const char16_t* key) {
+    const float v = tag->GetAttributeFloat(key, 0);
+    return std::isfinite(v) && v >= 0 ? v : 0.0f;
+  };
+  iItemContentHeight = size(u"iItemContentHeight");
+  iTextHeight = size(u"iTextHeight");
   const RXMLTag::Rect margins = tag->GetAttributeRect(u"rcItemMargins", {0, 0, 0, 0});
   rcItemMargins = {margins[0], margins[1], margins[2], margins[3]};
   uSelectedIndex = static_cast<uint32_t>(tag->GetAttributeInt(u"uSelectedIndex", 0));

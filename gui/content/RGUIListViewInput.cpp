@@ -21,11 +21,13 @@ constexpr int64_t kBarHideMs = 2000;
 
 int RGUIListView::ItemIndexAt(const RRectF& rect, float scale, float y) const {
   float c = GetItemHeight();
-  if (c < 1) c = bUseDPI ? DpiScaleY(30) : 30.0f;
+  if (!(c >= 1) || !std::isfinite(c)) c = bUseDPI ? DpiScaleY(30) : 30.0f;
   const float p = pVBar ? pVBar->GetPosition() : 0.0f;
-  const float v = (y - rect.top) * scale - rControlMargins.top + p;
-  if (v < 0) return -1;
-  return static_cast<int>(v / c);
+  const float v = ((y - rect.top) * scale - rControlMargins.top + p) / c;
+  if (!(v >= 0)) return -1;
+  // Past the last row (or no number at all) is no row.
+  if (v >= float(GetChildCount())) return GetChildCount();
+  return static_cast<int>(v);
 }
 
 bool RGUIListView::IsDescendant(const RGUIControl* control) const {

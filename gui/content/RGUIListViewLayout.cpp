@@ -49,7 +49,8 @@ void RGUIListView::Update() {
   const float w = iWidth;
   const float h = iHeight;
   float c = GetItemHeight();
-  if (c < 1) c = bUseDPI ? DpiScaleY(30) : 30.0f;
+  // Also a height read from a damaged file that is no number.
+  if (!(c >= 1) || !std::isfinite(c)) c = bUseDPI ? DpiScaleY(30) : 30.0f;
   const bool dirty = bNeedsLayout || bNeedsRebuild || w != fLastWidth || h != fLastHeight;
   const bool full = bNeedsRebuild;
 
@@ -126,8 +127,8 @@ void RGUIListView::Update() {
   if (count > 0) {
     float p = pVBar->GetPosition();
     fAppliedOffset = p;
-    int first = static_cast<int>((p - rcItemMargins.top) / c) - 1;
-    first = std::clamp(first, 0, count - 1);
+    const float row = std::clamp((p - rcItemMargins.top) / c - 1, 0.0f, float(count - 1));
+    int first = std::isfinite(row) ? static_cast<int>(row) : 0;
     float y = first * c + rcItemMargins.top - p;
     const float x =
         rcItemMargins.left + m.left - (bHBarNeeded ? pHBar->GetPosition() : 0.0f);

@@ -208,6 +208,27 @@ TEST_F(ListViewTest, XmlRoundTripHasTheSameRowsAndNoRowForTheShape) {
   EXPECT_EQ(fresh->GetMaxLines(), RGUIListView::kNone);
 }
 
+TEST_F(ListViewTest, SizesADamagedFileGivesAsNoNumbersLeaveAUsableList) {
+  RXMLTag tag(u"ListView");
+  tag.SetAttributeInt(u"ctControlType", 16);
+  tag.SetAttribute(u"iItemContentHeight", u"nan");
+  tag.SetAttribute(u"iTextHeight", u"-1e30");
+  tag.SetAttribute(u"rcItemMargins", u"inf,0,nan,0");
+  tag.SetAttribute(u"uSelectedIndex", u"99");
+  tag.SetAttribute(u"bSelectable", u"1");
+  for (int i = 0; i < 3; ++i) tag.AddNewChild(u"StaticText")->SetAttributeInt(u"ctControlType", 1);
+  RGUIListView* list = AddList(9);
+  ASSERT_TRUE(list->LoadXml(&tag));
+  EXPECT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(list->GetSelectedItem(), nullptr);
+  list->Update();
+  list->Invalidate();
+  list->Update();
+  Press(200, 150);
+  Release(200, 150);
+  EXPECT_LE(rec->ids.size(), 1u);
+}
+
 TEST_F(ListViewTest, ThisFolderRegistersTheViewAndTheListView) {
   const struct {
     int type;
