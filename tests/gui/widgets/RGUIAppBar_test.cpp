@@ -49,7 +49,9 @@ TEST_F(AppBarTest, TheTitleStandsAtTheMarginOrBesideThePicture) {
     const float x = picture ? s + 2 * m : m;
     EXPECT_FLOAT_EQ(bar->GetTitle()->iRelativeX, x) << picture;
     EXPECT_EQ(bar->GetImage()->bVisible, picture);
-    if (picture) EXPECT_FLOAT_EQ(bar->GetImage()->iWidth, s);
+    if (picture) {
+      EXPECT_FLOAT_EQ(bar->GetImage()->iWidth, s);
+    }
     EXPECT_FLOAT_EQ(bar->GetTitle()->iHeight, 30);
     EXPECT_TRUE(bar->GetTitle()->bVisible);
   }
