@@ -34,7 +34,6 @@ class RGUIAppBar : public RGUIControl {
   void SetTitle(const std::u16string& text, const RFont::RFontStyleInfo* font = nullptr);
   // The picture's asset path (empty: none).
   void SetImage(const std::u16string& path);
-  virtual void SetCurrentCorners(bool curved) { SetCurvedCorners(curved); }
   virtual void SetCurvedCorners(bool curved);
   const std::vector<RGUIMenuItem>& GetMenuItems() const { return menuItems; }
 

@@ -273,6 +273,27 @@ TEST_F(ToolBarTest, HiddenItemsTakeNoRoomAndTheMeasuredWidthRestoresTheSize) {
   EXPECT_NEAR(bar->GetChild(2)->iRelativeX, 0.66f * 60, 0.01f);
 }
 
+TEST_F(ToolBarTest, TheBackgroundCommandTakesAReleaseWithTheControlUnderIt) {
+  RGUIToolBar* bar = AddBar(600, 60);
+  SenderRecorder* target = NewTarget();
+  RGUIButton* item = bar->InsertItem(u"", u"Home", 1, nullptr, true, true, u"", u"", -1);
+  bar->iBackgroundClickCommand = 126;
+  bar->pBackgroundClickTarget = target;
+  bar->Update();
+  // A release over the item goes to the target with the item as sender.
+  Release(item->iWidth / 2, 30);
+  ASSERT_EQ(target->ids, std::vector<int>{126});
+  EXPECT_EQ(target->senders[0], item);
+  // Where no control is under the point there is nothing to report.
+  Release(500, 30);
+  EXPECT_EQ(target->ids.size(), 1u);
+  // Keys are never the bar's.
+  RInputEvent key;
+  key.uMessage = 256;
+  RRectF screen = ::GetScreenRect();
+  EXPECT_FALSE(bar->HandleInput(screen, 1.0f, &key, true));
+}
+
 TEST_F(ToolBarTest, TheFactoryMakesBarsAndTheirClonesKeepTheItems) {
   std::unique_ptr<RGUIControl> made(CreateControlByType(21, true));
   ASSERT_NE(made, nullptr);
