@@ -58,6 +58,8 @@ void RGUILangSelectionDlg::BuildParts() {
   AddChild(pTitle);
   pLanguageButton = new RGUIButton(kLanguageButtonId, this, nullptr, bUseDPI);
   pLanguageButton->Init(this);
+  // The default set-up clears the ids.
+  pLanguageButton->iCommandId = kLanguageButtonId;
   pLanguageButton->SetTextHeight(ScaleY(20));
   AddChild(pLanguageButton);
   pCancelButton = new RGUIButton(kCancelId, this, nullptr, bUseDPI);

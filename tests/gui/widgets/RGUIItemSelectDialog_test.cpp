@@ -288,13 +288,13 @@ TEST_F(ItemSelectTest, GridCellsByColumnsAndCaptions) {
 TEST_F(ItemSelectTest, ChoiceRowsFlowAndAtMostFourShow) {
   Fill(2);
   const char16_t* long_captions[] = {
-      u"Include every sub-node of the map", u"Keep the colours of the theme",
-      u"Apply the shape to all siblings", u"Remember this choice for later",
-      u"Show the captions below each shape", u"Draw a shadow under the node"};
+      u"Keep theme colours", u"Apply to siblings", u"Remember the choice",
+      u"Show the captions", u"Draw node shadows", u"Round the corners"};
   for (const char16_t* caption : long_captions) dialog->AddCheckItem(caption, false, 30);
   OpenMode(false, false);
   const int rows = dialog->GetChoiceRows();
-  ASSERT_GE(rows, 5);
+  ASSERT_EQ(rows, 6);  // one a row: each is wider than half the dialog
+  EXPECT_FLOAT_EQ(dialog->GetChoice(5)->GetTextHeight(), 30);
   const float m = 10;
   const float rowHeight = 30;
   const float content = 5 * m + 4 * rowHeight + m;  // four rows shown, plus margins

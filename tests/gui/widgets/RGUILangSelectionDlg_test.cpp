@@ -240,26 +240,27 @@ TEST_F(LangDialogTest, MenuIdsChooseTheDialogsOwnEntriesOnly) {
 
 TEST_F(LangDialogTest, DownloadMessagesRebuildTheList) {
   RGUILangSelectionDlg* dialog = Open();
-  ChooseRow(dialog, 4);  // Deutsch, not applied
-  struct Case {
-    int id;
-    const char16_t* shown;
-  };
-  const Case cases[] = {{93, u"Deutsch (de)"}, {90, u"Deutsch (de)"}, {96, u"Deutsch (de)"},
-                        {91, u"English (en)"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    RInput::PostMessageId(dialog, c.id);
+  // The requested code was empty: these show the loaded language again.
+  for (int id : {91, 92, 94, 95, 97}) {
+    SCOPED_TRACE(id);
+    ChooseRow(dialog, 4);  // Deutsch, not applied
+    EXPECT_EQ(Text(dialog->GetLanguageButton()), u"Deutsch (de)");
+    RInput::PostMessageId(dialog, id);
     RInput::DeliverQueuedMessages();
-    EXPECT_EQ(Text(dialog->GetLanguageButton()), c.shown);
+    EXPECT_EQ(Text(dialog->GetLanguageButton()), u"English (en)");
     EXPECT_TRUE(dialog->IsOpen());
     EXPECT_EQ(dialog->GetLanguages().size(), 28u);
   }
-  for (int id : {92, 94, 95, 97}) {
-    dialog->OnCommand(1004, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(dialog->OnCommand(id, nullptr, nullptr, nullptr));
-    EXPECT_EQ(Text(dialog->GetLanguageButton()), u"English (en)") << id;
+  // 90 and 96 change nothing; 93 keeps the choice.
+  ChooseRow(dialog, 4);
+  for (int id : {90, 96, 93}) {
+    SCOPED_TRACE(id);
+    RInput::PostMessageId(dialog, id);
+    RInput::DeliverQueuedMessages();
+    EXPECT_EQ(Text(dialog->GetLanguageButton()), u"Deutsch (de)");
+    EXPECT_TRUE(dialog->IsOpen());
   }
+  EXPECT_EQ(RLang::GetInstance().GetCurrentCode(), u"en");
 }
 
 TEST_F(LangDialogTest, MenuPicturesFollowTheMenuColour) {
