@@ -119,13 +119,14 @@ TEST_F(UiScalePopupTest, AHighDefaultIsCappedAt2000) {
 TEST_F(UiScalePopupTest, ApplyingTheDefaultKeepsTheUserValue) {
   RSettings::SetFloat(kSection, kGroup, u"fUserDpiX", 111);
   RGUISliderH* slider = Open();
+  RGUIContextMenu* menu = GetUiScaleMenu();
   slider->fVal = 140;
   Choose(2);  // "Apply Changes"
   EXPECT_EQ(owner->ids, std::vector<int>{kUiScaleApplyId});
   EXPECT_TRUE(UseDefault());
   EXPECT_FLOAT_EQ(Get(u"fUserDpiX"), 111);
   EXPECT_FLOAT_EQ(GetDpiX(), 140);
-  EXPECT_EQ(GetUiScaleMenu(), nullptr);  // closed and on its way out
+  EXPECT_FALSE(menu->IsOpen());
 }
 
 TEST_F(UiScalePopupTest, Applying180ScalesAtOnceAndAtTheNextStart) {
