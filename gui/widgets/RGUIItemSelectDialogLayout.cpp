@@ -185,7 +185,9 @@ void RGUIItemSelectDialog::ApplySkin() {
 
   sprDim.cDiffuse = RColorRGBA(20, 20, 20, 255);
   sprDim.SetAlpha(200);
-  pTitle->SetTextColor(c8);
+  // The title stands on the dimmed area, dark in every skin: colour 8 of
+  // the Day skin would not be read there.
+  pTitle->SetTextColor(skin.GetColor(10));
   pShapePanel->SetBackgroundColor(c3);
   pShapePanel->SetBackShape(RGUIShape::kRoundRect, c3, c3, shadow, c3, true, ScaleX(4), 0, 0,
                             ScaleX(10), 3);
