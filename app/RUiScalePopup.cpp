@@ -72,8 +72,9 @@ void ShowUiScalePopup(RGUIControl* anchor, RInput* receiver) {
   g_menu->SetTextHeight(DpiScaleY(20));
   // As a plain show, but a choice does not close the menu: "Reset
   // Defaults" lets the user go on with the slider, and "Apply Changes"
-  // closes it itself.
-  g_menu->ShowEx(anchor, true, 0, 0, nullptr, nullptr, 0, true,
+  // closes it itself. The list is wide enough for a slider that can be
+  // moved a step at a time (its texts alone would make it 150 wide).
+  g_menu->ShowEx(anchor, true, 0, 0, nullptr, nullptr, DpiScaleX(300), true,
                  RGUIColorManager::GetInstance().GetMenuColor(), true, true, false, false, false,
                  false);
 }
