@@ -269,6 +269,11 @@ TEST_F(SelectDialogSheetTest, LanguageMenuPerSkin) {
     EXPECT_FLOAT_EQ(box.right - box.left, 350);
     EXPECT_GT(CountNear(p, ScreenOf(dialog->GetLanguageButton()), colours.GetColor(1), 10),
               4000);
+    // The title's ink: white on the dark panel, the text colour on the
+    // Day skin's white one.
+    const RColorRGBA titleInk = std::u16string(skin) == u"Day" ? colours.GetColor(7)
+                                                               : RColorRGBA(255, 255, 255, 255);
+    EXPECT_GT(CountNear(p, ScreenOf(dialog->GetTitle()), titleInk, 40), 100);
 
     // The menu of pictures below the language button.
     dialog->OnCommand(RGUILangSelectionDlg::kLanguageButtonId, dialog->GetLanguageButton(),
