@@ -10,6 +10,8 @@
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
 #include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUIItemSelectDialog.h"
+#include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUISearchBar.h"
@@ -81,6 +83,8 @@ void InstallGuiWidgets() {
   RegisterControlType(20, &RGUIContextMenu::Create);
   RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
   RegisterControlType(74, &RGUIAppBar::Create);
+  RegisterControlType(44, &RGUIItemSelectDialog::Create);
+  RegisterControlType(66, &RGUILangSelectionDlg::Create);
   // The editors below this folder close the menus and open the font picker
   // through these points.
   SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);

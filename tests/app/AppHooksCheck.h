@@ -66,9 +66,10 @@ inline void ExpectAllHooksInstalled() {
   // The factory rows each folder registers: a panel (toolkit), the
   // multi-line editor and the single-line edit box (text editing), a
   // horizontal slider, the input dialog, the search bar, the action bar, the
-  // alert, the pull-down, the context menu, the tool bar and the app bar
-  // (widgets), the plain view and the list view (content).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 0, 16}) {
+  // alert, the pull-down, the context menu, the tool bar, the app bar, the
+  // item-select dialog and the language dialog (widgets), the plain view and
+  // the list view (content).
+  for (const int32_t type : {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 0, 16}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
