@@ -9,7 +9,7 @@
 #include "foundation/RMutex.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 
 namespace {
 constexpr int64_t kWorkerPollMs = 50;

@@ -14,11 +14,11 @@
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::vector<int32_t> PostsTo(RInput* target) {
   return ids;
 }
 
-bool InlineStarter(RBackgroundTask& task) {
-  auto body = std::move(task.body);
-  body(RProcessInterface::Key());
+bool InlineStarter(RProcessRequest& task) {
+  auto body = std::move(task.procedure);
+  body(RProcessInterface::Key(), task.argument);
   return true;
 }
 
