@@ -1,6 +1,8 @@
 #include "app/RGUIProcessSlideIn.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
@@ -30,7 +32,20 @@ int32_t IdForState(int32_t state, int32_t finished, int32_t failed, int32_t canc
   }
 }
 
+// The live strips (main thread only).
+std::set<RGUIProcessSlideIn*>& LiveStrips() {
+  static auto* strips = new std::set<RGUIProcessSlideIn*>();
+  return *strips;
+}
+
 }  // namespace
+
+void RGUIProcessSlideIn::TickUndocked() {
+  const std::set<RGUIProcessSlideIn*> strips = LiveStrips();
+  for (RGUIProcessSlideIn* strip : strips) {
+    if (LiveStrips().count(strip) && IsControlAlive(strip) && !IsSlideIn(strip)) strip->Tick();
+  }
+}
 
 RGUIProcessSlideIn::RGUIProcessSlideIn(int32_t side, bool animated, bool /*cancellable*/,
                                        int32_t finishedId, int32_t failedId, int32_t cancelledId,
@@ -42,13 +57,14 @@ RGUIProcessSlideIn::RGUIProcessSlideIn(int32_t side, bool animated, bool /*cance
       iCancelledId(cancelledId),
       bAnimated(animated) {
   commandReceiver = receiver;
+  LiveStrips().insert(this);
   BuildParts();
 }
 
 RGUIProcessSlideIn::RGUIProcessSlideIn(bool bUseDPI)
     : RGUIProcessSlideIn(0, false, false, 0, 0, 0, nullptr, bUseDPI) {}
 
-RGUIProcessSlideIn::~RGUIProcessSlideIn() = default;
+RGUIProcessSlideIn::~RGUIProcessSlideIn() { LiveStrips().erase(this); }
 
 RGUIControl* RGUIProcessSlideIn::Create(bool bUseDPI) { return new RGUIProcessSlideIn(bUseDPI); }
 

@@ -34,6 +34,11 @@ class RGUIProcessSlideIn : public RGUIControl {
   // Closes at once without reporting (the job never started).
   void Dismiss();
 
+  // Steps every live strip that is not docked (another slide-in hid it):
+  // its job still has to be watched and reported. The application's
+  // update calls it after the docked slide-ins'.
+  static void TickUndocked();
+
   // ---- New operations ----
   // One step of the knob's run while the job's progress is unknown.
   virtual void StepIndeterminate();
