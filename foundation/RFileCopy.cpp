@@ -150,6 +150,12 @@ bool IsInside(const std::string& inner, const std::string& outer) {
   return true;
 }
 
+bool DefaultMove(const std::u16string& source, const std::u16string& target) {
+  return RFile::Move(source, target, true, false);
+}
+
+std::atomic<RFilePlatformMove> g_platformMove{&DefaultMove};
+
 // One end of a job: its state, then the post with both paths.
 void Report(RProcessInterface::Key job, bool ok, int32_t finishedId, int32_t cancelledId,
             int32_t failedId, RInput* receiver, const RFileJobReport& report,
@@ -328,6 +334,10 @@ bool RFile::CopyFileWithProgress(RProcessInterface::Key job, const std::u16strin
 // ---------------------------------------------------------------------------
 // Move.
 
+void SetFilePlatformMove(RFilePlatformMove move) {
+  g_platformMove.store(move ? move : &DefaultMove);
+}
+
 bool RFile::StartMove(const std::u16string& source, const std::u16string& target, bool replace,
                       int32_t finishedId, int32_t cancelledId, int32_t failedId,
                       RInput* receiver, bool cancellable, bool deleteSourceWhenTargetKept,
@@ -412,7 +422,7 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
   }
   // With replace the existing target is replaced by the rename (or by the
   // complete copy below), never deleted before.
-  if (Move(source, target, true, false)) return true;
+  if (g_platformMove.load()(source, target)) return true;
   if (!request.copyWhenMoveFails) {
     Note(show, T(u"Move failed") + u". " + ShownName(source) + u" " + T(u"File already exists."));
     return false;

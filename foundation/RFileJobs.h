@@ -13,6 +13,11 @@ class RInput;
 using RFileJobReport =
     std::function<void(int32_t id, const std::u16string& source, const std::u16string& target)>;
 
+// The platform move the move job tries first (RFile::Move); tests put one
+// in that fails, to reach the copy that follows. Null restores RFile::Move.
+using RFilePlatformMove = bool (*)(const std::u16string& source, const std::u16string& target);
+void SetFilePlatformMove(RFilePlatformMove move);
+
 struct RFileCopyRequest {
   std::u16string source;
   std::u16string target;
