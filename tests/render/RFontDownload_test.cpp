@@ -307,15 +307,20 @@ TEST_F(RFontDownloadTest, ADownloadThatCannotStartOrMoveIsReported) {
   EXPECT_EQ(PostsTo(kCaller), std::vector<int32_t>{12});
   EXPECT_TRUE(manager.IsFontMissing(kOtf));
 
-  // No job runner: the download is told done, the move cannot start.
+  // No job runner: the move runs at once; a folder in the font's place
+  // makes it fail, and that is reported.
   fake.accept = true;
   StartMissingFontsDownload();
   RBackgroundTasks::SetStarter(nullptr);
+  const std::u16string finalPath = Manager::GetDownloadedFontPath(kOtf);
+  ASSERT_TRUE(RFile::CreateFolderTree(finalPath));
   DeliverDownload(content);
+  manager.ProcessQueuedDownloads();
   manager.ProcessQueuedDownloads();
   EXPECT_EQ(ui.messages.back(), u"Download File - Done. Moving File - Failed");
   EXPECT_TRUE(manager.IsDownloading());  // stays so after a failed move
-  EXPECT_FALSE(RFile::FileExists(Manager::GetDownloadedFontPath(kOtf)));
+  EXPECT_FALSE(RFile::FileExists(finalPath));
+  RFile::DeleteFolder(finalPath);
 }
 
 // The built-in file downloader over a "file://" folder, the same steps.
