@@ -3,6 +3,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISliderH.h"
 
 namespace {
@@ -26,6 +27,10 @@ void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
 }
 
+void CopyResizer(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIResizer&>(target).CopyProperties(static_cast<const RGUIResizer&>(source));
+}
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -34,4 +39,5 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
 }
