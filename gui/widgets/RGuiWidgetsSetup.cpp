@@ -2,6 +2,7 @@
 
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISliderH.h"
@@ -40,4 +41,5 @@ void InstallGuiWidgets() {
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
   RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
+  RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
 }
