@@ -51,6 +51,11 @@ void RGUIInfoDisplay::BuildParts() {
 
   bAllowVerticalScroll = false;
   bAllowHorizontalScroll = false;
+  // A full-screen page: nothing behind it shows through.
+  for (RGUIPanel* panel : {static_cast<RGUIPanel*>(this), pPage}) {
+    panel->sprBackground.SetAnimationGroup(u"GUI/Misc");
+    panel->sprBackground.SetAnimation(u"WhitePixel");
+  }
   ApplySkin();
 }
 

@@ -180,11 +180,10 @@ void RGUIResizer::Update() {
   }
   const float c = k / 2;
   pathFrame.ClearPath(false);
-  pathFrame.AddPoint({c, c});
-  pathFrame.AddPoint({W - c, c});
-  pathFrame.AddPoint({W - c, H - c});
-  pathFrame.AddPoint({c, H - c});
-  pathFrame.AddPoint({c, c});
+  for (const RPointF& corner : {RPointF{c, c}, RPointF{W - c, c}, RPointF{W - c, H - c},
+                                RPointF{c, H - c}, RPointF{c, c}}) {
+    pathFrame.AddPointEx(corner, true, true);
+  }
   pathFrame.ptDashedLineSpec = {ScaleX(10), ScaleX(10)};
   pathFrame.SetLineWidth(ScaleX(3));
   pathFrame.SetLineColor(kFrameColour);
@@ -363,6 +362,8 @@ bool RGUIResizer::IsShown() const { return bVisible || pathFrame.IsDrawn(); }
 void RGUIResizer::SetFade(bool fade) {
   pathFrame.SetFade(fade);
   for (RSprite& knob : sprKnobs) knob.SetFade(fade);
+  sprPlate.SetFade(fade);
+  txtSize.SetFade(fade);
   RGUIControl::SetFade(fade);
 }
 
