@@ -274,7 +274,9 @@ void RGUIProcessDialog::Draw(RRectF& rect, float scale) {
   shpPanel.Draw(rect, scale);
   shpHeader.Draw(rect, scale);
   sprHeader.Draw(rect, scale);
-  txtProduct.Draw(rect, scale);
+  // The pack's header image carries the product name itself; the text
+  // stands in only while the image is missing.
+  if (!sprHeader.HasTexture()) txtProduct.Draw(rect, scale);
   txtTitle.Draw(rect, scale);
   txtMessage.Draw(rect, scale);
   if (pBar && IsControlAlive(pBar) && pBar->bVisible) pBar->Draw(rect, scale);

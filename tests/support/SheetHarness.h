@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "foundation/RAppClock.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGuiCoreSetup.h"
@@ -102,7 +104,12 @@ class SheetHarness : public GLHarness {
     glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
     glViewport(0, 0, kSheetWidth, kSheetHeight);
     for (int i = 0; i < times; ++i) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 40);
+      // Sprites count their fades from the monotonic clock they were made
+      // at: the frame time runs on from it.
+      const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+      RAppClock::SetFrameTime(std::max(RAppClock::GetFrameTime(), now) + 40);
       // The frame's GPU queues: texture uploads the drawing asked for.
       for (int step = 0; step < 4; ++step) Tick();
       glClearColor(1, 0, 1, 1);
