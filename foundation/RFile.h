@@ -182,7 +182,7 @@ class RFile {
   static std::map<std::u16string, std::u16string> GetLogicalDrives();
 
   // ---- Background copy and move (RFileCopy.cpp) ----
-  // A folder tree is copied file by file through one 4096-byte buffer; each
+  // A folder tree is copied file by file in 4096-byte chunks; each
   // file is written under a temporary name beside its target and renamed
   // into place only once complete, so a failure, a cancel, a full disk or a
   // vanished source leave the target as it was (files finished before stay).

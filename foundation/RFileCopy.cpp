@@ -107,6 +107,7 @@ enum class ChunkResult { Done, Cancelled, ReadFailed, WriteFailed };
 // file as they change.
 ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to, uint64_t size) {
   char buffer[kChunk];
+  bool inKernel = true;
   uint64_t copied = 0;
   int32_t shown = -1;
   for (;;) {
@@ -114,11 +115,28 @@ ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to, uint64_t si
     const uint64_t left = size - copied;
     if (left == 0) return ChunkResult::Done;
     const size_t want = left < kChunk ? static_cast<size_t>(left) : kChunk;
-    const ssize_t n = read(from, buffer, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ChunkResult::ReadFailed;
-    if (n == 0) return ChunkResult::Done;  // the source shrank: what is there is copied
-    if (!WriteAll(to, buffer, static_cast<size_t>(n))) return ChunkResult::WriteFailed;
+    ssize_t n = -1;
+    if (inKernel) {
+      // The same chunk copied by the kernel: one call instead of a read
+      // and a write.
+      n = copy_file_range(from, nullptr, to, nullptr, want, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                    errno == EOPNOTSUPP)) {
+        inKernel = false;
+        continue;
+      }
+      // Which side failed is unknown here; a full disk or size limit is
+      // the target's.
+      if (n < 0) return errno == EIO ? ChunkResult::ReadFailed : ChunkResult::WriteFailed;
+      if (n == 0) return ChunkResult::Done;  // the source shrank: what is there is copied
+    } else {
+      n = read(from, buffer, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ChunkResult::ReadFailed;
+      if (n == 0) return ChunkResult::Done;  // the source shrank: what is there is copied
+      if (!WriteAll(to, buffer, static_cast<size_t>(n))) return ChunkResult::WriteFailed;
+    }
     copied += static_cast<uint64_t>(n);
     if (job) {
       const auto percent = static_cast<int32_t>(static_cast<float>(copied) /

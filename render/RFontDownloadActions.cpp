@@ -238,6 +238,7 @@ bool RFontDownloadManager::StartMoveIntoPlace(const std::u16string& file,
   // Across file systems the font is copied with progress before the
   // download goes.
   request->copyWhenMoveFails = true;
+  request->showMessages = true;
   // The manager is no receiver: its own queue takes the end, once.
   request->report = [self](int32_t id, const std::u16string&, const std::u16string& target) {
     self->PostCommand(id, target, u"");

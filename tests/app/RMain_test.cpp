@@ -15,6 +15,7 @@
 #include "app/RApp.h"
 #include "app/RJobRunner.h"
 #include "app/RThreadScope.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
@@ -139,6 +140,28 @@ TEST(RThreadScope, TheTablesKnowOwnersAndHolders) {
     EXPECT_FALSE(RThreadScope::AnyHoldsShutdown());
   }
   EXPECT_FALSE(RThreadScope::IsOwnerInUse(&list));
+}
+
+TEST(RThreadScope, FreeingAnOwnerWaitsForItsWorkers) {
+  int client = 0;
+  std::atomic<bool> inScope{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> ended{false};
+  std::thread worker([&] {
+    RThreadScope scope(&client, false, true);
+    inScope.store(true);
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended.store(true);
+  });
+  while (!inScope.load()) std::this_thread::yield();
+  {
+    RMutexLock lock(GetAppLock());
+    EXPECT_FALSE(RThreadScope::WaitUntilOwnerUnused(&client));  // refused, not hung
+  }
+  release.store(true);
+  EXPECT_TRUE(RThreadScope::WaitUntilOwnerUnused(&client));
+  EXPECT_TRUE(ended.load());
+  worker.join();
 }
 
 // An application that records what the shut-down does to it.
