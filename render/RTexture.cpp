@@ -3,13 +3,15 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RMutex.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
-#include "foundation/RReceiverHooks.h"
+#include "render/RMipChain.h"
 
 namespace {
 constexpr int64_t kWorkerPollMs = 50;
@@ -42,6 +44,35 @@ VertexBufferQueue& VertexBuffers() {
   return *queue;
 }
 
+int ChannelsOf(GLenum format) {
+  if (format == GL_ALPHA) return 1;
+  return format == GL_RGB ? 3 : 4;
+}
+
+// Uploads levels 1 and below from the CPU; false when the picture is left
+// to the driver.
+bool UploadCpuMipLevels(GLenum format, int width, int height, const uint8_t* pixels) {
+  if (static_cast<int64_t>(width) * height > RMipChain::kMaxCpuPixels) return false;
+  const int channels = ChannelsOf(format);
+  std::vector<uint8_t> level;
+  const uint8_t* source = pixels;
+  int w = width;
+  int h = height;
+  for (GLint index = 1; w > 1 || h > 1; ++index) {
+    int nextW = 0;
+    int nextH = 0;
+    std::vector<uint8_t> next = RMipChain::Halve(source, w, h, channels, &nextW, &nextH);
+    if (next.empty()) return false;
+    level.swap(next);
+    source = level.data();
+    w = nextW;
+    h = nextH;
+    glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(format), w, h, 0, format,
+                 GL_UNSIGNED_BYTE, source);
+  }
+  return true;
+}
+
 GLenum FormatOf(int32_t pixelType) {
   switch (pixelType) {
     case kPixelTypeAlpha:
@@ -69,12 +100,22 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  const bool modernMipmaps = RGLCaps::HasModernMipmaps();
-  if (!modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   const GLenum format = FormatOf(request.pixelType);
+  const bool cpuLevels = static_cast<int64_t>(request.width) * request.height <=
+                         RMipChain::kMaxCpuPixels;
+  const bool modernMipmaps = RGLCaps::HasModernMipmaps();
+  if (!cpuLevels && !modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), request.width, request.height, 0,
                format, GL_UNSIGNED_BYTE, request.pixels);
-  if (modernMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (!cpuLevels || !UploadCpuMipLevels(format, request.width, request.height,
+                                        static_cast<const uint8_t*>(request.pixels))) {
+    if (modernMipmaps) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+    } else if (cpuLevels) {
+      // No levels at all: sample the picture itself rather than nothing.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+  }
   RReceiverHooks::PostMessageId(request.target, request.successId);
   return true;
 }

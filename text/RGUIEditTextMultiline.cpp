@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kEditorType = 42;
 constexpr int32_t kBusyType = 73;
-constexpr int32_t kColorPickerType = 31;
 
 // Clamping to [a, b] gives a when a > b.
 float ClampLimits(float v, float a, float b) {
@@ -405,7 +404,7 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
 
 void RGUIEditTextMultiline::CopyFrom(const RGUIControl* other) {
   if (!other || other == this) return;
-  if (!other->IsEditTextMultiline()) {
+  if (!other->IsEditTextMultiline() && !other->IsEditText()) {
     RGUIPanel::CopyFrom(other);
     return;
   }
@@ -706,7 +705,7 @@ bool RGUIEditTextMultiline::Tick() {
 
   const int64_t due = state.GetDelayedMenuDue();
   if (due != 0 && state.GetDelayedMenuEditor() == this && RAppClock::GetFrameTime() >= due) {
-    if (HasTextSelection()) OpenDelayedContextMenu();
+    if (HasTextSelection()) ShowContextMenu();
     state.SetDelayedMenu(0, nullptr);
   }
 
@@ -819,10 +818,17 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
       scrolled = ScrollVerticallyBy(caretTop - p);
     }
   } else if (caret->GetParent() == pContent) {
-    // The caret scrolls itself into view through its panels.
-    const float before = GetVerticalScrollPosition();
-    caret->ScrollIntoView();
-    scrolled = GetVerticalScrollPosition() != before;
+    // The caret scrolls itself into view through its panels: this one
+    // first, then each panel around it.
+    constexpr float kMargin = 20.0f;
+    constexpr float kSpeed = 1.5f;
+    for (RGUIControl* c = this; c != nullptr && IsControlAlive(c); c = c->GetParent()) {
+      RGUIPanel* panel = c->IsScrollContainer() ? dynamic_cast<RGUIPanel*>(c) : nullptr;
+      if (!panel) continue;
+      const bool moved = panel->ScrollToControl(caret, kMargin, kMargin, kMargin, kMargin, true,
+                                                false, false, false, false, kSpeed, false, false);
+      if (panel == this) scrolled = moved;
+    }
   }
   if (scrolled) {
     tLastScrollActivity = RAppClock::GetFrameTime();

@@ -16,8 +16,10 @@
 //
 // Sources: RGUIEditTextMultiline.cpp (construction, sizes, notifications,
 // activation, Update, Tick, scrolling, Assign, CopyFrom, forwarded text
-// properties); RGUIEditTextMultilineCaret.cpp (the caret and selection
-// operations of the content).
+// properties); RGUIEditTextMultilineInput.cpp (input and the command table);
+// RGUIEditTextMultilineCaret.cpp (the caret and selection operations of the
+// content); RGUITextMultilineContentInput.cpp (the content's pointer
+// gestures, keys and handle commands); RTextChangeInfo.cpp (change records).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -36,6 +38,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Posted to the parent after the selection changed and the format button
   // followed it.
   static constexpr int32_t kSelectionFollowedId = -9999;
+  // The control type of the colour picker the editor keeps.
+  static constexpr int32_t kColorPickerType = 31;
 
   RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId, int32_t activatedId,
                         int32_t deactivatedId, RInput* receiver, bool bUseDPI);
@@ -109,6 +113,24 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Sent at once, main thread only.
   void SendSizeChanged();
 
+  // ---- Formatting pop-ups (reached through RTextFormatUi) ----
+  bool OpenFormatToolBar();
+  bool OpenTextFormatPanel(RGUIControl* anchor);
+  bool OpenAlignmentBar(RGUIControl* anchor);
+  bool OpenVerticalAlignmentBar(RGUIControl* anchor);
+  bool OpenColorTargetBar(RGUIControl* anchor);
+  bool OpenTextColorPicker();
+  bool OpenHighlightColorPicker();
+  bool OpenBackgroundColorPicker();
+  void ShowContextMenu();
+  // Closes the format button's open tool bars (typing closes them).
+  virtual void CloseFormatToolBars() {}
+
+  // ---- Input ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+
   // ---- Control overrides ----
   void Update() override;
   bool Tick() override;
@@ -177,6 +199,14 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetUserChanges(uint64_t bits) override;
   void OrUserChanges(uint64_t bits) override;
 
+  // ---- Change records (RTextChangeInfo.cpp) ----
+  // A new record of the text, its format and, while active, caret and
+  // selection; owned by the caller.
+  RTextChangeInfo* GetTextChangeInfo() override;
+  // The aspects named by the bits from the record's format at 0, the text
+  // when withText, then (active) caret and selection clamped to the text.
+  void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t bits) override;
+
   // ---- Fields, with a new editor's values ----
   RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
   float fLastWidth = 0;
@@ -217,6 +247,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool bClipboardItemsInFormatToolBar = false;
   bool bSelectionChanged = false;
   RGUIControl* pFormatButton = nullptr;  // type 57, owned
+  // The last press hit the editor's rectangle (two-finger scrolling).
+  bool bLastPressHit = false;
 
  protected:
   // The construction steps all three constructors share.
@@ -228,10 +260,16 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Hooks the format-bar code fills: after activation and on deactivation.
   virtual void CreateFormatButton() {}
   virtual void DeleteFormatButton();
-  virtual void CloseFormatToolBars() {}
   virtual void PlaceFormatButton() {}
-  // The delayed context menu is due.
-  virtual void OpenDelayedContextMenu() {}
+  void ShowFormatButton(bool show);
+  // The command table's parts.
+  bool OnFormatCommand(int id, RGUIControl* sender);
+  bool OnFontChosen(int id, RGUIControl* sender);
+  // A command from the context menu changed the text: a snapshot of the
+  // inactive editor is renewed.
+  void RefreshSnapshotAfterCommand();
+  // The colour the colour picker holds; false when there is none.
+  bool PickerColor(RColorRGBA* colour) const;
   // Detaches the shared controls and clears the editing state's pointers
   // to this editor's content.
   void ReleaseSharedState();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kColorPickerType = 31;
 constexpr int32_t kFormatButtonType = 57;
 constexpr RColorRGBA kCyan{0, 255, 255, 255};
 
@@ -64,6 +63,10 @@ void RTextEditState::SetFormatToolbarMarker(FormatToolbarMarker marker) {
 }
 
 void RTextEditState::SetSliderValueReader(SliderValueReader reader) { g_sliderReader = reader; }
+
+bool RTextEditState::ReadSliderValue(const RGUIControl* slider, float* value) {
+  return slider != nullptr && g_sliderReader != nullptr && g_sliderReader(slider, value);
+}
 
 RColorRGBA RGUITextMultilineContent::GetDefaultSelectionColor() const {
   if (layout.sText.empty()) return {150, 255, 255, 200};
@@ -284,7 +287,7 @@ void RGUITextMultilineContent::SetPendingFormat(int command, RGUIControl* slider
     case -313: {
       RGUIEditTextMultiline* editor = GetEditor();
       RGUIControl* picker = editor != nullptr ? editor->pColorPicker : nullptr;
-      if (!IsControlAlive(picker, kColorPickerType)) return;
+      if (!IsControlAlive(picker, RGUIEditTextMultiline::kColorPickerType)) return;
       const RColorRGBA colour = picker->GetColor();
       SetRunFrom(command == -316 ? f.mpSelectionColor : f.mpTextColor, colour, 0u);
       break;

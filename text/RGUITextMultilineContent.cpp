@@ -142,7 +142,8 @@ void RGUITextMultilineContent::CopyProperties(RGUIControl& target, const RGUICon
 }
 
 RGUIEditTextMultiline* RGUITextMultilineContent::GetEditor() const {
-  if (!parent || !parent->IsEditTextMultiline()) return nullptr;
+  // The single-line box (type 13) is an editor too.
+  if (!parent || !(parent->IsEditTextMultiline() || parent->IsEditText())) return nullptr;
   return static_cast<RGUIEditTextMultiline*>(parent);
 }
 
@@ -267,6 +268,7 @@ void RGUITextMultilineContent::InsertAtCaret(const std::u16string& text, int pos
   const uint32_t pos =
       static_cast<uint32_t>(std::clamp(position, 0, GetTextLength()));
   layout.InsertText(text, pos);
+  ++uTextRevision;
   if (RTextEditState::GetInstance().IsPending()) {
     ApplyPendingFormat(static_cast<int>(pos), static_cast<int>(text.size()));
   }
@@ -277,6 +279,7 @@ bool RGUITextMultilineContent::DeleteRangeClamped(uint32_t start, uint32_t count
   const uint32_t size = static_cast<uint32_t>(layout.sText.size());
   if (start >= size || count == 0) return false;
   layout.DeleteText(start, std::min(count, size - start));
+  ++uTextRevision;
   return true;
 }
 

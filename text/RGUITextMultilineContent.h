@@ -147,6 +147,14 @@ class RGUITextMultilineContent : public RGUIControl {
   void NotifySelectionChange(bool forced);
   void UpdateFormatToolbarState();
 
+  // ---- Input (RGUITextMultilineContentInput.cpp) ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  // The selection handles' commands 100-108 and the delayed menu -103.
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
+
   // ---- Control overrides ----
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
@@ -175,8 +183,36 @@ class RGUITextMultilineContent : public RGUIControl {
   float fLastEditorHeight = 0;
   float fLastContentWidth = 0;
   float fLastContentHeight = 0;
+  // Counts the changes of the text (not of its formats), so that only a
+  // real edit is reported as one.
+  uint64_t uTextRevision = 0;
+  // The pointer lay in the editor's or the content's rectangle at the last
+  // positioned event.
+  bool bPointerInEditor = false;
+  // A press dropped the snapshot of the inactive editor; its release asks
+  // for a new one.
+  bool bSnapshotDroppedByPress = false;
 
  protected:
+  // The parts of HandleInput: pointer steps (true: handled, or handled
+  // stays false and *done tells that no key step may follow), keys.
+  bool HandlePointerInput(const RRectF& rect, float scale, const RInputEvent* event, bool* done);
+  bool HandleKeyInput(const RInputEvent* event);
+  // A key-down of the key table; *follow: the caret follow-up runs.
+  bool HandleKeyDown(const RInputEvent* event, bool* follow, bool* earlyReturn);
+  // A screen point in the content's frame under the given parent frame.
+  RPointF ToContentPoint(const RRectF& rect, float scale, float x, float y) const;
+  // A point on screen in the content's frame (gestures hand screen points).
+  RPointF ScreenToContentPoint(float x, float y);
+  // The editor's visible area in the content's frame.
+  RRectF VisibleContentArea() const;
+  // A handle's drag point corrected by the press offset and clamped into
+  // the visible area.
+  RPointF CorrectedDragPoint(const float* screenPoint);
+  // The long-press word and menu step shared by OnLongPress and the
+  // editor's right click.
+  void SelectForMenuAt(const RPointF& point);
+
   // Shows a user message at the top edge for 5000 ms.
   static void ShowMessage(const std::u16string& text);
   // Deletes [start, start + count) clamped to the text; false when nothing.

@@ -249,6 +249,8 @@ class RTextEditState {
   using SliderValueReader = bool (*)(const RGUIControl* slider, float* value);
   static void SetFormatToolbarMarker(FormatToolbarMarker marker);
   static void SetSliderValueReader(SliderValueReader reader);
+  // The slider's value through the installed reader; false without one.
+  static bool ReadSliderValue(const RGUIControl* slider, float* value);
 
  protected:
   RTextEditState();

@@ -4,11 +4,14 @@
 #include "text/RGUIEditSelector.h"
 #include "text/RGUIEditTextCursor.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 
 void InstallTextEditing() {
   RegisterControlType(42, &RGUIEditTextMultiline::Create, &RGUIEditTextMultiline::CopyProperties);
+  RegisterControlType(13, &RGUIEditTextSingleline::Create,
+                      &RGUIEditTextSingleline::CopyProperties);
   RegisterControlType(71, &RGUITextMultilineContent::Create,
                       &RGUITextMultilineContent::CopyProperties);
   RegisterControlType(43, &RGUIEditTextCursor::Create, &RGUIEditTextCursor::CopyProperties);

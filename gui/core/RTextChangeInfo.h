@@ -4,13 +4,17 @@
 // before and after a text edit as an undo step and applied back through
 // ApplyFormatChange with a set of change bits. A plain record: copied
 // freely, used by one thread at a time. The text editing code fills and
-// applies it, and gives it its XML form.
+// applies it, and gives it its XML form: SaveXml and LoadXml are defined
+// in text/RTextChangeInfo.cpp, so only code that links the text-editing
+// library calls them.
 #include <cstdint>
 #include <string>
 
 #include "foundation/RColorRGBA.h"
 #include "foundation/RUndoRedoData.h"
 #include "render/RSpriteTextFormat.h"
+
+class RXMLTag;
 
 // Change bits (also the text format's user-change mask).
 constexpr uint64_t kChangeBold = 0x1;
@@ -40,4 +44,12 @@ class RTextChangeInfo : public RUndoRedoData {
   uint32_t verticalAlignment = 0;  // 0 top, 1 centre, 2 bottom
   bool bShowingBackground = false;
   RColorRGBA cBackgroundColor{0, 0, 0, 0};
+
+  // The text format's "RSpriteTextFormat" element with the seven
+  // attributes added after the format's own; owned by the caller.
+  RXMLTag* SaveXml() const;
+  // False without an element. The record becomes what the element holds;
+  // a missing attribute takes the default above, except verticalAlignment,
+  // which reads as 1 (centre) when absent.
+  bool LoadXml(const RXMLTag* tag);
 };

@@ -3,8 +3,10 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIInfoDisplay.h"
+#include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUIResizer.h"
+#include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 
 namespace {
@@ -32,6 +34,14 @@ void CopyResizer(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIResizer&>(target).CopyProperties(static_cast<const RGUIResizer&>(source));
 }
 
+void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIInputDialog&>(target).CopyProperties(static_cast<const RGUIInputDialog&>(source));
+}
+
+void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
+}
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -42,4 +52,6 @@ void InstallGuiWidgets() {
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
   RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
   RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
+  RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
+  RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
 }

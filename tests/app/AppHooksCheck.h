@@ -47,8 +47,9 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RClipboardText::GetService(), nullptr);
 
   // The factory rows each folder registers: a panel (toolkit), the
-  // multi-line editor (text editing) and a horizontal slider (widgets).
-  for (const int32_t type : {7, 42, 11}) {
+  // multi-line editor and the single-line edit box (text editing) and a
+  // horizontal slider, the input dialog and the search bar (widgets).
+  for (const int32_t type : {7, 42, 13, 11, 38, 62}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

@@ -155,22 +155,41 @@ TEST_F(RTextureGLTest, ARefusedUploadPostsTheFailureIdAndKeepsTheGeneratedName) 
   EXPECT_EQ(receiver.ids, std::vector<int>{2});
 }
 
-TEST_F(RTextureGLTest, MipmapsComeFromTheWayTheContextOffers) {
-  std::vector<uint8_t> pixels(16 * 8, 200);
-  for (float level : {2.1f, ContextFeatureLevel()}) {
-    SCOPED_TRACE(level);
-    RGLCaps::SetFeatureLevel(level);
-    uint32_t slot = kNoTexture;
-    ASSERT_TRUE(UploadTexture(Request(pixels.data(), &slot, 16, 8, kPixelTypeAlpha)));
-    GLint automatic = -1, level1Width = 0, format = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &automatic);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    EXPECT_EQ(automatic, level < 2.9f ? GL_TRUE : GL_FALSE);
-    EXPECT_EQ(level1Width, 8);
-    EXPECT_EQ(format, GL_ALPHA);
-    EXPECT_EQ(ReadTexture(slot, 16, 8)[3], 200);
-    DeleteTexture(slot);
+// Small pictures get their smaller levels from the CPU whatever the context
+// offers (a software driver compiles code per format for its own); large
+// ones from the way the context offers.
+TEST_F(RTextureGLTest, MipmapsComeFromTheCpuOrTheContext) {
+  struct Case {
+    int width, height;
+    bool cpuLevels;
+  } cases[] = {{16, 8, true}, {1025, 1024, false}};
+  for (const Case& c : cases) {
+    // Columns alternate 100 and 200, so a level-1 texel is their mean, 150.
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % c.width) % 2 ? 200 : 100;
+    for (float level : {2.1f, ContextFeatureLevel()}) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << level);
+      RGLCaps::SetFeatureLevel(level);
+      uint32_t slot = kNoTexture;
+      ASSERT_TRUE(UploadTexture(Request(pixels.data(), &slot, c.width, c.height, kPixelTypeAlpha)));
+      GLint automatic = -1, level1Width = 0, format = 0;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &automatic);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+      EXPECT_EQ(automatic, !c.cpuLevels && level < 2.9f ? GL_TRUE : GL_FALSE);
+      EXPECT_EQ(level1Width, c.width / 2);
+      EXPECT_EQ(format, GL_ALPHA);
+      std::vector<uint8_t> level1(static_cast<size_t>(level1Width) * (c.height / 2));
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 1, GL_ALPHA, GL_UNSIGNED_BYTE, level1.data());
+      EXPECT_NEAR(level1[0], 150, 1);
+      // The last level is 1x1.
+      GLint lastWidth = 0;
+      const int last = c.cpuLevels ? 4 : 10;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_WIDTH, &lastWidth);
+      EXPECT_EQ(lastWidth, 1);
+      DeleteTexture(slot);
+    }
   }
 }
 

@@ -1,0 +1,406 @@
+// The editor's input as a user gives it: pointer and key records pushed
+// through the input ring and dispatched the way the frame tick does, with
+// the injected clock, the memory clipboard and the soft-keyboard flag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/RClipboardText.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RPointerState.h"
+#include "render/RFont.h"
+#include "render/RSpriteTextFormat.h"
+#include "text/RClipboard.h"
+#include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextCursor.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RSoftKeyboardHandler.h"
+#include "text/RTextEditState.h"
+#include "text/RTextFormatUi.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+constexpr int kTextChanged = 1;
+constexpr int kSelectionChanged = 2;
+constexpr int kFormatChanged = 5;
+
+class Receiver : public TestControl {
+ public:
+  bool OnCommand(int id, RGUIControl*, void*, void*) override {
+    posts.push_back(id);
+    return true;
+  }
+  int Count(int id) const { return static_cast<int>(std::count(posts.begin(), posts.end(), id)); }
+  std::vector<int> posts;
+};
+
+class EditorInputTest : public GuiTest {
+ protected:
+  static void SetUpTestSuite() {
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+  }
+  static void TearDownTestSuite() { RFont::DeleteAllFamilies(); }
+
+  void SetUp() override {
+    GuiTest::SetUp();
+    InstallTextEditing();
+    ReRegisterSharedControls();
+    RClipboardText::Install(&clipboard);
+    RSpriteTextFormat none;
+    RClipboard::SetTextWithFormat(u"", none);
+    GetSoftKeyboardHandler().Clear();
+    SetActiveTouchCount(1);
+    root = new TestControl();
+    root->SetSize(800, 600);
+    receiver = new Receiver();
+    editor = new RGUIEditTextMultiline(kTextChanged, kSelectionChanged, 3, 4, receiver, true);
+    editor->iFormatChangedId = kFormatChanged;
+    editor->SetPosition(100, 100);
+    editor->SetSize(400, 200);
+    root->AddChild(editor);
+    app.onEvent = [this](const RInputEvent& event) {
+      root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
+    };
+  }
+  void TearDown() override {
+    app.onEvent = nullptr;
+    RTextFormatUi::Reset();
+    RClipboardText::Install(nullptr);
+    delete root;
+    delete receiver;
+    GuiTest::TearDown();
+  }
+
+  RGUITextMultilineContent* Content() { return editor->GetContent(); }
+  static RTextEditState& State() { return RTextEditState::GetInstance(); }
+
+  void Activate(const std::u16string& text) {
+    editor->SetText(text.c_str());
+    editor->Update();
+    editor->SetActivated(true, nullptr, true, false);
+    editor->Update();
+    Content()->SetCaretPosition(0);
+    receiver->posts.clear();
+  }
+
+  void Dispatch(RInputEvent event) {
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    RInput::DispatchPending(&app);
+  }
+  void Pointer(uint32_t message, float x, float y) {
+    SetLastPointerPosition(x, y);
+    RInputEvent e;
+    e.uMessage = message;
+    e.fX = e.fRawX = x;
+    e.fY = e.fRawY = y;
+    e.bHasPosition = true;
+    Dispatch(e);
+  }
+  void Key(uint32_t code, bool ctrl = false, bool shift = false) {
+    RInputEvent e;
+    e.uMessage = 256;
+    e.uParam = code;
+    e.bControl = ctrl;
+    e.bShift = shift;
+    Dispatch(e);
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      RInputEvent e;
+      e.uMessage = 258;
+      e.uParam = c;
+      e.sText = std::u16string(1, c);
+      Dispatch(e);
+    }
+  }
+  // The screen point of a character position's caret, a little inside the
+  // line.
+  RPointF ScreenPointOf(int position) {
+    const RTextLayoutBase& layout = Content()->layout;
+    const RTextPlace place = RTextCaretNav::PlaceOf(layout, static_cast<uint32_t>(position));
+    const float x = RTextCaretNav::XOf(layout, place, layout.GetWidth());
+    const auto& line = layout.mpLines.find(static_cast<uint32_t>(place.line))->second;
+    const RRectF r = Content()->GetScreenRect(true, false);
+    return {r.left + x + 1, r.top + line.y + line.height / 2};
+  }
+  std::u16string Text() { return editor->GetText(); }
+
+  RMemoryClipboard clipboard;
+  TestControl* root = nullptr;
+  Receiver* receiver = nullptr;
+  RGUIEditTextMultiline* editor = nullptr;
+};
+
+TEST_F(EditorInputTest, ATapPlacesTheCaretAndRaisesTheKeyboardRequest) {
+  // Past any raise an earlier test made on its own clock.
+  AdvanceClock(100000);
+  Activate(u"hello world");
+  GetSoftKeyboardHandler().Clear();
+  AdvanceClock(300);  // the request is raised at most every 250 ms
+  const RPointF p = ScreenPointOf(6);
+  Pointer(513, p.x, p.y);
+  AdvanceClock(100);
+  Pointer(514, p.x + 3, p.y);
+  EXPECT_EQ(State().GetCaretPosition(), 6);
+  EXPECT_FALSE(HasTextSelection());
+  EXPECT_TRUE(GetSoftKeyboardHandler().IsRaised());
+  EXPECT_EQ(receiver->Count(kTextChanged), 0);
+}
+
+TEST_F(EditorInputTest, ASideDragOfMoreThanFifteenUnitsSelects) {
+  struct Case {
+    float dx;
+    bool selects;
+  } cases[] = {{14, false}, {16, true}, {-16, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dx);
+    Activate(u"a sentence long enough to drag over");
+    const RPointF p = ScreenPointOf(12);
+    Pointer(513, p.x, p.y);
+    AdvanceClock(50);
+    Pointer(512, p.x + c.dx, p.y);
+    EXPECT_EQ(HasTextSelection(), c.selects);
+    Pointer(514, p.x + c.dx, p.y);
+    EXPECT_EQ(HasTextSelection(), c.selects);
+    AdvanceClock(1000);
+  }
+}
+
+TEST_F(EditorInputTest, ADoubleClickSelectsAWordAndAQuickReleaseKeepsIt) {
+  Activate(u"one two three");
+  const RPointF p = ScreenPointOf(5);
+  Pointer(513, p.x, p.y);
+  AdvanceClock(60);
+  Pointer(514, p.x, p.y);
+  AdvanceClock(100);
+  Pointer(513, p.x, p.y);  // the second press is the double click
+  EXPECT_EQ(GetTextSelectionStart(), 4);
+  EXPECT_EQ(GetTextSelectionLength(), 3);
+  AdvanceClock(100);
+  Pointer(514, p.x, p.y);
+  EXPECT_EQ(GetTextSelectionStart(), 4);
+  EXPECT_EQ(GetTextSelectionLength(), 3);
+}
+
+TEST_F(EditorInputTest, ControlBActsOnASelectionAndTheBoldCommandSetsAPendingBold) {
+  Activate(u"plain words");
+  Key(66, true);
+  EXPECT_FALSE(editor->GetBoldAt(0));
+  EXPECT_FALSE(State().IsPending());
+  EXPECT_EQ(receiver->Count(kFormatChanged), 0);
+
+  Content()->SelectRange(0, 5, Content()->GetDefaultSelectionColor());
+  Key(66, true);
+  EXPECT_TRUE(editor->GetBoldAt(0));
+  EXPECT_TRUE(editor->GetBoldAt(4));
+  EXPECT_FALSE(editor->GetBoldAt(6));
+  // The change is reported, so that the owner keeps it.
+  EXPECT_EQ(receiver->Count(kFormatChanged), 1);
+  EXPECT_EQ(receiver->Count(kTextChanged), 0);
+
+  State().ClearSelection();
+  Content()->SetCaretPosition(11);
+  editor->OnCommand(-321, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(State().IsPending());
+  Type(u"!");
+  EXPECT_TRUE(editor->GetBoldAt(11));
+}
+
+TEST_F(EditorInputTest, CopyAndPasteKeepFormatsOnlyForTheProgramsOwnText) {
+  Activate(u"bold rest");
+  editor->SetBoldRange(true, 0, 4);
+  Content()->SelectRange(0, 4, Content()->GetDefaultSelectionColor());
+  Key(67, true);  // Ctrl+C
+  std::u16string taken;
+  RSpriteTextFormat runs;
+  RClipboard::GetStoredFormat(taken, runs);
+  EXPECT_EQ(taken, u"bold");
+
+  State().ClearSelection();
+  Content()->SetCaretPosition(9);
+  Key(86, true);  // Ctrl+V: the text arrives as a posted message
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(Text(), u"bold restbold");
+  EXPECT_TRUE(editor->GetBoldAt(10));
+  EXPECT_GE(receiver->Count(kTextChanged), 1);
+
+  // Text another program put there after ours: our kept formats do not
+  // belong to it.
+  RSpriteTextFormat other;
+  other.SetItalic(true, 0, 2);
+  RClipboard::SetTextWithFormat(u"xy", other);
+  clipboard.PutText("plain");
+  Content()->SetCaretPosition(5);
+  Key(86, true);
+  EXPECT_EQ(Text(), u"bold plainrestbold");
+  EXPECT_FALSE(editor->GetItalicAt(5));
+  EXPECT_FALSE(editor->GetBoldAt(5));
+}
+
+TEST_F(EditorInputTest, ControlXCutsAndOnlyRealEditsReportATextChange) {
+  Activate(u"cut me");
+  // Moves, unlisted keys and Ctrl+Z change nothing and report nothing.
+  Key(39);
+  Key(40);
+  Key(90, true);  // Ctrl+Z is not the editor's
+  Key(45);        // Insert
+  EXPECT_EQ(receiver->Count(kTextChanged), 0);
+  EXPECT_GE(receiver->Count(kSelectionChanged), 1);
+
+  Content()->SelectRange(0, 4, Content()->GetDefaultSelectionColor());
+  Key(88, true);
+  EXPECT_EQ(Text(), u"me");
+  EXPECT_EQ(receiver->Count(kTextChanged), 1);
+  std::string system;
+  bool present = false;
+  clipboard.TakeText(system, present);
+  EXPECT_EQ(system, "cut ");
+}
+
+TEST_F(EditorInputTest, KeyTable) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int caret;
+    std::vector<std::pair<uint32_t, bool>> keys;  // code, Ctrl
+    std::u16string expected;
+    int expectedCaret;
+  } cases[] = {
+      {"tab", u"ab", 1, {{9, false}}, u"a   b", 4},
+      {"enter", u"ab", 1, {{13, false}}, u"a\nb", 2},
+      {"ctrl+enter passes", u"ab", 1, {{13, true}}, u"ab", 1},
+      {"backspace at start", u"ab", 0, {{8, false}}, u"ab", 0},
+      {"delete at end", u"ab", 2, {{46, false}}, u"ab", 2},
+      {"delete a cluster", u"e\u0301x", 0, {{46, false}}, u"x", 0},
+      {"home end", u"abc", 1, {{35, false}}, u"abc", 3},
+      {"up on empty", u"", 0, {{38, false}}, u"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(c.text);
+    Content()->SetCaretPosition(c.caret);
+    for (const auto& [code, ctrl] : c.keys) Key(code, ctrl);
+    EXPECT_EQ(Text(), c.expected);
+    EXPECT_EQ(State().GetCaretPosition(), c.expectedCaret);
+    EXPECT_EQ(receiver->Count(kTextChanged), c.text == c.expected ? 0 : 1);
+  }
+}
+
+TEST_F(EditorInputTest, TextReplacementOutsideTheTextIsIgnored) {
+  Activate(u"hello");
+  RInputEvent e;
+  e.uMessage = 99;
+  e.iId1 = 1;
+  e.iId2 = 3;
+  e.sText = u"ipp";
+  Dispatch(e);
+  EXPECT_EQ(Text(), u"hippo");
+  EXPECT_EQ(State().GetCaretPosition(), 4);
+  e.iId1 = 4;
+  e.iId2 = 5;  // past the end
+  Dispatch(e);
+  e.iId1 = -1;
+  e.iId2 = 0;
+  Dispatch(e);
+  EXPECT_EQ(Text(), u"hippo");
+  EXPECT_EQ(receiver->Count(kTextChanged), 1);
+}
+
+TEST_F(EditorInputTest, DraggingTheEndHandleMovesTheSelectionEnd) {
+  Activate(u"alpha beta gamma delta");
+  Content()->SelectRange(6, 10, Content()->GetDefaultSelectionColor());
+  State().PositionEditControls(Content());
+  RGUIEditSelector* end = State().GetEndHandle();
+  const RPointF from = ScreenPointOf(10);
+  const RPointF to = ScreenPointOf(16);
+  float press[2] = {from.x, from.y};
+  Content()->OnCommand(103, end, press, nullptr);
+  float drag[2] = {to.x, to.y};
+  EXPECT_TRUE(Content()->OnCommand(104, end, drag, nullptr));
+  Content()->OnCommand(105, end, drag, nullptr);
+  EXPECT_EQ(GetTextSelectionStart(), 6);
+  EXPECT_EQ(GetTextSelectionLength(), 10);
+  EXPECT_FALSE(State().IsDraggingAnyHandle());
+
+  // The start handle drags the other end; the end stays.
+  const RPointF start = ScreenPointOf(6);
+  float press2[2] = {start.x, start.y};
+  Content()->OnCommand(100, State().GetStartHandle(), press2, nullptr);
+  const RPointF left = ScreenPointOf(0);
+  float drag2[2] = {left.x, left.y};
+  Content()->OnCommand(101, State().GetStartHandle(), drag2, nullptr);
+  Content()->OnCommand(102, State().GetStartHandle(), drag2, nullptr);
+  EXPECT_EQ(GetTextSelectionStart(), 0);
+  EXPECT_EQ(GetTextSelectionLength(), 16);
+}
+
+TEST_F(EditorInputTest, AFontIdOutsideTheMenuOnlyClearsTheToolBarFlag) {
+  Activate(u"fonts");
+  State().SetFontMenu({{9000, u"LiberationSerif"}});
+  Content()->SelectRange(0, 5, Content()->GetDefaultSelectionColor());
+  // A command clears the flag first; the font step must not set anything.
+  State().SetToolBarShown(true);
+  editor->OnCommand(9001, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(State().IsToolBarShown());
+  EXPECT_EQ(std::u16string(editor->GetFontNameAt(0)), u"LiberationSans");
+  EXPECT_EQ(receiver->Count(kFormatChanged), 0);
+
+  editor->OnCommand(9000, nullptr, nullptr, nullptr);
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(std::u16string(editor->GetFontNameAt(0)), u"LiberationSerif");
+  EXPECT_EQ(receiver->Count(kFormatChanged), 1);
+}
+
+TEST_F(EditorInputTest, PopUpCommandsReachTheFormatUiAndAPressOutsideDeactivates) {
+  static std::vector<int> opened;
+  opened.clear();
+  RTextFormatUi::Table ui;
+  ui.openPopup = [](RGUIEditTextMultiline*, int32_t command, RGUIControl*) {
+    opened.push_back(command);
+    return true;
+  };
+  RTextFormatUi::Install(ui);
+  Activate(u"menus");
+  for (int id : {-297, -300, -303, -304, -311, -312, -315, -318}) {
+    editor->OnCommand(id, nullptr, nullptr, nullptr);
+  }
+  EXPECT_EQ(opened, (std::vector<int>{-297, -300, -303, -304, -311, -312, -315, -318}));
+  // While a colour bar is open, presses are the bar's.
+  EXPECT_TRUE(State().IsToolBarShown());
+  Pointer(513, 700, 500);
+  EXPECT_TRUE(editor->bActivated);
+  editor->OnCommand(-299, nullptr, nullptr, nullptr);  // the bar closed
+
+  Pointer(513, 700, 500);
+  EXPECT_FALSE(editor->bActivated);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorInputTest, TheCaretIsScrolledIntoViewWithAMargin) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"line\n";
+  Activate(text);
+  for (int i = 0; i < 3; ++i) editor->Update();
+  ASSERT_EQ(editor->GetVerticalScrollPosition(), 0);
+  // Down to a middle line moves the view along.
+  for (int i = 0; i < 30; ++i) Key(40);
+  editor->Update();
+  const RGUIEditTextCursor* caret = State().GetCaretControl();
+  const float caretBottom = Content()->iRelativeY + caret->GetTargetY() + caret->iHeight;
+  const float viewBottom = editor->GetVerticalScrollPosition() + editor->GetVBar()->GetPageSize();
+  EXPECT_GT(editor->GetVerticalScrollPosition(), 0);
+  EXPECT_LE(caretBottom, viewBottom + 0.5f);
+  EXPECT_GE(viewBottom - caretBottom, 19.5f);  // the margin below the caret
+}
+
+}  // namespace
