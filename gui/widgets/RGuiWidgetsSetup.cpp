@@ -9,11 +9,13 @@
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
+#include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUIPullDown.h"
+#include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -38,6 +40,10 @@ void CopyBusy(RGUIControl& target, const RGUIControl& source) {
 
 void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
+}
+
+void CopyResizer(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIResizer&>(target).CopyProperties(static_cast<const RGUIResizer&>(source));
 }
 
 void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
@@ -71,6 +77,8 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
+  RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
   RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);

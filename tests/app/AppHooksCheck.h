@@ -18,10 +18,10 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RDpiHooks.h"
 #include "render/RFontDownloadManager.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -67,9 +67,11 @@ inline void ExpectAllHooksInstalled() {
   // multi-line editor and the single-line edit box (text editing), a
   // horizontal slider, the input dialog, the search bar, the action bar, the
   // alert, the pull-down, the context menu, the tool bar, the app bar, the
-  // item-select dialog and the language dialog (widgets), the plain view and
-  // the list view (content).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 0, 16}) {
+  // item-select dialog, the language dialog, the resizer and the info
+  // display (widgets), the plain view and the list view (content), the
+  // progress dialog and strip (shell).
+  for (const int32_t type :
+       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
