@@ -14,6 +14,8 @@
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUILogBox.h"
+#include "gui/widgets/RGUILogBoxSlideIn.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
@@ -83,6 +85,8 @@ void InstallGuiWidgets() {
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
   RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
   RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
+  RegisterControlType(18, &RGUILogBox::Create, &RGUILogBox::CopyLogBox);
+  RegisterControlType(85, &RGUILogBoxSlideIn::Create, &RGUILogBoxSlideIn::CopySlideIn);
   RGuiHooks::Table hooks;
   hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
   hooks.showAlertMessage = &ShowQueuedAlert;

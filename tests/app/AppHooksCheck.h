@@ -76,6 +76,12 @@ inline void ExpectAllHooksInstalled() {
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
   }
+  // The log box and its slide-in (widgets).
+  for (const int32_t type : {18, 85}) {
+    RGUIControl* control = CreateControlByType(type, true);
+    EXPECT_NE(control, nullptr) << "type " << type;
+    if (control) control->DeleteLater();
+  }
   // A panel's bars go a step after the panel.
   for (int step = 0; step < 4 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
 }
