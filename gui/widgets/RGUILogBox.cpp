@@ -6,6 +6,7 @@
 #include "gui/content/RGUIListView.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGUIShape.h"
 #include "gui/core/RGUIStaticText.h"
 
 namespace {
@@ -19,6 +20,9 @@ RGUILogBox::RGUILogBox(bool bUseDPIValue) : RGUIControl(kType, bUseDPIValue) {
   pList->SetMaxLines(kDefaultMaxLines);
   pList->parent = this;
   pList->SetItemMargins(1, 0, 1, 0);
+  // The list's back shape has no outline of its own: without one the log's
+  // background colour would never show.
+  pList->pBackShape->SetType(RGUIShape::kRect);
 }
 
 RGUILogBox::~RGUILogBox() {

@@ -176,6 +176,10 @@ void RGUILogBoxSlideIn::ApplySkin() {
   ApplySkinToChildren();
   pCloseButton->SetIconColor(RGUIColorManager::GetInstance().GetBackgroundColor());
   pClearButton->SetIconColor(kWhite);
+  // Faces the icons stand out on: a button's own skin face is the skin's
+  // background, the close icon's colour.
+  pCloseButton->SetColor(SkinText());
+  pClearButton->SetColor(SkinAccent());
   const float limitW = DpiScaleX(kIconLimit);
   const float limitH = DpiScaleY(kIconLimit);
   for (RGUIButton* button : {pCloseButton, pClearButton}) {

@@ -328,6 +328,9 @@ TEST_F(RGUILogBoxSlideInTest, BuiltHiddenWithALogAndTwoRoundButtons) {
   EXPECT_EQ(slideIn->GetCloseButton()->GetIconName(), u"Icons/Simple/64x64/ThinX");
   EXPECT_EQ(slideIn->GetClearButton()->GetIconName(), u"Icons/Simple/64x64/Fill");
   EXPECT_EQ(slideIn->GetBackgroundColor(), RColorRGBA(255, 255, 255, 255));
+  // Dark lines on that white ground, whatever the skin.
+  EXPECT_EQ(slideIn->GetTextColor(), RColorRGBA(20, 20, 20, 255));
+  EXPECT_EQ(slideIn->GetClearButton()->GetIconColor(), RColorRGBA(255, 255, 255, 255));
   EXPECT_FLOAT_EQ(slideIn->GetTextHeight(), DpiScaleY(20));
   EXPECT_FLOAT_EQ(slideIn->GetCloseButton()->iIconLimitW, DpiScaleX(20));
   // Hidden: neither input nor commands are taken, and nothing docks.
