@@ -240,6 +240,31 @@ TEST_F(RGUILogBoxTest, DraggingTheRowsAlsoStopsAndResumesFollowing) {
   EXPECT_TRUE(box->bAutoScroll);
 }
 
+TEST_F(RGUILogBoxTest, DraggingTheBarsThumbStopsAndResumesFollowing) {
+  AddLines(60);
+  Frames(3);
+  RGUIScrollBarV* bar = Bar();
+  ASSERT_TRUE(bar->bVisible);
+  const auto thumb = [bar] {
+    const RRectF r = bar->GetScreenRect(true, false);
+    const float top = bar->sprThumbStart.GetY();
+    const float bottom = bar->sprThumbEnd.GetY() + bar->sprThumbEnd.GetHeight();
+    return RPointF{(r.left + r.right) / 2, r.top + (top + bottom) / 2};
+  };
+  RPointF p = thumb();
+  Press(p.x, p.y);
+  Move(p.x, p.y - 60);
+  Release(p.x, p.y - 60);
+  Frames(3);
+  EXPECT_FALSE(box->bAutoScroll);
+  p = thumb();
+  Press(p.x, p.y);
+  Move(p.x, p.y + 400);
+  Release(p.x, p.y + 400);
+  Frames(3);
+  EXPECT_TRUE(box->bAutoScroll);
+}
+
 TEST_F(RGUILogBoxTest, RemovalAndClearScrollToTheTopButKeepFollowing) {
   AddLines(60);
   Frames(3);
