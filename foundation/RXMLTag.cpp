@@ -408,13 +408,17 @@ RColorRGBA RXMLTag::GetAttributeColor(const std::u16string& name,
   return color;
 }
 
-void RXMLTag::SetAttributeColor(const std::u16string& name, const RColorRGBA& color) {
+std::u16string RXMLTag::ColorText(const RColorRGBA& color) {
   std::u16string text = RStringUtils::UInt64ToString(color.r, 10);
   for (uint8_t channel : {color.g, color.b, color.a}) {
     text += u',';
     text += RStringUtils::UInt64ToString(channel, 10);
   }
-  SetAttribute(name, text);
+  return text;
+}
+
+void RXMLTag::SetAttributeColor(const std::u16string& name, const RColorRGBA& color) {
+  SetAttribute(name, ColorText(color));
 }
 
 RXMLTag::Point RXMLTag::GetAttributePoint(const std::u16string& name,

@@ -150,6 +150,11 @@ class RXMLTag : public RUndoRedoData {
   void SetAttribute(const std::u16string& name, const std::u16string& text);
   void SetAttributeUTF8(const std::u16string& name, const std::string& utf8);
   void ClearAttributes() { m_attributes.clear(); }
+  // Replaces all attributes at once by (key, {name, text}) entries in any
+  // order (of equal keys the later wins): one block for a tag of many.
+  void SetAttributes(std::vector<AttributeMap::value_type>&& entries) {
+    m_attributes.Assign(std::move(entries));
+  }
 
   // Typed accessors: getters return the default when the attribute is
   // absent and read a present text leniently, never rejecting it.
@@ -168,6 +173,8 @@ class RXMLTag : public RUndoRedoData {
   // "r,g,b,a" in decimal.
   RColorRGBA GetAttributeColor(const std::u16string& name, const RColorRGBA& fallback) const;
   void SetAttributeColor(const std::u16string& name, const RColorRGBA& color);
+  // A colour's attribute text, "r,g,b,a".
+  static std::u16string ColorText(const RColorRGBA& color);
   Point GetAttributePoint(const std::u16string& name, const Point& fallback) const;
   void SetAttributePoint(const std::u16string& name, float x, float y);
   Rect GetAttributeRect(const std::u16string& name, const Rect& fallback) const;

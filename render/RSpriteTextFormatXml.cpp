@@ -27,11 +27,13 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // keeps its attributes in: set in that order, each attribute goes at the
 // end, where in position order most would go in the middle and a format of
 // many runs would take time quadratic in its runs to save.
-// Names compare as their digits padded to ten on the right, a shorter name
-// first on a tie, so the order is found on numbers; only the sorted runs
-// get their names.
-template <typename T>
-std::vector<std::pair<std::u16string, const T*>> RunsInNameOrder(const RRunMap<T>& map) {
+// A run map as one element whose attributes are the runs, "position" =
+// text, in the order of their names ("0" < "10" < "2"), the order a tag
+// keeps them in. Names compare as their digits padded to ten on the right,
+// a shorter name first on a tie, so the order is found on numbers; the
+// attributes then go into the tag as one block.
+template <typename T, typename ToText>
+void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText toText) {
   struct Key {
     uint64_t padded;
     uint8_t digits;
@@ -50,33 +52,30 @@ std::vector<std::pair<std::u16string, const T*>> RunsInNameOrder(const RRunMap<T
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     return a.padded != b.padded ? a.padded < b.padded : a.digits < b.digits;
   });
-  std::vector<std::pair<std::u16string, const T*>> runs;
-  runs.reserve(keys.size());
-  for (const Key& key : keys) runs.emplace_back(PositionName(key.position), key.value);
-  return runs;
+  std::vector<RXMLTag::AttributeMap::value_type> entries;
+  entries.reserve(keys.size());
+  for (const Key& key : keys) {
+    std::u16string position = PositionName(key.position);
+    RXMLAttribute attribute{position, toText(*key.value)};
+    entries.emplace_back(std::move(position), std::move(attribute));
+  }
+  tag.AddNewChild(name)->SetAttributes(std::move(entries));
 }
 
 // A single "off" run is the default and not worth an element.
 void SaveBoolRuns(RXMLTag& tag, const char16_t* name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
-  RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& [position, value] : RunsInNameOrder(map)) {
-    child->SetAttribute(position, BoolText(*value));
-  }
+  SaveRuns(tag, name, map, [](bool value) { return std::u16string(BoolText(value)); });
 }
 
 void SaveColorRuns(RXMLTag& tag, const char16_t* name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
-  RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& [position, value] : RunsInNameOrder(map)) {
-    child->SetAttributeColor(position, *value);
-  }
+  SaveRuns(tag, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
 }
 
 void SaveStringRuns(RXMLTag& tag, const char16_t* name, const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
-  RXMLTag* child = tag.AddNewChild(name);
-  for (const auto& [position, value] : RunsInNameOrder(map)) child->SetAttribute(position, *value);
+  SaveRuns(tag, name, map, [](const std::u16string& value) { return value; });
 }
 
 // The legacy form: base64 bytes, one per character, bits 1 bold, 2 italic,
@@ -89,7 +88,8 @@ void LoadLegacyBits(const std::u16string& encoded, RRunMap<bool>* maps[4]) {
     bool previous = false;
     for (size_t i = 0; i < bytes.size(); ++i) {
       const bool on = (static_cast<unsigned char>(bytes[i]) & (1u << bit)) != 0;
-      if (on != previous) (*maps[bit])[static_cast<uint32_t>(i)] = on;
+      // Positions only grow: each run goes at the end.
+      if (on != previous) maps[bit]->insert(maps[bit]->end(), std::pair<const uint32_t, bool>(static_cast<uint32_t>(i), on));
       previous = on;
     }
   }
@@ -120,10 +120,7 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, kBoolMapNames[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    RXMLTag* child = tag->AddNewChild(u"mpTextHeight");
-    for (const auto& [position, value] : RunsInNameOrder(mpTextHeight)) {
-      child->SetAttribute(position, FloatToWString(*value));
-    }
+    SaveRuns(*tag, u"mpTextHeight", mpTextHeight, [](float value) { return FloatToWString(value); });
   }
   SaveColorRuns(*tag, u"mpTextColor", mpTextColor);
   SaveColorRuns(*tag, u"mpSelectionColor", mpSelectionColor);
@@ -135,10 +132,9 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
     tag->SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
     if (first.significance != 0)
       tag->SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
-    RXMLTag* child = tag->AddNewChild(u"mpRTL");
-    for (const auto& [position, value] : RunsInNameOrder(mpParagraph)) {
-      child->SetAttribute(position, BoolText(value->rtl));
-    }
+    SaveRuns(*tag, u"mpRTL", mpParagraph, [](const RParagraphFormat& value) {
+      return std::u16string(BoolText(value.rtl));
+    });
   }
   return tag;
 }

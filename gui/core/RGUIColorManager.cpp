@@ -131,3 +131,8 @@ RColorRGBA SkinTextDim() { return Current(RSkinColors::kTextDim); }
 RColorRGBA SkinGrey() { return Current(RSkinColors::kGrey); }
 RColorRGBA SkinOnAccent() { return Current(RSkinColors::kOnAccent); }
 RColorRGBA SkinLightGrey() { return Current(RSkinColors::kLightGrey); }
+
+RColorRGBA ContrastingColor(const RColorRGBA& fill) {
+  const bool dark = int(fill.r) + fill.g + fill.b < 385;
+  return dark ? RColorRGBA(255, 255, 255, 255) : RColorRGBA(20, 20, 20, 255);
+}

@@ -107,3 +107,7 @@ RColorRGBA SkinTextDim();
 RColorRGBA SkinGrey();
 RColorRGBA SkinOnAccent();
 RColorRGBA SkinLightGrey();
+
+// What reads on a fill of this colour: white on a dark one (r + g + b below
+// 385), dark grey (20, 20, 20) on any other.
+RColorRGBA ContrastingColor(const RColorRGBA& fill);

@@ -1,5 +1,7 @@
 #include "gui/widgets/RGUIInputDialog.h"
 
+#include "gui/core/RGUIColorManager.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -56,10 +58,7 @@ RGUIControl* RGUIInputDialog::Create(bool bUseDPI) { return new RGUIInputDialog(
 float RGUIInputDialog::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 float RGUIInputDialog::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
-RColorRGBA RGUIInputDialog::Contrast(const RColorRGBA& colour) {
-  const bool dark = int(colour.r) + colour.g + colour.b < 385;
-  return dark ? RColorRGBA(255, 255, 255, 255) : RColorRGBA(20, 20, 20, 255);
-}
+RColorRGBA RGUIInputDialog::Contrast(const RColorRGBA& colour) { return ContrastingColor(colour); }
 
 void RGUIInputDialog::BuildParts() {
   RMutexLock lock(GetAppLock());

@@ -94,7 +94,8 @@ void RGUILangSelectionDlg::ApplySkin() {
   pCancelButton->SetTextColor(c8);
   pCancelButton->SetShape(RGUIShape::kRoundRect, c1, c8, c1, c1, false, ScaleX(2), 49.5f, 0, 0,
                           0);
-  pOkButton->SetTextColor(c8);
+  // Grey would not read on the red fill.
+  pOkButton->SetTextColor(ContrastingColor(c6));
   pOkButton->SetShape(RGUIShape::kRoundRect, c6, c8, c6, c6, false, ScaleX(2), 49.5f, 0, 0, 0);
   // The title is white, except on a light panel (the Day skin's), where
   // white would not be read at all.

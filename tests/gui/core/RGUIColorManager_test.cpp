@@ -164,3 +164,19 @@ TEST_F(ColorManagerTest, ReadersSeeWholeSkinsWhileItSwitches) {
 }
 
 }  // namespace
+
+TEST(ContrastingColorTest, WhiteOnDarkFillsDarkGreyOnOthers) {
+  const RColorRGBA white(255, 255, 255, 255);
+  const RColorRGBA dark(20, 20, 20, 255);
+  struct Case {
+    RColorRGBA fill;
+    RColorRGBA expected;
+  } cases[] = {{{250, 0, 0, 255}, white},      {{180, 30, 30, 255}, white},
+               {{128, 128, 128, 255}, white},  {{129, 128, 128, 255}, dark},
+               {{255, 255, 255, 0}, dark},     {{0, 0, 0, 255}, white}};
+  for (const Case& c : cases) {
+    const RColorRGBA got = ContrastingColor(c.fill);
+    EXPECT_TRUE(got.r == c.expected.r && got.g == c.expected.g && got.b == c.expected.b)
+        << int(c.fill.r) << "," << int(c.fill.g) << "," << int(c.fill.b);
+  }
+}
