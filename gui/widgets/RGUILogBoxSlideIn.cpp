@@ -14,8 +14,6 @@ constexpr float kButtonSize = 50;
 constexpr float kIconLimit = 20;
 constexpr float kTextHeight = 20;
 const RColorRGBA kWhite{255, 255, 255, 255};
-// The log's ground is white in both skins: its lines need a dark ink there.
-const RColorRGBA kLineInk{20, 20, 20, 255};
 }  // namespace
 
 RGUILogBoxSlideIn::RGUILogBoxSlideIn(bool bUseDPIValue) : RGUIControl(kType, bUseDPIValue) {
@@ -189,7 +187,9 @@ void RGUILogBoxSlideIn::ApplySkin() {
     button->InvalidateAll(false);
   }
   SetBackgroundColor(kWhite);
-  SetTextColor(kLineInk);
+  // The ground is white in both skins: the skin's text colour would vanish
+  // on it at night.
+  SetTextColor(ContrastingColor(kWhite));
   SetTextHeight(DpiScaleY(kTextHeight));
 }
 
