@@ -4,7 +4,6 @@
 
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIListView.h"
-#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RGUIStaticText.h"
