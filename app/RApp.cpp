@@ -348,7 +348,9 @@ bool RApp::DeliverToControl(RGUIControl* control, const RInputEvent* event) {
       scale *= parent->GetZoomValue();
     }
   }
-  return control->HandleInput(rect, scale, event, false);
+  // The control stands where its parent would have handed the record on:
+  // its children get it too (a dialog's buttons, a menu's items).
+  return control->HandleInput(rect, scale, event, true);
 }
 
 bool RApp::HandleInputEvent(const RInputEvent* event) {

@@ -364,3 +364,38 @@ TEST_F(RAppTest, TheRootViewFitsTheFreeRectangleOrTheWholeScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button inside a control on the top layer (a dialog's Cancel, a menu
+// bar's item) is reached by a click through the application's own routing.
+TEST_F(RAppTest, AClickReachesTheChildrenOfATopLayerControl) {
+  testApp->AttachView();
+  // A plain container hands its own frame on unchanged: it stands at the
+  // screen's origin here.
+  auto* holder = new TestControl();
+  holder->SetSize(400, 300);
+  auto* receiver = new TestControl();
+  auto* button = new RGUIButton(77, receiver, nullptr, true);
+  button->SetPosition(120, 110);
+  button->SetSize(100, 40);
+  holder->AddChild(button);
+  AddToTopLayer(holder);
+  ProcessTopLayerQueue();
+  RInputEvent event;
+  event.bHasPosition = true;
+  event.iPointerCount = 1;
+  event.fX = event.fRawX = 150;
+  event.fY = event.fRawY = 130;
+  for (uint32_t message : {513u, 514u}) {
+    event.uMessage = message;
+    testApp->HandleInputEvent(&event);
+  }
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(receiver->commands, std::vector<int>{77});
+  RemoveFromTopLayer(holder);
+  delete holder;
+  delete receiver;
+}
+
+}  // namespace
