@@ -11,6 +11,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
 #include "foundation/RWeb.h"
+#include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RInput.h"
@@ -66,5 +67,6 @@ void InstallAllHooks() {
   InstallGuiCoreHooks();
   InstallTextEditing();
   InstallGuiWidgets();
+  InstallGuiContent();
   InstallAppHooks();
 }

@@ -1,11 +1,18 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIFontPickerMenu.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "text/RGUITextMultilineContent.h"
 
 namespace {
 
@@ -46,4 +53,12 @@ void InstallGuiWidgets() {
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
+  RegisterControlType(8, &RGUIPullDown::Create, &RGUIPullDown::CopyPullDown);
+  RegisterControlType(20, &RGUIContextMenu::Create);
+  RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
+  RegisterControlType(74, &RGUIAppBar::Create);
+  // The editors below this folder close the menus and open the font picker
+  // through these points.
+  SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);
+  SetFontPickerMenuHook(&OpenFontPickerMenu);
 }

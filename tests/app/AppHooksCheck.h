@@ -9,17 +9,21 @@
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
 #include "foundation/RWeb.h"
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIFontPickerMenu.h"
 #include "render/RBackgroundTask.h"
 #include "render/RDpiHooks.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
+#include "text/RGUITextMultilineContent.h"
 
 inline void ExpectAllHooksInstalled() {
   // The toolkit's.
@@ -46,10 +50,21 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
 
+  // The menus' points for the editors: the font picker, and closing every
+  // open menu through the text folder's entry point.
+  EXPECT_EQ(GetFontPickerMenuHook(), &OpenFontPickerMenu);
+  auto* menu = new RGUIContextMenu(true);
+  menu->Show(nullptr, true);
+  ::CloseAllContextMenus();
+  EXPECT_FALSE(menu->IsOpen());
+  menu->DeleteLater();
+
   // The factory rows each folder registers: a panel (toolkit), the
-  // multi-line editor and the single-line edit box (text editing) and a
-  // horizontal slider, the input dialog and the search bar (widgets).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62}) {
+  // multi-line editor and the single-line edit box (text editing), a
+  // horizontal slider, the input dialog, the search bar, the pull-down, the
+  // context menu, the tool bar and the app bar (widgets), the plain view and
+  // the list view (content).
+  for (const int32_t type : {7, 42, 13, 11, 38, 62, 8, 20, 21, 74, 0, 16}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
