@@ -1,5 +1,6 @@
 #include "gui/content/RGuiContentSetup.h"
 
+#include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -7,4 +8,5 @@
 void InstallGuiContent() {
   RegisterControlType(RGUIView::kType, &RGUIView::Create);
   RegisterControlType(RGUIListView::kType, &RGUIListView::Create, &RGUIListView::CopyListView);
+  RegisterControlType(RGUIImageView::kType, &RGUIImageView::Create, &RGUIImageView::CopyImageView);
 }

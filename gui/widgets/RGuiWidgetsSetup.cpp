@@ -4,13 +4,18 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIButtonSliderCombo.h"
+#include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "text/RGUITextMultilineContent.h"
 
@@ -57,6 +62,14 @@ void InstallGuiWidgets() {
   RegisterControlType(20, &RGUIContextMenu::Create);
   RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
   RegisterControlType(74, &RGUIAppBar::Create);
+  RegisterControlType(22, &RGUITitleToolBar::Create, &RGUITitleToolBar::CopyTitleToolBar);
+  RegisterControlType(23, &RGUINavigationToolBar::Create,
+                      &RGUINavigationToolBar::CopyNavigationToolBar);
+  RegisterControlType(24, &RGUICornerToolBar::Create, &RGUICornerToolBar::CopyCornerToolBar);
+  RegisterControlType(56, &RGUIButtonSliderCombo::Create,
+                      &RGUIButtonSliderCombo::CopyButtonSliderCombo);
+  RegisterControlType(57, &RGUIButtonToolBarCombo::Create,
+                      &RGUIButtonToolBarCombo::CopyButtonToolBarCombo);
   // The editors below this folder close the menus and open the font picker
   // through these points.
   SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);
