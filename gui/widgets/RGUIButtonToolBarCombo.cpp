@@ -95,6 +95,8 @@ void RGUIButtonToolBarCombo::OpenToolBars(int firstId, int secondId, RInput* rec
   // What the combo itself covers of the screen does not count, less the
   // overlap of the bar with the combo.
   const RRectF screen = ::GetScreenRect();
+  // The bar is measured for this screen: only a later change closes it.
+  RememberScreenSize();
   const RRectF a = GetTargetScreenRect(true, false);
   maxWidth -= std::min(screen.right, a.right) - std::max(screen.left, a.left) - g;
   maxHeight -= std::min(screen.bottom, a.bottom) - std::max(screen.top, a.top) - g;
