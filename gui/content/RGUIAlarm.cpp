@@ -48,6 +48,11 @@ bool RGUIAlarm::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
                             bool /*fromParent*/) {
   if (event == nullptr || !bVisible) return false;
   const RRectF own = ControlRectIn(*this, rect, scale);
+  // A press outside must clear the flag, or the release after it would
+  // count as one over the control.
+  if (event->bHasPosition && event->uMessage != kLeftUp) {
+    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  }
   if (!InputHitsRect(own, event)) return false;
   // A release over the alarm is its own; the owner acts on the click.
   if (event->uMessage == kLeftUp && bPointerInside) return true;

@@ -119,6 +119,11 @@ bool RGUICalendarEvent::HandleInput(const RRectF& rect, float scale, const RInpu
                                     bool /*fromParent*/) {
   if (event == nullptr || !bVisible) return false;
   const RRectF own = ControlRectIn(*this, rect, scale);
+  // A press outside must clear the flag, or the release after it would
+  // count as one over the control.
+  if (event->bHasPosition && event->uMessage != kLeftUp) {
+    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  }
   if (!InputHitsRect(own, event)) return false;
   if (event->uMessage == kLeftUp && bPointerInside) return true;
   return RGUIControl::HandleInput(own, scale, event, false);

@@ -79,6 +79,11 @@ bool RGUIHyperLink::HandleInput(const RRectF& rect, float scale, const RInputEve
                                 bool /*fromParent*/) {
   if (event == nullptr || !bVisible || !bEnabled) return false;
   const RRectF own = ControlRectIn(*this, rect, scale);
+  // A press outside must clear the flag, or the release after it would
+  // count as one over the control.
+  if (event->bHasPosition && event->uMessage != kLeftUp) {
+    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  }
   if (!InputHitsRect(own, event)) return false;
   if (event->uMessage == kLeftUp && bPointerInside) {
     OpenLink(sLink);

@@ -64,7 +64,11 @@ inline void ExpectAllHooksInstalled() {
   // horizontal slider, the input dialog, the search bar, the pull-down, the
   // context menu, the tool bar and the app bar (widgets), the plain view and
   // the list view (content).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62, 8, 20, 21, 74, 0, 16}) {
+  // The composites: the content card and the peanut (toolkit), the combos
+  // and the title, navigation and corner bars (widgets), the image and
+  // grid views, the hyperlink, the alarm and the calendar event (content).
+  for (const int32_t type : {7, 42, 13, 11, 38, 62, 8, 20, 21, 74, 0, 16, 52, 87, 56, 57, 22,
+                             23, 24, 15, 17, 40, 63, 64}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
