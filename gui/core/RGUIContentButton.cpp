@@ -172,10 +172,13 @@ void RGUIContentButton::Update() {
     }
   }
 
+  // The footer ends p above the card's bottom edge, inside the band h2
+  // that the content leaves it; placed at H - line height + p it would
+  // always be cut off by the card's clip.
   float h2 = 0;
   if (bShowFooter) {
     if (pFooterControl != nullptr) {
-      pFooterControl->SetPosition(p, H - fMinLineHeight + p);
+      pFooterControl->SetPosition(p, H - fMinLineHeight - p);
       pFooterControl->SetSize(w, fMinLineHeight);
       h2 = p + fMinLineHeight;
     } else if (!txtFooter->GetText().empty()) {
@@ -183,8 +186,8 @@ void RGUIContentButton::Update() {
                                   fMinLineHeight, fMaxLineHeight);
       txtFooter->SetTextHeight(th);
       h2 = 2 * p + th;
-      txtFooter->SetPosition(p, H - fMinLineHeight + p);
-      txtFooter->SetSize(w, h2);
+      txtFooter->SetPosition(p, H - th - p);
+      txtFooter->SetSize(w, th);
     }
   }
 

@@ -287,8 +287,6 @@ void RGUIButtonToolBarCombo::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
   RGUIButton::ApplySkin();
-  // The origin marker stays white whatever the skin.
-  if (pOrigin != nullptr) pOrigin->SetColor({255, 255, 255, 255});
 }
 
 float RGUIButtonToolBarCombo::GetContentWidth() const {

@@ -96,6 +96,18 @@ void RGUINavigationToolBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache*
   OutputParts(rect, RPdfOutput{scale, pdfDocument, doc, page});
 }
 
+void RGUINavigationToolBar::Update() {
+  if (!bVisible) return;
+  sprBackground.SetPosition(0, 0);
+  sprBackground.SetSize(iWidth, iHeight);
+  RGUIControl::Update();
+}
+
+void RGUINavigationToolBar::SetFade(bool fade) {
+  sprBackground.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
 bool RGUINavigationToolBar::IsShown() const { return bVisible || sprBackground.IsDrawn(); }
 
 void RGUINavigationToolBar::ApplySkin() {

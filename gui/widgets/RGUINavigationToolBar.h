@@ -40,6 +40,10 @@ class RGUINavigationToolBar : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   bool IsShown() const override;
+  // The background covers the bar; placing the parts is the owner's.
+  void Update() override;
+  // The background sprite, then the parts.
+  void SetFade(bool fade) override;
   void ApplySkin() override;
   void SetAlpha(int alpha) override;
   uint8_t GetAlpha() const override { return colors.alpha; }

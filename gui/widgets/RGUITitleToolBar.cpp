@@ -95,6 +95,18 @@ void RGUITitleToolBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfD
   OutputParts(rect, RPdfOutput{scale, pdfDocument, doc, page});
 }
 
+void RGUITitleToolBar::Update() {
+  if (!bVisible) return;
+  sprBackground.SetPosition(0, 0);
+  sprBackground.SetSize(iWidth, iHeight);
+  RGUIControl::Update();
+}
+
+void RGUITitleToolBar::SetFade(bool fade) {
+  sprBackground.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
 bool RGUITitleToolBar::IsShown() const { return bVisible || sprBackground.IsDrawn(); }
 
 bool RGUITitleToolBar::HasText() const { return pTitle->HasText(); }

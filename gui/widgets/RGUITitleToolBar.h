@@ -39,6 +39,10 @@ class RGUITitleToolBar : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   bool IsShown() const override;
+  // The background covers the bar; placing the parts is the owner's.
+  void Update() override;
+  // The background sprite, then the parts.
+  void SetFade(bool fade) override;
   bool HasText() const override;
   void ApplySkin() override;
   void SetAlpha(int alpha) override;

@@ -74,6 +74,29 @@ TEST_F(ContentButtonTest, HeaderBandAndContentPlace) {
   }
 }
 
+TEST_F(ContentButtonTest, FooterStaysInsideTheCard) {
+  RGUIContentButton* card = Card();
+  auto* content = new TestControl();
+  card->SetContent(content);
+  card->bShowFooter = true;
+  card->txtFooter->SetText(u"Footer");
+  card->fMinLineHeight = card->fMaxLineHeight = 20;
+  card->InvalidateAll(false);
+  card->Update();
+  // p = 5: the text ends 5 above the bottom; the content stops above it.
+  EXPECT_FLOAT_EQ(card->txtFooter->GetY(), 200 - 20 - 5);
+  EXPECT_FLOAT_EQ(content->iHeight, 200 - 30);
+  // A footer control likewise.
+  auto* footer = new TestControl();
+  card->AddChild(footer);
+  card->pFooterControl = footer;
+  card->InvalidateAll(false);
+  card->Update();
+  EXPECT_FLOAT_EQ(footer->iRelativeY + footer->iHeight, 200 - 5);
+  EXPECT_FLOAT_EQ(content->iHeight, 200 - 25);
+  card->DeleteLater();
+}
+
 TEST_F(ContentButtonTest, EditButtonSticksOutOfTheCorner) {
   RGUIContentButton* card = Card(77);
   ASSERT_NE(card->GetEditButton(), nullptr);
