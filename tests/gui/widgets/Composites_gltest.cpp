@@ -331,13 +331,10 @@ TEST_F(CompositeSheetTest, PeanutPositionsPerSkin) {
     root->AddChild(receiver);
     std::vector<RGUIPeanutButton*> peanuts;
     for (int position = 0; position < 8; ++position) {
-      auto* anchor = new RGUIStaticText(true);
+      auto* anchor = new RGUIButton(true);
       anchor->SetText(std::u16string(1, char16_t(u'0' + position)).c_str());
-      anchor->SetTextHeight(30);
       anchor->SetPosition(110 + (position % 4) * 290, 150 + (position / 4) * 360);
       anchor->SetSize(110, 90);
-      anchor->SetBackgroundColor(SkinAccentLight());
-      anchor->SetTextColor(SkinText());
       anchor->SetFade(false);
       root->AddChild(anchor);
       auto* peanut = new RGUIPeanutButton(true);
