@@ -11,6 +11,7 @@
 #include "foundation/RXMLTag.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIButtonSliderCombo.h"
 #include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUISliderH.h"
@@ -324,6 +325,24 @@ TEST_F(ToolBarComboTest, SavesHorizontalBarBeforeVertical) {
     if (clone) clone->DeleteLater();
     made->DeleteLater();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A row of the composite families for a class of an earlier unit: hiding
+// the app bar hides its background shape's paths with it.
+TEST_F(ComboTest, AppBarHidesItsBackgroundShape) {
+  RGUIControl* made = CreateControlByType(74, true);
+  ASSERT_NE(made, nullptr);
+  root->AddChild(made);
+  auto* bar = static_cast<RGUIAppBar*>(made);
+  bar->SetVisible(false);
+  EXPECT_FALSE(bar->background.pathFill.IsVisible());
+  EXPECT_FALSE(bar->background.pathFrame.IsVisible());
+  bar->SetVisible(true);
+  EXPECT_TRUE(bar->background.pathFill.IsVisible());
 }
 
 }  // namespace
