@@ -209,8 +209,17 @@ void RGUIGridView::Update() {
     sprHeader.SetPosition(0, 0);
     sprHeader.SetSize(w, fHeaderHeight);
   }
-  for (const auto& [column, header] : mpHeaders) {
-    if (header != nullptr && IsControlAlive(header, kAnyControlType)) header->Update();
+  // Headers of columns that left the grid go with them.
+  for (auto it = mpHeaders.begin(); it != mpHeaders.end();) {
+    if (HasChild(it->first)) {
+      if (it->second != nullptr && IsControlAlive(it->second, kAnyControlType)) {
+        it->second->Update();
+      }
+      ++it;
+    } else {
+      FreeControl(it->second);
+      it = mpHeaders.erase(it);
+    }
   }
   RGUIControl::Update();
 }
