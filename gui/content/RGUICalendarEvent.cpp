@@ -6,6 +6,7 @@
 
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
 #include "gui/content/RIconLabelLayout.h"
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUITextWithIcon.h"
@@ -139,6 +140,49 @@ bool RGUICalendarEvent::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1
   // The system-calendar requests and their answers: no calendar is
   // reachable here, so access is never granted and nothing changes.
   return id >= 100 && id <= 105;
+}
+
+// ---------------------------------------------------------------------------
+// XML: the start and end lines are rebuilt from the title and the times.
+
+RXMLTag* RGUICalendarEvent::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (tag == nullptr) return tag;
+  if (RXMLTag* title = pLines[0]->SaveXml()) tag->AddChild(title);
+  tag->SetAttribute(u"sID", sID);
+  tag->SetAttributeUTF8(u"tTimeStart", std::to_string(static_cast<uint64_t>(tTimeStart)));
+  tag->SetAttributeUTF8(u"tTimeEnd", std::to_string(static_cast<uint64_t>(tTimeEnd)));
+  return tag;
+}
+
+bool RGUICalendarEvent::LoadXml(RXMLTag* tag) {
+  RGUIControl::LoadXml(tag);
+  if (tag == nullptr) return true;
+  if (tag->GetChildCount() > 0) {
+    pLines[0]->LoadXml(tag->GetChildAt(0));
+    const RColorRGBA colour = pLines[0]->GetTextColor();
+    sprIcon.cDiffuse = colour;
+    sprIcon.SetAlpha(colour.a);
+    const float h = pLines[0]->GetTextHeight();
+    for (int i = 1; i < 3; ++i) {
+      static_cast<RGUIStaticText&>(*pLines[i]) = static_cast<const RGUIStaticText&>(*pLines[0]);
+      pLines[i]->SetTextHeight(h * 0.5f);
+    }
+  }
+  const std::u16string* id = tag->GetAttribute(u"sID");
+  sID = id ? *id : std::u16string();
+  const auto readTime = [&](const char16_t* name) -> int64_t {
+    const std::u16string* text = tag->GetAttribute(name);
+    if (text == nullptr) return 0;
+    const std::string digits = RStringUtils::ToUTF8(*text);
+    char* end = nullptr;
+    const long long value = std::strtoll(digits.c_str(), &end, 10);
+    return end == digits.c_str() ? 0 : static_cast<int64_t>(value);
+  };
+  SetStartTime(readTime(u"tTimeStart"));
+  SetEndTime(readTime(u"tTimeEnd"));
+  Invalidate();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,8 @@ class RGUICalendarEvent : public RGUIControl {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  RXMLTag* SaveXml() override;
+  bool LoadXml(RXMLTag* tag) override;
   void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,

@@ -207,6 +207,25 @@ TEST_F(CompositesTest, AlarmAndCalendarEventCommandsAndTimes) {
   for (int id = 101; id <= 105; ++id) {
     EXPECT_TRUE(event->OnCommand(id, nullptr, nullptr, nullptr)) << id;
   }
+  // Its element keeps the title and both times; the lines are rebuilt.
+  event->SetText(u"Meeting");
+  event->SetStartTime(1583399100);
+  event->SetEndTime(1583485500);
+  std::unique_ptr<RXMLTag> saved(event->SaveXml());
+  auto* loaded = new RGUICalendarEvent(true);
+  root->AddChild(loaded);
+  EXPECT_TRUE(loaded->LoadXml(saved.get()));
+  EXPECT_EQ(std::u16string(loaded->GetText()), u"Meeting");
+  EXPECT_EQ(loaded->GetStartTime(), 1583399100);
+  EXPECT_EQ(loaded->GetEndTime(), 1583485500);
+  EXPECT_EQ(std::u16string(loaded->GetLine(1)->GetText()),
+            RGUICalendarEvent::FormatTimeLine(u"Start: ", 1583399100));
+  // Without the times: both 0, and a click is not taken.
+  RXMLTag bare(u"CalendarEvent");
+  EXPECT_TRUE(loaded->LoadXml(&bare));
+  EXPECT_EQ(loaded->GetStartTime(), 0);
+  RRectF r2 = ::GetScreenRect();
+  EXPECT_FALSE(loaded->OnClick(r2, 1, 0, 0));
   event->SetStartTime(0);
   EXPECT_FALSE(event->OnClick(rect, 1, 0, 0));
   // Lower-case am/pm and no leading zero on the day or the hour.
