@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/RAppView.h"
+#include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/RWindowCallbacks.h"
@@ -30,7 +31,6 @@
 namespace {
 
 RApp* g_app = nullptr;
-bool g_drawingTopLayer = false;
 
 void ClearScreen() {
   glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
@@ -68,7 +68,7 @@ RApp* RApp::Get() { return g_app; }
 
 bool RApp::IsStarted() { return RAppInterface::IsStarted(); }
 
-bool RApp::IsDrawingTopLayer() { return g_drawingTopLayer; }
+bool RApp::IsDrawingTopLayer() { return ::IsDrawingTopLayer(); }
 
 bool RApp::IsMainLoopInitialized() const { return Main_IsInitialized(); }
 
@@ -282,6 +282,7 @@ void RApp::UpdateFrame() {
         break;
       }
     }
+    RGUIProcessSlideIn::TickUndocked();
   }
   if (ConsumeSnapshotsOutstanding()) StartSnapshotWatcher();
 }
@@ -313,7 +314,7 @@ void RApp::DrawFrame() {
     RRectF rect = screen;
     slideIn->Draw(rect, 1.0f);
   }
-  g_drawingTopLayer = true;
+  SetDrawingTopLayer(true);
   for (RGUIControl* control : GetTopLayerOrder()) {
     if (!IsControlAlive(control)) continue;
     RGUIControl* parent = control->GetParent();
@@ -325,7 +326,7 @@ void RApp::DrawFrame() {
       control->Draw(rect, 1.0f);
     }
   }
-  g_drawingTopLayer = false;
+  SetDrawingTopLayer(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGuiHooks.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIButtonSliderCombo.h"
@@ -9,10 +12,14 @@
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
+#include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUIItemSelectDialog.h"
+#include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIPullDown.h"
+#include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUITitleToolBar.h"
@@ -40,6 +47,10 @@ void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
 }
 
+void CopyResizer(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIResizer&>(target).CopyProperties(static_cast<const RGUIResizer&>(source));
+}
+
 void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIInputDialog&>(target).CopyProperties(static_cast<const RGUIInputDialog&>(source));
 }
@@ -47,6 +58,21 @@ void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
 void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
 }
+
+void CopyActionBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIActionBar&>(target).CopyProperties(static_cast<const RGUIActionBar&>(source));
+}
+
+void CopyAlert(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIAlert&>(target).CopyProperties(static_cast<const RGUIAlert&>(source));
+}
+
+// The toolkit's user-message points: queued texts shown on the main thread.
+void ShowQueuedActionBarMessage(const std::u16string& text, int edge) {
+  ShowActionBarMessage(text, edge, RGUIActionBar::kMessageDuration);
+}
+
+void ShowQueuedAlert(const std::u16string& text) { ShowAlertMessage(text); }
 
 }  // namespace
 
@@ -56,12 +82,22 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
+  RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
+  RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
+  RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
+  RGuiHooks::Table hooks;
+  hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
+  hooks.showAlertMessage = &ShowQueuedAlert;
+  RGuiHooks::Install(hooks);
   RegisterControlType(8, &RGUIPullDown::Create, &RGUIPullDown::CopyPullDown);
   RegisterControlType(20, &RGUIContextMenu::Create);
   RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
   RegisterControlType(74, &RGUIAppBar::Create);
+  RegisterControlType(44, &RGUIItemSelectDialog::Create);
+  RegisterControlType(66, &RGUILangSelectionDlg::Create);
   RegisterControlType(22, &RGUITitleToolBar::Create, &RGUITitleToolBar::CopyTitleToolBar);
   RegisterControlType(23, &RGUINavigationToolBar::Create,
                       &RGUINavigationToolBar::CopyNavigationToolBar);

@@ -13,14 +13,15 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RDpiHooks.h"
 #include "render/RFontDownloadManager.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -49,6 +50,9 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RFontDownloadManager::GetUserInterface(), nullptr);
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
+  // The widgets' user-message points.
+  EXPECT_NE(RGuiHooks::Get().showActionBarMessage, nullptr);
+  EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);
 
   // The menus' points for the editors: the font picker, and closing every
   // open menu through the text folder's entry point.
@@ -61,14 +65,18 @@ inline void ExpectAllHooksInstalled() {
 
   // The factory rows each folder registers: a panel (toolkit), the
   // multi-line editor and the single-line edit box (text editing), a
-  // horizontal slider, the input dialog, the search bar, the pull-down, the
-  // context menu, the tool bar and the app bar (widgets), the plain view and
-  // the list view (content).
-  // The composites: the content card and the peanut (toolkit), the combos
-  // and the title, navigation and corner bars (widgets), the image and
-  // grid views, the hyperlink, the alarm and the calendar event (content).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62, 8, 20, 21, 74, 0, 16, 52, 87, 56, 57, 22,
-                             23, 24, 15, 17, 40, 63, 64}) {
+  // horizontal slider, the input dialog, the search bar, the action bar, the
+  // alert, the pull-down, the context menu, the tool bar, the app bar, the
+  // item-select dialog, the language dialog, the resizer and the info
+  // display (widgets), the plain view and the list view (content), the
+  // progress dialog and strip (shell).
+  for (const int32_t type :
+       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59,
+        // The composites: the content card and the peanut (toolkit), the
+        // combos and the title, navigation and corner bars (widgets), the
+        // image and grid views, the hyperlink, the alarm and the calendar
+        // event (content).
+        52, 87, 56, 57, 22, 23, 24, 15, 17, 40, 63, 64}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

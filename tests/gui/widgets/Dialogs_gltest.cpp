@@ -179,7 +179,9 @@ class DialogSheetTest : public GLHarness {
         root->GetChild(c)->Draw(rect, 1.0f);
       }
       // As the frame tick does: a top-layer control with a parent (an
-      // active editor) is drawn in its parent's frame.
+      // active editor) is drawn in its parent's frame, in the top-layer
+      // pass (an active editor draws only then).
+      SetDrawingTopLayer(true);
       for (RGUIControl* c : GetTopLayerOrder()) {
         if (!IsControlAlive(c)) continue;
         RGUIControl* parent = c->GetParent();
@@ -191,6 +193,7 @@ class DialogSheetTest : public GLHarness {
           c->Draw(rect, 1.0f);
         }
       }
+      SetDrawingTopLayer(false);
       glDisable(GL_SCISSOR_TEST);
       glDisable(GL_BLEND);
     }
