@@ -278,6 +278,18 @@ TEST_F(ToolBarComboTest, ForwardsIdsAndCloses) {
   EXPECT_EQ(target->commands, std::vector<int>{7});
 }
 
+TEST_F(ToolBarComboTest, APressOnTheComboGoesToTheOriginButton) {
+  RGUIButtonToolBarCombo* combo = BarCombo(100, 270);
+  combo->OpenToolBars(7, 8, target, 3, 800, 600, Items(2), false, true, 1.0f);
+  target->commands.clear();
+  Press(130, 300);
+  Release(130, 300);
+  RInput::DeliverQueuedMessages();
+  // The origin's click reaches the combo as 100: closed, the first id sent.
+  EXPECT_FALSE(combo->IsOpen());
+  EXPECT_EQ(target->commands, std::vector<int>{7});
+}
+
 TEST_F(ToolBarComboTest, OutsidePressAndScreenResize) {
   RGUIButtonToolBarCombo* combo = BarCombo(100, 270);
   combo->OpenToolBars(7, 8, target, 3, 800, 600, Items(2), false, true, 1.0f);
