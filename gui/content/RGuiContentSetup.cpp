@@ -1,5 +1,10 @@
 #include "gui/content/RGuiContentSetup.h"
 
+#include "gui/content/RGUIAlarm.h"
+#include "gui/content/RGUICalendarEvent.h"
+#include "gui/content/RGUIGridView.h"
+#include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -7,4 +12,10 @@
 void InstallGuiContent() {
   RegisterControlType(RGUIView::kType, &RGUIView::Create);
   RegisterControlType(RGUIListView::kType, &RGUIListView::Create, &RGUIListView::CopyListView);
+  RegisterControlType(RGUIImageView::kType, &RGUIImageView::Create, &RGUIImageView::CopyImageView);
+  RegisterControlType(RGUIGridView::kType, &RGUIGridView::Create, &RGUIGridView::CopyGridView);
+  RegisterControlType(RGUIHyperLink::kType, &RGUIHyperLink::Create, &RGUIHyperLink::CopyHyperLink);
+  RegisterControlType(RGUIAlarm::kType, &RGUIAlarm::Create, &RGUIAlarm::CopyAlarm);
+  RegisterControlType(RGUICalendarEvent::kType, &RGUICalendarEvent::Create,
+                      &RGUICalendarEvent::CopyCalendarEvent);
 }

@@ -69,8 +69,12 @@ class RGUITextWithIcon : public RGUIStaticText {
   void SetIconColor(const RColorRGBA& colour) override;
   RColorRGBA GetIconColor() const override;
 
+  // The icon's picture at position 0.
+  void SetIconImage(const std::u16string& path) { SetIconWithPosition(path, 0); }
   // Stores the position only (the next layout uses it).
   void SetIconPosition(int position);
+  // The same as SetFixedIconSize (the colour picker's name for it).
+  void SetIconSize(float width, float height) { SetFixedIconSize(width, height); }
   // The icon's size from now on, whatever the picture's.
   void SetFixedIconSize(float width, float height);
   // A picture is attached or an icon shape exists.

@@ -2,8 +2,10 @@
 // routine and the copy that cloning runs for it.
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIContentButton.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPeanutButton.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIStaticText.h"
@@ -48,4 +50,8 @@ void RegisterGuiCoreControlTypes() {
   RegisterControlType(36, &RGUITextWithIcon::Create, &CopyTextWithIcon);
   RegisterControlType(80, &RGUISwitch::Create, &CopySwitch);
   RegisterControlType(81, &RGUISwitchWithText::Create, &CopySwitchWithText);
+  // 53 makes a content button too, whose type then reads 52.
+  RegisterControlType(52, &RGUIContentButton::Create, &RGUIContentButton::CopyContentButton);
+  RegisterControlType(53, &RGUIContentButton::Create, &RGUIContentButton::CopyContentButton);
+  RegisterControlType(87, &RGUIPeanutButton::Create, &RGUIPeanutButton::CopyPeanutButton);
 }

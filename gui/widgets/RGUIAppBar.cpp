@@ -280,6 +280,11 @@ void RGUIAppBar::SetFade(bool fade) {
   RGUIControl::SetFade(fade);
 }
 
+void RGUIAppBar::SetVisible(bool bShow) {
+  background.SetVisible(bShow);
+  RGUIControl::SetVisible(bShow);
+}
+
 void RGUIAppBar::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();

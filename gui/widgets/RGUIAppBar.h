@@ -54,6 +54,8 @@ class RGUIAppBar : public RGUIControl {
   void ApplySkin() override;
   // The background fades with the parts.
   void SetFade(bool fade) override;
+  // The background shape's paths, then the bar with its parts.
+  void SetVisible(bool bShow) override;
 
   // The title's height; 0: half the picture's size limit.
   float fTitleHeight = 30;

@@ -291,7 +291,8 @@ void RGUIToolBar::SetButtonIconPosition(int position) {
     button->SetIconWithPosition(button->GetIconName(), position);
     changed = true;
   }
-  if (changed) Invalidate();
+  // The items change size: the bar lays them out anew.
+  if (changed) InvalidateAll(false);
 }
 
 void RGUIToolBar::SetButtonIconSize(float width, float height) {
@@ -305,7 +306,8 @@ void RGUIToolBar::SetButtonIconSize(float width, float height) {
     button->InvalidateAll(false);
     changed = true;
   }
-  if (changed) Invalidate();
+  // The items change size: the bar lays them out anew.
+  if (changed) InvalidateAll(false);
 }
 
 void RGUIToolBar::CopyToolBarProperties(const RGUIToolBar& other) {

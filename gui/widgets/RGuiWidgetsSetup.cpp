@@ -7,7 +7,10 @@
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIButtonSliderCombo.h"
+#include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
 #include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
@@ -16,10 +19,12 @@
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUILogBox.h"
 #include "gui/widgets/RGUILogBoxSlideIn.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "text/RGUITextMultilineContent.h"
 
@@ -97,6 +102,14 @@ void InstallGuiWidgets() {
   RegisterControlType(74, &RGUIAppBar::Create);
   RegisterControlType(44, &RGUIItemSelectDialog::Create);
   RegisterControlType(66, &RGUILangSelectionDlg::Create);
+  RegisterControlType(22, &RGUITitleToolBar::Create, &RGUITitleToolBar::CopyTitleToolBar);
+  RegisterControlType(23, &RGUINavigationToolBar::Create,
+                      &RGUINavigationToolBar::CopyNavigationToolBar);
+  RegisterControlType(24, &RGUICornerToolBar::Create, &RGUICornerToolBar::CopyCornerToolBar);
+  RegisterControlType(56, &RGUIButtonSliderCombo::Create,
+                      &RGUIButtonSliderCombo::CopyButtonSliderCombo);
+  RegisterControlType(57, &RGUIButtonToolBarCombo::Create,
+                      &RGUIButtonToolBarCombo::CopyButtonToolBarCombo);
   // The editors below this folder close the menus and open the font picker
   // through these points.
   SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);

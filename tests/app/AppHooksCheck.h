@@ -71,7 +71,12 @@ inline void ExpectAllHooksInstalled() {
   // display (widgets), the plain view and the list view (content), the
   // progress dialog and strip (shell).
   for (const int32_t type :
-       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59}) {
+       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59,
+        // The composites: the content card and the peanut (toolkit), the
+        // combos and the title, navigation and corner bars (widgets), the
+        // image and grid views, the hyperlink, the alarm and the calendar
+        // event (content).
+        52, 87, 56, 57, 22, 23, 24, 15, 17, 40, 63, 64}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

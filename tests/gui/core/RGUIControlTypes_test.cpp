@@ -110,7 +110,7 @@ const std::map<int, std::u16string> kNames = {
 };
 
 // The numbers registered so far; each class's own folder adds its own.
-const std::set<int> kRegistered = {1, 3, 4, 6, 7, 9, 10, 36, 80, 81};
+const std::set<int> kRegistered = {1, 3, 4, 6, 7, 9, 10, 36, 52, 53, 80, 81, 87};
 
 // The number a created control carries: 53 makes a content button.
 int CarriedType(int type) { return type == 53 ? 52 : type; }

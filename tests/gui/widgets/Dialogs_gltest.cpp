@@ -13,6 +13,7 @@
 #include "foundation/RAppClock.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RPointerState.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIStaticText.h"
@@ -302,6 +303,11 @@ TEST_F(DialogSheetTest, SearchBarWithAMatchPerSkin) {
       scope->AddChild(label);
       y += 50;
     }
+    // Activating the find field clicks at the last pointer position when it
+    // lies in the field; the pointer stays clear of the bar, or the click
+    // can land on the bar's close button (where depends on what earlier
+    // tests in this process have drawn).
+    SetLastPointerPosition(-100, -100);
     ASSERT_TRUE(ShowSearchBar(scope, 2));
     RGUISearchBar* bar = GetSharedSearchBar();
     bar->SetFade(false);

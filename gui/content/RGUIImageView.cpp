@@ -1,0 +1,146 @@
+#include "gui/content/RGUIImageView.h"
+
+#include <algorithm>
+
+#include "foundation/RFile.h"
+#include "foundation/RXMLTag.h"
+
+RGUIImageView::RGUIImageView(bool bUseDPI) : RGUIControl(kType, bUseDPI) {}
+
+RGUIImageView::~RGUIImageView() = default;
+
+RGUIControl* RGUIImageView::Create(bool bUseDPI) { return new RGUIImageView(bUseDPI); }
+
+void RGUIImageView::CopyImageView(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIImageView&>(target).CopyProperties(static_cast<const RGUIImageView&>(source));
+}
+
+void RGUIImageView::CopyProperties(const RGUIImageView& other) {
+  if (&other == this) return;
+  sImagePath = other.sImagePath;
+  sprImage.Assign(other.sprImage);
+  bStretchImage = other.bStretchImage;
+  RGUIControl::CopyFrom(&other);
+}
+
+void RGUIImageView::SetResourceImage(const std::u16string& assetName) {
+  sImagePath = assetName;
+  if (assetName.empty()) {
+    sprImage.Reset();
+  } else {
+    sprImage.SetAnimationGroup(RFile::GetFolderPath(assetName));
+    sprImage.SetAnimation(RFile::GetFileName(assetName, false, true));
+  }
+  InvalidateAll(false);
+}
+
+bool RGUIImageView::ShowsImage() const {
+  return sprImage.GetAnimation() != nullptr || sprImage.GetImage() != nullptr;
+}
+
+void RGUIImageView::SetStretchImage(bool stretch) {
+  bStretchImage = stretch;
+  Invalidate();
+}
+
+void RGUIImageView::Update() {
+  if (!bVisible) return;
+  const float iw = sprImage.GetImageWidth();
+  const float ih = sprImage.GetImageHeight();
+  if (bStretchImage || iw <= 0 || ih <= 0) {
+    sprImage.SetPosition(0, 0);
+    sprImage.SetSize(iWidth, iHeight);
+  } else {
+    // Fit inside, keeping the picture's proportions, centred.
+    const float s = std::min(iWidth / iw, iHeight / ih);
+    sprImage.SetSize(iw * s, ih * s);
+    sprImage.SetPosition((iWidth - iw * s) / 2, (iHeight - ih * s) / 2);
+  }
+  RGUIControl::Update();
+}
+
+RRectF RGUIImageView::OwnRect(const RRectF& rect, float scale) const {
+  RRectF r;
+  r.top = rect.top + iRelativeY / scale;
+  r.left = rect.left + iRelativeX / scale;
+  r.bottom = r.top + iHeight / scale;
+  r.right = r.left + iWidth / scale;
+  return r;
+}
+
+void RGUIImageView::Draw(RRectF& rect, float scale) {
+  if (!IsShown() || !ShowsImage()) return;
+  sprImage.Draw(OwnRect(rect, scale), scale);
+}
+
+void RGUIImageView::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (!bVisible || !ShowsImage()) return;
+  sprImage.ExportSvg(OwnRect(rect, scale), scale, tag);
+}
+
+void RGUIImageView::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                              RPdfDoc* doc, RPdfPage* page) {
+  if (!bVisible || !ShowsImage()) return;
+  sprImage.ExportPdf(OwnRect(rect, scale), scale, pdfDocument, doc, page);
+}
+
+RXMLTag* RGUIImageView::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (tag != nullptr && !sImagePath.empty()) tag->SetAttribute(u"sImagePath", sImagePath);
+  return tag;
+}
+
+bool RGUIImageView::LoadXml(RXMLTag* tag) {
+  RGUIControl::LoadXml(tag);
+  if (tag != nullptr) {
+    if (const std::u16string* path = tag->GetAttribute(u"sImagePath")) SetResourceImage(*path);
+  }
+  Invalidate();
+  return true;
+}
+
+void RGUIImageView::SetCurrentResource(const std::u16string& name) { SetResourceImage(name); }
+
+void RGUIImageView::SetVisible(bool bShow) {
+  sprImage.SetVisible(bShow);
+  RGUIControl::SetVisible(bShow);
+}
+
+bool RGUIImageView::IsShown() const { return bVisible || sprImage.IsDrawn(); }
+
+void RGUIImageView::SetFade(bool fade) {
+  sprImage.SetFade(fade);
+  RGUIControl::SetFade(fade);
+}
+
+void RGUIImageView::SetAlpha(int alpha) {
+  sprImage.SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
+  RGUIControl::SetAlpha(alpha);
+}
+
+uint8_t RGUIImageView::GetAlpha() const { return sprImage.GetAlpha(); }
+
+void RGUIImageView::SetColor(const RColorRGBA& colour) {
+  sprImage.cDiffuse = colour;
+  sprImage.SetAlpha(colour.a);
+  RGUIControl::SetColor(colour);
+}
+
+RColorRGBA RGUIImageView::GetColor() const {
+  RColorRGBA c = sprImage.cDiffuse;
+  c.a = sprImage.GetAlpha();
+  return c;
+}
+
+void RGUIImageView::SetIconAlpha(int alpha) {
+  sprImage.SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
+}
+
+uint8_t RGUIImageView::GetIconAlpha() const { return sprImage.GetAlpha(); }
+
+void RGUIImageView::SetIconColor(const RColorRGBA& colour) {
+  sprImage.cDiffuse = colour;
+  sprImage.SetAlpha(colour.a);
+}
+
+RColorRGBA RGUIImageView::GetIconColor() const { return GetColor(); }

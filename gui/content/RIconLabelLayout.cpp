@@ -1,0 +1,41 @@
+#include "gui/content/RIconLabelLayout.h"
+
+#include "gui/core/RGUIControl.h"
+
+float IconWidthFor(const RSprite& icon, float h) {
+  if (!icon.HasTexture() && icon.GetAnimation() == nullptr) return 0;
+  const float iw = icon.GetImageWidth();
+  const float ih = icon.GetImageHeight();
+  return ih > 0 ? h * (iw / ih) : 0;
+}
+
+void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
+                        const std::vector<RGUIControl*>& lines, float firstLineWidth) {
+  if (lines.empty() || lines[0] == nullptr) return;
+  const RRectF& m = control.rControlMargins;
+  const float h = lines[0]->GetTextHeight();
+  float x = m.left;
+  const float w = IconWidthFor(icon, h);
+  if (w > 0) {
+    icon.SetPosition(m.left, m.top);
+    icon.SetSize(w, h);
+    x = m.left + w + 0.25f * h;
+  } else {
+    icon.SetSize(0, 0);
+  }
+  float y = m.top;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    RGUIControl* line = lines[i];
+    if (line == nullptr) continue;
+    const float lh = line->GetTextHeight();
+    const float lw = i == 0 && firstLineWidth >= 0 ? firstLineWidth : line->GetTextWidth(-1);
+    const bool moved = line->iRelativeX != x || line->iRelativeY != y;
+    line->iTargetX = line->iTargetY = line->iTargetWidth = line->iTargetHeight = kNoTarget;
+    line->SetSize(lw, lh);
+    line->SetPosition(x, y);
+    if (moved) line->Invalidate();
+    line->UpdateRect();
+    line->Update();
+    y += lh;
+  }
+}

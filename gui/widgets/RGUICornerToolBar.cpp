@@ -1,0 +1,141 @@
+#include "gui/widgets/RGUICornerToolBar.h"
+
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIToolBar.h"
+
+RGUICornerToolBar::RGUICornerToolBar(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+  colors.colour = colors.backgroundColour = colors.iconColour = RColorRGBA(0, 0, 0, 255);
+  pBarH = new RGUIToolBar(0, bUseDPI);
+  pBarV = new RGUIToolBar(1, bUseDPI);
+  for (RGUIToolBar* bar : {pBarH, pBarV}) {
+    bar->SetShowBackground(true);
+    bar->SetSize(0, 0);
+    AddChild(bar);
+  }
+  ApplySkin();
+}
+
+RGUICornerToolBar::~RGUICornerToolBar() = default;
+
+RGUIControl* RGUICornerToolBar::Create(bool bUseDPI) { return new RGUICornerToolBar(bUseDPI); }
+
+void RGUICornerToolBar::CopyCornerToolBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUICornerToolBar&>(target).CopyProperties(
+      static_cast<const RGUICornerToolBar&>(source));
+}
+
+void RGUICornerToolBar::CopyProperties(const RGUICornerToolBar& other) {
+  if (&other == this) return;
+  pBarH->CopyToolBarProperties(*other.pBarH);
+  pBarV->CopyToolBarProperties(*other.pBarV);
+  colors.alpha = static_cast<uint8_t>(~other.colors.alpha);
+  SetAlpha(other.colors.alpha);
+  SetColor(other.colors.colour);
+  SetIconAlpha(other.colors.iconAlpha);
+  SetIconColor(other.colors.iconColour);
+  iLayoutValue = other.iLayoutValue;
+  bExpanded = other.bExpanded;
+  bVerticalFirst = other.bVerticalFirst;
+}
+
+bool RGUICornerToolBar::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                    bool /*fromParent*/) {
+  if (event == nullptr || !bExpanded) return false;
+  const RRectF own = ControlRectIn(*this, rect, scale);
+  if (!InputHitsRect(own, event)) return false;
+  return RGUIControl::HandleInput(own, scale, event, true);
+}
+
+template <typename Out>
+void RGUICornerToolBar::OutputParts(RRectF& rect, const Out& out) {
+  const RRectF incoming = rect;
+  rect = ControlRectIn(*this, incoming, out.scale);
+  RGUIToolBar* first = bVerticalFirst ? pBarV : pBarH;
+  RGUIToolBar* second = bVerticalFirst ? pBarH : pBarV;
+  out.Control(*first, rect);
+  out.Control(*second, rect);
+  rect = incoming;
+}
+
+void RGUICornerToolBar::Draw(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  OutputParts(rect, RScreenOutput{scale});
+}
+
+void RGUICornerToolBar::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (!bVisible) return;
+  OutputParts(rect, RSvgOutput{scale, tag});
+}
+
+void RGUICornerToolBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                  RPdfDoc* doc, RPdfPage* page) {
+  if (!bVisible) return;
+  OutputParts(rect, RPdfOutput{scale, pdfDocument, doc, page});
+}
+
+bool RGUICornerToolBar::IsShown() const {
+  return bVisible || pBarH->IsShown() || pBarV->IsShown();
+}
+
+void RGUICornerToolBar::ApplySkin() {
+  if (bLoadedFromXml) return;
+  ApplySkinToChildren();
+  colors.alpha = 255;
+  colors.colour = SkinBackground();
+  colors.iconAlpha = 255;
+  colors.iconColour = SkinText();
+  fCornerSize = bUseDPI ? DpiScaleY(50) : 50;
+  for (RGUIToolBar* bar : {pBarH, pBarV}) {
+    bar->SetColor(SkinBackground());
+    bar->StoreBackgroundColor(SkinBackground());
+  }
+}
+
+void RGUICornerToolBar::SetTextColor(const RColorRGBA& colour) {
+  pBarH->SetTextColor(colour);
+  pBarV->SetTextColor(colour);
+}
+
+void RGUICornerToolBar::SetTextHeight(float height) {
+  pBarH->SetTextHeight(height);
+  pBarV->SetTextHeight(height);
+}
+
+void RGUICornerToolBar::SetAlpha(int alpha) {
+  if (GetAlpha() == alpha) return;
+  colors.alpha = static_cast<uint8_t>(alpha);
+  RGUIControl::SetAlpha(alpha);
+}
+
+void RGUICornerToolBar::SetColor(const RColorRGBA& colour) {
+  colors.colour = colour;
+  RGUIControl::SetColor(colour);
+}
+
+void RGUICornerToolBar::SetBackgroundAlpha(int alpha) {
+  colors.backgroundAlpha = static_cast<uint8_t>(alpha);
+  RGUIControl::SetBackgroundAlpha(alpha);
+}
+
+void RGUICornerToolBar::SetBackgroundColor(const RColorRGBA& colour) {
+  colors.backgroundColour = colour;
+  RGUIControl::SetBackgroundColor(colour);
+}
+
+void RGUICornerToolBar::StoreBackgroundColor(const RColorRGBA& colour) {
+  colors.backgroundColour = colour;
+  RGUIControl::StoreBackgroundColor(colour);
+}
+
+void RGUICornerToolBar::SetIconAlpha(int alpha) {
+  colors.iconAlpha = static_cast<uint8_t>(alpha);
+  RGUIControl::SetIconAlpha(alpha);
+}
+
+void RGUICornerToolBar::SetIconColor(const RColorRGBA& colour) {
+  colors.iconColour = colour;
+  RGUIControl::SetIconColor(colour);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// RGUICornerToolBar (control type 24, element "CornerToolBar"): a
+// horizontal and an upright tool bar meeting in a corner of the screen.
+// It takes input only while expanded; it keeps six colour settings of its
+// own and passes them to both bars. Its layout (expanding, the corner size
+// and which bar is drawn first) belongs to its owner.
+//
+// Main thread only. Nothing fails.
+#include <cstdint>
+
+#include "gui/core/RGUIControl.h"
+#include "gui/widgets/RBarColorSettings.h"
+
+class RGUIToolBar;
+
+class RGUICornerToolBar : public RGUIControl {
+ public:
+  static constexpr int kType = 24;
+
+  explicit RGUICornerToolBar(bool bUseDPI);
+  ~RGUICornerToolBar() override;
+
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyCornerToolBar(RGUIControl& target, const RGUIControl& source);
+  void CopyProperties(const RGUICornerToolBar& other);
+
+  RGUIToolBar* GetHorizontalBar() const { return pBarH; }
+  RGUIToolBar* GetVerticalBar() const { return pBarV; }
+  void SetExpanded(bool expanded) { bExpanded = expanded; }
+  bool IsExpanded() const { return bExpanded; }
+  // With it set the upright bar is drawn first.
+  void SetVerticalFirst(bool first) { bVerticalFirst = first; }
+  float GetCornerSize() const { return fCornerSize; }
+
+  // ---- Overrides ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  void Draw(RRectF& rect, float scale) override;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
+  bool IsShown() const override;
+  void ApplySkin() override;
+  void SetTextColor(const RColorRGBA& colour) override;
+  void SetTextHeight(float height) override;
+  void SetAlpha(int alpha) override;
+  uint8_t GetAlpha() const override { return colors.alpha; }
+  void SetColor(const RColorRGBA& colour) override;
+  RColorRGBA GetColor() const override { return colors.colour; }
+  void SetBackgroundAlpha(int alpha) override;
+  uint8_t GetBackgroundAlpha() const override { return colors.backgroundAlpha; }
+  void SetBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetBackgroundColor() const override { return colors.backgroundColour; }
+  void StoreBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetStoredBackgroundColor() const override { return colors.backgroundColour; }
+  void SetIconAlpha(int alpha) override;
+  uint8_t GetIconAlpha() const override { return colors.iconAlpha; }
+  void SetIconColor(const RColorRGBA& colour) override;
+  RColorRGBA GetIconColor() const override { return colors.iconColour; }
+
+ protected:
+  template <typename Out>
+  void OutputParts(RRectF& rect, const Out& out);
+
+  RGUIToolBar* pBarH = nullptr;  // children
+  RGUIToolBar* pBarV = nullptr;
+  int32_t iLayoutValue = 0;
+  bool bExpanded = false;
+  bool bLastExpanded = false;
+  bool bVerticalFirst = false;
+  RBarColorSettings colors;
+  float fCornerSize = 0;
+};
