@@ -2,6 +2,7 @@
 
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIFilePicker.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUISliderH.h"
 
@@ -34,4 +35,6 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  // The own file picker where the desktop offers none; the pickers' hooks.
+  RGUIFilePicker::Install();
 }
