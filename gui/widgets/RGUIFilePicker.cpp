@@ -51,7 +51,9 @@ RGUIFilePicker::RGUIFilePicker(const Platform::FilePickRequest& pickRequest,
     : RGUIControl(0, bUseDPI), request(pickRequest), m_done(std::move(done)) {
   sprBackdrop.SetAnimationGroup(u"GUI/Misc");
   sprBackdrop.SetAnimation(u"WhitePixel");
-  for (RSprite* s : {&sprBox, &sprListBack, &sprSelection}) s->Assign(sprBackdrop);
+  for (RSprite* s : {&sprBox, &sprListBack, &sprSelection, &sprNameBack, &sprFrame}) {
+    s->Assign(sprBackdrop);
+  }
   std::u16string title = RStringUtils::ToUTF16(request.title);
   if (title.empty()) title = request.save ? Tr(u"Save") : Tr(u"Open");
   txtTitle.SetText(title);
@@ -331,7 +333,7 @@ void RGUIFilePicker::LayoutRows() {
     const Entry& e = entries[size_t(entry)];
     const float top = list.top + r * h;
     icon.SetAnimation(e.folder ? u"Folder" : u"File");
-    icon.cDiffuse = e.folder ? SkinAccent() : text;
+    icon.cDiffuse = entry == iSelected ? SkinOnAccent() : e.folder ? SkinAccent() : text;
     icon.SetSize(h - S(10), h - S(10));
     icon.SetPosition(list.left + S(6), top + S(5));
     t.SetTextHeight(S(18));
@@ -364,6 +366,9 @@ void RGUIFilePicker::Update() {
     const float p = S(16);
     sprBox.SetSize(box.right - box.left, box.bottom - box.top);
     sprBox.SetPosition(box.left, box.top);
+    const float edge = std::max(1.0f, S(2));
+    sprFrame.SetSize(box.right - box.left + 2 * edge, box.bottom - box.top + 2 * edge);
+    sprFrame.SetPosition(box.left - edge, box.top - edge);
     sprListBack.SetSize(list.right - list.left, list.bottom - list.top);
     sprListBack.SetPosition(list.left, list.top);
     txtTitle.SetTextHeight(S(26));
@@ -376,14 +381,20 @@ void RGUIFilePicker::Update() {
     pUp->SetSize(upW, S(36));
     pUp->SetPosition(box.right - p - upW, box.top + p + S(40));
     float y = list.bottom + S(8);
+    sprNameBack.SetVisible(pName != nullptr);
     if (pName) {
       pName->SetSize(list.right - list.left, S(44));
       pName->SetPosition(list.left, y);
+      sprNameBack.SetSize(list.right - list.left, S(44));
+      sprNameBack.SetPosition(list.left, y);
       y += S(44) + S(8);
     }
     if (pFilter) {
-      pFilter->SetSize(list.right - list.left, S(44));
+      pFilter->SetSize(std::min(list.right - list.left, S(320)), S(44));
       pFilter->SetPosition(list.left, y);
+    }
+    for (RGUIButton* b : {pUp, pFilter, pOk, pCancel}) {
+      if (b) b->SetTextHeight(S(20));
     }
     const float bw = S(140);
     pCancel->SetSize(bw, S(48));
@@ -410,8 +421,10 @@ void RGUIFilePicker::Draw(RRectF& rect, float scale) {
   const RRectF saved = rect;
   const RRectF own = OwnRect();
   sprBackdrop.Draw(own, 1.0f);
+  sprFrame.Draw(own, 1.0f);
   sprBox.Draw(own, 1.0f);
   sprListBack.Draw(own, 1.0f);
+  if (sprNameBack.IsVisible()) sprNameBack.Draw(own, 1.0f);
   if (sprSelection.IsVisible()) sprSelection.Draw(own, 1.0f);
   txtTitle.Draw(own, 1.0f);
   txtFolder.Draw(own, 1.0f);
@@ -431,24 +444,36 @@ void RGUIFilePicker::Draw(RRectF& rect, float scale) {
 
 void RGUIFilePicker::ApplySkin() {
   ApplySkinToChildren();
-  sprBackdrop.cDiffuse = SkinBackground();
-  sprBackdrop.SetAlpha(170);
+  // The screen behind is dimmed, as behind every modal box.
+  sprBackdrop.cDiffuse = RColorRGBA(0, 0, 0, 255);
+  sprBackdrop.SetAlpha(110);
+  // A thin edge keeps the box apart from a dimmed screen of its colour.
+  sprFrame.cDiffuse = SkinTextDim();
+  sprFrame.SetAlpha(255);
   sprBox.cDiffuse = SkinMenu();
   sprBox.SetAlpha(255);
   sprListBack.cDiffuse = SkinContent();
   sprListBack.SetAlpha(255);
+  sprNameBack.cDiffuse = SkinContent();
+  sprNameBack.SetAlpha(255);
   sprSelection.cDiffuse = SkinAccent();
   sprSelection.SetAlpha(255);
   txtTitle.SetTextColor(SkinText());
   txtFolder.SetTextColor(SkinTextDim());
   for (RGUIButton* b : {pUp, pFilter, pOk, pCancel}) {
-    if (b && IsControlAlive(b)) b->SetColor(SkinAccentDark());
+    if (b && IsControlAlive(b)) {
+      b->SetColor(SkinAccentDark());
+      b->SetTextColor(SkinOnAccent());
+    }
   }
   m_rowsDirty = true;
 }
 
 void RGUIFilePicker::SetFade(bool fade) {
-  for (RSprite* s : {&sprBackdrop, &sprBox, &sprListBack, &sprSelection}) s->SetFade(fade);
+  for (RSprite* s : {&sprBackdrop, &sprBox, &sprListBack, &sprSelection, &sprNameBack,
+                     &sprFrame}) {
+    s->SetFade(fade);
+  }
   for (RSpriteTextSingleline* t : {&txtTitle, &txtFolder}) t->SetFade(fade);
   for (auto& t : rowTexts) t->SetFade(fade);
   for (auto& i : rowIcons) i->SetFade(fade);

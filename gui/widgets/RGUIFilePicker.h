@@ -91,9 +91,11 @@ class RGUIFilePicker : public RGUIControl {
 
   // ---- Parts ----
   RSprite sprBackdrop;
+  RSprite sprFrame;
   RSprite sprBox;
   RSprite sprListBack;
   RSprite sprSelection;
+  RSprite sprNameBack;
   RSpriteTextSingleline txtTitle;
   RSpriteTextSingleline txtFolder;
   std::vector<std::unique_ptr<RSprite>> rowIcons;
