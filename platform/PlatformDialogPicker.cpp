@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,7 @@ bool DialogProgramPicker::RunAndCapture(const std::vector<std::string>& argv,
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
+  const unsigned generation = FilePickerService::CancelGeneration();
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -103,6 +105,9 @@ bool DialogProgramPicker::RunAndCapture(const std::vector<std::string>& argv,
     close(fds[0]);
     return false;
   }
+  FilePickerService::TrackProcess(pid, true);
+  // A cancel between the spawn and the tracking would have missed it.
+  if (generation != FilePickerService::CancelGeneration()) kill(pid, SIGTERM);
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
@@ -115,10 +120,13 @@ bool DialogProgramPicker::RunAndCapture(const std::vector<std::string>& argv,
   }
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+  int waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  FilePickerService::TrackProcess(pid, false);
+  if (waited < 0) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         generation == FilePickerService::CancelGeneration();
 }
 
 std::string DialogProgramPicker::AnswerFromOutput(std::string output) {

@@ -1,6 +1,10 @@
 #include "platform/PlatformFilePicker.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <set>
 
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +28,10 @@ bool g_desktopSet = false;
 std::mutex g_workerMutex;
 std::condition_variable g_workerDone;
 int g_workers = 0;
+
+std::atomic<unsigned> g_cancelGeneration{0};
+std::mutex g_processMutex;
+std::set<int> g_processes;
 
 std::vector<std::shared_ptr<FilePickerBackend>> DefaultDesktopBackends() {
   return {std::make_shared<PortalPicker>(),
@@ -109,6 +117,23 @@ bool FilePickerService::WaitForWorkers(int timeoutMs) {
   std::unique_lock<std::mutex> lock(g_workerMutex);
   return g_workerDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                [] { return g_workers == 0; });
+}
+
+void FilePickerService::CancelAll() {
+  ++g_cancelGeneration;
+  std::lock_guard<std::mutex> lock(g_processMutex);
+  for (int pid : g_processes) kill(pid, SIGTERM);
+}
+
+unsigned FilePickerService::CancelGeneration() { return g_cancelGeneration.load(); }
+
+void FilePickerService::TrackProcess(int pid, bool running) {
+  std::lock_guard<std::mutex> lock(g_processMutex);
+  if (running) {
+    g_processes.insert(pid);
+  } else {
+    g_processes.erase(pid);
+  }
 }
 
 std::string LocateOnPath(const std::string& program) {

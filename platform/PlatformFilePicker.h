@@ -81,6 +81,15 @@ class FilePickerService {
   // Waits until no worker of RunWorker runs, at most timeoutMs; true when
   // none runs (tests, shut-down).
   static bool WaitForWorkers(int timeoutMs);
+
+  // Ends every desktop pick that is open (shut-down): each answers empty,
+  // as a cancel. Picks started afterwards run as usual.
+  static void CancelAll();
+  // For the backends: a number that CancelAll changes, so a waiting pick
+  // can tell it was cancelled; and the dialog programs' processes, which
+  // CancelAll ends.
+  static unsigned CancelGeneration();
+  static void TrackProcess(int pid, bool running);
 };
 
 // The full path of an executable file of that name in a folder of PATH

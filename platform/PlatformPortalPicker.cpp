@@ -127,7 +127,7 @@ void AddResponseMatch(DBusConnection* conn, const std::string& path) {
 }
 
 // One pick on the worker: the request, then the wait for its answer.
-std::string RunPortalPick(const FilePickRequest& request) {
+std::string RunPortalPick(const FilePickRequest& request, unsigned generation) {
   SessionBus bus;
   if (!bus.Open()) return {};
   DBusConnection* conn = bus.Get();
@@ -186,8 +186,10 @@ std::string RunPortalPick(const FilePickRequest& request) {
   dbus_error_free(&error);
   dbus_message_unref(reply);
 
-  // The user takes as long as the user takes; a lost bus ends the wait.
-  while (dbus_connection_read_write(conn, 250)) {
+  // The user takes as long as the user takes; a lost bus or a cancel of
+  // every pick ends the wait.
+  while (generation == FilePickerService::CancelGeneration() &&
+         dbus_connection_read_write(conn, 100)) {
     while (DBusMessage* message = dbus_connection_pop_message(conn)) {
       const char* path = dbus_message_get_path(message);
       if (dbus_message_is_signal(message, kRequestInterface, "Response") && path &&
@@ -215,8 +217,10 @@ int HexValue(char c) {
 bool PortalPicker::IsOffered() { return SessionBusNameOffered(kPortalName); }
 
 bool PortalPicker::Start(const FilePickRequest& request, FilePickDone done) {
-  return FilePickerService::RunWorker(
-      [request, done = std::move(done)] { done(RunPortalPick(request)); });
+  const unsigned generation = FilePickerService::CancelGeneration();
+  return FilePickerService::RunWorker([request, generation, done = std::move(done)] {
+    done(RunPortalPick(request, generation));
+  });
 }
 
 std::string PathFromFileUri(const std::string& uri) {

@@ -282,6 +282,28 @@ TEST(Portal, AFakePortalOnAPrivateBusAnswersThroughItsResponseSignal) {
   EXPECT_EQ(calls[1].currentFolder, "/srv/maps");
 }
 
+TEST(PickerShutDown, CancelAllEndsOpenDesktopPicksWithACancel) {
+  FakeDesktop::FakeDialogProgram zenity("zenity");
+  ScopedEnv path("PATH", zenity.folder + ":/usr/bin:/bin");
+  zenity.Script("/never/answered\n", 0);
+  zenity.Hang();
+  FakeDesktop::PrivateBus privateBus;
+  ASSERT_TRUE(privateBus.Ok());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", privateBus.address);
+  FakeDesktop::FakePortal portal(privateBus.address);
+  ASSERT_TRUE(portal.Ok());
+  portal.Script(FakeDesktop::FakePortal::kNeverAnswer, {});
+
+  AnswerBox box;
+  ASSERT_TRUE(DialogProgramPicker(DialogProgramPicker::Program::Zenity).Start({}, box.Callback()));
+  ASSERT_TRUE(Platform::PortalPicker().Start({}, box.Callback()));
+  // Both wait for their user until the program shuts down.
+  EXPECT_FALSE(Platform::FilePickerService::WaitForWorkers(300));
+  Platform::FilePickerService::CancelAll();
+  EXPECT_EQ(box.Wait(), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(portal.Calls().size(), 1u);
+}
+
 TEST(ScriptedPicker, RecordsRequestsAndAnswersWhenTold) {
   Platform::ScriptedPicker later("later", false);
   later.Script("/x/a.pdf");

@@ -67,6 +67,7 @@ class FakeDialogProgram {
         "d=\"${0%/*}\"\n"
         "{ printf '%s\\0' \"${0##*/}\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } "
         "> \"$d/argv\"\n"
+        "[ -f \"$d/hang\" ] && exec sleep 120\n"
         "cat \"$d/answer\"\n"
         "exit \"$(cat \"$d/status\")\"\n";
     const std::string path = folder + "/" + name;
@@ -79,6 +80,8 @@ class FakeDialogProgram {
     TestEnv::WriteBytes(folder + "/status", std::to_string(status));
     unlink((folder + "/argv").c_str());
   }
+  // The program waits (as a user who never answers) until it is ended.
+  void Hang() { TestEnv::WriteBytes(folder + "/hang", ""); }
   std::vector<std::string> RecordedArgv() const {
     const std::string bytes = TestEnv::ReadBytes(folder + "/argv");
     std::vector<std::string> out;
@@ -154,6 +157,9 @@ class FakePortal {
     std::string currentFolder;
     std::vector<std::pair<std::string, std::vector<std::string>>> filters;
   };
+
+  // A response code that makes the portal leave the dialog open.
+  static constexpr uint32_t kNeverAnswer = 0xffffffffu;
 
   explicit FakePortal(const std::string& address) {
     DBusError error;
@@ -278,6 +284,10 @@ class FakePortal {
     dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &path, DBUS_TYPE_INVALID);
     dbus_connection_send(m_conn, reply, nullptr);
     dbus_message_unref(reply);
+    if (response == kNeverAnswer) {
+      dbus_connection_flush(m_conn);
+      return;
+    }
 
     DBusMessage* signal =
         dbus_message_new_signal(path, "org.freedesktop.portal.Request", "Response");
