@@ -62,6 +62,7 @@ RGUIFilePicker::RGUIFilePicker(const Platform::FilePickRequest& pickRequest,
   if (request.save) {
     pName = new RGUIEditTextSingleline(this, bUseDPI);
     pName->iEnterId = kOkCommand;
+    pName->SetTextHeight(S(20));
     pName->SetText(RStringUtils::ToUTF16(request.name).c_str());
     AddChild(pName);
   }
@@ -460,6 +461,10 @@ void RGUIFilePicker::ApplySkin() {
   sprSelection.SetAlpha(255);
   txtTitle.SetTextColor(SkinText());
   txtFolder.SetTextColor(SkinTextDim());
+  if (pName && IsControlAlive(pName)) {
+    pName->SetBackgroundColor(SkinContent());
+    pName->SetTextColor(SkinText());
+  }
   for (RGUIButton* b : {pUp, pFilter, pOk, pCancel}) {
     if (b && IsControlAlive(b)) {
       b->SetColor(SkinAccentDark());
