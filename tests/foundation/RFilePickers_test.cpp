@@ -217,6 +217,12 @@ TEST_F(RFilePickersTest, ANameWithoutTheFiltersExtensionReopensWithTheDefaultOne
   ASSERT_TRUE(RFile::PickSaveAsFile(3, 0, kTarget, u"SavePDF", u"/default", u"Map.pdf", u"",
                                     u"PDF Files|*.pdf"));
   EXPECT_EQ(scripted->Requests().back().folder, N(dir) + "/sub");
+  // Names keep '%' and '?' as the system gave them (no URL decoding).
+  scripted->Script(N(dir) + "/50%25 off?.txt");
+  scripted->Script("");
+  ASSERT_TRUE(RFile::PickSaveAsFile(3, 0, kTarget, u"SavePDF", dir, u"Map.pdf", u"",
+                                    u"PDF Files|*.pdf"));
+  EXPECT_EQ(scripted->Requests().back().name, "50%25 off?.pdf");
   // A default name without extension borrows the filter's.
   scripted->Script(N(dir) + "/Plain");
   scripted->Script("");
