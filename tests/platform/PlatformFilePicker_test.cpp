@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/PlatformDialogPicker.h"
+#include "platform/PlatformFileManager.h"
+#include "platform/PlatformShell.h"
 #include "platform/PlatformPortalPicker.h"
 #include "platform/PlatformScriptedPicker.h"
 #include "support/FakeDesktop.h"
@@ -302,6 +304,31 @@ TEST(PickerShutDown, CancelAllEndsOpenDesktopPicksWithACancel) {
   Platform::FilePickerService::CancelAll();
   EXPECT_EQ(box.Wait(), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(portal.Calls().size(), 1u);
+}
+
+TEST(FileManager, AFileIsShownThroughTheFileManagerWhenOneIsOfferedElseItsFolderOpens) {
+  std::vector<std::vector<std::string>> launched;
+  Platform::SetLauncher([&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  });
+  const std::string file = TestEnv::Home() + "/My Maps/a \"b\" \xc3\xa9.nodl";
+  FakeDesktop::PrivateBus privateBus;
+  ASSERT_TRUE(privateBus.Ok());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", privateBus.address);
+  // No file manager on the bus: xdg-open on the folder.
+  EXPECT_TRUE(Platform::ShowFileInManager(file));
+  EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{
+                          {"xdg-open", TestEnv::Home() + "/My Maps"}}));
+  FakeDesktop::FakeFileManager manager(privateBus.address);
+  ASSERT_TRUE(manager.Ok());
+  EXPECT_TRUE(Platform::ShowFileInManager(file));
+  const auto calls = manager.WaitForCalls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::vector<std::string>{Platform::FileUriFromPath(file)});
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_FALSE(Platform::ShowFileInManager("relative/path"));
+  Platform::SetLauncher(nullptr);
 }
 
 TEST(ScriptedPicker, RecordsRequestsAndAnswersWhenTold) {

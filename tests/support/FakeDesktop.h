@@ -333,4 +333,71 @@ class FakePortal {
   std::vector<Call> m_calls;
 };
 
+// A file manager on a bus that records the URIs of each ShowItems call.
+class FakeFileManager {
+ public:
+  explicit FakeFileManager(const std::string& address) {
+    DBusError error;
+    dbus_error_init(&error);
+    m_conn = dbus_connection_open_private(address.c_str(), &error);
+    if (m_conn && dbus_bus_register(m_conn, &error) &&
+        dbus_bus_request_name(m_conn, "org.freedesktop.FileManager1", DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                              &error) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+      m_ok = true;
+      m_thread = std::thread([this] {
+        while (!m_stop && dbus_connection_read_write(m_conn, 20)) {
+          while (DBusMessage* message = dbus_connection_pop_message(m_conn)) {
+            if (dbus_message_is_method_call(message, "org.freedesktop.FileManager1",
+                                            "ShowItems")) {
+              std::vector<std::string> uris;
+              DBusMessageIter args, list;
+              dbus_message_iter_init(message, &args);
+              dbus_message_iter_recurse(&args, &list);
+              while (dbus_message_iter_get_arg_type(&list) == DBUS_TYPE_STRING) {
+                const char* uri = nullptr;
+                dbus_message_iter_get_basic(&list, &uri);
+                uris.push_back(uri);
+                dbus_message_iter_next(&list);
+              }
+              std::lock_guard<std::mutex> lock(m_mutex);
+              m_calls.push_back(uris);
+            }
+            dbus_message_unref(message);
+          }
+        }
+      });
+    }
+    dbus_error_free(&error);
+  }
+  ~FakeFileManager() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_conn) {
+      dbus_connection_close(m_conn);
+      dbus_connection_unref(m_conn);
+    }
+  }
+  bool Ok() const { return m_ok; }
+  // Waits (at most about ten seconds) until `count` calls arrived.
+  std::vector<std::vector<std::string>> WaitForCalls(size_t count) {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_calls.size() >= count) return m_calls;
+      }
+      usleep(10000);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+
+ private:
+  DBusConnection* m_conn = nullptr;
+  bool m_ok = false;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::vector<std::vector<std::string>> m_calls;
+};
+
 }  // namespace FakeDesktop
