@@ -30,7 +30,6 @@
 namespace {
 
 RApp* g_app = nullptr;
-bool g_drawingTopLayer = false;
 
 void ClearScreen() {
   glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
@@ -68,7 +67,7 @@ RApp* RApp::Get() { return g_app; }
 
 bool RApp::IsStarted() { return RAppInterface::IsStarted(); }
 
-bool RApp::IsDrawingTopLayer() { return g_drawingTopLayer; }
+bool RApp::IsDrawingTopLayer() { return ::IsDrawingTopLayer(); }
 
 bool RApp::IsMainLoopInitialized() const { return Main_IsInitialized(); }
 
@@ -313,7 +312,7 @@ void RApp::DrawFrame() {
     RRectF rect = screen;
     slideIn->Draw(rect, 1.0f);
   }
-  g_drawingTopLayer = true;
+  SetDrawingTopLayer(true);
   for (RGUIControl* control : GetTopLayerOrder()) {
     if (!IsControlAlive(control)) continue;
     RGUIControl* parent = control->GetParent();
@@ -325,7 +324,7 @@ void RApp::DrawFrame() {
       control->Draw(rect, 1.0f);
     }
   }
-  g_drawingTopLayer = false;
+  SetDrawingTopLayer(false);
 }
 
 // ---------------------------------------------------------------------------

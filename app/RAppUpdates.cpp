@@ -10,7 +10,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RTime.h"
 #include "foundation/RWeb.h"
-#include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RUserMessages.h"
 
 namespace {
 

@@ -28,6 +28,12 @@ const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
 }
 
 void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
+  // Writers set attributes in key order: those go at the end without a
+  // search.
+  if (m_entries.empty() || std::u16string_view(m_entries.back().first) < key) {
+    m_entries.emplace_back(std::u16string(key), RXMLAttribute{std::u16string(key), std::move(value)});
+    return;
+  }
   auto at = LowerBound(key);
   if (at != m_entries.end() && at->first == key) {
     at->second.value = std::move(value);

@@ -27,13 +27,32 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // keeps its attributes in: set in that order, each attribute goes at the
 // end, where in position order most would go in the middle and a format of
 // many runs would take time quadratic in its runs to save.
+// Names compare as their digits padded to ten on the right, a shorter name
+// first on a tie, so the order is found on numbers; only the sorted runs
+// get their names.
 template <typename T>
 std::vector<std::pair<std::u16string, const T*>> RunsInNameOrder(const RRunMap<T>& map) {
+  struct Key {
+    uint64_t padded;
+    uint8_t digits;
+    uint32_t position;
+    const T* value;
+  };
+  std::vector<Key> keys;
+  keys.reserve(map.size());
+  for (const auto& run : map) {
+    uint8_t digits = 1;
+    uint64_t padded = run.first;
+    for (uint32_t rest = run.first / 10; rest != 0; rest /= 10) ++digits;
+    for (uint8_t d = digits; d < 10; ++d) padded *= 10;
+    keys.push_back({padded, digits, run.first, &run.second});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.padded != b.padded ? a.padded < b.padded : a.digits < b.digits;
+  });
   std::vector<std::pair<std::u16string, const T*>> runs;
-  runs.reserve(map.size());
-  for (const auto& run : map) runs.emplace_back(PositionName(run.first), &run.second);
-  std::sort(runs.begin(), runs.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  runs.reserve(keys.size());
+  for (const Key& key : keys) runs.emplace_back(PositionName(key.position), key.value);
   return runs;
 }
 

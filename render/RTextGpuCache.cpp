@@ -3,8 +3,12 @@
 // editor draw from. (The record itself, RTextGpuCache, is declared with the
 // layout kinds.)
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteTextSingleline.h"
 #include "render/RTextLayoutKinds.h"
@@ -56,15 +60,23 @@ void BuildTextDecorationSprites(const RTextLayoutLine& line, std::vector<RSprite
 
 namespace {
 
-void UploadArray(uint32_t& buffer, const std::vector<float>& data) {
+// Writes `count` floats into the buffer. Its storage is reused while it
+// holds enough (`capacity`, in floats); a new one gets an eighth more room,
+// so that typing into a long text does not reallocate it every frame.
+void UploadArray(uint32_t& buffer, uint32_t& capacity, const float* data, size_t count) {
   if (buffer == kNoBuffer) {
     GLuint name = 0;
     glGenBuffers(1, &name);
     buffer = name;
+    capacity = 0;
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-               GL_DYNAMIC_DRAW);
+  if (count > capacity) {
+    capacity = static_cast<uint32_t>(count + count / 8);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(float)), nullptr,
+                 GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(float)), data);
 }
 
 // The four texture corners of a placement's glyph in its page, in the
@@ -93,6 +105,47 @@ void AppendTexCoords(const RTextGlyphPlacement& placement, const RFontGlyph* rec
   out.insert(out.end(), corners, corners + 8);
 }
 
+// The quads measured on one line, by face, glyph and height: a small
+// open-addressed table emptied per line by a new stamp.
+struct QuadSlot {
+  uint32_t stamp = 0;
+  const RFont::RFontTTF* face = nullptr;
+  uint16_t glyph = 0;
+  float height = 0.0f;
+  RTextGlyphQuad quad;
+};
+
+class LineQuads {
+ public:
+  void Clear() { ++m_stamp; m_count = 0; }
+  QuadSlot* Find(const RFont::RFontTTF* face, uint16_t glyph, float height) {
+    for (size_t i = Hash(face, glyph), n = 0; n < kSlots; i = (i + 1) & (kSlots - 1), ++n) {
+      QuadSlot& slot = m_slots[i];
+      if (slot.stamp != m_stamp) return nullptr;
+      if (slot.face == face && slot.glyph == glyph && slot.height == height) return &slot;
+    }
+    return nullptr;
+  }
+  // Nothing once the table is half full (the quad is then measured anew).
+  void Add(const RFont::RFontTTF* face, uint16_t glyph, float height,
+           const RTextGlyphQuad& quad) {
+    if (m_count >= kSlots / 2) return;
+    size_t i = Hash(face, glyph);
+    while (m_slots[i].stamp == m_stamp) i = (i + 1) & (kSlots - 1);
+    m_slots[i] = {m_stamp, face, glyph, height, quad};
+    ++m_count;
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;
+  static size_t Hash(const RFont::RFontTTF* face, uint16_t glyph) {
+    return (glyph * 31u + (reinterpret_cast<uintptr_t>(face) >> 4)) & (kSlots - 1);
+  }
+  QuadSlot m_slots[kSlots];
+  uint32_t m_stamp = 0;
+  size_t m_count = 0;
+};
+
 }  // namespace
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
@@ -104,60 +157,109 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
     cache.Reset();
     return;
   }
+  // The faces are read under the application lock: taken once here, every
+  // read below only re-enters it.
+  RMutexLock lock(GetAppLock());
 
   cache.mpSelectionSprites.clear();
   cache.mpUnderlineSprites.clear();
   cache.mpStrikeOutSprites.clear();
   for (const auto& [key, line] : layout.mpLines) {
+    // Lines without decorations get no entries (drawing finds none).
+    if (line.selections.empty() && line.underlines.empty() && line.strikeOuts.empty()) continue;
     BuildTextDecorationSprites(line, cache.mpSelectionSprites[key], cache.mpUnderlineSprites[key],
                                cache.mpStrikeOutSprites[key]);
   }
 
-  std::vector<float> positions;
-  std::vector<float> coords;
-  std::vector<float> colours;
+  // Staging arrays kept between rebuilds (drawing runs on the main thread
+  // only): a long text is not given fresh pages every time.
+  thread_local std::vector<float> positions;
+  thread_local std::vector<float> coords;
+  thread_local std::vector<float> colours;
   cache.vDrawable.clear();
   cache.vDrawable.reserve(total);
-  positions.reserve(total * 8);
-  coords.reserve(total * 8);
-  colours.reserve(total * 4);
+  positions.resize(total * 8);
+  coords.resize(total * 8);
+  colours.resize(total * 4);
+  // The first visible line's quad, counted in the lines built now.
+  uint32_t firstQuad = 0;
+  // A text uses few distinct glyphs: each one's record and texture corners
+  // are looked up once per rebuild.
+  struct GlyphEntry {
+    bool hasRecord = false;
+    float corners[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  };
+  std::unordered_map<uint64_t, GlyphEntry> glyphs;
+  glyphs.reserve(256);
   // Uniform while every placement has the first placement's colour.
   bool uniform = true;
   bool haveFirst = false;
   RColorRGBA reference;
+  size_t q = 0;
+  LineQuads quads;
   for (const auto& [key, line] : layout.mpLines) {
-    for (size_t k = 0; k < line.placements.size(); ++k) {
+    if (cache.bHasVisibleLines && key < cache.uFirstVisibleLine) {
+      firstQuad += static_cast<uint32_t>(line.placements.size());
+    }
+    quads.Clear();
+    for (size_t k = 0; k < line.placements.size(); ++k, ++q) {
       const RTextGlyphPlacement& p = line.placements[k];
       const RColorRGBA colour = line.ColourAt(k);
       if (!haveFirst) {
         reference = colour;
         haveFirst = true;
       }
-      const RTextGlyphQuad quad = layout.GetGlyphQuad(line, p);
+      RFont::RFontTTF* face = line.FaceOf(p);
+      // Within a line a quad follows from its face, glyph and height: each
+      // is measured once there, and moved to the placement's pen.
+      const float height = layout.format.GetTextHeightAt(static_cast<uint32_t>(p.first));
+      RTextGlyphQuad quad;
+      if (QuadSlot* slot = quads.Find(face, p.glyphIndex, height)) {
+        quad = slot->quad;
+      } else {
+        quad = layout.GetGlyphQuad(line, p);
+        quad.x -= p.penX;
+        quads.Add(face, p.glyphIndex, height, quad);
+      }
+      quad.x += p.penX;
       const float qx = line.x + quad.x;
       const float qy = line.y + quad.y;
       const float corners[8] = {qx, qy, qx, qy + quad.height, qx + quad.width, qy,
                                 qx + quad.width, qy + quad.height};
-      positions.insert(positions.end(), corners, corners + 8);
+      std::copy(corners, corners + 8, positions.begin() + static_cast<std::ptrdiff_t>(q * 8));
       if (!(colour == reference)) uniform = false;
-      const RFontGlyph* record = RTextLayoutBase::GetPlacementGlyph(line, p);
-      RFont::RFontTTF* face = line.FaceOf(p);
-      cache.vDrawable.push_back(p.glyphIndex != 0 && record != nullptr && face != nullptr);
-      AppendTexCoords(p, record, face, coords);
+      const uint64_t id = (reinterpret_cast<uintptr_t>(face) << 16) ^ p.glyphIndex;
+      auto [entry, added] = glyphs.try_emplace(id);
+      GlyphEntry& glyph = entry->second;
+      if (added) {
+        const RFontGlyph* record = RTextLayoutBase::GetPlacementGlyph(line, p);
+        glyph.hasRecord = record != nullptr;
+        std::vector<float> filled;
+        AppendTexCoords(p, record, face, filled);
+        std::copy(filled.begin(), filled.end(), glyph.corners);
+      }
+      // A glyph without area (a space) has no quad to draw.
+      cache.vDrawable.push_back(p.glyphIndex != 0 && glyph.hasRecord && face != nullptr &&
+                                quad.width > 0.0f && quad.height > 0.0f);
+      std::copy(glyph.corners, glyph.corners + 8,
+                coords.begin() + static_cast<std::ptrdiff_t>(q * 8));
       // The packed-colour shader reads r + 256 g + 65536 b.
       const float packed = static_cast<float>(colour.r) + 256.0f * colour.g +
                            65536.0f * colour.b;
-      colours.insert(colours.end(), {packed, packed, packed, packed});
+      std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(q * 4), 4, packed);
     }
   }
   cache.bUniformColor = uniform;
-  UploadArray(cache.uPositionBuffer, positions);
-  UploadArray(cache.uTexCoordBuffer, coords);
+  cache.uQuadCount = static_cast<uint32_t>(total);
+  cache.uFirstQuadIndex = firstQuad;
+  UploadArray(cache.uPositionBuffer, cache.uPositionCapacity, positions.data(), total * 8);
+  UploadArray(cache.uTexCoordBuffer, cache.uTexCoordCapacity, coords.data(), total * 8);
   if (!uniform) {
-    UploadArray(cache.uColorBuffer, colours);
+    UploadArray(cache.uColorBuffer, cache.uColorCapacity, colours.data(), total * 4);
   } else if (cache.uColorBuffer != kNoBuffer) {
     QueueVertexBufferForDeletion(cache.uColorBuffer);
     cache.uColorBuffer = kNoBuffer;
+    cache.uColorCapacity = 0;
   }
   cache.bRebuild = false;
 }

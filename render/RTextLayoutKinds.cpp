@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/RAppClock.h"
 #include "render/RTexture.h"
 
 // ---- RTextGpuCache ----
@@ -23,6 +24,7 @@ void RTextGpuCache::ReleaseBuffers() {
   uPositionBuffer = kNoBuffer;
   uTexCoordBuffer = kNoBuffer;
   uColorBuffer = kNoBuffer;
+  uPositionCapacity = uTexCoordCapacity = uColorCapacity = 0;
 }
 
 void RTextGpuCache::Reset() {
@@ -30,6 +32,8 @@ void RTextGpuCache::Reset() {
   bRebuild = false;
   bUniformColor = false;
   vDrawable.clear();
+  uQuadCount = 0;
+  uFirstQuadIndex = 0;
   // The sprites give their own buffers back as they are destroyed.
   mpSelectionSprites.clear();
   mpUnderlineSprites.clear();
@@ -306,6 +310,8 @@ RTextRenderMLineMFormat::RTextRenderMLineMFormat() {
   fLineSpacing = 2.0f;
   fMinContentWidth = 50.0f;
   fWrapWidth = 300.0f;
+  // The fade steps compare against the application clock: it is their start.
+  tLastFadeStep = RAppClock::GetFrameTime();
 }
 
 bool RTextRenderMLineMFormat::Update(bool force) {

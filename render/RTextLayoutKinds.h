@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class RTextGpuCache {
   uint32_t uPositionBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uTexCoordBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uColorBuffer = kNoBuffer;     // 4 floats per placement, mixed colours only
+  // Floats each buffer has room for (a rebuild that fits reuses it).
+  uint32_t uPositionCapacity = 0;
+  uint32_t uTexCoordCapacity = 0;
+  uint32_t uColorCapacity = 0;
   // The line moved or was laid out again: rebuild before drawing.
   bool bRebuild = false;
   // Every placement has the first placement's colour.
@@ -42,6 +47,20 @@ class RTextGpuCache {
   std::map<uint32_t, std::vector<RSpritePath>> mpSelectionSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpUnderlineSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpStrikeOutSprites;
+  // Quads in the buffers (one per placement).
+  uint32_t uQuadCount = 0;
+  // The lines in view (keys of the layout's lines), set by the owner;
+  // without a range nothing is drawn. The first quad index is the buffer
+  // index of the first visible line's first quad: the owner sets it with
+  // the range, and a rebuild recounts it for the range it finds.
+  bool bHasVisibleLines = false;
+  uint32_t uFirstVisibleLine = 0;
+  uint32_t uLastVisibleLine = 0;
+  uint32_t uFirstQuadIndex = 0;
+  // Sprites drawn after the line sprites while the count map is not empty.
+  // Kept by Reset (they are not built from the lines).
+  std::vector<std::unique_ptr<RSprite>> vExtraSprites;
+  std::map<uint32_t, uint32_t> mpExtraSpriteCounts;
 };
 
 // One line, one format: the range setters do nothing, lines break only at
@@ -199,5 +218,20 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   // has become empty gives its buffers back.
   bool Update(bool force) override;
 
+  // Draws the visible lines at the rectangle (top-left of the text) and
+  // scale: the fade step, the buffers rebuilt when flagged, each visible
+  // line's highlights, underlines and strike-outs, the extra sprites, then
+  // one draw per glyph quad. Main thread, context current.
+  void Render(const RRectF& rect, float scale);
+  // One fade step: at least 30 ms of application time after the last one
+  // the alpha moves 25 towards the target (or reaches it); without fading
+  // it is 255.
+  void StepFade();
+
   RTextGpuCache gpuCache;
+  // The text's fade; the owning content keeps these in step with its own.
+  bool bFadeOn = true;
+  uint8_t uAlpha = 0;
+  uint8_t uTargetAlpha = 255;
+  int64_t tLastFadeStep = 0;
 };

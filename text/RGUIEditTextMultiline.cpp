@@ -325,13 +325,6 @@ void RGUIEditTextMultiline::SetBackShape(int32_t type, const RColorRGBA& backCol
                           cornerBits);
 }
 
-void RGUIEditTextMultiline::SetBackgroundColor(const RColorRGBA& colour) {
-  cBackgroundColor = colour;
-  RGUIPanel::SetBackgroundColor(colour);
-}
-
-RColorRGBA RGUIEditTextMultiline::GetBackgroundColor() const { return cBackgroundColor; }
-
 void RGUIEditTextMultiline::OnZoomStep() { pContent->UpdateTextEditAnchor(); }
 
 // ---- Notifications ----
@@ -442,8 +435,10 @@ void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
   pReceiver = other.pReceiver;
   fsControlTextDiffuse = other.fsControlTextDiffuse;
   fsControlTextHeight = other.fsControlTextHeight;
-  SetShowBackground(other.bShowEditBackground);
+  // The colour first: setting it switches the background by transparency,
+  // and the copy must show it exactly when the other does.
   SetBackgroundColor(other.cBackgroundColor);
+  SetShowBackground(other.bShowEditBackground);
   layout.SetFormat(source.format);
   const float margin = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
   SetMarginsAll(margin);

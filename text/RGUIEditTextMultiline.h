@@ -19,7 +19,8 @@
 // properties); RGUIEditTextMultilineInput.cpp (input and the command table);
 // RGUIEditTextMultilineCaret.cpp (the caret and selection operations of the
 // content); RGUITextMultilineContentInput.cpp (the content's pointer
-// gestures, keys and handle commands); RTextChangeInfo.cpp (change records).
+// gestures, keys and handle commands); RTextChangeInfo.cpp (change records);
+// RGUIEditTextMultilineDraw.cpp (drawing, skin and background colour).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -145,6 +146,16 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool OnRightClick(const RRectF& rect, float scale, float x, float y) override;
   bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
   bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
+
+  // ---- Drawing and skin (RGUIEditTextMultilineDraw.cpp) ----
+  // An active editor is drawn only in the top-layer pass, above the page.
+  void Draw(RRectF& rect, float scale) override;
+  // The editing state's selection handles, in the content's frame.
+  void DrawHandles(const RRectF& rect, float scale);
+  void ApplySkin() override;
+  // The format button's icon over a background: the dark icon on a light
+  // one (r + g + b above 384), else the light one.
+  static std::u16string FormatButtonIconFor(const RColorRGBA& background);
 
   // ---- Text properties, forwarded to the content and its layout ----
   bool SetText(const char16_t* text) override;

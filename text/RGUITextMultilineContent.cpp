@@ -460,6 +460,7 @@ void RGUITextMultilineContent::UpdateCaretPlacement() {
 
 void RGUITextMultilineContent::UpdateVisibleLines() {
   bHasVisibleLines = false;
+  layout.gpuCache.bHasVisibleLines = false;
   uFirstVisibleLine = uLastVisibleLine = 0;
   uCharsBeforeFirstVisible = 0;
   if (layout.mpLines.empty()) return;
@@ -488,9 +489,19 @@ void RGUITextMultilineContent::UpdateVisibleLines() {
   for (size_t j = i; j < lines.size() && lines[j].second.y < p + g; ++j) {
     uLastVisibleLine = lines[j].first;
   }
+  // The render pass draws this range; the count is its first quad.
+  RTextGpuCache& cache = layout.gpuCache;
+  cache.bHasVisibleLines = true;
+  cache.uFirstVisibleLine = uFirstVisibleLine;
+  cache.uLastVisibleLine = uLastVisibleLine;
+  cache.uFirstQuadIndex = skipped;
 }
 
-void RGUITextMultilineContent::ResetRenderCache() { layout.gpuCache.Reset(); }
+void RGUITextMultilineContent::ResetRenderCache() {
+  layout.gpuCache.Reset();
+  // A layout that is not dirty would otherwise never build them again.
+  layout.gpuCache.bRebuild = true;
+}
 
 void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
   if (&other == this) return;
@@ -516,15 +527,6 @@ void RGUITextMultilineContent::ResetCaretAndSkin() {
 }
 
 // ---- Control overrides ----
-
-void RGUITextMultilineContent::Draw(RRectF& /*rect*/, float /*scale*/) {
-  // The alpha follows its target a step per drawn frame.
-  if (uAlpha < uTargetAlpha) {
-    uAlpha = static_cast<uint8_t>(std::min<int>(uTargetAlpha, uAlpha + 25));
-  } else if (uAlpha > uTargetAlpha) {
-    uAlpha = static_cast<uint8_t>(std::max<int>(uTargetAlpha, uAlpha - 25));
-  }
-}
 
 void RGUITextMultilineContent::Update() {
   if (!IsShown()) return;

@@ -156,7 +156,10 @@ class RGUITextMultilineContent : public RGUIControl {
   bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
 
   // ---- Control overrides ----
+  // The text (only the visible lines), then, while the editor is active,
+  // the caret and the selection rectangles (RGUITextMultilineContentDraw.cpp).
   void Draw(RRectF& rect, float scale) override;
+  void ApplySkin() override;
   void Update() override;
   bool Tick() override;
   void SetVisible(bool bShow) override;

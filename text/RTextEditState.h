@@ -150,6 +150,10 @@ class RTextEditState {
   std::vector<RRectF> GetSelectionRectBounds() const;
   template <typename F>
   void ReadSelectionRects(F&& read) const;
+  // The same with the sprites writable, for drawing (which steps their
+  // fades).
+  template <typename F>
+  void DrawSelectionRects(F&& draw);
 
   // ---- Pending typing format ----
   bool IsPending() const;
@@ -314,6 +318,12 @@ template <typename F>
 void RTextEditState::ReadSelectionRects(F&& read) const {
   RMutexLock lock(GetAppLock());
   read(static_cast<const std::vector<RSpritePath>&>(selectionRects));
+}
+
+template <typename F>
+void RTextEditState::DrawSelectionRects(F&& draw) {
+  RMutexLock lock(GetAppLock());
+  draw(selectionRects);
 }
 
 // Module functions of the editing state.

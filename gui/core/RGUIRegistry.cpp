@@ -320,6 +320,13 @@ void RemoveFromTopLayer(const RGUIControl* control) {
   RemoveFromTopLayerLocked(control);
 }
 
+namespace {
+std::atomic<bool> g_drawingTopLayer{false};
+}  // namespace
+
+bool IsDrawingTopLayer() { return g_drawingTopLayer.load(); }
+void SetDrawingTopLayer(bool drawing) { g_drawingTopLayer.store(drawing); }
+
 void ProcessTopLayerQueue() {
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();

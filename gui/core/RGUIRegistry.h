@@ -40,6 +40,10 @@ void AddToTopLayer(RGUIControl* control);
 // Immediate; safe with a destroyed control's pointer.
 void RemoveFromTopLayer(const RGUIControl* control);
 void ProcessTopLayerQueue();
+// The application's top-layer drawing pass is running (the application sets
+// it around that pass; an active editor draws only then). Main thread.
+bool IsDrawingTopLayer();
+void SetDrawingTopLayer(bool drawing);
 
 // The deletion step: destroys the controls queued for deletion, unless an
 // open document editor is busy (then the whole queue waits).

@@ -1,9 +1,14 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGuiHooks.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUIFilePicker.h"
+#include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 
 namespace {
@@ -27,6 +32,29 @@ void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
 }
 
+void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIInputDialog&>(target).CopyProperties(static_cast<const RGUIInputDialog&>(source));
+}
+
+void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
+}
+
+void CopyActionBar(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIActionBar&>(target).CopyProperties(static_cast<const RGUIActionBar&>(source));
+}
+
+void CopyAlert(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIAlert&>(target).CopyProperties(static_cast<const RGUIAlert&>(source));
+}
+
+// The toolkit's user-message points: queued texts shown on the main thread.
+void ShowQueuedActionBarMessage(const std::u16string& text, int edge) {
+  ShowActionBarMessage(text, edge, RGUIActionBar::kMessageDuration);
+}
+
+void ShowQueuedAlert(const std::u16string& text) { ShowAlertMessage(text); }
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -35,6 +63,14 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
+  RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
+  RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
+  RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
+  RGuiHooks::Table hooks;
+  hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
+  hooks.showAlertMessage = &ShowQueuedAlert;
+  RGuiHooks::Install(hooks);
   // The own file picker where the desktop offers none; the pickers' hooks.
   RGUIFilePicker::Install();
 }

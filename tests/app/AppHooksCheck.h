@@ -12,6 +12,7 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RBackgroundTask.h"
@@ -45,11 +46,15 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RFontDownloadManager::GetUserInterface(), nullptr);
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
+  // The widgets' user-message points.
+  EXPECT_NE(RGuiHooks::Get().showActionBarMessage, nullptr);
+  EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);
 
   // The factory rows each folder registers: a panel (toolkit), the
-  // multi-line editor and the single-line edit box (text editing) and a
-  // horizontal slider (widgets).
-  for (const int32_t type : {7, 42, 13, 11}) {
+  // multi-line editor and the single-line edit box (text editing), a
+  // horizontal slider, the input dialog, the search bar, the action bar and
+  // the alert (widgets).
+  for (const int32_t type : {7, 42, 13, 11, 38, 62, 33, 84}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

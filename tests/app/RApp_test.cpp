@@ -23,11 +23,13 @@
 #include "foundation/RTime.h"
 #include "foundation/RWeb.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/ROpenInputDialogs.h"
 #include "library/RGUIFileListManager.h"
 #include "platform/PlatformShell.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
@@ -137,13 +139,20 @@ class RecordingLibrary : public RGUIFileListManager {
   RecordingPage* page = nullptr;
 };
 
+// Closes the shared alert and lets it go, as its next drawing would.
+void DropAlert() {
+  RGUIAlert* alert = GetSharedAlert();
+  CloseSharedAlert();
+  if (alert) alert->DeleteLater();
+}
+
 class RAppTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
     RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
     ClearSlideInDock();
-    ClearRecordedAlerts();
+    DropAlert();
     testApp = std::make_unique<TestApp>();
     testApp->MarkStarted();
   }
@@ -152,6 +161,7 @@ class RAppTest : public GuiTest {
     RUpdateOffer::SetAddress(u"");
     RUpdateOffer::SetTimeoutMs(0);
     Platform::SetLauncher({});
+    DropAlert();
     testApp->ClearView();
     testApp.reset();
     ClearSlideInDock();
@@ -237,25 +247,29 @@ TEST_F(RAppTest, TheAnswerDecidesTheOffer) {
     LoopbackListener listener(c.response);
     RUpdateOffer::SetAddress(listener.Address());
     SetCounters(11, 8);
-    ClearRecordedAlerts();
+    DropAlert();
     testApp->commands.clear();
     testApp->CheckForUpdates();
     Deliver();
     EXPECT_EQ(testApp->commands, std::vector<int>{c.posted});
     // Only an answered query resets the counters.
     EXPECT_EQ(Runs(), c.posted == 300 ? 0u : 11u);
-    const std::vector<RAlertRequest> alerts = GetRecordedAlerts();
-    ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+    ASSERT_EQ(IsAlertShown(), c.alert);
+    EXPECT_EQ(GetWaitingAlertCount(), 0u);
     if (!c.alert) continue;
+    const RGUIAlert* alert = GetSharedAlert();
+    ASSERT_NE(alert, nullptr);
     const std::u16string version = c.response.find("3.0") != std::string::npos ? u"3.0" : u"2.91";
-    EXPECT_EQ(alerts[0].message,
-              u"A newer version of this software is now available: Version " + version);
-    EXPECT_EQ(alerts[0].firstText, u"Download");
-    EXPECT_EQ(alerts[0].firstCommand, 302);
-    EXPECT_EQ(alerts[0].secondText, u"Not Now");
-    EXPECT_EQ(alerts[0].secondCommand, 303);
-    EXPECT_EQ(alerts[0].target, testApp.get());
-    EXPECT_EQ(alerts[0].picture, u"App/ZozuVedOdod");
+    const std::u16string message =
+        u"A newer version of this software is now available: Version " + version;
+    EXPECT_EQ(alert->shown.message, message);
+    EXPECT_EQ(std::u16string(alert->pMessage->GetText()), message);
+    EXPECT_EQ(std::u16string(alert->pFirstButton->GetText()), u"Download");
+    EXPECT_EQ(alert->iFirstCommand, 302);
+    EXPECT_EQ(std::u16string(alert->pSecondButton->GetText()), u"Not Now");
+    EXPECT_EQ(alert->iSecondCommand, 303);
+    EXPECT_EQ(alert->pTarget, testApp.get());
+    EXPECT_EQ(alert->shown.picture, u"App/ZozuVedOdod");
   }
 }
 

@@ -189,6 +189,22 @@ TEST_F(EditorTest, GrowModeClampsSizeWithMarginsAndWidthWithout) {
   EXPECT_EQ(editor->iHeight, 800);
 }
 
+// A text taller than the maximum leaves the growing editor at its maximum
+// and lets it scroll; the content's pass never sizes it past its limits.
+TEST_F(EditorTest, TextPastTheMaximumKeepsAGrowingEditorWithinItsLimits) {
+  RGUIEditTextMultiline* editor = Make(u"", 200, 100);
+  editor->SetSizeLimits(true, 0, 100, 300, 40, 150, 10, true);
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"a longer line of text that wraps\n";
+  editor->SetText(text.c_str());
+  for (int i = 0; i < 3; ++i) editor->Update();
+  const float mh = editor->fContentMarginX;
+  const float mv = editor->fContentMarginY;
+  EXPECT_LE(editor->iWidth, 300 + 2 * mh + 0.01f);
+  EXPECT_LE(editor->iHeight, 150 + 2 * mv + 0.01f);
+  EXPECT_GT(editor->GetContent()->iHeight, editor->iHeight);
+}
+
 TEST_F(EditorTest, SizeLimitsLowerAMinimumAboveTheMaximum) {
   RGUIEditTextMultiline* editor = Make(u"");
   editor->SetSizeLimits(true, 9, 200, 100, 50, 40, 5, false);

@@ -1,0 +1,178 @@
+// The rich-text editor's frame on screen in a 100,000-character note with
+// many format runs: the frame after one typed character (insert, report,
+// tick, glyph buffers rebuilt, visible lines drawn; within 16 ms), and a
+// frame with nothing changed (only the lines in view are visited). Needs a
+// display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
+// LIBGL_ALWAYS_SOFTWARE=1.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
+#include "foundation/RDevice.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+constexpr int kNoteLength = 100000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+const RRectF kScreen{0, 0, float(kHeight), float(kWidth)};
+
+struct Scene {
+  Scene() {
+    if (!getenv("DISPLAY") || !glfwInit()) return;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(kWidth, kHeight, "Tarlen editor bench", nullptr, nullptr);
+    if (!window) return;
+    glfwMakeContextCurrent(window);
+    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+    const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
+    const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
+    RGLCaps::SetFeatureLevel(float(major) + float(minor) / 10.0f);
+    InstallGuiCoreHooks();
+    InstallTextEditing();
+    ClearGuiRegistriesAtStart();
+    SetDpi(150, 150);
+    SetScreenRect(kScreen);
+    GetSavedScreenRect(true);
+    RAppClock::SetFrameTime(100000);
+    if (!Main_CreateShaderPrograms() || !RShaderPrograms::CreateDefaultTexCoordBuffer()) return;
+    RGLCaps::SetViewHeight(kHeight);
+    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
+    UpdateShaderViewUnits();
+    glViewport(0, 0, kWidth, kHeight);
+    RAnimation::EnumerateAnimations(u"");
+    RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"});
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    ReRegisterSharedControls();
+    ready = true;
+  }
+  ~Scene() { ClearGuiRegistriesAtStart(); }
+
+  // An active editor filling the window, holding the note with a bold run
+  // and a coloured run every 97 characters.
+  std::unique_ptr<RGUIEditTextMultiline> MakeEditor() {
+    auto editor = std::make_unique<RGUIEditTextMultiline>(true);
+    editor->SetSize(float(kWidth), float(kHeight));
+    editor->SetBackgroundColor({255, 255, 255, 255});
+    editor->SetText(NoteText().c_str());
+    RTextRenderMLineMFormat& layout = editor->GetContent()->layout;
+    for (uint32_t p = 0; p + 40 < kNoteLength; p += 97) {
+      layout.SetBoldRange(true, p, 11);
+      layout.SetTextColorRange(RColorRGBA{uint8_t(p % 200), 40, 90, 255}, p + 20, 7);
+    }
+    editor->GetContent()->SetFade(false);
+    editor->GetContent()->LayoutIfDirty();
+    editor->SetActivated(true, nullptr, true, false);
+    editor->Update();
+    Frame(*editor);
+    return editor;
+  }
+
+  // One frame of the editor: tick, then the top-layer pass, finished.
+  void Frame(RGUIEditTextMultiline& editor) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor.Tick();
+    glClearColor(0.1f, 0.1f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    SetClipRect(kScreen);
+    SetDrawingTopLayer(true);
+    RRectF rect = kScreen;
+    editor.Draw(rect, 1.0f);
+    SetDrawingTopLayer(false);
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
+  }
+
+  static std::u16string NoteText() {
+    std::u16string text;
+    int line = 0;
+    while (text.size() < kNoteLength) {
+      text += u"Paragraph " + std::u16string(1, char16_t(u'a' + line % 26)) +
+              u" holds a sentence or two of plain words, wrapped by the editor.\n";
+      ++line;
+    }
+    text.resize(kNoteLength);
+    return text;
+  }
+
+  GLFWwindow* window = nullptr;
+  bool ready = false;
+};
+
+Scene& GetScene() {
+  static Scene scene;
+  return scene;
+}
+
+// Typing at the start, the middle or the end of the note (the view follows
+// the caret); the character is taken away again outside the timing.
+void BM_FrameAfterTypedCharacter(benchmark::State& st) {
+  Scene& scene = GetScene();
+  if (!scene.ready) {
+    st.SkipWithError("needs a display with OpenGL (xvfb-run)");
+    return;
+  }
+  auto editor = scene.MakeEditor();
+  RGUITextMultilineContent* content = editor->GetContent();
+  const int where = static_cast<int>(st.range(0)) * content->GetTextLength() / 2;
+  content->SetCaretPosition(where);
+  editor->ScrollCaretIntoView();
+  editor->Update();
+  scene.Frame(*editor);
+  for (auto _ : st) {
+    // The frame tick holds the application lock throughout.
+    RMutexLock lock(GetAppLock());
+    content->SetCaretPosition(where);
+    content->InsertText(u"x");
+    content->ReportTextChanged();
+    scene.Frame(*editor);
+    st.PauseTiming();
+    content->DeleteBackward();
+    content->ReportTextChanged();
+    scene.Frame(*editor);
+    st.ResumeTiming();
+  }
+  editor->SetActivated(false, nullptr, false, false);
+}
+BENCHMARK(BM_FrameAfterTypedCharacter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A frame in which nothing changed.
+void BM_FrameUnchanged(benchmark::State& st) {
+  Scene& scene = GetScene();
+  if (!scene.ready) {
+    st.SkipWithError("needs a display with OpenGL (xvfb-run)");
+    return;
+  }
+  auto editor = scene.MakeEditor();
+  for (auto _ : st) {
+    RMutexLock lock(GetAppLock());
+    scene.Frame(*editor);
+  }
+  editor->SetActivated(false, nullptr, false, false);
+}
+BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond);
+
+}  // namespace

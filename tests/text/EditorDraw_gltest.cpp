@@ -1,0 +1,494 @@
+// The rich-text editor on screen, probed and saved per skin (Day and
+// Night): an active editor with a selection over two lines, its handles
+// and caret, two text colours and an underline; the active editor drawn
+// only in the top-layer pass; a scrolled editor drawing the lines in view
+// with their own glyphs; one colour at the fade's alpha; the hint kept
+// inside the editor; handles while a drag empties the selection; no caret
+// handle when read-only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "foundation/RStringUtils.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpritePath.h"
+#include "support/GLHarness.h"
+#include "support/ImageProbe.h"
+#include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextCursor.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RTextEditState.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+using namespace ImageProbe;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
+
+const RColorRGBA kRed(220, 30, 30, 255);
+const RColorRGBA kGreen(20, 160, 60, 255);
+
+int Distance(const uint8_t* p, const RColorRGBA& c) {
+  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
+}
+
+// Pixels of the rectangle within `tolerance` of the colour.
+int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
+  int count = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
+    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
+      count += Distance(p.At(x, y), c) <= tolerance;
+    }
+  }
+  return count;
+}
+
+// Pixels of the rectangle farther than `tolerance` from the colour.
+int CountOff(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
+  int count = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
+    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
+      count += Distance(p.At(x, y), c) > tolerance;
+    }
+  }
+  return count;
+}
+
+class EditorDrawTest : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
+    InstallGuiCoreHooks();
+    InstallTextEditing();
+    ClearGuiRegistriesAtStart();
+    RAppInterface::Register(&app);
+    SetDpi(150, 150);
+    SetScreenRect(kSheet);
+    GetSavedScreenRect(true);
+    RAppClock::SetFrameTime(100000);
+    ASSERT_TRUE(Main_CreateShaderPrograms());
+    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+    RAnimation::Shutdown();
+    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"}));
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+    ReRegisterSharedControls();
+    // The shared controls show at once rather than fading in over frames.
+    State().GetCaretControl()->SetFade(false);
+    for (RGUIControl* handle :
+         {(RGUIControl*)State().GetStartHandle(), (RGUIControl*)State().GetEndHandle(),
+          (RGUIControl*)State().GetCaretHandle()}) {
+      handle->SetFade(false);
+    }
+
+    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
+    ASSERT_TRUE(target->IsComplete());
+    RGLCaps::SetViewHeight(kHeight);
+    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
+    UpdateShaderViewUnits();
+    glViewport(0, 0, kWidth, kHeight);
+  }
+
+  void TearDown() override {
+    SetDrawingTopLayer(false);
+    for (RGUIEditTextMultiline* e : editors) {
+      e->SetActivated(false, nullptr, false, false);
+      delete e;
+    }
+    editors.clear();
+    RInput::DeliverQueuedMessages();
+    DeleteQueuedVertexBuffers();
+    RAnimation::UnloadAnimations(nullptr);
+    RAnimation::Shutdown();
+    target.reset();
+    RFont::DeleteAllFamilies();
+    RAppInterface::Register(nullptr);
+    ClearGuiRegistriesAtStart();
+    RGUIColorManager::GetInstance().SetSkin(previousSkin);
+    GLHarness::TearDown();
+  }
+
+  static RTextEditState& State() { return RTextEditState::GetInstance(); }
+
+  // An editor in the skin's colours: the white or near-black area with the
+  // skin's text colour, as its owners set them.
+  RGUIEditTextMultiline* Make(const std::u16string& text, float x, float y, float w, float h) {
+    auto* e = new RGUIEditTextMultiline(true);
+    editors.push_back(e);
+    e->SetPosition(x, y);
+    e->SetSize(w, h);
+    e->SetContentMargins(0, 0);
+    e->SetBackgroundColor(AreaColour());
+    e->SetTextColor(SkinText());
+    e->SetText(text.c_str());
+    e->SetFade(false);
+    e->GetContent()->SetFade(false);
+    e->Update();
+    return e;
+  }
+  static RColorRGBA AreaColour() { return RGUIColorManager::GetInstance().GetColor(2); }
+
+  static void Activate(RGUIEditTextMultiline* e) {
+    e->SetActivated(true, nullptr, true, false);
+    e->Update();
+  }
+
+  // The frame's drawing: the skin background, then each editor in the
+  // pass it belongs to (the active one in the top-layer pass).
+  Picture DrawFrame(bool topLayerPass = true) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glViewport(0, 0, kWidth, kHeight);
+    const RColorRGBA back = SkinBackground();
+    glClearColor(back.r / 255.0f, back.g / 255.0f, back.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    SetClipRect(kSheet);
+    for (RGUIEditTextMultiline* e : editors) {
+      if (e->bActivated) continue;
+      RRectF rect = kSheet;
+      e->Draw(rect, 1.0f);
+    }
+    SetDrawingTopLayer(topLayerPass);
+    for (RGUIEditTextMultiline* e : editors) {
+      if (!e->bActivated) continue;
+      RRectF rect = kSheet;
+      e->Draw(rect, 1.0f);
+    }
+    SetDrawingTopLayer(false);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glFinish();
+    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+  }
+
+  // A second of frames: the caret's move animation ends.
+  static void Settle(RGUIEditTextMultiline* e) {
+    for (int i = 0; i < 60; ++i) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      e->Tick();
+      State().GetCaretControl()->Update();
+    }
+  }
+  // The caret stays in its shown half-period for the next draw.
+  static void HoldCaret() {
+    RGUIEditTextCursor* caret = State().GetCaretControl();
+    caret->caretPath.SetVisible(true);
+    caret->tLastBlink = RAppClock::GetFrameTime();
+  }
+
+  void Save(const Picture& p, const std::string& name) {
+    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
+  }
+
+  // A rectangle of the content (text coordinates) in screen pixels.
+  static RRectF Area(const RGUIEditTextMultiline* e, float top, float left, float bottom,
+                     float right) {
+    const RGUIControl* c = e->GetContent();
+    const float y = e->iRelativeY + c->iRelativeY - e->GetVerticalScrollPosition();
+    const float x = e->iRelativeX + c->iRelativeX;
+    return {y + top, x + left, y + bottom, x + right};
+  }
+  // A rectangle of the editor in screen pixels.
+  static RRectF Box(const RGUIEditTextMultiline* e) {
+    return {e->iRelativeY, e->iRelativeX, e->iRelativeY + e->iHeight, e->iRelativeX + e->iWidth};
+  }
+  static const RTextLayoutLine& Line(RGUIEditTextMultiline* e, size_t index) {
+    return e->GetContent()->layout.mpLines.Entries()[index].second;
+  }
+
+  FakeApp app;
+  std::u16string previousSkin;
+  std::unique_ptr<ROffscreenTarget> target;
+  std::vector<RGUIEditTextMultiline*> editors;
+};
+
+TEST_F(EditorDrawTest, ActiveEditorWithSelectionHandlesCaretColoursAndUnderlinePerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    const std::u16string text =
+        u"Red words start the note here\nthen green ones and an underline\nlast line";
+    RGUIEditTextMultiline* e = Make(text, 40, 40, 560, 300);
+    e->SetTextColorRange(kRed, 0, 9);                // "Red words"
+    e->SetTextColorRange(kGreen, 35, 11);            // "green ones "
+    e->SetUnderlineRange(true, 53, 9);               // "underline"
+    Activate(e);
+    RGUITextMultilineContent& content = *e->GetContent();
+    // From "start" on the first line to the end of "then" on the second.
+    content.SetCaretPosition(34);
+    content.SelectRange(10, 34, content.GetDefaultSelectionColor());
+    content.Relayout(false);
+    e->Update();
+    ASSERT_TRUE(State().GetStartHandle()->bVisible);
+    ASSERT_TRUE(State().GetEndHandle()->bVisible);
+    Settle(e);
+    HoldCaret();
+
+    const Picture p = DrawFrame();
+    Save(p, name);
+
+    const RTextLayoutLine& first = Line(e, 0);
+    const RTextLayoutLine& second = Line(e, 1);
+    const RTextLayoutLine& third = Line(e, 2);
+    // The two colours where their words stand.
+    EXPECT_GT(CountNear(p, Area(e, first.y, 0, first.y + first.height,
+                                first.placements[9].penX),
+                        kRed, 60),
+              30);
+    EXPECT_GT(CountNear(p, Area(e, second.y, second.placements[5].penX,
+                                second.y + second.height, second.placements[15].penX),
+                        kGreen, 60),
+              30);
+    EXPECT_EQ(CountNear(p, Area(e, third.y, 0, third.y + third.height, 560), kRed, 40),
+              0);
+    // The underline: a long run of text-coloured pixels in one row below
+    // the underlined word's baseline.
+    const float ux0 = second.x + second.placements[23].penX;
+    const float ux1 = second.x + second.placements[31].penX;
+    const RRectF under = Area(e, second.y + second.height * 0.6f, ux0,
+                              second.y + second.height + 2, ux1);
+    int bestRow = 0;
+    for (int y = int(under.top); y < int(under.bottom); ++y) {
+      bestRow = std::max(bestRow, CountNear(p, {float(y), under.left, float(y + 1), under.right},
+                                            SkinText(), 90));
+    }
+    EXPECT_GT(bestRow, int((ux1 - ux0) * 0.8f));
+    // The selection tint over both lines, nowhere on the third.
+    const RColorRGBA tint = content.GetDefaultSelectionColor();
+    const auto blend = [&](uint8_t over, uint8_t under) {
+      return uint8_t((over * 180 + under * 75) / 255);
+    };
+    const RColorRGBA area = AreaColour();
+    const RColorRGBA selected(blend(tint.r, area.r), blend(tint.g, area.g),
+                              blend(tint.b, area.b), 255);
+    EXPECT_GT(CountNear(p, Area(e, first.y, first.placements[12].penX, first.y + first.height,
+                                first.width),
+                        selected, 12),
+              200);
+    EXPECT_GT(CountNear(p, Area(e, second.y, 0, second.y + second.height,
+                                second.placements[4].penX),
+                        selected, 12),
+              100);
+    EXPECT_EQ(CountNear(p, Area(e, third.y, 0, third.y + third.height, 560), selected,
+                        12),
+              0);
+    // The handles in the accent tint under the selection's ends.
+    for (RGUIEditSelector* handle : {State().GetStartHandle(), State().GetEndHandle()}) {
+      const RRectF r = Area(e, handle->iRelativeY, handle->iRelativeX,
+                            handle->iRelativeY + handle->iHeight,
+                            handle->iRelativeX + handle->iWidth);
+      EXPECT_GT(CountNear(p, r, SkinAccent(), 50), 40) << handle->sCurrentResource.size();
+    }
+    // The caret: a text-coloured column at the selection's end.
+    RGUIEditTextCursor* caret = State().GetCaretControl();
+    ASSERT_NEAR(caret->iRelativeX, caret->GetTargetX(), 0.5f);
+    const RRectF at = Area(e, caret->iRelativeY, caret->iRelativeX, 0, 0);
+    const float cx = at.left;
+    const float cy = at.top;
+    EXPECT_GT(CountNear(p, {cy + 2, cx - 1, cy + caret->iHeight - 2, cx + 2},
+                        caret->cCaretColor, 60),
+              int(caret->iHeight * 0.6f));
+
+    e->SetActivated(false, nullptr, false, false);
+    delete e;
+    editors.clear();
+  }
+}
+
+TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  RGUIEditTextMultiline* e = Make(u"Some words", 40, 40, 300, 100);
+  const RRectF box = Box(e);
+  // Inactive: drawn in the page's pass.
+  Picture p = DrawFrame(false);
+  EXPECT_GT(CountNear(p, box, AreaColour(), 4), 300 * 100 / 2);
+  Activate(e);
+  p = DrawFrame(false);
+  EXPECT_EQ(CountNear(p, box, AreaColour(), 4), 0) << "drawn outside the top-layer pass";
+  HoldCaret();
+  p = DrawFrame(true);
+  EXPECT_GT(CountNear(p, box, AreaColour(), 4), 300 * 100 / 2);
+  EXPECT_GT(CountOff(p, box, AreaColour(), 60), 50);  // the text
+
+  // Attached bars are drawn with the active editor, each in its own
+  // parent's final rectangle (the screen without a parent).
+  class RectRecorder : public TestControl {
+   public:
+    void Draw(RRectF& rect, float scale) override {
+      ++draws;
+      seen = rect;
+      seenScale = scale;
+    }
+    RRectF seen;
+    float seenScale = 0;
+  };
+  RectRecorder loose;
+  RectRecorder held;
+  TestControl owner;
+  owner.SetPosition(100, 50);
+  owner.SetSize(200, 100);
+  owner.AddChild(&held);
+  e->setEditAttachedControls = {&loose, &held};
+  DrawFrame(false);
+  EXPECT_EQ(loose.draws, 0);
+  DrawFrame(true);
+  EXPECT_EQ(loose.draws, 1);
+  EXPECT_EQ(held.draws, 1);
+  EXPECT_EQ(loose.seen.right, kSheet.right);
+  EXPECT_EQ(loose.seenScale, 1.0f);
+  EXPECT_EQ(held.seen.left, owner.GetTargetScreenRect(true, false).left);
+  e->setEditAttachedControls.clear();
+  owner.RemoveChild(&held);
+}
+
+TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"line number " + RStringUtils::ToUTF16(std::to_string(i)) + u"\n";
+  RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
+  e->SetAllowVerticalScroll(true);
+  // Line 20 alone in red.
+  RGUITextMultilineContent& content = *e->GetContent();
+  const uint32_t start20 = static_cast<uint32_t>(text.find(u"line number 20"));
+  e->SetTextColorRange(kRed, int(start20), 14);
+  content.LayoutIfDirty();
+  e->Update();
+  const RTextLayoutLine& line20 = Line(e, 20);
+  e->SetScrollPositionImmediate(0, line20.y);
+  e->Update();
+  content.Update();
+  ASSERT_TRUE(content.bHasVisibleLines);
+  EXPECT_GE(content.uFirstVisibleLine, 19u * 15u);
+  EXPECT_LE(content.uFirstVisibleLine, start20);
+  EXPECT_EQ(content.layout.gpuCache.uFirstQuadIndex, content.uCharsBeforeFirstVisible);
+  const float scroll = e->GetVerticalScrollPosition();
+  EXPECT_GT(scroll, 0);
+
+  const Picture p = DrawFrame();
+  Save(p, "Scrolled");
+  // The red line where line 20 now stands, and no text drawn above or
+  // below the editor.
+  const RRectF row = Area(e, line20.y, 0, line20.y + line20.height, 200);
+  EXPECT_GE(row.top, e->iRelativeY - 1);
+  EXPECT_LT(row.top, e->iRelativeY + 20);
+  EXPECT_GT(CountNear(p, row, kRed, 60), 40);
+  EXPECT_EQ(CountOff(p, {0, 0, e->iRelativeY, float(kWidth)}, SkinBackground(), 4), 0);
+  EXPECT_EQ(CountOff(p, {e->iRelativeY + 150, 0, float(kHeight), float(kWidth)},
+                     SkinBackground(), 4),
+            0);
+}
+
+TEST_F(EditorDrawTest, OneColourIsDrawnAtTheFadeAlphaNotItsOwn) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  RGUIEditTextMultiline* e = Make(u"MMMMMMMM", 40, 40, 300, 80);
+  e->SetTextHeight(40);
+  e->SetTextColor(RColorRGBA(0, 0, 200, 40));  // its own alpha nearly clear
+  e->GetContent()->LayoutIfDirty();
+  e->Update();
+  Picture p = DrawFrame(false);
+  ASSERT_TRUE(e->GetContent()->layout.gpuCache.bUniformColor);
+  // Solid blue strokes: the fade's 255, not the colour's 40.
+  EXPECT_GT(CountNear(p, Box(e), RColorRGBA(0, 0, 200, 255), 20), 100);
+}
+
+TEST_F(EditorDrawTest, TheHintStaysInsideTheEditorAndTheClip) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  RGUIEditTextMultiline* e = Make(u"", 40, 40, 120, 60);
+  e->SetShowBackground(false);
+  e->SetHint(u"A hint far wider than the editor that shows it");
+  e->sprHint.SetFade(false);
+  e->Update();
+  ASSERT_TRUE(e->sprHint.IsVisible());
+  const Picture p = DrawFrame(false);
+  Save(p, "Hint");
+  const RColorRGBA grey(170, 170, 170, 255);
+  EXPECT_GT(CountNear(p, Box(e), grey, 40), 20);
+  EXPECT_EQ(CountOff(p, {0, e->iRelativeX + 120, float(kHeight), float(kWidth)},
+                     SkinBackground(), 4),
+            0);
+}
+
+TEST_F(EditorDrawTest, HandlesStayWhileADragEmptiesTheSelectionAndReadOnlyHasNoCaretHandle) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  State().ApplySkin();
+  RGUIEditTextMultiline* e = Make(u"several words on a line", 40, 40, 500, 200);
+  Activate(e);
+  RGUITextMultilineContent& content = *e->GetContent();
+  content.SelectRange(8, 14, content.GetDefaultSelectionColor());
+  content.Relayout(false);
+  RGUIEditSelector* start = State().GetStartHandle();
+  ASSERT_TRUE(start->bVisible);
+  const RRectF startBox = Area(e, start->iRelativeY, start->iRelativeX,
+                               start->iRelativeY + start->iHeight,
+                               start->iRelativeX + start->iWidth);
+  // The drag of the start handle has met the end: no selection for now.
+  State().SetDraggingStartHandle(true);
+  State().ClearSelection();
+  Picture p = DrawFrame();
+  EXPECT_GT(CountNear(p, startBox, SkinAccent(), 50), 40);
+  State().SetDraggingStartHandle(false);
+  p = DrawFrame();
+  EXPECT_EQ(CountNear(p, startBox, SkinAccent(), 50), 0);
+
+  // The caret handle without a selection; none once read-only.
+  content.SetCaretPosition(4);
+  State().PositionEditControls(&content);
+  RGUIEditSelector* caretHandle = State().GetCaretHandle();
+  ASSERT_TRUE(caretHandle->bVisible);
+  const RRectF caretBox = Area(e, caretHandle->iRelativeY, caretHandle->iRelativeX,
+                               caretHandle->iRelativeY + caretHandle->iHeight,
+                               caretHandle->iRelativeX + caretHandle->iWidth);
+  p = DrawFrame();
+  EXPECT_GT(CountNear(p, caretBox, SkinAccent(), 50), 40);
+  e->bReadOnly = true;
+  p = DrawFrame();
+  EXPECT_EQ(CountNear(p, caretBox, SkinAccent(), 50), 0);
+  e->bReadOnly = false;
+}
+
+TEST_F(EditorDrawTest, AnAssignedEditorDrawsItsText) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  RGUIEditTextMultiline* source = Make(u"Copied words", 40, 40, 300, 80);
+  DrawFrame(false);
+  auto* copy = new RGUIEditTextMultiline(true);
+  editors.push_back(copy);
+  RGUIEditTextMultiline::CopyProperties(*copy, *source);
+  copy->SetPosition(40, 200);
+  copy->SetSize(300, 80);
+  copy->GetContent()->SetFade(false);
+  copy->Update();
+  // The copy's layout is clean: only the render record's own rebuild mark
+  // gets its glyphs drawn.
+  ASSERT_EQ(copy->GetContent()->layout.iDirty, 0);
+  const Picture p = DrawFrame(false);
+  EXPECT_GT(CountOff(p, Box(copy), AreaColour(), 60), 50);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The rich-text editor on screen: its panel and content, the shared
+// selection handles, the controls attached while it is active, the hint
+// and the font-download busy indicator; its skin refresh and the
+// background colour it paints behind the text.
+#include <cmath>
+#include <vector>
+
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RFontDownloadManager.h"
+#include "render/RSpriteDrawing.h"
+#include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RTextEditState.h"
+
+namespace {
+
+constexpr RColorRGBA kTransparent{0, 0, 0, 0};
+
+bool FontDownloadRunning() { return RFontDownloadManager::GetInstance().IsDownloading(); }
+
+RRectF Intersect(const RRectF& a, const RRectF& b) {
+  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+           std::min(a.right, b.right)};
+  if (r.bottom < r.top) r.bottom = r.top;
+  if (r.right < r.left) r.right = r.left;
+  return r;
+}
+
+}  // namespace
+
+void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
+  // An active editor stands on the top layer: the page's own pass leaves
+  // it out, so it is drawn once, above everything else.
+  if (bActivated && !IsDrawingTopLayer()) return;
+  if (!bVisible && !(pContent && pContent->IsShown())) return;
+  const RRectF incoming = rect;
+
+  RGUIPanel::Draw(rect, scale);
+  rect = incoming;
+  DrawHandles(incoming, scale);
+
+  if (bActivated && !setEditAttachedControls.empty()) {
+    // A tool bar may close (and leave the set) while another is drawn.
+    const std::vector<RGUIControl*> attached(setEditAttachedControls.begin(),
+                                             setEditAttachedControls.end());
+    for (RGUIControl* control : attached) {
+      if (!IsControlAlive(control)) continue;
+      RGUIControl* owner = control->GetParent();
+      if (owner && IsControlLive(owner)) {
+        RRectF r = owner->GetTargetScreenRect(true, false);
+        control->Draw(r, owner->fScreenScale);
+      } else {
+        RRectF r = ::GetScreenRect();
+        control->Draw(r, 1.0f);
+      }
+    }
+  }
+
+  const RRectF own = OwnRect(incoming, scale);
+  if (sprHint.IsVisible() || sprHint.IsDrawn()) {
+    // The hint never leaves the editor, nor the clip in force around it.
+    const RRectF saved = GetCurrentClipRect();
+    RRectF clip = Intersect(own, saved);
+    clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
+            std::ceil(clip.right)};
+    SetClipRect(clip);
+    sprHint.Draw(own, scale);
+    SetClipRect(saved);
+  }
+
+  if (bActivated && FontDownloadRunning()) {
+    if (RGUIControl* busy = RTextEditState::GetInstance().GetBusyIndicator()) {
+      RRectF r = own;
+      busy->Draw(r, scale);
+    }
+  }
+}
+
+void RGUIEditTextMultiline::DrawHandles(const RRectF& rect, float scale) {
+  if (!bActivated || FontDownloadRunning() || !pContent) return;
+  RTextEditState& state = RTextEditState::GetInstance();
+  // The handles hang on the content: their positions are in its frame.
+  RRectF r = OwnRect(rect, scale);
+  float contentScale = scale;
+  ToContentRect(r, contentScale);
+  if (iHeight > pContent->iHeight) {
+    r.top += pContent->iRelativeY / contentScale;
+    r.bottom += pContent->iRelativeY / contentScale;
+  }
+  const bool selection = state.HasSelection();
+  const bool draggingStart = state.IsDraggingStartHandle();
+  const bool draggingEnd = state.IsDraggingEndHandle();
+  // While a handle is dragged the selection may be empty for a moment;
+  // its handles stay.
+  if (selection || draggingStart || draggingEnd) {
+    RRectF h = r;
+    state.GetStartHandle()->Draw(h, contentScale);
+    h = r;
+    state.GetEndHandle()->Draw(h, contentScale);
+  }
+  if (!bReadOnly) {
+    RRectF h = r;
+    state.GetCaretHandle()->Draw(h, contentScale);
+  }
+  FromContentRect(r, contentScale);
+}
+
+std::u16string RGUIEditTextMultiline::FormatButtonIconFor(const RColorRGBA& background) {
+  const int sum = int(background.r) + int(background.g) + int(background.b);
+  return sum > 384 ? u"Icons/Colored/RichText?Diffuse=0xFFFFFFFF"
+                   : u"Icons/Colored/RichText2?Diffuse=0xFFFFFFFF";
+}
+
+void RGUIEditTextMultiline::ApplySkin() {
+  // A look loaded from the control's XML keeps its colours.
+  if (bLoadedFromXml) return;
+  ApplySkinToChildren();
+  if (pFormatButton && IsControlLive(pFormatButton)) {
+    if (!HasChild(pFormatButton)) pFormatButton->ApplySkin();
+    pFormatButton->SetIconWithPosition(FormatButtonIconFor(pFormatButton->GetBackgroundColor()),
+                                       pFormatButton->GetIconPosition());
+  }
+}
+
+RColorRGBA RGUIEditTextMultiline::GetBackgroundColor() const {
+  return bShowEditBackground ? cBackgroundColor : kTransparent;
+}
+
+void RGUIEditTextMultiline::SetBackgroundColor(const RColorRGBA& colour) {
+  cBackgroundColor = colour;
+  SetShowBackground(!(colour == kTransparent));
+  // Also switches the panel's own flag the same way.
+  RGUIPanel::SetBackgroundColor(colour);
+}
