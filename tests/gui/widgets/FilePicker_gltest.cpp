@@ -195,6 +195,13 @@ TEST_F(FilePickerSheetTest, TheOwnPickerSavingPerSkin) {
     const RColorRGBA back = SkinBackground();
     const auto dim = [](uint8_t c) { return uint8_t(c * 145 / 255); };
     EXPECT_LT(Distance(p.At(5, 5), RColorRGBA(dim(back.r), dim(back.g), dim(back.b), 255)), 6);
+    // The name field shows the chosen name in the text colour.
+    const RGUIControl* field = picker->pName;
+    EXPECT_GT(CountNear(p,
+                        {field->iRelativeY, field->iRelativeX, field->iRelativeY + field->iHeight,
+                         field->iRelativeX + field->iWidth},
+                        SkinText(), 60),
+              40);
     // The buttons' captions in the colour on the accent.
     const RRectF ok{picker->pOk->iRelativeY, picker->pOk->iRelativeX,
                     picker->pOk->iRelativeY + picker->pOk->iHeight,
