@@ -195,7 +195,13 @@ class RSavePick : public std::enable_shared_from_this<RSavePick> {
   std::string (*toSystem)(const std::u16string&) = nullptr;
   std::u16string (*fromSystem)(const std::string&) = nullptr;
 
+  // What the picker was last shown with; a refused folder shows it again.
+  std::u16string askedFolder;
+  std::u16string askedName;
+
   bool Ask(const std::u16string& folder, const std::u16string& name) {
+    askedFolder = folder;
+    askedName = name;
     const Platform::FilePickRequest request = MakeRequest(true, toSystem(folder), name, filters);
     std::shared_ptr<RSavePick> self = shared_from_this();
     return backend->Start(request, [self](const std::string& answer) { self->OnAnswer(answer); });
@@ -223,7 +229,7 @@ class RSavePick : public std::enable_shared_from_this<RSavePick> {
       ShowAlert(Translate(u"Invalid folder") + u"\n\n" + Translate(u"Must be inside ") +
                 requiredRoot + u"\n\n" +
                 Translate(u"Copy to the local list if you want to save it on this device."));
-      Ask(RawFolder(result), RawName(result));
+      Ask(askedFolder, askedName);
       return;
     }
     if (!RFile::ExtensionMatchesFilters(result, filters)) {

@@ -189,9 +189,11 @@ TEST_F(RFilePickersTest, ASaveOutsideTheRootIsRefusedAndAskedAgain) {
   EXPECT_EQ(requests[0].folder, N(root) + "/maps");
   EXPECT_EQ(requests[0].name, "Plan.pdf");
   EXPECT_TRUE(requests[0].save);
-  EXPECT_EQ(requests[1].folder, "/elsewhere");
-  EXPECT_EQ(requests[1].name, "Plan.pdf");
-  EXPECT_EQ(requests[2].folder, N(dir) + "/Cloud/bc");
+  // Shown again as it was: in the default folder, with the default name.
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(requests[i].folder, N(root) + "/maps");
+    EXPECT_EQ(requests[i].name, "Plan.pdf");
+  }
   const std::u16string alert = u"Invalid folder\n\nMust be inside " + root +
                                u"\n\nCopy to the local list if you want to save it on this device.";
   EXPECT_EQ(Alerts(), (std::vector<std::u16string>{alert, alert}));
