@@ -269,7 +269,9 @@ bool RGUIFilePicker::HandleInput(const RRectF&, float scale, const RInputEvent* 
     const RRectF list = ListRect();
     if (event->fX >= own.left + list.left && event->fX < own.left + list.right &&
         event->fY >= own.top + list.top && event->fY < own.top + list.bottom) {
-      ScrollBy(static_cast<int32_t>(event->uParam) > 0 ? -1 : 1);
+      // The wheel's delta stands in the high word; up shows earlier rows.
+      const int16_t delta = static_cast<int16_t>(event->uParam >> 16);
+      if (delta != 0) ScrollBy(delta > 0 ? -1 : 1);
       return true;
     }
   }

@@ -223,6 +223,46 @@ TEST_F(FilePickerTest, ThePickerTakesPointerInputAwayFromWhatIsBehindIt) {
   delete p;
 }
 
+TEST_F(FilePickerTest, TheWheelScrollsALongListWithinItsEnds) {
+  for (int i = 0; i < 40; ++i) {
+    TestEnv::WriteBytes(folder + "/many " + std::to_string(100 + i) + ".pdf", "x");
+  }
+  RGUIFilePicker* p = Open(false);
+  ASSERT_EQ(p->entries.size(), 43u);
+  const RRectF first = p->RowRect(0);
+  const float x = first.left + 20;
+  const float y = first.top + 5;
+  const auto wheel = [&](int16_t delta) {
+    RInputEvent e;
+    e.uMessage = 522;
+    e.uParam = uint32_t(uint16_t(delta)) << 16;
+    e.fX = e.fRawX = x;
+    e.fY = e.fRawY = y;
+    e.bHasPosition = true;
+    ASSERT_TRUE(RInput::PushInputEvent(e));
+    RInput::DispatchPending(&app);
+    Frame();
+  };
+  struct Step {
+    int16_t delta;
+    int firstRow;
+  };
+  const Step steps[] = {{120, 0}, {-120, 1}, {-120, 2}, {120, 1}, {0, 1}};
+  for (const Step& s : steps) {
+    wheel(s.delta);
+    EXPECT_EQ(p->iFirstRow, s.firstRow) << s.delta;
+  }
+  for (int i = 0; i < 60; ++i) wheel(-120);
+  EXPECT_GT(p->iFirstRow, 2);
+  // At the end the last entry's row is the last one shown.
+  EXPECT_EQ(p->RowAt(x, p->RowRect(42).top + 5), 42);
+  EXPECT_EQ(p->RowAt(x, p->RowRect(42).bottom + 5), -1);
+  // A click on a scrolled row picks that row's entry.
+  ClickRow(p, 40);
+  EXPECT_EQ(p->iSelected, 40);
+  delete p;
+}
+
 TEST_F(FilePickerTest, PickSaveAsFileWithTheOwnPickerReopensAndPostsTheAcceptedPath) {
   auto* target = new TextReceiver();
   root->AddChild(target);
