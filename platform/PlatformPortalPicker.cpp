@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/PlatformDBus.h"
+#include "platform/PlatformDialogPicker.h"
 
 namespace Platform {
 namespace {
@@ -127,9 +129,11 @@ void AddResponseMatch(DBusConnection* conn, const std::string& path) {
 }
 
 // One pick on the worker: the request, then the wait for its answer.
-std::string RunPortalPick(const FilePickRequest& request, unsigned generation) {
+// Null when the portal could not be asked at all (no bus, an error reply):
+// no dialog was shown, so another picker may serve.
+std::optional<std::string> RunPortalPick(const FilePickRequest& request, unsigned generation) {
   SessionBus bus;
-  if (!bus.Open()) return {};
+  if (!bus.Open()) return std::nullopt;
   DBusConnection* conn = bus.Get();
   std::string sender = dbus_bus_get_unique_name(conn);
   if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
@@ -143,7 +147,7 @@ std::string RunPortalPick(const FilePickRequest& request, unsigned generation) {
 
   DBusMessage* call = dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface,
                                                    request.save ? "SaveFile" : "OpenFile");
-  if (call == nullptr) return {};
+  if (call == nullptr) return std::nullopt;
   DBusMessageIter args, dict;
   dbus_message_iter_init_append(call, &args);
   const char* parent = "";
@@ -174,7 +178,7 @@ std::string RunPortalPick(const FilePickRequest& request, unsigned generation) {
   dbus_message_unref(call);
   if (reply == nullptr) {
     dbus_error_free(&error);
-    return {};
+    return std::nullopt;
   }
   const char* answered = nullptr;
   if (dbus_message_get_args(reply, &error, DBUS_TYPE_OBJECT_PATH, &answered, DBUS_TYPE_INVALID) &&
@@ -202,7 +206,7 @@ std::string RunPortalPick(const FilePickRequest& request, unsigned generation) {
       dbus_message_unref(message);
     }
   }
-  return {};
+  return std::string();
 }
 
 int HexValue(char c) {
@@ -219,7 +223,24 @@ bool PortalPicker::IsOffered() { return SessionBusNameOffered(kPortalName); }
 bool PortalPicker::Start(const FilePickRequest& request, FilePickDone done) {
   const unsigned generation = FilePickerService::CancelGeneration();
   return FilePickerService::RunWorker([request, generation, done = std::move(done)] {
-    done(RunPortalPick(request, generation));
+    const std::optional<std::string> answer = RunPortalPick(request, generation);
+    if (answer) {
+      done(*answer);
+      return;
+    }
+    // A portal that runs without a file chooser: a dialog program on PATH
+    // serves instead, here on the same worker.
+    for (const auto program :
+         {DialogProgramPicker::Program::Zenity, DialogProgramPicker::Program::Kdialog}) {
+      if (DialogProgramPicker(program).IsOffered()) {
+        std::string output;
+        const bool chosen = DialogProgramPicker::RunAndCapture(
+            DialogProgramPicker::BuildArguments(program, request), output);
+        done(chosen ? DialogProgramPicker::AnswerFromOutput(std::move(output)) : std::string());
+        return;
+      }
+    }
+    done(std::string());
   });
 }
 

@@ -5,8 +5,10 @@
 // OpenFile or SaveFile and waits for the request's Response signal, whose
 // "uris" result carries the chosen file as a file:// URI. Response 1 is a
 // cancel; any other failure (no bus, an error reply, another response, a URI
-// that is not a local file) answers empty. Only quick questions to the bus
-// daemon itself run on the caller's thread.
+// that is not a local file) answers empty. A portal that cannot be asked
+// at all (it runs without a file chooser and answers the call with an
+// error) hands the pick to zenity or kdialog when one is on PATH. Only quick
+// questions to the bus daemon itself run on the caller's thread.
 #include <string>
 
 #include "platform/PlatformFilePicker.h"

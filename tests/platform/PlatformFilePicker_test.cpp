@@ -284,6 +284,29 @@ TEST(Portal, AFakePortalOnAPrivateBusAnswersThroughItsResponseSignal) {
   EXPECT_EQ(calls[1].currentFolder, "/srv/maps");
 }
 
+TEST(Portal, APortalWithoutAFileChooserHandsThePickToADialogProgram) {
+  FakeDesktop::PrivateBus privateBus;
+  ASSERT_TRUE(privateBus.Ok());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", privateBus.address);
+  FakeDesktop::FakePortal portal(privateBus.address);
+  ASSERT_TRUE(portal.Ok());
+  portal.Refuse();
+  FakeDesktop::FakeDialogProgram kdialog("kdialog");
+  ScopedEnv path("PATH", kdialog.folder + ":/usr/bin:/bin");
+  kdialog.Script("/chosen by/kdialog.pdf\n", 0);
+  AnswerBox box;
+  ASSERT_TRUE(Platform::PortalPicker().Start(SaveRequest(), box.Callback()));
+  EXPECT_EQ(box.Wait(), std::vector<std::string>{"/chosen by/kdialog.pdf"});
+  EXPECT_EQ(kdialog.RecordedArgv(),
+            DialogProgramPicker::BuildArguments(DialogProgramPicker::Program::Kdialog,
+                                                SaveRequest()));
+  // Without a program either, the pick ends as a cancel.
+  ScopedEnv none("PATH", TestEnv::MakeTempDir("none"));
+  AnswerBox nothing;
+  ASSERT_TRUE(Platform::PortalPicker().Start(SaveRequest(), nothing.Callback()));
+  EXPECT_EQ(nothing.Wait(), std::vector<std::string>{""});
+}
+
 TEST(PickerShutDown, CancelAllEndsOpenDesktopPicksWithACancel) {
   FakeDesktop::FakeDialogProgram zenity("zenity");
   ScopedEnv path("PATH", zenity.folder + ":/usr/bin:/bin");

@@ -119,6 +119,8 @@ class PrivateBus {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Its notes (as root it cannot raise its file limit) are no test output.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string configArg = "--config-file=" + config;
     std::vector<char*> argv{const_cast<char*>("dbus-daemon"), configArg.data(),
                             const_cast<char*>("--nofork"), const_cast<char*>("--print-address"),
@@ -188,6 +190,11 @@ class FakePortal {
     m_response = response;
     m_uris = std::move(uris);
   }
+  // Answers every call with an error, as a portal without a file chooser.
+  void Refuse() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuse = true;
+  }
   std::vector<Call> Calls() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_calls;
@@ -248,7 +255,13 @@ class FakePortal {
   void Handle(DBusMessage* message) {
     const char* member = dbus_message_get_member(message);
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL || member == nullptr) return;
-    if (!dbus_message_is_method_call(message, "org.freedesktop.portal.FileChooser", member) ||
+    bool refuse;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      refuse = m_refuse;
+    }
+    if (refuse ||
+        !dbus_message_is_method_call(message, "org.freedesktop.portal.FileChooser", member) ||
         (std::strcmp(member, "OpenFile") != 0 && std::strcmp(member, "SaveFile") != 0)) {
       DBusMessage* error = dbus_message_new_error(message, DBUS_ERROR_UNKNOWN_METHOD, "not served");
       dbus_connection_send(m_conn, error, nullptr);
@@ -329,6 +342,7 @@ class FakePortal {
   std::thread m_thread;
   std::mutex m_mutex;
   uint32_t m_response = 1;
+  bool m_refuse = false;
   std::vector<std::string> m_uris;
   std::vector<Call> m_calls;
 };
