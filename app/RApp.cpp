@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/RAppView.h"
+#include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/RWindowCallbacks.h"
@@ -281,6 +282,7 @@ void RApp::UpdateFrame() {
         break;
       }
     }
+    RGUIProcessSlideIn::TickUndocked();
   }
   if (ConsumeSnapshotsOutstanding()) StartSnapshotWatcher();
 }

@@ -1,118 +1,190 @@
 #include "app/RJobRunner.h"
 
 #include <atomic>
-#include <list>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "app/RGUIProcessDialog.h"
+#include "app/RGUIProcessSlideIn.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
 #include "foundation/RProcessInterface.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 
 namespace {
 
 struct Job {
-  RProcessInterface record;
-  RBackgroundTask task;
-  std::thread thread;
-  std::atomic<bool> ended{false};
-  bool delivered = false;
+  std::function<void(RProcessInterface::Key, void*)> procedure;
+  void* argument = nullptr;
 };
 
-std::list<std::unique_ptr<Job>>& Jobs() {
-  static auto* jobs = new std::list<std::unique_ptr<Job>>();
-  return *jobs;
+struct Tables {
+  // Both guarded by the application lock.
+  std::map<uint64_t, std::shared_ptr<Job>> procedures;
+  std::map<uint64_t, RProcessInterface::Key> progress;
+  uint64_t lastJob = 0;
+};
+
+Tables& TheTables() {
+  static auto* tables = new Tables();
+  return *tables;
 }
 
-int IdForState(const RBackgroundTask& task, int state) {
-  switch (state) {
-    case RProcessInterface::kFinished:
-      return task.finishedId;
-    case RProcessInterface::kFailed:
-      return task.failedId;
-    case RProcessInterface::kCancelRequested:
-      return task.cancelledId;
-    default:
-      return 0;
+// Counts jobs whose procedure has not returned, for WaitForAll. A plain
+// mutex of its own: it is never held while another lock is taken.
+struct RunningCount {
+  std::mutex mutex;
+  std::condition_variable ended;
+  size_t count = 0;
+};
+
+RunningCount& Running() {
+  static auto* running = new RunningCount();
+  return *running;
+}
+
+bool SystemThread(std::function<void()>& body) {
+  try {
+    std::thread(std::move(body)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
   }
 }
 
-void JoinAll(std::vector<std::unique_ptr<Job>>& ended) {
-  for (auto& job : ended) {
-    if (job->thread.joinable()) job->thread.join();
+std::atomic<RJobRunner::ThreadCreator> g_creator{&SystemThread};
+
+void JobEnded() {
+  RunningCount& running = Running();
+  std::lock_guard<std::mutex> lock(running.mutex);
+  --running.count;
+  running.ended.notify_all();
+}
+
+void BackgroundTaskThread(uint64_t jobNumber) {
+  RProcessInterface::Key key;
+  std::shared_ptr<Job> job;
+  {
+    RMutexLock lock(GetAppLock());
+    Tables& t = TheTables();
+    auto progress = t.progress.find(jobNumber);
+    if (progress != t.progress.end()) {
+      key = progress->second;
+      t.progress.erase(progress);
+    }
+    auto procedure = t.procedures.find(jobNumber);
+    if (procedure != t.procedures.end()) job = procedure->second;
   }
-  ended.clear();
+  if (job && job->procedure) job->procedure(key, job->argument);
+  // A body that returned without an end state would leave its dialog up
+  // for good: it ends cancelled when cancel was asked, else failed.
+  RProcessInterface::EndIfRunning(key);
+  {
+    RMutexLock lock(GetAppLock());
+    TheTables().procedures.erase(jobNumber);
+  }
+  // Whatever the procedure captured goes now, on the job's own thread.
+  job.reset();
+  JobEnded();
 }
 
 }  // namespace
 
-bool RJobRunner::Start(RBackgroundTask& task) {
-  if (!task.body) return false;
-  auto job = std::make_unique<Job>();
-  job->task = std::move(task);
-  RProcessInterface::SetTitle(job->record.GetKey(), job->task.title);
-  Job* running = job.get();
-  RMutexLock lock(GetAppLock());
-  Jobs().push_back(std::move(job));
-  running->thread = std::thread([running] {
-    running->task.body(running->record.GetKey());
-    // Whatever the body captured goes now, on the job's own thread.
-    running->task.body = nullptr;
-    running->ended.store(true);
-  });
+void RJobRunner::SetThreadCreator(ThreadCreator creator) {
+  g_creator.store(creator ? creator : &SystemThread);
+}
+
+bool RJobRunner::Start(RProcessRequest& request) {
+  if (!request.procedure) return false;
+  auto job = std::make_shared<Job>();
+  job->procedure = std::move(request.procedure);
+  job->argument = request.argument;
+  uint64_t jobNumber = 0;
+  {
+    RMutexLock lock(GetAppLock());
+    Tables& t = TheTables();
+    jobNumber = ++t.lastJob;
+    t.procedures[jobNumber] = job;
+  }
+  job.reset();
+
+  RGUIControl* display = nullptr;
+  RProcessInterface::Key key;
+  if (request.displayKind == 1) {
+    auto* dialog = new RGUIProcessDialog(request.cancellable, request.finishedId,
+                                         request.failedId, request.cancelledId, request.receiver,
+                                         true);
+    dialog->InvalidateAll(false);
+    key = dialog->GetJobKey();
+    display = dialog;
+  } else if (request.displayKind == 2) {
+    auto* slideIn = new RGUIProcessSlideIn(0, true, request.cancellable, request.finishedId,
+                                           request.failedId, request.cancelledId,
+                                           request.receiver, true);
+    slideIn->Show(0, true);
+    key = slideIn->GetJobKey();
+    display = slideIn;
+  }
+  {
+    RMutexLock lock(GetAppLock());
+    TheTables().progress[jobNumber] = key;
+  }
+  if (!request.cancelCaption.empty()) RProcessInterface::SetCancelText(key, request.cancelCaption);
+
+  {
+    RunningCount& running = Running();
+    std::lock_guard<std::mutex> lock(running.mutex);
+    ++running.count;
+  }
+  std::function<void()> body = [jobNumber] { BackgroundTaskThread(jobNumber); };
+  if (g_creator.load()(body)) return true;
+
+  // No thread: nothing of the job may stay behind, and its caller must
+  // hear of it.
+  JobEnded();
+  {
+    RMutexLock lock(GetAppLock());
+    Tables& t = TheTables();
+    t.procedures.erase(jobNumber);
+    t.progress.erase(jobNumber);
+  }
+  if (display) {
+    if (request.displayKind == 1) {
+      static_cast<RGUIProcessDialog*>(display)->Dismiss();
+    } else {
+      static_cast<RGUIProcessSlideIn*>(display)->Dismiss();
+    }
+  }
+  RInput::PostMessageId(request.receiver, request.failedId);
   return true;
 }
 
-void RJobRunner::PollJobs() {
-  std::vector<std::unique_ptr<Job>> ended;
-  {
-    RMutexLock lock(GetAppLock());
-    auto& jobs = Jobs();
-    for (auto it = jobs.begin(); it != jobs.end();) {
-      Job& job = **it;
-      // Read before the state, so a state set just before the end is seen.
-      const bool threadEnded = job.ended.load();
-      if (!job.delivered) {
-        const int state = RProcessInterface::GetState(job.record.GetKey());
-        if (state != RProcessInterface::kRunning) {
-          RInput::PostMessageId(job.task.caller, IdForState(job.task, state));
-          RProcessInterface::SetDelivered(job.record.GetKey(), true);
-          job.delivered = true;
-        }
-      }
-      if (threadEnded) {
-        ended.push_back(std::move(*it));
-        it = jobs.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  // An ended thread only has to return; it takes no lock any more.
-  JoinAll(ended);
-}
-
 bool RJobRunner::WaitForAll() {
-  // A job may need the application lock to end; holding it here would wait
-  // forever.
   if (GetAppLock().IsHeldByCurrentThread()) return false;
-  std::vector<Job*> running;
-  {
-    RMutexLock lock(GetAppLock());
-    for (auto& job : Jobs()) running.push_back(job.get());
-  }
-  // Joined with no lock held: a job may need the application lock to end.
-  for (Job* job : running) {
-    if (job->thread.joinable()) job->thread.join();
-  }
-  PollJobs();
+  RunningCount& running = Running();
+  std::unique_lock<std::mutex> lock(running.mutex);
+  running.ended.wait(lock, [&] { return running.count == 0; });
   return true;
 }
 
 size_t RJobRunner::GetJobCount() {
+  RunningCount& running = Running();
+  std::lock_guard<std::mutex> lock(running.mutex);
+  return running.count;
+}
+
+size_t RJobRunner::GetProcedureTableSize() {
   RMutexLock lock(GetAppLock());
-  return Jobs().size();
+  return TheTables().procedures.size();
+}
+
+size_t RJobRunner::GetProgressTableSize() {
+  RMutexLock lock(GetAppLock());
+  return TheTables().progress.size();
 }

@@ -5,17 +5,21 @@
 #include <GLFW/glfw3.h>
 
 #include "app/RClipboardGlfw.h"
+#include "app/RGUIProcessDialog.h"
+#include "app/RGUIProcessSlideIn.h"
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
 #include "foundation/RWeb.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
 #include "text/RTextSetup.h"
 
@@ -59,6 +63,10 @@ void InstallAppHooks() {
   RWeb::SetUserInterface(&web);
   RFontDownloadManager::SetUserInterface(&fonts);
   RBackgroundTasks::SetStarter(&RJobRunner::Start);
+  // The progress controls have no copy routine of their own: a clone is
+  // a new control watching no job.
+  RegisterControlType(35, &RGUIProcessDialog::Create, nullptr);
+  RegisterControlType(59, &RGUIProcessSlideIn::Create, nullptr);
   Main_InstallClipboard();
 }
 
@@ -66,5 +74,6 @@ void InstallAllHooks() {
   InstallGuiCoreHooks();
   InstallTextEditing();
   InstallGuiWidgets();
+  InstallGuiContent();
   InstallAppHooks();
 }

@@ -6,7 +6,6 @@
 
 #include "app/RApp.h"
 #include "app/RGLQueues.h"
-#include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/RThreadScope.h"
@@ -117,7 +116,6 @@ void Main_OnTick() {
     g_lastUpdate.store(now);
     RGLQueues::RunTickStep();
     RInput::DispatchPending(app);
-    RJobRunner::PollJobs();
     app->Update();
   }
   app->Draw();

@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "foundation/RAppLock.h"
+#include "foundation/RDevice.h"
 #include "foundation/RMutex.h"
 
 namespace {
@@ -49,4 +51,10 @@ bool RThreadScope::IsOwnerInUse(const void* owner) {
     if (entry.second == owner) return true;
   }
   return false;
+}
+
+bool RThreadScope::WaitUntilOwnerUnused(const void* owner) {
+  if (GetAppLock().IsHeldByCurrentThread()) return false;
+  while (IsOwnerInUse(owner)) RDevice::Sleep(100);
+  return true;
 }

@@ -17,4 +17,9 @@ class RThreadScope {
   static bool AnyHoldsShutdown();
   // Whether any live scope names `owner`.
   static bool IsOwnerInUse(const void* owner);
+  // Waits in 100 ms steps, holding no lock while it sleeps, until no live
+  // scope names `owner` (before the owner is freed). Refused at once
+  // (false) when the caller holds the application lock, which a worker
+  // may need to end; true once the owner is unused.
+  static bool WaitUntilOwnerUnused(const void* owner);
 };

@@ -14,7 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/RProcessInterface.h"
+
 class RInput;
+struct RFileCopyRequest;
+struct RFileMoveRequest;
 
 class RFile {
  public:
@@ -177,6 +181,69 @@ class RFile {
   static std::u16string GetDocumentsAppFolder();
   static std::u16string GetAppFolderSuffix();
   static std::map<std::u16string, std::u16string> GetLogicalDrives();
+
+  // ---- Background copy and move (RFileCopy.cpp) ----
+  // A folder tree is copied file by file in 4096-byte chunks; each
+  // file is written under a temporary name beside its target and renamed
+  // into place only once complete, so a failure, a cancel, a full disk or a
+  // vanished source leave the target as it was (files finished before stay).
+  // Names are copied raw (never percent-decoded); symbolic links are made
+  // again as links, never followed; a target inside its own source is
+  // refused before anything is made. Sizes are 64-bit. The jobs report
+  // through their job record (a null key when run without one) and post
+  // their end id with both paths to the receiver.
+  // Always true: the copy runs as a cancellable job under the modal dialog,
+  // or at once when no job runner is installed.
+  static bool StartCopy(const std::u16string& source, const std::u16string& target,
+                        bool overwrite, bool showMessages, int32_t finishedId,
+                        int32_t cancelledId, int32_t failedId, RInput* receiver);
+  static bool StartCopyRequest(RFileCopyRequest* request);
+  // Owns and deletes the request.
+  static void CopyTask(RProcessInterface::Key job, RFileCopyRequest* request);
+  // Synchronous: no progress, no cancel.
+  static bool CopyFolder(const std::u16string& source, const std::u16string& target,
+                         bool overwrite, bool showMessages);
+  static bool CopyFolderRecursive(RProcessInterface::Key job, const std::u16string& source,
+                                  const std::u16string& target, const RFileCopyRequest& request);
+  static bool CopyFileWithProgress(RProcessInterface::Key job, const std::u16string& source,
+                                   const std::u16string& target,
+                                   const RFileCopyRequest& request);
+  static bool StartMove(const std::u16string& source, const std::u16string& target, bool replace,
+                        int32_t finishedId, int32_t cancelledId, int32_t failedId,
+                        RInput* receiver, bool cancellable, bool deleteSourceWhenTargetKept,
+                        bool copyWhenMoveFails, bool showMessages, const std::u16string& title,
+                        const std::u16string& subText);
+  static bool StartMoveRequest(RFileMoveRequest* request, bool cancellable);
+  // Owns and deletes the request.
+  static void MoveTask(RProcessInterface::Key job, RFileMoveRequest* request);
+  // A source is deleted only after its copy is on disk; with replace clear
+  // and the target present, "delete source when target kept" deletes it
+  // only when both hold the same bytes.
+  static bool MoveFileWithProgress(RProcessInterface::Key job, const std::u16string& source,
+                                   const std::u16string& target,
+                                   const RFileMoveRequest& request);
+  // Whether two regular files hold the same bytes.
+  static bool HaveSameContent(const std::u16string& a, const std::u16string& b);
+
+  // ---- Archive of removed maps (RFileArchive.cpp) ----
+  // The data folder's ".Archive": one entry folder per saved map, with
+  // "path.txt" (the map's path) and "timestamp.txt" (seconds since 1970
+  // from which the keep period counts). Failures are not reported.
+  static constexpr int64_t kArchiveKeepSeconds = 7776000;  // 90 days
+  static std::u16string GetArchiveFolder();
+  // One housekeeping pass over the entries whose folder name ends with the
+  // suffix (empty: every entry): stamps new entries, renews those whose map
+  // exists and deletes those stamped more than the keep period ago.
+  static void PurgeArchive(const std::u16string& suffix);
+  // Entry folder -> map path of every entry whose map file is gone.
+  static void ListArchive(std::map<std::u16string, std::u16string>& entries);
+  // Whole days left, 0 once expired.
+  static int64_t GetArchiveTimeLeft(const std::u16string& entry, int64_t keepSeconds);
+  // Starts the restore copy into ".TEMP" and returns its target folder;
+  // empty when nothing was started.
+  static std::u16string CopyToTempAsync(const std::u16string& entry,
+                                        const std::u16string& mapPath, int32_t finishedId,
+                                        int32_t cancelledId, int32_t failedId, RInput* receiver);
 
   // ---- Embedded assets (RFileAssets.cpp) ----
   // Asset names are paths in the asset tree with '/' between folders,

@@ -56,12 +56,20 @@ T RProcessInterface::Read(Key key, T fallback, F&& read) {
 }
 
 bool RProcessInterface::IsCanceled(Key key) {
-  return Read(key, false, [](const RProcessInterface& r) { return r.m_state == kCancelRequested; });
+  return Read(key, false, [](const RProcessInterface& r) { return r.m_cancelRequested; });
 }
 
 void RProcessInterface::SetState(Key key, int32_t state) {
   Write(key, [state](RProcessInterface& r) {
     r.m_state = state;
+    r.m_changed = true;
+  });
+}
+
+void RProcessInterface::EndIfRunning(Key key) {
+  Write(key, [](RProcessInterface& r) {
+    if (r.m_state != kRunning) return;
+    r.m_state = r.m_cancelRequested ? kCancelled : kFailed;
     r.m_changed = true;
   });
 }
@@ -93,7 +101,9 @@ void RProcessInterface::SetCancelText(Key key, const std::u16string& text) {
   Write(key, [&text](RProcessInterface& r) { r.m_caption = text; });
 }
 
-void RProcessInterface::RequestCancel(Key key) { SetState(key, kCancelRequested); }
+void RProcessInterface::RequestCancel(Key key) {
+  Write(key, [](RProcessInterface& r) { r.m_cancelRequested = true; });
+}
 
 int32_t RProcessInterface::GetState(Key key) {
   return Read(key, kFinished, [](const RProcessInterface& r) { return r.m_state; });

@@ -9,6 +9,10 @@
 // The key is a token handed out once per record and never reused, not the
 // record's address: a worker that outlives its control can never reach a
 // newer record that happens to occupy the same memory.
+//
+// A cancel request is kept apart from the state: the user asks, the job
+// sees the request (IsCanceled) and ends by writing its own end state, which
+// is what the progress control reports.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +24,8 @@ class RProcessInterface {
   // Job states.
   static constexpr int32_t kRunning = 0;
   static constexpr int32_t kFinished = 1;
-  static constexpr int32_t kCancelRequested = 2;
+  static constexpr int32_t kCancelled = 2;
+  static constexpr int32_t kCancelRequested = kCancelled;  // the older name
   static constexpr int32_t kFailed = 3;
 
   // Identifies one record for as long as it lives; the null key (a job
@@ -54,10 +59,14 @@ class RProcessInterface {
   static void SetTitle(Key key, const std::u16string& text);
   static void SetMessage(Key key, const std::u16string& text);
   static void SetResultText(Key key, const std::u16string& text);
+  // Ends a job that returned without writing an end state: cancelled when
+  // cancel was asked, else failed. Nothing for a job that wrote one.
+  static void EndIfRunning(Key key);
   // The caption the job runner gives the cancel button.
   static void SetCancelText(Key key, const std::u16string& text);
 
   // Progress-control side; the defaults are those of a finished job.
+  // Asks the job to stop; the state stays the job's to write.
   static void RequestCancel(Key key);
   static int32_t GetState(Key key);  // 1 (finished) when unregistered
   static int32_t GetProgress(Key key);
@@ -66,6 +75,7 @@ class RProcessInterface {
   static std::u16string GetCancelText(Key key);
   static std::u16string GetResultText(Key key);
   static bool IsIndeterminate(Key key);
+  // Whether the job has written a state (the state-written flag).
   static bool IsChanged(Key key);
   static void SetDelivered(Key key, bool delivered);
   static bool IsDelivered(Key key);
@@ -86,6 +96,7 @@ class RProcessInterface {
   int32_t m_state = kRunning;
   bool m_indeterminate = false;
   std::u16string m_resultText;
+  bool m_cancelRequested = false;
   bool m_delivered = false;
   bool m_changed = false;
   Key m_key;

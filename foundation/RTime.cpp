@@ -1,5 +1,6 @@
 #include "foundation/RTime.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "foundation/RMutex.h"
@@ -19,7 +20,16 @@ std::u16string FormatLocal(int64_t time, const std::string& pattern) {
 }
 }  // namespace
 
-int64_t RTime::Now() { return static_cast<int64_t>(time(nullptr)); }
+namespace {
+std::atomic<RTime::NowFunction> g_nowFunction{nullptr};
+}  // namespace
+
+void RTime::SetNowFunction(NowFunction function) { g_nowFunction.store(function); }
+
+int64_t RTime::Now() {
+  if (NowFunction now = g_nowFunction.load()) return now();
+  return static_cast<int64_t>(time(nullptr));
+}
 
 std::string RTime::NowAsText() { return std::to_string(Now()); }
 

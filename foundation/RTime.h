@@ -7,6 +7,9 @@
 class RTime {
  public:
   static int64_t Now();
+  // Replaces the clock behind Now (tests); null restores the system's.
+  using NowFunction = int64_t (*)();
+  static void SetNowFunction(NowFunction function);
   // Now() in decimal, no grouping.
   static std::string NowAsText();
   static std::u16string NowAsWText();

@@ -5,13 +5,13 @@
 
 #include "foundation/RCrypt.h"
 #include "foundation/RFile.h"
+#include "foundation/RFileJobs.h"
 #include "foundation/RLang.h"
 #include "foundation/RProcessInterface.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RStringUtils.h"
-#include "render/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
-#include "render/RReceiverHooks.h"
 
 namespace {
 
@@ -228,16 +228,22 @@ void RFontDownloadManager::OnDownloadFinished(const std::u16string& address,
 bool RFontDownloadManager::StartMoveIntoPlace(const std::u16string& file,
                                               const std::u16string& finalPath) {
   RFontDownloadManager* self = this;
-  RBackgroundTask task;
-  task.cancellable = false;
-  task.displayKind = 1;
-  task.body = [self, file, finalPath](RProcessInterface::Key job) {
-    const bool moved = RFile::Move(file, finalPath, true, true);
-    RProcessInterface::SetState(job,
-                                moved ? RProcessInterface::kFinished : RProcessInterface::kFailed);
-    self->PostCommand(moved ? kMoveFinished : kMoveFailed, finalPath, u"");
+  auto* request = new RFileMoveRequest();
+  request->source = file;
+  request->target = finalPath;
+  request->replace = true;
+  request->finishedId = kMoveFinished;
+  request->failedId = kMoveFailed;
+  request->cancelledId = kMoveCanceled;
+  // Across file systems the font is copied with progress before the
+  // download goes.
+  request->copyWhenMoveFails = true;
+  request->showMessages = true;
+  // The manager is no receiver: its own queue takes the end, once.
+  request->report = [self](int32_t id, const std::u16string&, const std::u16string& target) {
+    self->PostCommand(id, target, u"");
   };
-  return StartBackgroundTask(task);
+  return RFile::StartMoveRequest(request, false);
 }
 
 void RFontDownloadManager::OnMoveFinished(const std::u16string& path) {

@@ -5,7 +5,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloader.h"
 
 namespace {
@@ -56,12 +56,12 @@ bool RFontFileDownloader::StartDownload(const RFontDownloadRequest& request, Rep
   if (source.empty() || !report) return false;
   const std::u16string target =
       RFile::CombinePath(request.destinationFolder, RFile::GetFileNameWithExtension(source));
-  RBackgroundTask task;
+  RProcessRequest task;
   task.cancellable = true;
   task.displayKind = request.displayKind;
-  task.title = request.title;
-  task.body = [request, source, target, report](RProcessInterface::Key job) {
-    RProcessInterface::SetCancelText(job, request.cancelText);
+  task.cancelCaption = request.cancelText;
+  task.procedure = [request, source, target, report](RProcessInterface::Key job, void*) {
+    RProcessInterface::SetTitle(job, request.title);
     RFile::CreateFolderTree(request.destinationFolder);
     const CopyResult result = CopyWithProgress(source, target, job);
     if (result == CopyResult::Done) {

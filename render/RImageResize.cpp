@@ -7,10 +7,10 @@
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RBitmap.h"
 #include "render/RImg.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RLang.h"
 
 namespace {
@@ -124,8 +124,10 @@ bool ResizeImageFile(const std::u16string& sourcePath, const std::u16string& des
   request->finishedId = finishedId;
   request->failedId = failedId;
   if (target) {
-    RBackgroundTask task;
-    task.body = [request](RProcessInterface::Key job) { ResizeImageFileTask(job, *request); };
+    RProcessRequest task;
+    task.procedure = [request](RProcessInterface::Key job, void*) {
+      ResizeImageFileTask(job, *request);
+    };
     task.displayKind = 1;
     if (StartBackgroundTask(task)) return true;
     // No job runner: the resize runs now; the target still hears of it.

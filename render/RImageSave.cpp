@@ -9,12 +9,12 @@
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RTime.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RBitmap.h"
 #include "render/RBmpTgaWriter.h"
 #include "render/RJpegWriter.h"
 #include "render/RPngWriter.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RLang.h"
 
 namespace {
@@ -187,8 +187,8 @@ bool RBitmap::SaveImageFile(const std::u16string& path, int32_t quality, int32_t
   // while the job runs.
   if (!OwnPixels(*request)) return false;
   std::shared_ptr<RSaveRequest> shared = std::move(request);
-  RBackgroundTask task;
-  task.body = [shared](RProcessInterface::Key job) {
+  RProcessRequest task;
+  task.procedure = [shared](RProcessInterface::Key job, void*) {
     const bool saved = SaveImageTask(job, *shared);
     RProcessInterface::SetState(job, saved ? RProcessInterface::kFinished
                                            : RProcessInterface::kFailed);
@@ -196,7 +196,7 @@ bool RBitmap::SaveImageFile(const std::u16string& path, int32_t quality, int32_t
   task.cancellable = true;
   task.finishedId = finishedId;
   task.failedId = failedId;
-  task.caller = target;
+  task.receiver = target;
   task.displayKind = modal ? 1 : 2;
   if (StartBackgroundTask(task)) return true;
   // No job runner: save now and tell the target as the job would have.

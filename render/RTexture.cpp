@@ -8,10 +8,10 @@
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RMutex.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RMipChain.h"
-#include "render/RReceiverHooks.h"
 
 namespace {
 constexpr int64_t kWorkerPollMs = 50;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/RAppClock.h"
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
@@ -238,12 +239,9 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       return true;
     case -301:
       if (bActivated) {
-        const RTextFormatUi::Table ui = RTextFormatUi::Get();
-        if (ui.showFontPickerMenu) {
-          std::map<int32_t, std::u16string> menu = state.GetFontMenu();
-          ui.showFontPickerMenu(sender, &menu, kFirstFontId, this, kFontMenuClosedId, 0);
-          state.SetFontMenu(menu);
-        }
+        std::map<int32_t, std::u16string> menu = state.GetFontMenu();
+        ShowFontPickerMenu(sender, menu, kFirstFontId, this, kFontMenuClosedId, 0);
+        state.SetFontMenu(menu);
       }
       return true;
     case -300:

@@ -20,7 +20,6 @@ void RTextFormatUi::Install(const Table& table) {
   Merge(t.openPopup, table.openPopup);
   Merge(t.showContextMenu, table.showContextMenu);
   Merge(t.showFormatButton, table.showFormatButton);
-  Merge(t.showFontPickerMenu, table.showFontPickerMenu);
 }
 
 void RTextFormatUi::Reset() {

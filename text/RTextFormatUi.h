@@ -1,18 +1,14 @@
 #pragma once
-// RTextFormatUi: where the editor reaches the formatting pop-ups, the
-// colour picker and the font menu, which live in folders above text/ (the
-// format button and its bars, the context menu, the colour picker). Those
-// folders fill the table at start-up with one explicit call; an unset entry
-// does nothing and answers false. Main thread; the table itself is guarded
+// RTextFormatUi: where the editor reaches the formatting pop-ups and its
+// context menu, which live in folders above text/ (the format button and
+// its bars, the context menu, the colour pickers). Those folders fill the
+// table at start-up with one explicit call; an unset entry does nothing and
+// answers false. Main thread; the table itself is guarded
 // by the application lock for its one read or write.
 #include <cstdint>
-#include <map>
-#include <string>
-
 
 class RGUIControl;
 class RGUIEditTextMultiline;
-class RInput;
 
 class RTextFormatUi {
  public:
@@ -29,11 +25,6 @@ class RTextFormatUi {
     void (*showContextMenu)(RGUIEditTextMultiline* editor) = nullptr;
     // Shows or hides the editor's format button.
     void (*showFormatButton)(RGUIEditTextMultiline* editor, bool show) = nullptr;
-    // The font picker menu: fills menu with the ids it uses from firstId;
-    // a chosen font's id goes to receiver, closing posts closeId.
-    void (*showFontPickerMenu)(RGUIControl* anchor, std::map<int32_t, std::u16string>* menu,
-                               int32_t firstId, RInput* receiver, int32_t closeId,
-                               int32_t option) = nullptr;
   };
 
   // Sets the table's non-null entries; the others keep their value.

@@ -14,7 +14,7 @@
 #include "foundation/RProcessInterface.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RPanelSnapshots.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RBitmap.h"
 #include "render/RGLCaps.h"
 
@@ -62,7 +62,7 @@ void RunWatcher(RProcessInterface::Key job) {
   while (outstanding > 0) {
     // Shut-down never waits for this loop.
     if (RGLCaps::IsQuitting()) break;
-    if (RProcessInterface::GetState(job) == RProcessInterface::kCancelRequested) break;
+    if (RProcessInterface::IsCanceled(job)) break;
     if (outstanding > initial) initial = outstanding;
     const auto progress = static_cast<int32_t>(100 - outstanding * 100 / initial);
     RProcessInterface::SetProgress(job, progress);
@@ -218,10 +218,9 @@ bool HasRunningSnapshots() {
 bool StartSnapshotWatcher() {
   if (g_watcherRunning.load() || OutstandingCount() <= kWatcherThreshold) return true;
   if (g_watcherRunning.exchange(true)) return true;
-  RBackgroundTask task;
-  task.body = &RunWatcher;
+  RProcessRequest task;
+  task.procedure = [](RProcessInterface::Key job, void*) { RunWatcher(job); };
   task.displayKind = kSlideInDisplay;
-  task.title = u"";
   // A refused start leaves nothing running.
   if (!StartBackgroundTask(task)) g_watcherRunning.store(false);
   return true;

@@ -4,7 +4,7 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RDpiHooks.h"
 #include "render/RGLCaps.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
 
@@ -14,6 +14,11 @@ void PostIdHook(RInput* target, int32_t id) { RInput::PostMessageId(target, id);
 
 void PostStrHook(RInput* target, int32_t id, const std::u16string& text) {
   RInput::PostMessageStr(target, id, text);
+}
+
+void PostStrStrHook(RInput* target, int32_t id, const std::u16string& text1,
+                    const std::u16string& text2) {
+  RInput::PostMessageStrStr(target, id, text1, text2);
 }
 
 RDrawHooks::ScreenRects ScreenRectsHook() {
@@ -51,6 +56,9 @@ void InstallGuiCoreHooks() {
   receivers.isRegistered = &RInput::IsRegistered;
   receivers.postMessageId = &PostIdHook;
   receivers.postMessageStr = &PostStrHook;
+  receivers.postMessageStrStr = &PostStrStrHook;
+  receivers.queueActionBarMessage = &RInput::QueueActionBarMessage;
+  receivers.queueAlert = &RInput::QueueAlert;
   RReceiverHooks::Install(receivers);
 
   RDpiHooks::Table dpi;

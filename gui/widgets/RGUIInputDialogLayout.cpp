@@ -274,7 +274,9 @@ void RGUIInputDialog::ApplySkin() {
     field.pColorButton->SetIconColor(c8);
   }
   for (RGUIButton* button : {pCancelButton, pSecondButton, pOkButton}) {
-    button->SetTextColor(c8);
+    // Grey on the red OK fill could not be read: that caption takes the
+    // fill's contrasting colour, by the rule the fields use.
+    button->SetTextColor(button == pOkButton ? Contrast(c6) : c8);
     button->SetShape(RGUIShape::kRoundRect, button == pOkButton ? c6 : c1, c8, shadow, white,
                      false, ScaleX(2), 49.5f, 0, 0, 0);
   }

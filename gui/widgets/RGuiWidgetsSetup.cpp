@@ -1,15 +1,26 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIBusy.h"
+#include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIFilePicker.h"
+#include "gui/widgets/RGUIFontPickerMenu.h"
+#include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUIItemSelectDialog.h"
+#include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUIPullDown.h"
+#include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "text/RGUITextMultilineContent.h"
 
 namespace {
 
@@ -30,6 +41,10 @@ void CopyBusy(RGUIControl& target, const RGUIControl& source) {
 
 void CopyBusyScreen(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIBusyScreen&>(target).CopyProperties(static_cast<const RGUIBusyScreen&>(source));
+}
+
+void CopyResizer(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIResizer&>(target).CopyProperties(static_cast<const RGUIResizer&>(source));
 }
 
 void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
@@ -63,6 +78,8 @@ void InstallGuiWidgets() {
   RegisterControlType(45, &RGUILoadingScreen::Create, &CopyLoadingScreen);
   RegisterControlType(73, &RGUIBusy::Create, &CopyBusy);
   RegisterControlType(82, &RGUIBusyScreen::Create, &CopyBusyScreen);
+  RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
+  RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
   RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
   RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
@@ -71,6 +88,16 @@ void InstallGuiWidgets() {
   hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
   hooks.showAlertMessage = &ShowQueuedAlert;
   RGuiHooks::Install(hooks);
+  RegisterControlType(8, &RGUIPullDown::Create, &RGUIPullDown::CopyPullDown);
+  RegisterControlType(20, &RGUIContextMenu::Create);
+  RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
+  RegisterControlType(74, &RGUIAppBar::Create);
+  RegisterControlType(44, &RGUIItemSelectDialog::Create);
+  RegisterControlType(66, &RGUILangSelectionDlg::Create);
+  // The editors below this folder close the menus and open the font picker
+  // through these points.
+  SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);
+  SetFontPickerMenuHook(&OpenFontPickerMenu);
   // The own file picker where the desktop offers none; the pickers' hooks.
   RGUIFilePicker::Install();
 }

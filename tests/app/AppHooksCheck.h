@@ -9,18 +9,22 @@
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
 #include "foundation/RWeb.h"
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
-#include "render/RBackgroundTask.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIFontPickerMenu.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RDpiHooks.h"
 #include "render/RFontDownloadManager.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
+#include "text/RGUITextMultilineContent.h"
 
 inline void ExpectAllHooksInstalled() {
   // The toolkit's.
@@ -50,11 +54,24 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RGuiHooks::Get().showActionBarMessage, nullptr);
   EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);
 
+  // The menus' points for the editors: the font picker, and closing every
+  // open menu through the text folder's entry point.
+  EXPECT_EQ(GetFontPickerMenuHook(), &OpenFontPickerMenu);
+  auto* menu = new RGUIContextMenu(true);
+  menu->Show(nullptr, true);
+  ::CloseAllContextMenus();
+  EXPECT_FALSE(menu->IsOpen());
+  menu->DeleteLater();
+
   // The factory rows each folder registers: a panel (toolkit), the
   // multi-line editor and the single-line edit box (text editing), a
-  // horizontal slider, the input dialog, the search bar, the action bar and
-  // the alert (widgets).
-  for (const int32_t type : {7, 42, 13, 11, 38, 62, 33, 84}) {
+  // horizontal slider, the input dialog, the search bar, the action bar, the
+  // alert, the pull-down, the context menu, the tool bar, the app bar, the
+  // item-select dialog, the language dialog, the resizer and the info
+  // display (widgets), the plain view and the list view (content), the
+  // progress dialog and strip (shell).
+  for (const int32_t type :
+       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();

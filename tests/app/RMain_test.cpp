@@ -15,6 +15,7 @@
 #include "app/RApp.h"
 #include "app/RJobRunner.h"
 #include "app/RThreadScope.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
@@ -141,6 +142,28 @@ TEST(RThreadScope, TheTablesKnowOwnersAndHolders) {
   EXPECT_FALSE(RThreadScope::IsOwnerInUse(&list));
 }
 
+TEST(RThreadScope, FreeingAnOwnerWaitsForItsWorkers) {
+  int client = 0;
+  std::atomic<bool> inScope{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> ended{false};
+  std::thread worker([&] {
+    RThreadScope scope(&client, false, true);
+    inScope.store(true);
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended.store(true);
+  });
+  while (!inScope.load()) std::this_thread::yield();
+  {
+    RMutexLock lock(GetAppLock());
+    EXPECT_FALSE(RThreadScope::WaitUntilOwnerUnused(&client));  // refused, not hung
+  }
+  release.store(true);
+  EXPECT_TRUE(RThreadScope::WaitUntilOwnerUnused(&client));
+  EXPECT_TRUE(ended.load());
+  worker.join();
+}
+
 // An application that records what the shut-down does to it.
 class RecordingApp : public RApp {
  public:
@@ -192,12 +215,18 @@ TEST_F(RMainShutdown, WaitsForAScopeThatHoldsShutdownThenClosesInOrderOnce) {
   save.join();
 }
 
-TEST_F(RMainShutdown, ASaveWaitingForAnUploadDoesNotHoldTheEndForever) {
-  // No tick runs during the shut-down's wait: the upload can only give up.
+TEST_F(RMainShutdown, WaitsForAHoldingJobThatUploadsMeanwhileNotForOthers) {
+  // No tick runs during the shut-down's wait: the upload can only give up,
+  // and the holding job then ends, so the wait ends too.
   RGLCaps::SetGraphicsInitialized(true);
   std::atomic<bool> waiting{false};
   std::atomic<bool> uploaded{true};
-  std::thread save([&] {
+  std::atomic<bool> saveEnded{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> workerRunning{false};
+  int list = 0;
+  RProcessRequest save;
+  save.procedure = [&](RProcessInterface::Key, void*) {
     RThreadScope scope(nullptr, true);
     uint8_t pixels[4] = {1, 2, 3, 4};
     uint32_t texture = 0;
@@ -209,32 +238,25 @@ TEST_F(RMainShutdown, ASaveWaitingForAnUploadDoesNotHoldTheEndForever) {
     waiting.store(true);
     UploadTexture(request);
     uploaded.store(texture != kNoTexture);
-  });
-  while (!waiting.load()) std::this_thread::yield();
-  Main_OnShutdown();
-  save.join();
-  EXPECT_FALSE(uploaded.load());
-  EXPECT_EQ(closed.load(), 11);
-  RGLCaps::SetGraphicsInitialized(false);
-}
-
-TEST_F(RMainShutdown, AJobWithoutAHoldingScopeDoesNotDelayTheEnd) {
-  std::atomic<bool> release{false};
-  std::atomic<bool> running{false};
-  int list = 0;
-  RBackgroundTask task;
-  task.body = [&](RProcessInterface::Key) {
+    saveEnded.store(true);
+  };
+  RProcessRequest worker;
+  worker.procedure = [&](RProcessInterface::Key, void*) {
     RThreadScope scope(&list, false, true);
-    running.store(true);
+    workerRunning.store(true);
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  ASSERT_TRUE(RJobRunner::Start(task));
-  while (!running.load()) std::this_thread::yield();
+  ASSERT_TRUE(RJobRunner::Start(worker));
+  ASSERT_TRUE(RJobRunner::Start(save));
+  while (!waiting.load() || !workerRunning.load()) std::this_thread::yield();
   Main_OnShutdown();
+  EXPECT_TRUE(saveEnded.load());
+  EXPECT_FALSE(uploaded.load());
   EXPECT_EQ(closed.load(), 11);
-  EXPECT_EQ(RJobRunner::GetJobCount(), 1u);  // still running
+  EXPECT_EQ(RJobRunner::GetJobCount(), 1u);  // the worker runs on
   release.store(true);
   ASSERT_TRUE(RJobRunner::WaitForAll());
+  RGLCaps::SetGraphicsInitialized(false);
 }
 
 }  // namespace

@@ -73,15 +73,19 @@ TEST(RProcessInterface, NullKeyReachesNothing) {
   EXPECT_EQ(RProcessInterface::GetTitle(record.GetKey()), u"");
 }
 
-TEST(RProcessInterface, CancelRequestHoldsUntilTheStateChanges) {
+TEST(RProcessInterface, ACancelRequestLeavesTheStateToTheJob) {
   RProcessInterface record;
   Key key = record.GetKey();
   RProcessInterface::RequestCancel(key);
   EXPECT_TRUE(RProcessInterface::IsCanceled(key));
-  EXPECT_TRUE(RProcessInterface::IsChanged(key));
-  EXPECT_EQ(RProcessInterface::GetState(key), RProcessInterface::kCancelRequested);
+  // Asking is no end: nothing has been written for the display to report.
+  EXPECT_FALSE(RProcessInterface::IsChanged(key));
+  EXPECT_EQ(RProcessInterface::GetState(key), RProcessInterface::kRunning);
+  // A job that finishes anyway is finished; the request stays visible.
   RProcessInterface::SetState(key, RProcessInterface::kFinished);
-  EXPECT_FALSE(RProcessInterface::IsCanceled(key));
+  EXPECT_TRUE(RProcessInterface::IsChanged(key));
+  EXPECT_EQ(RProcessInterface::GetState(key), RProcessInterface::kFinished);
+  EXPECT_TRUE(RProcessInterface::IsCanceled(key));
 }
 
 TEST(RProcessInterface, StaleKeyNeverReachesALaterRecordAtTheSameAddress) {

@@ -14,11 +14,11 @@
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::vector<int32_t> PostsTo(RInput* target) {
   return ids;
 }
 
-bool InlineStarter(RBackgroundTask& task) {
-  auto body = std::move(task.body);
-  body(RProcessInterface::Key());
+bool InlineStarter(RProcessRequest& task) {
+  auto body = std::move(task.procedure);
+  body(RProcessInterface::Key(), task.argument);
   return true;
 }
 
@@ -307,15 +307,20 @@ TEST_F(RFontDownloadTest, ADownloadThatCannotStartOrMoveIsReported) {
   EXPECT_EQ(PostsTo(kCaller), std::vector<int32_t>{12});
   EXPECT_TRUE(manager.IsFontMissing(kOtf));
 
-  // No job runner: the download is told done, the move cannot start.
+  // No job runner: the move runs at once; a folder in the font's place
+  // makes it fail, and that is reported.
   fake.accept = true;
   StartMissingFontsDownload();
   RBackgroundTasks::SetStarter(nullptr);
+  const std::u16string finalPath = Manager::GetDownloadedFontPath(kOtf);
+  ASSERT_TRUE(RFile::CreateFolderTree(finalPath));
   DeliverDownload(content);
+  manager.ProcessQueuedDownloads();
   manager.ProcessQueuedDownloads();
   EXPECT_EQ(ui.messages.back(), u"Download File - Done. Moving File - Failed");
   EXPECT_TRUE(manager.IsDownloading());  // stays so after a failed move
-  EXPECT_FALSE(RFile::FileExists(Manager::GetDownloadedFontPath(kOtf)));
+  EXPECT_FALSE(RFile::FileExists(finalPath));
+  RFile::DeleteFolder(finalPath);
 }
 
 // The built-in file downloader over a "file://" folder, the same steps.

@@ -8,7 +8,7 @@
 
 #include <stb/stb_image_resize.h>
 
-#include "FakeShell.h"
+#include "support/FakeShell.h"
 #include "ImageFixtures.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"

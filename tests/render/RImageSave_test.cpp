@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FakeShell.h"
+#include "support/FakeShell.h"
 #include "ImageFixtures.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"

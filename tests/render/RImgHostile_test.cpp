@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeShell.h"
+#include "support/FakeShell.h"
 #include "ImageFixtures.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"

@@ -168,7 +168,6 @@ void GLHarness::Tick() {
   RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
   RGLQueues::RunTickStep();
   RInput::DeliverQueuedMessages();
-  RJobRunner::PollJobs();
 }
 
 bool GLHarness::TickUntil(const std::function<bool()>& done, int maxTicks) {

@@ -9,6 +9,7 @@
 
 #include "foundation/RClipboardText.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RPointerState.h"
 #include "render/RFont.h"
 #include "render/RSpriteTextFormat.h"
@@ -401,6 +402,27 @@ TEST_F(EditorInputTest, TheCaretIsScrolledIntoViewWithAMargin) {
   EXPECT_GT(editor->GetVerticalScrollPosition(), 0);
   EXPECT_LE(caretBottom, viewBottom + 0.5f);
   EXPECT_GE(viewBottom - caretBottom, 19.5f);  // the margin below the caret
+}
+
+}  // namespace
+
+namespace {
+
+// The font button opens the picker with the shared font menu, ids from
+// 9000, the editor as receiver and -99 as its close id.
+TEST_F(EditorInputTest, TheFontCommandOpensThePickerWithTheSharedMenu) {
+  static std::vector<std::pair<int32_t, int32_t>> calls;
+  calls.clear();
+  SetFontPickerMenuHook([](RGUIControl*, std::map<int32_t, std::u16string>& items, int32_t first,
+                           RInput*, int32_t closeId, int32_t) {
+    calls.push_back({first, closeId});
+    items = {{first, u"LiberationSerif"}};
+  });
+  Activate(u"fonts");
+  editor->OnCommand(-301, nullptr, nullptr, nullptr);
+  SetFontPickerMenuHook(nullptr);
+  EXPECT_EQ(calls, (std::vector<std::pair<int32_t, int32_t>>{{9000, -99}}));
+  EXPECT_EQ(State().GetFontMenu().at(9000), u"LiberationSerif");
 }
 
 }  // namespace

@@ -13,17 +13,17 @@
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RPanelSnapshots.h"
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 #include "render/RGLCaps.h"
 
 namespace {
 
 // The scripted job runner: keeps the last task, or refuses.
-RBackgroundTask g_task;
+RProcessRequest g_task;
 bool g_taskStarted = false;
 bool g_refuse = false;
 
-bool KeepTask(RBackgroundTask& task) {
+bool KeepTask(RProcessRequest& task) {
   if (g_refuse) return false;
   g_task = std::move(task);
   g_taskStarted = true;
@@ -60,7 +60,7 @@ class PanelSnapshotTest : public GuiTest {
     RGLCaps::SetQuitting(false);
     RBackgroundTasks::SetStarter(&KeepTask);
     RDevice::SetSleepFunction(&ScriptedPause);
-    g_task = RBackgroundTask();
+    g_task = RProcessRequest();
     g_taskStarted = g_refuse = g_cancelAfterFirst = false;
     g_progress.clear();
     g_panels = &panels;
@@ -91,7 +91,7 @@ class PanelSnapshotTest : public GuiTest {
   void RunWatcher(RProcessInterface& record) {
     ASSERT_TRUE(g_taskStarted);
     g_job = record.GetKey();
-    g_task.body(record.GetKey());
+    g_task.procedure(record.GetKey(), g_task.argument);
   }
 
   std::vector<RGUIPanel*> panels;
@@ -219,7 +219,6 @@ TEST_F(PanelSnapshotTest, TheWatcherStartsAboveFourEntriesAndReportsProgress) {
   EXPECT_TRUE(StartSnapshotWatcher());
   ASSERT_TRUE(g_taskStarted);
   EXPECT_EQ(g_task.displayKind, 2);
-  EXPECT_TRUE(g_task.title.empty());
   EXPECT_TRUE(IsSnapshotWatcherRunning());
   g_taskStarted = false;
   EXPECT_TRUE(StartSnapshotWatcher());  // already running: no second task

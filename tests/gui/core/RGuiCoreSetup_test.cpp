@@ -5,7 +5,7 @@
 #include "GuiTestSupport.h"
 #include "render/RDpiHooks.h"
 #include "render/RGLCaps.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
 

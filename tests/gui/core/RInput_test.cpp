@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/core/GuiTestSupport.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "render/RSpriteTextFormat.h"
 
 namespace {

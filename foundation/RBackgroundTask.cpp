@@ -1,4 +1,4 @@
-#include "render/RBackgroundTask.h"
+#include "foundation/RBackgroundTask.h"
 
 #include <atomic>
 
@@ -10,8 +10,8 @@ void RBackgroundTasks::SetStarter(Starter starter) { g_starter.store(starter); }
 
 RBackgroundTasks::Starter RBackgroundTasks::GetStarter() { return g_starter.load(); }
 
-bool RBackgroundTasks::Start(RBackgroundTask& task) {
+bool RBackgroundTasks::Start(RProcessRequest& request) {
   Starter starter = g_starter.load();
-  if (!starter || !task.body) return false;
-  return starter(task);
+  if (!starter || !request.procedure) return false;
+  return starter(request);
 }

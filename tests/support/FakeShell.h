@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for what the toolkit and the shell install into the renderer:
+// Stand-ins for what the toolkit and the shell install into the lower folders:
 // a receiver set with recorded posts, and a job starter that keeps the
 // started jobs for the test to run when it likes. Install() in SetUp,
 // Uninstall() in TearDown.
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/RProcessInterface.h"
-#include "render/RBackgroundTask.h"
-#include "render/RReceiverHooks.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RReceiverHooks.h"
 
 namespace FakeShell {
 
@@ -20,13 +20,15 @@ struct Post {
   const void* target;
   int32_t id;
   std::u16string text;
+  std::u16string text2;
 };
 
 struct State {
   std::mutex mutex;
   std::set<const void*> receivers;
   std::vector<Post> posts;
-  std::vector<RBackgroundTask> jobs;
+  std::vector<std::u16string> notes;
+  std::vector<RProcessRequest> jobs;
 };
 
 inline State& Shell() {
@@ -48,8 +50,19 @@ inline void Install() {
     std::lock_guard<std::mutex> lock(Shell().mutex);
     if (Shell().receivers.count(target)) Shell().posts.push_back({target, id, text});
   };
+  table.postMessageStrStr = [](RInput* target, int32_t id, const std::u16string& text1,
+                               const std::u16string& text2) {
+    std::lock_guard<std::mutex> lock(Shell().mutex);
+    if (Shell().receivers.count(target)) {
+      Shell().posts.push_back({target, id, text1, text2});
+    }
+  };
+  table.queueActionBarMessage = [](const std::u16string& text, int32_t) {
+    std::lock_guard<std::mutex> lock(Shell().mutex);
+    Shell().notes.push_back(text);
+  };
   RReceiverHooks::Install(table);
-  RBackgroundTasks::SetStarter([](RBackgroundTask& task) {
+  RBackgroundTasks::SetStarter([](RProcessRequest& task) {
     std::lock_guard<std::mutex> lock(Shell().mutex);
     Shell().jobs.push_back(std::move(task));
     return true;
@@ -62,6 +75,7 @@ inline void Uninstall() {
   std::lock_guard<std::mutex> lock(Shell().mutex);
   Shell().receivers.clear();
   Shell().posts.clear();
+  Shell().notes.clear();
   Shell().jobs.clear();
 }
 
@@ -76,15 +90,15 @@ inline RInput* Receiver() {
 // Runs the started jobs in order, each with a job record of its own; the
 // records' final states are returned.
 inline std::vector<int32_t> RunJobs() {
-  std::vector<RBackgroundTask> jobs;
+  std::vector<RProcessRequest> jobs;
   {
     std::lock_guard<std::mutex> lock(Shell().mutex);
     jobs.swap(Shell().jobs);
   }
   std::vector<int32_t> states;
-  for (RBackgroundTask& job : jobs) {
+  for (RProcessRequest& job : jobs) {
     RProcessInterface record;
-    job.body(record.GetKey());
+    job.procedure(record.GetKey(), job.argument);
     states.push_back(RProcessInterface::GetState(record.GetKey()));
   }
   return states;
@@ -93,6 +107,11 @@ inline std::vector<int32_t> RunJobs() {
 inline std::vector<Post> Posts() {
   std::lock_guard<std::mutex> lock(Shell().mutex);
   return Shell().posts;
+}
+
+inline std::vector<std::u16string> Notes() {
+  std::lock_guard<std::mutex> lock(Shell().mutex);
+  return Shell().notes;
 }
 
 inline size_t JobCount() {

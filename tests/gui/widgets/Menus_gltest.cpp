@@ -1,0 +1,308 @@
+// Screenshots of the menus and bars per skin (Day and Night), probed and
+// saved for a person to look at: a context menu as a list (icons, texts, a
+// state icon, dividers and an embedded slider) and as a bar, an app bar
+// with picture, title and separated menu buttons, and a pull-down with its
+// drop list open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIListView.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGuiCoreSetup.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIAppBar.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIPullDown.h"
+#include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RGuiWidgetsSetup.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/ROffscreenTarget.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpritePath.h"
+#include "support/GLHarness.h"
+#include "support/ImageProbe.h"
+
+namespace {
+
+using namespace ImageProbe;
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 760;
+const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
+
+int Distance(const uint8_t* p, const RColorRGBA& c) {
+  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
+}
+
+int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
+  int count = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
+    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
+      count += Distance(p.At(x, y), c) <= tolerance;
+    }
+  }
+  return count;
+}
+
+class MenuSheetTest : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
+    InstallGuiCoreHooks();
+    InstallGuiWidgets();
+    InstallGuiContent();
+    RAppInterface::Register(&app);
+    SetDpi(150, 150);
+    SetScreenRect(kSheet);
+    GetSavedScreenRect(true);
+    ASSERT_TRUE(Main_CreateShaderPrograms());
+    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+    RAnimation::Shutdown();
+    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Sliders/Default",
+                                            u"GUI/Buttons/Flat", u"GUI/ScrollBars/Mobile",
+                                            u"GUI/ScrollBars/Default", u"App",
+                                            u"Icons/Simple/64x64"}));
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+
+    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
+    ASSERT_TRUE(target->IsComplete());
+    RGLCaps::SetViewHeight(kHeight);
+    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
+    UpdateShaderViewUnits();
+    glViewport(0, 0, kWidth, kHeight);
+  }
+
+  void TearDown() override {
+    DropAll();
+    RInput::DeliverQueuedMessages();
+    background.reset();
+    DeleteQueuedVertexBuffers();
+    RAnimation::UnloadAnimations(nullptr);
+    RAnimation::Shutdown();
+    target.reset();
+    RFont::DeleteAllFamilies();
+    RAppInterface::Register(nullptr);
+    ClearGuiRegistriesAtStart();
+    RGUIColorManager::GetInstance().SetSkin(previousSkin);
+    GLHarness::TearDown();
+  }
+
+  void DropAll() {
+    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    if (root) root->DeleteLater();
+    for (int i = 0; i < 4; ++i) DeleteQueuedControls();
+    root = nullptr;
+  }
+
+  void NewRoot() {
+    DropAll();
+    root = new TestControl();
+    root->SetSize(float(kWidth), float(kHeight));
+    background = std::make_unique<RSpritePath>();
+    background->SetFade(false);
+    background->bFill = true;
+    background->cFillColor = SkinBackground();
+    background->AddRectFromPoints({0, 0}, {float(kWidth), float(kHeight)});
+  }
+
+  // Frames until every animation has ended: the root's children and the
+  // top layer, as the frame tick runs them.
+  void Settle() {
+    ProcessTopLayerQueue();
+    for (int i = 0; i < 120; ++i) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      for (int c = 0; c < root->GetChildCount(); ++c) {
+        root->GetChild(c)->Update();
+        root->GetChild(c)->Tick();
+      }
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+    }
+  }
+
+  Picture DrawSheet(int times) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glViewport(0, 0, kWidth, kHeight);
+    for (int i = 0; i < times; ++i) {
+      glClearColor(1, 0, 1, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_SCISSOR_TEST);
+      SetClipRect(kSheet);
+      background->Draw(kSheet, 1.0f);
+      for (int c = 0; c < root->GetChildCount(); ++c) {
+        RRectF rect = kSheet;
+        root->GetChild(c)->Draw(rect, 1.0f);
+      }
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        RRectF rect = kSheet;
+        if (IsControlAlive(top)) top->Draw(rect, 1.0f);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      glDisable(GL_BLEND);
+    }
+    glFinish();
+    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+  }
+
+  void Save(const Picture& p, const std::string& name) {
+    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
+  }
+
+  TestControl* root = nullptr;
+  FakeApp app;
+  std::u16string previousSkin;
+  std::unique_ptr<RSpritePath> background;
+  std::unique_ptr<ROffscreenTarget> target;
+};
+
+RRectF ScreenRectOf(const RGUIControl* c) {
+  return {c->iRelativeY, c->iRelativeX, c->iRelativeY + c->iHeight, c->iRelativeX + c->iWidth};
+}
+
+TEST_F(MenuSheetTest, MenusAndBarsPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    auto* receiver = new TestControl();
+    root->AddChild(receiver);
+
+    // The list presentation, opened below a press at the top left.
+    auto* list = new RGUIContextMenu(true);
+    list->AddItem(u"Icons/Simple/64x64/Duplicate", u"Duplicate", 1, receiver, true);
+    list->AddItem(u"Icons/Simple/64x64/Share", u"Share", 2, receiver, true,
+                  u"Icons/Simple/64x64/Check");
+    list->AddItem(u"Icons/Simple/64x64/Star?Diffuse=0xE0A020", u"Favourite", 3, receiver, true);
+    list->AddItem(u"Icons/Simple/64x64/Save", u"Save a copy", 4, receiver, true);
+    auto* slider = new RGUISliderH(5, receiver, true);
+    slider->fVal = 60;
+    list->AddControlItem(slider, u"Zoom", 0, nullptr, true, false);
+    list->SetTextHeight(DpiScaleY(20));
+    SetLastPointerPosition(200, 40);
+    list->Show(nullptr, true);
+    list->SetFade(false);
+
+    // The bar presentation, above a press in the middle.
+    auto* bar = new RGUIContextMenu(true);
+    for (const char16_t* icon : {u"Icons/Simple/64x64/Undo", u"Icons/Simple/64x64/Clipboard",
+                                 u"Icons/Simple/64x64/Duplicate", u"Icons/Simple/64x64/X",
+                                 u"Icons/Simple/64x64/Search"}) {
+      bar->AddItem(icon, u"", 7, receiver, true);
+    }
+    bar->fIconLimitW = bar->fIconLimitH = DpiScaleX(30);
+    SetLastPointerPosition(800, 120);
+    bar->ShowEx(nullptr, false, 0, 0, nullptr, nullptr, DpiScaleY(56), true, SkinMenu(), false,
+                true, false, false, true, false);
+    bar->SetFade(false);
+
+    // The app bar.
+    auto* appBar = new RGUIAppBar(true);
+    appBar->SetPosition(560, 200);
+    appBar->SetSize(600, 80);
+    appBar->SetTitle(u"Tarlen Maps");
+    appBar->SetImage(u"Icons/Simple/64x64/ButterFly");
+    std::vector<RGUIMenuItem> items;
+    for (const char16_t* icon : {u"Icons/Simple/64x64/Search", u"Icons/Simple/64x64/Sort",
+                                 u"Icons/Simple/64x64/Menu"}) {
+      items.push_back(RGUIMenuItem::ConstructFromSpec(icon, u"", 9, receiver, true, true, u""));
+    }
+    appBar->ReplaceMenuItems(items, true);
+    appBar->SetFade(false);
+    root->AddChild(appBar);
+
+    // The pull-down with its drop list open.
+    auto* pull = new RGUIPullDown(true);
+    pull->SetPosition(650, 360);
+    pull->SetSize(320, 50);
+    pull->SetFade(false);
+    pull->SetTextHeight(24);
+    for (const char16_t* t : {u"A4", u"A5", u"Letter", u"Legal"}) pull->AddItem(t);
+    pull->SelectIndex(2);
+    root->AddChild(pull);
+    RRectF sheet = kSheet;
+    pull->OnClick(sheet, 1.0f, 800, 385);
+    RGUIContextMenu* drop = RGUIContextMenu::GetOpenContextMenu();
+    ASSERT_NE(drop, nullptr);
+    drop->SetFade(false);
+
+    Settle();
+    const Picture p = DrawSheet(30);
+    Save(p, "Menus_" + name);
+
+    const RColorRGBA menu = SkinMenu();
+    const RColorRGBA text = SkinText();
+    const RColorRGBA back = SkinBackground();
+    // The list: menu-coloured, with text in it, below the press point.
+    const RRectF listRect = ScreenRectOf(list->GetList());
+    EXPECT_NEAR(listRect.top, 40, 1);
+    EXPECT_GT(listRect.right - listRect.left, 150);
+    EXPECT_GT(CountNear(p, listRect, menu, 6), 0.4 * (listRect.right - listRect.left) *
+                                                    (listRect.bottom - listRect.top));
+    EXPECT_GT(CountNear(p, listRect, text, 40), 200);
+    // Dividers in the skin background colour between the rows.
+    RGUIListView* rows = list->GetList();
+    const float cell = rows->GetItemHeight();
+    const float dividerY = listRect.top + cell;
+    const RRectF band{dividerY - 2, listRect.left + 20, dividerY + 2, listRect.right - 20};
+    const int bandPixels = int((band.bottom - band.top) * (band.right - band.left));
+    EXPECT_GT(bandPixels - CountNear(p, band, menu, 3), 60);
+    EXPECT_GT(CountNear(p, band, back, 16), 20);
+    // The favourite's icon keeps its own tint.
+    RGUIControl* favourite = rows->GetItem(2);
+    const RRectF favRect{listRect.top + favourite->iRelativeY,
+                         listRect.left + favourite->iRelativeX,
+                         listRect.top + favourite->iRelativeY + favourite->iHeight,
+                         listRect.left + favourite->iRelativeX + favourite->iHeight};
+    EXPECT_GT(CountNear(p, favRect, RColorRGBA(0xE0, 0xA0, 0x20, 255), 40), 8);
+    // The embedded slider is a row.
+    EXPECT_EQ(rows->GetItem(4), slider);
+
+    // The bar: a row of buttons ending at the press point.
+    const RRectF barRect = ScreenRectOf(bar);
+    EXPECT_NEAR(barRect.bottom, 120, 1);
+    EXPECT_GT(barRect.right - barRect.left, 150);
+    EXPECT_GT(CountNear(p, barRect, text, 40), 100);  // the icons
+    // Nothing of the unused list below the bar (past its drop shadow).
+    EXPECT_GE(CountNear(p, {barRect.bottom + 10, barRect.left, barRect.bottom + 20, barRect.right},
+                        back, 3),
+              int(0.98f * 10 * (barRect.right - barRect.left)));
+
+    // The app bar in the accent colour with its light title and icons.
+    const RRectF appRect = ScreenRectOf(appBar);
+    EXPECT_GT(CountNear(p, appRect, SkinAccent(), 6), 0.5 * 600 * 80);
+    EXPECT_GT(CountNear(p, appRect, SkinOnAccent(), 30), 300);
+
+    // The drop list centred on the pull-down, over it.
+    const RRectF dropRect = ScreenRectOf(drop->GetList());
+    EXPECT_NEAR((dropRect.left + dropRect.right) / 2, 650 + 160, 2);
+    EXPECT_GT(CountNear(p, dropRect, menu, 6), 0.3 * (dropRect.right - dropRect.left) *
+                                                   (dropRect.bottom - dropRect.top));
+  }
+}
+
+}  // namespace
