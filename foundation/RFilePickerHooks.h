@@ -1,10 +1,12 @@
 #pragma once
-// What the file pickers need of the folders above: posting the chosen path
-// to its target, telling whether the target still lives, showing an alert,
-// and the map library's in-app file browser. Each folder fills its own
-// fields with one explicit call at start-up (the widgets the first three,
-// the map library the browser). An unset field does nothing: no post, no
-// alert, no browser. The post and alert fields are called from any thread.
+// What the file pickers need of the folders above beyond posting and
+// alerts (which go through RReceiverHooks): the registration serial of a
+// receiver, so that an answer never reaches another receiver made later at
+// a dead target's address, and the map library's in-app file browser. Each
+// folder fills its own fields with one explicit call at start-up (the
+// widgets the serial, the map library the browser). An unset field does
+// nothing: no serial check, no browser. The serial field is called from any
+// thread.
 #include <cstdint>
 #include <string>
 
@@ -15,10 +17,8 @@ class RFilePickerHooks {
   RFilePickerHooks() = delete;
 
   struct Table {
-    void (*postPath)(RInput* target, int id, const std::u16string& path) = nullptr;
     // The registration serial of a live receiver, 0 for none.
     uint64_t (*receiverSerial)(const void* receiver) = nullptr;
-    void (*showAlert)(const std::u16string& text) = nullptr;
     // The in-app file browser: action id, mode, target, title, start
     // folder, "|"-separated extensions, two further values, extension text.
     bool (*showFileBrowser)(int actionId, int mode, RInput* target, const std::u16string& title,

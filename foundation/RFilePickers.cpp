@@ -11,6 +11,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RFilePickerHooks.h"
 #include "foundation/RLang.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformFileManager.h"
@@ -74,16 +75,12 @@ struct PickTarget {
 
   void Post(const std::u16string& path) const {
     const RFilePickerHooks::Table hooks = RFilePickerHooks::Get();
-    if (!hooks.postPath) return;
     if (hooks.receiverSerial && hooks.receiverSerial(target) != serial) return;
-    hooks.postPath(target, commandId, path);
+    RReceiverHooks::PostMessageStr(target, commandId, path);
   }
 };
 
-void ShowAlert(const std::u16string& text) {
-  const RFilePickerHooks::Table hooks = RFilePickerHooks::Get();
-  if (hooks.showAlert) hooks.showAlert(text);
-}
+void ShowAlert(const std::u16string& text) { RReceiverHooks::QueueAlert(text); }
 
 std::u16string Translate(const std::u16string& text) {
   return RLang::GetInstance().Translate(text);
@@ -95,9 +92,7 @@ std::u16string Translate(const std::u16string& text) {
 
 void RFilePickerHooks::Install(const Table& table) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
-  if (table.postPath) g_hooks.postPath = table.postPath;
   if (table.receiverSerial) g_hooks.receiverSerial = table.receiverSerial;
-  if (table.showAlert) g_hooks.showAlert = table.showAlert;
   if (table.showFileBrowser) g_hooks.showFileBrowser = table.showFileBrowser;
 }
 

@@ -33,10 +33,6 @@ bool MatchesAny(const std::u16string& name, const std::vector<std::string>& patt
   return false;
 }
 
-void PostPathHook(RInput* target, int id, const std::u16string& path) {
-  RInput::PostMessageStr(target, id, path);
-}
-
 RGUIButton* MakeButton(int id, RInput* receiver, const std::u16string& text, bool dpi) {
   auto* b = new RGUIButton(id, receiver, nullptr, dpi);
   b->SetCurrentResource(u"GUI/Buttons/Flat");
@@ -93,9 +89,7 @@ RGUIFilePicker::~RGUIFilePicker() {
 void RGUIFilePicker::Install() {
   Platform::FilePickerService::SetOwnPicker(std::make_shared<RFilePickerOwnBackend>());
   RFilePickerHooks::Table hooks;
-  hooks.postPath = &PostPathHook;
   hooks.receiverSerial = &RInput::GetRegisteredSerial;
-  hooks.showAlert = &RInput::QueueAlert;
   RFilePickerHooks::Install(hooks);
 }
 

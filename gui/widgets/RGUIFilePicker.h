@@ -13,8 +13,8 @@
 // The answer goes to the pick's callback exactly once, on the main thread
 // (a picker destroyed unanswered answers a cancel), then the picker closes
 // itself. RFilePickerOwnBackend serves the platform's picker service with
-// it; RGUIFilePicker::Install registers that backend and the pickers' post
-// and alert hooks (InstallGuiWidgets calls it).
+// it; RGUIFilePicker::Install registers that backend and the pickers'
+// receiver-serial hook (InstallGuiWidgets calls it).
 //
 // Main thread only, like every control. Layout is CPU work in Update; only
 // Draw needs a GL context. Nothing fails: an unreadable folder lists
@@ -43,7 +43,7 @@ class RGUIFilePicker : public RGUIControl {
   ~RGUIFilePicker() override;
 
   // Registers the own picker with the picker service and fills the file
-  // pickers' post, receiver and alert hooks. Start-up, main thread.
+  // pickers' receiver-serial hook. Start-up, main thread.
   static void Install();
 
   // Lists a folder (the entries of the current file type) and clears the

@@ -14,6 +14,7 @@
 
 #include "foundation/RFile.h"
 #include "foundation/RFilePickerHooks.h"
+#include "foundation/RReceiverHooks.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformFilePicker.h"
@@ -60,20 +61,26 @@ class RFilePickersTest : public testing::Test {
     }
     RFilePickerHooks::Reset();
     RFilePickerHooks::Table hooks;
-    hooks.postPath = [](RInput* target, int id, const std::u16string& path) {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      g_posts.push_back({target, id, path});
-    };
     hooks.receiverSerial = [](const void* receiver) -> uint64_t {
       std::lock_guard<std::mutex> lock(g_mutex);
       const auto it = g_serials.find(receiver);
       return it == g_serials.end() ? 0 : it->second;
     };
-    hooks.showAlert = [](const std::u16string& text) {
+    RFilePickerHooks::Install(hooks);
+    RReceiverHooks::Table receivers;
+    receivers.isRegistered = [](const void* receiver) {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      return g_serials.count(receiver) > 0;
+    };
+    receivers.postMessageStr = [](RInput* target, int32_t id, const std::u16string& path) {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      g_posts.push_back({target, id, path});
+    };
+    receivers.queueAlert = [](const std::u16string& text) {
       std::lock_guard<std::mutex> lock(g_mutex);
       g_alerts.push_back(text);
     };
-    RFilePickerHooks::Install(hooks);
+    RReceiverHooks::Install(receivers);
     scripted = std::make_shared<Platform::ScriptedPicker>();
     Platform::FilePickerService::SetDesktopBackends({scripted});
     Platform::FilePickerService::SetOwnPicker(nullptr);
@@ -86,6 +93,7 @@ class RFilePickersTest : public testing::Test {
     EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(20000));
     Platform::FilePickerService::SetDesktopBackends({});
     RFilePickerHooks::Reset();
+    RReceiverHooks::Install({});
   }
   static std::vector<Post> Posts() {
     std::lock_guard<std::mutex> lock(g_mutex);

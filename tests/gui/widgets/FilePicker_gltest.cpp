@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
@@ -23,6 +24,7 @@
 #include "render/RGLHeaders.h"
 #include "render/ROffscreenTarget.h"
 #include "render/RShaderPrograms.h"
+#include "render/RSprite.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePath.h"
 #include "support/GLHarness.h"
@@ -62,6 +64,10 @@ class FilePickerSheetTest : public GLHarness {
     InstallGuiWidgets();
     InstallTextEditing();
     RAppInterface::Register(&app);
+    // Sprites stamp the monotonic clock when made and fade on the frame
+    // clock, so the frame clock is kept ahead of it, as the shell's agree.
+    RAppClock::SetFrameTime(
+        std::max<int64_t>(RAppClock::GetFrameTime(), MonotonicMilliseconds() + 60000));
     SetDpi(150, 150);
     SetScreenRect(kSheet);
     GetSavedScreenRect(true);
@@ -102,6 +108,10 @@ class FilePickerSheetTest : public GLHarness {
     RFont::DeleteAllFamilies();
     RAppInterface::Register(nullptr);
     ClearGuiRegistriesAtStart();
+    // Clearing the registries frees the shared editing controls; their
+    // buffers go with this context, not into the next test's.
+    for (int i = 0; i < 4; ++i) DeleteQueuedControls();
+    DeleteQueuedVertexBuffers();
     RGUIColorManager::GetInstance().SetSkin(previousSkin);
     GLHarness::TearDown();
   }
@@ -152,6 +162,9 @@ TEST_F(FilePickerSheetTest, TheOwnPickerSavingPerSkin) {
     std::string answer = "unanswered";
     auto* picker =
         new RGUIFilePicker(request, [&](const std::string& p) { answer = p; }, true);
+    // The frame tick takes the picker onto the top layer.
+    ProcessTopLayerQueue();
+    ASSERT_TRUE(IsInTopLayer(picker));
     picker->SetFade(false);
     picker->ApplySkin();
     picker->Update();
@@ -207,8 +220,10 @@ TEST_F(FilePickerSheetTest, TheOwnPickerSavingPerSkin) {
                     picker->pOk->iRelativeY + picker->pOk->iHeight,
                     picker->pOk->iRelativeX + picker->pOk->iWidth};
     EXPECT_GT(CountNear(p, ok, SkinOnAccent(), 40), 30);
-    delete picker;
+    picker->DeleteLater();
+    DeleteQueuedControls();
     EXPECT_EQ(answer, "");
+    EXPECT_EQ(GetTopLayerCount(), 0);
   }
 }
 
