@@ -18,6 +18,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "platform/PlatformFilePicker.h"
 #include "render/RAnimation.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -169,6 +170,10 @@ void Main_OnShutdown() {
   // graphics must give up now, or a save that waits for one would hold the
   // wait below forever.
   RGLCaps::SetQuitting(true);
+  // An open desktop file pick would answer into a program that is gone:
+  // it ends as a cancel, and its worker is waited for (bounded).
+  Platform::FilePickerService::CancelAll();
+  Platform::FilePickerService::WaitForWorkers(2000);
   while (RThreadScope::AnyHoldsShutdown()) RDevice::Sleep(100);
 
   RMutexLock lock(GetAppLock());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RProcessInterface.h"
@@ -276,6 +277,61 @@ class RFile {
   // folder into targetFolder, keeping existing files unless overwrite.
   static bool ExtractAsset(const std::u16string& name, const std::u16string& targetFolder,
                            bool overwrite);
+
+  // ---- File pickers (RFilePickers.cpp) ----
+  // A picker starts the desktop's file chooser (or the program's own) and
+  // returns at once; true when one started. The chosen path reaches the
+  // target later as a posted message with the command id and the path as
+  // its text, and the picker's folder is remembered in the settings store;
+  // a cancel posts and remembers nothing. Main thread; the answer may be
+  // handled on a picker's worker thread, which only posts, queues alerts
+  // and writes settings.
+  // Starts in startFolder, else in the remembered generic folder. The
+  // further ids, title and name are accepted and not used.
+  static bool PickFile(int commandId, RInput* target, const std::u16string& filters,
+                       const std::u16string& startFolder, int secondId = 0, int thirdId = 0,
+                       const std::u16string& title = {}, const std::u16string& name = {});
+  // No filter; the remembered music (pictures) folder, else the user's one.
+  static bool PickMusicFile(int commandId, RInput* target);
+  static bool PickPictureFile(int commandId, RInput* target);
+  // The save picker with its rules: a path outside requiredRoot (when one
+  // is given) is refused with the "Invalid folder" alert and the picker
+  // shown again; a name whose extension matches no pattern of the filters
+  // is shown again with the default name's extension; an existing file
+  // that cannot be written ends the pick with an alert. kindKey names the
+  // remembered folder ("SavePDF", ...). secondId is not used.
+  static bool PickSaveAsFile(int commandId, int secondId, RInput* target,
+                             const std::u16string& kindKey, const std::u16string& defaultFolder,
+                             const std::u16string& defaultName,
+                             const std::u16string& requiredRoot, const std::u16string& filters);
+  // The in-app file browser with the audio (picture) extensions; an empty
+  // start folder becomes the user's Music (Pictures) folder. False while no
+  // browser is installed.
+  static bool BrowseAudioFile(int actionId, int mode, RInput* target, const std::u16string& title,
+                              const std::u16string& startFolder, int value1, int value2);
+  static bool BrowsePictureFile(int actionId, int mode, RInput* target,
+                                const std::u16string& title, const std::u16string& startFolder,
+                                int value1, int value2);
+  // Shows an existing file, selected, in the desktop's file manager; false
+  // for an empty or missing path, a folder, or when nothing took it.
+  static bool ShowInExplorer(const std::u16string& path);
+
+  // The picker rules, for the pickers and their tests.
+  // "Label|*.a;*.b|Label2|*.c" as (label, patterns) pairs; an odd last
+  // part is ignored.
+  static std::vector<std::pair<std::u16string, std::vector<std::u16string>>> ParseFileFilters(
+      const std::u16string& filters);
+  // Inside only when a separator follows the root ("/a/bc" is not inside
+  // "/a/b"); both separators count.
+  static bool IsInsideFolder(const std::u16string& path, const std::u16string& root);
+  // An empty filter text accepts every name; otherwise the name's extension
+  // must equal a pattern's ("*.pdf": "pdf"), case-sensitively; "*" and
+  // "*.*" accept any extension. A name without extension is refused.
+  static bool ExtensionMatchesFilters(const std::u16string& path, const std::u16string& filters);
+  // A path as the system spells it and back, code points unchanged (no NFC
+  // step), so a chosen file keeps naming the same file.
+  static std::string PathToSystem(const std::u16string& path) { return ToSystemPath(path); }
+  static std::u16string PathFromSystem(const std::string& path) { return FromSystemName(path); }
 
  private:
   static bool DeleteFolderRecursive(const std::u16string& path);

@@ -62,14 +62,19 @@ RDrawHooks::ScreenRects RDrawHooks::GetScreenRects() {
   return {rect, rect};
 }
 
-bool EnsureVertexBuffer(uint32_t& buffer) {
-  if (buffer != kNoBuffer) return true;
+uint32_t GenerateBufferName() {
   GLuint name = 0;
   glGenBuffers(1, &name);
+  if (name == kNoBuffer) glGenBuffers(1, &name);
+  return name == kNoBuffer ? 0 : name;
+}
+
+bool EnsureVertexBuffer(uint32_t& buffer) {
+  if (buffer != kNoBuffer) return true;
+  const uint32_t name = GenerateBufferName();
   if (name == 0) return false;
   buffer = name;
-  // A name equal to the "no buffer" mark cannot be told from none.
-  return buffer != kNoBuffer;
+  return true;
 }
 
 RScissorBox ComputeScissorBox(const RRectF& rect, const RRectF& current, const RRectF& saved) {

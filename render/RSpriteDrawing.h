@@ -55,6 +55,10 @@ RRectF GetCurrentClipRect();
 // Makes a vertex buffer in `buffer` when it holds none (main thread);
 // false when GL yields none.
 bool EnsureVertexBuffer(uint32_t& buffer);
+// A new buffer name, never the "no buffer" mark (kNoBuffer): should the
+// driver hand that name out, it stays taken and unused, so it cannot come
+// back; 0 when GL yields none.
+uint32_t GenerateBufferName();
 
 // The textured tinted-quad program with both attributes enabled, the zoom,
 // the owner's offset (its top-left) and the colour. Also known as

@@ -12,8 +12,7 @@ namespace {
 // none.
 bool Upload(uint32_t& buffer, const void* data, size_t bytes) {
   if (buffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
+    const uint32_t name = GenerateBufferName();
     if (name == 0) return false;
     buffer = name;
   }

@@ -20,8 +20,7 @@ void RSpritePath::UpdateVertexBuffer() {
   if (!bDirty) return;
   if (!vecPoints.empty()) {
     if (uPositionBuffer == kNoBuffer) {
-      GLuint name = 0;
-      glGenBuffers(1, &name);
+      const uint32_t name = GenerateBufferName();
       if (name == 0) return;
       uPositionBuffer = name;
     }

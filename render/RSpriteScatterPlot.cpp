@@ -37,8 +37,7 @@ RColorRGBA RSpriteScatterPlot::CellColour(int32_t i, int32_t j) const {
 void RSpriteScatterPlot::UpdateVertexBuffer() {
   if (!bDirty) return;
   if (uPositionBuffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
+    const uint32_t name = GenerateBufferName();
     if (name == 0) return;
     uPositionBuffer = name;
   }

@@ -9,6 +9,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
+#include "render/RSpriteDrawing.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteTextSingleline.h"
 #include "render/RTextLayoutKinds.h"
@@ -65,9 +66,7 @@ namespace {
 // so that typing into a long text does not reallocate it every frame.
 void UploadArray(uint32_t& buffer, uint32_t& capacity, const float* data, size_t count) {
   if (buffer == kNoBuffer) {
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    buffer = name;
+    buffer = GenerateBufferName();
     capacity = 0;
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);

@@ -20,6 +20,9 @@ PACKAGES=(
   libtinyxml2-dev libutf8proc-dev libarchive-dev liblzma-dev
   # audio
   libsdl2-dev libsndfile1-dev
+  # the desktop's file chooser and file manager over the session bus; a
+  # private bus for the tests
+  libdbus-1-dev dbus-daemon
   # fonts for the asset pack
   fonts-liberation fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and benchmarks

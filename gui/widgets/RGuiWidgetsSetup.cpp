@@ -11,6 +11,7 @@
 #include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUICornerToolBar.h"
+#include "gui/widgets/RGUIFilePicker.h"
 #include "gui/widgets/RGUIFontPickerMenu.h"
 #include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
@@ -114,4 +115,6 @@ void InstallGuiWidgets() {
   // through these points.
   SetCloseAllContextMenusHook(&RGUIContextMenu::CloseAllContextMenus);
   SetFontPickerMenuHook(&OpenFontPickerMenu);
+  // The own file picker where the desktop offers none; the pickers' hooks.
+  RGUIFilePicker::Install();
 }
