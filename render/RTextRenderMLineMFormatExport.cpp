@@ -76,13 +76,16 @@ void ForVisibleRuns(const RTextRenderMLineMFormat& layout,
 
 bool Between(float v, float low, float high) { return v >= low && v <= high; }
 
-// A line sprite meets the clip rectangle once placed at its origin.
-bool SpriteMeets(const RSprite& sprite, const RRectF& clip, float scale) {
-  const float left = sprite.fX / scale + clip.left;
-  const float top = sprite.fY / scale + clip.top;
-  const float right = left + std::max(0.0f, sprite.GetWidth()) / scale;
-  const float bottom = top + std::max(0.0f, sprite.GetHeight()) / scale;
-  return left <= clip.right && right >= clip.left && top <= clip.bottom && bottom >= clip.top;
+// A line sprite has a point inside the clip rectangle once placed at its
+// origin.
+bool SpriteMeets(const RSpritePath& sprite, const RRectF& clip, float scale) {
+  for (const RPointF& p : sprite.GetPoints()) {
+    if (Between(p.x / scale + clip.left, clip.left, clip.right) &&
+        Between(p.y / scale + clip.top, clip.top, clip.bottom)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The alpha the line sprites are written with: what the fade settles at,
@@ -131,7 +134,7 @@ void RTextRenderMLineMFormat::ExportSvg(const RRectF& clip, float scale, RXMLTag
   if (!parent || scale <= 0) return;
   Update(false);
   ForLineSprites(*this, clip, scale,
-                 [&](RSprite& sprite) { sprite.ExportSvg(clip, scale, parent); });
+                 [&](RSpritePath& sprite) { sprite.ExportSvg(clip, scale, parent); });
   RXMLTag* group = parent->AddNewChild(u"g");
   ForVisibleRuns(*this, [&](const LineRun& run) {
     const float cx = (run.x + run.width * 0.5f) / scale + clip.left;
@@ -165,7 +168,7 @@ void RTextRenderMLineMFormat::ExportPdf(const RRectF& clip, float scale, RPdfIma
   if (!doc || !*doc || !page || !*page || scale <= 0) return;
   Update(false);
   ForLineSprites(*this, clip, scale,
-                 [&](RSprite& sprite) { sprite.ExportPdf(clip, scale, cache, doc, page); });
+                 [&](RSpritePath& sprite) { sprite.ExportPdf(clip, scale, cache, doc, page); });
   HPDF_Page target = *page;
   const float pageHeight = HPDF_Page_GetHeight(target);
   ForVisibleRuns(*this, [&](const LineRun& run) {

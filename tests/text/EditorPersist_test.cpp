@@ -395,3 +395,35 @@ TEST_F(SvgCase, RunsOutsideTheClipAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t CountNamed(const RXMLTag& root, const std::u16string& name) {
+  size_t n = 0;
+  for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
+    const RXMLTag* child = root.GetChildAt(i);
+    n += child->GetName() == name;
+    n += CountNamed(*child, name);
+  }
+  return n;
+}
+
+TEST_F(EditorPersistTest, HighlightsUnderlinesAndStrikeOutsComeAsLineSprites) {
+  RGUIEditTextMultiline* e = Make(u"marked under struck");
+  e->SetSelectionColorRange(RColorRGBA(250, 230, 60, 255), 0, 6);
+  e->SetUnderlineRange(true, 7, 5);
+  e->SetStrikeOutRange(true, 13, 6);
+  Settle(e);
+  const RTextLayoutLine& line = e->GetContent()->layout.mpLines.Entries()[0].second;
+  EXPECT_EQ(line.selections.size(), 1u);
+  RSvgDocument svg(RRectF{0, 0, 400, 600}, RColorRGBA(255, 255, 255, 255));
+  RRectF r{0, 0, 400, 600};
+  e->ExportSvg(r, 1.0f, &svg.GetRoot());
+  RXMLTag* root = &svg.GetRoot();
+  EXPECT_EQ(CountNamed(*root, u"path") + CountNamed(*root, u"polygon"), 3u);
+  // No text attribute says underline or strike-out: only the lines do.
+  std::u16string all = root->ToString(true, true);
+  EXPECT_EQ(all.find(u"text-decoration"), std::u16string::npos);
+}
+
+}  // namespace
