@@ -16,6 +16,8 @@
 #include "render/RTextLayoutKinds.h"
 #include "render/RTextLayoutMeasure.h"
 #include "render/RTextOutput.h"
+#include "render/RSpriteTextSingleline.h"
+#include "gui/core/RGUIStaticText.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextSetup.h"
@@ -424,6 +426,30 @@ TEST_F(EditorPersistTest, HighlightsUnderlinesAndStrikeOutsComeAsLineSprites) {
   // No text attribute says underline or strike-out: only the lines do.
   std::u16string all = root->ToString(true, true);
   EXPECT_EQ(all.find(u"text-decoration"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorPersistTest, AStaticTextGivesItsSpritesMarkup) {
+  RGUIStaticText label(true);
+  label.SetText(u"a<b");
+  label.SetBold(true);
+  EXPECT_EQ(Utf8(label.GetTextHtml()), "<b>a&lt;b</b>");
+}
+
+TEST_F(EditorPersistTest, TheSingleLineHtmlEscapesFontNamesToo) {
+  RSpriteTextSingleline sprite;
+  sprite.SetText(u"x");
+  // Set as a document would hold it: the layout keeps only fonts it knows.
+  sprite.layout.format.mpTextFont[0] = u"Bad\"Font;";
+  std::set<std::u16string> fonts;
+  std::unique_ptr<RXMLTag> html(sprite.AppendHtml(true, fonts));
+  ASSERT_EQ(html->GetChildCount(), 1u);
+  const std::string style = Attr(html->GetChildAt(0), u"style");
+  EXPECT_NE(style.find("font-family:Bad\\22 Font\\3b , Arial"), std::string::npos) << style;
+  EXPECT_EQ(style.find("line-height"), std::string::npos);
 }
 
 }  // namespace
