@@ -239,8 +239,9 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   void ExportPdf(const RRectF& clip, float scale, RPdfImageCache* cache, RPdfDoc* doc,
                  RPdfPage* page);
   // Whether every run of the visible lines has a PDF font that can encode
-  // it (otherwise the text must go into the PDF as a picture).
-  bool CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc) const;
+  // it (otherwise the text must go into the PDF as a picture). Lays the
+  // text out first when it is dirty.
+  bool CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc);
 
   RTextGpuCache gpuCache;
   // The text's fade; the owning content keeps these in step with its own.

@@ -145,10 +145,9 @@ void RTextRenderMLineMFormat::ExportSvg(const RRectF& clip, float scale, RXMLTag
   });
 }
 
-bool RTextRenderMLineMFormat::CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc) const {
+bool RTextRenderMLineMFormat::CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc) {
   if (!doc) return false;
-  // The runs are measured on the laid-out lines.
-  const_cast<RTextRenderMLineMFormat*>(this)->Update(false);
+  Update(false);
   bool encodable = true;
   ForVisibleRuns(*this, [&](const LineRun& run) {
     if (!encodable) return;
