@@ -138,9 +138,7 @@ PdfFontResult ChoosePdfFont(RPdfImageCache* cache, RPdfDoc doc, const std::u16st
   if (!source || !source->GetTextFont(name, bold, italic, font) || !font.font) {
     HPDF_ResetError(doc);
     font = RPdfTextFont();
-    // WinAnsi, as the document's own base-14 fallback: libharu's default
-    // encoding for it has no accented letters.
-    font.font = HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding");
+    font.font = HPDF_GetFont(doc, "Helvetica", nullptr);
     font.sizeFactor = kHelveticaSizeFactor;
     if (!font.font) {
       HPDF_ResetError(doc);

@@ -107,11 +107,28 @@ class EditorExportTest : public GLHarness {
   }
 
   // Every editor written into one page; the file's path.
-  // trueType false: the document gives no fonts of its own.
+  // The document's fonts, asked for a family the asset pack lacks: the
+  // document's own base-14 fallback answers.
+  class PackLacksFonts : public RPdfFontSource {
+   public:
+    explicit PackLacksFonts(RPdfDocument& pdf) : m_pdf(pdf) {
+      Register(pdf.GetImageCache(), this);
+    }
+    ~PackLacksFonts() override { Unregister(m_pdf.GetImageCache(), this); }
+    bool GetTextFont(const std::u16string&, bool bold, bool italic, RPdfTextFont& out) override {
+      return m_pdf.GetTextFont(u"FontThePackLacks", bold, italic, out);
+    }
+
+   private:
+    RPdfDocument& m_pdf;
+  };
+
+  // trueType false: every font is one the pack lacks.
   std::string WritePdf(const std::string& name, bool trueType) {
     RPdfDocument pdf;
     EXPECT_TRUE(pdf.IsValid());
-    if (!trueType) RPdfFontSource::Unregister(pdf.GetImageCache(), &pdf);
+    std::unique_ptr<PackLacksFonts> lacking;
+    if (!trueType) lacking = std::make_unique<PackLacksFonts>(pdf);
     EXPECT_TRUE(pdf.AddPage(kPage.right, kPage.bottom));
     for (RGUIEditTextMultiline* e : editors) {
       RRectF rect = kPage;
@@ -189,9 +206,9 @@ TEST_F(EditorExportTest, PdfWritesLatinAsTextAndOtherScriptsAsPictures) {
 }
 
 TEST_F(EditorExportTest, ABase14FontWritesItsOwnEncodingOrSendsThePicture) {
-  // Without TrueType faces from the document (a font the pack lacks) the
-  // text falls back to "Helvetica": "café" is written in its encoding,
-  // Greek is not in it and goes in as a picture.
+  // For a font the pack lacks the document gives base-14 "Helvetica":
+  // "café" is written in its encoding, Greek is not in it and goes in as a
+  // picture.
   ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
   Make(u"café crème", 20, 20, 300, 60);
   Make(u"\u03b1\u03b2\u03b3 Greek", 20, 100, 300, 60);
