@@ -20,6 +20,7 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSvgDocument.h"
@@ -74,8 +75,12 @@ class EditorExportTest : public GLHarness {
     RFont::InitFallbackRanges();
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
     ReRegisterSharedControls();
+    // The frame's blending, as the main loop sets it before drawing.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   void TearDown() override {
+    glDisable(GL_BLEND);
     for (RGUIEditTextMultiline* e : editors) delete e;
     editors.clear();
     RInput::DeliverQueuedMessages();

@@ -10,6 +10,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIRegistry.h"
 #include "render/RFont.h"
 #include "render/RRunMap.h"
 #include "render/RSvgDocument.h"
@@ -450,6 +451,32 @@ TEST_F(EditorPersistTest, TheSingleLineHtmlEscapesFontNamesToo) {
   const std::string style = Attr(html->GetChildAt(0), u"style");
   EXPECT_NE(style.find("font-family:Bad\\22 Font\\3b , Arial"), std::string::npos) << style;
   EXPECT_EQ(style.find("line-height"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SvgCase, HiddenAndActiveEditorsFollowTheDrawingRule) {
+  RGUIEditTextMultiline* e = Make(u"shown");
+  Settle(e);
+  auto texts = [&] {
+    RSvgDocument svg(RRectF{0, 0, 400, 600}, RColorRGBA(255, 255, 255, 255));
+    RRectF r{0, 0, 400, 600};
+    e->ExportSvg(r, 1.0f, &svg.GetRoot());
+    return Texts(svg.GetRoot()).size();
+  };
+  EXPECT_EQ(texts(), 1u);
+  e->SetVisible(false);
+  EXPECT_EQ(texts(), 0u);
+  e->SetVisible(true);
+  ASSERT_TRUE(e->SetActivated(true, nullptr, false, false));
+  // An active editor belongs to the top layer's pass.
+  EXPECT_EQ(texts(), 0u);
+  SetDrawingTopLayer(true);
+  EXPECT_EQ(texts(), 1u);
+  SetDrawingTopLayer(false);
+  e->SetActivated(false, nullptr, false, false);
 }
 
 }  // namespace
