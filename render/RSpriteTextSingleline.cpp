@@ -14,6 +14,7 @@
 #include "render/ROffscreenRender.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
+#include "render/RTextOutput.h"
 
 // ---- PDF font sources ----
 
@@ -181,32 +182,11 @@ RXMLTag* RSpriteTextSingleline::AppendHtml(bool useTextFonts,
   std::vector<RTextFormatSegment> segments;
   layout.GetFormatSegments(segments);
   for (const RTextFormatSegment& segment : segments) {
-    const RSpriteTextFormat& f = segment.format;
     RXMLTag* child = root->AddNewChild(u"span");
-    RXMLTag* inner = child;
-    if (GetRunValueAt(f.mpBold, 0u, false)) inner = inner->AddNewChild(u"b");
-    if (GetRunValueAt(f.mpItalic, 0u, false)) inner = inner->AddNewChild(u"i");
-    if (GetRunValueAt(f.mpUnderline, 0u, false)) inner = inner->AddNewChild(u"u");
-    if (GetRunValueAt(f.mpStrikeOut, 0u, false)) inner = inner->AddNewChild(u"s");
-    inner->SetValue(layout.sText.substr(segment.start, segment.end - segment.start));
-
-    const RColorRGBA colour = GetRunValueAt(f.mpTextColor, 0u, f.cDefaultTextColor);
-    const RColorRGBA background = GetRunValueAt(f.mpSelectionColor, 0u, RColorRGBA(0, 0, 0, 0));
-    std::u16string font = GetRunValueAt(f.mpTextFont, 0u, std::u16string());
-    if (font.empty()) font = RFont::kDefaultFamily;
-    std::u16string family = u"Arial";
-    if (useTextFonts && font.find(u"CJK") == std::u16string::npos) {
-      family = font + u", Arial";
-      usedFonts.insert(font);
-    } else {
-      usedFonts.insert(u"Arial");
-    }
-    const float height = f.GetTextHeightAt(0);
-    const auto size = static_cast<uint32_t>(height > 0 ? height : 0);
-    child->SetAttribute(u"style", u"color:" + colour.ToCSSString(true) +
-                                      u"; background-color:" + background.ToCSSString(true) +
-                                      u"; font-size:" + RStringUtils::UInt64ToString(size) +
-                                      u"px" + u"; font-family:" + family);
+    RTextOutput::AddFormatMarkup(child, segment.format)
+        ->SetValue(layout.sText.substr(segment.start, segment.end - segment.start));
+    child->SetAttribute(u"style",
+                        RTextOutput::HtmlSpanStyle(segment.format, useTextFonts, usedFonts, false));
   }
   return root;
 }

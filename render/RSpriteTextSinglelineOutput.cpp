@@ -18,37 +18,12 @@
 #include "render/RSpriteTextSingleline.h"
 #include "render/RSvgDocument.h"
 #include "render/RTextLayoutMeasure.h"
+#include "render/RTextOutput.h"
 
 namespace {
 
-// Helvetica has the metrics of LiberationSans (Arial): a text height spans
-// ascent + descent = 2288 of its 2048 units per em.
-constexpr float kHelveticaSizeFactor = 2048.0f / 2288.0f;
-
-bool IsBlankText(const std::u16string& text) {
-  for (char16_t c : text) {
-    if (c != u'\t' && c != u'\n' && c != u'\r' && c != u' ') return false;
-  }
-  return true;
-}
-
-std::u16string Number(double value) { return RStringUtils::DoubleToWString(value); }
-
-// The element is written without the writer's escaping (its text carries
-// "&#160;" references), so its attribute values are escaped here: the
-// markup characters and quotes ('&' always).
-void SetEscapedAttribute(RXMLTag* tag, const std::u16string& name, std::u16string value) {
-  RStringUtils::XMLEscape(value, u"<>\"'", true);
-  tag->SetAttribute(name, value);
-}
-
-struct SegmentStyle {
-  std::u16string font;
-  bool bold = false;
-  bool italic = false;
-  float height = 0;
-  RColorRGBA colour;
-};
+using SegmentStyle = RTextOutput::SvgRunStyle;
+using RTextOutput::IsBlankText;
 
 SegmentStyle StyleOf(const RTextLayoutBase& layout, const RTextFormatSegment& segment) {
   const RSpriteTextFormat& f = segment.format;
@@ -70,39 +45,6 @@ float StretchX(const RTextLayoutBase& layout, uint32_t lineKey, uint32_t start, 
   float x = layout.GetCaretX(lineKey, slot.slot, layout.GetWidth());
   if (layout.IsRtlParagraphAt(start)) x -= width;
   return x;
-}
-
-// Whether the text needs the off-screen image in a PDF before any font is
-// asked: right-to-left paragraphs, shaped scripts, and CJK text without the
-// CJK TrueType font.
-bool NeedsPdfImage(const RTextLayoutBase& layout) {
-  for (const auto& entry : layout.format.mpParagraph) {
-    if (entry.second.rtl) return true;
-  }
-  if (layout.UsesShapedFont()) return true;
-  return layout.UsesCjkFont() &&
-         !RFontDownloadManager::IsFontFileAvailable(RFontDownloadManager::kCjkFontTrueType);
-}
-
-// The text in a single-byte font encoding; false when a character is not in
-// it (base-14 fonts cover little beyond Latin).
-bool EncodeSingleByte(HPDF_Doc doc, HPDF_Font font, const std::u16string& text,
-                      std::string& out) {
-  const char* name = HPDF_Font_GetEncodingName(font);
-  HPDF_Encoder encoder = name ? HPDF_GetEncoder(doc, name) : nullptr;
-  if (!encoder || HPDF_Encoder_GetType(encoder) != HPDF_ENCODER_TYPE_SINGLE_BYTE) return false;
-  std::map<char16_t, char> codes;
-  for (int code = 255; code >= 1; --code) {
-    const HPDF_UNICODE unicode = HPDF_Encoder_GetUnicode(encoder, static_cast<HPDF_UINT16>(code));
-    if (unicode != 0) codes[static_cast<char16_t>(unicode)] = static_cast<char>(code);
-  }
-  out.clear();
-  for (char16_t c : text) {
-    auto found = codes.find(c);
-    if (found == codes.end()) return false;
-    out += found->second;
-  }
-  return true;
 }
 
 // One stretch of PDF text: a format segment's characters that one font
@@ -151,7 +93,6 @@ bool PreparePdfPieces(const RTextLayoutBase& layout, RPdfImageCache* cache, HPDF
                       std::vector<PdfPiece>& pieces) {
   std::vector<RTextFormatSegment> segments;
   layout.GetFormatSegments(segments);
-  RPdfFontSource* source = RPdfFontSource::Find(cache);
   for (const RTextFormatSegment& segment : segments) {
     std::vector<std::pair<uint32_t, uint32_t>> stretches;
     std::vector<const RFont*> families;
@@ -164,30 +105,17 @@ bool PreparePdfPieces(const RTextLayoutBase& layout, RPdfImageCache* cache, HPDF
       if (IsBlankText(piece.text) || !families[i]) continue;
       piece.style = StyleOf(layout, segment);
       const std::u16string name = PdfFontName(families[i], piece.style.font);
-      if (!source || !source->GetTextFont(name, piece.style.bold, piece.style.italic, piece.font) ||
-          !piece.font.font) {
-        HPDF_ResetError(doc);
-        piece.font = RPdfTextFont();
-        piece.font.font = HPDF_GetFont(doc, "Helvetica", nullptr);
-        piece.font.sizeFactor = kHelveticaSizeFactor;
-        if (!piece.font.font) {
-          HPDF_ResetError(doc);
-          continue;
-        }
-      }
-      if (piece.font.utf8) {
-        piece.bytes = RStringUtils::ToUTF8(piece.text);
-      } else if (!EncodeSingleByte(doc, piece.font.font, piece.text, piece.bytes)) {
-        return false;
-      }
+      const RTextOutput::PdfFontResult chosen =
+          RTextOutput::ChoosePdfFont(cache, doc, name, piece.style.bold, piece.style.italic,
+                                     piece.text, piece.font, piece.bytes);
+      if (chosen == RTextOutput::kPdfNoFont) continue;
+      if (chosen == RTextOutput::kPdfUnencodable) return false;
       piece.width = MeasureTextWidth(piece.text, segment.format);
       pieces.push_back(std::move(piece));
     }
   }
   return true;
 }
-
-std::string Utf8Path(const std::u16string& path) { return RStringUtils::ToUTF8(path); }
 
 }  // namespace
 
@@ -315,27 +243,7 @@ void RSpriteTextSingleline::ExportSvgText(const RRectF& origin, float scale, uin
     const float width = MeasureTextWidth(part, segment.format);
     const float x = StretchX(layout, key, segment.start, width);
 
-    RStringUtils::XMLEscape(part, u"", false);
-    std::u16string value;
-    for (char16_t c : part) {
-      if (c == u' ') {
-        value += u"&#160;";
-      } else {
-        value += c;
-      }
-    }
-    auto* element = new RXMLTag(u"text", value);
-    element->SetEscape(false);
-    SetEscapedAttribute(element, u"x", Number(x / scale + origin.left));
-    SetEscapedAttribute(element, u"y", Number((line.y + baseline) / scale + origin.top));
-    SetEscapedAttribute(element, u"font-family", RSvgDocument::AddFontFacesFor(parent, style.font));
-    SetEscapedAttribute(element, u"font-size", Number(style.height * 0.85 / scale));
-    SetEscapedAttribute(element, u"fill", style.colour.ToCSSString(true));
-    SetEscapedAttribute(element, u"textLength", Number(width / scale));
-    SetEscapedAttribute(element, u"lengthAdjust", u"spacingAndGlyphs");
-    if (style.bold) SetEscapedAttribute(element, u"font-weight", u"bold");
-    if (style.italic) SetEscapedAttribute(element, u"font-style", u"italic");
-    if (!parent->AddChild(element)) delete element;
+    RTextOutput::AppendSvgText(parent, part, x, line.y + baseline, width, style, origin, scale);
   }
 }
 
@@ -347,7 +255,7 @@ void RSpriteTextSingleline::ExportPdf(const RRectF& origin, float scale, RPdfIma
   layout.Update(false);
   const RTextLayoutLine* line = FirstLine();
   if (!line || line->placements.empty()) return;
-  if (NeedsPdfImage(layout)) {
+  if (RTextOutput::NeedsPdfImage(layout)) {
     ExportPdfImage(origin, scale, doc, page);
     return;
   }
@@ -357,36 +265,11 @@ void RSpriteTextSingleline::ExportPdf(const RRectF& origin, float scale, RPdfIma
 bool RSpriteTextSingleline::ExportPdfImage(const RRectF& origin, float scale, RPdfDoc* doc,
                                            RPdfPage* page) {
   RImg::RBitmap* bitmap = RenderToBitmap(4.0f, RColorRGBA(0, 0, 0, 0));
-  if (!bitmap) return false;
-  bool drawn = false;
-  if (RImg::RBitmap::IsRegistered(bitmap)) {
-    const bool readBack = !bitmap->GetPixels() && bitmap->ReadPixelsFromTexture();
-    if (bitmap->GetPixels()) {
-      const std::u16string path =
-          RFile::GetAppDataFolder() + u"/.TEMP/PDFExport/InternalImages/" +
-          RStringUtils::UInt64ToString(reinterpret_cast<uintptr_t>(this)) + u".png";
-      if (RFile::CreateParentFolder(path) && bitmap->SavePNG(path, 0, 0, nullptr)) {
-        HPDF_Image image = HPDF_LoadPngImageFromFile(*doc, Utf8Path(path).c_str());
-        // libharu has read the whole file: the temporary file is not needed
-        // for saving the document.
-        RFile::DeleteFile(path);
-        if (image) {
-          // Placed where the sprite is, as its text would be: the drawing
-          // rectangle is only the output's offset.
-          const float pageHeight = HPDF_Page_GetHeight(*page);
-          const float bottom = SvgY(fY + GetHeight(), origin, scale);
-          drawn = HPDF_Page_DrawImage(*page, image, SvgX(fX, origin, scale), pageHeight - bottom,
-                                      GetWidth() / scale, GetHeight() / scale) == HPDF_OK;
-        } else {
-          HPDF_ResetError(*doc);
-        }
-      }
-    }
-    if (readBack) bitmap->FreePixels();
-    bitmap->Unload(false);
-  }
-  delete bitmap;
-  return drawn;
+  // Placed where the sprite is, as its text would be: the drawing
+  // rectangle is only the output's offset.
+  return RTextOutput::DrawBitmapIntoPdf(bitmap, this, doc, page, SvgX(fX, origin, scale),
+                                        SvgY(fY + GetHeight(), origin, scale), GetWidth() / scale,
+                                        GetHeight() / scale);
 }
 
 void RSpriteTextSingleline::ExportDecorationsPdf(const RRectF& origin, float scale, uint8_t alpha,

@@ -812,6 +812,21 @@ class RTextLayoutBase {
   // ---- HTML (RTextLayoutHtml.cpp) ----
   // Nested b, i, u, s elements per format segment, without CR or LF.
   std::u16string GetHtml() const;
+  // The rich text's HTML into div: per markup run an empty "br" for a run
+  // that is one line feed, else a styled "span" (RTextOutput::HtmlSpanStyle
+  // with the line height) holding the b, i, u, s nesting and the text.
+  void AppendHtmlRuns(RXMLTag* div, bool useFonts, std::set<std::u16string>& fonts) const;
+  // The b, i, u, s markup per markup run, line feeds as spaces (outlines).
+  std::u16string GetInlineMarkupText() const;
+  // The format segments cut also at every line feed and after it.
+  void GetMarkupRuns(std::vector<RTextFormatSegment>& out) const;
+
+  // ---- XML (RTextLayoutXml.cpp) ----
+  // The text from the first "Text" child, else the "sText" attribute, else
+  // the element's own text (when it has none the text stays); the format
+  // from an "RSpriteTextFormat" child; then runs and paragraph directions
+  // over the whole text and a full relayout. False only for null.
+  bool LoadXml(const RXMLTag* tag);
 
  protected:
   // The range rule over [start, start + count), or the from rule at start

@@ -228,6 +228,21 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   // it is 255.
   void StepFade();
 
+  // ---- Output (RTextRenderMLineMFormatExport.cpp) ----
+  // The visible lines inside the clip rectangle (also the origin of the
+  // text) at the scale: each line's highlight, underline and strike-out
+  // sprites, then a "g" of one "text" element per format run (SVG) or one
+  // text object per run (PDF). Runs whose centre lies outside the clip,
+  // empty lines and blank runs are left out; a PDF run without any font,
+  // or with characters its font cannot encode, too.
+  void ExportSvg(const RRectF& clip, float scale, RXMLTag* parent);
+  void ExportPdf(const RRectF& clip, float scale, RPdfImageCache* cache, RPdfDoc* doc,
+                 RPdfPage* page);
+  // Whether every run of the visible lines has a PDF font that can encode
+  // it (otherwise the text must go into the PDF as a picture). Lays the
+  // text out first when it is dirty.
+  bool CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc);
+
   RTextGpuCache gpuCache;
   // The text's fade; the owning content keeps these in step with its own.
   bool bFadeOn = true;

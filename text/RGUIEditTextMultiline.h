@@ -218,6 +218,22 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // when withText, then (active) caret and selection clamped to the text.
   void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t bits) override;
 
+  // ---- Persistence and export (RGUIEditTextMultilineXml.cpp,
+  // RGUIEditTextMultilineExport.cpp) ----
+  RXMLTag* SaveXml() override;
+  // Never fails: absent keys take their defaults; older elements that keep
+  // one style for the whole text are read too.
+  bool LoadXml(RXMLTag* tag) override;
+  // A new "div" owned by the caller; fonts collects the families named.
+  RXMLTag* ToHtml(bool useFonts, std::set<std::u16string>& fonts) const;
+  std::u16string GetInlineMarkupText() const;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  // Text that PDF fonts cannot write (right-to-left, shaped, CJK without
+  // its TrueType font, characters outside a base-14 encoding) goes in as a
+  // picture rendered at scale 4.
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
+
   // ---- Fields, with a new editor's values ----
   RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
   float fLastWidth = 0;
@@ -296,4 +312,6 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool LastPressInsideContent() const;
   // A screen point in the content's coordinates.
   RPointF ScreenToContent(const RPointF& point);
+  // The editor as a picture in the PDF page; false when nothing was drawn.
+  bool ExportPdfImage(const RRectF& rect, float scale, RPdfDoc* doc, RPdfPage* page);
 };

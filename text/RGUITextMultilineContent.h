@@ -159,6 +159,11 @@ class RGUITextMultilineContent : public RGUIControl {
   // The text (only the visible lines), then, while the editor is active,
   // the caret and the selection rectangles (RGUITextMultilineContentDraw.cpp).
   void Draw(RRectF& rect, float scale) override;
+  // The layout's visible lines, clipped to the incoming rectangle
+  // (RGUIEditTextMultilineExport.cpp).
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
   void ApplySkin() override;
   void Update() override;
   bool Tick() override;

@@ -743,3 +743,7 @@ bool RGUIStaticText::LoadXml(RXMLTag* tag) {
   Invalidate();
   return true;
 }
+
+std::u16string RGUIStaticText::GetTextHtml() const {
+  return sprText ? sprText->GetHtml() : std::u16string();
+}

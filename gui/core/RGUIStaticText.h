@@ -62,6 +62,8 @@ class RGUIStaticText : public RGUIControl {
   // Text width + 10 units.
   float GetContentWidth() const override;
   RTextChangeInfo* GetTextChangeInfo() override;
+  // The label's text as markup: b, i, u, s per format run.
+  std::u16string GetTextHtml() const;
 
   // ---- Text properties: the text sprite's; setters invalidate ----
   // False, with nothing changed, for the text it already shows.

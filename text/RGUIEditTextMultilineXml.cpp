@@ -1,0 +1,147 @@
+// The rich-text editor's XML element: its own keys, the size limits of a
+// growing editor, the spacing, and the text with its format; older
+// elements kept one style for the whole text in keys of their own.
+#include <string>
+
+#include "foundation/RXMLTag.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RFont.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+
+namespace {
+
+constexpr RColorRGBA kWhite{255, 255, 255, 255};
+constexpr RColorRGBA kLegacyTextColour{20, 20, 20, 254};
+
+// The keys an element of the one-style form may hold.
+constexpr const char16_t* kLegacyKeys[] = {u"alignment", u"significance", u"cTextColor",
+                                           u"bBold",     u"bItalic",      u"bUnderline",
+                                           u"bStrikeOut", u"sFont",       u"iTextHeight"};
+
+// Black, white and near-black keep alpha 254: the mark of a text colour
+// chosen for the document rather than taken from the skin.
+RColorRGBA MarkStoredColour(RColorRGBA colour) {
+  if (colour == RColorRGBA(0, 0, 0, 255) || colour == RColorRGBA(255, 255, 255, 255) ||
+      colour == RColorRGBA(20, 20, 20, 255)) {
+    colour.a = 254;
+  }
+  return colour;
+}
+
+// "FNT/LiberationMonoBold" -> "LiberationMono".
+std::u16string LegacyFontFamily(std::u16string name) {
+  if (name.rfind(u"FNT/", 0) == 0 || name.rfind(u"TTF/", 0) == 0) name.erase(0, 4);
+  StripFontStyleSuffix(name);
+  return name;
+}
+
+bool HasOneStyleForm(const RXMLTag& tag) {
+  if (tag.FindChild(u"Text") || !tag.GetValue().empty()) return true;
+  for (const char16_t* key : kLegacyKeys) {
+    if (tag.HasAttribute(key)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+RXMLTag* RGUIEditTextMultiline::SaveXml() {
+  RXMLTag* tag = RGUIPanel::SaveXml();
+  if (!tag) return nullptr;
+  if (bReadOnly) tag->SetAttributeBool(u"bReadOnly", true);
+  if (bShowBackgroundOnlyWhenActivated) {
+    tag->SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+  }
+  if (bShowEditBackground) tag->SetAttributeBool(u"bShowEditBackground", true);
+  if (fsControlTextDiffuse != 0) tag->SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
+  if (fsControlTextHeight != 0) tag->SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
+  // The editor's colour, not the panel's (which follows activation).
+  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  const RTextRenderMLineMFormat& layout = pContent->layout;
+  if (layout.bGrowControlWithText) {
+    tag->SetAttributeBool(u"bGrowControlWithText", true);
+    tag->SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
+    tag->SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
+    tag->SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
+    tag->SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
+    tag->SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
+  }
+  tag->SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
+  const std::u16string text = layout.sText.substr(0, layout.sText.find(u'\0'));
+  if (!text.empty()) {
+    tag->AddNewChildWithValue(u"Text", text);
+    if (RXMLTag* format = layout.format.SaveXml()) tag->AddChild(format);
+  }
+  return tag;
+}
+
+bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
+  if (!tag) return true;
+  RGUIPanel::LoadXml(tag);
+  RTextRenderMLineMFormat& layout = pContent->layout;
+
+  SetReadOnly(tag->GetAttributeBool(u"bReadOnly", false));
+  bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated", false);
+  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse", 0);
+  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight", 0);
+  const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground", false);
+  // The colour first: setting it switches the background by transparency,
+  // the flag then decides.
+  SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor", kWhite));
+  SetShowBackground(showBackground);
+
+  layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText", false);
+  if (layout.bGrowControlWithText) {
+    layout.fMinContentWidth = tag->GetAttributeFloat(u"fMinWidth", 50.0f);
+    if (layout.fWrapWidth < layout.fMinContentWidth) layout.fWrapWidth = layout.fMinContentWidth;
+    layout.fWrapWidth = tag->GetAttributeFloat(u"fMaxWidth", 500.0f);
+    if (layout.fMinContentWidth > layout.fWrapWidth) layout.fMinContentWidth = layout.fWrapWidth;
+    layout.fMinHeight =
+        tag->GetAttributeFloat(u"fMinHeight", bUseDPI ? DpiScaleY(20.0f) : 20.0f);
+    if (layout.fMaxHeight < layout.fMinHeight) layout.fMaxHeight = layout.fMinHeight;
+    layout.fMaxHeight = tag->GetAttributeFloat(u"fMaxHeight", 800.0f);
+    if (layout.fMinHeight > layout.fMaxHeight) layout.fMinHeight = layout.fMaxHeight;
+    layout.fMaxVisibleLines = tag->GetAttributeFloat(u"fMaxVisibleLines", 10.0f);
+  }
+  pContent->MarkLayoutDirty();
+
+  if (tag->FindChild(u"RSpriteTextFormat")) {
+    layout.LoadXml(tag);
+  } else if (HasOneStyleForm(*tag)) {
+    // The text first, so that the whole-text styles cover it.
+    const RXMLTag* text = tag->FindChild(u"Text");
+    layout.SetText(text ? text->GetValue() : tag->GetValue());
+    layout.SetAlignment(tag->GetAttributeInt(u"alignment", 0));
+    layout.SetSignificance(tag->GetAttributeInt(u"significance", 0));
+    layout.SetTextColor(MarkStoredColour(tag->GetAttributeColor(u"cTextColor", kLegacyTextColour)));
+    layout.SetBold(tag->GetAttributeBool(u"bBold", false));
+    layout.SetItalic(tag->GetAttributeBool(u"bItalic", false));
+    layout.SetUnderline(tag->GetAttributeBool(u"bUnderline", false));
+    layout.SetStrikeOut(tag->GetAttributeBool(u"bStrikeOut", false));
+    const std::u16string* font = tag->GetAttribute(u"sFont");
+    layout.SetFont(LegacyFontFamily(font ? *font : std::u16string(u"LiberationSans")));
+    layout.SetTextHeight(tag->GetAttributeFloat(u"iTextHeight", 23.0f));
+  }
+  // An element saved with an empty text has neither form: the editor keeps
+  // its text and format.
+
+  // Every load sets the margins: the control base's were read above.
+  const float mx = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
+  const float my = bUseDPI ? DpiScaleY(8.0f) : 8.0f;
+  if (tag->HasAttribute(u"rMargins")) {
+    const RXMLTag::Rect m = tag->GetAttributeRect(u"rMargins", RXMLTag::Rect{my, mx, my, mx});
+    SetMargins(m[0], m[1], m[2], m[3]);
+  } else {
+    SetMarginsAll(tag->GetAttributeFloat(u"fMargins", mx));
+  }
+  if (tag->HasAttribute(u"fSpacing")) {
+    layout.fLineSpacing = tag->GetAttributeFloat(u"fSpacing", bUseDPI ? DpiScaleY(2.0f) : 2.0f);
+  }
+  // A relayout starts at the first dirty character; after a load that is
+  // the first one.
+  layout.uFirstDirtyChar = 0;
+  pContent->MarkLayoutDirty();
+  InvalidateAll(false);
+  return true;
+}
