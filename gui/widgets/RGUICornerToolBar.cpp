@@ -39,6 +39,113 @@ void RGUICornerToolBar::CopyProperties(const RGUICornerToolBar& other) {
   iLayoutValue = other.iLayoutValue;
   bExpanded = other.bExpanded;
   bVerticalFirst = other.bVerticalFirst;
+  iCorner = other.iCorner;
+  fCornerSize = other.fCornerSize;
+}
+
+void RGUICornerToolBar::SetCornerSize(float size) {
+  if (fCornerSize == size) return;
+  fCornerSize = size;
+  InvalidateAll(false);
+}
+
+void RGUICornerToolBar::SetCorner(int corner) {
+  if (iCorner == corner) return;
+  iCorner = corner;
+  InvalidateAll(false);
+}
+
+RPointF RGUICornerToolBar::GetExtentWithCorner() {
+  const float c = fCornerSize;
+  float w = pBarH->MeasureItemsWidth(pBarH->iWidth, c);
+  float h = pBarV->MeasureChildrenHeight(c, pBarV->iHeight);
+  if (w <= h) {
+    w += c;
+  } else {
+    h += c;
+  }
+  return {w, h};
+}
+
+RPointF RGUICornerToolBar::GetExtentWithoutCorner() {
+  const float c = fCornerSize;
+  float w = pBarH->MeasureItemsWidth(pBarH->iWidth, c);
+  float h = pBarV->MeasureChildrenHeight(c, pBarV->iHeight);
+  if (w > h) {
+    w -= c;
+  } else {
+    h -= c;
+  }
+  return {w, h};
+}
+
+void RGUICornerToolBar::Update() {
+  const float m = bUseDPI ? DpiScaleY(15) : 15;
+  const float c = fCornerSize;
+  if (bExpanded) {
+    const float w = pBarH->MeasureItemsWidth(pBarH->iWidth, c);
+    const float h = pBarV->MeasureChildrenHeight(c, pBarV->iHeight);
+    // The bar with the longer items covers the corner and is drawn last.
+    bVerticalFirst = w > h;
+    if (bVerticalFirst) {
+      SetSize(w + m, c + h + m);
+    } else {
+      SetSize(c + w + m, h + m);
+    }
+    pBarH->SetHeight(c);
+    if (pBarH->GetPreferredWidth() != w) {
+      pBarH->iTargetWidth = w;
+      pBarH->InvalidateAll(false);
+    }
+    pBarV->SetWidth(c);
+    if (pBarV->GetPreferredHeight() != h) {
+      pBarV->iTargetHeight = h;
+      pBarV->InvalidateAll(false);
+    }
+  } else {
+    pBarH->iTargetWidth = 0;
+    pBarV->iTargetHeight = 0;
+  }
+  bLastExpanded = bExpanded;
+  const bool hWins = bVerticalFirst;
+  const float W = iWidth - m;
+  const float H = iHeight - m;
+  const float hw = pBarH->iWidth;
+  const float vw = pBarV->iWidth;
+  const float vh = pBarV->iHeight;
+  RPointF hp{0, 0};
+  RPointF vp{0, 0};
+  switch (iCorner) {
+    case 0:
+      hp = hWins ? RPointF{0, 0} : RPointF{c, 0};
+      vp = hWins ? RPointF{0, c} : RPointF{0, 0};
+      break;
+    case 1:
+      hp = hWins ? RPointF{W - hw, 0} : RPointF{W - (c + hw), 0};
+      vp = hWins ? RPointF{W - vw, c} : RPointF{W - vw, 0};
+      break;
+    case 2:
+      hp = hWins ? RPointF{0, H - c} : RPointF{c, H - c};
+      vp = hWins ? RPointF{0, H - (vh + c)} : RPointF{0, H - vh};
+      break;
+    case 3:
+      hp = hWins ? RPointF{W - hw, H - c} : RPointF{W - (c + hw), H - c};
+      vp = hWins ? RPointF{W - c, H - vh - c} : RPointF{W - c, H - vh};
+      break;
+    default:
+      break;
+  }
+  pBarH->SetPosition(hp);
+  pBarV->SetPosition(vp);
+  RGUIControl::Update();
+}
+
+bool RGUICornerToolBar::Tick() {
+  const bool result = RGUIControl::Tick();
+  if (pBarH->bNeedsLayout || pBarV->bNeedsLayout || bExpanded != bLastExpanded) Update();
+  pBarH->Tick();
+  pBarV->Tick();
+  return result;
 }
 
 bool RGUICornerToolBar::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,

@@ -1,9 +1,13 @@
 #pragma once
 // RGUICornerToolBar (control type 24, element "CornerToolBar"): a
 // horizontal and an upright tool bar meeting in a corner of the screen.
-// It takes input only while expanded; it keeps six colour settings of its
-// own and passes them to both bars. Its layout (expanding, the corner size
-// and which bar is drawn first) belongs to its owner.
+// It takes input only while expanded ("fit": the bars sized to their items
+// and the whole to the bars); it keeps six colour settings of its own and
+// passes them to both bars. Its owner sets the corner (0 top-left, 1
+// top-right, 2 bottom-left, 3 bottom-right), the fit flag and the corner
+// size c, the thickness of both bars; the layout places the bars so that
+// the one with the longer items covers the corner square, and draws it on
+// top.
 //
 // Main thread only. Nothing fails.
 #include <cstdint>
@@ -31,6 +35,18 @@ class RGUICornerToolBar : public RGUIControl {
   // With it set the upright bar is drawn first.
   void SetVerticalFirst(bool first) { bVerticalFirst = first; }
   float GetCornerSize() const { return fCornerSize; }
+  void SetCornerSize(float size);
+  void SetCorner(int corner);
+  int GetCorner() const { return iCorner; }
+  // Whether the horizontal bar's items were the longer ones at the last
+  // fitting layout.
+  bool HorizontalWins() const { return !bVerticalFirst; }
+
+  // The bars' measured item lengths (width, height), c added to the
+  // smaller one (to the width when equal), or subtracted from the larger
+  // one (from the height when equal).
+  RPointF GetExtentWithCorner();
+  RPointF GetExtentWithoutCorner();
 
   // ---- Overrides ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
@@ -40,6 +56,9 @@ class RGUICornerToolBar : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   bool IsShown() const override;
+  void Update() override;
+  bool Tick() override;
+  bool IsCornerToolBar() const override { return true; }
   void ApplySkin() override;
   void SetTextColor(const RColorRGBA& colour) override;
   void SetTextHeight(float height) override;
@@ -70,4 +89,5 @@ class RGUICornerToolBar : public RGUIControl {
   bool bVerticalFirst = false;
   RBarColorSettings colors;
   float fCornerSize = 0;
+  int iCorner = 0;
 };

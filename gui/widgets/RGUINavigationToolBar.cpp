@@ -1,5 +1,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 
+#include <algorithm>
+
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIRegistry.h"
@@ -96,10 +98,89 @@ void RGUINavigationToolBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache*
   OutputParts(rect, RPdfOutput{scale, pdfDocument, doc, page});
 }
 
+void RGUINavigationToolBar::SetBarOrientation(RGUIToolBar* bar, int orientation) {
+  if (bar->orientation == orientation) return;
+  bar->orientation = orientation;
+  bar->SetAllowHorizontalScroll(orientation == 0);
+  bar->SetAllowVerticalScroll(orientation != 0);
+  bar->InvalidateAll(false);
+}
+
 void RGUINavigationToolBar::Update() {
   if (!bVisible) return;
+  const float W = iWidth;
+  const float H = iHeight;
+  const RRectF m = *GetMargins();
   sprBackground.SetPosition(0, 0);
-  sprBackground.SetSize(iWidth, iHeight);
+  sprBackground.SetSize(W, H);
+  RGUIToolBar* lead = pToolBars[0];
+  RGUIToolBar* centre = pToolBars[1];
+  RGUIToolBar* trail = pToolBars[2];
+  if (W > H) {
+    for (RGUIToolBar* bar : pToolBars) SetBarOrientation(bar, 0);
+    const float o = bUseDPI ? DpiScaleY(2) : 2;
+    const float u = H - (m.top + m.bottom + o);
+    const float w = pTitle->HasText() ? pTitle->GetTextWidth(0) : 0;
+    const float A = W - (m.left + m.right);
+    const float b = H - (m.top + m.bottom);
+    float w1 = lead->MeasureItemsWidth(A, b);
+    const float w2 = centre->MeasureItemsWidth(A, b);
+    float w3 = trail->MeasureItemsWidth(A, b);
+    float F = w2 > 0 ? w2 : w;
+    const int k = (w1 > 0) + (F > 0) + (w3 > 0);
+    if (k > 0) {
+      const float P = A / k;
+      w1 = std::min(w1, P);
+      F = std::min(F, P);
+      w3 = std::min(w3, P);
+    }
+    if (w2 > 0) {
+      centre->SetSize(F, b);
+      centre->SetPosition((W - F) / 2, m.top);
+      pTitle->SetHidden(true);
+    } else if (pTitle->HasText()) {
+      pTitle->SetTextHeight(u);
+      pTitle->SetSize(F, u);
+      pTitle->SetPosition((W - F) / 2, m.top);
+      pTitle->SetVisible(true);
+    }
+    if (w1 > 0) {
+      lead->SetSize(w1, b);
+      lead->SetPosition(m.left, m.top);
+    }
+    if (w3 > 0) {
+      trail->SetSize(w3, b);
+      trail->SetPosition(W - (m.right + w3), m.top);
+    }
+  } else {
+    for (RGUIToolBar* bar : pToolBars) SetBarOrientation(bar, 1);
+    contentAlignV = 0;
+    const float a = W - (m.left + m.right);
+    const float b = H - (m.top + m.bottom);
+    float h1 = lead->MeasureChildrenHeight(a, b);
+    float h2 = centre->MeasureChildrenHeight(a, b);
+    float h3 = trail->MeasureChildrenHeight(a, b);
+    const int k = (h1 > 0) + (h2 > 0) + (h3 > 0);
+    if (k > 0) {
+      const float P = b / k;
+      h1 = std::min(h1, P);
+      h2 = std::min(h2, P);
+      h3 = std::min(h3, P);
+    }
+    if (h1 > 0) {
+      lead->SetSize(a, h1);
+      lead->SetPosition(m.left, m.top);
+    }
+    if (h2 > 0) {
+      centre->SetSize(a, h2);
+      centre->SetPosition(m.left, 4 * m.top + h1);
+      pTitle->SetHidden(true);
+    }
+    if (h3 > 0) {
+      trail->SetSize(a, h3);
+      trail->SetPosition(m.left, 8 * m.top + h1 + h2);
+    }
+  }
   RGUIControl::Update();
 }
 

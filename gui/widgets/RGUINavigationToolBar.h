@@ -3,8 +3,11 @@
 // title and three tool bars over a background sprite, with a drop shadow
 // when its owner gives it one. It keeps six colour settings of its own;
 // applying the skin only stores the skin's colours, and (unlike the title
-// bar) leaves the title and the tool bars as they were. Its layout belongs
-// to its owner.
+// bar) leaves the title and the tool bars as they were. Wider than high,
+// the bars stand in a row (leading at the left margin, centre in the
+// middle, trailing at the right) and the title takes the centre while the
+// centre bar is empty; otherwise they stack in a column. Each part gets at
+// most an equal share of the room.
 //
 // Main thread only. Nothing fails.
 #include "gui/core/RGUIControl.h"
@@ -40,7 +43,6 @@ class RGUINavigationToolBar : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   bool IsShown() const override;
-  // The background covers the bar; placing the parts is the owner's.
   void Update() override;
   // The background sprite, then the parts.
   void SetFade(bool fade) override;
@@ -63,6 +65,7 @@ class RGUINavigationToolBar : public RGUIControl {
   void SetContentAlignV(int align) override;
 
  protected:
+  static void SetBarOrientation(RGUIToolBar* bar, int orientation);
   template <typename Out>
   void OutputParts(RRectF& rect, const Out& out);
 

@@ -1,5 +1,7 @@
 #include "gui/widgets/RGUITitleToolBar.h"
 
+#include <algorithm>
+
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -97,8 +99,54 @@ void RGUITitleToolBar::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfD
 
 void RGUITitleToolBar::Update() {
   if (!bVisible) return;
+  const float W = iWidth;
+  const float H = iHeight;
+  const float d = std::min(W, H) / 10;
   sprBackground.SetPosition(0, 0);
-  sprBackground.SetSize(iWidth, iHeight);
+  sprBackground.SetSize(W, H);
+  const bool hasImage = ImageShown();
+  if (pToolBar->orientation == 0) {
+    const float u = hasImage ? H - 2 * d : 0;
+    const float th = H - (4 * d + 2);
+    const float B = pTitle->HasText() ? pTitle->GetTextWidth(0) : 0;
+    float avail = W - 2 * d;
+    const float I = pToolBar->MeasureItemsWidth(W - 2 * d, H - 2 * d);
+    float x = d;
+    if (u > 0) {
+      pImage->SetSize(u, u);
+      pImage->SetPosition(d, d);
+      avail -= u + d;
+      x = u + 2 * d;
+    }
+    if (B > 0) {
+      const float M = I > 0 ? avail / 2 : avail;
+      pTitle->SetTextHeight(th);
+      pTitle->SetSize(M, th);
+      pTitle->SetPosition(x, (H - th) / 2);
+      avail -= M + d;
+    }
+    if (I > 0) {
+      const float K = std::min(I, avail);
+      pToolBar->SetSize(K, H - 2 * d);
+      pToolBar->SetPosition(W - (K + d), d);
+    }
+  } else {
+    const float inner = W - 2 * d;
+    const float u = hasImage ? inner : 0;
+    const float v = pToolBar->MeasureChildrenHeight(inner, H - 2 * d);
+    float y = d;
+    float avail = H - 2 * d;
+    if (u > 0) {
+      pImage->SetSize(u, u);
+      pImage->SetPosition(d, d);
+      avail -= u + d;
+      y = u + 2 * d;
+    }
+    if (v > 0) {
+      pToolBar->SetSize(inner, std::min(v, avail));
+      pToolBar->SetPosition(d, y);
+    }
+  }
   RGUIControl::Update();
 }
 

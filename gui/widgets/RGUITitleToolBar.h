@@ -4,8 +4,10 @@
 // colour settings of its own (RBarColorSettings) and hands them to its
 // parts; applying the skin only stores the skin's colours, so the sprite
 // keeps its tint until a colour is set. The picture is an image view made
-// through the control factory (this folder does not see its class); the
-// bar's layout belongs to its owner.
+// through the control factory (this folder does not see its class). The
+// layout keeps a margin d of a tenth of the shorter side: in a row the
+// picture, the title and the tool bar's items from the left, the items
+// flush right; in a column the picture above the tool bar, no title.
 //
 // Main thread only. Nothing fails: without a registered image view the bar
 // has no picture and draws the rest.
@@ -39,7 +41,6 @@ class RGUITitleToolBar : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   bool IsShown() const override;
-  // The background covers the bar; placing the parts is the owner's.
   void Update() override;
   // The background sprite, then the parts.
   void SetFade(bool fade) override;

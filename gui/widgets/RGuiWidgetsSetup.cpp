@@ -21,10 +21,12 @@
 #include "gui/widgets/RGUILogBox.h"
 #include "gui/widgets/RGUILogBoxSlideIn.h"
 #include "gui/widgets/RGUINavigationToolBar.h"
+#include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "text/RGUITextMultilineContent.h"
@@ -107,6 +109,8 @@ void InstallGuiWidgets() {
   RegisterControlType(23, &RGUINavigationToolBar::Create,
                       &RGUINavigationToolBar::CopyNavigationToolBar);
   RegisterControlType(24, &RGUICornerToolBar::Create, &RGUICornerToolBar::CopyCornerToolBar);
+  RegisterControlType(75, &RGUITabBar::Create);
+  RegisterControlType(89, &RGUIPageFlipper::Create);
   RegisterControlType(56, &RGUIButtonSliderCombo::Create,
                       &RGUIButtonSliderCombo::CopyButtonSliderCombo);
   RegisterControlType(57, &RGUIButtonToolBarCombo::Create,

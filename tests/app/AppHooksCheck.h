@@ -75,8 +75,9 @@ inline void ExpectAllHooksInstalled() {
         // The composites: the content card and the peanut (toolkit), the
         // combos and the title, navigation and corner bars (widgets), the
         // image and grid views, the hyperlink, the alarm and the calendar
-        // event (content).
-        52, 87, 56, 57, 22, 23, 24, 15, 17, 40, 63, 64}) {
+        // event (content); the tab bar and the page flipper (widgets).
+        52, 87, 56, 57, 22, 23, 24, 15, 17, 40, 63, 64,
+        75, 89}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
