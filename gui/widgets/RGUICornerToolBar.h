@@ -40,7 +40,7 @@ class RGUICornerToolBar : public RGUIControl {
   int GetCorner() const { return iCorner; }
   // Whether the horizontal bar's items were the longer ones at the last
   // fitting layout.
-  bool HorizontalWins() const { return !bVerticalFirst; }
+  bool HorizontalWins() const { return bVerticalFirst; }
 
   // The bars' measured item lengths (width, height), c added to the
   // smaller one (to the width when equal), or subtracted from the larger

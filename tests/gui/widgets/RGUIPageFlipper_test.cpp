@@ -60,6 +60,7 @@ class PageFlipperTest : public WidgetTest {
     RInput::DeliverQueuedMessages();
     int n = 0;
     for (const auto& c : receiver->received) n += c.id == kChangeId;
+    receiver->received.clear();
     return n;
   }
   RGUIPageFlipper* flipper = nullptr;
@@ -86,7 +87,8 @@ TEST_F(PageFlipperTest, PagesSlideOneAfterAnotherAndTheListenerHearsOnce) {
     flipper->Tick();
     for (int i : c.order) {
       EXPECT_EQ(page_[i]->iTargetX, c.targetX) << i;
-      EXPECT_FALSE(page_[i]->bEnabled) << i;
+      // The current page is enabled again once the slides are set.
+      if (i != c.to) EXPECT_FALSE(page_[i]->bEnabled) << i;
     }
     EXPECT_TRUE(page_[c.to]->bEnabled);
     EXPECT_EQ(flipper->GetCurrentPage(), page_[c.to]);

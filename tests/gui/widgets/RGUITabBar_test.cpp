@@ -3,6 +3,7 @@
 // selection indicator on the side away from the parent's near edge,
 // gliding to a tab clicked through the input ring; no tabs; and the
 // layouts of the corner, navigation and title bars.
+#include <algorithm>
 #include <string>
 
 #include "gui/content/RGUIView.h"
@@ -77,7 +78,8 @@ TEST_F(TabBarTest, TabLengthsAndMarginsFollowTheBarAndTheScreen) {
     for (int i = 0; i < c.tabs; ++i) {
       RGUIControl* tab = bar->GetChild(i);
       if (column) {
-        EXPECT_EQ(tab->iHeight, c.minHeight) << i;
+        // A column's item is never shorter than the bar is wide.
+        EXPECT_EQ(tab->iHeight, std::max(c.minHeight, c.w)) << i;
       } else {
         EXPECT_EQ(tab->iWidth, c.minWidth) << i;
       }
