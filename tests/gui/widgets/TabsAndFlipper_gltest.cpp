@@ -1,0 +1,175 @@
+// Screenshots per skin (Day and Night) of the tab bar in a row and in a
+// column with the selection indicator, the title, navigation and corner
+// bars laid out by themselves, and a page flipper caught half-way through
+// a slide; probed for the indicator's colour, the bars' backgrounds and
+// both pages showing at once.
+#include <string>
+#include <vector>
+
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIImageView.h"
+#include "gui/content/RGUIView.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUICornerToolBar.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
+#include "gui/widgets/RGUIPageFlipper.h"
+#include "gui/widgets/RGUITabBar.h"
+#include "gui/widgets/RGUITitleToolBar.h"
+#include "support/SheetHarness.h"
+
+namespace {
+
+using ImageProbe::Picture;
+
+RRectF ScreenOf(RGUIControl* c) { return c->GetScreenRect(true, false); }
+
+class TabsSheetTest : public SheetHarness {
+ protected:
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallGuiContent();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Tick();
+    }
+  }
+  std::vector<RGUIMenuItem> Icons(int n, RInput* target) {
+    const char16_t* icons[] = {u"Icons/Simple/64x64/Search", u"Icons/Simple/64x64/Sort",
+                               u"Icons/Simple/64x64/Menu", u"Icons/Simple/64x64/Save"};
+    std::vector<RGUIMenuItem> list;
+    for (int i = 0; i < n; ++i) {
+      list.push_back(
+          RGUIMenuItem::ConstructFromSpec(icons[i % 4], u"", 9, target, true, true, u""));
+    }
+    return list;
+  }
+  RGUIView* Page(const RColorRGBA& colour, const char16_t* text) {
+    auto* page = new RGUIView(true);
+    page->backShape.SetType(RGUIShape::kRect);
+    page->backShape.SetBackColor(colour);
+    page->backShape.SetFrameColor(colour);
+    auto* label = new RGUIStaticText(true);
+    label->SetText(text);
+    label->SetTextHeight(30);
+    label->SetTextColor(RColorRGBA(255, 255, 255, 255));
+    label->SetPosition(20, 20);
+    label->SetSize(200, 40);
+    label->SetFade(false);
+    page->AddChild(label);
+    page->SetFade(false);
+    return page;
+  }
+};
+
+TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    auto* receiver = new TestControl();
+    root->AddChild(receiver);
+
+    auto* row = new RGUITabBar(true);
+    row->SetPosition(20, 20);
+    row->SetSize(600, 50);
+    for (const char16_t* t : {u"Local", u"Cloud", u"Recent", u"Shared"}) {
+      row->InsertItem(u"", t, 1, receiver, true, true, u"", u"", -1);
+    }
+    row->SelectItem(1);
+    row->SetFade(false);
+    root->AddChild(row);
+
+    auto* column = new RGUITabBar(true);
+    column->SetPosition(20, 100);
+    column->SetSize(90, 400);
+    for (int i = 0; i < 3; ++i) column->InsertMenuItem(Icons(3, receiver)[i], -1);
+    column->SelectItem(2);
+    column->SetFade(false);
+    root->AddChild(column);
+
+    auto* title = new RGUITitleToolBar(true);
+    title->SetPosition(140, 100);
+    title->SetSize(480, 70);
+    title->SetBackgroundColor(SkinMenu());
+    static_cast<RGUIImageView*>(title->GetImage())->SetResourceImage(u"App/ToolBarIcon");
+    title->GetTitle()->SetText(u"Title bar");
+    title->GetTitle()->SetTextColor(SkinText());
+    title->GetToolBar()->SetItems(Icons(2, receiver));
+    title->SetFade(false);
+    root->AddChild(title);
+
+    auto* nav = new RGUINavigationToolBar(true);
+    nav->SetPosition(140, 190);
+    nav->SetSize(480, 60);
+    nav->SetBackgroundColor(SkinAccent());
+    nav->GetTitle()->SetText(u"Navigation");
+    nav->GetTitle()->SetTextColor(SkinOnAccent());
+    nav->GetToolBar(0)->SetItems(Icons(1, receiver));
+    nav->GetToolBar(2)->SetItems(Icons(2, receiver));
+    for (int i = 0; i < 3; ++i) nav->GetToolBar(i)->SetIconColor(SkinOnAccent());
+    nav->SetFade(false);
+    root->AddChild(nav);
+
+    auto* corner = new RGUICornerToolBar(true);
+    corner->SetPosition(140, 270);
+    corner->SetSize(480, 400);
+    corner->SetCorner(3);
+    corner->SetCornerSize(60);
+    corner->SetExpanded(true);
+    corner->GetHorizontalBar()->SetItems(Icons(5, receiver));
+    corner->GetVerticalBar()->SetItems(Icons(2, receiver));
+    corner->SetFade(false);
+    root->AddChild(corner);
+
+    auto* flipper = new RGUIPageFlipper(true);
+    flipper->SetPosition(660, 20);
+    flipper->SetSize(300, 400);
+    RGUIView* first = Page(RColorRGBA(200, 60, 60, 255), u"Page one");
+    RGUIView* second = Page(RColorRGBA(60, 140, 60, 255), u"Page two");
+    flipper->AddPage(first);
+    flipper->AddPage(second);
+    flipper->SetCurrentPage(0);
+    root->AddChild(flipper);
+
+    Frames(120);
+    // The flip to the second page, caught while the first page slides out.
+    flipper->SetCurrentPage(1);
+    Frames(1);
+    for (int i = 0; i < 30 && first->iRelativeX > -150; ++i) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      flipper->Tick();
+    }
+    const float firstX = first->iRelativeX;
+    ASSERT_LT(firstX, -5);
+    ASSERT_GT(firstX, -305);
+
+    const Picture p = DrawSheet({}, 1);
+    Save(p, "TabsBarsFlip_" + name);
+
+    // The indicators in skin colour 10 under the selected tab and beside it.
+    const RColorRGBA ten = RGUIColorManager::GetInstance().GetColor(10);
+    EXPECT_GT(CountNear(p, ScreenOf(row->GetIndicator()), ten, 30), 100);
+    const RRectF rowTab = ScreenOf(row->GetChild(1));
+    EXPECT_GT(CountNear(p, {rowTab.bottom - 3, rowTab.left, rowTab.bottom, rowTab.right}, ten, 30),
+              100);
+    EXPECT_GT(CountNear(p, ScreenOf(column->GetIndicator()), ten, 30), 100);
+    EXPECT_GT(CountNear(p, ScreenOf(title), SkinMenu(), 6), 0.3 * 480 * 70);
+    EXPECT_GT(CountNear(p, ScreenOf(nav), SkinAccent(), 6), 0.3 * 480 * 60);
+    EXPECT_GT(CountNear(p, ScreenOf(nav->GetTitle()), SkinOnAccent(), 40), 50);
+    // Both pages show: the first on top at its left, the second beyond it;
+    // nothing of the pages outside the flipper.
+    const RRectF fr = ScreenOf(flipper);
+    const float split = fr.left + 300 + firstX;
+    EXPECT_GT(CountNear(p, {fr.top + 100, fr.left, fr.bottom, split - 2}, {200, 60, 60, 255}, 8),
+              1000);
+    EXPECT_GT(CountNear(p, {fr.top + 100, split + 12, fr.bottom, fr.right}, {60, 140, 60, 255}, 8),
+              1000);
+    EXPECT_EQ(CountNear(p, {fr.top, fr.left - 20, fr.bottom, fr.left}, {200, 60, 60, 255}, 8), 0);
+  }
+}
+
+}  // namespace
