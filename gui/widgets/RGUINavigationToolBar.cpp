@@ -120,6 +120,11 @@ void RGUINavigationToolBar::Update() {
     for (RGUIToolBar* bar : pToolBars) SetBarOrientation(bar, 0);
     const float o = bUseDPI ? DpiScaleY(2) : 2;
     const float u = H - (m.top + m.bottom + o);
+    // Measured at the height it is shown at.
+    if (pTitle->HasText() && pTitle->GetTextHeight() != u) {
+      pTitle->SetTextHeight(u);
+      pTitle->Update();
+    }
     const float w = pTitle->HasText() ? pTitle->GetTextWidth(0) : 0;
     const float A = W - (m.left + m.right);
     const float b = H - (m.top + m.bottom);
@@ -139,7 +144,6 @@ void RGUINavigationToolBar::Update() {
       centre->SetPosition((W - F) / 2, m.top);
       pTitle->SetHidden(true);
     } else if (pTitle->HasText()) {
-      pTitle->SetTextHeight(u);
       pTitle->SetSize(F, u);
       pTitle->SetPosition((W - F) / 2, m.top);
       pTitle->SetVisible(true);

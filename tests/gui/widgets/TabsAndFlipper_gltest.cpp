@@ -24,6 +24,15 @@ using ImageProbe::Picture;
 
 RRectF ScreenOf(RGUIControl* c) { return c->GetScreenRect(true, false); }
 
+// The indicator is no child: its place is in the bar's content frame.
+RRectF IndicatorOf(RGUITabBar* bar) {
+  const RRectF b = ScreenOf(bar);
+  const RGUIView* v = bar->GetIndicator();
+  const float x = b.left + bar->GetContentOffsetX() + v->iRelativeX;
+  const float y = b.top + bar->GetContentOffsetY() + v->iRelativeY;
+  return {y, x, y + v->iHeight, x + v->iWidth};
+}
+
 class TabsSheetTest : public SheetHarness {
  protected:
   void SetUp() override {
@@ -104,7 +113,7 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
 
     auto* nav = new RGUINavigationToolBar(true);
     nav->SetPosition(140, 190);
-    nav->SetSize(480, 60);
+    nav->SetSize(480, 50);
     nav->SetBackgroundColor(SkinAccent());
     nav->GetTitle()->SetText(u"Navigation");
     nav->GetTitle()->SetTextColor(SkinOnAccent());
@@ -147,18 +156,19 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
     ASSERT_LT(firstX, -5);
     ASSERT_GT(firstX, -305);
 
-    const Picture p = DrawSheet({}, 1);
+    // Enough frames for the fades and the text uploads; the pages stand still.
+    const Picture p = DrawSheet({}, 12);
     Save(p, "TabsBarsFlip_" + name);
 
     // The indicators in skin colour 10 under the selected tab and beside it.
     const RColorRGBA ten = RGUIColorManager::GetInstance().GetColor(10);
-    EXPECT_GT(CountNear(p, ScreenOf(row->GetIndicator()), ten, 30), 100);
+    EXPECT_GT(CountNear(p, IndicatorOf(row), ten, 30), 300);
     const RRectF rowTab = ScreenOf(row->GetChild(1));
     EXPECT_GT(CountNear(p, {rowTab.bottom - 3, rowTab.left, rowTab.bottom, rowTab.right}, ten, 30),
               100);
-    EXPECT_GT(CountNear(p, ScreenOf(column->GetIndicator()), ten, 30), 100);
+    EXPECT_GT(CountNear(p, IndicatorOf(column), ten, 30), 100);
     EXPECT_GT(CountNear(p, ScreenOf(title), SkinMenu(), 6), 0.3 * 480 * 70);
-    EXPECT_GT(CountNear(p, ScreenOf(nav), SkinAccent(), 6), 0.3 * 480 * 60);
+    EXPECT_GT(CountNear(p, ScreenOf(nav), SkinAccent(), 6), 0.3 * 480 * 50);
     EXPECT_GT(CountNear(p, ScreenOf(nav->GetTitle()), SkinOnAccent(), 40), 50);
     // Both pages show: the first on top at its left, the second beyond it;
     // nothing of the pages outside the flipper.
