@@ -1,8 +1,9 @@
 // Screenshots of the composite controls per skin (Day and Night), probed
 // and saved for a person to look at: both button combos open, content
 // cards (header, footer, edit button, pressed), the peanut pop-up in its
-// eight positions, the title, navigation and corner bars and a grid view
-// with columns and headers placed by the test. Also the grid's drawing
+// eight positions, the title, navigation and corner bars (which lay their
+// parts out themselves) and a grid view with columns and headers placed by
+// the test. Also the grid's drawing
 // order, seen through columns and headers that record their draws.
 #include <gtest/gtest.h>
 

@@ -55,19 +55,11 @@ class TabsSheetTest : public SheetHarness {
     }
     return list;
   }
-  RGUIView* Page(const RColorRGBA& colour, const char16_t* text) {
+  RGUIView* Page(const RColorRGBA& colour) {
     auto* page = new RGUIView(true);
     page->backShape.SetType(RGUIShape::kRect);
     page->backShape.SetBackColor(colour);
     page->backShape.SetFrameColor(colour);
-    auto* label = new RGUIStaticText(true);
-    label->SetText(text);
-    label->SetTextHeight(30);
-    label->SetTextColor(RColorRGBA(255, 255, 255, 255));
-    label->SetPosition(20, 20);
-    label->SetSize(200, 40);
-    label->SetFade(false);
-    page->AddChild(label);
     page->SetFade(false);
     return page;
   }
@@ -137,8 +129,8 @@ TEST_F(TabsSheetTest, TabsBarsAndAFlipPerSkin) {
     auto* flipper = new RGUIPageFlipper(true);
     flipper->SetPosition(660, 20);
     flipper->SetSize(300, 400);
-    RGUIView* first = Page(RColorRGBA(200, 60, 60, 255), u"Page one");
-    RGUIView* second = Page(RColorRGBA(60, 140, 60, 255), u"Page two");
+    RGUIView* first = Page(RColorRGBA(200, 60, 60, 255));
+    RGUIView* second = Page(RColorRGBA(60, 140, 60, 255));
     flipper->AddPage(first);
     flipper->AddPage(second);
     flipper->SetCurrentPage(0);
