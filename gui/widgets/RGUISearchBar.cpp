@@ -198,7 +198,9 @@ bool RGUISearchBar::Open(RGUIControl* newScope, RGUIControl* newAnchor, int mode
 
   pFindField->setEditAttachedControls = {pPreviousButton, pNextButton, pCaseButton,
                                          pCloseButton};
-  pFindField->SetActivated(true, nullptr, true, true);
+  // Opened by the program (a key, a menu): a user activation would replay
+  // the last press, wherever it was, as a click on the bar.
+  pFindField->SetActivated(true, nullptr, true, false);
 
   const RColorRGBA back = newScope->GetBackgroundColor();
   const bool light = int(back.r) + back.g + back.b > 384;
