@@ -25,8 +25,8 @@ const RColorRGBA kOverlayColour(20, 20, 20, 255);
 
 RGUIRichTextEditor::Mode RGUIRichTextEditor::GetMode() const {
   if (bDocked) return kDockedMode;
-  const float w = iTargetWidth != kNoTarget ? iTargetWidth : iWidth;
-  const float h = iTargetHeight != kNoTarget ? iTargetHeight : iHeight;
+  const float w = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  const float h = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
   return (h > w || h >= DpiScaleY(300)) ? kFullScreen : kCompact;
 }
 
@@ -66,8 +66,8 @@ void RGUIRichTextEditor::Update() {
   if (!bDocked) SetPosition(area.left, area.top);
 
   const bool invalidated = bNeedsRebuild;
-  const float curW = iTargetWidth != kNoTarget ? iTargetWidth : iWidth;
-  const float curH = iTargetHeight != kNoTarget ? iTargetHeight : iHeight;
+  const float curW = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  const float curH = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
   if (invalidated || HasScreenSizeChanged() || curW != aw ||
       (!bDocked && curH != ah) || (bDocked && curH != DpiScaleY(250))) {
     if (invalidated) sprTitle.SetTextHeight(V(30));
@@ -80,8 +80,8 @@ void RGUIRichTextEditor::Update() {
   }
   ShapeButtons();
 
-  const float W = iTargetWidth != kNoTarget ? iTargetWidth : iWidth;
-  const float Hh = iTargetHeight != kNoTarget ? iTargetHeight : iHeight;
+  const float W = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  const float Hh = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
   sprOverlay.SetPosition(0, 0);
   sprOverlay.SetSize(W, Hh);
   const float titleW = sprTitle.GetTextWidth();

@@ -108,9 +108,14 @@ class NotesEditorTest : public GuiTest {
     owner->messages.clear();
     return out;
   }
+  static float W(const RGUIControl* c) {
+    return IsTargetSet(c->iTargetWidth) ? c->iTargetWidth : c->iWidth;
+  }
+  static float Hgt(const RGUIControl* c) {
+    return IsTargetSet(c->iTargetHeight) ? c->iTargetHeight : c->iHeight;
+  }
   static RRectF Rect(const RGUIControl* c) {
-    return {c->GetTargetY(), c->GetTargetX(), c->GetTargetY() + c->iTargetHeight,
-            c->GetTargetX() + c->iTargetWidth};
+    return {c->GetTargetY(), c->GetTargetX(), c->GetTargetY() + Hgt(c), c->GetTargetX() + W(c)};
   }
 
   RGUIRichTextEditor* notes = nullptr;
@@ -164,7 +169,7 @@ TEST_F(NotesEditorTest, LayoutTablesFullScreenCompactAndDocked) {
       {200, 280, false, RGUIRichTextEditor::kFullScreen, {q, 2 * p, 280 - q, 200 - 2 * p},
        200 - (2 * g + 50), 200 - (2 * g + 100), 200 - (1.5f * h + 100 + 2 * g), -5, h, false},
       // Landscape below 300: compact, no title.
-      {800, 250, false, RGUIRichTextEditor::kCompact, {p, 4 * p, 250, 800 - 4 * p},
+      {800, 250, false, RGUIRichTextEditor::kCompact, {p, 4 * p, 250 - q, 800 - 4 * p},
        800 - (2 * g + 100), 800 - (2 * g + 200), 800 - (0.99f * q + 200 + 2 * g), -7,
        0.66f * q, false},
       // Docked at three widths: (W - 2p, 250 - q) at (p, p), buttons on the editor's top.
@@ -183,8 +188,8 @@ TEST_F(NotesEditorTest, LayoutTablesFullScreenCompactAndDocked) {
     notes->Update();
     EXPECT_EQ(notes->IsDocked(), c.docked);
     EXPECT_EQ(notes->GetMode(), c.mode);
-    EXPECT_FLOAT_EQ(notes->iTargetWidth, c.w);
-    EXPECT_FLOAT_EQ(notes->iTargetHeight, c.docked ? 250 : c.h);
+    EXPECT_FLOAT_EQ(W(notes), c.w);
+    EXPECT_FLOAT_EQ(Hgt(notes), c.docked ? 250 : c.h);
     const RRectF e = Rect(notes->GetEditor());
     EXPECT_FLOAT_EQ(e.left, c.editor.left);
     EXPECT_FLOAT_EQ(e.top, c.editor.top);
@@ -194,7 +199,7 @@ TEST_F(NotesEditorTest, LayoutTablesFullScreenCompactAndDocked) {
     EXPECT_NEAR(notes->GetCancelButton()->GetTargetX(), c.cancelX, 1e-3);
     EXPECT_NEAR(notes->GetMaximiseButton()->GetTargetX(), c.maxX, 1e-3);
     EXPECT_NEAR(notes->GetSaveButton()->GetTargetY(), c.buttonY, 1e-3);
-    EXPECT_NEAR(notes->GetSaveButton()->iTargetHeight, c.buttonH, 1e-3);
+    EXPECT_NEAR(Hgt(notes->GetSaveButton()), c.buttonH, 1e-3);
     EXPECT_EQ(notes->IsTitleShown(), c.title);
     notes->Close();
     EXPECT_FALSE(IsAnySlideInShown());
