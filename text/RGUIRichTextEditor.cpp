@@ -20,6 +20,7 @@ constexpr uint32_t kChar = 258;
 constexpr uint32_t kTextReplace = 99;
 const char16_t* const kSettingsSection = u"App";
 const char16_t* const kSettingsGroup = u"RGUIRichTextEditor";
+const RColorRGBA kTitleColour(255, 255, 255, 255);
 
 }  // namespace
 
@@ -29,7 +30,7 @@ float RGUIRichTextEditor::V(float v) const { return bUseDPI ? DpiScaleY(v) : v; 
 float RGUIRichTextEditor::H(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 
 RGUIRichTextEditor::RGUIRichTextEditor(bool /*bUseDPI*/) : RGUIControl(kType, true) {
-  sprTitle.SetTextColor(RColorRGBA(255, 255, 255, 255));
+  sprTitle.SetTextColor(kTitleColour);
   sprTitle.SetTextHeight(V(30));
   sprOverlay.SetAnimationGroup(u"GUI/Misc");
   sprOverlay.SetAnimation(u"WhitePixel");
@@ -160,6 +161,7 @@ void RGUIRichTextEditor::OpenSession(const std::u16string& title, const std::u16
 
   pEditor->SetText(text.c_str());
   sprTitle.SetText(title);
+  sprTitle.SetTextColor(kTitleColour);
   pEditor->SetBackgroundColor(backgroundColour);
   pEditor->SetAlignment(alignment);
   pEditor->SetContentAlignV(alignV);
@@ -180,7 +182,9 @@ void RGUIRichTextEditor::OpenSession(const std::u16string& title, const std::u16
   }
 
   pEditor->Update();
-  pEditor->SetActivated(true, nullptr, true, true);
+  // Not a user's press: no word is picked at a stale press point.
+  pEditor->ResetDoubleClick();
+  pEditor->SetActivated(true, nullptr, true, false);
   pEditor->ScrollToBottomRight();
   pEditor->CloseFormatToolBars();
 
@@ -247,6 +251,8 @@ void RGUIRichTextEditor::HideSlideIn() {
 void RGUIRichTextEditor::UpdateTexts() {
   RLang& lang = RLang::GetInstance();
   sprTitle.SetText(lang.Translate(u"Node Notes"));
+  // A new text starts from the format's default colour.
+  sprTitle.SetTextColor(kTitleColour);
   pSaveButton->SetText(lang.Translate(u"Save").c_str());
   pCancelButton->SetText(lang.Translate(u"Cancel").c_str());
   pMaximiseButton->SetText(u"");

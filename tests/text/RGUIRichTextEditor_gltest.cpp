@@ -25,14 +25,15 @@
 #include "support/ImageProbe.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIRichTextEditor.h"
+#include "text/RTextEditState.h"
 #include "text/RTextSetup.h"
 
 namespace {
 
 using namespace ImageProbe;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 400;
+constexpr int kWidth = 800;
+constexpr int kHeight = 500;
 const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
 const RColorRGBA kPaper(250, 246, 220, 255);
 
@@ -166,15 +167,30 @@ TEST_F(NotesEditorDrawTest, FullScreenAndDockedInBothSkins) {
       ASSERT_EQ(notes->IsDocked(), docked);
       notes->ApplySkin();
       notes->Update();
+      // The title fades in over the first frames (sprites count their fade
+      // from the monotonic clock).
+      RAppClock::SetFrameTime(MonotonicMilliseconds() + 1000);
+      for (int i = 0; i < 30; ++i) {
+        RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+        DrawFrame();
+      }
       const Picture p = DrawFrame();
       SavePng(skinName + (docked ? "_docked" : "_fullscreen"), p.rgba.data(), p.width, p.height,
               4);
 
+      const auto w = [](const RGUIControl* c) {
+        return IsTargetSet(c->iTargetWidth) ? c->iTargetWidth : c->iWidth;
+      };
+      const auto h = [](const RGUIControl* c) {
+        return IsTargetSet(c->iTargetHeight) ? c->iTargetHeight : c->iHeight;
+      };
       const RGUIControl* e = notes->GetEditor();
+      // No word was picked by the opening: the text shows in one colour.
+      EXPECT_EQ(RTextEditState::GetInstance().GetSelectionLength(), 0);
       const float top = docked ? kHeight - 250 : 0;
       const RRectF editorRect{top + e->GetTargetY() + 20, e->GetTargetX() + 20,
-                              top + e->GetTargetY() + e->iTargetHeight - 5,
-                              e->GetTargetX() + e->iTargetWidth - 20};
+                              top + e->GetTargetY() + h(e) - 5,
+                              e->GetTargetX() + w(e) - 20};
       // The paper fills the editing area; the notes' dark glyphs lie on it.
       EXPECT_GT(CountNear(p, editorRect, kPaper, 6), 0.5 * (editorRect.right - editorRect.left) *
                                                          (editorRect.bottom - editorRect.top));
@@ -189,12 +205,20 @@ TEST_F(NotesEditorDrawTest, FullScreenAndDockedInBothSkins) {
       // The Save button shows the accent fill.
       const RGUIButton* save = notes->GetSaveButton();
       const RRectF saveRect{top + save->GetTargetY() + 10, save->GetTargetX() + 10,
-                            top + save->GetTargetY() + save->iTargetHeight - 10,
-                            save->GetTargetX() + save->iTargetWidth - 10};
-      EXPECT_GT(CountNear(p, saveRect, SkinAccent(), 10), 20);
+                            top + save->GetTargetY() + h(save) - 10,
+                            save->GetTargetX() + w(save) - 10};
+      EXPECT_GT(CountNear(p, saveRect, RGUIColorManager::GetInstance().GetColor(5), 10), 20);
+      // The white title between the top edge and the paper, full-screen only.
+      const RRectF titleBand{8, 0, 42, float(kWidth) / 2 + 60};
+      const int titlePixels = CountNear(p, titleBand, RColorRGBA(255, 255, 255, 255), 40);
+      if (docked) {
+        EXPECT_EQ(titlePixels, 0);
+      } else {
+        EXPECT_GT(titlePixels, 100);
+      }
       if (docked) {
         // The page above the strip stays as it was.
-        EXPECT_EQ(CountNear(p, RRectF{10, 10, 100, 600}, bg, 2), 90 * 590);
+        EXPECT_EQ(CountNear(p, RRectF{10, 10, 200, 700}, bg, 2), 190 * 690);
       }
       notes->Close();
       delete notes;
