@@ -244,7 +244,8 @@ void RGUIRichTextEditor::Close() {
 }
 
 void RGUIRichTextEditor::HideSlideIn() {
-  if (bOpen && bDocked) Save();
+  // The owner's commit and close comes this way too, whatever the mode.
+  if (bOpen) Save();
   Close();
 }
 

@@ -90,9 +90,9 @@ class RGUIRichTextEditor : public RGUIControl {
   bool IsShown() const override;
   bool HasText() const override { return false; }
   void SetFade(bool fade) override;
-  // The slide-in machinery hides a docked notes editor from outside (another
-  // bottom slide-in, the owner's commit and close): the notes are saved,
-  // then it closes.
+  // The slide-in machinery or the owner hides an open notes editor from
+  // outside (another bottom slide-in, the owner's commit and close): the
+  // notes are saved, then it closes. Cancel and Close save nothing.
   void HideSlideIn() override;
 
   // Title, Save and Cancel in the current language.

@@ -372,7 +372,15 @@ TEST_F(NotesEditorTest, NotesAreNotLostWhenHiddenOrReplaced) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, kCancel);
   EXPECT_FALSE(IsAnySlideInShown());
-  // The owner's plain Close saves nothing either.
+  // The owner's commit and close of a full-screen editor saves too.
+  OpenWith(false, u"", false, nullptr, false, &second, u"full");
+  notes->HideSlideIn();
+  EXPECT_FALSE(notes->IsOpen());
+  got = Deliver();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].sender, &second);
+  EXPECT_EQ(got[0].text, u"full");
+  // The owner's plain Close saves nothing.
   OpenWith(false, u"", false, nullptr, false, &first, u"x");
   notes->Close();
   EXPECT_TRUE(Deliver().empty());
