@@ -5,6 +5,7 @@
 #include "text/RGUIEditTextCursor.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIEditTextSingleline.h"
+#include "text/RGUIRichTextEditor.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 
@@ -16,5 +17,6 @@ void InstallTextEditing() {
                       &RGUITextMultilineContent::CopyProperties);
   RegisterControlType(43, &RGUIEditTextCursor::Create, &RGUIEditTextCursor::CopyProperties);
   RegisterControlType(14, &RGUIEditSelector::Create, &RGUIEditSelector::CopyProperties);
+  RegisterControlType(60, &RGUIRichTextEditor::Create, &RGUIRichTextEditor::CopyProperties);
   RTextEditState::InstallHooks();
 }

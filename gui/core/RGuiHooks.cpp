@@ -19,6 +19,8 @@ void RGuiHooks::Install(const Table& table) {
   Table& t = Hooks();
   Merge(t.showActionBarMessage, table.showActionBarMessage);
   Merge(t.showAlertMessage, table.showAlertMessage);
+  Merge(t.closeAllActionBars, table.closeAllActionBars);
+  Merge(t.formatBarLength, table.formatBarLength);
   Merge(t.isAnyDocumentEditorBusy, table.isAnyDocumentEditorBusy);
   Merge(t.getDocumentCacheFolder, table.getDocumentCacheFolder);
   Merge(t.clearAudioPlayers, table.clearAudioPlayers);

@@ -19,6 +19,10 @@ class RGuiHooks {
     // Bars and dialogs: a timed action-bar message and an alert.
     void (*showActionBarMessage)(const std::u16string& text, int style) = nullptr;
     void (*showAlertMessage)(const std::u16string& text) = nullptr;
+    // Hides every action bar (the notes editor's Save and Cancel).
+    void (*closeAllActionBars)() = nullptr;
+    // The length of a format button's open horizontal bar; unset, 0.
+    float (*formatBarLength)(RGUIControl* formatButton) = nullptr;
     // Documents: whether any open document editor is busy (the hook takes
     // "RGUIDocumentEditor::mtx" itself; it is called inside "RInput::mtx"),
     // and an editor's cache folder.

@@ -29,6 +29,7 @@
 #include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
 #include "text/RGUITextMultilineContent.h"
 
 namespace {
@@ -98,6 +99,7 @@ void InstallGuiWidgets() {
   RGuiHooks::Table hooks;
   hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
   hooks.showAlertMessage = &ShowQueuedAlert;
+  hooks.closeAllActionBars = &CloseAllActionBars;
   RGuiHooks::Install(hooks);
   RegisterControlType(8, &RGUIPullDown::Create, &RGUIPullDown::CopyPullDown);
   RegisterControlType(20, &RGUIContextMenu::Create);

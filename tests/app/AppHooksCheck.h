@@ -53,6 +53,7 @@ inline void ExpectAllHooksInstalled() {
   // The widgets' user-message points.
   EXPECT_NE(RGuiHooks::Get().showActionBarMessage, nullptr);
   EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);
+  EXPECT_NE(RGuiHooks::Get().closeAllActionBars, nullptr);
 
   // The menus' points for the editors: the font picker, and closing every
   // open menu through the text folder's entry point.
@@ -77,7 +78,9 @@ inline void ExpectAllHooksInstalled() {
         // image and grid views, the hyperlink, the alarm and the calendar
         // event (content); the tab bar and the page flipper (widgets).
         52, 87, 56, 57, 22, 23, 24, 15, 17, 40, 63, 64,
-        75, 89}) {
+        75, 89,
+        // The notes editor (text editing).
+        60}) {
     RGUIControl* control = CreateControlByType(type, true);
     EXPECT_NE(control, nullptr) << "type " << type;
     if (control) control->DeleteLater();
