@@ -125,7 +125,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool OpenBackgroundColorPicker();
   void ShowContextMenu();
   // Closes the format button's open tool bars (typing closes them).
-  virtual void CloseFormatToolBars() {}
+  virtual void CloseFormatToolBars();
 
   // ---- Input ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
@@ -285,9 +285,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
   void ApplyScrollSetting(int32_t setting);
   // Hooks the format-bar code fills: after activation and on deactivation.
-  virtual void CreateFormatButton() {}
+  virtual void CreateFormatButton();
   virtual void DeleteFormatButton();
-  virtual void PlaceFormatButton() {}
+  virtual void PlaceFormatButton();
   void ShowFormatButton(bool show);
   // The command table's parts.
   bool OnFormatCommand(int id, RGUIControl* sender);

@@ -27,6 +27,7 @@
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RTextFormatBars.h"
 #include "text/RGUITextMultilineContent.h"
 
 namespace {
@@ -117,4 +118,6 @@ void InstallGuiWidgets() {
   SetFontPickerMenuHook(&OpenFontPickerMenu);
   // The own file picker where the desktop offers none; the pickers' hooks.
   RGUIFilePicker::Install();
+  // The rich-text editor's format button, its bars and its context menu.
+  RTextFormatBars::Install();
 }
