@@ -326,15 +326,15 @@ void Collect(RGUIControl* root, std::vector<RGUIControl*>* out) {
 TEST_F(FormatBarsTest, ThePanelShowsTheHeightAtTheCaretAndTheFontAtTheSelectionStart) {
   Activate(u"alpha beta");
   RGUITextMultilineContent* content = editor->GetContent();
-  content->layout.SetFontRange(u"FNT/LiberationMono.ttf", 6, 4);
+  content->layout.SetFontRange(u"LiberationMono", 6, 4);
   content->layout.SetTextHeightRange(30.0f, 6, 4);
   content->Relayout(true);
   // The selection starts in the taller mono run; the caret stays at 0.
   content->SelectRange(6, 9, content->GetDefaultSelectionColor());
   ASSERT_TRUE(State().HasSelection());
   const int caret = State().GetCaretPosition();
-  ASSERT_NE(editor->GetTextHeightAt(caret), editor->GetTextHeightAt(6))
-;
+  ASSERT_NE(editor->GetTextHeightAt(caret), editor->GetTextHeightAt(6));
+  ASSERT_NE(std::u16string(editor->GetFontNameAt(0)), std::u16string(editor->GetFontNameAt(6)));
   Command(-300);
   RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
   ASSERT_NE(menu, nullptr);
@@ -356,8 +356,9 @@ TEST_F(FormatBarsTest, ThePanelShowsTheHeightAtTheCaretAndTheFontAtTheSelectionS
   EXPECT_FLOAT_EQ(slider->fVal, DpiUnscaleY(editor->GetTextHeightAt(caret)));
   EXPECT_FLOAT_EQ(slider->fMin, 10);
   EXPECT_FLOAT_EQ(slider->fMax, 72);
-  EXPECT_EQ(font->GetIconName().find(u"Fonts/FNT/Previews/LiberationMono"), 0u)
-      << std::string(font->GetIconName().begin(), font->GetIconName().end());
+  const std::u16string icon = font->GetIconName();
+  EXPECT_EQ(icon.find(u"Fonts/FNT/Previews/LiberationMono"), 0u)
+      << std::string(icon.begin(), icon.end());
   EXPECT_GE(bars, 2);
 }
 
