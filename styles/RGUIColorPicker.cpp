@@ -43,6 +43,8 @@ RColorRGBA RGUIColorPicker::FindValue(int target) const {
 
 RColorRGBA RGUIColorPicker::GetColor() const { return FindValue(0); }
 
+void RGUIColorPicker::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
 const RGUIColorPicker::Target* RGUIColorPicker::GetTarget(int index) const {
   if (index < 0 || index >= static_cast<int>(vTargets.size())) return nullptr;
   return &vTargets[static_cast<size_t>(index)];

@@ -31,6 +31,8 @@ class RGUIColorPicker : public RGUIControl {
                     bool showPalettes, const RRectF& anchor, const RColorRGBA& skinColour);
   RColorRGBA FindValue(int target) const;
   RColorRGBA GetColor() const override;
+  // The stand-in shows nothing.
+  void Draw(RRectF& rect, float scale) override;
   int GetTargetCount() const { return static_cast<int>(vTargets.size()); }
 
   // Registers type 31 and opens the editors' pickers through this class.
