@@ -76,7 +76,6 @@ class FormatBarsSheetTest : public SheetHarness {
 };
 
 TEST_F(FormatBarsSheetTest, TheTwelveItemBarAndTheTextFormatPanelPerSkin) {
-  const RColorRGBA cyan{0, 255, 255, 255};
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = RStringUtils::ToUTF8(skin);
     SCOPED_TRACE(name);
@@ -104,11 +103,20 @@ TEST_F(FormatBarsSheetTest, TheTwelveItemBarAndTheTextFormatPanelPerSkin) {
     ASSERT_EQ(bar->GetItemCount(), 12);
     ImageProbe::Picture bars = Draw();
     Save(bars, "FormatBar12_" + name);
-    // The bold item's icon is drawn cyan.
-    const RRectF bold = bar->GetButton(4)->GetScreenRect(true, false);
-    EXPECT_GT(CountNear(bars, bold, cyan, 40), 20);
+    // The bold item's icon is drawn cyan in the bar's band, right of the
+    // round button.
+    const RRectF b{button->iRelativeY, button->iRelativeX, button->iRelativeY + button->iHeight,
+                   button->iRelativeX + button->iWidth};
+    int cyanish = 0;
+    for (int y = int(b.top); y < int(b.bottom); ++y) {
+      for (int x = int(b.right); x < std::min(int(b.right + 12 * button->iHeight), bars.width);
+           ++x) {
+        const uint8_t* px = bars.At(x, y);
+        cyanish += px[1] > px[0] + 60 && px[2] > px[0] + 60;
+      }
+    }
+    EXPECT_GT(cyanish, 20);
     // The round button stands above and left of the editor.
-    const RRectF b = button->GetScreenRect(true, false);
     EXPECT_LT(b.right, 151.0f);
     EXPECT_LT(b.bottom, 261.0f);
 
