@@ -21,6 +21,7 @@
 
 class RGUIControl;
 class RGUIEditTextMultiline;
+class RGUIMenuItem;
 class RInput;
 
 class RTextFormatBars {
@@ -47,7 +48,7 @@ class RTextFormatBars {
 
   // The formatting bar's items: 8, or 12 with the clipboard items.
   static void MakeFormatBarItems(RGUIEditTextMultiline* editor, bool clipboardItems,
-                                 std::vector<class RGUIMenuItem>* items);
+                                 std::vector<RGUIMenuItem>* items);
 
   // The steps behind the table's entries.
   static void CreateFormatButton(RGUIEditTextMultiline* editor);
