@@ -41,6 +41,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   static constexpr int32_t kSelectionFollowedId = -9999;
   // The control type of the colour picker the editor keeps.
   static constexpr int32_t kColorPickerType = 31;
+  static constexpr int32_t kFormatButtonType = 57;
 
   RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId, int32_t activatedId,
                         int32_t deactivatedId, RInput* receiver, bool bUseDPI);
@@ -126,6 +127,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void ShowContextMenu();
   // Closes the format button's open tool bars (typing closes them).
   virtual void CloseFormatToolBars();
+  // An owner drops the format button before deactivation: a live one is
+  // deleted later.
+  void CloseFormatButton();
 
   // ---- Input ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,

@@ -183,6 +183,11 @@ void RGUIEditTextMultiline::PlaceFormatButton() {
   if (ui.placeFormatButton) ui.placeFormatButton(this);
 }
 
+void RGUIEditTextMultiline::CloseFormatButton() {
+  if (IsControlAlive(pFormatButton, kFormatButtonType)) pFormatButton->DeleteLater();
+  pFormatButton = nullptr;
+}
+
 void RGUIEditTextMultiline::CloseFormatToolBars() {
   const RTextFormatUi::Table ui = RTextFormatUi::Get();
   if (ui.closeFormatToolBars) ui.closeFormatToolBars(this);

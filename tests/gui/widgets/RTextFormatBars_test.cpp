@@ -144,6 +144,14 @@ TEST_F(FormatBarsTest, ActivationMakesARoundButtonThatPressesMinus297) {
                 .substr(0, button->GetIconName().size()));
   EXPECT_NE(button->GetIconName().find(u"Icons/Colored/RichText"), std::u16string::npos);
 
+  // An owner may drop it early; activation brings a new one.
+  editor->CloseFormatButton();
+  EXPECT_EQ(editor->pFormatButton, nullptr);
+  DeleteQueuedControls();
+  editor->SetActivated(false, nullptr, true, true);
+  Activate(u"hello");
+  ASSERT_NE(Button(), nullptr);
+
   // Deactivation drops it; a read-only or disabled editor gets none.
   editor->SetActivated(false, nullptr, true, true);
   EXPECT_EQ(editor->pFormatButton, nullptr);
