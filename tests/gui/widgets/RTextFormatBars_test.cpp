@@ -200,6 +200,47 @@ TEST_F(FormatBarsTest, TheFormattingBarHasEightOrTwelveItemsWithBoldToStrikeOutA
   }
 }
 
+TEST_F(FormatBarsTest, APressOnTheButtonOpensTheBarAndItsBoldItemBoldsTheSelection) {
+  // As the frame does: the top layer takes input before the page.
+  app.onEvent = [this](const RInputEvent& event) {
+    std::vector<RGUIControl*> top = GetTopLayerOrder();
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+      if (*it == editor || !IsControlAlive(*it)) continue;
+      if ((*it)->HandleInput(::GetScreenRect(), 1.0f, &event, true)) return;
+    }
+    root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
+  };
+  Activate(u"press bold");
+  editor->GetContent()->SelectRange(0, 5, editor->GetContent()->GetDefaultSelectionColor());
+  TickEditor();
+  ProcessTopLayerQueue();
+  RGUIButtonToolBarCombo* button = Button();
+  ASSERT_NE(button, nullptr);
+  const float cx = button->iRelativeX + button->iWidth / 2;
+  const float cy = button->iRelativeY + button->iHeight / 2;
+  Press(cx, cy);
+  Release(cx, cy);
+  RInput::DeliverQueuedMessages();
+  ASSERT_TRUE(button->IsOpen());
+  // The release reaches the editor, which drops the selection: select again.
+  editor->GetContent()->SelectRange(0, 5, editor->GetContent()->GetDefaultSelectionColor());
+  for (int i = 0; i < 60; ++i) {
+    AdvanceClock(16);
+    button->Update();
+    button->Tick();
+  }
+  RGUIButton* bold = button->GetHorizontalBar()->GetButton(4);
+  const RRectF r = bold->GetScreenRect(true, false);
+  ASSERT_GT(r.right, r.left);
+  const float bx = (r.left + r.right) / 2;
+  const float by = (r.top + r.bottom) / 2;
+  Press(bx, by);
+  Release(bx, by);
+  RInput::DeliverQueuedMessages();
+  EXPECT_TRUE(editor->GetBoldAt(2));
+  EXPECT_FALSE(editor->GetBoldAt(7));
+}
+
 TEST_F(FormatBarsTest, BoldToStrikeOutAreMarkedCyanWhenOn) {
   Activate(u"hello world");
   Command(-297);
