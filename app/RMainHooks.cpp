@@ -21,6 +21,7 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
+#include "styles/RStylesSetup.h"
 #include "text/RTextSetup.h"
 
 namespace {
@@ -75,5 +76,6 @@ void InstallAllHooks() {
   InstallTextEditing();
   InstallGuiWidgets();
   InstallGuiContent();
+  InstallStyles();
   InstallAppHooks();
 }

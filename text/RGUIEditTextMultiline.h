@@ -41,6 +41,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   static constexpr int32_t kSelectionFollowedId = -9999;
   // The control type of the colour picker the editor keeps.
   static constexpr int32_t kColorPickerType = 31;
+  static constexpr int32_t kFormatButtonType = 57;
 
   RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId, int32_t activatedId,
                         int32_t deactivatedId, RInput* receiver, bool bUseDPI);
@@ -125,7 +126,10 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool OpenBackgroundColorPicker();
   void ShowContextMenu();
   // Closes the format button's open tool bars (typing closes them).
-  virtual void CloseFormatToolBars() {}
+  virtual void CloseFormatToolBars();
+  // An owner drops the format button before deactivation: a live one is
+  // deleted later.
+  void CloseFormatButton();
 
   // ---- Input ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
@@ -285,9 +289,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
   void ApplyScrollSetting(int32_t setting);
   // Hooks the format-bar code fills: after activation and on deactivation.
-  virtual void CreateFormatButton() {}
+  virtual void CreateFormatButton();
   virtual void DeleteFormatButton();
-  virtual void PlaceFormatButton() {}
+  virtual void PlaceFormatButton();
   void ShowFormatButton(bool show);
   // The command table's parts.
   bool OnFormatCommand(int id, RGUIControl* sender);

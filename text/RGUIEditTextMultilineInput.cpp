@@ -173,6 +173,26 @@ void RGUIEditTextMultiline::ShowFormatButton(bool show) {
   if (ui.showFormatButton) ui.showFormatButton(this, show);
 }
 
+void RGUIEditTextMultiline::CreateFormatButton() {
+  const RTextFormatUi::Table ui = RTextFormatUi::Get();
+  if (ui.createFormatButton) ui.createFormatButton(this);
+}
+
+void RGUIEditTextMultiline::PlaceFormatButton() {
+  const RTextFormatUi::Table ui = RTextFormatUi::Get();
+  if (ui.placeFormatButton) ui.placeFormatButton(this);
+}
+
+void RGUIEditTextMultiline::CloseFormatButton() {
+  if (IsControlAlive(pFormatButton, kFormatButtonType)) pFormatButton->DeleteLater();
+  pFormatButton = nullptr;
+}
+
+void RGUIEditTextMultiline::CloseFormatToolBars() {
+  const RTextFormatUi::Table ui = RTextFormatUi::Get();
+  if (ui.closeFormatToolBars) ui.closeFormatToolBars(this);
+}
+
 bool RGUIEditTextMultiline::PickerColor(RColorRGBA* colour) const {
   if (!IsControlAlive(pColorPicker, kColorPickerType)) return false;
   *colour = pColorPicker->GetColor();

@@ -200,6 +200,8 @@ class RGUITextMultilineContent : public RGUIControl {
   // A press dropped the snapshot of the inactive editor; its release asks
   // for a new one.
   bool bSnapshotDroppedByPress = false;
+  // The last left press reached this content (its release ends a gesture).
+  bool bOwnPress = false;
 
  protected:
   // The parts of HandleInput: pointer steps (true: handled, or handled

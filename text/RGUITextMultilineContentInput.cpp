@@ -129,12 +129,19 @@ bool RGUITextMultilineContent::HandlePointerInput(const RRectF& rect, float scal
   const bool editorScrollDragged = editor && editor->IsScrollDragging();
   if (active && (press || (!state.IsDraggingAnyHandle() && !editorScrollDragged))) {
     if (press) {
+      bOwnPress = true;
       state.SetDraggingStartHandle(false);
       state.SetDraggingEndHandle(false);
       state.SetDraggingCaretHandle(false);
       state.ClearPointerGesture();
       state.SetPressPoint(pointer);
+    } else if (release && !bOwnPress) {
+      // The press went to a control above the editor (its format button, a
+      // bar): its release is not the end of a gesture here and must not
+      // clear the selection the user is about to format.
+      state.SetReleasePoint(pointer);
     } else if (release) {
+      bOwnPress = false;
       state.SetReleasePoint(pointer);
       const bool dragSelected = state.IsPressDragSelecting();
       RGUIControl* pressed = GetPressCapture();

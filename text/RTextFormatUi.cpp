@@ -20,6 +20,9 @@ void RTextFormatUi::Install(const Table& table) {
   Merge(t.openPopup, table.openPopup);
   Merge(t.showContextMenu, table.showContextMenu);
   Merge(t.showFormatButton, table.showFormatButton);
+  Merge(t.createFormatButton, table.createFormatButton);
+  Merge(t.placeFormatButton, table.placeFormatButton);
+  Merge(t.closeFormatToolBars, table.closeFormatToolBars);
 }
 
 void RTextFormatUi::Reset() {

@@ -25,6 +25,12 @@ class RTextFormatUi {
     void (*showContextMenu)(RGUIEditTextMultiline* editor) = nullptr;
     // Shows or hides the editor's format button.
     void (*showFormatButton)(RGUIEditTextMultiline* editor, bool show) = nullptr;
+    // The editor's format button: made (or put back on top) at activation,
+    // placed by the editor's tick after a selection change, its tool bars
+    // closed (activation, typing).
+    void (*createFormatButton)(RGUIEditTextMultiline* editor) = nullptr;
+    void (*placeFormatButton)(RGUIEditTextMultiline* editor) = nullptr;
+    void (*closeFormatToolBars)(RGUIEditTextMultiline* editor) = nullptr;
   };
 
   // Sets the table's non-null entries; the others keep their value.

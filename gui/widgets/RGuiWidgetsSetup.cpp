@@ -2,6 +2,7 @@
 
 #include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAlert.h"
@@ -29,6 +30,7 @@
 #include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RTextFormatBars.h"
 #include "gui/widgets/RUserMessages.h"
 #include "text/RGUITextMultilineContent.h"
 
@@ -80,6 +82,14 @@ void ShowQueuedActionBarMessage(const std::u16string& text, int edge) {
 
 void ShowQueuedAlert(const std::u16string& text) { ShowAlertMessage(text); }
 
+// How far a format button's open bar reaches beside it; 0 when closed.
+float FormatBarLength(RGUIControl* formatButton) {
+  if (!IsControlAlive(formatButton, 57)) return 0;
+  const auto* combo = static_cast<RGUIButtonToolBarCombo*>(formatButton);
+  const RGUIToolBar* bar = combo->GetHorizontalBar();
+  return combo->IsOpen() && bar && IsControlAlive(bar) && bar->bVisible ? bar->iWidth : 0;
+}
+
 }  // namespace
 
 void InstallGuiWidgets() {
@@ -100,6 +110,7 @@ void InstallGuiWidgets() {
   hooks.showActionBarMessage = &ShowQueuedActionBarMessage;
   hooks.showAlertMessage = &ShowQueuedAlert;
   hooks.closeAllActionBars = &CloseAllActionBars;
+  hooks.formatBarLength = &FormatBarLength;
   RGuiHooks::Install(hooks);
   RegisterControlType(8, &RGUIPullDown::Create, &RGUIPullDown::CopyPullDown);
   RegisterControlType(20, &RGUIContextMenu::Create);
@@ -123,4 +134,6 @@ void InstallGuiWidgets() {
   SetFontPickerMenuHook(&OpenFontPickerMenu);
   // The own file picker where the desktop offers none; the pickers' hooks.
   RGUIFilePicker::Install();
+  // The rich-text editor's format button, its bars and its context menu.
+  RTextFormatBars::Install();
 }

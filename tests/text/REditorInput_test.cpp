@@ -426,3 +426,24 @@ TEST_F(EditorInputTest, TheFontCommandOpensThePickerWithTheSharedMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press taken by a control above the editor (the format button) leaves
+// its release to the editor: the selection to be formatted stays.
+TEST_F(EditorInputTest, AReleaseWithoutItsPressKeepsTheSelection) {
+  Activate(u"format these words");
+  Content()->SelectRange(7, 12, Content()->GetDefaultSelectionColor());
+  const RPointF p = ScreenPointOf(2);
+  AdvanceClock(1000);
+  Pointer(514, p.x, p.y);
+  EXPECT_TRUE(HasTextSelection());
+  EXPECT_EQ(GetTextSelectionStart(), 7);
+  // A press and release of the editor's own still clear it.
+  Pointer(513, p.x, p.y);
+  AdvanceClock(100);
+  Pointer(514, p.x, p.y);
+  EXPECT_FALSE(HasTextSelection());
+}
+
+}  // namespace

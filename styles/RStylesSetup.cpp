@@ -1,0 +1,5 @@
+#include "styles/RStylesSetup.h"
+
+#include "styles/RGUIColorPicker.h"
+
+void InstallStyles() { RGUIColorPicker::Install(); }
