@@ -28,6 +28,7 @@
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/ROpenInputDialogs.h"
 #include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
 #include "platform/PlatformShell.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -122,9 +123,9 @@ class TestApp : public VevoMapApp {
   std::vector<int> commands;
 };
 
-class RecordingPage : public RGUIFileList {
+class RecordingPage : public RGUILocalFileList {
  public:
-  RecordingPage() : RGUIFileList(true) {}
+  RecordingPage() : RGUILocalFileList(u"Maps", true) {}
   bool OpenMap(const std::u16string& path) override {
     opened.push_back(path);
     return true;
@@ -135,7 +136,7 @@ class RecordingPage : public RGUIFileList {
 class RecordingLibrary : public RGUIFileListManager {
  public:
   RecordingLibrary() : RGUIFileListManager(true) { AddChild(page = new RecordingPage()); }
-  RGUIFileList* GetCurrentPage() const override { return page; }
+  RGUIBaseFileList* GetCurrentPage() const override { return page; }
   RecordingPage* page = nullptr;
 };
 
