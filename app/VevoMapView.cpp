@@ -73,7 +73,7 @@ bool VevoMapView::Attach(void* value, RApp* application, bool suspend) {
 
   if (!Alive(editor) || !editor->HasCachedMaps()) {
     if (RGUIBaseFileList* page = CurrentPage()) page->LoadListSettings();
-    RFile::DeleteFolder(RFile::GetAudioRecordingsFolder());
+    RFile::DeleteFolder(data + u"/AudioRecordings");
   }
 
   built = true;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/RUpdateOffer.h"
 #include "app/VevoMapView.h"
 #include "foundation/RDevice.h"
@@ -100,28 +101,6 @@ std::string HttpOk(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
-
-// The application with its start-up left out: started at once, the root
-// view attached on request, and every command it answers recorded.
-class TestApp : public VevoMapApp {
- public:
-  // Nothing was loaded, so the shut-down has nothing to unload.
-  ~TestApp() override { started.store(false); }
-  void MarkStarted() { started.store(true); }
-  void AttachView() {
-    view = new VevoMapView();
-    view->Attach(nullptr, this, false);
-  }
-  void ClearView() {
-    delete view;
-    view = nullptr;
-  }
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
-    commands.push_back(id);
-    return VevoMapApp::OnCommand(id, sender, data1, data2);
-  }
-  std::vector<int> commands;
-};
 
 class RecordingPage : public RGUILocalFileList {
  public:
