@@ -149,12 +149,17 @@ class LineQuads {
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
                                                 RTextGpuCache& cache) {
-  RebuildGpuBuffers(layout, cache, 0, layout.mpLines.size());
+  Rebuild(layout, cache, 0, layout.mpLines.size(), false);
 }
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
                                                 RTextGpuCache& cache, size_t firstLine,
                                                 size_t endLine) {
+  Rebuild(layout, cache, firstLine, endLine, true);
+}
+
+void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache,
+                                      size_t firstLine, size_t endLine, bool boxes) {
   const auto& all = layout.mpLines.Entries();
   endLine = std::min(endLine, all.size());
   firstLine = std::min(firstLine, endLine);
@@ -204,7 +209,11 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   positions.resize(total * 8);
   coords.resize(total * 8);
   colours.resize(total * 4);
-  cache.vQuadBoxes.resize(total * 4);
+  if (boxes) {
+    cache.vQuadBoxes.resize(total * 4);
+  } else {
+    std::vector<float>().swap(cache.vQuadBoxes);
+  }
   // A text uses few distinct glyphs: each one's record and texture corners
   // are looked up once per rebuild.
   struct GlyphEntry {
@@ -247,8 +256,10 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
       const float corners[8] = {qx, qy, qx, qy + quad.height, qx + quad.width, qy,
                                 qx + quad.width, qy + quad.height};
       std::copy(corners, corners + 8, positions.begin() + static_cast<std::ptrdiff_t>(q * 8));
-      const float box[4] = {qx, qy, qx + quad.width, qy + quad.height};
-      std::copy(box, box + 4, cache.vQuadBoxes.begin() + static_cast<std::ptrdiff_t>(q * 4));
+      if (boxes) {
+        const float box[4] = {qx, qy, qx + quad.width, qy + quad.height};
+        std::copy(box, box + 4, cache.vQuadBoxes.begin() + static_cast<std::ptrdiff_t>(q * 4));
+      }
       if (!(colour == reference)) uniform = false;
       const uint64_t id = (reinterpret_cast<uintptr_t>(face) << 16) ^ p.glyphIndex;
       auto [entry, added] = glyphs.try_emplace(id);

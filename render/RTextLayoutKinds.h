@@ -60,7 +60,8 @@ class RTextGpuCache {
   uint32_t uBufferFirstQuad = 0;
   uint32_t uBufferFirstLine = 0;
   uint32_t uBufferLastLine = 0;
-  // Per quad in the buffers: left, top, right, bottom (the text's frame).
+  // Per quad in the buffers: left, top, right, bottom (the text's frame);
+  // kept by the rich-text layout only.
   std::vector<float> vQuadBoxes;
   // The lines in view (keys of the layout's lines), set by the owner;
   // without a range nothing is drawn. The first quad index is the buffer
@@ -136,7 +137,8 @@ class RTextRender1Line1Format : public RTextLayout1Line1Format {
   // lines. Shared with the multi-line rendering layout; its body lives with
   // the text sprite's drawing code.
   static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache);
-  // The same for the lines [firstLine, endLine) (indices in the line map).
+  // The same for the lines [firstLine, endLine) (indices in the line map),
+  // keeping each quad's box for drawing in batches.
   static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache,
                                 size_t firstLine, size_t endLine);
 
@@ -145,6 +147,10 @@ class RTextRender1Line1Format : public RTextLayout1Line1Format {
   // them, filled by the owning control and drawn after the text.
   std::vector<RSpritePath> lstHighlightSprites;
   std::map<uint32_t, uint32_t> mpHighlightRanges;
+
+ protected:
+  static void Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache, size_t firstLine,
+                      size_t endLine, bool boxes);
 };
 
 // Many lines with rich formats, wrapped at fWrapWidth and aligned within

@@ -47,7 +47,7 @@ namespace {
 // Lines kept on the GPU beyond those in view, on either side: scrolling
 // within them needs no rebuild, and a long text is not rebuilt whole for
 // one typed character.
-constexpr size_t kSpareLines = 48;
+constexpr size_t kSpareLines = 24;
 
 }  // namespace
 
