@@ -164,12 +164,14 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
   endLine = std::min(endLine, all.size());
   firstLine = std::min(firstLine, endLine);
   size_t total = 0;
+  size_t whole = 0;
   // Quads of the whole text before the built lines and before the first
   // visible line.
   uint32_t before = 0;
   uint32_t firstQuad = 0;
   for (size_t i = 0; i < all.size(); ++i) {
     const size_t count = all[i].second.placements.size();
+    whole += count;
     if (i < firstLine) {
       before += static_cast<uint32_t>(count);
     } else if (i < endLine) {
@@ -179,7 +181,7 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
       firstQuad += static_cast<uint32_t>(count);
     }
   }
-  if (total == 0) {
+  if (whole == 0) {
     // An emptied text gives its buffers back.
     cache.Reset();
     return;
@@ -283,8 +285,8 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
     }
   }
   cache.uBufferFirstQuad = before;
-  cache.uBufferFirstLine = all[firstLine].first;
-  cache.uBufferLastLine = all[endLine - 1].first;
+  cache.uBufferFirstLine = firstLine < endLine ? all[firstLine].first : 0;
+  cache.uBufferLastLine = firstLine < endLine ? all[endLine - 1].first : 0;
   cache.bUniformColor = uniform;
   cache.uQuadCount = static_cast<uint32_t>(total);
   cache.uFirstQuadIndex = firstQuad;

@@ -64,9 +64,10 @@ class RTextGpuCache {
   // kept by the rich-text layout only.
   std::vector<float> vQuadBoxes;
   // The lines in view (keys of the layout's lines), set by the owner;
-  // without a range nothing is drawn. The first quad index is the buffer
-  // index of the first visible line's first quad: the owner sets it with
-  // the range, and a rebuild recounts it for the range it finds.
+  // without a range nothing is drawn. The first quad index is the number
+  // of the first visible line's first quad in the whole text (in the
+  // buffers it is less uBufferFirstQuad): the owner sets it with the
+  // range, and a rebuild recounts it for the range it finds.
   bool bHasVisibleLines = false;
   uint32_t uFirstVisibleLine = 0;
   uint32_t uLastVisibleLine = 0;
