@@ -410,8 +410,7 @@ TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
 // far and back, each view shows its own lines in their own colours, also
 // where the lines held are all in the colour of the text while the first
 // line is not.
-TEST_F(EditorDrawTest, ALongTextScrolledFarAndBackShowsTheLinesInView) {
-  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+TEST_F(EditorDrawTest, ALongTextScrolledFarAndBackShowsTheLinesInViewPerSkin) {
   const RColorRGBA kBlue(40, 90, 230, 255);
   std::u16string text;
   std::vector<uint32_t> starts;
@@ -419,33 +418,40 @@ TEST_F(EditorDrawTest, ALongTextScrolledFarAndBackShowsTheLinesInView) {
     starts.push_back(static_cast<uint32_t>(text.size()));
     text += u"line number " + RStringUtils::ToUTF16(std::to_string(i)) + u"\n";
   }
-  RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
-  e->SetAllowVerticalScroll(true);
-  e->SetTextColorRange(kBlue, int(starts[0]), 11);
-  e->SetTextColorRange(kRed, int(starts[150]), 11);
-  e->SetTextColorRange(kRed, int(starts[280]), 11);
-  RGUITextMultilineContent& content = *e->GetContent();
-  content.LayoutIfDirty();
-  e->Update();
-  struct Case {
-    int line;
-    RColorRGBA colour;  // of the line at the top of the view
-    bool blue, red;     // anywhere in the view
-  };
-  const Case cases[] = {{150, kRed, false, true},  {80, SkinText(), false, false},
-                        {280, kRed, false, true},  {0, kBlue, true, false},
-                        {150, kRed, false, true},  {120, SkinText(), false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const RTextLayoutLine& line = Line(e, size_t(c.line));
-    e->SetScrollPositionImmediate(0, line.y);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
+    e->SetAllowVerticalScroll(true);
+    e->SetTextColorRange(kBlue, int(starts[0]), 11);
+    e->SetTextColorRange(kRed, int(starts[150]), 11);
+    e->SetTextColorRange(kRed, int(starts[280]), 11);
+    RGUITextMultilineContent& content = *e->GetContent();
+    content.LayoutIfDirty();
     e->Update();
-    content.Update();
-    const Picture p = DrawFrame(false);
-    const RRectF row = Area(e, line.y, 0, line.y + line.height, 200);
-    EXPECT_GT(CountNear(p, row, c.colour, 60), 40);
-    EXPECT_EQ(CountNear(p, Box(e), kBlue, 60) > 0, c.blue);
-    EXPECT_EQ(CountNear(p, Box(e), kRed, 60) > 0, c.red);
+    struct Case {
+      int line;
+      RColorRGBA colour;  // of the line at the top of the view
+      bool blue, red;     // anywhere in the view
+    };
+    const Case cases[] = {{150, kRed, false, true},  {80, SkinText(), false, false},
+                          {280, kRed, false, true},  {0, kBlue, true, false},
+                          {150, kRed, false, true},  {120, SkinText(), false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(name + " at line " + std::to_string(c.line));
+      const RTextLayoutLine& line = Line(e, size_t(c.line));
+      e->SetScrollPositionImmediate(0, line.y);
+      e->Update();
+      content.Update();
+      const Picture p = DrawFrame(false);
+      if (c.line == 280) Save(p, "LongText" + name);
+      const RRectF row = Area(e, line.y, 0, line.y + line.height, 200);
+      EXPECT_GT(CountNear(p, row, c.colour, 60), 40);
+      EXPECT_EQ(CountNear(p, Box(e), kBlue, 60) > 0, c.blue);
+      EXPECT_EQ(CountNear(p, Box(e), kRed, 60) > 0, c.red);
+    }
+    delete e;
+    editors.clear();
   }
 }
 
