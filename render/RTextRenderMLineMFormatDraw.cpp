@@ -15,6 +15,11 @@
 
 namespace {
 
+// Lines kept on the GPU beyond those in view, on either side: scrolling
+// within them needs no rebuild, and a long text is not rebuilt whole for
+// one typed character.
+constexpr size_t kSpareLines = 24;
+
 // Two floats per vertex, tightly packed, from an array buffer.
 void BindPairs(GLuint attribute, uint32_t buffer) {
   glEnableVertexAttribArray(attribute);
@@ -41,15 +46,6 @@ void RTextRenderMLineMFormat::StepFade() {
   RDrawHooks::NoteAnimationActivity();
   tLastFadeStep = now;
 }
-
-namespace {
-
-// Lines kept on the GPU beyond those in view, on either side: scrolling
-// within them needs no rebuild, and a long text is not rebuilt whole for
-// one typed character.
-constexpr size_t kSpareLines = 24;
-
-}  // namespace
 
 // The page texture a placement's quad samples, or kNoTexture when it is
 // not drawn this frame; `b` is the quad's index in the buffers.
