@@ -37,16 +37,16 @@ void BuildTextDecorationSprites(const RTextLayoutLine& line, std::vector<RSprite
   underlines.clear();
   strikeOuts.clear();
   // Reserved so that no sprite is copied while the lists grow.
-  underlines.reserve(line.underlines.size());
-  strikeOuts.reserve(line.strikeOuts.size());
-  selections.reserve(line.selections.size());
-  for (const RTextDecoration& segment : line.underlines) {
+  underlines.reserve(line.Underlines().size());
+  strikeOuts.reserve(line.StrikeOuts().size());
+  selections.reserve(line.Selections().size());
+  for (const RTextDecoration& segment : line.Underlines()) {
     AddDecorationLine(segment, line.x, line.y, underlines);
   }
-  for (const RTextDecoration& segment : line.strikeOuts) {
+  for (const RTextDecoration& segment : line.StrikeOuts()) {
     AddDecorationLine(segment, line.x, line.y, strikeOuts);
   }
-  for (const RTextDecoration& segment : line.selections) {
+  for (const RTextDecoration& segment : line.Selections()) {
     RSpritePath& box = selections.emplace_back();
     box.AddRectFromPoints({line.x + segment.x0, line.y},
                           {line.x + segment.x1, line.y + line.height});
@@ -165,7 +165,9 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   cache.mpStrikeOutSprites.clear();
   for (const auto& [key, line] : layout.mpLines) {
     // Lines without decorations get no entries (drawing finds none).
-    if (line.selections.empty() && line.underlines.empty() && line.strikeOuts.empty()) continue;
+    if (line.Selections().empty() && line.Underlines().empty() && line.StrikeOuts().empty()) {
+      continue;
+    }
     BuildTextDecorationSprites(line, cache.mpSelectionSprites[key], cache.mpUnderlineSprites[key],
                                cache.mpStrikeOutSprites[key]);
   }

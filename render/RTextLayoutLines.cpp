@@ -95,25 +95,46 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   const int64_t base = first->first;
   bool ascending = true;
   bool descending = true;
-  for (size_t k = 1; k < n && (ascending || descending); ++k) {
-    ascending = ascending && first[k].first == base + static_cast<int64_t>(k);
-    descending = descending && first[k].first == base - static_cast<int64_t>(k);
+  bool narrow = true;
+  bool shared = true;
+  for (size_t k = 0; k < n; ++k) {
+    const RTextGlyphPlacement& p = first[k];
+    ascending = ascending && p.first == base + static_cast<int64_t>(k);
+    descending = descending && p.first == base - static_cast<int64_t>(k);
+    narrow = narrow && p.glyphIndex <= 0xff;
+    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
   }
   const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
-  const size_t bytes =
-      kOffset + n * (mode == kWhole ? sizeof(RTextGlyphPlacement) : sizeof(Packed));
+  const uint8_t shape = mode == kWhole ? 0
+                                       : static_cast<uint8_t>((narrow ? kNarrowGlyphs : 0) |
+                                                              (shared ? kSharedBits : 0));
   // Filled before the old block goes.
-  auto* block = static_cast<Header*>(::operator new(bytes));
+  auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
+  block->shape = shape;
+  block->faceSlot = first->faceSlot;
+  block->bits = first->bits;
   char* data = reinterpret_cast<char*>(block) + kOffset;
   if (mode == kWhole) {
     std::memcpy(data, first, n * sizeof(RTextGlyphPlacement));
   } else {
-    auto* packed = reinterpret_cast<Packed*>(data);
-    for (size_t k = 0; k < n; ++k) {
-      packed[k] = Packed{first[k].penX, first[k].glyphIndex, first[k].faceSlot, first[k].bits};
+    auto* pens = reinterpret_cast<float*>(data);
+    for (size_t k = 0; k < n; ++k) pens[k] = first[k].penX;
+    char* glyphs = data + n * sizeof(float);
+    if (narrow) {
+      for (size_t k = 0; k < n; ++k) glyphs[k] = static_cast<char>(first[k].glyphIndex);
+    } else {
+      auto* wide = reinterpret_cast<uint16_t*>(glyphs);
+      for (size_t k = 0; k < n; ++k) wide[k] = first[k].glyphIndex;
+    }
+    if (!shared) {
+      auto* own = reinterpret_cast<uint8_t*>(glyphs + n * (narrow ? 1 : 2));
+      for (size_t k = 0; k < n; ++k) {
+        own[2 * k] = first[k].faceSlot;
+        own[2 * k + 1] = first[k].bits;
+      }
     }
   }
   Free();
@@ -149,32 +170,42 @@ void RTextLayoutLine::SetLasts(const int32_t* last) {
     if (!all[k].SetClusterEnd(last[k])) anyLong = true;
   }
   placements.Assign(all.data(), all.data() + all.size());
-  if (anyLong) {
-    lasts.assign(last, last + placements.size());
-  } else {
-    lasts.clear();
-  }
+  Store(&RTextLineExtras::lasts, last, anyLong ? placements.size() : 0);
 }
 
 void RTextLayoutLine::SetColours(const RColorRGBA* colour0) {
   const size_t n = placements.size();
   if (n == 0) {
-    colours.clear();
+    Store(&RTextLineExtras::colours, colour0, 0);
     return;
   }
   colour = colour0[0];
   const bool uniform = std::all_of(colour0 + 1, colour0 + n,
                                    [this](const RColorRGBA& c) { return c == colour; });
-  if (uniform) {
-    colours.clear();
-  } else {
-    colours.assign(colour0, colour0 + n);
-  }
+  Store(&RTextLineExtras::colours, colour0, uniform ? 0 : n);
 }
 
 void RTextLayoutLine::ShiftCharacters(int64_t delta) {
   placements.Shift(static_cast<int32_t>(delta));
-  for (int32_t& last : lasts) last = static_cast<int32_t>(last + delta);
+  if (m_extras) {
+    for (int32_t& last : m_extras->lasts) last = static_cast<int32_t>(last + delta);
+  }
+}
+
+RTextLayoutLine& RTextLayoutLine::operator=(const RTextLayoutLine& other) {
+  if (this == &other) return *this;
+  x = other.x;
+  y = other.y;
+  width = other.width;
+  height = other.height;
+  tallestFace = other.tallestFace;
+  placements = other.placements;
+  colour = other.colour;
+  direction = other.direction;
+  bStartsInRtlRun = other.bStartsInRtlRun;
+  bEndsWithBreak = other.bEndsWithBreak;
+  m_extras = other.m_extras ? std::make_unique<RTextLineExtras>(*other.m_extras) : nullptr;
+  return *this;
 }
 
 RTextLayoutLine& RTextLineMap::at(uint32_t key) {
@@ -378,17 +409,10 @@ void FinishLine(RTextLayoutLine& line) {
   line.placements.Assign(scratch.placements.data(),
                          scratch.placements.data() + scratch.placements.size());
   // The placements know their cluster ends but for very long clusters.
-  if (scratch.anyLongCluster) {
-    line.lasts.assign(scratch.lasts.data(), scratch.lasts.data() + scratch.lasts.size());
-  } else {
-    line.lasts.clear();
-  }
+  line.SetLastsTable(scratch.lasts.data(), scratch.anyLongCluster ? scratch.lasts.size() : 0);
   // A line drawn with one face, its tallest, needs no table (FaceOf).
-  if (scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace) {
-    line.faces.clear();
-  } else {
-    line.faces.assign(scratch.faces.data(), scratch.faces.data() + scratch.faces.size());
-  }
+  const bool oneFace = scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace;
+  line.SetFaces(scratch.faces.data(), oneFace ? 0 : scratch.faces.size());
   scratch.placements.clear();
   scratch.lasts.clear();
   scratch.anyLongCluster = false;

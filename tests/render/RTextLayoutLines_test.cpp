@@ -75,7 +75,7 @@ class RTextLayoutLinesTest : public TextLayoutTest {
         pointer(line.FaceOf(p));
         integer(p.IsRightToLeft());
       }
-      for (const auto* list : {&line.underlines, &line.strikeOuts, &line.selections}) {
+      for (const auto* list : {&line.Underlines(), &line.StrikeOuts(), &line.Selections()}) {
         out += "| decorations ";
         for (const RTextDecoration& d : *list) {
           for (float v : {d.x0, d.y0, d.x1, d.y1, d.thickness}) number(v);
@@ -445,8 +445,9 @@ TEST(RTextLayoutLine, KeepsClusterEndsAndColoursOfEveryPlacement) {
 
 
 // Placements keep what they were given, whether their first characters
-// follow one another (and are not stored) or not, through pen positions,
-// moves and copies.
+// follow one another (and are not stored) or not, whether their glyph
+// indices fit a byte and their faces and bits are all alike or not,
+// through pen positions, moves and copies.
 TEST(RTextPlacements, KeepEverySequenceAsGiven) {
   std::mt19937 rng(23);
   for (int round = 0; round < 3000; ++round) {
@@ -461,9 +462,17 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
                 : kind == 1 ? base - step
                             : static_cast<int32_t>(rng() % 50);
       p.penX = static_cast<float>(rng() % 1000) / 7.0f;
-      p.glyphIndex = static_cast<uint16_t>(rng());
-      p.faceSlot = static_cast<uint8_t>(rng());
-      p.bits = static_cast<uint8_t>(rng());
+      const bool narrow = round % 2 == 0;
+      const bool alike = round % 4 < 2;
+      p.glyphIndex = narrow ? static_cast<uint16_t>(k == 0 ? 0xff : rng() % 0x100)
+                            : static_cast<uint16_t>(k == 0 ? 0x100 : rng());
+      p.faceSlot = alike ? 3 : static_cast<uint8_t>(rng());
+      p.bits = alike ? 0x85 : static_cast<uint8_t>(rng());
+    }
+    // One placement unlike the others now and then.
+    if (n > 1 && rng() % 4 == 0) {
+      given[n - 1].faceSlot ^= 1;
+      given[rng() % n].glyphIndex = 0x1234;
     }
     RTextPlacements placements;
     placements.Assign(given.data(), given.data() + n);
