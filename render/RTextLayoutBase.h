@@ -371,11 +371,13 @@ static_assert(sizeof(RTextGlyphPlacement) == 12);
 // starts one character after the one before it (or, all along the line,
 // one character before: right to left), what lines of unshaped text hold,
 // the first characters are not stored, and the rest is kept field by field:
-// the pen positions, the glyph indices in one byte each while they all fit,
-// face slots and bits once for the line while they are all alike (4 to 8
-// bytes a placement). Any other line keeps whole placements (12 bytes).
-// Written whole (Assign), then pen positions and moves. Empty, it costs
-// one pointer.
+// the pen positions as fixed-point integers of two or three bytes where
+// that gives every one of them back exactly (glyph advances are fractions
+// with few bits, so it mostly does), else as floats; the glyph indices in
+// one byte each while they all fit; face slots and bits once for the line
+// while they are all alike (3 to 8 bytes a placement). Any other line
+// keeps whole placements (12 bytes). Written whole (Assign), then the pen
+// positions (SetPens) and moves. Empty, it costs one pointer.
 class RTextPlacements {
  public:
   using const_iterator = RTextIndexIterator<RTextPlacements, RTextGlyphPlacement>;
@@ -410,16 +412,16 @@ class RTextPlacements {
     RTextGlyphPlacement p;
     p.first = static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
                                                         : h.base - static_cast<int64_t>(k));
-    p.penX = Pens()[k];
-    const char* glyphs = GlyphBytes();
+    p.penX = PenAt(k);
+    const uint8_t* glyphs = Data() + PenWidth() * h.size;
     p.glyphIndex = (h.shape & kNarrowGlyphs) != 0
-                       ? static_cast<uint8_t>(glyphs[k])
-                       : reinterpret_cast<const uint16_t*>(glyphs)[k];
+                       ? glyphs[k]
+                       : static_cast<uint16_t>(glyphs[2 * k] | (glyphs[2 * k + 1] << 8));
     if ((h.shape & kSharedBits) != 0) {
       p.faceSlot = h.faceSlot;
       p.bits = h.bits;
     } else {
-      const auto* own = reinterpret_cast<const uint8_t*>(glyphs + GlyphWidth() * h.size);
+      const uint8_t* own = glyphs + GlyphWidth() * h.size;
       p.faceSlot = own[2 * k];
       p.bits = own[2 * k + 1];
     }
@@ -433,13 +435,10 @@ class RTextPlacements {
   void clear() { Free(); }
   // Exactly [first, last).
   void Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last);
-  void SetPenX(size_t k, float x) {
-    if (m_block->mode == kWhole) {
-      Whole()[k].penX = x;
-    } else {
-      Pens()[k] = x;
-    }
-  }
+  // Every placement's pen position, in order (size() of them).
+  void SetPens(const float* pens);
+  // One pen position; SetPens for many.
+  void SetPenX(size_t k, float x);
   // Adds delta to every placement's first character.
   void Shift(int32_t delta);
 
@@ -448,7 +447,8 @@ class RTextPlacements {
   static constexpr uint8_t kDescending = 1;  // placement k starts at base - k
   static constexpr uint8_t kWhole = 2;
   // How the fields of placements that do not keep their first character
-  // are stored.
+  // are stored: bits 0 and 1 below, bits 2-3 the bytes of a pen position
+  // less one (3: a float), bits 4-7 its fractional bits.
   static constexpr uint8_t kNarrowGlyphs = 1;  // glyph indices below 256, a byte each
   static constexpr uint8_t kSharedBits = 2;    // one face slot and bits for all
   struct Header {
@@ -462,24 +462,33 @@ class RTextPlacements {
   static constexpr size_t kOffset = (sizeof(Header) + 3) / 4 * 4;
   static_assert(kOffset % alignof(float) == 0);
 
-  // The pen positions, then the glyph indices, then (without kSharedBits)
-  // each placement's face slot and bits.
-  float* Pens() const {
-    return reinterpret_cast<float*>(reinterpret_cast<char*>(m_block) + kOffset);
-  }
-  const char* GlyphBytes() const {
-    return reinterpret_cast<const char*>(m_block) + kOffset + m_block->size * sizeof(float);
-  }
+  // The pen positions, then the glyph indices (little-endian), then
+  // (without kSharedBits) each placement's face slot and bits.
+  uint8_t* Data() const { return reinterpret_cast<uint8_t*>(m_block) + kOffset; }
+  size_t PenWidth() const { return static_cast<size_t>((m_block->shape >> 2) & 3) + 1; }
   size_t GlyphWidth() const { return (m_block->shape & kNarrowGlyphs) != 0 ? 1 : 2; }
+  float PenAt(size_t k) const {
+    const size_t width = PenWidth();
+    if (width == sizeof(float)) return reinterpret_cast<const float*>(Data())[k];
+    const uint8_t* q = Data() + width * k;
+    uint32_t value = q[0] | (static_cast<uint32_t>(q[1]) << 8);
+    if (width == 3) value |= static_cast<uint32_t>(q[2]) << 16;
+    // value < 2^24 converts exactly, and scaling by a power of two is exact.
+    return static_cast<float>(value) / static_cast<float>(1u << (m_block->shape >> 4));
+  }
   RTextGlyphPlacement* Whole() const {
     return reinterpret_cast<RTextGlyphPlacement*>(reinterpret_cast<char*>(m_block) + kOffset);
   }
   static size_t BytesFor(size_t n, uint8_t mode, uint8_t shape) {
     if (mode == kWhole) return kOffset + n * sizeof(RTextGlyphPlacement);
-    return kOffset + n * (sizeof(float) + ((shape & kNarrowGlyphs) != 0 ? 1 : 2) +
+    return kOffset + n * ((static_cast<size_t>(shape >> 2) & 3) + 1 +
+                          ((shape & kNarrowGlyphs) != 0 ? 1 : 2) +
                           ((shape & kSharedBits) != 0 ? 0 : 2));
   }
   size_t Bytes() const { return BytesFor(size(), m_block->mode, m_block->shape); }
+  // Builds the block for n placements read through `at`, pens from `pens`.
+  template <typename At>
+  void Build(size_t n, const At& at, const float* pens);
   void CopyFrom(const RTextPlacements& other);
   void Free() {
     ::operator delete(m_block);
@@ -765,10 +774,11 @@ class RTextLayoutBase {
 
   std::u16string sText;
   RSpriteTextFormat format;
-  bool bBreakAnywhere = false;
   LineMap mpLines;
   RunMap mpRuns;
   int32_t iDirty = 0;
+  // Beside the other small members: a map holds thousands of layouts.
+  bool bBreakAnywhere = false;
 
   RTextLayoutBase() = default;
   RTextLayoutBase(const RTextLayoutBase& other) = default;

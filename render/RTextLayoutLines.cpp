@@ -2,6 +2,7 @@
 // entries by measured width, their glyphs placed on a common baseline and
 // the lines stacked and (multi-line kinds) aligned.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -86,59 +87,136 @@ size_t RTextLineMap::UpperIndex(uint32_t key) const {
   return static_cast<size_t>(it - m_lines.begin());
 }
 
+namespace {
+
+// The fractional bits that make every pen position an integer, and that
+// integer's bytes (2 or 3); false when a float must keep some position
+// (negative, -0, not finite, finer than 2^-15, or too wide).
+bool FixedPens(const float* pens, size_t n, uint32_t& fraction, size_t& width) {
+  uint32_t need = 0;
+  float largest = 0.0f;
+  for (size_t k = 0; k < n; ++k) {
+    const float x = pens[k];
+    if (!(x >= 0.0f) || std::signbit(x) || !std::isfinite(x)) return false;
+    if (x == 0.0f) continue;
+    int exponent = 0;
+    const float mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent
+    const auto digits = static_cast<uint32_t>(std::ldexp(mantissa, 24));  // exact
+    const int bits = 24 - exponent - std::countr_zero(digits);
+    if (bits > 15) return false;
+    if (bits > 0) need = std::max(need, static_cast<uint32_t>(bits));
+    largest = std::max(largest, x);
+  }
+  const double top = std::ldexp(static_cast<double>(largest), static_cast<int>(need));
+  if (top >= 16777216.0) return false;
+  fraction = need;
+  width = top < 65536.0 ? 2 : 3;
+  return true;
+}
+
+}  // namespace
+
+template <typename At>
+void RTextPlacements::Build(size_t n, const At& at, const float* pens) {
+  const RTextGlyphPlacement first = at(0);
+  const int64_t base = first.first;
+  bool ascending = true;
+  bool descending = true;
+  bool narrow = true;
+  bool shared = true;
+  for (size_t k = 0; k < n; ++k) {
+    const RTextGlyphPlacement p = at(k);
+    ascending = ascending && p.first == base + static_cast<int64_t>(k);
+    descending = descending && p.first == base - static_cast<int64_t>(k);
+    narrow = narrow && p.glyphIndex <= 0xff;
+    shared = shared && p.faceSlot == first.faceSlot && p.bits == first.bits;
+  }
+  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
+  uint32_t fraction = 0;
+  size_t penWidth = sizeof(float);
+  if (mode != kWhole && !FixedPens(pens, n, fraction, penWidth)) {
+    fraction = 0;
+    penWidth = sizeof(float);
+  }
+  const uint8_t shape =
+      mode == kWhole ? 0
+                     : static_cast<uint8_t>((narrow ? kNarrowGlyphs : 0) |
+                                            (shared ? kSharedBits : 0) |
+                                            ((penWidth - 1) << 2) | (fraction << 4));
+  // Filled before the old block goes: `at` may read it.
+  auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
+  block->size = static_cast<uint32_t>(n);
+  block->base = static_cast<int32_t>(base);
+  block->mode = mode;
+  block->shape = shape;
+  block->faceSlot = first.faceSlot;
+  block->bits = first.bits;
+  uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
+  if (mode == kWhole) {
+    auto* whole = reinterpret_cast<RTextGlyphPlacement*>(data);
+    for (size_t k = 0; k < n; ++k) {
+      whole[k] = at(k);
+      whole[k].penX = pens[k];
+    }
+  } else {
+    uint8_t* out = data;
+    if (penWidth == sizeof(float)) {
+      std::memcpy(out, pens, n * sizeof(float));
+      out += n * sizeof(float);
+    } else {
+      for (size_t k = 0; k < n; ++k) {
+        const auto value = static_cast<uint32_t>(std::ldexp(pens[k], static_cast<int>(fraction)));
+        for (size_t b = 0; b < penWidth; ++b) *out++ = static_cast<uint8_t>(value >> (8 * b));
+      }
+    }
+    for (size_t k = 0; k < n; ++k) {
+      const uint16_t glyph = at(k).glyphIndex;
+      *out++ = static_cast<uint8_t>(glyph);
+      if (!narrow) *out++ = static_cast<uint8_t>(glyph >> 8);
+    }
+    if (!shared) {
+      for (size_t k = 0; k < n; ++k) {
+        const RTextGlyphPlacement p = at(k);
+        *out++ = p.faceSlot;
+        *out++ = p.bits;
+      }
+    }
+  }
+  Free();
+  m_block = block;
+}
+
 void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last) {
   const size_t n = static_cast<size_t>(last - first);
   if (n == 0) {
     Free();
     return;
   }
-  const int64_t base = first->first;
-  bool ascending = true;
-  bool descending = true;
-  bool narrow = true;
-  bool shared = true;
-  for (size_t k = 0; k < n; ++k) {
-    const RTextGlyphPlacement& p = first[k];
-    ascending = ascending && p.first == base + static_cast<int64_t>(k);
-    descending = descending && p.first == base - static_cast<int64_t>(k);
-    narrow = narrow && p.glyphIndex <= 0xff;
-    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
+  static thread_local std::vector<float> pens;
+  pens.resize(n);
+  for (size_t k = 0; k < n; ++k) pens[k] = first[k].penX;
+  Build(n, [first](size_t k) { return first[k]; }, pens.data());
+}
+
+void RTextPlacements::SetPens(const float* pens) {
+  if (m_block == nullptr) return;
+  if (m_block->mode == kWhole) {
+    RTextGlyphPlacement* whole = Whole();
+    for (size_t k = 0; k < size(); ++k) whole[k].penX = pens[k];
+    return;
   }
-  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
-  const uint8_t shape = mode == kWhole ? 0
-                                       : static_cast<uint8_t>((narrow ? kNarrowGlyphs : 0) |
-                                                              (shared ? kSharedBits : 0));
-  // Filled before the old block goes.
-  auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
-  block->size = static_cast<uint32_t>(n);
-  block->base = static_cast<int32_t>(base);
-  block->mode = mode;
-  block->shape = shape;
-  block->faceSlot = first->faceSlot;
-  block->bits = first->bits;
-  char* data = reinterpret_cast<char*>(block) + kOffset;
-  if (mode == kWhole) {
-    std::memcpy(data, first, n * sizeof(RTextGlyphPlacement));
-  } else {
-    auto* pens = reinterpret_cast<float*>(data);
-    for (size_t k = 0; k < n; ++k) pens[k] = first[k].penX;
-    char* glyphs = data + n * sizeof(float);
-    if (narrow) {
-      for (size_t k = 0; k < n; ++k) glyphs[k] = static_cast<char>(first[k].glyphIndex);
-    } else {
-      auto* wide = reinterpret_cast<uint16_t*>(glyphs);
-      for (size_t k = 0; k < n; ++k) wide[k] = first[k].glyphIndex;
-    }
-    if (!shared) {
-      auto* own = reinterpret_cast<uint8_t*>(glyphs + n * (narrow ? 1 : 2));
-      for (size_t k = 0; k < n; ++k) {
-        own[2 * k] = first[k].faceSlot;
-        own[2 * k + 1] = first[k].bits;
-      }
-    }
+  Build(size(), [this](size_t k) { return (*this)[k]; }, pens);
+}
+
+void RTextPlacements::SetPenX(size_t k, float x) {
+  if (m_block->mode == kWhole) {
+    Whole()[k].penX = x;
+    return;
   }
-  Free();
-  m_block = block;
+  std::vector<float> pens(size());
+  for (size_t i = 0; i < pens.size(); ++i) pens[i] = PenAt(i);
+  pens[k] = x;
+  SetPens(pens.data());
 }
 
 void RTextPlacements::CopyFrom(const RTextPlacements& other) {
@@ -649,6 +727,8 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
   float pen = 0.0f;
   float lastOverhang = 0.0f;
   bool havePrev = false;
+  static thread_local std::vector<float> pens;
+  pens.resize(line.placements.size());
   uint16_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
@@ -661,7 +741,7 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
         std::fabs(prevHeight - height) < 1e-6f) {
       pen += t_kerning.Get(face, int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
     }
-    line.placements.SetPenX(k, pen);
+    pens[k] = pen;
     // Also builds the glyph's page, as drawing will need it.
     if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
       pen += glyph->advance * scale;
@@ -672,6 +752,7 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
     prevFace = face;
     prevHeight = height;
   }
+  line.placements.SetPens(pens.data());
   if (lastOverhang > 0.0f) line.width += lastOverhang;
 }
 

@@ -461,7 +461,16 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
       p.first = kind == 0   ? base + step
                 : kind == 1 ? base - step
                             : static_cast<int32_t>(rng() % 50);
-      p.penX = static_cast<float>(rng() % 1000) / 7.0f;
+      // Pens that only floats hold, fine fractions, coarse ones past 16
+      // bits, whole numbers, the odd negative or -0.
+      switch ((round / 4) % 5) {
+        case 0: p.penX = static_cast<float>(rng() % 1000) / 7.0f; break;
+        case 1: p.penX = static_cast<float>(rng() % 65536) / 256.0f; break;
+        case 2: p.penX = static_cast<float>(rng() % (1u << 24)) / 64.0f; break;
+        case 3: p.penX = static_cast<float>(rng() % 100000); break;
+        default:
+          p.penX = k == 1 ? (round % 2 == 0 ? -0.0f : -1.5f) : static_cast<float>(k) / 32768.0f;
+      }
       const bool narrow = round % 2 == 0;
       const bool alike = round % 4 < 2;
       p.glyphIndex = narrow ? static_cast<uint16_t>(k == 0 ? 0xff : rng() % 0x100)
@@ -477,9 +486,17 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
     RTextPlacements placements;
     placements.Assign(given.data(), given.data() + n);
     if (n > 0) {
+      // One pen moved, now and then to one the others' form cannot hold.
       const size_t k = rng() % n;
-      given[k].penX = -3.5f;
-      placements.SetPenX(k, -3.5f);
+      const float pens[] = {-3.5f, 70000.25f, 1.0f / 65536.0f, 12.5f};
+      const float x = pens[rng() % 4];
+      given[k].penX = x;
+      placements.SetPenX(k, x);
+    }
+    if (n > 0 && rng() % 3 == 0) {
+      std::vector<float> pens(n);
+      for (size_t k = 0; k < n; ++k) pens[k] = given[k].penX = static_cast<float>(k) * 0.75f;
+      placements.SetPens(pens.data());
     }
     const int32_t delta = static_cast<int32_t>(rng() % 40) - 20;
     placements.Shift(delta);
@@ -492,6 +509,7 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
         const RTextGlyphPlacement p = (*kept)[k];
         ASSERT_EQ(p.first, given[k].first) << "round " << round;
         ASSERT_EQ(p.penX, given[k].penX);
+        ASSERT_EQ(std::signbit(p.penX), std::signbit(given[k].penX));
         ASSERT_EQ(p.glyphIndex, given[k].glyphIndex);
         ASSERT_EQ(p.faceSlot, given[k].faceSlot);
         ASSERT_EQ(p.bits, given[k].bits);
