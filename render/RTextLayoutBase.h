@@ -439,6 +439,8 @@ class RTextPlacements {
   void SetPens(const float* pens);
   // One pen position; SetPens for many.
   void SetPenX(size_t k, float x);
+  // Every placement, in order, into out (resized to size()).
+  void CopyTo(std::vector<RTextGlyphPlacement>& out) const;
   // Adds delta to every placement's first character.
   void Shift(int32_t delta);
 
@@ -486,9 +488,6 @@ class RTextPlacements {
                           ((shape & kSharedBits) != 0 ? 0 : 2));
   }
   size_t Bytes() const { return BytesFor(size(), m_block->mode, m_block->shape); }
-  // Builds the block for n placements read through `at`, pens from `pens`.
-  template <typename At>
-  void Build(size_t n, const At& at, const float* pens);
   void CopyFrom(const RTextPlacements& other);
   void Free() {
     ::operator delete(m_block);

@@ -92,49 +92,71 @@ namespace {
 // The fractional bits that make every pen position an integer, and that
 // integer's bytes (2 or 3); false when a float must keep some position
 // (negative, -0, not finite, finer than 2^-15, or too wide).
-bool FixedPens(const float* pens, size_t n, uint32_t& fraction, size_t& width) {
-  uint32_t need = 0;
-  float largest = 0.0f;
+template <typename Pen>
+bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+  int32_t need = 0;
+  uint32_t largest = 0;  // the bits of the largest: positive floats order as integers
   for (size_t k = 0; k < n; ++k) {
-    const float x = pens[k];
-    if (!(x >= 0.0f) || std::signbit(x) || !std::isfinite(x)) return false;
-    if (x == 0.0f) continue;
-    int exponent = 0;
-    const float mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent
-    const auto digits = static_cast<uint32_t>(std::ldexp(mantissa, 24));  // exact
-    const int bits = 24 - exponent - std::countr_zero(digits);
-    if (bits > 15) return false;
-    if (bits > 0) need = std::max(need, static_cast<uint32_t>(bits));
-    largest = std::max(largest, x);
+    const auto bits = std::bit_cast<uint32_t>(pen(k));
+    if (bits == 0) continue;                                    // +0
+    const auto exponent = static_cast<int32_t>(bits >> 23);    // sign clear: < 256
+    if (exponent == 0 || exponent >= 255) return false;         // -x, -0, tiny, inf, NaN
+    // pen(k) = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
+    const uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+    need = std::max(need, 150 - exponent - std::countr_zero(mantissa));
+    largest = std::max(largest, bits);
   }
-  const double top = std::ldexp(static_cast<double>(largest), static_cast<int>(need));
+  if (need > 15) return false;
+  const double top =
+      largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
   if (top >= 16777216.0) return false;
-  fraction = need;
+  fraction = static_cast<uint32_t>(need);
   width = top < 65536.0 ? 2 : 3;
   return true;
 }
 
+// Writes the pens in the form FixedPens chose (width 4: floats).
+template <typename Pen>
+void WritePens(uint8_t* out, const Pen& pen, size_t n, uint32_t fraction, size_t width) {
+  if (width == sizeof(float)) {
+    for (size_t k = 0; k < n; ++k, out += sizeof(float)) {
+      const float x = pen(k);
+      std::memcpy(out, &x, sizeof(float));
+    }
+    return;
+  }
+  const float scale = static_cast<float>(1u << fraction);  // exact
+  for (size_t k = 0; k < n; ++k) {
+    const auto value = static_cast<uint32_t>(pen(k) * scale);
+    for (size_t b = 0; b < width; ++b) *out++ = static_cast<uint8_t>(value >> (8 * b));
+  }
+}
+
 }  // namespace
 
-template <typename At>
-void RTextPlacements::Build(size_t n, const At& at, const float* pens) {
-  const RTextGlyphPlacement first = at(0);
-  const int64_t base = first.first;
+void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n == 0) {
+    Free();
+    return;
+  }
+  const int64_t base = first->first;
   bool ascending = true;
   bool descending = true;
   bool narrow = true;
   bool shared = true;
   for (size_t k = 0; k < n; ++k) {
-    const RTextGlyphPlacement p = at(k);
+    const RTextGlyphPlacement& p = first[k];
     ascending = ascending && p.first == base + static_cast<int64_t>(k);
     descending = descending && p.first == base - static_cast<int64_t>(k);
     narrow = narrow && p.glyphIndex <= 0xff;
-    shared = shared && p.faceSlot == first.faceSlot && p.bits == first.bits;
+    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
   }
   const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
+  const auto pen = [first](size_t k) { return first[k].penX; };
   uint32_t fraction = 0;
   size_t penWidth = sizeof(float);
-  if (mode != kWhole && !FixedPens(pens, n, fraction, penWidth)) {
+  if (mode != kWhole && !FixedPens(pen, n, fraction, penWidth)) {
     fraction = 0;
     penWidth = sizeof(float);
   }
@@ -143,42 +165,29 @@ void RTextPlacements::Build(size_t n, const At& at, const float* pens) {
                      : static_cast<uint8_t>((narrow ? kNarrowGlyphs : 0) |
                                             (shared ? kSharedBits : 0) |
                                             ((penWidth - 1) << 2) | (fraction << 4));
-  // Filled before the old block goes: `at` may read it.
+  // Filled before the old block goes: [first, last) may lie in it.
   auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
   block->shape = shape;
-  block->faceSlot = first.faceSlot;
-  block->bits = first.bits;
+  block->faceSlot = first->faceSlot;
+  block->bits = first->bits;
   uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
   if (mode == kWhole) {
-    auto* whole = reinterpret_cast<RTextGlyphPlacement*>(data);
-    for (size_t k = 0; k < n; ++k) {
-      whole[k] = at(k);
-      whole[k].penX = pens[k];
-    }
+    std::memcpy(data, first, n * sizeof(RTextGlyphPlacement));
   } else {
-    uint8_t* out = data;
-    if (penWidth == sizeof(float)) {
-      std::memcpy(out, pens, n * sizeof(float));
-      out += n * sizeof(float);
-    } else {
-      for (size_t k = 0; k < n; ++k) {
-        const auto value = static_cast<uint32_t>(std::ldexp(pens[k], static_cast<int>(fraction)));
-        for (size_t b = 0; b < penWidth; ++b) *out++ = static_cast<uint8_t>(value >> (8 * b));
-      }
-    }
+    WritePens(data, pen, n, fraction, penWidth);
+    uint8_t* out = data + n * penWidth;
     for (size_t k = 0; k < n; ++k) {
-      const uint16_t glyph = at(k).glyphIndex;
+      const uint16_t glyph = first[k].glyphIndex;
       *out++ = static_cast<uint8_t>(glyph);
       if (!narrow) *out++ = static_cast<uint8_t>(glyph >> 8);
     }
     if (!shared) {
       for (size_t k = 0; k < n; ++k) {
-        const RTextGlyphPlacement p = at(k);
-        *out++ = p.faceSlot;
-        *out++ = p.bits;
+        *out++ = first[k].faceSlot;
+        *out++ = first[k].bits;
       }
     }
   }
@@ -186,26 +195,78 @@ void RTextPlacements::Build(size_t n, const At& at, const float* pens) {
   m_block = block;
 }
 
-void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last) {
-  const size_t n = static_cast<size_t>(last - first);
-  if (n == 0) {
-    Free();
-    return;
-  }
-  static thread_local std::vector<float> pens;
-  pens.resize(n);
-  for (size_t k = 0; k < n; ++k) pens[k] = first[k].penX;
-  Build(n, [first](size_t k) { return first[k]; }, pens.data());
-}
-
 void RTextPlacements::SetPens(const float* pens) {
   if (m_block == nullptr) return;
+  const size_t n = size();
   if (m_block->mode == kWhole) {
     RTextGlyphPlacement* whole = Whole();
-    for (size_t k = 0; k < size(); ++k) whole[k].penX = pens[k];
+    for (size_t k = 0; k < n; ++k) whole[k].penX = pens[k];
     return;
   }
-  Build(size(), [this](size_t k) { return (*this)[k]; }, pens);
+  // Only the pens change: the glyph indices, faces and bits behind them are
+  // moved as they are.
+  const auto pen = [pens](size_t k) { return pens[k]; };
+  uint32_t fraction = 0;
+  size_t width = sizeof(float);
+  if (!FixedPens(pen, n, fraction, width)) {
+    fraction = 0;
+    width = sizeof(float);
+  }
+  const auto shape = static_cast<uint8_t>((m_block->shape & (kNarrowGlyphs | kSharedBits)) |
+                                          ((width - 1) << 2) | (fraction << 4));
+  if (width == PenWidth()) {
+    m_block->shape = shape;
+    WritePens(Data(), pen, n, fraction, width);
+    return;
+  }
+  const size_t rest = Bytes() - kOffset - n * PenWidth();
+  auto* block = static_cast<Header*>(::operator new(BytesFor(n, m_block->mode, shape)));
+  *block = *m_block;
+  block->shape = shape;
+  uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
+  WritePens(data, pen, n, fraction, width);
+  std::memcpy(data + n * width, Data() + n * PenWidth(), rest);
+  Free();
+  m_block = block;
+}
+
+void RTextPlacements::CopyTo(std::vector<RTextGlyphPlacement>& out) const {
+  const size_t n = size();
+  out.resize(n);
+  if (n == 0) return;
+  if (m_block->mode == kWhole) {
+    std::memcpy(out.data(), Whole(), n * sizeof(RTextGlyphPlacement));
+    return;
+  }
+  const Header& h = *m_block;
+  const int64_t step = h.mode == kAscending ? 1 : -1;
+  const size_t penWidth = PenWidth();
+  const uint8_t* pens = Data();
+  const float scale = static_cast<float>(1u << (h.shape >> 4));
+  for (size_t k = 0; k < n; ++k) {
+    RTextGlyphPlacement& p = out[k];
+    p.first = static_cast<int32_t>(h.base + step * static_cast<int64_t>(k));
+    if (penWidth == sizeof(float)) {
+      std::memcpy(&p.penX, pens + k * sizeof(float), sizeof(float));
+    } else {
+      const uint8_t* q = pens + penWidth * k;
+      uint32_t value = q[0] | (static_cast<uint32_t>(q[1]) << 8);
+      if (penWidth == 3) value |= static_cast<uint32_t>(q[2]) << 16;
+      p.penX = static_cast<float>(value) / scale;
+    }
+  }
+  const uint8_t* glyphs = pens + penWidth * n;
+  const bool narrow = (h.shape & kNarrowGlyphs) != 0;
+  for (size_t k = 0; k < n; ++k) {
+    out[k].glyphIndex = narrow ? glyphs[k]
+                               : static_cast<uint16_t>(glyphs[2 * k] | (glyphs[2 * k + 1] << 8));
+  }
+  const uint8_t* own = glyphs + (narrow ? 1 : 2) * n;
+  const bool shared = (h.shape & kSharedBits) != 0;
+  for (size_t k = 0; k < n; ++k) {
+    out[k].faceSlot = shared ? h.faceSlot : own[2 * k];
+    out[k].bits = shared ? h.bits : own[2 * k + 1];
+  }
 }
 
 void RTextPlacements::SetPenX(size_t k, float x) {
@@ -727,13 +788,15 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
   float pen = 0.0f;
   float lastOverhang = 0.0f;
   bool havePrev = false;
+  static thread_local std::vector<RTextGlyphPlacement> placements;
   static thread_local std::vector<float> pens;
-  pens.resize(line.placements.size());
+  line.placements.CopyTo(placements);
+  pens.resize(placements.size());
   uint16_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
-  for (size_t k = 0; k < line.placements.size(); ++k) {
-    RTextGlyphPlacement p = line.placements[k];
+  for (size_t k = 0; k < placements.size(); ++k) {
+    const RTextGlyphPlacement& p = placements[k];
     RFont::RFontTTF* face = line.FaceOf(p);
     const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
     const float scale = height / Resolution(face);

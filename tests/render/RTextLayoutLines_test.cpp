@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -505,11 +506,15 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
     const RTextPlacements& built = placements;
     for (const RTextPlacements* kept : {&built, &copy}) {
       ASSERT_EQ(kept->size(), n);
+      std::vector<RTextGlyphPlacement> all(2);
+      kept->CopyTo(all);
+      ASSERT_EQ(all.size(), n);
       for (size_t k = 0; k < n; ++k) {
         const RTextGlyphPlacement p = (*kept)[k];
         ASSERT_EQ(p.first, given[k].first) << "round " << round;
         ASSERT_EQ(p.penX, given[k].penX);
         ASSERT_EQ(std::signbit(p.penX), std::signbit(given[k].penX));
+        ASSERT_EQ(std::memcmp(&all[k], &p, sizeof(p)), 0) << "round " << round;
         ASSERT_EQ(p.glyphIndex, given[k].glyphIndex);
         ASSERT_EQ(p.faceSlot, given[k].faceSlot);
         ASSERT_EQ(p.bits, given[k].bits);
