@@ -210,8 +210,9 @@ class RTextIndexIterator {
 // A run's glyph entries in as little room as they allow. Entries of one
 // glyph per character, in character order or in reverse (what every
 // unshaped run holds), keep only their glyph indices, a byte each while
-// they all fit, else 16 bits; any other sequence keeps the entries whole. Read by value; written whole (Assign)
-// or moved (Shift). Empty, it costs one pointer.
+// they all fit, else 16 bits; any other sequence keeps the entries whole.
+// Read by value; written whole (Assign) or moved (Shift). Empty, it costs
+// one pointer.
 class RTextRunGlyphs {
  public:
   using const_iterator = RTextIndexIterator<RTextRunGlyphs, RTextRunGlyph>;
