@@ -371,12 +371,14 @@ static_assert(sizeof(RTextGlyphPlacement) == 12);
 // A line's placements in visual order, read by value. When each cluster
 // starts one character after the one before it (or, all along the line,
 // one character before: right to left), what lines of unshaped text hold,
-// the first characters are not stored, and the rest is kept field by field:
+// the first characters are not stored; else, while they lie within 65,536
+// characters of each other, as 16-bit distances from the lowest. The rest
+// is kept field by field:
 // the pen positions as fixed-point integers of two or three bytes where
 // that gives every one of them back exactly (glyph advances are fractions
 // with few bits, so it mostly does), else as floats; the glyph indices in
 // one byte each while they all fit; face slots and bits once for the line
-// while they are all alike (3 to 8 bytes a placement). Any other line
+// while they are all alike (3 to 10 bytes a placement). Any other line
 // keeps whole placements (12 bytes). Written whole (Assign), then the pen
 // positions (SetPens) and moves. Empty, it costs one pointer.
 class RTextPlacements {
@@ -411,8 +413,7 @@ class RTextPlacements {
     const Header& h = *m_block;
     if (h.mode == kWhole) return Whole()[k];
     RTextGlyphPlacement p;
-    p.first = static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
-                                                        : h.base - static_cast<int64_t>(k));
+    p.first = FirstAt(k);
     p.penX = PenAt(k);
     const uint8_t* glyphs = Data() + PenWidth() * h.size;
     p.glyphIndex = (h.shape & kNarrowGlyphs) != 0
@@ -449,6 +450,7 @@ class RTextPlacements {
   static constexpr uint8_t kAscending = 0;   // placement k starts at base + k
   static constexpr uint8_t kDescending = 1;  // placement k starts at base - k
   static constexpr uint8_t kWhole = 2;
+  static constexpr uint8_t kListed = 3;      // placement k starts at base + its distance
   // How the fields of placements that do not keep their first character
   // are stored: bits 0 and 1 below, bits 2-3 the bytes of a pen position
   // less one (3: a float), bits 4-7 its fractional bits.
@@ -466,7 +468,8 @@ class RTextPlacements {
   static_assert(kOffset % alignof(float) == 0);
 
   // The pen positions, then the glyph indices (little-endian), then
-  // (without kSharedBits) each placement's face slot and bits.
+  // (without kSharedBits) each placement's face slot and bits, then
+  // (kListed) each first character's distance from base (little-endian).
   uint8_t* Data() const { return reinterpret_cast<uint8_t*>(m_block) + kOffset; }
   size_t PenWidth() const { return static_cast<size_t>((m_block->shape >> 2) & 3) + 1; }
   size_t GlyphWidth() const { return (m_block->shape & kNarrowGlyphs) != 0 ? 1 : 2; }
@@ -479,6 +482,15 @@ class RTextPlacements {
     // value < 2^24 converts exactly, and scaling by a power of two is exact.
     return static_cast<float>(value) / static_cast<float>(1u << (m_block->shape >> 4));
   }
+  int32_t FirstAt(size_t k) const {
+    const Header& h = *m_block;
+    if (h.mode == kListed) {
+      const uint8_t* d = Data() + (BytesFor(h.size, h.mode, h.shape) - kOffset) - 2 * h.size;
+      return static_cast<int32_t>(h.base + (d[2 * k] | (d[2 * k + 1] << 8)));
+    }
+    return static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
+                                                     : h.base - static_cast<int64_t>(k));
+  }
   RTextGlyphPlacement* Whole() const {
     return reinterpret_cast<RTextGlyphPlacement*>(reinterpret_cast<char*>(m_block) + kOffset);
   }
@@ -486,7 +498,7 @@ class RTextPlacements {
     if (mode == kWhole) return kOffset + n * sizeof(RTextGlyphPlacement);
     return kOffset + n * ((static_cast<size_t>(shape >> 2) & 3) + 1 +
                           ((shape & kNarrowGlyphs) != 0 ? 1 : 2) +
-                          ((shape & kSharedBits) != 0 ? 0 : 2));
+                          ((shape & kSharedBits) != 0 ? 0 : 2) + (mode == kListed ? 2 : 0));
   }
   size_t Bytes() const { return BytesFor(size(), m_block->mode, m_block->shape); }
   void CopyFrom(const RTextPlacements& other);

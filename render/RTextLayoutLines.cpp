@@ -140,19 +140,27 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
     Free();
     return;
   }
-  const int64_t base = first->first;
+  const int64_t start = first->first;
+  int64_t lowest = start;
+  int64_t highest = start;
   bool ascending = true;
   bool descending = true;
   bool narrow = true;
   bool shared = true;
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
-    ascending = ascending && p.first == base + static_cast<int64_t>(k);
-    descending = descending && p.first == base - static_cast<int64_t>(k);
+    ascending = ascending && p.first == start + static_cast<int64_t>(k);
+    descending = descending && p.first == start - static_cast<int64_t>(k);
+    lowest = std::min<int64_t>(lowest, p.first);
+    highest = std::max<int64_t>(highest, p.first);
     narrow = narrow && p.glyphIndex <= 0xff;
     shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
   }
-  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
+  const uint8_t mode = ascending    ? kAscending
+                       : descending ? kDescending
+                       : highest - lowest <= 0xffff ? kListed
+                                                    : kWhole;
+  const int64_t base = mode == kListed ? lowest : start;
   const auto pen = [first](size_t k) { return first[k].penX; };
   uint32_t fraction = 0;
   size_t penWidth = sizeof(float);
@@ -188,6 +196,13 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
       for (size_t k = 0; k < n; ++k) {
         *out++ = first[k].faceSlot;
         *out++ = first[k].bits;
+      }
+    }
+    if (mode == kListed) {
+      for (size_t k = 0; k < n; ++k) {
+        const auto distance = static_cast<uint32_t>(first[k].first - base);
+        *out++ = static_cast<uint8_t>(distance);
+        *out++ = static_cast<uint8_t>(distance >> 8);
       }
     }
   }
@@ -239,13 +254,12 @@ void RTextPlacements::CopyTo(std::vector<RTextGlyphPlacement>& out) const {
     return;
   }
   const Header& h = *m_block;
-  const int64_t step = h.mode == kAscending ? 1 : -1;
   const size_t penWidth = PenWidth();
   const uint8_t* pens = Data();
   const float scale = static_cast<float>(1u << (h.shape >> 4));
   for (size_t k = 0; k < n; ++k) {
     RTextGlyphPlacement& p = out[k];
-    p.first = static_cast<int32_t>(h.base + step * static_cast<int64_t>(k));
+    p.first = FirstAt(k);
     if (penWidth == sizeof(float)) {
       std::memcpy(&p.penX, pens + k * sizeof(float), sizeof(float));
     } else {

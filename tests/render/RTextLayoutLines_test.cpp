@@ -446,7 +446,8 @@ TEST(RTextLayoutLine, KeepsClusterEndsAndColoursOfEveryPlacement) {
 
 
 // Placements keep what they were given, whether their first characters
-// follow one another (and are not stored) or not, whether their glyph
+// follow one another (and are not stored), lie near each other or far
+// apart, whether their glyph
 // indices fit a byte and their faces and bits are all alike or not,
 // through pen positions, moves and copies.
 TEST(RTextPlacements, KeepEverySequenceAsGiven) {
@@ -454,14 +455,17 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
   for (int round = 0; round < 3000; ++round) {
     const size_t n = rng() % 10;
     const int32_t base = static_cast<int32_t>(rng() % 100);
-    const int kind = static_cast<int>(rng() % 3);  // up, down, any
+    const int kind = static_cast<int>(rng() % 4);  // up, down, any near, any far apart
     std::vector<RTextGlyphPlacement> given(n);
     for (size_t k = 0; k < n; ++k) {
       const auto step = static_cast<int32_t>(k);
       RTextGlyphPlacement& p = given[k];
       p.first = kind == 0   ? base + step
                 : kind == 1 ? base - step
-                            : static_cast<int32_t>(rng() % 50);
+                : kind == 2 ? static_cast<int32_t>(rng() % 50)
+                            : static_cast<int32_t>(k == 0   ? 7
+                                                   : k == 1 ? 7 + 65535 + round % 2  // the edge
+                                                            : 7 + rng() % 65536);
       // Pens that only floats hold, fine fractions, coarse ones past 16
       // bits, whole numbers, the odd negative or -0.
       switch ((round / 4) % 5) {
