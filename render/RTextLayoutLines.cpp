@@ -126,9 +126,19 @@ void WritePens(uint8_t* out, const Pen& pen, size_t n, uint32_t fraction, size_t
     return;
   }
   const float scale = static_cast<float>(1u << fraction);  // exact
-  for (size_t k = 0; k < n; ++k) {
+  if (width == 2) {
+    for (size_t k = 0; k < n; ++k, out += 2) {
+      const auto value = static_cast<uint32_t>(pen(k) * scale);
+      out[0] = static_cast<uint8_t>(value);
+      out[1] = static_cast<uint8_t>(value >> 8);
+    }
+    return;
+  }
+  for (size_t k = 0; k < n; ++k, out += 3) {
     const auto value = static_cast<uint32_t>(pen(k) * scale);
-    for (size_t b = 0; b < width; ++b) *out++ = static_cast<uint8_t>(value >> (8 * b));
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    out[2] = static_cast<uint8_t>(value >> 16);
   }
 }
 
@@ -254,19 +264,32 @@ void RTextPlacements::CopyTo(std::vector<RTextGlyphPlacement>& out) const {
     return;
   }
   const Header& h = *m_block;
+  if (h.mode == kListed) {
+    for (size_t k = 0; k < n; ++k) out[k].first = FirstAt(k);
+  } else {
+    const int64_t step = h.mode == kAscending ? 1 : -1;
+    for (size_t k = 0; k < n; ++k) {
+      out[k].first = static_cast<int32_t>(h.base + step * static_cast<int64_t>(k));
+    }
+  }
   const size_t penWidth = PenWidth();
   const uint8_t* pens = Data();
   const float scale = static_cast<float>(1u << (h.shape >> 4));
-  for (size_t k = 0; k < n; ++k) {
-    RTextGlyphPlacement& p = out[k];
-    p.first = FirstAt(k);
-    if (penWidth == sizeof(float)) {
-      std::memcpy(&p.penX, pens + k * sizeof(float), sizeof(float));
-    } else {
-      const uint8_t* q = pens + penWidth * k;
-      uint32_t value = q[0] | (static_cast<uint32_t>(q[1]) << 8);
-      if (penWidth == 3) value |= static_cast<uint32_t>(q[2]) << 16;
-      p.penX = static_cast<float>(value) / scale;
+  if (penWidth == sizeof(float)) {
+    for (size_t k = 0; k < n; ++k) {
+      std::memcpy(&out[k].penX, pens + k * sizeof(float), sizeof(float));
+    }
+  } else if (penWidth == 2) {
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* q = pens + 2 * k;
+      out[k].penX = static_cast<float>(q[0] | (static_cast<uint32_t>(q[1]) << 8)) / scale;
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* q = pens + 3 * k;
+      const uint32_t value =
+          q[0] | (static_cast<uint32_t>(q[1]) << 8) | (static_cast<uint32_t>(q[2]) << 16);
+      out[k].penX = static_cast<float>(value) / scale;
     }
   }
   const uint8_t* glyphs = pens + penWidth * n;
