@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <new>
 #include <utility>
 
 class RLineTopIndex {
@@ -24,18 +24,23 @@ class RLineTopIndex {
     Invalidate();
     return *this;
   }
-  RLineTopIndex(RLineTopIndex&& other) noexcept { *this = std::move(other); }
+  RLineTopIndex(RLineTopIndex&& other) noexcept : m_block(other.m_block) {
+    other.m_block = nullptr;
+  }
   RLineTopIndex& operator=(RLineTopIndex&& other) noexcept {
-    m_tailMin = std::move(other.m_tailMin);
-    m_size = other.m_size;
-    m_capacity = other.m_capacity;
-    other.m_size = kStale;
-    other.m_capacity = 0;
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
     return *this;
   }
+  ~RLineTopIndex() { Free(); }
 
   // Constant time, so that every change of the lines can call it.
-  void Invalidate() { m_size = kStale; }
+  void Invalidate() {
+    if (m_block != nullptr) m_block->size = kStale;
+  }
 
   // `lines` holds (key, line) pairs in line order with random access;
   // line.y is the top. The index, in line order, of the last line whose top
@@ -52,8 +57,8 @@ class RLineTopIndex {
       }
       return false;
     }
-    if (m_size != count) Build(lines);
-    const float* tails = m_tailMin.get();
+    if (m_block == nullptr || m_block->size != count) Build(lines);
+    const float* tails = Tails();
     const float* after =
         std::partition_point(tails, tails + count, [y](float top) { return top <= y; });
     if (after == tails) return false;
@@ -68,18 +73,30 @@ class RLineTopIndex {
   template <typename Lines>
   void Build(const Lines& lines) {
     const size_t count = lines.size();
-    if (count > m_capacity) {
-      m_tailMin = std::make_unique<float[]>(count);
-      m_capacity = static_cast<uint32_t>(count);
+    if (m_block == nullptr || count > m_block->capacity) {
+      Free();
+      m_block = static_cast<Header*>(::operator new(sizeof(Header) + count * sizeof(float)));
+      m_block->capacity = static_cast<uint32_t>(count);
     }
-    float* tails = m_tailMin.get();
+    float* tails = Tails();
     for (size_t i = 0; i < count; ++i) tails[i] = lines[i].second.y;
     // fmin ignores a NaN, so a tail of NaN tops stays NaN and never matches.
     for (size_t i = count; i-- > 1;) tails[i - 1] = std::fmin(tails[i - 1], tails[i]);
-    m_size = static_cast<uint32_t>(count);
+    m_block->size = static_cast<uint32_t>(count);
   }
 
-  std::unique_ptr<float[]> m_tailMin;
-  uint32_t m_size = kStale;  // lines indexed; kStale until built
-  uint32_t m_capacity = 0;
+  // The minima follow the header; a layout holds one index, mostly unbuilt.
+  struct Header {
+    uint32_t size;  // lines indexed; kStale until built
+    uint32_t capacity;
+  };
+  float* Tails() const {
+    return reinterpret_cast<float*>(reinterpret_cast<char*>(m_block) + sizeof(Header));
+  }
+  void Free() {
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  Header* m_block = nullptr;
 };

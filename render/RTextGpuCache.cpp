@@ -37,16 +37,16 @@ void BuildTextDecorationSprites(const RTextLayoutLine& line, std::vector<RSprite
   underlines.clear();
   strikeOuts.clear();
   // Reserved so that no sprite is copied while the lists grow.
-  underlines.reserve(line.underlines.size());
-  strikeOuts.reserve(line.strikeOuts.size());
-  selections.reserve(line.selections.size());
-  for (const RTextDecoration& segment : line.underlines) {
+  underlines.reserve(line.Underlines().size());
+  strikeOuts.reserve(line.StrikeOuts().size());
+  selections.reserve(line.Selections().size());
+  for (const RTextDecoration& segment : line.Underlines()) {
     AddDecorationLine(segment, line.x, line.y, underlines);
   }
-  for (const RTextDecoration& segment : line.strikeOuts) {
+  for (const RTextDecoration& segment : line.StrikeOuts()) {
     AddDecorationLine(segment, line.x, line.y, strikeOuts);
   }
-  for (const RTextDecoration& segment : line.selections) {
+  for (const RTextDecoration& segment : line.Selections()) {
     RSpritePath& box = selections.emplace_back();
     box.AddRectFromPoints({line.x + segment.x0, line.y},
                           {line.x + segment.x1, line.y + line.height});
@@ -196,7 +196,9 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
   for (size_t i = firstLine; i < endLine; ++i) {
     const auto& [key, line] = all[i];
     // Lines without decorations get no entries (drawing finds none).
-    if (line.selections.empty() && line.underlines.empty() && line.strikeOuts.empty()) continue;
+    if (line.Selections().empty() && line.Underlines().empty() && line.StrikeOuts().empty()) {
+      continue;
+    }
     BuildTextDecorationSprites(line, cache.mpSelectionSprites[key], cache.mpUnderlineSprites[key],
                                cache.mpStrikeOutSprites[key]);
   }

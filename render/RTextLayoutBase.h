@@ -209,9 +209,10 @@ class RTextIndexIterator {
 
 // A run's glyph entries in as little room as they allow. Entries of one
 // glyph per character, in character order or in reverse (what every
-// unshaped run holds), keep only their 16-bit glyph indices; any other
-// sequence keeps the entries whole. Read by value; written whole (Assign)
-// or moved (Shift). Empty, it costs one pointer.
+// unshaped run holds), keep only their glyph indices, a byte each while
+// they all fit, else 16 bits; any other sequence keeps the entries whole.
+// Read by value; written whole (Assign) or moved (Shift). Empty, it costs
+// one pointer.
 class RTextRunGlyphs {
  public:
   using const_iterator = RTextIndexIterator<RTextRunGlyphs, RTextRunGlyph>;
@@ -248,7 +249,7 @@ class RTextRunGlyphs {
     if (h.mode == kWhole) return Whole()[i];
     const int32_t c = h.mode == kAscending ? static_cast<int32_t>(h.base + static_cast<int64_t>(i))
                                            : static_cast<int32_t>(h.base - static_cast<int64_t>(i));
-    return RTextRunGlyph{Indices()[i], c, c};
+    return RTextRunGlyph{IndexAt(i), c, c};
   }
   // The parts of entry i, without making the whole entry.
   int32_t FirstAt(size_t i) const {
@@ -258,7 +259,7 @@ class RTextRunGlyphs {
                                                      : h.base - static_cast<int64_t>(i));
   }
   uint32_t GlyphAt(size_t i) const {
-    return m_block->mode == kWhole ? Whole()[i].glyph : Indices()[i];
+    return m_block->mode == kWhole ? Whole()[i].glyph : IndexAt(i);
   }
   RTextRunGlyph front() const { return (*this)[0]; }
   RTextRunGlyph back() const { return (*this)[size() - 1]; }
@@ -291,11 +292,19 @@ class RTextRunGlyphs {
     uint32_t size;
     int32_t base;
     uint8_t mode;
+    bool narrow;  // glyph indices below 256, a byte each
   };
   static constexpr size_t kOffset = (sizeof(Header) + 3) / 4 * 4;
 
-  const uint16_t* Indices() const {
-    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(m_block) + kOffset);
+  uint32_t IndexAt(size_t i) const {
+    const char* data = reinterpret_cast<const char*>(m_block) + kOffset;
+    return m_block->narrow ? static_cast<uint8_t>(data[i])
+                           : reinterpret_cast<const uint16_t*>(data)[i];
+  }
+  size_t Bytes() const {
+    const size_t n = size();
+    if (m_block->mode == kWhole) return kOffset + n * sizeof(RTextRunGlyph);
+    return kOffset + n * (m_block->narrow ? 1 : sizeof(uint16_t));
   }
   const RTextRunGlyph* Whole() const {
     return reinterpret_cast<const RTextRunGlyph*>(reinterpret_cast<const char*>(m_block) +
@@ -362,9 +371,16 @@ static_assert(sizeof(RTextGlyphPlacement) == 12);
 // A line's placements in visual order, read by value. When each cluster
 // starts one character after the one before it (or, all along the line,
 // one character before: right to left), what lines of unshaped text hold,
-// the first characters are not stored: 8 bytes a placement, else 12.
-// Written whole (Assign), then pen positions and moves. Empty, it costs
-// one pointer.
+// the first characters are not stored; else, while they lie within 65,536
+// characters of each other, as 16-bit distances from the lowest. The rest
+// is kept field by field:
+// the pen positions as fixed-point integers of two or three bytes where
+// that gives every one of them back exactly (glyph advances are fractions
+// with few bits, so it mostly does), else as floats; the glyph indices in
+// one byte each while they all fit; face slots and bits once for the line
+// while they are all alike (3 to 10 bytes a placement). Any other line
+// keeps whole placements (12 bytes). Written whole (Assign), then the pen
+// positions (SetPens) and moves. Empty, it costs one pointer.
 class RTextPlacements {
  public:
   using const_iterator = RTextIndexIterator<RTextPlacements, RTextGlyphPlacement>;
@@ -396,14 +412,21 @@ class RTextPlacements {
   RTextGlyphPlacement operator[](size_t k) const {
     const Header& h = *m_block;
     if (h.mode == kWhole) return Whole()[k];
-    const Packed& q = Compact()[k];
     RTextGlyphPlacement p;
-    p.first = static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
-                                                        : h.base - static_cast<int64_t>(k));
-    p.penX = q.penX;
-    p.glyphIndex = q.glyphIndex;
-    p.faceSlot = q.faceSlot;
-    p.bits = q.bits;
+    p.first = FirstAt(k);
+    p.penX = PenAt(k);
+    const uint8_t* glyphs = Data() + PenWidth() * h.size;
+    p.glyphIndex = (h.shape & kNarrowGlyphs) != 0
+                       ? glyphs[k]
+                       : static_cast<uint16_t>(glyphs[2 * k] | (glyphs[2 * k + 1] << 8));
+    if ((h.shape & kSharedBits) != 0) {
+      p.faceSlot = h.faceSlot;
+      p.bits = h.bits;
+    } else {
+      const uint8_t* own = glyphs + GlyphWidth() * h.size;
+      p.faceSlot = own[2 * k];
+      p.bits = own[2 * k + 1];
+    }
     return p;
   }
   RTextGlyphPlacement front() const { return (*this)[0]; }
@@ -414,13 +437,12 @@ class RTextPlacements {
   void clear() { Free(); }
   // Exactly [first, last).
   void Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last);
-  void SetPenX(size_t k, float x) {
-    if (m_block->mode == kWhole) {
-      Whole()[k].penX = x;
-    } else {
-      Compact()[k].penX = x;
-    }
-  }
+  // Every placement's pen position, in order (size() of them).
+  void SetPens(const float* pens);
+  // One pen position; SetPens for many.
+  void SetPenX(size_t k, float x);
+  // Every placement, in order, into out (resized to size()).
+  void CopyTo(std::vector<RTextGlyphPlacement>& out) const;
   // Adds delta to every placement's first character.
   void Shift(int32_t delta);
 
@@ -428,30 +450,57 @@ class RTextPlacements {
   static constexpr uint8_t kAscending = 0;   // placement k starts at base + k
   static constexpr uint8_t kDescending = 1;  // placement k starts at base - k
   static constexpr uint8_t kWhole = 2;
+  static constexpr uint8_t kListed = 3;      // placement k starts at base + its distance
+  // How the fields of placements that do not keep their first character
+  // are stored: bits 0 and 1 below, bits 2-3 the bytes of a pen position
+  // less one (3: a float), bits 4-7 its fractional bits.
+  static constexpr uint8_t kNarrowGlyphs = 1;  // glyph indices below 256, a byte each
+  static constexpr uint8_t kSharedBits = 2;    // one face slot and bits for all
   struct Header {
     uint32_t size;
     int32_t base;
     uint8_t mode;
-  };
-  // A placement without its first character.
-  struct Packed {
-    float penX;
-    uint16_t glyphIndex;
-    uint8_t faceSlot;
-    uint8_t bits;
+    uint8_t shape;
+    uint8_t faceSlot;  // with kSharedBits
+    uint8_t bits;      // with kSharedBits
   };
   static constexpr size_t kOffset = (sizeof(Header) + 3) / 4 * 4;
+  static_assert(kOffset % alignof(float) == 0);
 
-  Packed* Compact() const {
-    return reinterpret_cast<Packed*>(reinterpret_cast<char*>(m_block) + kOffset);
+  // The pen positions, then the glyph indices (little-endian), then
+  // (without kSharedBits) each placement's face slot and bits, then
+  // (kListed) each first character's distance from base (little-endian).
+  uint8_t* Data() const { return reinterpret_cast<uint8_t*>(m_block) + kOffset; }
+  size_t PenWidth() const { return static_cast<size_t>((m_block->shape >> 2) & 3) + 1; }
+  size_t GlyphWidth() const { return (m_block->shape & kNarrowGlyphs) != 0 ? 1 : 2; }
+  float PenAt(size_t k) const {
+    const size_t width = PenWidth();
+    if (width == sizeof(float)) return reinterpret_cast<const float*>(Data())[k];
+    const uint8_t* q = Data() + width * k;
+    uint32_t value = q[0] | (static_cast<uint32_t>(q[1]) << 8);
+    if (width == 3) value |= static_cast<uint32_t>(q[2]) << 16;
+    // value < 2^24 converts exactly, and scaling by a power of two is exact.
+    return static_cast<float>(value) / static_cast<float>(1u << (m_block->shape >> 4));
+  }
+  int32_t FirstAt(size_t k) const {
+    const Header& h = *m_block;
+    if (h.mode == kListed) {
+      const uint8_t* d = Data() + (BytesFor(h.size, h.mode, h.shape) - kOffset) - 2 * h.size;
+      return static_cast<int32_t>(h.base + (d[2 * k] | (d[2 * k + 1] << 8)));
+    }
+    return static_cast<int32_t>(h.mode == kAscending ? h.base + static_cast<int64_t>(k)
+                                                     : h.base - static_cast<int64_t>(k));
   }
   RTextGlyphPlacement* Whole() const {
     return reinterpret_cast<RTextGlyphPlacement*>(reinterpret_cast<char*>(m_block) + kOffset);
   }
-  size_t Bytes() const {
-    return kOffset + size() * (m_block->mode == kWhole ? sizeof(RTextGlyphPlacement)
-                                                       : sizeof(Packed));
+  static size_t BytesFor(size_t n, uint8_t mode, uint8_t shape) {
+    if (mode == kWhole) return kOffset + n * sizeof(RTextGlyphPlacement);
+    return kOffset + n * ((static_cast<size_t>(shape >> 2) & 3) + 1 +
+                          ((shape & kNarrowGlyphs) != 0 ? 1 : 2) +
+                          ((shape & kSharedBits) != 0 ? 0 : 2) + (mode == kListed ? 2 : 0));
   }
+  size_t Bytes() const { return BytesFor(size(), m_block->mode, m_block->shape); }
   void CopyFrom(const RTextPlacements& other);
   void Free() {
     ::operator delete(m_block);
@@ -480,6 +529,23 @@ struct RTextDecoration {
   float thickness = 0.0f;
 };
 
+// What few lines hold: decorations, several faces, long clusters, mixed
+// colours. Kept apart from the line record, which costs one pointer for
+// them while it has none.
+struct RTextLineExtras {
+  RTextArray<RTextDecoration> underlines;
+  RTextArray<RTextDecoration> strikeOuts;
+  RTextArray<RTextDecoration> selections;
+  RTextArray<RFont::RFontTTF*> faces;
+  RTextArray<int32_t> lasts;
+  RTextArray<RColorRGBA> colours;
+
+  bool Empty() const {
+    return underlines.empty() && strikeOuts.empty() && selections.empty() && faces.empty() &&
+           lasts.empty() && colours.empty();
+  }
+};
+
 struct RTextLayoutLine {
   float x = 0.0f;
   float y = 0.0f;
@@ -488,17 +554,6 @@ struct RTextLayoutLine {
   // The face whose descent fixes the line's baseline.
   RFont::RFontTTF* tallestFace = nullptr;
   RTextPlacements placements;  // visual order, left to right
-  RTextArray<RTextDecoration> underlines;
-  RTextArray<RTextDecoration> strikeOuts;
-  RTextArray<RTextDecoration> selections;
-  // The faces the placements name by their slot; empty when the only one
-  // is tallestFace.
-  RTextArray<RFont::RFontTTF*> faces;
-  // Each placement's cluster end, only when a cluster of the line is longer
-  // than a placement can say (empty otherwise).
-  RTextArray<int32_t> lasts;
-  // Each placement's colour, only when they are not all `colour`.
-  RTextArray<RColorRGBA> colours;
   RColorRGBA colour{0, 0, 0, 255};
   // How the line was broken, so that a relayout can tell whether an old
   // line is what breaking would give again: its direction (1 left to right,
@@ -508,7 +563,43 @@ struct RTextLayoutLine {
   bool bStartsInRtlRun = false;
   bool bEndsWithBreak = false;
 
+  RTextLayoutLine() = default;
+  RTextLayoutLine(const RTextLayoutLine& other) { *this = other; }
+  RTextLayoutLine(RTextLayoutLine&& other) noexcept = default;
+  RTextLayoutLine& operator=(const RTextLayoutLine& other);
+  RTextLayoutLine& operator=(RTextLayoutLine&& other) noexcept = default;
+  ~RTextLayoutLine() = default;
+
+  // Decoration segments in line coordinates.
+  const RTextArray<RTextDecoration>& Underlines() const { return Extras().underlines; }
+  const RTextArray<RTextDecoration>& StrikeOuts() const { return Extras().strikeOuts; }
+  const RTextArray<RTextDecoration>& Selections() const { return Extras().selections; }
+  void SetUnderlines(const RTextDecoration* first, size_t count) {
+    Store(&RTextLineExtras::underlines, first, count);
+  }
+  void SetStrikeOuts(const RTextDecoration* first, size_t count) {
+    Store(&RTextLineExtras::strikeOuts, first, count);
+  }
+  void SetSelections(const RTextDecoration* first, size_t count) {
+    Store(&RTextLineExtras::selections, first, count);
+  }
+  // The faces the placements name by their slot; empty when the only one
+  // is tallestFace.
+  const RTextArray<RFont::RFontTTF*>& Faces() const { return Extras().faces; }
+  void SetFaces(RFont::RFontTTF* const* first, size_t count) {
+    Store(&RTextLineExtras::faces, first, count);
+  }
+  // Each placement's cluster end, only when a cluster of the line is longer
+  // than a placement can say (empty otherwise).
+  const RTextArray<int32_t>& Lasts() const { return Extras().lasts; }
+  void SetLastsTable(const int32_t* first, size_t count) {
+    Store(&RTextLineExtras::lasts, first, count);
+  }
+  // Each placement's colour, only when they are not all `colour`.
+  const RTextArray<RColorRGBA>& Colours() const { return Extras().colours; }
+
   RFont::RFontTTF* FaceOf(const RTextGlyphPlacement& p) const {
+    const auto& faces = Faces();
     if (faces.empty()) return p.faceSlot == 0 ? tallestFace : nullptr;
     return p.faceSlot < faces.size() ? faces[p.faceSlot] : nullptr;
   }
@@ -516,16 +607,36 @@ struct RTextLayoutLine {
   int32_t LastOf(size_t k) const {
     const RTextGlyphPlacement p = placements[k];
     const uint8_t length = p.bits & RTextGlyphPlacement::kLongCluster;
-    if (length != RTextGlyphPlacement::kLongCluster || lasts.empty()) return p.first + length;
-    return lasts[k];
+    if (length != RTextGlyphPlacement::kLongCluster || Lasts().empty()) return p.first + length;
+    return Lasts()[k];
   }
-  RColorRGBA ColourAt(size_t k) const { return colours.empty() ? colour : colours[k]; }
+  RColorRGBA ColourAt(size_t k) const {
+    return Colours().empty() ? colour : Colours()[k];
+  }
   // Stores the clusters' last characters (one per placement, in order).
   void SetLasts(const int32_t* last);
   // Stores the placements' colours (one per placement, in order).
   void SetColours(const RColorRGBA* colour);
   // Adds delta to every character position the line holds.
   void ShiftCharacters(int64_t delta);
+
+ private:
+  static const RTextLineExtras& NoExtras() {
+    static const RTextLineExtras none;
+    return none;
+  }
+  const RTextLineExtras& Extras() const { return m_extras ? *m_extras : NoExtras(); }
+  // Exactly [first, first + count) into the member; the extras go when
+  // they hold nothing any more.
+  template <typename T>
+  void Store(RTextArray<T> RTextLineExtras::*member, const T* first, size_t count) {
+    if (count == 0 && !m_extras) return;
+    if (!m_extras) m_extras = std::make_unique<RTextLineExtras>();
+    ((*m_extras).*member).assign(first, first + count);
+    if (count == 0 && m_extras->Empty()) m_extras.reset();
+  }
+
+  std::unique_ptr<RTextLineExtras> m_extras;
 };
 
 // The line records of a layout, keyed by each line's first character: an
@@ -675,10 +786,11 @@ class RTextLayoutBase {
 
   std::u16string sText;
   RSpriteTextFormat format;
-  bool bBreakAnywhere = false;
   LineMap mpLines;
   RunMap mpRuns;
   int32_t iDirty = 0;
+  // Beside the other small members: a map holds thousands of layouts.
+  bool bBreakAnywhere = false;
 
   RTextLayoutBase() = default;
   RTextLayoutBase(const RTextLayoutBase& other) = default;

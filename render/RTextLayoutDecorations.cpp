@@ -4,6 +4,7 @@
 // segments per run.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "render/RTextLayoutBase.h"
 
@@ -65,6 +66,13 @@ void ForEachStretch(const RTextLayoutBase& layout, const RTextLayoutLine& line,
   }
 }
 
+// The segments of one line while a pass builds them, emptied.
+std::vector<RTextDecoration>& Segments() {
+  static thread_local std::vector<RTextDecoration> segments;
+  segments.clear();
+  return segments;
+}
+
 // Where a pass stops: lines from passEnd on did not change since the last
 // pass (a relayout after an edit took them over as they were). Whole-line
 // segments take the values at 0, which reach every line.
@@ -81,17 +89,18 @@ void RTextLayoutBase::RebuildUnderlinesPass(uint32_t firstLine, bool wholeLine) 
   const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
-    line.underlines.clear();
+    std::vector<RTextDecoration>& segments = Segments();
     const float y = kUnderlineY * line.height;
     const float thickness = UnderlineThickness(line.height);
     if (wholeLine) {
-      if (on) line.underlines.push_back({0.0f, y, line.width, y, colour, thickness});
-      continue;
+      if (on) segments.push_back({0.0f, y, line.width, y, colour, thickness});
+    } else {
+      ForEachStretch(*this, line, format.mpUnderline, false, [](bool v) { return v; }, true,
+                     false, [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
+                       segments.push_back({p.penX, y, x1, y, key.colour, thickness});
+                     });
     }
-    ForEachStretch(*this, line, format.mpUnderline, false, [](bool v) { return v; }, true, false,
-                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
-                     line.underlines.push_back({p.penX, y, x1, y, key.colour, thickness});
-                   });
+    line.SetUnderlines(segments.data(), segments.size());
   }
 }
 
@@ -102,19 +111,18 @@ void RTextLayoutBase::RebuildStrikeOutsPass(uint32_t firstLine, bool wholeLine) 
   const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
-    line.strikeOuts.clear();
+    std::vector<RTextDecoration>& segments = Segments();
     const float y = kStrikeOutY * line.height;
     if (wholeLine) {
-      if (on) {
-        line.strikeOuts.push_back({0.0f, y, line.width, y, colour, StrikeOutThickness(height0)});
-      }
-      continue;
+      if (on) segments.push_back({0.0f, y, line.width, y, colour, StrikeOutThickness(height0)});
+    } else {
+      ForEachStretch(*this, line, format.mpStrikeOut, false, [](bool v) { return v; }, true,
+                     true, [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
+                       segments.push_back(
+                           {p.penX, y, x1, y, key.colour, StrikeOutThickness(key.height)});
+                     });
     }
-    ForEachStretch(*this, line, format.mpStrikeOut, false, [](bool v) { return v; }, true, true,
-                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey& key) {
-                     line.strikeOuts.push_back(
-                         {p.penX, y, x1, y, key.colour, StrikeOutThickness(key.height)});
-                   });
+    line.SetStrikeOuts(segments.data(), segments.size());
   }
 }
 
@@ -124,20 +132,21 @@ void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
   const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
-    line.selections.clear();
+    std::vector<RTextDecoration>& segments = Segments();
     if (wholeLine) {
       if (!format.mpSelectionColor.empty()) {
-        line.selections.push_back({0.0f, 0.0f, line.width, 0.0f, colour0, 1.0f});
+        segments.push_back({0.0f, 0.0f, line.width, 0.0f, colour0, 1.0f});
       }
-      continue;
+    } else {
+      ForEachStretch(*this, line, format.mpSelectionColor, none,
+                     [&](const RColorRGBA& v) { return !(v == none); }, false, false,
+                     [&](const RTextGlyphPlacement& p, float x1, const StretchKey&) {
+                       const RColorRGBA c = GetRunValueAt(format.mpSelectionColor,
+                                                          static_cast<uint32_t>(p.first), none);
+                       segments.push_back({p.penX, 0.0f, x1, 0.0f, c, 1.0f});
+                     });
     }
-    ForEachStretch(*this, line, format.mpSelectionColor, none,
-                   [&](const RColorRGBA& v) { return !(v == none); }, false, false,
-                   [&](const RTextGlyphPlacement& p, float x1, const StretchKey&) {
-                     const RColorRGBA c = GetRunValueAt(format.mpSelectionColor,
-                                                        static_cast<uint32_t>(p.first), none);
-                     line.selections.push_back({p.penX, 0.0f, x1, 0.0f, c, 1.0f});
-                   });
+    line.SetSelections(segments.data(), segments.size());
   }
 }
 

@@ -2,6 +2,7 @@
 // entries by measured width, their glyphs placed on a common baseline and
 // the lines stacked and (multi-line kinds) aligned.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -86,38 +87,234 @@ size_t RTextLineMap::UpperIndex(uint32_t key) const {
   return static_cast<size_t>(it - m_lines.begin());
 }
 
+namespace {
+
+// The fractional bits that make every pen position an integer, and that
+// integer's bytes (2 or 3); false when a float must keep some position
+// (negative, -0, not finite, finer than 2^-15, or too wide).
+template <typename Pen>
+bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+  int32_t need = 0;
+  uint32_t largest = 0;  // the bits of the largest: positive floats order as integers
+  for (size_t k = 0; k < n; ++k) {
+    const auto bits = std::bit_cast<uint32_t>(pen(k));
+    if (bits == 0) continue;                                    // +0
+    const auto exponent = static_cast<int32_t>(bits >> 23);    // sign clear: < 256
+    if (exponent == 0 || exponent >= 255) return false;         // -x, -0, tiny, inf, NaN
+    // pen(k) = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
+    const uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+    need = std::max(need, 150 - exponent - std::countr_zero(mantissa));
+    largest = std::max(largest, bits);
+  }
+  if (need > 15) return false;
+  const double top =
+      largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
+  if (top >= 16777216.0) return false;
+  fraction = static_cast<uint32_t>(need);
+  width = top < 65536.0 ? 2 : 3;
+  return true;
+}
+
+// Writes the pens in the form FixedPens chose (width 4: floats).
+template <typename Pen>
+void WritePens(uint8_t* out, const Pen& pen, size_t n, uint32_t fraction, size_t width) {
+  if (width == sizeof(float)) {
+    for (size_t k = 0; k < n; ++k, out += sizeof(float)) {
+      const float x = pen(k);
+      std::memcpy(out, &x, sizeof(float));
+    }
+    return;
+  }
+  const float scale = static_cast<float>(1u << fraction);  // exact
+  if (width == 2) {
+    for (size_t k = 0; k < n; ++k, out += 2) {
+      const auto value = static_cast<uint32_t>(pen(k) * scale);
+      out[0] = static_cast<uint8_t>(value);
+      out[1] = static_cast<uint8_t>(value >> 8);
+    }
+    return;
+  }
+  for (size_t k = 0; k < n; ++k, out += 3) {
+    const auto value = static_cast<uint32_t>(pen(k) * scale);
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    out[2] = static_cast<uint8_t>(value >> 16);
+  }
+}
+
+}  // namespace
+
 void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphPlacement* last) {
   const size_t n = static_cast<size_t>(last - first);
   if (n == 0) {
     Free();
     return;
   }
-  const int64_t base = first->first;
+  const int64_t start = first->first;
+  int64_t lowest = start;
+  int64_t highest = start;
   bool ascending = true;
   bool descending = true;
-  for (size_t k = 1; k < n && (ascending || descending); ++k) {
-    ascending = ascending && first[k].first == base + static_cast<int64_t>(k);
-    descending = descending && first[k].first == base - static_cast<int64_t>(k);
+  bool narrow = true;
+  bool shared = true;
+  for (size_t k = 0; k < n; ++k) {
+    const RTextGlyphPlacement& p = first[k];
+    ascending = ascending && p.first == start + static_cast<int64_t>(k);
+    descending = descending && p.first == start - static_cast<int64_t>(k);
+    lowest = std::min<int64_t>(lowest, p.first);
+    highest = std::max<int64_t>(highest, p.first);
+    narrow = narrow && p.glyphIndex <= 0xff;
+    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
   }
-  const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
-  const size_t bytes =
-      kOffset + n * (mode == kWhole ? sizeof(RTextGlyphPlacement) : sizeof(Packed));
-  // Filled before the old block goes.
-  auto* block = static_cast<Header*>(::operator new(bytes));
+  const uint8_t mode = ascending    ? kAscending
+                       : descending ? kDescending
+                       : highest - lowest <= 0xffff ? kListed
+                                                    : kWhole;
+  const int64_t base = mode == kListed ? lowest : start;
+  const auto pen = [first](size_t k) { return first[k].penX; };
+  uint32_t fraction = 0;
+  size_t penWidth = sizeof(float);
+  if (mode != kWhole && !FixedPens(pen, n, fraction, penWidth)) {
+    fraction = 0;
+    penWidth = sizeof(float);
+  }
+  const uint8_t shape =
+      mode == kWhole ? 0
+                     : static_cast<uint8_t>((narrow ? kNarrowGlyphs : 0) |
+                                            (shared ? kSharedBits : 0) |
+                                            ((penWidth - 1) << 2) | (fraction << 4));
+  // Filled before the old block goes: [first, last) may lie in it.
+  auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
-  char* data = reinterpret_cast<char*>(block) + kOffset;
+  block->shape = shape;
+  block->faceSlot = first->faceSlot;
+  block->bits = first->bits;
+  uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
   if (mode == kWhole) {
     std::memcpy(data, first, n * sizeof(RTextGlyphPlacement));
   } else {
-    auto* packed = reinterpret_cast<Packed*>(data);
+    WritePens(data, pen, n, fraction, penWidth);
+    uint8_t* out = data + n * penWidth;
     for (size_t k = 0; k < n; ++k) {
-      packed[k] = Packed{first[k].penX, first[k].glyphIndex, first[k].faceSlot, first[k].bits};
+      const uint16_t glyph = first[k].glyphIndex;
+      *out++ = static_cast<uint8_t>(glyph);
+      if (!narrow) *out++ = static_cast<uint8_t>(glyph >> 8);
+    }
+    if (!shared) {
+      for (size_t k = 0; k < n; ++k) {
+        *out++ = first[k].faceSlot;
+        *out++ = first[k].bits;
+      }
+    }
+    if (mode == kListed) {
+      for (size_t k = 0; k < n; ++k) {
+        const auto distance = static_cast<uint32_t>(first[k].first - base);
+        *out++ = static_cast<uint8_t>(distance);
+        *out++ = static_cast<uint8_t>(distance >> 8);
+      }
     }
   }
   Free();
   m_block = block;
+}
+
+void RTextPlacements::SetPens(const float* pens) {
+  if (m_block == nullptr) return;
+  const size_t n = size();
+  if (m_block->mode == kWhole) {
+    RTextGlyphPlacement* whole = Whole();
+    for (size_t k = 0; k < n; ++k) whole[k].penX = pens[k];
+    return;
+  }
+  // Only the pens change: the glyph indices, faces and bits behind them are
+  // moved as they are.
+  const auto pen = [pens](size_t k) { return pens[k]; };
+  uint32_t fraction = 0;
+  size_t width = sizeof(float);
+  if (!FixedPens(pen, n, fraction, width)) {
+    fraction = 0;
+    width = sizeof(float);
+  }
+  const auto shape = static_cast<uint8_t>((m_block->shape & (kNarrowGlyphs | kSharedBits)) |
+                                          ((width - 1) << 2) | (fraction << 4));
+  if (width == PenWidth()) {
+    m_block->shape = shape;
+    WritePens(Data(), pen, n, fraction, width);
+    return;
+  }
+  const size_t rest = Bytes() - kOffset - n * PenWidth();
+  auto* block = static_cast<Header*>(::operator new(BytesFor(n, m_block->mode, shape)));
+  *block = *m_block;
+  block->shape = shape;
+  uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
+  WritePens(data, pen, n, fraction, width);
+  std::memcpy(data + n * width, Data() + n * PenWidth(), rest);
+  Free();
+  m_block = block;
+}
+
+void RTextPlacements::CopyTo(std::vector<RTextGlyphPlacement>& out) const {
+  const size_t n = size();
+  out.resize(n);
+  if (n == 0) return;
+  if (m_block->mode == kWhole) {
+    std::memcpy(out.data(), Whole(), n * sizeof(RTextGlyphPlacement));
+    return;
+  }
+  const Header& h = *m_block;
+  if (h.mode == kListed) {
+    for (size_t k = 0; k < n; ++k) out[k].first = FirstAt(k);
+  } else {
+    const int64_t step = h.mode == kAscending ? 1 : -1;
+    for (size_t k = 0; k < n; ++k) {
+      out[k].first = static_cast<int32_t>(h.base + step * static_cast<int64_t>(k));
+    }
+  }
+  const size_t penWidth = PenWidth();
+  const uint8_t* pens = Data();
+  const float scale = static_cast<float>(1u << (h.shape >> 4));
+  if (penWidth == sizeof(float)) {
+    for (size_t k = 0; k < n; ++k) {
+      std::memcpy(&out[k].penX, pens + k * sizeof(float), sizeof(float));
+    }
+  } else if (penWidth == 2) {
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* q = pens + 2 * k;
+      out[k].penX = static_cast<float>(q[0] | (static_cast<uint32_t>(q[1]) << 8)) / scale;
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* q = pens + 3 * k;
+      const uint32_t value =
+          q[0] | (static_cast<uint32_t>(q[1]) << 8) | (static_cast<uint32_t>(q[2]) << 16);
+      out[k].penX = static_cast<float>(value) / scale;
+    }
+  }
+  const uint8_t* glyphs = pens + penWidth * n;
+  const bool narrow = (h.shape & kNarrowGlyphs) != 0;
+  for (size_t k = 0; k < n; ++k) {
+    out[k].glyphIndex = narrow ? glyphs[k]
+                               : static_cast<uint16_t>(glyphs[2 * k] | (glyphs[2 * k + 1] << 8));
+  }
+  const uint8_t* own = glyphs + (narrow ? 1 : 2) * n;
+  const bool shared = (h.shape & kSharedBits) != 0;
+  for (size_t k = 0; k < n; ++k) {
+    out[k].faceSlot = shared ? h.faceSlot : own[2 * k];
+    out[k].bits = shared ? h.bits : own[2 * k + 1];
+  }
+}
+
+void RTextPlacements::SetPenX(size_t k, float x) {
+  if (m_block->mode == kWhole) {
+    Whole()[k].penX = x;
+    return;
+  }
+  std::vector<float> pens(size());
+  for (size_t i = 0; i < pens.size(); ++i) pens[i] = PenAt(i);
+  pens[k] = x;
+  SetPens(pens.data());
 }
 
 void RTextPlacements::CopyFrom(const RTextPlacements& other) {
@@ -149,32 +346,42 @@ void RTextLayoutLine::SetLasts(const int32_t* last) {
     if (!all[k].SetClusterEnd(last[k])) anyLong = true;
   }
   placements.Assign(all.data(), all.data() + all.size());
-  if (anyLong) {
-    lasts.assign(last, last + placements.size());
-  } else {
-    lasts.clear();
-  }
+  Store(&RTextLineExtras::lasts, last, anyLong ? placements.size() : 0);
 }
 
 void RTextLayoutLine::SetColours(const RColorRGBA* colour0) {
   const size_t n = placements.size();
   if (n == 0) {
-    colours.clear();
+    Store(&RTextLineExtras::colours, colour0, 0);
     return;
   }
   colour = colour0[0];
   const bool uniform = std::all_of(colour0 + 1, colour0 + n,
                                    [this](const RColorRGBA& c) { return c == colour; });
-  if (uniform) {
-    colours.clear();
-  } else {
-    colours.assign(colour0, colour0 + n);
-  }
+  Store(&RTextLineExtras::colours, colour0, uniform ? 0 : n);
 }
 
 void RTextLayoutLine::ShiftCharacters(int64_t delta) {
   placements.Shift(static_cast<int32_t>(delta));
-  for (int32_t& last : lasts) last = static_cast<int32_t>(last + delta);
+  if (m_extras) {
+    for (int32_t& last : m_extras->lasts) last = static_cast<int32_t>(last + delta);
+  }
+}
+
+RTextLayoutLine& RTextLayoutLine::operator=(const RTextLayoutLine& other) {
+  if (this == &other) return *this;
+  x = other.x;
+  y = other.y;
+  width = other.width;
+  height = other.height;
+  tallestFace = other.tallestFace;
+  placements = other.placements;
+  colour = other.colour;
+  direction = other.direction;
+  bStartsInRtlRun = other.bStartsInRtlRun;
+  bEndsWithBreak = other.bEndsWithBreak;
+  m_extras = other.m_extras ? std::make_unique<RTextLineExtras>(*other.m_extras) : nullptr;
+  return *this;
 }
 
 RTextLayoutLine& RTextLineMap::at(uint32_t key) {
@@ -378,17 +585,10 @@ void FinishLine(RTextLayoutLine& line) {
   line.placements.Assign(scratch.placements.data(),
                          scratch.placements.data() + scratch.placements.size());
   // The placements know their cluster ends but for very long clusters.
-  if (scratch.anyLongCluster) {
-    line.lasts.assign(scratch.lasts.data(), scratch.lasts.data() + scratch.lasts.size());
-  } else {
-    line.lasts.clear();
-  }
+  line.SetLastsTable(scratch.lasts.data(), scratch.anyLongCluster ? scratch.lasts.size() : 0);
   // A line drawn with one face, its tallest, needs no table (FaceOf).
-  if (scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace) {
-    line.faces.clear();
-  } else {
-    line.faces.assign(scratch.faces.data(), scratch.faces.data() + scratch.faces.size());
-  }
+  const bool oneFace = scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace;
+  line.SetFaces(scratch.faces.data(), oneFace ? 0 : scratch.faces.size());
   scratch.placements.clear();
   scratch.lasts.clear();
   scratch.anyLongCluster = false;
@@ -625,11 +825,15 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
   float pen = 0.0f;
   float lastOverhang = 0.0f;
   bool havePrev = false;
+  static thread_local std::vector<RTextGlyphPlacement> placements;
+  static thread_local std::vector<float> pens;
+  line.placements.CopyTo(placements);
+  pens.resize(placements.size());
   uint16_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
-  for (size_t k = 0; k < line.placements.size(); ++k) {
-    RTextGlyphPlacement p = line.placements[k];
+  for (size_t k = 0; k < placements.size(); ++k) {
+    const RTextGlyphPlacement& p = placements[k];
     RFont::RFontTTF* face = line.FaceOf(p);
     const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
     const float scale = height / Resolution(face);
@@ -637,7 +841,7 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
         std::fabs(prevHeight - height) < 1e-6f) {
       pen += t_kerning.Get(face, int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
     }
-    line.placements.SetPenX(k, pen);
+    pens[k] = pen;
     // Also builds the glyph's page, as drawing will need it.
     if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
       pen += glyph->advance * scale;
@@ -648,6 +852,7 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
     prevFace = face;
     prevHeight = height;
   }
+  line.placements.SetPens(pens.data());
   if (lastOverhang > 0.0f) line.width += lastOverhang;
 }
 

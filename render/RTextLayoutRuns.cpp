@@ -254,6 +254,7 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
   }
   bool ascending = true;
   bool descending = true;
+  bool narrow = true;
   const int64_t base = first->first;
   for (size_t i = 0; i < n && (ascending || descending); ++i) {
     const RTextRunGlyph& e = first[i];
@@ -263,17 +264,23 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
     }
     ascending = ascending && e.first == base + static_cast<int64_t>(i);
     descending = descending && e.first == base - static_cast<int64_t>(i);
+    narrow = narrow && e.glyph <= 0xffu;
   }
   const uint8_t mode = ascending ? kAscending : (descending ? kDescending : kWhole);
-  const size_t entrySize = mode == kWhole ? sizeof(RTextRunGlyph) : sizeof(uint16_t);
+  narrow = narrow && mode != kWhole;
+  const size_t entrySize =
+      mode == kWhole ? sizeof(RTextRunGlyph) : (narrow ? 1 : sizeof(uint16_t));
   // Filled before the old block goes.
   auto* block = static_cast<Header*>(::operator new(kOffset + n * entrySize));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
+  block->narrow = narrow;
   char* data = reinterpret_cast<char*>(block) + kOffset;
   if (mode == kWhole) {
     std::memcpy(data, first, n * sizeof(RTextRunGlyph));
+  } else if (narrow) {
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<char>(first[i].glyph);
   } else {
     auto* indices = reinterpret_cast<uint16_t*>(data);
     for (size_t i = 0; i < n; ++i) indices[i] = static_cast<uint16_t>(first[i].glyph);
@@ -287,9 +294,7 @@ void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
     Free();
     return;
   }
-  const size_t bytes =
-      kOffset + other.size() * (other.m_block->mode == kWhole ? sizeof(RTextRunGlyph)
-                                                              : sizeof(uint16_t));
+  const size_t bytes = other.Bytes();
   auto* block = static_cast<Header*>(::operator new(bytes));
   std::memcpy(block, other.m_block, bytes);
   Free();

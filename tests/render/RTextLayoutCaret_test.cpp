@@ -95,22 +95,22 @@ TEST_F(RTextLayoutCaretTest, WholeLineDecorationsSpanTheLine) {
     layout.SetSelectionColor({10, 20, 30, 40});
     layout.Update(false);
     const RTextLayoutLine& line = layout.mpLines.at(0);
-    ASSERT_EQ(line.underlines.size(), 1u);
-    const RTextDecoration& u = line.underlines[0];
+    ASSERT_EQ(line.Underlines().size(), 1u);
+    const RTextDecoration& u = line.Underlines()[0];
     EXPECT_FLOAT_EQ(u.y0, 0.95f * c.height);
     EXPECT_FLOAT_EQ(u.x1, line.width);
     EXPECT_FLOAT_EQ(u.thickness, c.underlineWidth);
-    ASSERT_EQ(line.strikeOuts.size(), 1u);
-    EXPECT_FLOAT_EQ(line.strikeOuts[0].y0, 0.55f * c.height);
-    EXPECT_FLOAT_EQ(line.strikeOuts[0].thickness, c.strikeWidth);
-    ASSERT_EQ(line.selections.size(), 1u);
-    EXPECT_EQ(line.selections[0].colour, (RColorRGBA{10, 20, 30, 40}));
+    ASSERT_EQ(line.StrikeOuts().size(), 1u);
+    EXPECT_FLOAT_EQ(line.StrikeOuts()[0].y0, 0.55f * c.height);
+    EXPECT_FLOAT_EQ(line.StrikeOuts()[0].thickness, c.strikeWidth);
+    ASSERT_EQ(line.Selections().size(), 1u);
+    EXPECT_EQ(line.Selections()[0].colour, (RColorRGBA{10, 20, 30, 40}));
 
     // A new text colour redraws the lines in it.
     layout.SetTextColor({200, 0, 0, 255});
     layout.Update(false);
-    EXPECT_EQ(line.underlines[0].colour, (RColorRGBA{200, 0, 0, 255}));
-    EXPECT_EQ(line.strikeOuts[0].colour, (RColorRGBA{200, 0, 0, 255}));
+    EXPECT_EQ(line.Underlines()[0].colour, (RColorRGBA{200, 0, 0, 255}));
+    EXPECT_EQ(line.StrikeOuts()[0].colour, (RColorRGBA{200, 0, 0, 255}));
     EXPECT_EQ(line.ColourAt(0), (RColorRGBA{200, 0, 0, 255}));
   }
 }
@@ -125,26 +125,26 @@ TEST_F(RTextLayoutCaretTest, PerRunSegmentsAreCutByRunsColoursAndHeights) {
   layout.Update(false);
   const RTextLayoutLine& line = layout.mpLines.at(0);
   const auto& P = line.placements;
-  ASSERT_EQ(line.underlines.size(), 3u);  // t | w | o: the colour changes twice
-  EXPECT_FLOAT_EQ(line.underlines[0].x0, P[4].penX);
-  EXPECT_FLOAT_EQ(line.underlines[0].x1, P[5].penX);
-  EXPECT_EQ(line.underlines[1].colour, (RColorRGBA{0, 0, 255, 255}));
-  EXPECT_FLOAT_EQ(line.underlines[2].x1, P[7].penX);
-  EXPECT_FLOAT_EQ(line.underlines[0].y0, 0.95f * line.height);
-  ASSERT_EQ(line.strikeOuts.size(), 3u);
-  EXPECT_FLOAT_EQ(line.strikeOuts[2].thickness, 3.0f);
+  ASSERT_EQ(line.Underlines().size(), 3u);  // t | w | o: the colour changes twice
+  EXPECT_FLOAT_EQ(line.Underlines()[0].x0, P[4].penX);
+  EXPECT_FLOAT_EQ(line.Underlines()[0].x1, P[5].penX);
+  EXPECT_EQ(line.Underlines()[1].colour, (RColorRGBA{0, 0, 255, 255}));
+  EXPECT_FLOAT_EQ(line.Underlines()[2].x1, P[7].penX);
+  EXPECT_FLOAT_EQ(line.Underlines()[0].y0, 0.95f * line.height);
+  ASSERT_EQ(line.StrikeOuts().size(), 3u);
+  EXPECT_FLOAT_EQ(line.StrikeOuts()[2].thickness, 3.0f);
   EXPECT_EQ(line.ColourAt(5), (RColorRGBA{0, 0, 255, 255}));
   EXPECT_EQ(line.ColourAt(0), RSpriteTextFormat::kDefaultTextColor);
 
   // A selection colour of all zero bytes is no selection.
   layout.SetSelectionColorRange(RSpriteTextFormat::kNoColor, 0, 3);
   layout.Update(false);
-  EXPECT_TRUE(line.selections.empty());
+  EXPECT_TRUE(line.Selections().empty());
   layout.SetSelectionColorRange({1, 2, 3, 4}, 8, 99);
   layout.Update(false);
-  ASSERT_EQ(line.selections.size(), 1u);
-  EXPECT_FLOAT_EQ(line.selections[0].x0, P[8].penX);
-  EXPECT_FLOAT_EQ(line.selections[0].x1, line.width);
+  ASSERT_EQ(line.Selections().size(), 1u);
+  EXPECT_FLOAT_EQ(line.Selections()[0].x0, P[8].penX);
+  EXPECT_FLOAT_EQ(line.Selections()[0].x1, line.width);
 }
 
 // The line under a point as the straightforward search finds it: walking

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -75,7 +76,7 @@ class RTextLayoutLinesTest : public TextLayoutTest {
         pointer(line.FaceOf(p));
         integer(p.IsRightToLeft());
       }
-      for (const auto* list : {&line.underlines, &line.strikeOuts, &line.selections}) {
+      for (const auto* list : {&line.Underlines(), &line.StrikeOuts(), &line.Selections()}) {
         out += "| decorations ";
         for (const RTextDecoration& d : *list) {
           for (float v : {d.x0, d.y0, d.x1, d.y1, d.thickness}) number(v);
@@ -445,32 +446,62 @@ TEST(RTextLayoutLine, KeepsClusterEndsAndColoursOfEveryPlacement) {
 
 
 // Placements keep what they were given, whether their first characters
-// follow one another (and are not stored) or not, through pen positions,
-// moves and copies.
+// follow one another (and are not stored), lie near each other or far
+// apart, whether their glyph
+// indices fit a byte and their faces and bits are all alike or not,
+// through pen positions, moves and copies.
 TEST(RTextPlacements, KeepEverySequenceAsGiven) {
   std::mt19937 rng(23);
   for (int round = 0; round < 3000; ++round) {
     const size_t n = rng() % 10;
     const int32_t base = static_cast<int32_t>(rng() % 100);
-    const int kind = static_cast<int>(rng() % 3);  // up, down, any
+    const int kind = static_cast<int>(rng() % 4);  // up, down, any near, any far apart
     std::vector<RTextGlyphPlacement> given(n);
     for (size_t k = 0; k < n; ++k) {
       const auto step = static_cast<int32_t>(k);
       RTextGlyphPlacement& p = given[k];
       p.first = kind == 0   ? base + step
                 : kind == 1 ? base - step
-                            : static_cast<int32_t>(rng() % 50);
-      p.penX = static_cast<float>(rng() % 1000) / 7.0f;
-      p.glyphIndex = static_cast<uint16_t>(rng());
-      p.faceSlot = static_cast<uint8_t>(rng());
-      p.bits = static_cast<uint8_t>(rng());
+                : kind == 2 ? static_cast<int32_t>(rng() % 50)
+                            : static_cast<int32_t>(k == 0   ? 7
+                                                   : k == 1 ? 7 + 65535 + round % 2  // the edge
+                                                            : 7 + rng() % 65536);
+      // Pens that only floats hold, fine fractions, coarse ones past 16
+      // bits, whole numbers, the odd negative or -0.
+      switch ((round / 4) % 5) {
+        case 0: p.penX = static_cast<float>(rng() % 1000) / 7.0f; break;
+        case 1: p.penX = static_cast<float>(rng() % 65536) / 256.0f; break;
+        case 2: p.penX = static_cast<float>(rng() % (1u << 24)) / 64.0f; break;
+        case 3: p.penX = static_cast<float>(rng() % 100000); break;
+        default:
+          p.penX = k == 1 ? (round % 2 == 0 ? -0.0f : -1.5f) : static_cast<float>(k) / 32768.0f;
+      }
+      const bool narrow = round % 2 == 0;
+      const bool alike = round % 4 < 2;
+      p.glyphIndex = narrow ? static_cast<uint16_t>(k == 0 ? 0xff : rng() % 0x100)
+                            : static_cast<uint16_t>(k == 0 ? 0x100 : rng());
+      p.faceSlot = alike ? 3 : static_cast<uint8_t>(rng());
+      p.bits = alike ? 0x85 : static_cast<uint8_t>(rng());
+    }
+    // One placement unlike the others now and then.
+    if (n > 1 && rng() % 4 == 0) {
+      given[n - 1].faceSlot ^= 1;
+      given[rng() % n].glyphIndex = 0x1234;
     }
     RTextPlacements placements;
     placements.Assign(given.data(), given.data() + n);
     if (n > 0) {
+      // One pen moved, now and then to one the others' form cannot hold.
       const size_t k = rng() % n;
-      given[k].penX = -3.5f;
-      placements.SetPenX(k, -3.5f);
+      const float pens[] = {-3.5f, 70000.25f, 1.0f / 65536.0f, 12.5f};
+      const float x = pens[rng() % 4];
+      given[k].penX = x;
+      placements.SetPenX(k, x);
+    }
+    if (n > 0 && rng() % 3 == 0) {
+      std::vector<float> pens(n);
+      for (size_t k = 0; k < n; ++k) pens[k] = given[k].penX = static_cast<float>(k) * 0.75f;
+      placements.SetPens(pens.data());
     }
     const int32_t delta = static_cast<int32_t>(rng() % 40) - 20;
     placements.Shift(delta);
@@ -479,10 +510,15 @@ TEST(RTextPlacements, KeepEverySequenceAsGiven) {
     const RTextPlacements& built = placements;
     for (const RTextPlacements* kept : {&built, &copy}) {
       ASSERT_EQ(kept->size(), n);
+      std::vector<RTextGlyphPlacement> all(2);
+      kept->CopyTo(all);
+      ASSERT_EQ(all.size(), n);
       for (size_t k = 0; k < n; ++k) {
         const RTextGlyphPlacement p = (*kept)[k];
         ASSERT_EQ(p.first, given[k].first) << "round " << round;
         ASSERT_EQ(p.penX, given[k].penX);
+        ASSERT_EQ(std::signbit(p.penX), std::signbit(given[k].penX));
+        ASSERT_EQ(std::memcmp(&all[k], &p, sizeof(p)), 0) << "round " << round;
         ASSERT_EQ(p.glyphIndex, given[k].glyphIndex);
         ASSERT_EQ(p.faceSlot, given[k].faceSlot);
         ASSERT_EQ(p.bits, given[k].bits);

@@ -140,8 +140,8 @@ TEST_F(RTextLayoutRunsTest, APartialRelayoutMergesEqualNeighbours) {
 
 
 // Glyph entries keep what they were given, whichever way they are stored:
-// sequences of one glyph per character up or down (kept as indices) and
-// any other (kept whole), then moved.
+// sequences of one glyph per character up or down (kept as indices, in a
+// byte while they fit) and any other (kept whole), then moved.
 TEST(RTextRunGlyphs, KeepEverySequenceAsGivenAndMoveIt) {
   std::mt19937 rng(17);
   for (int round = 0; round < 3000; ++round) {
@@ -152,7 +152,10 @@ TEST(RTextRunGlyphs, KeepEverySequenceAsGivenAndMoveIt) {
     for (size_t i = 0; i < n; ++i) {
       const auto k = static_cast<int32_t>(i);
       const int32_t c = kind == 1 ? base - k : base + k;
-      const uint32_t glyph = kind == 3 && rng() % 3 == 0 ? 0x10000u + rng() % 9 : rng() % 0x10000u;
+      // Half the rounds keep to indices below 256, with the edges.
+      const uint32_t small = round % 2 == 0 ? (rng() % 4 == 0 ? 0xffu : rng() % 0x100u)
+                                            : (rng() % 4 == 0 ? 0x100u : rng() % 0x10000u);
+      const uint32_t glyph = kind == 3 && rng() % 3 == 0 ? 0x10000u + rng() % 9 : small;
       entries.push_back({glyph, c, kind == 2 && rng() % 3 == 0 ? c + 1 : c});
     }
     if (n > 0 && rng() % 8 == 0) entries[rng() % n].first += 5;  // breaks the sequence

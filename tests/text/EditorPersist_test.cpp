@@ -418,7 +418,7 @@ TEST_F(EditorPersistTest, HighlightsUnderlinesAndStrikeOutsComeAsLineSprites) {
   e->SetStrikeOutRange(true, 13, 6);
   Settle(e);
   const RTextLayoutLine& line = e->GetContent()->layout.mpLines.Entries()[0].second;
-  EXPECT_EQ(line.selections.size(), 1u);
+  EXPECT_EQ(line.Selections().size(), 1u);
   RSvgDocument svg(RRectF{0, 0, 400, 600}, RColorRGBA(255, 255, 255, 255));
   RRectF r{0, 0, 400, 600};
   e->ExportSvg(r, 1.0f, &svg.GetRoot());
