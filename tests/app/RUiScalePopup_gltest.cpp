@@ -45,19 +45,6 @@ class UiScaleSheetTest : public SheetHarness {
     SetDpi(150, 150);
   }
 
-  void Settle() {
-    for (int i = 0; i < 120; ++i) {
-      ProcessTopLayerQueue();
-      RInput::DeliverQueuedMessages();
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Tick();
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
-    }
-  }
 };
 
 TEST_F(UiScaleSheetTest, DpiPopupPerSkin) {

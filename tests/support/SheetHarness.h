@@ -113,6 +113,27 @@ class SheetHarness : public GLHarness {
     background->AddRectFromPoints({0, 0}, {float(sheetWidth), float(sheetHeight)});
   }
 
+  // Frames of 16 ms as the frame tick runs them: the top layer's queue,
+  // the posted messages, then the root's children (and the sheet's top
+  // layer) updated and ticked.
+  void Settle(int frames = 120) {
+    for (int i = 0; i < frames; ++i) {
+      ProcessTopLayerQueue();
+      RInput::DeliverQueuedMessages();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      for (int c = 0; c < root->GetChildCount(); ++c) {
+        root->GetChild(c)->Update();
+        root->GetChild(c)->Tick();
+      }
+      if (!sheetHasTopLayer) continue;
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+    }
+  }
+
   // Draws the background, then each control (the root's children first,
   // the top layer last), `times` times 40 ms of frame time apart, so that
   // fades advance.

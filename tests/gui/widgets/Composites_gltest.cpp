@@ -66,16 +66,6 @@ class CompositeSheetTest : public SheetHarness {
     return area - CountNear(p, r, c, tolerance);
   }
 
-  void Settle() {
-    for (int i = 0; i < 120; ++i) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        root->GetChild(c)->Update();
-        root->GetChild(c)->Tick();
-      }
-    }
-  }
-
   std::vector<RGUIMenuItem> Items(const std::vector<const char16_t*>& icons) const {
     std::vector<RGUIMenuItem> items;
     for (const char16_t* icon : icons) {

@@ -37,24 +37,6 @@ class MenuSheetTest : public SheetHarness {
     InstallGuiContent();
     ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default"}));
   }
-
-  // Frames until every animation has ended: the root's children and the
-  // top layer, as the frame tick runs them.
-  void Settle() {
-    ProcessTopLayerQueue();
-    for (int i = 0; i < 120; ++i) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        root->GetChild(c)->Update();
-        root->GetChild(c)->Tick();
-      }
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
-    }
-  }
 };
 
 RRectF ScreenRectOf(const RGUIControl* c) {

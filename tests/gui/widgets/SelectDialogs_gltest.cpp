@@ -41,19 +41,6 @@ class SelectDialogSheetTest : public SheetHarness {
          u"GUI/ListViews/White", u"Icons/Lang/black", u"Icons/Lang/white"}));
   }
 
-  // Frames until every animation has ended, as the frame tick runs them.
-  void Settle() {
-    for (int i = 0; i < 90; ++i) {
-      ProcessTopLayerQueue();
-      RInput::DeliverQueuedMessages();
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Tick();
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (IsControlAlive(top) && top->bVisible) top->Tick();
-      }
-    }
-  }
-
   // Some text on the background so that the dimming shows.
   void AddBackdropText() {
     for (int i = 0; i < 6; ++i) {
