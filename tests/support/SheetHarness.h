@@ -2,8 +2,9 @@
 // A GL fixture for screenshot sheets of controls: the toolkit hooks and
 // widget types installed, the GUI asset groups and the default font loaded,
 // a screen of sheetWidth x sheetHeight drawn into an off-screen target
-// over the skin's background. Tests build controls under root(), draw a
-// sheet, probe it and save it per skin.
+// over the skin's background. Tests build controls under root (and pop-ups
+// on the top layer), settle them, draw a sheet, probe it and save it per
+// skin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
