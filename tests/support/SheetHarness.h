@@ -2,8 +2,9 @@
 // A GL fixture for screenshot sheets of controls: the toolkit hooks and
 // widget types installed, the GUI asset groups and the default font loaded,
 // a screen of sheetWidth x sheetHeight drawn into an off-screen target
-// over the skin's background. Tests build controls under root(), draw a
-// sheet, probe it and save it per skin.
+// over the skin's background. Tests build controls under root (and pop-ups
+// on the top layer), settle them, draw a sheet, probe it and save it per
+// skin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "foundation/RAppClock.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
@@ -33,9 +35,17 @@ class SheetHarness : public GLHarness {
  protected:
   static constexpr int kSheetWidth = 1000;
   static constexpr int kSheetHeight = 700;
-  // A fixture may choose another size in its constructor.
+  // A fixture may choose another size and these drawing options in its
+  // constructor.
   int sheetWidth = kSheetWidth;
   int sheetHeight = kSheetHeight;
+  // Off for sheets whose test ticks its controls to their end itself: they
+  // are drawn as they stand, no frame time passing between the draws and
+  // no frame ticks running.
+  bool drawAdvancesFrames = true;
+  // The pop-ups the test opens: the top layer, drawn over the root's
+  // children and dropped with the root.
+  bool sheetHasTopLayer = false;
 
   void SetUp() override {
     GLHarness::SetUp();
@@ -82,6 +92,9 @@ class SheetHarness : public GLHarness {
   RRectF Sheet() const { return {0, 0, float(sheetHeight), float(sheetWidth)}; }
 
   void DropRoot() {
+    if (sheetHasTopLayer) {
+      for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    }
     if (root) {
       root->DeleteLater();
       DeleteQueuedControls();
@@ -101,20 +114,44 @@ class SheetHarness : public GLHarness {
     background->AddRectFromPoints({0, 0}, {float(sheetWidth), float(sheetHeight)});
   }
 
-  // Draws the background, then each control (the root's children first),
-  // `times` times 40 ms of frame time apart, so that fades advance.
+  // Frames of 16 ms as the frame tick runs them: the top layer's queue,
+  // the posted messages, then the root's children (and the sheet's top
+  // layer) updated and ticked.
+  void Settle(int frames = 120) {
+    for (int i = 0; i < frames; ++i) {
+      ProcessTopLayerQueue();
+      RInput::DeliverQueuedMessages();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      for (int c = 0; c < root->GetChildCount(); ++c) {
+        root->GetChild(c)->Update();
+        root->GetChild(c)->Tick();
+      }
+      if (!sheetHasTopLayer) continue;
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+    }
+  }
+
+  // Draws the background, then each control (the root's children first,
+  // the top layer last), `times` times 40 ms of frame time apart, so that
+  // fades advance.
   ImageProbe::Picture DrawSheet(const std::vector<RGUIControl*>& extra = {}, int times = 1) {
     glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
     glViewport(0, 0, sheetWidth, sheetHeight);
     for (int i = 0; i < times; ++i) {
-      // Sprites count their fades from the monotonic clock they were made
-      // at: the frame time runs on from it.
-      const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
-      RAppClock::SetFrameTime(std::max(RAppClock::GetFrameTime(), now) + 40);
-      // The frame's GPU queues: texture uploads the drawing asked for.
-      for (int step = 0; step < 4; ++step) Tick();
+      if (drawAdvancesFrames) {
+        // Sprites count their fades from the monotonic clock they were
+        // made at: the frame time runs on from it.
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        RAppClock::SetFrameTime(std::max(RAppClock::GetFrameTime(), now) + 40);
+        // The frame's GPU queues: texture uploads the drawing asked for.
+        for (int step = 0; step < 4; ++step) Tick();
+      }
       glClearColor(1, 0, 1, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       glEnable(GL_BLEND);
@@ -122,11 +159,20 @@ class SheetHarness : public GLHarness {
       glEnable(GL_SCISSOR_TEST);
       SetClipRect(Sheet());
       background->Draw(Sheet(), 1.0f);
-      RRectF rect = Sheet();
+      // Each control is given the whole sheet, as the frame gives it.
+      const auto draw = [this](RGUIControl* control) {
+        RRectF rect = Sheet();
+        control->Draw(rect, 1.0f);
+      };
       if (root) {
-        for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Draw(rect, 1.0f);
+        for (int c = 0; c < root->GetChildCount(); ++c) draw(root->GetChild(c));
       }
-      for (RGUIControl* control : extra) control->Draw(rect, 1.0f);
+      for (RGUIControl* control : extra) draw(control);
+      if (sheetHasTopLayer) {
+        for (RGUIControl* top : GetTopLayerOrder()) {
+          if (IsControlAlive(top)) draw(top);
+        }
+      }
       glDisable(GL_SCISSOR_TEST);
       glDisable(GL_BLEND);
     }

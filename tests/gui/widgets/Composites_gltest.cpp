@@ -7,9 +7,6 @@
 // order, seen through columns and headers that record their draws.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,14 +15,10 @@
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
-#include "gui/core/GuiTestSupport.h"
-#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIContentButton.h"
 #include "gui/core/RGUIPeanutButton.h"
 #include "gui/core/RGUIStaticText.h"
-#include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RPointerState.h"
-#include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIButtonSliderCombo.h"
 #include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUICornerToolBar.h"
@@ -33,47 +26,12 @@
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUITitleToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
-#include "gui/widgets/RGuiWidgetsSetup.h"
-#include "render/RAnimation.h"
-#include "render/RFont.h"
-#include "render/RGLCaps.h"
-#include "render/RGLHeaders.h"
-#include "render/ROffscreenTarget.h"
-#include "render/RShaderPrograms.h"
-#include "render/RSpriteDrawing.h"
-#include "render/RSpritePath.h"
 #include "render/RSpriteTextSingleline.h"
-#include "support/GLHarness.h"
-#include "support/ImageProbe.h"
+#include "support/SheetHarness.h"
 
 namespace {
 
 using namespace ImageProbe;
-
-constexpr int kWidth = 1200;
-constexpr int kHeight = 760;
-const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
-
-int Distance(const uint8_t* p, const RColorRGBA& c) {
-  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
-}
-
-int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
-  int count = 0;
-  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
-    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
-      count += Distance(p.At(x, y), c) <= tolerance;
-    }
-  }
-  return count;
-}
-
-// Pixels that differ from the colour by more than the tolerance.
-int CountOff(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
-  const int area = int((std::min(float(p.height), r.bottom) - std::max(0.0f, r.top)) *
-                       (std::min(float(p.width), r.right) - std::max(0.0f, r.left)));
-  return area - CountNear(p, r, c, tolerance);
-}
 
 // A control that records its draws in a shared log.
 class Probe : public TestControl {
@@ -86,105 +44,26 @@ class Probe : public TestControl {
 
 RRectF AbsoluteRect(RGUIControl* c) { return c->GetScreenRect(true, false); }
 
-class CompositeSheetTest : public GLHarness {
+class CompositeSheetTest : public SheetHarness {
  protected:
+  CompositeSheetTest() {
+    sheetWidth = 1200;
+    sheetHeight = 760;
+    drawAdvancesFrames = false;  // Settle() has run the animations to their end
+  }
+
   void SetUp() override {
-    GLHarness::SetUp();
-    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
-    InstallGuiCoreHooks();
-    InstallGuiWidgets();
+    SheetHarness::SetUp();
     InstallGuiContent();
-    RAppInterface::Register(&app);
-    SetDpi(150, 150);
-    SetScreenRect(kSheet);
-    GetSavedScreenRect(true);
-    ASSERT_TRUE(Main_CreateShaderPrograms());
-    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-    RAnimation::Shutdown();
-    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
-    ASSERT_TRUE(RAnimation::LoadAnimations(
-        {u"GUI/Misc", u"GUI/Sliders/Default", u"GUI/Buttons/Flat", u"GUI/Buttons/Round",
-         u"GUI/ScrollBars/Default", u"GUI/CheckBoxes/Simple", u"GUI/Panels/Default", u"App",
-         u"Icons/Simple/64x64", u"Icons/Colored"}));
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
-    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
-    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
-    ASSERT_TRUE(target->IsComplete());
-    RGLCaps::SetViewHeight(kHeight);
-    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
-    UpdateShaderViewUnits();
-    glViewport(0, 0, kWidth, kHeight);
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Default", u"GUI/CheckBoxes/Simple",
+                                            u"GUI/Panels/Default", u"Icons/Colored"}));
   }
 
-  void TearDown() override {
-    DropAll();
-    RInput::DeliverQueuedMessages();
-    background.reset();
-    DeleteQueuedVertexBuffers();
-    RAnimation::UnloadAnimations(nullptr);
-    RAnimation::Shutdown();
-    target.reset();
-    RFont::DeleteAllFamilies();
-    RAppInterface::Register(nullptr);
-    ClearGuiRegistriesAtStart();
-    RGUIColorManager::GetInstance().SetSkin(previousSkin);
-    GLHarness::TearDown();
-  }
-
-  void DropAll() {
-    if (root) root->DeleteLater();
-    for (int i = 0; i < 6; ++i) DeleteQueuedControls();
-    root = nullptr;
-  }
-
-  void NewRoot() {
-    DropAll();
-    root = new TestControl();
-    root->SetSize(float(kWidth), float(kHeight));
-    background = std::make_unique<RSpritePath>();
-    background->SetFade(false);
-    background->bFill = true;
-    background->cFillColor = SkinBackground();
-    background->AddRectFromPoints({0, 0}, {float(kWidth), float(kHeight)});
-  }
-
-  void Settle() {
-    for (int i = 0; i < 120; ++i) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        root->GetChild(c)->Update();
-        root->GetChild(c)->Tick();
-      }
-    }
-  }
-
-  Picture DrawSheet(int times) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    for (int i = 0; i < times; ++i) {
-      glClearColor(1, 0, 1, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glEnable(GL_SCISSOR_TEST);
-      SetClipRect(kSheet);
-      background->Draw(kSheet, 1.0f);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        RRectF rect = kSheet;
-        root->GetChild(c)->Draw(rect, 1.0f);
-      }
-      glDisable(GL_SCISSOR_TEST);
-      glDisable(GL_BLEND);
-    }
-    glFinish();
-    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
-    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
-    return p;
-  }
-
-  void Save(const Picture& p, const std::string& name) {
-    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
+  // Pixels that differ from the colour by more than the tolerance.
+  static int CountOff(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
+    const int area = int((std::min(float(p.height), r.bottom) - std::max(0.0f, r.top)) *
+                         (std::min(float(p.width), r.right) - std::max(0.0f, r.left)));
+    return area - CountNear(p, r, c, tolerance);
   }
 
   std::vector<RGUIMenuItem> Items(const std::vector<const char16_t*>& icons) const {
@@ -218,12 +97,6 @@ class CompositeSheetTest : public GLHarness {
     root->AddChild(card);
     return card;
   }
-
-  TestControl* root = nullptr;
-  FakeApp app;
-  std::u16string previousSkin;
-  std::unique_ptr<RSpritePath> background;
-  std::unique_ptr<ROffscreenTarget> target;
 };
 
 TEST_F(CompositeSheetTest, CombosAndCardsPerSkin) {
@@ -260,7 +133,7 @@ TEST_F(CompositeSheetTest, CombosAndCardsPerSkin) {
     bar->SetIcon(u"Icons/Simple/64x64/Menu");
     bar->SetFade(false);
     root->AddChild(bar);
-    bar->OpenToolBars(1, 2, receiver, 3, float(kWidth), float(kHeight),
+    bar->OpenToolBars(1, 2, receiver, 3, float(sheetWidth), float(sheetHeight),
                       Items({u"Icons/Simple/64x64/Undo", u"Icons/Simple/64x64/Clipboard",
                              u"Icons/Simple/64x64/Duplicate", u"Icons/Simple/64x64/Search"}),
                       false, false, 0.8f);
@@ -275,7 +148,7 @@ TEST_F(CompositeSheetTest, CombosAndCardsPerSkin) {
 
     Settle();
     pressed->bPressed = true;
-    const Picture p = DrawSheet(30);
+    const Picture p = DrawSheet({}, 30);
     Save(p, "Composites_" + name);
 
     // The single slider reaches to the right of its combo, past 300 px.
@@ -339,7 +212,7 @@ TEST_F(CompositeSheetTest, PeanutPositionsPerSkin) {
       anchor->SetFade(false);
       root->AddChild(anchor);
       auto* peanut = new RGUIPeanutButton(true);
-      peanut->SetSize(float(kWidth), float(kHeight));
+      peanut->SetSize(float(sheetWidth), float(sheetHeight));
       root->AddChild(peanut);
       peanut->ShowWith(anchor, position, 1, 2, 3, receiver, nullptr, true);
       peanut->SetFade(false);
@@ -347,7 +220,7 @@ TEST_F(CompositeSheetTest, PeanutPositionsPerSkin) {
       peanuts.push_back(peanut);
     }
     Settle();
-    const Picture p = DrawSheet(30);
+    const Picture p = DrawSheet({}, 30);
     Save(p, "Peanuts_" + name);
     // The outside half carries the blink colour, the inside half its icon.
     for (RGUIPeanutButton* peanut : peanuts) {
@@ -456,7 +329,7 @@ TEST_F(CompositeSheetTest, BarsAndGridPerSkin) {
     root->AddChild(grid);
 
     Settle();
-    const Picture p = DrawSheet(30);
+    const Picture p = DrawSheet({}, 30);
     Save(p, "Bars_" + name);
 
     EXPECT_GT(CountNear(p, AbsoluteRect(title), SkinMenu(), 6), 0.4 * 700 * 80);
@@ -496,16 +369,16 @@ TEST_F(CompositeSheetTest, GridDrawOrder) {
     grid->SetShowHeaders(c.headers);
     grid->Update();
     log.clear();
-    RRectF rect = kSheet;
+    RRectF rect = Sheet();
     grid->Draw(rect, 1.0f);
     EXPECT_EQ(log, c.order);
-    EXPECT_EQ(rect, kSheet);
+    EXPECT_EQ(rect, Sheet());
   }
   // Hidden and faded out: nothing drawn.
   grid->SetFade(false);
   grid->SetVisible(false);
   log.clear();
-  RRectF rect = kSheet;
+  RRectF rect = Sheet();
   grid->Draw(rect, 1.0f);
   EXPECT_TRUE(log.empty());
 }

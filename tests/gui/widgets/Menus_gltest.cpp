@@ -5,178 +5,38 @@
 // drop list open.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGuiContentSetup.h"
-#include "gui/core/GuiTestSupport.h"
-#include "gui/core/RGUIColorManager.h"
-#include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RPointerState.h"
-#include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUIToolBar.h"
-#include "gui/widgets/RGuiWidgetsSetup.h"
-#include "render/RAnimation.h"
-#include "render/RFont.h"
-#include "render/RGLCaps.h"
-#include "render/RGLHeaders.h"
-#include "render/ROffscreenTarget.h"
-#include "render/RShaderPrograms.h"
-#include "render/RSpriteDrawing.h"
-#include "render/RSpritePath.h"
-#include "support/GLHarness.h"
-#include "support/ImageProbe.h"
+#include "support/SheetHarness.h"
 
 namespace {
 
 using namespace ImageProbe;
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 760;
-const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
-
-int Distance(const uint8_t* p, const RColorRGBA& c) {
-  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
-}
-
-int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
-  int count = 0;
-  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
-    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
-      count += Distance(p.At(x, y), c) <= tolerance;
-    }
-  }
-  return count;
-}
-
-class MenuSheetTest : public GLHarness {
+class MenuSheetTest : public SheetHarness {
  protected:
+  MenuSheetTest() {
+    sheetWidth = 1200;
+    sheetHeight = 760;
+    drawAdvancesFrames = false;  // Settle() has run the animations to their end
+    sheetHasTopLayer = true;
+  }
+
   void SetUp() override {
-    GLHarness::SetUp();
-    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
-    InstallGuiCoreHooks();
-    InstallGuiWidgets();
+    SheetHarness::SetUp();
     InstallGuiContent();
-    RAppInterface::Register(&app);
-    SetDpi(150, 150);
-    SetScreenRect(kSheet);
-    GetSavedScreenRect(true);
-    ASSERT_TRUE(Main_CreateShaderPrograms());
-    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-    RAnimation::Shutdown();
-    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Sliders/Default",
-                                            u"GUI/Buttons/Flat", u"GUI/ScrollBars/Mobile",
-                                            u"GUI/ScrollBars/Default", u"App",
-                                            u"Icons/Simple/64x64"}));
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
-    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
-
-    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
-    ASSERT_TRUE(target->IsComplete());
-    RGLCaps::SetViewHeight(kHeight);
-    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
-    UpdateShaderViewUnits();
-    glViewport(0, 0, kWidth, kHeight);
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default"}));
   }
-
-  void TearDown() override {
-    DropAll();
-    RInput::DeliverQueuedMessages();
-    background.reset();
-    DeleteQueuedVertexBuffers();
-    RAnimation::UnloadAnimations(nullptr);
-    RAnimation::Shutdown();
-    target.reset();
-    RFont::DeleteAllFamilies();
-    RAppInterface::Register(nullptr);
-    ClearGuiRegistriesAtStart();
-    RGUIColorManager::GetInstance().SetSkin(previousSkin);
-    GLHarness::TearDown();
-  }
-
-  void DropAll() {
-    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
-    if (root) root->DeleteLater();
-    for (int i = 0; i < 4; ++i) DeleteQueuedControls();
-    root = nullptr;
-  }
-
-  void NewRoot() {
-    DropAll();
-    root = new TestControl();
-    root->SetSize(float(kWidth), float(kHeight));
-    background = std::make_unique<RSpritePath>();
-    background->SetFade(false);
-    background->bFill = true;
-    background->cFillColor = SkinBackground();
-    background->AddRectFromPoints({0, 0}, {float(kWidth), float(kHeight)});
-  }
-
-  // Frames until every animation has ended: the root's children and the
-  // top layer, as the frame tick runs them.
-  void Settle() {
-    ProcessTopLayerQueue();
-    for (int i = 0; i < 120; ++i) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        root->GetChild(c)->Update();
-        root->GetChild(c)->Tick();
-      }
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
-    }
-  }
-
-  Picture DrawSheet(int times) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    for (int i = 0; i < times; ++i) {
-      glClearColor(1, 0, 1, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glEnable(GL_SCISSOR_TEST);
-      SetClipRect(kSheet);
-      background->Draw(kSheet, 1.0f);
-      for (int c = 0; c < root->GetChildCount(); ++c) {
-        RRectF rect = kSheet;
-        root->GetChild(c)->Draw(rect, 1.0f);
-      }
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        RRectF rect = kSheet;
-        if (IsControlAlive(top)) top->Draw(rect, 1.0f);
-      }
-      glDisable(GL_SCISSOR_TEST);
-      glDisable(GL_BLEND);
-    }
-    glFinish();
-    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
-    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
-    return p;
-  }
-
-  void Save(const Picture& p, const std::string& name) {
-    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
-  }
-
-  TestControl* root = nullptr;
-  FakeApp app;
-  std::u16string previousSkin;
-  std::unique_ptr<RSpritePath> background;
-  std::unique_ptr<ROffscreenTarget> target;
 };
 
 RRectF ScreenRectOf(const RGUIControl* c) {
@@ -244,14 +104,14 @@ TEST_F(MenuSheetTest, MenusAndBarsPerSkin) {
     for (const char16_t* t : {u"A4", u"A5", u"Letter", u"Legal"}) pull->AddItem(t);
     pull->SelectIndex(2);
     root->AddChild(pull);
-    RRectF sheet = kSheet;
+    RRectF sheet = Sheet();
     pull->OnClick(sheet, 1.0f, 800, 385);
     RGUIContextMenu* drop = RGUIContextMenu::GetOpenContextMenu();
     ASSERT_NE(drop, nullptr);
     drop->SetFade(false);
 
     Settle();
-    const Picture p = DrawSheet(30);
+    const Picture p = DrawSheet({}, 30);
     Save(p, "Menus_" + name);
 
     const RColorRGBA menu = SkinMenu();

@@ -5,116 +5,25 @@
 // start-up look at 51 %.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
-#include "gui/core/GuiTestSupport.h"
-#include "gui/core/RGUIColorManager.h"
-#include "gui/core/RGuiCoreSetup.h"
-#include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIBusy.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUISliderH.h"
-#include "gui/widgets/RGuiWidgetsSetup.h"
-#include "render/RAnimation.h"
-#include "render/RFont.h"
-#include "render/RGLCaps.h"
-#include "render/RGLHeaders.h"
-#include "render/ROffscreenTarget.h"
-#include "render/RShaderPrograms.h"
-#include "render/RSpriteDrawing.h"
-#include "render/RSpritePath.h"
-#include "support/GLHarness.h"
-#include "support/ImageProbe.h"
+#include "support/SheetHarness.h"
 
 namespace {
 
 using namespace ImageProbe;
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 760;
-const RRectF kSheet{0, 0, float(kHeight), float(kWidth)};
-
-int Distance(const uint8_t* p, const RColorRGBA& c) {
-  return std::max({std::abs(p[0] - c.r), std::abs(p[1] - c.g), std::abs(p[2] - c.b)});
-}
-
-// Pixels of the rectangle within `tolerance` of the colour.
-int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance) {
-  int count = 0;
-  for (int y = std::max(0, int(r.top)); y < std::min(p.height, int(std::ceil(r.bottom))); ++y) {
-    for (int x = std::max(0, int(r.left)); x < std::min(p.width, int(std::ceil(r.right))); ++x) {
-      count += Distance(p.At(x, y), c) <= tolerance;
-    }
-  }
-  return count;
-}
-
-class WidgetSheetTest : public GLHarness {
+class WidgetSheetTest : public SheetHarness {
  protected:
-  void SetUp() override {
-    GLHarness::SetUp();
-    previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
-    InstallGuiCoreHooks();
-    InstallGuiWidgets();
-    RAppInterface::Register(&app);
-    SetDpi(150, 150);
-    SetScreenRect(kSheet);
-    GetSavedScreenRect(true);
-    ASSERT_TRUE(Main_CreateShaderPrograms());
-    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-    RAnimation::Shutdown();
-    ASSERT_TRUE(RAnimation::EnumerateAnimations(u""));
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Sliders/Default",
-                                            u"GUI/Buttons/Round", u"GUI/Buttons/Flat", u"App",
-                                            u"Icons/Simple/64x64"}));
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
-    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
-
-    target = std::make_unique<ROffscreenTarget>(kWidth, kHeight);
-    ASSERT_TRUE(target->IsComplete());
-    RGLCaps::SetViewHeight(kHeight);
-    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
-    UpdateShaderViewUnits();
-    glViewport(0, 0, kWidth, kHeight);
-  }
-
-  void TearDown() override {
-    DropRoot();
-    RInput::DeliverQueuedMessages();
-    background.reset();
-    DeleteQueuedVertexBuffers();
-    RAnimation::UnloadAnimations(nullptr);
-    RAnimation::Shutdown();
-    target.reset();
-    RFont::DeleteAllFamilies();
-    RAppInterface::Register(nullptr);
-    ClearGuiRegistriesAtStart();
-    RGUIColorManager::GetInstance().SetSkin(previousSkin);
-    GLHarness::TearDown();
-  }
-
-  void DropRoot() {
-    if (root) {
-      root->DeleteLater();
-      DeleteQueuedControls();
-      root = nullptr;
-    }
-  }
-
-  void NewRoot() {
-    DropRoot();
-    root = new TestControl();
-    root->SetSize(float(kWidth), float(kHeight));
-    background = std::make_unique<RSpritePath>();
-    background->SetFade(false);
-    background->bFill = true;
-    background->cFillColor = SkinBackground();
-    background->AddRectFromPoints({0, 0}, {float(kWidth), float(kHeight)});
+  WidgetSheetTest() {
+    sheetWidth = 1200;
+    sheetHeight = 760;
+    drawAdvancesFrames = false;  // Frame() runs the clock
   }
 
   template <class T>
@@ -130,43 +39,6 @@ class WidgetSheetTest : public GLHarness {
     RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
     for (int i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->Tick();
   }
-
-  // Draws the root's children over the skin background; `times` draws
-  // advance the busy sweeps.
-  Picture DrawSheet(int times = 1) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
-    glViewport(0, 0, kWidth, kHeight);
-    for (int i = 0; i < times; ++i) {
-      glClearColor(1, 0, 1, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      // The frame tick draws with the scissor test on.
-      glEnable(GL_SCISSOR_TEST);
-      SetClipRect(kSheet);
-      background->Draw(kSheet, 1.0f);
-      RRectF rect = kSheet;
-      for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Draw(rect, 1.0f);
-      glDisable(GL_SCISSOR_TEST);
-      glDisable(GL_BLEND);
-    }
-    glFinish();
-    Picture p = ImageProbe::ReadFramebuffer(kWidth, kHeight);
-    // The blending leaves alpha below 255 where parts are translucent; the
-    // picture a person looks at is the opaque one.
-    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
-    return p;
-  }
-
-  void Save(const Picture& p, const std::string& name) {
-    EXPECT_FALSE(SavePng(name, p.rgba.data(), p.width, p.height, 4).empty());
-  }
-
-  TestControl* root = nullptr;
-  FakeApp app;
-  std::u16string previousSkin;
-  std::unique_ptr<RSpritePath> background;
-  std::unique_ptr<ROffscreenTarget> target;
 };
 
 RGUIBusy* Busy(int progress, int orientation, const char16_t* text) {
@@ -237,7 +109,7 @@ TEST_F(WidgetSheetTest, BusyIndicatorsAndSlidersPerSkin) {
 
     Frame();
     Frame();
-    const Picture p = DrawSheet(40);
+    const Picture p = DrawSheet({}, 40);
     Save(p, name);
 
     const RColorRGBA accentLight = SkinAccentLight();
