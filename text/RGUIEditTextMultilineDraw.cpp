@@ -20,14 +20,6 @@ constexpr RColorRGBA kTransparent{0, 0, 0, 0};
 
 bool FontDownloadRunning() { return RFontDownloadManager::GetInstance().IsDownloading(); }
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
 }  // namespace
 
 void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
@@ -62,7 +54,7 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   if (sprHint.IsVisible() || sprHint.IsDrawn()) {
     // The hint never leaves the editor, nor the clip in force around it.
     const RRectF saved = GetCurrentClipRect();
-    RRectF clip = Intersect(own, saved);
+    RRectF clip = IntersectRects(own, saved);
     clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
             std::ceil(clip.right)};
     SetClipRect(clip);
