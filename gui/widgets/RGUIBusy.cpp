@@ -18,11 +18,6 @@ constexpr float kSweepStep = 3;
 constexpr char16_t kMisc[] = u"GUI/Misc";
 const RColorRGBA kNoColour{0, 0, 0, 0};
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-          std::min(a.right, b.right)};
-}
-
 void SetTint(RSprite& s, const RColorRGBA& c) {
   s.cDiffuse = c;
   s.SetAlpha(c.a);
@@ -289,7 +284,7 @@ void RGUIBusy::Draw(RRectF& rect, float scale) {
   if (iProgress >= 0) sprProgressFill.Draw(rect, scale);
 
   const RRectF previousClip = GetCurrentClipRect();
-  SetClipRect(Intersect(rect, previousClip));
+  SetClipRect(IntersectRects(rect, previousClip));
   if (iProgress != 0) {
     sprGradientFirst.Draw(rect, scale);
     sprGradientSecond.Draw(rect, scale);

@@ -51,11 +51,6 @@ std::u16string IconText(const RSprite& s) {
          s.cDiffuse.ToHexString(u"0x", true);
 }
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  return {std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-          std::min(a.right, b.right)};
-}
-
 bool IsEmpty(const RRectF& r) { return !(r.bottom > r.top) || !(r.right > r.left); }
 
 // A damaged number in an element reads as 0.
@@ -549,7 +544,7 @@ void RGUISliderH::Draw(RRectF& rect, float scale) {
   const RRectF previousClip = GetCurrentClipRect();
   const RRectF meter{rect.top + rMeter.top / scale, rect.left + rMeter.left / scale,
                      rect.top + rMeter.bottom / scale, rect.left + rMeter.right / scale};
-  const RRectF clip = Intersect(meter, previousClip);
+  const RRectF clip = IntersectRects(meter, previousClip);
   if (!IsEmpty(clip)) {
     SetClipRect(clip);
     sprFillerStart.Draw(rect, scale);
@@ -568,7 +563,7 @@ void RGUISliderH::Draw(RRectF& rect, float scale) {
 
 void RGUISliderH::ForEachClippedFiller(const std::function<void(RSprite&)>& f) const {
   for (const RSprite* piece : {&sprFillerStart, &sprFillerMiddle, &sprFillerEnd}) {
-    const RRectF r = Intersect(piece->GetRect(), rMeter);
+    const RRectF r = IntersectRects(piece->GetRect(), rMeter);
     if (IsEmpty(r)) continue;
     RSprite cut(*piece);
     cut.SetPosition(r.left, r.top);
