@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "app/RAppView.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
@@ -28,6 +31,7 @@
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "render/RAnimation.h"
+#include "render/RFrameDamage.h"
 #include "render/RFont.h"
 #include "render/RGLHeaders.h"
 #include "render/RSprite.h"
@@ -100,6 +104,12 @@ class RAppGlTest : public GLHarness {
   static void Frame() {
     g_now.fetch_add(70);
     Main_OnTick();
+  }
+  // One tick after the clock moved by ms; whether it drew.
+  static bool TickAfter(int64_t ms) {
+    g_now.fetch_add(ms);
+    Main_OnTick();
+    return Main_GetLastDrawTime() == g_now.load();
   }
   static std::vector<uint8_t> ReadFrame() {
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -212,6 +222,77 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
   Frame();
   EXPECT_EQ(view->messages, (std::vector<uint32_t>{513, 514}));
   delete view;
+}
+
+TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
+  VevoMapApp* app = StartApp();
+  const std::u16string previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
+  // Every loading frame draws: each shows its progress and loads a group.
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) ASSERT_TRUE(TickAfter(70));
+  ASSERT_FALSE(app->IsLoadingAssets());
+
+  // The root view fades in, then the program goes quiet: over 20 s of
+  // 100 ms ticks only the safety frames draw, once a second and, after
+  // ten quiet seconds, every four.
+  std::vector<int64_t> drawnAt;
+  const int64_t start = g_now.load();
+  for (int i = 0; i < 200; ++i) {
+    if (TickAfter(100)) drawnAt.push_back(g_now.load() - start);
+  }
+  ASSERT_FALSE(drawnAt.empty());
+  std::vector<int64_t> quiet;
+  for (int64_t t : drawnAt) {
+    if (t > 5000) quiet.push_back(t);
+  }
+  EXPECT_GE(quiet.size(), 3u);
+  EXPECT_LE(quiet.size(), 9u);
+  for (size_t i = 1; i < quiet.size(); ++i) {
+    EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
+  }
+  EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 4000);
+
+  // What the window shows is what a fresh frame draws: no change went
+  // unmarked while frames were skipped.
+  const std::vector<uint8_t> shown = ReadFrame();
+  SavePng("idle_night", shown.data(), kWidth, kHeight, 4);
+  RFrameDamage::Mark();
+  ASSERT_TRUE(TickAfter(100));
+  EXPECT_TRUE(ReadFrame() == shown);
+  EXPECT_FALSE(TickAfter(100));
+
+  // Each source is drawn by the next tick.
+  struct Source {
+    const char* name;
+    std::function<void()> act;
+  };
+  RInputEvent move;
+  move.uMessage = 512;
+  move.bHasPosition = true;
+  move.fX = 20;
+  move.fY = 20;
+  const std::vector<Source> sources = {
+      {"pointer move", [&] { ASSERT_TRUE(RInput::PushInputEvent(move)); }},
+      {"posted message", [&] { RInput::PostMessageId(app, 999); }},
+      {"resize", [] { ASSERT_TRUE(Main_OnResize(kWidth, kHeight)); }},
+      {"view laid out anew", [&] { app->InvalidateView(); }},
+      {"skin", [&] {
+         ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+         app->GetView()->ApplySkin();
+       }},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    EXPECT_FALSE(TickAfter(100));
+    source.act();
+    EXPECT_TRUE(TickAfter(100));
+  }
+  for (int i = 0; i < 40; ++i) TickAfter(100);
+  const std::vector<uint8_t> day = ReadFrame();
+  SavePng("idle_day", day.data(), kWidth, kHeight, 4);
+  RFrameDamage::Mark();
+  ASSERT_TRUE(TickAfter(100));
+  EXPECT_TRUE(ReadFrame() == day);
+  RGUIColorManager::GetInstance().SetSkin(previousSkin);
 }
 
 TEST_F(RAppGlTest, StartUpAndShutDownTidyTheDataFolder) {
