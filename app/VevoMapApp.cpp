@@ -5,6 +5,7 @@
 #include "app/VevoMapView.h"
 #include "foundation/RFile.h"
 #include "gui/core/RGUIRegistry.h"
+#include "library/RGUIBaseFileList.h"
 #include "library/RGUIFileListManager.h"
 #include "styles/RColorSchemaList.h"
 #include "vevomap/document/RClipboardNode.h"
@@ -58,7 +59,7 @@ void VevoMapApp::Update() {
   if (pendingPath.empty() || !started.load()) return;
   VevoMapView* root = GetView();
   if (root && IsAlive(root->library, kFileListManagerType)) {
-    if (RGUIFileList* page = root->library->GetCurrentPage(); IsAlive(page)) {
+    if (RGUIBaseFileList* page = root->library->GetCurrentPage(); IsAlive(page)) {
       page->OpenMap(pendingPath);
     }
   }
@@ -72,7 +73,7 @@ void VevoMapApp::OpenFile(const std::u16string& path) {
     return;
   }
   if (!IsAlive(root->library, kFileListManagerType)) return;
-  if (RGUIFileList* page = root->library->GetCurrentPage(); IsAlive(page)) page->OpenMap(path);
+  if (RGUIBaseFileList* page = root->library->GetCurrentPage(); IsAlive(page)) page->OpenMap(path);
 }
 
 void VevoMapApp::InvalidateView() {
@@ -100,8 +101,8 @@ bool VevoMapApp::CanClose() {
 bool VevoMapApp::AutoSaveOpenMap() {
   VevoMapView* root = GetView();
   if (!started.load() || !root || !IsAlive(root->library, kFileListManagerType)) return false;
-  RGUIFileList* page = root->library->GetCurrentPage();
-  return IsAlive(page) && page->AutoSave(1);
+  RGUIBaseFileList* page = root->library->GetCurrentPage();
+  return IsAlive(page) && page->AutoSaveOpenMap(1);
 }
 
 void VevoMapApp::CheckForUpdates() {

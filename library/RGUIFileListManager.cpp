@@ -1,20 +1,60 @@
 #include "library/RGUIFileListManager.h"
 
-namespace {
-constexpr int kLocalFileListType = 77;
-constexpr int kFileListManagerType = 79;
-}  // namespace
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/widgets/RGUIPageFlipper.h"
+#include "library/RGUILocalFileList.h"
 
-RGUIFileList::RGUIFileList(bool bUseDPI) : RGUIControl(kLocalFileListType, bUseDPI) {}
+RGUIFileListManager::RGUIFileListManager(bool bUseDPI) : RGUIControl(kType, bUseDPI) {}
 
-// No map can be opened or saved yet.
-bool RGUIFileList::OpenMap(const std::u16string& /*path*/) { return false; }
-bool RGUIFileList::AutoSave(int /*reason*/) { return false; }
-void RGUIFileList::Draw(RRectF& /*rect*/, float /*scale*/) {}
-bool RGUIFileList::OnCommand(int, RGUIControl*, void*, void*) { return false; }
+void RGUIFileListManager::BuildParts(RGUIVevoMapEditor* editor, RGUIVevoMapWizard* wizard,
+                                     const std::u16string& folderName,
+                                     const std::u16string& enumerationName, bool useDpi) {
+  if (pFlipper != nullptr) return;
+  pEditor = editor;
+  pWizard = wizard;
+  sEnumerationName = enumerationName;
+  pFlipper = new RGUIPageFlipper(useDpi);
+  AddChild(pFlipper);
+  pFlipper->AddPage(new RGUILocalFileList(folderName, useDpi));
+  pFlipper->SetCurrentPage(0);
+  InvalidateAll(false);
+}
 
-RGUIFileListManager::RGUIFileListManager(bool bUseDPI)
-    : RGUIControl(kFileListManagerType, bUseDPI) {}
+RGUIBaseFileList* RGUIFileListManager::GetCurrentPage() const {
+  if (pFlipper == nullptr || !IsControlAlive(pFlipper)) return nullptr;
+  return dynamic_cast<RGUIBaseFileList*>(pFlipper->GetCurrentPage());
+}
 
-void RGUIFileListManager::Draw(RRectF& /*rect*/, float /*scale*/) {}
-bool RGUIFileListManager::OnCommand(int, RGUIControl*, void*, void*) { return false; }
+void RGUIFileListManager::RebuildAllLists() {
+  if (pFlipper == nullptr || !IsControlAlive(pFlipper)) return;
+  for (int i = 0; i < pFlipper->GetChildCount(); ++i) {
+    if (auto* page = dynamic_cast<RGUIBaseFileList*>(pFlipper->GetChild(i))) page->RebuildItems();
+  }
+}
+
+bool RGUIFileListManager::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                      bool /*fromParent*/) {
+  if (event == nullptr || !bVisible || pFlipper == nullptr) return false;
+  return pFlipper->HandleInput(ControlRectIn(*this, rect, scale), scale, event, true);
+}
+
+void RGUIFileListManager::Draw(RRectF& rect, float scale) {
+  if (!IsShown() || pFlipper == nullptr) return;
+  RRectF own = ControlRectIn(*this, rect, scale);
+  pFlipper->Draw(own, scale);
+}
+
+void RGUIFileListManager::Update() {
+  if (pFlipper != nullptr) {
+    pFlipper->SetPosition(0, 0);
+    pFlipper->SetSize(iWidth, iHeight);
+  }
+  RGUIControl::Update();
+}
+
+bool RGUIFileListManager::Tick() {
+  const bool result = RGUIControl::Tick();
+  if (pFlipper != nullptr) pFlipper->Tick();
+  return result;
+}

@@ -1,33 +1,52 @@
 #pragma once
-// The home screen's drive pages and the shared file browser as the
-// application object sees them. Kept tiny until the map library arrives:
-// the root view holds no file list manager, so document paths that reach
-// the application are dropped, and the file browser is never open. Main
-// thread.
+// RGUIFileListManager (control type 79): the home screen's map library, a
+// page flipper of drive pages, and the shared file browser as others see
+// it. Until the map library arrives it holds one local drive page and the
+// file browser is never open. Main thread only; nothing fails: before
+// BuildParts there is no page, and callers test GetCurrentPage for null.
 #include <string>
 
 #include "gui/core/RGUIControl.h"
 
-// One drive page: a list of maps.
-class RGUIFileList : public RGUIControl {
- public:
-  explicit RGUIFileList(bool bUseDPI);
-  // Opens the path like a picked map.
-  virtual bool OpenMap(const std::u16string& path);
-  // Forwards to the map editor when it is shown.
-  virtual bool AutoSave(int reason);
-  void Draw(RRectF& rect, float scale) override;
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
-};
+class RGUIBaseFileList;
+class RGUIPageFlipper;
+class RGUIVevoMapEditor;
+class RGUIVevoMapWizard;
 
-// RGUIFileListManager (control type 79): the drive pages.
 class RGUIFileListManager : public RGUIControl {
  public:
+  static constexpr int kType = 79;
+
   explicit RGUIFileListManager(bool bUseDPI);
+
+  // Builds the page flipper and the drive pages (here the local page, whose
+  // maps live in the data folder's folder of that name).
+  virtual void BuildParts(RGUIVevoMapEditor* editor, RGUIVevoMapWizard* wizard,
+                          const std::u16string& folderName,
+                          const std::u16string& enumerationName, bool useDpi);
   // The page on screen; null without pages.
-  virtual RGUIFileList* GetCurrentPage() const { return nullptr; }
+  virtual RGUIBaseFileList* GetCurrentPage() const;
+  // The offer to reload a map that failed to load, the last page and path:
+  // nothing to restore yet.
+  virtual void RestoreLastState() {}
+  // Every page rebuilds its rows.
+  virtual void RebuildAllLists();
+
+  RGUIPageFlipper* GetPageFlipper() const { return pFlipper; }
+
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
   void Draw(RRectF& rect, float scale) override;
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  void Update() override;
+  bool Tick() override;
+
+  // Set before BuildParts.
+  RGUIVevoMapEditor* pEditor = nullptr;
+
+ protected:
+  RGUIPageFlipper* pFlipper = nullptr;  // child
+  RGUIVevoMapWizard* pWizard = nullptr;
+  std::u16string sEnumerationName;
 };
 
 class RGUIFileBrowser {

@@ -18,14 +18,17 @@ RULES=(
   "gui/widgets: gui/content text gui/core render foundation platform"
   "gui/content: gui/widgets text gui/core render foundation platform"
   "export: gui/widgets gui/content text gui/core render foundation platform"
+  "cloud: foundation platform"
   "vevomap/document: gui/widgets gui/content text gui/core render foundation platform"
+  "vevomap/editor: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "styles: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
-  "library: styles vevomap/document gui/widgets gui/content text gui/core render foundation platform"
-  "app: library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  "newmap: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "library: newmap styles cloud vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "app: library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Build-time programs stand alone.
   "tools:"
-  "bench: app library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
-  "tests: app library styles vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  "bench: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  "tests: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
 )
 
 rules=$(printf '%s\n' "${RULES[@]}")

@@ -9,16 +9,6 @@
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePathAdvance.h"
 
-namespace {
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-}  // namespace
-
 RRectF RGUIListView::OwnRect(const RRectF& rect, float scale) const {
   RRectF r;
   r.left = rect.left + iRelativeX / scale;
@@ -211,7 +201,7 @@ void RGUIListView::Draw(RRectF& rect, float scale) {
   if (dropShadow && dropShadow->sprite && dropShadow->bOn) dropShadow->sprite->Draw(own, scale);
   if (bShowBackground) pBackShape->Draw(own, scale);
   const RRectF previous = GetCurrentClipRect();
-  SetClipRect(Intersect(previous, own));
+  SetClipRect(IntersectRects(previous, own));
   DrawRows(own, scale);
   SetClipRect(previous);
   if (bVBarNeeded && pVBar->IsShown()) {

@@ -23,14 +23,6 @@ void Shift(RRectF& rect, float by) {
   rect.right += by;
 }
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
 bool LineHasRtl(RSpriteTextSingleline& line) {
   line.layout.Update(false);
   for (const auto& [key, run] : line.layout.mpRuns) {
@@ -241,7 +233,7 @@ void RGUIContentButton::OutputCard(RRectF& rect, const Out& out) {
     out.Sprite(*dropShadow->sprite, rect);
   }
   const RRectF clip = GetCurrentClipRect();
-  if (out.clips) SetClipRect(Intersect(clip, rect));
+  if (out.clips) SetClipRect(IntersectRects(clip, rect));
   out.Sprite(sprBackground, rect);
   if (pContent != nullptr) out.Control(*pContent, rect);
   if (bShowHeader) {

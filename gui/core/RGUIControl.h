@@ -67,6 +67,9 @@ inline bool IsTargetSet(float value) {
 bool RectContainsPoint(const RRectF& rect, const RPointF& point);
 // Any of the four values is not 0.
 bool RectIsNonZero(const RRectF& rect);
+// The common part of two rectangles; empty (zero height or width) at the
+// nearer edges when they do not meet.
+RRectF IntersectRects(const RRectF& a, const RRectF& b);
 
 // The optional drop shadow: an anti-aliased shadow path sized to the owner.
 struct RGUIDropShadow {

@@ -19,14 +19,6 @@ namespace {
 std::atomic<bool> g_drawingOnScreen{true};
 std::atomic<RGUIControl*> g_drawExcluded{nullptr};
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
 bool Meets(const RRectF& a, const RRectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -189,7 +181,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   }
 
   rSavedClip = GetCurrentClipRect();
-  RRectF clip = Intersect(own, rSavedClip);
+  RRectF clip = IntersectRects(own, rSavedClip);
   clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
           std::ceil(clip.right)};
   SetClipRect(clip);
@@ -224,7 +216,7 @@ void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
   rSavedClip = GetCurrentClipRect();
-  SetClipRect(Intersect(rect, rSavedClip));
+  SetClipRect(IntersectRects(rect, rSavedClip));
   if (bAllowVerticalScroll && IsBarAlive(pVerticalBar, false)) pVerticalBar->Draw(rect, scale);
   if (bAllowHorizontalScroll && IsBarAlive(pHorizontalBar, true)) {
     pHorizontalBar->Draw(rect, scale);

@@ -52,14 +52,6 @@ RColorRGBA MarkDefaultTextColour(RColorRGBA colour) {
   return colour;
 }
 
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
 // Ids of the SVG clip paths, unique within the process.
 std::atomic<uint32_t> g_nextClipId{1};
 
@@ -330,7 +322,7 @@ void RGUIStaticText::DrawTextClipped(const RRectF& rect, float scale) {
   const RRectF previous = GetCurrentClipRect();
   // No clip set yet means the whole screen.
   const bool unset = previous == RRectF{};
-  SetClipRect(unset ? rect : Intersect(previous, rect));
+  SetClipRect(unset ? rect : IntersectRects(previous, rect));
   DrawTextWithMarks(rect, scale);
   SetClipRect(previous);
 }

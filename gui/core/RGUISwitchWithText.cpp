@@ -93,6 +93,11 @@ void RGUISwitchWithText::SetIcon(std::u16string path) {
   if (HasParts()) pSwitch->SetIcon(path);
 }
 
+void RGUISwitchWithText::SetStateIcons(const std::u16string& onIcon,
+                                       const std::u16string& offIcon) {
+  if (HasParts()) pSwitch->SetStateIcons(onIcon, offIcon);
+}
+
 void RGUISwitchWithText::SetIconColor(const RColorRGBA& colour) {
   if (HasParts()) pSwitch->SetIconColor(colour);
 }

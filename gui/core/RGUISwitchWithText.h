@@ -29,6 +29,8 @@ class RGUISwitchWithText : public RGUIControl {
 
   RGUISwitch* GetSwitch() const { return pSwitch; }
   RGUIStaticText* GetLabel() const { return pLabel; }
+  // The switch's on and off icons.
+  void SetStateIcons(const std::u16string& onIcon, const std::u16string& offIcon);
 
   // ---- Overrides of RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,

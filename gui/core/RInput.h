@@ -55,6 +55,13 @@ struct RInputEvent {
   bool bNumLock = false;
   bool bExtraModifier = false;
   std::u16string sText;
+  // A command record (message kCommandRecord) carries its command in
+  // uParam and two payloads, passed through and never freed.
+  void* pData1 = nullptr;
+  void* pData2 = nullptr;
+
+  // The message code of a record that carries a command.
+  static constexpr uint32_t kCommandRecord = 99999;
 
   void Assign(const RInputEvent& other) { *this = other; }
 };

@@ -98,9 +98,9 @@ void RGUIAppBar::SetCurvedCorners(bool curved) {
   InvalidateAll(false);
 }
 
-void RGUIAppBar::SetTitle(const std::u16string& text, const RFont::RFontStyleInfo* font) {
+void RGUIAppBar::SetTitle(const std::u16string& text, const std::u16string& font) {
   pTitle->SetText(text.c_str());
-  if (font) pTitle->SetFontStyleInfo(*font);
+  if (!font.empty()) pTitle->SetFont(font.c_str());
   InvalidateAll(false);
 }
 

@@ -31,7 +31,8 @@ class RGUIAppBar : public RGUIControl {
   void SetMenuItems(const std::vector<RGUIMenuItem>& list);
   void ReplaceMenuItems(const std::vector<RGUIMenuItem>& list, bool withSeparators);
   void SetMenuItemsFromVector(const std::vector<RGUIMenuItem>& vector, bool withSeparators);
-  void SetTitle(const std::u16string& text, const RFont::RFontStyleInfo* font = nullptr);
+  // A non-empty font name also becomes the title's font.
+  void SetTitle(const std::u16string& text, const std::u16string& font = std::u16string());
   // The picture's asset path (empty: none).
   void SetImage(const std::u16string& path);
   virtual void SetCurvedCorners(bool curved);

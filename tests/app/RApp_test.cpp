@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/RUpdateOffer.h"
 #include "app/VevoMapView.h"
 #include "foundation/RDevice.h"
@@ -28,6 +29,7 @@
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/ROpenInputDialogs.h"
 #include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
 #include "platform/PlatformShell.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -100,31 +102,9 @@ std::string HttpOk(const std::string& body) {
          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// The application with its start-up left out: started at once, the root
-// view attached on request, and every command it answers recorded.
-class TestApp : public VevoMapApp {
+class RecordingPage : public RGUILocalFileList {
  public:
-  // Nothing was loaded, so the shut-down has nothing to unload.
-  ~TestApp() override { started.store(false); }
-  void MarkStarted() { started.store(true); }
-  void AttachView() {
-    view = new VevoMapView();
-    view->Attach(nullptr, this, false);
-  }
-  void ClearView() {
-    delete view;
-    view = nullptr;
-  }
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
-    commands.push_back(id);
-    return VevoMapApp::OnCommand(id, sender, data1, data2);
-  }
-  std::vector<int> commands;
-};
-
-class RecordingPage : public RGUIFileList {
- public:
-  RecordingPage() : RGUIFileList(true) {}
+  RecordingPage() : RGUILocalFileList(u"Maps", true) {}
   bool OpenMap(const std::u16string& path) override {
     opened.push_back(path);
     return true;
@@ -135,7 +115,7 @@ class RecordingPage : public RGUIFileList {
 class RecordingLibrary : public RGUIFileListManager {
  public:
   RecordingLibrary() : RGUIFileListManager(true) { AddChild(page = new RecordingPage()); }
-  RGUIFileList* GetCurrentPage() const override { return page; }
+  RGUIBaseFileList* GetCurrentPage() const override { return page; }
   RecordingPage* page = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A GL fixture for screenshot sheets of controls: the toolkit hooks and
 // widget types installed, the GUI asset groups and the default font loaded,
-// a screen of kSheetWidth x kSheetHeight drawn into an off-screen target
+// a screen of sheetWidth x sheetHeight drawn into an off-screen target
 // over the skin's background. Tests build controls under root(), draw a
 // sheet, probe it and save it per skin.
 #include <gtest/gtest.h>
@@ -33,6 +33,9 @@ class SheetHarness : public GLHarness {
  protected:
   static constexpr int kSheetWidth = 1000;
   static constexpr int kSheetHeight = 700;
+  // A fixture may choose another size in its constructor.
+  int sheetWidth = kSheetWidth;
+  int sheetHeight = kSheetHeight;
 
   void SetUp() override {
     GLHarness::SetUp();
@@ -53,12 +56,12 @@ class SheetHarness : public GLHarness {
     RFont::EnumerateFonts(u"");
     RFont::InitFallbackRanges();
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
-    target = std::make_unique<ROffscreenTarget>(kSheetWidth, kSheetHeight);
+    target = std::make_unique<ROffscreenTarget>(sheetWidth, sheetHeight);
     ASSERT_TRUE(target->IsComplete());
-    RGLCaps::SetViewHeight(kSheetHeight);
-    RGLCaps::SetShaderUnits(kSheetWidth * 0.5f, kSheetHeight * 0.5f);
+    RGLCaps::SetViewHeight(sheetHeight);
+    RGLCaps::SetShaderUnits(sheetWidth * 0.5f, sheetHeight * 0.5f);
     UpdateShaderViewUnits();
-    glViewport(0, 0, kSheetWidth, kSheetHeight);
+    glViewport(0, 0, sheetWidth, sheetHeight);
   }
 
   void TearDown() override {
@@ -76,7 +79,7 @@ class SheetHarness : public GLHarness {
     GLHarness::TearDown();
   }
 
-  static RRectF Sheet() { return {0, 0, float(kSheetHeight), float(kSheetWidth)}; }
+  RRectF Sheet() const { return {0, 0, float(sheetHeight), float(sheetWidth)}; }
 
   void DropRoot() {
     if (root) {
@@ -90,19 +93,19 @@ class SheetHarness : public GLHarness {
   void NewRoot() {
     DropRoot();
     root = new TestControl();
-    root->SetSize(float(kSheetWidth), float(kSheetHeight));
+    root->SetSize(float(sheetWidth), float(sheetHeight));
     background = std::make_unique<RSpritePath>();
     background->SetFade(false);
     background->bFill = true;
     background->cFillColor = SkinBackground();
-    background->AddRectFromPoints({0, 0}, {float(kSheetWidth), float(kSheetHeight)});
+    background->AddRectFromPoints({0, 0}, {float(sheetWidth), float(sheetHeight)});
   }
 
   // Draws the background, then each control (the root's children first),
   // `times` times 40 ms of frame time apart, so that fades advance.
   ImageProbe::Picture DrawSheet(const std::vector<RGUIControl*>& extra = {}, int times = 1) {
     glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
-    glViewport(0, 0, kSheetWidth, kSheetHeight);
+    glViewport(0, 0, sheetWidth, sheetHeight);
     for (int i = 0; i < times; ++i) {
       // Sprites count their fades from the monotonic clock they were made
       // at: the frame time runs on from it.
@@ -128,7 +131,7 @@ class SheetHarness : public GLHarness {
       glDisable(GL_BLEND);
     }
     glFinish();
-    ImageProbe::Picture p = ImageProbe::ReadFramebuffer(kSheetWidth, kSheetHeight);
+    ImageProbe::Picture p = ImageProbe::ReadFramebuffer(sheetWidth, sheetHeight);
     for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
     return p;
   }

@@ -21,6 +21,7 @@
 #include "foundation/RStringUtils.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
@@ -67,9 +68,9 @@ bool IsBackdropGrey(const uint8_t* p, const uint8_t* reference) {
 }
 
 // A drive page that records the maps it is asked to open.
-class RecordingPage : public RGUIFileList {
+class RecordingPage : public RGUILocalFileList {
  public:
-  RecordingPage() : RGUIFileList(true) {}
+  RecordingPage() : RGUILocalFileList(u"Maps", true) {}
   bool OpenMap(const std::u16string& path) override {
     opened.push_back(path);
     return true;
@@ -80,7 +81,7 @@ class RecordingPage : public RGUIFileList {
 class RecordingLibrary : public RGUIFileListManager {
  public:
   RecordingLibrary() : RGUIFileListManager(true) { AddChild(page = new RecordingPage()); }
-  RGUIFileList* GetCurrentPage() const override { return page; }
+  RGUIBaseFileList* GetCurrentPage() const override { return page; }
   RecordingPage* page = nullptr;
 };
 

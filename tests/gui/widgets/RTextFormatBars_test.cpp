@@ -41,14 +41,6 @@ class ScriptedPicker : public RGUIControl {
   RColorRGBA colour;
 };
 
-// The menu's own item records (its bar buttons carry internal ids).
-class MenuPeek : public RGUIContextMenu {
- public:
-  static const RGUIContextMenuItem& Item(const RGUIContextMenu* menu, int index) {
-    return (menu->*(&MenuPeek::mpMenuItems)).at(index);
-  }
-};
-
 class FormatBarsTest : public WidgetTest {
  protected:
   void SetUp() override {

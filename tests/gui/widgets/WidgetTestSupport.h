@@ -11,6 +11,7 @@
 #include "foundation/RAppClock.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RPointerState.h"
+#include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "render/RAnimation.h"
 #include "render/RFont.h"
@@ -42,6 +43,14 @@ class PressRecorder : public TestControl {
     return true;
   }
   int presses = 0;
+};
+
+// A menu's own item records (its bar buttons carry internal ids).
+class MenuPeek : public RGUIContextMenu {
+ public:
+  static const RGUIContextMenuItem& Item(const RGUIContextMenu* menu, int index) {
+    return (menu->*(&MenuPeek::mpMenuItems)).at(index);
+  }
 };
 
 class WidgetTest : public GuiTest {

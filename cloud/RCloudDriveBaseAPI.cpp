@@ -1,0 +1,3 @@
+#include "cloud/RCloudDriveBaseAPI.h"
+
+RCloudDriveBaseAPI::~RCloudDriveBaseAPI() = default;

@@ -1,0 +1,4 @@
+#include "library/RGUILocalFileList.h"
+
+RGUILocalFileList::RGUILocalFileList(const std::u16string& folderName, bool bUseDPI)
+    : RGUIBaseFileList(kType, bUseDPI), sFolderName(folderName) {}
