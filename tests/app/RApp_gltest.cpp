@@ -111,6 +111,31 @@ class RAppGlTest : public GLHarness {
     Main_OnTick();
     return Main_GetLastDrawTime() == g_now.load();
   }
+  // A left click through the input ring.
+  static void Click(float x, float y) {
+    RInputEvent press;
+    press.uMessage = 513;
+    press.bHasPosition = true;
+    press.fX = x;
+    press.fY = y;
+    RInputEvent release = press;
+    release.uMessage = 514;
+    ASSERT_TRUE(RInput::PushInputEvent(press));
+    ASSERT_TRUE(RInput::PushInputEvent(release));
+  }
+  // Ticks every 100 ms until half a second passes without a drawn frame
+  // (sooner than any safety frame), then checks that the window shows what
+  // a fresh frame draws: no change went unmarked while frames were skipped.
+  void ExpectSettledPictureIsCurrent(const std::string& name) {
+    int quietTicks = 0;
+    for (int i = 0; i < 300 && quietTicks < 5; ++i) quietTicks = TickAfter(100) ? 0 : quietTicks + 1;
+    ASSERT_EQ(quietTicks, 5) << name << ": still drawing";
+    const std::vector<uint8_t> shown = ReadFrame();
+    SavePng(name, shown.data(), kWidth, kHeight, 4);
+    RFrameDamage::Mark();
+    ASSERT_TRUE(TickAfter(100));
+    EXPECT_TRUE(ReadFrame() == shown) << name;
+  }
   static std::vector<uint8_t> ReadFrame() {
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -250,15 +275,7 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
     EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
   }
   EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 4000);
-
-  // What the window shows is what a fresh frame draws: no change went
-  // unmarked while frames were skipped.
-  const std::vector<uint8_t> shown = ReadFrame();
-  SavePng("idle_night", shown.data(), kWidth, kHeight, 4);
-  RFrameDamage::Mark();
-  ASSERT_TRUE(TickAfter(100));
-  EXPECT_TRUE(ReadFrame() == shown);
-  EXPECT_FALSE(TickAfter(100));
+  ExpectSettledPictureIsCurrent("idle_night");
 
   // Each source is drawn by the next tick.
   struct Source {
@@ -269,16 +286,12 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   move.uMessage = 512;
   move.bHasPosition = true;
   move.fX = 20;
-  move.fY = 20;
+  move.fY = 200;
   const std::vector<Source> sources = {
       {"pointer move", [&] { ASSERT_TRUE(RInput::PushInputEvent(move)); }},
       {"posted message", [&] { RInput::PostMessageId(app, 999); }},
       {"resize", [] { ASSERT_TRUE(Main_OnResize(kWidth, kHeight)); }},
       {"view laid out anew", [&] { app->InvalidateView(); }},
-      {"skin", [&] {
-         ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
-         app->GetView()->ApplySkin();
-       }},
   };
   for (const Source& source : sources) {
     SCOPED_TRACE(source.name);
@@ -286,12 +299,23 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
     source.act();
     EXPECT_TRUE(TickAfter(100));
   }
-  for (int i = 0; i < 40; ++i) TickAfter(100);
-  const std::vector<uint8_t> day = ReadFrame();
-  SavePng("idle_day", day.data(), kWidth, kHeight, 4);
-  RFrameDamage::Mark();
-  ASSERT_TRUE(TickAfter(100));
-  EXPECT_TRUE(ReadFrame() == day);
+
+  // A menu opens and closes with its animations; once each settles the
+  // window shows its last state, in both skins.
+  for (const char* skin : {"Night", "Day"}) {
+    SCOPED_TRACE(skin);
+    const std::string name(skin[0] == 'N' ? "night" : "day");
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(RStringUtils::ToUTF16(skin)));
+    app->GetView()->ApplySkin();
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("home_" + name);
+    Click(228, 22);  // the menu button of the app bar
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("menu_" + name);
+    Click(20, 240);
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("closed_" + name);
+  }
   RGUIColorManager::GetInstance().SetSkin(previousSkin);
 }
 
