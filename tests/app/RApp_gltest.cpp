@@ -409,14 +409,25 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   // Laying panels out counts as activity: the step waits 200 ms after it.
   for (int i = 0; i < 5; ++i) Request(0);
   ASSERT_EQ(GetPendingSnapshotCount(), 5);
-  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  // The steps run in drawn frames: waiting entries ask for the next frame,
+  // an empty queue for none.
+  const auto stepInFrame = [this] {
+    RFrameDamage::Reset();
+    RFrameDamage::BeginDraw();
+    const bool any = app->ProcessPanelSnapshots();
+    RFrameDamage::EndDraw();
+    return any;
+  };
+  EXPECT_FALSE(stepInFrame());
+  EXPECT_TRUE(RFrameDamage::Take(0));
   Advance(201);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_EQ(GetPendingSnapshotCount(), 2);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
   for (RGUIPanel* p : panels) EXPECT_TRUE(p->IsSnapshotShown());
-  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  EXPECT_FALSE(stepInFrame());
+  EXPECT_FALSE(RFrameDamage::Take(0));
 
   // A hidden panel's snapshot is dropped.
   RGUIPanel* hidden = Request(0);
