@@ -92,8 +92,14 @@ bool IsActive() {
 
 // Swap interval 1 paces nothing on every display (Xvfb returns at once), so
 // the loop waits for events until the next frame is due; input ends the
-// wait early.
+// wait early. While asset groups are still loading (one per frame) the
+// frames follow each other at once: pacing them would only delay the home
+// screen.
 void WaitForNextFrame(int64_t frameStart) {
+  if (RApp* app = RApp::Get(); app != nullptr && app->IsLoadingAssets()) {
+    glfwPollEvents();
+    return;
+  }
   bool waited = false;
   for (;;) {
     const int64_t wait =

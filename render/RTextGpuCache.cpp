@@ -149,9 +149,39 @@ class LineQuads {
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
                                                 RTextGpuCache& cache) {
+  Rebuild(layout, cache, 0, layout.mpLines.size(), false);
+}
+
+void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
+                                                RTextGpuCache& cache, size_t firstLine,
+                                                size_t endLine) {
+  Rebuild(layout, cache, firstLine, endLine, true);
+}
+
+void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache,
+                                      size_t firstLine, size_t endLine, bool boxes) {
+  const auto& all = layout.mpLines.Entries();
+  endLine = std::min(endLine, all.size());
+  firstLine = std::min(firstLine, endLine);
   size_t total = 0;
-  for (const auto& entry : layout.mpLines) total += entry.second.placements.size();
-  if (total == 0) {
+  size_t whole = 0;
+  // Quads of the whole text before the built lines and before the first
+  // visible line.
+  uint32_t before = 0;
+  uint32_t firstQuad = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const size_t count = all[i].second.placements.size();
+    whole += count;
+    if (i < firstLine) {
+      before += static_cast<uint32_t>(count);
+    } else if (i < endLine) {
+      total += count;
+    }
+    if (cache.bHasVisibleLines && all[i].first < cache.uFirstVisibleLine) {
+      firstQuad += static_cast<uint32_t>(count);
+    }
+  }
+  if (whole == 0) {
     // An emptied text gives its buffers back.
     cache.Reset();
     return;
@@ -163,7 +193,8 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   cache.mpSelectionSprites.clear();
   cache.mpUnderlineSprites.clear();
   cache.mpStrikeOutSprites.clear();
-  for (const auto& [key, line] : layout.mpLines) {
+  for (size_t i = firstLine; i < endLine; ++i) {
+    const auto& [key, line] = all[i];
     // Lines without decorations get no entries (drawing finds none).
     if (line.selections.empty() && line.underlines.empty() && line.strikeOuts.empty()) continue;
     BuildTextDecorationSprites(line, cache.mpSelectionSprites[key], cache.mpUnderlineSprites[key],
@@ -180,8 +211,11 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   positions.resize(total * 8);
   coords.resize(total * 8);
   colours.resize(total * 4);
-  // The first visible line's quad, counted in the lines built now.
-  uint32_t firstQuad = 0;
+  if (boxes) {
+    cache.vQuadBoxes.resize(total * 4);
+  } else {
+    std::vector<float>().swap(cache.vQuadBoxes);
+  }
   // A text uses few distinct glyphs: each one's record and texture corners
   // are looked up once per rebuild.
   struct GlyphEntry {
@@ -196,10 +230,8 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
   RColorRGBA reference;
   size_t q = 0;
   LineQuads quads;
-  for (const auto& [key, line] : layout.mpLines) {
-    if (cache.bHasVisibleLines && key < cache.uFirstVisibleLine) {
-      firstQuad += static_cast<uint32_t>(line.placements.size());
-    }
+  for (size_t i = firstLine; i < endLine; ++i) {
+    const RTextLayoutLine& line = all[i].second;
     quads.Clear();
     for (size_t k = 0; k < line.placements.size(); ++k, ++q) {
       const RTextGlyphPlacement& p = line.placements[k];
@@ -226,6 +258,10 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
       const float corners[8] = {qx, qy, qx, qy + quad.height, qx + quad.width, qy,
                                 qx + quad.width, qy + quad.height};
       std::copy(corners, corners + 8, positions.begin() + static_cast<std::ptrdiff_t>(q * 8));
+      if (boxes) {
+        const float box[4] = {qx, qy, qx + quad.width, qy + quad.height};
+        std::copy(box, box + 4, cache.vQuadBoxes.begin() + static_cast<std::ptrdiff_t>(q * 4));
+      }
       if (!(colour == reference)) uniform = false;
       const uint64_t id = (reinterpret_cast<uintptr_t>(face) << 16) ^ p.glyphIndex;
       auto [entry, added] = glyphs.try_emplace(id);
@@ -248,6 +284,9 @@ void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
       std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(q * 4), 4, packed);
     }
   }
+  cache.uBufferFirstQuad = before;
+  cache.uBufferFirstLine = firstLine < endLine ? all[firstLine].first : 0;
+  cache.uBufferLastLine = firstLine < endLine ? all[endLine - 1].first : 0;
   cache.bUniformColor = uniform;
   cache.uQuadCount = static_cast<uint32_t>(total);
   cache.uFirstQuadIndex = firstQuad;

@@ -21,7 +21,9 @@ void RTextGpuCache::ReleaseBuffers() {
   QueueVertexBufferForDeletion(uPositionBuffer);
   QueueVertexBufferForDeletion(uTexCoordBuffer);
   QueueVertexBufferForDeletion(uColorBuffer);
+  QueueVertexBufferForDeletion(uElementBuffer);
   uPositionBuffer = kNoBuffer;
+  uElementBuffer = kNoBuffer;
   uTexCoordBuffer = kNoBuffer;
   uColorBuffer = kNoBuffer;
   uPositionCapacity = uTexCoordCapacity = uColorCapacity = 0;
@@ -34,6 +36,8 @@ void RTextGpuCache::Reset() {
   vDrawable.clear();
   uQuadCount = 0;
   uFirstQuadIndex = 0;
+  uBufferFirstQuad = uBufferFirstLine = uBufferLastLine = 0;
+  vQuadBoxes.clear();
   // The sprites give their own buffers back as they are destroyed.
   mpSelectionSprites.clear();
   mpUnderlineSprites.clear();

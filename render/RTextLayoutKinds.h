@@ -27,12 +27,17 @@ class RTextGpuCache {
 
   // Buffers queued for deletion, flags cleared, sprite tables emptied.
   void Reset();
-  // Queues the three buffers for deletion and forgets them.
+  // Queues the buffers for deletion and forgets them.
   void ReleaseBuffers();
 
   uint32_t uPositionBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uTexCoordBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uColorBuffer = kNoBuffer;     // 4 floats per placement, mixed colours only
+  // Element indices of the quads in view, grouped into draw calls.
+  uint32_t uElementBuffer = kNoBuffer;
+  // Draws the glyphs in view in few calls; false draws one call per glyph
+  // (the plain form the batches are checked against).
+  bool bBatchGlyphs = true;
   // Floats each buffer has room for (a rebuild that fits reuses it).
   uint32_t uPositionCapacity = 0;
   uint32_t uTexCoordCapacity = 0;
@@ -47,12 +52,22 @@ class RTextGpuCache {
   std::map<uint32_t, std::vector<RSpritePath>> mpSelectionSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpUnderlineSprites;
   std::map<uint32_t, std::vector<RSpritePathAdvance>> mpStrikeOutSprites;
-  // Quads in the buffers (one per placement).
+  // Quads in the buffers (one per placement of the lines they hold).
   uint32_t uQuadCount = 0;
+  // The buffers hold the lines uBufferFirstLine..uBufferLastLine (keys);
+  // their first quad is quad uBufferFirstQuad of the whole text. A long
+  // text keeps only the lines around the view on the GPU.
+  uint32_t uBufferFirstQuad = 0;
+  uint32_t uBufferFirstLine = 0;
+  uint32_t uBufferLastLine = 0;
+  // Per quad in the buffers: left, top, right, bottom (the text's frame);
+  // kept by the rich-text layout only.
+  std::vector<float> vQuadBoxes;
   // The lines in view (keys of the layout's lines), set by the owner;
-  // without a range nothing is drawn. The first quad index is the buffer
-  // index of the first visible line's first quad: the owner sets it with
-  // the range, and a rebuild recounts it for the range it finds.
+  // without a range nothing is drawn. The first quad index is the number
+  // of the first visible line's first quad in the whole text (in the
+  // buffers it is less uBufferFirstQuad): the owner sets it with the
+  // range, and a rebuild recounts it for the range it finds.
   bool bHasVisibleLines = false;
   uint32_t uFirstVisibleLine = 0;
   uint32_t uLastVisibleLine = 0;
@@ -123,12 +138,20 @@ class RTextRender1Line1Format : public RTextLayout1Line1Format {
   // lines. Shared with the multi-line rendering layout; its body lives with
   // the text sprite's drawing code.
   static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache);
+  // The same for the lines [firstLine, endLine) (indices in the line map),
+  // keeping each quad's box for drawing in batches.
+  static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache,
+                                size_t firstLine, size_t endLine);
 
   RTextGpuCache gpuCache;
   // Highlighted ranges (first -> last character) and the sprites that show
   // them, filled by the owning control and drawn after the text.
   std::vector<RSpritePath> lstHighlightSprites;
   std::map<uint32_t, uint32_t> mpHighlightRanges;
+
+ protected:
+  static void Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache, size_t firstLine,
+                      size_t endLine, bool boxes);
 };
 
 // Many lines with rich formats, wrapped at fWrapWidth and aligned within
@@ -249,4 +272,11 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   uint8_t uAlpha = 0;
   uint8_t uTargetAlpha = 255;
   int64_t tLastFadeStep = 0;
+
+ protected:
+  uint32_t QuadTexture(const RTextLayoutLine& line, size_t k, uint32_t q) const;
+  // The glyph quads of the lines [first, last): in as few calls as keep the
+  // picture, or one call each.
+  void DrawGlyphBatches(LineMap::const_iterator first, LineMap::const_iterator last);
+  void DrawGlyphsOneByOne(LineMap::const_iterator first, LineMap::const_iterator last);
 };

@@ -1,19 +1,25 @@
 // The rich-text editor's text on screen: the multi-line rendering layout's
 // fade and its pass over the visible lines. The buffers and line sprites
-// it draws are built in RTextGpuCache.cpp; only lines in view are visited,
-// and a frame sets the program's uniforms once and then binds a texture
-// and draws four vertices per glyph.
+// it draws are built in RTextGpuCache.cpp, for the lines around the view
+// only; only lines in view are visited, and a frame sets the program's
+// uniforms once and then draws the glyph quads grouped by page texture.
 #include <algorithm>
 
 #include "foundation/RAppClock.h"
 #include "render/RFrameDamage.h"
 #include "render/RGLHeaders.h"
+#include "render/RGlyphBatchPlan.h"
 #include "render/RGlyphPage.h"
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RTextLayoutKinds.h"
 
 namespace {
+
+// Lines kept on the GPU beyond those in view, on either side: scrolling
+// within them needs no rebuild, and a long text is not rebuilt whole for
+// one typed character.
+constexpr size_t kSpareLines = 24;
 
 // Two floats per vertex, tightly packed, from an array buffer.
 void BindPairs(GLuint attribute, uint32_t buffer) {
@@ -45,18 +51,109 @@ void RTextRenderMLineMFormat::StepFade() {
   tLastFadeStep = now;
 }
 
+// The page texture a placement's quad samples, or kNoTexture when it is
+// not drawn this frame; `b` is the quad's index in the buffers.
+uint32_t RTextRenderMLineMFormat::QuadTexture(const RTextLayoutLine& line, size_t k,
+                                              uint32_t b) const {
+  const RTextGpuCache& cache = gpuCache;
+  if (b >= cache.uQuadCount || b >= cache.vDrawable.size() || !cache.vDrawable[b]) {
+    return kNoTexture;
+  }
+  const RTextGlyphPlacement p = line.placements[k];
+  RFont::RFontTTF* face = line.FaceOf(p);
+  if (!face) return kNoTexture;
+  const RFontGlyphPage* page = face->GetGlyphPage(GlyphPageOf(p.glyphIndex));
+  // A page without its texture yet leaves its glyphs out this frame.
+  return page ? page->texture : kNoTexture;
+}
+
+void RTextRenderMLineMFormat::DrawGlyphsOneByOne(LineMap::const_iterator first,
+                                                 LineMap::const_iterator last) {
+  // The quad counter advances for every placement, drawn or not, so the
+  // glyphs after a skipped one keep their own quads.
+  uint32_t b = gpuCache.uFirstQuadIndex - gpuCache.uBufferFirstQuad;
+  uint32_t boundTexture = kNoTexture;
+  for (auto it = first; it != last; ++it) {
+    const RTextLayoutLine& line = it->second;
+    const size_t count = line.placements.size();
+    for (size_t k = 0; k < count; ++k, ++b) {
+      const uint32_t texture = QuadTexture(line, k, b);
+      if (texture == kNoTexture) continue;
+      if (texture != boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture = texture;
+      }
+      glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * b), 4);
+    }
+  }
+}
+
+void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
+                                               LineMap::const_iterator last) {
+  RTextGpuCache& cache = gpuCache;
+  // Drawing runs on the main thread only: one plan's storage serves all.
+  thread_local RGlyphBatchPlan plan;
+  plan.Clear();
+  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  for (auto it = first; it != last; ++it) {
+    const RTextLayoutLine& line = it->second;
+    const size_t count = line.placements.size();
+    for (size_t k = 0; k < count; ++k, ++b) {
+      const uint32_t texture = QuadTexture(line, k, b);
+      if (texture == kNoTexture || 4 * size_t(b) + 3 >= cache.vQuadBoxes.size()) continue;
+      const float* box = &cache.vQuadBoxes[4 * size_t(b)];
+      plan.Add(b, texture, {box[0], box[1], box[2], box[3]});
+    }
+  }
+  if (plan.QuadCount() == 0) return;
+  plan.Finish();
+  if (cache.uElementBuffer == kNoBuffer) {
+    const uint32_t name = GenerateBufferName();
+    if (name == 0) {
+      DrawGlyphsOneByOne(first, last);
+      return;
+    }
+    cache.uElementBuffer = name;
+  }
+  const std::vector<uint32_t>& elements = plan.Elements();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cache.uElementBuffer);
+  // New storage each time: the last frame's draws may still read the old.
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(elements.size() * sizeof(uint32_t)), elements.data(),
+               GL_STREAM_DRAW);
+  for (const RGlyphBatchPlan::Batch& batch : plan.Batches()) {
+    glBindTexture(GL_TEXTURE_2D, batch.texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.elementCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.firstElement) *
+                                                 sizeof(uint32_t)));
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   StepFade();
   RTextGpuCache& cache = gpuCache;
-  if (cache.bRebuild) RTextRender1Line1Format::RebuildGpuBuffers(*this, cache);
-  const uint8_t alpha = uAlpha;
   // Read through a const view: a non-const walk would drop the hit test's
   // index of line tops every frame.
   const LineMap& lines = mpLines;
-  const auto first = cache.bHasVisibleLines ? lines.lower_bound(cache.uFirstVisibleLine)
-                                            : lines.end();
-  const auto last = cache.bHasVisibleLines ? lines.upper_bound(cache.uLastVisibleLine)
-                                           : lines.end();
+  auto first = cache.bHasVisibleLines ? lines.lower_bound(cache.uFirstVisibleLine) : lines.end();
+  auto last = cache.bHasVisibleLines ? lines.upper_bound(cache.uLastVisibleLine) : lines.end();
+  if (first < last) {
+    // The lines in view and some on either side, built again when the
+    // text changed or the view left the built lines.
+    const bool held = cache.uPositionBuffer != kNoBuffer &&
+                      first->first >= cache.uBufferFirstLine &&
+                      (last - 1)->first <= cache.uBufferLastLine;
+    if (cache.bRebuild || !held) {
+      const size_t begin = static_cast<size_t>(first - lines.begin());
+      const size_t end = static_cast<size_t>(last - lines.begin());
+      RTextRender1Line1Format::RebuildGpuBuffers(*this, cache, begin - std::min(begin, kSpareLines),
+                                                 end + kSpareLines);
+      first = lines.lower_bound(cache.uFirstVisibleLine);
+      last = lines.upper_bound(cache.uLastVisibleLine);
+    }
+  }
+  const uint8_t alpha = uAlpha;
   const bool anyVisible = first < last;
 
   if (anyVisible) {
@@ -88,7 +185,10 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
     }
   }
 
-  if (cache.uPositionBuffer == kNoBuffer || lines.empty() || !anyVisible) return;
+  if (cache.uPositionBuffer == kNoBuffer || lines.empty() || !anyVisible ||
+      cache.uFirstQuadIndex < cache.uBufferFirstQuad) {
+    return;
+  }
 
   GLint position = -1;
   GLint coords = -1;
@@ -101,8 +201,11 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
     coords = program.v2TexCoordIn0;
     glUniform1f(program.fZoomIn, scale);
     glUniform4f(program.v4OffsetIn, rect.left, rect.top, 0.0f, 0.0f);
-    // The first glyph's colour, at the fade's alpha rather than its own.
-    const RTextLayoutLine& firstLine = lines.begin()->second;
+    // The colour every glyph in the buffers has (the first glyph's), at the
+    // fade's alpha rather than its own.
+    auto held = lines.lower_bound(cache.uBufferFirstLine);
+    if (held == lines.end()) held = lines.begin();
+    const RTextLayoutLine& firstLine = held->second;
     const RColorRGBA colour = firstLine.placements.empty() ? firstLine.colour
                                                            : firstLine.ColourAt(0);
     glUniform4f(program.v4DiffuseIn, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
@@ -133,27 +236,10 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
     glVertexAttribPointer(static_cast<GLuint>(colours), 1, GL_FLOAT, GL_FALSE, 0, nullptr);
   }
 
-  // The quad counter advances for every placement, drawn or not, so the
-  // glyphs after a skipped one keep their own quads.
-  uint32_t q = cache.uFirstQuadIndex;
-  uint32_t boundTexture = kNoTexture;
-  for (auto it = first; it != last; ++it) {
-    const RTextLayoutLine& line = it->second;
-    const size_t count = line.placements.size();
-    for (size_t k = 0; k < count; ++k, ++q) {
-      if (q >= cache.uQuadCount || q >= cache.vDrawable.size() || !cache.vDrawable[q]) continue;
-      const RTextGlyphPlacement p = line.placements[k];
-      RFont::RFontTTF* face = line.FaceOf(p);
-      if (!face) continue;
-      const RFontGlyphPage* page = face->GetGlyphPage(GlyphPageOf(p.glyphIndex));
-      // A page without its texture yet leaves its glyphs out this frame.
-      if (!page || page->texture == kNoTexture) continue;
-      if (page->texture != boundTexture) {
-        glBindTexture(GL_TEXTURE_2D, page->texture);
-        boundTexture = page->texture;
-      }
-      glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * q), 4);
-    }
+  if (cache.bBatchGlyphs) {
+    DrawGlyphBatches(first, last);
+  } else {
+    DrawGlyphsOneByOne(first, last);
   }
 
   glDisableVertexAttribArray(static_cast<GLuint>(position));

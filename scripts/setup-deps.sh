@@ -36,6 +36,9 @@ PACKAGES=(
   librsvg2-bin ca-certificates
   # benchmarks: libjpeg-turbo as the JPEG writer's yardstick
   libjpeg-dev
+  # pictures of the running program (scripts/home-screen.sh): clicks and
+  # screen grabs under Xvfb
+  xdotool imagemagick
 )
 
 # npm may come from elsewhere than Debian; only a machine without any npm

@@ -9,17 +9,6 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 
-namespace {
-
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
-}  // namespace
 
 RXMLTag* RGUIEditTextMultiline::ToHtml(bool useFonts, std::set<std::u16string>& fonts) const {
   auto* div = new RXMLTag(u"div");
@@ -70,7 +59,7 @@ void RGUITextMultilineContent::ExportSvg(RRectF& rect, float scale, RXMLTag* tag
   own.left = rect.left + iRelativeX / scale;
   own.bottom = own.top + iHeight / scale;
   own.right = own.left + iWidth / scale;
-  layout.ExportSvg(Intersect(own, rect), scale, tag);
+  layout.ExportSvg(IntersectRects(own, rect), scale, tag);
 }
 
 void RGUITextMultilineContent::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
@@ -83,5 +72,5 @@ void RGUITextMultilineContent::ExportPdf(RRectF& rect, float scale, RPdfImageCac
   own.left = rect.left + iRelativeX / scale;
   own.bottom = own.top + iHeight / scale;
   own.right = own.left + iWidth / scale;
-  layout.ExportPdf(Intersect(own, rect), scale, pdfDocument, doc, page);
+  layout.ExportPdf(IntersectRects(own, rect), scale, pdfDocument, doc, page);
 }

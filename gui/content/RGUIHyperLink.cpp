@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kLeftUp = 514;
-
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -32,14 +30,11 @@ std::u16string SchemeOf(const std::u16string& link) {
 
 }  // namespace
 
-RGUIHyperLink::RGUIHyperLink(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+RGUIHyperLink::RGUIHyperLink(bool bUseDPI) : RGUIIconLabel(kType, bUseDPI) {
   sprIcon.SetAnimationGroup(u"Icons/Colored");
   sprIcon.SetAnimation(u"Browse");
-  pLabel = new RGUITextWithIcon(bUseDPI);
   pLabel->SetTextColor({0, 0, 255, 255});
-  pLabel->SetTextHeight(bUseDPI ? DpiScaleY(25) : 25);
   pLabel->SetUnderline(true);
-  AddChild(pLabel);
 }
 
 RGUIHyperLink::~RGUIHyperLink() = default;
@@ -75,23 +70,7 @@ void RGUIHyperLink::SetLink(const std::u16string& link) {
 // ---------------------------------------------------------------------------
 // Input.
 
-bool RGUIHyperLink::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                bool /*fromParent*/) {
-  if (event == nullptr || !bVisible || !bEnabled) return false;
-  const RRectF own = ControlRectIn(*this, rect, scale);
-  // A press outside must clear the flag, or the release after it would
-  // count as one over the control.
-  if (event->bHasPosition && event->uMessage != kLeftUp) {
-    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
-  }
-  if (!InputHitsRect(own, event)) return false;
-  if (event->uMessage == kLeftUp && bPointerInside) {
-    OpenLink(sLink);
-    return true;
-  }
-  // The label never takes input itself: no dispatch to the children.
-  return RGUIControl::HandleInput(own, scale, event, false);
-}
+void RGUIHyperLink::OnReleaseOver() { OpenLink(sLink); }
 
 bool RGUIHyperLink::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
   if (sLink.empty()) return false;
@@ -100,30 +79,6 @@ bool RGUIHyperLink::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/
 
 // ---------------------------------------------------------------------------
 // Layout and output.
-
-void RGUIHyperLink::Update() {
-  if (!bVisible) return;
-  const float h = pLabel->GetTextHeight();
-  const float w = IconWidthFor(sprIcon, h);
-  const float x = rControlMargins.left + (w > 0 ? w + 0.25f * h : 0);
-  LayoutIconAndLines(*this, sprIcon, {pLabel}, iWidth - rControlMargins.left - x);
-  UpdateAnimation();
-}
-
-float RGUIHyperLink::GetContentWidth() const {
-  const float h = pLabel->GetTextHeight();
-  return rControlMargins.left + IconWidthFor(sprIcon, h) + 0.25f * h +
-         pLabel->GetTextWidth(-1) + rControlMargins.right;
-}
-
-void RGUIHyperLink::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) return;
-  const RRectF incoming = rect;
-  rect = ControlRectIn(*this, incoming, scale);
-  sprIcon.Draw(rect, scale);
-  pLabel->Draw(rect, scale);
-  rect = incoming;
-}
 
 void RGUIHyperLink::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   if (!bVisible || tag == nullptr) return;
@@ -142,16 +97,6 @@ void RGUIHyperLink::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
     anchor->AddChild(part);
   }
   tag->AddChild(anchor);
-  rect = incoming;
-}
-
-void RGUIHyperLink::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
-                              RPdfDoc* doc, RPdfPage* page) {
-  if (!bVisible) return;
-  const RRectF incoming = rect;
-  rect = ControlRectIn(*this, incoming, scale);
-  sprIcon.ExportPdf(rect, scale, pdfDocument, doc, page);
-  pLabel->ExportPdf(rect, scale, pdfDocument, doc, page);
   rect = incoming;
 }
 
@@ -182,8 +127,6 @@ void RGUIHyperLink::SetVisible(bool bShow) {
   sprIcon.SetVisible(bShow);
 }
 
-bool RGUIHyperLink::IsShown() const { return bVisible || pLabel->IsShown(); }
-
 void RGUIHyperLink::SetFade(bool fade) {
   RGUIControl::SetFade(fade);
   sprIcon.SetFade(fade);
@@ -199,26 +142,8 @@ bool RGUIHyperLink::SetText(const char16_t* text) {
   // A link always looks like one, also when the text stays.
   pLabel->SetUnderline(true);
   pLabel->SetTextColor(cLinkColor);
-  const char16_t* current = pLabel->GetText();
-  if (current != nullptr && std::u16string_view(current) == std::u16string_view(text)) {
-    return false;
-  }
-  pLabel->SetText(text);
-  InvalidateAll(false);
-  return true;
+  return RGUIIconLabel::SetText(text);
 }
-
-const char16_t* RGUIHyperLink::GetText() const { return pLabel->GetText(); }
-bool RGUIHyperLink::HasText() const { return pLabel->HasText(); }
-float RGUIHyperLink::GetItemTopAt(float x, float y) { return pLabel->GetItemTopAt(x, y); }
-
-void RGUIHyperLink::SetTextHeight(float height) {
-  pLabel->SetTextHeight(height);
-  Invalidate();
-}
-
-float RGUIHyperLink::GetTextHeight() const { return pLabel->GetTextHeight(); }
-float RGUIHyperLink::GetTextWidth(int index) { return pLabel->GetTextWidth(index); }
 
 void RGUIHyperLink::SetTextColor(const RColorRGBA& colour) {
   cLinkColor = colour;
@@ -227,29 +152,3 @@ void RGUIHyperLink::SetTextColor(const RColorRGBA& colour) {
 }
 
 RColorRGBA RGUIHyperLink::GetTextColor() const { return cLinkColor; }
-
-void RGUIHyperLink::SetFont(const char16_t* name) {
-  pLabel->SetFont(name);
-  InvalidateAll(false);
-}
-const char16_t* RGUIHyperLink::GetFontName() const { return pLabel->GetFontName(); }
-void RGUIHyperLink::SetBold(bool value) {
-  pLabel->SetBold(value);
-  InvalidateAll(false);
-}
-bool RGUIHyperLink::GetBold() const { return pLabel->GetBold(); }
-void RGUIHyperLink::SetItalic(bool value) {
-  pLabel->SetItalic(value);
-  InvalidateAll(false);
-}
-bool RGUIHyperLink::GetItalic() const { return pLabel->GetItalic(); }
-void RGUIHyperLink::SetUnderline(bool value) {
-  pLabel->SetUnderline(value);
-  InvalidateAll(false);
-}
-bool RGUIHyperLink::GetUnderline() const { return pLabel->GetUnderline(); }
-void RGUIHyperLink::SetStrikeOut(bool value) {
-  pLabel->SetStrikeOut(value);
-  InvalidateAll(false);
-}
-bool RGUIHyperLink::GetStrikeOut() const { return pLabel->GetStrikeOut(); }

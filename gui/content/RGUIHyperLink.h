@@ -11,11 +11,9 @@
 // thread only. Nothing else fails: a null text is refused with false.
 #include <string>
 
-#include "gui/core/RGUIControl.h"
+#include "gui/content/RGUIIconLabel.h"
 
-class RGUITextWithIcon;
-
-class RGUIHyperLink : public RGUIControl {
+class RGUIHyperLink : public RGUIIconLabel {
  public:
   static constexpr int kType = 40;
 
@@ -33,49 +31,25 @@ class RGUIHyperLink : public RGUIControl {
 
   virtual void SetLink(const std::u16string& link);
   virtual std::u16string GetLink() const { return sLink; }
-  RGUITextWithIcon* GetLabel() const { return pLabel; }
-  const RSprite& GetIconSprite() const { return sprIcon; }
   RColorRGBA GetLinkColor() const { return cLinkColor; }
 
   // ---- Overrides ----
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
-  void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
-  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
-                 RPdfPage* page) override;
-  void Update() override;
   bool OnClick(const RRectF& rect, float scale, float x, float y) override;
   void SetVisible(bool bShow) override;
-  bool IsShown() const override;
   void SetFade(bool fade) override;
   void SetIcon(std::u16string path) override;
   bool SetText(const char16_t* text) override;
-  const char16_t* GetText() const override;
-  bool HasText() const override;
-  float GetItemTopAt(float x, float y) override;
-  void SetTextHeight(float height) override;
-  float GetTextHeight() const override;
-  float GetTextWidth(int index) override;
   void SetTextColor(const RColorRGBA& colour) override;
   RColorRGBA GetTextColor() const override;
-  void SetFont(const char16_t* name) override;
-  const char16_t* GetFontName() const override;
-  void SetBold(bool value) override;
-  bool GetBold() const override;
-  void SetItalic(bool value) override;
-  bool GetItalic() const override;
-  void SetUnderline(bool value) override;
-  bool GetUnderline() const override;
-  void SetStrikeOut(bool value) override;
-  bool GetStrikeOut() const override;
-  float GetContentWidth() const override;
 
  protected:
-  RSprite sprIcon;
-  RGUITextWithIcon* pLabel = nullptr;  // the only child
+  bool TakesInput() const override { return bVisible && bEnabled; }
+  // Opens the link.
+  void OnReleaseOver() override;
+
   RColorRGBA cLinkColor{100, 100, 221, 255};
   std::u16string sLink;
 };

@@ -2,10 +2,13 @@
 // The six colour settings that the title, navigation and corner bars keep
 // for themselves (they report them back as stored, whatever the children
 // hold): alpha, colour, background alpha and colour, icon alpha and
-// colour. A plain value; any thread.
+// colour. A plain value; any thread, but the operations that hand a
+// setting to the bar's background sprite run on the main thread.
 #include <cstdint>
 
 #include "foundation/RColorRGBA.h"
+
+class RSprite;
 
 struct RBarColorSettings {
   uint8_t alpha = 255;
@@ -14,4 +17,12 @@ struct RBarColorSettings {
   RColorRGBA backgroundColour{0, 0, 0, 255};
   uint8_t iconAlpha = 255;
   RColorRGBA iconColour{0, 0, 0, 255};
+
+  // Each stores the setting and gives it to the background sprite.
+  void ApplyAlpha(RSprite& background, int value);
+  void ApplyColor(RSprite& background, const RColorRGBA& value);
+  void ApplyBackgroundAlpha(RSprite& background, int value);
+  // The sprite also becomes the plain white pixel the colour tints.
+  void ApplyBackgroundColor(RSprite& background, const RColorRGBA& value);
+  void StoreBackgroundColor(RSprite& background, const RColorRGBA& value);
 };

@@ -207,35 +207,23 @@ void RGUINavigationToolBar::ApplySkin() {
 }
 
 void RGUINavigationToolBar::SetAlpha(int alpha) {
-  colors.alpha = static_cast<uint8_t>(alpha);
-  sprBackground.SetAlpha(colors.alpha);
+  colors.ApplyAlpha(sprBackground, alpha);
   RGUIControl::SetAlpha(alpha);
 }
 
 void RGUINavigationToolBar::SetColor(const RColorRGBA& colour) {
-  colors.colour = colour;
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.ApplyColor(sprBackground, colour);
   RGUIControl::SetColor(colour);
 }
 
-void RGUINavigationToolBar::SetBackgroundAlpha(int alpha) {
-  colors.backgroundAlpha = static_cast<uint8_t>(alpha);
-  sprBackground.SetAlpha(colors.backgroundAlpha);
-}
+void RGUINavigationToolBar::SetBackgroundAlpha(int alpha) { colors.ApplyBackgroundAlpha(sprBackground, alpha); }
 
 void RGUINavigationToolBar::SetBackgroundColor(const RColorRGBA& colour) {
-  colors.backgroundColour = colour;
-  sprBackground.SetAnimationGroup(u"GUI/Misc", true);
-  sprBackground.SetAnimation(u"WhitePixel", true);
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.ApplyBackgroundColor(sprBackground, colour);
 }
 
 void RGUINavigationToolBar::StoreBackgroundColor(const RColorRGBA& colour) {
-  colors.backgroundColour = colour;
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.StoreBackgroundColor(sprBackground, colour);
 }
 
 void RGUINavigationToolBar::SetIconAlpha(int alpha) {

@@ -11,17 +11,6 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RSpriteDrawing.h"
 
-namespace {
-
-RRectF Intersect(const RRectF& a, const RRectF& b) {
-  RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-           std::min(a.right, b.right)};
-  if (r.bottom < r.top) r.bottom = r.top;
-  if (r.right < r.left) r.right = r.left;
-  return r;
-}
-
-}  // namespace
 
 RGUITabBar::RGUITabBar(bool bUseDPIValue) : RGUIToolBar(0, bUseDPIValue) { BuildTabParts(); }
 
@@ -97,7 +86,7 @@ void RGUITabBar::Draw(RRectF& rect, float scale) {
   if (pIndicator == nullptr) return;
   const RRectF own = OwnRect(rect, scale);
   const RRectF savedClip = GetCurrentClipRect();
-  SetClipRect(Intersect(own, savedClip));
+  SetClipRect(IntersectRects(own, savedClip));
   RRectF frame = ContentFrame(rect, scale);
   pIndicator->Draw(frame, scale);
   SetClipRect(savedClip);

@@ -173,35 +173,23 @@ void RGUITitleToolBar::ApplySkin() {
 
 void RGUITitleToolBar::SetAlpha(int alpha) {
   if (GetAlpha() == alpha) return;
-  colors.alpha = static_cast<uint8_t>(alpha);
-  sprBackground.SetAlpha(colors.alpha);
+  colors.ApplyAlpha(sprBackground, alpha);
   RGUIControl::SetAlpha(alpha);
 }
 
 void RGUITitleToolBar::SetColor(const RColorRGBA& colour) {
-  colors.colour = colour;
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.ApplyColor(sprBackground, colour);
   RGUIControl::SetColor(colour);
 }
 
-void RGUITitleToolBar::SetBackgroundAlpha(int alpha) {
-  colors.backgroundAlpha = static_cast<uint8_t>(alpha);
-  sprBackground.SetAlpha(colors.backgroundAlpha);
-}
+void RGUITitleToolBar::SetBackgroundAlpha(int alpha) { colors.ApplyBackgroundAlpha(sprBackground, alpha); }
 
 void RGUITitleToolBar::SetBackgroundColor(const RColorRGBA& colour) {
-  colors.backgroundColour = colour;
-  sprBackground.SetAnimationGroup(u"GUI/Misc", true);
-  sprBackground.SetAnimation(u"WhitePixel", true);
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.ApplyBackgroundColor(sprBackground, colour);
 }
 
 void RGUITitleToolBar::StoreBackgroundColor(const RColorRGBA& colour) {
-  colors.backgroundColour = colour;
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  colors.StoreBackgroundColor(sprBackground, colour);
 }
 
 void RGUITitleToolBar::SetIconAlpha(int alpha) {

@@ -4,7 +4,8 @@
 // only in the top-layer pass; a scrolled editor drawing the lines in view
 // with their own glyphs; one colour at the fade's alpha; the hint kept
 // inside the editor; handles while a drag empties the selection; no caret
-// handle when read-only.
+// handle when read-only; glyphs drawn in batches give the pixels of one
+// draw per glyph.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -405,6 +406,55 @@ TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
             0);
 }
 
+// A long text keeps only the lines around the view on the GPU: scrolled
+// far and back, each view shows its own lines in their own colours, also
+// where the lines held are all in the colour of the text while the first
+// line is not.
+TEST_F(EditorDrawTest, ALongTextScrolledFarAndBackShowsTheLinesInViewPerSkin) {
+  const RColorRGBA kBlue(40, 90, 230, 255);
+  std::u16string text;
+  std::vector<uint32_t> starts;
+  for (int i = 0; i < 300; ++i) {
+    starts.push_back(static_cast<uint32_t>(text.size()));
+    text += u"line number " + RStringUtils::ToUTF16(std::to_string(i)) + u"\n";
+  }
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
+    e->SetAllowVerticalScroll(true);
+    e->SetTextColorRange(kBlue, int(starts[0]), 11);
+    e->SetTextColorRange(kRed, int(starts[150]), 11);
+    e->SetTextColorRange(kRed, int(starts[280]), 11);
+    RGUITextMultilineContent& content = *e->GetContent();
+    content.LayoutIfDirty();
+    e->Update();
+    struct Case {
+      int line;
+      RColorRGBA colour;  // of the line at the top of the view
+      bool blue, red;     // anywhere in the view
+    };
+    const Case cases[] = {{150, kRed, false, true},  {80, SkinText(), false, false},
+                          {280, kRed, false, true},  {0, kBlue, true, false},
+                          {150, kRed, false, true},  {120, SkinText(), false, false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(name + " at line " + std::to_string(c.line));
+      const RTextLayoutLine& line = Line(e, size_t(c.line));
+      e->SetScrollPositionImmediate(0, line.y);
+      e->Update();
+      content.Update();
+      const Picture p = DrawFrame(false);
+      if (c.line == 280) Save(p, "LongText" + name);
+      const RRectF row = Area(e, line.y, 0, line.y + line.height, 200);
+      EXPECT_GT(CountNear(p, row, c.colour, 60), 40);
+      EXPECT_EQ(CountNear(p, Box(e), kBlue, 60) > 0, c.blue);
+      EXPECT_EQ(CountNear(p, Box(e), kRed, 60) > 0, c.red);
+    }
+    delete e;
+    editors.clear();
+  }
+}
+
 TEST_F(EditorDrawTest, OneColourIsDrawnAtTheFadeAlphaNotItsOwn) {
   ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
   RGUIEditTextMultiline* e = Make(u"MMMMMMMM", 40, 40, 300, 80);
@@ -489,6 +539,80 @@ TEST_F(EditorDrawTest, AnAssignedEditorDrawsItsText) {
   ASSERT_EQ(copy->GetContent()->layout.iDirty, 0);
   const Picture p = DrawFrame(false);
   EXPECT_GT(CountOff(p, Box(copy), AreaColour(), 60), 50);
+}
+
+// Batching the glyph quads into few draw calls must not move a pixel:
+// colours, bold, italic and larger glyphs that overlap their neighbours,
+// kerning, underline, strike-out and a selection, in Latin, Arabic, Hebrew
+// Greek and Cyrillic, scrolled and not.
+TEST_F(EditorDrawTest, BatchedGlyphsGiveThePixelsOfOneDrawPerGlyphPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    // The first line: large bold italic letters in alternating colours
+    // whose ink runs into their neighbours', so that any change in their
+    // order would change the colour where they meet.
+    const std::u16string text =
+        u"fjfj AVAV \u0628\u0633\u0645\u0644\u0647\u0628\u064A\u0646\u0643\u0645\n"
+        u"AVAWAY Tofu fjord, effing LIBERAL ffi waves\n"
+        u"\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 and \u05E9\u05DC\u05D5\u05DD "
+        u"\u05E2\u05D5\u05DC\u05DD mixed\n"
+        u"\u041F\u0440\u0438\u0432\u0435\u0442 \u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 "
+        u"with big BOLD words on one line\n"
+        u"Italic slanted letters lean into the next ones\n"
+        u"struck out and underlined to the end of the note\n"
+        u"more lines below so that the view scrolls\nand one more\nand the last";
+    RGUIEditTextMultiline* e = Make(text, 20, 20, 600, 190);
+    e->SetAllowVerticalScroll(true);
+    const RColorRGBA kBlue(40, 90, 230, 255);
+    for (int i = 0; i < 20; ++i) e->SetTextColorRange(i % 3 == 0 ? kRed : i % 3 == 1 ? kGreen : kBlue, i, 1);
+    e->SetBoldRange(true, 0, 20);
+    e->SetItalicRange(true, 0, 20);
+    RGUITextMultilineContent& content = *e->GetContent();
+    content.layout.SetTextHeightRange(56.0f, 0, 20);
+    e->SetTextColorRange(kRed, 20, 6);
+    e->SetTextColorRange(kGreen, 23, 14);
+    e->SetTextColorRange(kBlue, 70, 12);
+    e->SetBoldRange(true, 30, 20);
+    e->SetItalicRange(true, 130, 30);
+    e->SetUnderlineRange(true, 170, 25);
+    e->SetStrikeOutRange(true, 160, 20);
+    content.layout.SetTextHeightRange(34.0f, 108, 12);
+    Activate(e);
+    content.SetCaretPosition(80);
+    content.SelectRange(40, 80, content.GetDefaultSelectionColor());
+    content.Relayout(false);
+    e->Update();
+    Settle(e);
+    HoldCaret();
+
+    for (const float scroll : {0.0f, 30.0f}) {
+      SCOPED_TRACE(name + " scrolled by " + std::to_string(scroll));
+      e->SetScrollPositionImmediate(0, scroll);
+      e->Update();
+      content.Update();
+      HoldCaret();
+      RTextGpuCache& cache = content.layout.gpuCache;
+      cache.bBatchGlyphs = true;
+      const Picture batched = DrawFrame();
+      cache.bBatchGlyphs = false;
+      const Picture single = DrawFrame();
+      cache.bBatchGlyphs = true;
+      if (scroll == 0.0f) Save(batched, "GlyphBatches" + name);
+      // Text was drawn, and the two frames agree to the byte.
+      EXPECT_GT(CountOff(batched, Box(e), AreaColour(), 60), 400);
+      ASSERT_EQ(batched.rgba.size(), single.rgba.size());
+      int differing = 0;
+      for (size_t i = 0; i < batched.rgba.size(); i += 4) {
+        differing += !std::equal(&batched.rgba[i], &batched.rgba[i] + 3, &single.rgba[i]);
+      }
+      EXPECT_EQ(differing, 0);
+    }
+    e->SetActivated(false, nullptr, false, false);
+    delete e;
+    editors.clear();
+  }
 }
 
 }  // namespace

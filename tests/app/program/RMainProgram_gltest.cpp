@@ -1,5 +1,5 @@
 // The program's real start-up under a display: its window, its first frame
-// (the loading screen), its hooks, its end. One process opens one program window, so these steps
+// (the loading screen), its hooks, the home screen, its end. One process opens one program window, so these steps
 // form a single test.
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
@@ -147,6 +147,24 @@ TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   EXPECT_EQ(app->GetPendingPath(), u"");
   EXPECT_EQ(g_raisedOn.load(), RDevice::GetCurrentThreadId());
   InstallAppHooks();
+
+  // Once the asset groups have loaded, the home screen: the app bar along
+  // the top over the (Night) background the empty library leaves.
+  app->GetView()->library = nullptr;
+  library->DeleteLater();
+  for (int i = 0; i < 400 && app->IsLoadingAssets(); ++i) ASSERT_TRUE(Main_LoopIteration());
+  ASSERT_FALSE(app->IsLoadingAssets());
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(Main_LoopIteration());  // fades end
+  Main_OnTick();
+  const std::vector<uint8_t> home = ReadFrame(width, height);
+  const auto at = [&](int x, int y) { return &home[(static_cast<size_t>(y) * width + x) * 4]; };
+  for (const auto& p : {std::pair{600, 400}, std::pair{10, height - 10}}) {
+    EXPECT_EQ(at(p.first, p.second)[0], 10);
+    EXPECT_EQ(at(p.first, p.second)[2], 10);
+  }
+  EXPECT_GT(at(600, 20)[2], 100);  // the blue bar
+  const std::string homeShot = TestEnv::ArtifactDir() + "/RMainProgram_home_screen.png";
+  EXPECT_EQ(WritePngFile(RStringUtils::ToUTF16(homeShot), width, height, 4, home.data(), 0), 1);
 
   // The loop runs until the window is asked to close; the application lets it.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
