@@ -122,8 +122,8 @@ void Main_OnShutdown();
 // reason went to stderr).
 int Main_Start(int argc, char** argv);
 // One loop iteration: close request, resize step when the size changed,
-// tick, buffer swap when it drew, then the limiter's wait for events. False once the
-// application agreed to close.
+// tick, buffer swap when it drew, then the limiter's wait for events. False
+// once the application agreed to close.
 bool Main_LoopIteration();
 // Shut-down, hand-over receiver, window and window library; the exit code.
 int Main_Finish();

@@ -128,7 +128,9 @@ class RAppGlTest : public GLHarness {
   // a fresh frame draws: no change went unmarked while frames were skipped.
   void ExpectSettledPictureIsCurrent(const std::string& name) {
     int quietTicks = 0;
-    for (int i = 0; i < 300 && quietTicks < 5; ++i) quietTicks = TickAfter(100) ? 0 : quietTicks + 1;
+    for (int i = 0; i < 300 && quietTicks < 5; ++i) {
+      quietTicks = TickAfter(100) ? 0 : quietTicks + 1;
+    }
     ASSERT_EQ(quietTicks, 5) << name << ": still drawing";
     const std::vector<uint8_t> shown = ReadFrame();
     SavePng(name, shown.data(), kWidth, kHeight, 4);
