@@ -30,7 +30,9 @@ class CountingApp : public RApp {
     ++starts;
     StartUp(window);
   }
-  void CloseView() override {}
+  // As the program's own: the loading screen goes with the deletion step,
+  // before the registries are cleared (its parts would be left behind).
+  void CloseView() override { ShutDown(); }
   void Update() override {
     ++updates;
     UpdateFrame();
