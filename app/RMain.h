@@ -80,11 +80,11 @@ int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inpu
 
 // The slow redraw that runs even when nothing marked the frame damaged, so
 // a change that forgot to mark cannot freeze the picture for long: every
-// second, and every four seconds once no frame was marked for ten seconds
+// second, and every four seconds once no frame was marked for three seconds
 // (with a software renderer each such frame costs a few percent of a core).
 constexpr int64_t kMainSafetyRedrawMs = 1000;
 constexpr int64_t kMainQuietSafetyRedrawMs = 4000;
-constexpr int64_t kMainQuietAfterMs = 10000;
+constexpr int64_t kMainQuietAfterMs = 3000;
 // The safety interval after a frame drawn at lastDraw, when the last frame
 // drawn because something marked it was drawn at lastMarkedDraw.
 int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw);

@@ -260,7 +260,7 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
 
   // The root view fades in, then the program goes quiet: over 20 s of
   // 100 ms ticks only the safety frames draw, once a second and, after
-  // ten quiet seconds, every four.
+  // three quiet seconds, every four.
   std::vector<int64_t> drawnAt;
   const int64_t start = g_now.load();
   for (int i = 0; i < 200; ++i) {
@@ -272,7 +272,7 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
     if (t > 5000) quiet.push_back(t);
   }
   EXPECT_GE(quiet.size(), 3u);
-  EXPECT_LE(quiet.size(), 9u);
+  EXPECT_LE(quiet.size(), 5u);
   for (size_t i = 1; i < quiet.size(); ++i) {
     EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
   }

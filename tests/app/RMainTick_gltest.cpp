@@ -186,14 +186,13 @@ class RMainRedraw : public GLHarness {
 };
 
 TEST_F(RMainRedraw, AnIdleLoopDrawsOnlyItsSafetyFrames) {
-  // Ticks every 100 ms for 30 s: a safety frame every second for ten
+  // Ticks every 100 ms for 20 s: a safety frame every second for three
   // quiet seconds, then every four.
   std::vector<int64_t> drawnAt;
-  for (int t = 100; t <= 30000; t += 100) {
+  for (int t = 100; t <= 20000; t += 100) {
     if (Tick(100)) drawnAt.push_back(t);
   }
-  const std::vector<int64_t> expected = {1000, 2000, 3000, 4000,  5000,  6000,  7000,
-                                         8000, 9000, 10000, 14000, 18000, 22000, 26000, 30000};
+  const std::vector<int64_t> expected = {1000, 2000, 3000, 7000, 11000, 15000, 19000};
   EXPECT_EQ(drawnAt, expected);
   // A marked frame brings the one-second safety back.
   RFrameDamage::Mark();
