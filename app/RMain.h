@@ -80,10 +80,11 @@ int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inpu
 
 // The slow redraw that runs even when nothing marked the frame damaged, so
 // a change that forgot to mark cannot freeze the picture for long: every
-// second, and every four seconds once no frame was marked for three seconds
-// (with a software renderer each such frame costs a few percent of a core).
+// second while something changed in the last three seconds (when a missed
+// mark is likeliest), then every eight (with a software renderer each such
+// frame costs tens of milliseconds of CPU).
 constexpr int64_t kMainSafetyRedrawMs = 1000;
-constexpr int64_t kMainQuietSafetyRedrawMs = 4000;
+constexpr int64_t kMainQuietSafetyRedrawMs = 8000;
 constexpr int64_t kMainQuietAfterMs = 3000;
 // The safety interval after a frame drawn at lastDraw, when the last frame
 // drawn because something marked it was drawn at lastMarkedDraw.

@@ -258,12 +258,12 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) ASSERT_TRUE(TickAfter(70));
   ASSERT_FALSE(app->IsLoadingAssets());
 
-  // The root view fades in, then the program goes quiet: over 20 s of
+  // The root view fades in, then the program goes quiet: over 30 s of
   // 100 ms ticks only the safety frames draw, once a second and, after
-  // three quiet seconds, every four.
+  // three quiet seconds, every eight.
   std::vector<int64_t> drawnAt;
   const int64_t start = g_now.load();
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 300; ++i) {
     if (TickAfter(100)) drawnAt.push_back(g_now.load() - start);
   }
   ASSERT_FALSE(drawnAt.empty());
@@ -271,12 +271,12 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   for (int64_t t : drawnAt) {
     if (t > 5000) quiet.push_back(t);
   }
-  EXPECT_GE(quiet.size(), 3u);
-  EXPECT_LE(quiet.size(), 5u);
+  ASSERT_GE(quiet.size(), 2u);
+  EXPECT_LE(quiet.size(), 4u);
   for (size_t i = 1; i < quiet.size(); ++i) {
     EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
   }
-  EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 4000);
+  EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 8000);
   ExpectSettledPictureIsCurrent("idle_night");
 
   // Each source is drawn by the next tick.
