@@ -102,8 +102,10 @@ void WaitForNextFrame(int64_t frameStart) {
   }
   bool waited = false;
   for (;;) {
-    const int64_t wait =
-        Main_FrameWaitMs(Main_GetTickCount(), frameStart, IsActive(), AnyInputPending());
+    const int64_t idlePeriod = Main_IdlePeriodMs(frameStart, RFrameDamage::IsMarked(),
+                                                 RFrameDamage::GetRequestTime());
+    const int64_t wait = Main_FrameWaitMs(Main_GetTickCount(), frameStart, IsActive(),
+                                          AnyInputPending(), idlePeriod);
     if (wait <= 0) break;
     glfwWaitEventsTimeout(static_cast<double>(wait) / 1000.0);
     waited = true;

@@ -72,11 +72,16 @@ bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval);
 // The frame limiter: how long the loop may wait for events after a frame
 // that began at frameStart. The next frame is due 16 ms after the start
 // while something moves (active), so what moves per drawn frame keeps its
-// pace; 100 ms when idle, where nothing moves and each frame's clear and
-// swap would otherwise cost several percent of a core with a software
-// renderer. Pending input (or a request for the window) shortens the wait
-// to 8 ms. 0 when the frame is due or the clock went back.
-int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending);
+// pace; the idle period (100 ms unless given) when idle, where nothing
+// moves and each tick costs CPU for nothing. Pending input (or a request
+// for the window) shortens the wait to 8 ms. 0 when the frame is due or the clock went back.
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending,
+                         int64_t idlePeriod = 100);
+// The idle period for Main_FrameWaitMs after a frame that began at
+// frameStart: 100 ms while a redraw is marked; up to a redraw request's
+// time (request, 0 = none); else 200 ms, since then only the tick's own
+// timers wait for it and each tick costs CPU.
+int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request);
 
 // The slow redraw that runs even when nothing marked the frame damaged, so
 // a change that forgot to mark cannot freeze the picture for long: every

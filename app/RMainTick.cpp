@@ -101,16 +101,24 @@ bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval) {
   return elapsed < 0 || 2 * elapsed >= interval;
 }
 
-int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending) {
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending,
+                         int64_t idlePeriod) {
   const int64_t elapsed = now - frameStart;
   if (elapsed < 0) return 0;
-  const int64_t period = inputPending ? 8 : (active ? 16 : 100);
+  const int64_t period = inputPending ? 8 : (active ? 16 : idlePeriod);
   return elapsed >= period ? 0 : period - elapsed;
 }
 
 int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw) {
   return lastDraw - lastMarkedDraw >= kMainQuietAfterMs ? kMainQuietSafetyRedrawMs
                                                         : kMainSafetyRedrawMs;
+}
+
+int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request) {
+  if (marked) return 100;
+  if (request == 0) return 200;
+  const int64_t untilRequest = request - frameStart;
+  return untilRequest < 0 ? 0 : (untilRequest > 200 ? 200 : untilRequest);
 }
 
 bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked) {
