@@ -7,6 +7,7 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPanelSnapshots.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -73,5 +74,8 @@ bool RApp::ProcessPanelSnapshots() {
     ++steps;
     any = true;
   }
+  // The steps run only in drawn frames: what is still queued asks for the
+  // next one (entries are finite: jobs end, waiting snapshots give up).
+  if (GetFirstRenderJobPanel() || GetFirstPendingSnapshotPanel()) RFrameDamage::Mark();
   return any;
 }

@@ -27,6 +27,7 @@
 #include "gui/core/RScreenScale.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformSingleInstance.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLHeaders.h"
 
 const char kMainWindowTitle[] = "Tarlen (v2.90)";
@@ -101,8 +102,10 @@ void WaitForNextFrame(int64_t frameStart) {
   }
   bool waited = false;
   for (;;) {
-    const int64_t wait =
-        Main_FrameWaitMs(Main_GetTickCount(), frameStart, IsActive(), AnyInputPending());
+    const int64_t idlePeriod = Main_IdlePeriodMs(frameStart, RFrameDamage::IsMarked(),
+                                                 RFrameDamage::GetRequestTime());
+    const int64_t wait = Main_FrameWaitMs(Main_GetTickCount(), frameStart, IsActive(),
+                                          AnyInputPending(), idlePeriod);
     if (wait <= 0) break;
     glfwWaitEventsTimeout(static_cast<double>(wait) / 1000.0);
     waited = true;
@@ -157,6 +160,8 @@ void Main_OnWindowRefresh(GLFWwindow* window) {
   if (!Main_GetClientSize(source, width, height)) return;
   // The loop skips a resize to the same size; the refresh runs it anyway.
   if (width > 0 && height > 0) Main_OnResize(width, height);
+  // The window system lost the picture: this tick draws it again.
+  RFrameDamage::Mark();
   Main_OnTick();
   glfwSwapBuffers(source);
 }
@@ -265,8 +270,8 @@ bool Main_LoopIteration() {
   glfwMakeContextCurrent(window);
   int width = 0, height = 0;
   if (Main_GetClientSize(window, width, height)) ResizeIfChanged(width, height);
-  Main_OnTick();
-  glfwSwapBuffers(window);
+  // An idle frame draws nothing and keeps the picture shown.
+  if (Main_OnTick()) glfwSwapBuffers(window);
   WaitForNextFrame(frameStart);
   return true;
 }

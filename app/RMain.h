@@ -47,9 +47,9 @@ void Main_InitialWindowSize(int desktopWidth, int desktopHeight, int& width, int
 bool Main_IsInitialized();
 // Set once by Main_OnShutdown; the tick and the resize step do nothing then.
 bool Main_IsQuitting();
-// Start of the program (and of each test): clears the last-update time, the
-// shader program handles and the initialised, quitting and
-// screen-initialised flags.
+// Start of the program (and of each test): clears the last-update and
+// last-draw times, the shader program handles and the initialised, quitting
+// and screen-initialised flags; the first tick draws.
 void Main_ResetState();
 // The client size the last resize step was given.
 void Main_GetWindowSize(float& width, float& height);
@@ -72,24 +72,49 @@ bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval);
 // The frame limiter: how long the loop may wait for events after a frame
 // that began at frameStart. The next frame is due 16 ms after the start
 // while something moves (active), so what moves per drawn frame keeps its
-// pace; 100 ms when idle, where nothing moves and each frame's clear and
-// swap would otherwise cost several percent of a core with a software
-// renderer. Pending input (or a request for the window) shortens the wait
-// to 8 ms. 0 when the frame is due or the clock went back.
-int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending);
+// pace; the idle period (100 ms unless given) when idle, where nothing
+// moves and each tick costs CPU for nothing. Pending input (or a request
+// for the window) shortens the wait to 8 ms. 0 when the frame is due or the clock went back.
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending,
+                         int64_t idlePeriod = 100);
+// The idle period for Main_FrameWaitMs after a frame that began at
+// frameStart: 100 ms while a redraw is marked; up to a redraw request's
+// time (request, 0 = none); else 200 ms, since then only the tick's own
+// timers wait for it and each tick costs CPU.
+int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request);
+
+// The slow redraw that runs even when nothing marked the frame damaged, so
+// a change that forgot to mark cannot freeze the picture for long: every
+// second while something changed in the last three seconds (when a missed
+// mark is likeliest), then every eight (with a software renderer each such
+// frame costs tens of milliseconds of CPU).
+constexpr int64_t kMainSafetyRedrawMs = 1000;
+constexpr int64_t kMainQuietSafetyRedrawMs = 8000;
+constexpr int64_t kMainQuietAfterMs = 3000;
+// The safety interval after a frame drawn at lastDraw, when the last frame
+// drawn because something marked it was drawn at lastMarkedDraw.
+int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw);
+// Whether the tick draws: something marked the frame (RFrameDamage), the
+// safety interval has passed since the last drawn frame, or the clock went
+// back.
+bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked);
+// The clock value of the last drawn frame (0 before the first).
+int64_t Main_GetLastDrawTime();
 
 // ---- Frame tick and resize step (main thread) ----
 // One frame: deletion step and top-layer queue, then (when half the frame
 // interval has passed) the GPU queues, the dispatch of input and messages,
-// the background-job poll and the application's update; the application's
-// draw always. Nothing before the first successful resize step or once
-// shut-down began.
-void Main_OnTick();
+// the background-job poll and the application's update; then the
+// application's draw when a redraw is due (Main_IsRedrawDue). Whether it
+// drew, so the caller swaps only then. Nothing before the first successful
+// resize step or once shut-down began.
+bool Main_OnTick();
 // The resize step; false while quitting, without an application object, or
 // when the shader programs cannot be built (the next loop iteration then
 // runs the first-call branch again).
 bool Main_OnResize(int width, int height);
-// The window library's refresh callback: resize step, tick, buffer swap.
+// The window library's refresh callback: resize step, a tick that draws,
+// buffer swap.
 void Main_OnWindowRefresh(GLFWwindow* window);
 
 // The shut-down sequence (waits, with no lock held, until no thread scope
@@ -103,8 +128,8 @@ void Main_OnShutdown();
 // reason went to stderr).
 int Main_Start(int argc, char** argv);
 // One loop iteration: close request, resize step when the size changed,
-// tick, buffer swap, then the limiter's wait for events. False once the
-// application agreed to close.
+// tick, buffer swap when it drew, then the limiter's wait for events. False
+// once the application agreed to close.
 bool Main_LoopIteration();
 // Shut-down, hand-over receiver, window and window library; the exit code.
 int Main_Finish();

@@ -20,6 +20,7 @@
 #include "gui/core/RScreenScale.h"
 #include "platform/PlatformFilePicker.h"
 #include "render/RAnimation.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
@@ -34,6 +35,8 @@ std::atomic<int64_t> g_lastUpdate{0};
 std::atomic<float> g_windowWidth{0};
 std::atomic<float> g_windowHeight{0};
 std::atomic<MainClockFunction> g_clock{nullptr};
+std::atomic<int64_t> g_lastDraw{0};
+std::atomic<int64_t> g_lastMarkedDraw{0};
 
 void RecordMainThread() {
   const uint64_t self = RDevice::GetCurrentThreadId();
@@ -57,6 +60,10 @@ bool Main_IsQuitting() { return g_quitting.load(); }
 
 void Main_ResetState() {
   g_lastUpdate.store(0);
+  g_lastDraw.store(0);
+  g_lastMarkedDraw.store(0);
+  RFrameDamage::Reset();
+  RFrameDamage::Mark();
   for (int i = 0; i < RShaderPrograms::Count; ++i) {
     RShaderPrograms::Get(static_cast<RShaderPrograms::Index>(i)) = RShaderProgram{};
   }
@@ -94,19 +101,40 @@ bool Main_IsUpdateDue(int64_t now, int64_t lastUpdate, int64_t interval) {
   return elapsed < 0 || 2 * elapsed >= interval;
 }
 
-int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending) {
+int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inputPending,
+                         int64_t idlePeriod) {
   const int64_t elapsed = now - frameStart;
   if (elapsed < 0) return 0;
-  const int64_t period = inputPending ? 8 : (active ? 16 : 100);
+  const int64_t period = inputPending ? 8 : (active ? 16 : idlePeriod);
   return elapsed >= period ? 0 : period - elapsed;
 }
 
-void Main_OnTick() {
+int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw) {
+  return lastDraw - lastMarkedDraw >= kMainQuietAfterMs ? kMainQuietSafetyRedrawMs
+                                                        : kMainSafetyRedrawMs;
+}
+
+int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request) {
+  if (marked) return 100;
+  if (request == 0) return 200;
+  const int64_t untilRequest = request - frameStart;
+  return untilRequest < 0 ? 0 : (untilRequest > 200 ? 200 : untilRequest);
+}
+
+bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked) {
+  const int64_t elapsed = now - lastDraw;
+  return marked || elapsed < 0 ||
+         elapsed >= Main_SafetyRedrawInterval(lastDraw, lastMarkedDraw);
+}
+
+int64_t Main_GetLastDrawTime() { return g_lastDraw.load(); }
+
+bool Main_OnTick() {
   RMutexLock lock(GetAppLock());
-  if (!g_initialized.load() || g_quitting.load()) return;
+  if (!g_initialized.load() || g_quitting.load()) return false;
   RecordMainThread();
   RApp* app = RApp::Get();
-  if (!app) return;
+  if (!app) return false;
   StoreViewport();
   DeleteQueuedControls();
   ProcessTopLayerQueue();
@@ -119,7 +147,16 @@ void Main_OnTick() {
     RInput::DispatchPending(app);
     app->Update();
   }
+  // Taken after the update, whose changes this frame shows; what marks
+  // while the frame draws asks for the next one.
+  const bool marked = RFrameDamage::Take(now);
+  if (!Main_IsRedrawDue(now, g_lastDraw.load(), g_lastMarkedDraw.load(), marked)) return false;
+  g_lastDraw.store(now);
+  if (marked) g_lastMarkedDraw.store(now);
+  RFrameDamage::BeginDraw();
   app->Draw();
+  RFrameDamage::EndDraw();
+  return true;
 }
 
 bool Main_OnResize(int width, int height) {
@@ -161,6 +198,7 @@ bool Main_OnResize(int width, int height) {
   }
   Main_ResetActiveTouches();
   g_initialized.store(true);
+  RFrameDamage::Mark();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The program's start-up to its first drawn frame, and what its loop costs
 // while nothing happens (CPU time of this process per second of wall clock,
-// in percent of one core). Needs a display: run under
+// in percent of one core, with the loop iterations and the drawn frames per
+// second). Needs a display: run under
 // xvfb-run -a -s "-screen 0 1600x1200x24" with LIBGL_ALWAYS_SOFTWARE=1.
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -88,14 +89,18 @@ void BM_IdleLoop(benchmark::State& state) {
     const double wall0 = Seconds(CLOCK_MONOTONIC);
     const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     int frames = 0;
+    int drawn = 0;
     while (Seconds(CLOCK_MONOTONIC) - wall0 < 5.0) {
+      const int64_t lastDraw = Main_GetLastDrawTime();
       Main_LoopIteration();
       ++frames;
+      if (Main_GetLastDrawTime() != lastDraw) ++drawn;
     }
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
     const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
     state.counters["frames_per_s"] = frames / wall;
+    state.counters["drawn_per_s"] = drawn / wall;
     state.PauseTiming();
     Finish();
     state.ResumeTiming();

@@ -6,6 +6,7 @@
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "render/RBitmap.h"
+#include "render/RFrameDamage.h"
 #include "render/RFont.h"
 #include "render/RImg.h"
 
@@ -205,6 +206,7 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
     }
   }
   group->loaded = true;
+  RFrameDamage::Mark();
   return true;
 }
 
@@ -221,6 +223,7 @@ bool RAnimation::UnloadAnimation(const std::u16string& groupName) {
   if (it != loaded.end()) loaded.erase(it);
   DeleteGroupTextures(*group);
   group->loaded = false;
+  RFrameDamage::Mark();
   return true;
 }
 

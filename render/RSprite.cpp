@@ -9,6 +9,7 @@
 #include "foundation/RFile.h"
 #include "render/RAnimation.h"
 #include "render/RBitmap.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpriteDrawing.h"
 
 namespace {
@@ -97,6 +98,7 @@ void RSprite::SetImage(RImg::RBitmap* image, bool keepSize) {
     fHeight = static_cast<float>(image->GetHeight());
   }
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::SetPositionPoint(const RPointF& point) { SetPosition(point.x, point.y); }
@@ -106,6 +108,7 @@ void RSprite::SetPosition(float x, float y) {
   fX = x;
   fY = y;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::MoveBy(float dx, float dy) {
@@ -113,18 +116,21 @@ void RSprite::MoveBy(float dx, float dy) {
   fX += dx;
   fY += dy;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::SetWidth(float width) {
   if (width == fWidth) return;
   fWidth = width;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::SetHeight(float height) {
   if (height == fHeight) return;
   fHeight = height;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::SetSize(float width, float height) {
@@ -132,6 +138,7 @@ void RSprite::SetSize(float width, float height) {
   fWidth = width;
   fHeight = height;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::FitSize(float length) {
@@ -147,6 +154,7 @@ void RSprite::FitSize(float length) {
     fWidth = length * imageWidth / imageHeight;
   }
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 void RSprite::SetRect(const RRectF& rect) {
@@ -158,6 +166,7 @@ void RSprite::SetRect(const RRectF& rect) {
   fWidth = width;
   fHeight = height;
   bDirty = true;
+  RFrameDamage::MarkChange();
 }
 
 RPointF RSprite::GetScreenPosition(const RRectF& origin, float scale) const {
@@ -200,6 +209,7 @@ float RSprite::GetImageHeight() const {
 }
 
 void RSprite::SetVisible(bool visible) {
+  if (bVisible != visible) RFrameDamage::MarkChange();
   bVisible = visible;
   if (!bFade) uCurrentAlpha = visible ? uTargetAlpha : 0;
 }
@@ -220,12 +230,14 @@ void RSprite::SetFade(bool fade) {
 }
 
 void RSprite::SetAlphaNow(uint8_t current, uint8_t target) {
+  if (current != uCurrentAlpha || target != uTargetAlpha) RFrameDamage::MarkChange();
   uCurrentAlpha = current;
   uTargetAlpha = target;
   cDiffuse.a = current;
 }
 
 void RSprite::SetAlpha(uint8_t alpha) {
+  if (alpha != uTargetAlpha) RFrameDamage::MarkChange();
   uTargetAlpha = alpha;
   cDiffuse.a = alpha;
 }
@@ -238,7 +250,10 @@ void RSprite::StepFade() {
   const uint8_t goal = bVisible ? uTargetAlpha : 0;
   if (uCurrentAlpha == goal) return;
   const int64_t now = RAppClock::GetFrameTime();
-  if (now - tFadeTime < 30) return;
+  if (now - tFadeTime < 30) {
+    RFrameDamage::MarkAt(tFadeTime + 30);
+    return;
+  }
   if (uCurrentAlpha > goal) {
     uCurrentAlpha = (uCurrentAlpha - goal < 25) ? goal : static_cast<uint8_t>(uCurrentAlpha - 25);
   } else {
@@ -246,6 +261,8 @@ void RSprite::StepFade() {
   }
   RDrawHooks::NoteAnimationActivity();
   tFadeTime = now;
+  // The fade goes on only while frames draw: the next step's frame.
+  if (uCurrentAlpha != goal) RFrameDamage::MarkAt(now + 30);
 }
 
 RSprite& RSprite::Assign(const RSprite& other) {

@@ -1,6 +1,7 @@
 // The base sprite's drawing (main thread) and the kind-preserving copy.
 #include "render/RAnimation.h"
 #include "render/RBitmap.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLHeaders.h"
 #include "render/RSprite.h"
 #include "render/RSpriteDrawing.h"
@@ -41,6 +42,8 @@ void RSprite::Draw(const RRectF& origin, float scale) {
       tNextFrameTime = clock + pAnimation->frameDuration;
       bDirty = true;
     }
+    // A running sprite sheet asks for the frame that shows its next picture.
+    RFrameDamage::MarkAt(tNextFrameTime + 1);
   } else if (pImage) {
     iFrame = 0;
   }

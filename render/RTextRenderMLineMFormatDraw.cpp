@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/RAppClock.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLHeaders.h"
 #include "render/RGlyphBatchPlan.h"
 #include "render/RGlyphPage.h"
@@ -36,7 +37,10 @@ void RTextRenderMLineMFormat::StepFade() {
   }
   if (uAlpha == uTargetAlpha) return;
   const int64_t now = RAppClock::GetFrameTime();
-  if (now - tLastFadeStep < 30) return;
+  if (now - tLastFadeStep < 30) {
+    RFrameDamage::MarkAt(tLastFadeStep + 30);
+    return;
+  }
   const int distance = std::abs(int(uTargetAlpha) - int(uAlpha));
   if (distance < 25) {
     uAlpha = uTargetAlpha;

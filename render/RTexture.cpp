@@ -9,6 +9,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RMutex.h"
 #include "foundation/RReceiverHooks.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RMipChain.h"
@@ -300,6 +301,8 @@ bool UploadOnePendingTexture() {
   auto first = uploads.begin();
   const bool uploaded = UploadOnMainThread(*first->second);
   uploads.erase(first);
+  // What waited for the picture shows it with the next frame.
+  RFrameDamage::Mark();
   return uploaded;
 }
 

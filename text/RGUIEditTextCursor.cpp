@@ -4,6 +4,7 @@
 
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIRegistry.h"
+#include "render/RFrameDamage.h"
 #include "render/RRunMap.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -92,6 +93,8 @@ void RGUIEditTextCursor::StepBlink() {
       caretPath.SetVisible(!caretPath.IsVisible());
       tLastBlink = now;
     }
+    // The blink advances only while frames draw: the frame of the next one.
+    RFrameDamage::MarkAt(tLastBlink + kBlinkHalfPeriod);
     return;
   }
   int alpha = caretPath.GetAlpha();
@@ -104,6 +107,7 @@ void RGUIEditTextCursor::StepBlink() {
   }
   alpha = std::clamp(alpha + (bFadingIn ? 5 : -5), 0, 255);
   caretPath.SetAlphaNow(static_cast<uint8_t>(alpha), static_cast<uint8_t>(alpha));
+  RFrameDamage::Mark();
 }
 
 void RGUIEditTextCursor::Draw(RRectF& rect, float scale) {

@@ -1,6 +1,7 @@
 #include "gui/core/RGUIColorManager.h"
 
 #include "foundation/RSettings.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ bool RGUIColorManager::SetSkin(const std::u16string& name) {
     chosen = found->first;
   }
   StoreChoice(chosen);
+  RFrameDamage::Mark();
   return true;
 }
 

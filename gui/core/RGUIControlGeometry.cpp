@@ -10,6 +10,7 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 #include "render/RSprite9PcComposite.h"
 #include "render/RSpritePathAdvance.h"
 
@@ -78,12 +79,14 @@ bool StepTowards(float& current, float& target, float fixedSpeed) {
 
 void RGUIControl::Invalidate() {
   bNeedsLayout = true;
+  RFrameDamage::MarkChange();
   OnLayoutInvalidated();
 }
 
 void RGUIControl::InvalidateAll(bool bRecurse) {
   bNeedsLayout = true;
   bNeedsRebuild = true;
+  RFrameDamage::MarkChange();
   OnLayoutInvalidated();
   if (!bRecurse) return;
   std::vector<RGUIControl*> children;

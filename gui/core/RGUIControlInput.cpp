@@ -13,6 +13,7 @@
 #include "gui/core/RGUIScrollDrag.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -303,6 +304,8 @@ bool RGUIControl::HandleOwnGestures(const RRectF& rect, float scale, const RInpu
 bool RGUIControl::Tick() {
   if (bNeedsLayout && bVisible) {
     bNeedsLayout = false;
+    // Also a layout asked for without Invalidate shows with the next frame.
+    RFrameDamage::Mark();
     Update();
     bNeedsRebuild = false;
   }

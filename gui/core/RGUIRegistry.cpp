@@ -13,6 +13,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGuiHooks.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ RGUIControl* OwningParent(const RGUIControl* control) {
 void RemoveFromTopLayerLocked(const RGUIControl* control) {
   Registry& r = Reg();
   if (r.topLayer.erase(control) == 0) return;
+  RFrameDamage::Mark();
   const auto it = std::find(r.topLayerOrder.begin(), r.topLayerOrder.end(), control);
   if (it != r.topLayerOrder.end()) r.topLayerOrder.erase(it);
 }
@@ -341,6 +343,7 @@ void ProcessTopLayerQueue() {
     RemoveFromTopLayerLocked(control);
     r.topLayer.insert(control);
     r.topLayerOrder.push_back(control);
+    RFrameDamage::Mark();
   }
 }
 
@@ -353,6 +356,7 @@ void DeleteQueuedControls() {
   if (r.pending.empty()) return;
   // A saving editor still reads its controls: the whole queue waits.
   if (hooks.isAnyDocumentEditorBusy && hooks.isAnyDocumentEditorBusy()) return;
+  RFrameDamage::Mark();
 
   // The batch is what is queued now, in queue order; controls queued while
   // it runs (by destructors or OnDeleteLater) wait for the next step.

@@ -9,6 +9,7 @@
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
 #include "gui/core/RAppInterface.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpriteTextFormat.h"
 
 namespace {
@@ -96,6 +97,8 @@ void RInput::ResetRegistry() {
 void RInput::MarkActivity() {
   RMutexLock lock(GetAppLock());
   g_lastActivity.store(RAppClock::GetFrameTime());
+  // Activity is something moving on screen: a press, a slide, a fade step.
+  RFrameDamage::Mark();
 }
 
 int64_t RInput::GetLastActivity() { return g_lastActivity.load(); }

@@ -10,6 +10,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -165,6 +166,11 @@ void RInput::DispatchPending(RAppInterface* app) {
   RMutexLock lock(GetAppLock());
   if (!RAppInterface::IsStarted() || !app->IsMainLoopInitialized()) return;
   Queues& q = Q();
+  // Whatever a handler does may change the picture.
+  if (!q.childChanges.empty() || !q.userMessages.empty() || !q.documents.empty() ||
+      q.readIndex != q.writeIndex) {
+    RFrameDamage::Mark();
+  }
 
   // Each batch is taken out before its handlers run: what they queue waits
   // for the next pass instead of being emptied away unseen.
@@ -199,6 +205,7 @@ void RInput::DeliverQueuedMessages() {
   std::deque<RInputMessage>& messages = Q().messages;
   // Only what was queued before this pass; handlers' posts wait for the next.
   const size_t count = messages.size();
+  if (count != 0) RFrameDamage::Mark();
   for (size_t taken = 0; taken < count && !messages.empty(); ++taken) {
     RInputMessage message(std::move(messages.front()));
     messages.pop_front();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "render/RFrameDamage.h"
+
 namespace {
 
 constexpr double kDesignDpi = 150.0;
@@ -42,6 +44,7 @@ float DpiUnscaleY(float v) {
 void SetDpi(float dpiX, float dpiY) {
   if (IsUsableDpi(dpiX)) g_dpiX.store(dpiX);
   if (IsUsableDpi(dpiY)) g_dpiY.store(dpiY);
+  RFrameDamage::Mark();
 }
 
 float GetDpiX() { return g_dpiX.load(); }

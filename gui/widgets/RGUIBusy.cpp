@@ -8,6 +8,7 @@
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RTextLayoutMeasure.h"
 
@@ -231,7 +232,10 @@ void RGUIBusy::Update() {
 // Drawing.
 
 void RGUIBusy::AdvanceSweep() {
-  if (iProgress != 0) StepSweep();
+  if (iProgress == 0) return;
+  StepSweep();
+  // The sweep moves once per drawn frame, so it asks for the next one.
+  RFrameDamage::Mark();
 }
 
 void RGUIBusy::StepSweep() {

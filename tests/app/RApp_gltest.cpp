@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "app/RAppView.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
@@ -28,6 +31,7 @@
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "render/RAnimation.h"
+#include "render/RFrameDamage.h"
 #include "render/RFont.h"
 #include "render/RGLHeaders.h"
 #include "render/RSprite.h"
@@ -100,6 +104,39 @@ class RAppGlTest : public GLHarness {
   static void Frame() {
     g_now.fetch_add(70);
     Main_OnTick();
+  }
+  // One tick after the clock moved by ms; whether it drew.
+  static bool TickAfter(int64_t ms) {
+    g_now.fetch_add(ms);
+    Main_OnTick();
+    return Main_GetLastDrawTime() == g_now.load();
+  }
+  // A left click through the input ring.
+  static void Click(float x, float y) {
+    RInputEvent press;
+    press.uMessage = 513;
+    press.bHasPosition = true;
+    press.fX = x;
+    press.fY = y;
+    RInputEvent release = press;
+    release.uMessage = 514;
+    ASSERT_TRUE(RInput::PushInputEvent(press));
+    ASSERT_TRUE(RInput::PushInputEvent(release));
+  }
+  // Ticks every 100 ms until half a second passes without a drawn frame
+  // (sooner than any safety frame), then checks that the window shows what
+  // a fresh frame draws: no change went unmarked while frames were skipped.
+  void ExpectSettledPictureIsCurrent(const std::string& name) {
+    int quietTicks = 0;
+    for (int i = 0; i < 300 && quietTicks < 5; ++i) {
+      quietTicks = TickAfter(100) ? 0 : quietTicks + 1;
+    }
+    ASSERT_EQ(quietTicks, 5) << name << ": still drawing";
+    const std::vector<uint8_t> shown = ReadFrame();
+    SavePng(name, shown.data(), kWidth, kHeight, 4);
+    RFrameDamage::Mark();
+    ASSERT_TRUE(TickAfter(100));
+    EXPECT_TRUE(ReadFrame() == shown) << name;
   }
   static std::vector<uint8_t> ReadFrame() {
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -214,6 +251,76 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
   delete view;
 }
 
+TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
+  VevoMapApp* app = StartApp();
+  const std::u16string previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;
+  // Every loading frame draws: each shows its progress and loads a group.
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) ASSERT_TRUE(TickAfter(70));
+  ASSERT_FALSE(app->IsLoadingAssets());
+
+  // The root view fades in, then the program goes quiet: over 30 s of
+  // 100 ms ticks only the safety frames draw, once a second and, after
+  // three quiet seconds, every eight.
+  std::vector<int64_t> drawnAt;
+  const int64_t start = g_now.load();
+  for (int i = 0; i < 300; ++i) {
+    if (TickAfter(100)) drawnAt.push_back(g_now.load() - start);
+  }
+  ASSERT_FALSE(drawnAt.empty());
+  std::vector<int64_t> quiet;
+  for (int64_t t : drawnAt) {
+    if (t > 5000) quiet.push_back(t);
+  }
+  ASSERT_GE(quiet.size(), 2u);
+  EXPECT_LE(quiet.size(), 4u);
+  for (size_t i = 1; i < quiet.size(); ++i) {
+    EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
+  }
+  EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 8000);
+  ExpectSettledPictureIsCurrent("idle_night");
+
+  // Each source is drawn by the next tick.
+  struct Source {
+    const char* name;
+    std::function<void()> act;
+  };
+  RInputEvent move;
+  move.uMessage = 512;
+  move.bHasPosition = true;
+  move.fX = 20;
+  move.fY = 200;
+  const std::vector<Source> sources = {
+      {"pointer move", [&] { ASSERT_TRUE(RInput::PushInputEvent(move)); }},
+      {"posted message", [&] { RInput::PostMessageId(app, 999); }},
+      {"resize", [] { ASSERT_TRUE(Main_OnResize(kWidth, kHeight)); }},
+      {"view laid out anew", [&] { app->InvalidateView(); }},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    EXPECT_FALSE(TickAfter(100));
+    source.act();
+    EXPECT_TRUE(TickAfter(100));
+  }
+
+  // A menu opens and closes with its animations; once each settles the
+  // window shows its last state, in both skins.
+  for (const char* skin : {"Night", "Day"}) {
+    SCOPED_TRACE(skin);
+    const std::string name(skin[0] == 'N' ? "night" : "day");
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(RStringUtils::ToUTF16(skin)));
+    app->GetView()->ApplySkin();
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("home_" + name);
+    Click(228, 22);  // the menu button of the app bar
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("menu_" + name);
+    Click(20, 240);
+    EXPECT_TRUE(TickAfter(100));
+    ExpectSettledPictureIsCurrent("closed_" + name);
+  }
+  RGUIColorManager::GetInstance().SetSkin(previousSkin);
+}
+
 TEST_F(RAppGlTest, StartUpAndShutDownTidyTheDataFolder) {
   const std::string data = DataFolder();
   const std::string sharing = RStringUtils::ToUTF8(RFile::GetDocumentsAppFolder()) + "/PublicSharing";
@@ -304,14 +411,25 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   // Laying panels out counts as activity: the step waits 200 ms after it.
   for (int i = 0; i < 5; ++i) Request(0);
   ASSERT_EQ(GetPendingSnapshotCount(), 5);
-  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  // The steps run in drawn frames: waiting entries ask for the next frame,
+  // an empty queue for none.
+  const auto stepInFrame = [this] {
+    RFrameDamage::Reset();
+    RFrameDamage::BeginDraw();
+    const bool any = app->ProcessPanelSnapshots();
+    RFrameDamage::EndDraw();
+    return any;
+  };
+  EXPECT_FALSE(stepInFrame());
+  EXPECT_TRUE(RFrameDamage::Take(0));
   Advance(201);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_EQ(GetPendingSnapshotCount(), 2);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
   for (RGUIPanel* p : panels) EXPECT_TRUE(p->IsSnapshotShown());
-  EXPECT_FALSE(app->ProcessPanelSnapshots());
+  EXPECT_FALSE(stepInFrame());
+  EXPECT_FALSE(RFrameDamage::Take(0));
 
   // A hidden panel's snapshot is dropped.
   RGUIPanel* hidden = Request(0);

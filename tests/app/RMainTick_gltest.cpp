@@ -1,8 +1,12 @@
 // The frame tick and the resize step in the fixture's context, paced by an
 // injected clock.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
+#include <thread>
+#include <functional>
 
 #include "app/RApp.h"
 #include "app/RMain.h"
@@ -10,6 +14,7 @@
 #include "foundation/RAppClock.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RShaderPrograms.h"
 #include "support/GLHarness.h"
@@ -25,7 +30,9 @@ class CountingApp : public RApp {
     ++starts;
     StartUp(window);
   }
-  void CloseView() override {}
+  // As the program's own: the loading screen goes with the deletion step,
+  // before the registries are cleared (its parts would be left behind).
+  void CloseView() override { ShutDown(); }
   void Update() override {
     ++updates;
     UpdateFrame();
@@ -81,7 +88,7 @@ TEST_F(RMainTick, TheFirstResizeStartsTheApplicationAndLaterOnesNotifyIt) {
   EXPECT_EQ(RGLCaps::GetScreenRect(), (RGLCaps::Rect{0, 0, 200, 256}));  // the viewport
 }
 
-TEST_F(RMainTick, UpdatesArePacedByActivityWhileEveryTickDraws) {
+TEST_F(RMainTick, UpdatesArePacedByActivityWhileEveryMarkedTickDraws) {
   ASSERT_TRUE(Main_OnResize(256, 256));
   struct Step {
     int64_t advance;  // ms on the clock before the tick
@@ -107,7 +114,8 @@ TEST_F(RMainTick, UpdatesArePacedByActivityWhileEveryTickDraws) {
     SCOPED_TRACE(::testing::Message() << "step " << ticks);
     g_now.fetch_add(step.advance);
     if (step.markActivity) RInput::MarkActivity();
-    Main_OnTick();
+    RFrameDamage::Mark();
+    EXPECT_TRUE(Main_OnTick());
     ++ticks;
     EXPECT_EQ(app->updates - updates, step.updates ? 1 : 0);
     updates = app->updates;
@@ -129,6 +137,125 @@ TEST_F(RMainTick, NothingTicksOrResizesOnceShutDownBegan) {
   EXPECT_EQ(app->draws, 0);
   EXPECT_EQ(app->updates, 0);
   EXPECT_EQ(app->starts, 0);
+}
+
+// An application with nothing of its own that moves: only what the test
+// marks changes the picture.
+class QuietApp : public RApp {
+ public:
+  void Start(GLFWwindow*) override { started.store(true); }
+  void CloseView() override {}
+  void Update() override { RAppClock::SetFrameTime(Main_GetTickCount()); }
+  void Draw() override {
+    ++draws;
+    if (duringDraw) duringDraw();
+  }
+  std::function<void()> duringDraw;
+  int draws = 0;
+};
+
+class RMainRedraw : public GLHarness {
+ protected:
+  void SetUp() override {
+    GLHarness::SetUp();
+    Main_ResetState();
+    Main_SetClockFunction(&FakeClock);
+    g_now.store(1000000);
+    RAppClock::SetFrameTime(0);
+    RInput::MarkActivity();
+    app = new QuietApp();
+    ASSERT_TRUE(Main_OnResize(256, 256));
+    ASSERT_TRUE(Tick(0));  // the first frame after the resize draws
+  }
+  void TearDown() override {
+    delete RApp::Get();
+    Main_SetClockFunction(nullptr);
+    ShutdownScreen();
+    Main_ResetState();
+    GLHarness::TearDown();
+  }
+  // One tick ms after the last; whether it drew (and so the loop swaps).
+  bool Tick(int64_t ms) {
+    g_now.fetch_add(ms);
+    const int before = app->draws;
+    const bool drew = Main_OnTick();
+    EXPECT_EQ(drew, app->draws == before + 1);
+    return drew;
+  }
+  QuietApp* app = nullptr;
+};
+
+TEST_F(RMainRedraw, AnIdleLoopDrawsOnlyItsSafetyFrames) {
+  // Ticks every 100 ms for 20 s: a safety frame every second for three
+  // quiet seconds, then every eight.
+  std::vector<int64_t> drawnAt;
+  for (int t = 100; t <= 20000; t += 100) {
+    if (Tick(100)) drawnAt.push_back(t);
+  }
+  const std::vector<int64_t> expected = {1000, 2000, 3000, 11000, 19000};
+  EXPECT_EQ(drawnAt, expected);
+  // A marked frame brings the one-second safety back.
+  RFrameDamage::Mark();
+  EXPECT_TRUE(Tick(100));
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(Tick(100));
+  EXPECT_TRUE(Tick(100));
+  // A clock that went back draws at once.
+  EXPECT_TRUE(Tick(-5000));
+  EXPECT_FALSE(Tick(100));
+}
+
+TEST_F(RMainRedraw, EachSourceIsDrawnByTheNextTick) {
+  struct Source {
+    const char* name;
+    std::function<void()> act;
+  };
+  RInputEvent move;
+  move.uMessage = 512;
+  const std::vector<Source> sources = {
+      {"input record", [&] { ASSERT_TRUE(RInput::PushInputEvent(move)); }},
+      {"posted message", [&] { RInput::PostMessageId(app, 999); }},
+      {"queued document", [] { Main_OnFileOpen(u"/tmp/x.nodl"); }},
+      {"resize", [] { ASSERT_TRUE(Main_OnResize(300, 200)); }},
+      {"DPI", [] { SetDpi(160, 160); }},
+      {"activity", [] { RInput::MarkActivity(); }},
+      {"redraw mark", [] { RFrameDamage::Mark(); }},
+      {"mark from another thread", [] { std::thread([] { RFrameDamage::Mark(); }).join(); }},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    EXPECT_FALSE(Tick(100));
+    source.act();
+    EXPECT_TRUE(Tick(100));
+    EXPECT_FALSE(Tick(100));
+  }
+  SetDpi(150, 150);
+}
+
+TEST_F(RMainRedraw, AnimationsThatMoveWhileDrawingAskForTheirNextFrame) {
+  // A sheet whose next picture is due in 250 ms: the frames before it are
+  // skipped, the one at it draws.
+  app->duringDraw = [] { RFrameDamage::MarkAt(Main_GetTickCount() + 250); };
+  RFrameDamage::Mark();
+  ASSERT_TRUE(Tick(100));
+  EXPECT_FALSE(Tick(100));
+  EXPECT_FALSE(Tick(100));
+  EXPECT_TRUE(Tick(100));
+  // A step each drawn frame (a sweep) draws every tick...
+  app->duringDraw = [] { RFrameDamage::Mark(); };
+  RFrameDamage::Mark();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Tick(100));
+  // ...while a sprite set anew as it is drawn asks for nothing.
+  app->duringDraw = [] { RFrameDamage::MarkChange(); };
+  EXPECT_TRUE(Tick(100));  // the sweep's last request
+  EXPECT_FALSE(Tick(100));
+  EXPECT_FALSE(Tick(100));
+}
+
+TEST_F(RMainRedraw, TheRefreshCallbackAlwaysDraws) {
+  EXPECT_FALSE(Tick(100));
+  const int before = app->draws;
+  Main_OnWindowRefresh(glfwGetCurrentContext());
+  EXPECT_EQ(app->draws, before + 1);
 }
 
 }  // namespace

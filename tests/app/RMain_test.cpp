@@ -59,6 +59,27 @@ TEST(RMainPacing, AnUpdateIsDueOnceHalfTheIntervalHasPassed) {
   }
 }
 
+TEST(RMainPacing, AnIdleLoopWaitsLongerUnlessARedrawIsMarkedOrAskedFor) {
+  struct Case {
+    int64_t frameStart;
+    bool marked;
+    int64_t request;
+    int64_t period;
+  };
+  const Case cases[] = {
+      {1000, false, 0, 200},    {1000, true, 0, 100},    {1000, true, 1050, 100},
+      {1000, false, 1050, 50},  {1000, false, 1500, 200}, {1000, false, 900, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Main_IdlePeriodMs(c.frameStart, c.marked, c.request), c.period)
+        << c.marked << " " << c.request;
+  }
+  // The period replaces the idle 100 ms; activity and input keep theirs.
+  EXPECT_EQ(Main_FrameWaitMs(1060, 1000, false, false, 200), 140);
+  EXPECT_EQ(Main_FrameWaitMs(1000, 1000, true, false, 200), 16);
+  EXPECT_EQ(Main_FrameWaitMs(1000, 1000, false, true, 200), 8);
+}
+
 TEST(RMainPacing, TheLimiterWaitsUntilTheNextFrameIsDue) {
   struct Case {
     int64_t now, frameStart;

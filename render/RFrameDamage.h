@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide redraw mark. Whatever changes what the window shows
+// marks it; the frame tick draws (and swaps) only while it is marked, so an
+// idle program costs no drawing. Two kinds of mark:
+//   Mark / MarkAt   always count: input, messages, uploads, resizes, and
+//                   animations that advance while drawing (a sprite sheet's
+//                   next frame, a fade step, a caret blink) and so ask for
+//                   the frame that shows their next step.
+//   MarkChange      a state change (a sprite moved, a control laid out);
+//                   ignored while a frame draws, since drawing code may set
+//                   the same sprite several times per frame and must not
+//                   keep the loop drawing for ever.
+// Marks may come from any thread (atomics, no lock). Take and the drawing
+// scope belong to the main thread. Nothing here fails.
+#include <cstdint>
+
+class RFrameDamage {
+ public:
+  RFrameDamage() = delete;
+
+  static void Mark();
+  // A frame at or after the clock value (application clock, ms) draws; the
+  // earliest request wins.
+  static void MarkAt(int64_t clock);
+  static void MarkChange();
+
+  // Whether a frame at `now` draws: the mark was set or a request is due.
+  // Clears both (a request not yet due stays). Called before drawing, so
+  // marks made while drawing ask for the next frame.
+  static bool Take(int64_t now);
+  // The state without taking it.
+  static bool IsMarked();
+  // The pending request's clock value; 0 when none.
+  static int64_t GetRequestTime();
+  // Clears mark and request (program start, tests).
+  static void Reset();
+
+  // The frame tick brackets its drawing with these.
+  static void BeginDraw();
+  static void EndDraw();
+  static bool IsDrawing();
+};
