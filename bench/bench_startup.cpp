@@ -1,70 +1,17 @@
 // The program's start-up to its first drawn frame, and what its loop costs
 // while nothing happens (CPU time of this process per second of wall clock,
 // in percent of one core, with the loop iterations and the drawn frames per
-// second). Needs a display: run under
-// xvfb-run -a -s "-screen 0 1600x1200x24" with LIBGL_ALWAYS_SOFTWARE=1.
+// second). Needs a display; see BenchProgram.h.
 #include <GLFW/glfw3.h>
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <time.h>
 
-#include <filesystem>
-#include <string>
-
-#include "app/RMain.h"
-#include "app/RScreen.h"
+#include "BenchProgram.h"
 #include "render/RGLHeaders.h"
 
 namespace {
 
-// The program keeps settings and data under HOME: the benchmark uses a
-// private one.
-bool UsePrivateHome() {
-  static const bool done = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "tarlen-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) return false;
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
-    std::filesystem::create_directories(dir + "/.run");
-    std::filesystem::permissions(dir + "/.run", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", (dir + "/.run").c_str(), 1);
-    return true;
-  }();
-  return done;
-}
-
-double Seconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-bool Start(benchmark::State& state) {
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("needs a display (xvfb-run)");
-    return false;
-  }
-  if (!UsePrivateHome()) {
-    state.SkipWithError("no private HOME");
-    return false;
-  }
-  char name[] = "tarlen";
-  char* argv[] = {name, nullptr};
-  if (Main_Start(1, argv) != -1) {
-    state.SkipWithError("the program did not start");
-    return false;
-  }
-  return true;
-}
-
-void Finish() {
-  RequestWindowClose();
-  Main_LoopIteration();
-  Main_Finish();
-}
+using bench_program::Finish;
+using bench_program::Seconds;
+using bench_program::Start;
 
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
