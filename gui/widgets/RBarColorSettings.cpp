@@ -1,6 +1,16 @@
 #include "gui/widgets/RBarColorSettings.h"
 
+#include "gui/core/RGUIColorManager.h"
 #include "render/RSprite.h"
+
+void RBarColorSettings::StoreSkinDefaults() {
+  alpha = 255;
+  colour = SkinBackground();
+  backgroundAlpha = 255;
+  backgroundColour = SkinBackground();
+  iconAlpha = 255;
+  iconColour = SkinText();
+}
 
 void RBarColorSettings::ApplyAlpha(RSprite& background, int value) {
   alpha = static_cast<uint8_t>(value);

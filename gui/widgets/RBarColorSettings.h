@@ -18,6 +18,9 @@ struct RBarColorSettings {
   uint8_t iconAlpha = 255;
   RColorRGBA iconColour{0, 0, 0, 255};
 
+  // The skin's values, stored only: opaque, background colour for the bar
+  // and its background, text colour for the icons.
+  void StoreSkinDefaults();
   // Each stores the setting and gives it to the background sprite.
   void ApplyAlpha(RSprite& background, int value);
   void ApplyColor(RSprite& background, const RColorRGBA& value);

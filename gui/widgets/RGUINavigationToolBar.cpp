@@ -198,12 +198,7 @@ bool RGUINavigationToolBar::IsShown() const { return bVisible || sprBackground.I
 void RGUINavigationToolBar::ApplySkin() {
   if (bLoadedFromXml) return;
   // Stored only; the title and the tool bars keep their colours.
-  colors.alpha = 255;
-  colors.colour = SkinBackground();
-  colors.backgroundAlpha = 255;
-  colors.backgroundColour = SkinBackground();
-  colors.iconAlpha = 255;
-  colors.iconColour = SkinText();
+  colors.StoreSkinDefaults();
 }
 
 void RGUINavigationToolBar::SetAlpha(int alpha) {
@@ -216,7 +211,9 @@ void RGUINavigationToolBar::SetColor(const RColorRGBA& colour) {
   RGUIControl::SetColor(colour);
 }
 
-void RGUINavigationToolBar::SetBackgroundAlpha(int alpha) { colors.ApplyBackgroundAlpha(sprBackground, alpha); }
+void RGUINavigationToolBar::SetBackgroundAlpha(int alpha) {
+  colors.ApplyBackgroundAlpha(sprBackground, alpha);
+}
 
 void RGUINavigationToolBar::SetBackgroundColor(const RColorRGBA& colour) {
   colors.ApplyBackgroundColor(sprBackground, colour);

@@ -163,12 +163,7 @@ void RGUITitleToolBar::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
   // Stored only: the sprite keeps its tint until a colour is set.
-  colors.alpha = 255;
-  colors.colour = SkinBackground();
-  colors.backgroundAlpha = 255;
-  colors.backgroundColour = SkinBackground();
-  colors.iconAlpha = 255;
-  colors.iconColour = SkinText();
+  colors.StoreSkinDefaults();
 }
 
 void RGUITitleToolBar::SetAlpha(int alpha) {
@@ -182,7 +177,9 @@ void RGUITitleToolBar::SetColor(const RColorRGBA& colour) {
   RGUIControl::SetColor(colour);
 }
 
-void RGUITitleToolBar::SetBackgroundAlpha(int alpha) { colors.ApplyBackgroundAlpha(sprBackground, alpha); }
+void RGUITitleToolBar::SetBackgroundAlpha(int alpha) {
+  colors.ApplyBackgroundAlpha(sprBackground, alpha);
+}
 
 void RGUITitleToolBar::SetBackgroundColor(const RColorRGBA& colour) {
   colors.ApplyBackgroundColor(sprBackground, colour);
