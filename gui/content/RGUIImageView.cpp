@@ -84,16 +84,34 @@ void RGUIImageView::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocu
   sprImage.ExportPdf(OwnRect(rect, scale), scale, pdfDocument, doc, page);
 }
 
+// The picture is stored in a child "Image": an embedded picture by its
+// asset path ("/" for none), with the offset, mirroring and rotation that
+// the full view keeps (this view has none of them yet).
 RXMLTag* RGUIImageView::SaveXml() {
   RXMLTag* tag = RGUIControl::SaveXml();
-  if (tag != nullptr && !sImagePath.empty()) tag->SetAttribute(u"sImagePath", sImagePath);
+  if (tag == nullptr) return nullptr;
+  if (bStretchImage) tag->SetAttributeBool(u"bStretchImage", true);
+  RXMLTag* image = tag->AddNewChild(u"Image");
+  image->SetAttribute(u"Resource", sprImage.GetAnimationPath());
+  image->SetAttributePoint(u"Offset", 0, 0);
+  image->SetAttributeBool(u"flipH", false);
+  image->SetAttributeBool(u"flipV", false);
+  image->SetAttributeFloat(u"rotation", 0);
   return tag;
 }
 
 bool RGUIImageView::LoadXml(RXMLTag* tag) {
   RGUIControl::LoadXml(tag);
   if (tag != nullptr) {
-    if (const std::u16string* path = tag->GetAttribute(u"sImagePath")) SetResourceImage(*path);
+    bStretchImage = tag->GetAttributeBool(u"bStretchImage", false);
+    std::u16string resource;
+    // Pictures stored as files need the background loading this view does
+    // not have yet: such a view stays empty.
+    if (const RXMLTag* image = tag->GetChildCount() > 0 ? tag->GetChildAt(0) : nullptr;
+        image != nullptr && image->GetName() == u"Image") {
+      if (const std::u16string* stored = image->GetAttribute(u"Resource")) resource = *stored;
+    }
+    SetResourceImage(resource == u"/" ? std::u16string() : resource);
   }
   Invalidate();
   return true;

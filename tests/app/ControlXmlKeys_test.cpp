@@ -1,0 +1,564 @@
+// The stored form of every control type the factory makes, key by key: the
+// attribute and child element names a new control writes, with the values
+// it writes, and an element that sets each key to a value other than the
+// one its reader falls back to, read into a new control and written again.
+// A key spelt wrongly the same way in the writer and the reader passes any
+// round trip; here each name is the one the stored-file format fixes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/RMain.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/widgets/WidgetTestSupport.h"
+
+namespace {
+
+// One attribute: the text a new control writes (null: not written) and the
+// text an element gives it (null: not given), which the control must write
+// back unchanged (or as `reloaded` where reading transforms it).
+struct Key {
+  const char16_t* name;
+  const char16_t* saved;
+  const char16_t* loaded;
+  const char16_t* reloaded = nullptr;
+};
+
+// An attribute of a child element (a path of element names below the
+// control's element) after the element with `loadChildren` was read.
+struct ChildKey {
+  const char16_t* path;
+  const char16_t* name;
+  const char16_t* value;
+};
+
+struct Form {
+  int type;
+  const char16_t* element;
+  // The keys of the class and of its bases above the control, and the
+  // control keys whose values differ from a plain control's.
+  std::vector<Key> keys;
+  // The child elements a new control writes, in order.
+  std::vector<std::u16string> children;
+  // Child elements of the element that is read, as XML text.
+  const char16_t* loadChildren = u"";
+  std::vector<std::u16string> reloadedChildren = {};
+  std::vector<ChildKey> childKeys = {};
+};
+
+// The control keys: what a plain new control writes, and what it is given.
+const std::vector<Key> kControlKeys = {
+    {u"bUseDPI", u"0", u"1"},
+    {u"rControlMargins", nullptr, u"1,2,3,4"},
+    {u"rRegisterClickMargins", nullptr, u"5,6,7,8"},
+    {u"parentRelationship", u"0", u"1"},
+    {u"bActivationEnabled", nullptr, u"1"},
+    {u"bKeepMouseDownAfterLongPress", nullptr, u"1"},
+    {u"sCurrentResource", nullptr, nullptr},
+    {u"iWidth", u"0", u"120"},
+    {u"iHeight", u"0", u"40"},
+    {u"iRelativeX", u"0", u"10"},
+    {u"iRelativeY", u"0", u"20"},
+    {u"sHiddenInfo", nullptr, u"hidden"},
+    {u"contentAlignH", nullptr, u"2"},
+    {u"contentAlignV", u"1", u"2"},
+    {u"toggleStyle", nullptr, u"1"},
+};
+
+constexpr char16_t kIcon[] = u"Icons/Simple/64x64/LeftDoubleArrow";
+constexpr char16_t kWhiteIcon[] = u"Icons/Simple/64x64/LeftDoubleArrow?Diffuse=0xFFFFFFFF";
+constexpr char16_t kNotWritten[] = u"(not written)";
+
+// The button's keys, as a new push button writes them (Day skin).
+std::vector<Key> ButtonKeys(const char16_t* margins = u"-1") {
+  return {
+      {u"bKeepMouseDownAfterLongPress", u"1", u"1"},
+      {u"sCurrentResource", u"GUI/Buttons/Flat", u"GUI/Buttons/Round"},
+      {u"iWidth", u"200", u"120"},
+      {u"iHeight", u"70", u"40"},
+      {u"contentAlignH", u"1", u"2"},
+      {u"bShiftWhenPressed", u"1", u"1"},
+      {u"bHighlightOnMouseOverOrPress", nullptr, u"1"},
+      {u"cIconDiffuse", u"20,20,20,255", u"10,20,30,255"},
+      {u"cButtonDiffuse", u"202,214,222,255", u"40,50,60,255"},
+      {u"uButtonAlpha", u"255", u"200"},
+      {u"iIconLimitW", nullptr, u"31"},
+      {u"iIconLimitH", nullptr, u"32"},
+      {u"iTextLimitH", nullptr, u"33"},
+      {u"iTextMinH", nullptr, u"34"},
+      {u"iTextHeight", u"0", u"35"},
+      {u"iMargins", margins, u"6"},
+      {u"IconImage", u"", u"Icons/Simple/64x64/LeftDoubleArrow?Diffuse=0x0A141EFF"},
+      {u"StateImage", u"", u"Icons/Simple/64x64/LeftDoubleArrow?Diffuse=0x28323CFF"},
+      {u"iconPosition", nullptr, u"1"},
+      {u"statePosition", u"3", u"2"},
+      {u"stateIconOffset", nullptr, u"3,4"},
+      {u"sText", u"", u"Caption"},
+  };
+}
+
+std::vector<Key> CheckBoxKeys(const char16_t* resource) {
+  return {
+      {u"bKeepMouseDownAfterLongPress", u"1", u"1"},
+      {u"sCurrentResource", resource, nullptr},
+      {u"iWidth", u"200", u"120"},
+      {u"iHeight", u"40", u"40"},
+      {u"bIsChecked", u"0", u"1"},
+      {u"sText", u"", u"Label"},
+      {u"cCheckboxColor", u"0,0,255,255", u"10,20,30,255"},
+      {u"bShowFrame", u"1", u"1"},
+      {u"iTextHeight", u"23", u"31"},
+      {u"cTextColor", u"20,20,20,255", u"40,50,60,255"},
+      {u"bBold", u"0", u"1"},
+      {u"bItalic", u"0", u"1"},
+      {u"bUnderline", u"0", u"1"},
+      {u"bStrikeOut", u"0", u"1"},
+      {u"sFont", u"LiberationSans", u"LiberationSerif"},
+  };
+}
+
+// The panel's keys with the values of a new panel; a class built on the
+// panel passes those that differ.
+std::vector<Key> PanelKeys(std::vector<Key> differing = {}) {
+  std::vector<Key> keys = {
+      {u"bZoomEnabled", nullptr, u"1"},
+      {u"bShowVScrollOnlyWhileScrolling", nullptr, u"1"},
+      {u"bShowHScrollOnlyWhileScrolling", nullptr, u"1"},
+      {u"bShowScrollBarsOnlyIfActivated", nullptr, u"1"},
+      {u"bAllowVerticalScroll", u"1", u"1"},
+      {u"bAllowHorizontalScroll", u"1", u"1"},
+      {u"bShowBackground", u"1", u"1"},
+      {u"cBackgroundColor", u"0,0,0,255", u"10,20,30,255"},
+      {u"sBackgroundResource", u"GUI/Panels/Default/Panel1", u"GUI/Misc/WhitePixel"},
+      {u"bKeepContentCentered", nullptr, u"1"},
+      {u"bKeepZoomOutMaxOnSizeChange", nullptr, u"1"},
+  };
+  for (const Key& change : differing) {
+    bool replaced = false;
+    for (Key& key : keys) {
+      if (std::u16string(key.name) == change.name) {
+        key = change;
+        replaced = true;
+      }
+    }
+    if (!replaced) keys.push_back(change);
+  }
+  return keys;
+}
+
+std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Key> EditorKeys(std::vector<Key> differing) {
+  return Join(PanelKeys(differing),
+              {
+                  // A read-only editor cannot be activated.
+                  {u"bActivationEnabled", u"1", u"1", kNotWritten},
+                  {u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr},
+                  {u"bReadOnly", nullptr, u"1"},
+                  {u"bShowBackgroundOnlyWhenActivated", nullptr, u"1"},
+                  {u"bShowEditBackground", u"1", u"1"},
+                  {u"fsControlTextDiffuse", nullptr, u"3"},
+                  {u"fsControlTextHeight", nullptr, u"4"},
+                  {u"bGrowControlWithText", nullptr, u"1"},
+                  {u"fMinWidth", nullptr, u"60"},
+                  {u"fMaxWidth", nullptr, u"400"},
+                  {u"fMinHeight", nullptr, u"30"},
+                  {u"fMaxHeight", nullptr, u"700"},
+                  {u"fMaxVisibleLines", nullptr, u"5"},
+                  {u"fSpacing", u"2", u"3"},
+                  // The editor sets its margins on every load.
+                  {u"rControlMargins", nullptr, u"1,2,3,4", u"8,8,8,8"},
+              });
+}
+
+std::vector<Key> SliderKeys(bool vertical) {
+  return {
+      {u"sCurrentResource", u"GUI/Sliders/Default", nullptr},
+      {u"iWidth", vertical ? u"50" : u"200", u"120"},
+      {u"iHeight", vertical ? u"200" : u"50", u"40"},
+      {u"bShowKnob", u"1", u"1"},
+      {u"bDirectionReversed", vertical ? u"1" : nullptr, u"1"},
+      {u"cMeterDiffuse", u"60,160,235,255", u"10,20,30,255"},
+      {u"cKnobDiffuse", u"202,214,222,255", u"40,50,60,255"},
+      {u"cKnobDiffusePressed", u"202,214,222,255", u"70,80,90,255"},
+      {u"uSliderAlpha", u"255", u"200"},
+      {u"fMin", u"0", u"10"},
+      {u"fMax", u"100", u"90"},
+      {u"fVal", u"50", u"40"},
+      {u"fStep", u"1", u"5"},
+      // Read with a white tint, which the icon getters name.
+      {u"StartIcon", u"", kIcon, kWhiteIcon},
+      {u"EndIcon", u"", kIcon, kWhiteIcon},
+      {u"KnobIcon", u"", kIcon, kWhiteIcon},
+  };
+}
+
+const std::vector<Key> kToolBarKeys = PanelKeys({
+    {u"bAllowVerticalScroll", nullptr, u"1"},
+    {u"cBackgroundColor", u"202,214,222,255", u"10,20,30,255"},
+    {u"sBackgroundResource", u"GUI/Misc/WhitePixel", u"GUI/Misc/WhitePixel"},
+    {u"sCurrentResource", u"GUI/Misc/WhitePixel", nullptr},
+});
+
+// Every key of the shape element, each given a value of its own.
+const std::vector<ChildKey> kShapeKeys = {
+    {u"pBackShape", u"type", u"3"},
+    {u"pBackShape", u"fCornerRadiusPercent", u"11"},
+    {u"pBackShape", u"fCornerRadiusLength", u"12"},
+    {u"pBackShape", u"uCornerBitToRound", u"6"},
+    {u"pBackShape", u"cornerPos", u"2"},
+    {u"pBackShape", u"cBackColor", u"1,2,3,4"},
+    {u"pBackShape", u"cFrameColor", u"5,6,7,8"},
+    {u"pBackShape", u"cShadowColor", u"9,10,11,12"},
+    {u"pBackShape", u"cSelectionColor", u"13,14,15,16"},
+    {u"pBackShape", u"fFrameThickness", u"3"},
+    {u"pBackShape", u"rPadding", u"1,2,3,4"},
+    {u"pBackShape", u"bSelected", u"1"},
+    {u"pBackShape", u"bDoShadow", u"1"},
+    {u"pBackShape", u"ptPosition", u"5,6"},
+    {u"pBackShape", u"ptSize", u"7,8"},
+    {u"pBackShape", u"bGlowSelection", u"1"},
+    {u"pBackShape", u"uGlowSpeed", u"9"},
+    {u"pBackShape", u"rShadowFrame", u"5,6,7,8"},
+};
+
+std::u16string ShapeElement() {
+  std::u16string text = u"<pBackShape";
+  for (const ChildKey& key : kShapeKeys) {
+    text += std::u16string(u" ") + key.name + u"=\"" + key.value + u"\"";
+  }
+  return text + u"/>";
+}
+const std::u16string kShapeElement = ShapeElement();
+
+const std::u16string kTextAndFormat = u"<Text>Words</Text><RSpriteTextFormat uUserChanges=\"0\"/>";
+const std::u16string kLabelElement =
+    u"<TextWithIcon ctControlType=\"36\"><Text>Label</Text></TextWithIcon>";
+
+// The types the program's start-up registers with the factory.
+const std::vector<Form>& Forms() {
+  static const std::vector<Form> forms = {
+      {0, u"View", {{u"sCurrentResource", nullptr, u"GUI/Misc/WhitePixel"}}, {}},
+      {1, u"StaticText", {{u"bManualTextHeight", nullptr, u"1"}}, {},
+       u"<Text>Words</Text><RSpriteTextFormat uUserChanges=\"0\"/>", {u"Text", u"RSpriteTextFormat"}},
+      {3, u"Button", ButtonKeys(), {},
+       u"<CheckBox ctControlType=\"4\"/><pIconShape type=\"3\"/><pBackShape type=\"4\"/>",
+       {u"CheckBox", u"pIconShape", u"pBackShape"},
+       {{u"pIconShape", u"type", u"3"}, {u"pBackShape", u"type", u"4"}}},
+      {4, u"CheckBox", CheckBoxKeys(u"GUI/CheckBoxes/Default"), {}},
+      {6, u"RadioButton", CheckBoxKeys(u"GUI/RadioButtons/Default"), {}},
+      {7, u"Panel", Join(PanelKeys(), {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}, kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
+      {8, u"PullDown", {{u"sText", u"", u"Choice"}}, {},
+       u"<MenuItem type=\"1\" sIcon=\"Icons/A\" sText=\"One\" sStateIcon=\"Icons/B\" iCommand=\"5\" "
+       u"bEnabled=\"1\"/>",
+       {u"MenuItem"},
+       {{u"MenuItem", u"type", u"1"},
+        {u"MenuItem", u"sIcon", u"Icons/A"},
+        {u"MenuItem", u"sText", u"One"},
+        {u"MenuItem", u"sStateIcon", u"Icons/B"},
+        {u"MenuItem", u"iCommand", u"5"},
+        {u"MenuItem", u"bEnabled", u"1"}}},
+      // A bar's thickness follows its skin.
+      {9, u"ScrollBarH",
+       {{u"sCurrentResource", u"GUI/ScrollBars/Default", nullptr},
+        {u"iWidth", u"100", u"120"},
+        {u"iHeight", u"20", nullptr}},
+       {}},
+      {10, u"ScrollBarV",
+       {{u"sCurrentResource", u"GUI/ScrollBars/Default", nullptr},
+        {u"iWidth", u"20", nullptr},
+        {u"iHeight", u"100", u"40"}},
+       {}},
+      {11, u"SliderH", SliderKeys(false), {}},
+      {12, u"SliderV", SliderKeys(true), {}},
+      {13, u"EditText",
+       EditorKeys({{u"bAllowVerticalScroll", nullptr, u"1"},
+                   {u"bShowHScrollOnlyWhileScrolling", u"1", u"1"},
+                   {u"bShowScrollBarsOnlyIfActivated", u"1", u"1"},
+                   {u"cBackgroundColor", u"255,255,255,255", u"10,20,30,255"}}),
+       {}, kTextAndFormat.c_str(), {u"Text", u"RSpriteTextFormat"}},
+      {14, u"EditTextSelector", {{u"bUseDPI", u"1", u"1"}}, {}},
+      {15, u"ImageView", {{u"bStretchImage", nullptr, u"1"}}, {u"Image"},
+       u"<Image Resource=\"Icons/Simple/64x64/LeftDoubleArrow\" Offset=\"0,0\" flipH=\"0\" "
+       u"flipV=\"0\" rotation=\"0\"/>",
+       {u"Image"},
+       {{u"Image", u"Resource", kIcon},
+        {u"Image", u"Offset", u"0,0"},
+        {u"Image", u"flipH", u"0"},
+        {u"Image", u"flipV", u"0"},
+        {u"Image", u"rotation", u"0"}}},
+      {16, u"ListView",
+       {{u"rControlMargins", u"5,5,5,5", u"1,2,3,4"},
+        {u"bShowBackground", u"1", u"1"},
+        {u"bShowFrame", u"1", u"1"},
+        {u"bShowDividers", nullptr, u"1"},
+        {u"bShowHighlight", nullptr, u"1"},
+        {u"bSelectable", u"1", u"1"},
+        {u"bScrollable", u"1", u"1"},
+        {u"bAllowVerticalScroll", u"1", u"1"},
+        {u"bAllowHorizontalScroll", nullptr, u"1"},
+        {u"bShowVScrollOnlyWhileScrolling", nullptr, u"1"},
+        {u"bShowHScrollOnlyWhileScrolling", nullptr, u"1"},
+        {u"cTextColor", u"20,20,20,254", u"10,20,30,255"},
+        {u"iItemContentHeight", u"30", u"40"},
+        {u"iTextHeight", u"0", u"20"},
+        {u"rcItemMargins", u"0,0,0,0", u"1,2,3,4"},
+        {u"uSelectedIndex", u"-1", u"-1"},
+        {u"uMaxLines", u"-1", u"7"}},
+       {u"pBackShape"}, kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
+      {17, u"GridView", {{u"iWidth", u"200", u"120"}, {u"iHeight", u"100", u"40"}}, {}},
+      {18, u"LogBox", {}, {}},
+      {20, u"ContextMenu", kToolBarKeys, {u"pBackShape"}, kShapeElement.c_str(), {u"pBackShape"},
+       kShapeKeys},
+      {21, u"ToolBar", kToolBarKeys, {u"pBackShape"}, kShapeElement.c_str(), {u"pBackShape"},
+       kShapeKeys},
+      {22, u"TitleToolBar", {}, {}},
+      {23, u"NavigationToolBar", {{u"rControlMargins", u"8,8,8,8", u"1,2,3,4"}}, {}},
+      {24, u"CornerToolBar", {}, {}},
+      {30, u"Resizer", {}, {}},
+      {31, u"ColorPicker", {}, {}},
+      {33, u"ActionBar", {}, {}},
+      {35, u"ProcessDialog", {}, {}},
+      {36, u"TextWithIcon",
+       {{u"bManualTextHeight", nullptr, u"1"},
+        {u"IconImage", u"", u"Icons/Simple/64x64/LeftDoubleArrow?Diffuse=0x0A141EFF"},
+        {u"iconPosition", nullptr, u"1"},
+        // Unlike the icon, a state picture is written only when there is one.
+        {u"StateImage", nullptr, u"Icons/Simple/64x64/LeftDoubleArrow?Diffuse=0x28323CFF"},
+        {u"statePosition", nullptr, u"2"}},
+       {}, u"<Text>Words</Text><pIconShape type=\"3\"/>",
+       {u"Text", u"RSpriteTextFormat", u"pIconShape"}, {{u"pIconShape", u"type", u"3"}}},
+      {38, u"InputDialog", {}, {}},
+      {40, u"HyperLink", {{u"sLink", u"", u"https://example.org/a"}}, {u"TextWithIcon"},
+       kLabelElement.c_str(), {u"TextWithIcon"}},
+      {42, u"EditTextMultiline", EditorKeys({{u"bAllowHorizontalScroll", nullptr, u"1"},
+                                             {u"cBackgroundColor", u"255,255,255,255",
+                                              u"10,20,30,255"}}),
+       {}, kTextAndFormat.c_str(), {u"Text", u"RSpriteTextFormat"}},
+      {43, u"EditTextCursor", {{u"bUseDPI", u"1", u"1"}}, {}},
+      {44, u"ItemSelectDialog", {}, {}},
+      {45, u"LoadingScreen", {}, {}},
+      // 53 makes a content button as well.
+      {52, u"ContentButton", ButtonKeys(u"0"), {},
+       u"<Content><Button ctControlType=\"3\"/></Content>", {u"Content"},
+       {{u"Content/Button", u"ctControlType", u"3"}}},
+      {53, u"ContentButton", Join(ButtonKeys(u"0"), {{u"ctControlType", u"52", u"52"}}), {}},
+      {54, u"InfoDisplay",
+       PanelKeys({{u"bAllowVerticalScroll", nullptr, u"1"},
+                  {u"bAllowHorizontalScroll", nullptr, u"1"},
+                  {u"cBackgroundColor", u"255,255,255,255", u"10,20,30,255"},
+                  {u"sBackgroundResource", u"GUI/Misc/WhitePixel", u"GUI/Misc/WhitePixel"},
+                  {u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
+      {56, u"ButtonSliderCombo", ButtonKeys(), {u"pSliderH", u"pSliderV"},
+       u"<pSliderH ctControlType=\"11\" fVal=\"70\"/><pSliderV ctControlType=\"12\" fVal=\"30\"/>",
+       {u"pSliderH", u"pSliderV"},
+       {{u"pSliderH", u"fVal", u"70"}, {u"pSliderV", u"fVal", u"30"}}},
+      {57, u"ButtonToolBarCombo", ButtonKeys(), {u"pToolBarH", u"pToolBarV"},
+       u"<pToolBarH ctControlType=\"21\" bZoomEnabled=\"1\"/>"
+       u"<pToolBarV ctControlType=\"21\" bKeepContentCentered=\"1\"/>",
+       {u"pToolBarH", u"pToolBarV"},
+       {{u"pToolBarH", u"bZoomEnabled", u"1"}, {u"pToolBarV", u"bKeepContentCentered", u"1"}}},
+      {59, u"ProcessSlideIn", {}, {}},
+      {60, u"RichTextEditor", {{u"bUseDPI", u"1", u"1"}}, {}},
+      {62, u"SearchBar", {}, {}},
+      {63, u"Alarm", {{u"lTime", u"0", u"12345"}}, {u"TextWithIcon"}, kLabelElement.c_str(),
+       {u"TextWithIcon"}},
+      // A new event starts at the current time.
+      {64, u"CalendarEvent",
+       {{u"sID", u"", u"event-1"}, {u"tTimeStart", u"*", u"1000"}, {u"tTimeEnd", u"*", u"2000"}},
+       {u"TextWithIcon"}, kLabelElement.c_str(), {u"TextWithIcon"}},
+      {66, u"LanguageSelection", {}, {}},
+      {71, u"TextMultilineContent", {}, {}},
+      {73, u"Busy", {}, {}},
+      {74, u"AppBar",
+       {{u"sImage", u"", kIcon},
+        {u"sTitle", u"Tarlen", u"Title"},
+        {u"cTitleColor", u"255,255,255,255", u"10,20,30,255"},
+        {u"cTopPanelColor", u"77,112,165,255", u"40,50,60,255"}},
+       {u"lMenuItems"},
+       u"<lMenuItems><Foo/><MenuItem sText=\"Next\" iCommand=\"201\" bEnabled=\"1\"/></lMenuItems>",
+       {u"lMenuItems"},
+       {{u"lMenuItems/MenuItem", u"sText", u"Next"}, {u"lMenuItems/MenuItem", u"iCommand", u"201"}}},
+      {75, u"TabBar", Join(kToolBarKeys, {{u"toggleStyle", u"2", u"1"}}), {u"pBackShape"},
+       kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
+      {80, u"Switch",
+       {{u"bON", u"0", u"1"},
+        {u"cOffBackColor", u"250,0,0,255", u"10,20,30,255"},
+        {u"cOnBackColor", u"60,160,235,255", u"40,50,60,255"},
+        {u"cButtonColor", u"255,255,255,255", u"70,80,90,255"},
+        {u"cBorderColor", u"0,0,0,0", u"1,2,3,255"},
+        {u"fBorderWidth", u"3", u"5"}},
+       {}},
+      {81, u"SwitchWithText", {}, {u"Switch", u"StaticText"},
+       u"<Switch ctControlType=\"80\" bON=\"1\"/><StaticText ctControlType=\"1\" sHiddenInfo=\"x\"/>",
+       {u"Switch", u"StaticText"},
+       {{u"Switch", u"bON", u"1"}, {u"StaticText", u"sHiddenInfo", u"x"}}},
+      {82, u"BusyScreen", {}, {}},
+      {84, u"Alert", {}, {}},
+      {85, u"LogBoxSlideIn", {}, {}},
+      {87, u"PeanutButton", {}, {}},
+      {89, u"PageFlipper", {}, {}},
+  };
+  return forms;
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+
+Attributes AttributesOf(const RXMLTag& tag) {
+  Attributes out;
+  for (const auto& [name, attribute] : tag.GetAttributes()) out[Utf8(name)] = Utf8(attribute.value);
+  return out;
+}
+
+std::vector<std::string> ChildNames(const RXMLTag& tag) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) names.push_back(Utf8(tag.GetChildAt(i)->GetName()));
+  return names;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const std::u16string& text : texts) out.push_back(Utf8(text));
+  return out;
+}
+
+// The row's keys over the control keys: a row key replaces the control key
+// of its name.
+std::vector<Key> AllKeys(const Form& form) {
+  std::vector<Key> keys = kControlKeys;
+  for (const Key& own : form.keys) {
+    bool replaced = false;
+    for (Key& key : keys) {
+      if (std::u16string(key.name) == own.name) {
+        key = own;
+        replaced = true;
+      }
+    }
+    if (!replaced) keys.push_back(own);
+  }
+  return keys;
+}
+
+const RXMLTag* FindPath(const RXMLTag& tag, const std::u16string& path) {
+  const RXMLTag* at = &tag;
+  size_t start = 0;
+  while (at && start <= path.size()) {
+    const size_t slash = path.find(u'/', start);
+    const std::u16string name = path.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
+    at = at->FindChild(name);
+    if (slash == std::u16string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+class ControlXmlKeysTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    InstallAllHooks();
+    RGUIColorManager::GetInstance().SetSkin(u"Day");
+  }
+
+  // The element of a new control, or of one read from `element`.
+  static std::unique_ptr<RXMLTag> Save(RGUIControl* control) {
+    std::unique_ptr<RXMLTag> tag(SaveControlXml(control));
+    control->DeleteLater();
+    return tag;
+  }
+};
+
+TEST_F(ControlXmlKeysTest, EveryTypeTheFactoryMakesHasItsForm) {
+  std::vector<int> made, listed;
+  for (int type = 0; type <= 97; ++type) {
+    if (RGUIControl* control = CreateControlByType(type, false)) {
+      made.push_back(type);
+      control->DeleteLater();
+    }
+  }
+  for (const Form& form : Forms()) listed.push_back(form.type);
+  EXPECT_EQ(made, listed);
+}
+
+TEST_F(ControlXmlKeysTest, ANewControlWritesTheKeysOfItsForm) {
+  for (const Form& form : Forms()) {
+    SCOPED_TRACE(Utf8(form.element));
+    RGUIControl* control = CreateControlByType(form.type, false);
+    ASSERT_NE(control, nullptr);
+    const std::unique_ptr<RXMLTag> tag = Save(control);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(Utf8(tag->GetName()), Utf8(form.element));
+
+    Attributes expected;
+    expected["ctControlType"] = std::to_string(form.type);
+    for (const Key& key : AllKeys(form)) {
+      if (key.saved) expected[Utf8(key.name)] = Utf8(key.saved);
+    }
+    Attributes actual = AttributesOf(*tag);
+    // Values that follow the clock are checked by name only.
+    for (auto& [name, value] : expected) {
+      if (value == "*" && actual.count(name)) actual[name] = "*";
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(ChildNames(*tag), Utf8(form.children));
+  }
+}
+
+TEST_F(ControlXmlKeysTest, AControlReadsEveryKeyOfItsForm) {
+  for (const Form& form : Forms()) {
+    SCOPED_TRACE(Utf8(form.element));
+    std::u16string text = std::u16string(u"<") + form.element;
+    for (const Key& key : AllKeys(form)) {
+      if (key.loaded && std::u16string(key.name) != u"ctControlType") {
+        text += std::u16string(u" ") + key.name + u"=\"" + key.loaded + u"\"";
+      }
+    }
+    text += u" ctControlType=\"" + RStringUtils::ToUTF16(std::to_string(form.type)) + u"\">" +
+            form.loadChildren + u"</" + form.element + u">";
+    RXMLDocument document;
+    ASSERT_TRUE(document.Parse(text)) << Utf8(text);
+    RXMLTag* element = &document.GetRoot();
+    ASSERT_NE(element, nullptr);
+
+    RGUIControl* control = CreateControlFromXml(element, nullptr, false);
+    ASSERT_NE(control, nullptr);
+    const std::unique_ptr<RXMLTag> tag = Save(control);
+    ASSERT_NE(tag, nullptr);
+
+    Attributes expected, actual;
+    const Attributes written = AttributesOf(*tag);
+    for (const Key& key : AllKeys(form)) {
+      if (!key.loaded) continue;
+      const std::string name = Utf8(key.name);
+      expected[name] = Utf8(key.reloaded ? key.reloaded : key.loaded);
+      const auto found = written.find(name);
+      actual[name] = found == written.end() ? Utf8(kNotWritten) : found->second;
+    }
+    EXPECT_EQ(actual, expected);
+    if (!form.reloadedChildren.empty()) {
+      EXPECT_EQ(ChildNames(*tag), Utf8(form.reloadedChildren));
+    }
+    for (const ChildKey& key : form.childKeys) {
+      const RXMLTag* child = FindPath(*tag, key.path);
+      const std::u16string* value = child ? child->GetAttribute(key.name) : nullptr;
+      EXPECT_EQ(value ? Utf8(*value) : Utf8(kNotWritten), Utf8(key.value))
+          << Utf8(key.path) << " " << Utf8(key.name);
+    }
+  }
+}
+
+}  // namespace
