@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,7 +242,8 @@ std::u16string ShapeElement() {
 }
 const std::u16string kShapeElement = ShapeElement();
 
-const std::u16string kTextAndFormat = u"<Text>Words</Text><RSpriteTextFormat uUserChanges=\"0\"/>";
+const std::u16string kTextAndFormat =
+    u"<Text>Words</Text><RSpriteTextFormat uUserChanges=\"0\"/>";
 const std::u16string kLabelElement =
     u"<TextWithIcon ctControlType=\"36\"><Text>Label</Text></TextWithIcon>";
 
@@ -250,18 +252,19 @@ const std::vector<Form>& Forms() {
   static const std::vector<Form> forms = {
       {0, u"View", {{u"sCurrentResource", nullptr, u"GUI/Misc/WhitePixel"}}, {}},
       {1, u"StaticText", {{u"bManualTextHeight", nullptr, u"1"}}, {},
-       u"<Text>Words</Text><RSpriteTextFormat uUserChanges=\"0\"/>", {u"Text", u"RSpriteTextFormat"}},
+       kTextAndFormat.c_str(), {u"Text", u"RSpriteTextFormat"}},
       {3, u"Button", ButtonKeys(), {},
        u"<CheckBox ctControlType=\"4\"/><pIconShape type=\"3\"/><pBackShape type=\"4\"/>",
        {u"CheckBox", u"pIconShape", u"pBackShape"},
        {{u"pIconShape", u"type", u"3"}, {u"pBackShape", u"type", u"4"}}},
       {4, u"CheckBox", CheckBoxKeys(u"GUI/CheckBoxes/Default"), {}},
       {6, u"RadioButton", CheckBoxKeys(u"GUI/RadioButtons/Default"), {}},
-      {7, u"Panel", Join(PanelKeys(), {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
-       {}, kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
+      {7, u"Panel",
+       Join(PanelKeys(), {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}), {},
+       kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
       {8, u"PullDown", {{u"sText", u"", u"Choice"}}, {},
-       u"<MenuItem type=\"1\" sIcon=\"Icons/A\" sText=\"One\" sStateIcon=\"Icons/B\" iCommand=\"5\" "
-       u"bEnabled=\"1\"/>",
+       u"<MenuItem type=\"1\" sIcon=\"Icons/A\" sText=\"One\" sStateIcon=\"Icons/B\" "
+       u"iCommand=\"5\" bEnabled=\"1\"/>",
        {u"MenuItem"},
        {{u"MenuItem", u"type", u"1"},
         {u"MenuItem", u"sIcon", u"Icons/A"},
@@ -390,7 +393,8 @@ const std::vector<Form>& Forms() {
        {u"lMenuItems"},
        u"<lMenuItems><Foo/><MenuItem sText=\"Next\" iCommand=\"201\" bEnabled=\"1\"/></lMenuItems>",
        {u"lMenuItems"},
-       {{u"lMenuItems/MenuItem", u"sText", u"Next"}, {u"lMenuItems/MenuItem", u"iCommand", u"201"}}},
+       {{u"lMenuItems/MenuItem", u"sText", u"Next"},
+        {u"lMenuItems/MenuItem", u"iCommand", u"201"}}},
       {75, u"TabBar", Join(kToolBarKeys, {{u"toggleStyle", u"2", u"1"}}), {u"pBackShape"},
        kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
       {80, u"Switch",
@@ -402,7 +406,8 @@ const std::vector<Form>& Forms() {
         {u"fBorderWidth", u"3", u"5"}},
        {}},
       {81, u"SwitchWithText", {}, {u"Switch", u"StaticText"},
-       u"<Switch ctControlType=\"80\" bON=\"1\"/><StaticText ctControlType=\"1\" sHiddenInfo=\"x\"/>",
+       u"<Switch ctControlType=\"80\" bON=\"1\"/>"
+       u"<StaticText ctControlType=\"1\" sHiddenInfo=\"x\"/>",
        {u"Switch", u"StaticText"},
        {{u"Switch", u"bON", u"1"}, {u"StaticText", u"sHiddenInfo", u"x"}}},
       {82, u"BusyScreen", {}, {}},
@@ -426,7 +431,9 @@ Attributes AttributesOf(const RXMLTag& tag) {
 
 std::vector<std::string> ChildNames(const RXMLTag& tag) {
   std::vector<std::string> names;
-  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) names.push_back(Utf8(tag.GetChildAt(i)->GetName()));
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) {
+    names.push_back(Utf8(tag.GetChildAt(i)->GetName()));
+  }
   return names;
 }
 
@@ -458,7 +465,8 @@ const RXMLTag* FindPath(const RXMLTag& tag, const std::u16string& path) {
   size_t start = 0;
   while (at && start <= path.size()) {
     const size_t slash = path.find(u'/', start);
-    const std::u16string name = path.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
+    const size_t length = slash == std::u16string::npos ? std::u16string::npos : slash - start;
+    const std::u16string name = path.substr(start, length);
     at = at->FindChild(name);
     if (slash == std::u16string::npos) break;
     start = slash + 1;
@@ -474,7 +482,7 @@ class ControlXmlKeysTest : public WidgetTest {
     RGUIColorManager::GetInstance().SetSkin(u"Day");
   }
 
-  // The element of a new control, or of one read from `element`.
+  // The control's element; the control goes.
   static std::unique_ptr<RXMLTag> Save(RGUIControl* control) {
     std::unique_ptr<RXMLTag> tag(SaveControlXml(control));
     control->DeleteLater();
