@@ -21,10 +21,10 @@
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RMutex.h"
-#include "foundation/RStringUtils.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "platform/PlatformCloseSignals.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformSingleInstance.h"
 #include "render/RFrameDamage.h"
@@ -50,10 +50,15 @@ std::string ResolveUtf8(const std::string& path) {
   if (path.empty()) return {};
   char resolved[PATH_MAX];
   if (!realpath(path.c_str(), resolved)) return {};
-  // Opened for reading only to prove it can be; a document is a file.
-  const int fd = open(resolved, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  // A document is a regular file. Anything else is refused before it is
+  // opened (opening a FIFO waits for a writer, a device may act on it), and
+  // again on the open descriptor, which O_NONBLOCK keeps from waiting, in
+  // case the name was replaced meanwhile.
   struct stat st {};
+  if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // Opened for reading only to prove it can be.
+  const int fd = open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   close(fd);
   if (!regular) return {};
@@ -71,19 +76,26 @@ void Fail(const char* what) {
   }
 }
 
+// Both threads that may wake the loop (the hand-over receiver, the close
+// signals' watcher) stop before the window library ends.
+void StopWakers() {
+  Main_ReleaseSingleInstance();
+  Platform::CloseSignals::Uninstall();
+}
+
 // Undoes the start-up steps that ran before the window library.
 void EndWithoutWindow() {
   {
     RMutexLock lock(GetAppLock());
     delete RApp::Get();
   }
-  Main_ReleaseSingleInstance();
+  StopWakers();
 }
 
 bool AnyInputPending() {
   GLFWwindow* window = GetMainWindow();
   return RInput::GetQueuedInputCount() > 0 || g_raiseRequested.load() ||
-         (window && glfwWindowShouldClose(window));
+         Platform::CloseSignals::IsRequested() || (window && glfwWindowShouldClose(window));
 }
 
 bool IsActive() {
@@ -128,7 +140,7 @@ bool ResizeIfChanged(int width, int height) {
 }  // namespace
 
 std::u16string Main_ResolveFilePath(const std::string& path) {
-  return RStringUtils::ToUTF16(ResolveUtf8(path));
+  return RFile::PathFromSystem(ResolveUtf8(path));
 }
 
 void Main_OnFileOpen(const std::u16string& path) {
@@ -182,7 +194,7 @@ MainInstanceRole Main_AcquireSingleInstance() {
       break;
   }
   instance->StartListening(
-      [](const std::string& path) { Main_OnCopyData(RStringUtils::ToUTF16(path)); });
+      [](const std::string& path) { Main_OnCopyData(RFile::PathFromSystem(path)); });
   return MainInstanceRole::First;
 }
 
@@ -192,7 +204,9 @@ int Main_HandOver(const char* argument) {
   if (!argument) return 0;
   const std::string path = ResolveUtf8(argument);
   if (path.empty()) return 0;
-  Platform::SingleInstance::SendPath(Platform::RuntimeFolder(), kInstanceName, path);
+  if (!Platform::SingleInstance::SendPath(Platform::RuntimeFolder(), kInstanceName, path)) {
+    std::fprintf(stderr, "tarlen: the running instance did not take the document\n");
+  }
   return 0;
 }
 
@@ -200,6 +214,11 @@ int Main_Start(int argc, char** argv) {
   const char* argument = argc > 1 ? argv[1] : nullptr;
   if (Main_AcquireSingleInstance() == MainInstanceRole::Second) return Main_HandOver(argument);
 
+  // A signal to end is a close request for the loop; the watcher wakes the
+  // loop only once the window library runs.
+  Platform::CloseSignals::Install([] {
+    if (g_glfwReady.load()) glfwPostEmptyEvent();
+  });
   InstallAllHooks();
   {
     RMutexLock lock(GetAppLock());
@@ -231,7 +250,7 @@ int Main_Start(int argc, char** argv) {
   if (!CreateMainWindow(width, height, kMainWindowTitle) || !GetMainWindow()) {
     Fail("no window with an OpenGL context can be created");
     g_glfwReady.store(false);
-    Main_ReleaseSingleInstance();
+    StopWakers();
     glfwTerminate();
     EndWithoutWindow();
     return 1;
@@ -256,6 +275,7 @@ int Main_Start(int argc, char** argv) {
 bool Main_LoopIteration() {
   GLFWwindow* window = GetMainWindow();
   if (!window) return false;
+  if (Platform::CloseSignals::TakeRequest()) glfwSetWindowShouldClose(window, GLFW_TRUE);
   if (glfwWindowShouldClose(window)) {
     bool mayClose = true;
     {
@@ -278,9 +298,7 @@ bool Main_LoopIteration() {
 
 int Main_Finish() {
   Main_OnShutdown();
-  // The hand-over thread is stopped before the window library ends, since
-  // it may still wake the loop.
-  Main_ReleaseSingleInstance();
+  StopWakers();
   g_glfwReady.store(false);
   DestroyMainWindow();
   glfwTerminate();

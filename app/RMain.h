@@ -22,9 +22,10 @@ extern const char kMainWindowTitle[];
 // stderr).
 int Main_Run(int argc, char** argv);
 
-// The file's canonical absolute path (symbolic links resolved), as UTF-16;
-// empty when the path does not name an existing file that can be opened
-// for reading, or is not valid UTF-8.
+// The file's canonical absolute path (symbolic links resolved), as UTF-16
+// with the code points the system spells it with (not normalised, so it
+// still names the file); empty when the path does not name an existing
+// regular file that can be opened for reading, or is not valid UTF-8.
 std::u16string Main_ResolveFilePath(const std::string& path);
 
 // Queues a document path for the application (any thread); an empty path
@@ -127,7 +128,8 @@ void Main_OnShutdown();
 // on into the loop; otherwise the exit code (a hand-over, or a failure whose
 // reason went to stderr).
 int Main_Start(int argc, char** argv);
-// One loop iteration: close request, resize step when the size changed,
+// One loop iteration: close request (the window's, or a signal to end:
+// SIGTERM, SIGINT, SIGHUP), resize step when the size changed,
 // tick, buffer swap when it drew, then the limiter's wait for events. False
 // once the application agreed to close.
 bool Main_LoopIteration();
@@ -142,7 +144,8 @@ MainInstanceRole Main_AcquireSingleInstance();
 void Main_ReleaseSingleInstance();
 // Second instance: hands the resolved argument to the first; sends nothing
 // without an argument, for a file that cannot be opened, or when no first
-// instance listens. Always 0, the exit code.
+// instance listens. A hand-over the first did not confirm is reported on
+// stderr. Always 0, the exit code.
 int Main_HandOver(const char* argument);
 
 // ---- Start-up registration ----

@@ -222,6 +222,8 @@ bool VevoMapView::OnPageCommand(int id, RGUIControl* sender) {
   return true;
 }
 
+// The switches are stored when they change, as the skin is: an end that is
+// not the ordered one (a crash, a power cut) must not take them back.
 bool VevoMapView::OnSettingsCommand(int id, RGUIControl* sender) {
   RGUIControl* labelled = LabelledSwitchOf(sender);
   const auto relabel = [labelled](const std::u16string& text) {
@@ -235,6 +237,7 @@ bool VevoMapView::OnSettingsCommand(int id, RGUIControl* sender) {
     case 297:
       relabel(LayoutLabel(id == 296));
       RSettings::SetInt(kApp, kUi, kLayoutKey, id == 296 ? 1 : 0);
+      RSettings::Save();
       rebuildLists();
       return true;
     case 298:
@@ -246,10 +249,12 @@ bool VevoMapView::OnSettingsCommand(int id, RGUIControl* sender) {
     case 303:
     case 304:
       RSettings::SetBool(kApp, kUi, kSaveKey, id == 304);
+      RSettings::Save();
       return true;
     case 305:
     case 306:
       RSettings::SetBool(kApp, kUi, kDetailsKey, id == 305);
+      RSettings::Save();
       rebuildLists();
       return true;
     default:

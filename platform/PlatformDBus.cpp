@@ -61,6 +61,29 @@ bool Activatable(DBusConnection* conn, const std::string& name) {
   return found;
 }
 
+// The daemon's answer to GetNameOwner; empty when the name has no owner.
+std::string AskNameOwner(DBusConnection* conn, const std::string& name) {
+  DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetNameOwner");
+  if (call == nullptr) return {};
+  const char* text = name.c_str();
+  dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  DBusError error;
+  dbus_error_init(&error);
+  DBusMessage* reply =
+      dbus_connection_send_with_reply_and_block(conn, call, kDaemonTimeoutMs, &error);
+  dbus_message_unref(call);
+  std::string owner;
+  const char* answer = nullptr;
+  if (reply && dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &answer, DBUS_TYPE_INVALID) &&
+      answer && answer[0] == ':') {
+    owner = answer;
+  }
+  if (reply) dbus_message_unref(reply);
+  dbus_error_free(&error);
+  return owner;
+}
+
 }  // namespace
 
 SessionBus::~SessionBus() {
@@ -102,6 +125,17 @@ bool SessionBus::Open() {
   }
   m_connection = conn;
   return true;
+}
+
+std::string SessionBus::StartedNameOwner(const std::string& name) {
+  if (!m_connection || !dbus_validate_bus_name(name.c_str(), nullptr)) return {};
+  std::string owner = AskNameOwner(m_connection, name);
+  if (!owner.empty()) return owner;
+  DBusError error;
+  dbus_error_init(&error);
+  const bool started = dbus_bus_start_service_by_name(m_connection, name.c_str(), 0, nullptr, &error);
+  dbus_error_free(&error);
+  return started ? AskNameOwner(m_connection, name) : std::string();
 }
 
 bool SessionBus::NameOffered(const std::string& name) {

@@ -22,6 +22,11 @@ class SessionBus {
   DBusConnection* Get() const { return m_connection; }
   // The name has an owner, or the bus can start one for it.
   bool NameOffered(const std::string& name);
+  // The unique name (":1.42") of the connection that owns a well-known name,
+  // which the bus is first asked to start when nobody owns it; empty when
+  // it has no owner afterwards. Only that connection can send messages
+  // whose sender is this name.
+  std::string StartedNameOwner(const std::string& name);
 
   // The address Open uses; empty when there is none.
   static std::string Address();

@@ -122,9 +122,9 @@ bool ReadResponse(DBusMessage* signal, std::string& uri) {
   return false;
 }
 
-void AddResponseMatch(DBusConnection* conn, const std::string& path) {
-  const std::string rule = std::string("type='signal',interface='") + kRequestInterface +
-                           "',member='Response',path='" + path + "'";
+void AddResponseMatch(DBusConnection* conn, const std::string& portal, const std::string& path) {
+  const std::string rule = std::string("type='signal',sender='") + portal + "',interface='" +
+                           kRequestInterface + "',member='Response',path='" + path + "'";
   dbus_bus_add_match(conn, rule.c_str(), nullptr);
 }
 
@@ -140,12 +140,17 @@ std::optional<std::string> RunPortalPick(const FilePickRequest& request, unsigne
   for (char& c : sender) {
     if (c == '.') c = '_';
   }
+  // Any process on the bus can send a signal with the request's path, so
+  // the answer is taken only from the connection the request went to: the
+  // one that owns the portal's name.
+  const std::string portal = bus.StartedNameOwner(kPortalName);
+  if (portal.empty()) return std::nullopt;
   const std::string token = "tarlen" + std::to_string(++g_token);
   std::string handle = std::string(kPortalPath) + "/request/" + sender + "/" + token;
   // Listening before the call, so an answer that comes at once is not lost.
-  AddResponseMatch(conn, handle);
+  AddResponseMatch(conn, portal, handle);
 
-  DBusMessage* call = dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface,
+  DBusMessage* call = dbus_message_new_method_call(portal.c_str(), kPortalPath, kChooserInterface,
                                                    request.save ? "SaveFile" : "OpenFile");
   if (call == nullptr) return std::nullopt;
   DBusMessageIter args, dict;
@@ -185,7 +190,7 @@ std::optional<std::string> RunPortalPick(const FilePickRequest& request, unsigne
       answered && handle != answered) {
     // Older portals choose the request's path themselves.
     handle = answered;
-    AddResponseMatch(conn, handle);
+    AddResponseMatch(conn, portal, handle);
   }
   dbus_error_free(&error);
   dbus_message_unref(reply);
@@ -196,8 +201,9 @@ std::optional<std::string> RunPortalPick(const FilePickRequest& request, unsigne
          dbus_connection_read_write(conn, 100)) {
     while (DBusMessage* message = dbus_connection_pop_message(conn)) {
       const char* path = dbus_message_get_path(message);
+      const char* from = dbus_message_get_sender(message);
       if (dbus_message_is_signal(message, kRequestInterface, "Response") && path &&
-          handle == path) {
+          handle == path && from && portal == from) {
         std::string uri;
         const bool chosen = ReadResponse(message, uri);
         dbus_message_unref(message);
@@ -262,8 +268,8 @@ std::string PathFromFileUri(const std::string& uri) {
       path += rest[i];
     }
   }
-  // A zero byte names no file.
-  if (path.find('\0') != std::string::npos) return {};
+  // A zero byte names no file; the program's paths are UTF-8.
+  if (!ValidUtf8(path)) return {};
   return path;
 }
 

@@ -3,7 +3,8 @@
 // the session bus) and the small session-bus services beside it. A pick
 // runs on a worker thread with a private connection of its own: it calls
 // OpenFile or SaveFile and waits for the request's Response signal, whose
-// "uris" result carries the chosen file as a file:// URI. Response 1 is a
+// "uris" result carries the chosen file as a file:// URI. Only a Response
+// sent by the connection that owns the portal's name counts. Response 1 is a
 // cancel; any other failure (no bus, an error reply, another response, a URI
 // that is not a local file) answers empty. A portal that cannot be asked
 // at all (it runs without a file chooser and answers the call with an
@@ -24,7 +25,8 @@ class PortalPicker : public FilePickerBackend {
 };
 
 // The local path of a "file://" URI, percent-decoded byte by byte; empty
-// for other URIs and for a host other than none or "localhost".
+// for other URIs, for a host other than none or "localhost", and for a path
+// that is not valid UTF-8 or holds a zero byte.
 std::string PathFromFileUri(const std::string& uri);
 // "file://" and the path with every byte outside the unreserved set and
 // '/' percent-encoded.

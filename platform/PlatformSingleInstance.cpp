@@ -39,13 +39,20 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// One connected peer: what has arrived so far and when it must be done.
+// One connected peer: what has arrived so far, when it last sent something
+// and when it must be done.
 struct Peer {
   int fd = -1;
   int64_t deadline = 0;
+  int64_t lastHeard = 0;
   std::string bytes;
   uint32_t length = 0;
   bool haveLength = false;
+
+  int64_t Expiry() const {
+    const int64_t idle = lastHeard + SingleInstance::kIdleLimitMs;
+    return idle < deadline ? idle : deadline;
+  }
 };
 
 // Reads what the peer has sent. Returns false when the peer is finished
@@ -57,6 +64,7 @@ bool ReadPeer(Peer& peer, std::string& path) {
     const ssize_t n = recv(peer.fd, buffer, want < sizeof(buffer) ? want : sizeof(buffer), 0);
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     if (n == 0) return false;  // closed before the message was complete
+    peer.lastHeard = NowMs();
     peer.bytes.append(buffer, static_cast<size_t>(n));
     if (!peer.haveLength && peer.bytes.size() == 4) {
       const auto* b = reinterpret_cast<const unsigned char*>(peer.bytes.data());
@@ -87,6 +95,21 @@ struct SingleInstance::Listener {
     CloseFd(stopFd);
   }
 
+  // Reads what the peer sent; once it is done, a path it delivered is handed
+  // on and acknowledged, and the peer is closed. Whether it is done.
+  bool Serve(Peer& peer) {
+    std::string path;
+    if (ReadPeer(peer, path)) return false;
+    if (!path.empty()) {
+      if (onPath) onPath(path);
+      if (send(peer.fd, &kAcknowledgement, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+        // A sender that left meanwhile misses nothing: the path is taken.
+      }
+    }
+    CloseFd(peer.fd);
+    return true;
+  }
+
   void Run() {
     std::vector<Peer> peers;
     std::vector<pollfd> fds;
@@ -94,7 +117,7 @@ struct SingleInstance::Listener {
       const int64_t now = NowMs();
       // Peers past their time limit are dropped before anything else.
       for (auto it = peers.begin(); it != peers.end();) {
-        if (now >= it->deadline) {
+        if (now >= it->Expiry()) {
           CloseFd(it->fd);
           it = peers.erase(it);
         } else {
@@ -103,7 +126,7 @@ struct SingleInstance::Listener {
       }
       int timeout = -1;
       for (const Peer& peer : peers) {
-        const int64_t left = peer.deadline - now;
+        const int64_t left = peer.Expiry() - now;
         if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
       }
       fds.clear();
@@ -116,13 +139,7 @@ struct SingleInstance::Listener {
       if (fds[0].revents) break;
       // Peers first: the vector may grow below.
       for (size_t i = 2; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        Peer& peer = peers[i - 2];
-        std::string path;
-        if (!ReadPeer(peer, path)) {
-          CloseFd(peer.fd);
-          if (!path.empty() && onPath) onPath(path);
-        }
+        if (fds[i].revents) Serve(peers[i - 2]);
       }
       for (auto it = peers.begin(); it != peers.end();) {
         it = it->fd < 0 ? peers.erase(it) : it + 1;
@@ -131,13 +148,21 @@ struct SingleInstance::Listener {
         for (;;) {
           const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
           if (fd < 0) break;
-          if (peers.size() >= kMaxPeers) {
-            close(fd);
-            continue;
-          }
           Peer peer;
           peer.fd = fd;
-          peer.deadline = NowMs() + kReadTimeLimitMs;
+          peer.lastHeard = NowMs();
+          peer.deadline = peer.lastHeard + kReadTimeLimitMs;
+          // A sender writes its whole message right after connecting: it
+          // is usually complete already.
+          if (Serve(peer)) continue;
+          if (peers.size() >= kMaxPeers) {
+            auto stalest = peers.begin();
+            for (auto it = peers.begin(); it != peers.end(); ++it) {
+              if (it->lastHeard < stalest->lastHeard) stalest = it;
+            }
+            CloseFd(stalest->fd);
+            peers.erase(stalest);
+          }
           peers.push_back(std::move(peer));
         }
       }
@@ -239,8 +264,23 @@ bool SingleInstance::SendPath(const std::string& folder, const std::string& name
     }
     sent += static_cast<size_t>(n);
   }
+  // Sent is not taken: only the first instance's answer says it has the path.
+  const int64_t deadline = NowMs() + kAcknowledgementLimitMs;
+  char answer = 0;
+  ssize_t received = -1;
+  for (;;) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = poll(&entry, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    received = recv(fd, &answer, 1, MSG_DONTWAIT);
+    if (received < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    break;
+  }
   close(fd);
-  return true;
+  return received == 1 && answer == kAcknowledgement;
 }
 
 bool SingleInstance::IsAcceptablePath(const std::string& bytes) {

@@ -6,10 +6,13 @@
 //
 // Hand-over format: a 4-byte little-endian length, then that many bytes of
 // UTF-8. The receiver trusts nothing of it: the length must be 1 to
-// kMaxPathBytes, the bytes must arrive within kReadTimeLimitMs, and the text
-// must be valid UTF-8 without U+0000 naming an absolute path; anything else
-// is dropped without a word. Peers are served side by side, so a silent one
-// delays no other.
+// kMaxPathBytes, the bytes must arrive within kReadTimeLimitMs and without a
+// pause of kIdleLimitMs, and the text must be valid UTF-8 without U+0000
+// naming an absolute path; anything else is dropped without a word. A path
+// it took is answered with the one byte kAcknowledgement, so the sender
+// knows it arrived. Peers are served side by side, so a silent one delays no
+// other; when every slot is taken, the peer that has been silent longest
+// makes room for a new one, so silent peers can never keep a hand-over out.
 //
 // Every descriptor is close-on-exec: a child started by the program never
 // holds the lock or the socket. The listener runs on a thread of its own and
@@ -31,8 +34,13 @@ class SingleInstance {
 
   static constexpr size_t kMaxPathBytes = 4096;
   static constexpr int kReadTimeLimitMs = 2000;
-  // Peers served at the same time; further ones are closed at once.
+  static constexpr int kIdleLimitMs = 500;
+  // Peers served at the same time; a further one takes the slot of the one
+  // silent longest.
   static constexpr size_t kMaxPeers = 16;
+  static constexpr char kAcknowledgement = 0x06;
+  // How long a sender waits for the acknowledgement.
+  static constexpr int kAcknowledgementLimitMs = 5000;
 
   // `folder` holds the lock file and the socket (a private folder such as
   // RuntimeFolder()).
@@ -54,8 +62,9 @@ class SingleInstance {
   // releases the lock. Harmless when nothing is held.
   void Release();
 
-  // Second instance: sends the path to the first. False when no first
-  // instance listens or the send fails.
+  // Second instance: sends the path to the first and waits for its
+  // acknowledgement. False when no first instance listens, the send fails,
+  // or the first did not acknowledge the path within the time limit.
   static bool SendPath(const std::string& folder, const std::string& name,
                        const std::string& utf8Path);
 

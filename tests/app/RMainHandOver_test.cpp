@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,16 @@ TEST_F(RMainHandOver, AFirstInstanceWithoutADisplaySaysWhyAndEndsWithOne) {
       TestEnv::ReadBytes(folder + "/stderr.txt").find("tarlen: the window system cannot start"),
       std::string::npos);
   ASSERT_EQ(Main_AcquireSingleInstance(), MainInstanceRole::First);
+}
+
+TEST_F(RMainHandOver, ADecomposedNameArrivesUnchangedAndAFifoIsRefused) {
+  const std::string docs = std::filesystem::canonical(TestEnv::MakeTempDir("docs")).string();
+  ASSERT_TRUE(TestEnv::WriteBytes(docs + "/Cafe\xCC\x81.nodl", "7z"));  // e + U+0301
+  ASSERT_EQ(mkfifo((docs + "/pipe.nodl").c_str(), 0600), 0);
+  EXPECT_EQ(RunSecondInstance(docs, "Cafe\xCC\x81.nodl"), 0);
+  EXPECT_EQ(RunSecondInstance(docs, "pipe.nodl"), 0);
+  EXPECT_EQ(OpenedAfterSentinel(),
+            std::vector<std::u16string>{RStringUtils::ToUTF16(docs) + u"/Cafe\u0301.nodl"});
 }
 
 }  // namespace

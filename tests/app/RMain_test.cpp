@@ -3,12 +3,15 @@
 // the shut-down's wait for background work.
 #include "app/RMain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "AppHooksCheck.h"
@@ -126,6 +129,30 @@ TEST(RMain, FilePathsResolveToTheRealFileOrNothing) {
   EXPECT_EQ(Main_ResolveFilePath(dir + "/sub"), u"");  // a folder is no document
   EXPECT_EQ(Main_ResolveFilePath(""), u"");
   fs::current_path(before);
+}
+
+TEST(RMain, ADecomposedFileNameKeepsItsCodePoints) {
+  const std::string dir = std::filesystem::canonical(TestEnv::MakeTempDir("nfd")).string();
+  ASSERT_TRUE(TestEnv::WriteBytes(dir + "/Cafe\xCC\x81.nodl", "7z"));  // e + U+0301
+  EXPECT_EQ(Main_ResolveFilePath(dir + "/Cafe\xCC\x81.nodl"),
+            RStringUtils::ToUTF16(dir) + u"/Cafe\u0301.nodl");
+}
+
+TEST(RMain, AFifoIsRefusedAtOnce) {
+  const std::string fifo = TestEnv::MakeTempDir("fifo") + "/map.nodl";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<std::u16string> result;
+  std::future<std::u16string> resolved = result.get_future();
+  std::thread resolver([&] { result.set_value(Main_ResolveFilePath(fifo)); });
+  const bool done = resolved.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!done) {
+    // A writer lets a reader that waits in open go on, so the test ends.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+  }
+  resolver.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(resolved.get(), u"");
 }
 
 TEST(RMain, QueuedDocumentsReachTheApplicationAtTheDispatch) {

@@ -585,10 +585,12 @@ TEST_F(HomeScreenTest, CommandRecordsAndDialogCommands) {
 }
 
 TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
+  RSettings::Save();  // the files hold the states the menu starts from
   Attach();
   Frame();
-  // Open the settings menu with the gear button and click the layout and
-  // the "Ask to save changes" switches, as a user does.
+  // Open the settings menu with the gear button and click the layout, the
+  // "Show map details" and the "Ask to save changes" switches, as a user
+  // does.
   const RRectF gear = view->GetAppBar()->GetMenuBar()->GetButton(3)->GetScreenRect(true, false);
   Press((gear.left + gear.right) / 2, (gear.top + gear.bottom) / 2);
   Release((gear.left + gear.right) / 2, (gear.top + gear.bottom) / 2);
@@ -596,7 +598,7 @@ TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
   RGUIContextMenu* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   RGUIListView* list = menu->GetList();
-  for (int row : {3, 5}) {
+  for (int row : {3, 4, 5}) {
     RGUISwitchWithText* labelled = RowControl(menu, row);
     ASSERT_NE(labelled, nullptr);
     const RGUISwitch* knob = labelled->GetSwitch();
@@ -611,12 +613,13 @@ TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
   EXPECT_EQ(LabelOf(RowControl(menu, 3)), u"List Layout");
   RGUIContextMenu::CloseAllContextMenus();
   testApp->ClearView();
-  RSettings::Save();
 
-  // A new process reads the files again.
+  // A new process reads the files again, even after an end that saved
+  // nothing more (killed, crashed).
   RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 7);
   RSettings::Load();
   EXPECT_EQ(RSettings::GetInt(u"App", u"UI", u"MainListLayoutMode", -1), 0);
+  EXPECT_FALSE(RSettings::GetBool(u"App", u"UI", u"bShowListItemDetails", true));
   EXPECT_TRUE(RSettings::GetBool(u"App", u"UI", u"bAlwaysSaveOnBackButton", false));
   Attach();
   view->OnCommand(104, nullptr, nullptr, nullptr);
@@ -626,6 +629,9 @@ TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
   ASSERT_NE(layout, nullptr);
   EXPECT_FALSE(layout->GetSwitch()->IsOn());
   EXPECT_EQ(LabelOf(layout), u"List Layout");
+  RGUISwitchWithText* details = RowControl(menu, 4);
+  ASSERT_NE(details, nullptr);
+  EXPECT_FALSE(details->GetSwitch()->IsOn());
   RGUISwitchWithText* ask = RowControl(menu, 5);
   ASSERT_NE(ask, nullptr);
   EXPECT_FALSE(ask->GetSwitch()->IsOn());

@@ -227,6 +227,7 @@ TEST(Portal, FileUrisRoundTripEveryByte) {
   EXPECT_EQ(Platform::PathFromFileUri("file://server/x/y"), "");
   EXPECT_EQ(Platform::PathFromFileUri("https://x/y"), "");
   EXPECT_EQ(Platform::PathFromFileUri("file:///a%00b"), "");
+  EXPECT_EQ(Platform::PathFromFileUri("file:///a%FFb"), "");  // not UTF-8
 }
 
 TEST(Portal, NotOfferedWithoutABusOrWithoutThePortalOnIt) {
@@ -258,9 +259,15 @@ TEST(Portal, AFakePortalOnAPrivateBusAnswersThroughItsResponseSignal) {
   ASSERT_TRUE(picker.Start(SaveRequest(), saved.Callback()));
   EXPECT_EQ(saved.Wait(), std::vector<std::string>{chosen});
 
-  // Cancel (1), another failure (2), success without a local file.
+  // Cancel (1), another failure (2), success without a local file, on
+  // another host, or with a name that is not UTF-8.
   const std::pair<uint32_t, std::vector<std::string>> empties[] = {
-      {1, {}}, {2, {Platform::FileUriFromPath(chosen)}}, {0, {"https://example.org/x"}}, {0, {}}};
+      {1, {}},
+      {2, {Platform::FileUriFromPath(chosen)}},
+      {0, {"https://example.org/x"}},
+      {0, {"file://server/home/u/x.pdf"}},
+      {0, {"file:///home/u/%C3%28.pdf"}},
+      {0, {}}};
   for (const auto& [code, uris] : empties) {
     portal.Script(code, uris);
     AnswerBox box;
@@ -271,7 +278,7 @@ TEST(Portal, AFakePortalOnAPrivateBusAnswersThroughItsResponseSignal) {
   }
 
   const std::vector<FakeDesktop::FakePortal::Call> calls = portal.Calls();
-  ASSERT_EQ(calls.size(), 5u);
+  ASSERT_EQ(calls.size(), 7u);
   EXPECT_EQ(calls[0].method, "SaveFile");
   EXPECT_EQ(calls[0].title, "Export");
   EXPECT_EQ(calls[0].currentName, "Plan.pdf");
@@ -282,6 +289,21 @@ TEST(Portal, AFakePortalOnAPrivateBusAnswersThroughItsResponseSignal) {
   EXPECT_EQ(calls[0].filters[1].second, (std::vector<std::string>{"*.a", "*.b"}));
   EXPECT_EQ(calls[1].method, "OpenFile");
   EXPECT_EQ(calls[1].currentFolder, "/srv/maps");
+}
+
+TEST(Portal, OnlyThePortalItselfAnswersAPick) {
+  FakeDesktop::PrivateBus privateBus;
+  ASSERT_TRUE(privateBus.Ok());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", privateBus.address);
+  FakeDesktop::FakePortal portal(privateBus.address);
+  ASSERT_TRUE(portal.Ok());
+  // Another process on the bus answers first, with a file of its choosing.
+  const std::string chosen = TestEnv::Home() + "/My Maps/Plan.pdf";
+  portal.Script(0, {Platform::FileUriFromPath(chosen)});
+  portal.SpoofFirst({Platform::FileUriFromPath(TestEnv::Home() + "/.bashrc")});
+  AnswerBox box;
+  ASSERT_TRUE(Platform::PortalPicker().Start(SaveRequest(), box.Callback()));
+  EXPECT_EQ(box.Wait(), std::vector<std::string>{chosen});
 }
 
 TEST(Portal, APortalWithoutAFileChooserHandsThePickToADialogProgram) {

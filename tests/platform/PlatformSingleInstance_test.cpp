@@ -1,6 +1,7 @@
 #include "platform/PlatformSingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -166,6 +167,50 @@ TEST_F(SingleInstanceTest, HostilePeersDeliverNothingAndDelayNoOther) {
   ASSERT_TRUE(received.WaitFor("/home/u/Maps/Plan \xC3\xA9t\xC3\xA9.nodl"));
   EXPECT_EQ(received.Get().size(), 1u);
   close(silent);
+}
+
+TEST_F(SingleInstanceTest, IdlePeersInEverySlotKeepNoHandOverOut) {
+  SingleInstance first(folder, "app");
+  ASSERT_EQ(first.Acquire(), SingleInstance::Role::First);
+  Received received;
+  ASSERT_TRUE(first.StartListening([&](const std::string& p) { received.Add(p); }));
+  std::vector<int> idle;
+  for (size_t i = 0; i < SingleInstance::kMaxPeers; ++i) {
+    idle.push_back(ConnectTo(first.SocketPath()));
+    ASSERT_GE(idle.back(), 0);
+  }
+  EXPECT_TRUE(SingleInstance::SendPath(folder, "app", "/home/u/while busy.nodl"));
+  EXPECT_EQ(received.Get(), std::vector<std::string>{"/home/u/while busy.nodl"});
+  // Idle peers are dropped after a while: each one sees its end.
+  for (const int fd : idle) {
+    pollfd entry{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 60000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    close(fd);
+  }
+}
+
+TEST_F(SingleInstanceTest, TheSenderSucceedsOnlyWhenTheFirstTookThePath) {
+  {
+    SingleInstance first(folder, "app");
+    ASSERT_EQ(first.Acquire(), SingleInstance::Role::First);
+    Received received;
+    ASSERT_TRUE(first.StartListening([&](const std::string& p) { received.Add(p); }));
+    EXPECT_FALSE(SingleInstance::SendPath(folder, "app", "relative/map.nodl"));
+    EXPECT_TRUE(SingleInstance::SendPath(folder, "app", "/home/u/map.nodl"));
+    EXPECT_EQ(received.Get(), std::vector<std::string>{"/home/u/map.nodl"});
+  }
+  // A socket whose owner takes connections but never reads or answers.
+  const int mute = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder + "/app.sock";
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(mute, 4), 0);
+  EXPECT_FALSE(SingleInstance::SendPath(folder, "app", "/home/u/map.nodl"));
+  close(mute);
 }
 
 TEST(SingleInstancePathTest, OnlyAbsoluteValidUtf8WithoutNulIsAccepted) {

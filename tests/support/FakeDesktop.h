@@ -163,7 +163,7 @@ class FakePortal {
   // A response code that makes the portal leave the dialog open.
   static constexpr uint32_t kNeverAnswer = 0xffffffffu;
 
-  explicit FakePortal(const std::string& address) {
+  explicit FakePortal(const std::string& address) : m_address(address) {
     DBusError error;
     dbus_error_init(&error);
     m_conn = dbus_connection_open_private(address.c_str(), &error);
@@ -179,6 +179,10 @@ class FakePortal {
   ~FakePortal() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
+    if (m_spoofer) {
+      dbus_connection_close(m_spoofer);
+      dbus_connection_unref(m_spoofer);
+    }
     if (m_conn) {
       dbus_connection_close(m_conn);
       dbus_connection_unref(m_conn);
@@ -194,6 +198,13 @@ class FakePortal {
   void Refuse() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_refuse = true;
+  }
+  // Before each answer, another connection on the bus (one that does not
+  // own the portal's name) sends the caller a successful Response with these
+  // URIs on the request's path; it reaches the caller first.
+  void SpoofFirst(std::vector<std::string> uris) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_spoofUris = std::move(uris);
   }
   std::vector<Call> Calls() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -285,12 +296,13 @@ class FakePortal {
     }
     const std::string handle = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
     uint32_t response;
-    std::vector<std::string> uris;
+    std::vector<std::string> uris, spoofUris;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_calls.push_back(call);
       response = m_response;
       uris = m_uris;
+      spoofUris = m_spoofUris;
     }
     DBusMessage* reply = dbus_message_new_method_return(message);
     const char* path = handle.c_str();
@@ -301,10 +313,37 @@ class FakePortal {
       dbus_connection_flush(m_conn);
       return;
     }
+    if (!spoofUris.empty() && Spoofer() != nullptr) {
+      SendResponse(m_spoofer, handle, dbus_message_get_sender(message), 0, spoofUris);
+      // The daemon answers in order: once it has answered this, it has
+      // passed the spoofed signal on.
+      DBusMessage* ask = dbus_message_new_method_call(
+          "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId");
+      DBusMessage* answer =
+          dbus_connection_send_with_reply_and_block(m_spoofer, ask, 60000, nullptr);
+      dbus_message_unref(ask);
+      if (answer) dbus_message_unref(answer);
+    }
+    SendResponse(m_conn, handle, dbus_message_get_sender(message), response, uris);
+  }
 
+  DBusConnection* Spoofer() {
+    if (m_spoofer == nullptr) {
+      m_spoofer = dbus_connection_open_private(m_address.c_str(), nullptr);
+      if (m_spoofer && !dbus_bus_register(m_spoofer, nullptr)) {
+        dbus_connection_close(m_spoofer);
+        dbus_connection_unref(m_spoofer);
+        m_spoofer = nullptr;
+      }
+    }
+    return m_spoofer;
+  }
+
+  static void SendResponse(DBusConnection* conn, const std::string& handle, const char* destination,
+                           uint32_t response, const std::vector<std::string>& uris) {
     DBusMessage* signal =
-        dbus_message_new_signal(path, "org.freedesktop.portal.Request", "Response");
-    dbus_message_set_destination(signal, dbus_message_get_sender(message));
+        dbus_message_new_signal(handle.c_str(), "org.freedesktop.portal.Request", "Response");
+    dbus_message_set_destination(signal, destination);
     DBusMessageIter out, results, entry, variant, list;
     dbus_message_iter_init_append(signal, &out);
     dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &response);
@@ -322,9 +361,9 @@ class FakePortal {
     dbus_message_iter_close_container(&entry, &variant);
     dbus_message_iter_close_container(&results, &entry);
     dbus_message_iter_close_container(&out, &results);
-    dbus_connection_send(m_conn, signal, nullptr);
+    dbus_connection_send(conn, signal, nullptr);
     dbus_message_unref(signal);
-    dbus_connection_flush(m_conn);
+    dbus_connection_flush(conn);
   }
 
   void Loop() {
@@ -336,7 +375,9 @@ class FakePortal {
     }
   }
 
+  std::string m_address;
   DBusConnection* m_conn = nullptr;
+  DBusConnection* m_spoofer = nullptr;  // the loop thread's
   bool m_ok = false;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
@@ -344,6 +385,7 @@ class FakePortal {
   uint32_t m_response = 1;
   bool m_refuse = false;
   std::vector<std::string> m_uris;
+  std::vector<std::string> m_spoofUris;
   std::vector<Call> m_calls;
 };
 
