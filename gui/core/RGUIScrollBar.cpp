@@ -239,11 +239,15 @@ float RGUIScrollBarV::GetRemaining() const { return (fTotal + fMinimum) - (fPosi
 
 bool RGUIScrollBarV::IsAtStart() const { return fMinimum >= fPosition; }
 
-bool RGUIScrollBarV::IsAtEnd() const { return fPosition >= fTotal - fPage; }
+// The range starts at the minimum (a zoomed panel's content top), so it
+// ends at minimum + total - page.
+bool RGUIScrollBarV::IsAtEnd() const { return fPosition >= fMinimum + fTotal - fPage; }
 
 bool RGUIScrollBarV::IsNearStart() const { return fMinimum >= fPosition - DpiScaleY(30); }
 
-bool RGUIScrollBarV::IsNearEnd() const { return fPosition + DpiScaleY(30) >= fTotal - fPage; }
+bool RGUIScrollBarV::IsNearEnd() const {
+  return fPosition + DpiScaleY(30) >= fMinimum + fTotal - fPage;
+}
 
 float RGUIScrollBarV::GetThickness() const {
   const float t = 0.7f * sprThumbBody.GetImageWidth();
