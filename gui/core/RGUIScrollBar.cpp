@@ -11,6 +11,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RSpriteDrawing.h"
 
 namespace {
 
@@ -309,8 +310,12 @@ void RGUIScrollBarV::LineDown() {
   Invalidate();
 }
 
-bool RGUIScrollBarV::HitWheel(const RInputEvent* event) {
-  if (event == nullptr || !RectContainsPoint(rWheel, {event->fX, event->fY})) return false;
+bool RGUIScrollBarV::HitWheel(const RInputEvent* event, const RRectF& ownerRect) {
+  // Owners that keep no wheel rectangle (list views) are wheeled anywhere
+  // over the rectangle they hand the bar, which is current wherever they
+  // moved since their last layout.
+  const RRectF& area = RectIsNonZero(rWheel) ? rWheel : ownerRect;
+  if (event == nullptr || !RectContainsPoint(area, {event->fX, event->fY})) return false;
   const auto delta = static_cast<int16_t>(event->uParam >> 16);
   if (delta == 0) return true;
   // A notch is 120, but finer wheels report less: the sign decides.
@@ -448,7 +453,7 @@ bool RGUIScrollBarV::HandleBarInput(const RRectF& rect, float scale, const RInpu
   if (message == kWheel) {
     RInput::MarkActivity();
     if (bWheelEnabled && !bThumbDragging) {
-      if (!HitWheel(event)) return false;
+      if (!HitWheel(event, rect)) return false;
       SendToReceivers(iPositionChangedId, true);
       bChangedByUser = true;
       return true;
@@ -555,6 +560,10 @@ void RGUIScrollBarV::LayoutSprites() {
 void RGUIScrollBarV::Draw(RRectF& rect, float scale) {
   if (!IsShown() || !(scale > 0)) return;
   const RRectF own = OwnRect(rect, scale);
+  // Within the rectangle the owner hands the bar: the corner square below a
+  // bar as high as its owner would hang under the owner's bottom edge.
+  const RRectF previousClip = GetCurrentClipRect();
+  SetClipRect(IntersectRects(previousClip, rect));
   if (!bHorizontal) sprCorner.Draw(own, scale);
   // Without a thumb the range cannot be shown: the arrows only.
   if (bThumbLaidOut) sprBackground.Draw(own, scale);
@@ -565,6 +574,7 @@ void RGUIScrollBarV::Draw(RRectF& rect, float scale) {
     sprThumbBody.Draw(own, scale);
     sprThumbEnd.Draw(own, scale);
   }
+  SetClipRect(previousClip);
 }
 
 // ---------------------------------------------------------------------------
