@@ -136,12 +136,11 @@ TEST_F(ScrolledMenuSheet, AScrolledMenuListUnderThePointerScrolls) {
          v->OnCommand(104, nullptr, nullptr, nullptr);
        }},
       {"language list",
-       [](VevoMapView* v) {
+       [](VevoMapView*) {
          RGUILangSelectionDlg* dialog = ShowLanguageSelection();
          dialog->Update();
          dialog->OnCommand(dialog->GetLanguageButton()->iCommandId, dialog->GetLanguageButton(),
                            nullptr, nullptr);
-         (void)v;
        }},
   };
   for (const ListCase& c : cases) {
