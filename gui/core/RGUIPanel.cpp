@@ -76,6 +76,9 @@ void RGUIPanel::InitPanel() {
     bar->parent = this;
     bar->SetHidden(true);
   }
+  // The plain wheel scrolls a panel under the pointer along its vertical
+  // axis (Shift turns it horizontal for the one event).
+  pVerticalBar->SetWheelEnabled(true);
   SetCurrentResource(u"GUI/Panels/Default/Panel1");
   ApplySkin();
 }

@@ -11,6 +11,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RSpriteDrawing.h"
 
 namespace {
 
@@ -239,11 +240,15 @@ float RGUIScrollBarV::GetRemaining() const { return (fTotal + fMinimum) - (fPosi
 
 bool RGUIScrollBarV::IsAtStart() const { return fMinimum >= fPosition; }
 
-bool RGUIScrollBarV::IsAtEnd() const { return fPosition >= fTotal - fPage; }
+// The range starts at the minimum (a zoomed panel's content top), so it
+// ends at minimum + total - page.
+bool RGUIScrollBarV::IsAtEnd() const { return fPosition >= fMinimum + fTotal - fPage; }
 
 bool RGUIScrollBarV::IsNearStart() const { return fMinimum >= fPosition - DpiScaleY(30); }
 
-bool RGUIScrollBarV::IsNearEnd() const { return fPosition + DpiScaleY(30) >= fTotal - fPage; }
+bool RGUIScrollBarV::IsNearEnd() const {
+  return fPosition + DpiScaleY(30) >= fMinimum + fTotal - fPage;
+}
 
 float RGUIScrollBarV::GetThickness() const {
   const float t = 0.7f * sprThumbBody.GetImageWidth();
@@ -305,8 +310,12 @@ void RGUIScrollBarV::LineDown() {
   Invalidate();
 }
 
-bool RGUIScrollBarV::HitWheel(const RInputEvent* event) {
-  if (event == nullptr || !RectContainsPoint(rWheel, {event->fX, event->fY})) return false;
+bool RGUIScrollBarV::HitWheel(const RInputEvent* event, const RRectF& ownerRect) {
+  // Owners that keep no wheel rectangle (list views) are wheeled anywhere
+  // over the rectangle they hand the bar, which is current wherever they
+  // moved since their last layout.
+  const RRectF& area = RectIsNonZero(rWheel) ? rWheel : ownerRect;
+  if (event == nullptr || !RectContainsPoint(area, {event->fX, event->fY})) return false;
   const auto delta = static_cast<int16_t>(event->uParam >> 16);
   if (delta == 0) return true;
   // A notch is 120, but finer wheels report less: the sign decides.
@@ -444,7 +453,7 @@ bool RGUIScrollBarV::HandleBarInput(const RRectF& rect, float scale, const RInpu
   if (message == kWheel) {
     RInput::MarkActivity();
     if (bWheelEnabled && !bThumbDragging) {
-      if (!HitWheel(event)) return false;
+      if (!HitWheel(event, rect)) return false;
       SendToReceivers(iPositionChangedId, true);
       bChangedByUser = true;
       return true;
@@ -551,6 +560,10 @@ void RGUIScrollBarV::LayoutSprites() {
 void RGUIScrollBarV::Draw(RRectF& rect, float scale) {
   if (!IsShown() || !(scale > 0)) return;
   const RRectF own = OwnRect(rect, scale);
+  // Within the rectangle the owner hands the bar: the corner square below a
+  // bar as high as its owner would hang under the owner's bottom edge.
+  const RRectF previousClip = GetCurrentClipRect();
+  SetClipRect(IntersectRects(previousClip, rect));
   if (!bHorizontal) sprCorner.Draw(own, scale);
   // Without a thumb the range cannot be shown: the arrows only.
   if (bThumbLaidOut) sprBackground.Draw(own, scale);
@@ -561,6 +574,7 @@ void RGUIScrollBarV::Draw(RRectF& rect, float scale) {
     sprThumbBody.Draw(own, scale);
     sprThumbEnd.Draw(own, scale);
   }
+  SetClipRect(previousClip);
 }
 
 // ---------------------------------------------------------------------------

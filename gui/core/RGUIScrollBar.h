@@ -86,8 +86,9 @@ class RGUIScrollBarV : public RGUIControl, public RScrollPositionBar {
   float GetFlingVelocity() const { return fFlingVelocity; }
   bool IsAnimating() const { return IsTargetSet(fAnimationTarget); }
   // The wheel event inside the wheel rectangle steps a line; false when it
-  // lies outside.
-  bool HitWheel(const RInputEvent* event);
+  // lies outside. Without a wheel rectangle, ownerRect (the rectangle the
+  // owner hands the bar's input) stands for it.
+  bool HitWheel(const RInputEvent* event, const RRectF& ownerRect);
   // Input moved the position since the last SetPosition.
   bool WasChangedByUser() const { return bChangedByUser; }
   void AddListener(RGUIControl* listener) { listeners.insert(listener); }

@@ -42,8 +42,6 @@ RGUILangSelectionDlg::~RGUILangSelectionDlg() {
   if (manager.GetFontDownloadTarget() == this) manager.SetFontDownloadTarget(nullptr);
 }
 
-RGUIControl* RGUILangSelectionDlg::Create(bool bUseDPI) { return new RGUILangSelectionDlg(bUseDPI); }
-
 float RGUILangSelectionDlg::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 float RGUILangSelectionDlg::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 

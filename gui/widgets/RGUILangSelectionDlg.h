@@ -48,9 +48,6 @@ class RGUILangSelectionDlg : public RGUIControl {
   explicit RGUILangSelectionDlg(bool bUseDPI);
   ~RGUILangSelectionDlg() override;
 
-  // The control factory's routine for type 66: built, hidden, not filled.
-  static RGUIControl* Create(bool bUseDPI);
-
   void BuildParts();
   // Fills the list from the table and opens the dialog; the button shows
   // code's language, else the loaded one, else the system's, else English.

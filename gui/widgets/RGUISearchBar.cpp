@@ -100,8 +100,6 @@ RGUISearchBar::~RGUISearchBar() {
   // The find field is a child: the base destructor takes it.
 }
 
-RGUIControl* RGUISearchBar::Create(bool bUseDPI) { return new RGUISearchBar(bUseDPI); }
-
 float RGUISearchBar::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 float RGUISearchBar::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
@@ -150,15 +148,6 @@ void RGUISearchBar::BuildParts() {
   txtCounter.SetTextColor(kCounterGrey);
   SetHidden(true);
   ApplySkin();
-}
-
-void RGUISearchBar::CopyProperties(const RGUISearchBar& other) {
-  if (this == &other) return;
-  iPlacementMode = other.iPlacementMode;
-  bCaseSensitive = other.bCaseSensitive;
-  CopyFrom(&other);
-  RefreshCaseIcon();
-  InvalidateAll(false);
 }
 
 RGUIButton* RGUISearchBar::GetButton(int index) const {

@@ -64,12 +64,6 @@ class RGUISearchBar : public RGUIControl {
   explicit RGUISearchBar(bool bUseDPI);
   ~RGUISearchBar() override;
 
-  // The control factory's routines for type 62.
-  static RGUIControl* Create(bool bUseDPI);
-  // Placement mode and case sensitivity, then the common properties (a
-  // clone is closed).
-  void CopyProperties(const RGUISearchBar& other);
-
   // False unless scope and anchor are live controls (an open bar is closed
   // first either way).
   bool Open(RGUIControl* scope, RGUIControl* anchor, int mode);

@@ -16,7 +16,7 @@ RGUITabBar::RGUITabBar(bool bUseDPIValue) : RGUIToolBar(0, bUseDPIValue) { Build
 
 RGUITabBar::~RGUITabBar() { delete pIndicator; }
 
-RGUIControl* RGUITabBar::Create(bool bUseDPI) { return new RGUITabBar(bUseDPI); }
+RGUIControl* RGUITabBar::Create(bool /*bUseDPI*/) { return new RGUITabBar(true); }
 
 void RGUITabBar::BuildTabParts() {
   ctControlType = kType;

@@ -21,6 +21,8 @@ class RGUITabBar : public RGUIToolBar {
   explicit RGUITabBar(bool bUseDPI);
   ~RGUITabBar() override;
 
+  // The control factory's routine for type 75: DPI scaling is on whatever
+  // it is asked.
   static RGUIControl* Create(bool bUseDPI);
 
   RGUIView* GetIndicator() const { return pIndicator; }

@@ -17,7 +17,6 @@
 #include "gui/widgets/RGUIInfoDisplay.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUIItemSelectDialog.h"
-#include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUILogBox.h"
 #include "gui/widgets/RGUILogBoxSlideIn.h"
@@ -25,7 +24,6 @@
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUIPullDown.h"
 #include "gui/widgets/RGUIResizer.h"
-#include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGUITitleToolBar.h"
@@ -63,10 +61,6 @@ void CopyInputDialog(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIInputDialog&>(target).CopyProperties(static_cast<const RGUIInputDialog&>(source));
 }
 
-void CopySearchBar(RGUIControl& target, const RGUIControl& source) {
-  static_cast<RGUISearchBar&>(target).CopyProperties(static_cast<const RGUISearchBar&>(source));
-}
-
 void CopyActionBar(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIActionBar&>(target).CopyProperties(static_cast<const RGUIActionBar&>(source));
 }
@@ -101,7 +95,6 @@ void InstallGuiWidgets() {
   RegisterControlType(30, &RGUIResizer::Create, &CopyResizer);
   RegisterControlType(54, &RGUIInfoDisplay::Create, nullptr);
   RegisterControlType(38, &RGUIInputDialog::Create, &CopyInputDialog);
-  RegisterControlType(62, &RGUISearchBar::Create, &CopySearchBar);
   RegisterControlType(33, &RGUIActionBar::Create, &CopyActionBar);
   RegisterControlType(84, &RGUIAlert::Create, &CopyAlert);
   RegisterControlType(18, &RGUILogBox::Create, &RGUILogBox::CopyLogBox);
@@ -117,7 +110,6 @@ void InstallGuiWidgets() {
   RegisterControlType(21, &RGUIToolBar::Create, &RGUIToolBar::CopyToolBar);
   RegisterControlType(74, &RGUIAppBar::Create);
   RegisterControlType(44, &RGUIItemSelectDialog::Create);
-  RegisterControlType(66, &RGUILangSelectionDlg::Create);
   RegisterControlType(22, &RGUITitleToolBar::Create, &RGUITitleToolBar::CopyTitleToolBar);
   RegisterControlType(23, &RGUINavigationToolBar::Create,
                       &RGUINavigationToolBar::CopyNavigationToolBar);

@@ -66,13 +66,12 @@ inline void ExpectAllHooksInstalled() {
 
   // The factory rows each folder registers: a panel (toolkit), the
   // multi-line editor and the single-line edit box (text editing), a
-  // horizontal slider, the input dialog, the search bar, the action bar, the
-  // alert, the pull-down, the context menu, the tool bar, the app bar, the
-  // item-select dialog, the language dialog, the resizer and the info
-  // display (widgets), the plain view and the list view (content), the
-  // progress dialog and strip (shell).
+  // horizontal slider, the input dialog, the action bar, the alert, the
+  // pull-down, the context menu, the tool bar, the app bar, the item-select
+  // dialog, the resizer and the info display (widgets), the plain view and
+  // the list view (content), the progress dialog and strip (shell).
   for (const int32_t type :
-       {7, 42, 13, 11, 38, 62, 33, 84, 8, 20, 21, 74, 44, 66, 30, 54, 0, 16, 35, 59,
+       {7, 42, 13, 11, 38, 33, 84, 8, 20, 21, 74, 44, 30, 54, 0, 16, 35, 59,
         // The composites: the content card and the peanut (toolkit), the
         // combos and the title, navigation and corner bars (widgets), the
         // image and grid views, the hyperlink, the alarm and the calendar

@@ -115,9 +115,6 @@ const std::set<int> kRegistered = {1, 3, 4, 6, 7, 9, 10, 36, 52, 53, 80, 81, 87}
 // The number a created control carries: 53 makes a content button.
 int CarriedType(int type) { return type == 53 ? 52 : type; }
 
-// Built with DPI scaling whatever the factory is asked.
-bool AlwaysScaled(int type) { return type == 69 || type == 75; }
-
 // A control of a class of its own, for registrations of a spare number.
 class Spare : public TestControl {
  public:
@@ -163,22 +160,10 @@ TEST_F(ControlTypesTest, FactoryCreatesTheRegisteredNumbersOnly) {
       }
       ASSERT_NE(control, nullptr) << type;
       EXPECT_EQ(control->ctControlType, CarriedType(type)) << type;
-      EXPECT_EQ(control->bUseDPI, useDpi || AlwaysScaled(type)) << type;
+      EXPECT_EQ(control->bUseDPI, useDpi) << type;
       EXPECT_EQ(control->GetParent(), nullptr) << type;
       EXPECT_FALSE(control->bActivated) << type;
     }
-  }
-}
-
-TEST_F(ControlTypesTest, NamedNumbersWithoutAClassGiveNullEverywhere) {
-  for (int type : {-1, 2, 19, 58, 62, 65, 66, 72, 83, 153}) {
-    EXPECT_EQ(CreateControlByType(type, true), nullptr) << type;
-    RXMLTag tag(u"Button");
-    tag.SetAttributeInt(u"ctControlType", type);
-    TestControl parent;
-    EXPECT_EQ(RGUIControl::CreateFromXml(&tag, &parent, true), nullptr) << type;
-    TestControl carrier(type);
-    EXPECT_EQ(RGUIControl::Clone(&carrier), nullptr) << type;
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(ControlXmlTest, FactoryCreatesOnlyRegisteredCreatableNumbers) {
   // Never creatable, whatever is registered.
   for (int type : {-1, 153, 98, -2, 1000})
     EXPECT_FALSE(RegisterControlType(type, CreateButton)) << type;
-  for (int type : {-1, 153, 98, -2, 1000, 2, 62})
+  for (int type : {-1, 153, 98, -2, 1000})
     EXPECT_EQ(CreateControlByType(type, true), nullptr) << type;
 
   ASSERT_TRUE(RegisterControlType(3, nullptr));

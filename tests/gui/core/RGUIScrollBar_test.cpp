@@ -252,6 +252,37 @@ TEST_F(ScrollBarTest, AFlingDecaysEachFrameAndStopsAtTheEndWithTheEdgeId) {
   EXPECT_EQ(receiver->commands, (std::vector<int>{kEdgeId, kPositionId}));
 }
 
+// A zoomed or centred panel's range starts at its content's top over the
+// zoom, above or below 0: the end lies at minimum + total - page.
+TEST_F(ScrollBarTest, TheEndFollowsTheMinimumForTheEndTestsAndTheFling) {
+  ProbeBarV* bar = AddBar();
+  for (const float minimum : {100.0f, -100.0f}) {
+    SCOPED_TRACE(testing::Message() << "minimum " << minimum);
+    bar->SetMinimum(minimum);
+    const float end = minimum + 1000 - 250;
+    const float near = DpiScaleY(30);
+    struct EndCase {
+      float position;
+      bool atEnd, nearEnd;
+    };
+    for (const EndCase& c : {EndCase{end, true, true}, EndCase{end - near / 2, false, true},
+                             EndCase{end - 2 * near, false, false}}) {
+      bar->SetPosition(c.position, true, false);
+      EXPECT_EQ(bar->IsAtEnd(), c.atEnd) << c.position;
+      EXPECT_EQ(bar->IsNearEnd(), c.nearEnd) << c.position;
+    }
+    bar->SetPosition(minimum + 600, true, false);
+    Settle();
+    bar->SetFlingVelocity(30 * 16, 16);
+    int frames = 0;
+    for (; frames < 1000 && bar->GetFlingVelocity() != 0; ++frames) Frame();
+    EXPECT_FLOAT_EQ(bar->GetPosition(), end);
+    // Stopped by the end, not by decaying below 1 unit per frame.
+    EXPECT_LT(frames, 20);
+    EXPECT_EQ(std::count(receiver->commands.begin(), receiver->commands.end(), kEdgeId), 1);
+  }
+}
+
 TEST_F(ScrollBarTest, FlingVelocityIsDistanceTimes16OverTheTimeWithinLimits) {
   struct Case {
     float distance;

@@ -498,29 +498,24 @@ TEST_F(SearchBarTest, AMatchUnderACollapsedOutlineItemExpandsEveryItemAbove) {
   EXPECT_EQ(opened, (std::vector<RGUIControl*>{middle, top}));
 }
 
-TEST_F(SearchBarTest, OneSharedBarAndTheFactory) {
+TEST_F(SearchBarTest, OneSharedBarThatTheFactoryNeverMakes) {
   AddLeaf(scope, u"x");
   ASSERT_TRUE(ShowSearchBar(scope, 2));
   RGUISearchBar* first = GetSharedSearchBar();
+  EXPECT_EQ(first->ctControlType, 62);
+  EXPECT_TRUE(first->IsSearchBar());
   ASSERT_TRUE(ShowSearchBar(scope, 8));
   EXPECT_EQ(GetSharedSearchBar(), first);
   EXPECT_EQ(first->GetPlacementMode(), 8);
   EXPECT_TRUE(first->IsOpen());
+  // Neither a stored element nor a clone makes a second bar.
+  EXPECT_EQ(CreateControlByType(62, true), nullptr);
+  EXPECT_EQ(CloneControl(first, true), nullptr);
   // The owner still reaches the reopened bar.
   CloseSearchBar();
   EXPECT_FALSE(first->IsOpen());
   EXPECT_EQ(GetSharedSearchBar(), nullptr);
   EXPECT_FALSE(ShowSearchBar(nullptr, 2));
-
-  RGUIControl* made = CreateControlByType(62, true);
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->ctControlType, 62);
-  EXPECT_TRUE(made->IsSearchBar());
-  EXPECT_EQ(static_cast<RGUISearchBar*>(made)->GetPlacementMode(), 2);
-  RGUIControl* copy = CloneControl(made, true);
-  ASSERT_NE(copy, nullptr);
-  delete copy;
-  delete made;
 }
 
 }  // namespace
