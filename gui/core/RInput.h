@@ -245,6 +245,9 @@ class RInput {
   // by handlers wait for the next call.
   static void DeliverQueuedMessages();
 
+  // True while a queued message comes from or goes to one of the controls.
+  static bool IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls);
+
   // Counts for tests and benchmarks.
   static size_t GetQueuedMessageCount();
   static size_t GetQueuedInputCount();

@@ -216,6 +216,18 @@ void RInput::DeliverQueuedMessages() {
   }
 }
 
+bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls) {
+  RMutexLock lock(GetAppLock());
+  for (const RInputMessage& message : Q().messages) {
+    for (const RGUIControl* control : controls) {
+      if (message.pSender == control || message.pTarget == static_cast<const RInput*>(control)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 size_t RInput::GetQueuedMessageCount() {
   RMutexLock lock(GetAppLock());
   return Q().messages.size();
