@@ -245,7 +245,7 @@ class RInput {
   // by handlers wait for the next call.
   static void DeliverQueuedMessages();
 
-  // True while a queued message comes from or goes to one of the controls.
+  // True while a queued message has one of the controls as its sender.
   static bool IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls);
 
   // Counts for tests and benchmarks.

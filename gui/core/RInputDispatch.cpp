@@ -220,9 +220,7 @@ bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls)
   RMutexLock lock(GetAppLock());
   for (const RInputMessage& message : Q().messages) {
     for (const RGUIControl* control : controls) {
-      if (message.pSender == control || message.pTarget == static_cast<const RInput*>(control)) {
-        return true;
-      }
+      if (message.pSender == control) return true;
     }
   }
   return false;

@@ -53,7 +53,6 @@ void TakeNextSettings(RAlertRequest& request) {
 void Submit(RAlertRequest request) {
   TakeNextSettings(request);
   request.uTargetSerial = RInput::GetRegisteredSerial(request.target);
-  RGUIAlert* alert = ObtainAlert();
   State().waiting.push_back(request);
   ShowNextWaitingAlert();
 }

@@ -18,6 +18,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RPointerState.h"
 #include "gui/core/RGUIShape.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIContextMenu.h"
@@ -82,7 +83,7 @@ class DialogAnswersTest : public SheetHarness {
       const std::vector<RGUIControl*> layer = GetTopLayerOrder();
       for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
         if (!IsControlAlive(*it) || !(*it)->bVisible) continue;
-        if ((*it)->HandleInput(Sheet(), 1.0f, &event, false)) return;
+        if ((*it)->HandleInput(Sheet(), 1.0f, &event, true)) return;
       }
       root->HandleInput(Sheet(), 1.0f, &event, true);
     };

@@ -417,6 +417,8 @@ TEST_F(InputDialogTest, AfterClosingAndFadingTheDialogDeletesItself) {
   dialog->SetFade(false);
   dialog->Reset();
   EXPECT_FALSE(dialog->IsShown());
+  // A frame delivers what the closing posted before it draws.
+  RInput::DeliverQueuedMessages();
   RRectF screen = ::GetScreenRect();
   dialog->Draw(screen, 1.0f);
   DeleteQueuedControls();

@@ -378,7 +378,7 @@ TEST_F(FormatBarsTest, EachContextMenuEntryActsOnTheEditorWhenClicked) {
   RClipboardText::Install(&clipboard);
   RGUIContextMenu* menu = nullptr;
   app.onEvent = [&menu, this](const RInputEvent& event) {
-    if (IsControlAlive(menu) && menu->HandleInput(::GetScreenRect(), 1.0f, &event, false)) return;
+    if (IsControlAlive(menu) && menu->HandleInput(::GetScreenRect(), 1.0f, &event, true)) return;
     root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
   };
   for (const Case& c : cases) {
@@ -390,11 +390,20 @@ TEST_F(FormatBarsTest, EachContextMenuEntryActsOnTheEditorWhenClicked) {
     menu = RGUIContextMenu::GetOpenContextMenu();
     ASSERT_NE(menu, nullptr);
     ProcessTopLayerQueue();
-    menu->Update();
+    for (int frame = 0; frame < 30; ++frame) {
+      AdvanceClock(16);
+      menu->Update();
+      menu->Tick();
+    }
     ASSERT_EQ(menu->GetChildCount(), 5);
     const RRectF r = menu->GetChild(c.entry)->GetScreenRect(true, false);
-    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const float x = (r.left + r.right) / 2;
+    const float y = (r.top + r.bottom) / 2;
+    // The release of the press that opened the menu chooses nothing.
+    Release(x, y);
+    EXPECT_TRUE(menu->IsOpen());
+    Press(x, y);
+    Release(x, y);
     // The paste's text arrives as a posted message.
     RInput::DeliverQueuedMessages();
     EXPECT_FALSE(menu->IsOpen());
