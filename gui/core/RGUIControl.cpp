@@ -338,6 +338,17 @@ void RGUIControl::DeleteLater() {
   RGUIRegistryDetail::QueueForDeletion(this);
 }
 
+bool RGUIControl::DeleteLaterWhenDelivered() {
+  RMutexLock lock(GetAppLock());
+  std::vector<const RGUIControl*> tree{this};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    for (RGUIControl* child : ChildrenOf(*tree[i])) tree.push_back(child);
+  }
+  if (RInput::IsMessageQueuedFor(tree)) return false;
+  DeleteLater();
+  return true;
+}
+
 void RGUIControl::QueueRemoveFromTopLayer(bool bRecursive) {
   RMutexLock lock(GetAppLock());
   RGUIRegistryDetail::QueueTopLayerRemoval(this);

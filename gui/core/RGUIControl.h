@@ -480,6 +480,11 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // Deferred deletion and the top layer.
   void DeleteLater();
+  // DeleteLater, unless a posted message sent by the control or one of its
+  // descendants still waits: a closing pop-up stays alive until the
+  // answers it posted were delivered, since a post whose sender died is
+  // dropped. False when it waited; the caller asks again at a later frame.
+  bool DeleteLaterWhenDelivered();
   void QueueRemoveFromTopLayer(bool bRecursive);
 
   // Off-screen rendering (RGUIControlRender.cpp): the control and its

@@ -245,6 +245,9 @@ class RInput {
   // by handlers wait for the next call.
   static void DeliverQueuedMessages();
 
+  // True while a queued message has one of the controls as its sender.
+  static bool IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls);
+
   // Counts for tests and benchmarks.
   static size_t GetQueuedMessageCount();
   static size_t GetQueuedInputCount();

@@ -216,6 +216,16 @@ void RInput::DeliverQueuedMessages() {
   }
 }
 
+bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls) {
+  RMutexLock lock(GetAppLock());
+  for (const RInputMessage& message : Q().messages) {
+    for (const RGUIControl* control : controls) {
+      if (message.pSender == control) return true;
+    }
+  }
+  return false;
+}
+
 size_t RInput::GetQueuedMessageCount() {
   RMutexLock lock(GetAppLock());
   return Q().messages.size();

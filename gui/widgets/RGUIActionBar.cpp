@@ -92,6 +92,9 @@ void RGUIActionBar::BuildParts() {
   pMessage->SetAllowVerticalScroll(false);
   pMessage->SetAllowHorizontalScroll(false);
   pMessage->bKeepContentCentered = true;
+  // The editor lays its text out across its whole width, so the panel has
+  // no narrower content to centre: the lines themselves are centred.
+  pMessage->SetAlignment(1);
   pMessage->SetUseSnapshot(false);
   AddChild(pMessage);
   for (RSpritePath& separator : pathSeparators) {
@@ -433,7 +436,7 @@ void RGUIActionBar::Draw(RRectF& rect, float scale) {
     }
     rect = saved;
   } else if (!bShown && IsControlAlive(this)) {
-    DeleteLater();
+    DeleteLaterWhenDelivered();
   }
 }
 

@@ -254,6 +254,11 @@ void RGUIAlert::PostToTarget(int id) {
 }
 
 bool RGUIAlert::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/, void* /*data2*/) {
+  if (id == kAnswerDeliveredId) {
+    bAnswering = false;
+    if (GetSharedAlert() == this) ShowNextWaitingAlert();
+    return true;
+  }
   if (!bShown) return false;
   switch (id) {
     case kFirstButtonId:
@@ -264,8 +269,14 @@ bool RGUIAlert::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/, void
                                                   : iCloseCommand;
       PostToTarget(command);
       Close();
-      // The next question waiting behind this one comes up now.
-      if (GetSharedAlert() == this) ShowNextWaitingAlert();
+      // The receiver reads this alert's check box while it handles the
+      // answer: the next question waits until the answer was delivered.
+      if (RInput::IsMessageQueuedFor({this})) {
+        bAnswering = true;
+        RInput::PostMessageFrom(this, kAnswerDeliveredId, this);
+      } else if (GetSharedAlert() == this) {
+        ShowNextWaitingAlert();
+      }
       return true;
     }
     case kCheckBoxId:
@@ -306,7 +317,7 @@ void RGUIAlert::Draw(RRectF& rect, float scale) {
     if (Alive(pCloseButton) && pCloseButton->IsShown()) pCloseButton->Draw(r, scale);
     rect = saved;
   } else if (!bShown && IsControlAlive(this)) {
-    DeleteLater();
+    DeleteLaterWhenDelivered();
   }
 }
 

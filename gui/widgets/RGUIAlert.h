@@ -12,8 +12,9 @@
 // and queues itself for deletion once it is closed and faded out. A
 // question is never dropped for another: a Show while an alert is up
 // waits, with the check box, picture size and button colours set for it,
-// and comes up in order as the current one closes. Only CloseSharedAlert
-// drops what waits.
+// and comes up in order once the current one's answer was delivered (so
+// its receiver still reads the answered alert's check box). Only
+// CloseSharedAlert drops what waits.
 //
 // Main thread only (other threads use RInput::QueueAlert). Layout is CPU
 // work in Update; only Draw needs a GL context. Nothing fails: posts to a
@@ -69,6 +70,8 @@ class RGUIAlert : public RGUIControl {
   static constexpr int kSecondButtonId = 101;
   static constexpr int kCloseButtonId = 102;
   static constexpr int kCheckBoxId = 103;
+  // Posted to itself behind an answer: the answer has been delivered.
+  static constexpr int kAnswerDeliveredId = 104;
 
   explicit RGUIAlert(bool bUseDPI);
   ~RGUIAlert() override;
@@ -122,6 +125,8 @@ class RGUIAlert : public RGUIControl {
   float fPreferredPictureWidth = 0;
   float fPreferredPictureHeight = 0;
   bool bShown = false;
+  // An answer is on its way: the box keeps its state until it arrived.
+  bool bAnswering = false;
   RSprite sprBackdrop;
   RGUIShape shpBackground;
   RSprite sprPicture;
@@ -160,6 +165,6 @@ class RGUIAlert : public RGUIControl {
 RGUIAlert* GetSharedAlert();
 // Requests waiting behind the shown one.
 size_t GetWaitingAlertCount();
-// Brings the next waiting request up when no alert is shown (the alert
-// calls it after an answer closed it).
+// Brings the next waiting request up when no alert is shown and no answer
+// is on its way (the alert calls it once its answer was delivered).
 void ShowNextWaitingAlert();

@@ -53,9 +53,8 @@ void TakeNextSettings(RAlertRequest& request) {
 void Submit(RAlertRequest request) {
   TakeNextSettings(request);
   request.uTargetSerial = RInput::GetRegisteredSerial(request.target);
-  RGUIAlert* alert = ObtainAlert();
   State().waiting.push_back(request);
-  if (!alert->bShown) ShowNextWaitingAlert();
+  ShowNextWaitingAlert();
 }
 
 RAlertRequest MakeRequest(int kind, const std::u16string& message, const std::u16string& firstText,
@@ -84,7 +83,7 @@ void ShowNextWaitingAlert() {
   std::deque<RAlertRequest>& waiting = State().waiting;
   if (waiting.empty()) return;
   RGUIAlert* alert = ObtainAlert();
-  if (alert->bShown) return;
+  if (alert->bShown || alert->bAnswering) return;
   const RAlertRequest request = waiting.front();
   waiting.pop_front();
   alert->ShowRequest(request);

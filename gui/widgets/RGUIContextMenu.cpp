@@ -500,10 +500,7 @@ void RGUIContextMenu::Draw(RRectF& rect, float scale) {
   }
   if (!IsShown() && !bOpen) {
     if (g_openMenu == this) g_openMenu = nullptr;
-    if (!bDeletionQueued) {
-      bDeletionQueued = true;
-      DeleteLater();
-    }
+    if (!bDeletionQueued) bDeletionQueued = DeleteLaterWhenDelivered();
   }
 }
 

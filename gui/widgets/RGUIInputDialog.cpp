@@ -377,7 +377,9 @@ bool RGUIInputDialog::Cancel() {
   if (iCancelCommand != 0) {
     const bool alive =
         uTargetSerial != 0 && RInput::GetRegisteredSerial(pTarget) == uTargetSerial;
-    if (!alive || !RInput::SendMessage(pTarget, iCancelCommand, this, nullptr, nullptr)) {
+    // Only a living target may keep the dialog open: one that died cannot
+    // answer, and a modal dialog nobody can close would swallow all input.
+    if (alive && !RInput::SendMessage(pTarget, iCancelCommand, this, nullptr, nullptr)) {
       return true;
     }
   }

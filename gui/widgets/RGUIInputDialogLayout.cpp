@@ -213,7 +213,7 @@ void RGUIInputDialog::Update() {
 void RGUIInputDialog::Draw(RRectF& rect, float scale) {
   if (!IsShown()) {
     // Closed and faded out: the dialog ends here.
-    if (!bOpen && IsControlAlive(this)) DeleteLater();
+    if (!bOpen && IsControlAlive(this)) DeleteLaterWhenDelivered();
     return;
   }
   sprDim.Draw(::GetScreenRect(), 1.0f);

@@ -330,4 +330,40 @@ TEST_F(OverlaySheetTest, AnActionBarWithTwoButtonsPerSkin) {
   }
 }
 
+// A plain message: the text stands in the middle of its field, as much
+// room on its left as on its right.
+TEST_F(OverlaySheetTest, AMessageBarKeepsItsTextCentredPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    UseSkin(skin);
+    ShowActionBarMessage(u"The map was saved", 0, 5000);
+    const Picture p = DrawFrames(14);
+    Save(p, name + "Message");
+    std::vector<RGUIControl*> layer = GetTopLayerOrder();
+    ASSERT_FALSE(layer.empty());
+    auto* bar = static_cast<RGUIActionBar*>(layer.back());
+    const RRectF field = ChildRect(bar, bar->pMessage);
+    // The text's ink: far from the field's menu colour, inside its frame.
+    const RColorRGBA menu = SkinMenu();
+    int left = p.width, right = -1, inkLeft = 0, inkRight = 0;
+    const float middle = (field.left + field.right) / 2;
+    for (int y = int(field.top) + 6; y < int(field.bottom) - 6; ++y) {
+      for (int x = int(field.left) + 4; x < int(field.right) - 4; ++x) {
+        if (Distance(p.At(x, y), menu) < 80) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        (x < middle ? inkLeft : inkRight) += 1;
+      }
+    }
+    ASSERT_GT(right, left);
+    const float gapLeft = left - field.left;
+    const float gapRight = field.right - 1 - right;
+    EXPECT_GT(gapLeft, 6);
+    EXPECT_NEAR(gapLeft, gapRight, 3);
+    EXPECT_NEAR(inkLeft, inkRight, (inkLeft + inkRight) / 5);
+    LetGo();
+  }
+}
+
 }  // namespace

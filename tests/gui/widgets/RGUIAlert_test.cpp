@@ -166,6 +166,33 @@ TEST_F(AlertTest, TheCheckBoxPostsStaysOpenAndKeepsItsStateUntilTheNextShow) {
   EXPECT_FALSE(GetAlertCheckBoxState());
 }
 
+// Whoever handles an answer reads the check box of the alert it answers,
+// also when the next question waits to come up.
+TEST_F(AlertTest, TheReceiverReadsTheBoxOfTheAlertItAnswers) {
+  struct BoxReader : public TestControl {
+    bool OnCommand(int id, RGUIControl*, void*, void*) override {
+      read.push_back({id, GetAlertCheckBoxState()});
+      return true;
+    }
+    std::vector<std::pair<int, bool>> read;
+  };
+  auto* reader = new BoxReader();
+  root->AddChild(reader);
+  SetAlertCheckBox(1004, u"Always save changes", false);
+  ShowAlertYesNoCancel(u"  Save Changes?", u"Save", 1001, u"Discard", 1002, 1003, reader, u"",
+                       kWhite);
+  ShowAlertTwoButtons(u"Upload now?", u"Yes", 21, u"No", 22, reader, u"", kWhite);
+  RGUIAlert* alert = Shown();
+  Click(alert->iRelativeX + alert->pCheckBox->iRelativeX + 10,
+        alert->iRelativeY + alert->pCheckBox->iRelativeY + 12);
+  ClickChild(alert, alert->pFirstButton);
+  alert = Shown();
+  EXPECT_EQ(reader->read, (std::vector<std::pair<int, bool>>{{1004, true}, {1001, true}}));
+  // Then the next question, with a box of its own.
+  EXPECT_EQ(TextOf(alert->pMessage), u"Upload now?");
+  EXPECT_FALSE(GetAlertCheckBoxState());
+}
+
 TEST_F(AlertTest, NothingBelowGetsInputWhileItIsShown) {
   auto* below = new PressRecorder();
   below->SetSize(800, 600);

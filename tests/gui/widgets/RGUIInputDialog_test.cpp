@@ -237,6 +237,38 @@ TEST_F(InputDialogTest, AFalseAnswerOrADeadTargetKeepsTheDialogOpen) {
   EXPECT_FALSE(dialog->IsOpen());
 }
 
+// A target that died cannot keep the dialog open: Cancel and Escape close
+// it, and the pointer reaches what lies below again.
+TEST_F(InputDialogTest, CancelAndEscapeCloseTheDialogOfADeadTarget) {
+  const bool byButton[] = {true, false};
+  for (const bool button : byButton) {
+    SCOPED_TRACE(button ? "the cancel button" : "Escape");
+    if (target == nullptr) {
+      target = new Target();
+      root->AddChild(target);
+    }
+    ShowMode(0);
+    dialog->Update();
+    target->DeleteLater();
+    DeleteQueuedControls();
+    target = nullptr;
+    if (button) {
+      const RRectF r = dialog->GetCancelButton()->GetScreenRect(true, false);
+      Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      RInput::DeliverQueuedMessages();
+    } else {
+      RInputEvent escape;
+      escape.uMessage = 9999;
+      Event(escape);
+    }
+    EXPECT_FALSE(dialog->IsOpen());
+    results.clear();
+    Press(5, 5);
+    EXPECT_EQ(results, std::vector<bool>{false});
+  }
+}
+
 TEST_F(InputDialogTest, ALabelWithAColonStandsAboveOtherLabelsBecomeHints) {
   dialog->SetupField(0, u"Name:", u"", u"", u"", false, kBlack);
   dialog->SetupField(1, u"Name", u"", u"", u"", false, kBlack);
@@ -385,6 +417,8 @@ TEST_F(InputDialogTest, AfterClosingAndFadingTheDialogDeletesItself) {
   dialog->SetFade(false);
   dialog->Reset();
   EXPECT_FALSE(dialog->IsShown());
+  // A frame delivers what the closing posted before it draws.
+  RInput::DeliverQueuedMessages();
   RRectF screen = ::GetScreenRect();
   dialog->Draw(screen, 1.0f);
   DeleteQueuedControls();

@@ -15,7 +15,9 @@
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RTextFormatBars.h"
+#include "foundation/RClipboardText.h"
 #include "render/RSpriteTextFormat.h"
+#include "text/RClipboard.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
@@ -352,6 +354,69 @@ TEST_F(FormatBarsTest, TheContextMenuEnablesByTheTable) {
   State().SetContextMenuOpen(false);
   editor->ShowContextMenu();
   EXPECT_FALSE(State().IsContextMenuOpen());
+}
+
+// Each entry of the editor's context menu, clicked as a user clicks it,
+// acts on the editor: "menu" of "menu x" is selected, "ab" is on the
+// clipboard.
+TEST_F(FormatBarsTest, EachContextMenuEntryActsOnTheEditorWhenClicked) {
+  struct Case {
+    const char* what;
+    int entry;  // copy, cut, paste, delete, select all
+    std::u16string text;
+    std::u16string clipboard;
+    int selected;
+  };
+  const Case cases[] = {
+      {"copy", 0, u"menu x", u"menu", 4},
+      {"cut", 1, u" x", u"menu", 0},
+      {"paste", 2, u"ab x", u"ab", 0},
+      {"delete", 3, u" x", u"ab", 0},
+      {"select all", 4, u"menu x", u"ab", 6},
+  };
+  RMemoryClipboard clipboard;
+  RClipboardText::Install(&clipboard);
+  RGUIContextMenu* menu = nullptr;
+  app.onEvent = [&menu, this](const RInputEvent& event) {
+    if (IsControlAlive(menu) && menu->HandleInput(::GetScreenRect(), 1.0f, &event, true)) return;
+    root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RClipboard::SetText(u"ab"));
+    Activate(u"menu x");
+    editor->GetContent()->SelectRange(0, 4, editor->GetContent()->GetDefaultSelectionColor());
+    editor->ShowContextMenu();
+    menu = RGUIContextMenu::GetOpenContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ProcessTopLayerQueue();
+    for (int frame = 0; frame < 30; ++frame) {
+      AdvanceClock(16);
+      menu->Update();
+      menu->Tick();
+    }
+    ASSERT_EQ(menu->GetChildCount(), 5);
+    const RRectF r = menu->GetChild(c.entry)->GetScreenRect(true, false);
+    const float x = (r.left + r.right) / 2;
+    const float y = (r.top + r.bottom) / 2;
+    // The release of the press that opened the menu chooses nothing.
+    Release(x, y);
+    EXPECT_TRUE(menu->IsOpen());
+    Press(x, y);
+    Release(x, y);
+    // The paste's text arrives as a posted message.
+    RInput::DeliverQueuedMessages();
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(std::u16string(editor->GetText()), c.text);
+    std::u16string now;
+    bool present = false;
+    ASSERT_TRUE(RClipboardText::GetText(now, present));
+    EXPECT_EQ(now, c.clipboard);
+    EXPECT_EQ(State().GetSelectionLength(), c.selected);
+    editor->SetActivated(false, nullptr, true, true);
+    DeleteQueuedControls();
+  }
+  RClipboardText::Install(nullptr);
 }
 
 // Every control below root, depth first.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/RAppClock.h"
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIListView.h"
@@ -159,6 +160,30 @@ TEST_F(SelectDialogSheetTest, LanguageMenuPerSkin) {
     const RColorRGBA ink = std::u16string(skin) == u"Day" ? RColorRGBA(0, 0, 0, 255)
                                                           : RColorRGBA(255, 255, 255, 255);
     EXPECT_GT(CountNear(p, list, ink, 60), 300);
+
+    // Dragged up by a finger's worth: later languages come into view.
+    const float x = (list.left + list.right) / 2;
+    const float y = list.bottom - 20;
+    const auto pointer = [&](uint32_t message, float at) {
+      RInputEvent event;
+      event.uMessage = message;
+      event.fX = event.fRawX = x;
+      event.fY = event.fRawY = at;
+      event.bHasPosition = true;
+      event.tTime = RAppClock::GetFrameTime();
+      menu->HandleInput(Sheet(), 1.0f, &event, false);
+      Settle(1);
+    };
+    pointer(513, y);
+    for (int step = 1; step <= 12; ++step) pointer(512, y - step * 12.0f);
+    pointer(514, y - 144);
+    Settle();
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_GT(menu->GetList()->GetFirstVisible(), 0);
+    const Picture scrolled = DrawSheet({}, 20);
+    Save(scrolled, "LanguageMenuScrolled_" + name);
+    EXPECT_GT(CountNear(scrolled, list, menuColour, 10), 10000);
+    EXPECT_GT(CountNear(scrolled, list, ink, 60), 300);
     DropRoot();
   }
 }
