@@ -6,6 +6,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "foundation/RStringUtils.h"
 #include "gui/core/RPointerState.h"
 
 namespace {
@@ -115,6 +116,9 @@ RInputEvent RInputTranslator::Char(uint32_t codePoint, int64_t time) {
   RInputEvent event;
   event.uMessage = kChar;
   event.uParam = codePoint;
+  // Consumers insert the text: the code point alone does not fit one UTF-16
+  // unit beyond the Basic Multilingual Plane.
+  event.sText = RStringUtils::CodePointToUTF16(codePoint);
   event.tTime = time;
   return event;
 }

@@ -53,6 +53,8 @@ class RInputTranslator {
   // navigation keys map to their virtual-key codes, Escape to 9999, and any
   // other key makes a record only with Control, Alt or Super held.
   std::optional<RInputEvent> Key(int key, int action, int mods, int64_t time) const;
+  // The code point in uParam and as UTF-16 in sText (empty for a value that
+  // is no character).
   static RInputEvent Char(uint32_t codePoint, int64_t time);
   // (x, y) is where the cursor is now. One flag is shared by both buttons:
   // a press while it is set and a release while it is clear give nothing.

@@ -415,6 +415,12 @@ void RStringUtils::AppendUTF8(std::u16string_view text, std::string& out) {
   EncodeUTF8(text.data(), text.size(), out.data() + start);
 }
 
+std::u16string RStringUtils::CodePointToUTF16(uint32_t codePoint) {
+  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return {};
+  char16_t units[2];
+  return std::u16string(units, PutCodePoint(codePoint, units));
+}
+
 std::string RStringUtils::ToUTF8(const std::u16string& text) {
   std::string out;
   AppendUTF8(text, out);

@@ -41,6 +41,9 @@ class RStringUtils {
   static void ToUTF8Into(const std::u16string& text, std::string& out);
   // Appends the UTF-8 of the units to `out`.
   static void AppendUTF8(std::u16string_view text, std::string& out);
+  // The UTF-16 units of one code point (two for one beyond the Basic
+  // Multilingual Plane); empty for a surrogate or a value past U+10FFFF.
+  static std::u16string CodePointToUTF16(uint32_t codePoint);
 
   // ---- Case and trimming ("C" locale: only ASCII letters change) ----
   static std::u16string ToUpper(const std::u16string& text);

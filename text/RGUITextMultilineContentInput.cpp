@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/RAppClock.h"
+#include "foundation/RStringUtils.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RScreenScale.h"
@@ -270,7 +271,9 @@ bool RGUITextMultilineContent::HandleKeyInput(const RInputEvent* event) {
     SetCaretPosition(p + static_cast<int>(event->sText.size()));
     handled = follow = true;
   } else if (m == kChar) {
-    const char16_t code = static_cast<char16_t>(event->uParam);
+    // The whole code point: cut to one unit, a character beyond the Basic
+    // Multilingual Plane would become another one (U+10008 a Backspace).
+    const uint32_t code = event->uParam;
     if (code == 8) {
       DeleteBackward();
     } else if (code == 127) {
@@ -279,7 +282,8 @@ bool RGUITextMultilineContent::HandleKeyInput(const RInputEvent* event) {
       InsertText(event->sText);
     } else if (code >= 0x20 || code == u'\t' || code == u'\n') {
       // Other control characters have no place in a text.
-      InsertText(std::u16string(1, code));
+      const std::u16string character = RStringUtils::CodePointToUTF16(code);
+      if (!character.empty()) InsertText(character);
     }
     handled = follow = true;
   } else {
@@ -312,10 +316,11 @@ bool RGUITextMultilineContent::HandleKeyDown(const RInputEvent* event, bool* fol
     const int kind = key == 36 ? kMoveLineStart : kMoveLineEnd;
     if (shift) {
       ExtendSelection(kind, colour);
-      NotifySelectionChange(true);
     } else {
       MoveCaret(kind);
     }
+    // Owners (the map editor) follow the caret by this report alone.
+    NotifySelectionChange(true);
     *follow = true;
     return true;
   }
@@ -410,6 +415,7 @@ bool RGUITextMultilineContent::HandleKeyDown(const RInputEvent* event, bool* fol
       if (shift) {
         ExtendSelection(up ? kMoveLineUp : kMoveLineDown, colour);
         UpdateFormatToolbarState();
+        NotifySelectionChange(true);
       } else if (!ctrl) {
         MoveCaret(up ? kMoveLineUp : kMoveLineDown);
         UpdateFormatToolbarState();

@@ -101,11 +101,24 @@ TEST(RInputTranslation, KeysMakeNavigationAndShortcutRecordsOnly) {
   }
 }
 
-TEST(RInputTranslation, CharactersCarryTheCodePointOnly) {
-  for (const uint32_t cp : {uint32_t{'A'}, uint32_t{'8'}, uint32_t{0x20AC}, uint32_t{0x1F600}}) {
+TEST(RInputTranslation, CharactersCarryTheCodePointAndItsText) {
+  const struct {
+    uint32_t cp;
+    std::u16string text;
+  } cases[] = {{'A', u"A"},
+               {'8', u"8"},
+               {0x20AC, u"\u20AC"},
+               {0x1F600, u"\U0001F600"},
+               {0x10FFFF, u"\U0010FFFF"},
+               // No character: the code alone, no text.
+               {0xDC00, u""},
+               {0x110000, u""}};
+  for (const auto& [cp, text] : cases) {
+    SCOPED_TRACE(cp);
     const RInputEvent e = RInputTranslator::Char(cp, 42);
     EXPECT_EQ(e.uMessage, 258u);
     EXPECT_EQ(e.uParam, cp);
+    EXPECT_EQ(e.sText, text);
     EXPECT_EQ(e.tTime, 42);
     EXPECT_FALSE(e.bHasPosition);
     EXPECT_FALSE(e.bShift || e.bControl || e.bAlt || e.bCapsLock || e.bNumLock);

@@ -86,6 +86,7 @@ class EditorInputTest : public GuiTest {
     editor->Update();
     editor->SetActivated(true, nullptr, true, false);
     editor->Update();
+    State().ClearSelection();
     Content()->SetCaretPosition(0);
     receiver->posts.clear();
   }
@@ -444,6 +445,331 @@ TEST_F(EditorInputTest, AReleaseWithoutItsPressKeepsTheSelection) {
   AdvanceClock(100);
   Pointer(514, p.x, p.y);
   EXPECT_FALSE(HasTextSelection());
+}
+
+}  // namespace
+
+namespace {
+
+// A character record that carries only its code point (no text) is
+// inserted whole; a value that is no character inserts nothing.
+TEST_F(EditorInputTest, ACodePointOnlyCharacterIsInsertedWhole) {
+  const struct {
+    uint32_t codePoint;
+    std::u16string expected;
+  } cases[] = {
+      {u'x', u"abx"},
+      {0x1F600, u"ab\U0001F600"},
+      {0x10008, u"ab\U00010008"},  // not a Backspace
+      {0x1007F, u"ab\U0001007F"},  // not a Delete
+      {0xD800, u"ab"},
+      {0x110000, u"ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePoint);
+    Activate(u"ab");
+    Content()->SetCaretPosition(2);
+    RInputEvent e;
+    e.uMessage = 258;
+    e.uParam = c.codePoint;
+    Dispatch(e);
+    EXPECT_EQ(Text(), c.expected);
+    EXPECT_EQ(State().GetCaretPosition(), static_cast<int>(c.expected.size()));
+  }
+}
+
+// Every key that moves the caret or the selection reports it, so that an
+// owner following the caret (the map editor) sees each move; keys that
+// move nothing report nothing.
+TEST_F(EditorInputTest, EveryCaretOrSelectionKeyReportsTheMove) {
+  // Three lines whose first letters match, so that vertical moves keep the
+  // column whatever the font: 0-6 "abc def", 8-16 "abc defgh", 18-21 "abcd".
+  const std::u16string text = u"abc def\nabc defgh\nabcd";
+  struct Case {
+    const char* what;
+    uint32_t key;
+    bool ctrl, shift, alt;
+    int caret;
+    int selStart, selLength;  // selLength 0: no selection
+    bool reports;
+  } cases[] = {
+      {"Home", 36, false, false, false, 8, 0, 0, true},
+      {"End", 35, false, false, false, 17, 0, 0, true},
+      {"Shift+Home", 36, false, true, false, 8, 8, 2, true},
+      {"Shift+End", 35, false, true, false, 17, 10, 7, true},
+      {"Left", 37, false, false, false, 9, 0, 0, true},
+      {"Right", 39, false, false, false, 11, 0, 0, true},
+      {"Shift+Left", 37, false, true, false, 9, 9, 1, true},
+      {"Shift+Right", 39, false, true, false, 11, 10, 1, true},
+      {"Ctrl+Left", 37, true, false, false, 8, 0, 0, true},
+      {"Ctrl+Right", 39, true, false, false, 12, 0, 0, true},
+      {"Ctrl+Shift+Left", 37, true, true, false, 8, 8, 2, true},
+      {"Ctrl+Shift+Right", 39, true, true, false, 12, 10, 2, true},
+      {"Up", 38, false, false, false, 2, 0, 0, true},
+      {"Down", 40, false, false, false, 20, 0, 0, true},
+      {"Shift+Up", 38, false, true, false, 2, 2, 8, true},
+      {"Shift+Down", 40, false, true, false, 20, 10, 10, true},
+      {"Ctrl+A", 65, true, false, false, 22, 0, 22, true},
+      {"Ctrl+Up", 38, true, false, false, 10, 0, 0, false},
+      {"Alt+Left", 37, false, false, true, 10, 0, 0, false},
+      {"Alt+Right", 39, false, false, true, 10, 0, 0, false},
+      {"Alt+Up", 38, false, false, true, 10, 0, 0, false},
+      {"Alt+Down", 40, false, false, true, 10, 0, 0, false},
+      {"Ctrl+Insert", 45, true, false, false, 10, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(text);
+    Content()->SetCaretPosition(10);
+    RInput::DeliverQueuedMessages();
+    receiver->posts.clear();
+    RInputEvent e;
+    e.uMessage = 256;
+    e.uParam = c.key;
+    e.bControl = c.ctrl;
+    e.bShift = c.shift;
+    e.bAlt = c.alt;
+    Dispatch(e);
+    RInput::DeliverQueuedMessages();
+    EXPECT_EQ(State().GetCaretPosition(), c.caret);
+    EXPECT_EQ(HasTextSelection(), c.selLength > 0);
+    if (c.selLength > 0) {
+      EXPECT_EQ(GetTextSelectionStart(), c.selStart);
+      EXPECT_EQ(GetTextSelectionLength(), c.selLength);
+    }
+    EXPECT_EQ(receiver->Count(kSelectionChanged) > 0, c.reports);
+    EXPECT_EQ(receiver->Count(kTextChanged), 0);
+    EXPECT_EQ(Text(), text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The x of a character's caret in the laid-out text.
+float XOfPosition(const RTextLayoutBase& layout, int position) {
+  const RTextPlace place = RTextCaretNav::PlaceOf(layout, static_cast<uint32_t>(position));
+  return RTextCaretNav::XOf(layout, place, layout.GetWidth());
+}
+
+TEST_F(EditorInputTest, AlignmentCommandsPlaceTheTextMarkTheChangeAndReport) {
+  const struct {
+    int id;
+    uint64_t bit;
+    int horizontal;  // -1: not this command's
+    int vertical;
+  } cases[] = {
+      {-305, 0x20, 0, -1}, {-306, 0x20, 1, -1}, {-307, 0x20, 2, -1},
+      {-308, 0x40, -1, 0}, {-309, 0x40, -1, 1}, {-310, 0x40, -1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Activate(u"short");
+    // Start from another alignment than the one asked for.
+    editor->SetAlignment(c.horizontal == 0 ? 2 : 0);
+    editor->contentAlignV = c.vertical == 0 ? 2 : 0;
+    editor->SetUserChanges(0);
+    editor->Update();
+    RInput::DeliverQueuedMessages();
+    receiver->posts.clear();
+
+    EXPECT_TRUE(editor->OnCommand(c.id, nullptr, nullptr, nullptr));
+    RInput::DeliverQueuedMessages();
+    editor->Update();
+    Content()->LayoutIfDirty();
+    EXPECT_EQ(editor->GetUserChanges(), c.bit);
+    EXPECT_EQ(receiver->Count(kFormatChanged), 1);
+    const RTextLayoutBase& layout = Content()->layout;
+    if (c.horizontal >= 0) {
+      EXPECT_EQ(editor->GetAlignment(), c.horizontal);
+      const float left = XOfPosition(layout, 0);
+      const float free = layout.GetWidth() - (XOfPosition(layout, 5) - left);
+      EXPECT_NEAR(left, free * c.horizontal / 2, 2.0f);
+    } else {
+      EXPECT_EQ(editor->contentAlignV, c.vertical);
+      const float free = editor->iHeight - Content()->iHeight;
+      ASSERT_GT(free, 20);
+      EXPECT_NEAR(Content()->iRelativeY, free * c.vertical / 2, 0.5f);
+    }
+  }
+}
+
+// The text-height slider: its value, scaled for the screen when the editor
+// uses DPI, over the selection; without a selection it waits for typing;
+// a sender that is no slider changes nothing.
+const RGUIControl* g_slider = nullptr;
+bool ReadTestSlider(const RGUIControl* slider, float* value) {
+  if (slider != g_slider) return false;
+  *value = 30;
+  return true;
+}
+
+TEST_F(EditorInputTest, TheTextHeightCommandTakesTheSlidersValue) {
+  TestControl slider;
+  TestControl notSlider;
+  g_slider = &slider;
+  RTextEditState::SetSliderValueReader(&ReadTestSlider);
+  RGUIEditTextMultiline* dpiEditor = editor;
+  auto* plainEditor =
+      new RGUIEditTextMultiline(kTextChanged, kSelectionChanged, 3, 4, receiver, false);
+  plainEditor->iFormatChangedId = kFormatChanged;
+  plainEditor->SetPosition(100, 100);
+  plainEditor->SetSize(400, 200);
+  root->AddChild(plainEditor);
+  const struct {
+    const char* what;
+    RGUIEditTextMultiline* target;
+    bool selection;
+    const RGUIControl* sender;
+    float selected;  // the height of position 1 afterwards
+    float typed;     // of a letter typed at 0 afterwards, 0: not typed
+    bool changes;
+  } cases[] = {
+      {"dpi editor", dpiEditor, true, &slider, 60, 0, true},
+      {"plain editor", plainEditor, true, &slider, 30, 0, true},
+      {"no selection", dpiEditor, false, &slider, 23, 60, false},
+      {"not a slider", dpiEditor, true, &notSlider, 23, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor = c.target;
+    Activate(u"height");
+    editor->SetTextHeight(23);
+    if (c.selection) Content()->SelectRange(0, 3, Content()->GetDefaultSelectionColor());
+    editor->SetUserChanges(0);
+    RInput::DeliverQueuedMessages();
+    receiver->posts.clear();
+    SetDpi(300, 300);
+    editor->OnCommand(-302, const_cast<RGUIControl*>(c.sender), nullptr, nullptr);
+    SetDpi(150, 150);
+    RInput::DeliverQueuedMessages();
+    EXPECT_FLOAT_EQ(editor->GetTextHeightAt(1), c.selected);
+    EXPECT_FLOAT_EQ(editor->GetTextHeightAt(4), 23);
+    EXPECT_EQ(editor->GetUserChanges(), c.changes ? 0x80u : 0u);
+    EXPECT_EQ(receiver->Count(kFormatChanged), c.changes ? 1 : 0);
+    if (c.typed > 0) {
+      Type(u"z");
+      EXPECT_FLOAT_EQ(editor->GetTextHeightAt(0), c.typed);
+    }
+    editor->SetActivated(false, nullptr, true, false);
+  }
+  editor = dpiEditor;
+  RTextEditState::SetSliderValueReader(nullptr);
+  g_slider = nullptr;
+}
+
+// The colour picker the editor keeps (control type 31).
+class Picker : public TestControl {
+ public:
+  explicit Picker(const RColorRGBA& colour) : TestControl(31), colour(colour) {}
+  RColorRGBA GetColor() const override { return colour; }
+  RColorRGBA colour;
+};
+
+TEST_F(EditorInputTest, ColourCommandsTakeThePickersColour) {
+  const RColorRGBA chosen(10, 120, 30, 255);
+  const RColorRGBA none = RSpriteTextFormat::kNoColor;
+  const RColorRGBA white(255, 255, 255, 255);
+  const struct {
+    const char* what;
+    int id;
+    bool picker, active, selection;
+    uint64_t bit;
+    RColorRGBA background;  // shown afterwards
+    RColorRGBA highlight;   // at position 1 afterwards
+    RColorRGBA typed;       // highlight of a letter typed afterwards
+  } cases[] = {
+      {"background", -319, true, false, false, 0x8000, chosen, none, none},
+      {"background, no picker", -319, false, false, false, 0, white, none, none},
+      {"highlight", -316, true, true, true, 0x200, white, chosen, none},
+      {"highlight, no selection", -316, true, true, false, 0, white, none, chosen},
+      {"highlight, no picker", -316, false, true, true, 0, white, none, none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(u"colours");
+    editor->SetBackgroundColor(white);
+    editor->SetShowBackground(false);
+    editor->SetSelectionColorRange(none, 0, 7);
+    if (c.selection) Content()->SelectRange(0, 3, Content()->GetDefaultSelectionColor());
+    if (!c.active) editor->SetActivated(false, nullptr, true, false);
+    if (editor->pColorPicker) editor->pColorPicker->DeleteLater();
+    editor->pColorPicker = c.picker ? new Picker(chosen) : nullptr;
+    editor->SetUserChanges(0);
+    RInput::DeliverQueuedMessages();
+    receiver->posts.clear();
+
+    EXPECT_TRUE(editor->OnCommand(c.id, nullptr, nullptr, nullptr));
+    RInput::DeliverQueuedMessages();
+    // Both commands activate an inactive editor.
+    EXPECT_TRUE(editor->bActivated);
+    EXPECT_EQ(editor->GetUserChanges(), c.bit);
+    EXPECT_EQ(receiver->Count(kFormatChanged), c.bit != 0 ? 1 : 0);
+    if (c.id == -319) {
+      EXPECT_TRUE(editor->bShowEditBackground);
+      EXPECT_EQ(editor->GetBackgroundColor(), c.background);
+    }
+    EXPECT_EQ(editor->GetSelectionColorAt(1), c.highlight);
+    EXPECT_EQ(editor->GetSelectionColorAt(5), none);
+    if (!(c.typed == none)) {
+      Type(u"z");  // at the caret, 0
+      EXPECT_EQ(editor->GetSelectionColorAt(0), c.typed);
+      EXPECT_EQ(editor->GetSelectionColorAt(1), none);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int g_contextMenuCloses = 0;
+
+// The context menu closed (-325, -326): every context menu is closed, the
+// tool-bar flag of an active editor drops and the format button is due to
+// follow the selection again. Activation from a command (-206) is refused
+// while read-only.
+TEST_F(EditorInputTest, MenuClosedAndActivateCommands) {
+  SetCloseAllContextMenusHook([] { ++g_contextMenuCloses; });
+  const struct {
+    int id;
+    bool active, readOnly;
+    bool activeAfter;
+    int closes;
+    bool toolBarShown;  // afterwards
+    bool followsSelection;
+    int activatedPosts;
+  } cases[] = {
+      {-325, true, false, true, 1, false, true, 0},
+      {-326, true, false, true, 1, false, true, 0},
+      {-326, false, false, false, 1, true, true, 0},
+      {-206, false, false, true, 0, false, true, 1},
+      {-206, false, true, false, 0, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.active ? " active" : "")
+                                    << (c.readOnly ? " read-only" : ""));
+    editor->SetReadOnly(false);
+    Activate(u"menus");
+    if (!c.active) editor->SetActivated(false, nullptr, true, false);
+    editor->SetReadOnly(c.readOnly);
+    editor->bSelectionChanged = false;
+    RInput::DeliverQueuedMessages();
+    receiver->posts.clear();
+    g_contextMenuCloses = 0;
+    State().SetToolBarShown(true);
+
+    EXPECT_TRUE(editor->OnCommand(c.id, nullptr, nullptr, nullptr));
+    RInput::DeliverQueuedMessages();
+    EXPECT_EQ(editor->bActivated, c.activeAfter);
+    EXPECT_EQ(g_contextMenuCloses, c.closes);
+    EXPECT_EQ(State().IsToolBarShown(), c.toolBarShown);
+    EXPECT_EQ(editor->bSelectionChanged, c.followsSelection);
+    EXPECT_EQ(receiver->Count(3), c.activatedPosts);
+  }
+  editor->SetReadOnly(false);
+  SetCloseAllContextMenusHook(nullptr);
 }
 
 }  // namespace
