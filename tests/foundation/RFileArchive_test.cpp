@@ -201,7 +201,7 @@ TEST_F(RFileArchiveTest, StampsThisProgramNeverWritesCountAsNow) {
     const std::string purged = Entry("p" + std::to_string(++index) + "_nodl", gone.c_str(), stamp);
     const std::string asked = Entry("q" + std::to_string(index) + "_left", gone.c_str(), stamp);
     RFile::PurgeArchive(u"_nodl");
-    ASSERT_TRUE(fs::exists(purged)) << '"' << stamp << '"';
+    EXPECT_TRUE(fs::exists(purged)) << '"' << stamp << '"';
     EXPECT_EQ(TestEnv::ReadBytes(purged + "/timestamp.txt"), std::to_string(kNow)) << stamp;
     EXPECT_EQ(RFile::GetArchiveTimeLeft(W(asked), 7776000), 90) << '"' << stamp << '"';
     EXPECT_EQ(TestEnv::ReadBytes(asked + "/timestamp.txt"), std::to_string(kNow)) << stamp;

@@ -68,18 +68,23 @@ bool HasLeftovers(const std::string& folder) {
 // shows.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string path = entry.path().string();
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    std::string& shown = tree[fs::relative(entry.path(), folder).string()];
-    if (S_ISLNK(st.st_mode)) {
-      shown = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (S_ISDIR(st.st_mode)) {
-      shown = "folder";
-    } else {
-      shown = TestEnv::ReadBytes(path) + " #" + std::to_string(st.st_ino) + " x" +
-              std::to_string(st.st_nlink);
+  std::vector<std::string> pending{""};
+  while (!pending.empty()) {
+    const std::string rel = pending.back();
+    pending.pop_back();
+    for (const auto& entry : fs::directory_iterator(folder + "/" + rel)) {
+      const std::string name = rel + entry.path().filename().string();
+      struct stat st;
+      if (lstat(entry.path().c_str(), &st) != 0) continue;
+      if (S_ISLNK(st.st_mode)) {
+        tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+      } else if (S_ISDIR(st.st_mode)) {
+        tree[name] = "folder";
+        pending.push_back(name + "/");
+      } else {
+        tree[name] = TestEnv::ReadBytes(entry.path().string()) + " #" +
+                     std::to_string(st.st_ino) + " x" + std::to_string(st.st_nlink);
+      }
     }
   }
   return tree;
@@ -596,7 +601,7 @@ TEST_F(RFileCopyTest, ASourceWrittenDuringTheCopyFailsIt) {
       if (result == 77) GTEST_SKIP() << "the copy cannot be traced (ptrace) here";
       const std::string what = std::string(copier.name) + ", " + change.name;
       EXPECT_EQ(result, 1) << what;
-      EXPECT_EQ(TestEnv::ReadBytes(target), "previous") << what;
+      EXPECT_TRUE(TestEnv::ReadBytes(target) == "previous") << what;
       EXPECT_TRUE(fs::exists(source)) << what;
       EXPECT_FALSE(HasLeftovers(folder)) << what;
     }
