@@ -200,11 +200,11 @@ bool RFile::CopyFile(const std::u16string& source, const std::u16string& target,
   if (Platform::IsFolder(systemTarget)) return false;
   if (!overwrite && FileExists(target)) return false;
   if (!EnsureParentFolder(target)) return false;
-  // The copy takes over the target's permissions; a read-only target must
-  // not turn the new copy read-only (the replaced file is gone, not kept).
   // A file copied onto itself (through a link or another spelling) is
   // already there; copying would only replace it by a new file of its own.
   if (Platform::IsSameFile(ToSystemPath(source), systemTarget)) return true;
+  // The copy takes over the target's permissions; a read-only target must
+  // not turn the new copy read-only (the replaced file is gone, not kept).
   if (overwrite && FileExists(target)) SetReadOnly(target, false, false);
   return Platform::CopyFileSafely(ToSystemPath(source), systemTarget, overwrite, false);
 }
