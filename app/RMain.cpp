@@ -227,6 +227,8 @@ int Main_Start(int argc, char** argv) {
   new VevoMapApp();
   const std::u16string dataFolder = RFile::GetAppDataFolder();
   if (!RFile::IsFolder(dataFolder)) RFile::CreateFolderTree(dataFolder);
+  // Saves cut short by a kill leave their temporary files behind for ever.
+  RFile::RemoveStaleTempFilesInDataFolder();
   Main_ResetState();
   UpdateDpi();
 

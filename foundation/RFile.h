@@ -114,7 +114,10 @@ class RFile {
   static int64_t GetModifiedTime(const std::u16string& path);
   static std::u16string GetMimeType(int kind);
 
-  // Copying never harms an existing target before the copy is complete.
+  // Copying never harms an existing target before the copy is complete; a
+  // source written meanwhile fails the copy. A move or a copy (with
+  // overwrite) whose source and target name one file, through links, hard
+  // links, bind mounts or other spellings, is done: nothing changes.
   static bool CopyFile(const std::u16string& source, const std::u16string& target,
                        bool overwrite);
   static bool Move(const std::u16string& source, const std::u16string& target, bool replace,
@@ -169,6 +172,17 @@ class RFile {
   static uint32_t CountFiles(const std::u16string& folder);
   static uint32_t CountSubfolders(const std::u16string& folder);
   static bool CanListFolder(const std::u16string& path);
+
+  // Removes the temporary files ".tarlen-PID-N.tmp" that a writer killed
+  // before its rename left behind: regular files of exactly that name whose
+  // PID no live process holds, in the folder (and below it when recursive;
+  // linked folders are not entered). The number removed (RFileLeftovers.cpp).
+  static uint32_t RemoveStaleTempFiles(const std::u16string& folder, bool recursive);
+  // The same in the data folder's folders that this program writes into:
+  // the data folder itself, "AppSettings", "Schema", each ".Archive" entry,
+  // and "Maps" and the maps' cache folders (".TEMP/*_nodl") with everything
+  // below them. Run once at start-up.
+  static uint32_t RemoveStaleTempFilesInDataFolder();
   static bool HasWriteAccess(const std::u16string& path);
 
   // Locations.
@@ -185,8 +199,9 @@ class RFile {
   // ---- Background copy and move (RFileCopy.cpp) ----
   // A folder tree is copied file by file in 4096-byte chunks; each
   // file is written under a temporary name beside its target and renamed
-  // into place only once complete, so a failure, a cancel, a full disk or a
-  // vanished source leave the target as it was (files finished before stay).
+  // into place only once complete, so a failure, a cancel, a full disk, a
+  // vanished source or one written meanwhile (its size or time changed) leave
+  // the target as it was (files finished before stay).
   // Names are copied raw (never percent-decoded); symbolic links are made
   // again as links, never followed; a target inside its own source is
   // refused before anything is made. Sizes are 64-bit. The jobs report

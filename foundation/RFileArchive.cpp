@@ -1,8 +1,7 @@
 // The archive of removed maps: the purge pass, the listing of recoverable
 // entries, the days left and the restore copy. No locks; the caller's
 // thread, except the restore copy, which runs as a job.
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -33,27 +32,27 @@ void WriteStamp(const std::u16string& file, int64_t now) {
   RFile::WriteTextFileA(file, std::to_string(now));
 }
 
-// The stamp as strtoll reads it in base 10; false when the text holds no
-// number at all (or one out of range).
-bool ReadStamp(const std::u16string& file, int64_t& stamp) {
+// The stamp as this program writes it: the decimal digits of a time after
+// 1970 and not after now. Anything else (trailing text, "0", a number out of
+// range, a time still to come) is no stamp of ours; read as a number it could
+// delete the entry at once or overflow the time arithmetic.
+bool ReadStamp(const std::u16string& file, int64_t now, int64_t& stamp) {
   std::string text;
   if (!RFile::ReadTextFileA(file, text)) return false;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(begin, &end, 10);
-  if (end == begin || errno == ERANGE) return false;
-  stamp = static_cast<int64_t>(value);
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const std::from_chars_result read = std::from_chars(text.data(), end, value, 10);
+  if (read.ec != std::errc() || read.ptr != end || value <= 0 || value > now) return false;
+  stamp = value;
   return true;
 }
 
-// The stamp of an entry; a missing or unreadable one is written as now
-// first, so that a damaged stamp restarts the keep period instead of
-// counting from 1970 (which deleted the entry at once).
+// The stamp of an entry; a missing or foreign one is written as now first,
+// so that the entry is kept for its full time.
 int64_t StampOf(const std::u16string& entry, int64_t now) {
   const std::u16string file = Entry(entry, u"timestamp.txt");
   int64_t stamp = 0;
-  if (RFile::FileExists(file) && ReadStamp(file, stamp)) return stamp;
+  if (RFile::FileExists(file) && ReadStamp(file, now, stamp)) return stamp;
   WriteStamp(file, now);
   return now;
 }
@@ -100,9 +99,9 @@ void RFile::ListArchive(std::map<std::u16string, std::u16string>& entries) {
 
 int64_t RFile::GetArchiveTimeLeft(const std::u16string& entry, int64_t keepSeconds) {
   const int64_t now = RTime::Now();
-  const int64_t expiry = StampOf(entry, now) + keepSeconds;
-  if (expiry <= now) return 0;
-  return (expiry - now) / 86400;
+  // The stamp is never after now, so neither difference can overflow.
+  const int64_t left = keepSeconds - (now - StampOf(entry, now));
+  return left <= 0 ? 0 : left / 86400;
 }
 
 std::u16string RFile::CopyToTempAsync(const std::u16string& entry, const std::u16string& mapPath,

@@ -102,10 +102,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 enum class ChunkResult { Done, Cancelled, ReadFailed, WriteFailed };
 
-// Copies `size` bytes (or fewer when the source shrank) in 4096-byte chunks,
-// asking for a cancel before each chunk and reporting whole percents of the
-// file as they change.
-ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to, uint64_t size) {
+// The chunk loop of CopyChunks.
+ChunkResult CopyChunksOf(RProcessInterface::Key job, int from, int to, uint64_t size) {
   char buffer[kChunk];
   bool inKernel = true;
   uint64_t copied = 0;
@@ -129,12 +127,12 @@ ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to, uint64_t si
       // Which side failed is unknown here; a full disk or size limit is
       // the target's.
       if (n < 0) return errno == EIO ? ChunkResult::ReadFailed : ChunkResult::WriteFailed;
-      if (n == 0) return ChunkResult::Done;  // the source shrank: what is there is copied
+      if (n == 0) return ChunkResult::ReadFailed;  // the source shrank
     } else {
       n = read(from, buffer, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return ChunkResult::ReadFailed;
-      if (n == 0) return ChunkResult::Done;  // the source shrank: what is there is copied
+      if (n == 0) return ChunkResult::ReadFailed;  // the source shrank
       if (!WriteAll(to, buffer, static_cast<size_t>(n))) return ChunkResult::WriteFailed;
     }
     copied += static_cast<uint64_t>(n);
@@ -147,6 +145,22 @@ ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to, uint64_t si
       }
     }
   }
+}
+
+// Copies the whole source in 4096-byte chunks, asking for a cancel before
+// each chunk and reporting whole percents of the file as they change. A
+// source that shrank, grew or was written meanwhile (its size or time
+// differs at the end) fails as unreadable: the copy would match neither
+// version.
+ChunkResult CopyChunks(RProcessInterface::Key job, int from, int to) {
+  Platform::FileVersion before;
+  if (!Platform::GetFileVersion(from, before)) return ChunkResult::ReadFailed;
+  const ChunkResult result = CopyChunksOf(job, from, to, before.size);
+  Platform::FileVersion after;
+  if (result == ChunkResult::Done && (!Platform::GetFileVersion(from, after) || after != before)) {
+    return ChunkResult::ReadFailed;
+  }
+  return result;
 }
 
 // Lexically normal absolute form, with the existing part's links resolved.
@@ -322,6 +336,8 @@ bool RFile::CopyFileWithProgress(RProcessInterface::Key job, const std::u16strin
     Note(show, T(u"Copy failed") + u". " + ShownName(target) + u" " + T(u"File already exists."));
     return false;
   }
+  // Copied onto itself (another name of the same file): already there.
+  if (Platform::IsSameFile(from, to)) return true;
   Fd in(OpenSource(from));
   if (in.Get() < 0) {
     Note(show, CannotOpenText(u"Copy failed", source));
@@ -329,7 +345,6 @@ bool RFile::CopyFileWithProgress(RProcessInterface::Key job, const std::u16strin
   }
   struct stat st;
   if (fstat(in.Get(), &st) != 0) return false;
-  const auto size = static_cast<uint64_t>(st.st_size);
   // The copy grows under a temporary name beside the target; an existing
   // target (read-only ones too) is replaced only by the complete copy.
   const std::string temp = TempBeside(to);
@@ -338,7 +353,7 @@ bool RFile::CopyFileWithProgress(RProcessInterface::Key job, const std::u16strin
     Note(show, CannotOpenText(u"Copy failed", target));
     return false;
   }
-  const ChunkResult result = CopyChunks(job, in.Get(), out.Get(), size);
+  const ChunkResult result = CopyChunks(job, in.Get(), out.Get());
   const bool closed = out.Close();
   if (result != ChunkResult::Done || !closed || rename(temp.c_str(), to.c_str()) != 0) {
     unlink(temp.c_str());
@@ -429,6 +444,9 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
   if (request.subText.empty()) {
     RProcessInterface::SetMessage(job, T(u"Moving") + u" " + ShownName(target));
   }
+  // Source and target are one file under two names: it is in place, and
+  // deleting "the source" or copying over "the target" would lose it.
+  if (Platform::IsSameFile(ToSystemPath(source), ToSystemPath(target))) return true;
   if (FileExists(target) && !request.replace) {
     // Nothing is moved; the source goes only when the target holds the
     // very same bytes, or it would be lost.
@@ -461,8 +479,7 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
     Note(show, CannotOpenText(u"Move failed", target));
     return false;
   }
-  const ChunkResult result =
-      CopyChunks(job, in.Get(), out.Get(), static_cast<uint64_t>(st.st_size));
+  const ChunkResult result = CopyChunks(job, in.Get(), out.Get());
   // The source goes only once its copy is on disk: one sync of the
   // target's file system, not one per file.
   const bool durable = result == ChunkResult::Done && syncfs(out.Get()) == 0;

@@ -200,6 +200,9 @@ bool RFile::CopyFile(const std::u16string& source, const std::u16string& target,
   if (Platform::IsFolder(systemTarget)) return false;
   if (!overwrite && FileExists(target)) return false;
   if (!EnsureParentFolder(target)) return false;
+  // A file copied onto itself (through a link or another spelling) is
+  // already there; copying would only replace it by a new file of its own.
+  if (Platform::IsSameFile(ToSystemPath(source), systemTarget)) return true;
   // The copy takes over the target's permissions; a read-only target must
   // not turn the new copy read-only (the replaced file is gone, not kept).
   if (overwrite && FileExists(target)) SetReadOnly(target, false, false);
@@ -213,6 +216,10 @@ bool RFile::Move(const std::u16string& source, const std::u16string& target, boo
   if (source == target) return true;
   std::string from = ToSystemPath(source);
   std::string to = ToSystemPath(target);
+  // One file under two names (a link onto what it names, a hard link, a bind
+  // mount) is where it should be: moving a name over the other, or copying
+  // and deleting the source, would lose it.
+  if (Platform::IsSameFile(from, to)) return true;
   bool sourceIsFolder = Platform::IsFolder(from);
   if (!sourceIsFolder && !FileExists(source)) return false;
   if (!EnsureParentFolder(target)) return false;

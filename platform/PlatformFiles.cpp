@@ -70,10 +70,33 @@ int64_t ReadAll(int fd, void* data, uint64_t size) {
   return static_cast<int64_t>(done);
 }
 
+constexpr char kTempPrefix[] = ".tarlen-";
+constexpr char kTempSuffix[] = ".tmp";
+
 std::string TempNameBeside(const std::string& target) {
   static std::atomic<uint64_t> counter{0};
-  return ParentOf(target) + "/.tarlen-" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter) + ".tmp";
+  return ParentOf(target) + "/" + kTempPrefix + std::to_string(getpid()) + "-" +
+         std::to_string(++counter) + kTempSuffix;
+}
+
+// Decimal digits as std::to_string writes a positive number (no sign, no
+// leading zero), at most 18 of them so that the value fits.
+bool ReadPositiveNumber(const std::string& text, size_t begin, size_t end, int64_t& value) {
+  if (end <= begin || end - begin > 18 || text[begin] == '0') return false;
+  value = 0;
+  for (size_t i = begin; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+void VersionOf(const struct stat& st, FileVersion& version) {
+  version.device = static_cast<uint64_t>(st.st_dev);
+  version.inode = static_cast<uint64_t>(st.st_ino);
+  version.size = static_cast<uint64_t>(st.st_size);
+  version.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  version.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
 }
 
 // For file systems without no-replace renames.
@@ -117,6 +140,44 @@ bool GetFileInfo(const std::string& path, FileInfo& info) {
   info.readOnly = (st.st_mode & S_IWUSR) == 0;
   info.size = info.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
   info.modifiedTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  return true;
+}
+
+bool GetFileVersion(const std::string& path, FileVersion& version) {
+  struct stat st;
+  if (!StatPath(path, st)) return false;
+  VersionOf(st, version);
+  return true;
+}
+
+bool GetFileVersion(int fd, FileVersion& version) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  VersionOf(st, version);
+  return true;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  FileVersion first, second;
+  return GetFileVersion(a, first) && GetFileVersion(b, second) && first.IsSameFile(second);
+}
+
+bool ParseTempFileName(const std::string& name, int64_t& pid) {
+  const size_t prefix = sizeof(kTempPrefix) - 1;
+  const size_t suffix = sizeof(kTempSuffix) - 1;
+  if (name.size() <= prefix + suffix || name.compare(0, prefix, kTempPrefix) != 0 ||
+      name.compare(name.size() - suffix, suffix, kTempSuffix) != 0) {
+    return false;
+  }
+  const size_t end = name.size() - suffix;
+  const size_t dash = name.find('-', prefix);
+  int64_t counter = 0;
+  int64_t value = 0;
+  if (dash == std::string::npos || !ReadPositiveNumber(name, prefix, dash, value) ||
+      !ReadPositiveNumber(name, dash + 1, end, counter)) {
+    return false;
+  }
+  pid = value;
   return true;
 }
 
@@ -299,6 +360,8 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
   Fd in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
   if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  FileVersion before;
+  VersionOf(st, before);
   ReplacementFile out;
   if (!out.Open(target)) return false;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
@@ -308,6 +371,9 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
     if (n < 0 || !out.Write(buffer.get(), static_cast<uint64_t>(n))) return false;
     if (static_cast<size_t>(n) < kCopyChunk) break;
   }
+  // A source written meanwhile gives a copy that matches neither version.
+  FileVersion after;
+  if (!GetFileVersion(in.Get(), after) || after != before) return false;
   if (keepAttributes &&
       !out.SetAttributes(st.st_mode, st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) {
     return false;

@@ -22,6 +22,27 @@ struct FileInfo {
 bool GetFileInfo(const std::string& path, FileInfo& info);
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
+// What tells a file and a version of its content apart: device and inode,
+// size and modification time.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedSeconds = 0;  // since 1970
+  int64_t modifiedNanoseconds = 0;
+  bool IsSameFile(const FileVersion& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator==(const FileVersion& other) const = default;
+};
+// Of what the path names, following links; false when it does not exist.
+bool GetFileVersion(const std::string& path, FileVersion& version);
+// Of an open file.
+bool GetFileVersion(int fd, FileVersion& version);
+// Whether both paths, links followed, name one existing file or folder (a
+// link, a hard link, a bind mount, another spelling of the path).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // A regular file (following links): not a folder, device, pipe or socket.
 bool IsFile(const std::string& path);
 // The path itself is a symbolic link, whatever it points to (or not).
@@ -91,8 +112,14 @@ class ReplacementFile {
 // target exists and is read-only.
 bool WriteFileReplacing(const std::string& path, const void* data, uint64_t size,
                         bool privateToUser = false);
+// The temporary files of WriteFileReplacing and CopyFileSafely are named
+// ".tarlen-PID-N.tmp" after the writing process. True, with that PID, for
+// such a name.
+bool ParseTempFileName(const std::string& name, int64_t& pid);
+
 // Copies through a temporary file beside the target: a failed copy leaves an
-// existing target untouched. keepAttributes carries the permission bits and
+// existing target untouched, and so does a source that changed (size or
+// modification time) while it was read. keepAttributes carries the permission bits and
 // the modification time over, as a move does.
 bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
                     bool keepAttributes);

@@ -186,4 +186,26 @@ TEST_F(RFileArchiveTest, ARestoreCopiesTheEntryIntoTempByteForByte) {
   FakeShell::Uninstall();
 }
 
+// A stamp this program never writes (not the plain digits of a time after
+// 1970 and not after now) counts as now: its removed map is kept for the
+// full 90 days. Read as a number, such stamps deleted the entry at once or
+// overflowed the time arithmetic.
+TEST_F(RFileArchiveTest, StampsThisProgramNeverWritesCountAsNow) {
+  const std::string gone = maps + "/gone.nodl";
+  const char* const stamps[] = {
+      "0",    "12abc", "1e30", " 5", "+5", "-5", "", "9223372036854775807", "-9223372036854775808",
+      "99999999999999999999", "1700000100",  // after now
+  };
+  int index = 0;
+  for (const char* stamp : stamps) {
+    const std::string purged = Entry("p" + std::to_string(++index) + "_nodl", gone.c_str(), stamp);
+    const std::string asked = Entry("q" + std::to_string(index) + "_left", gone.c_str(), stamp);
+    RFile::PurgeArchive(u"_nodl");
+    EXPECT_TRUE(fs::exists(purged)) << '"' << stamp << '"';
+    EXPECT_EQ(TestEnv::ReadBytes(purged + "/timestamp.txt"), std::to_string(kNow)) << stamp;
+    EXPECT_EQ(RFile::GetArchiveTimeLeft(W(asked), 7776000), 90) << '"' << stamp << '"';
+    EXPECT_EQ(TestEnv::ReadBytes(asked + "/timestamp.txt"), std::to_string(kNow)) << stamp;
+  }
+}
+
 }  // namespace

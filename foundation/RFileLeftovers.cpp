@@ -1,0 +1,69 @@
+// Removal of the temporary files that writers killed before their rename
+// left behind. A file goes only when its name is exactly one of ours and the
+// process it names is gone: a live writer's file is never touched.
+#include <signal.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "platform/PlatformFiles.h"
+
+namespace {
+
+// Whether no process holds the PID. A process of another user (EPERM), or a
+// later process that reuses the PID, keeps the file: harmless, while
+// deleting a live writer's file would break its save.
+bool IsDeadProcess(int64_t pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+uint32_t RFile::RemoveStaleTempFiles(const std::u16string& folder, bool recursive) {
+  uint32_t removed = 0;
+  std::vector<std::string> pending{ToSystemPath(folder)};
+  while (!pending.empty()) {
+    const std::string current = std::move(pending.back());
+    pending.pop_back();
+    std::vector<Platform::FolderEntry> entries;
+    if (!Platform::ListFolder(current, entries)) continue;
+    for (const Platform::FolderEntry& entry : entries) {
+      const std::string path = current + "/" + entry.name;
+      // Linked folders lie elsewhere and are not walked into.
+      if (entry.isSymlink) continue;
+      if (entry.isFolder) {
+        if (recursive) pending.push_back(path);
+        continue;
+      }
+      int64_t pid = 0;
+      if (!Platform::ParseTempFileName(entry.name, pid) || !Platform::IsFile(path)) continue;
+      if (IsDeadProcess(pid) && Platform::RemoveFile(path)) ++removed;
+    }
+  }
+  return removed;
+}
+
+uint32_t RFile::RemoveStaleTempFilesInDataFolder() {
+  const std::u16string data = GetAppDataFolder();
+  uint32_t removed = RemoveStaleTempFiles(data, false);
+  for (const char16_t* name : {u"AppSettings", u"Schema"}) {
+    removed += RemoveStaleTempFiles(CombinePath(data, name), false);
+  }
+  removed += RemoveStaleTempFiles(CombinePath(data, u"Maps"), true);
+  // The maps' cache folders are written throughout; an archive entry only
+  // gets its stamp written beside the copied files.
+  std::vector<std::u16string> caches;
+  ListFolder(CombinePath(data, u".TEMP"), caches, false, true, false);
+  for (const std::u16string& cache : caches) {
+    if (RStringUtils::EndsWith(cache, u"_nodl")) removed += RemoveStaleTempFiles(cache, true);
+  }
+  std::vector<std::u16string> entries;
+  ListFolder(GetArchiveFolder(), entries, false, true, false);
+  for (const std::u16string& entry : entries) removed += RemoveStaleTempFiles(entry, false);
+  return removed;
+}
