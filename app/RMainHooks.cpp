@@ -11,7 +11,6 @@
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "foundation/RDevice.h"
-#include "foundation/RLang.h"
 #include "foundation/RWeb.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -39,7 +38,7 @@ class ShellWebInterface : public RWebUserInterface {
   void DeactivateOtherControls() override { ::DeactivateOtherControls(nullptr, true, true); }
   void ShowActionBarMessage(const std::u16string& text, int64_t /*durationMs*/) override {
     // Queued action-bar messages are shown for their fixed time.
-    RInput::QueueActionBarMessage(RLang::GetInstance().Translate(text), 0);
+    RInput::QueueActionBarMessage(text, 0);
   }
 };
 

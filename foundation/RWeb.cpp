@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/RLang.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformShell.h"
@@ -10,12 +11,31 @@ const char16_t RWeb::kHomePage[] = u"https://www.larkspinel.com/";
 const char16_t RWeb::kEmailFailedMessage[] =
     u"Failed to open a default email client. Make sure you have one installed and setup like "
     u"Microsoft OutLook.";
+const char16_t RWeb::kBrowserFailedMessage[] =
+    u"Failed to open a default web browser. Make sure you have one installed.";
 
 namespace {
 std::atomic<RWebUserInterface*> g_ui{nullptr};
 
 void DeactivateControls() {
   if (RWebUserInterface* ui = g_ui.load()) ui->DeactivateOtherControls();
+}
+
+// Any thread.
+void TellUser(const char16_t* message) {
+  if (RWebUserInterface* ui = g_ui.load()) {
+    ui->ShowActionBarMessage(RLang::GetInstance().Translate(message), 5000);
+  }
+}
+
+// Hands the target to the desktop; the user hears of a handler that cannot
+// start at once, and of one that ends in failure when it ends.
+bool OpenOrTell(const std::string& target, const char16_t* failure) {
+  const bool started = Platform::OpenWithDesktop(target, [failure](bool succeeded) {
+    if (!succeeded) TellUser(failure);
+  });
+  if (!started) TellUser(failure);
+  return started;
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -54,7 +74,7 @@ bool RWeb::LaunchDefaultBrowser(const std::u16string& url) {
   if (url.empty()) return false;
   const std::u16string target = BrowserTarget(url);
   if (target.empty()) return false;
-  return Platform::OpenWithDesktop(RStringUtils::ToUTF8(target));
+  return OpenOrTell(RStringUtils::ToUTF8(target), kBrowserFailedMessage);
 }
 
 bool RWeb::OpenHomePage() { return LaunchDefaultBrowser(kHomePage); }
@@ -63,9 +83,7 @@ bool RWeb::LaunchEmailClient(const std::u16string& address, const std::u16string
   DeactivateControls();
   const std::string link = "mailto:" + RStringUtils::ToUTF8(address) +
                            "?subject=" + RStringUtils::URLEncode(RStringUtils::ToUTF8(subject));
-  if (Platform::OpenWithDesktop(link)) return true;
-  if (RWebUserInterface* ui = g_ui.load()) ui->ShowActionBarMessage(kEmailFailedMessage, 5000);
-  return false;
+  return OpenOrTell(link, kEmailFailedMessage);
 }
 
 bool RWeb::LaunchEmail(const std::u16string& address, const std::u16string& subject) {

@@ -12,8 +12,10 @@ class RWebUserInterface {
   // Deactivates every activated control, so no editor keeps the focus while
   // another program opens.
   virtual void DeactivateOtherControls() = 0;
-  // Shows a timed action-bar message; `text` is the source text, which the
-  // implementation translates.
+  // Shows a timed action-bar message (`text` already translated). Any
+  // thread: a launch's failure is learnt on the thread that saw the
+  // launched program end, so the implementation queues the message for the
+  // main thread.
   virtual void ShowActionBarMessage(const std::u16string& text, int64_t durationMs) = 0;
 };
 
@@ -22,11 +24,13 @@ class RWeb {
   // Opens the address in the default browser. An address without a scheme
   // gets "http://" in front; http, https, mailto and file addresses open as
   // they are; any other scheme is refused (false), since links come from
-  // documents. True when the browser was started.
+  // documents. True when the desktop's handler was started; when it cannot
+  // be started, or later ends in failure (no browser), the user is told.
   static bool LaunchDefaultBrowser(const std::u16string& url);
   static bool OpenHomePage();
   // Opens a new message to `address` with `subject` in the mail program;
-  // tells the user and answers false when that fails.
+  // tells the user when that fails, and answers false when the handler
+  // cannot even be started.
   static bool LaunchEmailClient(const std::u16string& address, const std::u16string& subject);
   static bool LaunchEmail(const std::u16string& address, const std::u16string& subject);
 
@@ -36,4 +40,5 @@ class RWeb {
 
   static const char16_t kHomePage[];
   static const char16_t kEmailFailedMessage[];
+  static const char16_t kBrowserFailedMessage[];
 };

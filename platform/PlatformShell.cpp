@@ -1,5 +1,6 @@
 #include "platform/PlatformShell.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,29 +16,54 @@ namespace {
 std::mutex g_launcherMutex;
 Launcher g_launcher;
 
-void ReapInBackground(pid_t pid) {
+void ReapInBackground(pid_t pid, ExitHandler onExit) {
   try {
-    std::thread([pid] {
+    std::thread([pid, onExit = std::move(onExit)] {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      pid_t reaped = 0;
+      while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
       }
+      if (onExit) onExit(reaped == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }).detach();
   } catch (const std::system_error&) {
-    // No thread: the child stays a zombie until the program ends; harmless.
+    // No thread: the child stays a zombie until the program ends, and its
+    // outcome goes unheard; harmless.
   }
 }
+
+// The child's standard input, output and error on /dev/null.
+class SilentStreams {
+ public:
+  SilentStreams() {
+    m_ready = posix_spawn_file_actions_init(&m_actions) == 0;
+    for (int fd = 0; m_ready && fd <= 2; ++fd) {
+      m_ready = posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null",
+                                                 fd == 0 ? O_RDONLY : O_WRONLY, 0) == 0;
+    }
+  }
+  ~SilentStreams() { posix_spawn_file_actions_destroy(&m_actions); }
+  SilentStreams(const SilentStreams&) = delete;
+  SilentStreams& operator=(const SilentStreams&) = delete;
+  const posix_spawn_file_actions_t* Get() const { return m_ready ? &m_actions : nullptr; }
+
+ private:
+  posix_spawn_file_actions_t m_actions;
+  bool m_ready = false;
+};
 }  // namespace
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+bool SpawnDetached(const std::vector<std::string>& argv, ExitHandler onExit) {
   if (argv.empty() || argv[0].empty()) return false;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const SilentStreams streams;
+  if (!streams.Get()) return false;
   pid_t pid = 0;
   // glibc reports a failed exec (missing program) as the spawn's result.
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  ReapInBackground(pid);
+  if (posix_spawnp(&pid, args[0], streams.Get(), nullptr, args.data(), environ) != 0) return false;
+  ReapInBackground(pid, std::move(onExit));
   return true;
 }
 
@@ -46,13 +72,13 @@ void SetLauncher(Launcher launcher) {
   g_launcher = std::move(launcher);
 }
 
-bool OpenWithDesktop(const std::string& target) {
+bool OpenWithDesktop(const std::string& target, ExitHandler onExit) {
   Launcher launcher;
   {
     std::lock_guard<std::mutex> lock(g_launcherMutex);
     launcher = g_launcher;
   }
   const std::vector<std::string> argv{"xdg-open", target};
-  return launcher ? launcher(argv) : SpawnDetached(argv);
+  return launcher ? launcher(argv) : SpawnDetached(argv, std::move(onExit));
 }
 }  // namespace Platform

@@ -13,7 +13,11 @@ fi
 
 bash "$root/scripts/setup-deps.sh"
 BUILD=${TARLEN_RUN_BUILD_DIR:-$root/build-release}
-cmake -S "$root" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARLEN_TESTS=OFF >/dev/null
+# Configured once: Ninja runs CMake again by itself when a CMake file
+# changes, so a built tree costs only Ninja's check of what is out of date.
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$root" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARLEN_TESTS=OFF >/dev/null
+fi
 cmake --build "$BUILD" -j"$(nproc)" --target tarlen
 
 exec "$BUILD/app/tarlen" "$@"

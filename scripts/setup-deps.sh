@@ -45,11 +45,15 @@ PACKAGES=(
 # command gets the package.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
+# One query for the whole list: each dpkg-query reads the whole status
+# database, so one call per package cost seconds on every run.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -60,8 +60,8 @@ class RGUIGridView : public RGUIControl, public RGUIScrollHandler {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   void SetCurrentResource(const std::u16string& name) override;
-  bool OnActivated(bool bInvalidate) override { return true; }
-  bool OnDeactivated(bool bInvalidate) override { return true; }
+  bool OnActivated(bool /*bInvalidate*/) override { return true; }
+  bool OnDeactivated(bool /*bInvalidate*/) override { return true; }
   bool IsScrollable() const override;
   RGUIControl* GetHorizontalScrollBar() const override;
   RGUIControl* GetVerticalScrollBar() const override;

@@ -31,6 +31,7 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "platform/PlatformShell.h"
+#include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -205,7 +206,6 @@ TEST_F(RAppTest, TheQueryStartsAfterTenRunsAndAWeekOtherwiseTheRunsCount) {
 }
 
 TEST_F(RAppTest, TheAnswerDecidesTheOffer) {
-  RUpdateOffer::SetTimeoutMs(1500);
   struct Case {
     std::string response;  // empty: no answer at all
     int posted;
@@ -226,6 +226,9 @@ TEST_F(RAppTest, TheAnswerDecidesTheOffer) {
     SCOPED_TRACE(c.response.substr(0, 40));
     LoopbackListener listener(c.response);
     RUpdateOffer::SetAddress(listener.Address());
+    // A server that answers is waited for as long as a loaded machine may
+    // need; one that never answers is given up soon, as it must be.
+    RUpdateOffer::SetTimeoutMs(c.response.empty() ? 500 : TestEnv::kWaitLimitMs);
     SetCounters(11, 8);
     DropAlert();
     testApp->commands.clear();

@@ -8,10 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/RMain.h"
@@ -27,8 +25,8 @@ namespace {
 
 // Runs the program with `argument` (none when empty) in `folder`, without a
 // display, so a window could not open even if it tried. The exit code, or
-// -1 when it had not ended after 2 s (then it is killed). Its stderr goes to
-// `errors` when given.
+// -1 when it had not ended within TestEnv::kWaitLimit (then it is killed).
+// Its stderr goes to `errors` when given.
 int RunSecondInstance(const std::string& folder, const std::string& argument,
                       const std::string& errors = "") {
   std::vector<std::string> env;
@@ -62,11 +60,8 @@ int RunSecondInstance(const std::string& folder, const std::string& argument,
   std::filesystem::current_path(before);
   if (spawned != 0) return -2;
   int status = 0;
-  for (int i = 0; i < 400; ++i) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (TestEnv::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
   }
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
@@ -91,15 +86,15 @@ class RMainHandOver : public ::testing::Test {
     const std::string sentinel = "/sentinel/" + std::to_string(++m_sentinels) + ".nodl";
     EXPECT_TRUE(Platform::SingleInstance::SendPath(Platform::RuntimeFolder(), "tarlen", sentinel));
     const std::u16string wide = RStringUtils::ToUTF16(sentinel);
-    for (int i = 0; i < 1000; ++i) {
+    const bool arrived = TestEnv::WaitUntil([&] {
       RInput::DispatchPending(&app);
-      if (!app.openedFiles.empty() && app.openedFiles.back() == wide) {
-        app.openedFiles.pop_back();
-        return app.openedFiles;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return !app.openedFiles.empty() && app.openedFiles.back() == wide;
+    });
+    if (!arrived) {
+      ADD_FAILURE() << "the sentinel never arrived";
+      return app.openedFiles;
     }
-    ADD_FAILURE() << "the sentinel never arrived";
+    app.openedFiles.pop_back();
     return app.openedFiles;
   }
 

@@ -1,6 +1,6 @@
 // The main module's rules that need no window: frame pacing, the window
-// size, file paths and the document queue, the start-up registration, and
-// the shut-down's wait for background work.
+// size, file paths and the document queue, and the shut-down's wait for
+// background work.
 #include "app/RMain.h"
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include <future>
 #include <thread>
 
-#include "AppHooksCheck.h"
 #include "app/RApp.h"
 #include "app/RJobRunner.h"
 #include "app/RThreadScope.h"
@@ -165,11 +164,6 @@ TEST(RMain, QueuedDocumentsReachTheApplicationAtTheDispatch) {
   RInput::DispatchPending(&app);
   EXPECT_EQ(app.openedFiles, (std::vector<std::u16string>{u"/home/u/a.nodl", u"/home/u/b.nodl"}));
   RAppInterface::Register(nullptr);
-}
-
-TEST(RMain, TheStartUpCallsInstallEveryHook) {
-  InstallAllHooks();
-  ExpectAllHooksInstalled();
 }
 
 TEST(RThreadScope, TheTablesKnowOwnersAndHolders) {

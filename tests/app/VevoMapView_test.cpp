@@ -200,7 +200,9 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
   for (bool cached : {false, true}) {
     ASSERT_TRUE(RFile::CreatePathFolders(data + u"/.TEMP/Previews/a", false, false, true));
     ASSERT_TRUE(RFile::CreatePathFolders(RFile::GetAudioRecordingsFolder(), false, false, true));
-    if (cached) ASSERT_TRUE(RFile::CreatePathFolders(cache, false, false, true));
+    if (cached) {
+      ASSERT_TRUE(RFile::CreatePathFolders(cache, false, false, true));
+    }
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));
     EXPECT_EQ(RFile::IsFolder(data + u"/AudioRecordings"), cached);

@@ -90,7 +90,7 @@ class RFilePickersTest : public testing::Test {
     dir = U(TestEnv::MakeTempDir("pick"));
   }
   void TearDown() override {
-    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(20000));
+    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
     Platform::FilePickerService::SetDesktopBackends({});
     RFilePickerHooks::Reset();
     RReceiverHooks::Install({});
@@ -127,7 +127,9 @@ TEST_F(RFilePickersTest, FilterTextsBecomeFileTypes) {
   for (const Row& r : rows) {
     const auto types = RFile::ParseFileFilters(r.filters);
     ASSERT_EQ(types.size(), r.types) << N(r.filters);
-    if (r.types > 0) EXPECT_EQ(types[0].second, r.firstPatterns) << N(r.filters);
+    if (r.types > 0) {
+      EXPECT_EQ(types[0].second, r.firstPatterns) << N(r.filters);
+    }
   }
   // The three-part filter reaches the picker as one type.
   scripted->Script("");
@@ -259,7 +261,9 @@ TEST_F(RFilePickersTest, AnExistingFileThatCannotBeWrittenEndsThePickWithAnAlert
             std::vector<std::u16string>{u"The file you selected is open in another application."});
   EXPECT_TRUE(Posts().empty());
   EXPECT_EQ(Remembered(u"SaveAs", u"SavePDF"), u"");
-  if (locked != "/proc/version") EXPECT_EQ(TestEnv::ReadBytes(locked), "%PDF-1.4 kept");
+  if (locked != "/proc/version") {
+    EXPECT_EQ(TestEnv::ReadBytes(locked), "%PDF-1.4 kept");
+  }
 
   // An existing file that can be written is accepted unchanged.
   const std::string open = N(dir) + "/Open.pdf";
@@ -377,7 +381,7 @@ TEST_F(RFilePickersTest, AFakeZenityOnPathAnswersPathsThatArriveUnchanged) {
     SCOPED_TRACE(answer);
     zenity.Script(answer + "\n", 0);
     ASSERT_TRUE(RFile::PickFile(2, kTarget, u"Map Files|*.mm;*.nodl", dir));
-    ASSERT_TRUE(Platform::FilePickerService::WaitForWorkers(20000));
+    ASSERT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
     const std::vector<Post> posts = Posts();
     ASSERT_FALSE(posts.empty());
     EXPECT_EQ(N(posts.back().path), answer);  // byte for byte: no NFC step
@@ -390,7 +394,7 @@ TEST_F(RFilePickersTest, AFakeZenityOnPathAnswersPathsThatArriveUnchanged) {
   const std::u16string remembered = Remembered(u"Generic", u"Path");
   zenity.Script("", 1);
   ASSERT_TRUE(RFile::PickFile(2, kTarget, u"", u""));
-  ASSERT_TRUE(Platform::FilePickerService::WaitForWorkers(20000));
+  ASSERT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
   EXPECT_EQ(Posts(), expected);
   EXPECT_EQ(Remembered(u"Generic", u"Path"), remembered);
 }

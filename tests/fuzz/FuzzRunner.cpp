@@ -274,7 +274,7 @@ size_t RFuzzRunner::WaitForOne(std::vector<Child>& running, int& status, uint64_
           } else {
             child.cpuMs = CpuMs(child.pid);
             overTime = child.cpuMs > m_options.timeoutMs ||
-                       now - child.startMs > 5 * uint64_t{m_options.timeoutMs};
+                       now - child.startMs > m_options.ClockLimitMs();
           }
         } else {
           overTime = now - child.doneMs > leakCheckMs;
@@ -310,7 +310,7 @@ RFuzzVerdict RFuzzRunner::Judge(const Child& child, int status, uint64_t maxRssK
     verdict.summary = child.doneMs != 0 ? "the leak check did not end"
                       : child.cpuMs > m_options.timeoutMs
                           ? "more than " + std::to_string(m_options.timeoutMs) + " ms of processor time"
-                          : "no end within " + std::to_string(5 * uint64_t{m_options.timeoutMs}) +
+                          : "no end within " + std::to_string(m_options.ClockLimitMs()) +
                                 " ms (waiting)";
   } else if (child.outOfMemory ||
              (verdict.peakKb > limitKb && asan.empty() && ubsan.empty())) {

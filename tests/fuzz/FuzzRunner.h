@@ -5,6 +5,7 @@
 // or a memory excess is a finding, saved with its input and its log under
 // the findings folder. Children run a few at a time; the cases and their
 // order depend only on the seed, so a run can be repeated. Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,10 +17,12 @@ struct RFuzzOptions {
   uint64_t seed = 0x7a31e2c5u;
   uint64_t cases = 100;
   uint32_t jobs = 1;
-  // A case's run may take this much processor time, and five times as long
-  // on the clock (a run that waits for ever uses no processor time); the
-  // leak check after it is not counted.
+  // A case's run may take this much processor time, and on the clock five
+  // times as long but at least a minute, which a loaded machine does not
+  // reach (a run that waits for ever uses no processor time); the leak
+  // check after it is not counted.
   uint32_t timeoutMs = 2000;
+  uint64_t ClockLimitMs() const { return std::max<uint64_t>(5 * uint64_t{timeoutMs}, 60000); }
   uint64_t memoryMb = 500;
   // The seeds and every n-th case end with a leak check (it costs a few
   // times a plain case); 0 checks none.

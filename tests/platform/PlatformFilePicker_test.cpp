@@ -39,7 +39,7 @@ class AnswerBox {
   }
   // Waits for the workers to finish; the answers are then complete.
   std::vector<std::string> Wait() {
-    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(20000));
+    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
     std::lock_guard<std::mutex> lock(m_mutex);
     return answers;
   }

@@ -9,11 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/TestEnv.h"
@@ -37,13 +36,10 @@ class Received {
   }
   // Waits for `path` to arrive (a bound against hangs, not a timing check).
   bool WaitFor(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-      for (const std::string& p : Get()) {
-        if (p == path) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return TestEnv::WaitUntil([&] {
+      const std::vector<std::string> paths = Get();
+      return std::find(paths.begin(), paths.end(), path) != paths.end();
+    });
   }
 
  private:

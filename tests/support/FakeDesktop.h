@@ -434,15 +434,12 @@ class FakeFileManager {
     }
   }
   bool Ok() const { return m_ok; }
-  // Waits (at most about ten seconds) until `count` calls arrived.
+  // Waits (at most TestEnv::kWaitLimit) until `count` calls arrived.
   std::vector<std::vector<std::string>> WaitForCalls(size_t count) {
-    for (int i = 0; i < 1000; ++i) {
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_calls.size() >= count) return m_calls;
-      }
-      usleep(10000);
-    }
+    TestEnv::WaitUntil([&] {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      return m_calls.size() >= count;
+    });
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_calls;
   }

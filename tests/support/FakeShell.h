@@ -44,11 +44,11 @@ inline void Install() {
   };
   table.postMessageId = [](RInput* target, int32_t id) {
     std::lock_guard<std::mutex> lock(Shell().mutex);
-    if (Shell().receivers.count(target)) Shell().posts.push_back({target, id, u""});
+    if (Shell().receivers.count(target)) Shell().posts.push_back({target, id, u"", u""});
   };
   table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
     std::lock_guard<std::mutex> lock(Shell().mutex);
-    if (Shell().receivers.count(target)) Shell().posts.push_back({target, id, text});
+    if (Shell().receivers.count(target)) Shell().posts.push_back({target, id, text, u""});
   };
   table.postMessageStrStr = [](RInput* target, int32_t id, const std::u16string& text1,
                                const std::u16string& text2) {

@@ -170,13 +170,11 @@ void GLHarness::Tick() {
   RInput::DeliverQueuedMessages();
 }
 
-bool GLHarness::TickUntil(const std::function<bool()>& done, int maxTicks) {
-  for (int i = 0; i < maxTicks; ++i) {
+bool GLHarness::TickUntil(const std::function<bool()>& done) {
+  return TestEnv::WaitUntil([&] {
     Tick();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+    return done();
+  });
 }
 
 std::vector<uint8_t> GLHarness::ReadTexture(uint32_t texture, int width, int height) {

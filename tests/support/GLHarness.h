@@ -42,9 +42,9 @@ class GLHarness : public ::testing::Test {
   // application lock held as the real tick holds it.
   void Tick();
   // Ticks until done() answers true, pausing briefly between ticks so that
-  // workers get to queue their work; false when it never does (a bound
-  // against hangs, not a timing check).
-  bool TickUntil(const std::function<bool()>& done, int maxTicks = 2000);
+  // workers get to queue their work; false when it never does within
+  // TestEnv::kWaitLimit (a bound against hangs, not a timing check).
+  bool TickUntil(const std::function<bool()>& done);
 
   // The context's feature level (major + minor / 10), as the shell keeps it.
   static float ContextFeatureLevel();

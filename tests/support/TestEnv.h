@@ -1,6 +1,8 @@
 #pragma once
 // Every test executable runs with HOME and the XDG folders pointing into a
 // private temporary folder, so no test ever touches the user's real files.
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace TestEnv {
@@ -14,4 +16,12 @@ std::string ArtifactDir();
 bool WriteBytes(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
+
+// The bound of every wait for a child process, a socket or a thread: only a
+// failure reaches it, however loaded the machine is.
+constexpr int kWaitLimitMs = 60000;
+constexpr std::chrono::milliseconds kWaitLimit{kWaitLimitMs};
+// Asks done() every few milliseconds until it answers true (true, at once)
+// or kWaitLimit has passed (false).
+bool WaitUntil(const std::function<bool()>& done);
 }  // namespace TestEnv

@@ -1,6 +1,7 @@
 // The program's real start-up under a display: its window, its first frame
-// (the loading screen), its hooks, the home screen, its end. One process opens one program window, so these steps
-// form a single test.
+// (the loading screen), its hooks, the home screen, its end (refused while a
+// map has unsaved changes). One process opens one program window, so these
+// steps form a single test.
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -26,6 +27,7 @@
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
 #include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 
@@ -166,8 +168,22 @@ TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   const std::string homeShot = TestEnv::ArtifactDir() + "/RMainProgram_home_screen.png";
   EXPECT_EQ(WritePngFile(RStringUtils::ToUTF16(homeShot), width, height, 4, home.data(), 0), 1);
 
-  // The loop runs until the window is asked to close; the application lets it.
+  // The loop runs until the window is asked to close and the application
+  // lets it. A shown map with unsaved changes keeps the window: the save
+  // prompt comes instead, the request is withdrawn and the loop goes on;
+  // once saved, the next request ends it.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
+  RGUIVevoMapEditor* editor = app->GetView()->editor;
+  ASSERT_NE(editor, nullptr);
+  editor->bVisible = true;
+  editor->bDocumentChanged = true;
+  RequestWindowClose();
+  EXPECT_TRUE(Main_LoopIteration());
+  EXPECT_FALSE(glfwWindowShouldClose(window));
+  EXPECT_EQ(editor->iSavePrompts, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
+  EXPECT_EQ(editor->iSavePrompts, 1);
+  editor->bDocumentChanged = false;
   RequestWindowClose();
   EXPECT_FALSE(Main_LoopIteration());
   EXPECT_EQ(Main_Finish(), 0);

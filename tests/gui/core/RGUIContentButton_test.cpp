@@ -65,7 +65,9 @@ TEST_F(ContentButtonTest, HeaderBandAndContentPlace) {
     card->fMinHeaderHeight = c.minHeaderHeight;
     card->InvalidateAll(false);
     card->Update();
-    if (c.textY >= 0) EXPECT_FLOAT_EQ(card->txtHeader->GetY(), c.textY);
+    if (c.textY >= 0) {
+      EXPECT_FLOAT_EQ(card->txtHeader->GetY(), c.textY);
+    }
     EXPECT_FLOAT_EQ(content->iRelativeY, c.contentY);
     EXPECT_FLOAT_EQ(content->iHeight, 200 - c.contentY);
     EXPECT_EQ(content->parent, card);

@@ -88,7 +88,9 @@ TEST_F(PageFlipperTest, PagesSlideOneAfterAnotherAndTheListenerHearsOnce) {
     for (int i : c.order) {
       EXPECT_EQ(page_[i]->iTargetX, c.targetX) << i;
       // The current page is enabled again once the slides are set.
-      if (i != c.to) EXPECT_FALSE(page_[i]->bEnabled) << i;
+      if (i != c.to) {
+        EXPECT_FALSE(page_[i]->bEnabled) << i;
+      }
     }
     EXPECT_TRUE(page_[c.to]->bEnabled);
     EXPECT_EQ(flipper->GetCurrentPage(), page_[c.to]);
