@@ -134,7 +134,7 @@ class ControlsTarget : public RFuzzTarget {
     }
     seeds.push_back(
         "<Panel ctControlType=\"7\" bUseDPI=\"1\" iWidth=\"100\" iHeight=\"50\" "
-        "sBackgroundResource=\"GUI/Misc/NoSuchPicture\" rControlMargins=\"4,8,4,8\"/>");
+        "sBackgroundResource=\"No/Such/Group/Picture\" rControlMargins=\"4,8,4,8\"/>");
   }
 
   bool Run(const FuzzBytes& data, const std::string&) override {
