@@ -351,16 +351,7 @@ float RTextLayoutBase::GetBaseline(const RTextLayoutLine& line) {
 
 void RTextLayoutBase::GetFormatSegments(std::vector<RTextFormatSegment>& out) const {
   out.clear();
-  const uint32_t length = static_cast<uint32_t>(sText.size());
-  if (length == 0) return;
-  std::set<uint32_t> starts;
-  format.CollectRunStarts(0, length, starts);
-  for (auto it = starts.begin(); it != starts.end(); ++it) {
-    if (*it >= length) break;
-    auto next = std::next(it);
-    const uint32_t end = next == starts.end() ? length : std::min(*next, length);
-    out.push_back(RTextFormatSegment{*it, end, format.ExtractRange(*it, 1)});
-  }
+  ForEachFormatSegment([&out](const RTextFormatSegment& segment) { out.push_back(segment); });
 }
 
 bool RTextLayoutBase::IsRtlParagraphAt(uint32_t pos) const {

@@ -25,6 +25,7 @@
 // (single-line and multi-line, each with a rendering variant) are in
 // RTextLayoutKinds.h; the measuring helpers in RTextLayoutMeasure.h; the
 // GPU record's drawing side in RTextGpuCache.cpp.
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -885,6 +887,10 @@ class RTextLayoutBase {
   static float GetBaseline(const RTextLayoutLine& line);
   // The format segments of the whole text (none for an empty text).
   void GetFormatSegments(std::vector<RTextFormatSegment>& out) const;
+  // The same segments handed to visit(const RTextFormatSegment&) one at a
+  // time, so that a text of many runs never holds all their formats.
+  template <typename Visit>
+  void ForEachFormatSegment(Visit&& visit) const;
   bool IsRtlParagraphAt(uint32_t pos) const;
 
   // ---- Lines (RTextLayoutLines.cpp) ----
@@ -924,14 +930,13 @@ class RTextLayoutBase {
   // ---- HTML (RTextLayoutHtml.cpp) ----
   // Nested b, i, u, s elements per format segment, without CR or LF.
   std::u16string GetHtml() const;
-  // The rich text's HTML into div: per markup run an empty "br" for a run
-  // that is one line feed, else a styled "span" (RTextOutput::HtmlSpanStyle
-  // with the line height) holding the b, i, u, s nesting and the text.
+  // The rich text's HTML into div, by markup runs (the format segments cut
+  // before every line feed and after it): an empty "br" for a line feed,
+  // else a styled "span" (RTextOutput::HtmlSpanStyle with the line height)
+  // holding the b, i, u, s nesting and the text. Linear in the text.
   void AppendHtmlRuns(RXMLTag* div, bool useFonts, std::set<std::u16string>& fonts) const;
   // The b, i, u, s markup per markup run, line feeds as spaces (outlines).
   std::u16string GetInlineMarkupText() const;
-  // The format segments cut also at every line feed and after it.
-  void GetMarkupRuns(std::vector<RTextFormatSegment>& out) const;
 
   // ---- XML (RTextLayoutXml.cpp) ----
   // The text from the first "Text" child, else the "sText" attribute, else
@@ -1049,3 +1054,19 @@ class RTextLayoutBase {
     const RTextLayoutBase& m_layout;
   };
 };
+
+template <typename Visit>
+void RTextLayoutBase::ForEachFormatSegment(Visit&& visit) const {
+  const uint32_t length = static_cast<uint32_t>(sText.size());
+  if (length == 0) return;
+  std::set<uint32_t> starts;
+  format.CollectRunStarts(0, length, starts);
+  RTextFormatSegment segment;
+  for (auto it = starts.begin(); it != starts.end() && *it < length; ++it) {
+    const auto next = std::next(it);
+    segment.start = *it;
+    segment.end = next == starts.end() ? length : std::min(*next, length);
+    segment.format = format.ExtractRange(*it, 1);
+    visit(static_cast<const RTextFormatSegment&>(segment));
+  }
+}

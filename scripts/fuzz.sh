@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The fuzz driver over the readers of files from other people (XML, settings,
 # pictures with EXIF, 7z, rich text, text formats, path sprites, asset
-# queries): N mutated cases per target (default 300), each in a child process
-# with limits of 2 s of processor time (a minute on the clock) and 500 MB,
-# against the ASan+UBSan build.
+# queries, the forms of controls, the rich-text editor and menu items): N
+# mutated cases per target (default 300), each in a child process with limits
+# of 2 s of processor time (a minute on the clock) and 500 MB, against the
+# ASan+UBSan build.
 #   bash scripts/fuzz.sh [N] [tarlen_fuzz options, e.g. --target xml --seed 0x1234]
 # Environment: TARLEN_BUILD_DIR (default build), FUZZ_JOBS (default: all cores),
 # FUZZ_SEED (the PRNG seed; the run prints the one it used), FUZZ_TMPDIR (the

@@ -3,6 +3,7 @@
 // elements kept one style for the whole text in keys of their own.
 #include <string>
 
+#include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RFont.h"
@@ -34,6 +35,31 @@ std::u16string LegacyFontFamily(std::u16string name) {
   if (name.rfind(u"FNT/", 0) == 0 || name.rfind(u"TTF/", 0) == 0) name.erase(0, 4);
   StripFontStyleSuffix(name);
   return name;
+}
+
+// The largest size limit an editor takes: the width of a text that never
+// wraps.
+constexpr float kLargestSizeLimit = 1e8f;
+
+// Whether a stored number is a written zero: the number reader also gives
+// 0 for what is no finite number ("nan", "inf", "1e999").
+bool IsWrittenZero(const std::u16string& text) {
+  bool digit = false;
+  for (char16_t c : text) {
+    if (c >= u'1' && c <= u'9') return false;
+    digit = digit || c == u'0';
+  }
+  return digit;
+}
+
+// A size limit as stored; one that is no number, negative or beyond the
+// largest (a damaged or hostile file) reads as its default.
+float ReadSizeLimit(const RXMLTag& tag, const char16_t* key, float fallback) {
+  const std::u16string* text = tag.GetAttribute(key);
+  if (text == nullptr) return fallback;
+  const double value = RStringUtils::ToDoubleW(*text);
+  if (value == 0 && !IsWrittenZero(*text)) return fallback;
+  return value >= 0 && value <= kLargestSizeLimit ? static_cast<float>(value) : fallback;
 }
 
 bool HasOneStyleForm(const RXMLTag& tag) {
@@ -68,9 +94,10 @@ RXMLTag* RGUIEditTextMultiline::SaveXml() {
     tag->SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
   }
   tag->SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
-  const std::u16string text = layout.sText.substr(0, layout.sText.find(u'\0'));
-  if (!text.empty()) {
-    tag->AddNewChildWithValue(u"Text", text);
+  // The whole text, zero characters too: the writer escapes them, and a
+  // note cut at one would lose its rest on the next save.
+  if (!layout.sText.empty()) {
+    tag->AddNewChildWithValue(u"Text", layout.sText);
     if (RXMLTag* format = layout.format.SaveXml()) tag->AddChild(format);
   }
   return tag;
@@ -93,16 +120,15 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
 
   layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText", false);
   if (layout.bGrowControlWithText) {
-    layout.fMinContentWidth = tag->GetAttributeFloat(u"fMinWidth", 50.0f);
+    layout.fMinContentWidth = ReadSizeLimit(*tag, u"fMinWidth", 50.0f);
     if (layout.fWrapWidth < layout.fMinContentWidth) layout.fWrapWidth = layout.fMinContentWidth;
-    layout.fWrapWidth = tag->GetAttributeFloat(u"fMaxWidth", 500.0f);
+    layout.fWrapWidth = ReadSizeLimit(*tag, u"fMaxWidth", 500.0f);
     if (layout.fMinContentWidth > layout.fWrapWidth) layout.fMinContentWidth = layout.fWrapWidth;
-    layout.fMinHeight =
-        tag->GetAttributeFloat(u"fMinHeight", bUseDPI ? DpiScaleY(20.0f) : 20.0f);
+    layout.fMinHeight = ReadSizeLimit(*tag, u"fMinHeight", bUseDPI ? DpiScaleY(20.0f) : 20.0f);
     if (layout.fMaxHeight < layout.fMinHeight) layout.fMaxHeight = layout.fMinHeight;
-    layout.fMaxHeight = tag->GetAttributeFloat(u"fMaxHeight", 800.0f);
+    layout.fMaxHeight = ReadSizeLimit(*tag, u"fMaxHeight", 800.0f);
     if (layout.fMinHeight > layout.fMaxHeight) layout.fMinHeight = layout.fMaxHeight;
-    layout.fMaxVisibleLines = tag->GetAttributeFloat(u"fMaxVisibleLines", 10.0f);
+    layout.fMaxVisibleLines = ReadSizeLimit(*tag, u"fMaxVisibleLines", 10.0f);
   }
   pContent->MarkLayoutDirty();
 

@@ -124,6 +124,7 @@ void RGUIPanel::CopyFrom(const RGUIControl* other) {
 void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   if (other == nullptr || other == this) return;
   sprBackground = other->sprBackground;
+  sUnfoundBackgroundResource = other->sUnfoundBackgroundResource;
   cBackgroundColor = other->cBackgroundColor;
   bShowBackground = other->bShowBackground;
   bAllowVerticalScroll = other->bAllowVerticalScroll;
@@ -191,6 +192,7 @@ void RGUIPanel::SetSkin(const std::u16string& path) { SetCurrentResource(path); 
 
 void RGUIPanel::SetCurrentResource(const std::u16string& path) {
   sCurrentResource = path;
+  sUnfoundBackgroundResource.clear();
   const size_t slash = path.find_last_of(u"/\\");
   if (slash == std::u16string::npos) {
     sprBackground.SetAnimationGroup(u"");

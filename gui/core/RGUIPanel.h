@@ -333,6 +333,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   float fRequestZoom = 0;
   // Owned parts.
   RSprite sprBackground;
+  // A stored background name that found no picture: the sprite cannot hold
+  // it, so it is kept here and written back while the sprite shows none.
+  std::u16string sUnfoundBackgroundResource;
   RColorRGBA cBackgroundColor{0, 0, 0, 255};
   std::unique_ptr<RGUIShape> pBackShape;
   // Snapshot data.

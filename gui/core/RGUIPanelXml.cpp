@@ -34,7 +34,9 @@ RXMLTag* RGUIPanel::SaveXml() {
   tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
   const std::u16string group = sprBackground.GetAnimationGroupName();
   const std::u16string name = sprBackground.GetAnimationName();
-  if (!group.empty() || !name.empty()) {
+  if (!sUnfoundBackgroundResource.empty() && sprBackground.GetAnimation() == nullptr) {
+    tag->SetAttribute(u"sBackgroundResource", sUnfoundBackgroundResource);
+  } else if (!group.empty() || !name.empty()) {
     tag->SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
   }
   if (bKeepContentCentered) tag->SetAttributeBool(u"bKeepContentCentered", true);
@@ -63,6 +65,7 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
   sprBackground.SetAlpha(cBackgroundColor.a);
   const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource");
   const std::u16string path = resource ? *resource : std::u16string();
+  sUnfoundBackgroundResource.clear();
   if (path.empty()) {
     sprBackground.SetAnimationGroup(u"GUI/Misc");
     sprBackground.SetAnimation(u"WhitePixel");
@@ -70,6 +73,7 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
     const size_t slash = path.find_last_of(u"/\\");
     sprBackground.SetAnimationGroup(slash == std::u16string::npos ? u"" : path.substr(0, slash));
     sprBackground.SetAnimation(slash == std::u16string::npos ? path : path.substr(slash + 1));
+    if (sprBackground.GetAnimation() == nullptr) sUnfoundBackgroundResource = path;
   }
   bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered", false);
   bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", false);

@@ -43,11 +43,9 @@ RXMLTag* RGUIMenuItem::SaveXml() const {
   tag->SetAttribute(u"sStateIcon", sStateIcon);
   tag->SetAttributeInt(u"iCommand", iCommand);
   tag->SetAttribute(u"bEnabled", bEnabled ? u"1" : u"0");
-  for (int i = 0; i < static_cast<int>(subItems.size()); ++i) {
-    const auto it = subItems.find(i);
-    if (it == subItems.end()) continue;
-    tag->AddChild(it->second.SaveXml());
-  }
+  // Every sub-item in key order: keys with gaps (items 0 and 5) must not
+  // drop the ones past the count. Reading numbers them 0 .. n-1 again.
+  for (const auto& [key, sub] : subItems) tag->AddChild(sub.SaveXml());
   return tag;
 }
 

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::unique_ptr<RFuzzTarget>> all;
-  for (auto* make : {MakeXmlFuzzTargets, MakeMediaFuzzTargets, MakeTextFuzzTargets}) {
+  for (auto* make : {MakeXmlFuzzTargets, MakeMediaFuzzTargets, MakeTextFuzzTargets,
+                     MakeControlFuzzTargets}) {
     for (auto& target : make()) all.push_back(std::move(target));
   }
   if (list) {

@@ -68,3 +68,4 @@ std::string FuzzPrintable(const std::u16string& text, size_t limit = 80);
 std::vector<std::unique_ptr<RFuzzTarget>> MakeXmlFuzzTargets();
 std::vector<std::unique_ptr<RFuzzTarget>> MakeMediaFuzzTargets();
 std::vector<std::unique_ptr<RFuzzTarget>> MakeTextFuzzTargets();
+std::vector<std::unique_ptr<RFuzzTarget>> MakeControlFuzzTargets();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIRegistry.h"
@@ -145,6 +146,15 @@ TEST_F(EditorPersistTest, GrowLimitsClampAndTakeTheirDefaults) {
       // the maximum read lowers the minimum again.
       {u"fMinHeight=900", 50, 500, 800, 800, 10},
       {u"fMinHeight=50 fMaxHeight=30 fMaxVisibleLines=4", 50, 500, 30, 30, 4},
+      // The ends of the range are kept: 0 and the width of a text that
+      // never wraps.
+      {u"fMinWidth=0 fMaxHeight=100000000", 0, 500, 20, 1e8f, 10},
+      // What is no size (negative, enormous, no number) reads as its
+      // default, and the clamps between the limits follow from those.
+      {u"fMinWidth=-1e30 fMaxWidth=-5", 50, 500, 20, 800, 10},
+      {u"fMinWidth=1e30 fMaxWidth=200000000 fMaxVisibleLines=1e40", 50, 500, 20, 800, 10},
+      {u"fMinWidth=nan fMaxWidth=inf fMinHeight=-inf fMaxHeight=1e999", 50, 500, 20, 800, 10},
+      {u"fMinHeight=-0.5 fMaxVisibleLines=-3", 50, 500, 20, 800, 10},
   };
   for (const Case& c : cases) {
     RXMLTag tag(u"EditTextMultiline");
@@ -263,6 +273,44 @@ TEST_F(EditorPersistTest, TheLayoutReadsItsTextSourcesInOrder) {
   EXPECT_EQ(layout.iDirty, RTextLayoutBase::kDirtyAll);
 }
 
+TEST_F(EditorPersistTest, ATextWithZeroCharactersKeepsItsWholeTextThroughAFile) {
+  using namespace std::string_literals;
+  const std::u16string text = u"ab\0cd\nsecond \0line"s;
+  // As a file holds it: written by the program (a reference), or a raw
+  // zero character in the element's text.
+  const std::u16string files[] = {
+      u"<EditTextMultiline ctControlType=\"42\"><Text>ab&#0;cd&#10;second &#0;line</Text>"
+      u"</EditTextMultiline>",
+      u"<EditTextMultiline ctControlType=\"42\"><Text>ab\0cd\nsecond \0line</Text>"
+      u"</EditTextMultiline>"s,
+  };
+  RGUIEditTextMultiline* source = Make(u"");
+  Layout(source)->SetText(text);
+  source->SetBoldRange(true, 3, 6);
+  std::unique_ptr<RXMLTag> saved(source->SaveXml());
+  RXMLDocument written;
+  written.GetRoot() = *saved;
+  std::u16string fromProgram;
+  ASSERT_TRUE(written.Write(fromProgram, nullptr, false, true, u"", true));
+
+  for (const std::u16string& file : {files[0], files[1], fromProgram}) {
+    SCOPED_TRACE(Utf8(file.substr(0, 80)));
+    RXMLDocument document;
+    ASSERT_TRUE(document.Parse(file));
+    RGUIEditTextMultiline* loaded = Make(u"other");
+    loaded->LoadXml(&document.GetRoot());
+    EXPECT_EQ(Layout(loaded)->sText, text);
+    // Saved again, it reads back whole once more.
+    std::unique_ptr<RXMLTag> again(loaded->SaveXml());
+    ASSERT_NE(again->FindChild(u"Text"), nullptr);
+    EXPECT_EQ(again->FindChild(u"Text")->GetValue(), text);
+  }
+  RGUIEditTextMultiline* loaded = Make(u"");
+  loaded->LoadXml(saved.get());
+  EXPECT_TRUE(loaded->GetBoldAt(7));
+  EXPECT_FALSE(loaded->GetBoldAt(10));
+}
+
 // ---- HTML and inline markup ----
 
 TEST_F(EditorPersistTest, HtmlGivesSpansAndBreaksWithTheExactStyle) {
@@ -293,6 +341,37 @@ TEST_F(EditorPersistTest, HtmlGivesSpansAndBreaksWithTheExactStyle) {
   std::unique_ptr<RXMLTag> c(cjk->ToHtml(true, cjkFonts));
   EXPECT_NE(Attr(c->GetChildAt(0), u"style").find("font-family:Arial;"), std::string::npos);
   EXPECT_EQ(cjkFonts.count(u"Arial"), 1u);
+}
+
+TEST_F(EditorPersistTest, AFormatOverSeveralLinesGivesASpanPerLineAndShownFontsOnly) {
+  // "ab\ncd\n\nef": serif over "b\ncd\n", mono over the lone line feed
+  // after it, which shows no text and so names no font.
+  RGUIEditTextMultiline* e = Make(u"ab\ncd\n\nef");
+  e->SetFontRange(u"LiberationSerif", 1, 5);
+  e->SetFontRange(u"LiberationMono", 6, 1);
+  std::set<std::u16string> fonts;
+  std::unique_ptr<RXMLTag> div(e->ToHtml(true, fonts));
+  const struct {
+    const char16_t* name;
+    const char16_t* text;
+    const char* family;
+  } expected[] = {{u"span", u"a", "LiberationSans"}, {u"span", u"b", "LiberationSerif"},
+                  {u"br", u"", nullptr},             {u"span", u"cd", "LiberationSerif"},
+                  {u"br", u"", nullptr},             {u"br", u"", nullptr},
+                  {u"span", u"ef", "LiberationSans"}};
+  ASSERT_EQ(div->GetChildCount(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const RXMLTag* child = div->GetChildAt(static_cast<uint32_t>(i));
+    EXPECT_EQ(child->GetName(), expected[i].name) << i;
+    EXPECT_EQ(child->GetValue(), expected[i].text) << i;
+    if (expected[i].family) {
+      EXPECT_NE(Attr(child, u"style").find(std::string("font-family:") + expected[i].family + ","),
+                std::string::npos)
+          << i;
+    }
+  }
+  EXPECT_EQ(fonts, (std::set<std::u16string>{u"LiberationSans", u"LiberationSerif"}));
+  EXPECT_EQ(Utf8(e->GetInlineMarkupText()), "ab cd  ef");
 }
 
 TEST_F(EditorPersistTest, FontNamesAreEscapedInTheCss) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIButton.h"
@@ -23,6 +24,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RRenderCallback.h"
+#include "render/RAnimation.h"
 
 namespace {
 
@@ -655,6 +657,43 @@ TEST_F(PanelTest, ElementWithoutFlagsLoadsWithScrollingAndBackgroundOff) {
   // A later element without the shape removes it.
   EXPECT_TRUE(loaded->LoadXml(&bare));
   EXPECT_EQ(loaded->pBackShape, nullptr);
+}
+
+TEST_F(PanelTest, BackgroundNameComesBackWhetherOrNotItNamesAPicture) {
+  // A name that finds no picture (a file from a newer skin, or damaged) is
+  // written back as read, not replaced by the white pixel of an empty one.
+  RAnimation::Shutdown();
+  RAnimation::EnumerateAnimations(u"");
+  const struct {
+    const char16_t* stored;
+    const char16_t* saved;  // null: not written
+  } cases[] = {
+      {u"GUI/Panels/Default/Panel1", u"GUI/Panels/Default/Panel1"},
+      {u"GUI/Misc/NoSuchPicture", u"GUI/Misc/NoSuchPicture"},
+      {u"No/Such/Group/Picture", u"No/Such/Group/Picture"},
+      {u"NoFolder", u"NoFolder"},
+      {u"GUI\\Misc\\Gone", u"GUI\\Misc\\Gone"},
+      {u"", u"GUI/Misc/WhitePixel"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = RStringUtils::ToUTF8(c.stored);
+    RXMLTag element(u"Panel");
+    element.SetAttribute(u"sBackgroundResource", c.stored);
+    RGUIPanel* panel = Make(100, 100);
+    ASSERT_TRUE(panel->LoadXml(&element));
+    std::unique_ptr<RXMLTag> saved(panel->SaveXml());
+    const std::u16string* name = saved->GetAttribute(u"sBackgroundResource");
+    ASSERT_NE(name, nullptr) << label;
+    EXPECT_EQ(*name, c.saved) << label;
+    // A copy keeps it too, and a panel given a skin in code forgets it.
+    RGUIPanel copy(panel);
+    saved.reset(copy.SaveXml());
+    EXPECT_EQ(*saved->GetAttribute(u"sBackgroundResource"), c.saved) << label;
+    copy.SetCurrentResource(u"GUI/Panels/Default/Panel1");
+    saved.reset(copy.SaveXml());
+    EXPECT_EQ(*saved->GetAttribute(u"sBackgroundResource"), u"GUI/Panels/Default/Panel1") << label;
+  }
+  RAnimation::Shutdown();
 }
 
 TEST_F(PanelTest, CopyTakesThePanelProperties) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "foundation/RXMLTag.h"
 #include "gui/core/GuiTestSupport.h"
@@ -113,6 +114,38 @@ TEST(RGUIMenuItemTest, ChildElementsCountWhateverTheirNameAndAbsentKeysTakeDefau
     RGUIMenuItem read;
     read.LoadXml(&one, nullptr);
     EXPECT_EQ(read.bEnabled, c.enabled) << std::string(c.text, c.text + 0);
+  }
+}
+
+TEST(RGUIMenuItemTest, EverySubItemIsSavedWhateverItsKeys) {
+  // Sub-items that callers key with gaps or below 0 are all written, in key
+  // order, and read back as 0 .. n-1.
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+  } cases[] = {{"gap", {0, 5}},
+               {"no zero", {2}},
+               {"negative first", {-1, 0, 1}},
+               {"far apart", {3, 100, 2147483647}},
+               {"dense", {0, 1, 2}}};
+  for (const auto& c : cases) {
+    RGUIMenuItem root = Item(u"Root", 1);
+    for (int key : c.keys) {
+      root.subItems[key] = Item(u"Sub", key);
+      root.subItems[key].subItems[7] = Item(u"Deep", -key);
+    }
+    std::unique_ptr<RXMLTag> tag(root.SaveXml());
+    ASSERT_EQ(tag->GetChildCount(), c.keys.size()) << c.name;
+    RGUIMenuItem loaded;
+    loaded.LoadXml(tag.get(), nullptr);
+    ASSERT_EQ(loaded.subItems.size(), c.keys.size()) << c.name;
+    int index = 0;
+    for (int key : c.keys) {
+      const RGUIMenuItem& sub = loaded.subItems.at(index++);
+      EXPECT_EQ(sub.iCommand, key) << c.name;
+      ASSERT_EQ(sub.subItems.size(), 1u) << c.name;
+      EXPECT_EQ(sub.subItems.at(0).iCommand, -key) << c.name;
+    }
   }
 }
 
