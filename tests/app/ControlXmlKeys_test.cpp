@@ -394,7 +394,9 @@ const std::vector<Form>& Forms() {
        {{u"lMenuItems/MenuItem", u"sText", u"Next"},
         {u"lMenuItems/MenuItem", u"iCommand", u"201"}}},
       // The factory always makes a tab bar that follows the screen DPI.
-      {75, u"TabBar", Join(kToolBarKeys, {{u"toggleStyle", u"2", u"1"}, {u"bUseDPI", u"1", u"1"}}), {u"pBackShape"},
+      {75, u"TabBar",
+       Join(kToolBarKeys, {{u"toggleStyle", u"2", u"1"}, {u"bUseDPI", u"1", u"1"}}),
+       {u"pBackShape"},
        kShapeElement.c_str(), {u"pBackShape"}, kShapeKeys},
       {80, u"Switch",
        {{u"bON", u"0", u"1"},
