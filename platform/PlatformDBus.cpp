@@ -11,39 +11,39 @@ namespace {
 
 constexpr int kDaemonTimeoutMs = 2000;
 
-// A bool answer of the bus daemon to a call with one name argument.
-bool AskDaemonBool(DBusConnection* conn, const char* method, const std::string& name) {
+// The bus daemon's reply to `method` with an optional name argument; null when
+// the call failed. The caller unrefs the reply.
+DBusMessage* CallDaemon(DBusConnection* conn, const char* method, const std::string* name) {
   DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                    "org.freedesktop.DBus", method);
-  if (call == nullptr) return false;
-  const char* text = name.c_str();
-  dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  if (call == nullptr) return nullptr;
+  if (name) {
+    const char* text = name->c_str();
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  }
   DBusError error;
   dbus_error_init(&error);
   DBusMessage* reply =
       dbus_connection_send_with_reply_and_block(conn, call, kDaemonTimeoutMs, &error);
   dbus_message_unref(call);
-  dbus_bool_t answer = FALSE;
-  if (reply) {
-    if (!dbus_message_get_args(reply, &error, DBUS_TYPE_BOOLEAN, &answer, DBUS_TYPE_INVALID)) {
-      answer = FALSE;
-    }
-    dbus_message_unref(reply);
-  }
   dbus_error_free(&error);
+  return reply;
+}
+
+// A bool answer of the bus daemon to a call with one name argument.
+bool AskDaemonBool(DBusConnection* conn, const char* method, const std::string& name) {
+  DBusMessage* reply = CallDaemon(conn, method, &name);
+  if (reply == nullptr) return false;
+  dbus_bool_t answer = FALSE;
+  if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &answer, DBUS_TYPE_INVALID)) {
+    answer = FALSE;
+  }
+  dbus_message_unref(reply);
   return answer;
 }
 
 bool Activatable(DBusConnection* conn, const std::string& name) {
-  DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "ListActivatableNames");
-  if (call == nullptr) return false;
-  DBusError error;
-  dbus_error_init(&error);
-  DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(conn, call, kDaemonTimeoutMs, &error);
-  dbus_message_unref(call);
-  dbus_error_free(&error);
+  DBusMessage* reply = CallDaemon(conn, "ListActivatableNames", nullptr);
   if (reply == nullptr) return false;
   bool found = false;
   DBusMessageIter args, list;
@@ -63,24 +63,15 @@ bool Activatable(DBusConnection* conn, const std::string& name) {
 
 // The daemon's answer to GetNameOwner; empty when the name has no owner.
 std::string AskNameOwner(DBusConnection* conn, const std::string& name) {
-  DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "GetNameOwner");
-  if (call == nullptr) return {};
-  const char* text = name.c_str();
-  dbus_message_append_args(call, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-  DBusError error;
-  dbus_error_init(&error);
-  DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(conn, call, kDaemonTimeoutMs, &error);
-  dbus_message_unref(call);
+  DBusMessage* reply = CallDaemon(conn, "GetNameOwner", &name);
+  if (reply == nullptr) return {};
   std::string owner;
   const char* answer = nullptr;
-  if (reply && dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &answer, DBUS_TYPE_INVALID) &&
+  if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &answer, DBUS_TYPE_INVALID) &&
       answer && answer[0] == ':') {
     owner = answer;
   }
-  if (reply) dbus_message_unref(reply);
-  dbus_error_free(&error);
+  dbus_message_unref(reply);
   return owner;
 }
 
