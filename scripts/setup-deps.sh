@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
+  # compiler cache: rebuilds in several checkouts share their objects
+  ccache
   # window, input, OpenGL, headless display
   libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth
   # PDF, PNG, deflate
