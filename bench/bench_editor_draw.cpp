@@ -1,16 +1,23 @@
 // The rich-text editor's frame on screen in a 100,000-character note with
 // many format runs: the frame after one typed character (insert, report,
-// tick, glyph buffers rebuilt, visible lines drawn; within 16 ms), and a
-// frame with nothing changed (only the lines in view are visited). Needs a
-// display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
+// tick, glyph buffers rebuilt, visible lines drawn; within 16 ms, with its
+// page faults: a frame that faults its scratch memory in again is the slow
+// kind), the spread of that frame's cost over 20 frames in a row (each
+// under 8 ms of CPU), and a frame with nothing changed (only the lines in
+// view are visited). Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
@@ -21,6 +28,7 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RAnimation.h"
 #include "render/RFont.h"
+#include "render/RFrameHeap.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
@@ -38,6 +46,8 @@ const RRectF kScreen{0, 0, float(kHeight), float(kWidth)};
 
 struct Scene {
   Scene() {
+    // As the program does at start-up (set TARLEN_NO_HEAP_PAD to compare).
+    if (!getenv("TARLEN_NO_HEAP_PAD")) RFrameHeap::KeepPad();
     if (!getenv("DISPLAY") || !glfwInit()) return;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     window = glfwCreateWindow(kWidth, kHeight, "Tarlen editor bench", nullptr, nullptr);
@@ -127,6 +137,19 @@ Scene& GetScene() {
   return scene;
 }
 
+// Page faults of this thread so far.
+double MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return double(usage.ru_minflt);
+}
+
+double Milliseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Typing at the start, the middle or the end of the note (the view follows
 // the caret); the character is taken away again outside the timing.
 void BM_FrameAfterTypedCharacter(benchmark::State& st) {
@@ -142,22 +165,80 @@ void BM_FrameAfterTypedCharacter(benchmark::State& st) {
   editor->ScrollCaretIntoView();
   editor->Update();
   scene.Frame(*editor);
+  double faults = 0;
   for (auto _ : st) {
+    const double faultsBefore = MinorFaults();
     // The frame tick holds the application lock throughout.
     RMutexLock lock(GetAppLock());
     content->SetCaretPosition(where);
     content->InsertText(u"x");
     content->ReportTextChanged();
     scene.Frame(*editor);
+    faults += MinorFaults() - faultsBefore;
     st.PauseTiming();
     content->DeleteBackward();
     content->ReportTextChanged();
     scene.Frame(*editor);
     st.ResumeTiming();
   }
+  st.counters["faults"] = faults / double(st.iterations());
   editor->SetActivated(false, nullptr, false, false);
 }
 BENCHMARK(BM_FrameAfterTypedCharacter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Twenty frames after a typed character each, in the middle of the note:
+// the slowest one is the figure (a steady frame, not a good average). CPU
+// of this thread, of the whole process (the driver's rasterising threads
+// too) and the clock, each as min / median / max over the 20 frames.
+void BM_TypedCharacterFrameSpread(benchmark::State& st) {
+  Scene& scene = GetScene();
+  if (!scene.ready) {
+    st.SkipWithError("needs a display with OpenGL (xvfb-run)");
+    return;
+  }
+  constexpr int kFrames = 20;
+  auto editor = scene.MakeEditor();
+  RGUITextMultilineContent* content = editor->GetContent();
+  const int where = content->GetTextLength() / 2;
+  content->SetCaretPosition(where);
+  editor->ScrollCaretIntoView();
+  editor->Update();
+  scene.Frame(*editor);
+  std::vector<double> thread, process, wall;
+  for (auto _ : st) {
+    for (int frame = 0; frame < kFrames; ++frame) {
+      RMutexLock lock(GetAppLock());
+      const double t0 = Milliseconds(CLOCK_THREAD_CPUTIME_ID);
+      const double p0 = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+      const double w0 = Milliseconds(CLOCK_MONOTONIC);
+      content->SetCaretPosition(where + frame);
+      content->InsertText(u"x");
+      content->ReportTextChanged();
+      scene.Frame(*editor);
+      thread.push_back(Milliseconds(CLOCK_THREAD_CPUTIME_ID) - t0);
+      process.push_back(Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - p0);
+      wall.push_back(Milliseconds(CLOCK_MONOTONIC) - w0);
+    }
+    st.PauseTiming();
+    RMutexLock lock(GetAppLock());
+    for (int frame = 0; frame < kFrames; ++frame) content->DeleteBackward();
+    content->ReportTextChanged();
+    scene.Frame(*editor);
+    st.ResumeTiming();
+  }
+  auto report = [&st](const char* name, std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    const std::string prefix(name);
+    st.counters[prefix + "_min_ms"] = values.front();
+    st.counters[prefix + "_med_ms"] = values[values.size() / 2];
+    st.counters[prefix + "_max_ms"] = values.back();
+  };
+  report("cpu", thread);
+  report("proc", process);
+  report("wall", wall);
+  editor->SetActivated(false, nullptr, false, false);
+}
+BENCHMARK(BM_TypedCharacterFrameSpread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A frame in which nothing changed.
 void BM_FrameUnchanged(benchmark::State& st) {

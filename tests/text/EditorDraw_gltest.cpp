@@ -5,7 +5,8 @@
 // with their own glyphs; one colour at the fade's alpha; the hint kept
 // inside the editor; handles while a drag empties the selection; no caret
 // handle when read-only; glyphs drawn in batches give the pixels of one
-// draw per glyph.
+// draw per glyph; glyphs, an icon and paths drawn again after a change give
+// the pixels of a fresh draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePath.h"
+#include "render/RSpritePathAdvance.h"
 #include "support/GLHarness.h"
 #include "support/ImageProbe.h"
 #include "text/RGUIEditSelector.h"
@@ -179,6 +181,7 @@ class EditorDrawTest : public GLHarness {
       e->Draw(rect, 1.0f);
     }
     SetDrawingTopLayer(false);
+    for (RSprite* sprite : sprites) sprite->Draw(kSheet, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glFinish();
@@ -226,6 +229,8 @@ class EditorDrawTest : public GLHarness {
   std::u16string previousSkin;
   std::unique_ptr<ROffscreenTarget> target;
   std::vector<RGUIEditTextMultiline*> editors;
+  // Drawn after the editors, owned by the test.
+  std::vector<RSprite*> sprites;
 };
 
 TEST_F(EditorDrawTest, ActiveEditorWithSelectionHandlesCaretColoursAndUnderlinePerSkin) {
@@ -612,6 +617,130 @@ TEST_F(EditorDrawTest, BatchedGlyphsGiveThePixelsOfOneDrawPerGlyphPerSkin) {
     e->SetActivated(false, nullptr, false, false);
     delete e;
     editors.clear();
+  }
+}
+
+// Vertex data stays in GPU buffers between frames and is written again
+// only when it changes: what a frame draws after a change must be what a
+// fresh object in the changed state draws, with no range of the old data
+// left behind. A character typed into a long scrolled note (its glyph
+// batches and their buffers around the view), a tinted icon moved and
+// grown, a filled path and an anti-aliased outline each with one point
+// moved.
+TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) {
+  ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
+  const RColorRGBA kBlue(40, 90, 230, 255);
+  std::u16string text;
+  for (int i = 0; i < 120; ++i) {
+    text += u"Line " + RStringUtils::ToUTF16(std::to_string(i)) + u" holds some words\n";
+  }
+  const size_t typedAt = text.find(u"Line 61 holds") + 5;
+  const RRectF iconBefore{325, 440, 373, 488};
+  const RRectF iconAfter{330, 470, 394, 534};
+  const RPointF outlineMoved{600, 300};
+
+  // The note, icon and paths before the change.
+  struct Objects {
+    RGUIEditTextMultiline* editor = nullptr;
+    std::unique_ptr<RSprite> icon;
+    std::unique_ptr<RSpritePath> star;
+    std::unique_ptr<RSpritePathAdvance> outline;
+  };
+  auto make = [&]() {
+    Objects o;
+    o.editor = Make(text, 20, 20, 380, 200);
+    o.editor->SetAllowVerticalScroll(true);
+    for (uint32_t p = 0; p + 30 < text.size(); p += 53) {
+      o.editor->SetTextColorRange(p % 2 ? kRed : kBlue, int(p), 9);
+      o.editor->SetBoldRange(true, int(p) + 12, 6);
+    }
+    RGUITextMultilineContent& content = *o.editor->GetContent();
+    content.LayoutIfDirty();
+    o.editor->Update();
+    o.editor->SetScrollPositionImmediate(0, Line(o.editor, 58).y);
+    Activate(o.editor);
+    content.SetCaretPosition(int(typedAt));
+    content.Update();
+
+    o.icon = std::make_unique<RSprite>();
+    o.icon->SetAnimationGroup(u"Icons/Simple/64x64");
+    o.icon->SetAnimation(u"Star?Diffuse=0xD03010&Width=48&Height=48");
+    o.icon->SetFade(false);
+    o.icon->SetRect(iconBefore);
+
+    o.star = std::make_unique<RSpritePath>();
+    o.star->AddStar({440, 40}, {600, 200});
+    o.star->cFillColor = kGreen;
+    o.star->bFill = true;
+    o.star->SetFade(false);
+
+    o.outline = std::make_unique<RSpritePathAdvance>();
+    o.outline->AddRoundRect({420, 230}, {620, 310}, 20);
+    o.outline->SetLineWidth(4);
+    o.outline->SetLineColor(kBlue);
+    o.outline->SetFade(false);
+    return o;
+  };
+  // The change: a character typed at the caret, the icon moved and grown,
+  // a point of each path moved.
+  auto change = [&](Objects& o) {
+    RGUITextMultilineContent& content = *o.editor->GetContent();
+    content.InsertText(u"W");
+    content.ReportTextChanged();
+    o.editor->Update();
+    content.Update();
+    o.icon->SetRect(iconAfter);
+    o.star->SetPoint({620, 215}, 3, true);
+    o.outline->SetPoint(outlineMoved, 2, true);
+  };
+  auto show = [&](Objects& o) {
+    sprites = {o.icon.get(), o.star.get(), o.outline.get()};
+    Settle(o.editor);
+    HoldCaret();
+  };
+  auto drop = [&](Objects& o) {
+    sprites.clear();
+    o.editor->SetActivated(false, nullptr, false, false);
+    editors.erase(std::find(editors.begin(), editors.end(), o.editor));
+    delete o.editor;
+  };
+
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+
+    Objects kept = make();
+    show(kept);
+    const Picture before = DrawFrame();
+    ASSERT_TRUE(kept.editor->GetContent()->layout.gpuCache.uPositionBuffer != kNoBuffer);
+    change(kept);
+    show(kept);
+    const Picture after = DrawFrame();
+    drop(kept);
+
+    // Changed before its first draw: its buffers are made from the new
+    // state.
+    Objects fresh = make();
+    change(fresh);
+    show(fresh);
+    const Picture scratch = DrawFrame();
+    drop(fresh);
+    Save(after, "Changed" + name);
+    Save(scratch, "Fresh" + name);
+
+    // The change shows, and the frames agree to the byte.
+    ASSERT_EQ(after.rgba.size(), scratch.rgba.size());
+    auto differing = [](const Picture& a, const Picture& b) {
+      int count = 0;
+      for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        count += !std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[i]);
+      }
+      return count;
+    };
+    EXPECT_GT(differing(before, after), 200);
+    EXPECT_EQ(differing(after, scratch), 0);
   }
 }
 
