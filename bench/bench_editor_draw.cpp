@@ -204,6 +204,17 @@ void BM_TypedCharacterFrameSpread(benchmark::State& st) {
   editor->ScrollCaretIntoView();
   editor->Update();
   scene.Frame(*editor);
+  {
+    // The first "x" in the note builds its glyph page (once per face and
+    // sixteen glyphs): a cost of its own, kept out of the steady frames.
+    RMutexLock lock(GetAppLock());
+    content->InsertText(u"x");
+    content->ReportTextChanged();
+    scene.Frame(*editor);
+    content->DeleteBackward();
+    content->ReportTextChanged();
+    scene.Frame(*editor);
+  }
   std::vector<double> thread, process, wall;
   for (auto _ : st) {
     for (int frame = 0; frame < kFrames; ++frame) {
