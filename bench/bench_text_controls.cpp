@@ -8,8 +8,18 @@
 // button (skin "GUI/Buttons/Round", icon "Icons/Simple/64x64/Notes") and a
 // second one. Figures: a button never shown, the same laid out and drawn,
 // and a captioned skin button laid out and drawn; with a breakdown of what
-// a button holds. Goals: never shown at most 0.6 KB (3.4 KB before), laid
-// out and drawn at most 1.5 KB.
+// a button holds. Bytes per button (Release, 50,000 buttons, medians of
+// five runs interleaved with the code before parts were made late, load
+// about 14 on this machine):
+//   never shown (node button)        1053  (3405 before)
+//   node button laid out and drawn   1408  (3392 before)
+//   captioned button, drawn          2959  (3903 before)
+// Goals: never shown at most 0.6 KB, laid out and drawn at most 1.5 KB.
+// The control base alone (BareControl: the RGUIControl record, its
+// registry entries and the skin name) takes 592 bytes, so the first goal
+// needs a slimmer RGUIControl; the button's own share of a never-shown
+// button is 448 bytes (2800 before). A caption line costs 1040 bytes
+// before layout and 1616 laid out, hence the captioned figure.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/RAppClock.h"
@@ -150,15 +161,28 @@ BENCHMARK(BM_ButtonHeap)
 
 // What a button holds: the record and the heap of its parts, each measured
 // alone over kObjects copies.
-template <typename Make>
+template <typename Keep, typename Make>
 double HeapPer(Make make) {
-  std::vector<std::unique_ptr<RSprite>> keep;
+  std::vector<Keep> keep;
   keep.reserve(kObjects);
   malloc_trim(0);
   const int64_t before = HeapInUse();
   for (int i = 0; i < kObjects; ++i) keep.push_back(make());
-  return double(HeapInUse() - before - int64_t(sizeof(void*)) * 0) / kObjects;
+  const double per = double(HeapInUse() - before) / kObjects;
+  if constexpr (std::is_pointer_v<Keep>) {
+    for (Keep control : keep) control->DeleteLater();
+    DeleteQueuedControls();
+  }
+  return per;
 }
+
+// The control base alone, as a button's base holds it: the registries'
+// entries and the skin resource name.
+class BareControl : public RGUIControl {
+ public:
+  BareControl() : RGUIControl(0, true) { SetCurrentResource(u"GUI/Buttons/Round"); }
+  void Draw(RRectF&, float) override {}
+};
 
 void BM_ButtonBreakdown(benchmark::State& state) {
   ButtonScene& scene = GetButtonScene();
@@ -169,13 +193,25 @@ void BM_ButtonBreakdown(benchmark::State& state) {
   for (auto _ : state) {
     state.counters["record_RGUIButton"] = double(sizeof(RGUIButton));
     state.counters["record_RGUIControl"] = double(sizeof(RGUIControl));
-    state.counters["heap_sprite"] = HeapPer([] { return std::make_unique<RSprite>(); });
-    state.counters["heap_caption_line"] = HeapPer([] {
+    state.counters["heap_control_base"] =
+        HeapPer<RGUIControl*>([]() -> RGUIControl* { return new BareControl(); });
+    state.counters["heap_node_button_never_shown"] = HeapPer<RGUIControl*>([]() -> RGUIControl* {
+      RGUIButton* button = MakeNodeButton();
+      button->SetVisible(false);
+      return button;
+    });
+    RGUIButton* probe = MakeNodeButton();
+    state.counters["node_button_drop_shadow"] = probe->dropShadow != nullptr;
+    probe->DeleteLater();
+    DeleteQueuedControls();
+    state.counters["heap_sprite"] =
+        HeapPer<std::unique_ptr<RSprite>>([] { return std::make_unique<RSprite>(); });
+    state.counters["heap_caption_line"] = HeapPer<std::unique_ptr<RSprite>>([] {
       auto line = std::make_unique<RSpriteTextSingleline>();
       line->SetTextColor({20, 20, 20, 255});
       return line;
     });
-    state.counters["heap_caption_line_laid_out"] = HeapPer([] {
+    state.counters["heap_caption_line_laid_out"] = HeapPer<std::unique_ptr<RSprite>>([] {
       auto line = std::make_unique<RSpriteTextSingleline>();
       line->SetTextColor({20, 20, 20, 255});
       line->SetText(u"Open map");

@@ -2,13 +2,13 @@
 // icon, state-icon, caption and colour operations. Layout, drawing and XML
 // live in their own sources (see RGUIButton.h).
 #include "gui/core/RGUIButton.h"
-#include "gui/core/RGUIButtonParts.h"
 
 #include <algorithm>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIButtonParts.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIRegistry.h"
@@ -379,7 +379,8 @@ void RGUIButton::SetHighlightColor(const RColorRGBA& colour) { cHighlightColor =
 void RGUIButton::SetIconHighlightColor(const RColorRGBA& colour) { cIconHighlightColor = colour; }
 
 void RGUIButton::SetIconAlpha(int alpha) {
-  EditIcon([&](RSprite& sprite) { sprite.SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255))); });
+  const uint8_t a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+  EditIcon([a](RSprite& sprite) { sprite.SetAlpha(a); });
 }
 
 uint8_t RGUIButton::GetIconAlpha() const {
@@ -691,7 +692,8 @@ int RGUIButton::GetIconPosition() const { return iconPosition; }
 void RGUIButton::SetIconPosition(int position) { iconPosition = position; }
 
 bool RGUIButton::HasIcon() const {
-  return pIconShape != nullptr || ReadIcon([](const RSprite& sprite) { return HasPicture(sprite); });
+  return pIconShape != nullptr ||
+         ReadIcon([](const RSprite& sprite) { return HasPicture(sprite); });
 }
 
 RImg::RBitmap* RGUIButton::GetIconImage() const {
