@@ -8,6 +8,7 @@
 #include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIButtonParts.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIRegistry.h"
@@ -58,7 +59,7 @@ void ShowAssetPath(RSprite& sprite, const std::u16string& path) {
   sprite.SetAnimation(RFile::GetFileNameWithExtension(path, true));
 }
 
-bool LineHasRtl(RSpriteTextSingleline& line) {
+bool LineHasRtl(const RSpriteTextSingleline& line) {
   line.layout.Update(false);
   for (const auto& [key, run] : line.layout.mpRuns) {
     if (run.rightToLeft) return true;
@@ -72,26 +73,23 @@ bool LineHasRtl(RSpriteTextSingleline& line) {
 // Construction.
 
 RGUIButton::RGUIButton(int commandId, RInput* receiver, RGUIControl* secondTarget, bool bUseDPI)
-    : RGUIControl(kButtonType, bUseDPI),
-      txtLine1(std::make_unique<RSpriteTextSingleline>()),
-      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+    : RGUIControl(kButtonType, bUseDPI) {
+  StartParts();
   Init(receiver);
   iCommandId = commandId;
   pSecondTarget = secondTarget;
 }
 
 RGUIButton::RGUIButton(bool bUseDPI)
-    : RGUIControl(kButtonType, bUseDPI),
-      txtLine1(std::make_unique<RSpriteTextSingleline>()),
-      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+    : RGUIControl(kButtonType, bUseDPI) {
+  StartParts();
   Init(nullptr);
 }
 
 RGUIButton::RGUIButton(int pressCommandId, int clickCommandId, RInput* receiver,
                        RGUIControl* secondTarget, bool bUseDPI)
-    : RGUIControl(kButtonType, bUseDPI),
-      txtLine1(std::make_unique<RSpriteTextSingleline>()),
-      txtLine2(std::make_unique<RSpriteTextSingleline>()) {
+    : RGUIControl(kButtonType, bUseDPI) {
+  StartParts();
   Init(receiver);
   iPressCommandId = pressCommandId;
   iClickCommandId = clickCommandId;
@@ -141,9 +139,21 @@ void RGUIButton::Init(RInput* receiver) {
 
 RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   if (&other == this) return *this;
-  sprBackground = other.sprBackground;
-  *txtLine1 = *other.txtLine1;
-  *txtLine2 = *other.txtLine2;
+  // A clone is about to be shown: its parts are made and take the other's,
+  // made or as they would be made.
+  other.ReadBackground([&](const RSprite& sprite) { Parts().background = sprite; });
+  if (other.txtLine1 || txtLine1) {
+    other.ReadCaption([&](const RSpriteTextSingleline& line) { Caption() = line; });
+  } else {
+    captionLook = other.captionLook;
+    Parts().tCaptionFade = other.pParts ? other.pParts->tCaptionFade : other.tPartsMade;
+  }
+  captionLook.colour = other.captionLook.colour;
+  if (other.txtLine2) {
+    MakeCaptionLine2() = *other.txtLine2;
+  } else {
+    txtLine2.reset();
+  }
   cBreakChar = other.cBreakChar;
   cIconDiffuse = other.cIconDiffuse;
   cButtonDiffuse = other.cButtonDiffuse;
@@ -241,7 +251,8 @@ void RGUIButton::SetShape(int type, const RColorRGBA& back, const RColorRGBA& fr
 }
 
 void RGUIButton::SetFlatShape(int type) {
-  const RColorRGBA c = pBackShape ? pBackShape->cBackColor : sprBackground.cDiffuse;
+  const RColorRGBA c = pBackShape ? pBackShape->cBackColor
+                                  : ReadBackground([](const RSprite& s) { return s.cDiffuse; });
   SetCurrentResource(u"");
   if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
   RGUIShape& shape = *pBackShape;
@@ -313,16 +324,18 @@ void RGUIButton::UpdatePressedLook(bool force) {
   if (pBackShape) {
     ApplyBackgroundColor(pressed ? cButtonDiffuse.Darken(0.3f) : cButtonDiffuse);
   } else {
-    const float w = sprBackground.GetWidth();
-    const float h = sprBackground.GetHeight();
-    sprBackground.SetAnimation(pressed ? u"Down" : u"Up", true);
-    sprBackground.SetSize(w, h);
+    EditBackground([&](RSprite& sprite) {
+      const float w = sprite.GetWidth();
+      const float h = sprite.GetHeight();
+      sprite.SetAnimation(pressed ? u"Down" : u"Up", true);
+      sprite.SetSize(w, h);
+    });
   }
   InvalidateAll(false);
 }
 
 void RGUIButton::ApplyBackgroundColor(const RColorRGBA& colour) {
-  SetColourAndAlpha(sprBackground, colour);
+  EditBackground([&](RSprite& sprite) { SetColourAndAlpha(sprite, colour); });
   if (pBackShape) {
     if (pBackShape->cFrameColor == pBackShape->cBackColor) pBackShape->SetFrameColor(colour);
     pBackShape->SetBackColor(colour);
@@ -331,13 +344,15 @@ void RGUIButton::ApplyBackgroundColor(const RColorRGBA& colour) {
 
 void RGUIButton::SetPartsAlpha(int alpha) {
   const uint8_t a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
-  sprBackground.SetAlpha(a);
-  if (txtLine1->HasTexture()) {
+  EditBackground([&](RSprite& sprite) { sprite.SetAlpha(a); });
+  if (txtLine1 && txtLine1->HasTexture()) {
     txtLine1->SetAlpha(a);
-    txtLine2->SetAlpha(a);
+    if (txtLine2) txtLine2->SetAlpha(a);
   }
-  if (sprIcon.GetAnimation()) sprIcon.SetAlpha(a);
-  if (sprStateIcon.GetAnimation()) sprStateIcon.SetAlpha(a);
+  EditIcon([&](RSprite& sprite) {
+    if (sprite.GetAnimation()) sprite.SetAlpha(a);
+  });
+  if (pParts && pParts->stateIcon.GetAnimation()) pParts->stateIcon.SetAlpha(a);
   if (pBackShape) pBackShape->SetAlpha(a);
 }
 
@@ -364,15 +379,18 @@ void RGUIButton::SetHighlightColor(const RColorRGBA& colour) { cHighlightColor =
 void RGUIButton::SetIconHighlightColor(const RColorRGBA& colour) { cIconHighlightColor = colour; }
 
 void RGUIButton::SetIconAlpha(int alpha) {
-  sprIcon.SetAlpha(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
+  const uint8_t a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
+  EditIcon([a](RSprite& sprite) { sprite.SetAlpha(a); });
 }
 
-uint8_t RGUIButton::GetIconAlpha() const { return sprIcon.GetAlpha(); }
+uint8_t RGUIButton::GetIconAlpha() const {
+  return ReadIcon([](const RSprite& sprite) { return sprite.GetAlpha(); });
+}
 
 void RGUIButton::SetIconColor(const RColorRGBA& colour) {
   if (NameCarriesTint(sIconName)) return;
   cIconDiffuse = colour;
-  SetColourAndAlpha(sprIcon, colour);
+  EditIcon([&](RSprite& sprite) { SetColourAndAlpha(sprite, colour); });
 }
 
 RColorRGBA RGUIButton::GetIconColor() const { return cIconDiffuse; }
@@ -384,11 +402,13 @@ void RGUIButton::SetFade(bool fade) {
     pBackShape->pathFrame.SetFade(fade);
     pBackShape->pathGlow.SetFade(fade);
   }
-  sprBackground.SetFade(fade);
-  txtLine1->SetFade(fade);
-  txtLine2->SetFade(fade);
-  sprIcon.SetFade(fade);
-  sprStateIcon.SetFade(fade);
+  bPartsFade = fade;
+  auto apply = [fade](RSprite& sprite) { sprite.SetFade(fade); };
+  EditBackground(apply);
+  EditCaptionLook(apply);
+  if (txtLine2) txtLine2->SetFade(fade);
+  EditIcon(apply);
+  EditStateIcon(apply);
   RGUIControl::SetFade(fade);
 }
 
@@ -414,20 +434,19 @@ void RGUIButton::ApplySkin() {
   const RColorRGBA t = SkinText();
   if (!NameCarriesTint(sIconName)) {
     cIconDiffuse = t;
-    SetColourAndAlpha(sprIcon, t);
+    EditIcon([&](RSprite& sprite) { SetColourAndAlpha(sprite, t); });
   }
   cButtonDiffuse = b;
   cHighlightColor = b.Lighten(0.3f);
   cIconHighlightColor = kNoColour;
   uButtonAlpha = 255;
-  SetColourAndAlpha(sprBackground, b);
-  txtLine1->SetTextColor(t);
-  txtLine2->SetTextColor(t);
+  EditBackground([&](RSprite& sprite) { SetColourAndAlpha(sprite, b); });
+  SetCaptionColor(t);
 }
 
 void RGUIButton::SetCurrentResource(const std::u16string& name) {
   if (name == sCurrentResource) return;
-  sprBackground.SetAnimationGroup(name);
+  EditBackground([&](RSprite& sprite) { sprite.SetAnimationGroup(name); });
   if (RAnimation::FindSequence(name, u"DropShadowTopLeft") == nullptr) {
     dropShadow.reset();
   } else if (!pBackShape) {
@@ -471,11 +490,13 @@ void RGUIButton::SetDisabled(bool disable, bool recurse) {
 void RGUIButton::SetVisible(bool bShow) {
   if (pIconShape) pIconShape->SetVisible(bShow);
   if (pBackShape) pBackShape->SetVisible(bShow);
-  sprIcon.SetVisible(bShow);
-  sprStateIcon.SetVisible(bShow);
-  sprBackground.SetVisible(bShow);
-  txtLine1->SetVisible(bShow);
-  txtLine2->SetVisible(bShow);
+  bPartsVisible = bShow;
+  auto apply = [bShow](RSprite& sprite) { sprite.SetVisible(bShow); };
+  EditIcon(apply);
+  EditStateIcon(apply);
+  EditBackground(apply);
+  EditCaptionLook(apply);
+  if (txtLine2) txtLine2->SetVisible(bShow);
   // The state icon's overlap rule is applied by the layout only: showing
   // the button lays it out again, or a hidden state icon would reappear
   // over the icon or caption.
@@ -486,7 +507,7 @@ void RGUIButton::SetVisible(bool bShow) {
 bool RGUIButton::IsShown() const {
   if (bVisible) return true;
   if (pBackShape) return pBackShape->pathFill.IsVisible() || pBackShape->pathFill.IsDrawn();
-  return sprBackground.IsDrawn();
+  return BackgroundDrawn();
 }
 
 void RGUIButton::Update() {
@@ -592,8 +613,10 @@ bool RGUIButton::Tick() {
     if (!sCurrentResource.empty() || pBackShape) {
       ApplyBackgroundColor(h ? cHighlightColor : cButtonDiffuse);
     }
-    if (sprIcon.HasTexture() && cIconHighlightColor != kNoColour) {
-      SetColourAndAlpha(sprIcon, h ? cIconHighlightColor : cIconDiffuse);
+    if (cIconHighlightColor != kNoColour) {
+      EditIcon([&](RSprite& sprite) {
+        if (sprite.HasTexture()) SetColourAndAlpha(sprite, h ? cIconHighlightColor : cIconDiffuse);
+      });
     }
   }
   return result;
@@ -605,73 +628,90 @@ bool RGUIButton::Tick() {
 void RGUIButton::SetIcon(std::u16string path) { SetIconWithPosition(std::move(path), 0); }
 
 void RGUIButton::SetIconWithPosition(std::u16string path, int position) {
-  if (position == iconPosition && path == sprIcon.GetAnimationPath()) return;
-  sIconName = path;
-  iconPosition = position;
-  if (path != sprIcon.GetAnimationPath()) {
-    ShowAssetPath(sprIcon, path);
-    cIconDiffuse = sprIcon.cDiffuse;
+  const std::u16string shown =
+      ReadIcon([](const RSprite& sprite) { return sprite.GetAnimationPath(); });
+  if (position == iconPosition && path == shown) return;
+  // An absent icon keeps one path: a second one goes over the first on a
+  // made sprite, as the query keys of the first may stay.
+  if (path != shown && !sIconName.empty()) Parts();
+  if (path != shown) {
+    EditIcon([&](RSprite& sprite) { ShowAssetPath(sprite, path); });
+    cIconDiffuse = ReadIcon([](const RSprite& sprite) { return sprite.cDiffuse; });
   }
+  sIconName = std::move(path);
+  iconPosition = position;
   fLastLayoutWidth = fLastLayoutHeight = 0;
   InvalidateAll(false);
 }
 
 void RGUIButton::SetIconFromImage(RImg::RBitmap* image, int position) {
-  if (position == iconPosition && sprIcon.GetImage() == image) return;
+  if (position == iconPosition && GetIconImage() == image) return;
+  RSprite& icon = Icon();
   sIconName.clear();
   iconPosition = position;
-  sprIcon.SetImage(image);
-  cIconDiffuse = sprIcon.cDiffuse;
+  icon.SetImage(image);
+  cIconDiffuse = icon.cDiffuse;
   fLastLayoutWidth = fLastLayoutHeight = 0;
   InvalidateAll(false);
 }
 
 void RGUIButton::SetIconFlip(bool flipH, bool flipV) {
-  const bool oldH = sprIcon.bFlipH;
-  const bool oldV = sprIcon.bFlipV;
-  const int rotation = static_cast<int>(sprIcon.fRotation);
+  RSprite& icon = Icon();
+  const bool oldH = icon.bFlipH;
+  const bool oldV = icon.bFlipV;
+  const int rotation = static_cast<int>(icon.fRotation);
   if (rotation == 90 || rotation == 270) {
     // Turned a quarter, the picture's horizontal axis is the screen's
     // vertical one.
-    if (flipH != sprIcon.bFlipH) sprIcon.bFlipV = !sprIcon.bFlipV;
-    if (flipV != sprIcon.bFlipV) sprIcon.bFlipH = !sprIcon.bFlipH;
+    if (flipH != icon.bFlipH) icon.bFlipV = !icon.bFlipV;
+    if (flipV != icon.bFlipV) icon.bFlipH = !icon.bFlipH;
   } else {
-    sprIcon.bFlipH = flipH;
-    sprIcon.bFlipV = flipV;
+    icon.bFlipH = flipH;
+    icon.bFlipV = flipV;
   }
-  if (sprIcon.bFlipH != oldH || sprIcon.bFlipV != oldV) sprIcon.bDirty = true;
+  if (icon.bFlipH != oldH || icon.bFlipV != oldV) icon.bDirty = true;
 }
 
 void RGUIButton::SetIconRotation(int degrees) {
-  sprIcon.fRotation = static_cast<float>(degrees);
-  sprIcon.bDirty = true;
+  RSprite& icon = Icon();
+  icon.fRotation = static_cast<float>(degrees);
+  icon.bDirty = true;
 }
 
 std::u16string RGUIButton::GetIconName() const { return sIconName; }
 
 std::u16string RGUIButton::GetIconPath() const {
-  if (!sprIcon.GetAnimation()) return {};
-  return SpriteAssetName(sprIcon) + u"?Diffuse=" + sprIcon.cDiffuse.ToHexString(u"0x", true);
+  return ReadIcon([](const RSprite& sprite) -> std::u16string {
+    if (!sprite.GetAnimation()) return {};
+    return SpriteAssetName(sprite) + u"?Diffuse=" + sprite.cDiffuse.ToHexString(u"0x", true);
+  });
 }
 
 int RGUIButton::GetIconPosition() const { return iconPosition; }
 
 void RGUIButton::SetIconPosition(int position) { iconPosition = position; }
 
-bool RGUIButton::HasIcon() const { return HasPicture(sprIcon) || pIconShape != nullptr; }
+bool RGUIButton::HasIcon() const {
+  return pIconShape != nullptr ||
+         ReadIcon([](const RSprite& sprite) { return HasPicture(sprite); });
+}
 
-RImg::RBitmap* RGUIButton::GetIconImage() const { return sprIcon.GetImage(); }
+RImg::RBitmap* RGUIButton::GetIconImage() const {
+  return pParts ? pParts->icon.GetImage() : nullptr;
+}
 
 float RGUIButton::GetIconImageWidth() const {
-  return sprIcon.GetImage() ? static_cast<float>(sprIcon.GetImage()->GetWidth()) : 0.0f;
+  const RImg::RBitmap* image = GetIconImage();
+  return image ? static_cast<float>(image->GetWidth()) : 0.0f;
 }
 
 float RGUIButton::GetIconImageHeight() const {
-  return sprIcon.GetImage() ? static_cast<float>(sprIcon.GetImage()->GetHeight()) : 0.0f;
+  const RImg::RBitmap* image = GetIconImage();
+  return image ? static_cast<float>(image->GetHeight()) : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
-// State icon.
+// State icon (made with the parts: most buttons have none).
 
 void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
                                         float offsetY, const RColorRGBA& colour) {
@@ -695,8 +735,15 @@ void RGUIButton::SetStateIconWithPosition(std::u16string path, int position) {
 }
 
 void RGUIButton::SetStateIcon(std::u16string path, const RColorRGBA& colour) {
-  ShowAssetPath(sprStateIcon, path);
-  SetColourAndAlpha(sprStateIcon, colour);
+  // An empty path on absent parts shows what they would show: nothing.
+  if (!pParts && path.empty() && colour == kOpaqueWhite) {
+    fLastLayoutWidth = fLastLayoutHeight = 0;
+    Invalidate();
+    return;
+  }
+  RSprite& state = StateIcon();
+  ShowAssetPath(state, path);
+  SetColourAndAlpha(state, colour);
   fLastLayoutWidth = fLastLayoutHeight = 0;
   Invalidate();
 }
@@ -705,21 +752,23 @@ void RGUIButton::SetStateIcon(std::u16string path) { SetStateIcon(std::move(path
 
 void RGUIButton::SetStateIconImage(RImg::RBitmap* image, int position) {
   statePosition = position;
-  sprStateIcon.SetImage(image);
+  if (image || pParts) StateIcon().SetImage(image);
   fLastLayoutWidth = fLastLayoutHeight = 0;
   Invalidate();
 }
 
 void RGUIButton::SetStateIconColor(const RColorRGBA& colour) {
-  SetColourAndAlpha(sprStateIcon, colour);
+  SetColourAndAlpha(StateIcon(), colour);
 }
 
-std::u16string RGUIButton::GetStateIconName() const { return SpriteAssetName(sprStateIcon); }
+std::u16string RGUIButton::GetStateIconName() const {
+  return pParts ? SpriteAssetName(pParts->stateIcon) : std::u16string();
+}
 
 std::u16string RGUIButton::GetStateIconPath() const {
-  if (!sprStateIcon.GetAnimation()) return {};
-  return SpriteAssetName(sprStateIcon) + u"?Diffuse=" +
-         sprStateIcon.cDiffuse.ToHexString(u"0x", true);
+  if (!pParts || !pParts->stateIcon.GetAnimation()) return {};
+  const RSprite& state = pParts->stateIcon;
+  return SpriteAssetName(state) + u"?Diffuse=" + state.cDiffuse.ToHexString(u"0x", true);
 }
 
 // ---------------------------------------------------------------------------
@@ -727,22 +776,20 @@ std::u16string RGUIButton::GetStateIconPath() const {
 
 bool RGUIButton::SetText(const char16_t* text) {
   if (text == nullptr) return false;
-  if (txtLine1->layout.sText == text) return false;
-  txtLine1->SetTextN(text, RSpriteTextSingleline::kMaxTextN);
-  txtLine2->SetText(u"");
+  if (txtLine1 ? txtLine1->layout.sText == text : *text == 0) return false;
+  Caption().SetTextN(text, RSpriteTextSingleline::kMaxTextN);
+  if (txtLine2) txtLine2->SetText(u"");
   cBreakChar = 0;
   InvalidateAll(false);
   return true;
 }
 
 const char16_t* RGUIButton::GetText() const {
+  sCaptionBuffer.clear();
+  if (!txtLine1) return sCaptionBuffer.c_str();
   const std::u16string& first = txtLine1->layout.sText;
-  const std::u16string& second = txtLine2->layout.sText;
-  if (second.empty()) {
-    sCaptionBuffer = first;
-    return sCaptionBuffer.c_str();
-  }
   sCaptionBuffer = first;
+  if (!txtLine2 || txtLine2->layout.sText.empty()) return sCaptionBuffer.c_str();
   if (!sCaptionBuffer.empty() && sCaptionBuffer.back() == u'-') {
     if (cBreakChar == 0) {
       sCaptionBuffer.pop_back();
@@ -750,31 +797,38 @@ const char16_t* RGUIButton::GetText() const {
       sCaptionBuffer.back() = cBreakChar;
     }
   }
-  sCaptionBuffer += second;
+  sCaptionBuffer += txtLine2->layout.sText;
   return sCaptionBuffer.c_str();
 }
 
 int RGUIButton::GetTextLength() const {
+  if (!txtLine1) return 0;
   const std::u16string& first = txtLine1->layout.sText;
-  const std::u16string& second = txtLine2->layout.sText;
   size_t length = first.size();
-  if (!second.empty()) {
-    length += second.size();
+  if (txtLine2 && !txtLine2->layout.sText.empty()) {
+    length += txtLine2->layout.sText.size();
     if (!first.empty() && first.back() == u'-' && cBreakChar == 0) --length;
   }
   return static_cast<int>(length);
 }
 
-bool RGUIButton::HasText() const { return !txtLine1->layout.sText.empty(); }
+bool RGUIButton::HasText() const { return txtLine1 && !txtLine1->layout.sText.empty(); }
 
-bool RGUIButton::HasRtlText() const { return LineHasRtl(*txtLine1) || LineHasRtl(*txtLine2); }
+// An absent second line is an empty one: it answers false and width 0.
+bool RGUIButton::HasRtlText() const {
+  return ReadCaption([](const RSpriteTextSingleline& line) { return LineHasRtl(line); }) ||
+         (txtLine2 && LineHasRtl(*txtLine2));
+}
 
 bool RGUIButton::UsesCjkFont() const {
-  return txtLine1->layout.UsesCjkFont() || txtLine2->layout.UsesCjkFont();
+  return ReadCaption([](const RSpriteTextSingleline& line) { return line.layout.UsesCjkFont(); }) ||
+         (txtLine2 && txtLine2->layout.UsesCjkFont());
 }
 
 bool RGUIButton::UsesShapedFont() const {
-  return txtLine1->layout.UsesShapedFont() || txtLine2->layout.UsesShapedFont();
+  return ReadCaption(
+             [](const RSpriteTextSingleline& line) { return line.layout.UsesShapedFont(); }) ||
+         (txtLine2 && txtLine2->layout.UsesShapedFont());
 }
 
 void RGUIButton::SetTextHeight(float height) {
@@ -789,41 +843,56 @@ float RGUIButton::GetTextHeight() const {
 float RGUIButton::GetTextWidth(int /*index*/) { return CaptionWidth(); }
 
 float RGUIButton::CaptionWidth() const {
-  return std::max(txtLine1->GetTextWidth(), txtLine2->GetTextWidth());
+  const float first = ReadCaption([](RSpriteTextSingleline& line) { return line.GetTextWidth(); });
+  return std::max(first, txtLine2 ? txtLine2->GetTextWidth() : 0.0f);
 }
 
-float RGUIButton::CaptionHeight() const { return txtLine1->GetTextHeight(); }
-
-void RGUIButton::SetTextColor(const RColorRGBA& colour) {
-  txtLine1->SetTextColor(colour);
-  txtLine2->SetTextColor(colour);
+float RGUIButton::CaptionHeight() const {
+  return ReadCaption([](const RSpriteTextSingleline& line) { return line.GetTextHeight(); });
 }
 
-RColorRGBA RGUIButton::GetTextColor() const { return txtLine1->GetTextColor(); }
+void RGUIButton::SetCaptionColor(const RColorRGBA& colour) {
+  captionLook.colour = colour;
+  if (txtLine1) txtLine1->SetTextColor(colour);
+  if (txtLine2) txtLine2->SetTextColor(colour);
+}
+
+void RGUIButton::SetTextColor(const RColorRGBA& colour) { SetCaptionColor(colour); }
+
+RColorRGBA RGUIButton::GetTextColor() const {
+  return ReadCaption([](const RSpriteTextSingleline& line) { return line.GetTextColor(); });
+}
 
 void RGUIButton::SetSelectionColor(const RColorRGBA& colour) {
-  txtLine1->layout.SetSelectionColor(colour);
+  Caption().layout.SetSelectionColor(colour);
 }
 
 RColorRGBA RGUIButton::GetSelectionColorAt(int pos) const {
-  return GetRunValueAt(txtLine1->layout.format.mpSelectionColor,
-                       static_cast<uint32_t>(std::max(pos, 0)), RSpriteTextFormat::kNoColor);
+  return ReadCaption([pos](const RSpriteTextSingleline& line) {
+    return GetRunValueAt(line.layout.format.mpSelectionColor,
+                         static_cast<uint32_t>(std::max(pos, 0)), RSpriteTextFormat::kNoColor);
+  });
 }
 
 int RGUIButton::FindText(const std::u16string& text, int from, bool caseSensitive, bool forward) {
-  return txtLine1->layout.Find(text, static_cast<uint32_t>(std::max(from, 0)), caseSensitive,
-                               forward);
+  return ReadCaption([&](const RSpriteTextSingleline& line) {
+    return line.layout.Find(text, static_cast<uint32_t>(std::max(from, 0)), caseSensitive,
+                            forward);
+  });
 }
 
+// A format is applied to both lines; an absent second line takes line 1's
+// whole state when a split makes it.
 void RGUIButton::SetFont(const char16_t* name) {
   const std::u16string font = name ? name : u"";
-  txtLine1->layout.SetFont(font);
-  txtLine2->layout.SetFont(font);
+  Caption().layout.SetFont(font);
+  if (txtLine2) txtLine2->layout.SetFont(font);
   InvalidateAll(false);
 }
 
 const char16_t* RGUIButton::GetFontName() const {
-  sFontNameBuffer = txtLine1->layout.GetFontNameAt(0);
+  sFontNameBuffer =
+      ReadCaption([](const RSpriteTextSingleline& line) { return line.layout.GetFontNameAt(0); });
   if (sFontNameBuffer.empty()) sFontNameBuffer = u"LiberationSans";
   return sFontNameBuffer.c_str();
 }
@@ -833,43 +902,53 @@ RFontTTF* RGUIButton::GetFont() const {
 }
 
 void RGUIButton::SetBold(bool value) {
-  txtLine1->layout.SetBold(value);
-  txtLine2->layout.SetBold(value);
+  Caption().layout.SetBold(value);
+  if (txtLine2) txtLine2->layout.SetBold(value);
   InvalidateAll(false);
 }
 
 bool RGUIButton::GetBold() const {
-  return GetRunValueAt(txtLine1->layout.format.mpBold, 0u, false);
+  return ReadCaption([](const RSpriteTextSingleline& line) {
+    return GetRunValueAt(line.layout.format.mpBold, 0u, false);
+  });
 }
 
 void RGUIButton::SetItalic(bool value) {
-  txtLine1->layout.SetItalic(value);
-  txtLine2->layout.SetItalic(value);
+  Caption().layout.SetItalic(value);
+  if (txtLine2) txtLine2->layout.SetItalic(value);
   InvalidateAll(false);
 }
 
 bool RGUIButton::GetItalic() const {
-  return GetRunValueAt(txtLine1->layout.format.mpItalic, 0u, false);
+  return ReadCaption([](const RSpriteTextSingleline& line) {
+    return GetRunValueAt(line.layout.format.mpItalic, 0u, false);
+  });
 }
 
 void RGUIButton::SetUnderline(bool value) {
-  txtLine1->layout.SetUnderline(value);
-  txtLine2->layout.SetUnderline(value);
+  Caption().layout.SetUnderline(value);
+  if (txtLine2) txtLine2->layout.SetUnderline(value);
   InvalidateAll(false);
 }
 
 bool RGUIButton::GetUnderline() const {
-  return GetRunValueAt(txtLine1->layout.format.mpUnderline, 0u, false);
+  return ReadCaption([](const RSpriteTextSingleline& line) {
+    return GetRunValueAt(line.layout.format.mpUnderline, 0u, false);
+  });
 }
 
 void RGUIButton::SetStrikeOut(bool value) {
-  txtLine1->layout.SetStrikeOut(value);
-  txtLine2->layout.SetStrikeOut(value);
+  Caption().layout.SetStrikeOut(value);
+  if (txtLine2) txtLine2->layout.SetStrikeOut(value);
   InvalidateAll(false);
 }
 
 bool RGUIButton::GetStrikeOut() const {
-  return GetRunValueAt(txtLine1->layout.format.mpStrikeOut, 0u, false);
+  return ReadCaption([](const RSpriteTextSingleline& line) {
+    return GetRunValueAt(line.layout.format.mpStrikeOut, 0u, false);
+  });
 }
 
-RSpriteTextFormat RGUIButton::GetTextFormat() const { return txtLine1->layout.format; }
+RSpriteTextFormat RGUIButton::GetTextFormat() const {
+  return ReadCaption([](const RSpriteTextSingleline& line) { return line.layout.format; });
+}

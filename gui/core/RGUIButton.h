@@ -11,7 +11,15 @@
 //
 // The layout (sizes and places of every part for the current size) is CPU
 // work done in Update, so buttons are built, laid out, measured and saved
-// without a GL context; only Draw needs one. Main thread only, like every
+// without a GL context; only Draw needs one.
+//
+// Most buttons of a map are never shown, so a button holds its record only
+// until it is first laid out or drawn: the background, icon and state-icon
+// sprites are made then (or by an operation that needs more than their
+// colour and alpha), and the caption lines when a caption or a text format
+// is first set (the second line only for a split caption). Until then the
+// record keeps what the parts would show, and every query answers as the
+// parts would. Main thread only, like every
 // control. Nothing fails: absent XML attributes take their defaults, an
 // unknown icon path leaves the button without an icon, and posts to a dead
 // receiver or with id 0 are dropped by the message queue.
@@ -23,6 +31,7 @@
 //   RGUIButtonDraw.cpp     Draw, ExportSvg, ExportPdf
 //   RGUIButtonXml.cpp      SaveXml, LoadXml
 //   RGUIButtonColors.cpp   RGUIControl::SetChildButtonColors
+//   RGUIButtonParts.cpp    the parts made when first needed
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +40,7 @@
 
 class RGUICheckBox;
 class RGUIShape;
+struct RGUIButtonParts;
 class RSpriteTextSingleline;
 class RXMLTag;
 
@@ -190,6 +200,25 @@ class RGUIButton : public RGUIControl {
 
   void SetIconLimit(float w, float h);
 
+  // ---- Parts, made when first needed ----
+  // Each makes the parts now if they are not made yet.
+  RSprite& Background();
+  RSprite& Icon();
+  RSprite& StateIcon();
+  // Caption line 1.
+  RSpriteTextSingleline& Caption();
+  // The second caption line; null while the caption was never split.
+  RSpriteTextSingleline* CaptionLine2() const { return txtLine2.get(); }
+  bool HasParts() const { return pParts != nullptr; }
+  bool HasCaption() const { return txtLine1 != nullptr; }
+  // The background sprite's colour and alpha (containers re-theming their
+  // buttons); the back shape is not touched.
+  void SetBackgroundSpriteColor(const RColorRGBA& colour);
+  // Test-only: buttons constructed while on make every part at once, as
+  // before the parts were made late (the reference the slim ones are
+  // compared against).
+  static void MakePartsAtOnce(bool on);
+
   // ---- Fields (owners and the layout read and set them) ----
   bool bDrawUnclipped = false;  // the clip is the whole screen while drawing
   bool bNotDrawn = false;       // drawing and export do nothing
@@ -203,12 +232,7 @@ class RGUIButton : public RGUIControl {
   uint8_t uButtonAlpha = 255;
   bool bShiftWhenPressed = true;  // stored, copied and saved only
   bool bHighlightOnMouseOverOrPress = false;
-  RSprite sprBackground;
-  std::unique_ptr<RSpriteTextSingleline> txtLine1;
-  std::unique_ptr<RSpriteTextSingleline> txtLine2;
   std::u16string sIconName;
-  RSprite sprIcon;
-  RSprite sprStateIcon;
   int32_t iconPosition = 0;  // -1/0 above, 1 left, 2 below, 3 right, 4 centred
   int32_t statePosition = 3;
   RPointF stateIconOffset;
@@ -270,6 +294,10 @@ class RGUIButton : public RGUIControl {
   // are made at the first draw, so the layout must not wait for them.
   static bool HasPicture(const RSprite& sprite);
 
+  // The background sprite's drawn state while it is absent (IsShown after
+  // a hide).
+  bool BackgroundDrawn() const;
+
   bool bPressedLook = false;
   bool bAppliedEnabled = true;
   bool bAppliedHighlight = false;
@@ -283,4 +311,59 @@ class RGUIButton : public RGUIControl {
 
  private:
   RGUIButton(const RGUIButton&) = delete;
+
+  // What an absent sprite would hold beyond its defaults: its tint, its
+  // alpha goal and its current (fading) alpha.
+  struct RPartLook {
+    RColorRGBA colour{255, 255, 255, 255};
+    uint8_t target = 255;
+    uint8_t current = 0;
+  };
+
+  // The parts' fade clock; with the test switch on, every part at once.
+  void StartParts();
+  RGUIButtonParts& Parts();
+  RSpriteTextSingleline& MakeCaptionLine2();
+  // An absent part built from the record (queries and edits of absent
+  // parts run the parts' own code on such a stand-in), and what the record
+  // keeps of it afterwards.
+  void BuildBackground(RSprite& sprite) const;
+  void KeepBackground(const RSprite& sprite);
+  void BuildIcon(RSprite& sprite) const;
+  void KeepIcon(const RSprite& sprite);
+  void BuildStateIcon(RSprite& sprite) const;
+  void KeepStateIcon(const RSprite& sprite);
+  // Line 1 and 2 and what an absent line 1 would take.
+  void SetCaptionColor(const RColorRGBA& colour);
+  void BuildCaptionLook(RSprite& sprite) const;
+  void KeepCaptionLook(const RSprite& sprite);
+  void BuildCaption(RSpriteTextSingleline& line) const;
+  template <typename F> void EditBackground(F f);
+  template <typename F> auto ReadBackground(F f) const;
+  template <typename F> void EditIcon(F f);
+  template <typename F> auto ReadIcon(F f) const;
+  template <typename F> void EditStateIcon(F f);
+  template <typename F> void EditCaptionLook(F f);
+  template <typename F> auto ReadCaption(F f) const;
+  // The screen draw of an absent caption: its fade steps as the drawn
+  // empty line's would.
+  void StepAbsentCaption();
+  template <typename Output>
+  friend void OutputButtonContent(RGUIButton& button, RRectF& rect, const Output& out);
+
+  std::unique_ptr<RGUIButtonParts> pParts;
+  std::unique_ptr<RSpriteTextSingleline> txtLine1;
+  std::unique_ptr<RSpriteTextSingleline> txtLine2;
+  // The background sprite's animation while absent.
+  RAnimationGroup* pBackGroup = nullptr;
+  RAnimationSequence* pBackSequence = nullptr;
+  RPartLook backLook;
+  RPartLook iconLook;
+  RPartLook stateLook;
+  // The caption's text colour (not the sprite tint) and alpha.
+  RPartLook captionLook;
+  bool bPartsVisible = true;
+  bool bPartsFade = true;
+  // When the button was made: the fade clock of parts made later.
+  int64_t tPartsMade = 0;
 };

@@ -26,8 +26,7 @@ void RGUIControl::SetChildButtonColors(const RColorRGBA& diffuse, const RColorRG
       shape.cShadowColor = sum <= 384 ? frame.Lighten(0.5f) : frame.Darken(0.5f);
       shape.pathShadow.SetLineColor(shape.cShadowColor);
     } else {
-      button->sprBackground.cDiffuse = diffuse;
-      button->sprBackground.SetAlpha(diffuse.a);
+      button->SetBackgroundSpriteColor(diffuse);
     }
     changed = true;
   }

@@ -5,6 +5,7 @@
 // screen and by two in the exports. Draw needs the GL context of the main
 // thread; the exports only write into their documents.
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIButtonParts.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIShape.h"
@@ -29,6 +30,7 @@ void Shift(RRectF& rect, float by) {
 // The three outputs as one set of calls, so that the order of the parts is
 // written once.
 struct ScreenOutput {
+  static constexpr bool kScreen = true;
   float scale;
   void Sprite(RSprite& sprite, const RRectF& rect) const { sprite.Draw(rect, scale); }
   void Shape(RGUIShape& shape, const RRectF& rect) const { shape.Draw(rect, scale); }
@@ -36,6 +38,7 @@ struct ScreenOutput {
 };
 
 struct SvgOutput {
+  static constexpr bool kScreen = false;
   float scale;
   RXMLTag* tag;
   void Sprite(RSprite& sprite, const RRectF& rect) const { sprite.ExportSvg(rect, scale, tag); }
@@ -44,6 +47,7 @@ struct SvgOutput {
 };
 
 struct PdfOutput {
+  static constexpr bool kScreen = false;
   float scale;
   RPdfImageCache* cache;
   RPdfDoc* doc;
@@ -64,16 +68,22 @@ struct PdfOutput {
 // The parts after the background, in drawing order; rect is the button's
 // (possibly shifted) rectangle.
 template <typename Output>
-static void OutputContent(RGUIButton& button, RRectF& rect, const Output& out) {
+void OutputButtonContent(RGUIButton& button, RRectF& rect, const Output& out) {
+  RGUIButtonParts& parts = button.Parts();
   if (button.pIconShape) out.Shape(*button.pIconShape, rect);
-  if (button.sprIcon.GetAnimation() || button.sprIcon.GetImage()) out.Sprite(button.sprIcon, rect);
+  if (parts.icon.GetAnimation() || parts.icon.GetImage()) out.Sprite(parts.icon, rect);
   if (button.bShowCaption) {
-    out.Sprite(*button.txtLine1, rect);
-    if (button.txtLine2->HasTexture()) out.Sprite(*button.txtLine2, rect);
+    if (button.txtLine1) {
+      out.Sprite(*button.txtLine1, rect);
+    } else if constexpr (Output::kScreen) {
+      // An empty line draws nothing, but its fade runs on.
+      button.StepAbsentCaption();
+    }
+    if (button.txtLine2 && button.txtLine2->HasTexture()) out.Sprite(*button.txtLine2, rect);
   }
   if (button.pCheckBox) out.Control(*button.pCheckBox, rect);
-  if (button.sprStateIcon.GetAnimation() || button.sprStateIcon.GetImage()) {
-    out.Sprite(button.sprStateIcon, rect);
+  if (parts.stateIcon.GetAnimation() || parts.stateIcon.GetImage()) {
+    out.Sprite(parts.stateIcon, rect);
   }
 }
 
@@ -114,11 +124,11 @@ void RGUIButton::Draw(RRectF& rect, float scale) {
       pBackShape->bDoShadow = doShadow;
     }
   } else {
-    sprBackground.Draw(rect, scale);
+    Parts().background.Draw(rect, scale);
   }
   if (bPressedLook && !shifted && toggleStyle == 0) Shift(rect, 1);
 
-  OutputContent(*this, rect, ScreenOutput{scale});
+  OutputButtonContent(*this, rect, ScreenOutput{scale});
 
   if (bDrawUnclipped) SetClipRect(clip);
   rect = incoming;
@@ -138,10 +148,10 @@ void RGUIButton::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   if (pBackShape) {
     out.Shape(*pBackShape, rect);
   } else {
-    out.Sprite(sprBackground, rect);
+    out.Sprite(Parts().background, rect);
   }
   if (bPressedLook && !shifted && toggleStyle == 0) Shift(rect, 2);
-  OutputContent(*this, rect, out);
+  OutputButtonContent(*this, rect, out);
   rect = incoming;
 }
 
@@ -160,9 +170,9 @@ void RGUIButton::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocumen
   if (pBackShape) {
     out.Shape(*pBackShape, rect);
   } else {
-    out.Sprite(sprBackground, rect);
+    out.Sprite(Parts().background, rect);
   }
   if (bPressedLook && !shifted && toggleStyle == 0) Shift(rect, 2);
-  OutputContent(*this, rect, out);
+  OutputButtonContent(*this, rect, out);
   rect = incoming;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIButtonParts.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RScreenScale.h"
@@ -65,6 +66,10 @@ void FitToWidth(float& w, float& h, float limit) {
 void RGUIButton::LayoutContent() {
   const float W = iWidth;
   const float H = iHeight;
+  RGUIButtonParts& parts = Parts();
+  RSprite& sprBackground = parts.background;
+  RSprite& sprIcon = parts.icon;
+  RSprite& sprStateIcon = parts.stateIcon;
   sprBackground.SetPosition(0, 0);
   sprBackground.SetSize(W, H);
   if (pBackShape) pBackShape->SetBounds(0, 0, W, H);
@@ -77,9 +82,15 @@ void RGUIButton::LayoutContent() {
   fLastLayoutWidth = W;
   fLastLayoutHeight = H;
 
-  RSpriteTextSingleline& line1 = *txtLine1;
-  RSpriteTextSingleline& line2 = *txtLine2;
   const bool hasText = GetTextLength() != 0;
+  // A caption line 1 that was never set keeps only where it would stand.
+  auto placeLine1 = [&](float x, float y) {
+    if (txtLine1) {
+      txtLine1->SetPosition(x, y);
+    } else {
+      parts.captionPosition = {x, y};
+    }
+  };
   float m = iMargins;
   float gap = ScaleY(2);
 
@@ -184,10 +195,12 @@ void RGUIButton::LayoutContent() {
     const float dy = contentAlignV == 0 ? -(H - blockH) / 2 : contentAlignV == 2 ? (H - blockH) / 2 : 0;
     sprIcon.SetPosition(iconX + dx, iconY + dy);
     if (text.twoLines) {
+      RSpriteTextSingleline& line1 = *txtLine1;
+      RSpriteTextSingleline& line2 = *txtLine2;
       line1.SetPosition(textX + (textW - line1.GetWidth()) / 2, textY);
       line2.SetPosition(textX + (textW - line2.GetWidth()) / 2, textY + line1.GetHeight());
     } else {
-      line1.SetPosition(textX + dx, textY + dy);
+      placeLine1(textX + dx, textY + dy);
     }
     if (pIconShape) pIconShape->SetBounds(iconX + dx + 1, iconY + dy + 1, iconW - 2, iconH - 2);
   } else if (hasText) {
@@ -201,10 +214,12 @@ void RGUIButton::LayoutContent() {
     const float x0 = W / 2 - text.textW / 2;
     const float y0 = H / 2 - text.textH / 2;
     if (text.twoLines) {
+      RSpriteTextSingleline& line1 = *txtLine1;
+      RSpriteTextSingleline& line2 = *txtLine2;
       line1.SetPosition(x0 + (text.textW - line1.GetWidth()) / 2, y0);
       line2.SetPosition(x0 + (text.textW - line2.GetWidth()) / 2, y0 + line1.GetHeight());
     } else {
-      line1.SetPosition(x0 + dx, y0 + dy);
+      placeLine1(x0 + dx, y0 + dy);
     }
   }
 
@@ -257,20 +272,22 @@ void RGUIButton::LayoutContent() {
     }
     const RRectF state = sprStateIcon.GetRect();
     bool covered = false;
-    if (line1.HasTexture() && Overlaps(state, line1.GetRect())) covered = true;
-    if (line2.HasTexture() && Overlaps(state, line2.GetRect())) covered = true;
+    for (const RSpriteTextSingleline* line : {txtLine1.get(), txtLine2.get()}) {
+      if (line && line->HasTexture() && Overlaps(state, line->GetRect())) covered = true;
+    }
     if (iconPicture && Overlaps(state, sprIcon.GetRect())) covered = true;
     sprStateIcon.SetVisible(bVisible && !covered);
   }
 }
 
 RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
-  RSpriteTextSingleline& line1 = *txtLine1;
-  RSpriteTextSingleline& line2 = *txtLine2;
+  // Only a button with a caption is measured: line 1 is made.
+  RSpriteTextSingleline& line1 = Caption();
   const float W = iWidth;
   const float H = iHeight;
 
-  if (line2.HasTexture()) {
+  if (txtLine2 && txtLine2->HasTexture()) {
+    RSpriteTextSingleline& line2 = *txtLine2;
     // Join the split of the last layout before fitting again.
     const std::u16string joined = GetText();
     line1.SetTextHeight(iTextHeight);
@@ -341,6 +358,7 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
       breakChar = text[p];
     }
     if (p > 0) {
+      RSpriteTextSingleline& line2 = MakeCaptionLine2();
       line2 = line1;
       cBreakChar = breakChar;
       if (breakChar == 0) {
@@ -378,7 +396,9 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
 
 float RGUIButton::GetIconWidth() const {
   if (!HasIcon()) return 0;
-  float a = HasPicture(sprIcon) && sprIcon.GetWidth() > 0 ? sprIcon.GetWidth() : 0.0f;
+  float a = ReadIcon([](const RSprite& icon) {
+    return HasPicture(icon) && icon.GetWidth() > 0 ? icon.GetWidth() : 0.0f;
+  });
   if (pIconShape && pIconShape->ptSize.x > 0) a = std::max(a, pIconShape->ptSize.x);
   const float textHeight = GetTextHeight();
   if (textHeight > 0) a = std::max(a, textHeight);
@@ -389,7 +409,9 @@ float RGUIButton::GetIconWidth() const {
 
 float RGUIButton::GetIconHeight() const {
   if (!HasIcon()) return 0;
-  float a = HasPicture(sprIcon) && sprIcon.GetHeight() > 0 ? sprIcon.GetHeight() : 0.0f;
+  float a = ReadIcon([](const RSprite& icon) {
+    return HasPicture(icon) && icon.GetHeight() > 0 ? icon.GetHeight() : 0.0f;
+  });
   if (pIconShape && pIconShape->ptSize.y > 0) a = std::max(a, pIconShape->ptSize.y);
   const float textHeight = GetTextHeight();
   if (textHeight > 0) a = std::max(a, textHeight);

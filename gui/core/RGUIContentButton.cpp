@@ -133,8 +133,8 @@ void RGUIContentButton::Update() {
     RGUIButton::Update();
     return;
   }
-  sprBackground.SetPosition(0, 0);
-  sprBackground.SetSize(W, H);
+  Background().SetPosition(0, 0);
+  Background().SetSize(W, H);
   const float p = bUseDPI ? DpiScaleX(5) : 5;
   const float w = W - 2 * p;
 
@@ -234,7 +234,7 @@ void RGUIContentButton::OutputCard(RRectF& rect, const Out& out) {
   }
   const RRectF clip = GetCurrentClipRect();
   if (out.clips) SetClipRect(IntersectRects(clip, rect));
-  out.Sprite(sprBackground, rect);
+  out.Sprite(Background(), rect);
   if (pContent != nullptr) out.Control(*pContent, rect);
   if (bShowHeader) {
     if (pHeaderControl != nullptr) {
@@ -310,7 +310,7 @@ void RGUIContentButton::SetVisible(bool bShow) {
   RGUIButton::SetVisible(bShow);
 }
 
-bool RGUIContentButton::IsShown() const { return bVisible || sprBackground.IsDrawn(); }
+bool RGUIContentButton::IsShown() const { return bVisible || BackgroundDrawn(); }
 
 bool RGUIContentButton::HasText() const {
   return !txtHeader->GetText().empty() || !txtFooter->GetText().empty();
@@ -331,8 +331,7 @@ bool RGUIContentButton::UsesShapedFont() const {
 void RGUIContentButton::SetTextColor(const RColorRGBA& colour) {
   txtHeader->SetTextColor(colour);
   txtFooter->SetTextColor(colour);
-  txtLine1->SetTextColor(colour);
-  txtLine2->SetTextColor(colour);
+  RGUIButton::SetTextColor(colour);
 }
 
 void RGUIContentButton::SetIconColor(const RColorRGBA& colour) {

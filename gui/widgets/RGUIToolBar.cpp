@@ -421,8 +421,7 @@ void RGUIToolBar::SetBackgroundColor(const RColorRGBA& colour) {
       button->pBackShape->cShadowColor =
           colour.r + colour.g + colour.b <= 384 ? colour.Lighten(0.5f) : colour.Darken(0.5f);
     } else {
-      button->sprBackground.cDiffuse = colour;
-      button->sprBackground.SetAlpha(colour.a);
+      button->SetBackgroundSpriteColor(colour);
     }
   }
   if (touched) InvalidateAll(false);

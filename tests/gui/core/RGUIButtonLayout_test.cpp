@@ -63,7 +63,7 @@ class ButtonLayoutTest : public GuiTest {
 
   static float Fit(RGUIButton& b, const std::u16string& text, float width) {
     float w = width;
-    return FitTextHeightToWidth(text, b.txtLine1->layout.format, w);
+    return FitTextHeightToWidth(text, b.Caption().layout.format, w);
   }
 
   std::vector<RGUIButton*> buttons;
@@ -83,7 +83,7 @@ TEST_F(ButtonLayoutTest, CaptionOnlyFitsTheInnerWidthUpToTwoThirdsOfTheHeightAnd
     RGUIButton& b = *Make();
     b.SetText(c.text);
     Lay(b);
-    const RSpriteTextSingleline& line = *b.txtLine1;
+    const RSpriteTextSingleline& line = b.Caption();
     const float fitted = Fit(b, c.text, 192);
     ASSERT_EQ(fitted > 0.666f * 70, c.capped);
     const float h = c.capped ? 0.666f * 70 : fitted;
@@ -93,7 +93,7 @@ TEST_F(ButtonLayoutTest, CaptionOnlyFitsTheInnerWidthUpToTwoThirdsOfTheHeightAnd
     }
     EXPECT_NEAR(line.GetX(), 100 - line.GetWidth() / 2, kTol);
     EXPECT_NEAR(line.GetY(), 35 - h / 2, kTol);
-    EXPECT_FALSE(b.txtLine2->HasTexture());
+    EXPECT_TRUE(!b.CaptionLine2() || !b.CaptionLine2()->HasTexture());
   }
 }
 
@@ -105,8 +105,8 @@ TEST_F(ButtonLayoutTest, ContentAlignmentMovesASingleLineToTheEdges) {
   RGUIButton& probe = *Make();
   probe.SetText(u"Left");
   Lay(probe);
-  const float w = probe.txtLine1->GetWidth();
-  const float h = probe.txtLine1->GetHeight();
+  const float w = probe.Caption().GetWidth();
+  const float h = probe.Caption().GetHeight();
   for (const Case& c : {Case{0, 0, 0, 0}, Case{2, 2, 200 - w, 70 - h},
                         Case{1, 1, 100 - w / 2, 35 - h / 2}}) {
     RGUIButton& b = *Make();
@@ -114,8 +114,8 @@ TEST_F(ButtonLayoutTest, ContentAlignmentMovesASingleLineToTheEdges) {
     b.SetContentAlignH(c.alignH);
     b.SetContentAlignV(c.alignV);
     Lay(b);
-    EXPECT_NEAR(b.txtLine1->GetX(), c.x, kTol) << c.alignH;
-    EXPECT_NEAR(b.txtLine1->GetY(), c.y, kTol) << c.alignV;
+    EXPECT_NEAR(b.Caption().GetX(), c.x, kTol) << c.alignH;
+    EXPECT_NEAR(b.Caption().GetY(), c.y, kTol) << c.alignV;
   }
 }
 
@@ -124,15 +124,15 @@ TEST_F(ButtonLayoutTest, AFixedTextHeightIsKeptWhileTheCaptionFits) {
   b.SetText(u"Fixed");
   b.SetTextHeight(20);
   Lay(b);
-  EXPECT_NEAR(b.txtLine1->GetHeight(), 20, kTol);
+  EXPECT_NEAR(b.Caption().GetHeight(), 20, kTol);
   EXPECT_FLOAT_EQ(b.GetTextHeight(), 20);
   // Too wide at that height: fitted to the width instead.
   RGUIButton& wide = *Make();
   wide.SetText(u"A caption far too wide for twenty units of height");
   wide.SetTextHeight(20);
   Lay(wide);
-  EXPECT_NEAR(wide.txtLine1->GetWidth(), 192, kTol);
-  EXPECT_LT(wide.txtLine1->GetHeight(), 20);
+  EXPECT_NEAR(wide.Caption().GetWidth(), 192, kTol);
+  EXPECT_LT(wide.Caption().GetHeight(), 20);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,8 +147,9 @@ TEST_F(ButtonLayoutTest, ASmallCaptionSplitsAtTheMiddleSpaceAndGetTextIsUnchange
   Lay(b);
   const size_t p = size_t(RStringUtils::FindMiddleBreak(text.data(), int64_t(text.size()), true));
   ASSERT_EQ(text[p], u' ');
-  RSpriteTextSingleline& l1 = *b.txtLine1;
-  RSpriteTextSingleline& l2 = *b.txtLine2;
+  RSpriteTextSingleline& l1 = b.Caption();
+  ASSERT_NE(b.CaptionLine2(), nullptr);
+  RSpriteTextSingleline& l2 = *b.CaptionLine2();
   EXPECT_EQ(l1.GetText(), text.substr(0, p + 1));
   EXPECT_EQ(l2.GetText(), text.substr(p + 1));
   EXPECT_EQ(std::u16string(b.GetText()), text);
@@ -179,15 +180,16 @@ TEST_F(ButtonLayoutTest, ACaptionWithoutSpacesSplitsAtHalfWithAHiddenHyphen) {
   b.iTextMinH = 100;  // lower than this always splits
   Lay(b);
   const size_t p = text.size() / 2;
-  EXPECT_EQ(b.txtLine1->GetText(), text.substr(0, p) + u"-");
-  EXPECT_EQ(b.txtLine2->GetText(), text.substr(p));
+  EXPECT_EQ(b.Caption().GetText(), text.substr(0, p) + u"-");
+  ASSERT_NE(b.CaptionLine2(), nullptr);
+  EXPECT_EQ(b.CaptionLine2()->GetText(), text.substr(p));
   EXPECT_EQ(std::u16string(b.GetText()), text);
   EXPECT_EQ(b.GetTextLength(), int(text.size()));
   // Laying out again joins and splits the same way.
   b.InvalidateAll(false);
   Lay(b);
   EXPECT_EQ(std::u16string(b.GetText()), text);
-  EXPECT_EQ(b.txtLine2->GetText(), text.substr(p));
+  EXPECT_EQ(b.CaptionLine2()->GetText(), text.substr(p));
 }
 
 TEST_F(ButtonLayoutTest, ASplitNeverSeparatesASurrogatePair) {
@@ -198,8 +200,9 @@ TEST_F(ButtonLayoutTest, ASplitNeverSeparatesASurrogatePair) {
   b.SetText(text.c_str());
   b.iTextMinH = 100;
   Lay(b);
-  const std::u16string l1 = b.txtLine1->GetText();
-  const std::u16string l2 = b.txtLine2->GetText();
+  const std::u16string l1 = b.Caption().GetText();
+  ASSERT_NE(b.CaptionLine2(), nullptr);
+  const std::u16string l2 = b.CaptionLine2()->GetText();
   ASSERT_FALSE(l2.empty());
   const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
   const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
@@ -215,7 +218,7 @@ TEST_F(ButtonLayoutTest, ASplitNeverSeparatesASurrogatePair) {
   one.SetText(u"\U0001F600");
   one.iTextMinH = 100;
   Lay(one);
-  EXPECT_FALSE(one.txtLine2->HasTexture());
+  EXPECT_TRUE(!one.CaptionLine2() || !one.CaptionLine2()->HasTexture());
   EXPECT_EQ(std::u16string(one.GetText()), u"\U0001F600");
 }
 
@@ -230,7 +233,8 @@ TEST_F(ButtonLayoutTest, ButtonsNarrowerThanTheirPaddingsGetNoNegativeTextHeight
     b.SetText(u"Some caption here");
     b.iTextMinH = c.minH;
     Lay(b);
-    for (RSpriteTextSingleline* line : {b.txtLine1.get(), b.txtLine2.get()}) {
+    for (RSpriteTextSingleline* line : {&b.Caption(), b.CaptionLine2()}) {
+      if (!line) continue;
       EXPECT_GE(line->GetHeight(), 0);
       EXPECT_GE(line->GetWidth(), 0);
       EXPECT_GE(line->GetTextHeight(), 0);
@@ -269,10 +273,10 @@ TEST_F(ButtonLayoutTest, IconSizeAndPlaceByPosition) {
     RGUIButton& b = *Make();
     b.SetIconFromImage(Picture(c.w, c.h), c.position);
     Lay(b);
-    EXPECT_NEAR(b.sprIcon.GetWidth(), c.iconW, kTol);
-    EXPECT_NEAR(b.sprIcon.GetHeight(), c.iconH, kTol);
-    EXPECT_NEAR(b.sprIcon.GetX(), c.x, kTol);
-    EXPECT_NEAR(b.sprIcon.GetY(), c.y, kTol);
+    EXPECT_NEAR(b.Icon().GetWidth(), c.iconW, kTol);
+    EXPECT_NEAR(b.Icon().GetHeight(), c.iconH, kTol);
+    EXPECT_NEAR(b.Icon().GetX(), c.x, kTol);
+    EXPECT_NEAR(b.Icon().GetY(), c.y, kTol);
   }
 }
 
@@ -281,19 +285,19 @@ TEST_F(ButtonLayoutTest, IconLimitsAndExplicitMargins) {
   b.SetIconFromImage(Picture(64, 64), 0);
   b.SetIconLimit(40, 30);  // each independently, no aspect kept
   Lay(b);
-  EXPECT_NEAR(b.sprIcon.GetWidth(), 40, kTol);
-  EXPECT_NEAR(b.sprIcon.GetHeight(), 30, kTol);
+  EXPECT_NEAR(b.Icon().GetWidth(), 40, kTol);
+  EXPECT_NEAR(b.Icon().GetHeight(), 30, kTol);
 
   RGUIButton& m = *Make();
   m.SetIconFromImage(Picture(64, 64), 0);
   m.iMargins = 30;  // 70 - 30 = 40 high
   Lay(m);
-  EXPECT_NEAR(m.sprIcon.GetHeight(), 40, kTol);
+  EXPECT_NEAR(m.Icon().GetHeight(), 40, kTol);
   m.iMargins = 500;  // no room at all: an empty icon, not a negative one
   m.InvalidateAll(false);
   Lay(m);
-  EXPECT_GE(m.sprIcon.GetWidth(), 0);
-  EXPECT_GE(m.sprIcon.GetHeight(), 0);
+  EXPECT_GE(m.Icon().GetWidth(), 0);
+  EXPECT_GE(m.Icon().GetHeight(), 0);
 }
 
 TEST_F(ButtonLayoutTest, AnIconAboveATwoLineCaptionWithLeftAlignment) {
@@ -303,19 +307,19 @@ TEST_F(ButtonLayoutTest, AnIconAboveATwoLineCaptionWithLeftAlignment) {
   b.iTextMinH = 100;
   b.SetContentAlignH(0);
   Lay(b);
-  ASSERT_TRUE(b.txtLine2->HasTexture());
-  const RSpriteTextSingleline& l1 = *b.txtLine1;
-  const RSpriteTextSingleline& l2 = *b.txtLine2;
-  const float iconW = b.sprIcon.GetWidth();
+  ASSERT_TRUE(b.CaptionLine2() && b.CaptionLine2()->HasTexture());
+  const RSpriteTextSingleline& l1 = b.Caption();
+  const RSpriteTextSingleline& l2 = *b.CaptionLine2();
+  const float iconW = b.Icon().GetWidth();
   const float textW = std::max(l1.GetWidth(), l2.GetWidth());
   const float blockW = std::max(iconW, textW);
   // The icon moves to the block's left edge at the button's left edge...
-  EXPECT_NEAR(b.sprIcon.GetX(), 100 - iconW / 2 - (200 - blockW) / 2, kTol);
+  EXPECT_NEAR(b.Icon().GetX(), 100 - iconW / 2 - (200 - blockW) / 2, kTol);
   // ... the lines stay centred over their own block.
   EXPECT_NEAR(l1.GetX() + l1.GetWidth() / 2, 100, kTol);
   EXPECT_NEAR(l2.GetX() + l2.GetWidth() / 2, 100, kTol);
   // Icon, gap, then the two lines.
-  EXPECT_NEAR(l1.GetY(), b.sprIcon.GetY() + b.sprIcon.GetHeight() + 2, kTol);
+  EXPECT_NEAR(l1.GetY(), b.Icon().GetY() + b.Icon().GetHeight() + 2, kTol);
   EXPECT_NEAR(l2.GetY(), l1.GetY() + l1.GetHeight(), kTol);
 }
 
@@ -336,10 +340,10 @@ TEST_F(ButtonLayoutTest, AnIconShapeSitsOneUnitInsideTheIcon) {
   b.pIconShape->SetType(RGUIShape::kEllipse);
   b.InvalidateAll(false);
   Lay(b);
-  EXPECT_NEAR(b.pIconShape->ptPosition.x, b.sprIcon.GetX() + 1, kTol);
-  EXPECT_NEAR(b.pIconShape->ptPosition.y, b.sprIcon.GetY() + 1, kTol);
-  EXPECT_NEAR(b.pIconShape->ptSize.x, b.sprIcon.GetWidth() - 2, kTol);
-  EXPECT_NEAR(b.pIconShape->ptSize.y, b.sprIcon.GetHeight() - 2, kTol);
+  EXPECT_NEAR(b.pIconShape->ptPosition.x, b.Icon().GetX() + 1, kTol);
+  EXPECT_NEAR(b.pIconShape->ptPosition.y, b.Icon().GetY() + 1, kTol);
+  EXPECT_NEAR(b.pIconShape->ptSize.x, b.Icon().GetWidth() - 2, kTol);
+  EXPECT_NEAR(b.pIconShape->ptSize.y, b.Icon().GetHeight() - 2, kTol);
 
   // Without a picture the shape alone is the icon, 64 units before fitting.
   RGUIButton& shapeOnly = *Make();
@@ -375,11 +379,11 @@ TEST_F(ButtonLayoutTest, StateIconSizePlaceAndOverlapRule) {
     b.SetIcon(u"Icons/Simple/64x64/Pencil1");
     b.SetStateIconWithPosition(u"Icons/Simple/64x64/Star", c.position);
     Lay(b);
-    EXPECT_NEAR(b.sprStateIcon.GetWidth(), 35, kTol);
-    EXPECT_NEAR(b.sprStateIcon.GetHeight(), 35, kTol);
-    EXPECT_NEAR(b.sprStateIcon.GetX(), c.x, kTol);
-    EXPECT_NEAR(b.sprStateIcon.GetY(), c.y, kTol);
-    EXPECT_EQ(b.sprStateIcon.IsVisible(), c.shown);
+    EXPECT_NEAR(b.StateIcon().GetWidth(), 35, kTol);
+    EXPECT_NEAR(b.StateIcon().GetHeight(), 35, kTol);
+    EXPECT_NEAR(b.StateIcon().GetX(), c.x, kTol);
+    EXPECT_NEAR(b.StateIcon().GetY(), c.y, kTol);
+    EXPECT_EQ(b.StateIcon().IsVisible(), c.shown);
   }
 }
 
@@ -389,16 +393,16 @@ TEST_F(ButtonLayoutTest, StateIconOnLowButtonsWithCaptionAndOnRoundButtons) {
   low.SetText(u"Low");
   low.SetStateIconWithOffset(u"Icons/Simple/64x64/Star", 4, 3, 2);
   Lay(low);
-  EXPECT_NEAR(low.sprStateIcon.GetWidth(), 20, kTol);
-  EXPECT_NEAR(low.sprStateIcon.GetX(), 90 + 3, kTol);
-  EXPECT_NEAR(low.sprStateIcon.GetY(), 2, kTol);
+  EXPECT_NEAR(low.StateIcon().GetWidth(), 20, kTol);
+  EXPECT_NEAR(low.StateIcon().GetX(), 90 + 3, kTol);
+  EXPECT_NEAR(low.StateIcon().GetY(), 2, kTol);
 
   RGUIButton& round = *Make();
   round.SetCurrentResource(u"GUI/Buttons/Round");
   round.SetStateIconWithPosition(u"Icons/Simple/64x64/Star", 3);
   Lay(round);
-  EXPECT_NEAR(round.sprStateIcon.GetX(), 82.5f, kTol);
-  EXPECT_NEAR(round.sprStateIcon.GetY(), 17.5f, kTol);
+  EXPECT_NEAR(round.StateIcon().GetX(), 82.5f, kTol);
+  EXPECT_NEAR(round.StateIcon().GetY(), 17.5f, kTol);
 }
 
 TEST_F(ButtonLayoutTest, AStateIconHiddenByTheLayoutStaysHiddenAfterHideAndShow) {
@@ -406,11 +410,11 @@ TEST_F(ButtonLayoutTest, AStateIconHiddenByTheLayoutStaysHiddenAfterHideAndShow)
   b.SetIcon(u"Icons/Simple/64x64/Pencil1");
   b.SetStateIconWithPosition(u"Icons/Simple/64x64/Star", 0);
   Lay(b);
-  ASSERT_FALSE(b.sprStateIcon.IsVisible());
+  ASSERT_FALSE(b.StateIcon().IsVisible());
   b.SetVisible(false);
   b.SetVisible(true);
   Lay(b);
-  EXPECT_FALSE(b.sprStateIcon.IsVisible());
+  EXPECT_FALSE(b.StateIcon().IsVisible());
 }
 
 TEST_F(ButtonLayoutTest, CheckBoxCorners) {

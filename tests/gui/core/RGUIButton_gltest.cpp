@@ -286,27 +286,29 @@ class ButtonSheetTest : public GLHarness {
     EXPECT_LT(Distance(p.At(5, 5), back), 12);
     // Every caption shows ink of the text colour.
     for (RGUIButton* b : {s.normal, s.pressed, s.toggled, s.highlighted, s.twoLines, s.state}) {
-      const RRectF caption = OnSheet(*b, b->txtLine1->GetRect());
+      const RRectF caption = OnSheet(*b, b->Caption().GetRect());
       EXPECT_GT(CountNear(p, caption, text, 70), 10) << RStringUtils::ToUTF8(b->GetText());
     }
     // The disabled caption is paler than the normal one (on screen: the
     // text sprites write their format's colour into SVG and PDF).
     if (std::string(what) == "screen") {
-      const int normal = MaxDistance(p, OnSheet(*s.normal, s.normal->txtLine1->GetRect()), back);
+      const int normal = MaxDistance(p, OnSheet(*s.normal, s.normal->Caption().GetRect()), back);
       const int disabled =
-          MaxDistance(p, OnSheet(*s.disabled, s.disabled->txtLine1->GetRect()), back);
+          MaxDistance(p, OnSheet(*s.disabled, s.disabled->Caption().GetRect()), back);
       EXPECT_LT(disabled, normal * 0.75) << normal << " " << disabled;
       EXPECT_GT(disabled, normal * 0.3) << normal << " " << disabled;
     }
     // Icons in all five positions, in the text colour.
     for (RGUIButton* b : s.icons) {
-      const RRectF icon = OnSheet(*b, b->sprIcon.GetRect());
+      const RRectF icon = OnSheet(*b, b->Icon().GetRect());
       EXPECT_GT(CountNear(p, icon, text, 70), 30) << b->GetIconPosition();
     }
     // The second caption line has ink too.
-    EXPECT_GT(CountNear(p, OnSheet(*s.twoLines, s.twoLines->txtLine2->GetRect()), text, 70), 10);
+    ASSERT_NE(s.twoLines->CaptionLine2(), nullptr);
+    EXPECT_GT(CountNear(p, OnSheet(*s.twoLines, s.twoLines->CaptionLine2()->GetRect()), text, 70),
+              10);
     // The red state icon.
-    EXPECT_GT(CountNear(p, OnSheet(*s.state, s.state->sprStateIcon.GetRect()),
+    EXPECT_GT(CountNear(p, OnSheet(*s.state, s.state->StateIcon().GetRect()),
                         RColorRGBA(230, 60, 40, 255), 50),
               30);
     // The shape's fill, its glow around it, and its pressed twin darker.

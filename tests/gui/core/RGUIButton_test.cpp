@@ -361,7 +361,7 @@ TEST_F(ButtonTest, AQuickTapShowsTheDownLookUntil100MsAfterThePress) {
   RGUIButton* button = AddButton(7);
   // Frames every 10 ms; the tap is released after 30 ms.
   std::string looks;
-  auto note = [&] { looks += button->sprBackground.GetAnimationName() == u"Down" ? "D" : "u"; };
+  auto note = [&] { looks += button->Background().GetAnimationName() == u"Down" ? "D" : "u"; };
   Run({Frame(10)});
   note();
   Run({Down()});
@@ -378,11 +378,11 @@ TEST_F(ButtonTest, AQuickTapShowsTheDownLookUntil100MsAfterThePress) {
 TEST_F(ButtonTest, AHeldPressShowsDownForAsLongAsItLastsAndAReleaseOutsideEndsIt) {
   RGUIButton* button = AddButton(7);
   Run({Down(), Frame(10)});
-  EXPECT_EQ(button->sprBackground.GetAnimationName(), u"Down");
+  EXPECT_EQ(button->Background().GetAnimationName(), u"Down");
   Run({Frame(300)});
-  EXPECT_EQ(button->sprBackground.GetAnimationName(), u"Down");
+  EXPECT_EQ(button->Background().GetAnimationName(), u"Down");
   Run({Up(kOutsideX, kOutsideY), Frame(10)});
-  EXPECT_EQ(button->sprBackground.GetAnimationName(), u"Up");
+  EXPECT_EQ(button->Background().GetAnimationName(), u"Up");
 }
 
 TEST_F(ButtonTest, APressedBackShapeIsDarkenedByAThird) {
@@ -404,9 +404,9 @@ TEST_F(ButtonTest, DisabledAlphaIs127ThenAtTheNextTick140AndEnablingRestores255)
   root->Tick();
   std::string alphas;
   auto note = [&] {
-    alphas += std::to_string(button->sprBackground.GetAlpha()) + "/" +
-              std::to_string(button->sprIcon.GetAlpha()) + "/" +
-              std::to_string(button->txtLine1->GetAlpha()) + " ";
+    alphas += std::to_string(button->Background().GetAlpha()) + "/" +
+              std::to_string(button->Icon().GetAlpha()) + "/" +
+              std::to_string(button->Caption().GetAlpha()) + " ";
   };
   button->SetDisabled(true, false);
   note();
@@ -429,15 +429,15 @@ TEST_F(ButtonTest, HoverHighlightFollowsThePointerAtTheNextTick) {
   const RColorRGBA normal = button->cButtonDiffuse;
   ASSERT_EQ(normal, SkinBackground());
   Run({Move(150, 130), Frame(16)});
-  EXPECT_EQ(button->sprBackground.cDiffuse, SkinBackground().Lighten(0.3f));
+  EXPECT_EQ(button->Background().cDiffuse, SkinBackground().Lighten(0.3f));
   // The icon only changes once it has a texture (drawn once on screen).
   Run({Move(kOutsideX, kOutsideY), Frame(16)});
-  EXPECT_EQ(button->sprBackground.cDiffuse, normal);
+  EXPECT_EQ(button->Background().cDiffuse, normal);
 
   // Disabled: no highlight.
   button->SetDisabled(true, false);
   Run({Frame(16), Move(150, 130), Frame(16)});
-  EXPECT_EQ(button->sprBackground.cDiffuse.r, normal.r);
+  EXPECT_EQ(button->Background().cDiffuse.r, normal.r);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,7 +464,7 @@ TEST_F(ButtonTest, ATintInTheIconNameWinsOverSkinAndIconColour) {
   b.ApplySkin();
   b.SetIconColor(RColorRGBA(1, 2, 3, 255));
   EXPECT_EQ(b.GetIconColor(), tint);
-  EXPECT_EQ(b.sprIcon.cDiffuse.r, 0xff);
+  EXPECT_EQ(b.Icon().cDiffuse.r, 0xff);
   // Compared without regard to case.
   RGUIButton& upper = *Loose();
   upper.SetIcon(u"Icons/Simple/64x64/Star?DIFFUSE=0x00ff00");
@@ -485,11 +485,11 @@ TEST_F(ButtonTest, IconFlipAtAQuarterTurnSwapsTheAxes) {
     RGUIButton& b = *Loose();
     b.SetIcon(u"Icons/Simple/64x64/Pencil1");
     b.SetIconRotation(c.rotation);
-    b.sprIcon.bDirty = false;
+    b.Icon().bDirty = false;
     b.SetIconFlip(c.flipH, c.flipV);
-    EXPECT_EQ(b.sprIcon.bFlipH, c.expectH);
-    EXPECT_EQ(b.sprIcon.bFlipV, c.expectV);
-    EXPECT_TRUE(b.sprIcon.bDirty);
+    EXPECT_EQ(b.Icon().bFlipH, c.expectH);
+    EXPECT_EQ(b.Icon().bFlipV, c.expectV);
+    EXPECT_TRUE(b.Icon().bDirty);
   }
 }
 
@@ -514,7 +514,7 @@ TEST_F(ButtonTest, InitAppliesTheSkinAndTheDefaults) {
   EXPECT_EQ(b.iWidth, 200);
   EXPECT_EQ(b.iHeight, 70);
   EXPECT_EQ(b.sCurrentResource, u"GUI/Buttons/Flat");
-  EXPECT_EQ(b.sprBackground.GetAnimationName(), u"Up");
+  EXPECT_EQ(b.Background().GetAnimationName(), u"Up");
   EXPECT_EQ(b.contentAlignH, 1);
   EXPECT_EQ(b.contentAlignV, 1);
   EXPECT_TRUE(b.bKeepMouseDownAfterLongPress);
@@ -539,7 +539,7 @@ TEST_F(ButtonTest, ShapesReplaceTheSkinSprite) {
   b.SetShape(7, back, frame, shadow, glow, true, 3, 12, 2, 0, 0);
   ASSERT_NE(b.pBackShape, nullptr);
   EXPECT_EQ(b.sCurrentResource, u"");
-  EXPECT_EQ(b.sprBackground.GetAnimationGroup(), nullptr);
+  EXPECT_EQ(b.Background().GetAnimationGroup(), nullptr);
   EXPECT_EQ(b.pBackShape->type, 7);
   EXPECT_EQ(b.pBackShape->cornerPos, 2);
   EXPECT_EQ(b.pBackShape->fFrameThickness, 3);
@@ -578,8 +578,8 @@ TEST_F(ButtonTest, SetChildButtonColorsRecoloursButtonChildrenOnly) {
   const RColorRGBA diffuse(90, 80, 70, 200);
   bar->SetChildButtonColors(diffuse, RColorRGBA(250, 250, 250, 255));
   EXPECT_EQ(plain->cButtonDiffuse, diffuse);
-  EXPECT_EQ(plain->sprBackground.cDiffuse, diffuse);
-  EXPECT_EQ(plain->sprBackground.GetAlpha(), 200);
+  EXPECT_EQ(plain->Background().cDiffuse, diffuse);
+  EXPECT_EQ(plain->Background().GetAlpha(), 200);
   EXPECT_EQ(shaped->pBackShape->cBackColor, diffuse);
   EXPECT_EQ(shaped->pBackShape->cFrameColor, RColorRGBA(250, 250, 250, 255));
   // A light frame gets a darker shadow, a dark frame a lighter one.
@@ -704,12 +704,12 @@ TEST_F(ButtonTest, TheIconShapeIsExportedOnItsIcon) {
   const RRectF box = PolygonBounds(*polygons[0]);
   // The icon at (73.75, 8.75), 52.5 square, in the button at (230, 140);
   // the shape one unit inside it.
-  const float left = 200 + 30 + b.sprIcon.GetX() + 1;
-  const float top = 100 + 40 + b.sprIcon.GetY() + 1;
+  const float left = 200 + 30 + b.Icon().GetX() + 1;
+  const float top = 100 + 40 + b.Icon().GetY() + 1;
   EXPECT_NEAR(box.left, left, 0.5f);
   EXPECT_NEAR(box.top, top, 0.5f);
-  EXPECT_NEAR(box.right, left + b.sprIcon.GetWidth() - 2, 0.5f);
-  EXPECT_NEAR(box.bottom, top + b.sprIcon.GetHeight() - 2, 0.5f);
+  EXPECT_NEAR(box.right, left + b.Icon().GetWidth() - 2, 0.5f);
+  EXPECT_NEAR(box.bottom, top + b.Icon().GetHeight() - 2, 0.5f);
 }
 
 TEST_F(ButtonTest, HiddenOrUndrawnButtonsExportNothing) {
@@ -851,11 +851,11 @@ TEST_F(ButtonTest, LoadingAppliesTheSavedSkinResource) {
   round.SetCurrentResource(u"GUI/Buttons/Round");
   std::unique_ptr<RXMLTag> tag(round.SaveXml());
   RGUIButton& loaded = *Loose();
-  ASSERT_EQ(loaded.sprBackground.GetAnimationGroupName(), u"GUI/Buttons/Flat");
+  ASSERT_EQ(loaded.Background().GetAnimationGroupName(), u"GUI/Buttons/Flat");
   ASSERT_TRUE(loaded.LoadXml(tag.get()));
   EXPECT_EQ(loaded.sCurrentResource, u"GUI/Buttons/Round");
-  EXPECT_EQ(loaded.sprBackground.GetAnimationGroupName(), u"GUI/Buttons/Round");
-  EXPECT_EQ(loaded.sprBackground.GetAnimationName(), u"Up");
+  EXPECT_EQ(loaded.Background().GetAnimationGroupName(), u"GUI/Buttons/Round");
+  EXPECT_EQ(loaded.Background().GetAnimationName(), u"Up");
 }
 
 TEST_F(ButtonTest, DamagedNumbersLoadAsTheirDefaults) {
