@@ -288,8 +288,10 @@ RSpriteTextSingleline& RGUIEditTextMultiline::Hint() {
     pHint->SetTextColor(RColorRGBA{170, 170, 170, 255});
     pHint->layout.SetItalic(true);
     pHint->SetVisible(false);
-    pHint->SetTextHeight(fHintPlace[0]);
-    pHint->SetPosition(fHintPlace[1], fHintPlace[2]);
+    if (fHintPlace[0] >= 0) {
+      pHint->SetTextHeight(fHintPlace[0]);
+      pHint->SetPosition(fHintPlace[1], fHintPlace[2]);
+    }
   }
   return *pHint;
 }

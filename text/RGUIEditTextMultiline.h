@@ -296,8 +296,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool bLastPressHit = false;
   bool bKeepWarm = false;
   // Where the last layout pass placed the hint (a hint made later starts
-  // there): text height, left, top.
-  float fHintPlace[3] = {0, 0, 0};
+  // there): text height, left, top; a negative height: not placed yet.
+  float fHintPlace[3] = {-1, 0, 0};
 
  protected:
   // The construction steps all three constructors share.
