@@ -1,7 +1,26 @@
-// Text controls at map scale: what each object of a map's controls costs on
-// the heap. Measured as heap growth (mallinfo2) over 50,000 objects, in
-// bytes per object. Needs a display for the drawn figures: run under
-// xvfb-run -a -s "-screen 0 1600x1200x24" with LIBGL_ALWAYS_SOFTWARE=1.
+// What the text-bearing controls of a map cost: every node carries a title
+// box and two buttons, every line a label box, so 50,000 nodes make these
+// the bulk of a map's heap. Heap per object is the growth of malloc's bytes
+// in use over 50,000 objects (titles of 20 to 60 characters), reported as
+// the counter bytes_per_object; the breakdown reports what each part of a
+// title box costs on its own (its record plus its heap). The button figures
+// need a display (xvfb-run, LIBGL_ALWAYS_SOFTWARE=1); the text boxes do not.
+//
+// Figures (Release, 8 cores shared with other builds; times are CPU time,
+// before at load 29 in one run, after at load 15 as the median of three, so
+// they compare only roughly), before -> after the boxes gave back what they
+// hold only for editing, scrolling and drawing:
+//   title box, empty                    8.1 KB -> 3.3 KB   (goal 0.6 KB)
+//   title box laid out, never edited    9.0 KB -> 4.6 KB   (goal 1.5 KB)
+//   single-line box with a title        8.8 KB -> 4.0 KB
+//   50,000 title boxes built, laid out  3.96 s -> 0.64 s   (goal 0.25 s)
+//   enter and leave edit mode           1.3 us -> 17 us    (goal 1 ms; the
+//                                       bars are now made and given back)
+// What is left of an empty box: the editor's record 1.7 KB (the panel's
+// 1.5 KB of it, the base control's 0.5 KB), the content's record 1.0 KB
+// (base control 0.5 KB, layout 0.3 KB) and about 0.6 KB of heap (the two
+// controls' registry entries and resource names, the default format runs).
+// A bare RGUIControl costs 0.54 KB; a box is two of them.
 //
 // ---- buttons ----
 // A map node carries two buttons that most nodes never show: the notes
@@ -23,17 +42,20 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "bench/BenchTitles.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RScreenScale.h"
@@ -44,8 +66,170 @@
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RTextSetup.h"
 
 namespace {
+
+constexpr int kObjects = 50000;
+
+BenchTitles::PrivateHome g_home("tarlen-bench-text-controls");
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The base control with nothing of its own.
+class BareControl : public RGUIControl {
+ public:
+  BareControl() : RGUIControl(0, true) {}
+  void Draw(RRectF&, float) override {}
+};
+
+const std::vector<std::u16string>& Titles() {
+  static const std::vector<std::u16string> titles = [] {
+    BenchTitles::InstallCjkFont();
+    InstallGuiCoreHooks();
+    InstallTextEditing();
+    ClearGuiRegistriesAtStart();
+    ReRegisterSharedControls();
+    SetDpi(150, 150);
+    SetScreenRect({0, 0, 1600, 1200});
+    GetSavedScreenRect(true);
+    RAppClock::SetFrameTime(100000);
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
+    const std::u16string cjk = u"\u9879\u76EE\u8BA1\u5212\u56E2\u961F\u4F1A\u8BAE\u65B0";
+    return BenchTitles::MakeTitles(kObjects, cjk);
+  }();
+  return titles;
+}
+
+// A title box as a node holds it: growing with its text.
+template <typename Box>
+void SetUpTitle(Box& box, const std::u16string& title) {
+  box.SetSizeLimits(true, 0, 60, 300, 20, 400, 10, false);
+  box.SetText(title.c_str());
+  box.GetContent()->LayoutIfDirty();
+}
+
+// Builds kObjects with make(i) once per iteration and reports the heap
+// growth per object.
+template <typename Make>
+void MeasureHeap(benchmark::State& state, Make make) {
+  Titles();
+  double perObject = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<RGUIControl>> objects;
+    objects.reserve(kObjects);
+    const size_t before = HeapInUse();
+    for (int i = 0; i < kObjects; ++i) objects.push_back(make(i));
+    perObject = static_cast<double>(HeapInUse() - before) / kObjects;
+    state.PauseTiming();
+    objects.clear();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_object"] = perObject;
+}
+
+// ======================= Text boxes =======================
+
+void BM_TitleBoxEmptyHeap(benchmark::State& state) {
+  MeasureHeap(state, [](int) { return std::make_unique<RGUIEditTextMultiline>(true); });
+}
+BENCHMARK(BM_TitleBoxEmptyHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TitleBoxLaidOutHeap(benchmark::State& state) {
+  MeasureHeap(state, [](int i) {
+    auto box = std::make_unique<RGUIEditTextMultiline>(true);
+    SetUpTitle(*box, Titles()[static_cast<size_t>(i)]);
+    return box;
+  });
+}
+BENCHMARK(BM_TitleBoxLaidOutHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SingleLineBoxHeap(benchmark::State& state) {
+  MeasureHeap(state, [](int i) {
+    auto box = std::make_unique<RGUIEditTextSingleline>(true);
+    box->SetText(Titles()[static_cast<size_t>(i)].c_str());
+    box->GetContent()->LayoutIfDirty();
+    return box;
+  });
+}
+BENCHMARK(BM_SingleLineBoxHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Building and laying out a map's titles: the time per 50,000.
+void BM_TitleBoxesBuildAndLayout(benchmark::State& state) {
+  const auto& titles = Titles();
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<RGUIEditTextMultiline>> boxes;
+    boxes.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+      boxes.push_back(std::make_unique<RGUIEditTextMultiline>(true));
+      SetUpTitle(*boxes.back(), titles[static_cast<size_t>(i)]);
+    }
+    state.PauseTiming();
+    boxes.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TitleBoxesBuildAndLayout)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Entering and leaving edit mode on one laid-out title box.
+void BM_TitleBoxEnterLeaveEdit(benchmark::State& state) {
+  const auto& titles = Titles();
+  RGUIEditTextMultiline box(true);
+  SetUpTitle(box, titles[0]);
+  for (auto _ : state) {
+    box.SetActivated(true, nullptr, true, false);
+    box.SetActivated(false, nullptr, true, false);
+  }
+  state.SetLabel("per enter + leave");
+}
+BENCHMARK(BM_TitleBoxEnterLeaveEdit)->Unit(benchmark::kMicrosecond);
+
+// What each part of a laid-out title box costs alone: its record and its
+// heap, per object. "box" is the whole; the parts overlap it.
+void BM_TitleBoxBreakdown(benchmark::State& state) {
+  const auto& titles = Titles();
+  auto heapOf = [&](auto make) {
+    std::vector<decltype(make(0))> objects;
+    objects.reserve(kObjects);
+    const size_t before = HeapInUse();
+    for (int i = 0; i < kObjects; ++i) objects.push_back(make(i));
+    return static_cast<double>(HeapInUse() - before) / kObjects;
+  };
+  for (auto _ : state) {
+    state.counters["control"] =
+        heapOf([](int) { return std::make_unique<BareControl>(); });
+    state.counters["panel"] = heapOf([](int) { return std::make_unique<RGUIPanel>(true); });
+    state.counters["content_empty"] =
+        heapOf([](int) { return std::make_unique<RGUITextMultilineContent>(true); });
+    state.counters["hint_sprite"] =
+        heapOf([](int) { return std::make_unique<RSpriteTextSingleline>(); });
+    state.counters["layout_with_title"] = heapOf([&](int i) {
+      auto layout = std::make_unique<RTextRenderMLineMFormat>();
+      layout->SetText(titles[static_cast<size_t>(i)]);
+      layout->Update(true);
+      return layout;
+    });
+    state.counters["box_empty"] =
+        heapOf([](int) { return std::make_unique<RGUIEditTextMultiline>(true); });
+  }
+  state.counters["sizeof_control"] = sizeof(BareControl);
+  state.counters["sizeof_panel"] = sizeof(RGUIPanel);
+  state.counters["sizeof_editor"] = sizeof(RGUIEditTextMultiline);
+  state.counters["sizeof_content"] = sizeof(RGUITextMultilineContent);
+  state.counters["sizeof_layout"] = sizeof(RTextRenderMLineMFormat);
+  state.counters["sizeof_gpu_cache"] = sizeof(RTextGpuCache);
+  state.counters["sizeof_hint_sprite"] = sizeof(RSpriteTextSingleline);
+}
+BENCHMARK(BM_TitleBoxBreakdown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ======================= Buttons =======================
+
+namespace buttons {
 
 constexpr int kObjects = 50000;
 constexpr int kWidth = 800;
@@ -222,5 +406,8 @@ void BM_ButtonBreakdown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ButtonBreakdown)->Iterations(1);
+
+
+}  // namespace buttons
 
 }  // namespace

@@ -44,6 +44,54 @@ void RTextGpuCache::Reset() {
   mpStrikeOutSprites.clear();
 }
 
+// ---- RTextGpuCacheHolder ----
+
+RTextGpuCacheHolder& RTextGpuCacheHolder::operator=(const RTextGpuCacheHolder& other) {
+  if (this == &other) return *this;
+  Reset();
+  // The record's Reset starts the quads at the text's first.
+  m_visible.uFirstQuadIndex = 0;
+  return *this;
+}
+
+RTextGpuCache& RTextGpuCacheHolder::Get() const {
+  if (!m_cache) {
+    m_cache = std::make_unique<RTextGpuCache>();
+    m_cache->bRebuild = true;
+    m_cache->bHasVisibleLines = m_visible.bHasVisibleLines;
+    m_cache->uFirstVisibleLine = m_visible.uFirstVisibleLine;
+    m_cache->uLastVisibleLine = m_visible.uLastVisibleLine;
+    m_cache->uFirstQuadIndex = m_visible.uFirstQuadIndex;
+  }
+  return *m_cache;
+}
+
+bool RTextGpuCacheHolder::Release() {
+  if (!m_cache || !m_cache->vExtraSprites.empty() || !m_cache->mpExtraSpriteCounts.empty()) {
+    return false;
+  }
+  m_cache.reset();
+  return true;
+}
+
+void RTextGpuCacheHolder::Reset() {
+  m_visible.uFirstQuadIndex = 0;
+  if (m_cache) m_cache->Reset();
+}
+
+void RTextGpuCacheHolder::MarkRebuild() {
+  if (m_cache) m_cache->bRebuild = true;
+}
+
+void RTextGpuCacheHolder::SetVisible(const RTextVisibleLines& visible) {
+  m_visible = visible;
+  if (!m_cache) return;
+  m_cache->bHasVisibleLines = visible.bHasVisibleLines;
+  m_cache->uFirstVisibleLine = visible.uFirstVisibleLine;
+  m_cache->uLastVisibleLine = visible.uLastVisibleLine;
+  m_cache->uFirstQuadIndex = visible.uFirstQuadIndex;
+}
+
 // ---- RTextLayout1Line1Format ----
 
 float RTextLayout1Line1Format::GetWidth() const {
@@ -322,7 +370,7 @@ bool RTextRenderMLineMFormat::Update(bool force) {
   const bool changed = RTextLayoutMLineMFormat::Update(force);
   if (changed) {
     if (sText.empty()) gpuCache.Reset();
-    gpuCache.bRebuild = true;
+    gpuCache.MarkRebuild();
   }
   return changed;
 }

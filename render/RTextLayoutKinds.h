@@ -227,6 +227,51 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
   }
 };
 
+// The lines of a rendering layout in view (keys of its lines) and the
+// number of the first one's first quad in the whole text; without a range
+// nothing is drawn or written out.
+struct RTextVisibleLines {
+  bool bHasVisibleLines = false;
+  uint32_t uFirstVisibleLine = 0;
+  uint32_t uLastVisibleLine = 0;
+  uint32_t uFirstQuadIndex = 0;
+};
+
+// Holds a layout's GPU record from its first use on: a text that is laid
+// out but not drawn (most of a map's titles) keeps one pointer. It stands
+// where the record stood and reads as one (a reference to it makes the
+// record), so the drawing code takes it unchanged. The range in view lives
+// beside it: export and hit work read it without a record. Copies start
+// without a record and without a range, as copies of the record did.
+class RTextGpuCacheHolder {
+ public:
+  RTextGpuCacheHolder() = default;
+  RTextGpuCacheHolder(const RTextGpuCacheHolder&) {}
+  // As the record's assignment: this one's buffers go, its range stays.
+  RTextGpuCacheHolder& operator=(const RTextGpuCacheHolder& other);
+
+  // The record, made when missing (rebuild flagged, the range copied in).
+  RTextGpuCache& Get() const;
+  operator RTextGpuCache&() { return Get(); }
+  operator const RTextGpuCache&() const { return Get(); }
+  // Null while there is none.
+  RTextGpuCache* Find() const { return m_cache.get(); }
+  // Gives the record back (its buffers queued for deletion); kept while it
+  // holds sprites it was handed from outside. True when it went.
+  bool Release();
+  // The record's Reset when there is one.
+  void Reset();
+  // Flags the record for rebuilding when there is one (a new one is).
+  void MarkRebuild();
+  const RTextVisibleLines& Visible() const { return m_visible; }
+  // Sets the range, here and in the record.
+  void SetVisible(const RTextVisibleLines& visible);
+
+ private:
+  mutable std::unique_ptr<RTextGpuCache> m_cache;
+  RTextVisibleLines m_visible;
+};
+
 // The multi-line layout of the rich-text editor's content.
 class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
  public:
@@ -266,7 +311,11 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   // text out first when it is dirty.
   bool CanWritePdfText(RPdfImageCache* cache, RPdfDoc doc);
 
-  RTextGpuCache gpuCache;
+  // The record made at first use, and its release.
+  RTextGpuCache& GpuCache() { return gpuCache.Get(); }
+  void ReleaseGpuCache() { gpuCache.Release(); }
+
+  RTextGpuCacheHolder gpuCache;
   // The text's fade; the owning content keeps these in step with its own.
   bool bFadeOn = true;
   uint8_t uAlpha = 0;

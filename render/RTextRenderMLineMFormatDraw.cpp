@@ -71,7 +71,8 @@ void RTextRenderMLineMFormat::DrawGlyphsOneByOne(LineMap::const_iterator first,
                                                  LineMap::const_iterator last) {
   // The quad counter advances for every placement, drawn or not, so the
   // glyphs after a skipped one keep their own quads.
-  uint32_t b = gpuCache.uFirstQuadIndex - gpuCache.uBufferFirstQuad;
+  const RTextGpuCache& cache = gpuCache;
+  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
   uint32_t boundTexture = kNoTexture;
   for (auto it = first; it != last; ++it) {
     const RTextLayoutLine& line = it->second;

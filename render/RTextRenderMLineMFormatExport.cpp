@@ -28,7 +28,7 @@ struct LineRun {
 // Calls `visit` for every visible line's key and record.
 void ForVisibleLines(const RTextRenderMLineMFormat& layout,
                      const std::function<void(uint32_t, const RTextLayoutLine&)>& visit) {
-  const RTextGpuCache& cache = layout.gpuCache;
+  const RTextVisibleLines& cache = layout.gpuCache.Visible();
   if (!cache.bHasVisibleLines) return;
   const RTextLayoutBase::LineMap& lines = layout.mpLines;
   const auto last = lines.upper_bound(cache.uLastVisibleLine);

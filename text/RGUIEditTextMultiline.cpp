@@ -38,7 +38,7 @@ bool FontDownloadPending() { return RFontDownloadManager::GetInstance().IsDownlo
 RGUIEditTextMultiline::RGUIEditTextMultiline(int32_t textChangedId, int32_t selectionChangedId,
                                              int32_t activatedId, int32_t deactivatedId,
                                              RInput* receiver, bool bUseDPI)
-    : RGUIPanel(bUseDPI) {
+    : RGUIPanel(bUseDPI, true) {
   Init();
   iTextChangedId = textChangedId;
   iSelectionChangedId = selectionChangedId;
@@ -48,12 +48,12 @@ RGUIEditTextMultiline::RGUIEditTextMultiline(int32_t textChangedId, int32_t sele
 }
 
 RGUIEditTextMultiline::RGUIEditTextMultiline(RInput* receiver, bool bUseDPI)
-    : RGUIPanel(bUseDPI) {
+    : RGUIPanel(bUseDPI, true) {
   Init();
   pReceiver = receiver;
 }
 
-RGUIEditTextMultiline::RGUIEditTextMultiline(bool bUseDPI) : RGUIPanel(bUseDPI) { Init(); }
+RGUIEditTextMultiline::RGUIEditTextMultiline(bool bUseDPI) : RGUIPanel(bUseDPI, true) { Init(); }
 
 void RGUIEditTextMultiline::Init() {
   ctControlType = kEditorType;
@@ -65,9 +65,6 @@ void RGUIEditTextMultiline::Init() {
   bReadOnly = false;
   cBackgroundColor = RColorRGBA{255, 255, 255, 255};
   pContent->layout.SetTextHeight(23.0f);
-  sprHint.SetTextColor(RColorRGBA{170, 170, 170, 255});
-  sprHint.layout.SetItalic(true);
-  sprHint.SetVisible(false);
   pContent->layout.SetAlignment(0);
   contentAlignV = 1;
   ApplySkin();
@@ -273,11 +270,56 @@ void RGUIEditTextMultiline::SetReadOnly(bool readOnly) {
 void RGUIEditTextMultiline::SetVisible(bool bShow) {
   if (pFormatButton && IsControlAlive(pFormatButton)) pFormatButton->SetVisible(bShow);
   RGUIPanel::SetVisible(bShow);
+  if (!bShow) ReleaseIdleParts();
 }
 
 void RGUIEditTextMultiline::SetHint(const std::u16string& text) {
-  sprHint.SetText(text);
+  if (text.empty() && !pHint) {
+    Invalidate();
+    return;
+  }
+  Hint().SetText(text);
   Invalidate();
+}
+
+RSpriteTextSingleline& RGUIEditTextMultiline::Hint() {
+  if (!pHint) {
+    pHint = std::make_unique<RSpriteTextSingleline>();
+    pHint->SetTextColor(RColorRGBA{170, 170, 170, 255});
+    pHint->layout.SetItalic(true);
+    pHint->SetVisible(false);
+    if (fHintPlace[0] >= 0) {
+      pHint->SetTextHeight(fHintPlace[0]);
+      pHint->SetPosition(fHintPlace[1], fHintPlace[2]);
+    }
+  }
+  return *pHint;
+}
+
+void RGUIEditTextMultiline::PlaceHint(float height, float x, float y, bool hasText) {
+  fHintPlace[0] = height;
+  fHintPlace[1] = x;
+  fHintPlace[2] = y;
+  bHintPresent = pHint && !pHint->GetText().empty();
+  if (!pHint) return;
+  pHint->SetTextHeight(height);
+  pHint->SetPosition(x, y);
+  pHint->SetVisible(bHintPresent && !hasText);
+}
+
+void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
+  bKeepWarm = warm;
+  if (!warm) return;
+  EnsureScrollBars();
+  Hint();
+  pContent->layout.GpuCache();
+}
+
+void RGUIEditTextMultiline::ReleaseIdleParts() {
+  if (bKeepWarm || bActivated) return;
+  ReleaseScrollBars();
+  if (pHint && pHint->GetText().empty()) pHint.reset();
+  pContent->layout.ReleaseGpuCache();
 }
 
 void RGUIEditTextMultiline::SetAllowedChars(const std::u16string& chars) {
@@ -357,7 +399,11 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
   if (&other == this) return;
   fLastWidth = other.fLastWidth;
   fLastHeight = other.fLastHeight;
-  sprHint = other.sprHint;
+  if (other.pHint) {
+    Hint() = *other.pHint;
+  } else if (pHint) {
+    pHint->SetText(u"");
+  }
   bHintPresent = other.bHintPresent;
   iTextChangedId = other.iTextChangedId;
   iActivatedId = other.iActivatedId;
@@ -488,6 +534,8 @@ void RGUIEditTextMultiline::DeleteFormatButton() {
 }
 
 bool RGUIEditTextMultiline::OnActivated(bool byUser) {
+  // Editing scrolls: the bars are there for as long as it lasts.
+  EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
   state.ResetIfOtherContent(pContent);
   state.SetToolBarShown(false);
@@ -575,6 +623,12 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
   DeleteFormatButton();
   state.CommitPendingContent(pContent);
   QueueRemoveFromTopLayer(false);
+  // A box at rest on screen keeps its text's GPU data; the bars and an
+  // empty hint go.
+  if (!bKeepWarm) {
+    ReleaseScrollBars();
+    if (pHint && pHint->GetText().empty()) pHint.reset();
+  }
   return true;
 }
 
@@ -655,14 +709,10 @@ void RGUIEditTextMultiline::Update() {
   const float textHeight = layout.format.GetTextHeightAt(0);
   if (IsSingleLineEdit()) {
     const float hh = textHeight * 2.0f / 3.0f;
-    sprHint.SetTextHeight(hh);
-    sprHint.SetPosition(mh, (iHeight - hh) * 0.5f);
+    PlaceHint(hh, mh, (iHeight - hh) * 0.5f, hasText);
   } else {
-    sprHint.SetTextHeight(textHeight);
-    sprHint.SetPosition(mh, mv);
+    PlaceHint(textHeight, mh, mv, hasText);
   }
-  bHintPresent = !sprHint.GetText().empty();
-  sprHint.SetVisible(bHintPresent && !hasText);
 
   const float contentHeight = pContent->iHeight;
   float top = 0.0f;
@@ -732,14 +782,15 @@ void RGUIEditTextMultiline::InvalidateAll(bool bRecurse) {
 // ---- Scrolling ----
 
 bool RGUIEditTextMultiline::ScrollVerticallyBy(float delta) {
-  if (!pVerticalBar) return false;
+  EnsureScrollBars();
   const float before = GetVerticalScrollPosition();
   SetScrollPosition(GetHorizontalScrollPosition(), before + delta);
   return GetVerticalScrollPosition() != before;
 }
 
 void RGUIEditTextMultiline::AutoScrollWhileDragging() {
-  if (!bActivated || !pVerticalBar) return;
+  if (!bActivated) return;
+  EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
   const bool pressDrag = state.IsPressDragSelecting();
   const bool handleDrag = state.IsDraggingAnyHandle();
@@ -802,7 +853,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
   bool scrolled = false;
   if (state.IsDraggingAnyHandle() && HasTextSelection() && !state.IsDraggingStartHandle() &&
       !state.IsDraggingEndHandle()) {
-    if (!pVerticalBar) return;
+    EnsureScrollBars();
     const float p = GetVerticalScrollPosition();
     const float g = pVerticalBar->GetPageSize();
     const float caretTop = pContent->iRelativeY + caret->iRelativeY;

@@ -22,6 +22,7 @@
 // gestures, keys and handle commands); RTextChangeInfo.cpp (change records);
 // RGUIEditTextMultilineDraw.cpp (drawing, skin and background colour).
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -87,6 +88,18 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetReadOnly(bool readOnly) override;
   void SetVisible(bool bShow) override;
   void SetHint(const std::u16string& text);
+  // The hint's sprite, made on first use.
+  RSpriteTextSingleline& Hint();
+
+  // ---- What a box holds while it rests ----
+  // Gives back what only editing, scrolling or drawing needs (scroll bars,
+  // an empty hint, the text's GPU data) when the editor is not active; the
+  // owner calls it when the box leaves the screen. Made again when needed.
+  void ReleaseIdleParts();
+  // Tests: true makes the box hold everything at once and never give it
+  // back.
+  void SetKeepWarm(bool warm);
+  bool IsKeptWarm() const { return bKeepWarm; }
   void SetAllowedChars(const std::u16string& chars);
   void SetForbiddenChars(const std::u16string& chars);
   std::u16string GetAllowedChars() const;
@@ -242,7 +255,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
   float fLastWidth = 0;
   float fLastHeight = 0;
-  RSpriteTextSingleline sprHint;
+  // The hint's sprite, made when a hint is first set.
+  std::unique_ptr<RSpriteTextSingleline> pHint;
   bool bHintPresent = false;
   int32_t iTextChangedId = 0;
   int32_t iActivatedId = 0;
@@ -280,6 +294,10 @@ class RGUIEditTextMultiline : public RGUIPanel {
   RGUIControl* pFormatButton = nullptr;  // type 57, owned
   // The last press hit the editor's rectangle (two-finger scrolling).
   bool bLastPressHit = false;
+  bool bKeepWarm = false;
+  // Where the last layout pass placed the hint (a hint made later starts
+  // there): text height, left, top; a negative height: not placed yet.
+  float fHintPlace[3] = {-1, 0, 0};
 
  protected:
   // The construction steps all three constructors share.
@@ -293,6 +311,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   virtual void DeleteFormatButton();
   virtual void PlaceFormatButton();
   void ShowFormatButton(bool show);
+  // Places the hint (when there is one) and shows it over an empty text.
+  void PlaceHint(float height, float x, float y, bool hasText);
   // The command table's parts.
   bool OnFormatCommand(int id, RGUIControl* sender);
   bool OnFontChosen(int id, RGUIControl* sender);

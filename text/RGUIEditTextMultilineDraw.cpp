@@ -51,14 +51,14 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   }
 
   const RRectF own = OwnRect(incoming, scale);
-  if (sprHint.IsVisible() || sprHint.IsDrawn()) {
+  if (pHint && (pHint->IsVisible() || pHint->IsDrawn())) {
     // The hint never leaves the editor, nor the clip in force around it.
     const RRectF saved = GetCurrentClipRect();
     RRectF clip = IntersectRects(own, saved);
     clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
             std::ceil(clip.right)};
     SetClipRect(clip);
-    sprHint.Draw(own, scale);
+    pHint->Draw(own, scale);
     SetClipRect(saved);
   }
 

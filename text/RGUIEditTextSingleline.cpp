@@ -54,13 +54,17 @@ void RGUIEditTextSingleline::Init() {
   // Never wrapped, not even by a layout that runs before the first pass.
   GetLayout().fWrapWidth = kNoWrapWidth;
   pContent->MarkLayoutDirty();
-  if (pHorizontalBar) pHorizontalBar->SetCurrentResource(u"GUI/ScrollBars/Mobile");
+  if (pHorizontalBar) OnScrollBarsMade();
   bShowBackgroundOnlyWhenActivated = false;
   SetUseSnapshot(false);
   // Format button off; follows the selection (low byte), typing does not
   // close tool bars (high byte).
   SetFormatButtonOptions(false, nullptr, nullptr, nullptr, 0x0001, 0.66f);
   ApplySkin();
+}
+
+void RGUIEditTextSingleline::OnScrollBarsMade() {
+  pHorizontalBar->SetCurrentResource(u"GUI/ScrollBars/Mobile");
 }
 
 RGUIControl* RGUIEditTextSingleline::Create(bool bUseDPI) {
@@ -176,10 +180,7 @@ void RGUIEditTextSingleline::Update() {
     }
   }
   const float hintHeight = layout.format.GetTextHeightAt(0) * 2.0f / 3.0f;
-  sprHint.SetTextHeight(hintHeight);
-  sprHint.SetPosition(m, (iHeight - hintHeight) * 0.5f);
-  bHintPresent = !sprHint.GetText().empty();
-  sprHint.SetVisible(bHintPresent && !hasText);
+  PlaceHint(hintHeight, m, (iHeight - hintHeight) * 0.5f, hasText);
 
   RGUIPanel::Update();
 
@@ -194,14 +195,15 @@ void RGUIEditTextSingleline::Update() {
 // ---- Horizontal scrolling ----
 
 bool RGUIEditTextSingleline::ScrollHorizontallyBy(float delta) {
-  if (!pHorizontalBar) return false;
+  EnsureScrollBars();
   const float before = GetHorizontalScrollPosition();
   SetScrollPosition(before + delta, GetVerticalScrollPosition());
   return GetHorizontalScrollPosition() != before;
 }
 
 void RGUIEditTextSingleline::AutoScrollWhileDragging() {
-  if (!bActivated || !pHorizontalBar) return;
+  if (!bActivated) return;
+  EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
   const bool pressDrag = state.IsPressDragSelecting();
   const bool handleDrag = state.IsDraggingAnyHandle();
@@ -260,7 +262,8 @@ void RGUIEditTextSingleline::AutoScrollWhileDragging() {
 }
 
 void RGUIEditTextSingleline::ScrollCaretIntoView() {
-  if (!bActivated || !pHorizontalBar) return;
+  if (!bActivated) return;
+  EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
   RGUIEditTextCursor* caret = state.GetCaretControl();
   if (caret->GetParent() != pContent) return;

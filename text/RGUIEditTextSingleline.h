@@ -48,6 +48,7 @@ class RGUIEditTextSingleline : public RGUIEditTextMultiline {
  protected:
   // Scrolls the horizontal bar by delta (negative: left); true when it moved.
   bool ScrollHorizontallyBy(float delta);
+  void OnScrollBarsMade() override;
   // Height of the laid-out line (the format's height while there is none).
   float LineHeight();
 };

@@ -460,7 +460,7 @@ void RGUITextMultilineContent::UpdateCaretPlacement() {
 
 void RGUITextMultilineContent::UpdateVisibleLines() {
   bHasVisibleLines = false;
-  layout.gpuCache.bHasVisibleLines = false;
+  layout.gpuCache.SetVisible({});
   uFirstVisibleLine = uLastVisibleLine = 0;
   uCharsBeforeFirstVisible = 0;
   if (layout.mpLines.empty()) return;
@@ -490,17 +490,14 @@ void RGUITextMultilineContent::UpdateVisibleLines() {
     uLastVisibleLine = lines[j].first;
   }
   // The render pass draws this range; the count is its first quad.
-  RTextGpuCache& cache = layout.gpuCache;
-  cache.bHasVisibleLines = true;
-  cache.uFirstVisibleLine = uFirstVisibleLine;
-  cache.uLastVisibleLine = uLastVisibleLine;
-  cache.uFirstQuadIndex = skipped;
+  layout.gpuCache.SetVisible({true, uFirstVisibleLine, uLastVisibleLine, skipped});
 }
 
 void RGUITextMultilineContent::ResetRenderCache() {
   layout.gpuCache.Reset();
-  // A layout that is not dirty would otherwise never build them again.
-  layout.gpuCache.bRebuild = true;
+  // A layout that is not dirty would otherwise never build them again (a
+  // record made later is built at its first draw).
+  layout.gpuCache.MarkRebuild();
 }
 
 void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {

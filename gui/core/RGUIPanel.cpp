@@ -38,6 +38,12 @@ RGUIPanel::RGUIPanel(bool bUseDPI)
   InitPanel();
 }
 
+RGUIPanel::RGUIPanel(bool bUseDPI, bool barsOnDemand)
+    : RGUIControl(kPanelType, bUseDPI), RGUIScrollHandler(this, &pHorizontalBar, &pVerticalBar) {
+  bBarsOnDemand = barsOnDemand;
+  InitPanel();
+}
+
 RGUIPanel::RGUIPanel(int32_t zoomChangedId, int32_t scrollChangedId, int32_t longPressId,
                      int32_t doubleTapId, int32_t pressId, int32_t clickId, int32_t rightPressId,
                      int32_t rightClickId, RInput* receiver, bool bUseDPI)
@@ -65,6 +71,12 @@ void RGUIPanel::CopyPanel(RGUIControl& target, const RGUIControl& source) {
 }
 
 void RGUIPanel::InitPanel() {
+  if (!bBarsOnDemand) CreateScrollBars();
+  SetCurrentResource(u"GUI/Panels/Default/Panel1");
+  ApplySkin();
+}
+
+void RGUIPanel::CreateScrollBars() {
   pVerticalBar = RGUIScrollBarV::ConstructWithCommands(0, kVBarPositionId, 0, kVBarEdgeId, this,
                                                        bUseDPI);
   pHorizontalBar = RGUIScrollBarH::ConstructWithCommands(0, kHBarPositionId, 0, kHBarEdgeId,
@@ -79,8 +91,61 @@ void RGUIPanel::InitPanel() {
   // The plain wheel scrolls a panel under the pointer along its vertical
   // axis (Shift turns it horizontal for the one event).
   pVerticalBar->SetWheelEnabled(true);
-  SetCurrentResource(u"GUI/Panels/Default/Panel1");
-  ApplySkin();
+}
+
+void RGUIPanel::EnsureScrollBars() {
+  if (pVerticalBar && pHorizontalBar) return;
+  CreateScrollBars();
+  RGUIScrollBarV* bars[2] = {pHorizontalBar, pVerticalBar};
+  for (int i = 0; i < 2; ++i) {
+    bars[i]->SetTotal(fRestTotal[i]);
+    bars[i]->SetPageSize(fRestPage[i]);
+    bars[i]->SetMinimum(fRestMinimum[i]);
+    bars[i]->SetPositionImmediate(fRestMinimum[i]);
+    if (pRestingBars) {
+      const RestingBar& rest = pRestingBars[i];
+      bars[i]->iRelativeX = rest.rect.left;
+      bars[i]->iRelativeY = rest.rect.top;
+      bars[i]->iWidth = rest.rect.right - rest.rect.left;
+      bars[i]->iHeight = rest.rect.bottom - rest.rect.top;
+      bars[i]->SetLineStep(rest.lineStep);
+      bars[i]->SetWheelRect(rest.wheel);
+      bars[i]->SetGlideSpeed(rest.animationSpeed);
+    }
+  }
+  OnScrollBarsMade();
+}
+
+bool RGUIPanel::ReleaseScrollBars() {
+  if (!bBarsOnDemand || !pVerticalBar || !pHorizontalBar) return false;
+  RGUIScrollBarV* bars[2] = {pHorizontalBar, pVerticalBar};
+  for (RGUIScrollBarV* bar : bars) {
+    const bool rests = !bar->bVisible && bar->GetPosition() == bar->GetMinimum() &&
+                       bar->GetTargetPosition() == bar->GetPosition() &&
+                       bar->GetFlingVelocity() == 0 && !bar->bPressed && !bar->bDragging &&
+                       !bar->IsDragging() &&
+                       !bar->CanScrollContent();
+    if (!rests) return false;
+  }
+  if (bScrollDragging) return false;
+  if (!pRestingBars) pRestingBars = std::make_unique<RestingBar[]>(2);
+  for (int i = 0; i < 2; ++i) {
+    RestingBar& rest = pRestingBars[i];
+    rest.rect = {bars[i]->iRelativeY, bars[i]->iRelativeX, bars[i]->iRelativeY + bars[i]->iHeight,
+                 bars[i]->iRelativeX + bars[i]->iWidth};
+    rest.lineStep = bars[i]->GetLineStep();
+    rest.wheel = bars[i]->GetWheelRect();
+    rest.animationSpeed = bars[i]->GetGlideSpeed();
+    fRestMinimum[i] = bars[i]->GetMinimum();
+    fRestTotal[i] = bars[i]->GetTotal();
+    fRestPage[i] = bars[i]->GetPageSize();
+    // Input may still name a bar this frame: it goes at the deletion step.
+    bars[i]->parent = nullptr;
+    bars[i]->DeleteLater();
+  }
+  pVerticalBar = nullptr;
+  pHorizontalBar = nullptr;
+  return true;
 }
 
 RGUIPanel::~RGUIPanel() {
@@ -390,6 +455,10 @@ bool RGUIPanel::GetFade() const { return sprBackground.bFade; }
 // Scroll queries.
 
 float RGUIPanel::GetVerticalBarThickness() const {
+  if (!pVerticalBar && bBarsOnDemand) {
+    // The thickness comes from the bar's skin picture.
+    const_cast<RGUIPanel*>(this)->EnsureScrollBars();
+  }
   return pVerticalBar ? pVerticalBar->GetThickness() : 0.0f;
 }
 
@@ -398,11 +467,11 @@ bool RGUIPanel::CanScrollHorizontally() const { return bAllowHorizontalScroll &&
 bool RGUIPanel::CanScroll() const { return CanScrollVertically() || CanScrollHorizontally(); }
 
 float RGUIPanel::GetHorizontalScrollPosition() const {
-  return pHorizontalBar ? pHorizontalBar->GetPosition() : 0.0f;
+  return pHorizontalBar ? pHorizontalBar->GetPosition() : fRestMinimum[0];
 }
 
 float RGUIPanel::GetVerticalScrollPosition() const {
-  return pVerticalBar ? pVerticalBar->GetPosition() : 0.0f;
+  return pVerticalBar ? pVerticalBar->GetPosition() : fRestMinimum[1];
 }
 
 RPointF RGUIPanel::GetScrollPosition() const {
@@ -434,16 +503,20 @@ RRectF RGUIPanel::GetVisibleRect() const {
   RRectF r;
   r.top = GetVerticalScrollPosition() * z;
   r.left = GetHorizontalScrollPosition() * z;
-  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : 0.0f) * z;
-  r.right = r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : 0.0f) * z;
+  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : fRestPage[1]) * z;
+  r.right = r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : fRestPage[0]) * z;
   return r;
 }
 
 RPointF RGUIPanel::GetContentMin() const {
+  if (!pVerticalBar) return {fRestMinimum[0], fRestMinimum[1]};
   return {pHorizontalBar->GetMinimum(), pVerticalBar->GetMinimum()};
 }
 
 RPointF RGUIPanel::GetContentMax() const {
+  if (!pVerticalBar) {
+    return {fRestMinimum[0] + fRestTotal[0], fRestMinimum[1] + fRestTotal[1]};
+  }
   return {pHorizontalBar->GetMinimum() + pHorizontalBar->GetTotal(),
           pVerticalBar->GetMinimum() + pVerticalBar->GetTotal()};
 }
@@ -478,30 +551,37 @@ bool RGUIPanel::ContainsControl(const RGUIControl* control) const {
 // Scroll operations.
 
 void RGUIPanel::SetScrollPosition(float x, float y) {
+  EnsureScrollBars();
   pHorizontalBar->SetPosition(x, true, false);
   pVerticalBar->SetPosition(y, true, false);
   Update();
 }
 
 void RGUIPanel::SetScrollPositionImmediate(float x, float y) {
+  EnsureScrollBars();
   pHorizontalBar->SetPositionImmediate(x);
   pVerticalBar->SetPositionImmediate(y);
   ptContentOffset = {-x, -y};
 }
 
 void RGUIPanel::ScrollToTopLeft() {
-  pHorizontalBar->ScrollToStart();
-  pVerticalBar->ScrollToStart();
+  // Resting bars are at their start already.
+  if (pVerticalBar) {
+    pHorizontalBar->ScrollToStart();
+    pVerticalBar->ScrollToStart();
+  }
   Update();
 }
 
 void RGUIPanel::ScrollToBottomRight() {
+  EnsureScrollBars();
   pHorizontalBar->ScrollToEnd();
   pVerticalBar->ScrollToEnd();
   Update();
 }
 
 bool RGUIPanel::IsScrolledToTopLeft() const {
+  if (!pVerticalBar) return true;
   return pHorizontalBar->IsAtStart() && pVerticalBar->IsAtStart();
 }
 
@@ -549,6 +629,7 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
   const float H = rParentRect.bottom - rParentRect.top;
   if (W < 10 || H < 10) return false;
 
+  EnsureScrollBars();
   pHorizontalBar->StopAnimation(false);
   pVerticalBar->StopAnimation(false);
 

@@ -117,6 +117,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // A panel with the other's bUseDPI and properties (CopyPanelFrom).
   explicit RGUIPanel(const RGUIPanel* other);
   ~RGUIPanel() override;
+  // barsOnDemand: the scroll bars are made when first needed (scrolling,
+  // input, content that overflows) and may be given back while they rest.
+  RGUIPanel(bool bUseDPI, bool barsOnDemand);
 
   // The factory's create and copy routines.
   static RGUIControl* Create(bool bUseDPI);
@@ -256,8 +259,15 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool ContainsControl(const RGUIControl* control) const;
   void CopyPanelFrom(const RGUIPanel* other);
   void SetContentMargins(float horizontal, float vertical);
+  // Null while a panel with bars on demand has not made them.
   RGUIScrollBarV* GetVBar() const { return pVerticalBar; }
   RGUIScrollBarV* GetHBar() const { return pHorizontalBar; }
+  // Makes the bars when they are missing, in the state they rest in.
+  void EnsureScrollBars();
+  bool HasScrollBars() const { return pVerticalBar != nullptr; }
+  // A panel with bars on demand gives them back while both rest (hidden,
+  // nothing to scroll, at their start, idle); true when it did.
+  bool ReleaseScrollBars();
 
   // ---- Zoom ----
   float SetZoom(float z);
@@ -354,6 +364,23 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // its attached set; the zoom button is attached.
   RGUIScrollBarV* pVerticalBar = nullptr;
   RGUIScrollBarV* pHorizontalBar = nullptr;
+  // While the bars are missing they rest: hidden, at their minimum, with
+  // these ranges (index 0 horizontal, 1 vertical).
+  bool bBarsOnDemand = false;
+  float fRestMinimum[2] = {0, 0};
+  float fRestTotal[2] = {0, 0};
+  float fRestPage[2] = {0, 0};
+  // The rest of the bars' state once they were given back (their last
+  // place, size, line step and wheel rectangle), which the layout reads
+  // before it lays them out again.
+  struct RestingBar {
+    RRectF rect;
+    float lineStep = 0;
+    RRectF wheel;
+    // Wheel steps glide at the speed the last one reached.
+    float animationSpeed = 0;
+  };
+  std::unique_ptr<RestingBar[]> pRestingBars;
   RGUIControl* pZoomButton = nullptr;
   RZoomSliderHost* pZoomSlider = nullptr;
   // Panel state.
@@ -417,6 +444,11 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
  protected:
   // Construction steps shared by the constructors.
   void InitPanel();
+  // Makes the two bars, unconditionally.
+  void CreateScrollBars();
+  // After EnsureScrollBars made the bars: a kind that dresses its bars
+  // differently does it here.
+  virtual void OnScrollBarsMade() {}
   // Layout pieces.
   void UpdateScrollRanges();
   void LayoutScrollBars(bool centredV, bool centredH);

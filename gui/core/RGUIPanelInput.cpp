@@ -101,6 +101,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     bScrollDragging = false;
     bTakenOver = false;
     for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
+      // Missing bars rest: nothing flings.
+      if (bar == nullptr) continue;
       const float v = bar->GetFlingVelocity();
       if (v == 0) continue;
       bar->StopAnimation(false);
@@ -117,7 +119,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     const bool horizontalFlags[2] = {false, true};
     RGUIScrollBarV* bars[2] = {pVerticalBar, pHorizontalBar};
     for (int i = 0; i < 2; ++i) {
-      if (bars[i]->HandleInput(own, scale, event, true)) {
+      // Missing bars rest, hidden with nothing to scroll: they take no input.
+      if (bars[i] != nullptr && bars[i]->HandleInput(own, scale, event, true)) {
         tLastScrollActivity = now;
         ShowBarForScroll(bars[i], horizontalFlags[i]);
         return handled();
@@ -130,11 +133,15 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     RInput::MarkActivity();
     if (event->bShift || event->bControl) {
       RGUIScrollBarV* bar = event->bShift ? pHorizontalBar : pVerticalBar;
-      // The wheel is enabled for this event only.
-      const bool wasEnabled = bar->GetWheelEnabled();
-      bar->SetWheelEnabled(true);
-      const bool taken = bar->HandleInput(own, scale, event, true);
-      bar->SetWheelEnabled(wasEnabled);
+      // A missing bar rests with nothing to scroll: it takes no wheel.
+      bool taken = false;
+      if (bar != nullptr) {
+        // The wheel is enabled for this event only.
+        const bool wasEnabled = bar->GetWheelEnabled();
+        bar->SetWheelEnabled(true);
+        taken = bar->HandleInput(own, scale, event, true);
+        bar->SetWheelEnabled(wasEnabled);
+      }
       if (taken) {
         tLastScrollActivity = now;
         ShowBarForScroll(bar, event->bShift);
@@ -222,6 +229,7 @@ bool RGUIPanel::HandleScrollInput(const RRectF& rect, float scale, const RInputE
   const bool wheel = event->uMessage == kWheel;
   if ((wheel && (bZoomEnabled || !bPointerInside)) || IsOutsideZoomPanel()) return false;
   const int64_t now = RAppClock::GetFrameTime();
+  if (pVerticalBar == nullptr) return false;  // resting bars take no input
   if (pVerticalBar->HandleInput(own, scale, event, true)) {
     tLastScrollActivity = now;
     ShowBarForScroll(pVerticalBar, false);
@@ -306,10 +314,10 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       return true;
     }
     case kHBarEdgeId:
-      if (pVerticalBar->GetFlingVelocity() == 0) ClearTakeOver();
+      if (!pVerticalBar || pVerticalBar->GetFlingVelocity() == 0) ClearTakeOver();
       return true;
     case kVBarEdgeId:
-      if (pHorizontalBar->GetFlingVelocity() == 0) ClearTakeOver();
+      if (!pHorizontalBar || pHorizontalBar->GetFlingVelocity() == 0) ClearTakeOver();
       return true;
     case kZoomButtonId:
       if (!IsZoomButtonAlive() || pZoomSlider == nullptr) return false;

@@ -77,11 +77,20 @@ void RGUIPanel::LayoutZoomButton() {
     button->SetColor(back.Lighten(0.1f));
     button->SetIconColor(skin.Lighten(0.3f));
   }
+  EnsureScrollBars();
   button->SetPosition(iWidth - (pVerticalBar->GetThickness() + button->iWidth),
                       iHeight - (pHorizontalBar->GetThickness() + button->iHeight));
 }
 
 void RGUIPanel::ResetContentBounds() {
+  if (!pVerticalBar) {
+    // Resting bars stay at their minimum.
+    fRestTotal[0] = fRestTotal[1] = 0;
+    bNeedsHBar = bNeedsVBar = false;
+    ptContentOffset = {-fRestMinimum[0], -fRestMinimum[1]};
+    if (pCullIndex) pCullIndex->MarkStale();
+    return;
+  }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
     bar->SetTotal(0);
     bar->SetPosition(bar->GetMinimum(), true, false);
@@ -214,12 +223,14 @@ void RGUIPanel::UpdateScrollRanges() {
   fContentHeight = std::fabs(cr.bottom - cr.top) / z;
   const bool zoomIdle = fZoom == fTargetZoom;
   bNeedsVBar = bAllowVerticalScroll && h < fContentHeight;
+  if (bNeedsVBar) EnsureScrollBars();
   if (bNeedsVBar && zoomIdle &&
       ShownPermanently(bShowVScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                        bActivated)) {
     fContentWidth += pVerticalBar->iWidth / z;
   }
   bNeedsHBar = bAllowHorizontalScroll && w < fContentWidth;
+  if (bNeedsHBar) EnsureScrollBars();
   if (bNeedsHBar && zoomIdle &&
       ShownPermanently(bShowHScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                        bActivated)) {
@@ -244,6 +255,23 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
   UpdateTargetScreenRect();
   const RRectF wheel = rTargetScreenRect;
   const float lineLimit = bUseDPI ? DpiScaleY(50) : 50.0f;
+  if (!pVerticalBar && (!bNeedsVBar || centredV) && (!bNeedsHBar || centredH)) {
+    // Bars that rest stay missing: laid out they would only take the new
+    // range and minimum, and report a new minimum as a move, as done here.
+    const float minV = rContentRect.top / z;
+    const float minH = rContentRect.left / z;
+    const bool movedV = minV != fRestMinimum[1];
+    const bool movedH = minH != fRestMinimum[0];
+    fRestTotal[1] = fRestPage[1] = std::max(fContentHeight, h);
+    fRestTotal[0] = fRestPage[0] = std::max(fContentWidth, w);
+    fRestMinimum[1] = minV;
+    fRestMinimum[0] = minH;
+    RInput::MarkActivity();
+    if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);
+    if (movedH) RInput::PostMessageFrom(this, kHBarPositionId, this);
+    return;
+  }
+  EnsureScrollBars();
   RGUIScrollBarV& v = *pVerticalBar;
   RGUIScrollBarV& hb = *pHorizontalBar;
 
@@ -300,6 +328,7 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
 
 bool RGUIPanel::ClampScrollPositions() {
   bool moved = false;
+  if (bNeedsVBar || bNeedsHBar) EnsureScrollBars();
   if (bNeedsVBar) {
     RGUIScrollBarV& v = *pVerticalBar;
     const float m = v.GetMinimum();
@@ -329,6 +358,8 @@ bool RGUIPanel::ClampScrollPositions() {
 }
 
 void RGUIPanel::CenterContent() {
+  // Resting bars have nothing to centre.
+  if (!pVerticalBar) return;
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
     const float total = bar->GetTotal();
     const float half = (total - bar->GetPageSize()) / 2;

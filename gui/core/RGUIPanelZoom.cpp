@@ -197,6 +197,8 @@ void RGUIPanel::StepZoomAnimation() {
   }
   RGUIControl::Tick();
   FollowTarget(true);
+  // Missing bars rest: nothing to step or hide.
+  if (pVerticalBar == nullptr) return;
   pHorizontalBar->Tick();
   pVerticalBar->Tick();
   const int64_t now = RAppClock::GetFrameTime();

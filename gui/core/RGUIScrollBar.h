@@ -85,6 +85,9 @@ class RGUIScrollBarV : public RGUIControl, public RScrollPositionBar {
   void SetFlingVelocity(float distance, int64_t ms);
   float GetFlingVelocity() const { return fFlingVelocity; }
   bool IsAnimating() const { return IsTargetSet(fAnimationTarget); }
+  // The speed the last glide reached: the next one starts from it.
+  float GetGlideSpeed() const { return fAnimationSpeed; }
+  void SetGlideSpeed(float speed) { fAnimationSpeed = speed; }
   // The wheel event inside the wheel rectangle steps a line; false when it
   // lies outside. Without a wheel rectangle, ownerRect (the rectangle the
   // owner hands the bar's input) stands for it.

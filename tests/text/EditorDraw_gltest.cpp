@@ -393,7 +393,7 @@ TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
   ASSERT_TRUE(content.bHasVisibleLines);
   EXPECT_GE(content.uFirstVisibleLine, 19u * 15u);
   EXPECT_LE(content.uFirstVisibleLine, start20);
-  EXPECT_EQ(content.layout.gpuCache.uFirstQuadIndex, content.uCharsBeforeFirstVisible);
+  EXPECT_EQ(content.layout.GpuCache().uFirstQuadIndex, content.uCharsBeforeFirstVisible);
   const float scroll = e->GetVerticalScrollPosition();
   EXPECT_GT(scroll, 0);
 
@@ -468,7 +468,7 @@ TEST_F(EditorDrawTest, OneColourIsDrawnAtTheFadeAlphaNotItsOwn) {
   e->GetContent()->LayoutIfDirty();
   e->Update();
   Picture p = DrawFrame(false);
-  ASSERT_TRUE(e->GetContent()->layout.gpuCache.bUniformColor);
+  ASSERT_TRUE(e->GetContent()->layout.GpuCache().bUniformColor);
   // Solid blue strokes: the fade's 255, not the colour's 40.
   EXPECT_GT(CountNear(p, Box(e), RColorRGBA(0, 0, 200, 255), 20), 100);
 }
@@ -478,9 +478,9 @@ TEST_F(EditorDrawTest, TheHintStaysInsideTheEditorAndTheClip) {
   RGUIEditTextMultiline* e = Make(u"", 40, 40, 120, 60);
   e->SetShowBackground(false);
   e->SetHint(u"A hint far wider than the editor that shows it");
-  e->sprHint.SetFade(false);
+  e->Hint().SetFade(false);
   e->Update();
-  ASSERT_TRUE(e->sprHint.IsVisible());
+  ASSERT_TRUE(e->Hint().IsVisible());
   const Picture p = DrawFrame(false);
   Save(p, "Hint");
   const RColorRGBA grey(170, 170, 170, 255);
@@ -598,7 +598,7 @@ TEST_F(EditorDrawTest, BatchedGlyphsGiveThePixelsOfOneDrawPerGlyphPerSkin) {
       e->Update();
       content.Update();
       HoldCaret();
-      RTextGpuCache& cache = content.layout.gpuCache;
+      RTextGpuCache& cache = content.layout.GpuCache();
       cache.bBatchGlyphs = true;
       const Picture batched = DrawFrame();
       cache.bBatchGlyphs = false;
@@ -705,6 +705,64 @@ TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) 
     delete o.editor;
   };
 
+
+// ---- Boxes that give back what they do not use while they rest ----
+
+class RestingBoxDrawTest : public EditorDrawTest {
+ protected:
+  // A sheet of node titles, growing with their text, as a map holds them.
+  void MakeSheet(bool warm) {
+    static const char16_t* const kTitles[] = {
+        u"Project plan", u"Quarterly goals and the budget review", u"Team",
+        u"Launch \u0645\u0634\u0631\u0648\u0639 notes", u"Research (draft)",
+        u"Typography WAVE AVATAR", u"Ideas overview", u"Kickoff tasks for 2024"};
+    for (size_t i = 0; i < std::size(kTitles); ++i) {
+      const float x = 20.0f + 310.0f * static_cast<float>(i % 2);
+      const float y = 20.0f + 90.0f * static_cast<float>(i / 2);
+      RGUIEditTextMultiline* e = Make(kTitles[i], x, y, 280, 200);
+      e->SetSizeLimits(true, 0, 100, 280, 40, 80, 3, false);
+      if (warm) e->SetKeepWarm(true);
+      // The layout passes of the frames before: the box takes its text's size.
+      for (int pass = 0; pass < 3; ++pass) {
+        e->Update();
+        e->GetContent()->Update();
+      }
+    }
+  }
+  void ClearSheet() {
+    for (RGUIEditTextMultiline* e : editors) {
+      e->SetActivated(false, nullptr, false, false);
+      delete e;
+    }
+    editors.clear();
+    RInput::DeliverQueuedMessages();
+    DeleteQueuedControls();
+    DeleteQueuedVertexBuffers();
+  }
+  // Keys and characters reach the box through the input ring.
+  void Type(RGUIEditTextMultiline* e, const std::u16string& text) {
+    app.onEvent = [e](const RInputEvent& event) {
+      RRectF rect = kSheet;
+      e->HandleInput(rect, 1.0f, &event, true);
+    };
+    for (char16_t c : text) {
+      RInputEvent event;
+      event.uMessage = 258;
+      event.uParam = c;
+      event.sText = std::u16string(1, c);
+      event.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(event));
+      RInput::DispatchPending(&app);
+    }
+    app.onEvent = nullptr;
+  }
+  static bool SamePixels(const Picture& a, const Picture& b) { return a.rgba == b.rgba; }
+};
+
+// The first frame after construction draws every title whole, as a sheet
+// that holds everything does; after one title was edited and every box
+// left editing and the screen, the next frame is the first one again.
+TEST_F(RestingBoxDrawTest, ASheetOfTitlesDrawsWholeFirstAndAfterEditingPerSkin) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = RStringUtils::ToUTF8(skin);
     SCOPED_TRACE(name);
@@ -744,4 +802,75 @@ TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) 
   }
 }
 
+    MakeSheet(true);
+    const Picture warm = DrawFrame();
+    ClearSheet();
+
+    MakeSheet(false);
+    for (RGUIEditTextMultiline* e : editors) {
+      ASSERT_FALSE(e->HasScrollBars());
+      ASSERT_EQ(e->GetContent()->layout.gpuCache.Find(), nullptr);
+    }
+    const Picture first = DrawFrame();
+    Save(first, "resting_sheet_first_" + name);
+    EXPECT_TRUE(SamePixels(first, warm));
+    // Text of the skin's colour shows in every title.
+    for (RGUIEditTextMultiline* e : editors) {
+      EXPECT_GT(CountNear(first, Box(e), SkinText(), 60), 20);
+    }
+
+    RGUIEditTextMultiline* edited = editors[3];
+    Activate(edited);
+    edited->GetContent()->SetCaretPosition(edited->GetTextLength());
+    Type(edited, u"xy");
+    Settle(edited);
+    DrawFrame();
+    edited->GetContent()->DeleteBackward();
+    edited->GetContent()->DeleteBackward();
+    edited->SetActivated(false, nullptr, true, false);
+    for (RGUIEditTextMultiline* e : editors) {
+      e->Update();
+      e->ReleaseIdleParts();
+      ASSERT_FALSE(e->HasScrollBars());
+      ASSERT_EQ(e->GetContent()->layout.gpuCache.Find(), nullptr);
+    }
+    const Picture after = DrawFrame();
+    Save(after, "resting_sheet_after_edit_" + name);
+    EXPECT_TRUE(SamePixels(after, first));
+    ClearSheet();
+  }
+}
+
+// Typing into a box that rested gives, frame by frame, the pictures of
+// typing into one that held everything.
+TEST_F(RestingBoxDrawTest, TypingIntoARestingBoxGivesTheFramesOfAWarmOne) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  State().ApplySkin();
+  std::vector<Picture> frames[2];
+  for (int warm = 1; warm >= 0; --warm) {
+    RAppClock::SetFrameTime(100000);
+    RGUIEditTextMultiline* e = Make(u"Title", 40, 40, 300, 120);
+    if (warm) e->SetKeepWarm(true);
+    DrawFrame();
+    if (!warm) e->ReleaseIdleParts();
+    Activate(e);
+    e->GetContent()->SetCaretPosition(e->GetTextLength());
+    for (const char16_t* piece : {u" of", u" a node", u"\n", u"and more"}) {
+      Type(e, piece);
+      e->Update();
+      Settle(e);
+      HoldCaret();
+      frames[warm].push_back(DrawFrame());
+    }
+    e->SetActivated(false, nullptr, true, false);
+    e->Update();
+    frames[warm].push_back(DrawFrame());
+    ClearSheet();
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  Save(frames[0][3], "resting_typing_slim");
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    EXPECT_TRUE(SamePixels(frames[0][i], frames[1][i])) << "frame " << i;
+  }
+}
 }  // namespace

@@ -309,13 +309,13 @@ TEST_F(SinglelineTest, TheHintIsTwoThirdsHighAndCentredAtTheLeftMargin) {
   box->SetHint(u"Search");
   box->Update();
   const float textHeight = box->GetTextHeight();
-  EXPECT_FLOAT_EQ(box->sprHint.GetTextHeight(), textHeight * 2.0f / 3.0f);
-  EXPECT_TRUE(box->sprHint.IsVisible());
-  EXPECT_FLOAT_EQ(box->sprHint.GetX(), box->fContentMarginX);
-  EXPECT_FLOAT_EQ(box->sprHint.GetPosition().y, (60.0f - textHeight * 2.0f / 3.0f) / 2.0f);
+  EXPECT_FLOAT_EQ(box->Hint().GetTextHeight(), textHeight * 2.0f / 3.0f);
+  EXPECT_TRUE(box->Hint().IsVisible());
+  EXPECT_FLOAT_EQ(box->Hint().GetX(), box->fContentMarginX);
+  EXPECT_FLOAT_EQ(box->Hint().GetPosition().y, (60.0f - textHeight * 2.0f / 3.0f) / 2.0f);
   box->SetText(u"typed");
   box->Update();
-  EXPECT_FALSE(box->sprHint.IsVisible());
+  EXPECT_FALSE(box->Hint().IsVisible());
 }
 
 TEST_F(SinglelineTest, TheCaretScrollsIntoViewAlongTheLine) {

@@ -275,10 +275,10 @@ TEST_F(InputDialogTest, ALabelWithAColonStandsAboveOtherLabelsBecomeHints) {
   dialog->Show(1, u"Title", kOk, kCancel, target, u"OK", u"Cancel");
   Frame();
   EXPECT_EQ(std::u16string(dialog->GetLabel(0)->GetText()), u"Name:");
-  EXPECT_EQ(dialog->GetEditBox(0)->sprHint.GetText(), u"");
+  EXPECT_EQ(dialog->GetEditBox(0)->Hint().GetText(), u"");
   EXPECT_TRUE(dialog->GetLabel(0)->bVisible);
   EXPECT_FALSE(dialog->GetLabel(1)->HasText());
-  EXPECT_EQ(dialog->GetEditBox(1)->sprHint.GetText(), u"Name");
+  EXPECT_EQ(dialog->GetEditBox(1)->Hint().GetText(), u"Name");
   EXPECT_FALSE(dialog->GetLabel(1)->bVisible);
   // One label row less: 280 - 22.
   EXPECT_FLOAT_EQ(dialog->iHeight, 258);

@@ -1,0 +1,386 @@
+// A box that gives back its scroll bars, hint and GPU record while it rests
+// answers, saves, exports and posts exactly as one that holds everything:
+// the same random sequence of operations runs on a box kept warm and on a
+// slim one, and after every step their transcripts agree.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/RClipboardText.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RPointerState.h"
+#include "gui/core/RGUIScrollBar.h"
+#include "gui/core/RTextChangeInfo.h"
+#include "render/RFont.h"
+#include "render/RSpriteTextSingleline.h"
+#include "render/RSvgDocument.h"
+#include "render/RTextLayoutKinds.h"
+#include "text/RClipboard.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RSoftKeyboardHandler.h"
+#include "text/RTextEditState.h"
+#include "text/RTextFormatUi.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+std::string Utf8(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
+
+class Receiver : public TestControl {
+ public:
+  bool OnCommand(int id, RGUIControl*, void*, void*) override {
+    posts.push_back(id);
+    return true;
+  }
+  std::vector<int> posts;
+};
+
+const char16_t* const kWords[] = {u"Plan",  u"review", u"\u0645\u0634\u0631\u0648\u0639",
+                                  u"team",  u"goals",  u"\u9879\u76EE",
+                                  u"(2024)", u"notes", u"a much longer word to wrap"};
+
+class RestingEditorTest : public GuiTest {
+ protected:
+  static void SetUpTestSuite() {
+    RFont::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+  }
+  static void TearDownTestSuite() { RFont::DeleteAllFamilies(); }
+
+  void SetUp() override {
+    GuiTest::SetUp();
+    InstallTextEditing();
+    ReRegisterSharedControls();
+    RClipboardText::Install(&clipboard);
+    RClipboard::SetTextWithFormat(u"", RSpriteTextFormat());
+    GetSoftKeyboardHandler().Clear();
+    SetActiveTouchCount(1);
+    app.onEvent = [this](const RInputEvent& event) {
+      if (root) root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
+    };
+  }
+  void TearDown() override {
+    app.onEvent = nullptr;
+    EndRun();
+    RTextFormatUi::Reset();
+    RClipboardText::Install(nullptr);
+    GuiTest::TearDown();
+  }
+
+  void StartRun(bool singleLine, bool warm) {
+    EndRun();
+    // Each run starts from the same process-wide state.
+    RAppClock::SetFrameTime(100000);
+    SetLastPointerPosition(0, 0);
+    RTextEditState::GetInstance().ClearSelection();
+    root = new TestControl();
+    root->SetSize(800, 600);
+    receiver = new Receiver();
+    if (singleLine) {
+      editor = new RGUIEditTextSingleline(receiver, true);
+    } else {
+      editor = new RGUIEditTextMultiline(1, 2, 3, 4, receiver, true);
+    }
+    editor->iFormatChangedId = 5;
+    editor->iSizeChangedId = 6;
+    editor->SetPosition(100, 100);
+    editor->SetSize(300, 120);
+    root->AddChild(editor);
+    if (warm) editor->SetKeepWarm(true);
+  }
+  void EndRun() {
+    if (editor && editor->bActivated) editor->SetActivated(false, nullptr, false, false);
+    RTextEditState::GetInstance().ClearSelection();
+    delete root;
+    root = nullptr;
+    editor = nullptr;
+    for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+    RInput::DeliverQueuedMessages();
+    delete receiver;
+    receiver = nullptr;
+  }
+
+  void Dispatch(RInputEvent event) {
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    RInput::DispatchPending(&app);
+  }
+  void Key(uint32_t code, bool shift) {
+    RInputEvent e;
+    e.uMessage = 256;
+    e.uParam = code;
+    e.bShift = shift;
+    Dispatch(e);
+  }
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      RInputEvent e;
+      e.uMessage = 258;
+      e.uParam = c;
+      e.sText = std::u16string(1, c);
+      Dispatch(e);
+    }
+  }
+  void Wheel(bool towardsTop) {
+    RInputEvent e;
+    e.uMessage = 522;
+    e.uParam = static_cast<uint32_t>(static_cast<uint16_t>(towardsTop ? 120 : -120)) << 16;
+    const RRectF r = editor->GetScreenRect(true, false);
+    e.fX = e.fRawX = (r.left + r.right) / 2;
+    e.fY = e.fRawY = (r.top + r.bottom) / 2;
+    e.bHasPosition = true;
+    SetLastPointerPosition(e.fX, e.fY);
+    Dispatch(e);
+  }
+  // A frame: the layout pass, the tick and the posts.
+  void Frame() {
+    AdvanceClock(40);
+    root->Update();
+    editor->Update();
+    editor->GetContent()->Update();
+    editor->Tick();
+    RInput::DeliverQueuedMessages();
+  }
+
+  std::u16string RandomText(std::mt19937& random) {
+    std::u16string text;
+    const int words = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < words; ++i) {
+      if (!text.empty()) text += random() % 5 == 0 ? u"\n" : u" ";
+      text += kWords[random() % std::size(kWords)];
+    }
+    return text;
+  }
+
+  // One random operation of those a box meets in a map.
+  void Step(std::mt19937& random, std::unique_ptr<RTextChangeInfo>& record) {
+    RGUITextMultilineContent* content = editor->GetContent();
+    const int length = editor->GetTextLength();
+    auto position = [&] { return length > 0 ? static_cast<int>(random() % (length + 1)) : 0; };
+    const int op = static_cast<int>(random() % 17);
+    switch (op) {
+      case 0:
+        editor->SetText(RandomText(random).c_str());
+        break;
+      case 1: {
+        const int start = position();
+        const int count = static_cast<int>(random() % 8);
+        switch (random() % 6) {
+          case 0: editor->SetBoldRange(true, start, count); break;
+          case 1: editor->SetItalicRange(random() % 2 == 0, start, count); break;
+          case 2: editor->SetUnderlineRange(true, start, count); break;
+          case 3: editor->SetTextColorRange(RColorRGBA(200, 20, 20, 255), start, count); break;
+          case 4: editor->SetFontRange(u"LiberationSerif", start, count); break;
+          default: editor->SetTextHeight(18.0f + static_cast<float>(random() % 20)); break;
+        }
+        break;
+      }
+      case 2:
+        if (editor->bActivated) {
+          content->SelectRange(position(), position(), RColorRGBA(255, 255, 150, 200));
+        }
+        break;
+      case 3:
+        if (editor->bActivated) Type(kWords[random() % std::size(kWords)]);
+        break;
+      case 4: {
+        // Caret keys, with or without shift; Back deletes.
+        static const uint32_t kKeys[] = {37, 38, 39, 40, 36, 35, 8, 46, 13};
+        if (editor->bActivated) Key(kKeys[random() % std::size(kKeys)], random() % 3 == 0);
+        break;
+      }
+      case 5:
+        record.reset(editor->GetTextChangeInfo());
+        break;
+      case 6:
+        // Undo: the recorded state comes back.
+        if (record) editor->ApplyFormatChange(*record, true, ~uint64_t{0});
+        break;
+      case 7: {
+        std::unique_ptr<RXMLTag> saved(editor->SaveXml());
+        editor->LoadXml(saved.get());
+        break;
+      }
+      case 8:
+        editor->SetVisible(random() % 2 == 0);
+        break;
+      case 9:
+        // The box leaves the screen.
+        editor->ReleaseIdleParts();
+        break;
+      case 10:
+        editor->SetActivated(true, nullptr, true, random() % 2 == 0);
+        break;
+      case 11:
+        editor->SetActivated(false, nullptr, true, random() % 2 == 0);
+        break;
+      case 12:
+        editor->SetHint(random() % 3 == 0 ? std::u16string() : RandomText(random));
+        break;
+      case 13:
+        editor->SetSize(80.0f + static_cast<float>(random() % 300),
+                        30.0f + static_cast<float>(random() % 200));
+        break;
+      case 14:
+        editor->SetSizeLimits(random() % 2 == 0, 6, 60, 300, 30, 200, 4, random() % 2 == 0);
+        break;
+      case 15:
+        Wheel(random() % 2 == 0);
+        break;
+      default:
+        if (editor->bActivated) editor->ScrollCaretIntoView();
+        break;
+    }
+    Frame();
+  }
+
+  // Everything a caller can see of the box.
+  std::string Observe() {
+    std::ostringstream out;
+    RGUITextMultilineContent* content = editor->GetContent();
+    const int length = editor->GetTextLength();
+    out << "text=" << Utf8(editor->GetText()) << " len=" << length;
+    for (int p = 0; p <= length; p += 3) {
+      out << " [" << p << ' ' << editor->GetBoldAt(p) << editor->GetItalicAt(p)
+          << editor->GetUnderlineAt(p) << ' ' << editor->GetTextHeightAt(p) << ' '
+          << int(editor->GetTextColorAt(p).r) << ' ' << Utf8(editor->GetFontNameAt(p)) << ']';
+    }
+    out << " size=" << editor->iWidth << 'x' << editor->iHeight << " content="
+        << content->iWidth << 'x' << content->iHeight << '@' << content->iRelativeX << ','
+        << content->iRelativeY;
+    out << " scroll=" << editor->GetHorizontalScrollPosition() << ','
+        << editor->GetVerticalScrollPosition() << " canV=" << editor->CanScrollVertically()
+        << " canH=" << editor->CanScrollHorizontally()
+        << " top=" << editor->IsScrolledToTopLeft();
+    const RRectF view = editor->GetVisibleRect();
+    out << " view=" << view.top << ',' << view.left << ',' << view.bottom << ',' << view.right;
+    const RPointF min = editor->GetContentMin();
+    const RPointF max = editor->GetContentMax();
+    out << " range=" << min.x << ',' << min.y << ',' << max.x << ',' << max.y;
+    out << " active=" << editor->bActivated << " visible=" << editor->bVisible
+        << " hint=" << editor->bHintPresent;
+    // A missing hint answers as an empty, hidden one.
+    out << " hintText=" << (editor->pHint ? Utf8(editor->pHint->GetText()) : std::string())
+        << " hintShown=" << (editor->pHint && editor->pHint->IsVisible());
+    if (editor->pHint && editor->pHint->IsVisible()) {
+      {
+        out << " hintAt=" << editor->pHint->GetX() << ',' << editor->pHint->GetPosition().y
+            << " hintH=" << editor->pHint->GetTextHeight();
+      }
+    }
+    out << " lines=" << content->bHasVisibleLines << ' ' << content->uFirstVisibleLine << '-'
+        << content->uLastVisibleLine;
+    if (editor->bActivated) {
+      RTextEditState& state = RTextEditState::GetInstance();
+      out << " caret=" << state.GetCaretPosition() << " sel=" << GetTextSelectionStart()
+          << '+' << GetTextSelectionLength();
+      // An active box holds its bars either way.
+      for (RGUIScrollBarV* bar : {editor->GetVBar(), editor->GetHBar()}) {
+        if (!bar) continue;
+        out << " bar=" << bar->GetMinimum() << ',' << bar->GetTotal() << ',' << bar->GetPageSize()
+            << ',' << bar->GetLineStep() << ',' << bar->iWidth << 'x' << bar->iHeight << ','
+            << bar->bVisible;
+      }
+    }
+    std::unique_ptr<RXMLTag> xml(editor->SaveXml());
+    out << "\nxml=" << Utf8(xml->ToString(true, true));
+    RSvgDocument svg(RRectF{0, 0, 800, 600}, RColorRGBA(255, 255, 255, 255));
+    RRectF r{0, 0, 800, 600};
+    editor->ExportSvg(r, 1.0f, &svg.GetRoot());
+    out << "\nsvg=" << Utf8(svg.GetRoot().ToString(true, true));
+    out << "\nposts=";
+    for (int id : receiver->posts) out << id << ' ';
+    receiver->posts.clear();
+    return out.str();
+  }
+
+  std::vector<std::string> Run(bool singleLine, bool warm, uint32_t seed, int steps) {
+    StartRun(singleLine, warm);
+    std::mt19937 random(seed);
+    std::unique_ptr<RTextChangeInfo> record;
+    std::vector<std::string> transcript;
+    editor->SetText(RandomText(random).c_str());
+    Frame();
+    transcript.push_back(Observe());
+    for (int i = 0; i < steps; ++i) {
+      Step(random, record);
+      transcript.push_back(Observe());
+    }
+    record.reset();
+    EndRun();
+    return transcript;
+  }
+
+  void ExpectSameRuns(bool singleLine) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const std::vector<std::string> warm = Run(singleLine, true, seed, 40);
+      const std::vector<std::string> slim = Run(singleLine, false, seed, 40);
+      ASSERT_EQ(warm.size(), slim.size());
+      for (size_t i = 0; i < warm.size(); ++i) {
+        if (warm[i] != slim[i]) {
+          // The first line that differs, not the whole transcript.
+          std::istringstream a(warm[i]);
+          std::istringstream b(slim[i]);
+          std::string la;
+          std::string lb;
+          while (std::getline(a, la) && std::getline(b, lb) && la == lb) {
+          }
+          FAIL() << "seed " << seed << ", step " << i << "\nwarm: " << la << "\nslim: " << lb;
+        }
+      }
+    }
+  }
+
+  RMemoryClipboard clipboard;
+  TestControl* root = nullptr;
+  Receiver* receiver = nullptr;
+  RGUIEditTextMultiline* editor = nullptr;
+};
+
+TEST_F(RestingEditorTest, ASlimTitleBoxAnswersAsAWarmOneThroughRandomWork) {
+  ExpectSameRuns(false);
+}
+
+TEST_F(RestingEditorTest, ASlimSingleLineBoxAnswersAsAWarmOneThroughRandomWork) {
+  ExpectSameRuns(true);
+}
+
+// What a box holds at each stage of its life: a laid-out title holds no
+// bars, hint or GPU record; editing makes the bars, leaving gives them back;
+// drawing makes the GPU record, leaving the screen gives it back.
+TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
+  StartRun(false, false);
+  editor->SetSizeLimits(true, 6, 60, 300, 30, 200, 4, false);
+  editor->SetText(u"A node title of some forty characters");
+  Frame();
+  RTextRenderMLineMFormat& layout = editor->GetContent()->layout;
+  EXPECT_FALSE(editor->HasScrollBars());
+  EXPECT_EQ(editor->pHint, nullptr);
+  EXPECT_EQ(layout.gpuCache.Find(), nullptr);
+  EXPECT_FALSE(layout.mpLines.empty());
+
+  editor->SetActivated(true, nullptr, true, false);
+  Frame();
+  EXPECT_TRUE(editor->HasScrollBars());
+  editor->GetContent()->SetCaretPosition(editor->GetTextLength());
+  Type(u" more");
+  editor->SetActivated(false, nullptr, true, false);
+  Frame();
+  EXPECT_FALSE(editor->HasScrollBars());
+
+  layout.GpuCache();
+  editor->SetVisible(false);
+  EXPECT_EQ(layout.gpuCache.Find(), nullptr);
+  EXPECT_EQ(editor->GetText(), std::u16string(u"A node title of some forty characters more"));
+}
+
+}  // namespace
