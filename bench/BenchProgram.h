@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 
 namespace bench_program {
 
@@ -56,6 +58,24 @@ inline bool Start(benchmark::State& state) {
     return false;
   }
   return true;
+}
+
+// Runs the loop until the last asset group has loaded and the home screen
+// has drawn its first frame; the loop iterations it took, or -1 when it
+// never came. `loading` (when given) receives the iterations that began
+// with groups still queued: the loading screen's frames.
+inline int RunToHomeScreen(int* loading = nullptr) {
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  if (!app) return -1;
+  int iterations = 0;
+  if (loading) *loading = 0;
+  while (app->IsLoadingAssets() || !app->GetView() || !app->GetView()->IsBuilt()) {
+    if (loading && app->IsLoadingAssets()) ++*loading;
+    Main_LoopIteration();
+    if (++iterations > 10000) return -1;
+  }
+  Main_LoopIteration();  // the first frame of the home screen
+  return iterations + 1;
 }
 
 inline void Finish() {
