@@ -37,6 +37,10 @@ void ClearScreen() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// A loading frame's time on the tick's clock, its drawing included: one
+// frame interval of the fast pace.
+constexpr int64_t kLoadingFrameBudgetMs = 16;
+
 bool IsPointerPress(uint32_t message) { return message == 513 || message == 516; }
 
 bool IsPointerButton(uint32_t message) {
@@ -172,6 +176,7 @@ int RApp::GetLoadTotal() const {
 
 bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
   if (!started.load()) return false;
+  const int64_t frameStart = Main_GetTickCount();
   int remaining = 0;
   int total = 0;
   {
@@ -199,29 +204,31 @@ bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
   }
   if (!loadingFrameShown.exchange(true)) return true;
 
-  std::u16string group;
-  bool load = false;
-  {
-    RMutexLock lock(GetAppLock());
-    if (!groupsToLoad.empty()) {
-      group = groupsToLoad.front();
-      load = true;
-    } else if (!groupsToUnload.empty()) {
-      group = groupsToUnload.front();
-    }
-  }
-  if (load) {
-    RAnimation::LoadAnimation(group);
-  } else {
-    RAnimation::UnloadAnimation(group);
-  }
+  // As many groups as the frame's time holds, at least one: the frames
+  // between them only repeat the loading screen.
   bool empty = false;
-  {
+  do {
+    std::u16string group;
+    bool load = false;
+    {
+      RMutexLock lock(GetAppLock());
+      if (!groupsToLoad.empty()) {
+        group = groupsToLoad.front();
+        load = true;
+      } else if (!groupsToUnload.empty()) {
+        group = groupsToUnload.front();
+      }
+    }
+    if (load) {
+      RAnimation::LoadAnimation(group);
+    } else {
+      RAnimation::UnloadAnimation(group);
+    }
     RMutexLock lock(GetAppLock());
     std::deque<std::u16string>& queue = load ? groupsToLoad : groupsToUnload;
     if (!queue.empty() && queue.front() == group) queue.pop_front();
     empty = groupsToLoad.empty() && groupsToUnload.empty();
-  }
+  } while (!empty && Main_GetTickCount() - frameStart < kLoadingFrameBudgetMs);
   if (empty) UpdateViews();
   return true;
 }

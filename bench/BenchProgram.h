@@ -5,6 +5,7 @@
 // LIBGL_ALWAYS_SOFTWARE=1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <cstdlib>
 #include <time.h>
 
 #include <filesystem>
@@ -26,7 +27,11 @@ inline bool UsePrivateHome() {
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
+    // A user's cache folder outlives a launch (the driver keeps compiled
+    // shaders there): TARLEN_BENCH_CACHE_HOME names one that outlives the
+    // benchmark's run; without it every run starts cold.
+    const char* cache = std::getenv("TARLEN_BENCH_CACHE_HOME");
+    setenv("XDG_CACHE_HOME", cache && *cache ? cache : (dir + "/.cache").c_str(), 1);
     std::filesystem::create_directories(dir + "/.run");
     std::filesystem::permissions(dir + "/.run", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);

@@ -42,7 +42,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<int64_t> g_now{0};
-int64_t FakeClock() { return g_now.load(); }
+// How far the clock moves on each reading: the time the work between two
+// readings takes.
+std::atomic<int64_t> g_stepPerRead{0};
+int64_t FakeClock() { return g_now.fetch_add(g_stepPerRead.load()) + g_stepPerRead.load(); }
 
 // The fixture's window is 256 pixels square.
 constexpr int kWidth = 256;
@@ -88,6 +91,7 @@ class RAppGlTest : public GLHarness {
     RInput::MarkActivity();
   }
   void TearDown() override {
+    g_stepPerRead.store(0);
     if (RApp::Get()) Main_OnShutdown();
     Main_SetClockFunction(nullptr);
     ShutdownScreen();
@@ -165,8 +169,10 @@ class RAppGlTest : public GLHarness {
   }
 };
 
-TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
+TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFillsAFrame) {
   VevoMapApp* app = StartApp();
+  // Each group takes longer than a frame.
+  g_stepPerRead.store(20);
   ASSERT_TRUE(app->IsAppStarted());
   ASSERT_NE(app->GetView(), nullptr);
   auto* view = new RecordingView();
@@ -249,6 +255,38 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
   Frame();
   EXPECT_EQ(view->messages, (std::vector<uint32_t>{513, 514}));
   delete view;
+}
+
+TEST_F(RAppGlTest, ALoadingFrameLoadsTheGroupsItsTimeHolds) {
+  struct Case {
+    int64_t msPerRead;
+    size_t groupsInSecondFrame;
+  };
+  // Groups that take no time all load in the first loading frame; at 5 ms
+  // a group, after the fourth the frame is past its 16 ms.
+  const Case cases[] = {{0, 26}, {5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msPerRead);
+    VevoMapApp* app = StartApp();
+    const size_t loadedBefore = RAnimation::GetLoadedGroups().size();
+    g_stepPerRead.store(c.msPerRead);
+    Frame();  // the loading screen alone
+    EXPECT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore);
+    Frame();
+    const std::vector<std::u16string>& loaded = RAnimation::GetLoadedGroups();
+    ASSERT_EQ(loaded.size(), loadedBefore + c.groupsInSecondFrame);
+    // In the queue's order.
+    std::vector<std::u16string> order = {u"Fonts/FNT/Previews"};
+    for (const std::u16string& g : RApp::GetQueuedStartUpGroups()) order.push_back(g);
+    order.resize(c.groupsInSecondFrame);
+    EXPECT_EQ(std::vector<std::u16string>(loaded.begin() + loadedBefore, loaded.end()), order);
+    EXPECT_EQ(app->IsLoadingAssets(), c.groupsInSecondFrame < 26);
+    g_stepPerRead.store(0);
+    Main_OnShutdown();
+    ShutdownScreen();
+    Main_ResetState();
+    ClearGuiRegistriesAtStart();
+  }
 }
 
 TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
