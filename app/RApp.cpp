@@ -98,6 +98,25 @@ const std::vector<std::u16string>& RApp::GetQueuedStartUpGroups() {
   return groups;
 }
 
+const std::vector<std::u16string>& RApp::GetGroupsLoadedOnFirstDraw() {
+  // Font previews, the colour picker, flags, themes and shapes: no part of
+  // the home screen or its menus draws them.
+  static const std::vector<std::u16string> groups = {
+      u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
+      u"Icons/Lang/white",   u"Themes",          u"Icons/Shapes"};
+  return groups;
+}
+
+void RApp::AddStartUpGroup(const std::u16string& name) {
+  const auto& later = GetGroupsLoadedOnFirstDraw();
+  if (std::find(later.begin(), later.end(), name) == later.end()) {
+    AddAssetGroup(name);
+    return;
+  }
+  // A group the pack does not have has nothing to load either way.
+  RAnimation::SetLoadOnFirstDraw(name);
+}
+
 // ---------------------------------------------------------------------------
 // Start-up and shut-down.
 
@@ -123,10 +142,9 @@ void RApp::StartUp(GLFWwindow* window) {
   RAnimation::LoadAnimations(GetStartUpGroups());
 
   loadingScreen = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);
+  AddStartUpGroup(u"Fonts/FNT/Previews");
   {
     RMutexLock lock(GetAppLock());
-    groupsToLoad.push_back(u"Fonts/FNT/Previews");
-    loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
     loadingScreen->SetVisible(true);
   }
   ExtractSoundAsset(window, std::u16string());

@@ -114,10 +114,17 @@ class RApp : public RInput, public RAppInterface {
   // the loading screen, in order.
   static const std::vector<std::u16string>& GetStartUpGroups();
   static const std::vector<std::u16string>& GetQueuedStartUpGroups();
+  // The start-up groups that load when a sprite first draws one of their
+  // images (RAnimation::SetLoadOnFirstDraw) instead of behind the loading
+  // screen.
+  static const std::vector<std::u16string>& GetGroupsLoadedOnFirstDraw();
 
  protected:
   // Start-up steps every application shares.
   void StartUp(GLFWwindow* window);
+  // A start-up group: marked to load on first draw when it is one of
+  // GetGroupsLoadedOnFirstDraw, else queued (AddAssetGroup).
+  void AddStartUpGroup(const std::u16string& name);
   // First part of the update.
   void UpdateFrame();
   void DrawFrame();

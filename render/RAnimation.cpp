@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "render/RBitmap.h"
 #include "render/RFrameDamage.h"
 #include "render/RFont.h"
+#include "render/RGLCaps.h"
 #include "render/RImg.h"
 
 namespace {
@@ -194,6 +196,8 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
   TheCatalogue().loadedGroups.push_back(groupName);
   RAnimationGroup* group = FindAnimation(groupName);
   if (!group) return false;
+  // Loaded once, it follows the usual rules: unloading means unloaded.
+  group->loadOnFirstDraw = false;
   for (auto& [name, sequence] : group->sequences) {
     if (sequence.textureId != kNoTexture) continue;
     if (!RImg::LoadImageAssetIntoGraphicMemory(sequence.assetPath, &sequence.textureId, nullptr,
@@ -213,6 +217,19 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
 bool RAnimation::LoadAnimations(const std::vector<std::u16string>& names) {
   for (const std::u16string& name : names) LoadAnimation(name);
   return true;
+}
+
+bool RAnimation::SetLoadOnFirstDraw(const std::u16string& groupName) {
+  RAnimationGroup* group = FindAnimation(groupName);
+  if (!group) return false;
+  group->loadOnFirstDraw = true;
+  return true;
+}
+
+bool RAnimation::LoadForDraw(RAnimationGroup* group) {
+  if (!group || group->loaded || !group->loadOnFirstDraw) return false;
+  if (!RDevice::IsMainThread() || !RGLCaps::IsGraphicsInitialized()) return false;
+  return LoadAnimation(group->name);
 }
 
 bool RAnimation::UnloadAnimation(const std::u16string& groupName) {
