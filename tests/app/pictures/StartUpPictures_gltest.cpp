@@ -146,6 +146,9 @@ TEST(StartUpPictures, LoadingScreenHomeScreenAndMainMenuPerSkin) {
     Click(window, 1170, 23);  // the main-menu button at the bar's right end
     Ticks(200);
     shots.push_back({"MainMenu", DrawnFrame(width, height)});
+    // A click beside it closes the menu, which the end would leave behind.
+    Click(window, 600, 600);
+    Ticks(100);
 
     for (const Shot& shot : shots) {
       std::string first;
