@@ -12,7 +12,9 @@
 # Tarlen's figures come from the Release build in build-bench/ (built when
 # missing): its window from app/tarlen, its home screen and memory from
 # bench/bench_home_screen, which reports the time from the moment this
-# script launched it (TARLEN_BENCH_LAUNCH_NS). More home-screen benches
+# script launched it (TARLEN_BENCH_LAUNCH_NS). Each program keeps its cache
+# folder from round to round, as a user's does (VYM its home, Tarlen its
+# XDG cache, where Mesa keeps the compiled shaders). More home-screen benches
 # (say an older build's) can be compared in the same rounds:
 #
 #   TARLEN_HOME_BENCHES="build-bench/bench/bench_home_screen /tmp/old/bench_home_screen"
@@ -42,6 +44,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 benches="${TARLEN_HOME_BENCHES:-$root/build-bench/bench/bench_home_screen}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tarlen-cache"
+export TARLEN_BENCH_CACHE_HOME="$work/tarlen-cache"
 
 now_ns() { date +%s%N; }
 
@@ -96,7 +100,7 @@ tarlen_window() {
   home="$(make_home)"
   t0="$(now_ns)"
   HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/.run" \
+    XDG_CACHE_HOME="$TARLEN_BENCH_CACHE_HOME" XDG_RUNTIME_DIR="$home/.run" \
     "$root/build-bench/app/tarlen" >/dev/null 2>&1 &
   pid=$!
   ms="$(wait_for_window '^Tarlen' "$t0")"
