@@ -233,8 +233,11 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
   for (auto& [name, sequence] : group->sequences) {
     if (sequence.textureId == kNoTexture) missing.push_back(&sequence);
   }
-  // Decoded on workers: only the uploads need this thread.
-  std::vector<DecodedImage> decoded = DecodeImages(missing);
+  // Decoded on workers: only the uploads need this thread. Elsewhere an
+  // upload would wait for a tick, so nothing is decoded and every image
+  // fails at once, as an embedded image's load does there.
+  std::vector<DecodedImage> decoded =
+      RDevice::IsMainThread() ? DecodeImages(missing) : std::vector<DecodedImage>(missing.size());
   for (size_t i = 0; i < missing.size(); ++i) {
     RAnimationSequence& sequence = *missing[i];
     const DecodedImage& image = decoded[i];
