@@ -37,6 +37,10 @@ void ClearScreen() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// A loading frame's time on the tick's clock, its drawing included: one
+// frame interval of the fast pace.
+constexpr int64_t kLoadingFrameBudgetMs = 16;
+
 bool IsPointerPress(uint32_t message) { return message == 513 || message == 516; }
 
 bool IsPointerButton(uint32_t message) {
@@ -94,6 +98,25 @@ const std::vector<std::u16string>& RApp::GetQueuedStartUpGroups() {
   return groups;
 }
 
+const std::vector<std::u16string>& RApp::GetGroupsLoadedOnFirstDraw() {
+  // Font previews, the colour picker, flags, themes and shapes: no part of
+  // the home screen or its menus draws them.
+  static const std::vector<std::u16string> groups = {
+      u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
+      u"Icons/Lang/white",   u"Themes",          u"Icons/Shapes"};
+  return groups;
+}
+
+void RApp::AddStartUpGroup(const std::u16string& name) {
+  const auto& later = GetGroupsLoadedOnFirstDraw();
+  if (std::find(later.begin(), later.end(), name) == later.end()) {
+    AddAssetGroup(name);
+    return;
+  }
+  // A group the pack does not have has nothing to load either way.
+  RAnimation::SetLoadOnFirstDraw(name);
+}
+
 // ---------------------------------------------------------------------------
 // Start-up and shut-down.
 
@@ -119,10 +142,9 @@ void RApp::StartUp(GLFWwindow* window) {
   RAnimation::LoadAnimations(GetStartUpGroups());
 
   loadingScreen = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);
+  AddStartUpGroup(u"Fonts/FNT/Previews");
   {
     RMutexLock lock(GetAppLock());
-    groupsToLoad.push_back(u"Fonts/FNT/Previews");
-    loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
     loadingScreen->SetVisible(true);
   }
   ExtractSoundAsset(window, std::u16string());
@@ -172,6 +194,7 @@ int RApp::GetLoadTotal() const {
 
 bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
   if (!started.load()) return false;
+  const int64_t frameStart = Main_GetTickCount();
   int remaining = 0;
   int total = 0;
   {
@@ -199,29 +222,31 @@ bool RApp::DrawLoadingStep(const RRectF& clip, float scale) {
   }
   if (!loadingFrameShown.exchange(true)) return true;
 
-  std::u16string group;
-  bool load = false;
-  {
-    RMutexLock lock(GetAppLock());
-    if (!groupsToLoad.empty()) {
-      group = groupsToLoad.front();
-      load = true;
-    } else if (!groupsToUnload.empty()) {
-      group = groupsToUnload.front();
-    }
-  }
-  if (load) {
-    RAnimation::LoadAnimation(group);
-  } else {
-    RAnimation::UnloadAnimation(group);
-  }
+  // As many groups as the frame's time holds, at least one: the frames
+  // between them only repeat the loading screen.
   bool empty = false;
-  {
+  do {
+    std::u16string group;
+    bool load = false;
+    {
+      RMutexLock lock(GetAppLock());
+      if (!groupsToLoad.empty()) {
+        group = groupsToLoad.front();
+        load = true;
+      } else if (!groupsToUnload.empty()) {
+        group = groupsToUnload.front();
+      }
+    }
+    if (load) {
+      RAnimation::LoadAnimation(group);
+    } else {
+      RAnimation::UnloadAnimation(group);
+    }
     RMutexLock lock(GetAppLock());
     std::deque<std::u16string>& queue = load ? groupsToLoad : groupsToUnload;
     if (!queue.empty() && queue.front() == group) queue.pop_front();
     empty = groupsToLoad.empty() && groupsToUnload.empty();
-  }
+  } while (!empty && Main_GetTickCount() - frameStart < kLoadingFrameBudgetMs);
   if (empty) UpdateViews();
   return true;
 }

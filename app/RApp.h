@@ -4,7 +4,8 @@
 // and draw it; the toolkit's per-frame dispatch hands it every input record
 // and every queued document path (RAppInterface). It owns the start-up
 // loading screen and the queues of asset groups still to load, which it
-// works through one group per drawn frame, and routes input to the loading
+// works through in drawn frames, as many groups a frame as the frame's time
+// holds (at least one), and routes input to the loading
 // screen or to the app views (RAppView). RApp is the reusable base,
 // VevoMapApp this program's application. Exactly one exists per process:
 // it registers itself as the toolkit's application object when made and
@@ -93,7 +94,9 @@ class RApp : public RInput, public RAppInterface {
   void AddAssetGroup(const std::u16string& name);
   // The loading step of the draw: false when nothing is queued (or not
   // started); otherwise draws the loading screen and, from the second such
-  // frame on, loads (or unloads) one group.
+  // frame on, loads (or unloads) the next groups while the frame, timed on
+  // the tick's clock (Main_GetTickCount) from the step's start, is within
+  // 16 ms; at least one group.
   bool DrawLoadingStep(const RRectF& clip, float scale);
   bool IsLoadingAssets() const;
   std::vector<std::u16string> GetQueuedGroups() const;
@@ -111,10 +114,17 @@ class RApp : public RInput, public RAppInterface {
   // the loading screen, in order.
   static const std::vector<std::u16string>& GetStartUpGroups();
   static const std::vector<std::u16string>& GetQueuedStartUpGroups();
+  // The start-up groups that load when a sprite first draws one of their
+  // images (RAnimation::SetLoadOnFirstDraw) instead of behind the loading
+  // screen.
+  static const std::vector<std::u16string>& GetGroupsLoadedOnFirstDraw();
 
  protected:
   // Start-up steps every application shares.
   void StartUp(GLFWwindow* window);
+  // A start-up group: marked to load on first draw when it is one of
+  // GetGroupsLoadedOnFirstDraw, else queued (AddAssetGroup).
+  void AddStartUpGroup(const std::u16string& name);
   // First part of the update.
   void UpdateFrame();
   void DrawFrame();

@@ -104,7 +104,7 @@ bool IsActive() {
 
 // Swap interval 1 paces nothing on every display (Xvfb returns at once), so
 // the loop waits for events until the next frame is due; input ends the
-// wait early. While asset groups are still loading (one per frame) the
+// wait early. While asset groups are still loading (as many a frame as fit) the
 // frames follow each other at once: pacing them would only delay the home
 // screen.
 void WaitForNextFrame(int64_t frameStart) {

@@ -49,7 +49,8 @@ bool Main_IsInitialized();
 // Set once by Main_OnShutdown; the tick and the resize step do nothing then.
 bool Main_IsQuitting();
 // Start of the program (and of each test): clears the last-update and
-// last-draw times, the shader program handles and the initialised, quitting
+// last-draw times, the shader program handles and the default
+// texture-coordinate buffer (of an earlier context) and the initialised, quitting
 // and screen-initialised flags; the first tick draws.
 void Main_ResetState();
 // The client size the last resize step was given.

@@ -64,9 +64,7 @@ void Main_ResetState() {
   g_lastMarkedDraw.store(0);
   RFrameDamage::Reset();
   RFrameDamage::Mark();
-  for (int i = 0; i < RShaderPrograms::Count; ++i) {
-    RShaderPrograms::Get(static_cast<RShaderPrograms::Index>(i)) = RShaderProgram{};
-  }
+  RShaderPrograms::ForgetContextObjects();
   g_initialized.store(false);
   g_quitting.store(false);
   RGLCaps::SetQuitting(false);

@@ -40,7 +40,7 @@ void VevoMapApp::Start(GLFWwindow* window) {
   const std::u16string temp = RFile::GetAppDataFolder() + u"/.TEMP";
   RFile::DeleteFilesOlderThan(temp + u"/Sharing", kSharingKeepSeconds, true);
   RFile::DeleteFolder(temp + u"/Audio");
-  for (const std::u16string& group : GetQueuedStartUpGroups()) AddAssetGroup(group);
+  for (const std::u16string& group : GetQueuedStartUpGroups()) AddStartUpGroup(group);
   ForgetClipboardNode();
   view = new VevoMapView();
   view->Attach(nullptr, this, false);

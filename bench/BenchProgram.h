@@ -5,13 +5,16 @@
 // LIBGL_ALWAYS_SOFTWARE=1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <cstdlib>
 #include <time.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/VevoMapView.h"
 
 namespace bench_program {
 
@@ -24,7 +27,11 @@ inline bool UsePrivateHome() {
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/.cache").c_str(), 1);
+    // A user's cache folder outlives a launch (the driver keeps compiled
+    // shaders there): TARLEN_BENCH_CACHE_HOME names one that outlives the
+    // benchmark's run; without it every run starts cold.
+    const char* cache = std::getenv("TARLEN_BENCH_CACHE_HOME");
+    setenv("XDG_CACHE_HOME", cache && *cache ? cache : (dir + "/.cache").c_str(), 1);
     std::filesystem::create_directories(dir + "/.run");
     std::filesystem::permissions(dir + "/.run", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
@@ -56,6 +63,24 @@ inline bool Start(benchmark::State& state) {
     return false;
   }
   return true;
+}
+
+// Runs the loop until the last asset group has loaded and the home screen
+// has drawn its first frame; the loop iterations it took, or -1 when it
+// never came. `loading` (when given) receives the iterations that began
+// with groups still queued: the loading screen's frames.
+inline int RunToHomeScreen(int* loading = nullptr) {
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  if (!app) return -1;
+  int iterations = 0;
+  if (loading) *loading = 0;
+  while (app->IsLoadingAssets() || !app->GetView() || !app->GetView()->IsBuilt()) {
+    if (loading && app->IsLoadingAssets()) ++*loading;
+    Main_LoopIteration();
+    if (++iterations > 10000) return -1;
+  }
+  Main_LoopIteration();  // the first frame of the home screen
+  return iterations + 1;
 }
 
 inline void Finish() {

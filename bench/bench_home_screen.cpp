@@ -1,17 +1,18 @@
 // The program's start-up to its home screen: from the start to the first
-// frame drawn after the last asset group has loaded (the groups load one
-// per drawn frame behind the loading screen), and the resident memory at
-// that moment, with the part of it the heap holds (under Mesa's software
-// renderer that includes the textures). Needs a display; see
-// BenchProgram.h.
+// frame drawn after the last asset group has loaded (behind the loading
+// screen, whose frames are counted), and the resident memory at that
+// moment, with the part of it the heap holds (under Mesa's software
+// renderer that includes the textures). With TARLEN_BENCH_LAUNCH_NS (the
+// wall clock in nanoseconds when a script launched this process) also the
+// time from the launch, process start included (scripts/bench-peer.sh).
+// Needs a display; see BenchProgram.h.
 #include <malloc.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "BenchProgram.h"
-#include "app/RApp.h"
-#include "app/VevoMapView.h"
 
 namespace {
 
@@ -30,22 +31,32 @@ double HeapMiB() {
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
+// The wall-clock time (seconds) the launching script noted before it
+// started this process, from TARLEN_BENCH_LAUNCH_NS; 0 without one.
+double LaunchSeconds() {
+  const char* value = std::getenv("TARLEN_BENCH_LAUNCH_NS");
+  return value && *value ? std::strtod(value, nullptr) * 1e-9 : 0;
+}
+
 void BM_StartToHomeScreen(benchmark::State& state) {
   for (auto _ : state) {
     const double wall0 = bench_program::Seconds(CLOCK_MONOTONIC);
     if (!bench_program::Start(state)) return;
-    auto* app = static_cast<VevoMapApp*>(RApp::Get());
     state.counters["start_s"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
     state.counters["start_rss_mib"] = ResidentMiB();
     state.counters["start_heap_mib"] = HeapMiB();
-    int frames = 0;
-    while (app->IsLoadingAssets() || !app->GetView() || !app->GetView()->IsBuilt()) {
-      Main_LoopIteration();
-      if (++frames > 10000) break;
+    int loading = 0;
+    const int frames = bench_program::RunToHomeScreen(&loading);
+    if (frames < 0) {
+      state.SkipWithError("the home screen never came");
+      return;
     }
-    Main_LoopIteration();  // the first frame of the home screen
     state.counters["seconds"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
-    state.counters["frames"] = frames + 1;
+    state.counters["frames"] = frames;
+    state.counters["loading_frames"] = loading;
+    if (const double launch = LaunchSeconds(); launch > 0) {
+      state.counters["since_launch_s"] = bench_program::Seconds(CLOCK_REALTIME) - launch;
+    }
     state.counters["rss_mib"] = ResidentMiB();
     state.counters["heap_mib"] = HeapMiB();
     state.PauseTiming();

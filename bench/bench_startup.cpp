@@ -1,7 +1,8 @@
 // The program's start-up to its first drawn frame, and what its loop costs
-// while nothing happens (CPU time of this process per second of wall clock,
-// in percent of one core, with the loop iterations and the drawn frames per
-// second). Needs a display; see BenchProgram.h.
+// at the settled home screen while nothing happens (CPU time of this
+// process per second of wall clock, in percent of one core, with the loop
+// iterations and the drawn frames per second, over one quiet safety-redraw
+// period). Needs a display; see BenchProgram.h.
 #include <GLFW/glfw3.h>
 
 #include "BenchProgram.h"
@@ -30,14 +31,22 @@ void BM_IdleLoop(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!Start(state)) return;
-    // Past the activity of the start-up.
-    for (int i = 0; i < 20; ++i) Main_LoopIteration();
+    // Idle means the home screen is up and settled: past the loading, and
+    // past the quick safety redraws that follow the last change.
+    if (bench_program::RunToHomeScreen() < 0) {
+      state.SkipWithError("the home screen never came");
+      return;
+    }
+    const double settle0 = Seconds(CLOCK_MONOTONIC);
+    while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0) {
+      Main_LoopIteration();
+    }
     state.ResumeTiming();
     const double wall0 = Seconds(CLOCK_MONOTONIC);
     const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     int frames = 0;
     int drawn = 0;
-    while (Seconds(CLOCK_MONOTONIC) - wall0 < 5.0) {
+    while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
       const int64_t lastDraw = Main_GetLastDrawTime();
       Main_LoopIteration();
       ++frames;

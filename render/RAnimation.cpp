@@ -1,13 +1,18 @@
 #include "render/RAnimation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
+#include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "render/RBitmap.h"
 #include "render/RFrameDamage.h"
 #include "render/RFont.h"
+#include "render/RGLCaps.h"
 #include "render/RImg.h"
 
 namespace {
@@ -94,6 +99,34 @@ RAnimationSequence MakeSequence(const std::u16string& fileName, const RAnimation
 void StoreGroup(RAnimationGroup& group) {
   LogMessage("RAnimation::EnumerateAnimations AddedAnimation:%s", Utf8(group.name).c_str());
   TheCatalogue().groups[group.name] = group;
+}
+
+struct DecodedImage {
+  uint8_t* pixels = nullptr;  // malloc'd; null when the image did not decode
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t pixelType = 0;
+};
+
+// The images' pixels as they upload, decoded on up to four threads (this
+// one among them), in the list's order.
+std::vector<DecodedImage> DecodeImages(const std::vector<RAnimationSequence*>& images) {
+  std::vector<DecodedImage> decoded(images.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < images.size(); i = next++) {
+      DecodedImage& image = decoded[i];
+      image.pixels = RImg::DecodeAssetForTexture(images[i]->assetPath, image.width, image.height,
+                                                 image.pixelType);
+    }
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min({cores, size_t{4}, images.size()}) - (images.empty() ? 0 : 1);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return decoded;
 }
 
 // Deletes the textures of a group's sequences.
@@ -194,16 +227,35 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
   TheCatalogue().loadedGroups.push_back(groupName);
   RAnimationGroup* group = FindAnimation(groupName);
   if (!group) return false;
+  // Loaded once, it follows the usual rules: unloading means unloaded.
+  group->loadOnFirstDraw = false;
+  std::vector<RAnimationSequence*> missing;
   for (auto& [name, sequence] : group->sequences) {
-    if (sequence.textureId != kNoTexture) continue;
-    if (!RImg::LoadImageAssetIntoGraphicMemory(sequence.assetPath, &sequence.textureId, nullptr,
-                                               nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    if (sequence.textureId == kNoTexture) missing.push_back(&sequence);
+  }
+  // Decoded on workers: only the uploads need this thread. Elsewhere an
+  // upload would wait for a tick, so nothing is decoded and every image
+  // fails at once, as an embedded image's load does there.
+  std::vector<DecodedImage> decoded =
+      RDevice::IsMainThread() ? DecodeImages(missing) : std::vector<DecodedImage>(missing.size());
+  for (size_t i = 0; i < missing.size(); ++i) {
+    RAnimationSequence& sequence = *missing[i];
+    const DecodedImage& image = decoded[i];
+    RTextureUploadRequest request;
+    request.name = sequence.assetPath;
+    request.pixels = image.pixels;
+    request.textureSlot = &sequence.textureId;
+    request.width = image.width;
+    request.height = image.height;
+    request.pixelType = image.pixelType;
+    if (!image.pixels || !UploadTexture(request)) {
       LogMessage("RAnimation::LoadAnimations Failed to load bitmap:%s",
                  Utf8(sequence.assetPath).c_str());
       // A refused upload may have left a generated name in the slot.
       DeleteTexture(sequence.textureId);
       sequence.textureId = kNoTexture;
     }
+    free(image.pixels);
   }
   group->loaded = true;
   RFrameDamage::Mark();
@@ -213,6 +265,19 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
 bool RAnimation::LoadAnimations(const std::vector<std::u16string>& names) {
   for (const std::u16string& name : names) LoadAnimation(name);
   return true;
+}
+
+bool RAnimation::SetLoadOnFirstDraw(const std::u16string& groupName) {
+  RAnimationGroup* group = FindAnimation(groupName);
+  if (!group) return false;
+  group->loadOnFirstDraw = true;
+  return true;
+}
+
+bool RAnimation::LoadForDraw(RAnimationGroup* group) {
+  if (!group || group->loaded || !group->loadOnFirstDraw) return false;
+  if (!RDevice::IsMainThread() || !RGLCaps::IsGraphicsInitialized()) return false;
+  return LoadAnimation(group->name);
 }
 
 bool RAnimation::UnloadAnimation(const std::u16string& groupName) {

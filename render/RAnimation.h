@@ -33,6 +33,7 @@ struct RAnimationSequence {
 struct RAnimationGroup {
   std::u16string name;
   bool loaded = false;
+  bool loadOnFirstDraw = false;  // see RAnimation::SetLoadOnFirstDraw
   std::set<std::u16string> tags;  // of the group's first image
   std::map<std::u16string, RAnimationSequence> sequences;
 };
@@ -72,6 +73,14 @@ class RAnimation {
   // The name is appended to the loaded-group list in any case.
   static bool LoadAnimation(const std::u16string& groupName);
   static bool LoadAnimations(const std::vector<std::u16string>& names);
+  // Leaves a group unloaded until a sprite draws one of its images: the
+  // sprite asks for it (LoadForDraw) and the group loads before that draw,
+  // so no frame shows the image missing. False for an unknown group.
+  static bool SetLoadOnFirstDraw(const std::u16string& groupName);
+  // Loads a group marked to load on first draw and not loaded yet; only on
+  // the main thread once the graphics are set up (a sprite asked elsewhere
+  // finds no texture, as before). Whether it loaded the group now.
+  static bool LoadForDraw(RAnimationGroup* group);
   // Deletes the textures of a group; false for an unknown group.
   static bool UnloadAnimation(const std::u16string& groupName);
   // With no list: every group. Then, on the main thread, every queued

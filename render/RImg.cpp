@@ -534,6 +534,38 @@ uint8_t* LoadImageFileInfoGraphicMemory(const std::u16string& path, int32_t& wid
   return pixels;
 }
 
+namespace {
+
+// The pixels an image in memory uploads as: decoded without EXIF
+// orientation, reduced to at most kMaxTextureSide. Null on failure.
+uint8_t* DecodeForTexture(const uint8_t* buffer, uint64_t size, int32_t& width, int32_t& height,
+                          int32_t& pixelType, bool& reduced) {
+  int headerWidth = 0, headerHeight = 0, channelsInHeader = 0;
+  if (!MemoryHeader(buffer, size, true, headerWidth, headerHeight, channelsInHeader)) {
+    return nullptr;
+  }
+  pixelType = PixelTypeOf(channelsInHeader, false);
+  const int channels = ChannelsOf(pixelType);
+  int dw = 0, dh = 0;
+  uint8_t* pixels = DecodeMemory(buffer, size, channels, dw, dh);
+  if (!pixels) return nullptr;
+  pixels = ReduceIfLarger(pixels, dw, dh, channels, kMaxTextureSide, nullptr, reduced);
+  width = dw;
+  height = dh;
+  return pixels;
+}
+
+}  // namespace
+
+uint8_t* DecodeAssetForTexture(const std::u16string& assetName, int32_t& width, int32_t& height,
+                               int32_t& pixelType) {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  if (!AssetBytes(assetName, data, size)) return nullptr;
+  bool reduced = false;
+  return DecodeForTexture(data, size, width, height, pixelType, reduced);
+}
+
 bool LoadImageMemoryIntoGraphicMemory(const uint8_t* buffer, uint64_t size, uint32_t* textureSlot,
                                       int32_t* width, int32_t* height, bool* hasTransparency,
                                       RProcessInterface::Key job, bool* reduced,
@@ -542,18 +574,11 @@ bool LoadImageMemoryIntoGraphicMemory(const uint8_t* buffer, uint64_t size, uint
   // the upload alone would then wait for a tick and give nothing back.
   const bool keepPixels = pixelsOut && sizeOut;
   if (!keepPixels && !RDevice::IsMainThread()) return false;
-  int headerWidth = 0, headerHeight = 0, channelsInHeader = 0;
-  if (!MemoryHeader(buffer, size, true, headerWidth, headerHeight, channelsInHeader)) {
-    return false;
-  }
-  const int32_t pixelType = PixelTypeOf(channelsInHeader, false);
-  const int channels = ChannelsOf(pixelType);
-  int dw = 0, dh = 0;
-  uint8_t* pixels = DecodeMemory(buffer, size, channels, dw, dh);
-  if (!pixels) return false;
+  int32_t dw = 0, dh = 0, pixelType = 0;
   bool wasReduced = false;
-  pixels = ReduceIfLarger(pixels, dw, dh, channels, kMaxTextureSide, nullptr, wasReduced);
+  uint8_t* pixels = DecodeForTexture(buffer, size, dw, dh, pixelType, wasReduced);
   if (!pixels) return false;
+  const int channels = ChannelsOf(pixelType);
   (void)job;
   if (reduced) *reduced = wasReduced;
   if (width) *width = dw;

@@ -60,6 +60,12 @@ bool LoadImageAssetIntoGraphicMemory(const std::u16string& assetName, uint32_t* 
                                      RProcessInterface::Key job, uint8_t** pixelsOut,
                                      uint64_t* sizeOut);
 
+// The pixels an embedded image uploads as, the decoding steps of
+// LoadImageAssetIntoGraphicMemory without the upload: any thread. The
+// pixels (the caller frees them) or null.
+uint8_t* DecodeAssetForTexture(const std::u16string& assetName, int32_t& width, int32_t& height,
+                               int32_t& pixelType);
+
 // The new size of an image whose longer side is cut to maxSide: each side
 // scaled in single precision, rounded half away from zero, at least 1.
 void ReducedSize(int32_t width, int32_t height, uint32_t maxSide, int32_t& newWidth,

@@ -96,6 +96,11 @@ bool RShaderPrograms::CreateDefaultTexCoordBuffer() {
   return true;
 }
 
+void RShaderPrograms::ForgetContextObjects() {
+  for (int i = 0; i < Count; ++i) Get(static_cast<Index>(i)) = RShaderProgram{};
+  g_defaultTexCoordBuffer = 0;
+}
+
 std::string RShaderPrograms::RewriteSource(const std::string& source, bool vertex) {
   std::string text = source;
   ReplaceAll(text, "texture(", "texture2D(");

@@ -58,6 +58,10 @@ class RShaderPrograms {
   static uint32_t DefaultTexCoordBuffer();
   // Main thread, context current: creates the buffer when missing.
   static bool CreateDefaultTexCoordBuffer();
+  // Forgets every program handle and the default buffer without deleting
+  // them: their context is gone, and a new one may hand out the same names
+  // for other objects.
+  static void ForgetContextObjects();
 
   // The GLSL 1.50 style sources of a program, before the rewrite.
   static const char* VertexSource(Index index);

@@ -49,6 +49,9 @@ bool RSprite::IsPlainSprite() const {
 }
 
 bool RSprite::HasTexture() const {
+  if (pAnimationGroup && pAnimation && pAnimation->textureId == kNoTexture) {
+    RAnimation::LoadForDraw(pAnimationGroup);
+  }
   if (pAnimationGroup && pAnimation && pAnimation->textureId != kNoTexture) return true;
   return pImage && pImage->GetTextureId() != kNoTexture;
 }

@@ -63,6 +63,8 @@ class RSprite {
   virtual bool IsSnapShot() const { return false; }
   virtual bool IsTextSingleline() const { return false; }
   virtual bool IsPlainSprite() const;
+  // Whether there is a texture to draw; an image of a group marked to load
+  // on first draw loads its group here (RAnimation::LoadForDraw).
   virtual bool HasTexture() const;
 
   // Clears animation, image, frame, geometry and timing; alpha and colour

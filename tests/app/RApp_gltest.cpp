@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,7 +43,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<int64_t> g_now{0};
-int64_t FakeClock() { return g_now.load(); }
+// How far the clock moves on each reading: the time the work between two
+// readings takes.
+std::atomic<int64_t> g_stepPerRead{0};
+int64_t FakeClock() { return g_now.fetch_add(g_stepPerRead.load()) + g_stepPerRead.load(); }
 
 // The fixture's window is 256 pixels square.
 constexpr int kWidth = 256;
@@ -72,6 +76,31 @@ class RecordingView : public RAppView {
   std::vector<uint32_t> messages;
 };
 
+// A root view that draws one sprite over the others once it is given one.
+class SpriteView : public RAppView {
+ public:
+  SpriteView() : RAppView(true) {}
+  void Draw(RRectF& rect, float scale) override {
+    RAppView::Draw(rect, scale);
+    if (sprite) sprite->Draw(rect, scale);
+  }
+  RSprite* sprite = nullptr;
+};
+
+// The groups queued behind the loading screen, in order: the start-up's
+// font previews and then the application's, less those loaded on first
+// draw.
+std::vector<std::u16string> QueuedOrder() {
+  std::vector<std::u16string> order;
+  const auto& later = RApp::GetGroupsLoadedOnFirstDraw();
+  std::vector<std::u16string> all = {u"Fonts/FNT/Previews"};
+  for (const std::u16string& g : RApp::GetQueuedStartUpGroups()) all.push_back(g);
+  for (const std::u16string& g : all) {
+    if (std::find(later.begin(), later.end(), g) == later.end()) order.push_back(g);
+  }
+  return order;
+}
+
 class RAppGlTest : public GLHarness {
  protected:
   void SetUp() override {
@@ -88,6 +117,7 @@ class RAppGlTest : public GLHarness {
     RInput::MarkActivity();
   }
   void TearDown() override {
+    g_stepPerRead.store(0);
     if (RApp::Get()) Main_OnShutdown();
     Main_SetClockFunction(nullptr);
     ShutdownScreen();
@@ -165,18 +195,19 @@ class RAppGlTest : public GLHarness {
   }
 };
 
-TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
+TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFillsAFrame) {
   VevoMapApp* app = StartApp();
+  // Each group takes longer than a frame.
+  g_stepPerRead.store(20);
   ASSERT_TRUE(app->IsAppStarted());
   ASSERT_NE(app->GetView(), nullptr);
   auto* view = new RecordingView();
   view->Attach(nullptr, app, false);
 
-  std::vector<std::u16string> order = {u"Fonts/FNT/Previews"};
-  for (const std::u16string& g : RApp::GetQueuedStartUpGroups()) order.push_back(g);
-  ASSERT_EQ(order.size(), 26u);
+  const std::vector<std::u16string> order = QueuedOrder();
+  ASSERT_EQ(order.size(), 20u);
   EXPECT_EQ(app->GetQueuedGroups(), order);
-  EXPECT_EQ(app->GetLoadTotal(), 26);
+  EXPECT_EQ(app->GetLoadTotal(), 20);
   RGUILoadingScreen* screen = app->GetLoadingScreen();
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->bVisible);
@@ -211,17 +242,17 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
     std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[i]).c_str(), ms.count());
     ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + i + 1);
     EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[i]);
-    if (i == 12) {
-      // 13 of 26 loaded: the next frame draws 51 %.
+    if (i == 9) {
+      // 10 of 20 loaded: the next frame draws 51 %.
       const auto next = std::chrono::steady_clock::now();
       Frame();
-      std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[13]).c_str(),
+      std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[10]).c_str(),
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - next).count());
-      ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + 14);
-      EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[13]);
+      ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + 11);
+      EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[10]);
       ++i;
     }
-    if (i == 13) {
+    if (i == 10) {
       EXPECT_FLOAT_EQ(screen->GetProgress(), 51);
       frame = ReadFrame();
       SavePng("progress_51", frame.data(), kWidth, kHeight, 4);
@@ -248,6 +279,87 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreen) {
   ASSERT_TRUE(RInput::PushInputEvent(release));
   Frame();
   EXPECT_EQ(view->messages, (std::vector<uint32_t>{513, 514}));
+  delete view;
+}
+
+TEST_F(RAppGlTest, ALoadingFrameLoadsTheGroupsItsTimeHolds) {
+  struct Case {
+    int64_t msPerRead;
+    size_t groupsInSecondFrame;
+  };
+  // Groups that take no time all load in the first loading frame; at 5 ms
+  // a group, after the fourth the frame is past its 16 ms.
+  const Case cases[] = {{0, 20}, {5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msPerRead);
+    VevoMapApp* app = StartApp();
+    const size_t loadedBefore = RAnimation::GetLoadedGroups().size();
+    g_stepPerRead.store(c.msPerRead);
+    Frame();  // the loading screen alone
+    EXPECT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore);
+    Frame();
+    const std::vector<std::u16string>& loaded = RAnimation::GetLoadedGroups();
+    ASSERT_EQ(loaded.size(), loadedBefore + c.groupsInSecondFrame);
+    // In the queue's order.
+    std::vector<std::u16string> order = QueuedOrder();
+    order.resize(c.groupsInSecondFrame);
+    EXPECT_EQ(std::vector<std::u16string>(loaded.begin() + loadedBefore, loaded.end()), order);
+    EXPECT_EQ(app->IsLoadingAssets(), c.groupsInSecondFrame < 20);
+    g_stepPerRead.store(0);
+    Main_OnShutdown();
+    ShutdownScreen();
+    Main_ResetState();
+    ClearGuiRegistriesAtStart();
+  }
+}
+
+TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem) {
+  VevoMapApp* app = StartApp();
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) Frame();
+  ASSERT_FALSE(app->IsLoadingAssets());
+  auto* view = new SpriteView();
+  view->Attach(nullptr, app, false);
+  // Those with pictures in the pack (its themes and shapes are pending).
+  const std::u16string names[] = {u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
+                                  u"Icons/Lang/white"};
+  const auto& later = RApp::GetGroupsLoadedOnFirstDraw();
+  int drawn = 0;
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(name));
+    EXPECT_NE(std::find(later.begin(), later.end(), name), later.end());
+    RAnimationGroup* group = RAnimation::FindAnimation(name);
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->sequences.empty());
+    EXPECT_FALSE(group->loaded);
+    const RAnimationSequence& image = group->sequences.begin()->second;
+    EXPECT_EQ(image.textureId, kNoTexture);
+    for (int i = 0; i < 5; ++i) Frame();
+    const std::vector<uint8_t> before = ReadFrame();
+
+    RSprite sprite;
+    sprite.SetFade(false);
+    sprite.SetAnimationGroup(name);
+    sprite.SetAnimation(image.name);
+    sprite.SetPosition(0, 0);
+    sprite.SetSize(kWidth, kHeight);
+    view->sprite = &sprite;
+    RFrameDamage::Mark();
+    Frame();
+    const std::vector<uint8_t> after = ReadFrame();
+    view->sprite = nullptr;
+    SavePng("first_draw_" + std::to_string(drawn++), after.data(), kWidth, kHeight, 4);
+    EXPECT_TRUE(group->loaded);
+    EXPECT_NE(image.textureId, kNoTexture);
+    // The very frame shows the image.
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); i += 4) {
+      if (after[i] != before[i] || after[i + 1] != before[i + 1] || after[i + 2] != before[i + 2]) {
+        ++changed;
+      }
+    }
+    EXPECT_GT(changed, 1000);
+  }
+  EXPECT_EQ(drawn, 4);
   delete view;
 }
 

@@ -3,8 +3,6 @@
 // map has unsaved changes). One process opens one program window, so these
 // steps form a single test.
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "../AppHooksCheck.h"
+#include "../KeepGlDriverLoaded.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
@@ -42,21 +41,6 @@ std::vector<uint8_t> ReadFrame(int width, int height) {
     std::copy_n(rows.data() + (height - 1 - y) * stride, stride, flipped.data() + y * stride);
   }
   return flipped;
-}
-
-// Marks the loaded GL driver modules (the DRI driver, Mesa's GLX and
-// gallium libraries) so that they stay loaded until the process ends.
-void KeepGlDriverLoaded() {
-  dl_iterate_phdr(
-      [](struct dl_phdr_info* info, size_t, void*) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string::npos || name.find("libGLX_mesa") != std::string::npos ||
-            name.find("libgallium") != std::string::npos) {
-          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
 }
 
 std::atomic<uint64_t> g_raisedOn{0};
@@ -92,9 +76,6 @@ TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   char name[] = "tarlen";
   char* argv[] = {name, nullptr};
   ASSERT_EQ(Main_Start(1, argv), -1);
-  // The window library unloads the GL driver when it ends; what the driver
-  // keeps for the process would then be reported from a module without a
-  // name, which the leak suppressions cannot match. Keep the driver loaded.
   KeepGlDriverLoaded();
   GLFWwindow* window = GetMainWindow();
   ASSERT_NE(window, nullptr);
