@@ -79,15 +79,13 @@ bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEv
   } else {
     ClearPressTimes(c);
   }
-  ReleaseMouseCapture();
-  ReleaseHandleCapture();
+  ReleasePressCaptures();
   // A press taken as a double click starts no press.
   if (handled) return true;
 
   const int64_t now = Now();
   c.bPressed = true;
-  SetPressCapture(&c);
-  SetLastPressedControl(&c);
+  CapturePress(&c);
   c.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
   c.tLastPress = now;
   c.iPressTouchCount = GetActiveTouchCount();

@@ -499,6 +499,19 @@ void ReleaseHandleCapture() {
   r.handleCapture = nullptr;
 }
 
+void ReleasePressCaptures() {
+  RMutexLock lock(GetAppLock());
+  ReleaseMouseCapture();
+  ReleaseHandleCapture();
+}
+
+void CapturePress(RGUIControl* control) {
+  RMutexLock lock(GetAppLock());
+  Registry& r = Reg();
+  r.pressCapture = control;
+  r.lastPressed = control;
+}
+
 void CancelLongPressExcept(RGUIControl* except) {
   RMutexLock lock(GetAppLock());
   for (const ControlRef& ref : LiveSnapshot()) {
