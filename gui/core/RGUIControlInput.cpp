@@ -30,6 +30,8 @@ constexpr int64_t kLongPressMs = 500;
 constexpr float kDragUnits = 15;
 constexpr float kDoubleClickUnits = 15;
 constexpr float kStillUnits = 8;
+// How many children ahead TickChildren fetches.
+constexpr int kTickLookAhead = 8;
 
 int64_t Now() { return RAppClock::GetFrameTime(); }
 
@@ -325,6 +327,13 @@ void RGUIControl::TickChildren() {
   for (int i = first;; i += step) {
     RGUIControl* child = childList.At(i);
     if (child == nullptr) break;
+    // Children lie far apart in memory: among thousands, a tick waits on
+    // their cache lines, so those of a child a few places on are fetched
+    // ahead (a hint; an index past the end fetches nothing).
+    if (const RGUIControl* ahead = childList.At(i + kTickLookAhead * step)) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bNeedsLayout);
+    }
     child->Tick();
     if (i == last || GetChildCount() != count) break;
   }
