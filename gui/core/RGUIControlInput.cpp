@@ -30,6 +30,8 @@ constexpr int64_t kLongPressMs = 500;
 constexpr float kDragUnits = 15;
 constexpr float kDoubleClickUnits = 15;
 constexpr float kStillUnits = 8;
+// How many children ahead TickChildren fetches.
+constexpr int kTickLookAhead = 8;
 
 int64_t Now() { return RAppClock::GetFrameTime(); }
 
@@ -79,15 +81,13 @@ bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEv
   } else {
     ClearPressTimes(c);
   }
-  ReleaseMouseCapture();
-  ReleaseHandleCapture();
+  ReleasePressCaptures();
   // A press taken as a double click starts no press.
   if (handled) return true;
 
   const int64_t now = Now();
   c.bPressed = true;
-  SetPressCapture(&c);
-  SetLastPressedControl(&c);
+  CapturePress(&c);
   c.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
   c.tLastPress = now;
   c.iPressTouchCount = GetActiveTouchCount();
@@ -266,10 +266,9 @@ bool RGUIControl::DispatchInputToChildren(const RRectF& rect, float scale,
     last = iVisibleLast;
   }
   for (int i = last; i >= first; --i) {
-    const auto it = childrenByIndex.find(i);
-    if (it == childrenByIndex.end()) break;
-    RGUIControl* child = it->second;
-    if (child == nullptr || child->parentRelationship != 0) continue;
+    RGUIControl* child = childList.At(i);
+    if (child == nullptr) break;
+    if (child->parentRelationship != 0) continue;
     if (child->HandleInput(rect, scale, event, true)) return true;
     // A handler that added or removed children has shifted the indexes:
     // going on would offer the event to the wrong controls.
@@ -326,9 +325,16 @@ void RGUIControl::TickChildren() {
   const int last = ranged ? iVisibleLast : 0;
   const int step = ranged ? 1 : -1;
   for (int i = first;; i += step) {
-    const auto it = childrenByIndex.find(i);
-    if (it == childrenByIndex.end()) break;
-    if (it->second != nullptr) it->second->Tick();
+    RGUIControl* child = childList.At(i);
+    if (child == nullptr) break;
+    // Children lie far apart in memory: among thousands, a tick waits on
+    // their cache lines, so those of a child a few places on are fetched
+    // ahead (a hint; an index past the end fetches nothing).
+    if (const RGUIControl* ahead = childList.At(i + kTickLookAhead * step)) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bNeedsLayout);
+    }
+    child->Tick();
     if (i == last || GetChildCount() != count) break;
   }
 }

@@ -70,6 +70,10 @@ void SetLastClickedControl(RGUIControl* control);
 // Clears bPressed along the press capture's chain; the capture becomes null.
 void ReleaseMouseCapture();
 void ReleaseHandleCapture();
+// Both of the above under one lock: each control a press passes runs them.
+void ReleasePressCaptures();
+// The control becomes the press capture and the last pressed control.
+void CapturePress(RGUIControl* control);
 // Clears the press times of every live control except the given one.
 void CancelLongPressExcept(RGUIControl* control);
 

@@ -96,7 +96,34 @@ void RInputMessage::Clear() {
   sText2.clear();
 }
 
-RInputMessage::RInputMessage(RInputMessage&& other) noexcept { *this = std::move(other); }
+// Built straight from the source's fields: a new message has nothing to
+// free first, and the queue moves every message it delivers.
+RInputMessage::RInputMessage(RInputMessage&& other) noexcept
+    : pTarget(other.pTarget),
+      iId(other.iId),
+      pSender(other.pSender),
+      pData1(other.pData1),
+      pData2(other.pData2),
+      pInt1(std::exchange(other.pInt1, nullptr)),
+      pInt2(std::exchange(other.pInt2, nullptr)),
+      sText1(std::move(other.sText1)),
+      sText2(std::move(other.sText2)),
+      pBool1(std::exchange(other.pBool1, nullptr)),
+      pBool2(std::exchange(other.pBool2, nullptr)),
+      pInt64First(std::exchange(other.pInt64First, nullptr)),
+      pInt64Second(std::exchange(other.pInt64Second, nullptr)),
+      pPoint1(std::exchange(other.pPoint1, nullptr)),
+      pPoint2(std::exchange(other.pPoint2, nullptr)),
+      pQuad1(std::exchange(other.pQuad1, nullptr)),
+      pQuad2(std::exchange(other.pQuad2, nullptr)),
+      pTextList(std::exchange(other.pTextList, nullptr)),
+      pFileTask(std::exchange(other.pFileTask, nullptr)),
+      pTextFormat(std::exchange(other.pTextFormat, nullptr)),
+      uTargetSerial(other.uTargetSerial),
+      uSenderSerial(other.uSenderSerial) {
+  other.sText1.clear();
+  other.sText2.clear();
+}
 
 RInputMessage& RInputMessage::operator=(RInputMessage&& other) noexcept {
   if (this == &other) return *this;

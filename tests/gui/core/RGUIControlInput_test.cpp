@@ -419,6 +419,27 @@ TEST_F(ControlInputTest, OnlyTheInnermostHandlerKeepsThePress) {
   EXPECT_EQ(GetLastPressedControl(), inner);
 }
 
+// A press nothing takes passes every control under the point: each holds
+// the press in turn and gives it up to the next, so only the view keeps
+// it, with both captures; the others keep their press times, and a second
+// press soon after is a double click of the first control it reaches.
+TEST_F(ControlInputTest, APressNothingTakesEndsAtTheView) {
+  GestureControl* outer = Add("O");
+  GestureControl* a = Add("A", outer);
+  GestureControl* b = Add("B", outer);
+  for (GestureControl* control : {outer, a, b}) control->onPress = false;
+  Run({Frame(1000), Down(100, 100)});
+  EXPECT_EQ(Join(journal), "t B:press A:press O:press");
+  EXPECT_TRUE(root->bPressed);
+  EXPECT_FALSE(outer->bPressed || a->bPressed || b->bPressed);
+  EXPECT_EQ(GetPressCapture(), root);
+  EXPECT_EQ(GetLastPressedControl(), root);
+  for (GestureControl* control : {outer, a, b}) EXPECT_NE(control->tLastPress, 0);
+  journal.clear();
+  Run({Up(100, 100), Frame(100), Down(101, 101)});
+  EXPECT_EQ(Join(journal), "t B:double");
+}
+
 TEST_F(ControlInputTest, ClicksAndDoubleClicksStopScrollDrags) {
   static int stops = 0;
   stops = 0;
