@@ -705,6 +705,44 @@ TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) 
     delete o.editor;
   };
 
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+
+    Objects kept = make();
+    show(kept);
+    const Picture before = DrawFrame();
+    ASSERT_TRUE(kept.editor->GetContent()->layout.gpuCache.uPositionBuffer != kNoBuffer);
+    change(kept);
+    show(kept);
+    const Picture after = DrawFrame();
+    drop(kept);
+
+    // Changed before its first draw: its buffers are made from the new
+    // state.
+    Objects fresh = make();
+    change(fresh);
+    show(fresh);
+    const Picture scratch = DrawFrame();
+    drop(fresh);
+    Save(after, "Changed" + name);
+    Save(scratch, "Fresh" + name);
+
+    // The change shows, and the frames agree to the byte.
+    ASSERT_EQ(after.rgba.size(), scratch.rgba.size());
+    auto differing = [](const Picture& a, const Picture& b) {
+      int count = 0;
+      for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        count += !std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[i]);
+      }
+      return count;
+    };
+    EXPECT_GT(differing(before, after), 200);
+    EXPECT_EQ(differing(after, scratch), 0);
+  }
+}
 
 // ---- Boxes that give back what they do not use while they rest ----
 
@@ -768,39 +806,6 @@ TEST_F(RestingBoxDrawTest, ASheetOfTitlesDrawsWholeFirstAndAfterEditingPerSkin) 
     SCOPED_TRACE(name);
     ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
     State().ApplySkin();
-
-    Objects kept = make();
-    show(kept);
-    const Picture before = DrawFrame();
-    ASSERT_TRUE(kept.editor->GetContent()->layout.gpuCache.uPositionBuffer != kNoBuffer);
-    change(kept);
-    show(kept);
-    const Picture after = DrawFrame();
-    drop(kept);
-
-    // Changed before its first draw: its buffers are made from the new
-    // state.
-    Objects fresh = make();
-    change(fresh);
-    show(fresh);
-    const Picture scratch = DrawFrame();
-    drop(fresh);
-    Save(after, "Changed" + name);
-    Save(scratch, "Fresh" + name);
-
-    // The change shows, and the frames agree to the byte.
-    ASSERT_EQ(after.rgba.size(), scratch.rgba.size());
-    auto differing = [](const Picture& a, const Picture& b) {
-      int count = 0;
-      for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        count += !std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[i]);
-      }
-      return count;
-    };
-    EXPECT_GT(differing(before, after), 200);
-    EXPECT_EQ(differing(after, scratch), 0);
-  }
-}
 
     MakeSheet(true);
     const Picture warm = DrawFrame();
@@ -873,4 +878,5 @@ TEST_F(RestingBoxDrawTest, TypingIntoARestingBoxGivesTheFramesOfAWarmOne) {
     EXPECT_TRUE(SamePixels(frames[0][i], frames[1][i])) << "frame " << i;
   }
 }
+
 }  // namespace
