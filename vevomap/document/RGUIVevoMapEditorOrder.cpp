@@ -123,23 +123,47 @@ bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
 }  // namespace
 
 void RGUIVevoMapEditor::RemoveCanvasItems(const std::vector<RGUIControl*>& items) {
+  std::set<const RGUIControl*> leaving;
   for (RGUIControl* item : items) {
-    if (item && pCanvas->HasChild(item)) pCanvas->RemoveChild(item);
+    if (item && pCanvas->HasChild(item)) leaving.insert(item);
   }
+  if (leaving.empty()) return;
+  std::vector<RGUIControl*> kept;
+  const int count = pCanvas->GetChildCount();
+  kept.reserve(count - leaving.size());
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* child = pCanvas->GetChild(i);
+    if (!leaving.count(child)) kept.push_back(child);
+  }
+  for (const RGUIControl* item : leaving) pCanvas->attachedControls.erase(const_cast<RGUIControl*>(item));
+  ApplyWholeCanvasOrder(kept);
 }
 
 void RGUIVevoMapEditor::InsertCanvasItems(int index, const std::vector<RGUIControl*>& items) {
-  for (RGUIControl* item : items) pCanvas->AddChild(item, index++);
+  if (items.empty()) return;
+  std::vector<RGUIControl*> order;
+  const int count = pCanvas->GetChildCount();
+  order.reserve(count + items.size());
+  for (int i = 0; i < count; ++i) order.push_back(pCanvas->GetChild(i));
+  const int at = index < 0 || index > count ? count : index;
+  order.insert(order.begin() + at, items.begin(), items.end());
+  ApplyWholeCanvasOrder(order);
+  for (RGUIControl* item : items) {
+    item->parent = pCanvas;
+    item->ApplyParentRelationship(item->parentRelationship);
+  }
 }
 
 void RGUIVevoMapEditor::ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& order) {
-  // Only the order changes: the same children, renumbered.
+  // The children as one list, renumbered in one pass.
   pCanvas->childrenByIndex.clear();
   pCanvas->indexOfChild.clear();
   for (size_t i = 0; i < order.size(); ++i) {
-    pCanvas->childrenByIndex[static_cast<int>(i)] = order[i];
+    pCanvas->childrenByIndex.emplace_hint(pCanvas->childrenByIndex.end(), static_cast<int>(i),
+                                          order[i]);
     pCanvas->indexOfChild[order[i]] = static_cast<int>(i);
   }
+  pCanvas->iVisibleFirst = pCanvas->iVisibleLast = -1;
   pCanvas->Invalidate();
 }
 
@@ -207,6 +231,9 @@ void RGUIVevoMapEditor::OrderCanvasChildren() {
 
 bool RGUIVevoMapEditor::OrderChangedBranches() {
   if (unorderedBranches.empty() && unorderedCrossLinks.empty()) return true;
+  // Many scattered changes (a map being built) cost less ordered whole.
+  constexpr size_t kMostChanges = 32;
+  if (unorderedBranches.size() + unorderedCrossLinks.size() > kMostChanges) return false;
   // The outermost changed branches that are on the canvas and in the tree.
   std::vector<RGUIVevoMapNode*> roots;
   for (RGUIVevoMapNode* node : unorderedBranches) {
@@ -224,35 +251,63 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
     if (!inner) roots.push_back(node);
   }
 
-  // Everything of those branches, and the changed cross-links.
-  std::vector<RGUIControl*> moving;
+  // Everything of those branches, as groups that each lie together in the
+  // drawing order (the branch's cross-links, the line to it, its own lines,
+  // itself, the levels below it), each group already in its own order; and
+  // the changed cross-links, one group each.
+  std::vector<std::vector<RGUIControl*>> groups;
   std::set<const RGUIControl*> seen;
-  auto take = [&](RGUIControl* control) {
-    if (OnCanvas(pCanvas, control) && seen.insert(control).second) moving.push_back(control);
+  auto take = [&](std::vector<RGUIControl*>& group, RGUIControl* control) {
+    if (OnCanvas(pCanvas, control) && seen.insert(control).second) group.push_back(control);
   };
   for (RGUIVevoMapNode* root : roots) {
-    if (RGUIVevoMapConnection* line = root->GetParentConnection()) take(line);
+    std::vector<RGUIControl*> crossLinks, parentLine, ownLines, self, below;
     std::vector<RGUIVevoMapNode*> stack{root};
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
-      take(node);
-      for (const auto& [index, line] : node->connections) take(line);
-      for (const auto& [number, crossLink] : node->crossLinks) take(crossLink);
-      for (const auto& [index, sub] : node->subNodes) {
-        if (sub) stack.push_back(sub);
+      for (const auto& [number, crossLink] : node->crossLinks) take(crossLinks, crossLink);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
       }
+    }
+    if (RGUIVevoMapConnection* line = root->GetParentConnection()) take(parentLine, line);
+    for (const auto& [index, line] : root->connections) take(ownLines, line);
+    take(self, root);
+    stack = {root};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      for (const auto& [index, sub] : node->subNodes) {
+        if (!sub) continue;
+        for (const auto& [subIndex, line] : sub->connections) take(below, line);
+      }
+      for (const auto& [index, sub] : node->subNodes) take(below, sub);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
+      }
+    }
+    for (auto* group : {&crossLinks, &parentLine, &ownLines, &self, &below}) {
+      if (!group->empty()) groups.push_back(std::move(*group));
     }
   }
   for (RGUIVevoMapConnection* crossLink : unorderedCrossLinks) {
-    if (IsControlAlive(crossLink, RGUIVevoMapConnection::kType)) take(crossLink);
+    if (!IsControlAlive(crossLink, RGUIVevoMapConnection::kType)) continue;
+    std::vector<RGUIControl*> group;
+    take(group, crossLink);
+    if (!group.empty()) groups.push_back(std::move(group));
   }
-  if (moving.empty()) return true;
+  if (groups.empty()) return true;
 
   // Top-level nodes among them keep the rank their present place gives.
   std::vector<int> removedPositions;
-  removedPositions.reserve(moving.size());
-  for (RGUIControl* control : moving) removedPositions.push_back(pCanvas->GetChildIndex(control));
+  std::vector<RGUIControl*> moving;
+  for (const auto& group : groups) {
+    for (RGUIControl* control : group) {
+      moving.push_back(control);
+      removedPositions.push_back(pCanvas->GetChildIndex(control));
+    }
+  }
   std::sort(removedPositions.begin(), removedPositions.end());
   TopRanks removedTops;
   for (RGUIVevoMapNode* root : roots) {
@@ -264,39 +319,37 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
     removedTops[root] = 2 * (position - before) - 1;
   }
 
+  // Ranks of the rest are their places once the groups are out.
   RemoveCanvasItems(moving);
-
   const KeyMaker keys(pCanvas, topLevelNodes, removedTops);
-  std::vector<std::pair<Key, RGUIControl*>> sorted;
-  sorted.reserve(moving.size());
-  for (RGUIControl* control : moving) {
+  std::vector<std::pair<Key, size_t>> firsts;
+  firsts.reserve(groups.size());
+  for (size_t g = 0; g < groups.size(); ++g) {
     Key key;
-    if (!keys.Make(control, key)) {
-      // Not in the tree after all: put it back and order everything.
-      InsertCanvasItems(pCanvas->GetChildCount(), {control});
-      for (auto& [k, c] : sorted) InsertCanvasItems(pCanvas->GetChildCount(), {c});
+    if (!keys.Make(groups[g].front(), key)) {
+      InsertCanvasItems(pCanvas->GetChildCount(), moving);
       return false;
     }
-    sorted.emplace_back(std::move(key), control);
+    firsts.emplace_back(std::move(key), g);
   }
-  std::sort(sorted.begin(), sorted.end(),
+  std::sort(firsts.begin(), firsts.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  // Where each goes among the rest: the first child whose key is greater.
-  // Children outside the tree stay after it.
+  // Where each group goes among the rest: before the first child whose key
+  // is greater. Children outside the tree stay after it.
   const int count = pCanvas->GetChildCount();
   auto childKeyLess = [&](int position, const Key& key) {
     Key childKey;
     if (!keys.Make(pCanvas->GetChild(position), childKey)) return false;
     return childKey < key;
   };
-  std::vector<int> places(sorted.size());
+  std::vector<int> places(firsts.size());
   int low = 0;
-  for (size_t i = 0; i < sorted.size(); ++i) {
+  for (size_t i = 0; i < firsts.size(); ++i) {
     int lo = low, hi = count;
     while (lo < hi) {
       const int mid = lo + (hi - lo) / 2;
-      if (childKeyLess(mid, sorted[i].first))
+      if (childKeyLess(mid, firsts[i].first))
         lo = mid + 1;
       else
         hi = mid;
@@ -304,15 +357,17 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
     places[i] = lo;
     low = lo;
   }
-  // Runs that share a place go in together, the last place first so that
+  // Groups that share a place go in together, the last place first so that
   // the earlier places stay valid.
-  size_t end = sorted.size();
+  size_t end = firsts.size();
   while (end > 0) {
     size_t begin = end - 1;
     while (begin > 0 && places[begin - 1] == places[end - 1]) --begin;
     std::vector<RGUIControl*> run;
-    run.reserve(end - begin);
-    for (size_t i = begin; i < end; ++i) run.push_back(sorted[i].second);
+    for (size_t i = begin; i < end; ++i) {
+      const auto& group = groups[firsts[i].second];
+      run.insert(run.end(), group.begin(), group.end());
+    }
     InsertCanvasItems(places[end - 1], run);
     end = begin;
   }

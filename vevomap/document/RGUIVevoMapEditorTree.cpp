@@ -222,13 +222,13 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
           n->pHeldParentConnection = nullptr;
         }
       }
-      for (RGUIControl* held : n->heldControls) {
-        if (!held || held->ctControlType != RGUIVevoMapConnection::kType) continue;
-        auto* crossLink = static_cast<RGUIVevoMapConnection*>(held);
-        if (crossLink->origin) crossLink->origin->AddCrossLink(crossLink);
-      }
-      n->heldControls.clear();
     }
+    for (RGUIControl* held : n->heldControls) {
+      if (!held || held->ctControlType != RGUIVevoMapConnection::kType) continue;
+      auto* crossLink = static_cast<RGUIVevoMapConnection*>(held);
+      if (crossLink->origin) crossLink->origin->AddCrossLink(crossLink);
+    }
+    n->heldControls.clear();
     if (p) {
       const int at = n->GetIndexInParent();
       const auto line = p->connections.find(at);
@@ -371,7 +371,10 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
       if (crossLink->target) crossLink->target->incomingCrossLinks.erase(crossLink);
       leaving.push_back(crossLink);
     }
-    if (step.top) {
+    // Cross-links into any node of the branch are held, not only those into
+    // its top: one left at its origin would point at a node that may be
+    // destroyed with the branch.
+    {
       const std::set<RGUIVevoMapConnection*> incoming = n->incomingCrossLinks;
       for (RGUIVevoMapConnection* crossLink : incoming) {
         n->heldControls.insert(crossLink);
@@ -440,6 +443,11 @@ void DestroyDetachedNodeTree(RGUIVevoMapNode* node) {
     stack.pop_back();
     for (const auto& [index, line] : n->connections) {
       if (line && IsControlAlive(line, RGUIVevoMapConnection::kType)) line->DeleteLater();
+    }
+    // Its cross-links left the canvas with it and nothing else names them.
+    for (const auto& [number, crossLink] : n->crossLinks) {
+      if (crossLink && IsControlAlive(crossLink, RGUIVevoMapConnection::kType))
+        crossLink->DeleteLater();
     }
     if (IsControlAlive(n, RGUIVevoMapNode::kType)) n->DeleteLater();
   }
