@@ -2,7 +2,10 @@
 // of a move into the node's own branch), deleting and re-inserting,
 // cross-link numbering, and walks down a chain 10,000 levels deep.
 #include <algorithm>
+#include <pthread.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "MapTestSupport.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -172,37 +175,56 @@ TEST_F(MapTreeTest, NoLineIsDrawnAboveEitherOfItsNodes) {
   }
 }
 
-// Each walk down a chain 10,000 levels deep, under the sanitizers' stack.
+// Runs the work on a thread with a small stack (256 KiB), joined: a walk
+// that recursed once per level would overflow it long before 10,000.
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// Each walk down a chain 10,000 levels deep.
 TEST_F(MapTreeTest, WalksPassAChainTenThousandLevelsDeep) {
   constexpr int kLevels = 10000;
   RGUIVevoMapNode* top = AddTop();
   std::vector<RGUIVevoMapNode*> chain{top};
   for (int i = 1; i < kLevels; ++i) chain.push_back(AddSub(chain.back()));
   RGUIVevoMapNode* deepest = chain.back();
-  EXPECT_EQ(deepest->GetDepth(), kLevels - 1);
-  EXPECT_EQ(deepest->GetRoot(), top);
-  EXPECT_EQ(top->GetSubtreeHeight(), kLevels - 1);
-  EXPECT_TRUE(RGUIVevoMapNode::IsAncestorOf(top, deepest));
-  editor->OrderCanvasChildren();
-  EXPECT_EQ(CanvasOrder(), editor->ComputeCanvasOrder());
-  top->SetEditorRecursive(editor);
-  top->ReparentContent();
-  // A move of the whole chain is re-placed on its own.
   RGUIVevoMapNode* other = AddTop();
-  ASSERT_TRUE(editor->MoveNodeToParent(chain[1], other, nullptr, -1));
-  EXPECT_EQ(deepest->GetRoot(), other);
-  EXPECT_EQ(CanvasOrder(), editor->ComputeCanvasOrder());
-  EXPECT_FALSE(editor->MoveNodeToParent(other, deepest, nullptr, -1));
+  RunOnSmallStack([&] {
+    EXPECT_EQ(deepest->GetDepth(), kLevels - 1);
+    EXPECT_EQ(deepest->GetRoot(), top);
+    EXPECT_EQ(top->GetSubtreeHeight(), kLevels - 1);
+    EXPECT_TRUE(RGUIVevoMapNode::IsAncestorOf(top, deepest));
+    editor->OrderCanvasChildren();
+    EXPECT_EQ(CanvasOrder(), editor->ComputeCanvasOrder());
+    top->SetEditorRecursive(editor);
+    top->ReparentContent();
+    // A move of the whole chain is re-placed on its own.
+    ASSERT_TRUE(editor->MoveNodeToParent(chain[1], other, nullptr, -1));
+    EXPECT_EQ(deepest->GetRoot(), other);
+    EXPECT_EQ(CanvasOrder(), editor->ComputeCanvasOrder());
+    EXPECT_FALSE(editor->MoveNodeToParent(other, deepest, nullptr, -1));
 
-  editor->DeleteNodeSubtree(chain[1], true);
-  EXPECT_EQ(canvas->GetChildCount(), 2);
-  editor->ReinsertNode(other, chain[1], true, 0);
-  editor->OrderCanvasChildren();
-  EXPECT_EQ(CheckTree(), "");
-  EXPECT_EQ(editor->uNodeCount, static_cast<uint32_t>(kLevels + 1));
+    editor->DeleteNodeSubtree(chain[1], true);
+    EXPECT_EQ(canvas->GetChildCount(), 2);
+    editor->ReinsertNode(other, chain[1], true, 0);
+    editor->OrderCanvasChildren();
+    EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(editor->uNodeCount, static_cast<uint32_t>(kLevels + 1));
 
-  editor->DeleteNodeSubtree(chain[1], true);
-  DestroyDetachedNodeTree(chain[1]);
+    editor->DeleteNodeSubtree(chain[1], true);
+    DestroyDetachedNodeTree(chain[1]);
+  });
   DeleteQueuedControls();
   EXPECT_EQ(CheckTree(), "");
 }
