@@ -65,6 +65,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
   void OnDeleteLater() override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override {}
+  // The editor screen is shown (its own flag; the canvas does not count).
+  bool IsShown() const override { return bVisible; }
 
   // ---- Flags ----
   bool IsModified() const { return bModified.load() != 0; }
