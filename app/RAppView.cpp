@@ -121,7 +121,7 @@ bool RAppView::OnCommand(int, RGUIControl*, void*, void*) { return false; }
 void RAppView::Draw(RRectF& rect, float scale) {
   const RRectF saved = rect;
   const RRectF own = OwnRect(saved, scale);
-  for (const auto& [index, child] : std::map<int, RGUIControl*>(childrenByIndex)) {
+  for (RGUIControl* child : childList.Snapshot()) {
     if (!IsControlAlive(child) || !child->IsShown()) continue;
     RRectF r = own;
     child->Draw(r, scale);

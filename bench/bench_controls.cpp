@@ -2,6 +2,11 @@
 // late callback asks it, so a check must stay cheap and must not grow with
 // the number of controls. Pointers checked: live controls, controls queued
 // for deletion and the addresses of destroyed controls.
+//
+// Child list edits among 1,000, 10,000 and 100,000 children (a map canvas):
+// one child inserted at index 0 and removed again, and a branch of 1,000
+// children taken out of the middle and put back, one child at a time or in
+// one pass. An edit costs the moved pointers and the renumbered children.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,5 +92,63 @@ void BM_IsControlAlive(benchmark::State& state) {
 BENCHMARK(BM_IsControlAlive)
     ->ArgsProduct({{1000, 10000, 100000}, {kLive, kPending, kDead}})
     ->ArgNames({"controls", "kind"});
+
+// A parent with `count` children, and one more control to insert.
+struct Canvas {
+  explicit Canvas(int count) {
+    ClearGuiRegistriesAtStart();
+    parent = new BenchControl();
+    for (int i = 0; i < count; ++i) parent->AddChild(new BenchControl());
+    extra = new BenchControl();
+  }
+  ~Canvas() {
+    parent->DeleteLater();
+    extra->DeleteLater();
+    DeleteQueuedControls();
+    ClearGuiRegistriesAtStart();
+  }
+  RGUIControl* parent = nullptr;
+  RGUIControl* extra = nullptr;
+};
+
+void BM_InsertRemoveAtFront(benchmark::State& state) {
+  Canvas canvas(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    canvas.parent->AddChild(canvas.extra, 0);
+    canvas.parent->RemoveChild(canvas.extra);
+  }
+  if (canvas.parent->GetChildCount() != state.range(0)) state.SkipWithError("lost a child");
+}
+BENCHMARK(BM_InsertRemoveAtFront)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("children")
+    ->Unit(benchmark::kMicrosecond);
+
+// 1,000 children from the middle out and back at the same place.
+void BM_BranchOutAndBack(benchmark::State& state) {
+  Canvas canvas(static_cast<int>(state.range(0)));
+  const bool onePass = state.range(1) != 0;
+  RGUIControl* parent = canvas.parent;
+  const int at = parent->GetChildCount() / 2 - 500;
+  std::vector<RGUIControl*> branch;
+  for (int i = 0; i < 1000; ++i) branch.push_back(parent->GetChild(at + i));
+  for (auto _ : state) {
+    if (onePass) {
+      parent->RemoveChildren(branch);
+      parent->InsertChildren(at, branch);
+    } else {
+      for (RGUIControl* child : branch) parent->RemoveChild(child);
+      for (int i = 0; i < 1000; ++i) parent->AddChild(branch[static_cast<size_t>(i)], at + i);
+    }
+  }
+  if (parent->GetChild(at) != branch.front()) state.SkipWithError("the branch moved");
+  state.SetLabel(onePass ? "one pass" : "per child");
+}
+BENCHMARK(BM_BranchOutAndBack)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"children", "onepass"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,9 +8,7 @@
 #include "gui/core/RGUIShape.h"
 
 void RGUIControl::SetChildButtonColors(const RColorRGBA& diffuse, const RColorRGBA& frame) {
-  std::vector<RGUIControl*> children;
-  children.reserve(childrenByIndex.size());
-  for (const auto& [index, child] : childrenByIndex) children.push_back(child);
+  const std::vector<RGUIControl*> children = childList.Snapshot();
 
   bool changed = false;
   for (RGUIControl* child : children) {

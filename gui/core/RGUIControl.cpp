@@ -1,5 +1,6 @@
 #include "gui/core/RGUIControl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -12,12 +13,15 @@
 
 namespace {
 
+// The index a child of a branch holds until the branch is in the list.
+constexpr int32_t kJoiningBranch = -2;
+
 // The parent that owns the control (lists it), when it still exists. A
 // removed child keeps its old parent pointer, which may name a destroyed
 // control or one that no longer owns it; ancestor walks must not follow it.
 RGUIControl* OwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsControlLive(parent) || !parent->HasChild(control)) return nullptr;
+  if (!IsControlLive(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
   return parent;
 }
 
@@ -28,10 +32,7 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
 }
 
 std::vector<RGUIControl*> ChildrenOf(const RGUIControl& control) {
-  std::vector<RGUIControl*> children;
-  children.reserve(control.childrenByIndex.size());
-  for (const auto& [index, child] : control.childrenByIndex) children.push_back(child);
-  return children;
+  return control.childList.Snapshot();
 }
 
 }  // namespace
@@ -105,8 +106,8 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   ResetVisibleRange();
   if (!child) return -1;
   // Already a child: nothing moves, and it keeps its attached membership.
-  const auto existing = indexOfChild.find(child);
-  if (existing != indexOfChild.end()) return existing->second;
+  const int existing = childList.IndexOf(child);
+  if (existing >= 0) return existing;
   // The control itself or one of its owners would make the tree a loop.
   for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) {
     if (owner == child) return -1;
@@ -117,41 +118,94 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   // Compared as unsigned: -1 and any index past the end append.
   const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
   child->parent = this;
-  for (int i = count - 1; i >= at; --i) {
-    RGUIControl* moved = childrenByIndex[i];
-    childrenByIndex[i + 1] = moved;
-    indexOfChild[moved] = i + 1;
-  }
-  childrenByIndex[at] = child;
-  indexOfChild[child] = at;
+  ++child->iListCount;
+  childList.Insert(at, child);
   child->ApplyParentRelationship(child->parentRelationship);
   Invalidate();
   return at;
 }
 
+int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& children) {
+  ResetVisibleRange();
+  // The owners are walked once for the whole branch.
+  std::vector<const RGUIControl*> owners;
+  for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) owners.push_back(owner);
+  std::sort(owners.begin(), owners.end());
+  std::vector<RGUIControl*> added;
+  added.reserve(children.size());
+  for (RGUIControl* child : children) {
+    if (!child || childList.IndexOf(child) >= 0) continue;
+    if (std::binary_search(owners.begin(), owners.end(), child)) continue;
+    // Named twice: the second finds it a child already, as a second
+    // AddChild would (it is listed only once the branch goes in).
+    if (child->parent == this && child->iIndexInParent == kJoiningBranch) continue;
+    child->parent = this;
+    child->iIndexInParent = kJoiningBranch;
+    ++child->iListCount;
+    added.push_back(child);
+  }
+  if (added.empty()) return 0;
+  const int count = GetChildCount();
+  const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
+  childList.InsertRange(at, added);
+  for (RGUIControl* child : added) {
+    child->ApplyParentRelationship(child->parentRelationship);
+    Invalidate();
+  }
+  return static_cast<int>(added.size());
+}
+
+int RGUIControl::FindChild(const RGUIControl* child, bool* exists) const {
+  *exists = IsControlLive(child);
+  // A pointer whose control is gone may still be listed; it is matched by
+  // address and never read.
+  return *exists ? childList.IndexOf(child) : childList.FindAddress(child);
+}
+
 bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
-  const auto found = indexOfChild.find(child);
-  if (found == indexOfChild.end()) return false;
+  bool exists = false;
+  const int index = FindChild(child, &exists);
+  if (index < 0) return false;
   if (bDetachFirst) child->RemoveFromParentAttached();
   // No longer a child, so no longer an attached child either (a stale entry
   // would outlive the control).
   attachedControls.erase(child);
 
   ResetVisibleRange();
-  const int index = found->second;
-  indexOfChild.erase(found);
-  const int count = GetChildCount();
-  for (int i = index; i + 1 < count; ++i) {
-    RGUIControl* moved = childrenByIndex[i + 1];
-    childrenByIndex[i] = moved;
-    indexOfChild[moved] = i;
-  }
-  childrenByIndex.erase(count - 1);
+  childList.RemoveAt(index);
+  if (exists) --child->iListCount;
   Invalidate();
   // The removed child leaves the top layer, not its former parent: a
   // dialog whose item goes stays up.
   RGUIRegistryDetail::QueueTopLayerRemoval(child);
   return true;
+}
+
+int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
+  // In the order given, as one RemoveChild after the other would go; a
+  // second mention finds the child gone.
+  std::vector<char> taken(static_cast<size_t>(GetChildCount()), 0);
+  std::vector<int> indexes;
+  std::vector<RGUIControl*> removed;
+  for (RGUIControl* child : children) {
+    bool exists = false;
+    const int index = FindChild(child, &exists);
+    if (index < 0 || taken[static_cast<size_t>(index)]) continue;
+    taken[static_cast<size_t>(index)] = 1;
+    indexes.push_back(index);
+    removed.push_back(child);
+    if (exists) --child->iListCount;
+  }
+  if (removed.empty()) return 0;
+  for (RGUIControl* child : removed) attachedControls.erase(child);
+  ResetVisibleRange();
+  std::sort(indexes.begin(), indexes.end());
+  childList.RemoveAtSorted(indexes);
+  for (RGUIControl* child : removed) {
+    Invalidate();
+    RGUIRegistryDetail::QueueTopLayerRemoval(child);
+  }
+  return static_cast<int>(removed.size());
 }
 
 bool RGUIControl::DeleteChild(RGUIControl* child) {
@@ -165,42 +219,27 @@ bool RGUIControl::DeleteChildAt(int index) { return DeleteChild(GetChild(index))
 
 void RGUIControl::RemoveAllChildren() {
   RMutexLock lock(GetAppLock());
-  for (RGUIControl* child : ChildrenOf(*this)) {
+  for (RGUIControl* child : childList.Snapshot()) {
+    --child->iListCount;
     child->RemoveAllChildren();
     child->OnDeleteLater();
     RGUIRegistryDetail::QueueForDeletion(child);
   }
   ResetVisibleRange();
-  indexOfChild.clear();
-  childrenByIndex.clear();
+  childList.Clear();
   attachedControls.clear();
 }
 
 bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {
   ResetVisibleRange();
   if (!child) return false;
-  const auto found = indexOfChild.find(child);
-  if (found == indexOfChild.end()) return false;
+  const int oldIndex = GetChildIndex(child);
+  if (oldIndex < 0) return false;
   if (newIndex < 0 || newIndex >= GetChildCount()) return false;
-  const int oldIndex = found->second;
   if (oldIndex == newIndex) return false;
 
   child->RemoveFromParentAttached();
-  if (oldIndex < newIndex) {
-    for (int i = oldIndex; i < newIndex; ++i) {
-      RGUIControl* moved = childrenByIndex[i + 1];
-      childrenByIndex[i] = moved;
-      indexOfChild[moved] = i;
-    }
-  } else {
-    for (int i = oldIndex; i > newIndex; --i) {
-      RGUIControl* moved = childrenByIndex[i - 1];
-      childrenByIndex[i] = moved;
-      indexOfChild[moved] = i;
-    }
-  }
-  childrenByIndex[newIndex] = child;
-  indexOfChild[child] = newIndex;
+  childList.Move(oldIndex, newIndex);
   child->ApplyParentRelationship(child->parentRelationship);
   return true;
 }
@@ -208,12 +247,7 @@ bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {
 void RGUIControl::SwapChildren(int a, int b) {
   const int count = GetChildCount();
   if (a == b || a < 0 || b < 0 || a >= count || b >= count) return;
-  RGUIControl* first = childrenByIndex[a];
-  RGUIControl* second = childrenByIndex[b];
-  childrenByIndex[a] = second;
-  childrenByIndex[b] = first;
-  indexOfChild[second] = a;
-  indexOfChild[first] = b;
+  childList.Swap(a, b);
 }
 
 bool RGUIControl::BringChildToFront(RGUIControl* child) {
@@ -224,33 +258,26 @@ bool RGUIControl::BringChildToFront(RGUIControl* child) {
   return true;
 }
 
-RGUIControl* RGUIControl::GetChild(int index) const {
-  const auto found = childrenByIndex.find(index);
-  return found == childrenByIndex.end() ? nullptr : found->second;
-}
+RGUIControl* RGUIControl::GetChild(int index) const { return childList.At(index); }
 
 int RGUIControl::GetChildIndex(const RGUIControl* child) const {
-  const auto found = indexOfChild.find(const_cast<RGUIControl*>(child));
-  return found == indexOfChild.end() ? -1 : found->second;
+  bool exists = false;
+  return FindChild(child, &exists);
 }
 
-RGUIControl* RGUIControl::GetLastChild() const {
-  return childrenByIndex.empty() ? nullptr : childrenByIndex.rbegin()->second;
-}
+RGUIControl* RGUIControl::GetLastChild() const { return childList.Last(); }
 
-bool RGUIControl::HasChild(const RGUIControl* child) const {
-  return indexOfChild.count(const_cast<RGUIControl*>(child)) != 0;
-}
+bool RGUIControl::HasChild(const RGUIControl* child) const { return GetChildIndex(child) >= 0; }
 
 int RGUIControl::GetIndex() const {
   if (!IsControlValid(parent)) return -1;
-  return parent->GetChildIndex(this);
+  return parent->childList.IndexOf(this);
 }
 
 void RGUIControl::ApplyParentRelationship(int value) {
   parentRelationship = value;
   if (!IsControlLive(parent)) return;
-  if (value == 1 && parent->HasChild(this)) {
+  if (value == 1 && parent->childList.IndexOf(this) >= 0) {
     parent->attachedControls.insert(this);
   } else {
     parent->attachedControls.erase(this);
@@ -264,14 +291,14 @@ void RGUIControl::RemoveFromParentAttached() {
 }
 
 bool RGUIControl::HasShownChild() const {
-  for (const auto& [index, child] : childrenByIndex) {
+  for (RGUIControl* child : childList) {
     if (child->IsShown()) return true;
   }
   return false;
 }
 
 bool RGUIControl::HasAnimatingChildren(bool bDeep) const {
-  for (const auto& [index, child] : childrenByIndex) {
+  for (RGUIControl* child : childList) {
     if (child->bVisible &&
         (IsTargetSet(child->iTargetX) || IsTargetSet(child->iTargetY) ||
          IsTargetSet(child->iTargetWidth) || IsTargetSet(child->iTargetHeight))) {
@@ -283,7 +310,7 @@ bool RGUIControl::HasAnimatingChildren(bool bDeep) const {
 }
 
 RGUIControl* RGUIControl::GetMainTextChild() const {
-  for (const auto& [index, child] : childrenByIndex) {
+  for (RGUIControl* child : childList) {
     if (child->ctControlType == 42 && child->GetSignificance() == 1) return child;
   }
   return nullptr;

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
+#include "gui/core/RChildList.h"
 #include "gui/core/RInput.h"
 #include "render/RFont.h"
 #include "render/RSprite.h"
@@ -434,6 +435,12 @@ class RGUIControl : public RInput, public RUpdatable {
   // null, the control itself or one of its ancestors.
   int AddChild(RGUIControl* child, int index = -1, bool bDetachFirst = false);
   bool RemoveChild(RGUIControl* child, bool bDetachFirst = false);
+  // A branch in one pass: each child has the effects of AddChild (at the
+  // next place, in the given order) or RemoveChild, without the per-child
+  // renumbering of the later children. Entries AddChild or RemoveChild
+  // would refuse are skipped; the answer is how many went in or out.
+  int InsertChildren(int index, const std::vector<RGUIControl*>& children);
+  int RemoveChildren(const std::vector<RGUIControl*>& children);
   // Queues a direct child for deletion; it stays listed until the step.
   bool DeleteChild(RGUIControl* child);
   bool DeleteChildAt(int index);
@@ -443,7 +450,7 @@ class RGUIControl : public RInput, public RUpdatable {
   bool BringChildToFront(RGUIControl* child);
   // Null when the index is out of range.
   RGUIControl* GetChild(int index) const;
-  int GetChildCount() const { return static_cast<int>(childrenByIndex.size()); }
+  int GetChildCount() const { return childList.Size(); }
   // -1 when the control is not a child.
   int GetChildIndex(const RGUIControl* child) const;
   RGUIControl* GetLastChild() const;
@@ -579,8 +586,13 @@ class RGUIControl : public RInput, public RUpdatable {
   RRectF rControlMargins;
   RGUIControl* parent = nullptr;
   int32_t parentRelationship = 0;
-  std::map<RGUIControl*, int> indexOfChild;
-  std::map<int, RGUIControl*> childrenByIndex;
+  // The place in the parent's child list, and how many child lists hold
+  // the control (one, unless it was added elsewhere without leaving); see
+  // RChildList.h.
+  int32_t iIndexInParent = -1;
+  int32_t iListCount = 0;
+  // The children in index order; each child keeps its own index.
+  RChildList childList{this};
   int32_t iVisibleFirst = -1;
   int32_t iVisibleLast = -1;
   bool bNeedsLayout = true;
@@ -621,6 +633,8 @@ class RGUIControl : public RInput, public RUpdatable {
 
  protected:
   void ResetVisibleRange() { iVisibleFirst = iVisibleLast = -1; }
+  // The child's index; exists tells whether the control may be read.
+  int FindChild(const RGUIControl* child, bool* exists) const;
   // The screen rectangle from the current geometry or from the targets.
   RRectF ComputeScreenRect(bool fromTargets, float* screenScale) const;
   // The control's own gesture handling (after the children).

@@ -88,7 +88,7 @@ RClonedChildren CloneChildrenInto(RGUIControl& target, const RGUIControl& source
   // source's list too. A child already queued for deletion is on its way
   // out and is not copied.
   std::vector<const RGUIControl*> children;
-  for (const auto& [index, child] : source.childrenByIndex) {
+  for (const RGUIControl* child : source.childList) {
     if (IsControlAlive(child, kAnyControlType)) children.push_back(child);
   }
   const int32_t visibleFirst = source.iVisibleFirst;

@@ -89,10 +89,7 @@ void RGUIControl::InvalidateAll(bool bRecurse) {
   RFrameDamage::MarkChange();
   OnLayoutInvalidated();
   if (!bRecurse) return;
-  std::vector<RGUIControl*> children;
-  children.reserve(childrenByIndex.size());
-  for (const auto& [index, child] : childrenByIndex) children.push_back(child);
-  for (RGUIControl* child : children) child->InvalidateAll(true);
+  for (RGUIControl* child : childList.Snapshot()) child->InvalidateAll(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -268,18 +265,18 @@ float RGUIControl::GetFitScale(float size, float marginX, float marginY) const {
 }
 
 RRectF RGUIControl::GetChildrenBounds(float divisor, float marginX, float marginY) const {
-  if (childrenByIndex.empty()) return {};
+  if (childList.Empty()) return {};
   BoundsAccumulator bounds;
-  for (const auto& [index, child] : childrenByIndex) {
+  for (const RGUIControl* child : childList) {
     if (child->parentRelationship == 0) bounds.Add(child->GetBoundsWithAttached());
   }
   return bounds.Result(divisor, marginX, marginY);
 }
 
 RRectF RGUIControl::GetChildrenOwnBounds(float divisor, float marginX, float marginY) const {
-  if (childrenByIndex.empty()) return {};
+  if (childList.Empty()) return {};
   BoundsAccumulator bounds;
-  for (const auto& [index, child] : childrenByIndex) {
+  for (const RGUIControl* child : childList) {
     if (child->parentRelationship == 0) bounds.Add(child->GetTargetRect());
   }
   return bounds.Result(divisor, marginX, marginY);
@@ -288,7 +285,7 @@ RRectF RGUIControl::GetChildrenOwnBounds(float divisor, float marginX, float mar
 RPointF RGUIControl::GetChildrenExtent() const {
   float maxX = -std::numeric_limits<float>::infinity();
   float maxY = -std::numeric_limits<float>::infinity();
-  for (const auto& [index, child] : childrenByIndex) {
+  for (const RGUIControl* child : childList) {
     if (child->parentRelationship != 0) continue;
     maxX = std::max(maxX, child->GetTargetX() + child->GetPreferredWidth());
     maxY = std::max(maxY, child->GetTargetY() + child->GetPreferredHeight());
@@ -376,7 +373,7 @@ float RGUIControl::MeasureChildrenHeight(float width, float height) {
 
   float top = 0;
   float bottom = 0;
-  for (const auto& [index, child] : childrenByIndex) {
+  for (const RGUIControl* child : childList) {
     if (!child->bVisible) continue;
     top = std::min(top, child->iRelativeY);
     bottom = std::max(bottom, child->iRelativeY + child->iHeight);
@@ -436,9 +433,9 @@ void RGUIControl::Update() {
   for (int i = first; i <= last; ++i) {
     // A child that adds or removes siblings ends the pass.
     if (GetChildCount() != count) break;
-    const auto it = childrenByIndex.find(i);
-    if (it == childrenByIndex.end()) break;
-    it->second->Update();
+    RGUIControl* child = childList.At(i);
+    if (child == nullptr) break;
+    child->Update();
   }
 }
 

@@ -58,9 +58,8 @@ void ForChildrenTopDown(const RGUIControl* control, Visit visit) {
   }
   for (int i = last; i >= first; --i) {
     if (control->GetChildCount() != count) return;
-    const auto it = control->childrenByIndex.find(i);
-    if (it == control->childrenByIndex.end()) return;
-    RGUIControl* child = it->second;
+    RGUIControl* child = control->childList.At(i);
+    if (child == nullptr) return;
     if (!child || !child->bVisible) continue;
     if (!visit(child)) return;
   }

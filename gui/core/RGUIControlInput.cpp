@@ -266,10 +266,9 @@ bool RGUIControl::DispatchInputToChildren(const RRectF& rect, float scale,
     last = iVisibleLast;
   }
   for (int i = last; i >= first; --i) {
-    const auto it = childrenByIndex.find(i);
-    if (it == childrenByIndex.end()) break;
-    RGUIControl* child = it->second;
-    if (child == nullptr || child->parentRelationship != 0) continue;
+    RGUIControl* child = childList.At(i);
+    if (child == nullptr) break;
+    if (child->parentRelationship != 0) continue;
     if (child->HandleInput(rect, scale, event, true)) return true;
     // A handler that added or removed children has shifted the indexes:
     // going on would offer the event to the wrong controls.
@@ -326,9 +325,9 @@ void RGUIControl::TickChildren() {
   const int last = ranged ? iVisibleLast : 0;
   const int step = ranged ? 1 : -1;
   for (int i = first;; i += step) {
-    const auto it = childrenByIndex.find(i);
-    if (it == childrenByIndex.end()) break;
-    if (it->second != nullptr) it->second->Tick();
+    RGUIControl* child = childList.At(i);
+    if (child == nullptr) break;
+    child->Tick();
     if (i == last || GetChildCount() != count) break;
   }
 }

@@ -20,15 +20,10 @@ constexpr uint8_t kDefaultAlpha = 255;
 // The children in index order, taken before the first call so that a
 // child's handler cannot invalidate the walk.
 std::vector<RGUIControl*> Children(const RGUIControl& control) {
-  std::vector<RGUIControl*> out;
-  out.reserve(control.childrenByIndex.size());
-  for (const auto& [index, child] : control.childrenByIndex) out.push_back(child);
-  return out;
+  return control.childList.Snapshot();
 }
 
-const RGUIControl* FirstChild(const RGUIControl& control) {
-  return control.childrenByIndex.empty() ? nullptr : control.childrenByIndex.begin()->second;
-}
+const RGUIControl* FirstChild(const RGUIControl& control) { return control.childList.At(0); }
 
 template <typename F>
 void ForEachChild(const RGUIControl& control, F&& f) {
@@ -37,7 +32,7 @@ void ForEachChild(const RGUIControl& control, F&& f) {
 
 template <typename F>
 bool AnyChild(const RGUIControl& control, F&& f) {
-  for (const auto& [index, child] : control.childrenByIndex) {
+  for (RGUIControl* child : control.childList) {
     if (f(child)) return true;
   }
   return false;
@@ -164,8 +159,8 @@ float RGUIControl::GetTextHeight() const {
 
 float RGUIControl::GetTextWidth(int index) {
   if (index < 0 || index >= GetChildCount()) return 0.0f;
-  const auto it = childrenByIndex.find(index);
-  return it == childrenByIndex.end() ? 0.0f : it->second->GetTextWidth(0);
+  RGUIControl* child = childList.At(index);
+  return child ? child->GetTextWidth(0) : 0.0f;
 }
 
 void RGUIControl::SetTextColorRange(const RColorRGBA& colour, int /*start*/, int /*count*/) {

@@ -11,7 +11,9 @@ namespace {
 // The alive parent that owns the control; null ends an ancestor walk.
 RGUIControl* AliveOwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsControlAlive(parent, kAnyControlType) || !parent->HasChild(control)) return nullptr;
+  if (!IsControlAlive(parent, kAnyControlType) || parent->childList.IndexOf(control) < 0) {
+    return nullptr;
+  }
   return parent;
 }
 
@@ -49,7 +51,7 @@ void RGUIControl::SetVisible(bool bShow) {
   if (bVisible == bShow) return;
   bVisible = bShow;
   if (!bShow && bActivated) SetActivated(false, nullptr, true, true);
-  for (const auto& [index, child] : std::map<int, RGUIControl*>(childrenByIndex)) {
+  for (RGUIControl* child : childList.Snapshot()) {
     if (IsControlLive(child)) child->SetVisible(bShow);
   }
   Invalidate();

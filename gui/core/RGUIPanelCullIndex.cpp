@@ -59,7 +59,9 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
   double sumW = 0, sumH = 0;
-  for (const auto& [index, child] : panel.childrenByIndex) {
+  int index = -1;
+  for (RGUIControl* child : panel.childList) {
+    ++index;
     if (child == nullptr || child->parentRelationship != 0) continue;
     Entry e{child, ChildBounds(*child), index};
     if (!Finite(e.bounds)) {
@@ -163,8 +165,7 @@ bool RGUIPanelCullIndex::Query(const RGUIControl& panel, const RRectF& rect,
     const Entry& e = entries[static_cast<size_t>(id)];
     // An entry names the child it was made for: a reordered list shows at
     // the first candidate that moved.
-    const auto it = panel.childrenByIndex.find(e.index);
-    if (it == panel.childrenByIndex.end() || it->second != e.child) return false;
+    if (panel.childList.At(e.index) != e.child) return false;
     id = e.index;
   }
   return true;

@@ -101,7 +101,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
 
   const int count = GetChildCount();
   bool anyVisible = false;
-  for (const auto& [index, child] : childrenByIndex) {
+  for (RGUIControl* child : childList) {
     if (child && child->bVisible) {
       anyVisible = true;
       break;

@@ -85,7 +85,7 @@ void RunWatcher(RProcessInterface::Key job) {
 void RGUIPanel::SetUseSnapshot(bool use, bool recurse) {
   bUseSnapshot = use;
   if (!recurse) return;
-  for (const auto& [index, child] : std::map<int, RGUIControl*>(childrenByIndex)) {
+  for (RGUIControl* child : childList.Snapshot()) {
     if (child != nullptr && child->IsScrollContainer()) {
       static_cast<RGUIPanel*>(child)->SetUseSnapshot(use, true);
     }

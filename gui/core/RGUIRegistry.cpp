@@ -194,7 +194,7 @@ std::vector<ControlRef> RefsOf(const std::vector<RGUIControl*>& controls) {
 // walks from following it.
 RGUIControl* OwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsLiveLocked(parent) || !parent->HasChild(control)) return nullptr;
+  if (!IsLiveLocked(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
   return parent;
 }
 
@@ -376,7 +376,9 @@ void DeleteQueuedControls() {
     if (!IsSameControl(item.ref)) continue;
     RGUIControl* control = item.ref.control;
     RGUIControl* parent = control->parent;
-    if (IsLiveLocked(parent) && parent->HasChild(control)) parent->RemoveChild(control, true);
+    if (IsLiveLocked(parent) && parent->childList.IndexOf(control) >= 0) {
+      parent->RemoveChild(control, true);
+    }
     RemoveFromTopLayerLocked(control);
     if (IsSameControl(item.ref)) delete control;
   }

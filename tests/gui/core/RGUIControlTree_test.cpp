@@ -58,19 +58,20 @@ class Probe : public TestControl {
   int iconColourSets = 0;
 };
 
-// The children in index order, after checking that both child maps are
-// inverse over 0 .. count - 1 and that every child names this parent.
+// The children in index order, after checking that every child names this
+// parent and knows its own index, and that the lookups agree.
 std::vector<RGUIControl*> Children(const RGUIControl& parent) {
   std::vector<RGUIControl*> children;
-  EXPECT_EQ(parent.indexOfChild.size(), parent.childrenByIndex.size());
-  int expected = 0;
-  for (const auto& [index, child] : parent.childrenByIndex) {
-    EXPECT_EQ(index, expected++);
-    const auto back = parent.indexOfChild.find(child);
-    EXPECT_TRUE(back != parent.indexOfChild.end() && back->second == index);
+  int index = 0;
+  for (RGUIControl* child : parent.childList) {
     EXPECT_EQ(child->parent, &parent);
+    EXPECT_EQ(child->iIndexInParent, index);
+    EXPECT_EQ(parent.GetChildIndex(child), index);
+    EXPECT_EQ(parent.GetChild(index), child);
     children.push_back(child);
+    ++index;
   }
+  EXPECT_EQ(parent.GetChildCount(), index);
   return children;
 }
 

@@ -290,8 +290,7 @@ TEST_F(RegistryTest, TheStepNeverTakesANewControlAtADestroyedOnesAddress) {
   EXPECT_TRUE(IsControlPendingDeletion(newcomer));
   DeleteQueuedControls();
   EXPECT_EQ(g_log.back(), "~newcomer");
-  holder->childrenByIndex.clear();  // still lists the destroyed `first`
-  holder->indexOfChild.clear();
+  holder->childList.Clear();  // still lists the destroyed `first`
   delete holder;
 }
 
