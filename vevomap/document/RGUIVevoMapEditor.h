@@ -133,6 +133,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
   void OrderCanvasChildren();
   // The drawing order of the whole canvas, computed from the tree alone.
   std::vector<RGUIControl*> ComputeCanvasOrder();
+  // The next ordering re-places the whole canvas (a map being built).
+  bool IsWholeOrderingDue() const;
   // Forgets what is known of the canvas order: the next ordering is whole.
   void InvalidateCanvasOrder() { bCanvasOrderKnown = false; }
 
@@ -189,6 +191,12 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
   std::set<RGUIVevoMapNode*> unorderedBranches;
   std::set<RGUIVevoMapConnection*> unorderedCrossLinks;
   void MarkBranchUnordered(RGUIVevoMapNode* node);
+
+  // Where a new line to a sub-node goes: at its parent's canvas place, so
+  // that it lies below the parent; appended while a whole ordering is due,
+  // which places it then (a line inserted into the middle of a map being
+  // built would move every later child once per line).
+  int NewLinePlace(const RGUIVevoMapNode* parent) const;
   void MarkCrossLinkUnordered(RGUIVevoMapConnection* connection);
   void MarkOutlineForRebuild();
   // Canvas children leave or enter in one pass each.

@@ -123,48 +123,17 @@ bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
 }  // namespace
 
 void RGUIVevoMapEditor::RemoveCanvasItems(const std::vector<RGUIControl*>& items) {
-  std::set<const RGUIControl*> leaving;
-  for (RGUIControl* item : items) {
-    if (item && pCanvas->HasChild(item)) leaving.insert(item);
-  }
-  if (leaving.empty()) return;
-  std::vector<RGUIControl*> kept;
-  const int count = pCanvas->GetChildCount();
-  kept.reserve(count - leaving.size());
-  for (int i = 0; i < count; ++i) {
-    RGUIControl* child = pCanvas->GetChild(i);
-    if (!leaving.count(child)) kept.push_back(child);
-  }
-  for (const RGUIControl* item : leaving) pCanvas->attachedControls.erase(const_cast<RGUIControl*>(item));
-  ApplyWholeCanvasOrder(kept);
+  pCanvas->RemoveChildren(items);
 }
 
 void RGUIVevoMapEditor::InsertCanvasItems(int index, const std::vector<RGUIControl*>& items) {
-  if (items.empty()) return;
-  std::vector<RGUIControl*> order;
-  const int count = pCanvas->GetChildCount();
-  order.reserve(count + items.size());
-  for (int i = 0; i < count; ++i) order.push_back(pCanvas->GetChild(i));
-  const int at = index < 0 || index > count ? count : index;
-  order.insert(order.begin() + at, items.begin(), items.end());
-  ApplyWholeCanvasOrder(order);
-  for (RGUIControl* item : items) {
-    item->parent = pCanvas;
-    item->ApplyParentRelationship(item->parentRelationship);
-  }
+  pCanvas->InsertChildren(index, items);
 }
 
 void RGUIVevoMapEditor::ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& order) {
-  // The children as one list, renumbered in one pass.
-  pCanvas->childrenByIndex.clear();
-  pCanvas->indexOfChild.clear();
-  for (size_t i = 0; i < order.size(); ++i) {
-    pCanvas->childrenByIndex.emplace_hint(pCanvas->childrenByIndex.end(), static_cast<int>(i),
-                                          order[i]);
-    pCanvas->indexOfChild[order[i]] = static_cast<int>(i);
-  }
-  pCanvas->iVisibleFirst = pCanvas->iVisibleLast = -1;
-  pCanvas->Invalidate();
+  // The same children in a new order, each pass one block move.
+  pCanvas->RemoveChildren(order);
+  pCanvas->InsertChildren(0, order);
 }
 
 std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
@@ -217,6 +186,18 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
   return order;
 }
 
+bool RGUIVevoMapEditor::IsWholeOrderingDue() const {
+  // Many scattered changes (a map being built) cost less ordered whole.
+  constexpr size_t kMostChanges = 32;
+  return !bCanvasOrderKnown ||
+         unorderedBranches.size() + unorderedCrossLinks.size() > kMostChanges;
+}
+
+int RGUIVevoMapEditor::NewLinePlace(const RGUIVevoMapNode* parent) const {
+  if (IsWholeOrderingDue() || !parent) return -1;
+  return pCanvas->GetChildIndex(parent);
+}
+
 void RGUIVevoMapEditor::OrderCanvasChildren() {
   if (!pCanvas) return;
   if (!bCanvasOrderKnown || !OrderChangedBranches()) {
@@ -231,9 +212,7 @@ void RGUIVevoMapEditor::OrderCanvasChildren() {
 
 bool RGUIVevoMapEditor::OrderChangedBranches() {
   if (unorderedBranches.empty() && unorderedCrossLinks.empty()) return true;
-  // Many scattered changes (a map being built) cost less ordered whole.
-  constexpr size_t kMostChanges = 32;
-  if (unorderedBranches.size() + unorderedCrossLinks.size() > kMostChanges) return false;
+  if (IsWholeOrderingDue()) return false;
   // The outermost changed branches that are on the canvas and in the tree.
   std::vector<RGUIVevoMapNode*> roots;
   for (RGUIVevoMapNode* node : unorderedBranches) {

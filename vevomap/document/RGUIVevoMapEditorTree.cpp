@@ -64,12 +64,6 @@ float LineWidthAt(const RGUIVevoMapNode* parent, int index) {
   return it->second->fLineWidth;
 }
 
-// The canvas position of a node that is a canvas child, otherwise -1
-// (append).
-int CanvasPositionOf(RGUIControl* canvas, const RGUIVevoMapNode* node) {
-  return node && canvas ? canvas->GetChildIndex(node) : -1;
-}
-
 }  // namespace
 
 void RGUIVevoMapEditor::MarkBranchUnordered(RGUIVevoMapNode* node) {
@@ -86,7 +80,7 @@ void RGUIVevoMapEditor::MakeNewSubNodeLine(RGUIVevoMapNode* parent, RGUIVevoMapC
   // line stay paired also when a reader attaches siblings out of order.
   parent->connections[index] = line;
   parent->connectionIndexes[line] = index;
-  pCanvas->AddChild(line, CanvasPositionOf(pCanvas, parent));
+  pCanvas->AddChild(line, NewLinePlace(parent));
 }
 
 RGUIVevoMapNode* RGUIVevoMapEditor::AttachSubNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* node,
@@ -214,7 +208,7 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
         line->target = n;
         p->connections[at] = line;
         p->connectionIndexes[line] = at;
-        pCanvas->AddChild(line, CanvasPositionOf(pCanvas, p));
+        pCanvas->AddChild(line, NewLinePlace(p));
       } else {
         topLevelNodes.insert(n);
         if (n->pHeldParentConnection) {
@@ -321,7 +315,7 @@ bool RGUIVevoMapEditor::MoveNodeToParent(RGUIVevoMapNode* node, RGUIVevoMapNode*
       line->SetEditor(this);
       newParent->connections[at] = line;
       newParent->connectionIndexes[line] = at;
-      if (pCanvas) pCanvas->AddChild(line, CanvasPositionOf(pCanvas, newParent));
+      if (pCanvas) pCanvas->AddChild(line, NewLinePlace(newParent));
       line->origin = newParent;
       line->target = node;
       newParent->subNodes[at] = node;

@@ -201,7 +201,9 @@ void RGUIVevoMapNode::AddCrossLink(RGUIVevoMapConnection* connection) {
   crossLinks[number] = connection;
   crossLinkIndexes[connection] = number;
   if (pEditor && pEditor->pCanvas) {
-    pEditor->pCanvas->AddChild(connection, 0);
+    // Below everything; while the whole canvas waits for its ordering,
+    // appended (the ordering places it).
+    pEditor->pCanvas->AddChild(connection, pEditor->IsWholeOrderingDue() ? -1 : 0);
     pEditor->MarkCrossLinkUnordered(connection);
   }
   if (connection->target) connection->target->incomingCrossLinks.insert(connection);
