@@ -29,7 +29,9 @@ void SetUpOnce() {
 
 // One map per size, built once for the edit figures.
 BenchMaps::Map& CachedMap(int count) {
-  static std::map<int, std::unique_ptr<BenchMaps::Map>> maps;
+  // Kept to the end of the process: the control registries are statics
+  // that may go first.
+  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
   auto& slot = maps[count];
   if (!slot) {
     slot = std::make_unique<BenchMaps::Map>();

@@ -6,16 +6,18 @@
 
 namespace {
 
+// Never destroyed: an editor that outlives the statics (one a static owns)
+// still leaves the set.
 std::set<RGUIDocumentEditor*>& OpenEditors() {
-  static std::set<RGUIDocumentEditor*> editors;
-  return editors;
+  static auto* editors = new std::set<RGUIDocumentEditor*>();
+  return *editors;
 }
 
 }  // namespace
 
 RMutex& RGUIDocumentEditor::GetMutex() {
-  static RMutex mtx("RGUIDocumentEditor::mtx");
-  return mtx;
+  static auto* mtx = new RMutex("RGUIDocumentEditor::mtx");
+  return *mtx;
 }
 
 RGUIDocumentEditor::RGUIDocumentEditor(int ctControlType, bool bUseDPI)

@@ -238,7 +238,9 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
     for (const auto& [number, crossLink] : n->crossLinks) {
       if (!crossLink) continue;
       if (crossLink->target) crossLink->target->incomingCrossLinks.insert(crossLink);
-      if (!pCanvas->HasChild(crossLink)) pCanvas->AddChild(crossLink, 0);
+      // Appended: the re-inserted branch is re-placed whole by the next
+      // ordering, its cross-links with it.
+      if (!pCanvas->HasChild(crossLink)) pCanvas->AddChild(crossLink);
     }
     n->SetEditor(this);
     (p ? p : n)->Invalidate();
@@ -350,6 +352,7 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
   if (!node) return;
   // What leaves the canvas goes in one pass at the end.
   std::vector<RGUIControl*> leaving;
+  std::vector<RGUIVevoMapConnection*> held;
   struct Step {
     RGUIVevoMapNode* node;
     bool top;
@@ -368,14 +371,13 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
     // Cross-links into any node of the branch are held, not only those into
     // its top: one left at its origin would point at a node that may be
     // destroyed with the branch.
-    {
-      const std::set<RGUIVevoMapConnection*> incoming = n->incomingCrossLinks;
-      for (RGUIVevoMapConnection* crossLink : incoming) {
-        n->heldControls.insert(crossLink);
-        if (crossLink->origin) crossLink->origin->RemoveCrossLink(crossLink);
-      }
-      n->incomingCrossLinks.clear();
+    // They leave their origins after the canvas pass below.
+    for (RGUIVevoMapConnection* crossLink : n->incomingCrossLinks) {
+      n->heldControls.insert(crossLink);
+      held.push_back(crossLink);
+      leaving.push_back(crossLink);
     }
+    n->incomingCrossLinks.clear();
     if (RGUIVevoMapNode* parent = n->pParentNode) {
       const int i = n->GetIndexInParent();
       RGUIVevoMapConnection* line = nullptr;
@@ -396,6 +398,9 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
   if (pCanvas) {
     pCanvas->Invalidate();
     RemoveCanvasItems(leaving);
+  }
+  for (RGUIVevoMapConnection* crossLink : held) {
+    if (crossLink->origin) crossLink->origin->RemoveCrossLink(crossLink);
   }
 }
 
