@@ -22,6 +22,8 @@
 #include "render/RFontDownloadManager.h"
 #include "styles/RStylesSetup.h"
 #include "text/RTextSetup.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
 
 namespace {
 
@@ -75,6 +77,8 @@ void InstallAllHooks() {
   InstallTextEditing();
   InstallGuiWidgets();
   InstallGuiContent();
+  InstallVevoMapDocument();
+  InstallVevoMapEditor();
   InstallStyles();
   InstallAppHooks();
 }

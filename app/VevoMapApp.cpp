@@ -93,7 +93,7 @@ bool VevoMapApp::CanClose() {
   VevoMapView* root = GetView();
   if (!root || !IsAlive(root->editor, kVevoMapEditorType)) return true;
   RGUIVevoMapEditor* editor = root->editor;
-  if (!editor->IsDocumentChanged() || !editor->IsShown()) return true;
+  if (!editor->IsModified() || !editor->IsShown()) return true;
   editor->PromptSaveChanges(1);
   return false;
 }

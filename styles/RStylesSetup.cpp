@@ -1,5 +1,9 @@
 #include "styles/RStylesSetup.h"
 
 #include "styles/RGUIColorPicker.h"
+#include "styles/RThemeStyles.h"
 
-void InstallStyles() { RGUIColorPicker::Install(); }
+void InstallStyles() {
+  RGUIColorPicker::Install();
+  InstallThemeStyles();
+}

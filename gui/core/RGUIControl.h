@@ -352,7 +352,7 @@ class RGUIControl : public RInput, public RUpdatable {
   virtual bool IsType155() const;
   virtual bool IsTextMultilineContent() const;
   virtual bool IsTextMultilinePanel() const;
-  virtual bool IsBusy() const;
+  virtual bool IsBusyIndicator() const;
   virtual bool IsAppBar() const;
   virtual bool IsTabBar() const;
   virtual bool IsFileList() const;

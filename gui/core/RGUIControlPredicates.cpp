@@ -84,7 +84,7 @@ bool RGUIControl::IsType154() const { return ctControlType == 154; }
 bool RGUIControl::IsType155() const { return ctControlType == 155; }
 bool RGUIControl::IsTextMultilineContent() const { return ctControlType == 71; }
 bool RGUIControl::IsTextMultilinePanel() const { return ctControlType == 72; }
-bool RGUIControl::IsBusy() const { return ctControlType == 73; }
+bool RGUIControl::IsBusyIndicator() const { return ctControlType == 73; }
 bool RGUIControl::IsAppBar() const { return ctControlType == 74; }
 bool RGUIControl::IsTabBar() const { return ctControlType == 75; }
 bool RGUIControl::IsFileList() const { return ctControlType == 77 || ctControlType == 78; }

@@ -285,7 +285,7 @@ TEST_F(RAppTest, AShownChangedMapKeepsTheWindowOpen) {
       {false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
   for (const Case& c : cases) {
     editor->bVisible = c.shown;
-    editor->bDocumentChanged = c.changed;
+    editor->SetModified(c.changed);
     const int prompts = editor->iSavePrompts;
     EXPECT_EQ(testApp->CanClose(), c.mayClose) << c.shown << c.changed;
     EXPECT_EQ(editor->iSavePrompts - prompts, c.mayClose ? 0 : 1);

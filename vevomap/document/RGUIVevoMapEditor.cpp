@@ -3,12 +3,54 @@
 #include <vector>
 
 #include "foundation/RFile.h"
+#include "foundation/RXMLTag.h"
+#include "gui/content/RGUITreeView.h"
 #include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RMapStylesUi.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 
-RGUIVevoMapEditor::RGUIVevoMapEditor(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
-  // No map is open until the document can be loaded.
+RGUIVevoMapEditor::RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool bUseDPI)
+    : RGUIDocumentEditor(kType, bUseDPI), pOwner(owner), bInteractive(interactive) {
+  defaultNode = std::make_unique<RGUIVevoMapNode>(true);
+  defaultConnection = std::make_unique<RGUIVevoMapConnection>(true);
+  for (auto& presets : colorPresets) presets = std::make_unique<RXMLTag>();
+  themeStyle = FindThemeLevelStyle(0);
+  outline = std::make_unique<RGUITreeView>(bUseDPI);
+  BuildUI();
+  // No map is shown until someone shows the editor.
   bVisible = false;
+}
+
+RGUIVevoMapEditor::RGUIVevoMapEditor(bool bUseDPI) : RGUIVevoMapEditor(nullptr, true, bUseDPI) {}
+
+RGUIVevoMapEditor::~RGUIVevoMapEditor() {
+  // The canvas goes with the control's children; nodes must not reach back
+  // into the index then.
+  groupedNodes.clear();
+  groupedNodePositions.clear();
+}
+
+RGUIControl* RGUIVevoMapEditor::Create(bool bUseDPI) {
+  return new RGUIVevoMapEditor(nullptr, true, bUseDPI);
+}
+
+void RGUIVevoMapEditor::CopyEditor(RGUIControl& target, const RGUIControl& source) {
+  target.CopyFrom(&source);
+}
+
+bool RGUIVevoMapEditor::IsBusy() const {
+  return bLoading.load() != 0 || bSaving.load() != 0 || bImporting.load() != 0;
+}
+
+void RGUIVevoMapEditor::SetModified(bool value) {
+  bModified.exchange(value ? 1 : 0);
+  bAutoSavePending.exchange(1);
 }
 
 void RGUIVevoMapEditor::PromptSaveChanges(int /*reason*/) { ++iSavePrompts; }
@@ -43,6 +85,186 @@ bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInpu
   return true;
 }
 
+// The map editor draws the map.
 void RGUIVevoMapEditor::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
 bool RGUIVevoMapEditor::OnCommand(int, RGUIControl*, void*, void*) { return false; }
+
+void RGUIVevoMapEditor::OnDeleteLater() {
+  for (RGUIVevoMapNode* node : groupedNodes) node->pEditor = nullptr;
+  groupedNodes.clear();
+  groupedNodePositions.clear();
+}
+
+void RGUIVevoMapEditor::CopyFrom(const RGUIControl* other) {
+  if (other == this) return;
+  if (!other || other->ctControlType != kType) {
+    RGUIControl::CopyFrom(other);
+    return;
+  }
+  const auto& source = *static_cast<const RGUIVevoMapEditor*>(other);
+  pOwner = source.pOwner;
+  if (pCanvas && source.pCanvas) pCanvas->CopyPanelFrom(source.pCanvas);
+  mapTheme = source.mapTheme;
+  themeStyle = FindThemeLevelStyle(mapTheme);
+  documentStrings[0] = source.documentStrings[0];
+  if (pCanvas && source.pCanvas) pCanvas->SetBackgroundColor(source.pCanvas->GetBackgroundColor());
+  tCreationTime = source.tCreationTime;
+  tModificationTime = source.tModificationTime;
+  bModified.exchange(source.bModified.load());
+  bAutoSavePending.exchange(source.bAutoSavePending.load());
+  bInteractive = source.bInteractive;
+  bEditMode = source.bEditMode;
+  for (int i = 0; i < 6; ++i) colorPresets[i]->Assign(*source.colorPresets[i]);
+  RGUIControl::CopyFrom(other);
+}
+
+// ---- Document ----
+
+void RGUIVevoMapEditor::ClearDocument(bool /*deleteCacheFolder*/) {
+  if (outline) outline->Close();
+  CloseSidePanels(false, false);
+  ResetDefaults();
+  RemoveAllNodes();
+  if (pCanvas) pCanvas->SetBackgroundColor(RColorRGBA(255, 255, 255, 255));
+  documentStrings[0].clear();
+  pSelectedNode = nullptr;
+  pSelectedChild = nullptr;
+  pSelectedConnection = nullptr;
+  bModified.exchange(0);
+  if (auto fn = RGuiHooks::Get().closeAllActionBars) fn();
+}
+
+void RGUIVevoMapEditor::ClearIfIdle() {
+  if (!IsSaving()) ClearDocument(true);
+  CloseSidePanels(false, false);
+}
+
+void RGUIVevoMapEditor::RemoveAllNodes() {
+  if (pSelectedNode && IsControlAlive(pSelectedNode, RGUIVevoMapNode::kType))
+    pSelectedNode->Deselect();
+  pSelectedNode = nullptr;
+  pSelectedChild = nullptr;
+  pSelectedConnection = nullptr;
+  HideNodeToolBar();
+  if (pCanvas && IsControlAlive(pCanvas)) pCanvas->RemoveAllChildren();
+  topLevelNodes.clear();
+  topLevelPositions.clear();
+  topLevelPositionOf.clear();
+  unorderedBranches.clear();
+  unorderedCrossLinks.clear();
+  bCanvasOrderKnown = true;
+  uNodeCount = 0;
+  RebuildGroupedNodeIndex();
+  if (!IsLoading() && !IsImporting()) MarkOutlineForRebuild();
+}
+
+void RGUIVevoMapEditor::ResetDefaults() {
+  ResetDefaultNode();
+  RGUIVevoMapConnection fresh(true);
+  defaultConnection->CopyFrom(fresh);
+}
+
+void RGUIVevoMapEditor::ResetDefaultNode() {
+  RGUIVevoMapNode fresh(true);
+  defaultNode->CopyFrom(fresh);
+}
+
+int CountNodesWithGroupFrame();
+
+void RGUIVevoMapEditor::RebuildGroupedNodeIndex() {
+  groupedNodes.clear();
+  groupedNodePositions.clear();
+  // Only nodes with a group frame enter the index: while no node anywhere
+  // has one there is nothing to find.
+  if (!pCanvas || CountNodesWithGroupFrame() == 0) return;
+  const int count = pCanvas->GetChildCount();
+  for (int position = 0; position < count; ++position) {
+    RGUIControl* child = pCanvas->GetChild(position);
+    if (!child || child->ctControlType != RGUIVevoMapNode::kType || !IsControlAlive(child))
+      continue;
+    auto* node = static_cast<RGUIVevoMapNode*>(child);
+    if (!node->HasGroupFrame()) continue;
+    groupedNodes.insert(node);
+    groupedNodePositions[position] = node;
+  }
+}
+
+void RGUIVevoMapEditor::MarkOutlineForRebuild() {
+  if (outline && outline->IsOpen()) outline->RequestRebuild();
+}
+
+// ---- The map editor's operations, passed on ----
+
+void RGUIVevoMapEditor::BuildUI() {
+  if (auto fn = RVevoMapEditorUi::Get().buildUI) {
+    fn(this);
+    return;
+  }
+  BuildDocumentParts();
+}
+
+void RGUIVevoMapEditor::BuildDocumentParts() {
+  mapTheme = 0;
+  themeStyle = FindThemeLevelStyle(0);
+  uNodeCount = 0;
+  pSelectedNode = nullptr;
+  pSelectedChild = nullptr;
+  pSelectedConnection = nullptr;
+  tCreationTime = 0;
+  tModificationTime = 0;
+  bModified.exchange(0);
+  bAutoSavePending.exchange(0);
+  bLoading.exchange(0);
+  bImporting.exchange(0);
+  bSaving.exchange(0);
+  bContentRead = 0;
+  bThemeRead = 0;
+  if (pCanvas) return;
+  pCanvas = new RGUIPanel(kCanvasIds[0], kCanvasIds[1], kCanvasIds[2], kCanvasIds[3],
+                          kCanvasIds[4], kCanvasIds[5], kCanvasIds[6], kCanvasIds[7], this,
+                          bUseDPI);
+  AddChild(pCanvas);
+}
+
+void RGUIVevoMapEditor::CloseSidePanels(bool flag1, bool flag2) {
+  if (auto fn = RVevoMapEditorUi::Get().closeSidePanels) fn(this, flag1, flag2);
+}
+
+void RGUIVevoMapEditor::DeselectAll(bool nodes, bool contentChildren, bool connections,
+                                    bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().deselectAll)
+    fn(this, nodes, contentChildren, connections, flag);
+}
+
+void RGUIVevoMapEditor::HideNodeToolBar() {
+  if (auto fn = RVevoMapEditorUi::Get().hideNodeToolBar) fn(this);
+}
+
+RGUIVevoMapNode* RGUIVevoMapEditor::CreateNode(const std::u16string& title, float x, float y,
+                                               bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().createNode) return fn(this, title, x, y, flag);
+  return nullptr;
+}
+
+void RGUIVevoMapEditor::EnterEditMode() {
+  if (auto fn = RVevoMapEditorUi::Get().setEditMode) fn(this, true);
+}
+
+void RGUIVevoMapEditor::EnterViewMode() {
+  if (auto fn = RVevoMapEditorUi::Get().setEditMode) fn(this, false);
+}
+
+void RGUIVevoMapEditor::ReapplyStyles(const void* themeChange, bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().reapplyStyles) fn(this, themeChange, flag);
+}
+
+bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
+                  int index) {
+  if (auto fn = RVevoMapEditorUi::Get().reattachNode) return fn(editor, node, parent, index);
+  return false;
+}
+
+void RelayoutFromTop(RGUIVevoMapNode* node) {
+  if (auto fn = RVevoMapEditorUi::Get().relayoutFromTop) fn(node);
+}

@@ -1,22 +1,88 @@
 #pragma once
-// RGUIVevoMapEditor (control type 27): the map editor as the application
-// object and the home screen see it. Kept tiny until the map document
-// arrives: a plain control that is hidden (no map is open) unless someone
-// shows it, draws nothing, takes the input inside it while shown, records
-// the save prompts it is asked for, and finds the cache folders that open
-// maps leave in the data folder. Main thread.
+// RGUIVevoMapEditor (control type 27, element "VevoMapEditor"): the map
+// editor, which is at the same time the document. The document side holds
+// the node tree (every node and line is a direct child of the canvas panel;
+// the tree lives in the nodes' index maps), the top-level nodes, the node
+// count, the default node and line that new ones copy, the selection, the
+// times, the flags, the colour-preset lists and the theme. The editor side
+// (tool bars, input, drawing, layout) is reached through RVevoMapEditorUi.
+//
+// The modified, auto-save-pending, loading, importing and saving flags are
+// single atomic bytes, so jobs read and clear them without the lock; every
+// write of the modified flag also raises auto-save-pending.
+//
+// Costs: a tree edit costs what it changes. The canvas order (lines below
+// the nodes they join, cross-links below everything) is kept by
+// OrderCanvasChildren, which re-places only the branches changed since the
+// last ordering and orders the whole canvas only when its order is not
+// known. No walk recurses once per tree level.
+//
+// The cache-folder, audio and XML steps belong to the document operations
+// that come with the reader and the container. Main thread; jobs change the
+// tree only inside the application lock.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "gui/core/RGUIControl.h"
+#include "vevomap/document/RColorSchema.h"
+#include "vevomap/document/RGUIDocumentEditor.h"
+#include "vevomap/document/RUndoRedoObject.h"
+#include "vevomap/document/ThemeLevelStyle.h"
 
-class RGUIVevoMapEditor : public RGUIControl {
+class RGUIPanel;
+class RGUITreeView;
+class RGUIVevoMapNode;
+class RGUIVevoMapConnection;
+class RGUIVevoMapNodeChild;
+class RXMLTag;
+
+class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
  public:
   static constexpr int kType = 27;
+  // The canvas panel's eight notification ids.
+  static constexpr int32_t kCanvasIds[8] = {1011, 1012, 1014, 1019, 1015, 1016, 1017, 1018};
 
+  RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool bUseDPI);
+  // An interactive editor without owner.
   explicit RGUIVevoMapEditor(bool bUseDPI);
+  ~RGUIVevoMapEditor() override;
+  RGUIVevoMapEditor(const RGUIVevoMapEditor&) = delete;
+  RGUIVevoMapEditor& operator=(const RGUIVevoMapEditor&) = delete;
 
-  // The document has unsaved changes.
-  virtual bool IsDocumentChanged() const { return bDocumentChanged; }
+  // The factory's routines for type 27 (an interactive editor).
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyEditor(RGUIControl& target, const RGUIControl& source);
+
+  // ---- Overrides ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  void Draw(RRectF& rect, float scale) override;
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  void OnDeleteLater() override;
+  void CopyFrom(const RGUIControl* other) override;
+  void OnHistoryRelease() override {}
+  // The editor screen is shown (its own flag; the canvas does not count).
+  bool IsShown() const override { return bVisible; }
+
+  // ---- Flags ----
+  bool IsModified() const { return bModified.load() != 0; }
+  bool IsLoading() const { return bLoading.load() != 0; }
+  bool IsImporting() const { return bImporting.load() != 0; }
+  bool IsSaving() const { return bSaving.load() != 0; }
+  bool IsBusy() const override;
+  bool IsAutoSavePending() const { return bAutoSavePending.load() != 0; }
+  // Stores the value, then raises auto-save-pending (also for false).
+  void SetModified(bool value);
+  void SetLoading(bool value) { bLoading.exchange(value ? 1 : 0); }
+  void SetImporting(bool value) { bImporting.exchange(value ? 1 : 0); }
+  void SetSaving(bool value) { bSaving.exchange(value ? 1 : 0); }
+  void ClearAutoSavePending() { bAutoSavePending.exchange(0); }
+
+  // ---- Document operations kept until the reader and the container ----
   // Saves at once or asks "Save Changes"; here only counted.
   virtual void PromptSaveChanges(int reason);
   // The auto-save entry; nothing to save yet.
@@ -24,15 +90,136 @@ class RGUIVevoMapEditor : public RGUIControl {
   // Some map's cache folder exists (a map was open when the program ended).
   virtual bool HasCachedMaps() const;
 
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
-  void Draw(RRectF& rect, float scale) override;
-  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // ---- Document ----
+  void ClearDocument(bool deleteCacheFolder);
+  void ClearIfIdle();
+  void RemoveAllNodes();
+  void ResetDefaults();
+  void ResetDefaultNode();
+  void RebuildGroupedNodeIndex();
 
-  bool bDocumentChanged = false;
+  // ---- The map editor's operations ----
+  void BuildUI();
+  // The document part of BuildUI: initial values and the canvas.
+  void BuildDocumentParts();
+  void CloseSidePanels(bool flag1, bool flag2);
+  void DeselectAll(bool nodes, bool contentChildren, bool connections, bool flag);
+  void HideNodeToolBar();
+  RGUIVevoMapNode* CreateNode(const std::u16string& title, float x, float y, bool flag);
+  void EnterEditMode();
+  void EnterViewMode();
+  void ReapplyStyles(const void* themeChange, bool flag);
+
+  // ---- Tree operations ----
+  RGUIVevoMapNode* AttachSubNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* node,
+                                 bool createConnection, int index);
+  RGUIVevoMapNode* CreateSubNode(RGUIVevoMapNode* parent, const std::u16string& title,
+                                 int layoutType, int layoutDirection, bool createConnection,
+                                 int index);
+  RGUIVevoMapNode* AddTopLevelNode(RGUIVevoMapNode* node, bool scrollToIt);
+  RGUIVevoMapNode* AddNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* node,
+                           bool createConnection, bool scrollToIt, int index);
+  void ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* node, bool top, int index);
+  // False, changing nothing, when the new parent is the node itself or lies
+  // below it.
+  bool MoveNodeToParent(RGUIVevoMapNode* node, RGUIVevoMapNode* newParent,
+                        RGUIVevoMapConnection* connection, int index);
+  void DeleteNodeSubtree(RGUIVevoMapNode* node, bool top);
+  void DeleteNode(RGUIVevoMapNode* node);
+  // Makes the top-level position index (with onlyIfEmpty: only when empty).
+  void IndexTopLevelNodes(bool onlyIfEmpty);
+  std::vector<RGUIVevoMapNode*> GetTopLevelNodesInOrder() const;
+  // Brings the canvas into its drawing order.
+  void OrderCanvasChildren();
+  // The drawing order of the whole canvas, computed from the tree alone.
+  std::vector<RGUIControl*> ComputeCanvasOrder();
+  // The next ordering re-places the whole canvas (a map being built).
+  bool IsWholeOrderingDue() const;
+  // Forgets what is known of the canvas order: the next ordering is whole.
+  void InvalidateCanvasOrder() { bCanvasOrderKnown = false; }
+
+  RGUIPanel* GetCanvas() const { return pCanvas; }
+  const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
+
+  // ---- Members ----
+  RGUIControl* pOwner = nullptr;
+  bool bInteractive = true;
+  // The document path first; the rest belong to the document operations.
+  std::u16string documentStrings[6];
+  uint32_t uNodeCount = 0;
+  std::unique_ptr<RGUIVevoMapNode> defaultNode;
+  std::unique_ptr<RGUIVevoMapConnection> defaultConnection;
+  RGUIPanel* pCanvas = nullptr;
+  std::set<RGUIVevoMapNode*> topLevelNodes;
+  RGUIVevoMapNode* pSelectedNode = nullptr;
+  RGUIVevoMapNodeChild* pSelectedChild = nullptr;
+  RGUIVevoMapConnection* pSelectedConnection = nullptr;
+  int64_t tCreationTime = 0;
+  int64_t tModificationTime = 0;
+  std::atomic<uint8_t> bModified{0};
+  std::atomic<uint8_t> bAutoSavePending{0};
+  std::atomic<uint8_t> bLoading{0};
+  std::atomic<uint8_t> bImporting{0};
+  std::atomic<uint8_t> bSaving{0};
+  uint8_t bContentRead = 0;
+  std::set<RGUIVevoMapNode*> groupedNodes;
+  std::map<int, RGUIVevoMapNode*> groupedNodePositions;
+  // node, draw, line, back, text, select
+  std::unique_ptr<RXMLTag> colorPresets[6];
+  int32_t mapTheme = 0;
+  ThemeLevelStyle themeStyle;
+  uint8_t bThemeRead = 0;
+  std::map<int, RGUIVevoMapNode*> topLevelPositions;
+  std::map<RGUIVevoMapNode*, int> topLevelPositionOf;
+
+  // Editor state the stand-ins keep.
+  bool bEditMode = false;
+  bool bRelayoutRequested = false;
+  bool bColorSchemaRequested = false;
+  // The outline view, made with the editor.
+  std::unique_ptr<RGUITreeView> outline;
+
+  // Kept from the stand-in until the document operations arrive.
   int iSavePrompts = 0;
   int iInputEvents = 0;
+
+ private:
+  // The canvas holds the drawing order except for these branches (nodes
+  // whose branch, with the line to them, was placed anywhere) and
+  // cross-links; bCanvasOrderKnown false means nothing is known.
+  bool bCanvasOrderKnown = true;
+  std::set<RGUIVevoMapNode*> unorderedBranches;
+  std::set<RGUIVevoMapConnection*> unorderedCrossLinks;
+  void MarkBranchUnordered(RGUIVevoMapNode* node);
+
+  // Where a new line to a sub-node goes: at its parent's canvas place, so
+  // that it lies below the parent; appended while a whole ordering is due,
+  // which places it then (a line inserted into the middle of a map being
+  // built would move every later child once per line).
+  int NewLinePlace(const RGUIVevoMapNode* parent) const;
+  void MarkCrossLinkUnordered(RGUIVevoMapConnection* connection);
+  void MarkOutlineForRebuild();
+  // Canvas children leave or enter in one pass each.
+  void RemoveCanvasItems(const std::vector<RGUIControl*>& items);
+  void InsertCanvasItems(int index, const std::vector<RGUIControl*>& items);
+  void ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& order);
+  // Re-places the branches and cross-links placed since the last ordering;
+  // false when that is not possible (the whole canvas is ordered then).
+  bool OrderChangedBranches();
+  void MakeNewSubNodeLine(RGUIVevoMapNode* parent, RGUIVevoMapConnection* line, int index,
+                          bool shifted);
+  friend class RGUIVevoMapNode;
 };
+
+// Attaches a node to another parent or makes it a root (the map editor's
+// operation); false when refused.
+bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
+                  int index);
+// Re-runs the layout from the top-most laid-out ancestor.
+void RelayoutFromTop(RGUIVevoMapNode* node);
+// Frees a tree that is on no canvas: sub-trees first, then the lines, then
+// the node.
+void DestroyDetachedNodeTree(RGUIVevoMapNode* node);
 
 // A map's cache folder name: 32 upper-case hexadecimal digits, "_" and the
 // map's extension.

@@ -157,14 +157,14 @@ TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   RGUIVevoMapEditor* editor = app->GetView()->editor;
   ASSERT_NE(editor, nullptr);
   editor->bVisible = true;
-  editor->bDocumentChanged = true;
+  editor->SetModified(true);
   RequestWindowClose();
   EXPECT_TRUE(Main_LoopIteration());
   EXPECT_FALSE(glfwWindowShouldClose(window));
   EXPECT_EQ(editor->iSavePrompts, 1);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
   EXPECT_EQ(editor->iSavePrompts, 1);
-  editor->bDocumentChanged = false;
+  editor->SetModified(false);
   RequestWindowClose();
   EXPECT_FALSE(Main_LoopIteration());
   EXPECT_EQ(Main_Finish(), 0);

@@ -107,7 +107,7 @@ const std::vector<PredicateEntry>& AllPredicates() {
       PREDICATE(IsType155, 155),
       PREDICATE(IsTextMultilineContent, 71),
       PREDICATE(IsTextMultilinePanel, 72),
-      PREDICATE(IsBusy, 73),
+      PREDICATE(IsBusyIndicator, 73),
       PREDICATE(IsAppBar, 74),
       PREDICATE(IsTabBar, 75),
       PREDICATE(IsFileList, 77, 78),

@@ -174,7 +174,7 @@ TEST_F(BusyTest, PressesGoThroughTheIndicatorToWhatLiesBelow) {
 TEST_F(BusyTest, TheFactoryBuildsAndClonesTheIndicator) {
   std::unique_ptr<RGUIControl> made(CreateControlByType(73, true));
   ASSERT_NE(made, nullptr);
-  ASSERT_TRUE(made->IsBusy());
+  ASSERT_TRUE(made->IsBusyIndicator());
   auto* busy = static_cast<RGUIBusy*>(made.get());
   int value = 30;
   busy->OnCommand(RGUIBusy::kProgressCommand, nullptr, &value, nullptr);

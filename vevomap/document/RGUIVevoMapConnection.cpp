@@ -1,0 +1,108 @@
+#include "vevomap/document/RGUIVevoMapConnection.h"
+
+#include <algorithm>
+
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
+
+float RGUIVevoMapConnection::ClampWidth(float width) { return std::clamp(width, 2.0f, 16.0f); }
+
+RGUIVevoMapConnection::RGUIVevoMapConnection(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+  ApplySkin();
+}
+
+RGUIVevoMapConnection::~RGUIVevoMapConnection() = default;
+
+RGUIVevoMapConnection* RGUIVevoMapConnection::CopyConstruct(const RGUIVevoMapConnection& other) {
+  auto* copy = new RGUIVevoMapConnection(other.bUseDPI);
+  copy->CopyFrom(other);
+  return copy;
+}
+
+RGUIControl* RGUIVevoMapConnection::Create(bool bUseDPI) {
+  return new RGUIVevoMapConnection(bUseDPI);
+}
+
+void RGUIVevoMapConnection::CopyConnection(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIVevoMapConnection&>(target).CopyFrom(
+      static_cast<const RGUIVevoMapConnection&>(source));
+}
+
+// The map editor draws lines.
+void RGUIVevoMapConnection::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
+void RGUIVevoMapConnection::CopyFrom(const RGUIControl* other) {
+  if (other && other->ctControlType == kType)
+    CopyFrom(*static_cast<const RGUIVevoMapConnection*>(other));
+  else
+    RGUIControl::CopyFrom(other);
+}
+
+void RGUIVevoMapConnection::OnHistoryRelease() { DeleteLater(); }
+
+void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
+  if (this == &other) return;
+  pEditor = other.pEditor;
+  type = other.type;
+  style = other.style;
+  cColor = other.cColor;
+  fLineWidth = other.fLineWidth;
+  origin = other.origin;
+  target = other.target;
+  epParent = other.epParent;
+  epChild = other.epChild;
+  pathPoints = other.pathPoints;
+  for (int i = 0; i < 4; ++i) {
+    if (other.sprites[i])
+      sprites[i] = std::make_unique<RSpritePathAdvance>(*other.sprites[i]);
+    else
+      sprites[i].reset();
+  }
+  eShapeOrigin = other.eShapeOrigin;
+  eShapeTarget = other.eShapeTarget;
+  eLayoutType = other.eLayoutType;
+  bConnectionVisible = other.bConnectionVisible;
+  bUserSet = other.bUserSet;
+  // The base copy would carry the other's child-independent state only.
+  RGUIControl::CopyFrom(&other);
+}
+
+void RGUIVevoMapConnection::SetEditor(RGUIVevoMapEditor* editor) {
+  pEditor = editor;
+  if (editor && pLabel) {
+    pLabel->SetFormatButtonOptions(true, editor->colorPresets[4].get(),
+                                   editor->colorPresets[5].get(), editor->colorPresets[3].get(),
+                                   1, 0.66f);
+  }
+}
+
+RGUIEditTextMultiline* RGUIVevoMapConnection::GetLabel() {
+  if (pLabel) return pLabel;
+  static constexpr int32_t kLabelIds[6] = {4064, 4067, 4068, 4065, 4066, 4069};
+  pLabel = new RGUIEditTextMultiline(false);
+  RGUIVevoMapNodeChild::SetTextNotifications(pLabel, kLabelIds, this);
+  pLabel->SetSizeLimits(true, 4045, 0, 801, 0, 801, 500, false);
+  pLabel->SetSignificance(3);
+  pLabel->SetTextHeight(25);
+  pLabel->SetAllowScroll(false);
+  RColorRGBA colour{0, 0, 0, 254};
+  if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType))
+    colour = pEditor->themeStyle.textSettings.cTextColor;
+  pLabel->SetTextColor(colour);
+  AddChild(pLabel);
+  if (pEditor) SetEditor(pEditor);
+  pLabel->ApplySkin();
+  return pLabel;
+}
+
+void RGUIVevoMapConnection::CopyStyle(const RGUIVevoMapConnection& other) {
+  if (auto fn = RVevoMapEditorUi::Get().copyConnectionStyle) fn(this, &other);
+}
+
+void RGUIVevoMapConnection::SetLineShapeForLayout(int layoutType, int direction) {
+  if (auto fn = RVevoMapEditorUi::Get().setLineShapeForLayout) fn(this, layoutType, direction);
+}

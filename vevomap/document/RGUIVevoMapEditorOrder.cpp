@@ -1,0 +1,354 @@
+// The canvas order of a map: cross-links first, then for each top-level
+// node (in canvas order) its own lines, the top-level nodes, then level by
+// level below each top-level node the lines of a node's sub-nodes, the
+// sub-nodes, and the same for each sub-node. So every line lies below the
+// two nodes it joins.
+//
+// Ordering the whole canvas is linear; after an edit only the branches and
+// cross-links placed since the last ordering move: they leave the canvas in
+// one pass, and each goes back where a key (its path of indexes, shaped by
+// the order above) sorts it among the rest, which is already in order.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+
+namespace {
+
+using Key = std::vector<int64_t>;
+
+// Ranks of the top-level nodes: twice their canvas position, or for a
+// top-level node that is off the canvas while its branch is re-placed, the
+// odd value just below the place it had among the rest.
+using TopRanks = std::map<const RGUIVevoMapNode*, int64_t>;
+
+class KeyMaker {
+ public:
+  KeyMaker(RGUIControl* canvas, const std::set<RGUIVevoMapNode*>& tops, const TopRanks& removed)
+      : canvas(canvas), tops(tops), removed(removed) {}
+
+  // Fills path with the indexes from the top-level node down to node and
+  // returns the top-level node; null when node is not in the tree.
+  const RGUIVevoMapNode* Path(const RGUIVevoMapNode* node, std::vector<int64_t>& path) const {
+    path.clear();
+    const RGUIVevoMapNode* n = node;
+    while (n->pParentNode) {
+      const int index = n->GetIndexInParent();
+      if (index < 0) return nullptr;
+      path.push_back(index);
+      n = n->pParentNode;
+      if (path.size() > (1u << 24)) return nullptr;
+    }
+    if (!tops.count(const_cast<RGUIVevoMapNode*>(n))) return nullptr;
+    std::reverse(path.begin(), path.end());
+    return n;
+  }
+
+  int64_t Rank(const RGUIVevoMapNode* top) const {
+    if (auto it = removed.find(top); it != removed.end()) return it->second;
+    return 2 * static_cast<int64_t>(canvas->GetChildIndex(top));
+  }
+
+  // False when the control has no place in the tree's order.
+  bool Make(const RGUIControl* control, Key& key) const {
+    key.clear();
+    std::vector<int64_t> path;
+    if (control->ctControlType == RGUIVevoMapNode::kType) {
+      auto* node = static_cast<const RGUIVevoMapNode*>(control);
+      const RGUIVevoMapNode* top = Path(node, path);
+      if (!top) return false;
+      if (path.empty()) {
+        key = {2, Rank(top)};
+        return true;
+      }
+      key = {3, Rank(top)};
+      for (size_t i = 0; i + 1 < path.size(); ++i) {
+        key.push_back(2);
+        key.push_back(path[i]);
+      }
+      key.push_back(1);
+      key.push_back(path.back());
+      return true;
+    }
+    if (control->ctControlType != RGUIVevoMapConnection::kType) return false;
+    auto* line = static_cast<const RGUIVevoMapConnection*>(control);
+    RGUIVevoMapNode* origin = line->origin;
+    if (!origin) return false;
+    auto* self = const_cast<RGUIVevoMapConnection*>(line);
+    if (auto it = origin->crossLinkIndexes.find(self); it != origin->crossLinkIndexes.end()) {
+      const RGUIVevoMapNode* top = Path(origin, path);
+      if (!top) return false;
+      key = {0, Rank(top)};
+      key.insert(key.end(), path.begin(), path.end());
+      key.push_back(-1);
+      key.push_back(it->second);
+      return true;
+    }
+    const auto it = origin->connectionIndexes.find(self);
+    if (it == origin->connectionIndexes.end()) return false;
+    const RGUIVevoMapNode* top = Path(origin, path);
+    if (!top) return false;
+    if (path.empty()) {
+      key = {1, Rank(top), it->second};
+      return true;
+    }
+    key = {3, Rank(top)};
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+      key.push_back(2);
+      key.push_back(path[i]);
+    }
+    key.push_back(0);
+    key.push_back(path.back());
+    key.push_back(it->second);
+    return true;
+  }
+
+ private:
+  RGUIControl* canvas;
+  const std::set<RGUIVevoMapNode*>& tops;
+  const TopRanks& removed;
+};
+
+bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
+  return control && canvas->HasChild(control);
+}
+
+}  // namespace
+
+void RGUIVevoMapEditor::RemoveCanvasItems(const std::vector<RGUIControl*>& items) {
+  pCanvas->RemoveChildren(items);
+}
+
+void RGUIVevoMapEditor::InsertCanvasItems(int index, const std::vector<RGUIControl*>& items) {
+  pCanvas->InsertChildren(index, items);
+}
+
+void RGUIVevoMapEditor::ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& order) {
+  // The same children in a new order, each pass one block move.
+  pCanvas->RemoveChildren(order);
+  pCanvas->InsertChildren(0, order);
+}
+
+std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
+  std::vector<RGUIControl*> order;
+  if (!pCanvas) return order;
+  IndexTopLevelNodes(false);
+  std::vector<RGUIVevoMapNode*> tops;
+  for (const auto& [position, node] : topLevelPositions) tops.push_back(node);
+  std::set<const RGUIControl*> placed;
+  auto place = [&](RGUIControl* control) {
+    if (OnCanvas(pCanvas, control) && placed.insert(control).second) order.push_back(control);
+  };
+  // Cross-links: depth first from each top-level node.
+  for (RGUIVevoMapNode* top : tops) {
+    std::vector<RGUIVevoMapNode*> stack{top};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      for (const auto& [number, crossLink] : node->crossLinks) place(crossLink);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
+      }
+    }
+  }
+  for (RGUIVevoMapNode* top : tops) {
+    for (const auto& [index, line] : top->connections) place(line);
+  }
+  for (RGUIVevoMapNode* top : tops) place(top);
+  for (RGUIVevoMapNode* top : tops) {
+    std::vector<RGUIVevoMapNode*> stack{top};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      for (const auto& [index, sub] : node->subNodes) {
+        if (!sub) continue;
+        for (const auto& [subIndex, line] : sub->connections) place(line);
+      }
+      for (const auto& [index, sub] : node->subNodes) place(sub);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
+      }
+    }
+  }
+  // Children outside the tree keep their order after it.
+  const int count = pCanvas->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* child = pCanvas->GetChild(i);
+    if (child && !placed.count(child)) order.push_back(child);
+  }
+  return order;
+}
+
+bool RGUIVevoMapEditor::IsWholeOrderingDue() const {
+  // Many scattered changes (a map being built) cost less ordered whole.
+  constexpr size_t kMostChanges = 32;
+  return !bCanvasOrderKnown ||
+         unorderedBranches.size() + unorderedCrossLinks.size() > kMostChanges;
+}
+
+int RGUIVevoMapEditor::NewLinePlace(const RGUIVevoMapNode* parent) const {
+  if (IsWholeOrderingDue() || !parent) return -1;
+  return pCanvas->GetChildIndex(parent);
+}
+
+void RGUIVevoMapEditor::OrderCanvasChildren() {
+  if (!pCanvas) return;
+  if (!bCanvasOrderKnown || !OrderChangedBranches()) {
+    ApplyWholeCanvasOrder(ComputeCanvasOrder());
+    bCanvasOrderKnown = true;
+  }
+  unorderedBranches.clear();
+  unorderedCrossLinks.clear();
+  IndexTopLevelNodes(false);
+  RebuildGroupedNodeIndex();
+}
+
+bool RGUIVevoMapEditor::OrderChangedBranches() {
+  if (unorderedBranches.empty() && unorderedCrossLinks.empty()) return true;
+  if (IsWholeOrderingDue()) return false;
+  // The outermost changed branches that are on the canvas and in the tree.
+  std::vector<RGUIVevoMapNode*> roots;
+  for (RGUIVevoMapNode* node : unorderedBranches) {
+    if (!IsControlAlive(node, RGUIVevoMapNode::kType) || !pCanvas->HasChild(node)) continue;
+    bool inner = false;
+    int steps = 0;
+    const RGUIVevoMapNode* up = node->pParentNode;
+    for (; up; up = up->pParentNode) {
+      if (unorderedBranches.count(const_cast<RGUIVevoMapNode*>(up))) inner = true;
+      if (++steps > (1 << 24)) return false;
+      if (!up->pParentNode && !topLevelNodes.count(const_cast<RGUIVevoMapNode*>(up)))
+        return false;
+    }
+    if (!node->pParentNode && !topLevelNodes.count(node)) return false;
+    if (!inner) roots.push_back(node);
+  }
+
+  // Everything of those branches, as groups that each lie together in the
+  // drawing order (the branch's cross-links, the line to it, its own lines,
+  // itself, the levels below it), each group already in its own order; and
+  // the changed cross-links, one group each.
+  std::vector<std::vector<RGUIControl*>> groups;
+  std::set<const RGUIControl*> seen;
+  auto take = [&](std::vector<RGUIControl*>& group, RGUIControl* control) {
+    if (OnCanvas(pCanvas, control) && seen.insert(control).second) group.push_back(control);
+  };
+  for (RGUIVevoMapNode* root : roots) {
+    std::vector<RGUIControl*> crossLinks, parentLine, ownLines, self, below;
+    std::vector<RGUIVevoMapNode*> stack{root};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      for (const auto& [number, crossLink] : node->crossLinks) take(crossLinks, crossLink);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
+      }
+    }
+    if (RGUIVevoMapConnection* line = root->GetParentConnection()) take(parentLine, line);
+    for (const auto& [index, line] : root->connections) take(ownLines, line);
+    take(self, root);
+    stack = {root};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      for (const auto& [index, sub] : node->subNodes) {
+        if (!sub) continue;
+        for (const auto& [subIndex, line] : sub->connections) take(below, line);
+      }
+      for (const auto& [index, sub] : node->subNodes) take(below, sub);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back(it->second);
+      }
+    }
+    for (auto* group : {&crossLinks, &parentLine, &ownLines, &self, &below}) {
+      if (!group->empty()) groups.push_back(std::move(*group));
+    }
+  }
+  for (RGUIVevoMapConnection* crossLink : unorderedCrossLinks) {
+    if (!IsControlAlive(crossLink, RGUIVevoMapConnection::kType)) continue;
+    std::vector<RGUIControl*> group;
+    take(group, crossLink);
+    if (!group.empty()) groups.push_back(std::move(group));
+  }
+  if (groups.empty()) return true;
+
+  // Top-level nodes among them keep the rank their present place gives.
+  std::vector<int> removedPositions;
+  std::vector<RGUIControl*> moving;
+  for (const auto& group : groups) {
+    for (RGUIControl* control : group) {
+      moving.push_back(control);
+      removedPositions.push_back(pCanvas->GetChildIndex(control));
+    }
+  }
+  std::sort(removedPositions.begin(), removedPositions.end());
+  TopRanks removedTops;
+  for (RGUIVevoMapNode* root : roots) {
+    if (root->pParentNode) continue;
+    const int position = pCanvas->GetChildIndex(root);
+    const int64_t before =
+        std::lower_bound(removedPositions.begin(), removedPositions.end(), position) -
+        removedPositions.begin();
+    removedTops[root] = 2 * (position - before) - 1;
+  }
+
+  // Ranks of the rest are their places once the groups are out.
+  RemoveCanvasItems(moving);
+  const KeyMaker keys(pCanvas, topLevelNodes, removedTops);
+  std::vector<std::pair<Key, size_t>> firsts;
+  firsts.reserve(groups.size());
+  for (size_t g = 0; g < groups.size(); ++g) {
+    Key key;
+    if (!keys.Make(groups[g].front(), key)) {
+      InsertCanvasItems(pCanvas->GetChildCount(), moving);
+      return false;
+    }
+    firsts.emplace_back(std::move(key), g);
+  }
+  std::sort(firsts.begin(), firsts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  // Where each group goes among the rest: before the first child whose key
+  // is greater. Children outside the tree stay after it.
+  const int count = pCanvas->GetChildCount();
+  auto childKeyLess = [&](int position, const Key& key) {
+    Key childKey;
+    if (!keys.Make(pCanvas->GetChild(position), childKey)) return false;
+    return childKey < key;
+  };
+  std::vector<int> places(firsts.size());
+  int low = 0;
+  for (size_t i = 0; i < firsts.size(); ++i) {
+    int lo = low, hi = count;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (childKeyLess(mid, firsts[i].first))
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    places[i] = lo;
+    low = lo;
+  }
+  // Groups that share a place go in together, the last place first so that
+  // the earlier places stay valid.
+  size_t end = firsts.size();
+  while (end > 0) {
+    size_t begin = end - 1;
+    while (begin > 0 && places[begin - 1] == places[end - 1]) --begin;
+    std::vector<RGUIControl*> run;
+    for (size_t i = begin; i < end; ++i) {
+      const auto& group = groups[firsts[i].second];
+      run.insert(run.end(), group.begin(), group.end());
+    }
+    InsertCanvasItems(places[end - 1], run);
+    end = begin;
+  }
+  return true;
+}

@@ -1,0 +1,500 @@
+#include "vevomap/document/RGUIVevoMapNode.h"
+
+#include <atomic>
+#include <vector>
+
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
+
+namespace {
+
+// Live nodes that carry a group frame, process-wide: while there are none
+// the grouped-node index needs no canvas walk.
+std::atomic<int> gGroupFrames{0};
+
+bool IsLiveNode(const RGUIVevoMapNode* node) {
+  return node && IsControlAlive(node, RGUIVevoMapNode::kType);
+}
+
+}  // namespace
+
+int CountNodesWithGroupFrame() { return gGroupFrames.load(); }
+
+RGUIVevoMapNode::RGUIVevoMapNode(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+  textFormat.SetTextColor(RColorRGBA(0, 0, 0, 254), 0, 0x7fffffff);
+  BuildFrameSprites(5, 0.0f, true, true, false, false, false);
+  nsNodeShape = 5;
+  SetSize(100, 50);
+  cFrameColor = RColorRGBA::Random(70, 200, 70, 200, 70, 200);
+  cFrameColor.a = 254;
+  SetFrameColor();
+  RColorRGBA background = cFrameColor.MapToRange(150, 255);
+  background.a = 254;
+  SetBackgroundColor(background);
+  ApplySkin();
+}
+
+RGUIVevoMapNode::~RGUIVevoMapNode() {
+  ReleaseFrameSprites();
+  DeleteGroupFrame();
+  if (pHeldParentConnection && IsControlAlive(pHeldParentConnection, RGUIVevoMapConnection::kType))
+    pHeldParentConnection->DeleteLater();
+  pHeldParentConnection = nullptr;
+  for (RGUIControl* held : heldControls) {
+    if (IsControlAlive(held)) held->DeleteLater();
+  }
+  heldControls.clear();
+  RemoveToolButtons();
+  delete pNotesButton;
+  delete pSecondButton;
+}
+
+RGUIControl* RGUIVevoMapNode::Create(bool bUseDPI) { return new RGUIVevoMapNode(bUseDPI); }
+
+void RGUIVevoMapNode::CopyNode(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIVevoMapNode&>(target).CopyFrom(static_cast<const RGUIVevoMapNode&>(source));
+}
+
+void RGUIVevoMapNode::OnDeleteLater() {
+  if (pEditor && pEditor->groupedNodes.erase(this) > 0) {
+    for (auto it = pEditor->groupedNodePositions.begin();
+         it != pEditor->groupedNodePositions.end();) {
+      it = it->second == this ? pEditor->groupedNodePositions.erase(it) : std::next(it);
+    }
+  }
+}
+
+// The map editor draws nodes.
+void RGUIVevoMapNode::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
+void RGUIVevoMapNode::CopyFrom(const RGUIControl* other) {
+  if (other && other->ctControlType == kType)
+    CopyFrom(*static_cast<const RGUIVevoMapNode*>(other));
+  else
+    RGUIControl::CopyFrom(other);
+}
+
+void RGUIVevoMapNode::OnHistoryRelease() { DestroyDetachedNodeTree(this); }
+
+void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
+  if (this == &other) return;
+  pEditor = other.pEditor;
+  ReleaseFrameSprites();
+  for (int i = 0; i < 4; ++i) {
+    if (other.frameSprites[i])
+      frameSprites[i] = std::make_unique<RSpritePathAdvance>(*other.frameSprites[i]);
+  }
+  fNodeShapeAspectRatio = other.fNodeShapeAspectRatio;
+  SetBackgroundColor(other.cBackgroundColor);
+  cFrameColor = other.cFrameColor;
+  SetFrameColor();
+  colorSchema.Assign(other.colorSchema);
+  iDefaultTitleTextHeight = other.iDefaultTitleTextHeight;
+  iDefaultBodyTextHeight = other.iDefaultBodyTextHeight;
+  sNotes = other.sNotes;
+  cNotesBackgroundColor = other.cNotesBackgroundColor;
+  notesAlignment = other.notesAlignment;
+  notesAlignmentV = other.notesAlignmentV;
+  textFormat = other.textFormat;
+  rHardMargins = other.rHardMargins;
+  rPercentMargins = other.rPercentMargins;
+  bShowFrame = other.bShowFrame;
+  bShowShadow = other.bShowShadow;
+  bForceShape = other.bForceShape;
+  bForceColor = other.bForceColor;
+  bForceSize = other.bForceSize;
+  bDoTextInTheNextColorSchemaApplication = other.bDoTextInTheNextColorSchemaApplication;
+  ptUserSize = other.ptUserSize;
+  cGroupFrame = other.cGroupFrame;
+  cGroupFill = other.cGroupFill;
+  bSubNodesExpanded = other.bSubNodesExpanded;
+  if (other.HasGroupFrame()) {
+    if (!HasGroupFrame()) CreateGroupFrame();
+  } else if (HasGroupFrame()) {
+    DeleteGroupFrame();
+    cGroupFrame = RColorRGBA(0, 0, 0, 0);
+    cGroupFill = RColorRGBA(0, 0, 0, 0);
+    bOverrideGroupColor = false;
+  }
+  eSubNodeLayout = other.eSubNodeLayout;
+  eSubNodeLayoutDirection = other.eSubNodeLayoutDirection;
+  fSubNodeLayoutSpacing = other.fSubNodeLayoutSpacing;
+  bLayoutSchemaRoot = other.bLayoutSchemaRoot;
+  BuildFrameSprites(other.nsNodeShape, other.fNodeShapeAspectRatio, other.bShowShadow,
+                    other.bShowFrame, false, false, other.bForceShape);
+  fFrameThickness = other.fFrameThickness;
+  RGUIControl::CopyFrom(&other);
+  Invalidate();
+}
+
+void RGUIVevoMapNode::SetEditor(RGUIVevoMapEditor* editor) {
+  pEditor = editor;
+  if (editor) {
+    const ThemeTextSettings& text = editor->themeStyle.textSettings;
+    RColorRGBA colour = text.cTextColor;
+    colour.a = 254;
+    textFormat.SetTextColorAlpha(colour, 254);
+  }
+  for (int i = 0; i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (child && child->ctControlType == RGUIVevoMapNodeChild::kType)
+      static_cast<RGUIVevoMapNodeChild*>(child)->SetEditor(editor);
+  }
+}
+
+void RGUIVevoMapNode::SetEditorRecursive(RGUIVevoMapEditor* editor) {
+  std::vector<RGUIVevoMapNode*> stack{this};
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    node->SetEditor(editor);
+    for (const auto& [index, sub] : node->subNodes) {
+      if (sub) stack.push_back(sub);
+    }
+  }
+}
+
+void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
+  const int n = GetSubNodeCount();
+  if (from >= n || by == 0) return;
+  // Keys may lie above the count while a reader fills gaps, so move every
+  // key from `from` up, the highest first.
+  std::vector<int> keys;
+  for (auto it = subNodes.lower_bound(from); it != subNodes.end(); ++it) keys.push_back(it->first);
+  for (auto it = connections.lower_bound(from); it != connections.end(); ++it) {
+    if (!subNodes.count(it->first)) keys.push_back(it->first);
+  }
+  std::sort(keys.begin(), keys.end());
+  for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+    const int oldKey = *k;
+    const int newKey = oldKey + by;
+    if (auto it = subNodes.find(oldKey); it != subNodes.end()) {
+      RGUIVevoMapNode* sub = it->second;
+      subNodes.erase(it);
+      subNodes[newKey] = sub;
+      if (sub) subNodeIndexes[sub] = newKey;
+    }
+    if (auto it = connections.find(oldKey); it != connections.end()) {
+      RGUIVevoMapConnection* line = it->second;
+      connections.erase(it);
+      connections[newKey] = line;
+      if (line) connectionIndexes[line] = newKey;
+    }
+    for (auto* sprites : {&subNodeSprites1, &subNodeSprites2}) {
+      if (auto it = sprites->find(oldKey); it != sprites->end()) {
+        (*sprites)[newKey] = std::move(it->second);
+        sprites->erase(oldKey);
+      }
+    }
+  }
+}
+
+void RGUIVevoMapNode::AddCrossLink(RGUIVevoMapConnection* connection) {
+  if (!connection) return;
+  const int number = static_cast<int>(crossLinks.size());
+  crossLinks[number] = connection;
+  crossLinkIndexes[connection] = number;
+  if (pEditor && pEditor->pCanvas) {
+    // Below everything; while the whole canvas waits for its ordering,
+    // appended (the ordering places it).
+    pEditor->pCanvas->AddChild(connection, pEditor->IsWholeOrderingDue() ? -1 : 0);
+    pEditor->MarkCrossLinkUnordered(connection);
+  }
+  if (connection->target) connection->target->incomingCrossLinks.insert(connection);
+}
+
+void RGUIVevoMapNode::RemoveCrossLink(RGUIVevoMapConnection* connection) {
+  const auto found = crossLinkIndexes.find(connection);
+  if (found == crossLinkIndexes.end()) return;
+  const int number = found->second;
+  crossLinkIndexes.erase(found);
+  crossLinks.erase(number);
+  // Later numbers move down by one.
+  for (auto it = crossLinks.upper_bound(number); it != crossLinks.end();) {
+    const int k = it->first;
+    RGUIVevoMapConnection* line = it->second;
+    it = crossLinks.erase(it);
+    crossLinks[k - 1] = line;
+    crossLinkIndexes[line] = k - 1;
+  }
+  if (connection->target) connection->target->incomingCrossLinks.erase(connection);
+  if (RGUIControl* canvas = connection->GetParent(); canvas && canvas->HasChild(connection))
+    canvas->RemoveChild(connection);
+}
+
+void RGUIVevoMapNode::DetachSubtreeFromCanvas() {
+  // Children first, as the nodes below queue their own branch before their
+  // line and themselves; an explicit stack keeps deep chains off the call
+  // stack.
+  struct Frame {
+    RGUIVevoMapNode* node;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{this, false}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    RGUIVevoMapNode* node = frame.node;
+    if (!frame.expanded) {
+      frame.expanded = true;
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back({it->second, false});
+      }
+      continue;
+    }
+    stack.pop_back();
+    for (const auto& [index, sub] : node->subNodes) {
+      RGUIControl* canvas = node->GetParent();
+      auto line = node->connections.find(index);
+      if (line != node->connections.end() && line->second) {
+        if (canvas && canvas->HasChild(line->second))
+          canvas->DeleteChild(line->second);
+        else if (IsControlAlive(line->second))
+          line->second->DeleteLater();
+      }
+      if (sub) {
+        if (canvas && canvas->HasChild(sub))
+          canvas->DeleteChild(sub);
+        else if (IsControlAlive(sub))
+          sub->DeleteLater();
+      }
+    }
+    node->subNodes.clear();
+    node->subNodeIndexes.clear();
+    node->connections.clear();
+    node->connectionIndexes.clear();
+  }
+}
+
+int RGUIVevoMapNode::GetIndexInParent() const {
+  if (!pParentNode) return -1;
+  const auto found = pParentNode->subNodeIndexes.find(const_cast<RGUIVevoMapNode*>(this));
+  return found == pParentNode->subNodeIndexes.end() ? -1 : found->second;
+}
+
+RGUIVevoMapNode* RGUIVevoMapNode::GetLastSubNode() const {
+  if (subNodes.empty()) return nullptr;
+  return GetSubNode(GetSubNodeCount() - 1);
+}
+
+RGUIVevoMapNode* RGUIVevoMapNode::GetSubNode(int index) const {
+  const auto found = subNodes.find(index);
+  return found == subNodes.end() ? nullptr : found->second;
+}
+
+int RGUIVevoMapNode::GetDepth() const {
+  int depth = 0;
+  const RGUIVevoMapNode* node = this;
+  // A cycle cannot be built (MoveNodeToParent refuses it); the bound keeps a
+  // damaged tree from looping for ever all the same.
+  while (IsLiveNode(node->pParentNode) && depth <= 1 << 24) {
+    node = node->pParentNode;
+    ++depth;
+  }
+  return depth;
+}
+
+RGUIVevoMapConnection* RGUIVevoMapNode::GetParentConnection() const {
+  if (!IsLiveNode(pParentNode)) return nullptr;
+  const int index = GetIndexInParent();
+  if (index < 0) return nullptr;
+  const auto found = pParentNode->connections.find(index);
+  return found == pParentNode->connections.end() ? nullptr : found->second;
+}
+
+RGUIVevoMapNode* RGUIVevoMapNode::GetRoot() const {
+  RGUIVevoMapNode* root = nullptr;
+  int steps = 0;
+  for (RGUIVevoMapNode* node = pParentNode; node && steps <= 1 << 24; node = node->pParentNode) {
+    root = node;
+    ++steps;
+  }
+  return root;
+}
+
+int RGUIVevoMapNode::GetSubtreeHeight() const {
+  // Post-order without recursion: each node's height once its sub-nodes
+  // are known.
+  struct Frame {
+    const RGUIVevoMapNode* node;
+    bool expanded;
+  };
+  std::map<const RGUIVevoMapNode*, int> heights;
+  std::vector<Frame> stack{{this, false}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const RGUIVevoMapNode* node = frame.node;
+    if (!frame.expanded) {
+      frame.expanded = true;
+      for (const auto& [index, sub] : node->subNodes) {
+        if (sub) stack.push_back({sub, false});
+      }
+      continue;
+    }
+    stack.pop_back();
+    int height = 0;
+    for (const auto& [index, sub] : node->subNodes) {
+      if (!sub) continue;
+      const int h = heights[sub] + 1;
+      if (h > height) height = h;
+      heights.erase(sub);
+    }
+    heights[node] = height;
+  }
+  return heights[this];
+}
+
+RGUIVevoMapConnection* RGUIVevoMapNode::GetConnectionByIndex(int index) { return connections[index]; }
+
+bool RGUIVevoMapNode::IsAncestorOf(const RGUIVevoMapNode* ancestor, const RGUIVevoMapNode* node) {
+  if (!node || !ancestor) return false;
+  int steps = 0;
+  for (const RGUIVevoMapNode* up = node->pParentNode; up && steps <= 1 << 24;
+       up = up->pParentNode, ++steps) {
+    if (up == ancestor) return true;
+  }
+  return false;
+}
+
+void RGUIVevoMapNode::ReparentContent() {
+  std::vector<RGUIVevoMapNode*> stack{this};
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* child = node->GetChild(i);
+      if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      if (RGUIControl* content = child->GetChild(0)) content->SetCommandReceiver(child, false);
+    }
+    for (const auto& [index, sub] : node->subNodes) {
+      if (sub) stack.push_back(sub);
+    }
+  }
+}
+
+// ---- The map editor's operations, passed on ----
+
+void RGUIVevoMapNode::BuildFrameSprites(int shape, float aspect, bool shadow, bool frame,
+                                        bool applyToSubNodes, bool recordUndo, bool forceShape) {
+  if (auto fn = RVevoMapEditorUi::Get().buildFrameSprites) {
+    fn(this, shape, aspect, shadow, frame, applyToSubNodes, recordUndo, forceShape);
+    return;
+  }
+  nsNodeShape = shape;
+  fNodeShapeAspectRatio = aspect;
+  bShowShadow = shadow;
+  bShowFrame = frame;
+}
+
+void RGUIVevoMapNode::ReleaseFrameSprites() {
+  if (auto fn = RVevoMapEditorUi::Get().releaseFrameSprites) fn(this);
+  for (auto& sprite : frameSprites) sprite.reset();
+}
+
+void RGUIVevoMapNode::SetFrameColor() {
+  if (auto fn = RVevoMapEditorUi::Get().setFrameColor) fn(this);
+}
+
+void RGUIVevoMapNode::SetBackgroundColor(const RColorRGBA& colour) {
+  if (auto fn = RVevoMapEditorUi::Get().setBackgroundColor) {
+    fn(this, colour);
+    return;
+  }
+  cBackgroundColor = colour;
+}
+
+void RGUIVevoMapNode::SetTitleText(const std::u16string& text, const RSpriteTextFormat* format) {
+  if (auto fn = RVevoMapEditorUi::Get().setTitleText) fn(this, text, format);
+}
+
+RGUIControl* RGUIVevoMapNode::GetNodeTitleControl() const {
+  if (auto fn = RVevoMapEditorUi::Get().getNodeTitleControl) return fn(this);
+  return nullptr;
+}
+
+void RGUIVevoMapNode::RemoveToolButtons() {
+  if (auto fn = RVevoMapEditorUi::Get().removeToolButtons) fn(this);
+}
+
+void RGUIVevoMapNode::Expand(bool recursive) {
+  if (auto fn = RVevoMapEditorUi::Get().expand) fn(this, recursive);
+}
+
+RRectF RGUIVevoMapNode::GetContentRect() const {
+  if (auto fn = RVevoMapEditorUi::Get().getContentRect) return fn(this);
+  return RRectF{};
+}
+
+void RGUIVevoMapNode::LayoutContent(bool remeasure, bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().layoutContent) fn(this, remeasure, flag);
+}
+
+void RGUIVevoMapNode::SetGrouping(const RColorRGBA& frame, const RColorRGBA& fill, bool flag,
+                                  bool overrideColors) {
+  if (auto fn = RVevoMapEditorUi::Get().setGrouping) fn(this, frame, fill, flag, overrideColors);
+}
+
+void RGUIVevoMapNode::RemoveGrouping(bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().removeGrouping) fn(this, flag);
+}
+
+void RGUIVevoMapNode::SetUserPosition(float x, float y, bool userSet, bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().setUserPosition) fn(this, x, y, userSet, flag);
+}
+
+void RGUIVevoMapNode::SetUserSize(bool on, float w, float h) {
+  if (auto fn = RVevoMapEditorUi::Get().setUserSize) fn(this, on, w, h);
+}
+
+void RGUIVevoMapNode::ClearUserSize() {
+  if (auto fn = RVevoMapEditorUi::Get().clearUserSize) fn(this);
+}
+
+void RGUIVevoMapNode::Select() {
+  if (auto fn = RVevoMapEditorUi::Get().selectNode) fn(this);
+}
+
+void RGUIVevoMapNode::Deselect() {
+  if (auto fn = RVevoMapEditorUi::Get().deselectNode) fn(this);
+}
+
+void RGUIVevoMapNode::ApplyColorSchema(const RColorSchema& schema) {
+  if (auto fn = RVevoMapEditorUi::Get().applyColorSchema) fn(this, schema);
+}
+
+void RGUIVevoMapNode::CreateGroupFrame() {
+  if (groupFrame) return;
+  groupFrame = std::make_unique<RSpritePathAdvance>();
+  gGroupFrames.fetch_add(1);
+}
+
+void RGUIVevoMapNode::DeleteGroupFrame() {
+  if (!groupFrame) return;
+  groupFrame.reset();
+  gGroupFrames.fetch_sub(1);
+}
+
+RGUIButton* RGUIVevoMapNode::GetNotesButton() {
+  if (!pNotesButton) {
+    pNotesButton = new RGUIButton(100, this, nullptr, bUseDPI);
+    pNotesButton->parent = this;
+    pNotesButton->SetCurrentResource(u"GUI/Buttons/Round");
+    pNotesButton->SetIcon(u"Icons/Simple/64x64/Notes");
+    pNotesButton->SetIconLimit(16, 16);
+  }
+  return pNotesButton;
+}
+
+RGUIButton* RGUIVevoMapNode::GetSecondButton() {
+  if (!pSecondButton) {
+    pSecondButton = new RGUIButton(101, 102, this, nullptr, bUseDPI);
+    pSecondButton->parent = this;
+    pSecondButton->SetCurrentResource(u"GUI/Buttons/Round");
+  }
+  return pSecondButton;
+}

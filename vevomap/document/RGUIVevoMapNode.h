@@ -1,0 +1,187 @@
+#pragma once
+// RGUIVevoMapNode (control type 28, element "VevoMapNode"): one node of a
+// map. Every node lies directly on its editor's canvas; the tree exists
+// only in the index maps here: sub-nodes and the lines to them by index
+// (0 .. n-1), outgoing cross-links by number (0 .. m-1, in the order they
+// were added), incoming cross-links as a set. The node also holds its style
+// (shape, colours, frame, margins, sub-node layout, colour schema, text
+// format, notes, group frame).
+//
+// Invariants: a node with a parent is in both of the parent's sub-node
+// maps exactly once, and the parent holds one line at the same index whose
+// origin is the parent and whose target is the node; a cross-link is in
+// its origin's two cross-link maps and in its target's incoming set.
+//
+// The tree walks here never recurse once per level, so a chain of any
+// depth is safe. Drawing, layout and input are the map editor's (reached
+// through RVevoMapEditorUi). The two rarely shown buttons are made on first
+// use. Main thread, or a reading job inside the application lock.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "render/RSpriteTextFormat.h"
+#include "gui/core/RGUIControl.h"
+#include "vevomap/document/RColorSchema.h"
+#include "vevomap/document/RUndoRedoObject.h"
+
+class RGUIButton;
+class RGUIVevoMapEditor;
+class RGUIVevoMapConnection;
+class RGUIVevoMapNodeChild;
+class RSpritePathAdvance;
+
+class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
+ public:
+  static constexpr int kType = 28;
+
+  explicit RGUIVevoMapNode(bool bUseDPI);
+  ~RGUIVevoMapNode() override;
+  RGUIVevoMapNode(const RGUIVevoMapNode&) = delete;
+  RGUIVevoMapNode& operator=(const RGUIVevoMapNode&) = delete;
+
+  // The factory's routines for type 28.
+  static RGUIControl* Create(bool bUseDPI);
+  static void CopyNode(RGUIControl& target, const RGUIControl& source);
+
+  // ---- Overrides ----
+  void OnDeleteLater() override;
+  void Draw(RRectF& rect, float scale) override;
+  void CopyFrom(const RGUIControl* other) override;
+  void OnHistoryRelease() override;
+
+  // Style copy (sub-nodes, lines, content and parent are not copied);
+  // self-assignment does nothing.
+  void CopyFrom(const RGUIVevoMapNode& other);
+
+  // ---- Owner ----
+  void SetEditor(RGUIVevoMapEditor* editor);
+  // The same for the node and every node below it.
+  void SetEditorRecursive(RGUIVevoMapEditor* editor);
+  RGUIVevoMapEditor* GetEditor() const { return pEditor; }
+
+  // ---- Tree ----
+  void ShiftSubNodeIndexes(int from, int by);
+  void AddCrossLink(RGUIVevoMapConnection* connection);
+  void RemoveCrossLink(RGUIVevoMapConnection* connection);
+  // Queues the whole branch below the node (sub-nodes and their lines) for
+  // deletion and empties the node's maps.
+  void DetachSubtreeFromCanvas();
+
+  // ---- Queries (none changes the tree) ----
+  int GetIndexInParent() const;
+  int GetIndexUnderParent() const { return GetIndexInParent(); }
+  RGUIVevoMapNode* GetLastSubNode() const;
+  int GetDepth() const;
+  RGUIVevoMapConnection* GetParentConnection() const;
+  // The top-most ancestor; null for a top-level node.
+  RGUIVevoMapNode* GetRoot() const;
+  int GetSubtreeHeight() const;
+  // Creates an empty (null) entry when the index has none.
+  RGUIVevoMapConnection* GetConnectionByIndex(int index);
+  // False for a null node; a node is not its own ancestor.
+  static bool IsAncestorOf(const RGUIVevoMapNode* ancestor, const RGUIVevoMapNode* node);
+  // Makes each content wrapper of this branch its content's command
+  // receiver.
+  void ReparentContent();
+  int GetSubNodeCount() const { return static_cast<int>(subNodes.size()); }
+  RGUIVevoMapNode* GetSubNode(int index) const;
+  RGUIVevoMapNode* GetParentNode() const { return pParentNode; }
+
+  // ---- The map editor's operations on a node ----
+  void BuildFrameSprites(int shape, float aspect, bool shadow, bool frame, bool applyToSubNodes,
+                         bool recordUndo, bool forceShape);
+  void ReleaseFrameSprites();
+  void SetFrameColor();
+  void SetBackgroundColor(const RColorRGBA& colour) override;
+  RColorRGBA GetBackgroundColor() const override { return cBackgroundColor; }
+  void SetTitleText(const std::u16string& text, const RSpriteTextFormat* format);
+  RGUIControl* GetNodeTitleControl() const;
+  void RemoveToolButtons();
+  void Expand(bool recursive);
+  RRectF GetContentRect() const;
+  void LayoutContent(bool remeasure, bool flag);
+  void SetGrouping(const RColorRGBA& frame, const RColorRGBA& fill, bool flag,
+                   bool overrideColors);
+  void RemoveGrouping(bool flag);
+  void SetUserPosition(float x, float y, bool userSet, bool flag);
+  void SetUserSize(bool on, float w, float h);
+  void ClearUserSize();
+  void Select();
+  void Deselect();
+  void ApplyColorSchema(const RColorSchema& schema);
+
+  // ---- Group frame ----
+  bool HasGroupFrame() const { return groupFrame != nullptr; }
+  // Makes or drops the group frame sprite (the editor draws it).
+  void CreateGroupFrame();
+  void DeleteGroupFrame();
+
+  // ---- The two node buttons, made on first use ----
+  RGUIButton* GetNotesButton();
+  RGUIButton* GetSecondButton();
+
+  // ---- Members ----
+  // Editor state: selection and the user position the stand-ins keep.
+  bool bSelected = false;
+  RPointF ptUserPosition;
+  bool bUserPositionSet = false;
+
+  bool bShowFrame = true;
+  bool bShowShadow = true;
+  bool bForceShape = false;
+  bool bForceColor = false;
+  bool bForceSize = false;
+  bool bDoTextInTheNextColorSchemaApplication = true;
+  RPointF ptUserSize;
+
+  RGUIVevoMapNode* pParentNode = nullptr;
+  RGUIVevoMapEditor* pEditor = nullptr;
+  std::map<int, RGUIVevoMapNode*> subNodes;
+  std::map<RGUIVevoMapNode*, int> subNodeIndexes;
+  bool bSubNodesExpanded = true;
+  std::map<int, RGUIVevoMapConnection*> connections;
+  std::map<RGUIVevoMapConnection*, int> connectionIndexes;
+  std::map<int, RGUIVevoMapConnection*> crossLinks;
+  std::map<RGUIVevoMapConnection*, int> crossLinkIndexes;
+  std::set<RGUIVevoMapConnection*> incomingCrossLinks;
+  // Per-sub-node drawing caches of the editor; they move with the indexes.
+  std::map<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites1;
+  std::map<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites2;
+
+  int32_t eSubNodeLayout = 0;
+  int32_t eSubNodeLayoutDirection = 0;
+  float fSubNodeLayoutSpacing = 50.0f;
+  bool bLayoutSchemaRoot = false;
+  int32_t nsNodeShape = 5;
+  float fNodeShapeAspectRatio = 0.0f;
+  float iDefaultTitleTextHeight = 30.0f;
+  float iDefaultBodyTextHeight = 25.0f;
+  RColorRGBA cBackgroundColor;
+  RColorRGBA cFrameColor;
+  RColorSchema colorSchema;
+  std::u16string sNotes;
+  RSpriteTextFormat textFormat;
+  RColorRGBA cNotesBackgroundColor{255, 255, 255, 254};
+  int32_t notesAlignment = 0;
+  int32_t notesAlignmentV = 1;
+  RRectF rHardMargins{5, 5, 5, 5};
+  RRectF rPercentMargins{0, 0, 0, 0};
+  float fFrameThickness = 4.0f;
+  // Frame, shadow and shape sprites of the editor's drawing.
+  std::unique_ptr<RSpritePathAdvance> frameSprites[4];
+  std::unique_ptr<RSpritePathAdvance> groupFrame;
+  RColorRGBA cGroupFrame{0, 0, 0, 0};
+  RColorRGBA cGroupFill{0, 0, 0, 0};
+  bool bOverrideGroupColor = false;
+  // Used only while a map is read.
+  std::set<RGUIVevoMapConnection*> loadedConnections;
+  // What a delete took away with the node, held for its re-insertion.
+  RGUIVevoMapConnection* pHeldParentConnection = nullptr;
+  std::set<RGUIControl*> heldControls;
+
+ private:
+  RGUIButton* pNotesButton = nullptr;
+  RGUIButton* pSecondButton = nullptr;
+};

@@ -1,0 +1,65 @@
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+
+RGUIVevoMapNodeChild::RGUIVevoMapNodeChild(RGUIControl* content, RGUIVevoMapEditor* editor,
+                                           bool bUseDPI)
+    : RGUIControl(kType, bUseDPI), pEditor(editor) {
+  bActivationEnabled = true;
+  if (content) AddChild(content);
+  AddDropShadow();
+}
+
+RGUIVevoMapNodeChild::~RGUIVevoMapNodeChild() = default;
+
+RGUIControl* RGUIVevoMapNodeChild::CreateForFactory(bool bUseDPI) {
+  return new RGUIVevoMapNodeChild(nullptr, nullptr, bUseDPI);
+}
+
+void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl& source) {
+  auto& wrapper = static_cast<RGUIVevoMapNodeChild&>(target);
+  const auto& other = static_cast<const RGUIVevoMapNodeChild&>(source);
+  wrapper.pEditor = other.pEditor;
+  wrapper.rLastRect = other.rLastRect;
+}
+
+// The map editor draws the wrapper's outline.
+void RGUIVevoMapNodeChild::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
+void RGUIVevoMapNodeChild::OnHistoryRelease() { DeleteLater(); }
+
+void RGUIVevoMapNodeChild::SetEditor(RGUIVevoMapEditor* editor) {
+  pEditor = editor;
+  RGUIControl* content = GetContent();
+  if (!editor || !content || content->ctControlType != 42) return;
+  SetTextNotifications(content, kTextIds, this);
+}
+
+void RGUIVevoMapNodeChild::SetTextNotifications(RGUIControl* editText, const int32_t (&ids)[6],
+                                                RInput* receiver) {
+  if (!editText || editText->ctControlType != 42) return;
+  auto* text = static_cast<RGUIEditTextMultiline*>(editText);
+  text->iPressedId = ids[0];
+  text->iClickedId = ids[1];
+  text->iActivatedId = ids[2];
+  text->iDeactivatedId = ids[3];
+  text->iTextChangedId = ids[4];
+  text->iSelectionChangedId = ids[5];
+  text->SetCommandReceiver(receiver, false);
+}
+
+void RGUIVevoMapNodeChild::DetachFromNode() {
+  RGUIControl* content = GetContent();
+  if (content && content->bActivated) content->SetActivated(false, nullptr, true, true);
+  RGUIControl* node = GetParent();
+  pDetachedFrom = node && node->ctControlType == RGUIVevoMapNode::kType
+                      ? static_cast<RGUIVevoMapNode*>(node)
+                      : nullptr;
+  if (node) {
+    node->RemoveChild(this);
+    node->Invalidate();
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// RGUIVevoMapNodeChild (control type 29, element "VevoMapNodeChild"): the
+// wrapper around one piece of node content (text, image, audio, link,
+// check box, list, table, alarm ...). The wrapper is a child of its node;
+// the content control is the wrapper's only child (child 0). A wrapper
+// without a child is invalid (the reader drops it). DetachFromNode takes the
+// wrapper out of its node without deleting it, so that the undo history
+// can put it back. Main thread, or a reading job inside the application
+// lock.
+#include <memory>
+#include <string>
+
+#include "gui/core/RGUIControl.h"
+#include "vevomap/document/RUndoRedoObject.h"
+
+class RGUIVevoMapEditor;
+class RGUIVevoMapNode;
+class RSpritePathAdvance;
+
+class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
+ public:
+  static constexpr int kType = 29;
+  // The six notification ids of a text content: press, click, activated,
+  // deactivated, text changed, selection changed.
+  static constexpr int32_t kTextIds[6] = {4038, 4041, 4042, 4040, 4039, 4043};
+  // Gives an edit text six notification ids in that order and a receiver.
+  static void SetTextNotifications(RGUIControl* editText, const int32_t (&ids)[6],
+                                   RInput* receiver);
+
+  RGUIVevoMapNodeChild(RGUIControl* content, RGUIVevoMapEditor* editor, bool bUseDPI);
+  ~RGUIVevoMapNodeChild() override;
+
+  // The factory's routines for type 29: an empty wrapper without editor.
+  static RGUIControl* CreateForFactory(bool bUseDPI);
+  static void CopyNodeChild(RGUIControl& target, const RGUIControl& source);
+
+  void Draw(RRectF& rect, float scale) override;
+  void OnHistoryRelease() override;
+
+  RGUIControl* GetContent() const { return GetChild(0); }
+  // Stores the editor; a text content reports to the wrapper.
+  void SetEditor(RGUIVevoMapEditor* editor);
+  RGUIVevoMapEditor* GetEditor() const { return pEditor; }
+  // Ends the content's editing, remembers the node, leaves it.
+  void DetachFromNode();
+  RGUIVevoMapNode* GetDetachedFromNode() const { return pDetachedFrom; }
+
+  RGUIVevoMapEditor* pEditor = nullptr;
+  std::unique_ptr<RSpritePathAdvance> outlineSprite;
+  RRectF rLastRect;
+  RGUIVevoMapNode* pDetachedFrom = nullptr;
+};

@@ -1,0 +1,5 @@
+#pragma once
+// The map document folder's one start-up step: registers the editor, node,
+// content wrapper and line with the control factory and tells the toolkit
+// whether a document is busy. Main thread, at start-up.
+void InstallVevoMapDocument();

@@ -1,0 +1,61 @@
+#include "vevomap/document/RVevoMapEditorUi.h"
+
+#include "foundation/RAppLock.h"
+
+namespace {
+
+RVevoMapEditorUi::Table& Storage() {
+  static RVevoMapEditorUi::Table table;
+  return table;
+}
+
+template <typename T>
+void Merge(T& target, T value) {
+  if (value) target = value;
+}
+
+}  // namespace
+
+void RVevoMapEditorUi::Install(const Table& table) {
+  RMutexLock lock(GetAppLock());
+  Table& t = Storage();
+  Merge(t.buildUI, table.buildUI);
+  Merge(t.closeSidePanels, table.closeSidePanels);
+  Merge(t.deselectAll, table.deselectAll);
+  Merge(t.hideNodeToolBar, table.hideNodeToolBar);
+  Merge(t.createNode, table.createNode);
+  Merge(t.setEditMode, table.setEditMode);
+  Merge(t.relayoutFromTop, table.relayoutFromTop);
+  Merge(t.reattachNode, table.reattachNode);
+  Merge(t.reapplyStyles, table.reapplyStyles);
+  Merge(t.buildFrameSprites, table.buildFrameSprites);
+  Merge(t.releaseFrameSprites, table.releaseFrameSprites);
+  Merge(t.setFrameColor, table.setFrameColor);
+  Merge(t.setBackgroundColor, table.setBackgroundColor);
+  Merge(t.setTitleText, table.setTitleText);
+  Merge(t.getNodeTitleControl, table.getNodeTitleControl);
+  Merge(t.removeToolButtons, table.removeToolButtons);
+  Merge(t.expand, table.expand);
+  Merge(t.getContentRect, table.getContentRect);
+  Merge(t.layoutContent, table.layoutContent);
+  Merge(t.setGrouping, table.setGrouping);
+  Merge(t.removeGrouping, table.removeGrouping);
+  Merge(t.setUserPosition, table.setUserPosition);
+  Merge(t.setUserSize, table.setUserSize);
+  Merge(t.clearUserSize, table.clearUserSize);
+  Merge(t.selectNode, table.selectNode);
+  Merge(t.deselectNode, table.deselectNode);
+  Merge(t.applyColorSchema, table.applyColorSchema);
+  Merge(t.copyConnectionStyle, table.copyConnectionStyle);
+  Merge(t.setLineShapeForLayout, table.setLineShapeForLayout);
+}
+
+void RVevoMapEditorUi::Reset() {
+  RMutexLock lock(GetAppLock());
+  Storage() = Table();
+}
+
+RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {
+  RMutexLock lock(GetAppLock());
+  return Storage();
+}

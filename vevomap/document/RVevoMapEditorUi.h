@@ -1,0 +1,84 @@
+#pragma once
+// RVevoMapEditorUi: where the document reaches the map editor's own work
+// (layout, drawing, selection, tool bars, colour schemas), which lives in
+// vevomap/editor/ above this folder. The editor folder fills the table at
+// start-up with one explicit call (InstallVevoMapEditor); the document's
+// classes declare these operations under their own names and pass them on.
+// An unset entry does nothing and answers empty (null, false, a zero
+// rectangle). Main thread; the table is guarded by the application lock
+// for its one read or write.
+#include <string>
+
+#include "foundation/RColorRGBA.h"
+#include "render/RSprite.h"
+
+class RGUIControl;
+class RGUIVevoMapEditor;
+class RGUIVevoMapNode;
+class RGUIVevoMapConnection;
+class RGUIVevoMapNodeChild;
+class RColorSchema;
+class RSpriteTextFormat;
+
+class RVevoMapEditorUi {
+ public:
+  RVevoMapEditorUi() = delete;
+
+  struct Table {
+    // ---- Editor ----
+    // Sets the document members to their initial values and builds the
+    // canvas (and, when interactive, the tool bars).
+    void (*buildUI)(RGUIVevoMapEditor* editor) = nullptr;
+    void (*closeSidePanels)(RGUIVevoMapEditor* editor, bool flag1, bool flag2) = nullptr;
+    void (*deselectAll)(RGUIVevoMapEditor* editor, bool nodes, bool contentChildren,
+                        bool connections, bool flag) = nullptr;
+    void (*hideNodeToolBar)(RGUIVevoMapEditor* editor) = nullptr;
+    RGUIVevoMapNode* (*createNode)(RGUIVevoMapEditor* editor, const std::u16string& title,
+                                   float x, float y, bool flag) = nullptr;
+    void (*setEditMode)(RGUIVevoMapEditor* editor, bool edit) = nullptr;
+    void (*relayoutFromTop)(RGUIVevoMapNode* node) = nullptr;
+    // Attaches a node to another parent or makes it a root; false when
+    // refused.
+    bool (*reattachNode)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node,
+                         RGUIVevoMapNode* parent, int index) = nullptr;
+    void (*reapplyStyles)(RGUIVevoMapEditor* editor, const void* themeChange,
+                          bool flag) = nullptr;
+
+    // ---- Node ----
+    void (*buildFrameSprites)(RGUIVevoMapNode* node, int shape, float aspect, bool shadow,
+                              bool frame, bool applyToSubNodes, bool recordUndo,
+                              bool forceShape) = nullptr;
+    void (*releaseFrameSprites)(RGUIVevoMapNode* node) = nullptr;
+    void (*setFrameColor)(RGUIVevoMapNode* node) = nullptr;
+    void (*setBackgroundColor)(RGUIVevoMapNode* node, const RColorRGBA& colour) = nullptr;
+    void (*setTitleText)(RGUIVevoMapNode* node, const std::u16string& text,
+                         const RSpriteTextFormat* format) = nullptr;
+    RGUIControl* (*getNodeTitleControl)(const RGUIVevoMapNode* node) = nullptr;
+    void (*removeToolButtons)(RGUIVevoMapNode* node) = nullptr;
+    void (*expand)(RGUIVevoMapNode* node, bool recursive) = nullptr;
+    RRectF (*getContentRect)(const RGUIVevoMapNode* node) = nullptr;
+    void (*layoutContent)(RGUIVevoMapNode* node, bool remeasure, bool flag) = nullptr;
+    void (*setGrouping)(RGUIVevoMapNode* node, const RColorRGBA& frame, const RColorRGBA& fill,
+                        bool flag, bool overrideColors) = nullptr;
+    void (*removeGrouping)(RGUIVevoMapNode* node, bool flag) = nullptr;
+    void (*setUserPosition)(RGUIVevoMapNode* node, float x, float y, bool userSet,
+                            bool flag) = nullptr;
+    void (*setUserSize)(RGUIVevoMapNode* node, bool on, float w, float h) = nullptr;
+    void (*clearUserSize)(RGUIVevoMapNode* node) = nullptr;
+    void (*selectNode)(RGUIVevoMapNode* node) = nullptr;
+    void (*deselectNode)(RGUIVevoMapNode* node) = nullptr;
+    void (*applyColorSchema)(RGUIVevoMapNode* node, const RColorSchema& schema) = nullptr;
+
+    // ---- Connection ----
+    void (*copyConnectionStyle)(RGUIVevoMapConnection* target,
+                                const RGUIVevoMapConnection* source) = nullptr;
+    void (*setLineShapeForLayout)(RGUIVevoMapConnection* connection, int layoutType,
+                                  int direction) = nullptr;
+  };
+
+  // Sets the table's non-null entries; the others keep their value.
+  static void Install(const Table& table);
+  // Empties the table (tests).
+  static void Reset();
+  static Table Get();
+};
