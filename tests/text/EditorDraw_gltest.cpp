@@ -714,7 +714,7 @@ TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) 
     Objects kept = make();
     show(kept);
     const Picture before = DrawFrame();
-    ASSERT_TRUE(kept.editor->GetContent()->layout.gpuCache.uPositionBuffer != kNoBuffer);
+    ASSERT_TRUE(kept.editor->GetContent()->layout.gpuCache.Get().uPositionBuffer != kNoBuffer);
     change(kept);
     show(kept);
     const Picture after = DrawFrame();
