@@ -31,6 +31,15 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
   return IsControlAlive(parent, kAnyControlType) ? parent : nullptr;
 }
 
+// The child's parent may keep listing it once it joins another parent or
+// is destroyed; from then on that list must not leave its numbering to a
+// later lookup, which would read the entry when it may be gone.
+void KeepOldListNumbered(const RGUIControl* child) {
+  if (child->iListCount > 0 && IsControlLive(child->parent)) {
+    child->parent->childList.NumberEagerly();
+  }
+}
+
 std::vector<RGUIControl*> ChildrenOf(const RGUIControl& control) {
   return control.childList.Snapshot();
 }
@@ -55,6 +64,7 @@ RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType
 
 RGUIControl::~RGUIControl() {
   RMutexLock lock(GetAppLock());
+  KeepOldListNumbered(this);
   if (bActivated) SetActivated(false, nullptr, false, true);
   UndockSlideInUnlocked(this);
   // Top layer, its queues, the captures, the live and pending sets.
@@ -117,6 +127,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   const int count = GetChildCount();
   // Compared as unsigned: -1 and any index past the end append.
   const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
+  if (child->parent != this) KeepOldListNumbered(child);
   child->parent = this;
   ++child->iListCount;
   childList.Insert(at, child);
@@ -139,6 +150,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
     // Named twice: the second finds it a child already, as a second
     // AddChild would (it is listed only once the branch goes in).
     if (child->parent == this && child->iIndexInParent == kJoiningBranch) continue;
+    if (child->parent != this) KeepOldListNumbered(child);
     child->parent = this;
     child->iIndexInParent = kJoiningBranch;
     ++child->iListCount;

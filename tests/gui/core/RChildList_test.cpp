@@ -23,16 +23,16 @@ class Counted : public TestControl {
 };
 
 // The children in index order, after checking that every child names the
-// parent, keeps its own index and is found by every lookup, and that the
-// attached set holds exactly the children of relationship 1.
+// parent, is found by every lookup and then holds its own index, and that
+// the attached set holds exactly the children of relationship 1.
 std::vector<RGUIControl*> Listed(const RGUIControl& parent) {
   std::vector<RGUIControl*> out;
   std::set<RGUIControl*> attached;
   for (int i = 0; i < parent.GetChildCount(); ++i) {
     RGUIControl* child = parent.GetChild(i);
     EXPECT_EQ(child->parent, &parent);
-    EXPECT_EQ(child->iIndexInParent, i);
     EXPECT_EQ(parent.GetChildIndex(child), i);
+    EXPECT_EQ(child->iIndexInParent, i);
     EXPECT_EQ(child->GetIndex(), i);
     EXPECT_TRUE(parent.HasChild(child));
     if (child->parentRelationship == 1) attached.insert(child);
@@ -69,7 +69,10 @@ class ChildListTest : public GuiTest {
 };
 
 // Random edits of every kind, each checked against a plain vector after
-// every step: the order, each answer, and each child's own index.
+// every step: the order, each answer, and each child's own index. Between
+// the full checks, which look every child up, a few lookups at random
+// places follow each edit, so an index numbered before an edit and not
+// since is asked for.
 TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
   std::mt19937 rng(35);
   auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<int>(rng() % n); };
@@ -179,7 +182,18 @@ TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
         break;
       }
     }
-    ASSERT_EQ(Listed(parent), model);
+    for (int i = pick(3); i > 0; --i) {
+      RGUIControl* child = anyChild();
+      const auto found = std::find(model.begin(), model.end(), child);
+      const int expected = found == model.end() ? -1 : static_cast<int>(found - model.begin());
+      ASSERT_EQ(parent.GetChildIndex(child), expected);
+      ASSERT_EQ(child->GetIndex(), child->parent == &parent ? expected : -1);
+    }
+    if (pick(16) == 0) {
+      ASSERT_EQ(Listed(parent), model);
+    } else {
+      ASSERT_EQ(parent.childList.Snapshot(), model);
+    }
     ASSERT_FALSE(parent.HasChild(&stranger));
     ASSERT_EQ(stranger.GetIndex(), -1);
   }
@@ -317,21 +331,33 @@ TEST_F(ChildListTest, AControlListedByTwoParentsIsFoundInBoth) {
   Release(b);
 }
 
-// A listed control destroyed without leaving its parent is matched by its
-// address, never read (AddressSanitizer would report the read).
+// A listed control destroyed without leaving its parent, or after joining
+// another parent without leaving the first, is matched by its address and
+// never read (AddressSanitizer would report the read), even when an edit
+// before it was made while it existed and the later children are looked up
+// only after it is gone.
 TEST_F(ChildListTest, AListedControlThatIsGoneIsFoundByAddressOnly) {
-  Counted& parent = *Make();
-  RGUIControl* kept = Make();
-  auto* gone = new Counted();
-  parent.AddChild(gone);
-  parent.AddChild(kept);
-  delete gone;
-  EXPECT_EQ(parent.GetChildIndex(gone), 0);
-  EXPECT_TRUE(parent.HasChild(gone));
-  EXPECT_TRUE(parent.RemoveChild(gone));
-  EXPECT_FALSE(parent.HasChild(gone));
-  EXPECT_EQ(Listed(parent), std::vector<RGUIControl*>{kept});
-  Release(parent);
+  for (const bool joinsAnother : {false, true}) {
+    SCOPED_TRACE(joinsAnother ? "joined another parent" : "its parent's");
+    Counted& parent = *Make();
+    Counted& other = *Make();
+    RGUIControl* kept = Make();
+    auto* gone = new Counted();
+    parent.AddChild(gone);
+    parent.AddChild(kept);
+    if (joinsAnother) other.AddChild(gone);
+    RGUIControl* front = Make();
+    parent.AddChild(front, 0);
+    delete gone;
+    EXPECT_EQ(parent.GetChildIndex(kept), 2);
+    EXPECT_EQ(parent.GetChildIndex(gone), 1);
+    EXPECT_TRUE(parent.HasChild(gone));
+    EXPECT_TRUE(parent.RemoveChild(gone));
+    EXPECT_FALSE(parent.HasChild(gone));
+    EXPECT_EQ(Listed(parent), (std::vector<RGUIControl*>{front, kept}));
+    Release(parent);
+    other.childList.Clear();
+  }
 }
 
 }  // namespace
