@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGlWindow.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
@@ -48,31 +49,9 @@ struct Scene {
   Scene() {
     // As the program does at start-up (set TARLEN_NO_HEAP_PAD to compare).
     if (!getenv("TARLEN_NO_HEAP_PAD")) RFrameHeap::KeepPad();
-    if (!getenv("DISPLAY") || !glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(kWidth, kHeight, "Tarlen editor bench", nullptr, nullptr);
+    window = BenchGlWindow::Open(kWidth, kHeight, "Tarlen editor bench",
+                                 {u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"});
     if (!window) return;
-    glfwMakeContextCurrent(window);
-    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
-    const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
-    const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
-    RGLCaps::SetFeatureLevel(float(major) + float(minor) / 10.0f);
-    InstallGuiCoreHooks();
-    InstallTextEditing();
-    ClearGuiRegistriesAtStart();
-    SetDpi(150, 150);
-    SetScreenRect(kScreen);
-    GetSavedScreenRect(true);
-    RAppClock::SetFrameTime(100000);
-    if (!Main_CreateShaderPrograms() || !RShaderPrograms::CreateDefaultTexCoordBuffer()) return;
-    RGLCaps::SetViewHeight(kHeight);
-    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
-    UpdateShaderViewUnits();
-    glViewport(0, 0, kWidth, kHeight);
-    RAnimation::EnumerateAnimations(u"");
-    RAnimation::LoadAnimations({u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"});
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
     ReRegisterSharedControls();
     ready = true;
   }

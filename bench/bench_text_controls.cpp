@@ -50,6 +50,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/BenchGlWindow.h"
 #include "bench/BenchTitles.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
@@ -240,31 +241,10 @@ int64_t HeapInUse() { return static_cast<int64_t>(mallinfo2().uordblks); }
 
 struct ButtonScene {
   ButtonScene() {
-    if (!getenv("DISPLAY") || !glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(kWidth, kHeight, "Tarlen button bench", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
-    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
-    const int major = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR);
-    const int minor = glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR);
-    RGLCaps::SetFeatureLevel(float(major) + float(minor) / 10.0f);
-    InstallGuiCoreHooks();
-    ClearGuiRegistriesAtStart();
-    SetDpi(150, 150);
-    SetScreenRect(kScreen);
-    GetSavedScreenRect(true);
-    RAppClock::SetFrameTime(100000);
-    if (!Main_CreateShaderPrograms() || !RShaderPrograms::CreateDefaultTexCoordBuffer()) return;
-    RGLCaps::SetViewHeight(kHeight);
-    RGLCaps::SetShaderUnits(kWidth * 0.5f, kHeight * 0.5f);
-    UpdateShaderViewUnits();
-    glViewport(0, 0, kWidth, kHeight);
-    RAnimation::EnumerateAnimations(u"");
-    RAnimation::LoadAnimations(
+    window = BenchGlWindow::Open(
+        kWidth, kHeight, "Tarlen button bench",
         {u"GUI/Misc", u"GUI/Buttons/Round", u"GUI/Buttons/Flat", u"Icons/Simple/64x64"});
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
+    if (!window) return;
     RFont::EnsureFamilyLoaded(u"LiberationSans");
     ReRegisterSharedControls();
     ready = true;
