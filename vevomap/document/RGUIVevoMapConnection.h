@@ -19,6 +19,7 @@ class RGUIEditTextMultiline;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RSpritePathAdvance;
+class RXMLTag;
 
 class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
  public:
@@ -36,6 +37,12 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // The factory's routines for type 39.
   static RGUIControl* Create(bool bUseDPI);
   static void CopyConnection(RGUIControl& target, const RGUIControl& source);
+
+  // The line style as a snapshot tag the caller owns, and back (true);
+  // missing attributes take a visible, user-set, opaque black line's
+  // defaults.
+  virtual RXMLTag* StoreStyleSnapshot();
+  virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
 
   void Draw(RRectF& rect, float scale) override;
   void CopyFrom(const RGUIControl* other) override;

@@ -30,6 +30,7 @@
 
 #include "vevomap/document/RColorSchema.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
+#include "vevomap/document/RUndoRedoHistory.h"
 #include "vevomap/document/RUndoRedoObject.h"
 #include "vevomap/document/ThemeLevelStyle.h"
 
@@ -38,9 +39,13 @@ class RGUITreeView;
 class RGUIVevoMapNode;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
+class RTextChangeInfo;
+class RUndoRedoData;
 class RXMLTag;
 
-class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
+class RGUIVevoMapEditor : public RGUIDocumentEditor,
+                          public RUndoRedoObject,
+                          public RUndoRedoHistory {
  public:
   static constexpr int kType = 27;
   // The canvas panel's eight notification ids.
@@ -138,6 +143,27 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
   // Forgets what is known of the canvas order: the next ordering is whole.
   void InvalidateCanvasOrder() { bCanvasOrderKnown = false; }
 
+  // ---- Undo ----
+  // Ctrl+Z and Ctrl+Y: false, changing nothing, while a text box is being
+  // edited (the box takes the key); otherwise everything is deselected and
+  // the history takes one step (or group).
+  bool Undo() override;
+  bool Redo() override;
+  void Clear() override;
+  void RecreateObject(RUndoRedoObject* object, int code, int value, RUndoRedoData* data) override;
+  void DeleteObject(RUndoRedoObject* object, int code, RUndoRedoData* data) override;
+  void ApplyChange(RUndoRedoObject* object, int code, bool isUndo, RUndoRedoData* undoData,
+                   RUndoRedoData* redoData) override;
+  // Called when a text box leaves editing; each records one changed step
+  // when the text (or its format) differs from the state saved when
+  // editing began.
+  void RecordNodeTextChange(RGUIVevoMapNodeChild* title, const std::u16string& startText);
+  void RecordContentTextChange(RGUIVevoMapNodeChild* child);
+  void RecordConnectionTextChange(RGUIVevoMapConnection* connection);
+  // The final destruction of a node and its branch (a release by the
+  // history).
+  void DestroyNodeSubtree(RGUIVevoMapNode* node, bool removeFromParent);
+
   RGUIPanel* GetCanvas() const { return pCanvas; }
   const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
 
@@ -208,6 +234,24 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor, public RUndoRedoObject {
   bool OrderChangedBranches();
   void MakeNewSubNodeLine(RGUIVevoMapNode* parent, RGUIVevoMapConnection* line, int index,
                           bool shifted);
+
+  // The families of undo steps, one source file each: nodes, lines and the
+  // map (RGUIVevoMapEditorUndoNodes.cpp), content (…UndoContent.cpp).
+  void RecreateNodeStep(RGUIVevoMapNode* node, int code, int value, RUndoRedoData* data);
+  void DeleteNodeStep(RGUIVevoMapNode* node, int code, RUndoRedoData* data);
+  void RecreateCrossLinkStep(RGUIVevoMapConnection* connection);
+  void DeleteCrossLinkStep(RGUIVevoMapConnection* connection);
+  void ApplyNodeChange(RGUIVevoMapNode* node, int code, bool isUndo, RUndoRedoData* rec,
+                       RUndoRedoData* other);
+  void ApplyConnectionChange(RGUIVevoMapConnection* connection, int code, RUndoRedoData* rec);
+  // Steps whose object is the editor itself (the map background, the
+  // theme, the bulk style lists).
+  void ApplyMapChange(int code, RUndoRedoData* rec);
+  void RecreateContentStep(RGUIVevoMapNodeChild* child, int value, RUndoRedoData* data);
+  void DeleteContentStep(RGUIVevoMapNodeChild* child);
+  void ApplyContentChange(RGUIVevoMapNodeChild* child, int code, RUndoRedoData* rec);
+  // A text box takes a recorded text state (a content text or a line's).
+  void ApplyTextChange(RGUIControl* textControl, const RTextChangeInfo& rec);
   friend class RGUIVevoMapNode;
 };
 

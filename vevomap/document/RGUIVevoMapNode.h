@@ -31,6 +31,7 @@ class RGUIVevoMapEditor;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
 class RSpritePathAdvance;
+class RXMLTag;
 
 class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
  public:
@@ -111,6 +112,36 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void Select();
   void Deselect();
   void ApplyColorSchema(const RColorSchema& schema);
+
+  // ---- Style snapshots (undo records and the slide-ins' "before") ----
+  // Writers return a new tag the caller owns; readers take a tag (null:
+  // nothing) without owning it and ignore a tag not named
+  // "RGUIVevoMapNode".
+  static RXMLTag* StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                     bool applyRootToSubNodes);
+  static RXMLTag* StoreLayoutSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                      bool applyRootToSubNodes);
+  static RXMLTag* StoreFrameSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                     bool applyRootToSubNodes);
+  static RXMLTag* StoreShapeSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                     bool applyRootToSubNodes);
+  static RXMLTag* StoreSpacingSnapshot(RGUIVevoMapNode* node, bool withSubNodes);
+  static RXMLTag* StoreFontSnapshot(RGUIVevoMapNode* node, bool withSubNodes, bool titles,
+                                    bool bodies, bool checkBoxes, bool radioButtons,
+                                    bool hyperLinks);
+  static void RestoreColorSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                   bool applyRootToSubNodes);
+  static void RestoreLayoutSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                    bool applyRootToSubNodes);
+  static void RestoreFrameSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                   bool applyRootToSubNodes);
+  static void RestoreShapeSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                   bool applyRootToSubNodes);
+  static void RestoreSpacingSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag);
+  static void RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag);
+
+  // Removes one of the node's cross-links for good (the canvas deletes it).
+  static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);
 
   // ---- Group frame ----
   bool HasGroupFrame() const { return groupFrame != nullptr; }
