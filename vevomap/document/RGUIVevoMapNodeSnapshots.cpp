@@ -1,24 +1,514 @@
 // Style snapshots of nodes and lines: in-memory RXMLTag trees that undo
-// steps, the style slide-ins and theme changes put back later.
+// steps, the style slide-ins and theme changes put back later. A snapshot
+// of a branch is written and read with an explicit stack, so a chain of any
+// depth costs no recursion.
+#include <utility>
+#include <vector>
+
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUIHyperLink.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
 
-RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode*, bool, bool) { return nullptr; }
-RXMLTag* RGUIVevoMapNode::StoreLayoutSnapshot(RGUIVevoMapNode*, bool, bool) { return nullptr; }
-RXMLTag* RGUIVevoMapNode::StoreFrameSnapshot(RGUIVevoMapNode*, bool, bool) { return nullptr; }
-RXMLTag* RGUIVevoMapNode::StoreShapeSnapshot(RGUIVevoMapNode*, bool, bool) { return nullptr; }
-RXMLTag* RGUIVevoMapNode::StoreSpacingSnapshot(RGUIVevoMapNode*, bool) { return nullptr; }
-RXMLTag* RGUIVevoMapNode::StoreFontSnapshot(RGUIVevoMapNode*, bool, bool, bool, bool, bool,
-                                            bool) {
-  return nullptr;
+namespace {
+
+const std::u16string kNodeTag = u"RGUIVevoMapNode";
+const std::u16string kConnectionTag = u"RGUIVevoMapConnection";
+const std::u16string kApplyRoot = u"bWhenRestoringApplyRootToSubnodes";
+
+constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
+constexpr int kEditTextType = 42;
+constexpr int kCheckBoxType = 4;
+constexpr int kRadioButtonType = 6;
+
+// Where a node's sub-node snapshots stand in its tag: the tag holding them
+// and the position of the first.
+struct SubNodeTags {
+  const RXMLTag* container = nullptr;
+  uint32_t start = 0;
+};
+
+// Writes the node's snapshot and, with sub-nodes, one snapshot per sub-node
+// in index order into the container that fill (node, tag, apply root)
+// returns; only the top tag carries the apply-root flag.
+template <typename Fill>
+RXMLTag* StoreBranch(RGUIVevoMapNode* node, bool withSubNodes, bool applyRoot, Fill fill) {
+  if (!node) return nullptr;
+  auto* top = new RXMLTag(kNodeTag);
+  std::vector<std::pair<RGUIVevoMapNode*, RXMLTag*>> stack{{node, top}};
+  while (!stack.empty()) {
+    auto [current, tag] = stack.back();
+    stack.pop_back();
+    RXMLTag* container = fill(current, tag, tag == top && applyRoot);
+    if (!withSubNodes || !container) continue;
+    for (const auto& [index, sub] : current->subNodes) {
+      RXMLTag* child = container->AddNewChild(kNodeTag);
+      if (sub) stack.emplace_back(sub, child);
+    }
+  }
+  return top;
 }
-void RGUIVevoMapNode::RestoreColorSnapshot(RGUIVevoMapNode*, const RXMLTag*, bool) {}
-void RGUIVevoMapNode::RestoreLayoutSnapshot(RGUIVevoMapNode*, const RXMLTag*, bool) {}
-void RGUIVevoMapNode::RestoreFrameSnapshot(RGUIVevoMapNode*, const RXMLTag*, bool) {}
-void RGUIVevoMapNode::RestoreShapeSnapshot(RGUIVevoMapNode*, const RXMLTag*, bool) {}
-void RGUIVevoMapNode::RestoreSpacingSnapshot(RGUIVevoMapNode*, const RXMLTag*) {}
-void RGUIVevoMapNode::RestoreFontSnapshot(RGUIVevoMapNode*, const RXMLTag*) {}
 
-RXMLTag* RGUIVevoMapConnection::StoreStyleSnapshot() { return nullptr; }
-bool RGUIVevoMapConnection::RestoreStyleSnapshot(const RXMLTag*) { return true; }
+// Reads a snapshot onto the node and its branch. With the apply-root rule
+// (the argument when true, otherwise the tag's flag) the whole branch takes
+// the one tag; otherwise sub-node k takes the tag at start + k, and a
+// sub-node without one is left alone. Without the rule the pairing is the
+// plain one. read (node, tag) sets the node's values and tells where its
+// sub-node tags stand. Tags of another name change nothing.
+template <typename Read>
+void RestoreBranch(RGUIVevoMapNode* node, const RXMLTag* tag, bool applyRoot, bool applyRootRule,
+                   Read read) {
+  if (!node || !tag) return;
+  struct Step {
+    RGUIVevoMapNode* node;
+    const RXMLTag* tag;
+    bool applyRoot;
+  };
+  std::vector<Step> stack{{node, tag, applyRoot}};
+  while (!stack.empty()) {
+    const Step step = stack.back();
+    stack.pop_back();
+    if (step.tag->GetName() != kNodeTag) continue;
+    const SubNodeTags subTags = read(step.node, step.tag);
+    // The rule passes on down the branch, so every level below the top
+    // takes the top's values whichever of the two forms asked for it.
+    const bool sameTag =
+        applyRootRule && (step.applyRoot || step.tag->GetAttributeBool(kApplyRoot, false));
+    uint32_t k = 0;
+    for (const auto& [index, sub] : step.node->subNodes) {
+      const RXMLTag* child = sameTag ? step.tag
+                             : subTags.container
+                                 ? subTags.container->GetChildAt(subTags.start + k)
+                                 : nullptr;
+      ++k;
+      if (!child) {
+        if (!sameTag) break;
+        continue;
+      }
+      if (sub) stack.push_back({sub, child, sameTag});
+    }
+  }
+}
+
+RGUIVevoMapConnection* ParentLine(const RGUIVevoMapNode* node) {
+  const RGUIVevoMapNode* parent = node->GetParentNode();
+  if (!parent) return nullptr;
+  const auto index = parent->subNodeIndexes.find(const_cast<RGUIVevoMapNode*>(node));
+  if (index == parent->subNodeIndexes.end()) return nullptr;
+  const auto line = parent->connections.find(index->second);
+  return line == parent->connections.end() ? nullptr : line->second;
+}
+
+// The line from the parent always gets a tag when there is a parent, so
+// that the sub-node tags after it stay where the readers look for them.
+void AddParentLineTag(RGUIVevoMapNode* node, RXMLTag* tag) {
+  if (!node->GetParentNode()) return;
+  RGUIVevoMapConnection* line = ParentLine(node);
+  tag->AddChild(line ? line->StoreStyleSnapshot() : new RXMLTag(kConnectionTag));
+}
+
+// A node tag in the line's place (a branch restored from its top's tag
+// whose top had no parent) is no line style: it would reset the line.
+void RestoreParentLine(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  if (!tag || tag->GetName() != kConnectionTag) return;
+  if (RGUIVevoMapConnection* line = ParentLine(node)) line->RestoreStyleSnapshot(tag);
+}
+
+// A group frame whose colours the user did not choose follows the node.
+void FollowGroupColors(RGUIVevoMapNode* node) {
+  if (!node->HasGroupFrame() || node->bOverrideGroupColor) return;
+  node->cGroupFrame = node->cFrameColor;
+  node->cGroupFill = node->cBackgroundColor.Lighten(0.5f);
+}
+
+RGUIPanel* LiveCanvas(const RGUIVevoMapNode* node) {
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  if (!editor || !IsControlAlive(editor, RGUIVevoMapEditor::kType)) return nullptr;
+  return editor->GetCanvas();
+}
+
+RGUIControl* TitleText(const RGUIVevoMapNode* node) {
+  RGUIControl* title = node->GetNodeTitleControl();
+  return title && title->ctControlType == kEditTextType ? title : nullptr;
+}
+
+// ---- Colour ----
+
+RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+  tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
+  tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
+  if (!node->GetParentNode()) {
+    if (RGUIPanel* canvas = LiveCanvas(node))
+      tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
+  }
+  node->colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
+  AddParentLineTag(node, tag);
+  return tag;
+}
+
+SubNodeTags ReadColor(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  node->SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor", kOpaqueBlack));
+  node->cFrameColor = tag->GetAttributeColor(u"cFrameColor", kOpaqueBlack);
+  node->SetFrameColor();
+  node->bForceColor = tag->GetAttributeBool(u"bForceColor", false);
+  FollowGroupColors(node);
+  if (!node->GetParentNode() && tag->HasAttribute(u"cPanelBackgroundColor")) {
+    if (RGUIPanel* canvas = LiveCanvas(node))
+      canvas->SetBackgroundColor(
+          tag->GetAttributeColor(u"cPanelBackgroundColor", RColorRGBA(255, 255, 255, 254)));
+  }
+  node->Invalidate();
+  SubNodeTags subTags{tag, 0};
+  if (tag->GetChildCount() > 0) {
+    node->colorSchema.LoadXml(tag->GetChildAt(0));
+    subTags.start = 1;
+  }
+  if (node->GetParentNode() && tag->GetChildCount() > 1) {
+    RestoreParentLine(node, tag->GetChildAt(1));
+    subTags.start = 2;
+  }
+  return subTags;
+}
+
+// ---- Layout ----
+
+RXMLTag* FillLayout(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+  tag->SetAttributeInt(u"eSubNodeLayout", node->eSubNodeLayout);
+  tag->SetAttributeInt(u"eSubNodeLayoutDirection", node->eSubNodeLayoutDirection);
+  tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", node->fSubNodeLayoutSpacing);
+  tag->SetAttributeBool(u"bLayoutSchemaRoot", node->bLayoutSchemaRoot);
+  tag->SetAttributeFloat(u"x", node->GetTargetX());
+  tag->SetAttributeFloat(u"y", node->GetTargetY());
+  tag->SetAttributeFloat(u"fFrameThickness", node->fFrameThickness);
+  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
+  AddParentLineTag(node, tag);
+  return tag;
+}
+
+SubNodeTags ReadLayout(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  node->eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout", 0);
+  node->eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection", 0);
+  node->fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 50.0f);
+  node->bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot", false);
+  node->AnimateToPosition(tag->GetAttributeFloat(u"x", 0.0f), tag->GetAttributeFloat(u"y", 0.0f));
+  node->fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 2.0f);
+  node->bForceShape = tag->GetAttributeBool(u"bForceShape", false);
+  node->Invalidate();
+  SubNodeTags subTags{tag, 0};
+  if (node->GetParentNode() && tag->GetChildCount() > 0) {
+    RestoreParentLine(node, tag->GetChildAt(0));
+    subTags.start = 1;
+  }
+  return subTags;
+}
+
+// ---- Spacing ----
+
+RXMLTag* FillSpacing(RGUIVevoMapNode* node, RXMLTag* tag, bool /*applyRoot*/) {
+  tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", node->fSubNodeLayoutSpacing);
+  return tag;
+}
+
+SubNodeTags ReadSpacing(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  node->fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 0.0f);
+  node->Invalidate();
+  return {tag, 0};
+}
+
+// ---- Frame ----
+
+RXMLTag* FillFrame(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+  tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
+  tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
+  const RGUIControl* title = TitleText(node);
+  tag->SetAttributeColor(u"cTitleColor", title ? title->GetTextColor() : kOpaqueBlack);
+  tag->SetAttributeBool(u"bShowFrame", node->bShowFrame);
+  tag->SetAttributeBool(u"bShowShadow", node->bShowShadow);
+  tag->SetAttributeBool(u"bForceColor", node->bForceColor);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
+  return tag;
+}
+
+SubNodeTags ReadFrame(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  // The sprites first: a rebuilt frame takes the colours set after it.
+  node->BuildFrameSprites(node->nsNodeShape, node->fNodeShapeAspectRatio,
+                          tag->GetAttributeBool(u"bShowShadow", false),
+                          tag->GetAttributeBool(u"bShowFrame", false), false, false,
+                          node->bForceShape);
+  node->SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor", kOpaqueBlack));
+  node->cFrameColor = tag->GetAttributeColor(u"cFrameColor", kOpaqueBlack);
+  node->SetFrameColor();
+  if (RGUIControl* title = TitleText(node))
+    title->SetTextColor(tag->GetAttributeColor(u"cTitleColor", kOpaqueBlack));
+  node->bForceColor = tag->GetAttributeBool(u"bForceColor", false);
+  // The same lightening as the colour snapshot's: a factor of 50 would
+  // turn every group fill white.
+  FollowGroupColors(node);
+  node->Invalidate();
+  return {tag, 0};
+}
+
+// ---- Shape ----
+
+RXMLTag* FillShape(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+  tag->SetAttributeInt(u"nsNodeShape", node->nsNodeShape);
+  tag->SetAttributeFloat(u"fNodeShapeAspectRatio", node->fNodeShapeAspectRatio);
+  tag->SetAttributeBool(u"bShowFrame", node->bShowFrame);
+  tag->SetAttributeBool(u"bShowShadow", node->bShowShadow);
+  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
+  return tag;
+}
+
+SubNodeTags ReadShape(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  const bool forceShape = tag->GetAttributeBool(u"bForceShape", false);
+  node->BuildFrameSprites(tag->GetAttributeInt(u"nsNodeShape", 0),
+                          tag->GetAttributeFloat(u"fNodeShapeAspectRatio", 0.0f),
+                          tag->GetAttributeBool(u"bShowShadow", false),
+                          tag->GetAttributeBool(u"bShowFrame", false), false, false, forceShape);
+  node->bForceShape = forceShape;
+  node->Invalidate();
+  return {tag, 0};
+}
+
+// ---- Font ----
+
+// The flags a font snapshot is written with; one set for the whole branch.
+struct FontParts {
+  bool titles = false;
+  bool bodies = false;
+  bool subNodes = false;
+  bool checkBoxes = false;
+  bool radioButtons = false;
+  bool hyperLinks = false;
+};
+
+bool IsBodyText(const RGUIControl* content) {
+  if (!content || content->ctControlType != kEditTextType) return false;
+  const int kind = content->GetSignificance();
+  return kind == 3 || kind == 0;
+}
+
+// The node's content controls in child order that pass the test.
+template <typename Test>
+std::vector<RGUIControl*> ContentOf(const RGUIVevoMapNode* node, Test test) {
+  std::vector<RGUIControl*> found;
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    const RGUIControl* child = node->GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+    RGUIControl* content = child->GetChild(0);
+    if (content && test(content)) found.push_back(content);
+  }
+  return found;
+}
+
+std::vector<RGUIControl*> ContentOfType(const RGUIVevoMapNode* node, int type) {
+  return ContentOf(node, [type](const RGUIControl* c) { return c->ctControlType == type; });
+}
+
+void AddFormatTag(RXMLTag* parent, const std::u16string& name, const RGUIControl* text) {
+  RXMLTag* tag = parent->AddNewChild(name);
+  if (text) tag->AddChild(text->GetTextFormat().SaveXml());
+}
+
+void AddStyleTags(RXMLTag* parent, const std::u16string& listName, const std::u16string& name,
+                  const std::vector<RGUIControl*>& controls) {
+  RXMLTag* list = parent->AddNewChild(listName);
+  for (const RGUIControl* control : controls) {
+    RXMLTag* tag = list->AddNewChild(name);
+    tag->SetAttributeBool(u"bBold", control->GetBold());
+    tag->SetAttributeBool(u"bItalic", control->GetItalic());
+    tag->SetAttributeBool(u"bUnderlined", control->GetUnderline());
+    tag->SetAttributeBool(u"bStrikedOut", control->GetStrikeOut());
+    tag->SetAttributeColor(u"cColor", control->GetTextColor());
+    tag->SetAttributeFloat(u"fHeight", control->GetTextHeight());
+    const char16_t* font = control->GetFontName();
+    tag->SetAttribute(u"sFont", font ? std::u16string(font) : std::u16string());
+  }
+}
+
+RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag) {
+  tag->SetAttributeBool(u"bGenerateTitles", parts.titles);
+  tag->SetAttributeBool(u"bGenerateBodies", parts.bodies);
+  tag->SetAttributeBool(u"bGenerateSubNodes", parts.subNodes);
+  tag->SetAttributeBool(u"bGenerateCheckBoxes", parts.checkBoxes);
+  tag->SetAttributeBool(u"bGenerateRadioButtons", parts.radioButtons);
+  tag->SetAttributeBool(u"bGenerateHyperLinks", parts.hyperLinks);
+  if (parts.titles) AddFormatTag(tag, u"TitleText", TitleText(node));
+  if (parts.bodies) {
+    RXMLTag* bodies = tag->AddNewChild(u"Bodies");
+    for (const RGUIControl* body : ContentOf(node, IsBodyText))
+      AddFormatTag(bodies, u"BodyText", body);
+  }
+  if (parts.checkBoxes)
+    AddStyleTags(tag, u"CheckBoxes", u"CheckText", ContentOfType(node, kCheckBoxType));
+  if (parts.radioButtons)
+    AddStyleTags(tag, u"RadioButtons", u"RadioText", ContentOfType(node, kRadioButtonType));
+  if (parts.hyperLinks)
+    AddStyleTags(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType));
+  return parts.subNodes ? tag->AddNewChild(u"SubNodes") : nullptr;
+}
+
+// The whole text's style from the tag's attributes, then (a text box) the
+// format runs of its "RSpriteTextFormat" child on top.
+void ApplyTextTag(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& defaultColor) {
+  control->SetBold(tag->GetAttributeBool(u"bBold", false));
+  control->SetItalic(tag->GetAttributeBool(u"bItalic", false));
+  control->SetUnderline(tag->GetAttributeBool(u"bUnderlined", false));
+  control->SetStrikeOut(tag->GetAttributeBool(u"bStrikedOut", false));
+  control->SetTextColor(tag->GetAttributeColor(u"cColor", defaultColor));
+  control->SetTextHeight(tag->GetAttributeFloat(u"fHeight", 20.0f));
+  const std::u16string* font = tag->GetAttribute(u"sFont");
+  control->SetFont(font ? font->c_str() : u"LiberationSans");
+  if (control->ctControlType == kEditTextType) {
+    if (const RXMLTag* runs = tag->FindChild(u"RSpriteTextFormat")) {
+      auto* text = static_cast<RGUIEditTextMultiline*>(control);
+      RSpriteTextFormat format = text->GetTextFormat();
+      format.LoadXml(runs);
+      text->SetTextFormat(format);
+    }
+    control->Invalidate();
+    control->Update();
+  }
+}
+
+// The n-th child named `name` of the first `listName` child to the n-th
+// control.
+void ApplyTextList(const RXMLTag* tag, const std::u16string& listName, const std::u16string& name,
+                   const std::vector<RGUIControl*>& controls, const RColorRGBA& defaultColor) {
+  const RXMLTag* list = tag->FindChild(listName);
+  if (!list) return;
+  for (size_t n = 0; n < controls.size(); ++n) {
+    const RXMLTag* child = list->FindChild(name, static_cast<uint32_t>(n + 1));
+    if (!child) break;
+    ApplyTextTag(controls[n], child, defaultColor);
+  }
+}
+
+SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RColorRGBA titleColor{0, 0, 0, 254};
+  RColorRGBA bodyColor{0, 0, 0, 254};
+  if (RGUIVevoMapEditor* editor = node->GetEditor();
+      editor && IsControlAlive(editor, RGUIVevoMapEditor::kType)) {
+    // The theme record gives one text colour, for titles and bodies alike.
+    titleColor = editor->themeStyle.textSettings.cTextColor;
+    bodyColor = titleColor;
+  }
+  if (tag->GetAttributeBool(u"bGenerateTitles", false)) {
+    RGUIControl* title = TitleText(node);
+    const RXMLTag* titleTag = tag->FindChild(u"TitleText");
+    if (title && titleTag) ApplyTextTag(title, titleTag, titleColor);
+  }
+  if (tag->GetAttributeBool(u"bGenerateBodies", false))
+    ApplyTextList(tag, u"Bodies", u"BodyText", ContentOf(node, IsBodyText), bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateCheckBoxes", false))
+    ApplyTextList(tag, u"CheckBoxes", u"CheckText", ContentOfType(node, kCheckBoxType),
+                  bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateRadioButtons", false))
+    ApplyTextList(tag, u"RadioButtons", u"RadioText", ContentOfType(node, kRadioButtonType),
+                  bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateHyperLinks", false))
+    ApplyTextList(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType),
+                  bodyColor);
+  node->LayoutContent(true, false);
+  if (!tag->GetAttributeBool(u"bGenerateSubNodes", false)) return {};
+  return {tag->FindChild(u"SubNodes"), 0};
+}
+
+}  // namespace
+
+// ---- Node snapshots ----
+
+RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                             bool applyRootToSubNodes) {
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillColor);
+}
+RXMLTag* RGUIVevoMapNode::StoreLayoutSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                              bool applyRootToSubNodes) {
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillLayout);
+}
+RXMLTag* RGUIVevoMapNode::StoreFrameSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                             bool applyRootToSubNodes) {
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillFrame);
+}
+RXMLTag* RGUIVevoMapNode::StoreShapeSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
+                                             bool applyRootToSubNodes) {
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillShape);
+}
+RXMLTag* RGUIVevoMapNode::StoreSpacingSnapshot(RGUIVevoMapNode* node, bool withSubNodes) {
+  return StoreBranch(node, withSubNodes, false, FillSpacing);
+}
+RXMLTag* RGUIVevoMapNode::StoreFontSnapshot(RGUIVevoMapNode* node, bool withSubNodes, bool titles,
+                                            bool bodies, bool checkBoxes, bool radioButtons,
+                                            bool hyperLinks) {
+  const FontParts parts{titles, bodies, withSubNodes, checkBoxes, radioButtons, hyperLinks};
+  return StoreBranch(node, withSubNodes, false,
+                     [&parts](RGUIVevoMapNode* n, RXMLTag* tag, bool /*applyRoot*/) {
+                       return FillFont(parts, n, tag);
+                     });
+}
+
+void RGUIVevoMapNode::RestoreColorSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                           bool applyRootToSubNodes) {
+  RestoreBranch(node, tag, applyRootToSubNodes, true, ReadColor);
+}
+void RGUIVevoMapNode::RestoreLayoutSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                            bool applyRootToSubNodes) {
+  RestoreBranch(node, tag, applyRootToSubNodes, true, ReadLayout);
+}
+void RGUIVevoMapNode::RestoreFrameSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                           bool applyRootToSubNodes) {
+  RestoreBranch(node, tag, applyRootToSubNodes, true, ReadFrame);
+}
+void RGUIVevoMapNode::RestoreShapeSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag,
+                                           bool applyRootToSubNodes) {
+  RestoreBranch(node, tag, applyRootToSubNodes, true, ReadShape);
+}
+void RGUIVevoMapNode::RestoreSpacingSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RestoreBranch(node, tag, false, false, ReadSpacing);
+}
+void RGUIVevoMapNode::RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RestoreBranch(node, tag, false, false, ReadFont);
+}
+
+// ---- Line snapshot ----
+
+RXMLTag* RGUIVevoMapConnection::StoreStyleSnapshot() {
+  auto* tag = new RXMLTag(kConnectionTag);
+  tag->SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
+  tag->SetAttributeInt(u"type", type);
+  tag->SetAttributeInt(u"style", style);
+  tag->SetAttributeInt(u"epParent", epParent);
+  tag->SetAttributeInt(u"epChild", epChild);
+  tag->SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
+  tag->SetAttributeInt(u"eShapeTarget", eShapeTarget);
+  tag->SetAttributeColor(u"cColor", cColor);
+  tag->SetAttributeFloat(u"fLineWidth", fLineWidth);
+  tag->SetAttributeInt(u"eLayoutType", eLayoutType);
+  tag->SetAttributeBool(u"bUserSet", bUserSet);
+  return tag;
+}
+
+bool RGUIVevoMapConnection::RestoreStyleSnapshot(const RXMLTag* tag) {
+  if (!tag) return true;
+  bConnectionVisible = tag->GetAttributeBool(u"bConnectionVisible", true);
+  type = tag->GetAttributeInt(u"type", 0);
+  style = tag->GetAttributeInt(u"style", 0);
+  epParent = tag->GetAttributeInt(u"epParent", 0);
+  epChild = tag->GetAttributeInt(u"epChild", 0);
+  eShapeOrigin = tag->GetAttributeInt(u"eShapeOrigin", 0);
+  eShapeTarget = tag->GetAttributeInt(u"eShapeTarget", 0);
+  cColor = tag->GetAttributeColor(u"cColor", kOpaqueBlack);
+  fLineWidth = tag->GetAttributeFloat(u"fLineWidth", 0.0f);
+  eLayoutType = tag->GetAttributeInt(u"eLayoutType", 0);
+  bUserSet = tag->GetAttributeBool(u"bUserSet", true);
+  Invalidate();
+  return true;
+}
