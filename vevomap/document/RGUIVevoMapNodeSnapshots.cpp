@@ -79,17 +79,12 @@ void RestoreBranch(RGUIVevoMapNode* node, const RXMLTag* tag, bool applyRoot, bo
     // takes the top's values whichever of the two forms asked for it.
     const bool sameTag =
         applyRootRule && (step.applyRoot || step.tag->GetAttributeBool(kApplyRoot, false));
+    if (!sameTag && !subTags.container) continue;
     uint32_t k = 0;
     for (const auto& [index, sub] : step.node->subNodes) {
-      const RXMLTag* child = sameTag ? step.tag
-                             : subTags.container
-                                 ? subTags.container->GetChildAt(subTags.start + k)
-                                 : nullptr;
-      ++k;
-      if (!child) {
-        if (!sameTag) break;
-        continue;
-      }
+      const RXMLTag* child =
+          sameTag ? step.tag : subTags.container->GetChildAt(subTags.start + k++);
+      if (!child) break;
       if (sub) stack.push_back({sub, child, sameTag});
     }
   }
