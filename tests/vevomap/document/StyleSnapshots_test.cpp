@@ -453,6 +453,46 @@ TEST_F(StyleSnapshotsTest, ALineSnapshotWithoutAttributesGivesAVisibleUserSetBla
   EXPECT_EQ(DescribeLine(line), "line 1 0 0 0 0 0 0 0,0,0,255 0 0 1");
 }
 
+// What a node tag without attributes gives, per kind (the node keeps its
+// line: an empty tag has no line tag).
+TEST_F(StyleSnapshotsTest, MissingAttributesTakeTheReadersDefaults) {
+  BuildTree();
+  editor->themeStyle.textSettings.cTextColor = RColorRGBA(1, 2, 3, 254);
+  const std::string black = "0,0,0,255";
+  const std::vector<std::pair<const char*, std::string>> expected = {
+      {"colour", black + " " + black},
+      {"layout", "0 0 50 0 0,0 2 0"},
+      {"spacing", std::to_string(0.0f)},
+      {"frame", black + " " + black + " " + black + " 000"},
+      {"shape", "0 0 000"},
+  };
+  for (const Kind& kind : Kinds()) {
+    for (const auto& [name, text] : expected) {
+      if (std::string(kind.name) != name) continue;
+      SCOPED_TRACE(name);
+      Style(kind, a, 3);
+      RXMLTag empty(u"RGUIVevoMapNode");
+      kind.restore(a, &empty, false);
+      EXPECT_EQ(Describe(kind, a).substr(0, text.size()), text);
+    }
+  }
+  // Text parts: whole text plain, the theme's text colour, height 20, the
+  // default face.
+  RXMLTag font(u"RGUIVevoMapNode");
+  for (const char16_t* flag : {u"bGenerateTitles", u"bGenerateCheckBoxes"})
+    font.SetAttributeBool(flag, true);
+  font.AddNewChild(u"TitleText");
+  font.AddNewChild(u"CheckBoxes")->AddNewChild(u"CheckText");
+  RGUIControl* title = a->GetNodeTitleControl();
+  RGUIControl* check = ContentControls(a)[2];
+  ASSERT_EQ(check->ctControlType, 4);
+  for (RGUIControl* control : {title, check}) StyleText(control, 1);
+  RGUIVevoMapNode::RestoreFontSnapshot(a, &font);
+  const std::string plain = "0000 1,2,3,254 20 LiberationSans;";
+  for (RGUIControl* control : {title, check})
+    EXPECT_EQ(DescribeText(control).substr(0, plain.size()), plain);
+}
+
 // A tag of another name (or none) changes nothing, in every node reader.
 TEST_F(StyleSnapshotsTest, NodeReadersIgnoreATagOfAnotherName) {
   for (const Kind& kind : Kinds()) {
