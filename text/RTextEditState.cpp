@@ -562,7 +562,9 @@ RTextEditState::EditStart RTextEditState::DescribeBox(const RGUIEditTextMultilin
   start.bShowingBackground = box->bShowEditBackground;
   start.cBackgroundColor = box->cBackgroundColor;
   start.iAlignment = box->GetAlignment();
-  if (box->bActivated && GetEditedContent() == box->GetContent()) {
+  // Also just after the editing ended, before another box was edited.
+  const RGUITextMultilineContent* content = box->GetContent();
+  if ((box->bActivated && GetEditedContent() == content) || GetLastContent() == content) {
     start.iCaret = GetCaretPosition();
     start.iSelectionStart = GetSelectionStart();
     start.iSelectionLength = GetSelectionLength();

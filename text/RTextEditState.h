@@ -196,8 +196,8 @@ class RTextEditState {
   EditStart GetEditStart() const;
   void SetEditStart(const EditStart& start);
   // A box's state now in that form: caret and selection are this state's
-  // while the box is the one edited, else 0; a single-line box keeps no
-  // format runs.
+  // while the box is the one edited or the last one edited, else 0; a
+  // single-line box keeps no format runs.
   EditStart DescribeBox(const RGUIEditTextMultiline* box) const;
 
   // ---- Attaching the shared controls ----

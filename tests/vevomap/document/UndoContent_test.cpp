@@ -572,3 +572,24 @@ TEST_F(UndoContentTest, ATitleTypedRightAfterCreatingASubNodeGoesWithTheNode) {
   EXPECT_EQ(editor->GetCount(), 3);
   EXPECT_EQ(editor->LastChangeCode(), 7025);
 }
+
+// A line's text goes back through the line's own step, which hands the
+// recorded state to the same text application as a content text.
+// DISABLED_ until the line steps take a text back.
+TEST_F(UndoContentTest, DISABLED_ALineTextIsTakenBackAndDoneAgain) {
+  RGUIVevoMapNode* sub = AddSub(node);
+  RGUIVevoMapConnection* line = sub->GetParentConnection();
+  ASSERT_NE(line, nullptr);
+  RGUIEditTextMultiline* label = line->GetLabel();
+  label->SetText(u"joins");
+  BeginEditing(label);
+  label->GetContent()->SetCaretPosition(5);
+  Type(u" these");
+  EndEditing(label);
+  editor->RecordConnectionTextChange(line);
+  ASSERT_EQ(editor->LastChangeCode(), 7053);
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(std::u16string(label->GetText()), u"joins");
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(std::u16string(label->GetText()), u"joins these");
+}
