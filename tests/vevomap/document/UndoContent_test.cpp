@@ -3,7 +3,6 @@
 // whole state of the content checked after each. Texts are typed through
 // the input ring into the box being edited.
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -452,8 +451,8 @@ TEST_F(UndoContentTest, AnEditedBoxTakesBackTheRecordedCaretAndSelection) {
                      false);
   BeginEditing(box);
   ASSERT_TRUE(box->bActivated);
-  // Ctrl+Z belongs to the box while it is edited; the map's undo is
-  // called with the box activated here as by the undo button.
+  // The step as the history takes it (the editor's Ctrl+Z would leave the
+  // key to the box being edited).
   ASSERT_TRUE(editor->RUndoRedoHistory::Undo());
   RTextEditState& state = RTextEditState::GetInstance();
   EXPECT_EQ(std::u16string(box->GetText()), u"first words");
@@ -464,8 +463,7 @@ TEST_F(UndoContentTest, AnEditedBoxTakesBackTheRecordedCaretAndSelection) {
 }
 
 TEST_F(UndoContentTest, ACopiedRadioButtonIsARecordOfItsWholeState) {
-  RGUIControl* a = new RGUIRadioButton(true);
-  RGUIVevoMapNodeChild* first = AddContent(a, node);
+  RGUIVevoMapNodeChild* first = AddContent(new RGUIRadioButton(true), node);
   RGUIVevoMapNodeChild* second = AddContent(new RGUIRadioButton(true), node);
   auto* radio = static_cast<RGUIRadioButton*>(first->GetContent());
   radio->SetText(u"One");
