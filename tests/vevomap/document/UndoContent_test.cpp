@@ -459,6 +459,14 @@ TEST_F(UndoContentTest, AnEditedBoxTakesBackTheRecordedCaretAndSelection) {
   EXPECT_EQ(state.GetCaretPosition(), 11);
   EXPECT_EQ(state.GetSelectionRanges(), (std::set<RTextSelRange>{{6, 10}}));
   EXPECT_GT(state.GetSelectionRectCount(), 0u);
+  // In the restored selection's own colour.
+  state.ReadSelectionRects([](const std::vector<RSpritePath>& rects) {
+    for (const RSpritePath& rect : rects) {
+      EXPECT_EQ(rect.cFillColor.r, 255);
+      EXPECT_EQ(rect.cFillColor.g, 255);
+      EXPECT_EQ(rect.cFillColor.b, 150);
+    }
+  });
   EndEditing(box);
 }
 
