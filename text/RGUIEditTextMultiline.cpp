@@ -221,6 +221,29 @@ void RGUIEditTextMultiline::SetMinWidth(float w) {
   InvalidateAll(false);
 }
 
+void RGUIEditTextMultiline::SetMaximumWidth(float w) {
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.fWrapWidth == w && iWidth <= w) return;
+  layout.fWrapWidth = w;
+  if (layout.fMinContentWidth > w) layout.fMinContentWidth = w;
+  pContent->MarkLayoutDirty();
+  if (iWidth > w) SetWidth(w);
+  InvalidateAll(false);
+}
+
+void RGUIEditTextMultiline::SetMaximumHeight(float h) {
+  RTextLayoutMLineMFormat& layout = GetLayout();
+  if (layout.fMaxHeight == h && iHeight <= h) return;
+  layout.fMaxHeight = h;
+  if (layout.fMinHeight > h) layout.fMinHeight = h;
+  pContent->MarkLayoutDirty();
+  if (iHeight > h) SetHeight(h);
+  InvalidateAll(false);
+}
+
+float RGUIEditTextMultiline::GetMaximumWidth() const { return GetLayout().fWrapWidth; }
+float RGUIEditTextMultiline::GetMaximumHeight() const { return GetLayout().fMaxHeight; }
+
 // ---- Options ----
 
 void RGUIEditTextMultiline::SetFormatButtonOptions(bool enabled, void* tool1, void* tool2,
@@ -584,6 +607,8 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
   if (tLastPress != 0) {
     pContent->SelectWordAt(ScreenToContent(press), pContent->GetDefaultSelectionColor());
   }
+  // What an undo of this editing goes back to.
+  state.SetEditStart(state.DescribeBox(this));
   return true;
 }
 

@@ -72,6 +72,13 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetGrowWithText(bool grow, int32_t sizeChangedId);
   void SetMinHeight(float h);
   void SetMinWidth(float w);
+  // The limits of a box that grows with its text, as SetMinWidth and
+  // SetMinHeight keep theirs: a larger box shrinks to the new limit; a
+  // minimum above it comes down with it.
+  void SetMaximumWidth(float w);
+  void SetMaximumHeight(float h);
+  float GetMaximumWidth() const;
+  float GetMaximumHeight() const;
   void SetSize(float w, float h) override;
   void SetWidth(float w) override;
   void SetHeight(float h) override;

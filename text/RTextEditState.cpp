@@ -543,12 +543,43 @@ void RTextEditState::CommitPendingContent(RGUITextMultilineContent*) {
   editedContent = nullptr;
 }
 
+RTextEditState::EditStart RTextEditState::GetEditStart() const {
+  RMutexLock lock(GetAppLock());
+  return editStart;
+}
+
+void RTextEditState::SetEditStart(const EditStart& start) {
+  RMutexLock lock(GetAppLock());
+  editStart = start;
+}
+
+RTextEditState::EditStart RTextEditState::DescribeBox(const RGUIEditTextMultiline* box) const {
+  EditStart start;
+  if (box == nullptr) return start;
+  start.pBox = box;
+  start.sText = box->GetLayout().sText;
+  if (!box->IsSingleLineEdit()) start.format = box->GetLayout().format;
+  start.bShowingBackground = box->bShowEditBackground;
+  start.cBackgroundColor = box->cBackgroundColor;
+  start.iAlignment = box->GetAlignment();
+  // Also just after the editing ended, before another box was edited.
+  const RGUITextMultilineContent* content = box->GetContent();
+  if ((box->bActivated && GetEditedContent() == content) || GetLastContent() == content) {
+    start.iCaret = GetCaretPosition();
+    start.iSelectionStart = GetSelectionStart();
+    start.iSelectionLength = GetSelectionLength();
+  }
+  return start;
+}
+
 void RTextEditState::ForgetContent(const RGUITextMultilineContent* content) {
   if (content == nullptr) return;
   bool wasEdited = false;
   bool attached = false;
   {
     RMutexLock lock(GetAppLock());
+    // A new box at the same address must not pass for this one.
+    if (editStart.pBox == content->parent) editStart = EditStart{};
     wasEdited = editedContent == content;
     attached = caretControl->parent == content;
     if (wasEdited) editedContent = nullptr;

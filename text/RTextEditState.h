@@ -178,6 +178,28 @@ class RTextEditState {
   // pending format are forgotten and the shared controls detached.
   void ForgetContent(const RGUITextMultilineContent* content);
 
+  // ---- The state of the box whose editing began last ----
+  // Saved when a box is activated, so that whoever records the edit as an
+  // undo step can compare with it when the editing ends. The box is only
+  // compared by address.
+  struct EditStart {
+    const RGUIControl* pBox = nullptr;
+    std::u16string sText;
+    int32_t iSelectionStart = 0;
+    int32_t iSelectionLength = 0;
+    int32_t iCaret = 0;
+    RSpriteTextFormat format;
+    bool bShowingBackground = false;
+    RColorRGBA cBackgroundColor{0, 0, 0, 0};
+    int32_t iAlignment = 0;
+  };
+  EditStart GetEditStart() const;
+  void SetEditStart(const EditStart& start);
+  // A box's state now in that form: caret and selection are this state's
+  // while the box is the one edited or the last one edited, else 0; a
+  // single-line box keeps no format runs.
+  EditStart DescribeBox(const RGUIEditTextMultiline* box) const;
+
   // ---- Attaching the shared controls ----
   void AttachEditControls(RGUITextMultilineContent* content);
   void DetachEditControls();
@@ -312,6 +334,7 @@ class RTextEditState {
   float fRectsTop = 0;
   float fRectsBottom = -1;
   RColorRGBA cRectsColour{0, 0, 0, 0};
+  EditStart editStart;
 };
 
 template <typename F>

@@ -62,6 +62,8 @@ bool RGUIHyperLink::OpenLink(const std::u16string& link) {
   return RWeb::LaunchDefaultBrowser(link);
 }
 
+void RGUIHyperLink::SetLabel(const std::u16string& label) { SetText(label.c_str()); }
+
 void RGUIHyperLink::SetLink(const std::u16string& link) {
   if (&link == &sLink) return;
   sLink = link;

@@ -29,6 +29,8 @@ class RGUIHyperLink : public RGUIIconLabel {
   // browser was started.
   static bool OpenLink(const std::u16string& link);
 
+  // The label's text (SetText with the string's characters).
+  void SetLabel(const std::u16string& label);
   virtual void SetLink(const std::u16string& link);
   virtual std::u16string GetLink() const { return sLink; }
   RColorRGBA GetLinkColor() const { return cLinkColor; }

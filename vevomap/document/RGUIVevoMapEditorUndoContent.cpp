@@ -2,16 +2,328 @@
 // text recorders, and the text state a text box takes back (also a line's
 // label). Each step runs with recording paused and only for a live wrapper
 // (the dispatch in RGUIVevoMapEditorUndo.cpp checks both).
+#include <algorithm>
+
 #include "foundation/RUndoRedoData.h"
+#include "gui/content/RGUIHyperLink.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRadioButton.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RTextChangeInfo.h"
+#include "render/RFont.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "text/RTextEditState.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapNodeChildHyperLinkInfo.h"
+#include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/document/RVevoMapNodeChildSizingInfo.h"
+#include "vevomap/document/RVevoMapNodeDimensionsInfo.h"
 
-void RGUIVevoMapEditor::RecreateContentStep(RGUIVevoMapNodeChild*, int, RUndoRedoData*) {}
-void RGUIVevoMapEditor::DeleteContentStep(RGUIVevoMapNodeChild*) {}
-void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild*, int, RUndoRedoData*) {}
-void RGUIVevoMapEditor::ApplyTextChange(RGUIControl*, const RTextChangeInfo&) {}
-void RGUIVevoMapEditor::RecordNodeTextChange(RGUIVevoMapNodeChild*, const std::u16string&) {}
-void RGUIVevoMapEditor::RecordContentTextChange(RGUIVevoMapNodeChild*) {}
-void RGUIVevoMapEditor::RecordConnectionTextChange(RGUIVevoMapConnection*) {}
+namespace {
+
+constexpr int kCheckBoxType = 4;
+constexpr int kRadioButtonType = 6;
+constexpr int kSingleLineEditType = 13;
+constexpr int kMultilineEditType = 42;
+// The step that created a sub-node: a title typed right after goes with it.
+constexpr int kSubNodeCreated = 7034;
+
+RGUIVevoMapNode* NodeOf(const RGUIControl* child) {
+  RGUIControl* parent = child->GetParent();
+  return IsControlAlive(parent, RGUIVevoMapNode::kType) ? static_cast<RGUIVevoMapNode*>(parent)
+                                                         : nullptr;
+}
+
+bool IsEditBox(const RGUIControl* control) {
+  return control && (control->ctControlType == kMultilineEditType ||
+                     control->ctControlType == kSingleLineEditType);
+}
+
+// A changed step's copy of a whole content control, when it is a live
+// control of the content's own type.
+RGUICheckBox* LiveCopyOfType(RUndoRedoData* rec, int type) {
+  auto* copy = dynamic_cast<RGUICheckBox*>(rec);
+  return copy && IsControlAlive(copy, type) ? copy : nullptr;
+}
+
+// Moves a child over to the record's node when that is another live node.
+void MoveToRecordNode(RGUIVevoMapNodeChild* child, RGUIVevoMapNode* target) {
+  RGUIVevoMapNode* from = NodeOf(child);
+  if (!from || !target || target == from || !IsControlAlive(target, RGUIVevoMapNode::kType))
+    return;
+  from->Invalidate();
+  target->Invalidate();
+  from->RemoveChild(child);
+  from->LayoutContent(false, false);
+  target->AddChild(child);
+  target->LayoutContent(false, false);
+}
+
+}  // namespace
+
+// ---- Shared steps after a content change ----
+
+namespace {
+
+void ScrollToChild(RGUIVevoMapEditor* editor, RGUIControl* child) {
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas) return;
+  const float margin = 20.0f * canvas->GetZoomValue();
+  canvas->ScrollToControl(child, margin, margin, margin, margin, true, false, false, false, false,
+                          1.5f, false, true);
+}
+
+// The node's content laid out again and the map's layout re-run from the
+// top; then the child is brought into view.
+void LayOutAround(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child) {
+  if (RGUIVevoMapNode* node = NodeOf(child)) {
+    node->LayoutContent(false, false);
+    RelayoutFromTop(node);
+  }
+  ScrollToChild(editor, child);
+}
+
+// A control that changed its text or label takes its new size: the content
+// animates to its text height + 4 and its content width, the wrapper to
+// the content's size.
+void ResizeToLabel(RGUIVevoMapNodeChild* child, RGUIControl* content) {
+  content->AnimateHeight(content->GetTextHeight() + 4.0f);
+  content->AnimateWidth(content->GetContentWidth());
+  child->AnimateToSize(content->GetPreferredWidth(), content->GetPreferredHeight());
+  content->Invalidate();
+  child->Invalidate();
+}
+
+}  // namespace
+
+// ---- Created and deleted content ----
+
+void RGUIVevoMapEditor::RecreateContentStep(RGUIVevoMapNodeChild* child, int value,
+                                            RUndoRedoData* data) {
+  RGUIVevoMapNode* node = child->pDetachedFrom;
+  if (!IsControlAlive(node, RGUIVevoMapNode::kType)) return;
+  child->pDetachedFrom = nullptr;
+  const int index = value < 0 || value > node->GetChildCount() ? -1 : value;
+  node->AddChild(child, index);
+  node->Invalidate();
+  auto* rec = dynamic_cast<RVevoMapNodeChildMovementInfo*>(data);
+  if (child->parentRelationship == 0 && rec) {
+    MoveToRecordNode(child, rec->pNode);
+    node = NodeOf(child);
+    // The same offset from the content area as when recorded, wherever
+    // the node is now; placed once the node's content is laid out, which
+    // leaves a free child where it is.
+    node->LayoutContent(false, false);
+    const RRectF now = node->GetContentRect();
+    child->SetPosition(rec->x - rec->rContentRect.left + now.left,
+                       rec->y - rec->rContentRect.top + now.top);
+  }
+  LayOutAround(this, child);
+  bRelayoutRequested = true;
+}
+
+void RGUIVevoMapEditor::DeleteContentStep(RGUIVevoMapNodeChild* child) {
+  RGUIVevoMapNode* node = NodeOf(child);
+  child->DetachFromNode();
+  if (!node) return;
+  node->Update();
+  node->LayoutContent(false, false);
+  RelayoutFromTop(node);
+}
+
+// ---- Changed content ----
+
+void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code,
+                                           RUndoRedoData* rec) {
+  RGUIControl* content = child->GetContent();
+  if (!rec || !IsControlAlive(content)) return;
+  switch (code) {
+    case 7014: {
+      auto* move = dynamic_cast<RVevoMapNodeChildMovementInfo*>(rec);
+      if (!move) return;
+      const int before = child->parentRelationship;
+      child->ApplyParentRelationship(move->parentRelationship);
+      MoveToRecordNode(child, move->pNode);
+      float x = move->x;
+      float y = move->y;
+      if (move->parentRelationship == 0 && before == 1) {
+        x -= move->rContentRect.left;
+        y -= move->rContentRect.top;
+      }
+      child->AnimateToPosition(x, y);
+      LayOutAround(this, child);
+      bRelayoutRequested = true;
+      return;
+    }
+    case 7015: {
+      auto* size = dynamic_cast<RVevoMapNodeChildSizingInfo*>(rec);
+      if (!size) return;
+      const RRectF& r = size->rRect;
+      RGUIVevoMapNode* node = NodeOf(child);
+      if (size->parentRelationship == 0 && node) {
+        const RRectF now = node->GetContentRect();
+        child->SetPosition(r.left - size->rContentRect.left + now.left,
+                           r.top - size->rContentRect.top + now.top);
+        child->SetSize(r.right - r.left, r.bottom - r.top);
+      } else {
+        child->AnimateToPosition(r.left, r.top);
+        child->AnimateToSize(r.right - r.left, r.bottom - r.top);
+      }
+      LayOutAround(this, child);
+      return;
+    }
+    case 7019: {
+      auto* link = dynamic_cast<RVevoMapNodeChildHyperLinkInfo*>(rec);
+      if (!link || !IsControlAlive(content, RGUIHyperLink::kType)) return;
+      auto* hyperLink = static_cast<RGUIHyperLink*>(content);
+      hyperLink->SetLabel(link->sLabel);
+      hyperLink->SetLink(link->sLink);
+      ResizeToLabel(child, content);
+      ScrollToChild(this, child);
+      return;
+    }
+    case 7020:
+    case 7021: {
+      const int type = code == 7020 ? kCheckBoxType : kRadioButtonType;
+      RGUICheckBox* copy = LiveCopyOfType(rec, type);
+      if (!copy || content->ctControlType != type) return;
+      // The whole state of the copy; a radio button's grouping is its
+      // parent's, which the copy does not change.
+      *static_cast<RGUICheckBox*>(content) = *copy;
+      ResizeToLabel(child, content);
+      ScrollToChild(this, child);
+      return;
+    }
+    case 7024: {
+      auto* style = dynamic_cast<RFont::RFontStyleInfo*>(rec);
+      if (!style) return;
+      content->SetFontStyleInfo(*style);
+      content->FitToContent();
+      content->Invalidate();
+      content->Update();
+      LayOutAround(this, child);
+      return;
+    }
+    case 7025: {
+      auto* text = dynamic_cast<RTextChangeInfo*>(rec);
+      if (!text) return;
+      ApplyTextChange(content, *text);
+      LayOutAround(this, child);
+      return;
+    }
+    case 7029: {
+      auto* limits = dynamic_cast<RVevoMapNodeDimensionsInfo*>(rec);
+      if (!limits || content->ctControlType != kMultilineEditType) return;
+      auto* box = static_cast<RGUIEditTextMultiline*>(content);
+      box->SetMaximumWidth(limits->fMaxWidth);
+      box->SetMaximumHeight(limits->fMaxHeight);
+      box->Invalidate();
+      box->Update();
+      if (RGUIVevoMapNode* node = NodeOf(child)) node->LayoutContent(false, false);
+      ScrollToChild(this, child);
+      return;
+    }
+    // 7017, 7018, 7022 and 7030-7032 belong to content controls that do
+    // not exist yet (image, audio, detail list): such a step changes
+    // nothing, as one whose control is not of the expected type.
+    default:
+      return;
+  }
+}
+
+void RGUIVevoMapEditor::ApplyTextChange(RGUIControl* textControl, const RTextChangeInfo& rec) {
+  if (!IsControlAlive(textControl)) return;
+  if (IsEditBox(textControl)) {
+    auto* box = static_cast<RGUIEditTextMultiline*>(textControl);
+    const bool singleLine = box->IsSingleLineEdit();
+    // Through the layout: a stored text may hold U+0000 and is kept whole.
+    const std::u16string text =
+        singleLine ? RGUIEditTextSingleline::ToSingleLine(rec.sText) : rec.sText;
+    if (box->GetLayout().SetText(text)) box->Invalidate();
+    if (!singleLine) box->SetTextFormat(rec.format);
+    // Caret and the selection highlighted in (255, 255, 150, 200), for a
+    // box being edited; after the format, which moves the glyphs.
+    box->ApplyFormatChange(rec, false, 0);
+    box->SetShowBackground(rec.bShowingBackground);
+    box->SetBackgroundColor(rec.cBackgroundColor);
+  } else {
+    textControl->SetText(rec.sText.c_str());
+  }
+  textControl->FitToContent();
+  textControl->Invalidate();
+  textControl->Update();
+}
+
+// ---- Recording text edits ----
+
+namespace {
+
+using EditStart = RTextEditState::EditStart;
+
+// The box's state now, or nothing when the control is no edit box or the
+// saved state is another box's (its editing began somewhere else).
+bool ReadEdit(RGUIControl* control, EditStart& start, EditStart& now) {
+  if (!IsControlAlive(control) || !IsEditBox(control)) return false;
+  RTextEditState& state = RTextEditState::GetInstance();
+  start = state.GetEditStart();
+  if (start.pBox != control) return false;
+  now = state.DescribeBox(static_cast<RGUIEditTextMultiline*>(control));
+  return true;
+}
+
+bool SameLook(const EditStart& a, const EditStart& b) {
+  return a.sText == b.sText && a.format.Equals(b.format) &&
+         a.bShowingBackground == b.bShowingBackground &&
+         a.cBackgroundColor == b.cBackgroundColor && a.iAlignment == b.iAlignment;
+}
+
+RTextChangeInfo* ToRecord(const EditStart& s) {
+  auto* info = new RTextChangeInfo(s.sText, s.format);
+  info->uSelectionStart = static_cast<uint32_t>(std::max(s.iSelectionStart, 0));
+  info->uSelectionLength = static_cast<uint32_t>(std::max(s.iSelectionLength, 0));
+  info->uCursorPos = static_cast<uint32_t>(std::max(s.iCaret, 0));
+  info->bShowingBackground = s.bShowingBackground;
+  info->cBackgroundColor = s.cBackgroundColor;
+  return info;
+}
+
+}  // namespace
+
+void RGUIVevoMapEditor::RecordNodeTextChange(RGUIVevoMapNodeChild* title,
+                                             const std::u16string& startText) {
+  if (!IsControlAlive(title, RGUIVevoMapNodeChild::kType)) return;
+  EditStart start;
+  EditStart now;
+  if (!ReadEdit(title->GetContent(), start, now)) return;
+  if (now.sText == startText) return;
+  start.sText = startText;
+  if (RGUIVevoMapNode* node = NodeOf(title)) RelayoutFromTop(node);
+  SetModified(true);
+  if (LastChangeCode() == kSubNodeCreated) return;
+  AddChanged(title, 7025, ToRecord(start), ToRecord(now), false);
+}
+
+void RGUIVevoMapEditor::RecordContentTextChange(RGUIVevoMapNodeChild* child) {
+  if (!IsControlAlive(child, RGUIVevoMapNodeChild::kType)) return;
+  EditStart start;
+  EditStart now;
+  if (!ReadEdit(child->GetContent(), start, now) || SameLook(start, now)) return;
+  if (RGUIVevoMapNode* node = NodeOf(child)) RelayoutFromTop(node);
+  SetModified(true);
+  if (LastChangeCode() == kSubNodeCreated) return;
+  AddChanged(child, 7025, ToRecord(start), ToRecord(now), false);
+}
+
+void RGUIVevoMapEditor::RecordConnectionTextChange(RGUIVevoMapConnection* connection) {
+  if (!IsControlAlive(connection, RGUIVevoMapConnection::kType)) return;
+  EditStart start;
+  EditStart now;
+  RGUIControl* label = connection->HasLabel() ? connection->GetLabel() : nullptr;
+  if (!ReadEdit(label, start, now) || SameLook(start, now)) return;
+  AddChanged(connection, 7053, ToRecord(start), ToRecord(now), false);
+}

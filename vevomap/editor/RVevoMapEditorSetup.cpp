@@ -83,6 +83,8 @@ void LayoutContent(RGUIVevoMapNode* node, bool /*remeasure*/, bool /*flag*/) {
   for (int i = 0; i < node->GetChildCount(); ++i) {
     RGUIControl* child = node->GetChild(i);
     if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+    // A child placed freely (relationship 0) keeps its place.
+    if (child->parentRelationship != 1) continue;
     child->SetPosition(rect.left, y);
     y += child->iHeight;
   }

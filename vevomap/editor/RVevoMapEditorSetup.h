@@ -3,7 +3,7 @@
 // document reaches the editor's operations. Until the editor arrives these
 // are its least forms: the canvas is built, a node's title is one text
 // wrapper, styles, positions, sizes, grouping, expansion, selection and
-// the edit mode are stored, a node's content is stacked inside its
+// the edit mode are stored, a node's attached content is stacked inside its
 // margins, and the rest (relayout, colour schemas, tool bars, side panels)
 // only counts its calls. Main thread, at start-up.
 void InstallVevoMapEditor();
