@@ -89,6 +89,7 @@ RGUIEditTextMultiline::~RGUIEditTextMultiline() {
 void RGUIEditTextMultiline::ReleaseSharedState() {
   RTextEditState& state = RTextEditState::GetInstance();
   if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
+  state.ForgetEditStart(this);
   if (pContent) state.ForgetContent(pContent);
 }
 

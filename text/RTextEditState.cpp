@@ -572,14 +572,18 @@ RTextEditState::EditStart RTextEditState::DescribeBox(const RGUIEditTextMultilin
   return start;
 }
 
+void RTextEditState::ForgetEditStart(const RGUIControl* box) {
+  RMutexLock lock(GetAppLock());
+  // A new box at the same address must not pass for this one.
+  if (editStart.pBox == box) editStart = EditStart{};
+}
+
 void RTextEditState::ForgetContent(const RGUITextMultilineContent* content) {
   if (content == nullptr) return;
   bool wasEdited = false;
   bool attached = false;
   {
     RMutexLock lock(GetAppLock());
-    // A new box at the same address must not pass for this one.
-    if (editStart.pBox == content->parent) editStart = EditStart{};
     wasEdited = editedContent == content;
     attached = caretControl->parent == content;
     if (wasEdited) editedContent = nullptr;

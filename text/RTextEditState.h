@@ -195,6 +195,8 @@ class RTextEditState {
   };
   EditStart GetEditStart() const;
   void SetEditStart(const EditStart& start);
+  // Called by a box that goes away; only the address is compared.
+  void ForgetEditStart(const RGUIControl* box);
   // A box's state now in that form: caret and selection are this state's
   // while the box is the one edited or the last one edited, else 0; a
   // single-line box keeps no format runs.
