@@ -1,6 +1,7 @@
-// Posted messages: 100,000 posts with mixed payloads spread over 1,000
-// receivers, delivered in one pass (the goal is under 20 ms), and the cost
-// of the posts themselves.
+// Posted messages: 1,000, 10,000 and 100,000 posts with mixed payloads
+// spread over 1,000 receivers, delivered in one pass (the goal is under
+// 20 ms for 100,000, and a cost per post that does not grow with the
+// count), and the cost of the posts themselves.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kReceivers = 1000;
-constexpr int kPosts = 100000;
 
 class StartedApp : public RAppInterface {
  public:
@@ -52,10 +52,10 @@ Setup& Fixture() {
 }
 
 // The payload kinds the toolkit posts most: ids, numbers, texts, points.
-void PostMixed() {
+void PostMixed(int posts) {
   Setup& s = Fixture();
   const std::u16string title = u"A node title of ordinary length";
-  for (int i = 0; i < kPosts; ++i) {
+  for (int i = 0; i < posts; ++i) {
     RInput* target = s.receivers[i % kReceivers].get();
     const int id = 1 + i % 97;
     switch (i % 8) {
@@ -94,25 +94,27 @@ void PostMixed() {
 
 void BM_DeliverOnePass(benchmark::State& state) {
   Fixture();
+  const auto posts = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    PostMixed();
+    PostMixed(posts);
     state.ResumeTiming();
     RInput::DeliverQueuedMessages();
   }
-  state.SetItemsProcessed(state.iterations() * kPosts);
+  state.SetItemsProcessed(state.iterations() * posts);
 }
-BENCHMARK(BM_DeliverOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliverOnePass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PostMixed(benchmark::State& state) {
   Fixture();
+  const int posts = 100000;
   for (auto _ : state) {
-    PostMixed();
+    PostMixed(posts);
     state.PauseTiming();
     RInput::DeliverQueuedMessages();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kPosts);
+  state.SetItemsProcessed(state.iterations() * posts);
 }
 BENCHMARK(BM_PostMixed)->Unit(benchmark::kMillisecond);
 

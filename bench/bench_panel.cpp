@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIPanel.h"
@@ -98,5 +100,33 @@ void BM_PanelTickChildren(benchmark::State& state) {
   for (auto _ : state) scene.panel->TickChildren();
 }
 BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The floor under the children's ticks: the same children read where a
+// tick reads them (the object's first word, bPressed, bNeedsLayout), with
+// the same fetches ahead, and nothing else. Past the caches the ticks cost
+// what these reads cost; the rest of the growth is the memory's.
+void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  const int count = scene.panel->GetChildCount();
+  std::vector<const RGUIControl*> children;
+  for (int i = 0; i < count; ++i) children.push_back(scene.panel->GetChild(i));
+  constexpr int kAhead = 8;
+  for (auto _ : state) {
+    uintptr_t sum = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      if (i >= kAhead) {
+        const RGUIControl* ahead = children[static_cast<size_t>(i - kAhead)];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->bNeedsLayout);
+      }
+      const RGUIControl* child = children[static_cast<size_t>(i)];
+      uintptr_t first;
+      std::memcpy(&first, static_cast<const void*>(child), sizeof(first));
+      sum += first + child->bPressed + child->bNeedsLayout;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PanelTickChildrenReadsOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

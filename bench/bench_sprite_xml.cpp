@@ -36,6 +36,23 @@ void BM_TextFormatSave(benchmark::State& state) {
 }
 BENCHMARK(BM_TextFormatSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
+// The floor under the save: one walk in order over the same run maps, which
+// the save must make. The maps are trees; past the caches each run waits on
+// memory, whatever the save does with it.
+void BM_TextFormatRunWalk(benchmark::State& state) {
+  const auto runs = static_cast<uint32_t>(state.range(0));
+  const RSpriteTextFormat format = FormatOfRuns(runs);
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (const auto& run : format.mpBold) sum += run.first + run.second;
+    for (const auto& run : format.mpTextColor) sum += run.first + run.second.r;
+    for (const auto& run : format.mpTextHeight) sum += run.first;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
+}
+BENCHMARK(BM_TextFormatRunWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_TextFormatLoad(benchmark::State& state) {
   const auto runs = static_cast<uint32_t>(state.range(0));
   std::unique_ptr<RXMLTag> tag(FormatOfRuns(runs).SaveXml());

@@ -33,7 +33,7 @@ class RXMLReader {
   bool ReadStartTag(const Token& token, RXMLTag& tag);
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
   bool ReadAttributeList(size_t from, size_t to,
-                         std::vector<RXMLAttributeMap::value_type>& entries) const;
+                         std::vector<RXMLAttribute>& entries) const;
   bool Closes(const Token& open, const Token& close) const;
   bool ReportProgress() const;
   char16_t At(size_t i) const { return m_text[i]; }
@@ -47,7 +47,7 @@ class RXMLReader {
   // Children read but not yet handed to their parent.
   std::vector<RXMLTag*> m_pending;
   // The attributes of the start tag being read.
-  std::vector<RXMLAttributeMap::value_type> m_attributes;
+  std::vector<RXMLAttribute> m_attributes;
 };
 
 bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
@@ -133,7 +133,7 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
 }
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to,
-                                   std::vector<RXMLAttributeMap::value_type>& entries) const {
+                                   std::vector<RXMLAttribute>& entries) const {
   size_t i = from;
   while (true) {
     while (i < to && (At(i) == u' ' || At(i) == u'\t')) ++i;
@@ -150,8 +150,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
     if (close >= to) return false;
     std::u16string value = m_text.substr(open + 1, close - open - 1);
     if (m_unescape) RStringUtils::XMLUnescape(value);
-    entries.emplace_back(std::u16string(name),
-                         RXMLAttribute{std::u16string(name), std::move(value)});
+    entries.push_back(RXMLAttribute{std::u16string(name), std::move(value)});
     i = close + 1;
   }
 }

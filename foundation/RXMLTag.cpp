@@ -10,17 +10,30 @@
 
 // ---- Attribute map ----
 
-std::vector<RXMLAttributeMap::value_type>::iterator RXMLAttributeMap::LowerBound(
-    std::u16string_view key) {
-  return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                          [](const value_type& entry, std::u16string_view k) {
-                            return std::u16string_view(entry.first) < k;
-                          });
+RXMLAttributeMap::~RXMLAttributeMap() = default;
+
+void RXMLAttributeMap::clear() {
+  m_entries.clear();
+  m_keys.reset();
+}
+
+size_t RXMLAttributeMap::LowerBound(std::u16string_view key) const {
+  size_t low = 0;
+  size_t high = m_entries.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (std::u16string_view(KeyAt(mid)) < key) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
 }
 
 RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
-  auto at = LowerBound(key);
-  return at != m_entries.end() && at->first == key ? &at->second : nullptr;
+  const size_t at = LowerBound(key);
+  return at < m_entries.size() && KeyAt(at) == key ? &m_entries[at] : nullptr;
 }
 
 const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
@@ -30,67 +43,97 @@ const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
 void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
   // Writers set attributes in key order: those go at the end without a
   // search.
-  if (m_entries.empty() || std::u16string_view(m_entries.back().first) < key) {
-    m_entries.emplace_back(std::u16string(key), RXMLAttribute{std::u16string(key), std::move(value)});
-    return;
+  size_t at = m_entries.size();
+  if (!m_entries.empty() && !(std::u16string_view(KeyAt(at - 1)) < key)) {
+    at = LowerBound(key);
+    if (at < m_entries.size() && KeyAt(at) == key) {
+      m_entries[at].value = std::move(value);
+      return;
+    }
   }
-  auto at = LowerBound(key);
-  if (at != m_entries.end() && at->first == key) {
-    at->second.value = std::move(value);
-    return;
-  }
-  m_entries.insert(
-      at, value_type(std::u16string(key), RXMLAttribute{std::u16string(key), std::move(value)}));
+  const auto where = static_cast<std::ptrdiff_t>(at);
+  m_entries.insert(m_entries.begin() + where, RXMLAttribute{std::u16string(key), std::move(value)});
+  if (m_keys) m_keys->insert(m_keys->begin() + where, std::u16string(key));
 }
 
 namespace {
 
 // Sorts by key, keeping of equal keys only the one that came last.
-void SortUnique(std::vector<RXMLAttributeMap::value_type>& entries) {
-  using Entry = RXMLAttributeMap::value_type;
-  auto before = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+template <typename Item, typename KeyOf>
+void SortUnique(std::vector<Item>& items, KeyOf keyOf) {
+  auto before = [&keyOf](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); };
   // Files in the writer's form list their attributes sorted already.
   bool sortedUnique = true;
-  for (size_t i = 1; i < entries.size() && sortedUnique; ++i) {
-    sortedUnique = before(entries[i - 1], entries[i]);
+  for (size_t i = 1; i < items.size() && sortedUnique; ++i) {
+    sortedUnique = before(items[i - 1], items[i]);
   }
   if (sortedUnique) return;
-  if (entries.size() <= 16) {
+  if (items.size() <= 16) {
     // A tag's few attributes: an insertion sort, stable and without a buffer.
-    for (size_t i = 1; i < entries.size(); ++i) {
+    for (size_t i = 1; i < items.size(); ++i) {
       size_t j = i;
-      while (j > 0 && before(entries[i], entries[j - 1])) --j;
+      while (j > 0 && before(items[i], items[j - 1])) --j;
       if (j != i)
-        std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(j),
-                    entries.begin() + static_cast<std::ptrdiff_t>(i),
-                    entries.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        std::rotate(items.begin() + static_cast<std::ptrdiff_t>(j),
+                    items.begin() + static_cast<std::ptrdiff_t>(i),
+                    items.begin() + static_cast<std::ptrdiff_t>(i + 1));
     }
   } else {
-    std::stable_sort(entries.begin(), entries.end(), before);
+    std::stable_sort(items.begin(), items.end(), before);
   }
   size_t kept = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
-    if (kept != i) entries[kept] = std::move(entries[i]);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + 1 < items.size() && keyOf(items[i + 1]) == keyOf(items[i])) continue;
+    if (kept != i) items[kept] = std::move(items[i]);
     ++kept;
   }
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
 }
+
+const std::u16string& NameOf(const RXMLAttribute& attribute) { return attribute.name; }
 
 }  // namespace
 
 void RXMLAttributeMap::Assign(std::vector<value_type>&& entries) {
-  SortUnique(entries);
-  m_entries = std::move(entries);
+  SortUnique(entries, [](const value_type& entry) -> const std::u16string& { return entry.first; });
+  clear();
+  m_entries.reserve(entries.size());
+  bool ownKeys = false;
+  for (value_type& entry : entries) {
+    ownKeys = ownKeys || entry.first != entry.second.name;
+    m_entries.push_back(std::move(entry.second));
+  }
+  if (ownKeys) {
+    m_keys = std::make_unique<std::vector<std::u16string>>();
+    m_keys->reserve(entries.size());
+    for (value_type& entry : entries) m_keys->push_back(std::move(entry.first));
+  }
+}
+
+void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
+  SortUnique(attributes, NameOf);
+  clear();
+  m_entries = std::move(attributes);
   m_entries.shrink_to_fit();
 }
 
-void RXMLAttributeMap::AssignFrom(std::vector<value_type>& entries) {
-  SortUnique(entries);
-  m_entries.clear();
-  m_entries.reserve(entries.size());
-  for (value_type& entry : entries) m_entries.push_back(std::move(entry));
-  entries.clear();
+void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
+  SortUnique(attributes, NameOf);
+  clear();
+  m_entries.reserve(attributes.size());
+  for (RXMLAttribute& attribute : attributes) m_entries.push_back(std::move(attribute));
+  attributes.clear();
+}
+
+std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {
+  std::vector<value_type> entries;
+  entries.reserve(m_entries.size());
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    std::u16string key = m_keys ? std::move((*m_keys)[i]) : m_entries[i].name;
+    entries.emplace_back(std::move(key), std::move(m_entries[i]));
+  }
+  clear();
+  return entries;
 }
 
 // ---- Tag ----
@@ -118,11 +161,9 @@ RXMLTag& RXMLTag::operator=(const RXMLTag& other) {
     children.push_back(copy);
   }
   // Each attribute is set under its stored name.
-  std::vector<AttributeMap::value_type> entries;
+  std::vector<RXMLAttribute> entries;
   entries.reserve(other.m_attributes.size());
-  for (const auto& entry : other.m_attributes) {
-    entries.emplace_back(entry.second.name, entry.second);
-  }
+  for (const auto& entry : other.m_attributes) entries.push_back(entry.second);
   AttributeMap attributes;
   attributes.Assign(std::move(entries));
   std::u16string name = other.m_name;

@@ -5,7 +5,10 @@
 // tree has no lock: one thread uses it at a time. Lookups that find nothing
 // give null, false or the caller's default.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,18 +28,58 @@ struct RXMLAttribute {
 
 // A tag's attributes, sorted by key in UTF-16 code-unit order (upper case
 // before lower case), keys unique; held in one block, since a tag has few
-// attributes and a large document has millions of them.
+// attributes and a large document has millions of them. A key is the
+// attribute's own name unless case folding changed it: only a folded map
+// holds keys of its own, so an attribute costs its name and its value.
 class RXMLAttributeMap {
  public:
   using value_type = std::pair<std::u16string, RXMLAttribute>;
-  using const_iterator = std::vector<value_type>::const_iterator;
+  // What iteration gives: the key and the attribute, both in the map.
+  struct Entry {
+    const std::u16string& first;
+    const RXMLAttribute& second;
+  };
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using reference = Entry;
+    struct pointer {
+      Entry entry;
+      const Entry* operator->() const { return &entry; }
+    };
+    const_iterator() = default;
+    const_iterator(const RXMLAttributeMap* map, size_t index) : m_map(map), m_index(index) {}
+    Entry operator*() const { return {m_map->KeyAt(m_index), m_map->m_entries[m_index]}; }
+    pointer operator->() const { return {**this}; }
+    const_iterator& operator++() {
+      ++m_index;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++m_index;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
 
-  const_iterator begin() const { return m_entries.begin(); }
-  const_iterator end() const { return m_entries.end(); }
+   private:
+    const RXMLAttributeMap* m_map = nullptr;
+    size_t m_index = 0;
+  };
+
+  RXMLAttributeMap() = default;
+  RXMLAttributeMap(RXMLAttributeMap&&) noexcept = default;
+  RXMLAttributeMap& operator=(RXMLAttributeMap&&) noexcept = default;
+  ~RXMLAttributeMap();
+
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, m_entries.size()}; }
   size_t size() const { return m_entries.size(); }
   bool empty() const { return m_entries.empty(); }
   size_t count(std::u16string_view key) const { return Find(key) != nullptr ? 1 : 0; }
-  void clear() { m_entries.clear(); }
+  void clear();
 
   RXMLAttribute* Find(std::u16string_view key);
   const RXMLAttribute* Find(std::u16string_view key) const;
@@ -46,16 +89,23 @@ class RXMLAttributeMap {
   // Replaces the whole map by `entries`, given in any order; of entries
   // with equal keys the later one wins.
   void Assign(std::vector<value_type>&& entries);
-  // The same, moving the entries out of `entries` into a block of their
-  // own size; `entries` is left empty for reuse.
-  void AssignFrom(std::vector<value_type>& entries);
+  // The same for attributes keyed by their names.
+  void Assign(std::vector<RXMLAttribute>&& attributes);
+  // The same, moving the attributes out of `attributes` into a block of
+  // their own size; `attributes` is left empty for reuse.
+  void AssignFrom(std::vector<RXMLAttribute>& attributes);
   // The entries, to be handed back through Assign (the map is left empty).
-  std::vector<value_type> Release() { return std::move(m_entries); }
+  std::vector<value_type> Release();
 
  private:
-  std::vector<value_type>::iterator LowerBound(std::u16string_view key);
+  const std::u16string& KeyAt(size_t index) const {
+    return m_keys ? (*m_keys)[index] : m_entries[index].name;
+  }
+  size_t LowerBound(std::u16string_view key) const;
 
-  std::vector<value_type> m_entries;
+  std::vector<RXMLAttribute> m_entries;
+  // Parallel to m_entries; present only while a key differs from its name.
+  std::unique_ptr<std::vector<std::u16string>> m_keys;
 };
 
 class RXMLTag : public RUndoRedoData {
@@ -154,6 +204,10 @@ class RXMLTag : public RUndoRedoData {
   // order (of equal keys the later wins): one block for a tag of many.
   void SetAttributes(std::vector<AttributeMap::value_type>&& entries) {
     m_attributes.Assign(std::move(entries));
+  }
+  // The same for attributes keyed by their names.
+  void SetAttributes(std::vector<RXMLAttribute>&& attributes) {
+    m_attributes.Assign(std::move(attributes));
   }
 
   // Typed accessors: getters return the default when the attribute is

@@ -1,7 +1,8 @@
 // The "RSpriteTextFormat" element: one child per run map, one attribute per
 // run, named by the run's start position.
-#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,43 +24,74 @@ uint32_t PositionOf(const RXMLAttribute& attribute) {
 
 const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 
-// The runs in the order of their names ("0" < "10" < "2"), the order a tag
-// keeps its attributes in: set in that order, each attribute goes at the
-// end, where in position order most would go in the middle and a format of
-// many runs would take time quadratic in its runs to save.
 // A run map as one element whose attributes are the runs, "position" =
 // text, in the order of their names ("0" < "10" < "2"), the order a tag
-// keeps them in. Names compare as their digits padded to ten on the right,
-// a shorter name first on a tie, so the order is found on numbers; the
-// attributes then go into the tag as one block.
+// keeps them in, so the attributes go into the tag as one block. Among
+// positions of one length, position order is name order: the runs are
+// merged from the (at most ten) groups of equal length, comparing names as
+// their digits padded to ten on the right, a shorter name first on a tie.
+// That takes time linear in the runs where sorting their names would not.
 template <typename T, typename ToText>
 void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText toText) {
-  struct Key {
-    uint64_t padded;
-    uint8_t digits;
+  // The runs are copied out in one walk of the map first, small values
+  // with them: the merge then reads one block in a few forward streams,
+  // where going back to a tree too large for the caches would wait on
+  // memory for every run.
+  constexpr bool kByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*);
+  struct Run {
     uint32_t position;
-    const T* value;
+    std::conditional_t<kByValue, T, const T*> value;
+    const T& Value() const {
+      if constexpr (kByValue) {
+        return value;
+      } else {
+        return *value;
+      }
+    }
   };
-  std::vector<Key> keys;
-  keys.reserve(map.size());
-  for (const auto& run : map) {
-    uint8_t digits = 1;
-    uint64_t padded = run.first;
-    for (uint32_t rest = run.first / 10; rest != 0; rest /= 10) ++digits;
-    for (uint8_t d = digits; d < 10; ++d) padded *= 10;
-    keys.push_back({padded, digits, run.first, &run.second});
+  std::vector<Run> runs;
+  runs.reserve(map.size());
+  for (const auto& [position, value] : map) {
+    if constexpr (kByValue) {
+      runs.push_back({position, value});
+    } else {
+      runs.push_back({position, &value});
+    }
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.padded != b.padded ? a.padded < b.padded : a.digits < b.digits;
-  });
-  std::vector<RXMLTag::AttributeMap::value_type> entries;
-  entries.reserve(keys.size());
-  for (const Key& key : keys) {
-    std::u16string position = PositionName(key.position);
-    RXMLAttribute attribute{position, toText(*key.value)};
-    entries.emplace_back(std::move(position), std::move(attribute));
+  constexpr int kMaxDigits = 10;
+  struct Group {
+    size_t at;
+    size_t end;
+    uint64_t scale;  // 10 to the power of the digits missing to ten
+  };
+  Group groups[kMaxDigits];
+  int groupCount = 0;
+  uint64_t scale = 1000000000;
+  uint64_t high = 10;
+  for (size_t at = 0; at < runs.size(); scale /= 10, high *= 10) {
+    size_t end = at;
+    while (end < runs.size() && runs[end].position < high) ++end;
+    groups[groupCount++] = {at, end, scale};
+    at = end;
   }
-  tag.AddNewChild(name)->SetAttributes(std::move(entries));
+  std::vector<RXMLAttribute> attributes;
+  attributes.reserve(runs.size());
+  for (size_t n = runs.size(); n > 0; --n) {
+    Group* next = nullptr;
+    uint64_t nextPadded = 0;
+    for (int g = 0; g < groupCount; ++g) {
+      Group& group = groups[g];
+      if (group.at == group.end) continue;
+      const uint64_t padded = runs[group.at].position * group.scale;
+      if (next == nullptr || padded < nextPadded) {
+        next = &group;
+        nextPadded = padded;
+      }
+    }
+    const Run& run = runs[next->at++];
+    attributes.push_back({PositionName(run.position), toText(run.Value())});
+  }
+  tag.AddNewChild(name)->SetAttributes(std::move(attributes));
 }
 
 // A single "off" run is the default and not worth an element.

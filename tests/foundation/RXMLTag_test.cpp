@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/RStringUtils.h"
+
 namespace {
 
 std::vector<std::u16string> AttributeKeys(const RXMLTag& tag) {
@@ -255,6 +257,41 @@ TEST(RXMLTagTest, CaseFoldingChangesKeysButNotWrittenNames) {
   root.UpperCaseNames();
   EXPECT_EQ(root.GetChildAt(0)->GetName(), u"CHILD");
   EXPECT_NE(root.GetAttribute(u"TEXT"), nullptr);
+}
+
+// After folding, keys and written names differ; later sets, look-ups,
+// copies and the text form must keep each key with its own attribute.
+TEST(RXMLTagTest, FoldedKeysStayWithTheirAttributes) {
+  struct Case {
+    const char16_t* key;
+    const char16_t* value;
+  };
+  // Before, between and after the folded keys, and one that replaces.
+  const Case sets[] = {{u"a", u"1"}, {u"m", u"2"}, {u"z", u"3"}, {u"text", u"again"}};
+  RXMLTag root(u"r");
+  root.SetAttribute(u"TEXT", u"upper");
+  root.SetAttribute(u"Size", u"s");
+  root.LowerCaseNames();
+  for (const Case& set : sets) root.SetAttribute(set.key, set.value);
+
+  EXPECT_EQ(AttributeKeys(root), (Names{u"a", u"m", u"size", u"text", u"z"}));
+  for (const Case& set : sets) {
+    ASSERT_NE(root.GetAttribute(set.key), nullptr);
+    EXPECT_EQ(*root.GetAttribute(set.key), set.value);
+  }
+  EXPECT_EQ(root.FindAttribute(u"text")->name, u"TEXT");
+  EXPECT_EQ(root.FindAttribute(u"size")->name, u"Size");
+  EXPECT_EQ(root.FindAttribute(u"m")->name, u"m");
+  for (const auto& [key, attribute] : root.GetAttributes()) {
+    EXPECT_EQ(RStringUtils::ToLower(attribute.name), key);
+  }
+  EXPECT_EQ(root.ToString(true, true), u"<r Size=\"s\" TEXT=\"again\" a=\"1\" m=\"2\" z=\"3\"></r>\r\n");
+
+  // A copy keys each attribute by its written name again.
+  RXMLTag copy(root);
+  EXPECT_EQ(AttributeKeys(copy), (Names{u"Size", u"TEXT", u"a", u"m", u"z"}));
+  EXPECT_EQ(*copy.GetAttribute(u"TEXT"), u"again");
+  EXPECT_EQ(copy.GetAttribute(u"text"), nullptr);
 }
 
 TEST(RXMLTagTest, DeepCopyOwnsNewTagsThroughout) {

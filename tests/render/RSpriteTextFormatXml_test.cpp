@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
 #include "render/RSpriteTextFormat.h"
@@ -82,6 +85,33 @@ TEST(SpriteTextFormatXml, ManyRunsRoundTrip) {
   EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"69993"), u"49.5");
 
   RXMLTag reread = Parse(saved->ToString(true, true));
+  RSpriteTextFormat back;
+  ASSERT_TRUE(back.LoadXml(&reread));
+  EXPECT_TRUE(back.Equals(f));
+}
+
+// Runs whose positions differ in length, up to the largest position, are
+// written in the order of their names and read back whole.
+TEST(SpriteTextFormatXml, PositionsOfEveryLengthKeepNameOrder) {
+  const uint32_t positions[] = {0u,        9u,          10u,         99u,        100u,
+                                101u,      1000u,       99999u,      100000u,    999999999u,
+                                1000000000u, 1000000001u, 4294967294u, 4294967295u};
+  RSpriteTextFormat f;
+  std::vector<std::u16string> names;
+  for (uint32_t position : positions) {
+    f.mpTextFont[position] = u"Font" + std::u16string(1, static_cast<char16_t>(u'A' + names.size()));
+    names.push_back(RStringUtils::UInt64ToString(position));
+  }
+  std::sort(names.begin(), names.end());
+  auto saved = Save(f);
+  const RXMLTag* fonts = saved->FindChild(u"mpTextFont");
+  ASSERT_NE(fonts, nullptr);
+  std::vector<std::u16string> written;
+  for (const auto& [key, attribute] : fonts->GetAttributes()) written.push_back(attribute.name);
+  EXPECT_EQ(written, names);
+  const std::u16string text = saved->ToString(true, true);
+
+  RXMLTag reread = Parse(text);
   RSpriteTextFormat back;
   ASSERT_TRUE(back.LoadXml(&reread));
   EXPECT_TRUE(back.Equals(f));
