@@ -200,14 +200,22 @@ int RGUIVevoMapEditor::NewLinePlace(const RGUIVevoMapNode* parent) const {
 
 void RGUIVevoMapEditor::OrderCanvasChildren() {
   if (!pCanvas) return;
-  if (!bCanvasOrderKnown || !OrderChangedBranches()) {
+  const bool whole = !bCanvasOrderKnown || !OrderChangedBranches();
+  if (whole) {
     ApplyWholeCanvasOrder(ComputeCanvasOrder());
     bCanvasOrderKnown = true;
   }
+  const std::vector<RGUIVevoMapNode*> placed(unorderedBranches.begin(),
+                                             unorderedBranches.end());
   unorderedBranches.clear();
   unorderedCrossLinks.clear();
   IndexTopLevelNodes(false);
-  RebuildGroupedNodeIndex();
+  // After an edit only the branches placed anew can have joined or left
+  // the grouped nodes.
+  if (whole)
+    RebuildGroupedNodeIndex();
+  else
+    UpdateGroupedNodeIndex(placed);
 }
 
 bool RGUIVevoMapEditor::OrderChangedBranches() {
