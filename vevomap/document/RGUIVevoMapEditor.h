@@ -221,6 +221,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::set<RGUIVevoMapNode*> unorderedBranches;
   std::set<RGUIVevoMapConnection*> unorderedCrossLinks;
   void MarkBranchUnordered(RGUIVevoMapNode* node);
+  // OrderCanvasChildren; with branchGroupsOnly the grouped-node index is
+  // brought up to date for the re-placed branches alone (an undo step,
+  // which knows that nothing else changed), not rebuilt from the canvas.
+  void OrderCanvas(bool branchGroupsOnly);
 
   // Where a new line to a sub-node goes: at its parent's canvas place, so
   // that it lies below the parent; appended while a whole ordering is due,

@@ -198,7 +198,9 @@ int RGUIVevoMapEditor::NewLinePlace(const RGUIVevoMapNode* parent) const {
   return pCanvas->GetChildIndex(parent);
 }
 
-void RGUIVevoMapEditor::OrderCanvasChildren() {
+void RGUIVevoMapEditor::OrderCanvasChildren() { OrderCanvas(false); }
+
+void RGUIVevoMapEditor::OrderCanvas(bool branchGroupsOnly) {
   if (!pCanvas) return;
   const bool whole = !bCanvasOrderKnown || !OrderChangedBranches();
   if (whole) {
@@ -210,9 +212,7 @@ void RGUIVevoMapEditor::OrderCanvasChildren() {
   unorderedBranches.clear();
   unorderedCrossLinks.clear();
   IndexTopLevelNodes(false);
-  // After an edit only the branches placed anew can have joined or left
-  // the grouped nodes.
-  if (whole)
+  if (whole || !branchGroupsOnly)
     RebuildGroupedNodeIndex();
   else
     UpdateGroupedNodeIndex(placed);

@@ -78,7 +78,7 @@ void RGUIVevoMapEditor::RecreateNodeStep(RGUIVevoMapNode* node, int /*code*/, in
   if (parent && !IsLiveNode(parent)) return;
   ReinsertNode(parent, node, true, value);
   // The re-inserted branch is marked, so only it moves.
-  OrderCanvasChildren();
+  OrderCanvas(true);
   if (parent) {
     parent->Invalidate();
     MarkGroupsDirty(parent);
