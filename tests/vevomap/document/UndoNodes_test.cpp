@@ -22,6 +22,7 @@
 #include "vevomap/document/RVevoMapNodeMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeReattachingInfo.h"
 #include "vevomap/document/RVevoMapNodeSizingInfo.h"
+#include "vevomap/document/RVevoMapThemeChange.h"
 
 namespace {
 
@@ -511,6 +512,20 @@ TEST_F(UndoNodesTest, ARecordOfAnotherKindOrADeadObjectChangesNothing) {
   EXPECT_EQ(Tree(), tree);
   EXPECT_TRUE(a0->GetParentConnection()->bConnectionVisible);
   EXPECT_FALSE(a0->bUserPositionSet);
+}
+
+TEST_F(UndoNodesTest, AThemeStepHandsItsRecordToTheStylesReapplication) {
+  BuildMap();
+  editor->AddChanged(editor, 7054, new RVevoMapThemeChange(), new RVevoMapThemeChange(), false);
+  editor->AddChanged(editor, 7054, new RBool(true), new RBool(false), false);
+  GetVevoMapEditorCalls().reapplyStyles = 0;
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 0);
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 1);
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 2);
+  EXPECT_EQ(Check(), "");
 }
 
 // Snapshot steps: what they do beside the snapshot itself.
