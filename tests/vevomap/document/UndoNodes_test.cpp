@@ -304,6 +304,19 @@ TEST_F(UndoNodesTest, ANodeWhoseParentWentForGoodIsNotPutBack) {
   EXPECT_FALSE(canvas->HasChild(a00));
 }
 
+TEST_F(UndoNodesTest, RootsOrderedTogetherKeepTheirPlacesWhateverTheirAddresses) {
+  // Made last to first, so that addresses run against the canvas order.
+  std::vector<RGUIVevoMapNode*> made(6);
+  for (int i = 5; i >= 0; --i) made[i] = new RGUIVevoMapNode(true);
+  for (RGUIVevoMapNode* node : made) {
+    editor->AddTopLevelNode(node, false);
+    AddSub(node);
+  }
+  editor->OrderCanvasChildren();
+  EXPECT_EQ(editor->GetTopLevelNodesInOrder(), made);
+  EXPECT_EQ(Check(), "");
+}
+
 // ---- Changes of nodes, lines and the map ----
 
 struct ChangeCase {
