@@ -42,8 +42,6 @@ void RGUIVevoMapConnection::CopyFrom(const RGUIControl* other) {
     RGUIControl::CopyFrom(other);
 }
 
-void RGUIVevoMapConnection::OnHistoryRelease() { DeleteLater(); }
-
 void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
   if (this == &other) return;
   pEditor = other.pEditor;

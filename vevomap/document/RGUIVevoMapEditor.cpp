@@ -30,6 +30,9 @@ RGUIVevoMapEditor::RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool 
 RGUIVevoMapEditor::RGUIVevoMapEditor(bool bUseDPI) : RGUIVevoMapEditor(nullptr, true, bUseDPI) {}
 
 RGUIVevoMapEditor::~RGUIVevoMapEditor() {
+  // The history's records and the detached branches that only it keeps
+  // would outlive the map otherwise.
+  Clear();
   // The canvas goes with the control's children; nodes must not reach back
   // into the index then.
   groupedNodes.clear();
@@ -187,6 +190,45 @@ void RGUIVevoMapEditor::RebuildGroupedNodeIndex() {
     if (!node->HasGroupFrame()) continue;
     groupedNodes.insert(node);
     groupedNodePositions[position] = node;
+  }
+}
+
+void RGUIVevoMapEditor::UpdateGroupedNodeIndex(const std::vector<RGUIVevoMapNode*>& branches) {
+  if (CountNodesWithGroupFrame() == 0) {
+    groupedNodes.clear();
+    groupedNodePositions.clear();
+    return;
+  }
+  std::vector<RGUIVevoMapNode*> stack;
+  for (RGUIVevoMapNode* branch : branches) {
+    if (branch) stack.push_back(branch);
+  }
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    if (IsControlAlive(node, RGUIVevoMapNode::kType) && node->HasGroupFrame() && pCanvas &&
+        pCanvas->HasChild(node))
+      groupedNodes.insert(node);
+    else
+      groupedNodes.erase(node);
+    for (const auto& [index, sub] : node->subNodes) {
+      if (sub) stack.push_back(sub);
+    }
+  }
+  // Positions move whenever something before them entered or left.
+  groupedNodePositions.clear();
+  for (auto it = groupedNodes.begin(); it != groupedNodes.end();) {
+    RGUIVevoMapNode* node = *it;
+    const int position = pCanvas && IsControlAlive(node, RGUIVevoMapNode::kType) &&
+                                 node->HasGroupFrame()
+                             ? pCanvas->GetChildIndex(node)
+                             : -1;
+    if (position < 0) {
+      it = groupedNodes.erase(it);
+      continue;
+    }
+    groupedNodePositions[position] = node;
+    ++it;
   }
 }
 

@@ -102,6 +102,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void ResetDefaults();
   void ResetDefaultNode();
   void RebuildGroupedNodeIndex();
+  // The grouped-node index for branches that entered or left the canvas,
+  // and the canvas positions of the grouped nodes read again: costs the
+  // branches and the grouped nodes, not the map.
+  void UpdateGroupedNodeIndex(const std::vector<RGUIVevoMapNode*>& branches);
 
   // ---- The map editor's operations ----
   void BuildUI();
@@ -217,6 +221,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::set<RGUIVevoMapNode*> unorderedBranches;
   std::set<RGUIVevoMapConnection*> unorderedCrossLinks;
   void MarkBranchUnordered(RGUIVevoMapNode* node);
+  // OrderCanvasChildren; with branchGroupsOnly the grouped-node index is
+  // brought up to date for the re-placed branches alone (an undo step,
+  // which knows that nothing else changed), not rebuilt from the canvas.
+  void OrderCanvas(bool branchGroupsOnly);
 
   // Where a new line to a sub-node goes: at its parent's canvas place, so
   // that it lies below the parent; appended while a whole ordering is due,
@@ -250,6 +258,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void RecreateContentStep(RGUIVevoMapNodeChild* child, int value, RUndoRedoData* data);
   void DeleteContentStep(RGUIVevoMapNodeChild* child);
   void ApplyContentChange(RGUIVevoMapNodeChild* child, int code, RUndoRedoData* rec);
+  // Brings a control into view with the margin on every side.
+  void ScrollToShow(RGUIControl* control, float margin);
   // A text box takes a recorded text state (a content text or a line's).
   void ApplyTextChange(RGUIControl* textControl, const RTextChangeInfo& rec);
   friend class RGUIVevoMapNode;

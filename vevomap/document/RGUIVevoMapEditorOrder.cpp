@@ -26,13 +26,16 @@ using Key = std::vector<int64_t>;
 
 // Ranks of the top-level nodes: twice their canvas position, or for a
 // top-level node that is off the canvas while its branch is re-placed, the
-// odd value just below the place it had among the rest.
+// odd value just below the place it had among the rest; all scaled, so
+// that removed top-level nodes that share that place keep their own order
+// (the scaled odd value plus their former position).
 using TopRanks = std::map<const RGUIVevoMapNode*, int64_t>;
 
 class KeyMaker {
  public:
-  KeyMaker(RGUIControl* canvas, const std::set<RGUIVevoMapNode*>& tops, const TopRanks& removed)
-      : canvas(canvas), tops(tops), removed(removed) {}
+  KeyMaker(RGUIControl* canvas, const std::set<RGUIVevoMapNode*>& tops, const TopRanks& removed,
+           int64_t scale)
+      : canvas(canvas), tops(tops), removed(removed), scale(scale) {}
 
   // Fills path with the indexes from the top-level node down to node and
   // returns the top-level node; null when node is not in the tree.
@@ -53,7 +56,7 @@ class KeyMaker {
 
   int64_t Rank(const RGUIVevoMapNode* top) const {
     if (auto it = removed.find(top); it != removed.end()) return it->second;
-    return 2 * static_cast<int64_t>(canvas->GetChildIndex(top));
+    return 2 * scale * static_cast<int64_t>(canvas->GetChildIndex(top));
   }
 
   // False when the control has no place in the tree's order.
@@ -114,6 +117,7 @@ class KeyMaker {
   RGUIControl* canvas;
   const std::set<RGUIVevoMapNode*>& tops;
   const TopRanks& removed;
+  int64_t scale;
 };
 
 bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
@@ -198,16 +202,24 @@ int RGUIVevoMapEditor::NewLinePlace(const RGUIVevoMapNode* parent) const {
   return pCanvas->GetChildIndex(parent);
 }
 
-void RGUIVevoMapEditor::OrderCanvasChildren() {
+void RGUIVevoMapEditor::OrderCanvasChildren() { OrderCanvas(false); }
+
+void RGUIVevoMapEditor::OrderCanvas(bool branchGroupsOnly) {
   if (!pCanvas) return;
-  if (!bCanvasOrderKnown || !OrderChangedBranches()) {
+  const bool whole = !bCanvasOrderKnown || !OrderChangedBranches();
+  if (whole) {
     ApplyWholeCanvasOrder(ComputeCanvasOrder());
     bCanvasOrderKnown = true;
   }
+  const std::vector<RGUIVevoMapNode*> placed(unorderedBranches.begin(),
+                                             unorderedBranches.end());
   unorderedBranches.clear();
   unorderedCrossLinks.clear();
   IndexTopLevelNodes(false);
-  RebuildGroupedNodeIndex();
+  if (whole || !branchGroupsOnly)
+    RebuildGroupedNodeIndex();
+  else
+    UpdateGroupedNodeIndex(placed);
 }
 
 bool RGUIVevoMapEditor::OrderChangedBranches() {
@@ -289,18 +301,19 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   }
   std::sort(removedPositions.begin(), removedPositions.end());
   TopRanks removedTops;
+  const int64_t scale = static_cast<int64_t>(pCanvas->GetChildCount()) + 1;
   for (RGUIVevoMapNode* root : roots) {
     if (root->pParentNode) continue;
     const int position = pCanvas->GetChildIndex(root);
     const int64_t before =
         std::lower_bound(removedPositions.begin(), removedPositions.end(), position) -
         removedPositions.begin();
-    removedTops[root] = 2 * (position - before) - 1;
+    removedTops[root] = (2 * (position - before) - 1) * scale + position;
   }
 
   // Ranks of the rest are their places once the groups are out.
   RemoveCanvasItems(moving);
-  const KeyMaker keys(pCanvas, topLevelNodes, removedTops);
+  const KeyMaker keys(pCanvas, topLevelNodes, removedTops, scale);
   std::vector<std::pair<Key, size_t>> firsts;
   firsts.reserve(groups.size());
   for (size_t g = 0; g < groups.size(); ++g) {

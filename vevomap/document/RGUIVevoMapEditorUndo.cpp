@@ -29,8 +29,11 @@ bool IsCrossLinkCode(int code) { return code == 7046 || code == 7047; }
 bool IsConnectionCode(int code) { return code == 7049 || code == 7050 || code == 7053; }
 bool IsMapCode(int code) { return code == 7048 || (code >= 7054 && code <= 7057); }
 
+// The cast is address arithmetic only; the sanitizer's type check would
+// read an object that may be gone, so it is left out here (nothing is read
+// before the registry vouches for the address).
 template <typename T>
-T* LiveAs(RUndoRedoObject* object) {
+__attribute__((no_sanitize("vptr"))) T* LiveAs(RUndoRedoObject* object) {
   if (!object) return nullptr;
   T* control = static_cast<T*>(object);
   return IsControlAlive(control, T::kType) ? control : nullptr;

@@ -80,8 +80,6 @@ void RGUIVevoMapNode::CopyFrom(const RGUIControl* other) {
     RGUIControl::CopyFrom(other);
 }
 
-void RGUIVevoMapNode::OnHistoryRelease() { DestroyDetachedNodeTree(this); }
-
 void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
   if (this == &other) return;
   pEditor = other.pEditor;

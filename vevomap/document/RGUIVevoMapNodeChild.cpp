@@ -29,8 +29,6 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
 // The map editor draws the wrapper's outline.
 void RGUIVevoMapNodeChild::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
-void RGUIVevoMapNodeChild::OnHistoryRelease() { DeleteLater(); }
-
 void RGUIVevoMapNodeChild::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
   RGUIControl* content = GetContent();

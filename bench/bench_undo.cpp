@@ -1,0 +1,242 @@
+// The map's undo steps on generated maps: recording, undoing and redoing
+// one step of each kind (a sub-node created, a leaf deleted, a node moved,
+// a title edited, a node's colours changed, a line hidden), each phase
+// timed alone, and the heap that 100 creation steps hold on the largest
+// map. A step costs what it changes, so the times should not grow with
+// the map. A kind whose recorder gives no step yet is skipped with a note.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "BenchMaps.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIRegistry.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
+#include "vevomap/document/RBool.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapBranchLayoutInfo.h"
+#include "vevomap/document/RVevoMapNodeMovementInfo.h"
+
+namespace {
+
+void SetUpOnce() {
+  static const bool done = [] {
+    RAnimation::EnumerateAnimations(u"");
+    RAnimation::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    BenchMaps::InstallOnce();
+    return true;
+  }();
+  (void)done;
+}
+
+BenchMaps::Map& CachedMap(int count) {
+  // Kept to the end of the process: the control registries are statics
+  // that may go first.
+  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<BenchMaps::Map>();
+    BenchMaps::Build(*slot, count);
+  }
+  return *slot;
+}
+
+void DrainDeletions() {
+  for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+}
+
+enum Kind { kCreateSubNode, kDeleteLeaf, kMoveNode, kEditTitle, kNodeColours, kHideLine };
+enum Phase { kRecord, kUndo, kRedo };
+
+// The nodes a step works on: all in the middle of the map's order.
+struct Targets {
+  RGUIVevoMapNode* parent;
+  RGUIVevoMapNode* leaf;
+  RGUIVevoMapNode* node;
+};
+
+Targets FindTargets(const BenchMaps::Map& map) {
+  const size_t middle = map.nodes.size() / 2;
+  RGUIVevoMapNode* leaf = nullptr;
+  for (size_t i = middle; i < map.nodes.size() && !leaf; ++i) {
+    if (map.nodes[i]->GetSubNodeCount() == 0 && map.nodes[i]->crossLinks.empty() &&
+        map.nodes[i]->incomingCrossLinks.empty())
+      leaf = map.nodes[i];
+  }
+  return {map.nodes[middle / 2], leaf, map.nodes[middle]};
+}
+
+// Records one step as the editor's command would; false when the kind's
+// recorder gave no step.
+bool RecordStep(RGUIVevoMapEditor* editor, Kind kind, const Targets& t, int round) {
+  const int before = editor->GetCurrentIndex() + editor->GetCount();
+  switch (kind) {
+    case kCreateSubNode: {
+      auto* layout = RVevoMapBranchLayoutInfo::Store(t.parent, nullptr);
+      auto* node = editor->AddNode(t.parent, new RGUIVevoMapNode(true), true, false, -1);
+      editor->OrderCanvasChildren();
+      RelayoutFromTop(node);
+      editor->AddCreated(node, node->GetIndexInParent(), 7034, nullptr, layout, false);
+      break;
+    }
+    case kDeleteLeaf: {
+      auto* layout = RVevoMapBranchLayoutInfo::Store(t.leaf->GetParentNode(), t.leaf);
+      const int index = t.leaf->GetIndexInParent();
+      editor->DeleteNode(t.leaf);
+      editor->AddDeleted(t.leaf, index, 7035, layout, nullptr, false);
+      break;
+    }
+    case kMoveNode: {
+      RGUIVevoMapNode* n = t.node;
+      auto* undo = new RVevoMapNodeMovementInfo(n->ptUserPosition.x, n->ptUserPosition.y,
+                                                n->bUserPositionSet);
+      n->SetUserPosition(100.0f + round % 7, 200.0f, true, false);
+      RelayoutFromTop(n);
+      auto* redo = new RVevoMapNodeMovementInfo(n->ptUserPosition.x, n->ptUserPosition.y,
+                                                n->bUserPositionSet);
+      editor->AddChanged(n, 7037, undo, redo, false);
+      break;
+    }
+    case kEditTitle: {
+      RGUIControl* title = t.node->GetNodeTitleControl();
+      auto* wrapper = title ? static_cast<RGUIVevoMapNodeChild*>(title->GetParent()) : nullptr;
+      if (!wrapper) return false;
+      const char16_t* text = title->GetText();
+      const std::u16string start = text ? text : u"";
+      t.node->SetTitleText(round % 2 ? u"Quarterly plan review" : u"Launch notes and ideas",
+                           nullptr);
+      editor->RecordNodeTextChange(wrapper, start);
+      break;
+    }
+    case kNodeColours: {
+      RGUIVevoMapNode* n = t.node;
+      RXMLTag* undo = RGUIVevoMapNode::StoreFrameSnapshot(n, false, false);
+      n->cFrameColor = RColorRGBA(40, 80, static_cast<uint8_t>(round), 255);
+      n->SetFrameColor();
+      n->SetBackgroundColor(RColorRGBA(200, 220, static_cast<uint8_t>(round), 255));
+      RXMLTag* redo = RGUIVevoMapNode::StoreFrameSnapshot(n, false, false);
+      if (!undo || !redo) {
+        delete undo;
+        delete redo;
+        return false;
+      }
+      editor->AddChanged(n, 7042, undo, redo, false);
+      break;
+    }
+    case kHideLine: {
+      RGUIVevoMapConnection* line = t.node->GetParentConnection();
+      auto* undo = new RBool(line->bConnectionVisible);
+      line->bConnectionVisible = !line->bConnectionVisible;
+      editor->AddChanged(line, 7049, undo, new RBool(line->bConnectionVisible), false);
+      break;
+    }
+  }
+  return editor->GetCurrentIndex() + editor->GetCount() != before;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each iteration records, undoes and redoes one step and undoes it again
+// (untimed), so the map is the same at every start; only the phase asked
+// for is timed.
+void BM_Step(benchmark::State& state, Kind kind, Phase phase) {
+  SetUpOnce();
+  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
+  RGUIVevoMapEditor* editor = map.editor;
+  editor->Clear();
+  DrainDeletions();
+  editor->Enable();
+  const Targets targets = FindTargets(map);
+  int round = 0;
+  for (auto _ : state) {
+    bool recorded = false;
+    const double record = Seconds([&] { recorded = RecordStep(editor, kind, targets, ++round); });
+    if (!recorded) {
+      state.SkipWithError("this kind's recorder gives no step yet");
+      break;
+    }
+    const double undo = Seconds([&] { editor->Undo(); });
+    const double redo = Seconds([&] { editor->Redo(); });
+    editor->Undo();
+    DrainDeletions();
+    state.SetIterationTime(phase == kRecord ? record : phase == kUndo ? undo : redo);
+  }
+  editor->Clear();
+  DrainDeletions();
+  editor->Disable();
+}
+
+#define UNDO_BENCH(kind, phase)                                                         \
+  BENCHMARK_CAPTURE(BM_Step, kind##_##phase, kind, phase)                               \
+      ->Arg(1000)                                                                       \
+      ->Arg(10000)                                                                      \
+      ->Arg(50000)                                                                      \
+      ->UseManualTime()                                                                 \
+      ->Unit(benchmark::kMicrosecond)
+
+UNDO_BENCH(kCreateSubNode, kRecord);
+UNDO_BENCH(kCreateSubNode, kUndo);
+UNDO_BENCH(kCreateSubNode, kRedo);
+UNDO_BENCH(kDeleteLeaf, kRecord);
+UNDO_BENCH(kDeleteLeaf, kUndo);
+UNDO_BENCH(kDeleteLeaf, kRedo);
+UNDO_BENCH(kMoveNode, kRecord);
+UNDO_BENCH(kMoveNode, kUndo);
+UNDO_BENCH(kMoveNode, kRedo);
+UNDO_BENCH(kEditTitle, kRecord);
+UNDO_BENCH(kEditTitle, kUndo);
+UNDO_BENCH(kEditTitle, kRedo);
+UNDO_BENCH(kNodeColours, kRecord);
+UNDO_BENCH(kNodeColours, kUndo);
+UNDO_BENCH(kNodeColours, kRedo);
+UNDO_BENCH(kHideLine, kRecord);
+UNDO_BENCH(kHideLine, kUndo);
+UNDO_BENCH(kHideLine, kRedo);
+
+// What 100 creation steps hold: their records and the history's entries
+// (the nodes are the map's, not the steps').
+void BM_HeapOfHundredCreations(benchmark::State& state) {
+  SetUpOnce();
+  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
+  RGUIVevoMapEditor* editor = map.editor;
+  editor->Clear();
+  DrainDeletions();
+  editor->Enable();
+  const Targets targets = FindTargets(map);
+  double held = 0;
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (int i = 0; i < 100; ++i) {
+      size_t mark = BenchMaps::HeapInUse();
+      auto* layout = RVevoMapBranchLayoutInfo::Store(targets.parent, nullptr);
+      bytes += BenchMaps::HeapInUse() - mark;
+      auto* node = editor->AddNode(targets.parent, new RGUIVevoMapNode(true), true, false, -1);
+      editor->OrderCanvasChildren();
+      mark = BenchMaps::HeapInUse();
+      editor->AddCreated(node, node->GetIndexInParent(), 7034, nullptr, layout, false);
+      bytes += BenchMaps::HeapInUse() - mark;
+    }
+    held = static_cast<double>(bytes);
+    state.PauseTiming();
+    for (int i = 0; i < 100; ++i) editor->Undo();
+    editor->Clear();
+    DrainDeletions();
+    state.ResumeTiming();
+  }
+  editor->Disable();
+  state.counters["held_B"] = held;
+}
+BENCHMARK(BM_HeapOfHundredCreations)->Arg(50000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

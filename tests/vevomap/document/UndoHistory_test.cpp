@@ -1,0 +1,292 @@
+// The undo history: its bounds, the redo tail, groups, the last change
+// code, recording off and Clear, with records that count their deletions
+// and objects that count their releases; then the map editor's history
+// with real nodes (Clear, a text box being edited, the editor's end).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MapTestSupport.h"
+#include "foundation/RUndoRedoData.h"
+#include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RUndoRedoHistory.h"
+
+namespace {
+
+// Deletions per record id, over the whole test.
+std::map<int, int>& Deletions() {
+  static std::map<int, int> deletions;
+  return deletions;
+}
+
+class CountedRecord : public RUndoRedoData {
+ public:
+  explicit CountedRecord(int id) : iId(id) {}
+  ~CountedRecord() override { ++Deletions()[iId]; }
+  int iId;
+};
+
+class CountedObject : public RUndoRedoObject {
+ public:
+  void OnHistoryRelease() override { ++iReleases; }
+  int iReleases = 0;
+};
+
+// A history whose three operations write what they were asked into a log:
+// "R<code>:<record>", "D<code>:<record>", "U<code>:<record>" (a change
+// undone with its undo record), "A<code>:<record>" (a change done again).
+class LoggingHistory : public RUndoRedoHistory {
+ public:
+  LoggingHistory() { Enable(); }
+  void RecreateObject(RUndoRedoObject*, int code, int, RUndoRedoData* data) override {
+    Log("R", code, data);
+  }
+  void DeleteObject(RUndoRedoObject*, int code, RUndoRedoData* data) override {
+    Log("D", code, data);
+  }
+  void ApplyChange(RUndoRedoObject*, int code, bool isUndo, RUndoRedoData* undoData,
+                   RUndoRedoData* redoData) override {
+    Log(isUndo ? "U" : "A", code, isUndo ? undoData : redoData);
+  }
+  std::vector<std::string> log;
+
+ private:
+  void Log(const char* what, int code, RUndoRedoData* data) {
+    auto* record = dynamic_cast<CountedRecord*>(data);
+    log.push_back(what + std::to_string(code) + ":" + (record ? std::to_string(record->iId) : "-"));
+  }
+};
+
+// Records get ids from one counter, undo record first, so each case can
+// name what it expects deleted.
+class Steps {
+ public:
+  explicit Steps(LoggingHistory& history) : h(history) {}
+  CountedRecord* Record() { return new CountedRecord(++next); }
+  int Last() const { return next; }
+  void Created(int object, int code, bool records, bool grouped = false) {
+    CountedRecord* undo = records ? Record() : nullptr;
+    CountedRecord* redo = records ? Record() : nullptr;
+    h.AddCreated(&objects[object], object, code, redo, undo, grouped);
+  }
+  void Changed(int object, int code, bool grouped = false) {
+    CountedRecord* undo = Record();
+    CountedRecord* redo = Record();
+    h.AddChanged(&objects[object], code, undo, redo, grouped);
+  }
+  void Deleted(int object, int code, bool records) {
+    CountedRecord* undo = records ? Record() : nullptr;
+    CountedRecord* redo = records ? Record() : nullptr;
+    h.AddDeleted(&objects[object], object, code, undo, redo, false);
+  }
+  CountedObject objects[120];
+  LoggingHistory& h;
+
+ private:
+  int next = 0;
+};
+
+struct HistoryCase {
+  const char* name;
+  // Builds and drives the history; returns what it wants checked.
+  std::function<void(Steps&)> run;
+  int count;
+  int index;
+  int lastCode;
+  // Objects (by position in Steps::objects) released once; the others never.
+  std::vector<int> released;
+  // Record ids deleted before Clear; the others are alive until Clear.
+  std::vector<int> deletedBeforeClear;
+  std::vector<std::string> log;
+};
+
+class UndoHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(UndoHistoryTest, KeepsItsBoundsAndOwnsEveryRecordOnce) {
+  const HistoryCase& c = GetParam();
+  Deletions().clear();
+  LoggingHistory history;
+  auto steps = std::make_unique<Steps>(history);
+  c.run(*steps);
+  EXPECT_EQ(history.GetCount(), c.count);
+  EXPECT_EQ(history.GetCurrentIndex(), c.index);
+  EXPECT_EQ(history.LastChangeCode(), c.lastCode);
+  EXPECT_EQ(history.log, c.log);
+  for (int i = 0; i < 120; ++i) {
+    const bool expected = std::find(c.released.begin(), c.released.end(), i) != c.released.end();
+    EXPECT_EQ(steps->objects[i].iReleases, expected ? 1 : 0) << "object " << i;
+  }
+  for (int id = 1; id <= steps->Last(); ++id) {
+    const bool expected = std::find(c.deletedBeforeClear.begin(), c.deletedBeforeClear.end(),
+                                    id) != c.deletedBeforeClear.end();
+    EXPECT_EQ(Deletions()[id], expected ? 1 : 0) << "record " << id;
+  }
+  history.Clear();
+  EXPECT_EQ(history.GetCount(), 0);
+  EXPECT_EQ(history.GetCurrentIndex(), 0);
+  EXPECT_EQ(history.LastChangeCode(), -1);
+  for (int id = 1; id <= steps->Last(); ++id) EXPECT_EQ(Deletions()[id], 1) << "record " << id;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> ids;
+  for (int i = from; i <= to; ++i) ids.push_back(i);
+  return ids;
+}
+
+const HistoryCase kHistoryCases[] = {
+    {"Nothing", [](Steps&) {}, 0, 0, -1, {}, {}, {}},
+    {"HundredAndOneDeletions",
+     [](Steps& s) {
+       for (int i = 0; i < 101; ++i) s.Deleted(i, 7035, true);
+     },
+     100, 100, 7035, {0}, {1, 2}, {}},
+    {"HundredAndOneCreationsReleaseNothing",
+     [](Steps& s) {
+       for (int i = 0; i < 101; ++i) s.Created(i, 7034, true);
+     },
+     100, 100, 7034, {}, {1, 2}, {}},
+    {"ThreeStepsUndoTwiceThenANewStep",
+     [](Steps& s) {
+       s.Created(0, 7034, true);  // 1, 2
+       s.Created(1, 7034, true);  // 3, 4
+       s.Changed(2, 7037);        // 5, 6
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_TRUE(s.h.Undo());
+       s.Deleted(3, 7035, true);  // 7, 8
+     },
+     2, 2, 7035, {1}, {3, 4, 5, 6}, {"U7037:5", "D7034:3"}},
+    {"AGroupGoesInOneCallEachWay",
+     [](Steps& s) {
+       s.Changed(0, 7037);        // 1, 2
+       s.Changed(0, 7038, true);  // 3, 4
+       s.Changed(0, 7042, true);  // 5, 6
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_EQ(s.h.GetCurrentIndex(), 0);
+       EXPECT_FALSE(s.h.Undo());
+       EXPECT_TRUE(s.h.Redo());
+       EXPECT_FALSE(s.h.Redo());
+     },
+     3, 3, 7042, {}, {},
+     {"U7042:5", "U7038:3", "U7037:1", "A7037:2", "A7038:4", "A7042:6"}},
+    {"OnlyTheGroupIsTakenNotTheStepBeforeIt",
+     [](Steps& s) {
+       s.Changed(0, 7049);        // 1, 2
+       s.Created(1, 7034, true);  // 3, 4
+       s.Changed(1, 7025, true);  // 5, 6
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_TRUE(s.h.Redo());
+       EXPECT_TRUE(s.h.Undo());
+     },
+     3, 1, 7049, {}, {}, {"U7025:5", "D7034:3", "R7034:4", "A7025:6", "U7025:5", "D7034:3"}},
+    {"TheLastChangeCodeAfterAnUndoIsTheOneBelow",
+     [](Steps& s) {
+       s.Changed(0, 7048);
+       EXPECT_EQ(s.h.LastChangeCode(), 7048);
+       s.Created(1, 7034, false);
+       EXPECT_EQ(s.h.LastChangeCode(), 7034);
+       EXPECT_TRUE(s.h.Undo());
+     },
+     2, 1, 7048, {}, {}, {"D7034:-"}},
+    {"UndoingTheOnlyStepLeavesNoCode",
+     [](Steps& s) {
+       s.Changed(0, 7049);
+       EXPECT_TRUE(s.h.Undo());
+     },
+     1, 0, -1, {}, {}, {"U7049:1"}},
+    {"RecordingOffDeletesBothRecordsAndTouchesNothing",
+     [](Steps& s) {
+       s.Changed(0, 7037);  // 1, 2
+       s.h.Disable();
+       s.Changed(0, 7038);        // 3, 4
+       s.Created(1, 7034, true);  // 5, 6
+       s.Deleted(2, 7035, true);  // 7, 8
+       s.h.Enable();
+     },
+     1, 1, 7037, {}, Range(3, 8), {}},
+    {"OneRecordOnBothSidesIsDeletedOnce",
+     [](Steps& s) {
+       CountedRecord* both = s.Record();
+       s.h.AddChanged(&s.objects[0], 7049, both, both, false);
+     },
+     1, 1, 7049, {}, {}, {}},
+    {"ClearReleasesDeletionsInEffectAndUndoneCreations",
+     [](Steps& s) {
+       s.Deleted(0, 7035, true);  // 1, 2: in effect
+       s.Created(1, 7034, true);  // 3, 4: in effect
+       s.Deleted(2, 7035, true);  // 5, 6: undone
+       s.Created(3, 7034, true);  // 7, 8: undone
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_TRUE(s.h.Undo());
+       s.h.Clear();
+     },
+     0, 0, -1, {0, 3}, Range(1, 8), {"D7034:7", "R7035:5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UndoHistoryTest, ::testing::ValuesIn(kHistoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The map editor's history with real nodes ----
+
+using EditorHistoryTest = MapTest;
+
+TEST_F(EditorHistoryTest, ClearReleasesADeletedNodeButKeepsOneWhoseDeletionWasUndone) {
+  for (const bool undone : {false, true}) {
+    SCOPED_TRACE(undone);
+    RGUIVevoMapNode* top = AddTop();
+    RGUIVevoMapNode* doomed = AddSub(top);
+    RGUIVevoMapNode* below = AddSub(doomed);
+    editor->Enable();
+    const int index = doomed->GetIndexInParent();
+    editor->DeleteNodeSubtree(doomed, true);
+    editor->AddDeleted(doomed, index, 7035, nullptr, nullptr, false);
+    if (undone) {
+      ASSERT_TRUE(editor->Undo());
+    }
+    editor->Clear();
+    DeleteQueuedControls();
+    EXPECT_EQ(IsControlLive(doomed), undone);
+    EXPECT_EQ(IsControlLive(below), undone);
+    EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(editor->uNodeCount, undone ? 3u : 1u);
+    editor->RemoveAllNodes();
+  }
+}
+
+TEST_F(EditorHistoryTest, UndoWhileATitleIsBeingEditedIsTheTextBoxsAndChangesNothing) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* sub = AddSub(top);
+  sub->SetTitleText(u"Title", nullptr);
+  editor->Enable();
+  editor->AddCreated(sub, 0, 7034, nullptr, nullptr, false);
+  ActivateControl(sub->GetNodeTitleControl());
+  ASSERT_EQ(GetActivatedControl(), sub->GetNodeTitleControl());
+  EXPECT_FALSE(editor->Undo());
+  EXPECT_EQ(editor->GetCurrentIndex(), 1);
+  EXPECT_TRUE(canvas->HasChild(sub));
+  EXPECT_EQ(SubNodes(top), std::vector<RGUIVevoMapNode*>{sub});
+  // Once the box leaves editing the key is the history's again.
+  sub->GetNodeTitleControl()->SetActivated(false, nullptr, true, true);
+  EXPECT_TRUE(editor->Undo());
+  EXPECT_FALSE(canvas->HasChild(sub));
+  EXPECT_EQ(CheckTree(), "");
+}
+
+TEST_F(EditorHistoryTest, AnEditorThatEndsDeletesItsRecordsAndReleasesDetachedNodes) {
+  Deletions().clear();
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* doomed = AddSub(top);
+  editor->Enable();
+  editor->DeleteNodeSubtree(doomed, true);
+  editor->AddDeleted(doomed, 0, 7035, new CountedRecord(1), new CountedRecord(2), false);
+  editor->AddChanged(top, 7037, new CountedRecord(3), new CountedRecord(4), false);
+  editor->DeleteLater();
+  editor = nullptr;
+  for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+  EXPECT_FALSE(IsControlLive(doomed));
+  for (int id = 1; id <= 4; ++id) EXPECT_EQ(Deletions()[id], 1) << "record " << id;
+}
+
+}  // namespace
