@@ -581,8 +581,7 @@ TEST_F(UndoContentTest, ATitleTypedRightAfterCreatingASubNodeGoesWithTheNode) {
 
 // A line's text goes back through the line's own step, which hands the
 // recorded state to the same text application as a content text.
-// DISABLED_ until the line steps take a text back.
-TEST_F(UndoContentTest, DISABLED_ALineTextIsTakenBackAndDoneAgain) {
+TEST_F(UndoContentTest, ALineTextIsTakenBackAndDoneAgain) {
   RGUIVevoMapNode* sub = AddSub(node);
   RGUIVevoMapConnection* line = sub->GetParentConnection();
   ASSERT_NE(line, nullptr);
