@@ -13,7 +13,7 @@
 
 namespace {
 
-// The index a child of a branch holds until the branch is in the list.
+// The place a child of a branch holds until the branch is in the list.
 constexpr int32_t kJoiningBranch = -2;
 
 // The parent that owns the control (lists it), when it still exists. A
@@ -32,11 +32,11 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
 }
 
 // The child's parent may keep listing it once it joins another parent or
-// is destroyed; from then on that list must not leave its numbering to a
-// later lookup, which would read the entry when it may be gone.
-void KeepOldListNumbered(const RGUIControl* child) {
+// is destroyed; from then on that list must not read the entry, which may
+// be gone.
+void DisownInOldList(const RGUIControl* child) {
   if (child->iListCount > 0 && IsControlLive(child->parent)) {
-    child->parent->childList.NumberEagerly();
+    child->parent->childList.Disown(child);
   }
 }
 
@@ -64,7 +64,7 @@ RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType
 
 RGUIControl::~RGUIControl() {
   RMutexLock lock(GetAppLock());
-  KeepOldListNumbered(this);
+  DisownInOldList(this);
   if (bActivated) SetActivated(false, nullptr, false, true);
   UndockSlideInUnlocked(this);
   // Top layer, its queues, the captures, the live and pending sets.
@@ -127,7 +127,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   const int count = GetChildCount();
   // Compared as unsigned: -1 and any index past the end append.
   const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
-  if (child->parent != this) KeepOldListNumbered(child);
+  if (child->parent != this) DisownInOldList(child);
   child->parent = this;
   ++child->iListCount;
   childList.Insert(at, child);
@@ -150,7 +150,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
     // Named twice: the second finds it a child already, as a second
     // AddChild would (it is listed only once the branch goes in).
     if (child->parent == this && child->iIndexInParent == kJoiningBranch) continue;
-    if (child->parent != this) KeepOldListNumbered(child);
+    if (child->parent != this) DisownInOldList(child);
     child->parent = this;
     child->iIndexInParent = kJoiningBranch;
     ++child->iListCount;
