@@ -127,13 +127,17 @@ void RChildList::Place(int position, size_t offset, size_t end) {
   }
 }
 
-void RChildList::Settle(int position) {
+void RChildList::Settle(int position, int last) {
   size_t at = static_cast<size_t>(std::max(0, position - 1));
   const size_t from = at;
-  while (at < m_blocks.size()) {
+  // The changed blocks and their neighbours; the rest already keep the
+  // sizes.
+  size_t end = static_cast<size_t>(last) + 2;
+  while (at < std::min(end, m_blocks.size())) {
     if (m_blocks[at].items.empty()) {
       if (!m_positions.empty()) m_positions[static_cast<size_t>(m_blocks[at].id)] = -1;
       m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at));
+      --end;
       continue;
     }
     const size_t size = m_blocks[at].items.size();
@@ -164,6 +168,7 @@ void RChildList::Settle(int position) {
                       std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
       for (size_t p = 1; p < pieces; ++p) Place(static_cast<int>(at + p), 0);
       at += pieces;
+      end += pieces - 1;
       continue;
     }
     if (at + 1 < m_blocks.size()) {
@@ -179,6 +184,7 @@ void RChildList::Settle(int position) {
         // This one may merge again on the next round.
         if (!m_positions.empty()) m_positions[static_cast<size_t>(next.id)] = -1;
         m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        --end;
         continue;
       }
     }
@@ -254,7 +260,7 @@ void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count
   // the rest.
   Place(position, offset,
         items.size() > static_cast<size_t>(kMostPerBlock) ? kSplitPiece : items.size());
-  Settle(position);
+  Settle(position, position);
 }
 
 void RChildList::RemoveAt(int index) {
@@ -264,12 +270,13 @@ void RChildList::RemoveAt(int index) {
   const size_t offset = static_cast<size_t>(index - block.first);
   block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(offset));
   Place(position, offset);
-  Settle(position);
+  Settle(position, position);
 }
 
 void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
   size_t next = 0;
   int firstTouched = -1;
+  int lastTouched = -1;
   while (next < indexes.size()) {
     if (static_cast<unsigned>(indexes[next]) >= static_cast<unsigned>(m_size)) {
       ++next;
@@ -277,6 +284,7 @@ void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
     }
     const int position = BlockOf(indexes[next]);
     if (firstTouched < 0) firstTouched = position;
+    lastTouched = position;
     Block& block = m_blocks[static_cast<size_t>(position)];
     const int end = block.first + static_cast<int>(block.items.size());
     // This block's share of the indexes, in one compaction.
@@ -293,7 +301,7 @@ void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
     Place(position, start);
     while (next < indexes.size() && indexes[next] < end) ++next;
   }
-  if (firstTouched >= 0) Settle(firstTouched);
+  if (firstTouched >= 0) Settle(firstTouched, lastTouched);
 }
 
 void RChildList::Move(int from, int to) {

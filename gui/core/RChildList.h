@@ -139,10 +139,10 @@ class RChildList {
   // end (or its size).
   void Place(int position, size_t offset, size_t end = SIZE_MAX);
   void InsertEntries(int index, const uintptr_t* entries, size_t count);
-  // After entries of the blocks from position on changed: splits the big
-  // blocks and merges the small, drops the empty, and renumbers the blocks'
-  // first indexes and positions from there.
-  void Settle(int position);
+  // After entries of the blocks from position to last changed: splits the
+  // big ones and merges the small with a neighbour, drops the empty, and
+  // renumbers the blocks' first indexes and positions from there.
+  void Settle(int position, int last);
   // The index's block and offset, a new block for an empty list; index may
   // be Size() (the end of the last block).
   void Locate(int index, int* position, size_t* offset);

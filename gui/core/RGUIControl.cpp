@@ -1,6 +1,7 @@
 #include "gui/core/RGUIControl.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -195,23 +196,33 @@ bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
 
 int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
   // In the order given, as one RemoveChild after the other would go; a
-  // second mention finds the child gone.
-  std::vector<char> taken(static_cast<size_t>(GetChildCount()), 0);
+  // second mention finds the child gone. Repeats are found among the
+  // indexes sorted, so the cost follows the branch, not the list.
+  std::vector<std::pair<int, size_t>> found;
+  std::vector<char> exists(children.size(), 0);
+  for (size_t i = 0; i < children.size(); ++i) {
+    bool live = false;
+    const int index = FindChild(children[i], &live);
+    exists[i] = live;
+    if (index >= 0) found.emplace_back(index, i);
+  }
+  std::sort(found.begin(), found.end());
   std::vector<int> indexes;
+  std::vector<char> first(children.size(), 0);
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k > 0 && found[k].first == found[k - 1].first) continue;
+    indexes.push_back(found[k].first);
+    first[found[k].second] = 1;
+  }
   std::vector<RGUIControl*> removed;
-  for (RGUIControl* child : children) {
-    bool exists = false;
-    const int index = FindChild(child, &exists);
-    if (index < 0 || taken[static_cast<size_t>(index)]) continue;
-    taken[static_cast<size_t>(index)] = 1;
-    indexes.push_back(index);
-    removed.push_back(child);
-    if (exists) --child->iListCount;
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (!first[i]) continue;
+    removed.push_back(children[i]);
+    if (exists[i]) --children[i]->iListCount;
   }
   if (removed.empty()) return 0;
   for (RGUIControl* child : removed) attachedControls.erase(child);
   ResetVisibleRange();
-  std::sort(indexes.begin(), indexes.end());
   childList.RemoveAtSorted(indexes);
   for (RGUIControl* child : removed) {
     Invalidate();
