@@ -150,9 +150,9 @@ void RChildList::Settle(int position, int last) {
         const auto& items = m_blocks[at].items;
         const size_t begin = p * kSplitPiece;
         piece.items.reserve(kMostPerBlock);
-        const size_t end = std::min(size, begin + kSplitPiece);
+        const size_t stop = std::min(size, begin + kSplitPiece);
         piece.items.assign(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                           items.begin() + static_cast<std::ptrdiff_t>(end));
+                           items.begin() + static_cast<std::ptrdiff_t>(stop));
       }
       m_blocks[at].items.resize(kSplitPiece);
       // A long range inserted at once leaves a block with room for all of it.
