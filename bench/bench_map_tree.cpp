@@ -47,6 +47,17 @@ void DrainDeletions() {
 void BM_BuildMap(benchmark::State& state) {
   SetUpOnce();
   const int count = static_cast<int>(state.range(0));
+  // One untimed build first, so a timed one reuses the heap the last one
+  // freed, as the many 1,000-node builds always did; the one timed
+  // 50,000-node build used to pay the first touch of every page the heap
+  // grew by as well, which the smaller sizes never saw.
+  {
+    BenchMaps::Map map;
+    BenchMaps::Build(map, count);
+    delete map.editor;
+    map.editor = nullptr;
+    DrainDeletions();
+  }
   for (auto _ : state) {
     BenchMaps::Map map;
     BenchMaps::Build(map, count);

@@ -1,110 +1,328 @@
 #include "gui/core/RChildList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/core/RGUIControl.h"
+
+namespace {
+
+// Pieces a split leaves: half full, so both sides take edits before the
+// next split or merge.
+constexpr size_t kSplitPiece = RChildList::kMostPerBlock / 2;
+
+}  // namespace
+
+void RChildList::const_iterator::Enter(const Block* block) {
+  m_block = block;
+  if (block == m_blocksEnd) {
+    m_at = m_blockEnd = nullptr;
+    return;
+  }
+  m_at = block->items.data();
+  m_blockEnd = m_at + block->items.size();
+}
+
+RChildList::~RChildList() = default;
+
+RChildList::const_iterator RChildList::begin() const {
+  if (m_blocks.empty()) return end();
+  return const_iterator(m_blocks.data(), m_blocks.data() + m_blocks.size());
+}
+
+RGUIControl* RChildList::At(int index) const {
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return nullptr;
+  const Block& block = m_blocks[static_cast<size_t>(BlockOf(index))];
+  return Pointer(block.items[static_cast<size_t>(index - block.first)]);
+}
+
+RGUIControl* RChildList::Last() const {
+  return m_blocks.empty() ? nullptr : Pointer(m_blocks.back().items.back());
+}
+
+std::vector<RGUIControl*> RChildList::Snapshot() const {
+  std::vector<RGUIControl*> out;
+  out.reserve(static_cast<size_t>(m_size));
+  for (const Block& block : m_blocks) {
+    for (uintptr_t entry : block.items) out.push_back(Pointer(entry));
+  }
+  return out;
+}
+
+int RChildList::BlockOf(int index) const {
+  const int count = static_cast<int>(m_blocks.size());
+  int guess = std::min(m_lastBlock, count - 1);
+  const Block* block = &m_blocks[static_cast<size_t>(guess)];
+  // Walks over the children in order ask for this block or the next.
+  if (index >= block->first && index - block->first >= static_cast<int>(block->items.size()) &&
+      guess + 1 < count && index >= m_blocks[static_cast<size_t>(guess) + 1].first) {
+    block = &m_blocks[static_cast<size_t>(++guess)];
+  }
+  if (index < block->first || index - block->first >= static_cast<int>(block->items.size())) {
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+                                        [](int i, const Block& b) { return i < b.first; });
+    guess = static_cast<int>(after - m_blocks.begin()) - 1;
+  }
+  m_lastBlock = guess;
+  return guess;
+}
+
+int RChildList::PositionOf(int id) const {
+  if (m_positions.empty()) return id == 0 && !m_blocks.empty() ? 0 : -1;
+  return static_cast<unsigned>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)]
+                                                         : -1;
+}
+
+int RChildList::NewId() {
+  if (m_positions.empty()) m_positions.assign(1, m_blocks.empty() ? -1 : 0);
+  const auto unused = std::find(m_positions.begin(), m_positions.end(), -1);
+  if (unused != m_positions.end()) return static_cast<int>(unused - m_positions.begin());
+  m_positions.push_back(-1);
+  return static_cast<int>(m_positions.size()) - 1;
+}
 
 int RChildList::IndexOf(const RGUIControl* child) const {
   if (!child) return -1;
   if (child->parent == m_owner) {
-    const int index = child->iIndexInParent;
-    if (At(index) == child) return index;
-    // A child below the watermark would hold its index, so a listed one is
-    // past it; a control no list holds is not looked for.
-    if (child->iListCount <= 0) return -1;
-    for (int i = m_numbered; i < Size(); ++i) {
-      RGUIControl* item = m_items[static_cast<size_t>(i)];
-      if (item->parent == m_owner) item->iIndexInParent = i;
-      if (item == child) {
-        m_numbered = i + 1;
-        return i;
-      }
-    }
-    m_numbered = Size();
-    return -1;
+    // Every child the list owns holds its place; one that names no slot
+    // holding it is not listed here.
+    const int place = child->iIndexInParent;
+    if (place < 0) return -1;
+    const int position = PositionOf(place / kPlacesPerBlock);
+    if (position < 0) return -1;
+    const Block& block = m_blocks[static_cast<size_t>(position)];
+    const size_t offset = static_cast<size_t>(place % kPlacesPerBlock);
+    if (offset >= block.items.size() || Pointer(block.items[offset]) != child) return -1;
+    return block.first + static_cast<int>(offset);
   }
   return child->iListCount > 0 ? FindAddress(child) : -1;
 }
 
 int RChildList::FindAddress(const RGUIControl* child) const {
   if (!child) return -1;
-  const auto found = std::find(m_items.begin(), m_items.end(), child);
-  return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+  for (const Block& block : m_blocks) {
+    for (size_t i = 0; i < block.items.size(); ++i) {
+      if (Pointer(block.items[i]) == child) return block.first + static_cast<int>(i);
+    }
+  }
+  return -1;
 }
 
-void RChildList::Renumber(int from, int to) const {
-  for (int i = from; i < to; ++i) {
-    RGUIControl* child = m_items[static_cast<size_t>(i)];
-    // Another parent's index is not ours to write.
-    if (child->parent == m_owner) child->iIndexInParent = i;
+uintptr_t RChildList::Entry(RGUIControl* child) const {
+  // A child named by the list's tree operations is the owner's as it goes
+  // in; any other is marked at once, as it exists now.
+  const uintptr_t entry = reinterpret_cast<uintptr_t>(child);
+  return child->parent == m_owner ? entry : entry | kNotOwned;
+}
+
+void RChildList::Place(int position, size_t offset, size_t end) {
+  Block& block = m_blocks[static_cast<size_t>(position)];
+  const int base = block.id * kPlacesPerBlock;
+  end = std::min(end, block.items.size());
+  for (size_t i = offset; i < end; ++i) {
+    if (block.items[i] & kNotOwned) continue;
+    RGUIControl* child = Pointer(block.items[i]);
+    // Another parent's place is not ours to write.
+    if (child->parent == m_owner) child->iIndexInParent = base + static_cast<int>(i);
   }
 }
 
-void RChildList::Changed(int from, int to) {
-  if (m_items.empty()) m_eager = false;
-  if (m_eager) {
-    Renumber(from, to);
-    m_numbered = Size();
-  } else {
-    m_numbered = std::min(m_numbered, from);
+void RChildList::Settle(int position, int last) {
+  size_t at = static_cast<size_t>(std::max(0, position - 1));
+  const size_t from = at;
+  // The changed blocks and their neighbours; the rest already keep the
+  // sizes.
+  size_t end = static_cast<size_t>(last) + 2;
+  while (at < std::min(end, m_blocks.size())) {
+    if (m_blocks[at].items.empty()) {
+      if (!m_positions.empty()) m_positions[static_cast<size_t>(m_blocks[at].id)] = -1;
+      m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at));
+      --end;
+      continue;
+    }
+    const size_t size = m_blocks[at].items.size();
+    if (size > static_cast<size_t>(kMostPerBlock)) {
+      // Into half-full pieces in one pass, the first staying in place.
+      const size_t pieces = (size + kSplitPiece - 1) / kSplitPiece;
+      std::vector<Block> added(pieces - 1);
+      for (size_t p = 1; p < pieces; ++p) {
+        Block& piece = added[p - 1];
+        const auto& items = m_blocks[at].items;
+        const size_t begin = p * kSplitPiece;
+        piece.items.reserve(kMostPerBlock);
+        const size_t stop = std::min(size, begin + kSplitPiece);
+        piece.items.assign(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                           items.begin() + static_cast<std::ptrdiff_t>(stop));
+      }
+      m_blocks[at].items.resize(kSplitPiece);
+      // A long range inserted at once leaves a block with room for all of it.
+      if (m_blocks[at].items.capacity() > 2 * static_cast<size_t>(kMostPerBlock)) {
+        m_blocks[at].items.shrink_to_fit();
+      }
+      for (Block& piece : added) {
+        piece.id = NewId();
+        // Marked used until the positions are renumbered below.
+        m_positions[static_cast<size_t>(piece.id)] = 0;
+      }
+      m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                      std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+      for (size_t p = 1; p < pieces; ++p) Place(static_cast<int>(at + p), 0);
+      at += pieces;
+      end += pieces - 1;
+      continue;
+    }
+    if (at + 1 < m_blocks.size()) {
+      Block& next = m_blocks[at + 1];
+      const size_t together = size + next.items.size();
+      if ((size < static_cast<size_t>(kFewestPerBlock) ||
+           next.items.size() < static_cast<size_t>(kFewestPerBlock)) &&
+          together <= static_cast<size_t>(kMostPerBlock)) {
+        Block& block = m_blocks[at];
+        block.items.insert(block.items.end(), next.items.begin(), next.items.end());
+        next.items.clear();
+        Place(static_cast<int>(at), size);
+        // This one may merge again on the next round.
+        if (!m_positions.empty()) m_positions[static_cast<size_t>(next.id)] = -1;
+        m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        --end;
+        continue;
+      }
+    }
+    ++at;
   }
+  int first = 0;
+  if (from > 0) {
+    const Block& before = m_blocks[from - 1];
+    first = before.first + static_cast<int>(before.items.size());
+  }
+  for (size_t i = from; i < m_blocks.size(); ++i) {
+    Block& block = m_blocks[i];
+    block.first = first;
+    first += static_cast<int>(block.items.size());
+    if (!m_positions.empty()) m_positions[static_cast<size_t>(block.id)] = static_cast<int>(i);
+  }
+  m_size = first;
+  if (m_blocks.empty()) {
+    m_positions.clear();
+    m_size = 0;
+  }
+}
+
+void RChildList::Locate(int index, int* position, size_t* offset) {
+  if (m_blocks.empty()) {
+    m_positions.clear();
+    m_blocks.emplace_back();
+    m_blocks.back().id = 0;
+  }
+  if (index >= m_size) {
+    *position = static_cast<int>(m_blocks.size()) - 1;
+    *offset = m_blocks.back().items.size();
+    return;
+  }
+  *position = BlockOf(index);
+  *offset = static_cast<size_t>(index - m_blocks[static_cast<size_t>(*position)].first);
 }
 
 void RChildList::Clear() {
-  m_items.clear();
-  m_numbered = 0;
-  m_eager = false;
+  m_blocks.clear();
+  m_positions.clear();
+  m_size = 0;
+  m_lastBlock = 0;
 }
 
-void RChildList::NumberEagerly() {
-  Renumber(m_numbered, Size());
-  m_numbered = Size();
-  m_eager = true;
+void RChildList::Disown(const RGUIControl* child) {
+  const int index = child && child->parent == m_owner ? IndexOf(child) : -1;
+  if (index < 0) return;
+  Block& block = m_blocks[static_cast<size_t>(BlockOf(index))];
+  block.items[static_cast<size_t>(index - block.first)] |= kNotOwned;
 }
 
 void RChildList::Insert(int index, RGUIControl* child) {
-  m_items.insert(m_items.begin() + index, child);
-  Changed(index, Size());
+  const uintptr_t entry = Entry(child);
+  InsertEntries(index, &entry, 1);
 }
 
 void RChildList::InsertRange(int index, const std::vector<RGUIControl*>& children) {
-  m_items.insert(m_items.begin() + index, children.begin(), children.end());
-  Changed(index, Size());
+  std::vector<uintptr_t> entries;
+  entries.reserve(children.size());
+  for (RGUIControl* child : children) entries.push_back(Entry(child));
+  InsertEntries(index, entries.data(), entries.size());
+}
+
+void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count) {
+  if (count == 0) return;
+  int position = 0;
+  size_t offset = 0;
+  Locate(index, &position, &offset);
+  auto& items = m_blocks[static_cast<size_t>(position)].items;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), entries, entries + count);
+  // A block about to split keeps only its first piece; the split places
+  // the rest.
+  Place(position, offset,
+        items.size() > static_cast<size_t>(kMostPerBlock) ? kSplitPiece : items.size());
+  Settle(position, position);
 }
 
 void RChildList::RemoveAt(int index) {
-  m_items.erase(m_items.begin() + index);
-  Changed(index, Size());
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return;
+  const int position = BlockOf(index);
+  Block& block = m_blocks[static_cast<size_t>(position)];
+  const size_t offset = static_cast<size_t>(index - block.first);
+  block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(offset));
+  Place(position, offset);
+  Settle(position, position);
 }
 
 void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
-  if (indexes.empty()) return;
   size_t next = 0;
-  int kept = indexes.front();
-  for (int i = kept; i < Size(); ++i) {
-    if (next < indexes.size() && indexes[next] == i) {
+  int firstTouched = -1;
+  int lastTouched = -1;
+  while (next < indexes.size()) {
+    if (static_cast<unsigned>(indexes[next]) >= static_cast<unsigned>(m_size)) {
       ++next;
       continue;
     }
-    m_items[static_cast<size_t>(kept++)] = m_items[static_cast<size_t>(i)];
+    const int position = BlockOf(indexes[next]);
+    if (firstTouched < 0) firstTouched = position;
+    lastTouched = position;
+    Block& block = m_blocks[static_cast<size_t>(position)];
+    const int end = block.first + static_cast<int>(block.items.size());
+    // This block's share of the indexes, in one compaction.
+    size_t kept = static_cast<size_t>(indexes[next] - block.first);
+    const size_t start = kept;
+    for (size_t i = kept; i < block.items.size(); ++i) {
+      if (next < indexes.size() && indexes[next] == block.first + static_cast<int>(i)) {
+        ++next;
+        continue;
+      }
+      block.items[kept++] = block.items[i];
+    }
+    block.items.resize(kept);
+    Place(position, start);
+    while (next < indexes.size() && indexes[next] < end) ++next;
   }
-  m_items.resize(static_cast<size_t>(kept));
-  Changed(indexes.front(), Size());
+  if (firstTouched >= 0) Settle(firstTouched, lastTouched);
 }
 
 void RChildList::Move(int from, int to) {
-  const auto at = m_items.begin();
-  if (from < to) {
-    std::rotate(at + from, at + from + 1, at + to + 1);
-    Changed(from, to + 1);
-  } else {
-    std::rotate(at + to, at + from, at + from + 1);
-    Changed(to, from + 1);
-  }
+  if (from == to || static_cast<unsigned>(from) >= static_cast<unsigned>(m_size)) return;
+  const Block& block = m_blocks[static_cast<size_t>(BlockOf(from))];
+  const uintptr_t entry = block.items[static_cast<size_t>(from - block.first)];
+  RemoveAt(from);
+  InsertEntries(to, &entry, 1);
 }
 
 void RChildList::Swap(int a, int b) {
-  std::swap(m_items[static_cast<size_t>(a)], m_items[static_cast<size_t>(b)]);
-  Renumber(a, a + 1);
-  Renumber(b, b + 1);
+  if (static_cast<unsigned>(a) >= static_cast<unsigned>(m_size) ||
+      static_cast<unsigned>(b) >= static_cast<unsigned>(m_size)) {
+    return;
+  }
+  const int positionA = BlockOf(a);
+  const size_t offsetA = static_cast<size_t>(a - m_blocks[static_cast<size_t>(positionA)].first);
+  const int positionB = BlockOf(b);
+  const size_t offsetB = static_cast<size_t>(b - m_blocks[static_cast<size_t>(positionB)].first);
+  std::swap(m_blocks[static_cast<size_t>(positionA)].items[offsetA],
+            m_blocks[static_cast<size_t>(positionB)].items[offsetB]);
+  Place(positionA, offsetA, offsetA + 1);
+  Place(positionB, offsetB, offsetB + 1);
 }

@@ -1,57 +1,97 @@
 #pragma once
 // RChildList: the ordered children of one control (index 0 is drawn first
-// and offered input last). One block of pointers, and each child keeps its
-// own index in `iIndexInParent`, so finding a child's index is one read and
-// a check of the slot. The indexes are numbered lazily: they are trusted
-// only below a watermark (the lowest place changed since the last
-// numbering), an edit lowers it, and a lookup past it numbers from it up to
-// the child sought (or the end) and raises it. A map edit among 100,000
-// canvas children therefore costs a block move and the numbering its own
-// lookups need, not a walk over every later child per call.
+// and offered input last). The pointers lie in blocks of at most
+// kMostPerBlock, each block knowing the index of its first entry, and each
+// child the list owns keeps its place in `iIndexInParent` as a block id and
+// an offset in that block. So an edit moves the entries of one block and
+// rewrites their places, then shifts the later blocks' first indexes; a
+// child's index is its place checked against the slot it names, and the
+// entry at an index is found among the blocks by their first indexes. A
+// map edit among 100,000 canvas children costs a few hundred entries, not
+// the canvas. Blocks split when they grow past kMostPerBlock and merge with
+// a neighbour when either falls below kFewestPerBlock, so the block count
+// stays in proportion to the size and no block is empty.
 //
-// The cached index is a hint owned by the control the child's `parent`
-// names: the list writes it only for children whose `parent` is the owner
-// and trusts it only when the slot it names holds the child (a control is
-// listed once per list, so that slot is its place). A control added to a
-// second parent without leaving the first stays listed there (the tree
-// operations leave the old parent alone); such an entry is found by its
-// address, searched only for a control that some list still holds
-// (`iListCount`, kept by RGUIControl's tree operations). A pointer whose
-// control no longer exists is found by address too and never read. Since a
-// lazy numbering would read entries later than the edit that called for
-// it, a list told that an entry is another parent's or about to be gone
-// (`NumberEagerly`) numbers at every edit from then on, as the edit runs,
-// until it is empty. Everything runs on the main thread; failures are -1 or
-// null.
+// The place is a hint owned by the control the child's `parent` names: the
+// list writes it only for children whose `parent` is the owner and trusts
+// it only when the slot it names holds the child (a control is listed once
+// per list, so that slot is its place; a child the list owns always holds
+// its place). A control added to a second parent without leaving the first
+// stays listed there (the tree operations leave the old parent alone); such
+// an entry is found by its address, searched only for a control that some
+// list still holds (`iListCount`, kept by RGUIControl's tree operations). A
+// pointer whose control no longer exists is found by address too and never
+// read: the list is told (`Disown`), while the entry may still be read,
+// before it becomes another parent's or is destroyed, and from then on the
+// entry is marked and never read or written again. Everything runs on the
+// main thread; failures are -1 or null.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 class RGUIControl;
 
 class RChildList {
+  struct Block;
+
  public:
-  using const_iterator = std::vector<RGUIControl*>::const_iterator;
+  static constexpr int kMostPerBlock = 512;
+  static constexpr int kFewestPerBlock = 64;
+
+  // Walks the children in index order.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = RGUIControl*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = RGUIControl* const*;
+    using reference = RGUIControl*;
+
+    const_iterator() = default;
+    RGUIControl* operator*() const { return Pointer(*m_at); }
+    const_iterator& operator++() {
+      if (++m_at == m_blockEnd) Enter(m_block + 1);
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+   private:
+    friend class RChildList;
+    const_iterator(const Block* block, const Block* blocksEnd) : m_blocksEnd(blocksEnd) {
+      Enter(block);
+    }
+    void Enter(const Block* block);
+
+    const Block* m_block = nullptr;
+    const Block* m_blocksEnd = nullptr;
+    const uintptr_t* m_at = nullptr;
+    const uintptr_t* m_blockEnd = nullptr;
+  };
 
   explicit RChildList(const RGUIControl* owner) : m_owner(owner) {}
   RChildList(const RChildList&) = delete;
   RChildList& operator=(const RChildList&) = delete;
+  ~RChildList();
 
-  const_iterator begin() const { return m_items.begin(); }
-  const_iterator end() const { return m_items.end(); }
-  int Size() const { return static_cast<int>(m_items.size()); }
-  bool Empty() const { return m_items.empty(); }
+  const_iterator begin() const;
+  const_iterator end() const { return const_iterator(); }
+  int Size() const { return m_size; }
+  bool Empty() const { return m_size == 0; }
   // Null when the index is out of range.
-  RGUIControl* At(int index) const {
-    return static_cast<unsigned>(index) < m_items.size() ? m_items[static_cast<unsigned>(index)]
-                                                         : nullptr;
-  }
-  RGUIControl* Last() const { return m_items.empty() ? nullptr : m_items.back(); }
+  RGUIControl* At(int index) const;
+  RGUIControl* Last() const;
   // A copy of the order, for walks whose visits may change the list.
-  std::vector<RGUIControl*> Snapshot() const { return m_items; }
+  std::vector<RGUIControl*> Snapshot() const;
 
   // The child's index, -1 when it is not listed. The control must exist:
-  // its cached index is read, the children past the watermark numbered up
-  // to it when that index is stale, and the address searched only when it
-  // names another parent while some list holds it.
+  // its place is read, and the address searched only when it names
+  // another parent while some list holds it.
   int IndexOf(const RGUIControl* child) const;
   // The same for any pointer, without reading it: a search by address.
   int FindAddress(const RGUIControl* child) const;
@@ -62,27 +102,57 @@ class RChildList {
   void InsertRange(int index, const std::vector<RGUIControl*>& children);
   // Takes out the entry at index; the later ones move down.
   void RemoveAt(int index);
-  // Takes out the entries at the given indexes (ascending, distinct) in one
-  // compaction pass.
+  // Takes out the entries at the given indexes (ascending, distinct), each
+  // block in one compaction pass.
   void RemoveAtSorted(const std::vector<int>& indexes);
   // The entry at from goes to to; those between shift by one.
   void Move(int from, int to);
   void Swap(int a, int b);
   // Forgets every entry without reading any of them (they may be gone).
   void Clear();
-  // Numbers every child now and at each edit from now on, while the list
-  // holds entries: called while an entry may still be read, before it
-  // becomes another parent's or is destroyed.
-  void NumberEagerly();
+  // The child, still listed here as the owner's and still existing, is
+  // about to become another parent's or to be destroyed: its entry is
+  // never read again. Nothing happens when the list does not own it.
+  void Disown(const RGUIControl* child);
 
  private:
-  void Renumber(int from, int to) const;
-  // The places from `from` to `to` (exclusive) hold other children now.
-  void Changed(int from, int to);
+  struct Block {
+    // Pointers, the low bit set on an entry the list no longer owns.
+    std::vector<uintptr_t> items;
+    int first = 0;
+    int id = 0;
+  };
+  static constexpr uintptr_t kNotOwned = 1;
+  // Offsets per block id in a place; above kMostPerBlock.
+  static constexpr int kPlacesPerBlock = 1024;
+
+  static RGUIControl* Pointer(uintptr_t entry) {
+    return reinterpret_cast<RGUIControl*>(entry & ~kNotOwned);
+  }
+  uintptr_t Entry(RGUIControl* child) const;
+  // The block holding index (0 to Size() - 1).
+  int BlockOf(int index) const;
+  // The block the id names, -1 when none does.
+  int PositionOf(int id) const;
+  int NewId();
+  // Writes the places of the owned entries of a block from offset up to
+  // end (or its size).
+  void Place(int position, size_t offset, size_t end = SIZE_MAX);
+  void InsertEntries(int index, const uintptr_t* entries, size_t count);
+  // After entries of the blocks from position to last changed: splits the
+  // big ones and merges the small with a neighbour, drops the empty, and
+  // renumbers the blocks' first indexes and positions from there.
+  void Settle(int position, int last);
+  // The index's block and offset, a new block for an empty list; index may
+  // be Size() (the end of the last block).
+  void Locate(int index, int* position, size_t* offset);
 
   const RGUIControl* m_owner;
-  std::vector<RGUIControl*> m_items;
-  // The children below it hold their index; a lookup raises it.
-  mutable int m_numbered = 0;
-  bool m_eager = false;
+  std::vector<Block> m_blocks;
+  // Block id to position, -1 for an unused id; empty while only id 0 is
+  // used (most lists are one block).
+  std::vector<int32_t> m_positions;
+  int m_size = 0;
+  // The block of the last lookup by index, where the next one most often is.
+  mutable int m_lastBlock = 0;
 };

@@ -1,6 +1,7 @@
 #include "gui/core/RGUIControl.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-// The index a child of a branch holds until the branch is in the list.
+// The place a child of a branch holds until the branch is in the list.
 constexpr int32_t kJoiningBranch = -2;
 
 // The parent that owns the control (lists it), when it still exists. A
@@ -32,11 +33,11 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
 }
 
 // The child's parent may keep listing it once it joins another parent or
-// is destroyed; from then on that list must not leave its numbering to a
-// later lookup, which would read the entry when it may be gone.
-void KeepOldListNumbered(const RGUIControl* child) {
+// is destroyed; from then on that list must not read the entry, which may
+// be gone.
+void DisownInOldList(const RGUIControl* child) {
   if (child->iListCount > 0 && IsControlLive(child->parent)) {
-    child->parent->childList.NumberEagerly();
+    child->parent->childList.Disown(child);
   }
 }
 
@@ -64,7 +65,7 @@ RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType
 
 RGUIControl::~RGUIControl() {
   RMutexLock lock(GetAppLock());
-  KeepOldListNumbered(this);
+  DisownInOldList(this);
   if (bActivated) SetActivated(false, nullptr, false, true);
   UndockSlideInUnlocked(this);
   // Top layer, its queues, the captures, the live and pending sets.
@@ -127,7 +128,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   const int count = GetChildCount();
   // Compared as unsigned: -1 and any index past the end append.
   const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
-  if (child->parent != this) KeepOldListNumbered(child);
+  if (child->parent != this) DisownInOldList(child);
   child->parent = this;
   ++child->iListCount;
   childList.Insert(at, child);
@@ -150,7 +151,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
     // Named twice: the second finds it a child already, as a second
     // AddChild would (it is listed only once the branch goes in).
     if (child->parent == this && child->iIndexInParent == kJoiningBranch) continue;
-    if (child->parent != this) KeepOldListNumbered(child);
+    if (child->parent != this) DisownInOldList(child);
     child->parent = this;
     child->iIndexInParent = kJoiningBranch;
     ++child->iListCount;
@@ -195,23 +196,33 @@ bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
 
 int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
   // In the order given, as one RemoveChild after the other would go; a
-  // second mention finds the child gone.
-  std::vector<char> taken(static_cast<size_t>(GetChildCount()), 0);
+  // second mention finds the child gone. Repeats are found among the
+  // indexes sorted, so the cost follows the branch, not the list.
+  std::vector<std::pair<int, size_t>> found;
+  std::vector<char> exists(children.size(), 0);
+  for (size_t i = 0; i < children.size(); ++i) {
+    bool live = false;
+    const int index = FindChild(children[i], &live);
+    exists[i] = live;
+    if (index >= 0) found.emplace_back(index, i);
+  }
+  std::sort(found.begin(), found.end());
   std::vector<int> indexes;
+  std::vector<char> first(children.size(), 0);
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k > 0 && found[k].first == found[k - 1].first) continue;
+    indexes.push_back(found[k].first);
+    first[found[k].second] = 1;
+  }
   std::vector<RGUIControl*> removed;
-  for (RGUIControl* child : children) {
-    bool exists = false;
-    const int index = FindChild(child, &exists);
-    if (index < 0 || taken[static_cast<size_t>(index)]) continue;
-    taken[static_cast<size_t>(index)] = 1;
-    indexes.push_back(index);
-    removed.push_back(child);
-    if (exists) --child->iListCount;
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (!first[i]) continue;
+    removed.push_back(children[i]);
+    if (exists[i]) --children[i]->iListCount;
   }
   if (removed.empty()) return 0;
   for (RGUIControl* child : removed) attachedControls.erase(child);
   ResetVisibleRange();
-  std::sort(indexes.begin(), indexes.end());
   childList.RemoveAtSorted(indexes);
   for (RGUIControl* child : removed) {
     Invalidate();

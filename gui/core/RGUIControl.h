@@ -586,9 +586,9 @@ class RGUIControl : public RInput, public RUpdatable {
   RRectF rControlMargins;
   RGUIControl* parent = nullptr;
   int32_t parentRelationship = 0;
-  // The place in the parent's child list, and how many child lists hold
-  // the control (one, unless it was added elsewhere without leaving); see
-  // RChildList.h.
+  // The place in the parent's child list (its block and offset there, not
+  // the index), and how many child lists hold the control (one, unless it
+  // was added elsewhere without leaving); see RChildList.h.
   int32_t iIndexInParent = -1;
   int32_t iListCount = 0;
   // The children in index order; each child keeps its own index.

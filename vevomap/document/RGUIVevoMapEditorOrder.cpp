@@ -59,10 +59,11 @@ class KeyMaker {
     return 2 * scale * static_cast<int64_t>(canvas->GetChildIndex(top));
   }
 
-  // False when the control has no place in the tree's order.
+  // False when the control has no place in the tree's order. The search
+  // makes a key per probe: key and path keep their buffers between calls.
   bool Make(const RGUIControl* control, Key& key) const {
     key.clear();
-    std::vector<int64_t> path;
+    std::vector<int64_t>& path = scratchPath;
     if (control->ctControlType == RGUIVevoMapNode::kType) {
       auto* node = static_cast<const RGUIVevoMapNode*>(control);
       const RGUIVevoMapNode* top = Path(node, path);
@@ -118,6 +119,7 @@ class KeyMaker {
   const std::set<RGUIVevoMapNode*>& tops;
   const TopRanks& removed;
   int64_t scale;
+  mutable std::vector<int64_t> scratchPath;
 };
 
 bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
@@ -330,8 +332,8 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   // Where each group goes among the rest: before the first child whose key
   // is greater. Children outside the tree stay after it.
   const int count = pCanvas->GetChildCount();
+  Key childKey;
   auto childKeyLess = [&](int position, const Key& key) {
-    Key childKey;
     if (!keys.Make(pCanvas->GetChild(position), childKey)) return false;
     return childKey < key;
   };

@@ -23,8 +23,8 @@ class Counted : public TestControl {
 };
 
 // The children in index order, after checking that every child names the
-// parent, is found by every lookup and then holds its own index, and that
-// the attached set holds exactly the children of relationship 1.
+// parent and is found by every lookup, and that the attached set holds
+// exactly the children of relationship 1.
 std::vector<RGUIControl*> Listed(const RGUIControl& parent) {
   std::vector<RGUIControl*> out;
   std::set<RGUIControl*> attached;
@@ -32,7 +32,6 @@ std::vector<RGUIControl*> Listed(const RGUIControl& parent) {
     RGUIControl* child = parent.GetChild(i);
     EXPECT_EQ(child->parent, &parent);
     EXPECT_EQ(parent.GetChildIndex(child), i);
-    EXPECT_EQ(child->iIndexInParent, i);
     EXPECT_EQ(child->GetIndex(), i);
     EXPECT_TRUE(parent.HasChild(child));
     if (child->parentRelationship == 1) attached.insert(child);
@@ -71,133 +70,174 @@ class ChildListTest : public GuiTest {
 // Random edits of every kind, each checked against a plain vector after
 // every step: the order, each answer, and each child's own index. Between
 // the full checks, which look every child up, a few lookups at random
-// places follow each edit, so an index numbered before an edit and not
-// since is asked for.
+// places follow each edit, so a place written before an edit and not since
+// is asked for. Run from an empty list, and from one of some thousand
+// children with places and branch lengths aimed at where its blocks split
+// and merge.
 TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
-  std::mt19937 rng(35);
-  auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<int>(rng() % n); };
-  Counted& parent = *Make();
-  Counted& stranger = *Make();
-  std::vector<RGUIControl*> model;
-  // A listed child, or now and then a control that is not one.
-  auto anyChild = [&]() -> RGUIControl* {
-    if (model.empty() || pick(8) == 0) {
-      return pick(2) ? static_cast<RGUIControl*>(&stranger) : Make();
-    }
-    return model[static_cast<size_t>(pick(model.size()))];
+  struct Run {
+    const char* what;
+    unsigned seed;
+    int start;
+    bool atBlockEdges;
+    int steps;
   };
-  for (int step = 0; step < 3000; ++step) {
-    SCOPED_TRACE("step " + std::to_string(step));
-    const int count = static_cast<int>(model.size());
-    switch (pick(8)) {
-      case 0: {
-        // New at a place, past the end or -1; an existing child stays put.
-        const bool existing = !model.empty() && pick(4) == 0;
-        RGUIControl* child = existing ? model[size_t(pick(model.size()))] : Make();
-        const int index = pick(3) == 0 ? (pick(2) ? -1 : count + 5) : pick(count + 1);
-        const auto found = std::find(model.begin(), model.end(), child);
-        int expected = static_cast<int>(found - model.begin());
-        if (found == model.end()) {
-          expected = index < 0 || index > count ? count : index;
-          model.insert(model.begin() + expected, child);
-        }
-        ASSERT_EQ(parent.AddChild(child, index), expected);
-        break;
+  const Run runs[] = {
+      {"from empty", 35, 0, false, 3000},
+      {"many blocks", 36, 1500, true, 2500},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::mt19937 rng(run.seed);
+    auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<int>(rng() % n); };
+    // A place from 0 to count; at block edges often a multiple of a block
+    // size, one off or not.
+    auto place = [&](int count) {
+      if (!run.atBlockEdges || pick(2)) return pick(static_cast<size_t>(count) + 1);
+      const int sizes[] = {RChildList::kFewestPerBlock, RChildList::kMostPerBlock / 2,
+                           RChildList::kMostPerBlock};
+      const int size = sizes[pick(3)];
+      const int at = size * pick(static_cast<size_t>(count / size) + 1) + pick(3) - 1;
+      return std::clamp(at, 0, count);
+    };
+    // Mostly short; at block edges now and then past a block's size.
+    auto length = [&](int shortest) {
+      return run.atBlockEdges && pick(4) == 0 ? pick(RChildList::kMostPerBlock + 200)
+                                              : shortest + pick(6);
+    };
+    Counted& parent = *Make();
+    Counted& stranger = *Make();
+    std::vector<RGUIControl*> model;
+    for (int i = 0; i < run.start; ++i) model.push_back(Make());
+    ASSERT_EQ(parent.InsertChildren(0, model), run.start);
+    // A listed child, or now and then a control that is not one.
+    auto anyChild = [&]() -> RGUIControl* {
+      if (model.empty() || pick(8) == 0) {
+        return pick(2) ? static_cast<RGUIControl*>(&stranger) : Make();
       }
-      case 1: {
-        RGUIControl* child = anyChild();
-        const auto found = std::find(model.begin(), model.end(), child);
-        ASSERT_EQ(parent.RemoveChild(child), found != model.end());
-        if (found != model.end()) model.erase(found);
-        break;
-      }
-      case 2: {
-        RGUIControl* child = anyChild();
-        const int to = pick(count + 2) - 1;
-        const auto found = std::find(model.begin(), model.end(), child);
-        const int from = static_cast<int>(found - model.begin());
-        const bool moves = found != model.end() && to >= 0 && to < count && to != from;
-        ASSERT_EQ(parent.MoveChild(child, to), moves);
-        if (moves) {
-          model.erase(found);
-          model.insert(model.begin() + to, child);
-        }
-        break;
-      }
-      case 3: {
-        const int a = pick(count + 2) - 1;
-        const int b = pick(count + 2) - 1;
-        parent.SwapChildren(a, b);
-        if (a >= 0 && b >= 0 && a < count && b < count) {
-          std::swap(model[size_t(a)], model[size_t(b)]);
-        }
-        break;
-      }
-      case 4: {
-        RGUIControl* child = anyChild();
-        const auto found = std::find(model.begin(), model.end(), child);
-        const bool swaps = found != model.end() && count >= 2 && found != model.end() - 1;
-        ASSERT_EQ(parent.BringChildToFront(child), swaps);
-        if (swaps) std::swap(*found, model.back());
-        break;
-      }
-      case 5: {
-        // A branch of new controls with a repeat, a child and a null in it.
-        std::vector<RGUIControl*> branch;
-        for (int i = pick(6); i >= 0; --i) branch.push_back(Make());
-        std::vector<RGUIControl*> fresh = branch;
-        if (pick(2)) branch.push_back(branch.front());
-        if (!model.empty() && pick(2)) {
-          branch.insert(branch.begin() + pick(branch.size()), model[size_t(pick(model.size()))]);
-        }
-        if (pick(4) == 0) branch.push_back(nullptr);
-        const int index = pick(4) == 0 ? -1 : pick(count + 1);
-        const int at = index < 0 || index > count ? count : index;
-        model.insert(model.begin() + at, fresh.begin(), fresh.end());
-        ASSERT_EQ(parent.InsertChildren(index, branch), static_cast<int>(fresh.size()));
-        break;
-      }
-      case 6: {
-        // Some children in any order, with a repeat and strangers.
-        std::vector<RGUIControl*> branch;
-        for (int i = pick(std::min<size_t>(model.size(), 12) + 1); i > 0; --i) {
-          branch.push_back(anyChild());
-        }
-        if (!branch.empty() && pick(2)) branch.push_back(branch.front());
-        branch.push_back(pick(2) ? nullptr : static_cast<RGUIControl*>(&stranger));
-        int removed = 0;
-        for (RGUIControl* child : branch) {
+      return model[static_cast<size_t>(pick(model.size()))];
+    };
+    for (int step = 0; step < run.steps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const int count = static_cast<int>(model.size());
+      switch (pick(8)) {
+        case 0: {
+          // New at a place, past the end or -1; an existing child stays put.
+          const bool existing = !model.empty() && pick(4) == 0;
+          RGUIControl* child = existing ? model[size_t(pick(model.size()))] : Make();
+          const int index = pick(3) == 0 ? (pick(2) ? -1 : count + 5) : place(count);
           const auto found = std::find(model.begin(), model.end(), child);
-          if (found == model.end()) continue;
-          model.erase(found);
-          ++removed;
+          int expected = static_cast<int>(found - model.begin());
+          if (found == model.end()) {
+            expected = index < 0 || index > count ? count : index;
+            model.insert(model.begin() + expected, child);
+          }
+          ASSERT_EQ(parent.AddChild(child, index), expected);
+          break;
         }
-        ASSERT_EQ(parent.RemoveChildren(branch), removed);
-        break;
+        case 1: {
+          RGUIControl* child = anyChild();
+          const auto found = std::find(model.begin(), model.end(), child);
+          ASSERT_EQ(parent.RemoveChild(child), found != model.end());
+          if (found != model.end()) model.erase(found);
+          break;
+        }
+        case 2: {
+          RGUIControl* child = anyChild();
+          const int to = pick(4) == 0 ? pick(count + 2) - 1 : place(count);
+          const auto found = std::find(model.begin(), model.end(), child);
+          const int from = static_cast<int>(found - model.begin());
+          const bool moves = found != model.end() && to >= 0 && to < count && to != from;
+          ASSERT_EQ(parent.MoveChild(child, to), moves);
+          if (moves) {
+            model.erase(found);
+            model.insert(model.begin() + to, child);
+          }
+          break;
+        }
+        case 3: {
+          const int a = pick(count + 2) - 1;
+          const int b = pick(2) ? pick(count + 2) - 1 : place(count);
+          parent.SwapChildren(a, b);
+          if (a >= 0 && b >= 0 && a < count && b < count) {
+            std::swap(model[size_t(a)], model[size_t(b)]);
+          }
+          break;
+        }
+        case 4: {
+          RGUIControl* child = anyChild();
+          const auto found = std::find(model.begin(), model.end(), child);
+          const bool swaps = found != model.end() && count >= 2 && found != model.end() - 1;
+          ASSERT_EQ(parent.BringChildToFront(child), swaps);
+          if (swaps) std::swap(*found, model.back());
+          break;
+        }
+        case 5: {
+          // A branch of new controls with a repeat, a child and a null in it.
+          std::vector<RGUIControl*> branch;
+          for (int i = length(0); i >= 0; --i) branch.push_back(Make());
+          std::vector<RGUIControl*> fresh = branch;
+          if (pick(2)) branch.push_back(branch.front());
+          if (!model.empty() && pick(2)) {
+            branch.insert(branch.begin() + pick(branch.size()), model[size_t(pick(model.size()))]);
+          }
+          if (pick(4) == 0) branch.push_back(nullptr);
+          const int index = pick(4) == 0 ? -1 : place(count);
+          const int at = index < 0 || index > count ? count : index;
+          model.insert(model.begin() + at, fresh.begin(), fresh.end());
+          ASSERT_EQ(parent.InsertChildren(index, branch), static_cast<int>(fresh.size()));
+          break;
+        }
+        case 6: {
+          // Some children in any order, with a repeat and strangers.
+          std::vector<RGUIControl*> branch;
+          const int stretch = length(0);
+          if (stretch > 12) {
+            // A stretch in order, as a branch leaving the canvas.
+            const int from = place(count);
+            const int to = std::min(count, from + stretch);
+            branch.assign(model.begin() + from, model.begin() + to);
+          } else {
+            for (int i = pick(std::min<size_t>(model.size(), 12) + 1); i > 0; --i) {
+              branch.push_back(anyChild());
+            }
+          }
+          if (!branch.empty() && pick(2)) branch.push_back(branch.front());
+          branch.push_back(pick(2) ? nullptr : static_cast<RGUIControl*>(&stranger));
+          int removed = 0;
+          for (RGUIControl* child : branch) {
+            const auto found = std::find(model.begin(), model.end(), child);
+            if (found == model.end()) continue;
+            model.erase(found);
+            ++removed;
+          }
+          ASSERT_EQ(parent.RemoveChildren(branch), removed);
+          break;
+        }
+        default: {
+          RGUIControl* child = anyChild();
+          const auto found = std::find(model.begin(), model.end(), child);
+          ASSERT_EQ(parent.GetChildIndex(child), found == model.end() ? -1 : found - model.begin());
+          break;
+        }
       }
-      default: {
+      for (int i = pick(3); i > 0; --i) {
         RGUIControl* child = anyChild();
         const auto found = std::find(model.begin(), model.end(), child);
-        ASSERT_EQ(parent.GetChildIndex(child), found == model.end() ? -1 : found - model.begin());
-        break;
+        const int expected = found == model.end() ? -1 : static_cast<int>(found - model.begin());
+        ASSERT_EQ(parent.GetChildIndex(child), expected);
+        ASSERT_EQ(child->GetIndex(), child->parent == &parent ? expected : -1);
       }
+      if (pick(16) == 0) {
+        ASSERT_EQ(Listed(parent), model);
+      } else {
+        ASSERT_EQ(parent.childList.Snapshot(), model);
+      }
+      ASSERT_FALSE(parent.HasChild(&stranger));
+      ASSERT_EQ(stranger.GetIndex(), -1);
     }
-    for (int i = pick(3); i > 0; --i) {
-      RGUIControl* child = anyChild();
-      const auto found = std::find(model.begin(), model.end(), child);
-      const int expected = found == model.end() ? -1 : static_cast<int>(found - model.begin());
-      ASSERT_EQ(parent.GetChildIndex(child), expected);
-      ASSERT_EQ(child->GetIndex(), child->parent == &parent ? expected : -1);
-    }
-    if (pick(16) == 0) {
-      ASSERT_EQ(Listed(parent), model);
-    } else {
-      ASSERT_EQ(parent.childList.Snapshot(), model);
-    }
-    ASSERT_FALSE(parent.HasChild(&stranger));
-    ASSERT_EQ(stranger.GetIndex(), -1);
+    Release(parent);
   }
-  Release(parent);
 }
 
 // Two equal trees, one edited a child at a time and one a branch at a
@@ -334,29 +374,44 @@ TEST_F(ChildListTest, AControlListedByTwoParentsIsFoundInBoth) {
 // A listed control destroyed without leaving its parent, or after joining
 // another parent without leaving the first, is matched by its address and
 // never read (AddressSanitizer would report the read), even when an edit
-// before it was made while it existed and the later children are looked up
-// only after it is gone.
+// before it was made while it existed, the later children are looked up
+// only after it is gone, and edits after that move it, alone or in a list
+// long enough that its entry changes blocks.
 TEST_F(ChildListTest, AListedControlThatIsGoneIsFoundByAddressOnly) {
   for (const bool joinsAnother : {false, true}) {
-    SCOPED_TRACE(joinsAnother ? "joined another parent" : "its parent's");
-    Counted& parent = *Make();
-    Counted& other = *Make();
-    RGUIControl* kept = Make();
-    auto* gone = new Counted();
-    parent.AddChild(gone);
-    parent.AddChild(kept);
-    if (joinsAnother) other.AddChild(gone);
-    RGUIControl* front = Make();
-    parent.AddChild(front, 0);
-    delete gone;
-    EXPECT_EQ(parent.GetChildIndex(kept), 2);
-    EXPECT_EQ(parent.GetChildIndex(gone), 1);
-    EXPECT_TRUE(parent.HasChild(gone));
-    EXPECT_TRUE(parent.RemoveChild(gone));
-    EXPECT_FALSE(parent.HasChild(gone));
-    EXPECT_EQ(Listed(parent), (std::vector<RGUIControl*>{front, kept}));
-    Release(parent);
-    other.childList.Clear();
+    for (const int crowd : {1, 3 * RChildList::kMostPerBlock}) {
+      SCOPED_TRACE(std::string(joinsAnother ? "joined another parent" : "its parent's") +
+                   ", crowd " + std::to_string(crowd));
+      Counted& parent = *Make();
+      Counted& other = *Make();
+      RGUIControl* kept = Make();
+      auto* gone = new Counted();
+      parent.AddChild(gone);
+      parent.AddChild(kept);
+      if (joinsAnother) other.AddChild(gone);
+      RGUIControl* front = Make();
+      parent.AddChild(front, 0);
+      delete gone;
+      EXPECT_EQ(parent.GetChildIndex(kept), 2);
+      EXPECT_EQ(parent.GetChildIndex(gone), 1);
+      // Edits before and around the entry: it moves up, across the blocks
+      // of a crowd that comes and goes, and is swapped.
+      std::vector<RGUIControl*> crowdBefore;
+      for (int i = 0; i < crowd; ++i) crowdBefore.push_back(Make());
+      for (RGUIControl* child : crowdBefore) parent.AddChild(child, 0);
+      EXPECT_EQ(parent.GetChildIndex(gone), crowd + 1);
+      EXPECT_EQ(parent.RemoveChildren(crowdBefore), crowd);
+      parent.SwapChildren(1, 2);
+      EXPECT_TRUE(parent.MoveChild(kept, 0));
+      EXPECT_TRUE(parent.MoveChild(front, 0));
+      EXPECT_EQ(parent.GetChildIndex(gone), 2);
+      EXPECT_TRUE(parent.HasChild(gone));
+      EXPECT_TRUE(parent.RemoveChild(gone));
+      EXPECT_FALSE(parent.HasChild(gone));
+      EXPECT_EQ(Listed(parent), (std::vector<RGUIControl*>{front, kept}));
+      Release(parent);
+      other.childList.Clear();
+    }
   }
 }
 

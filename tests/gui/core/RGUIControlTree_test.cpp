@@ -59,14 +59,14 @@ class Probe : public TestControl {
 };
 
 // The children in index order, after checking that every child names this
-// parent, that the lookups agree, and that the child then holds its index.
+// parent and that the lookups, its parent's and its own, agree.
 std::vector<RGUIControl*> Children(const RGUIControl& parent) {
   std::vector<RGUIControl*> children;
   int index = 0;
   for (RGUIControl* child : parent.childList) {
     EXPECT_EQ(child->parent, &parent);
     EXPECT_EQ(parent.GetChildIndex(child), index);
-    EXPECT_EQ(child->iIndexInParent, index);
+    EXPECT_EQ(child->GetIndex(), index);
     EXPECT_EQ(parent.GetChild(index), child);
     children.push_back(child);
     ++index;
