@@ -52,14 +52,14 @@ bool RApp::ProcessPanelSnapshots() {
   while (steps < limit) {
     RGUIPanel* panel = GetFirstPendingSnapshotPanel();
     if (!panel) break;
-    if (!IsServable(panel) || !panel->bSnapshotPending) {
+    if (!IsServable(panel) || !panel->IsSnapshotPending()) {
       RemovePendingSnapshotEntry(panel);
       continue;
     }
     const bool waiting = panel->bNeedsLayout || now - RInput::GetLastActivity() <= kQuietMs ||
-                         now - panel->tSnapshotRequest < panel->tSnapshotDelay;
+                         now - panel->GetSnapshotRequestTime() < panel->GetSnapshotDelay();
     if (waiting) {
-      if (now - panel->tSnapshotRequest < kGiveUpMs) break;
+      if (now - panel->GetSnapshotRequestTime() < kGiveUpMs) break;
       // Given up: the panel draws live again and can be asked anew.
       panel->DropSnapshot();
       continue;

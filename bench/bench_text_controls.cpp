@@ -22,6 +22,21 @@
 // controls' registry entries and resource names, the default format runs).
 // A bare RGUIControl costs 0.54 KB; a box is two of them.
 //
+// After the control and the panel moved what few of them use (attached
+// controls, press times, click margins, hidden info; render callbacks,
+// followed target, zoom button, gesture ids, snapshot) into side records
+// made on first write (Release, 50,000 objects, medians of five runs
+// interleaved with the code before, load 16 to 20):
+//   records: RGUIControl 456 -> 312 B, RGUIPanel 1440 -> 968 B,
+//            editor 1688 -> 1216 B, content 952 -> 808 B
+//   title box, empty                    3131 -> 2523 B
+//   title box laid out, never edited    4383 -> 3775 B
+//   50,000 title boxes built, laid out  0.87 s -> 0.76 s (CPU)
+//   enter and leave edit mode           22 us -> 28 us (CPU; the snapshot
+//                                       record is now made and given back)
+// The panel's base RGUIScrollHandler (176 B) and its background sprite
+// (112 B) are the largest parts left in every box's record.
+//
 // ---- buttons ----
 // A map node carries two buttons that most nodes never show: the notes
 // button (skin "GUI/Buttons/Round", icon "Icons/Simple/64x64/Notes") and a
@@ -34,6 +49,10 @@
 //   node button laid out and drawn   1408  (3392 before)
 //   captioned button, drawn          2959  (3903 before)
 // Goals: never shown at most 0.6 KB, laid out and drawn at most 1.5 KB.
+// With the slimmer RGUIControl (same runs as the title boxes above):
+//   never shown (node button)        1062 -> 933
+//   node button laid out and drawn   1364 -> 1237
+//   captioned button, drawn          2919 -> 2791
 // The control base alone (BareControl: the RGUIControl record, its
 // registry entries and the skin name) takes 592 bytes, so the first goal
 // needs a slimmer RGUIControl; the button's own share of a never-shown
@@ -225,6 +244,10 @@ void BM_TitleBoxBreakdown(benchmark::State& state) {
   state.counters["sizeof_layout"] = sizeof(RTextRenderMLineMFormat);
   state.counters["sizeof_gpu_cache"] = sizeof(RTextGpuCache);
   state.counters["sizeof_hint_sprite"] = sizeof(RSpriteTextSingleline);
+  // The side records, made only by the controls that use them.
+  state.counters["sizeof_control_extras"] = sizeof(RGUIControlExtras);
+  state.counters["sizeof_panel_extras"] = sizeof(RGUIPanelExtras);
+  state.counters["sizeof_panel_snapshot"] = sizeof(RGUIPanelSnapshot);
 }
 BENCHMARK(BM_TitleBoxBreakdown)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -58,7 +58,7 @@ void RGUIEditSelector::ClearLinkedControl() {
 
 bool RGUIEditSelector::IsPressed() const { return bPressed; }
 
-RPointF RGUIEditSelector::GetPressPoint() const { return ptPress; }
+RPointF RGUIEditSelector::GetPressPoint() const { return GetPressState().ptPress; }
 
 void RGUIEditSelector::SetPressed(bool pressed) {
   bPressed = pressed;
@@ -80,11 +80,10 @@ bool RGUIEditSelector::HandleInput(const RRectF& rect, float scale, const RInput
     case kLeftDown:
       if (!inside || iPressId == 0) return false;
       // A handle never starts a long press (no context menu under a drag).
-      tLongPressStart = 0;
-      tLastPress = 0;
+      ClearPressTimes();
       ReleaseMouseCapture();
       SetPressed(true);
-      ptPress = {event->fX, event->fY};
+      MutablePressState().ptPress = {event->fX, event->fY};
       fDragStartX = event->fX;
       fDragStartY = event->fY;
       RInput::PostMessagePoint(receiver, iPressId, this, event->fX, event->fY);
@@ -96,8 +95,7 @@ bool RGUIEditSelector::HandleInput(const RRectF& rect, float scale, const RInput
       return true;
     case kLeftUp:
       if (!bHandleDragging || iReleaseId == 0) return false;
-      tLongPressStart = 0;
-      tLastPress = 0;
+      ClearPressTimes();
       ReleaseMouseCapture();
       SetPressed(false);
       RInput::PostMessagePoint(receiver, iReleaseId, this, event->fX, event->fY);

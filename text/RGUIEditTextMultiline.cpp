@@ -346,6 +346,11 @@ void RGUIEditTextMultiline::ReleaseIdleParts() {
   pContent->layout.ReleaseGpuCache();
 }
 
+void RGUIEditTextMultiline::OnLeftView() {
+  RGUIPanel::OnLeftView();
+  ReleaseIdleParts();
+}
+
 void RGUIEditTextMultiline::SetAllowedChars(const std::u16string& chars) {
   pContent->SetAllowedChars(chars);
 }
@@ -605,7 +610,7 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
   }
   AddToTopLayer(this);
   if (pFormatButton && IsControlAlive(pFormatButton)) AddToTopLayer(pFormatButton);
-  if (tLastPress != 0) {
+  if (GetPressState().tLastPress != 0) {
     pContent->SelectWordAt(ScreenToContent(press), pContent->GetDefaultSelectionColor());
   }
   // What an undo of this editing goes back to.

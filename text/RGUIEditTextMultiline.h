@@ -103,6 +103,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // an empty hint, the text's GPU data) when the editor is not active; the
   // owner calls it when the box leaves the screen. Made again when needed.
   void ReleaseIdleParts();
+  void OnLeftView() override;
   // Tests: true makes the box hold everything at once and never give it
   // back.
   void SetKeepWarm(bool warm);

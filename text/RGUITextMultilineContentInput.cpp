@@ -628,8 +628,9 @@ bool RGUITextMultilineContent::OnCommand(int id, RGUIControl* sender, void* data
     case -103: {
       if (!editor || !state.HasSelection() || !bMenuOnLongPress) return false;
       if (state.IsPressDragSelecting() || !IsEditorActive()) return false;
-      if (editor->IsScrollDragging() &&
-          Distance(GetLastPointerPosition(), editor->ptPress) > DpiScaleY(kMenuMoveUnits)) {
+      if (editor->IsScrollDragging() && Distance(GetLastPointerPosition(),
+                                                 editor->GetPressState().ptPress) >
+                                            DpiScaleY(kMenuMoveUnits)) {
         return false;
       }
       state.ScheduleContextMenu(editor, kMenuDelayMs);

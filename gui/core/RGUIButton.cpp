@@ -531,10 +531,8 @@ bool RGUIButton::HandleInput(const RRectF& rect, float scale, const RInputEvent*
   if (point.x == 0 && point.y == 0) point = {event->fX, event->fY};
   switch (event->uMessage) {
     case kLeftDown:
-      if (RectIsNonZero(rRegisterClickMargins)) {
-        const RRectF grown{r.top - rRegisterClickMargins.top, r.left - rRegisterClickMargins.left,
-                           r.bottom + rRegisterClickMargins.bottom,
-                           r.right + rRegisterClickMargins.right};
+      if (const RRectF& m = GetRegisterClickMargins(); RectIsNonZero(m)) {
+        const RRectF grown{r.top - m.top, r.left - m.left, r.bottom + m.bottom, r.right + m.right};
         if (!RectContainsPoint(grown, point)) return false;
       } else if (!RectContainsPoint(r, point)) {
         return false;

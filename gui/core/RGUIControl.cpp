@@ -57,9 +57,40 @@ RGUIDropShadow::~RGUIDropShadow() = default;
 RGUIControlFrame::RGUIControlFrame(RGUIControl* o) : owner(o), sprite(new RSprite9PcComposite()) {}
 RGUIControlFrame::~RGUIControlFrame() = default;
 
+// ---- The rarely used part ----
+
+const RGUIControlExtras& RGUIControl::Extras() const {
+  static const RGUIControlExtras defaults;
+  return pExtras ? *pExtras : defaults;
+}
+
+RGUIControlExtras& RGUIControl::MutableExtras() {
+  if (!pExtras) pExtras = std::make_unique<RGUIControlExtras>();
+  return *pExtras;
+}
+
+void RGUIControl::SetHiddenInfo(const std::u16string& text) {
+  if (pExtras || !text.empty()) MutableExtras().sHiddenInfo = text;
+}
+
+void RGUIControl::SetRegisterClickMargins(const RRectF& margins) {
+  if (pExtras || RectIsNonZero(margins)) MutableExtras().rRegisterClickMargins = margins;
+}
+
+void RGUIControl::ClearPressTimes() {
+  if (!pExtras) return;
+  pExtras->press.tLongPressStart = 0;
+  pExtras->press.tLastPress = 0;
+  pExtras->press.iPressTouchCount = 0;
+}
+
+void RGUIControl::ResetDoubleClick() {
+  if (pExtras) pExtras->press.tLastPress = 0;
+}
+
 // ---- Construction and destruction ----
 
-RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType(type) {
+RGUIControl::RGUIControl(int type, bool useDpi) : ctControlType(type), bUseDPI(useDpi) {
   RGUIRegistryDetail::RegisterControl(this);
 }
 
@@ -100,6 +131,11 @@ void RGUIControl::ExportSvg(RRectF& /*rect*/, float /*scale*/, RXMLTag* /*tag*/)
 void RGUIControl::ExportPdf(RRectF& /*rect*/, float /*scale*/, RPdfImageCache* /*pdfDocument*/,
                             RPdfDoc* /*doc*/, RPdfPage* /*page*/) {}
 void RGUIControl::SpareHook(int /*value*/) {}
+void RGUIControl::OnLeftView() {
+  for (RGUIControl* child : ChildrenOf(*this)) {
+    if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
+  }
+}
 void RGUIControl::SetCurrentResource(const std::u16string& name) { sCurrentResource = name; }
 bool RGUIControl::OnActivated(bool /*bInvalidate*/) { return false; }
 bool RGUIControl::OnDeactivated(bool /*bInvalidate*/) { return false; }
@@ -182,7 +218,7 @@ bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
   if (bDetachFirst) child->RemoveFromParentAttached();
   // No longer a child, so no longer an attached child either (a stale entry
   // would outlive the control).
-  attachedControls.erase(child);
+  if (pExtras) pExtras->attachedControls.erase(child);
 
   ResetVisibleRange();
   childList.RemoveAt(index);
@@ -221,7 +257,9 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
     if (exists[i]) --children[i]->iListCount;
   }
   if (removed.empty()) return 0;
-  for (RGUIControl* child : removed) attachedControls.erase(child);
+  if (pExtras) {
+    for (RGUIControl* child : removed) pExtras->attachedControls.erase(child);
+  }
   ResetVisibleRange();
   childList.RemoveAtSorted(indexes);
   for (RGUIControl* child : removed) {
@@ -250,7 +288,7 @@ void RGUIControl::RemoveAllChildren() {
   }
   ResetVisibleRange();
   childList.Clear();
-  attachedControls.clear();
+  if (pExtras) pExtras->attachedControls.clear();
 }
 
 bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {
@@ -301,16 +339,16 @@ void RGUIControl::ApplyParentRelationship(int value) {
   parentRelationship = value;
   if (!IsControlLive(parent)) return;
   if (value == 1 && parent->childList.IndexOf(this) >= 0) {
-    parent->attachedControls.insert(this);
+    parent->MutableExtras().attachedControls.insert(this);
   } else {
-    parent->attachedControls.erase(this);
+    if (parent->pExtras) parent->pExtras->attachedControls.erase(this);
   }
 }
 
 void RGUIControl::RemoveFromParentAttached() {
   // A parent that is pending deletion still exists and must not keep the
   // entry either.
-  if (IsControlLive(parent)) parent->attachedControls.erase(this);
+  if (IsControlLive(parent) && parent->pExtras) parent->pExtras->attachedControls.erase(this);
 }
 
 bool RGUIControl::HasShownChild() const {

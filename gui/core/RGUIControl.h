@@ -93,6 +93,26 @@ class RGUIControlFrame {
   float fMargin = 0;
 };
 
+// The press of the last left-button gesture on a control: its start (for
+// the long press), its time and place (for the double click) and how many
+// touches were down.
+struct RGUIPressState {
+  int64_t tLongPressStart = 0;
+  int64_t tLastPress = 0;
+  RPointF ptPress;
+  int32_t iPressTouchCount = 0;
+};
+
+// What most controls never use, kept beside the control and made on the
+// first write that stores something other than the default; a control
+// without it answers the defaults.
+struct RGUIControlExtras {
+  RGUIPressState press;
+  RRectF rRegisterClickMargins;
+  std::u16string sHiddenInfo;
+  std::set<RGUIControl*> attachedControls;
+};
+
 class RGUIControl : public RInput, public RUpdatable {
  public:
   RGUIControl(int ctControlType, bool bUseDPI);
@@ -126,6 +146,11 @@ class RGUIControl : public RInput, public RUpdatable {
   virtual void InvalidateAll(bool bRecurse);
   virtual void SpareHook(int value);
   virtual void OnLayoutInvalidated() {}
+  // A panel that drew the control in its last frame on screen leaves it
+  // out now (scrolled or culled away, or the panel itself left the view):
+  // what only drawing needs may go, to be made again when next drawn. The
+  // base passes it to its children.
+  virtual void OnLeftView();
   virtual void SetCurrentResource(const std::u16string& name);
   virtual bool OnActivated(bool bInvalidate);
   virtual bool OnDeactivated(bool bInvalidate);
@@ -469,10 +494,24 @@ class RGUIControl : public RInput, public RUpdatable {
   void SetToggled(bool toggled);
   void SetPressed(bool pressed) { bPressed = pressed; }
   void CancelPress();
-  void ResetDoubleClick() { tLastPress = 0; }
+  void ResetDoubleClick();
   void SetActivationEnabled(bool enabled) { bActivationEnabled = enabled; }
   void SetActivationDisabled(bool disabled) { bActivationEnabled = !disabled; }
-  void SetHiddenInfo(const std::u16string& text) { sHiddenInfo = text; }
+  void SetHiddenInfo(const std::u16string& text);
+  const std::u16string& GetHiddenInfo() const { return Extras().sHiddenInfo; }
+  // Grows the rectangle in which a left press counts (top, left, bottom,
+  // right); all zero grows nothing.
+  void SetRegisterClickMargins(const RRectF& margins);
+  const RRectF& GetRegisterClickMargins() const { return Extras().rRegisterClickMargins; }
+  // Controls attached to this one (children with parent relationship 1):
+  // they move with it and are searched and drawn beside it.
+  const std::set<RGUIControl*>& GetAttachedControls() const {
+    return Extras().attachedControls;
+  }
+  const RGUIPressState& GetPressState() const { return Extras().press; }
+  RGUIPressState& MutablePressState() { return MutableExtras().press; }
+  // Forgets the press times and touch count (not the place).
+  void ClearPressTimes();
   void AddDropShadow();
   void SetControlFrame(float offsetX, float offsetY, float margin, float pieceSize, uint8_t alpha,
                        const RColorRGBA& colour, const std::u16string& imageName);
@@ -568,47 +607,27 @@ class RGUIControl : public RInput, public RUpdatable {
   // ---------------------------------------------------------------------
   // Fields (the toolkit's classes read and set them under these names).
 
-  std::atomic<bool> bReentryGuard{false};
+  // Grouped by size so that the record carries no padding.
+  RInput* commandReceiver = nullptr;
+  RGUIControl* parent = nullptr;
+  // The children in index order; each child keeps its own index.
+  RChildList childList{this};
+  std::u16string sCurrentResource;
+  int64_t tAnimationStart = 0;
+  std::unique_ptr<RGUIDropShadow> dropShadow;
+  std::unique_ptr<RGUIControlFrame> controlFrame;
   float fRecordedScreenWidth = 0;
   float fRecordedScreenHeight = 0;
-  RInput* commandReceiver = nullptr;
-  bool bPointerInside = false;
-  bool bPressed = false;
-  bool bToggled = false;
-  bool bRightPressed = false;
-  bool bHandleCaptured = false;
-  int64_t tLongPressStart = 0;
-  int64_t tLastPress = 0;
-  int32_t iPressTouchCount = 0;
-  RPointF ptPress;
-  bool bUseDPI = false;
   int32_t ctControlType = 0;
   RRectF rControlMargins;
-  RGUIControl* parent = nullptr;
   int32_t parentRelationship = 0;
   // The place in the parent's child list (its block and offset there, not
   // the index), and how many child lists hold the control (one, unless it
   // was added elsewhere without leaving); see RChildList.h.
   int32_t iIndexInParent = -1;
   int32_t iListCount = 0;
-  // The children in index order; each child keeps its own index.
-  RChildList childList{this};
   int32_t iVisibleFirst = -1;
   int32_t iVisibleLast = -1;
-  bool bNeedsLayout = true;
-  bool bNeedsRebuild = true;
-  bool bDragging = false;
-  bool bActivationEnabled = false;
-  bool bKeepMouseDownAfterLongPress = false;
-  bool bLongPressEnabled = true;
-  bool bDoubleTapPending = false;
-  bool bActivated = false;
-  bool bEnabled = true;
-  bool bVisible = true;
-  bool bHighlighted = false;
-  bool bLoadedFromXml = false;
-  std::u16string sHiddenInfo;
-  std::u16string sCurrentResource;
   int32_t contentAlignH = 0;
   int32_t contentAlignV = 1;
   int32_t toggleStyle = 0;
@@ -621,18 +640,35 @@ class RGUIControl : public RInput, public RUpdatable {
   float iTargetWidth = kNoTarget;
   float iTargetHeight = kNoTarget;
   float fAnimationSpeed = 0;
-  int64_t tAnimationStart = 0;
-  std::set<RGUIControl*> attachedControls;
-  std::unique_ptr<RGUIDropShadow> dropShadow;
-  std::unique_ptr<RGUIControlFrame> controlFrame;
-  RRectF rRegisterClickMargins;
   RRectF rParentRect;
   float fScreenScale = 1.0f;
   RRectF rTargetScreenRect;
   RRectF rScreenRect;
+  std::atomic<bool> bReentryGuard{false};
+  bool bPointerInside = false;
+  bool bPressed = false;
+  bool bToggled = false;
+  bool bRightPressed = false;
+  bool bHandleCaptured = false;
+  bool bUseDPI = false;
+  bool bNeedsLayout = true;
+  bool bNeedsRebuild = true;
+  bool bDragging = false;
+  bool bActivationEnabled = false;
+  bool bKeepMouseDownAfterLongPress = false;
+  bool bLongPressEnabled = true;
+  bool bDoubleTapPending = false;
+  bool bActivated = false;
+  bool bEnabled = true;
+  bool bVisible = true;
+  bool bHighlighted = false;
+  bool bLoadedFromXml = false;
 
  protected:
   void ResetVisibleRange() { iVisibleFirst = iVisibleLast = -1; }
+  // The rarely used part: the shared defaults while it is absent.
+  const RGUIControlExtras& Extras() const;
+  RGUIControlExtras& MutableExtras();
   // The child's index; exists tells whether the control may be read.
   int FindChild(const RGUIControl* child, bool* exists) const;
   // The screen rectangle from the current geometry or from the targets.
@@ -651,4 +687,6 @@ class RGUIControl : public RInput, public RUpdatable {
                                                     const RGUIControl* exclude, int type,
                                                     int depth, int remainingDepth,
                                                     const std::vector<int>* relationshipFilter);
+ private:
+  std::unique_ptr<RGUIControlExtras> pExtras;
 };

@@ -225,7 +225,7 @@ RRectF RGUIControl::GetTargetRect() const {
 
 RPointF RGUIControl::GetTopLeftWithAttached() const {
   RPointF result{iRelativeX, iRelativeY};
-  for (const RGUIControl* attached : attachedControls) {
+  for (const RGUIControl* attached : GetAttachedControls()) {
     result.x = std::min(result.x, iRelativeX + attached->iRelativeX);
     result.y = std::min(result.y, iRelativeY + attached->iRelativeY);
   }
@@ -236,7 +236,7 @@ RPointF RGUIControl::GetTargetTopLeftWithAttached() const {
   const float x = GetTargetX();
   const float y = GetTargetY();
   RPointF result{x, y};
-  for (const RGUIControl* attached : attachedControls) {
+  for (const RGUIControl* attached : GetAttachedControls()) {
     result.x = std::min(result.x, x + attached->GetTargetX());
     result.y = std::min(result.y, y + attached->GetTargetY());
   }
@@ -247,7 +247,7 @@ RRectF RGUIControl::GetBoundsWithAttached() const {
   RRectF result = GetTargetRect();
   const float x = GetTargetX();
   const float y = GetTargetY();
-  for (const RGUIControl* attached : attachedControls) {
+  for (const RGUIControl* attached : GetAttachedControls()) {
     const RRectF r = attached->GetTargetRect();
     result.top = std::min(result.top, r.top + y);
     result.left = std::min(result.left, r.left + x);

@@ -46,12 +46,6 @@ RRectF Grown(const RRectF& rect, const RRectF& margins) {
           rect.right + margins.right};
 }
 
-void ClearPressTimes(RGUIControl& c) {
-  c.tLongPressStart = 0;
-  c.tLastPress = 0;
-  c.iPressTouchCount = 0;
-}
-
 // Clears bRightPressed along the right-press capture's chain and the capture.
 void ReleaseRightPressCapture() {
   for (RGUIControl* c = GetRightPressCapture(); c != nullptr && IsControlAlive(c); c = c->parent) {
@@ -63,9 +57,10 @@ void ReleaseRightPressCapture() {
 bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
   if (!c.bPointerInside) return false;
   bool handled = false;
-  if (!c.bPressed && c.tLastPress != 0 && Since(c.tLastPress) < kDoubleClickMs) {
-    if (e.iPointerCount == 1 && c.iPressTouchCount == 1 &&
-        Distance(c.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
+  const RGUIPressState& last = c.GetPressState();
+  if (!c.bPressed && last.tLastPress != 0 && Since(last.tLastPress) < kDoubleClickMs) {
+    if (e.iPointerCount == 1 && last.iPressTouchCount == 1 &&
+        Distance(last.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
       if (c.WantsDoubleTapOnRelease()) {
         // The release decides; it needs the press times.
         c.bDoubleTapPending = true;
@@ -73,13 +68,13 @@ bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEv
       } else {
         handled = c.OnDoubleClick(rect, scale, e.fX, e.fY);
         if (handled) StopScrollDragsExcept(nullptr);
-        ClearPressTimes(c);
+        c.ClearPressTimes();
       }
     } else {
-      ClearPressTimes(c);
+      c.ClearPressTimes();
     }
   } else {
-    ClearPressTimes(c);
+    c.ClearPressTimes();
   }
   ReleasePressCaptures();
   // A press taken as a double click starts no press.
@@ -88,10 +83,11 @@ bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEv
   const int64_t now = Now();
   c.bPressed = true;
   CapturePress(&c);
-  c.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
-  c.tLastPress = now;
-  c.iPressTouchCount = GetActiveTouchCount();
-  c.ptPress = {e.fX, e.fY};
+  RGUIPressState& press = c.MutablePressState();
+  press.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
+  press.tLastPress = now;
+  press.iPressTouchCount = GetActiveTouchCount();
+  press.ptPress = {e.fX, e.fY};
   const bool result = c.OnPress(rect, scale, e.fX, e.fY);
   c.bDragging = false;
   return result;
@@ -101,12 +97,13 @@ bool HandleRelease(RGUIControl& c, const RRectF& rect, float scale, const RInput
                    bool bForceClick) {
   if (c.bDoubleTapPending && c.WantsDoubleTapOnRelease()) {
     bool result = false;
-    if (Since(c.tLastPress) < kDoubleClickMs &&
-        Distance(c.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
+    const RGUIPressState& press = c.GetPressState();
+    if (Since(press.tLastPress) < kDoubleClickMs &&
+        Distance(press.ptPress, e.fX, e.fY) < DpiScaleY(kDoubleClickUnits)) {
       result = c.OnDoubleClick(rect, scale, e.fX, e.fY);
       if (result) StopScrollDragsExcept(nullptr);
     }
-    ClearPressTimes(c);
+    c.ClearPressTimes();
     c.bDoubleTapPending = false;
     if (result) return true;
   }
@@ -140,7 +137,7 @@ bool HandleRelease(RGUIControl& c, const RRectF& rect, float scale, const RInput
     result = c.OnClick(rect, scale, e.fX, e.fY);
     ReleaseMouseCapture();
   }
-  c.tLongPressStart = 0;
+  if (c.GetPressState().tLongPressStart != 0) c.MutablePressState().tLongPressStart = 0;
   return result;
 }
 
@@ -169,23 +166,24 @@ bool HandleRightRelease(RGUIControl& c, const RRectF& rect, float scale, const R
 }
 
 bool HandleMove(RGUIControl& c, const RRectF& rect, float scale, const RInputEvent& e) {
+  const RGUIPressState& press = c.GetPressState();
   if (c.bPressed) {
-    if ((c.tLongPressStart != 0 || c.tLastPress != 0) &&
-        Distance(c.ptPress, e.fX, e.fY) > DpiScaleY(kStillUnits)) {
-      ClearPressTimes(c);
+    if ((press.tLongPressStart != 0 || press.tLastPress != 0) &&
+        Distance(press.ptPress, e.fX, e.fY) > DpiScaleY(kStillUnits)) {
+      c.ClearPressTimes();
       c.bDoubleTapPending = false;
     }
   } else if (!c.bPointerInside && !c.bHandleCaptured) {
     return false;
   }
-  if (!c.bDragging && c.bPressed && Distance(c.ptPress, e.fX, e.fY) > DpiScaleY(kDragUnits)) {
+  if (!c.bDragging && c.bPressed && Distance(press.ptPress, e.fX, e.fY) > DpiScaleY(kDragUnits)) {
     if (c.bActivated || c.IsScrollable()) {
       c.bDragging = true;
     } else {
       // A plain control hands the drag to the scroller it lies in.
       for (RGUIControl* a = c.parent; a != nullptr && IsControlAlive(a); a = a->parent) {
-        if (a->IsScrollable() && RectContainsPoint(a->GetScreenRect(true, false), c.ptPress)) {
-          a->BeginScrollDrag(c.ptPress.x, c.ptPress.y);
+        if (a->IsScrollable() && RectContainsPoint(a->GetScreenRect(true, false), press.ptPress)) {
+          a->BeginScrollDrag(press.ptPress.x, press.ptPress.y);
           break;
         }
       }
@@ -197,22 +195,23 @@ bool HandleMove(RGUIControl& c, const RRectF& rect, float scale, const RInputEve
 
 // The long-press half of the tick, for a pressed control.
 void CheckLongPressOf(RGUIControl& c) {
-  const bool due = c.toggleStyle == 0 && c.bLongPressEnabled && c.tLongPressStart != 0 &&
-                   Now() > c.tLongPressStart + kLongPressMs;
+  const RGUIPressState& press = c.GetPressState();
+  const bool due = c.toggleStyle == 0 && c.bLongPressEnabled && press.tLongPressStart != 0 &&
+                   Now() > press.tLongPressStart + kLongPressMs;
   if (due) {
     if (!c.bKeepMouseDownAfterLongPress) {
       c.bPressed = false;
       c.bRightPressed = false;
       c.bHandleCaptured = false;
     }
-    ClearPressTimes(c);
+    c.ClearPressTimes();
     const RPointF pointer = GetLastPointerPosition();
     if (RectContainsPoint(c.rTargetScreenRect, pointer) && GetActiveTouchCount() == 1 &&
-        Distance(c.ptPress, pointer.x, pointer.y) <= DpiScaleY(kStillUnits)) {
+        Distance(press.ptPress, pointer.x, pointer.y) <= DpiScaleY(kStillUnits)) {
       StopScrollDragsExcept(nullptr);
       const float scale = c.fScreenScale;
       c.UpdateTargetScreenRect();
-      c.OnLongPress(c.rTargetScreenRect, scale, c.ptPress.x, c.ptPress.y);
+      c.OnLongPress(c.rTargetScreenRect, scale, press.ptPress.x, press.ptPress.y);
     }
   }
   c.bPointerInside = RectContainsPoint(c.rTargetScreenRect, GetLastPointerPosition());
@@ -246,7 +245,7 @@ bool RGUIControl::HandleInput(const RRectF& rect, float scale, const RInputEvent
   if (fromParent && DispatchInputToChildren(rect, scale, event)) {
     // Only the innermost handler keeps a press.
     if (event->uMessage == kLeftDown) {
-      ClearPressTimes(*this);
+      ClearPressTimes();
       bRightPressed = false;
       bHandleCaptured = false;
       bPressed = false;
@@ -281,8 +280,9 @@ bool RGUIControl::HandleOwnGestures(const RRectF& rect, float scale, const RInpu
   if (event == nullptr) return false;
   if (event->bHasPosition) {
     const RPointF point{event->fX, event->fY};
-    const bool grow = event->uMessage == kLeftDown && RectIsNonZero(rRegisterClickMargins);
-    bPointerInside = RectContainsPoint(grow ? Grown(rect, rRegisterClickMargins) : rect, point);
+    const RRectF& margins = GetRegisterClickMargins();
+    const bool grow = event->uMessage == kLeftDown && RectIsNonZero(margins);
+    bPointerInside = RectContainsPoint(grow ? Grown(rect, margins) : rect, point);
   }
   switch (event->uMessage) {
     case kMove:
@@ -343,7 +343,7 @@ bool RGUIControl::RouteDoubleClick(const RRectF& /*rect*/, float scale, const RI
   if (event == nullptr || event->uMessage != kLeftDown) return false;
   RGUIControl* clicked = GetLastClickedControl();
   if (clicked == nullptr || !IsControlAlive(clicked)) return false;
-  if (Since(clicked->tLastPress) > kDoubleClickMs) return false;
+  if (Since(clicked->GetPressState().tLastPress) > kDoubleClickMs) return false;
   RGUIControl* p = clicked->parent;
   if (p == nullptr || !IsControlAlive(p)) {
     SetLastClickedControl(nullptr);
@@ -387,7 +387,8 @@ bool RGUIControl::InputHitsRect(const RRectF& rect, const RInputEvent* event) co
   switch (event->uMessage) {
     case kLeftDown:
       return RectContainsPoint(
-          RectIsNonZero(rRegisterClickMargins) ? Grown(rect, rRegisterClickMargins) : rect, point);
+          RectIsNonZero(GetRegisterClickMargins()) ? Grown(rect, GetRegisterClickMargins()) : rect,
+          point);
     case kRightDown:
       return RectContainsPoint(rect, point);
     case kMove:

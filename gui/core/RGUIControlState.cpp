@@ -59,7 +59,7 @@ void RGUIControl::SetVisible(bool bShow) {
 
 void RGUIControl::CopyFrom(const RGUIControl* other) {
   if (!other || other == this) return;
-  rRegisterClickMargins = other->rRegisterClickMargins;
+  SetRegisterClickMargins(other->GetRegisterClickMargins());
   ApplyParentRelationship(other->parentRelationship);
   bActivationEnabled = other->bActivationEnabled;
   bUseDPI = other->bUseDPI;
@@ -93,7 +93,7 @@ void RGUIControl::CopyFrom(const RGUIControl* other) {
   fRecordedScreenHeight = other->fRecordedScreenHeight;
   bToggled = other->bToggled;
   bLongPressEnabled = other->bLongPressEnabled;
-  sHiddenInfo = other->sHiddenInfo;
+  SetHiddenInfo(other->GetHiddenInfo());
 
   if (!other->dropShadow) {
     dropShadow.reset();

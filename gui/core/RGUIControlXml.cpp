@@ -56,8 +56,8 @@ RXMLTag* RGUIControl::SaveXml() {
   tag->SetAttributeBool(u"bUseDPI", bUseDPI);
   tag->SetAttributeInt(u"ctControlType", ctControlType);
   if (RectIsNonZero(rControlMargins)) WriteRect(*tag, u"rControlMargins", rControlMargins);
-  if (RectIsNonZero(rRegisterClickMargins))
-    WriteRect(*tag, u"rRegisterClickMargins", rRegisterClickMargins);
+  if (RectIsNonZero(GetRegisterClickMargins()))
+    WriteRect(*tag, u"rRegisterClickMargins", GetRegisterClickMargins());
   tag->SetAttributeInt(u"parentRelationship", parentRelationship);
   if (bActivationEnabled) tag->SetAttributeBool(u"bActivationEnabled", true);
   if (bKeepMouseDownAfterLongPress) tag->SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
@@ -73,7 +73,7 @@ RXMLTag* RGUIControl::SaveXml() {
   tag->SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
   tag->SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
 
-  if (!sHiddenInfo.empty()) tag->SetAttribute(u"sHiddenInfo", sHiddenInfo);
+  if (!GetHiddenInfo().empty()) tag->SetAttribute(u"sHiddenInfo", GetHiddenInfo());
   if (contentAlignH != 0) tag->SetAttributeInt(u"contentAlignH", contentAlignH);
   if (contentAlignV != 0) tag->SetAttributeInt(u"contentAlignV", contentAlignV);
   if (toggleStyle != 0) tag->SetAttributeInt(u"toggleStyle", toggleStyle);
@@ -84,7 +84,7 @@ bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   bUseDPI = tag->GetAttributeBool(u"bUseDPI", false);
   rControlMargins = ReadRect(*tag, u"rControlMargins");
-  rRegisterClickMargins = ReadRect(*tag, u"rRegisterClickMargins");
+  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"));
   // The parent's attached set follows when the caller adds the control.
   parentRelationship = tag->GetAttributeInt(u"parentRelationship", 0);
   bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled", false);
@@ -95,7 +95,7 @@ bool RGUIControl::LoadXml(RXMLTag* tag) {
   iRelativeX = ReadNumber(*tag, u"iRelativeX", 0);
   iRelativeY = ReadNumber(*tag, u"iRelativeY", 0);
   const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo");
-  sHiddenInfo = hiddenInfo ? *hiddenInfo : std::u16string();
+  SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
   contentAlignH = tag->GetAttributeInt(u"contentAlignH", 0);
   contentAlignV = tag->GetAttributeInt(u"contentAlignV", 0);
   toggleStyle = tag->GetAttributeInt(u"toggleStyle", 0);

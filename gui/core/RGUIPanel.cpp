@@ -50,12 +50,16 @@ RGUIPanel::RGUIPanel(int32_t zoomChangedId, int32_t scrollChangedId, int32_t lon
     : RGUIPanel(bUseDPI) {
   iZoomChangedId = zoomChangedId;
   iScrollChangedId = scrollChangedId;
-  iLongPressId = longPressId;
-  iDoubleTapId = doubleTapId;
-  iPressId = pressId;
-  iClickId = clickId;
-  iRightPressId = rightPressId;
-  iRightClickId = rightClickId;
+  if (longPressId != 0 || doubleTapId != 0 || pressId != 0 || clickId != 0 ||
+      rightPressId != 0 || rightClickId != 0) {
+    RGUIPanelExtras& ids = MutablePanelExtras();
+    ids.iLongPressId = longPressId;
+    ids.iDoubleTapId = doubleTapId;
+    ids.iPressId = pressId;
+    ids.iClickId = clickId;
+    ids.iRightPressId = rightPressId;
+    ids.iRightClickId = rightClickId;
+  }
   commandReceiver = receiver;
 }
 
@@ -68,6 +72,21 @@ RGUIControl* RGUIPanel::Create(bool bUseDPI) { return new RGUIPanel(bUseDPI); }
 void RGUIPanel::CopyPanel(RGUIControl& target, const RGUIControl& source) {
   auto& panel = static_cast<RGUIPanel&>(target);
   panel.CopyPanelFrom(&static_cast<const RGUIPanel&>(source));
+}
+
+const RGUIPanelExtras& RGUIPanel::PanelExtras() const {
+  static const RGUIPanelExtras defaults;
+  return pPanelExtras ? *pPanelExtras : defaults;
+}
+
+RGUIPanelExtras& RGUIPanel::MutablePanelExtras() {
+  if (!pPanelExtras) pPanelExtras = std::make_unique<RGUIPanelExtras>();
+  return *pPanelExtras;
+}
+
+RGUIPanelSnapshot& RGUIPanel::MutableSnapshot() {
+  if (!pSnapshot) pSnapshot = std::make_unique<RGUIPanelSnapshot>();
+  return *pSnapshot;
 }
 
 void RGUIPanel::InitPanel() {
@@ -161,9 +180,8 @@ RGUIPanel::~RGUIPanel() {
   }
   ReleaseSnapshotJob();
   DropSnapshot();
-  if (IsZoomButtonAlive()) pZoomButton->DeleteLater();
-  pZoomButton = nullptr;
-  pZoomSlider = nullptr;
+  if (IsZoomButtonAlive()) pPanelExtras->pZoomButton->DeleteLater();
+  pPanelExtras.reset();
   pBackShape.reset();
 }
 
@@ -172,7 +190,8 @@ bool RGUIPanel::IsBarAlive(const RGUIScrollBarV* bar, bool horizontal) const {
 }
 
 bool RGUIPanel::IsZoomButtonAlive() const {
-  return pZoomButton && IsControlAlive(pZoomButton, kZoomButtonType);
+  const RGUIControl* button = PanelExtras().pZoomButton;
+  return button && IsControlAlive(button, kZoomButtonType);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,7 +208,6 @@ void RGUIPanel::CopyFrom(const RGUIControl* other) {
 void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   if (other == nullptr || other == this) return;
   sprBackground = other->sprBackground;
-  sUnfoundBackgroundResource = other->sUnfoundBackgroundResource;
   cBackgroundColor = other->cBackgroundColor;
   bShowBackground = other->bShowBackground;
   bAllowVerticalScroll = other->bAllowVerticalScroll;
@@ -206,12 +224,17 @@ void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   }
   iZoomChangedId = other->iZoomChangedId;
   iScrollChangedId = other->iScrollChangedId;
-  iLongPressId = other->iLongPressId;
-  iDoubleTapId = other->iDoubleTapId;
-  iPressId = other->iPressId;
-  iClickId = other->iClickId;
-  iRightPressId = other->iRightPressId;
-  iRightClickId = other->iRightClickId;
+  if (pPanelExtras || other->pPanelExtras) {
+    const RGUIPanelExtras& from = other->PanelExtras();
+    RGUIPanelExtras& to = MutablePanelExtras();
+    to.sUnfoundBackgroundResource = from.sUnfoundBackgroundResource;
+    to.iLongPressId = from.iLongPressId;
+    to.iDoubleTapId = from.iDoubleTapId;
+    to.iPressId = from.iPressId;
+    to.iClickId = from.iClickId;
+    to.iRightPressId = from.iRightPressId;
+    to.iRightClickId = from.iRightClickId;
+  }
   fContentMarginX = other->fContentMarginX;
   fContentMarginY = other->fContentMarginY;
   bAnimateZoomToFit = other->bAnimateZoomToFit;
@@ -257,7 +280,7 @@ void RGUIPanel::SetSkin(const std::u16string& path) { SetCurrentResource(path); 
 
 void RGUIPanel::SetCurrentResource(const std::u16string& path) {
   sCurrentResource = path;
-  sUnfoundBackgroundResource.clear();
+  if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   const size_t slash = path.find_last_of(u"/\\");
   if (slash == std::u16string::npos) {
     sprBackground.SetAnimationGroup(u"");
@@ -306,10 +329,12 @@ void RGUIPanel::SetContentMargins(float horizontal, float vertical) {
 
 void RGUIPanel::SetRenderCallbacks(RRenderCallback* before, int32_t beforeId,
                                    RRenderCallback* after, int32_t afterId) {
-  pBeforeChildren = before;
-  iBeforeChildrenId = beforeId;
-  pAfterChildren = after;
-  iAfterChildrenId = afterId;
+  if (!pPanelExtras && !before && !after && beforeId == 0 && afterId == 0) return;
+  RGUIPanelExtras& hooks = MutablePanelExtras();
+  hooks.pBeforeChildren = before;
+  hooks.iBeforeChildrenId = beforeId;
+  hooks.pAfterChildren = after;
+  hooks.iAfterChildrenId = afterId;
 }
 
 void RGUIPanel::SetBackShape(int32_t type, const RColorRGBA& backColour,
@@ -345,13 +370,13 @@ void RGUIPanel::SetVisible(bool bShow) {
   sprBackground.SetVisible(bShow);
   RGUIControl::SetVisible(bShow);
   if (!bShow) {
-    if (bSnapshotShown || bSnapshotPending) DropSnapshot();
-  } else if (pSnapshotBitmap) {
-    sprSnapshot.SetVisible(true);
-  } else if (bUseSnapshot && !bSnapshotShown && !bSnapshotPending) {
+    if (IsSnapshotShown() || IsSnapshotPending()) DropSnapshot();
+  } else if (pSnapshot && pSnapshot->pSnapshotBitmap) {
+    pSnapshot->sprSnapshot.SetVisible(true);
+  } else if (bUseSnapshot && !IsSnapshotShown() && !IsSnapshotPending()) {
     RequestSnapshot(1, 0);
   }
-  if (IsZoomButtonAlive()) pZoomButton->SetVisible(bShow);
+  if (IsZoomButtonAlive()) pPanelExtras->pZoomButton->SetVisible(bShow);
   if (!bShow) {
     if (IsBarAlive(pVerticalBar, false)) pVerticalBar->SetHidden(true);
     if (IsBarAlive(pHorizontalBar, true)) pHorizontalBar->SetHidden(true);
@@ -362,7 +387,7 @@ void RGUIPanel::SetVisible(bool bShow) {
 
 bool RGUIPanel::IsShown() const {
   if (bVisible) return true;
-  if (sprSnapshot.IsDrawn()) return true;
+  if (pSnapshot && pSnapshot->sprSnapshot.IsDrawn()) return true;
   if (pBackShape && (pBackShape->pathFill.IsDrawn() || pBackShape->pathFrame.IsDrawn() ||
                      pBackShape->pathShadow.IsDrawn() || pBackShape->pathGlow.IsDrawn())) {
     return true;
@@ -655,9 +680,10 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
       fAnchorPositionV = pVerticalBar->GetPosition();
       if (IsZoomAnimating()) {
         Update();
-        pFollowControl = nullptr;
-        rFollowRect = {top, left, bottom, right};
-        bFollowCentre = centreIt;
+        RGUIPanelExtras& follow = MutablePanelExtras();
+        follow.pFollowControl = nullptr;
+        follow.rFollowRect = {top, left, bottom, right};
+        follow.bFollowCentre = centreIt;
       }
     }
   }
@@ -728,16 +754,18 @@ bool RGUIPanel::ScrollToControl(RGUIControl* control, float marginTop, float mar
 }
 
 void RGUIPanel::SetFollowControl(RGUIControl* control, const RRectF& margins, bool centre) {
-  pFollowControl = control;
-  rFollowMargins = margins;
-  rFollowRect = {};
-  bFollowCentre = centre;
+  RGUIPanelExtras& follow = MutablePanelExtras();
+  follow.pFollowControl = control;
+  follow.rFollowMargins = margins;
+  follow.rFollowRect = {};
+  follow.bFollowCentre = centre;
 }
 
 void RGUIPanel::SetFollowRect(const RRectF& rect, bool centre) {
-  pFollowControl = nullptr;
-  rFollowRect = rect;
-  bFollowCentre = centre;
+  RGUIPanelExtras& follow = MutablePanelExtras();
+  follow.pFollowControl = nullptr;
+  follow.rFollowRect = rect;
+  follow.bFollowCentre = centre;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,42 @@ struct RRenderJob {
   void* pJobData = nullptr;              // the job's own data
 };
 
+// What only some panels use (render callbacks, a followed target, the zoom
+// button, gesture notifications, a background name that found no picture),
+// made on the first write of a value other than the default.
+struct RGUIPanelExtras {
+  std::u16string sUnfoundBackgroundResource;
+  RRenderCallback* pBeforeChildren = nullptr;
+  RRenderCallback* pAfterChildren = nullptr;
+  RGUIControl* pFollowControl = nullptr;
+  // The zoom button is attached to the panel.
+  RGUIControl* pZoomButton = nullptr;
+  RZoomSliderHost* pZoomSlider = nullptr;
+  RRectF rFollowRect;
+  RRectF rFollowMargins;
+  int32_t iBeforeChildrenId = 0;
+  int32_t iAfterChildrenId = 0;
+  int32_t iLongPressId = 0;
+  int32_t iDoubleTapId = 0;
+  int32_t iPressId = 0;
+  int32_t iClickId = 0;
+  int32_t iRightPressId = 0;
+  int32_t iRightClickId = 0;
+  bool bFollowCentre = false;
+};
+
+// A panel's snapshot while one is asked for or shown; the panel gives the
+// whole record back when it drops the snapshot.
+struct RGUIPanelSnapshot {
+  RSprite sprSnapshot;
+  RImg::RBitmap* pSnapshotBitmap = nullptr;
+  int64_t tSnapshotRequest = 0;
+  int64_t tSnapshotDelay = 0;
+  float fSnapshotScale = 0;
+  bool bSnapshotPending = false;
+  bool bSnapshotShown = false;
+};
+
 class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
  public:
   // Command ids of the panel's own bars and zoom button.
@@ -188,6 +224,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // Also reached from a child whose animation moved it: the culling index
   // then follows at the next draw.
   void OnLayoutInvalidated() override;
+  // Drops the snapshot (asked for again at the next draw) and passes the
+  // call to the children drawn in the last frame.
+  void OnLeftView() override;
   void SetCurrentResource(const std::u16string& path) override;
   bool OnPress(const RRectF& rect, float scale, float x, float y) override;
   bool OnClick(const RRectF& rect, float scale, float x, float y) override;
@@ -283,7 +322,7 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   float GetFitZoom() const { return fFitZoom; }
   float GetMinimumZoom() const { return fMinimumZoom; }
   void CreateZoomButton();
-  RGUIControl* GetZoomButton() const { return pZoomButton; }
+  RGUIControl* GetZoomButton() const { return PanelExtras().pZoomButton; }
   void ReleaseInputCapture();
   void SetZoomCentre(const RPointF& point);
   // Keeps a control (with margins) or a rectangle in view while the zoom
@@ -312,8 +351,15 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
                               RExportSettings* settings, uint8_t flag3);
   // A render job of this panel has its running flag set (under the lock).
   bool IsRenderJobRunning() const;
-  bool IsSnapshotPending() const { return bSnapshotPending; }
-  bool IsSnapshotShown() const { return bSnapshotShown; }
+  bool IsSnapshotPending() const { return pSnapshot && pSnapshot->bSnapshotPending; }
+  bool IsSnapshotShown() const { return pSnapshot && pSnapshot->bSnapshotShown; }
+  // The frame time of the last request and how long after it the snapshot
+  // may be made.
+  int64_t GetSnapshotRequestTime() const { return pSnapshot ? pSnapshot->tSnapshotRequest : 0; }
+  int64_t GetSnapshotDelay() const { return pSnapshot ? pSnapshot->tSnapshotDelay : 0; }
+  float GetSnapshotScale() const { return pSnapshot ? pSnapshot->fSnapshotScale : 0; }
+  // Null while the panel holds no snapshot.
+  RSprite* GetSnapshotSprite() const { return pSnapshot ? &pSnapshot->sprSnapshot : nullptr; }
 
   // ---- Process-wide drawing state ----
   // Set while the window is drawn, cleared while a panel is written into a
@@ -329,47 +375,15 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
                      RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page);
 
   // ---- Fields ----
-  bool bLastInputGesture = false;
-  bool bZoomCentreSet = false;
-  bool bZoomCentreKeptByCaller = false;
-  bool bZoomOutRequest = false;
-  bool bZoomOutRequestInvalidate = false;
-  bool bZoomToFitRequest = false;
-  bool bZoomToFitRequestInvalidate = false;
-  bool bKeepZoomOutMaxOnSizeChange = false;
-  RRectF rPendingScroll;
-  float fRequestWidth = 0;
-  float fRequestHeight = 0;
-  float fRequestZoom = 0;
+  // Grouped by size so that the record carries no padding.
   // Owned parts.
   RSprite sprBackground;
-  // A stored background name that found no picture: the sprite cannot hold
-  // it, so it is kept here and written back while the sprite shows none.
-  std::u16string sUnfoundBackgroundResource;
-  RColorRGBA cBackgroundColor{0, 0, 0, 255};
   std::unique_ptr<RGUIShape> pBackShape;
-  // Snapshot data.
-  RImg::RBitmap* pSnapshotJobBitmap = nullptr;
   std::unique_ptr<RRenderJob> pRenderJob;
-  RSprite sprSnapshot;
-  float fSnapshotScale = 0;
-  RImg::RBitmap* pSnapshotBitmap = nullptr;
-  bool bSnapshotPending = false;
-  bool bSnapshotShown = false;
-  bool bUseSnapshot = false;
-  int64_t tSnapshotRequest = 0;
-  int64_t tSnapshotDelay = 0;
-  RPointF ptSavedContentOffset;
   // The bars are children of the panel (parentRelationship 1) but not in
   // its attached set; the zoom button is attached.
   RGUIScrollBarV* pVerticalBar = nullptr;
   RGUIScrollBarV* pHorizontalBar = nullptr;
-  // While the bars are missing they rest: hidden, at their minimum, with
-  // these ranges (index 0 horizontal, 1 vertical).
-  bool bBarsOnDemand = false;
-  float fRestMinimum[2] = {0, 0};
-  float fRestTotal[2] = {0, 0};
-  float fRestPage[2] = {0, 0};
   // The rest of the bars' state once they were given back (their last
   // place, size, line step and wheel rectangle), which the layout reads
   // before it lays them out again.
@@ -381,13 +395,18 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
     float animationSpeed = 0;
   };
   std::unique_ptr<RestingBar[]> pRestingBars;
-  RGUIControl* pZoomButton = nullptr;
-  RZoomSliderHost* pZoomSlider = nullptr;
-  // Panel state.
-  bool bShowBackground = true;
-  bool bAllowVerticalScroll = true;
-  bool bAllowHorizontalScroll = true;
-  std::atomic<bool> bScrollGuard{false};
+  int64_t tLastScrollActivity = 0;
+  int64_t tLastLayoutChange = 0;
+  RRectF rPendingScroll;
+  float fRequestWidth = 0;
+  float fRequestHeight = 0;
+  float fRequestZoom = 0;
+  RColorRGBA cBackgroundColor{0, 0, 0, 255};
+  // While the bars are missing they rest: hidden, at their minimum, with
+  // these ranges (index 0 horizontal, 1 vertical).
+  float fRestMinimum[2] = {0, 0};
+  float fRestTotal[2] = {0, 0};
+  float fRestPage[2] = {0, 0};
   RPointF ptContentOffset;
   RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
   RRectF rContentRect;
@@ -395,51 +414,50 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   RPointF ptZoomAnchor;
   float fContentWidth = 0;
   float fContentHeight = 0;
-  bool bNeedsHBar = false;
-  bool bNeedsVBar = false;
   float fLastLayoutWidth = 0;
   float fLastLayoutHeight = 0;
   float fZoomAtLastLayout = 1;
   int32_t iChildListStamp = 0;
-  bool bShowVScrollOnlyWhileScrolling = false;
-  bool bShowHScrollOnlyWhileScrolling = false;
-  bool bShowScrollBarsOnlyIfActivated = false;
-  int64_t tLastScrollActivity = 0;
-  int64_t tLastLayoutChange = 0;
-  bool bKeepContentCentered = false;
-  bool bBoundsIncludeAttached = true;
-  bool bReapplyScrollAfterResize = true;
-  bool bZoomEnabled = false;
-  bool bAnimateZoomToFit = true;
   float fZoomOutLimit = 1;
   float fFitZoom = 1;
   float fTargetZoom = 1;
-  bool bZoomSettled = false;
   float fZoom = 1;
   float fMinimumZoom = 0.2f;
   float fZoomOutFloor = 0;
-  bool bWheelZoomActive = false;
   RRectF rSavedDrawRect;
   float fSavedDrawScale = 1;
   RPointF ptPressContent;
   int32_t iZoomChangedId = 0;
   int32_t iScrollChangedId = 0;
-  int32_t iLongPressId = 0;
-  int32_t iDoubleTapId = 0;
-  int32_t iPressId = 0;
-  int32_t iClickId = 0;
-  int32_t iRightPressId = 0;
-  int32_t iRightClickId = 0;
-  RRenderCallback* pBeforeChildren = nullptr;
-  int32_t iBeforeChildrenId = 0;
-  RRenderCallback* pAfterChildren = nullptr;
-  int32_t iAfterChildrenId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
-  RGUIControl* pFollowControl = nullptr;
-  RRectF rFollowRect;
-  RRectF rFollowMargins;
-  bool bFollowCentre = false;
+  bool bLastInputGesture = false;
+  bool bZoomCentreSet = false;
+  bool bZoomCentreKeptByCaller = false;
+  bool bZoomOutRequest = false;
+  bool bZoomOutRequestInvalidate = false;
+  bool bZoomToFitRequest = false;
+  bool bZoomToFitRequestInvalidate = false;
+  bool bKeepZoomOutMaxOnSizeChange = false;
+  bool bUseSnapshot = false;
+  bool bBarsOnDemand = false;
+  // Panel state.
+  bool bShowBackground = true;
+  bool bAllowVerticalScroll = true;
+  bool bAllowHorizontalScroll = true;
+  std::atomic<bool> bScrollGuard{false};
+  bool bNeedsHBar = false;
+  bool bNeedsVBar = false;
+  bool bShowVScrollOnlyWhileScrolling = false;
+  bool bShowHScrollOnlyWhileScrolling = false;
+  bool bShowScrollBarsOnlyIfActivated = false;
+  bool bKeepContentCentered = false;
+  bool bBoundsIncludeAttached = true;
+  bool bReapplyScrollAfterResize = true;
+  bool bZoomEnabled = false;
+  bool bAnimateZoomToFit = true;
+  bool bZoomSettled = false;
+  bool bWheelZoomActive = false;
 
  protected:
   // Construction steps shared by the constructors.
@@ -481,6 +499,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The draw passes over the children.
   void DrawChildren(RRectF& contentRect, float contentScale, const RRectF& visible);
   void DrawAttachedControls(RRectF& rect, float scale);
+  // Keeps the children a culled pass drew (the list is taken) and calls
+  // OnLeftView on those of the pass before that it left out.
+  void TellChildrenLeftOut(std::vector<RGUIControl*>& drawn);
   // A child (or one of its attached controls, moved by the child's
   // position) meets the rectangle, edges touching counting.
   static bool ChildMeetsRect(const RGUIControl* child, const RRectF& visible);
@@ -488,12 +509,29 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void WriteBackgroundPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                           RPdfPage* page);
 
-  // The clip in force before the panel's own clip was set.
-  RRectF rSavedClip;
+  // The rarely used parts: the defaults while they are absent.
+  const RGUIPanelExtras& PanelExtras() const;
+  RGUIPanelExtras& MutablePanelExtras();
+  RGUIPanelSnapshot& MutableSnapshot();
+
   // The culling index of the children, rebuilt when the panel measures
   // them or the child list changed; scrolling never rebuilds it.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::vector<int> vCullCandidates;
+  std::unique_ptr<RGUIPanelExtras> pPanelExtras;
+  std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
+  // The children the last culled pass on screen drew, by address in
+  // ascending order, and the list the next pass fills.
+  struct DrawnChildren {
+    std::vector<RGUIControl*> last;
+    std::vector<RGUIControl*> next;
+  };
+  std::unique_ptr<DrawnChildren> pDrawnChildren;
+  // The clip in force before the panel's own clip was set.
+  RRectF rSavedClip;
+  // The scale of a snapshot dropped when the panel left the view, asked
+  // for again at the next draw; 0 for none.
+  float fSnapshotScaleOnReturn = 0;
   // Set while the panel invalidates itself, so that only a child's move
   // marks the culling index stale.
   bool bSelfInvalidating = false;

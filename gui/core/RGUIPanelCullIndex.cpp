@@ -37,7 +37,7 @@ bool Meets(const RRectF& a, const RRectF& b) {
 RRectF RGUIPanelCullIndex::ChildBounds(const RGUIControl& child) {
   RRectF r{child.iRelativeY, child.iRelativeX, child.iRelativeY + child.iHeight,
            child.iRelativeX + child.iWidth};
-  for (const RGUIControl* a : child.attachedControls) {
+  for (const RGUIControl* a : child.GetAttachedControls()) {
     if (a == nullptr) continue;
     const float top = child.iRelativeY + a->iRelativeY;
     const float left = child.iRelativeX + a->iRelativeX;

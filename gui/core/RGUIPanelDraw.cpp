@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "gui/core/RGUIPanel.h"
@@ -61,7 +62,7 @@ bool RGUIPanel::ChildMeetsRect(const RGUIControl* child, const RRectF& visible) 
   const RRectF r{child->iRelativeY, child->iRelativeX, child->iRelativeY + child->iHeight,
                  child->iRelativeX + child->iWidth};
   if (Meets(r, visible)) return true;
-  for (const RGUIControl* a : child->attachedControls) {
+  for (const RGUIControl* a : child->GetAttachedControls()) {
     if (a == nullptr || a == g_drawExcluded.load()) continue;
     const RRectF ar{child->iRelativeY + a->iRelativeY, child->iRelativeX + a->iRelativeX,
                     child->iRelativeY + a->iRelativeY + a->iHeight,
@@ -92,8 +93,9 @@ void RGUIPanel::DrawBackground(RRectF& rect, float scale) {
 }
 
 void RGUIPanel::DrawAttachedControls(RRectF& rect, float scale) {
-  if (attachedControls.empty()) return;
-  const std::vector<RGUIControl*> attached(attachedControls.begin(), attachedControls.end());
+  if (GetAttachedControls().empty()) return;
+  const std::vector<RGUIControl*> attached(GetAttachedControls().begin(),
+                                           GetAttachedControls().end());
   for (RGUIControl* control : attached) {
     if (!IsControlAlive(control)) continue;
     RRectF r = rect;
@@ -136,35 +138,79 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   // A child drawn may draw a nested panel; keep this pass's list.
   std::vector<int> candidates;
   candidates.swap(vCullCandidates);
+  if (!pDrawnChildren) pDrawnChildren = std::make_unique<DrawnChildren>();
+  std::vector<RGUIControl*> drawn;
+  drawn.swap(pDrawnChildren->next);
+  drawn.clear();
   for (int i : candidates) {
     if (GetChildCount() != count) break;
     RGUIControl* child = GetChild(i);
     if (!child || child->parentRelationship != 0 || child == excluded) continue;
-    if (ChildMeetsRect(child, visible)) drawChild(child);
+    if (ChildMeetsRect(child, visible)) {
+      drawChild(child);
+      drawn.push_back(child);
+    }
   }
   vCullCandidates.swap(candidates);
+  TellChildrenLeftOut(drawn);
+}
+
+void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
+  std::sort(drawn.begin(), drawn.end());
+  std::vector<RGUIControl*> left;
+  std::set_difference(pDrawnChildren->last.begin(), pDrawnChildren->last.end(), drawn.begin(),
+                      drawn.end(), std::back_inserter(left));
+  pDrawnChildren->last.swap(drawn);
+  pDrawnChildren->next.swap(drawn);
+  // An address may name a control that went since: only live children hear.
+  for (RGUIControl* child : left) {
+    if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
+  }
+}
+
+void RGUIPanel::OnLeftView() {
+  if (IsSnapshotShown() || IsSnapshotPending()) {
+    const float scale = pSnapshot->fSnapshotScale;
+    DropSnapshot();
+    fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
+  }
+  if (!pDrawnChildren) return;
+  const std::vector<RGUIControl*> last = std::move(pDrawnChildren->last);
+  pDrawnChildren.reset();
+  for (RGUIControl* child : last) {
+    if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
+  }
 }
 
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {
+  const RGUIPanelExtras& hooks = PanelExtras();
   if (!IsShown()) return;
+  if (fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
+    const float returning = fSnapshotScaleOnReturn;
+    fSnapshotScaleOnReturn = 0;
+    if (!IsSnapshotShown() && !IsSnapshotPending()) RequestSnapshot(returning, 0);
+  }
   const RRectF incoming = rect;
   const RRectF own = OwnRect(incoming, scale);
   rect = own;
   DrawShadow(*this, own, scale);
 
   bool snapshotFadingIn = false;
-  if (IsDrawingOnScreen() && bSnapshotShown && !bActivated && sprSnapshot.HasImage() &&
+  RSprite* const snapshot = IsSnapshotShown() ? &pSnapshot->sprSnapshot : nullptr;
+  if (IsDrawingOnScreen() && snapshot && !bActivated && snapshot->HasImage() &&
       (bUseDPI || 1 / scale < 0.5f)) {
-    sprSnapshot.UpdateAlpha();
-    if (AlphaNow(sprSnapshot) == 255) {
-      if (sprSnapshot.GetWidth() == iWidth && sprSnapshot.GetHeight() == iHeight) {
-        sprSnapshot.Draw(own, scale);
-        if (pAfterChildren) pAfterChildren->OnRender(iAfterChildrenId, own, scale);
+    snapshot->UpdateAlpha();
+    if (AlphaNow(*snapshot) == 255) {
+      if (snapshot->GetWidth() == iWidth && snapshot->GetHeight() == iHeight) {
+        snapshot->Draw(own, scale);
+        if (hooks.pAfterChildren) {
+          hooks.pAfterChildren->OnRender(hooks.iAfterChildrenId, own, scale);
+        }
         RRectF r = own;
         DrawAttachedControls(r, scale);
       } else {
         // The panel was resized under its snapshot: nothing this frame.
-        RequestSnapshot(fSnapshotScale, 0);
+        RequestSnapshot(pSnapshot->fSnapshotScale, 0);
       }
       rect = incoming;
       return;
@@ -189,14 +235,16 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   float contentScale = scale;
   ToContentRect(rect, contentScale);
   DrawUnderChildren(rect, contentScale);
-  if (pBeforeChildren) pBeforeChildren->OnRender(iBeforeChildrenId, rect, contentScale);
+  if (hooks.pBeforeChildren) {
+    hooks.pBeforeChildren->OnRender(hooks.iBeforeChildrenId, rect, contentScale);
+  }
 
   const RRectF visible = GetVisibleRect();
   DrawChildren(rect, contentScale, visible);
 
-  if (!(bSnapshotPending && !bSnapshotShown)) {
-    if (pAfterChildren) pAfterChildren->OnRender(iAfterChildrenId, own, scale);
-    if (!attachedControls.empty()) {
+  if (!(IsSnapshotPending() && !IsSnapshotShown())) {
+    if (hooks.pAfterChildren) hooks.pAfterChildren->OnRender(hooks.iAfterChildrenId, own, scale);
+    if (!GetAttachedControls().empty()) {
       SetClipRect(rSavedClip);
       RRectF r = own;
       DrawAttachedControls(r, scale);
@@ -206,7 +254,8 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
 
   DrawOverChildren(rect, contentScale);
   FromContentRect(rect, contentScale);
-  if (snapshotFadingIn) sprSnapshot.Draw(own, scale);
+  // Drawing the children may have dropped the snapshot.
+  if (snapshotFadingIn && pSnapshot) pSnapshot->sprSnapshot.Draw(own, scale);
   SetClipRect(rSavedClip);
   rect = incoming;
 }
@@ -221,7 +270,7 @@ void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
   if (bAllowHorizontalScroll && IsBarAlive(pHorizontalBar, true)) {
     pHorizontalBar->Draw(rect, scale);
   }
-  if (IsZoomButtonAlive()) pZoomButton->Draw(rect, scale);
+  if (IsZoomButtonAlive()) GetZoomButton()->Draw(rect, scale);
   SetClipRect(rSavedClip);
   rect = incoming;
 }
@@ -230,6 +279,7 @@ void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
 // SVG and PDF.
 
 void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  const RGUIPanelExtras& hooks = PanelExtras();
   if (!bVisible) return;
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
@@ -242,7 +292,9 @@ void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   }
   float contentScale = scale;
   ToContentRect(rect, contentScale);
-  if (pBeforeChildren) pBeforeChildren->OnRenderSvg(iBeforeChildrenId, rect, contentScale, tag);
+  if (hooks.pBeforeChildren) {
+    hooks.pBeforeChildren->OnRenderSvg(hooks.iBeforeChildrenId, rect, contentScale, tag);
+  }
   const int count = GetChildCount();
   for (int i = 0; i < count; ++i) {
     if (GetChildCount() != count) break;
@@ -251,13 +303,16 @@ void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
     RRectF r = rect;
     child->ExportSvg(r, contentScale, tag);
   }
-  if (pAfterChildren) pAfterChildren->OnRenderSvg(iAfterChildrenId, rect, contentScale, tag);
+  if (hooks.pAfterChildren) {
+    hooks.pAfterChildren->OnRenderSvg(hooks.iAfterChildrenId, rect, contentScale, tag);
+  }
   FromContentRect(rect, contentScale);
   rect = incoming;
 }
 
 void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                           RPdfPage* page) {
+  const RGUIPanelExtras& hooks = PanelExtras();
   if (!bVisible) return;
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
@@ -270,8 +325,9 @@ void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument
   }
   float contentScale = scale;
   ToContentRect(rect, contentScale);
-  if (pBeforeChildren) {
-    pBeforeChildren->OnRenderPdf(iBeforeChildrenId, rect, contentScale, pdfDocument, doc, page);
+  if (hooks.pBeforeChildren) {
+    hooks.pBeforeChildren->OnRenderPdf(hooks.iBeforeChildrenId, rect, contentScale, pdfDocument,
+                                       doc, page);
   }
   const RRectF visible = GetVisibleRect();
   const int count = GetChildCount();
@@ -285,8 +341,9 @@ void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument
     RRectF r = rect;
     child->ExportPdf(r, contentScale, pdfDocument, doc, page);
   }
-  if (pAfterChildren) {
-    pAfterChildren->OnRenderPdf(iAfterChildrenId, rect, contentScale, pdfDocument, doc, page);
+  if (hooks.pAfterChildren) {
+    hooks.pAfterChildren->OnRenderPdf(hooks.iAfterChildrenId, rect, contentScale, pdfDocument, doc,
+                                      page);
   }
   FromContentRect(rect, contentScale);
   rect = incoming;
@@ -294,6 +351,7 @@ void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument
 
 int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t budgetMs,
                               RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page) {
+  const RGUIPanelExtras& hooks = PanelExtras();
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
   const bool first = startIndex == 0;
@@ -306,8 +364,9 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
   }
   float contentScale = scale;
   ToContentRect(rect, contentScale);
-  if (first && pBeforeChildren) {
-    pBeforeChildren->OnRenderPdf(iBeforeChildrenId, rect, contentScale, pdfDocument, doc, page);
+  if (first && hooks.pBeforeChildren) {
+    hooks.pBeforeChildren->OnRenderPdf(hooks.iBeforeChildrenId, rect, contentScale, pdfDocument,
+                                       doc, page);
   }
   const RRectF visible = GetVisibleRect();
   const int64_t start = MonotonicMilliseconds();
@@ -323,8 +382,9 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
     RRectF r = rect;
     child->ExportPdf(r, contentScale, pdfDocument, doc, page);
   }
-  if (index >= count && pAfterChildren) {
-    pAfterChildren->OnRenderPdf(iAfterChildrenId, rect, contentScale, pdfDocument, doc, page);
+  if (index >= count && hooks.pAfterChildren) {
+    hooks.pAfterChildren->OnRenderPdf(hooks.iAfterChildrenId, rect, contentScale, pdfDocument, doc,
+                                      page);
   }
   FromContentRect(rect, contentScale);
   rect = incoming;

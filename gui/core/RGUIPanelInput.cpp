@@ -78,8 +78,9 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     return true;
   };
 
-  if (!attachedControls.empty()) {
-    const std::vector<RGUIControl*> attached(attachedControls.begin(), attachedControls.end());
+  if (!GetAttachedControls().empty()) {
+    const std::vector<RGUIControl*> attached(GetAttachedControls().begin(),
+                                             GetAttachedControls().end());
     for (RGUIControl* control : attached) {
       if (IsControlAlive(control) && control->HandleInput(own, scale, event, true)) {
         return handled();
@@ -93,7 +94,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     return false;
   }
 
-  if (IsZoomButtonAlive() && pZoomButton->HandleInput(own, scale, event, true)) return handled();
+  if (IsZoomButtonAlive() && GetZoomButton()->HandleInput(own, scale, event, true))
+    return handled();
 
   bool stopPress = false;
   if (message == kLeftDown || message == kRightDown) {
@@ -225,7 +227,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
 bool RGUIPanel::HandleScrollInput(const RRectF& rect, float scale, const RInputEvent* event) {
   if (event == nullptr || !bVisible) return false;
   const RRectF own = OwnRect(rect, scale);
-  if (IsZoomButtonAlive() && pZoomButton->HandleInput(own, scale, event, true)) return true;
+  if (IsZoomButtonAlive() && GetZoomButton()->HandleInput(own, scale, event, true)) return true;
   const bool wheel = event->uMessage == kWheel;
   if ((wheel && (bZoomEnabled || !bPointerInside)) || IsOutsideZoomPanel()) return false;
   const int64_t now = RAppClock::GetFrameTime();
@@ -254,36 +256,40 @@ void RGUIPanel::RecordGesture(const RRectF& rect, float scale, float x, float y)
 }
 
 bool RGUIPanel::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
-  return iPressId != 0 && RInput::SendMessageFrom(commandReceiver, iPressId, this);
+  const int32_t id = PanelExtras().iPressId;
+  return id != 0 && RInput::SendMessageFrom(commandReceiver, id, this);
 }
 
 bool RGUIPanel::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
-  return iClickId != 0 && RInput::SendMessageFrom(commandReceiver, iClickId, this);
+  const int32_t id = PanelExtras().iClickId;
+  return id != 0 && RInput::SendMessageFrom(commandReceiver, id, this);
 }
 
 bool RGUIPanel::OnRightPress(const RRectF& rect, float scale, float x, float y) {
   RecordGesture(rect, scale, x, y);
-  return iRightPressId != 0 && RInput::SendMessageFrom(commandReceiver, iRightPressId, this);
+  const int32_t id = PanelExtras().iRightPressId;
+  return id != 0 && RInput::SendMessageFrom(commandReceiver, id, this);
 }
 
 bool RGUIPanel::OnRightClick(const RRectF& rect, float scale, float x, float y) {
   RecordGesture(rect, scale, x, y);
-  return iRightClickId != 0 && RInput::SendMessageFrom(commandReceiver, iRightClickId, this);
+  const int32_t id = PanelExtras().iRightClickId;
+  return id != 0 && RInput::SendMessageFrom(commandReceiver, id, this);
 }
 
 bool RGUIPanel::OnLongPress(const RRectF& rect, float scale, float x, float y) {
   RecordGesture(rect, scale, x, y);
-  if (iLongPressId == 0) return false;
+  if (PanelExtras().iLongPressId == 0) return false;
   ReleaseMouseCapture();
-  return RInput::SendMessageFrom(commandReceiver, iLongPressId, this);
+  return RInput::SendMessageFrom(commandReceiver, PanelExtras().iLongPressId, this);
 }
 
 bool RGUIPanel::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
   RecordGesture(rect, scale, x, y);
-  if (iDoubleTapId == 0) return false;
+  if (PanelExtras().iDoubleTapId == 0) return false;
   ReleaseMouseCapture();
   float point[2] = {x, y};
-  return RInput::SendMessageData(commandReceiver, iDoubleTapId, this, point);
+  return RInput::SendMessageData(commandReceiver, PanelExtras().iDoubleTapId, this, point);
 }
 
 // ---------------------------------------------------------------------------
@@ -303,10 +309,10 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
         }
       }
       RInput::MarkActivity();
-      if (bSnapshotPending) {
-        tSnapshotRequest = RAppClock::GetFrameTime();
+      if (IsSnapshotPending()) {
+        pSnapshot->tSnapshotRequest = RAppClock::GetFrameTime();
         Invalidate();
-      } else if (bSnapshotShown) {
+      } else if (IsSnapshotShown()) {
         DropSnapshot();
         RequestSnapshot(1, 3000);
       }
@@ -319,11 +325,13 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
     case kVBarEdgeId:
       if (!pHorizontalBar || pHorizontalBar->GetFlingVelocity() == 0) ClearTakeOver();
       return true;
-    case kZoomButtonId:
-      if (!IsZoomButtonAlive() || pZoomSlider == nullptr) return false;
-      pZoomSlider->OpenSlider(kZoomSliderValueId, 0, kZoomSliderCloseId, kZoomSliderCancelId,
-                              this, 0, DpiScaleY(200), 0, 100, ZoomSliderValue(), false, true);
+    case kZoomButtonId: {
+      RZoomSliderHost* slider = PanelExtras().pZoomSlider;
+      if (!IsZoomButtonAlive() || slider == nullptr) return false;
+      slider->OpenSlider(kZoomSliderValueId, 0, kZoomSliderCloseId, kZoomSliderCancelId, this, 0,
+                         DpiScaleY(200), 0, 100, ZoomSliderValue(), false, true);
       return true;
+    }
     case kZoomSliderValueId: {
       if (!IsZoomButtonAlive()) return false;
       // A value message without its value changes nothing.
@@ -335,12 +343,12 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
     }
     case kZoomSliderCloseId:
       if (!IsZoomButtonAlive()) return false;
-      if (pZoomSlider) pZoomSlider->CloseSliders();
+      if (RZoomSliderHost* slider = PanelExtras().pZoomSlider) slider->CloseSliders();
       // The OK button forwards its (empty) data: null reads as false.
       return !(data1 != nullptr && *static_cast<const uint8_t*>(data1) != 0);
     case kZoomSliderCancelId:
       if (!IsZoomButtonAlive()) return false;
-      if (pZoomSlider) pZoomSlider->CloseSliders();
+      if (RZoomSliderHost* slider = PanelExtras().pZoomSlider) slider->CloseSliders();
       return true;
     default:
       return false;

@@ -35,9 +35,9 @@ void RGUIPanel::Update() {
       sprBackground.SetSize(iWidth, iHeight);
       if (pBackShape) pBackShape->SetBounds(0, 0, iWidth, iHeight);
     }
-    if (bSnapshotShown) {
-      sprSnapshot.SetPosition(0, 0);
-      sprSnapshot.SetSize(iWidth, iHeight);
+    if (IsSnapshotShown()) {
+      pSnapshot->sprSnapshot.SetPosition(0, 0);
+      pSnapshot->sprSnapshot.SetSize(iWidth, iHeight);
     }
   }
   const bool boundsChanged = UpdateContentBounds(false);
@@ -61,7 +61,7 @@ void RGUIPanel::Update() {
 void RGUIPanel::LayoutZoomButton() {
   if (!IsZoomButtonAlive()) return;
   // The zoom button is a button-slider combo, a button underneath.
-  auto* button = static_cast<RGUIButton*>(pZoomButton);
+  auto* button = static_cast<RGUIButton*>(GetZoomButton());
   if (bNeedsRebuild) {
     const float side = bUseDPI ? DpiScaleX(46) : 46.0f;
     button->SetSize(side, side);

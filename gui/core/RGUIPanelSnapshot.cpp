@@ -98,27 +98,29 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
   if (!bNeedsRebuild) InvalidateAll(false);
   DropSnapshot();
   PendingSnapshots()[this] = scale;
-  bSnapshotPending = true;
-  tSnapshotRequest = Now();
-  tSnapshotDelay = delayMs;
-  fSnapshotScale = scale;
+  RGUIPanelSnapshot& snapshot = MutableSnapshot();
+  snapshot.bSnapshotPending = true;
+  snapshot.tSnapshotRequest = Now();
+  snapshot.tSnapshotDelay = delayMs;
+  snapshot.fSnapshotScale = scale;
   g_outstanding.store(true);
 }
 
 void RGUIPanel::DropSnapshot() {
-  sprSnapshot.SetImage(nullptr);
-  delete pSnapshotBitmap;
-  pSnapshotBitmap = nullptr;
-  bSnapshotPending = false;
-  bSnapshotShown = false;
+  // The texture and the whole record go; a later request makes them anew.
+  if (pSnapshot) {
+    pSnapshot->sprSnapshot.SetImage(nullptr);
+    delete pSnapshot->pSnapshotBitmap;
+    pSnapshot.reset();
+  }
   RMutexLock lock(GetAppLock());
   PendingSnapshots().erase(this);
 }
 
 void RGUIPanel::RenewSnapshotTimer() {
-  if (bSnapshotPending) {
-    tSnapshotRequest = Now();
-  } else if (bSnapshotShown) {
+  if (IsSnapshotPending()) {
+    pSnapshot->tSnapshotRequest = Now();
+  } else if (IsSnapshotShown()) {
     DropSnapshot();
     RequestSnapshot(1, kRenewDelayMs);
   }
@@ -128,31 +130,35 @@ bool RGUIPanel::RenderSnapshot() {
   if (bActivated || (IsEditControl(*this) && !HasText())) {
     // Refused like a failed render: a panel left "pending" would never be
     // requested again once the caller has taken it off the queue.
-    bSnapshotPending = false;
+    if (pSnapshot) pSnapshot->bSnapshotPending = false;
     return false;
   }
-  sprSnapshot.SetImage(nullptr);
-  delete pSnapshotBitmap;
-  pSnapshotBitmap = nullptr;
+  RGUIPanelSnapshot& snapshot = MutableSnapshot();
+  snapshot.sprSnapshot.SetImage(nullptr);
+  delete snapshot.pSnapshotBitmap;
+  snapshot.pSnapshotBitmap = nullptr;
   // The panel must draw its children, not the old sprite, into the bitmap.
-  bSnapshotShown = false;
+  snapshot.bSnapshotShown = false;
 
   const RColorRGBA background = IsEditControl(*this) ? GetTextColor() : GetBackgroundColor();
   const std::u16string name = [this] {
     const std::string digits = std::to_string(reinterpret_cast<uintptr_t>(this));
     return std::u16string(digits.begin(), digits.end());
   }();
-  RImg::RBitmap* bitmap = RenderToBitmap(fSnapshotScale, background, name, true);
+  RImg::RBitmap* bitmap = RenderToBitmap(snapshot.fSnapshotScale, background, name, true);
+  // Drawing into the bitmap may have dropped the record (a child asked for
+  // a new snapshot): the bitmap then goes into a new one.
+  RGUIPanelSnapshot& after = MutableSnapshot();
   if (bitmap != nullptr) {
     bitmap->FreePixels();  // the texture stays
-    pSnapshotBitmap = bitmap;
-    sprSnapshot.SetImage(bitmap);
-    sprSnapshot.SetPosition(0, 0);
-    sprSnapshot.SetSize(iWidth, iHeight);
-    sprSnapshot.SetAlphaNow(0, 255);
-    bSnapshotShown = true;
+    after.pSnapshotBitmap = bitmap;
+    after.sprSnapshot.SetImage(bitmap);
+    after.sprSnapshot.SetPosition(0, 0);
+    after.sprSnapshot.SetSize(iWidth, iHeight);
+    after.sprSnapshot.SetAlphaNow(0, 255);
+    after.bSnapshotShown = true;
   }
-  bSnapshotPending = false;
+  after.bSnapshotPending = false;
   return true;
 }
 
@@ -162,8 +168,6 @@ bool RGUIPanel::RenderSnapshot() {
 void RGUIPanel::ReleaseSnapshotJob() {
   RMutexLock lock(GetAppLock());
   pRenderJob.reset();
-  delete pSnapshotJobBitmap;
-  pSnapshotJobBitmap = nullptr;
   RunningJobs().erase(this);
 }
 

@@ -34,8 +34,9 @@ RXMLTag* RGUIPanel::SaveXml() {
   tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
   const std::u16string group = sprBackground.GetAnimationGroupName();
   const std::u16string name = sprBackground.GetAnimationName();
-  if (!sUnfoundBackgroundResource.empty() && sprBackground.GetAnimation() == nullptr) {
-    tag->SetAttribute(u"sBackgroundResource", sUnfoundBackgroundResource);
+  const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
+  if (!unfound.empty() && sprBackground.GetAnimation() == nullptr) {
+    tag->SetAttribute(u"sBackgroundResource", unfound);
   } else if (!group.empty() || !name.empty()) {
     tag->SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
   }
@@ -65,7 +66,7 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
   sprBackground.SetAlpha(cBackgroundColor.a);
   const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource");
   const std::u16string path = resource ? *resource : std::u16string();
-  sUnfoundBackgroundResource.clear();
+  if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   if (path.empty()) {
     sprBackground.SetAnimationGroup(u"GUI/Misc");
     sprBackground.SetAnimation(u"WhitePixel");
@@ -73,7 +74,11 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
     const size_t slash = path.find_last_of(u"/\\");
     sprBackground.SetAnimationGroup(slash == std::u16string::npos ? u"" : path.substr(0, slash));
     sprBackground.SetAnimation(slash == std::u16string::npos ? path : path.substr(slash + 1));
-    if (sprBackground.GetAnimation() == nullptr) sUnfoundBackgroundResource = path;
+    // The sprite cannot hold a name that found no picture: it is kept
+    // aside and written back while the sprite shows none.
+    if (sprBackground.GetAnimation() == nullptr) {
+      MutablePanelExtras().sUnfoundBackgroundResource = path;
+    }
   }
   bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered", false);
   bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", false);

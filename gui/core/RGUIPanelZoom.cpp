@@ -139,25 +139,30 @@ float RGUIPanel::ZoomSliderValue() const {
 }
 
 void RGUIPanel::UpdateZoomSlider() {
-  if (!IsZoomButtonAlive() || pZoomSlider == nullptr) return;
-  if (pZoomSlider->IsSliderOpen() && !pZoomSlider->IsSliderDragging()) {
-    pZoomSlider->SetSliderValue(ZoomSliderValue());
+  RZoomSliderHost* slider = PanelExtras().pZoomSlider;
+  if (!IsZoomButtonAlive() || slider == nullptr) return;
+  if (slider->IsSliderOpen() && !slider->IsSliderDragging()) {
+    slider->SetSliderValue(ZoomSliderValue());
   }
 }
 
 void RGUIPanel::FollowTarget(bool animate) {
-  if (pFollowControl && IsControlAlive(pFollowControl)) {
-    const RRectF& m = rFollowMargins;
-    ScrollToControl(pFollowControl, m.top, m.left, m.bottom, m.right, true, false, true, true,
-                    false, kFollowZoomLimit, bFollowCentre, animate);
-  } else if (RectIsNonZero(rFollowRect)) {
-    const RRectF r = rFollowRect;
+  if (!pPanelExtras) return;
+  // Copies: the scroll below may write a new target.
+  RGUIControl* const control = pPanelExtras->pFollowControl;
+  const RRectF m = pPanelExtras->rFollowMargins;
+  const RRectF r = pPanelExtras->rFollowRect;
+  const bool centre = pPanelExtras->bFollowCentre;
+  if (control && IsControlAlive(control)) {
+    ScrollToControl(control, m.top, m.left, m.bottom, m.right, true, false, true, true, false,
+                    kFollowZoomLimit, centre, animate);
+  } else if (RectIsNonZero(r)) {
     ScrollToRect(r.top, r.left, r.bottom, r.right, nullptr, true, false, true, true, false,
-                 kFollowZoomLimit, bFollowCentre, animate);
+                 kFollowZoomLimit, centre, animate);
   }
   if (fZoom == fTargetZoom) {
-    pFollowControl = nullptr;
-    rFollowRect = {};
+    pPanelExtras->pFollowControl = nullptr;
+    pPanelExtras->rFollowRect = {};
   }
 }
 
@@ -267,7 +272,8 @@ void RGUIPanel::CreateZoomButton() {
   button->ApplyParentRelationship(1);
   button->SetFade(false);
   button->SetVisible(bVisible);
-  pZoomButton = button;
-  pZoomSlider = dynamic_cast<RZoomSliderHost*>(control);
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  zoom.pZoomButton = button;
+  zoom.pZoomSlider = dynamic_cast<RZoomSliderHost*>(control);
   InvalidateAll(false);
 }

@@ -516,9 +516,7 @@ void CancelLongPressExcept(RGUIControl* except) {
   RMutexLock lock(GetAppLock());
   for (const ControlRef& ref : LiveSnapshot()) {
     if (ref.control == except || !IsSameControl(ref)) continue;
-    ref.control->tLongPressStart = 0;
-    ref.control->tLastPress = 0;
-    ref.control->iPressTouchCount = 0;
+    ref.control->ClearPressTimes();
   }
 }
 

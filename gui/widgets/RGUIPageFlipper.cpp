@@ -164,7 +164,7 @@ bool RGUIPageFlipper::HandleInput(const RRectF& rect, float scale, const RInputE
   const RPointF point{event->fX, event->fY};
   const uint32_t m = event->uMessage;
   if (m == 513) {
-    const RRectF& c = rRegisterClickMargins;
+    const RRectF& c = GetRegisterClickMargins();
     RRectF hit = own;
     if (c.top != 0 || c.left != 0 || c.bottom != 0 || c.right != 0) {
       hit.top -= c.top / scale;

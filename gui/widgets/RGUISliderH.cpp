@@ -380,7 +380,7 @@ bool RGUISliderH::OnPress(const RRectF& rect, float scale, float x, float y) {
 
   ReleaseMouseCapture();
   tPressTime = RAppClock::GetFrameTime();
-  tLastPress = tPressTime;
+  MutablePressState().tLastPress = tPressTime;
   bDragging = true;
   if (bActivationEnabled) SetActivated(true, this, true, true);
   SetValueFromPoint(rect, scale, x, y);

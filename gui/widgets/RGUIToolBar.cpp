@@ -144,7 +144,7 @@ RGUIButton* RGUIToolBar::InsertItem(const std::u16string& icon, const std::u16st
   }
   mpVisible[button] = visible;
   StyleNewButton(button, icon, enabled);
-  if (!hiddenInfo.empty()) button->sHiddenInfo = hiddenInfo;
+  if (!hiddenInfo.empty()) button->SetHiddenInfo(hiddenInfo);
   InvalidateWithParents();
   return button;
 }

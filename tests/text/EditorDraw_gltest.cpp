@@ -17,6 +17,7 @@
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RScreenScale.h"
@@ -181,6 +182,13 @@ class EditorDrawTest : public GLHarness {
       e->Draw(rect, 1.0f);
     }
     SetDrawingTopLayer(false);
+    if (root) {
+      // As the window draws: on screen, so that panels cull their children.
+      RGUIPanel::SetDrawingOnScreen(true);
+      RRectF rect = kSheet;
+      root->Draw(rect, 1.0f);
+      RGUIPanel::SetDrawingOnScreen(false);
+    }
     for (RSprite* sprite : sprites) sprite->Draw(kSheet, 1.0f);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -229,6 +237,8 @@ class EditorDrawTest : public GLHarness {
   std::u16string previousSkin;
   std::unique_ptr<ROffscreenTarget> target;
   std::vector<RGUIEditTextMultiline*> editors;
+  // Drawn after the editors with what it holds, owned by the test.
+  RGUIControl* root = nullptr;
   // Drawn after the editors, owned by the test.
   std::vector<RSprite*> sprites;
 };
@@ -843,6 +853,50 @@ TEST_F(RestingBoxDrawTest, ASheetOfTitlesDrawsWholeFirstAndAfterEditingPerSkin) 
     Save(after, "resting_sheet_after_edit_" + name);
     EXPECT_TRUE(SamePixels(after, first));
     ClearSheet();
+  }
+}
+
+// A title that its panel scrolls out of view gives back its snapshot and the
+// text's GPU data; scrolled back, it draws as before.
+TEST_F(RestingBoxDrawTest, ATitleScrolledOutOfItsPanelRestsAndDrawsTheSameBack) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    auto sheet = std::make_unique<RGUIPanel>(true);
+    sheet->SetShowBackground(false);
+    sheet->SetSize(kSheet.right, kSheet.bottom);
+    RGUIEditTextMultiline* near = Make(u"Project plan", 20, 20, 280, 60);
+    RGUIEditTextMultiline* far = Make(u"Kickoff tasks", 20, 1400, 280, 60);
+    for (RGUIEditTextMultiline* e : {near, far}) {
+      editors.erase(std::find(editors.begin(), editors.end(), e));
+      sheet->AddChild(e);
+    }
+    for (int pass = 0; pass < 3; ++pass) sheet->Update();
+    root = sheet.get();
+
+    const Picture before = DrawFrame();
+    Save(before, "resting_title_in_panel_" + name);
+    EXPECT_GT(CountNear(before, Box(near), SkinText(), 60), 20);
+    ASSERT_NE(near->GetContent()->layout.gpuCache.Find(), nullptr);
+    ASSERT_TRUE(near->IsSnapshotPending());
+
+    sheet->SetScrollPositionImmediate(0, 1300);
+    sheet->Update();
+    DrawFrame();
+    EXPECT_EQ(near->GetContent()->layout.gpuCache.Find(), nullptr);
+    EXPECT_FALSE(near->IsSnapshotPending());
+    EXPECT_EQ(near->GetSnapshotSprite(), nullptr);
+    EXPECT_NE(far->GetContent()->layout.gpuCache.Find(), nullptr);
+
+    sheet->SetScrollPositionImmediate(0, 0);
+    sheet->Update();
+    const Picture back = DrawFrame();
+    Save(back, "resting_title_in_panel_back_" + name);
+    EXPECT_TRUE(SamePixels(back, before));
+    EXPECT_TRUE(near->IsSnapshotPending());
+    root = nullptr;
   }
 }
 

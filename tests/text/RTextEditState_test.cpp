@@ -211,7 +211,7 @@ TEST_F(TextEditStateTest, AHandlePostsItsIdsAndNeverStartsALongPress) {
     event.fY = s.y;
     event.bHasPosition = true;
     EXPECT_EQ(handle->HandleInput(frame, 1.0f, &event, false), s.handled) << s.message;
-    EXPECT_EQ(handle->tLongPressStart, 0);
+    EXPECT_EQ(handle->GetPressState().tLongPressStart, 0);
     RInput::DeliverQueuedMessages();
     EXPECT_EQ(receiver.commands, s.posted ? std::vector<int>{s.posted} : std::vector<int>{})
         << s.message;

@@ -214,8 +214,8 @@ class RestingEditorTest : public GuiTest {
         editor->SetVisible(random() % 2 == 0);
         break;
       case 9:
-        // The box leaves the screen.
-        editor->ReleaseIdleParts();
+        // The box leaves the screen: its panel stops drawing it.
+        editor->OnLeftView();
         break;
       case 10:
         editor->SetActivated(true, nullptr, true, random() % 2 == 0);

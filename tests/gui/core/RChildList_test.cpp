@@ -39,7 +39,7 @@ std::vector<RGUIControl*> Listed(const RGUIControl& parent) {
   }
   EXPECT_EQ(parent.GetChild(parent.GetChildCount()), nullptr);
   EXPECT_EQ(parent.GetLastChild(), out.empty() ? nullptr : out.back());
-  EXPECT_EQ(parent.attachedControls, attached);
+  EXPECT_EQ(parent.GetAttachedControls(), attached);
   return out;
 }
 

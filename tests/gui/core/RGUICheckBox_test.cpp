@@ -236,7 +236,7 @@ TEST_F(CheckBoxTest, ClicksToggleAndPost) {
       {"no command id: toggles without posting", [](RGUICheckBox& b) { b.iCommandId = 0; },
        Tap(120, 70), true, {}},
       {"register-click margins take a press just outside",
-       [](RGUICheckBox& b) { b.rRegisterClickMargins = {0, 10, 0, 0}; },
+       [](RGUICheckBox& b) { b.SetRegisterClickMargins({0, 10, 0, 0}); },
        {Down(95, 70), Up(105, 70), Frame()}, true, {7}},
   };
   for (const Case& c : cases) {

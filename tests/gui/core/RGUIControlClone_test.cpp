@@ -47,9 +47,9 @@ void SetCommon(RGUIControl& c) {
   c.SetPosition(12, 34);
   c.SetSize(150, 60);
   c.rControlMargins = {1, 2, 3, 4};
-  c.rRegisterClickMargins = {5, 6, 7, 8};
+  c.SetRegisterClickMargins({5, 6, 7, 8});
   c.bActivationEnabled = true;
-  c.sHiddenInfo = u"hidden";
+  c.SetHiddenInfo(u"hidden");
   c.contentAlignH = 2;
   c.contentAlignV = 0;
   c.toggleStyle = 1;

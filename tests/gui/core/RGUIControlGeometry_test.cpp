@@ -329,7 +329,7 @@ TEST_F(RGUIControlGeometryTest, ChildrenBoundsCoverOrdinaryChildrenAndTheirAttac
   // Attached to the container: never widens its children's bounds.
   auto* attached = AddAt(parent, -500, -500, 2000, 2000);
   attached->ApplyParentRelationship(1);
-  ASSERT_EQ(parent.attachedControls.count(attached), 1u);
+  ASSERT_EQ(parent.GetAttachedControls().count(attached), 1u);
 
   ExpectRect(parent.GetChildrenBounds(1, 0, 0), 20, 10, 80, 70);
   EXPECT_FLOAT_EQ(parent.GetFitScale(120, 0, 0), 2.0f);  // 60 on the longer side
@@ -343,7 +343,7 @@ TEST_F(RGUIControlGeometryTest, ChildrenBoundsCoverOrdinaryChildrenAndTheirAttac
   // A child's own attachment, relative to that child, does count.
   auto* grandchild = AddAt(*moving, 100, -80, 5, 5);
   grandchild->ApplyParentRelationship(1);
-  ASSERT_EQ(moving->attachedControls.count(grandchild), 1u);
+  ASSERT_EQ(moving->GetAttachedControls().count(grandchild), 1u);
   ExpectRect(moving->GetBoundsWithAttached(), -10, 60, 80, 165);
   ExpectRect(parent.GetChildrenBounds(1, 0, 0), -10, 10, 80, 165);
   ExpectRect(parent.GetChildrenOwnBounds(1, 0, 0), 20, 10, 80, 70);

@@ -217,7 +217,7 @@ TEST_F(ControlInputTest, GesturesOfOneControl) {
        "A:press A:click"},
       {"a press outside the view is not taken", none, {Down(-5, 100), Up(-5, 100)}, ""},
       {"register-click margins take a press just outside",
-       [](GestureControl& c) { c.rRegisterClickMargins = {10, 10, 10, 10}; },
+       [](GestureControl& c) { c.SetRegisterClickMargins({10, 10, 10, 10}); },
        {Down(-5, 100), Up(-5, 100)}, "A:press A:click"},
       {"a release activates a control that allows it",
        [](GestureControl& c) { c.bActivationEnabled = true; }, {Down(100, 100), Up(100, 100)},
@@ -248,8 +248,8 @@ TEST_F(ControlInputTest, LongPressStateAfterwards) {
   GestureControl* plain = Add("A");
   Run({Frame(16), Down(100, 100), Frame(600)});
   EXPECT_FALSE(plain->bPressed);
-  EXPECT_EQ(plain->tLongPressStart, 0);
-  EXPECT_EQ(plain->tLastPress, 0);
+  EXPECT_EQ(plain->GetPressState().tLongPressStart, 0);
+  EXPECT_EQ(plain->GetPressState().tLastPress, 0);
 
   GestureControl* kept = Add("B");
   kept->bKeepMouseDownAfterLongPress = true;
@@ -407,14 +407,14 @@ TEST_F(ControlInputTest, OnlyTheInnermostHandlerKeepsThePress) {
   GestureControl* outer = Add("O");
   GestureControl* inner = Add("I", outer);
   outer->bPressed = true;
-  outer->tLastPress = 1;
+  outer->MutablePressState().tLastPress = 1;
   outer->bRightPressed = true;
   Run({Down(100, 100)});
   EXPECT_EQ(Join(journal), "I:press");
   EXPECT_TRUE(inner->bPressed);
   EXPECT_FALSE(outer->bPressed);
   EXPECT_FALSE(outer->bRightPressed);
-  EXPECT_EQ(outer->tLastPress, 0);
+  EXPECT_EQ(outer->GetPressState().tLastPress, 0);
   EXPECT_EQ(GetPressCapture(), inner);
   EXPECT_EQ(GetLastPressedControl(), inner);
 }
@@ -434,7 +434,7 @@ TEST_F(ControlInputTest, APressNothingTakesEndsAtTheView) {
   EXPECT_FALSE(outer->bPressed || a->bPressed || b->bPressed);
   EXPECT_EQ(GetPressCapture(), root);
   EXPECT_EQ(GetLastPressedControl(), root);
-  for (GestureControl* control : {outer, a, b}) EXPECT_NE(control->tLastPress, 0);
+  for (GestureControl* control : {outer, a, b}) EXPECT_NE(control->GetPressState().tLastPress, 0);
   journal.clear();
   Run({Up(100, 100), Frame(100), Down(101, 101)});
   EXPECT_EQ(Join(journal), "t B:double");
@@ -522,7 +522,7 @@ TEST_F(ControlInputTest, InputHitsRect) {
       {514, 50, 50, 0, 0, 1, false, true},
   };
   for (const Case& c : cases) {
-    a->rRegisterClickMargins = c.margins ? RRectF{10, 10, 10, 10} : RRectF{};
+    a->SetRegisterClickMargins(c.margins ? RRectF{10, 10, 10, 10} : RRectF{});
     RInputEvent event;
     event.uMessage = c.message;
     event.fX = c.x;

@@ -268,29 +268,29 @@ TEST_F(ControlTreeTest, AttachedChildrenFollowTheirRelationship) {
   RGUIControl* attached = new Probe();
   attached->parentRelationship = 1;
   ASSERT_EQ(root->AddChild(attached), 3);
-  EXPECT_EQ(root->attachedControls, std::set<RGUIControl*>{attached});
+  EXPECT_EQ(root->GetAttachedControls(), std::set<RGUIControl*>{attached});
 
   // Moving, or adding it again with detaching, keeps it attached.
   EXPECT_TRUE(root->MoveChild(attached, 0));
   EXPECT_EQ(root->AddChild(attached, -1, true), 0);
-  EXPECT_EQ(root->attachedControls, std::set<RGUIControl*>{attached});
+  EXPECT_EQ(root->GetAttachedControls(), std::set<RGUIControl*>{attached});
 
   attached->ApplyParentRelationship(0);
-  EXPECT_TRUE(root->attachedControls.empty());
+  EXPECT_TRUE(root->GetAttachedControls().empty());
   attached->ApplyParentRelationship(1);
-  EXPECT_EQ(root->attachedControls.size(), 1u);
+  EXPECT_EQ(root->GetAttachedControls().size(), 1u);
   attached->RemoveFromParentAttached();
-  EXPECT_TRUE(root->attachedControls.empty());
+  EXPECT_TRUE(root->GetAttachedControls().empty());
   attached->ApplyParentRelationship(1);
 
   // Removed without detaching, it still leaves the attached set: the entry
   // would outlive the control.
   std::unique_ptr<RGUIControl> removed(attached);
   EXPECT_TRUE(root->RemoveChild(attached, false));
-  EXPECT_TRUE(root->attachedControls.empty());
+  EXPECT_TRUE(root->GetAttachedControls().empty());
   // A control its parent no longer owns does not join its attached set.
   removed->ApplyParentRelationship(1);
-  EXPECT_TRUE(root->attachedControls.empty());
+  EXPECT_TRUE(root->GetAttachedControls().empty());
 }
 
 TEST_F(ControlTreeTest, ActivatingOneControlDeactivatesTheOthers) {
@@ -413,7 +413,7 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   source.fAnimationSpeed = 4;
   source.tAnimationStart = 1234;
   source.rControlMargins = {1, 2, 3, 4};
-  source.rRegisterClickMargins = {5, 6, 7, 8};
+  source.SetRegisterClickMargins({5, 6, 7, 8});
   source.bEnabled = false;
   source.bVisible = false;
   source.bToggled = true;
@@ -423,7 +423,7 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   source.fScreenScale = 0.5f;
   source.bKeepMouseDownAfterLongPress = true;
   source.bLongPressEnabled = false;
-  source.sHiddenInfo = u"tag";
+  source.SetHiddenInfo(u"tag");
   source.sCurrentResource = u"GUI/Buttons/Flat";
   source.bLoadedFromXml = true;
   source.commandReceiver = &receiver;
@@ -445,7 +445,7 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   EXPECT_FLOAT_EQ(copy.fAnimationSpeed, 4);
   EXPECT_EQ(copy.tAnimationStart, 1234);
   EXPECT_EQ(copy.rControlMargins, (RRectF{1, 2, 3, 4}));
-  EXPECT_EQ(copy.rRegisterClickMargins, (RRectF{5, 6, 7, 8}));
+  EXPECT_EQ(copy.GetRegisterClickMargins(), (RRectF{5, 6, 7, 8}));
   EXPECT_FALSE(copy.bEnabled);
   EXPECT_FALSE(copy.bVisible);
   EXPECT_TRUE(copy.bToggled);
@@ -456,7 +456,7 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   EXPECT_TRUE(copy.bKeepMouseDownAfterLongPress);
   EXPECT_FALSE(copy.bLongPressEnabled);
   EXPECT_FALSE(copy.bNeedsRebuild);
-  EXPECT_EQ(copy.sHiddenInfo, u"tag");
+  EXPECT_EQ(copy.GetHiddenInfo(), u"tag");
   EXPECT_EQ(copy.commandReceiver, &receiver);
   EXPECT_TRUE(copy.sCurrentResource.empty());
   EXPECT_FALSE(copy.bLoadedFromXml);
@@ -567,12 +567,14 @@ TEST_F(ControlTreeTest, ChildQueriesLookAtTheDirectChildren) {
   EXPECT_EQ(c[0]->GetMainTextChild(), nullptr);
 }
 
-std::u16string CacheFolderOf(RGUIControl* editor) { return editor->sHiddenInfo + u"/cache"; }
+std::u16string CacheFolderOf(RGUIControl* editor) {
+  return editor->GetHiddenInfo() + u"/cache";
+}
 
 TEST_F(ControlTreeTest, TheDocumentEditorIsTheNearestAliveOwner) {
   auto editor = std::make_unique<Probe>();
   editor->documentEditor = true;
-  editor->sHiddenInfo = u"doc";
+  editor->SetHiddenInfo(u"doc");
   Probe* panel = new Probe();
   Probe* node = new Probe();
   editor->AddChild(panel);

@@ -177,12 +177,12 @@ TEST_F(ControlTypesTest, ASecondRegistrationReplacesTheFirstAndNullRemovesIt) {
   // Registered without a copy routine: the clone takes the common
   // properties.
   made->SetPosition(30, 40);
-  made->sHiddenInfo = u"kept";
+  made->SetHiddenInfo(u"kept");
   std::unique_ptr<RGUIControl> clone(RGUIControl::Clone(made.get()));
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->iRelativeX, 30);
   EXPECT_EQ(clone->iRelativeY, 40);
-  EXPECT_EQ(clone->sHiddenInfo, u"kept");
+  EXPECT_EQ(clone->GetHiddenInfo(), u"kept");
 
   ASSERT_TRUE(RegisterControlType(Spare::kType, nullptr));
   EXPECT_EQ(CreateControlByType(Spare::kType, true), nullptr);

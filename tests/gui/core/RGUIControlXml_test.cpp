@@ -199,12 +199,12 @@ TEST_F(ControlXmlTest, OptionalAttributesAreWrittenOnlyWhenSet) {
   control.iHeight = 0.25f;
   control.iRelativeX = -3;
   control.rControlMargins = {4, 8, 4, 8};
-  control.rRegisterClickMargins = {0, 0, 0, 1.5f};
+  control.SetRegisterClickMargins({0, 0, 0, 1.5f});
   control.parentRelationship = 1;
   control.bActivationEnabled = true;
   control.bKeepMouseDownAfterLongPress = true;
   control.sCurrentResource = u"GUI/Panels/Default";
-  control.sHiddenInfo = u"node 7";
+  control.SetHiddenInfo(u"node 7");
   control.contentAlignH = 2;
   control.toggleStyle = 2;
   std::unique_ptr<RXMLTag> tag(control.SaveXml());
@@ -291,12 +291,12 @@ TEST_F(ControlXmlTest, SavedControlLoadsBackWithEveryBaseValue) {
   source.iWidth = 120;
   source.iHeight = 40;
   source.rControlMargins = {4, 8, 4, 8};
-  source.rRegisterClickMargins = {1, 2, 3, 4};
+  source.SetRegisterClickMargins({1, 2, 3, 4});
   source.parentRelationship = 1;
   source.bActivationEnabled = true;
   source.bKeepMouseDownAfterLongPress = true;
   source.sCurrentResource = u"GUI/Buttons/Default";
-  source.sHiddenInfo = u"x";
+  source.SetHiddenInfo(u"x");
   source.contentAlignH = 1;
   source.toggleStyle = 1;
   std::unique_ptr<RXMLTag> tag(source.SaveXml());
@@ -310,12 +310,12 @@ TEST_F(ControlXmlTest, SavedControlLoadsBackWithEveryBaseValue) {
   EXPECT_EQ(parent.GetChildCount(), 0);  // the caller appends it
   EXPECT_FALSE(loaded->bUseDPI);
   EXPECT_EQ(loaded->rControlMargins, (RRectF{4, 8, 4, 8}));
-  EXPECT_EQ(loaded->rRegisterClickMargins, (RRectF{1, 2, 3, 4}));
+  EXPECT_EQ(loaded->GetRegisterClickMargins(), (RRectF{1, 2, 3, 4}));
   EXPECT_EQ(loaded->parentRelationship, 1);
   EXPECT_TRUE(loaded->bActivationEnabled);
   EXPECT_TRUE(loaded->bKeepMouseDownAfterLongPress);
   EXPECT_EQ(loaded->sCurrentResource, u"GUI/Buttons/Default");
-  EXPECT_EQ(loaded->sHiddenInfo, u"x");
+  EXPECT_EQ(loaded->GetHiddenInfo(), u"x");
   EXPECT_EQ(loaded->iRelativeX, 10);
   EXPECT_EQ(loaded->iRelativeY, 20.75f);
   EXPECT_EQ(loaded->iWidth, 120);
@@ -332,7 +332,7 @@ TEST_F(ControlXmlTest, MissingAttributesTakeDefaultsAndTargetsStay) {
   control.iWidth = 70;
   control.rControlMargins = {1, 1, 1, 1};
   control.bActivationEnabled = true;
-  control.sHiddenInfo = u"old";
+  control.SetHiddenInfo(u"old");
   control.iTargetX = 40;
   ASSERT_EQ(control.contentAlignV, 1);  // as constructed
   RXMLTag empty(u"Button");
@@ -342,7 +342,7 @@ TEST_F(ControlXmlTest, MissingAttributesTakeDefaultsAndTargetsStay) {
   EXPECT_EQ(control.rControlMargins, RRectF{});
   EXPECT_FALSE(control.bActivationEnabled);
   EXPECT_FALSE(control.bUseDPI);
-  EXPECT_EQ(control.sHiddenInfo, u"");
+  EXPECT_EQ(control.GetHiddenInfo(), u"");
   EXPECT_EQ(control.iTargetX, 40);
   EXPECT_EQ(control.ctControlType, 3);  // never read by the load
   EXPECT_TRUE(control.bLoadedFromXml);
@@ -431,7 +431,7 @@ TEST_F(ControlXmlTest, HostileElementsEndInNullOrDefaults) {
     EXPECT_EQ(control->iRelativeX, 0);
     EXPECT_EQ(control->iRelativeY, 0);
     EXPECT_EQ(control->rControlMargins, RRectF{});
-    EXPECT_EQ(control->rRegisterClickMargins, RRectF{});
+    EXPECT_EQ(control->GetRegisterClickMargins(), RRectF{});
   }
   EXPECT_EQ(RGUIControl::CreateFromXml(nullptr, nullptr, true), nullptr);
 }

@@ -51,6 +51,13 @@ void ScriptedPause(int64_t) {
   }
 }
 
+// A panel whose snapshot state a test can set as a render would.
+class SnapshotPanel : public RGUIPanel {
+ public:
+  using RGUIPanel::RGUIPanel;
+  void MarkSnapshotShown() { MutableSnapshot().bSnapshotShown = true; }
+};
+
 class PanelSnapshotTest : public GuiTest {
  protected:
   void SetUp() override {
@@ -76,10 +83,11 @@ class PanelSnapshotTest : public GuiTest {
     GuiTest::TearDown();
   }
 
-  RGUIPanel* NewPanel() {
-    panels.push_back(new RGUIPanel(false));
-    panels.back()->SetSize(200, 100);
-    return panels.back();
+  SnapshotPanel* NewPanel() {
+    auto* panel = new SnapshotPanel(false);
+    panels.push_back(panel);
+    panel->SetSize(200, 100);
+    return panel;
   }
 
   // n panels with pending requests.
@@ -109,8 +117,8 @@ TEST_F(PanelSnapshotTest, RequestsEnterThePendingRegistryOnlyFromFeatureLevel29)
   RGLCaps::SetFeatureLevel(2.9f);
   panel->RequestSnapshot(2, 500);
   EXPECT_TRUE(panel->IsSnapshotPending());
-  EXPECT_EQ(panel->fSnapshotScale, 2);
-  EXPECT_EQ(panel->tSnapshotDelay, 500);
+  EXPECT_EQ(panel->GetSnapshotScale(), 2);
+  EXPECT_EQ(panel->GetSnapshotDelay(), 500);
   EXPECT_EQ(GetPendingSnapshotCount(), 1);
   EXPECT_TRUE(HasRunningSnapshots());
   EXPECT_TRUE(ConsumeSnapshotsOutstanding());
@@ -132,21 +140,21 @@ TEST_F(PanelSnapshotTest, RequestsEnterThePendingRegistryOnlyFromFeatureLevel29)
 }
 
 TEST_F(PanelSnapshotTest, ScrollingRestartsAPendingTimerOrReplacesAShownSnapshot) {
-  RGUIPanel* panel = NewPanel();
+  SnapshotPanel* panel = NewPanel();
   panel->RequestSnapshot(1, 0);
   AdvanceClock(400);
   panel->RenewSnapshotTimer();
-  EXPECT_EQ(panel->tSnapshotRequest, RAppClock::GetFrameTime());
-  EXPECT_EQ(panel->tSnapshotDelay, 0);
+  EXPECT_EQ(panel->GetSnapshotRequestTime(), RAppClock::GetFrameTime());
+  EXPECT_EQ(panel->GetSnapshotDelay(), 0);
 
   panel->DropSnapshot();
-  panel->bSnapshotShown = true;  // as after a render
+  panel->MarkSnapshotShown();  // as after a render
   AdvanceClock(100);
   panel->RenewSnapshotTimer();
   EXPECT_FALSE(panel->IsSnapshotShown());
   EXPECT_TRUE(panel->IsSnapshotPending());
-  EXPECT_EQ(panel->tSnapshotDelay, 3000);
-  EXPECT_EQ(panel->fSnapshotScale, 1);
+  EXPECT_EQ(panel->GetSnapshotDelay(), 3000);
+  EXPECT_EQ(panel->GetSnapshotScale(), 1);
   EXPECT_EQ(GetPendingSnapshotCount(), 1);
 }
 

@@ -258,7 +258,7 @@ TEST_F(PanelSheetTest, ShownSnapshotReplacesTheChildren) {
   ASSERT_TRUE(panel->IsSnapshotPending());
   ASSERT_TRUE(panel->RenderSnapshot());
   ASSERT_TRUE(panel->IsSnapshotShown());
-  panel->sprSnapshot.SetAlphaNow(255, 255);
+  panel->GetSnapshotSprite()->SetAlphaNow(255, 255);
   const Picture shown = Draw();
   for (CountedButton* b : buttons) EXPECT_EQ(b->draws, 0);
   EXPECT_FALSE(

@@ -152,7 +152,7 @@ TEST_F(PanelTest, BarsHangOffThePanelWithoutBeingContent) {
     EXPECT_EQ(bar->parentRelationship, 1);
     EXPECT_FALSE(bar->bVisible);
     EXPECT_FALSE(panel->HasChild(bar));
-    EXPECT_EQ(panel->attachedControls.count(bar), 0u);
+    EXPECT_EQ(panel->GetAttachedControls().count(bar), 0u);
     EXPECT_EQ(bar->pReceiver, panel);
   }
   EXPECT_EQ(panel->GetVBar()->ctControlType, 10);
@@ -443,7 +443,7 @@ TEST_F(ZoomTest, ZoomButtonSliderMapsValuesToZoom) {
   auto* combo = static_cast<FakeZoomCombo*>(panel->GetZoomButton());
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->parentRelationship, 1);
-  EXPECT_EQ(panel->attachedControls.count(combo), 1u);
+  EXPECT_EQ(panel->GetAttachedControls().count(combo), 1u);
   EXPECT_EQ(combo->iCommandId, RGUIPanel::kZoomButtonId);
 
   EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomButtonId, combo, nullptr, nullptr));
@@ -721,7 +721,7 @@ bool MeetsLinear(const RGUIControl* child, const RRectF& v) {
   };
   const float x = child->iRelativeX, y = child->iRelativeY;
   if (meets(y, x, y + child->iHeight, x + child->iWidth)) return true;
-  for (const RGUIControl* a : child->attachedControls) {
+  for (const RGUIControl* a : child->GetAttachedControls()) {
     const float ax = x + a->iRelativeX, ay = y + a->iRelativeY;
     if (meets(ay, ax, ay + a->iHeight, ax + a->iWidth)) return true;
   }

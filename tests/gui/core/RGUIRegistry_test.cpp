@@ -451,24 +451,24 @@ TEST_F(RegistryTest, CancelLongPressExceptClearsThePressTimesOfTheOthers) {
   auto* pending = new Named("pending");
   for (RGUIControl* control : {static_cast<RGUIControl*>(keep), static_cast<RGUIControl*>(other),
                                static_cast<RGUIControl*>(pending)}) {
-    control->tLongPressStart = 100;
-    control->tLastPress = 90;
-    control->iPressTouchCount = 2;
+    control->MutablePressState().tLongPressStart = 100;
+    control->MutablePressState().tLastPress = 90;
+    control->MutablePressState().iPressTouchCount = 2;
   }
   pending->DeleteLater();
   CancelLongPressExcept(keep);
-  EXPECT_EQ(keep->tLongPressStart, 100);
-  EXPECT_EQ(keep->tLastPress, 90);
-  EXPECT_EQ(keep->iPressTouchCount, 2);
+  EXPECT_EQ(keep->GetPressState().tLongPressStart, 100);
+  EXPECT_EQ(keep->GetPressState().tLastPress, 90);
+  EXPECT_EQ(keep->GetPressState().iPressTouchCount, 2);
   for (RGUIControl* control :
        {static_cast<RGUIControl*>(other), static_cast<RGUIControl*>(pending)}) {
-    EXPECT_EQ(control->tLongPressStart, 0);
-    EXPECT_EQ(control->tLastPress, 0);
-    EXPECT_EQ(control->iPressTouchCount, 0);
+    EXPECT_EQ(control->GetPressState().tLongPressStart, 0);
+    EXPECT_EQ(control->GetPressState().tLastPress, 0);
+    EXPECT_EQ(control->GetPressState().iPressTouchCount, 0);
   }
-  keep->tLongPressStart = 5;
+  keep->MutablePressState().tLongPressStart = 5;
   CancelLongPressExcept(nullptr);
-  EXPECT_EQ(keep->tLongPressStart, 0);
+  EXPECT_EQ(keep->GetPressState().tLongPressStart, 0);
   delete keep;
   delete other;
 }

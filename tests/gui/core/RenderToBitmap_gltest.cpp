@@ -221,7 +221,7 @@ TEST_F(RenderToBitmapTest, APanelShowingItsSnapshotDrawsNoChildAndLooksTheSame) 
   ASSERT_TRUE(panel->RenderSnapshot());
   ASSERT_TRUE(panel->IsSnapshotShown());
   EXPECT_FALSE(panel->IsSnapshotPending());
-  panel->sprSnapshot.SetAlphaNow(255, 255);  // past its fade-in
+  panel->GetSnapshotSprite()->SetAlphaNow(255, 255);  // past its fade-in
   for (Patch* p : patches) p->draws = 0;
 
   Clear(1, 1, 1);

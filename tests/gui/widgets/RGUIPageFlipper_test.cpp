@@ -162,7 +162,7 @@ TEST_F(PageFlipperTest, HiddenPagesKeepTheirPlaces) {
 
 TEST_F(PageFlipperTest, InputGoesToTheCurrentPageWithinTheClickMargins) {
   Build(2, 1);
-  flipper->rRegisterClickMargins = {10, 10, 10, 10};
+  flipper->SetRegisterClickMargins({10, 10, 10, 10});
   // (x, y, event, reaches the page)
   const struct {
     float x, y;
@@ -185,7 +185,7 @@ TEST_F(PageFlipperTest, InputGoesToTheCurrentPageWithinTheClickMargins) {
   page_[1]->messages.clear();
   Push(512, 95, 150, 2);
   EXPECT_TRUE(page_[1]->messages.empty());
-  flipper->rRegisterClickMargins = {0, 0, 0, 0};
+  flipper->SetRegisterClickMargins({0, 0, 0, 0});
   Push(513, 95, 150);
   EXPECT_TRUE(page_[1]->messages.empty());
 }

@@ -128,7 +128,7 @@ TEST_F(RGUIResizerTest, ATargetThatIsGoneDetachesTheResizer) {
 
 TEST_F(RGUIResizerTest, APressInTheMarginsOutsideDetaches) {
   AttachTo({100, 100, 200, 200}, false, false, false);
-  resizer->rRegisterClickMargins = {20, 20, 20, 20};
+  resizer->SetRegisterClickMargins({20, 20, 20, 20});
   Press(resizer->iRelativeX - 10, resizer->iRelativeY + 60);
   EXPECT_FALSE(resizer->bAttached);
   EXPECT_TRUE(receiver->received.empty());

@@ -93,7 +93,7 @@ TEST_F(ResizerInfoSheet, AnInfoPageShowsHeaderTableAndTopics) {
       RGUIControl* child = display->pPage->GetChild(i);
       if (!child->IsScrollContainer()) continue;
       auto* block = static_cast<RGUIPanel*>(child);
-      if (!block->bSnapshotPending) continue;
+      if (!block->IsSnapshotPending()) continue;
       block->Update();
       rendered += block->RenderSnapshot();
       RemovePendingSnapshotEntry(block);
