@@ -117,7 +117,7 @@ class UndoContentTest : public MapTest {
     if (index < 0) return "in none";
     out << "in " << Name(parent) << " at " << index << " relationship "
         << child->parentRelationship << " attached "
-        << (parent && parent->attachedControls.count(child)) << " place " << child->GetTargetX()
+        << (parent && parent->GetAttachedControls().count(child)) << " place " << child->GetTargetX()
         << "," << child->GetTargetY() << " size " << child->GetPreferredWidth() << "x"
         << child->GetPreferredHeight();
     RGUIControl* content = child->GetContent();
