@@ -37,8 +37,7 @@ void BM_TextFormatSave(benchmark::State& state) {
 BENCHMARK(BM_TextFormatSave)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The floor under the save: one walk in order over the same run maps, which
-// the save must make. The maps are trees; past the caches each run waits on
-// memory, whatever the save does with it.
+// the save must make.
 void BM_TextFormatRunWalk(benchmark::State& state) {
   const auto runs = static_cast<uint32_t>(state.range(0));
   const RSpriteTextFormat format = FormatOfRuns(runs);
@@ -52,6 +51,22 @@ void BM_TextFormatRunWalk(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
 }
 BENCHMARK(BM_TextFormatRunWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Typing into a long formatted text: a character typed at the front takes
+// a format of its own and is then erased, so every run after it moves twice
+// and the maps gain and lose entries at their front.
+void BM_TextFormatEditAtFront(benchmark::State& state) {
+  const auto runs = static_cast<uint32_t>(state.range(0));
+  RSpriteTextFormat format = FormatOfRuns(runs);
+  for (auto _ : state) {
+    format.InsertRange(2, 1);
+    SetRunRange(format.mpBold, false, 2, 1, false);
+    format.DeleteRange(2, 1);
+    benchmark::DoNotOptimize(format.mpBold.size());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
+}
+BENCHMARK(BM_TextFormatEditAtFront)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_TextFormatLoad(benchmark::State& state) {
   const auto runs = static_cast<uint32_t>(state.range(0));

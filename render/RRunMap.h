@@ -5,49 +5,52 @@
 // Positions are never compared with a text length; callers clamp. Maps are
 // plain values used by one thread at a time; no operation fails (setters
 // answer whether the map changed).
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
 
-// An ordered map of uint32_t keys with the interface of std::map that costs
-// one pointer while it has never held an entry: a format holds ten of these
-// and most of them stay empty, and a map's worth of node titles holds
-// thousands of formats. The tree is made by the first access that could
-// change the map (so every iterator belongs to the one tree, as with
-// std::map) and given back by clear(), which also ends every iterator.
+// An ordered map of uint32_t keys with the interface of std::map, kept as
+// one sorted array: saving and drawing walk every run in order, and a walk
+// over tree nodes scattered through the heap waits on memory at each run.
+// It costs one pointer while it has never held an entry: a format holds ten
+// of these and most of them stay empty, and a map's worth of node titles
+// holds thousands of formats. The array is made by the first access that
+// could change the map and given back by clear(). As with std::vector, and
+// unlike std::map, an insertion or erasure ends the iterators at and after
+// the place it touched (an insertion that grows the array ends them all);
+// keys are written through iterators only by the run rules below, which
+// keep them ordered.
 template <typename T>
 class RRunMap {
  public:
-  using Map = std::map<uint32_t, T>;
   using key_type = uint32_t;
   using mapped_type = T;
-  using value_type = typename Map::value_type;
+  using value_type = std::pair<uint32_t, T>;
+  using Map = std::vector<value_type>;
   using size_type = typename Map::size_type;
   using difference_type = typename Map::difference_type;
-  using key_compare = typename Map::key_compare;
   using reference = value_type&;
   using const_reference = const value_type&;
   using iterator = typename Map::iterator;
   using const_iterator = typename Map::const_iterator;
   using reverse_iterator = typename Map::reverse_iterator;
   using const_reverse_iterator = typename Map::const_reverse_iterator;
-  using node_type = typename Map::node_type;
 
   RRunMap() = default;
-  RRunMap(std::initializer_list<value_type> init) {
-    if (init.size() > 0) m_map = std::make_unique<Map>(init);
-  }
+  RRunMap(std::initializer_list<value_type> init) { Assign(init.begin(), init.end()); }
   template <typename InputIt>
   RRunMap(InputIt first, InputIt last) {
-    if (first != last) m_map = std::make_unique<Map>(first, last);
+    Assign(first, last);
   }
   RRunMap(const RRunMap& other)
       : m_map(other.empty() ? nullptr : std::make_unique<Map>(*other.m_map)) {}
@@ -68,16 +71,13 @@ class RRunMap {
     return *this;
   }
   RRunMap& operator=(std::initializer_list<value_type> init) {
-    if (init.size() == 0) {
-      m_map.reset();
-    } else {
-      Own() = init;
-    }
+    m_map.reset();
+    Assign(init.begin(), init.end());
     return *this;
   }
   ~RRunMap() = default;
 
-  // ---- Reading: an empty map answers from a shared empty tree ----
+  // ---- Reading: an empty map answers from a shared empty array ----
   bool empty() const { return m_map == nullptr || m_map->empty(); }
   size_type size() const { return m_map != nullptr ? m_map->size() : 0; }
   const_iterator begin() const { return View().begin(); }
@@ -86,46 +86,115 @@ class RRunMap {
   const_iterator cend() const { return View().end(); }
   const_reverse_iterator rbegin() const { return View().rbegin(); }
   const_reverse_iterator rend() const { return View().rend(); }
-  const_iterator find(uint32_t key) const { return View().find(key); }
-  const_iterator lower_bound(uint32_t key) const { return View().lower_bound(key); }
-  const_iterator upper_bound(uint32_t key) const { return View().upper_bound(key); }
-  size_type count(uint32_t key) const { return View().count(key); }
-  bool contains(uint32_t key) const { return View().count(key) > 0; }
-  const T& at(uint32_t key) const { return View().at(key); }
+  const_iterator find(uint32_t key) const {
+    const auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+  }
+  const_iterator lower_bound(uint32_t key) const { return LowerBound(View(), key); }
+  const_iterator upper_bound(uint32_t key) const { return UpperBound(View(), key); }
+  size_type count(uint32_t key) const { return find(key) != end() ? 1 : 0; }
+  bool contains(uint32_t key) const { return find(key) != end(); }
+  const T& at(uint32_t key) const {
+    const auto it = find(key);
+    if (it == end()) throw std::out_of_range("RRunMap::at");
+    return it->second;
+  }
 
-  // ---- Access that could change the map: the tree exists from here on ----
+  // ---- Access that could change the map: the array exists from here on ----
   iterator begin() { return Own().begin(); }
   iterator end() { return Own().end(); }
   reverse_iterator rbegin() { return Own().rbegin(); }
   reverse_iterator rend() { return Own().rend(); }
-  iterator find(uint32_t key) { return Own().find(key); }
-  iterator lower_bound(uint32_t key) { return Own().lower_bound(key); }
-  iterator upper_bound(uint32_t key) { return Own().upper_bound(key); }
-  T& at(uint32_t key) { return Own().at(key); }
-  T& operator[](uint32_t key) { return Own()[key]; }
-  template <typename... Args>
-  auto insert(Args&&... args) {
-    return Own().insert(std::forward<Args>(args)...);
+  iterator find(uint32_t key) {
+    const auto it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
   }
+  iterator lower_bound(uint32_t key) { return LowerBound(Own(), key); }
+  iterator upper_bound(uint32_t key) { return UpperBound(Own(), key); }
+  T& at(uint32_t key) {
+    const auto it = find(key);
+    if (it == end()) throw std::out_of_range("RRunMap::at");
+    return it->second;
+  }
+  T& operator[](uint32_t key) { return try_emplace(key).first->second; }
+  std::pair<iterator, bool> insert(const value_type& value) { return try_emplace(value.first, value.second); }
+  std::pair<iterator, bool> insert(value_type&& value) {
+    return try_emplace(value.first, std::move(value.second));
+  }
+  // The hint makes an insertion in key order (at end(), say) cost no search.
+  iterator insert(const_iterator hint, const value_type& value) {
+    Map& map = Own();
+    if (FitsBefore(map, hint, value.first)) return map.insert(hint, value);
+    return insert(value).first;
+  }
+  template <typename InputIt>
+  void insert(InputIt first, InputIt last) {
+    for (; first != last; ++first) insert(end(), *first);
+  }
+  void insert(std::initializer_list<value_type> init) { insert(init.begin(), init.end()); }
   template <typename V>
   std::pair<iterator, bool> insert_or_assign(uint32_t key, V&& value) {
-    return Own().insert_or_assign(key, std::forward<V>(value));
+    auto [it, added] = try_emplace(key, std::forward<V>(value));
+    if (!added) it->second = std::forward<V>(value);
+    return {it, added};
   }
   template <typename... Args>
   std::pair<iterator, bool> emplace(Args&&... args) {
-    return Own().emplace(std::forward<Args>(args)...);
+    value_type value(std::forward<Args>(args)...);
+    return try_emplace(value.first, std::move(value.second));
   }
   template <typename... Args>
   std::pair<iterator, bool> try_emplace(uint32_t key, Args&&... args) {
-    return Own().try_emplace(key, std::forward<Args>(args)...);
+    Map& map = Own();
+    // Runs are mostly written in position order: appending needs no search.
+    if (map.empty() || map.back().first < key) {
+      map.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                       std::forward_as_tuple(std::forward<Args>(args)...));
+      return {std::prev(map.end()), true};
+    }
+    const auto it = LowerBound(map, key);
+    if (it->first == key) return {it, false};
+    return {map.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::forward<Args>(args)...)),
+            true};
   }
   iterator erase(const_iterator pos) { return Own().erase(pos); }
   iterator erase(iterator pos) { return Own().erase(pos); }
   iterator erase(const_iterator first, const_iterator last) { return Own().erase(first, last); }
-  size_type erase(uint32_t key) { return m_map != nullptr ? m_map->erase(key) : 0; }
-  node_type extract(const_iterator pos) { return Own().extract(pos); }
+  size_type erase(uint32_t key) {
+    if (m_map == nullptr) return 0;
+    const auto it = find(key);
+    if (it == end()) return 0;
+    m_map->erase(it);
+    return 1;
+  }
+  // As std::map::merge: the entries whose keys this map already holds stay
+  // in source.
   void merge(RRunMap& source) {
-    if (!source.empty()) Own().merge(*source.m_map);
+    if (source.empty()) return;
+    if (empty()) {
+      swap(source);
+      return;
+    }
+    Map merged;
+    Map kept;
+    merged.reserve(m_map->size() + source.m_map->size());
+    auto mine = m_map->begin();
+    for (auto& entry : *source.m_map) {
+      while (mine != m_map->end() && mine->first < entry.first) merged.push_back(std::move(*mine++));
+      if (mine != m_map->end() && mine->first == entry.first) {
+        kept.push_back(std::move(entry));
+      } else {
+        merged.push_back(std::move(entry));
+      }
+    }
+    for (; mine != m_map->end(); ++mine) merged.push_back(std::move(*mine));
+    *m_map = std::move(merged);
+    if (kept.empty()) {
+      source.m_map.reset();
+    } else {
+      *source.m_map = std::move(kept);
+    }
   }
   void swap(RRunMap& other) noexcept { m_map.swap(other.m_map); }
   void clear() { m_map.reset(); }
@@ -133,6 +202,26 @@ class RRunMap {
   friend bool operator==(const RRunMap& a, const RRunMap& b) { return a.View() == b.View(); }
 
  private:
+  template <typename M>
+  static auto LowerBound(M& map, uint32_t key) {
+    return std::lower_bound(map.begin(), map.end(), key,
+                            [](const value_type& e, uint32_t k) { return e.first < k; });
+  }
+  template <typename M>
+  static auto UpperBound(M& map, uint32_t key) {
+    return std::upper_bound(map.begin(), map.end(), key,
+                            [](uint32_t k, const value_type& e) { return k < e.first; });
+  }
+  static bool FitsBefore(const Map& map, const_iterator hint, uint32_t key) {
+    if (hint != map.end() && !(key < hint->first)) return false;
+    return hint == map.begin() || std::prev(hint)->first < key;
+  }
+  template <typename InputIt>
+  void Assign(InputIt first, InputIt last) {
+    // As std::map's: entries in any order, the first of equal keys kept.
+    for (; first != last; ++first) try_emplace(first->first, first->second);
+    if (m_map != nullptr && m_map->empty()) m_map.reset();
+  }
   static const Map& Empty() {
     static const Map empty;
     return empty;
@@ -179,15 +268,10 @@ const T& GetRunValueAndNext(const RRunMap<T>& map, uint32_t pos, const T& def, i
 template <typename T>
 void MergeEqualRuns(RRunMap<T>& map) {
   if (map.size() < 2) return;
-  auto kept = map.begin();
-  if (kept == map.end()) return;
-  for (auto it = std::next(kept); it != map.end();) {
-    if (it->second == kept->second) {
-      it = map.erase(it);
-    } else {
-      kept = it++;
-    }
-  }
+  // One pass that compacts, rather than an erasure per redundant entry.
+  map.erase(std::unique(map.begin(), map.end(),
+                        [](const auto& kept, const auto& e) { return e.second == kept.second; }),
+            map.end());
 }
 
 // Erases the keys k with from <= k < to (as iterators); true when any.
@@ -400,12 +484,13 @@ template <typename T>
 void ShiftRunsForInsert(RRunMap<T>& map, uint32_t pos, uint32_t count) {
   if (count == 0 || map.empty()) return;
   const uint32_t from = pos < 1 ? 1 : pos;
-  // Shifted keys all lie above the keys that stay, so the two sets merge
-  // without collisions; only saturated keys collide among themselves, and
-  // the later run wins.
-  RRunMap<T> shifted;
+  // Shifting keeps the order; only keys that saturate can meet, and of
+  // those the later run wins.
   const auto first = map.lower_bound(from);
-  for (auto it = first; it != map.end(); ++it) shifted[RunPosAdd(it->first, count)] = std::move(it->second);
-  map.erase(first, map.end());
-  map.merge(shifted);
+  for (auto it = first; it != map.end(); ++it) it->first = RunPosAdd(it->first, count);
+  const auto saturated = map.lower_bound(std::numeric_limits<uint32_t>::max());
+  if (saturated != map.end() && std::next(saturated) != map.end()) {
+    *saturated = std::move(*std::prev(map.end()));
+    map.erase(std::next(saturated), map.end());
+  }
 }

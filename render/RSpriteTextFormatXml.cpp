@@ -1,8 +1,8 @@
 // The "RSpriteTextFormat" element: one child per run map, one attribute per
 // run, named by the run's start position.
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,31 +33,12 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // That takes time linear in the runs where sorting their names would not.
 template <typename T, typename ToText>
 void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText toText) {
-  // The runs are copied out in one walk of the map first, small values
-  // with them: the merge then reads one block in a few forward streams,
-  // where going back to a tree too large for the caches would wait on
-  // memory for every run.
-  constexpr bool kByValue = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*);
-  struct Run {
-    uint32_t position;
-    std::conditional_t<kByValue, T, const T*> value;
-    const T& Value() const {
-      if constexpr (kByValue) {
-        return value;
-      } else {
-        return *value;
-      }
-    }
+  // The map keeps its runs in one sorted array, so the merge reads it in
+  // a few forward streams.
+  const size_t runCount = map.size();
+  const auto runAt = [first = map.begin()](size_t i) -> const auto& {
+    return first[static_cast<std::ptrdiff_t>(i)];
   };
-  std::vector<Run> runs;
-  runs.reserve(map.size());
-  for (const auto& [position, value] : map) {
-    if constexpr (kByValue) {
-      runs.push_back({position, value});
-    } else {
-      runs.push_back({position, &value});
-    }
-  }
   constexpr int kMaxDigits = 10;
   struct Group {
     size_t at;
@@ -68,28 +49,28 @@ void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText 
   int groupCount = 0;
   uint64_t scale = 1000000000;
   uint64_t high = 10;
-  for (size_t at = 0; at < runs.size(); scale /= 10, high *= 10) {
+  for (size_t at = 0; at < runCount; scale /= 10, high *= 10) {
     size_t end = at;
-    while (end < runs.size() && runs[end].position < high) ++end;
+    while (end < runCount && runAt(end).first < high) ++end;
     groups[groupCount++] = {at, end, scale};
     at = end;
   }
   std::vector<RXMLAttribute> attributes;
-  attributes.reserve(runs.size());
-  for (size_t n = runs.size(); n > 0; --n) {
+  attributes.reserve(runCount);
+  for (size_t n = runCount; n > 0; --n) {
     Group* next = nullptr;
     uint64_t nextPadded = 0;
     for (int g = 0; g < groupCount; ++g) {
       Group& group = groups[g];
       if (group.at == group.end) continue;
-      const uint64_t padded = runs[group.at].position * group.scale;
+      const uint64_t padded = runAt(group.at).first * group.scale;
       if (next == nullptr || padded < nextPadded) {
         next = &group;
         nextPadded = padded;
       }
     }
-    const Run& run = runs[next->at++];
-    attributes.push_back({PositionName(run.position), toText(run.Value())});
+    const auto& run = runAt(next->at++);
+    attributes.push_back({PositionName(run.first), toText(run.second)});
   }
   tag.AddNewChild(name)->SetAttributes(std::move(attributes));
 }

@@ -10,6 +10,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
+#include "gui/core/RMessageRing.h"
 #include "render/RFrameDamage.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct Queues {
   RInputEvent ring[kRingSlots];
   uint8_t writeIndex = 0;
   uint8_t readIndex = 0;
-  std::deque<RInputMessage> messages;
+  RMessageRing messages;
   std::deque<RQueuedUserMessage> userMessages;
   std::deque<std::u16string> documents;
   std::deque<RPendingChildChange> childChanges;
@@ -121,7 +122,7 @@ void RInput::QueueMessage(RInputMessage&& message) {
   // A sender that is dead or pending already gets serial 0, which no live
   // receiver has: the message is dropped at delivery.
   message.uSenderSerial = AliveSerial(message.pSender);
-  Q().messages.push_back(std::move(message));
+  Q().messages.PushBack(std::move(message));
 }
 
 bool RInput::PushInputEvent(const RInputEvent& event) {
@@ -202,13 +203,12 @@ void RInput::DispatchPending(RAppInterface* app) {
 
 void RInput::DeliverQueuedMessages() {
   RMutexLock lock(GetAppLock());
-  std::deque<RInputMessage>& messages = Q().messages;
+  RMessageRing& messages = Q().messages;
   // Only what was queued before this pass; handlers' posts wait for the next.
-  const size_t count = messages.size();
+  const size_t count = messages.Size();
   if (count != 0) RFrameDamage::Mark();
-  for (size_t taken = 0; taken < count && !messages.empty(); ++taken) {
-    RInputMessage message(std::move(messages.front()));
-    messages.pop_front();
+  for (size_t taken = 0; taken < count && !messages.Empty(); ++taken) {
+    RInputMessage message = messages.TakeFront();
     // A dropped message frees its payloads here, with the copy.
     if (!IsDeliverable(message)) continue;
     message.pTarget->OnCommand(message.iId, message.pSender, FirstData(message),
@@ -218,7 +218,9 @@ void RInput::DeliverQueuedMessages() {
 
 bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls) {
   RMutexLock lock(GetAppLock());
-  for (const RInputMessage& message : Q().messages) {
+  const RMessageRing& messages = Q().messages;
+  for (size_t i = 0; i < messages.Size(); ++i) {
+    const RInputMessage& message = messages.At(i);
     for (const RGUIControl* control : controls) {
       if (message.pSender == control) return true;
     }
@@ -228,7 +230,7 @@ bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls)
 
 size_t RInput::GetQueuedMessageCount() {
   RMutexLock lock(GetAppLock());
-  return Q().messages.size();
+  return Q().messages.Size();
 }
 
 size_t RInput::GetQueuedInputCount() {

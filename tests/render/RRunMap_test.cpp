@@ -155,7 +155,10 @@ TEST(RRunMap, BehavesAsAStandardMapThroughEveryOperation) {
         }
       }
       ASSERT_EQ(map.size(), expected.size()) << "round " << round << ", step " << step;
-      ASSERT_TRUE(std::equal(map.begin(), map.end(), expected.begin(), expected.end()))
+      const auto same = [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second == b.second;
+      };
+      ASSERT_TRUE(std::equal(map.begin(), map.end(), expected.begin(), expected.end(), same))
           << "round " << round << ", step " << step;
       const IntMap& view = map;
       ASSERT_EQ(view.empty(), expected.empty());
