@@ -15,6 +15,8 @@
 #include "gui/core/RGUIRegistry.h"
 #include "render/RAnimation.h"
 #include "render/RFont.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RTextEditState.h"
 #include "vevomap/document/RBool.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
@@ -107,6 +109,9 @@ bool RecordStep(RGUIVevoMapEditor* editor, Kind kind, const Targets& t, int roun
       if (!wrapper) return false;
       const char16_t* text = title->GetText();
       const std::u16string start = text ? text : u"";
+      // What the box saves when the user starts editing it.
+      RTextEditState& editing = RTextEditState::GetInstance();
+      editing.SetEditStart(editing.DescribeBox(static_cast<RGUIEditTextMultiline*>(title)));
       t.node->SetTitleText(round % 2 ? u"Quarterly plan review" : u"Launch notes and ideas",
                            nullptr);
       editor->RecordNodeTextChange(wrapper, start);
