@@ -569,6 +569,14 @@ TEST_F(UndoContentTest, ATitleTypedRightAfterCreatingASubNodeGoesWithTheNode) {
   // Nothing of its own: undoing the creation takes the title too.
   EXPECT_EQ(editor->GetCount(), 1);
   EXPECT_EQ(editor->LastChangeCode(), 7034);
+  // One undo takes node and title away together; redo brings both back.
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(node->subNodeIndexes.count(sub), 0u);
+  EXPECT_EQ(CheckTree(), "");
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(node->subNodeIndexes.count(sub), 1u);
+  EXPECT_EQ(std::u16string(box->GetText()), u"Fresh");
+  EXPECT_EQ(CheckTree(), "");
   // The same typing on a node that was not just created is a step.
   BeginEditing(box);
   Type(u"!");
