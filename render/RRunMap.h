@@ -199,6 +199,26 @@ class RRunMap {
   void swap(RRunMap& other) noexcept { m_map.swap(other.m_map); }
   void clear() { m_map.reset(); }
 
+  // Writes many entries at once, as operator[] would one after another (of
+  // equal keys the last wins, and it replaces an entry already there), in
+  // one merge: writing m runs into the middle of n one at a time would
+  // shift the tail m times. The entries must come in ascending key order.
+  void Overlay(std::vector<value_type>&& incoming) {
+    if (incoming.empty()) return;
+    const Map& old = View();
+    Map merged;
+    merged.reserve(old.size() + incoming.size());
+    auto a = old.begin();
+    for (size_t i = 0; i < incoming.size(); ++i) {
+      if (i + 1 < incoming.size() && incoming[i + 1].first == incoming[i].first) continue;
+      while (a != old.end() && a->first < incoming[i].first) merged.push_back(*a++);
+      if (a != old.end() && a->first == incoming[i].first) ++a;
+      merged.push_back(std::move(incoming[i]));
+    }
+    merged.insert(merged.end(), a, old.end());
+    Own().swap(merged);
+  }
+
   friend bool operator==(const RRunMap& a, const RRunMap& b) { return a.View() == b.View(); }
 
  private:
@@ -426,8 +446,13 @@ bool ApplyRuns(const RRunMap<T>& src, RRunMap<T>& dst, uint32_t start, uint32_t 
   if (src.empty()) return false;
   const T old = GetRunValueAt(dst, end, def);
   bool changed = EraseRunRange(dst, dst.upper_bound(start), dst.upper_bound(end));
+  std::vector<std::pair<uint32_t, T>> incoming;
+  incoming.reserve(src.size());
   for (auto it = skipFirst ? std::next(src.begin()) : src.begin(); it != src.end(); ++it) {
-    dst[RunPosAdd(start, it->first)] = it->second;
+    incoming.emplace_back(RunPosAdd(start, it->first), it->second);
+  }
+  if (!incoming.empty()) {
+    dst.Overlay(std::move(incoming));
     changed = true;
   }
   if (!(GetRunValueAt(dst, end, def) == old)) {
@@ -445,8 +470,13 @@ template <typename T>
 bool ApplyRunsFrom(const RRunMap<T>& src, RRunMap<T>& dst, uint32_t start, bool skipFirst) {
   if (src.empty()) return false;
   bool changed = EraseRunRange(dst, dst.upper_bound(start), dst.end());
+  std::vector<std::pair<uint32_t, T>> incoming;
+  incoming.reserve(src.size());
   for (auto it = skipFirst ? std::next(src.begin()) : src.begin(); it != src.end(); ++it) {
-    dst[RunPosAdd(start, it->first)] = it->second;
+    incoming.emplace_back(RunPosAdd(start, it->first), it->second);
+  }
+  if (!incoming.empty()) {
+    dst.Overlay(std::move(incoming));
     changed = true;
   }
   if (!changed) return false;

@@ -184,3 +184,44 @@ TEST(RRunMap, EmptyMapsAnswerAsEmptyStandardMaps) {
 }
 
 }  // namespace
+
+// Pasting runs writes them in one merge; the result must be that of writing
+// them one at a time, near the top of the position range too, where
+// positions saturate and several runs land on one key.
+TEST(RRunMap, PastedRunsGiveTheResultOfWritingThemOneByOne) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 3000; ++round) {
+    const IntMap source = RandomMap(rng, round % 2 == 0);
+    const IntMap before = RandomMap(rng, round % 3 == 0);
+    const bool nearTop = round % 5 == 0;
+    const uint32_t start = nearTop ? 0xFFFFFFF0u + rng() % 8 : rng() % 40;
+    const uint32_t end = nearTop ? 0xFFFFFFFFu : start + rng() % 20;
+    const bool skipFirst = round % 4 == 1;
+    for (const bool from : {false, true}) {
+      // The one-by-one writing the merge replaces.
+      IntMap expected = before;
+      bool changed = false;
+      if (!source.empty()) {
+        const int old = GetRunValueAt(expected, end, -1);
+        changed = from ? EraseRunRange(expected, expected.upper_bound(start), expected.end())
+                       : EraseRunRange(expected, expected.upper_bound(start),
+                                       expected.upper_bound(end));
+        for (auto it = skipFirst ? std::next(source.begin()) : source.begin();
+             it != source.end(); ++it) {
+          expected[RunPosAdd(start, it->first)] = it->second;
+          changed = true;
+        }
+        if (!from && GetRunValueAt(expected, end, -1) != old) {
+          expected[end] = old;
+          changed = true;
+        }
+        if (changed) MergeEqualRuns(expected);
+      }
+      IntMap actual = before;
+      const bool answer = from ? ApplyRunsFrom(source, actual, start, skipFirst)
+                               : ApplyRuns(source, actual, start, end, -1, skipFirst);
+      ASSERT_EQ(answer, changed) << "round " << round << " from " << from;
+      ASSERT_EQ(Describe(actual), Describe(expected)) << "round " << round << " from " << from;
+    }
+  }
+}
