@@ -90,7 +90,7 @@ void RGUIControl::ResetDoubleClick() {
 
 // ---- Construction and destruction ----
 
-RGUIControl::RGUIControl(int type, bool useDpi) : ctControlType(type), bUseDPI(useDpi) {
+RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType(type) {
   RGUIRegistryDetail::RegisterControl(this);
 }
 

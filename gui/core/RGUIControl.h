@@ -607,7 +607,30 @@ class RGUIControl : public RInput, public RUpdatable {
   // ---------------------------------------------------------------------
   // Fields (the toolkit's classes read and set them under these names).
 
-  // Grouped by size so that the record carries no padding.
+  // A child's tick reads the flags and little else: they come first, in
+  // the record's first cache line beside the vtable pointer, so that a tick
+  // over many children waits on one line a child. The rest are grouped by
+  // size so that the record carries no padding.
+  std::atomic<bool> bReentryGuard{false};
+  bool bPointerInside = false;
+  bool bPressed = false;
+  bool bToggled = false;
+  bool bRightPressed = false;
+  bool bHandleCaptured = false;
+  bool bUseDPI = false;
+  bool bNeedsLayout = true;
+  bool bNeedsRebuild = true;
+  bool bDragging = false;
+  bool bActivationEnabled = false;
+  bool bKeepMouseDownAfterLongPress = false;
+  bool bLongPressEnabled = true;
+  bool bDoubleTapPending = false;
+  bool bActivated = false;
+  bool bEnabled = true;
+  bool bVisible = true;
+  bool bHighlighted = false;
+  bool bLoadedFromXml = false;
+  int32_t ctControlType = 0;
   RInput* commandReceiver = nullptr;
   RGUIControl* parent = nullptr;
   // The children in index order; each child keeps its own index.
@@ -618,7 +641,6 @@ class RGUIControl : public RInput, public RUpdatable {
   std::unique_ptr<RGUIControlFrame> controlFrame;
   float fRecordedScreenWidth = 0;
   float fRecordedScreenHeight = 0;
-  int32_t ctControlType = 0;
   RRectF rControlMargins;
   int32_t parentRelationship = 0;
   // The place in the parent's child list (its block and offset there, not
@@ -644,25 +666,6 @@ class RGUIControl : public RInput, public RUpdatable {
   float fScreenScale = 1.0f;
   RRectF rTargetScreenRect;
   RRectF rScreenRect;
-  std::atomic<bool> bReentryGuard{false};
-  bool bPointerInside = false;
-  bool bPressed = false;
-  bool bToggled = false;
-  bool bRightPressed = false;
-  bool bHandleCaptured = false;
-  bool bUseDPI = false;
-  bool bNeedsLayout = true;
-  bool bNeedsRebuild = true;
-  bool bDragging = false;
-  bool bActivationEnabled = false;
-  bool bKeepMouseDownAfterLongPress = false;
-  bool bLongPressEnabled = true;
-  bool bDoubleTapPending = false;
-  bool bActivated = false;
-  bool bEnabled = true;
-  bool bVisible = true;
-  bool bHighlighted = false;
-  bool bLoadedFromXml = false;
 
  protected:
   void ResetVisibleRange() { iVisibleFirst = iVisibleLast = -1; }

@@ -3,18 +3,24 @@
 // one array of slots used round and round. A delivery moves the message out
 // of its slot and leaves the slot for a later post, so a pass over many
 // messages frees no queue memory per message, as a deque does every few.
-// The array doubles when a post finds it full and is never shrunk: its size
-// is the most messages ever waiting at once. Not locked: the caller holds
-// the app lock for every call.
+// The array doubles when a post finds it full. A small array stays for the
+// next posts; a large one, left by a burst, is freed when the ring empties,
+// so the burst's memory goes back. Not locked: the caller holds the app lock
+// for every call.
 #include <cstddef>
-#include <memory>
 
 #include "gui/core/RInput.h"
 
 class RMessageRing {
  public:
+  RMessageRing() = default;
+  ~RMessageRing();
+  RMessageRing(const RMessageRing&) = delete;
+  RMessageRing& operator=(const RMessageRing&) = delete;
   bool Empty() const { return m_count == 0; }
   size_t Size() const { return m_count; }
+  // How many slots the array holds (0 before the first post).
+  size_t Capacity() const { return m_capacity; }
   void PushBack(RInputMessage&& message);
   // The oldest message, moved out of its slot. The ring must not be empty.
   RInputMessage TakeFront();
@@ -22,7 +28,9 @@ class RMessageRing {
   const RInputMessage& At(size_t i) const { return m_slots[(m_head + i) % m_capacity]; }
 
  private:
-  std::unique_ptr<RInputMessage[]> m_slots;
+  // Raw storage: only the waiting messages are constructed, so freeing a
+  // burst's array runs no destructor over its empty slots.
+  RInputMessage* m_slots = nullptr;
   size_t m_capacity = 0;
   size_t m_head = 0;
   size_t m_count = 0;

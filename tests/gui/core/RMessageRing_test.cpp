@@ -56,4 +56,43 @@ TEST(RMessageRing, KeepsPostOrderAcrossWrapsAndGrowth) {
   }
 }
 
+
+// After a burst drains, the ring gives back what the burst took, while a
+// ring that never held many keeps its slots for the next posts (no array
+// made again each pass). Each burst is drained in order, twice over, so a
+// freed array grows again for the second.
+TEST(RMessageRing, GivesBurstMemoryBackWhenEmpty) {
+  struct Burst {
+    const char* name;
+    int posts;
+    bool keepsSlots;
+  };
+  const Burst bursts[] = {
+      {"a few", 10, true},
+      {"a frame's worth", 300, true},
+      {"a large burst", 100000, false},
+  };
+  constexpr size_t kSmall = 1024;
+  for (const Burst& b : bursts) {
+    RMessageRing ring;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < b.posts; ++i) ring.PushBack(Numbered(i));
+      const size_t full = ring.Capacity();
+      ASSERT_GE(full, static_cast<size_t>(b.posts)) << b.name;
+      for (int i = 0; i < b.posts; ++i) {
+        RInputMessage message = ring.TakeFront();
+        ASSERT_EQ(message.iId, i) << b.name;
+        ASSERT_NE(message.pInt1, nullptr) << b.name;
+        EXPECT_EQ(*message.pInt1, i * 10) << b.name;
+      }
+      ASSERT_TRUE(ring.Empty()) << b.name;
+      if (b.keepsSlots) {
+        EXPECT_EQ(ring.Capacity(), full) << b.name;
+      } else {
+        EXPECT_LE(ring.Capacity(), kSmall) << b.name;
+      }
+    }
+  }
+}
+
 }  // namespace
