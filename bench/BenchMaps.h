@@ -8,10 +8,15 @@
 #include <malloc.h>
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gui/core/RGUIRegistry.h"
+#include "render/RAnimation.h"
+#include "render/RFont.h"
 #include "styles/RThemeStyles.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -115,6 +120,35 @@ inline RGUIVevoMapNode* FindBranch(const Map& map, int low, int high) {
     if (size >= low && size <= high && node->GetParentNode()) return node;
   }
   return nullptr;
+}
+
+// Fonts, animations and the map's operations, once per process.
+inline void SetUpOnce() {
+  static const bool done = [] {
+    RAnimation::EnumerateAnimations(u"");
+    RAnimation::EnumerateFonts(u"");
+    RFont::InitFallbackRanges();
+    InstallOnce();
+    return true;
+  }();
+  (void)done;
+}
+
+// One map per size, built once for the edit figures.
+inline Map& CachedMap(int count) {
+  // Kept to the end of the process: the control registries are statics
+  // that may go first.
+  static auto& maps = *new std::map<int, std::unique_ptr<Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<Map>();
+    Build(*slot, count);
+  }
+  return *slot;
+}
+
+inline void DrainDeletions() {
+  for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
 }
 
 }  // namespace BenchMaps

@@ -16,33 +16,9 @@
 
 namespace {
 
-void SetUpOnce() {
-  static const bool done = [] {
-    RAnimation::EnumerateAnimations(u"");
-    RAnimation::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
-    BenchMaps::InstallOnce();
-    return true;
-  }();
-  (void)done;
-}
-
-// One map per size, built once for the edit figures.
-BenchMaps::Map& CachedMap(int count) {
-  // Kept to the end of the process: the control registries are statics
-  // that may go first.
-  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
-  auto& slot = maps[count];
-  if (!slot) {
-    slot = std::make_unique<BenchMaps::Map>();
-    BenchMaps::Build(*slot, count);
-  }
-  return *slot;
-}
-
-void DrainDeletions() {
-  for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
-}
+using BenchMaps::CachedMap;
+using BenchMaps::DrainDeletions;
+using BenchMaps::SetUpOnce;
 
 void BM_BuildMap(benchmark::State& state) {
   SetUpOnce();
