@@ -129,17 +129,23 @@ double Seconds(F&& f) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The cached map of the size asked for, its history emptied and recording.
+Targets StartWithEmptyHistory(const benchmark::State& state, RGUIVevoMapEditor*& editor) {
+  SetUpOnce();
+  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
+  editor = map.editor;
+  editor->Clear();
+  DrainDeletions();
+  editor->Enable();
+  return FindTargets(map);
+}
+
 // Each iteration records, undoes and redoes one step and undoes it again
 // (untimed), so the map is the same at every start; only the phase asked
 // for is timed.
 void BM_Step(benchmark::State& state, Kind kind, Phase phase) {
-  SetUpOnce();
-  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
-  RGUIVevoMapEditor* editor = map.editor;
-  editor->Clear();
-  DrainDeletions();
-  editor->Enable();
-  const Targets targets = FindTargets(map);
+  RGUIVevoMapEditor* editor = nullptr;
+  const Targets targets = StartWithEmptyHistory(state, editor);
   int round = 0;
   for (auto _ : state) {
     bool recorded = false;
@@ -189,13 +195,8 @@ UNDO_BENCH(kHideLine, kRedo);
 // What 100 creation steps hold: their records and the history's entries
 // (the nodes are the map's, not the steps').
 void BM_HeapOfHundredCreations(benchmark::State& state) {
-  SetUpOnce();
-  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
-  RGUIVevoMapEditor* editor = map.editor;
-  editor->Clear();
-  DrainDeletions();
-  editor->Enable();
-  const Targets targets = FindTargets(map);
+  RGUIVevoMapEditor* editor = nullptr;
+  const Targets targets = StartWithEmptyHistory(state, editor);
   double held = 0;
   for (auto _ : state) {
     size_t bytes = 0;
