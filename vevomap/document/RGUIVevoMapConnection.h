@@ -45,6 +45,9 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
 
   void Draw(RRectF& rect, float scale) override;
+  // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
+  RXMLTag* SaveXml() override;
+  bool LoadXml(RXMLTag* tag) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
   // Style, ends and path; not the cross-link flag, the user points or the

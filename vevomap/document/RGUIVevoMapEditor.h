@@ -107,6 +107,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // branches and the grouped nodes, not the map.
   void UpdateGroupedNodeIndex(const std::vector<RGUIVevoMapNode*>& branches);
 
+  // ---- Reading a map (RGUIVevoMapEditorLoad.cpp) ----
+
+  // ---- Document operations (RGUIVevoMapEditorDocument.cpp) ----
+
   // ---- The map editor's operations ----
   void BuildUI();
   // The document part of BuildUI: initial values and the canvas.
@@ -208,6 +212,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool bColorSchemaRequested = false;
   // The outline view, made with the editor.
   std::unique_ptr<RGUITreeView> outline;
+
+  // ---- Document identity and state (RGUIVevoMapEditorDocument.cpp) ----
 
   // Kept from the stand-in until the document operations arrive.
   int iSavePrompts = 0;

@@ -32,6 +32,7 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
 class RSpritePathAdvance;
 class RXMLTag;
+struct RVevoMapReadContext;
 
 class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
  public:
@@ -51,6 +52,14 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void Draw(RRectF& rect, float scale) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
+
+  // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
+  // The node alone: no identities are collected.
+  RXMLTag* SaveXml() override;
+  bool LoadXml(RXMLTag* tag) override;
+  // The full reader of a map read: lines found in the element go into the
+  // context's identity maps, fonts into its font set (null: neither).
+  bool LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context);
 
   // Style copy (sub-nodes, lines, content and parent are not copied);
   // self-assignment does nothing.

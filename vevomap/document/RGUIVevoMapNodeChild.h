@@ -36,6 +36,9 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
 
   void Draw(RRectF& rect, float scale) override;
   void OnHistoryRelease() override;
+  // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
+  RXMLTag* SaveXml() override;
+  bool LoadXml(RXMLTag* tag) override;
 
   RGUIControl* GetContent() const { return GetChild(0); }
   // Stores the editor; a text content reports to the wrapper.

@@ -1,0 +1,1 @@
+#include "vevomap/document/RGUIVevoMapEditor.h"

@@ -1,0 +1,39 @@
+#pragma once
+// RVevoMapReadContext: what the element readers of one map read collect
+// beside the controls they make: the lines by the identities of their ends,
+// the fonts the map uses, and the node, content wrapper and line that were
+// selected when the map was written. The map reader makes one per read and
+// makes it current on its thread (Scope) while the elements are read, so
+// that readers called through the control factory (a wrapper's LoadXml)
+// reach it; with none current they collect nothing. One reading thread.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class RGUIVevoMapConnection;
+class RGUIVevoMapNode;
+class RGUIVevoMapNodeChild;
+
+struct RVevoMapReadContext {
+  std::map<RGUIVevoMapConnection*, uint64_t> lineOrigins;
+  std::map<RGUIVevoMapConnection*, uint64_t> lineTargets;
+  std::set<std::u16string> fonts;
+  RGUIVevoMapNode* selectedNode = nullptr;
+  RGUIVevoMapNodeChild* selectedChild = nullptr;
+  RGUIVevoMapConnection* selectedConnection = nullptr;
+
+  // The context of the read running on this thread, or null.
+  static RVevoMapReadContext* Current();
+
+  class Scope {
+   public:
+    explicit Scope(RVevoMapReadContext* context);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    RVevoMapReadContext* m_previous;
+  };
+};
