@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RProcessInterface.h"
 #include "vevomap/document/RColorSchema.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
 #include "vevomap/document/RUndoRedoHistory.h"
@@ -110,6 +111,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // ---- Reading a map (RGUIVevoMapEditorLoad.cpp) ----
 
   // ---- Document operations (RGUIVevoMapEditorDocument.cpp) ----
+  // The auto-save writer (a stand-in until the cache folders arrive).
+  virtual bool AutoSaveContent(RProcessInterface::Key job, bool timed,
+                               const std::u16string& folder, bool skipMedia);
 
   // ---- The map editor's operations ----
   void BuildUI();

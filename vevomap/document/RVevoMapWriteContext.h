@@ -1,0 +1,35 @@
+#pragma once
+// RVevoMapWriteContext: the node identities of one map write. A file links
+// nodes and lines by identities, not by nesting; a node's identity is
+// handed out on first request, 1, 2, 3 ..., so a writer that asks in canvas
+// order gives an unchanged map the same identities, and the same bytes, at
+// every save. The map writer makes one per write and makes it current on
+// its thread (Scope); an element writer that finds none current numbers
+// within a context of its own for that element. Null has identity 0. One
+// writing thread.
+#include <cstdint>
+#include <unordered_map>
+
+class RGUIVevoMapNode;
+
+class RVevoMapWriteContext {
+ public:
+  uint64_t IdOf(const RGUIVevoMapNode* node);
+
+  // The context of the write running on this thread, or null.
+  static RVevoMapWriteContext* Current();
+
+  class Scope {
+   public:
+    explicit Scope(RVevoMapWriteContext* context);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    RVevoMapWriteContext* m_previous;
+  };
+
+ private:
+  std::unordered_map<const RGUIVevoMapNode*, uint64_t> m_ids;
+};
