@@ -170,8 +170,14 @@ bool RGUIVevoMapEditor::StartSave(const std::u16string& path, bool clearHistory,
   bSaving.exchange(1);
   ReloadAllAudioPlayers();
   if (clearHistory) Clear();
-  auto* args = new SaveMapArgs{path,   previous,     creationTime,           modificationTime,
-                               this,   clearHistory, static_cast<uint8_t>(pathChanged)};
+  auto* args = new SaveMapArgs;
+  args->archivePath = path;
+  args->previousPath = previous;
+  args->tCreationTime = creationTime;
+  args->tModificationTime = modificationTime;
+  args->editor = this;
+  args->bClearHistory = clearHistory ? 1 : 0;
+  args->bPathChanged = pathChanged ? 1 : 0;
   if (iReturnIds[0] != 0) RInput::SendMessageStr(commandReceiver, iReturnIds[0], path);
   RProcessRequest request;
   request.procedure = [](RProcessInterface::Key job, void* argument) {

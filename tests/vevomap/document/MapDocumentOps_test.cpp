@@ -25,7 +25,6 @@
 #include "foundation/RTime.h"
 #include "foundation/RWeb.h"
 #include "gui/core/RGUICheckBox.h"
-#include "gui/core/RGuiHooks.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "platform/PlatformFilePicker.h"
 #include "platform/PlatformScriptedPicker.h"
@@ -214,13 +213,18 @@ TEST_F(MapDocumentOpsTest, ANewMapHasOneRootItsPathTimesAndAnOpenHistory) {
   EXPECT_EQ(CheckTree(), "");
 }
 
-TEST_F(MapDocumentOpsTest, TheCacheFolderIsNamedAfterThePathAndReachedFromTheMapsControls) {
+TEST_F(MapDocumentOpsTest, TheMapFoldersAreNamedAfterThePathAndReachedFromTheMapsControls) {
   const std::u16string temp = RFile::GetAppDataFolder() + u"/.TEMP/";
   EXPECT_EQ(GetDocumentCacheFolder(u"/maps/Ideas.nodl"),
             temp + u"9D1D0B6A9CBFA83FDE0DF17F2690A3D7_nodl");
   const std::u16string bare = GetDocumentCacheFolder(u"/maps/Ideas");
   EXPECT_EQ(bare.substr(temp.size() + 32), u"_");
   EXPECT_FALSE(RFile::IsFolder(temp + u"9D1D0B6A9CBFA83FDE0DF17F2690A3D7_nodl"));
+  // The default maps folder is made when asked for.
+  const std::u16string maps = RFile::GetAppDataFolder() + u"/Maps";
+  RFile::DeleteFolder(maps);
+  EXPECT_EQ(GetDefaultMapsFolder(), maps);
+  EXPECT_TRUE(RFile::IsFolder(maps));
 
   editor->SetDocumentPath(u"/maps/Ideas.nodl");
   RGUIVevoMapNode* node = AddTop();
