@@ -291,11 +291,11 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       auto* line = static_cast<RGUIVevoMapConnection*>(control);
       // Lines lie on the canvas, never under a node.
       line->parent = nullptr;
-      if (element->GetAttributeUInt64(u"iOriginNodeID", 0) == nodeId) {
-        if (context) {
-          context->lineOrigins[line] = nodeId;
-          context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID", 0);
-        }
+      // Read alone, a node has no identity maps to link its lines by: none
+      // would ever own them.
+      if (context && element->GetAttributeUInt64(u"iOriginNodeID", 0) == nodeId) {
+        context->lineOrigins[line] = nodeId;
+        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID", 0);
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;

@@ -516,6 +516,11 @@ TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
   EXPECT_EQ(outer.selectedNode, nullptr);
   EXPECT_EQ(outer.selectedChild, nullptr);
   EXPECT_TRUE(outer.fonts.empty());
+  // Nothing could link its own lines: they go rather than leak.
+  alone->LoadXml(Element(u"<VevoMapNode iNodeID=\"5\"><VevoMapConnection ctControlType=\"39\" "
+                         u"iOriginNodeID=\"5\" iTargetNodeID=\"7\"/></VevoMapNode>"));
+  EXPECT_TRUE(alone->loadedConnections.empty());
+  EXPECT_TRUE(outer.lineOrigins.empty());
 }
 
 TEST_F(MapElementsXmlTest, ANodeElementReadTwiceWritesTheSameBytes) {
