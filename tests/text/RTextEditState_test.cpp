@@ -32,7 +32,8 @@ class TextEditStateTest : public GuiTest {
     ReRegisterSharedControls();
   }
   void TearDown() override {
-    for (RGUIEditTextMultiline* e : editors_) Destroy(e);
+    // Destroy erases from the list: never walk it while doing so.
+    while (!editors_.empty()) Destroy(editors_.back());
     GuiTest::TearDown();
   }
   RGUIEditTextMultiline* Make(const std::u16string& text, float height = 300) {
