@@ -4,11 +4,17 @@
 // timed alone, and the heap that 100 creation steps hold on the largest
 // map. A step costs what it changes, so the times should not grow with
 // the map. A kind whose recorder gives no step yet is skipped with a note.
+// Each phase also reports how many heap blocks it asked for ("allocs"): on
+// a large, fragmented heap every allocation costs more, so a step's count
+// is what keeps its time flat.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "BenchMaps.h"
 #include "foundation/RXMLTag.h"
@@ -21,6 +27,22 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
 #include "vevomap/document/RVevoMapNodeMovementInfo.h"
+
+// Every operator new of this program is counted (the libraries' too).
+static std::atomic<uint64_t> gAllocations{0};
+
+// Out of line, so that the compiler pairs neither a new with free nor a
+// malloc with delete.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -87,8 +109,7 @@ bool RecordStep(RGUIVevoMapEditor* editor, Kind kind, const Targets& t, int roun
       const char16_t* text = title->GetText();
       const std::u16string start = text ? text : u"";
       // What the box saves when the user starts editing it.
-      RTextEditState& editing = RTextEditState::GetInstance();
-      editing.SetEditStart(editing.DescribeBox(static_cast<RGUIEditTextMultiline*>(title)));
+      RTextEditState::GetInstance().SaveEditStart(static_cast<RGUIEditTextMultiline*>(title));
       t.node->SetTitleText(round % 2 ? u"Quarterly plan review" : u"Launch notes and ideas",
                            nullptr);
       editor->RecordNodeTextChange(wrapper, start);
@@ -122,11 +143,19 @@ bool RecordStep(RGUIVevoMapEditor* editor, Kind kind, const Targets& t, int roun
 
 using Clock = std::chrono::steady_clock;
 
+struct Cost {
+  double seconds = 0;
+  uint64_t allocations = 0;
+};
+
 template <typename F>
-double Seconds(F&& f) {
+Cost Measure(F&& f) {
+  const uint64_t allocations = gAllocations.load(std::memory_order_relaxed);
   const auto start = Clock::now();
   f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const auto end = Clock::now();
+  return {std::chrono::duration<double>(end - start).count(),
+          gAllocations.load(std::memory_order_relaxed) - allocations};
 }
 
 // The cached map of the size asked for, its history emptied and recording.
@@ -147,19 +176,24 @@ void BM_Step(benchmark::State& state, Kind kind, Phase phase) {
   RGUIVevoMapEditor* editor = nullptr;
   const Targets targets = StartWithEmptyHistory(state, editor);
   int round = 0;
+  uint64_t allocations = 0;
   for (auto _ : state) {
     bool recorded = false;
-    const double record = Seconds([&] { recorded = RecordStep(editor, kind, targets, ++round); });
+    const Cost record = Measure([&] { recorded = RecordStep(editor, kind, targets, ++round); });
     if (!recorded) {
       state.SkipWithError("this kind's recorder gives no step yet");
       break;
     }
-    const double undo = Seconds([&] { editor->Undo(); });
-    const double redo = Seconds([&] { editor->Redo(); });
+    const Cost undo = Measure([&] { editor->Undo(); });
+    const Cost redo = Measure([&] { editor->Redo(); });
     editor->Undo();
     DrainDeletions();
-    state.SetIterationTime(phase == kRecord ? record : phase == kUndo ? undo : redo);
+    const Cost& timed = phase == kRecord ? record : phase == kUndo ? undo : redo;
+    state.SetIterationTime(timed.seconds);
+    allocations += timed.allocations;
   }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   editor->Clear();
   DrainDeletions();
   editor->Disable();

@@ -43,8 +43,8 @@ void RSpriteTextFormat::DetectRtlParagraphs(uint32_t start, uint32_t end,
       auto at = paragraphs.find(p);
       if (at != paragraphs.end()) current = at->second;
     }
-    std::u16string font = GetRunValueAt(mpTextFont, p, std::u16string());
-    if (font.empty()) font = DefaultFontName();
+    const std::u16string& run = GetRunValueAt(mpTextFont, p, DefaultFontName());
+    const std::u16string& font = run.empty() ? DefaultFontName() : run;
     const int32_t bidi = GetBidiClass(text[pos]);
     const bool rtl = IsRightToLeftFamily(font) ? bidi != 1 : bidi == 2;
     // Every paragraph takes the first paragraph's alignment and significance.

@@ -176,7 +176,7 @@ void RTextLayoutBase::SetBreakAnywhere(bool value) {
 
 // ---- Text edits ----
 
-bool RTextLayoutBase::SetText(const std::u16string& text) {
+bool RTextLayoutBase::SetText(std::u16string_view text) {
   if (text == sText) return false;
   NoteWholeChange();
   sText = text;
@@ -301,7 +301,7 @@ RTextLayoutBase::LineMap::const_iterator RTextLayoutBase::FindLineAt(uint32_t po
   return it == mpLines.begin() ? mpLines.end() : std::prev(it);
 }
 
-std::u16string RTextLayoutBase::GetFontNameAt(uint32_t pos) const {
+const std::u16string& RTextLayoutBase::GetFontNameAt(uint32_t pos) const {
   static const std::u16string kNone;
   const std::u16string& name = GetRunValueAt(format.mpTextFont, pos, kNone);
   return name.empty() ? RSpriteTextFormat::DefaultFontName() : name;

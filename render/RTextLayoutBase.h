@@ -37,6 +37,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -824,7 +825,7 @@ class RTextLayoutBase {
   virtual bool ApplyFormatRange(const RSpriteTextFormat& source, uint32_t start, uint32_t count);
   virtual void SetBreakAnywhere(bool value);
   // False (and nothing else) when the text is unchanged.
-  virtual bool SetText(const std::u16string& text);
+  virtual bool SetText(std::u16string_view text);
   virtual void AppendText(const std::u16string& text);
   virtual void InsertText(const std::u16string& text, uint32_t pos);
   virtual void TruncateText(uint32_t pos);
@@ -876,8 +877,9 @@ class RTextLayoutBase {
   RunMap::const_iterator FindRunAt(uint32_t pos) const;
   LineMap::iterator FindLineAt(uint32_t pos);
   LineMap::const_iterator FindLineAt(uint32_t pos) const;
-  // "LiberationSans" when the font run is empty.
-  std::u16string GetFontNameAt(uint32_t pos) const;
+  // "LiberationSans" when the font run is empty. Valid until the format
+  // changes.
+  const std::u16string& GetFontNameAt(uint32_t pos) const;
   int32_t Find(const std::u16string& what, uint32_t from, bool caseSensitive,
                bool forward) const;
   bool UsesCjkFont() const;

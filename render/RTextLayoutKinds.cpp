@@ -255,7 +255,7 @@ void RTextLayoutMLineMFormat::SetBreakAnywhere(bool value) {
   RTextLayoutBase::SetBreakAnywhere(value);
 }
 
-bool RTextLayoutMLineMFormat::SetText(const std::u16string& text) {
+bool RTextLayoutMLineMFormat::SetText(std::u16string_view text) {
   uFirstDirtyChar = 0;
   return RTextLayoutBase::SetText(text);
 }

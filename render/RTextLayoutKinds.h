@@ -188,7 +188,7 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
   void SetFormat(const RSpriteTextFormat& newFormat) override;
   bool ApplyFormatRange(const RSpriteTextFormat& source, uint32_t start, uint32_t count) override;
   void SetBreakAnywhere(bool value) override;
-  bool SetText(const std::u16string& text) override;
+  bool SetText(std::u16string_view text) override;
   void AppendText(const std::u16string& text) override;
   void InsertText(const std::u16string& text, uint32_t pos) override;
   void TruncateText(uint32_t pos) override;

@@ -614,7 +614,7 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
     pContent->SelectWordAt(ScreenToContent(press), pContent->GetDefaultSelectionColor());
   }
   // What an undo of this editing goes back to.
-  state.SetEditStart(state.DescribeBox(this));
+  state.SaveEditStart(this);
   return true;
 }
 
@@ -916,7 +916,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
 // ---- Text properties ----
 
 bool RGUIEditTextMultiline::SetText(const char16_t* text) {
-  const bool changed = GetLayout().SetText(text ? std::u16string(text) : std::u16string());
+  const bool changed = GetLayout().SetText(text ? std::u16string_view(text) : std::u16string_view());
   if (changed) Invalidate();
   return changed;
 }

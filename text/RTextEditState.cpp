@@ -548,28 +548,36 @@ RTextEditState::EditStart RTextEditState::GetEditStart() const {
   return editStart;
 }
 
-void RTextEditState::SetEditStart(const EditStart& start) {
+void RTextEditState::SaveEditStart(const RGUIEditTextMultiline* box) {
   RMutexLock lock(GetAppLock());
-  editStart = start;
+  DescribeBox(box, editStart);
 }
 
-RTextEditState::EditStart RTextEditState::DescribeBox(const RGUIEditTextMultiline* box) const {
-  EditStart start;
-  if (box == nullptr) return start;
-  start.pBox = box;
-  start.sText = box->GetLayout().sText;
-  if (!box->IsSingleLineEdit()) start.format = box->GetLayout().format;
-  start.bShowingBackground = box->bShowEditBackground;
-  start.cBackgroundColor = box->cBackgroundColor;
-  start.iAlignment = box->GetAlignment();
+void RTextEditState::DescribeBox(const RGUIEditTextMultiline* box, EditStart& out) const {
+  if (box == nullptr) {
+    out = EditStart{};
+    return;
+  }
+  out.pBox = box;
+  out.sText = box->GetLayout().sText;
+  if (box->IsSingleLineEdit()) {
+    out.format = RSpriteTextFormat();
+  } else {
+    out.format = box->GetLayout().format;
+  }
+  out.bShowingBackground = box->bShowEditBackground;
+  out.cBackgroundColor = box->cBackgroundColor;
+  out.iAlignment = box->GetAlignment();
+  out.iCaret = 0;
+  out.iSelectionStart = 0;
+  out.iSelectionLength = 0;
   // Also just after the editing ended, before another box was edited.
   const RGUITextMultilineContent* content = box->GetContent();
   if ((box->bActivated && GetEditedContent() == content) || GetLastContent() == content) {
-    start.iCaret = GetCaretPosition();
-    start.iSelectionStart = GetSelectionStart();
-    start.iSelectionLength = GetSelectionLength();
+    out.iCaret = GetCaretPosition();
+    out.iSelectionStart = GetSelectionStart();
+    out.iSelectionLength = GetSelectionLength();
   }
-  return start;
 }
 
 void RTextEditState::ForgetEditStart(const RGUIControl* box) {

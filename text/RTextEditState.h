@@ -194,13 +194,16 @@ class RTextEditState {
     int32_t iAlignment = 0;
   };
   EditStart GetEditStart() const;
-  void SetEditStart(const EditStart& start);
+  // Saves the box's state now (DescribeBox) as the start of its editing,
+  // into the saved record's own buffers.
+  void SaveEditStart(const RGUIEditTextMultiline* box);
   // Called by a box that goes away; only the address is compared.
   void ForgetEditStart(const RGUIControl* box);
-  // A box's state now in that form: caret and selection are this state's
+  // A box's state now in that form, written over `out` so that its text
+  // and runs reuse their buffers: caret and selection are this state's
   // while the box is the one edited or the last one edited, else 0; a
   // single-line box keeps no format runs.
-  EditStart DescribeBox(const RGUIEditTextMultiline* box) const;
+  void DescribeBox(const RGUIEditTextMultiline* box, EditStart& out) const;
 
   // ---- Attaching the shared controls ----
   void AttachEditControls(RGUITextMultilineContent* content);

@@ -9,6 +9,7 @@
 // library calls them.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "foundation/RColorRGBA.h"
 #include "foundation/RUndoRedoData.h"
@@ -33,8 +34,8 @@ constexpr uint64_t kChangeBackgroundColor = 0x8000;
 class RTextChangeInfo : public RUndoRedoData {
  public:
   RTextChangeInfo() = default;
-  RTextChangeInfo(const std::u16string& text, const RSpriteTextFormat& format)
-      : sText(text), format(format) {}
+  RTextChangeInfo(std::u16string text, RSpriteTextFormat format)
+      : sText(std::move(text)), format(std::move(format)) {}
 
   std::u16string sText;
   uint32_t uSelectionStart = 0;

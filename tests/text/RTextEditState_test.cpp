@@ -10,6 +10,7 @@
 #include "text/RGUIEditSelector.h"
 #include "text/RGUIEditTextCursor.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 #include "text/RTextSetup.h"
@@ -31,7 +32,8 @@ class TextEditStateTest : public GuiTest {
     ReRegisterSharedControls();
   }
   void TearDown() override {
-    for (RGUIEditTextMultiline* e : editors_) Destroy(e);
+    // Destroy erases from the list: never walk it while doing so.
+    while (!editors_.empty()) Destroy(editors_.back());
     GuiTest::TearDown();
   }
   RGUIEditTextMultiline* Make(const std::u16string& text, float height = 300) {
@@ -92,6 +94,51 @@ TEST_F(TextEditStateTest, OnlyTheEditorJustLeftFindsItsCaretAndSelectionAgain) {
     EXPECT_EQ(State().HasSelection(), c.selection) << c.what;
     Deactivate(e);
     a->SetText(u"hello world");
+  }
+}
+
+// The saved start of an editing is written over the previous one's
+// buffers: nothing of the box edited before may show through.
+TEST_F(TextEditStateTest, TheSavedEditStartHoldsOnlyTheBoxActivatedLast) {
+  RGUIEditTextMultiline* formatted = Make(u"a long first text, partly bold");
+  formatted->SetBoldRange(true, 2, 10);
+  formatted->SetShowBackground(false);
+  formatted->SetAlignment(2);
+  auto* single = new RGUIEditTextSingleline(true);
+  editors_.push_back(single);
+  single->SetSize(300, 40);
+  single->SetText(u"one line");
+  RGUIEditTextMultiline* plain = Make(u"short");
+  struct Case {
+    const char* what;
+    RGUIEditTextMultiline* box;
+    std::u16string text;
+    bool noRuns;  // a single-line box keeps none
+  };
+  const Case cases[] = {
+      {"single-line box", single, u"one line", true},
+      {"plain multi-line box", plain, u"short", false},
+  };
+  for (const Case& c : cases) {
+    Activate(formatted);
+    formatted->GetContent()->SetCaretPosition(7);
+    formatted->GetContent()->SelectRange(3, 4, {255, 255, 150, 200});
+    Deactivate(formatted);
+    Activate(c.box);
+    const RTextEditState::EditStart start = State().GetEditStart();
+    EXPECT_EQ(start.pBox, c.box) << c.what;
+    EXPECT_EQ(start.sText, c.text) << c.what;
+    EXPECT_TRUE(start.format.mpBold.empty()) << c.what;
+    if (c.noRuns) {
+      EXPECT_TRUE(start.format.Equals(RSpriteTextFormat())) << c.what;
+    } else {
+      EXPECT_TRUE(start.format.Equals(c.box->GetLayout().format)) << c.what;
+    }
+    EXPECT_EQ(start.bShowingBackground, c.box->bShowEditBackground) << c.what;
+    EXPECT_EQ(start.iAlignment, c.box->GetAlignment()) << c.what;
+    EXPECT_EQ(start.iCaret, State().GetCaretPosition()) << c.what;
+    EXPECT_EQ(start.iSelectionLength, 0) << c.what;
+    Deactivate(c.box);
   }
 }
 

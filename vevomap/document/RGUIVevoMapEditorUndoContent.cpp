@@ -3,6 +3,7 @@
 // label). Each step runs with recording paused and only for a live wrapper
 // (the dispatch in RGUIVevoMapEditorUndo.cpp checks both).
 #include <algorithm>
+#include <utility>
 
 #include "foundation/RUndoRedoData.h"
 #include "gui/content/RGUIHyperLink.h"
@@ -242,9 +243,10 @@ void RGUIVevoMapEditor::ApplyTextChange(RGUIControl* textControl, const RTextCha
     auto* box = static_cast<RGUIEditTextMultiline*>(textControl);
     const bool singleLine = box->IsSingleLineEdit();
     // Through the layout: a stored text may hold U+0000 and is kept whole.
-    const std::u16string text =
-        singleLine ? RGUIEditTextSingleline::ToSingleLine(rec.sText) : rec.sText;
-    if (box->GetLayout().SetText(text)) box->Invalidate();
+    const bool changed = singleLine
+                             ? box->GetLayout().SetText(RGUIEditTextSingleline::ToSingleLine(rec.sText))
+                             : box->GetLayout().SetText(rec.sText);
+    if (changed) box->Invalidate();
     if (!singleLine) box->SetTextFormat(rec.format);
     // Caret and the selection highlighted in (255, 255, 150, 200), for a
     // box being edited; after the format, which moves the glyphs.
@@ -272,7 +274,7 @@ bool ReadEdit(RGUIControl* control, EditStart& start, EditStart& now) {
   RTextEditState& state = RTextEditState::GetInstance();
   start = state.GetEditStart();
   if (start.pBox != control) return false;
-  now = state.DescribeBox(static_cast<RGUIEditTextMultiline*>(control));
+  state.DescribeBox(static_cast<RGUIEditTextMultiline*>(control), now);
   return true;
 }
 
@@ -282,8 +284,9 @@ bool SameLook(const EditStart& a, const EditStart& b) {
          a.cBackgroundColor == b.cBackgroundColor && a.iAlignment == b.iAlignment;
 }
 
-RTextChangeInfo* ToRecord(const EditStart& s) {
-  auto* info = new RTextChangeInfo(s.sText, s.format);
+// Takes the state's text and runs: each is copied once, into its record.
+RTextChangeInfo* ToRecord(EditStart&& s) {
+  auto* info = new RTextChangeInfo(std::move(s.sText), std::move(s.format));
   info->uSelectionStart = static_cast<uint32_t>(std::max(s.iSelectionStart, 0));
   info->uSelectionLength = static_cast<uint32_t>(std::max(s.iSelectionLength, 0));
   info->uCursorPos = static_cast<uint32_t>(std::max(s.iCaret, 0));
@@ -297,15 +300,19 @@ RTextChangeInfo* ToRecord(const EditStart& s) {
 void RGUIVevoMapEditor::RecordNodeTextChange(RGUIVevoMapNodeChild* title,
                                              const std::u16string& startText) {
   if (!IsControlAlive(title, RGUIVevoMapNodeChild::kType)) return;
+  RGUIControl* box = title->GetContent();
+  // An unchanged title records nothing: known before any state is copied.
+  if (IsControlAlive(box) && IsEditBox(box) &&
+      static_cast<RGUIEditTextMultiline*>(box)->GetLayout().sText == startText)
+    return;
   EditStart start;
   EditStart now;
-  if (!ReadEdit(title->GetContent(), start, now)) return;
-  if (now.sText == startText) return;
+  if (!ReadEdit(box, start, now)) return;
   start.sText = startText;
   if (RGUIVevoMapNode* node = NodeOf(title)) RelayoutFromTop(node);
   SetModified(true);
   if (LastChangeCode() == kSubNodeCreated) return;
-  AddChanged(title, 7025, ToRecord(start), ToRecord(now), false);
+  AddChanged(title, 7025, ToRecord(std::move(start)), ToRecord(std::move(now)), false);
 }
 
 void RGUIVevoMapEditor::RecordContentTextChange(RGUIVevoMapNodeChild* child) {
@@ -316,7 +323,7 @@ void RGUIVevoMapEditor::RecordContentTextChange(RGUIVevoMapNodeChild* child) {
   if (RGUIVevoMapNode* node = NodeOf(child)) RelayoutFromTop(node);
   SetModified(true);
   if (LastChangeCode() == kSubNodeCreated) return;
-  AddChanged(child, 7025, ToRecord(start), ToRecord(now), false);
+  AddChanged(child, 7025, ToRecord(std::move(start)), ToRecord(std::move(now)), false);
 }
 
 void RGUIVevoMapEditor::RecordConnectionTextChange(RGUIVevoMapConnection* connection) {
@@ -325,5 +332,5 @@ void RGUIVevoMapEditor::RecordConnectionTextChange(RGUIVevoMapConnection* connec
   EditStart now;
   RGUIControl* label = connection->HasLabel() ? connection->GetLabel() : nullptr;
   if (!ReadEdit(label, start, now) || SameLook(start, now)) return;
-  AddChanged(connection, 7053, ToRecord(start), ToRecord(now), false);
+  AddChanged(connection, 7053, ToRecord(std::move(start)), ToRecord(std::move(now)), false);
 }
