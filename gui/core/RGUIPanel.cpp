@@ -146,7 +146,7 @@ bool RGUIPanel::ReleaseScrollBars() {
                        !bar->CanScrollContent();
     if (!rests) return false;
   }
-  if (bScrollDragging) return false;
+  if (IsScrollDragging()) return false;
   if (!pRestingBars) pRestingBars = std::make_unique<RestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
     RestingBar& rest = pRestingBars[i];
@@ -164,6 +164,9 @@ bool RGUIPanel::ReleaseScrollBars() {
   }
   pVerticalBar = nullptr;
   pHorizontalBar = nullptr;
+  // Resting bars: no drag can run, and the next one starts afresh. A
+  // zooming panel keeps its anchor, which the zoom steps read.
+  if (!bZoomEnabled) ReleaseScrollState();
   return true;
 }
 
@@ -676,8 +679,7 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
       ptZoomCentre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
       ptZoomAnchor.x += (pHorizontalBar->GetPosition() - h0) * fZoom;
       ptZoomAnchor.y += (pVerticalBar->GetPosition() - v0) * fZoom;
-      fAnchorPositionH = pHorizontalBar->GetPosition();
-      fAnchorPositionV = pVerticalBar->GetPosition();
+      SetAnchorPositions(pHorizontalBar->GetPosition(), pVerticalBar->GetPosition());
       if (IsZoomAnimating()) {
         Update();
         RGUIPanelExtras& follow = MutablePanelExtras();
@@ -714,7 +716,7 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
   } else {
     ptZoomCentre = GetLastPointerPosition();
   }
-  if (GetActiveTouchCount() < 2) ptAnchor = ptZoomCentre;
+  if (GetActiveTouchCount() < 2) SetAnchorPoint(ptZoomCentre);
   const RRectF own = GetScreenRect(true, false);
   ptZoomAnchor = {(ptZoomCentre.x - own.left) * fZoom + pHorizontalBar->GetPosition() * fZoom,
                   (ptZoomCentre.y - own.top) * fZoom + pVerticalBar->GetPosition() * fZoom};

@@ -145,9 +145,12 @@ TEST_F(ScrollHandlerTest, AReleaseWithoutADragAndEventsOutsideTheClipAreNotTaken
 
 TEST_F(ScrollHandlerTest, StopScrollDragsExceptSparesTheNamedOwner) {
   Owner other;
+  // A handler joins the set with its first drag and leaves it when it dies.
   const size_t count = RGUIScrollHandler::GetHandlerCount();
   {
     Owner third;
+    EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count);
+    third.BeginDrag(5, 5);
     EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count + 1);
   }
   EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count);
