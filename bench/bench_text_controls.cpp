@@ -37,6 +37,28 @@
 // The panel's base RGUIScrollHandler (176 B) and its background sprite
 // (112 B) are the largest parts left in every box's record.
 //
+// After the panel's drag state (RScrollDragState, 160 B) became a side
+// record made at the first press and its background sprite (112 B) one made
+// at the first draw (a 40-byte resting record stands in), and the receivers
+// and live controls came to share one open-addressing table of 16-byte
+// entries (a node-based map of receivers and a second table of 24-byte
+// entries before):
+// (Release, 50,000 objects, medians of five runs interleaved with the code
+// before, load 26 to 31; the buttons alone and the map at load 20 to 25):
+//   records: RGUIPanel 992 -> 784 B, editor 1240 -> 1032 B,
+//            RGUIScrollHandler 176 -> 32 B
+//   title box, empty                    2507 -> 2160 B
+//   title box laid out, never edited    3738 -> 3418 B
+//   single-line box with a title        3126 -> 2806 B
+//   50,000 title boxes built, laid out  0.80 s -> 0.81 s (CPU; the text's
+//                                       layout is about 60 % of it)
+//   enter and leave edit mode           21 us -> 22 us
+//   button never shown                  949 -> 680 B (893 -> 848 B when
+//                                       run alone: the live table's growth
+//                                       is then part of the figure)
+//   node button laid out and drawn      1253 -> 1216 B
+//   bench_map_tree, heap per node       5906 -> 5437 B
+//
 // ---- buttons ----
 // A map node carries two buttons that most nodes never show: the notes
 // button (skin "GUI/Buttons/Round", icon "Icons/Simple/64x64/Notes") and a
@@ -77,6 +99,7 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollHandler.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RAnimation.h"
@@ -248,6 +271,11 @@ void BM_TitleBoxBreakdown(benchmark::State& state) {
   state.counters["sizeof_control_extras"] = sizeof(RGUIControlExtras);
   state.counters["sizeof_panel_extras"] = sizeof(RGUIPanelExtras);
   state.counters["sizeof_panel_snapshot"] = sizeof(RGUIPanelSnapshot);
+  // What every panel carries for scrolling and its background, and what
+  // it makes when it first scrolls or draws them.
+  state.counters["sizeof_scroll_handler"] = sizeof(RGUIScrollHandler);
+  state.counters["sizeof_drag_state"] = sizeof(RScrollDragState);
+  state.counters["sizeof_background_sprite"] = sizeof(RSprite);
 }
 BENCHMARK(BM_TitleBoxBreakdown)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RReentryScope.h"
+#include "render/RFrameDamage.h"
 
 RPanelGesture LastPanelGesture;
 
@@ -89,7 +90,102 @@ RGUIPanelSnapshot& RGUIPanel::MutableSnapshot() {
   return *pSnapshot;
 }
 
+// ---------------------------------------------------------------------------
+// The background sprite.
+
+std::unique_ptr<RSprite> RGUIPanel::SpriteAtRest(const RestingBackground& rest) {
+  auto sprite = std::make_unique<RSprite>();
+  sprite->tFadeTime = rest.tFadeTime;
+  sprite->pAnimationGroup = rest.group;
+  sprite->pAnimation = rest.animation;
+  sprite->fWidth = rest.width;
+  sprite->fHeight = rest.height;
+  sprite->cDiffuse = rest.diffuse;
+  sprite->uTargetAlpha = rest.targetAlpha;
+  sprite->bVisible = rest.visible;
+  return sprite;
+}
+
+RSprite& RGUIPanel::BackgroundSprite() {
+  if (!pBackground) pBackground = SpriteAtRest(restingBackground);
+  return *pBackground;
+}
+
+void RGUIPanel::SetBackgroundAnimation(const std::u16string& group, const std::u16string& name) {
+  // Query keys may set more than the record holds.
+  if (pBackground || name.find(u'?') != std::u16string::npos) {
+    BackgroundSprite().SetAnimationGroup(group);
+    BackgroundSprite().SetAnimation(name);
+    return;
+  }
+  // The sprite's own lookup, on a sprite that goes at once.
+  RSprite probe;
+  probe.SetAnimationGroup(group);
+  probe.SetAnimation(name);
+  restingBackground.group = probe.pAnimationGroup;
+  restingBackground.animation = probe.pAnimation;
+  restingBackground.width = probe.fWidth;
+  restingBackground.height = probe.fHeight;
+}
+
+// The three setters below are RSprite's SetVisible, SetAlpha and the
+// diffuse colour's assignment on a sprite that fades and has faded in
+// nothing yet.
+void RGUIPanel::SetBackgroundVisible(bool visible) {
+  if (pBackground) {
+    pBackground->SetVisible(visible);
+    return;
+  }
+  if (restingBackground.visible != visible) RFrameDamage::MarkChange();
+  restingBackground.visible = visible;
+}
+
+void RGUIPanel::SetBackgroundAlpha8(uint8_t alpha) {
+  if (pBackground) {
+    pBackground->SetAlpha(alpha);
+    return;
+  }
+  if (alpha != restingBackground.targetAlpha) RFrameDamage::MarkChange();
+  restingBackground.targetAlpha = alpha;
+  restingBackground.diffuse.a = alpha;
+}
+
+void RGUIPanel::SetBackgroundDiffuse(const RColorRGBA& colour) {
+  if (pBackground) {
+    pBackground->cDiffuse = colour;
+  } else {
+    restingBackground.diffuse = colour;
+  }
+}
+
+uint8_t RGUIPanel::BackgroundTargetAlpha() const {
+  return pBackground ? pBackground->GetAlpha() : restingBackground.targetAlpha;
+}
+
+uint8_t RGUIPanel::BackgroundCurrentAlpha() const {
+  return pBackground ? pBackground->uCurrentAlpha : 0;
+}
+
+bool RGUIPanel::BackgroundFades() const { return pBackground ? pBackground->bFade : true; }
+
+bool RGUIPanel::BackgroundDrawn() const { return pBackground && pBackground->IsDrawn(); }
+
+std::u16string RGUIPanel::BackgroundGroupName() const {
+  return pBackground ? pBackground->GetAnimationGroupName()
+                     : SpriteAtRest(restingBackground)->GetAnimationGroupName();
+}
+
+std::u16string RGUIPanel::BackgroundAnimationName() const {
+  return pBackground ? pBackground->GetAnimationName()
+                     : SpriteAtRest(restingBackground)->GetAnimationName();
+}
+
+bool RGUIPanel::BackgroundHasAnimation() const {
+  return (pBackground ? pBackground->GetAnimation() : restingBackground.animation) != nullptr;
+}
+
 void RGUIPanel::InitPanel() {
+  restingBackground.tFadeTime = MonotonicMilliseconds();
   if (!bBarsOnDemand) CreateScrollBars();
   SetCurrentResource(u"GUI/Panels/Default/Panel1");
   ApplySkin();
@@ -146,7 +242,7 @@ bool RGUIPanel::ReleaseScrollBars() {
                        !bar->CanScrollContent();
     if (!rests) return false;
   }
-  if (bScrollDragging) return false;
+  if (IsScrollDragging()) return false;
   if (!pRestingBars) pRestingBars = std::make_unique<RestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
     RestingBar& rest = pRestingBars[i];
@@ -164,6 +260,9 @@ bool RGUIPanel::ReleaseScrollBars() {
   }
   pVerticalBar = nullptr;
   pHorizontalBar = nullptr;
+  // Resting bars: no drag can run, and the next one starts afresh. A
+  // zooming panel keeps its anchor, which the zoom steps read.
+  if (!bZoomEnabled) ReleaseScrollState();
   return true;
 }
 
@@ -207,7 +306,13 @@ void RGUIPanel::CopyFrom(const RGUIControl* other) {
 
 void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   if (other == nullptr || other == this) return;
-  sprBackground = other->sprBackground;
+  if (other->pBackground) {
+    BackgroundSprite() = *other->pBackground;
+  } else if (pBackground) {
+    *pBackground = *SpriteAtRest(other->restingBackground);
+  } else {
+    restingBackground = other->restingBackground;
+  }
   cBackgroundColor = other->cBackgroundColor;
   bShowBackground = other->bShowBackground;
   bAllowVerticalScroll = other->bAllowVerticalScroll;
@@ -283,11 +388,9 @@ void RGUIPanel::SetCurrentResource(const std::u16string& path) {
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   const size_t slash = path.find_last_of(u"/\\");
   if (slash == std::u16string::npos) {
-    sprBackground.SetAnimationGroup(u"");
-    sprBackground.SetAnimation(path);
+    SetBackgroundAnimation(u"", path);
   } else {
-    sprBackground.SetAnimationGroup(path.substr(0, slash));
-    sprBackground.SetAnimation(path.substr(slash + 1));
+    SetBackgroundAnimation(path.substr(0, slash), path.substr(slash + 1));
   }
 }
 
@@ -367,7 +470,7 @@ void RGUIPanel::SetBackShape(int32_t type, const RColorRGBA& backColour,
 void RGUIPanel::SetVisible(bool bShow) {
   const bool wasHidden = !bVisible;
   if (pBackShape) pBackShape->SetVisible(bShow);
-  sprBackground.SetVisible(bShow);
+  SetBackgroundVisible(bShow);
   RGUIControl::SetVisible(bShow);
   if (!bShow) {
     if (IsSnapshotShown() || IsSnapshotPending()) DropSnapshot();
@@ -392,7 +495,7 @@ bool RGUIPanel::IsShown() const {
                      pBackShape->pathShadow.IsDrawn() || pBackShape->pathGlow.IsDrawn())) {
     return true;
   }
-  if (sprBackground.IsDrawn()) return true;
+  if (BackgroundDrawn()) return true;
   const RGUIControl* first = GetChild(0);
   return first != nullptr && first->IsShown();
 }
@@ -400,17 +503,17 @@ bool RGUIPanel::IsShown() const {
 void RGUIPanel::SetAlpha(int alpha) {
   if (alpha == GetAlpha()) return;
   if (pBackShape) pBackShape->SetAlpha(static_cast<uint8_t>(alpha));
-  sprBackground.SetAlpha(static_cast<uint8_t>(alpha));
+  SetBackgroundAlpha8(static_cast<uint8_t>(alpha));
   RGUIControl::SetAlpha(alpha);
 }
 
-uint8_t RGUIPanel::GetAlpha() const { return sprBackground.GetAlpha(); }
+uint8_t RGUIPanel::GetAlpha() const { return BackgroundTargetAlpha(); }
 
 void RGUIPanel::SetColor(const RColorRGBA& colour) {
   if (pBackShape) pBackShape->SetBackColor(colour);
   cBackgroundColor = colour;
-  sprBackground.cDiffuse = colour;
-  sprBackground.SetAlpha(colour.a);
+  SetBackgroundDiffuse(colour);
+  SetBackgroundAlpha8(colour.a);
   RGUIControl::SetColor(colour);
 }
 
@@ -419,15 +522,15 @@ RColorRGBA RGUIPanel::GetColor() const { return cBackgroundColor; }
 void RGUIPanel::SetBackgroundAlpha(int alpha) {
   const auto a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
   if (pBackShape) pBackShape->pathFill.SetAlpha(a);
-  sprBackground.SetAlpha(a);
+  SetBackgroundAlpha8(a);
 }
 
 uint8_t RGUIPanel::GetBackgroundAlpha() const {
-  return pBackShape ? pBackShape->pathFill.GetAlpha() : sprBackground.GetAlpha();
+  return pBackShape ? pBackShape->pathFill.GetAlpha() : BackgroundTargetAlpha();
 }
 
 uint8_t RGUIPanel::GetShapeAlpha() const {
-  return pBackShape ? pBackShape->pathFill.uCurrentAlpha : sprBackground.uCurrentAlpha;
+  return pBackShape ? pBackShape->pathFill.uCurrentAlpha : BackgroundCurrentAlpha();
 }
 
 void RGUIPanel::SetBackgroundColor(const RColorRGBA& colour) {
@@ -436,17 +539,16 @@ void RGUIPanel::SetBackgroundColor(const RColorRGBA& colour) {
     pBackShape->SetBackColor(colour);
     if (frameFollows) pBackShape->SetFrameColor(colour);
   }
-  const bool whitePixel = sprBackground.GetAnimationGroupName() == kWhitePixelGroup &&
-                          sprBackground.GetAnimationName() == kWhitePixelName;
+  const bool whitePixel = BackgroundGroupName() == kWhitePixelGroup &&
+                          BackgroundAnimationName() == kWhitePixelName;
   if (whitePixel || !(colour == cBackgroundColor)) {
     if (whitePixel) {
       InvalidateAll(false);
-      sprBackground.SetAnimationGroup(kWhitePixelGroup);
-      sprBackground.SetAnimation(kWhitePixelName);
+      SetBackgroundAnimation(kWhitePixelGroup, kWhitePixelName);
     }
     cBackgroundColor = colour;
-    sprBackground.cDiffuse = colour;
-    sprBackground.SetAlpha(colour.a);
+    SetBackgroundDiffuse(colour);
+    SetBackgroundAlpha8(colour.a);
   }
   const bool show = !(colour == kNoColour);
   if (show != bShowBackground) {
@@ -470,11 +572,12 @@ void RGUIPanel::SetFade(bool fade) {
     pBackShape->pathFrame.SetFade(fade);
     pBackShape->pathGlow.SetFade(fade);
   }
-  sprBackground.SetFade(fade);
+  // A resting background fades already.
+  if (pBackground || !fade) BackgroundSprite().SetFade(fade);
   RGUIControl::SetFade(fade);
 }
 
-bool RGUIPanel::GetFade() const { return sprBackground.bFade; }
+bool RGUIPanel::GetFade() const { return BackgroundFades(); }
 
 // ---------------------------------------------------------------------------
 // Scroll queries.
@@ -676,8 +779,7 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
       ptZoomCentre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
       ptZoomAnchor.x += (pHorizontalBar->GetPosition() - h0) * fZoom;
       ptZoomAnchor.y += (pVerticalBar->GetPosition() - v0) * fZoom;
-      fAnchorPositionH = pHorizontalBar->GetPosition();
-      fAnchorPositionV = pVerticalBar->GetPosition();
+      SetAnchorPositions(pHorizontalBar->GetPosition(), pVerticalBar->GetPosition());
       if (IsZoomAnimating()) {
         Update();
         RGUIPanelExtras& follow = MutablePanelExtras();
@@ -714,7 +816,7 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
   } else {
     ptZoomCentre = GetLastPointerPosition();
   }
-  if (GetActiveTouchCount() < 2) ptAnchor = ptZoomCentre;
+  if (GetActiveTouchCount() < 2) SetAnchorPoint(ptZoomCentre);
   const RRectF own = GetScreenRect(true, false);
   ptZoomAnchor = {(ptZoomCentre.x - own.left) * fZoom + pHorizontalBar->GetPosition() * fZoom,
                   (ptZoomCentre.y - own.top) * fZoom + pVerticalBar->GetPosition() * fZoom};

@@ -374,10 +374,16 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   int ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t budgetMs,
                      RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page);
 
+  // ---- The background sprite ----
+  // Made at the first draw or export of the background (or a change the
+  // resting record below does not hold); until then the panel answers from
+  // that record.
+  RSprite& BackgroundSprite();
+  bool HasBackgroundSprite() const { return pBackground != nullptr; }
+
   // ---- Fields ----
   // Grouped by size so that the record carries no padding.
   // Owned parts.
-  RSprite sprBackground;
   std::unique_ptr<RGUIShape> pBackShape;
   std::unique_ptr<RRenderJob> pRenderJob;
   // The bars are children of the panel (parentRelationship 1) but not in
@@ -509,6 +515,38 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void WriteBackgroundPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                           RPdfPage* page);
 
+  // What the background sprite holds while it is not made: the rest of a
+  // sprite's state is its default (fading, nothing faded in yet, no frame
+  // or mirror), and any change to it makes the sprite.
+  struct RestingBackground {
+    RAnimationGroup* group = nullptr;
+    RAnimationSequence* animation = nullptr;
+    // When a sprite made now would have been made (its fade clock).
+    int64_t tFadeTime = 0;
+    float width = 0;
+    float height = 0;
+    RColorRGBA diffuse{255, 255, 255, 255};
+    uint8_t targetAlpha = 255;
+    bool visible = true;
+  };
+  // A sprite in the state the record describes.
+  static std::unique_ptr<RSprite> SpriteAtRest(const RestingBackground& rest);
+  // The group and animation of the background (RSprite::SetAnimationGroup,
+  // then SetAnimation).
+  void SetBackgroundAnimation(const std::u16string& group, const std::u16string& name);
+  // Sprite operations that a resting background takes without being made.
+  void SetBackgroundVisible(bool visible);
+  void SetBackgroundAlpha8(uint8_t alpha);
+  void SetBackgroundDiffuse(const RColorRGBA& colour);
+  uint8_t BackgroundTargetAlpha() const;
+  uint8_t BackgroundCurrentAlpha() const;
+  bool BackgroundFades() const;
+  bool BackgroundDrawn() const;
+  // The group and animation names of the background.
+  std::u16string BackgroundGroupName() const;
+  std::u16string BackgroundAnimationName() const;
+  bool BackgroundHasAnimation() const;
+
   // The rarely used parts: the defaults while they are absent.
   const RGUIPanelExtras& PanelExtras() const;
   RGUIPanelExtras& MutablePanelExtras();
@@ -520,6 +558,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   std::vector<int> vCullCandidates;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
   std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
+  std::unique_ptr<RSprite> pBackground;
+  RestingBackground restingBackground;
   // The children the last culled pass on screen drew, by address in
   // ascending order, and the list the next pass fills.
   struct DrawnChildren {

@@ -86,7 +86,7 @@ void RGUIPanel::DrawBackground(RRectF& rect, float scale) {
     if (pBackShape) {
       pBackShape->Draw(rect, scale);
     } else {
-      sprBackground.Draw(rect, scale);
+      BackgroundSprite().Draw(rect, scale);
     }
   }
   rect = incoming;
@@ -222,7 +222,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
     if (pBackShape) {
       pBackShape->Draw(own, scale);
     } else {
-      sprBackground.Draw(own, scale);
+      BackgroundSprite().Draw(own, scale);
     }
   }
 
@@ -287,7 +287,7 @@ void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
     if (pBackShape) {
       pBackShape->ExportSvg(rect, scale, tag);
     } else {
-      sprBackground.ExportSvg(rect, scale, tag);
+      BackgroundSprite().ExportSvg(rect, scale, tag);
     }
   }
   float contentScale = scale;
@@ -320,7 +320,7 @@ void RGUIPanel::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument
     if (pBackShape) {
       pBackShape->ExportPdf(rect, scale, pdfDocument, doc, page);
     } else {
-      sprBackground.ExportPdf(rect, scale, pdfDocument, doc, page);
+      BackgroundSprite().ExportPdf(rect, scale, pdfDocument, doc, page);
     }
   }
   float contentScale = scale;
@@ -359,7 +359,7 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
     if (pBackShape) {
       pBackShape->ExportPdf(rect, scale, pdfDocument, doc, page);
     } else {
-      sprBackground.ExportPdf(rect, scale, pdfDocument, doc, page);
+      BackgroundSprite().ExportPdf(rect, scale, pdfDocument, doc, page);
     }
   }
   float contentScale = scale;

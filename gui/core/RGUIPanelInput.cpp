@@ -100,8 +100,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
   bool stopPress = false;
   if (message == kLeftDown || message == kRightDown) {
     bWheelZoomActive = false;
-    bScrollDragging = false;
-    bTakenOver = false;
+    StopDrag();
+    ClearTakeOver();
     for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
       // Missing bars rest: nothing flings.
       if (bar == nullptr) continue;
@@ -180,9 +180,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
                           (event->fY - own.top) * contentScale - ptContentOffset.y * contentScale};
         ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
         ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
-        fAnchorPositionH = GetHorizontalScrollPosition();
-        fAnchorPositionV = GetVerticalScrollPosition();
-        ptAnchor = {event->fX, event->fY};
+        SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
+        SetAnchorPoint({event->fX, event->fY});
       }
       if (taken) return handled();
     }
@@ -200,7 +199,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
   }
 
   bool result = false;
-  if ((event->iPointerCount > 0 || bScrollDragging) && (bNeedsHBar || bNeedsVBar || bZoomEnabled)) {
+  if ((event->iPointerCount > 0 || IsScrollDragging()) && (bNeedsHBar || bNeedsVBar || bZoomEnabled)) {
     const float h0 = GetHorizontalScrollPosition();
     const float v0 = GetVerticalScrollPosition();
     if (RGUIScrollHandler::HandleInput(own, scale, event, own, bAllowHorizontalScroll,
@@ -210,9 +209,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       ptZoomCentre = {event->fX, event->fY};
       ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
       ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
-      fAnchorPositionH = GetHorizontalScrollPosition();
-      fAnchorPositionV = GetVerticalScrollPosition();
-      ptAnchor = {event->fX, event->fY};
+      SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
+      SetAnchorPoint({event->fX, event->fY});
       tLastScrollActivity = now;
       ShowBarForScroll(pVerticalBar, false);
       ShowBarForScroll(pHorizontalBar, true);

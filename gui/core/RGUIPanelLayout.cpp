@@ -12,6 +12,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -31,8 +32,15 @@ void RGUIPanel::Update() {
   if (!unchanged) {
     tLastLayoutChange = RAppClock::GetFrameTime();
     if (bShowBackground) {
-      sprBackground.SetPosition(0, 0);
-      sprBackground.SetSize(iWidth, iHeight);
+      if (pBackground) {
+        pBackground->SetPosition(0, 0);
+        pBackground->SetSize(iWidth, iHeight);
+      } else if (restingBackground.width != iWidth || restingBackground.height != iHeight) {
+        // RSprite::SetSize on the resting record (its place is 0, 0).
+        restingBackground.width = iWidth;
+        restingBackground.height = iHeight;
+        RFrameDamage::MarkChange();
+      }
       if (pBackShape) pBackShape->SetBounds(0, 0, iWidth, iHeight);
     }
     if (IsSnapshotShown()) {

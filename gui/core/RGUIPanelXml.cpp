@@ -32,10 +32,10 @@ RXMLTag* RGUIPanel::SaveXml() {
     if (flag.value) tag->SetAttributeBool(flag.key, true);
   }
   tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
-  const std::u16string group = sprBackground.GetAnimationGroupName();
-  const std::u16string name = sprBackground.GetAnimationName();
+  const std::u16string group = BackgroundGroupName();
+  const std::u16string name = BackgroundAnimationName();
   const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
-  if (!unfound.empty() && sprBackground.GetAnimation() == nullptr) {
+  if (!unfound.empty() && !BackgroundHasAnimation()) {
     tag->SetAttribute(u"sBackgroundResource", unfound);
   } else if (!group.empty() || !name.empty()) {
     tag->SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
@@ -62,21 +62,20 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
   bAllowHorizontalScroll = tag->GetAttributeBool(u"bAllowHorizontalScroll", false);
   bShowBackground = tag->GetAttributeBool(u"bShowBackground", false);
   cBackgroundColor = tag->GetAttributeColor(u"cBackgroundColor", kOpaqueBlack);
-  sprBackground.cDiffuse = cBackgroundColor;
-  sprBackground.SetAlpha(cBackgroundColor.a);
+  SetBackgroundDiffuse(cBackgroundColor);
+  SetBackgroundAlpha8(cBackgroundColor.a);
   const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource");
   const std::u16string path = resource ? *resource : std::u16string();
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   if (path.empty()) {
-    sprBackground.SetAnimationGroup(u"GUI/Misc");
-    sprBackground.SetAnimation(u"WhitePixel");
+    SetBackgroundAnimation(u"GUI/Misc", u"WhitePixel");
   } else {
     const size_t slash = path.find_last_of(u"/\\");
-    sprBackground.SetAnimationGroup(slash == std::u16string::npos ? u"" : path.substr(0, slash));
-    sprBackground.SetAnimation(slash == std::u16string::npos ? path : path.substr(slash + 1));
+    SetBackgroundAnimation(slash == std::u16string::npos ? u"" : path.substr(0, slash),
+                           slash == std::u16string::npos ? path : path.substr(slash + 1));
     // The sprite cannot hold a name that found no picture: it is kept
     // aside and written back while the sprite shows none.
-    if (sprBackground.GetAnimation() == nullptr) {
+    if (!BackgroundHasAnimation()) {
       MutablePanelExtras().sUnfoundBackgroundResource = path;
     }
   }

@@ -41,7 +41,7 @@ float RGUIPanel::SetZoomAnimated(float target, bool settled, bool keepViewCentre
     const RRectF screen = GetScreenRect(true, false);
     const RPointF centre{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
     ptZoomCentre = centre;
-    ptAnchor = centre;
+    SetAnchorPoint(centre);
     ptZoomAnchor = {(centre.x - screen.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
                     (centre.y - screen.top) * fZoom + GetVerticalScrollPosition() * fZoom};
     if (!bLastInputGesture) bZoomCentreSet = false;
@@ -68,7 +68,7 @@ void RGUIPanel::SetDeferredViewRequest(bool invalidate) {
 
 void RGUIPanel::SetZoomCentre(const RPointF& point) {
   ptZoomCentre = point;
-  ptAnchor = point;
+  SetAnchorPoint(point);
   const RRectF screen = GetScreenRect(true, false);
   ptZoomAnchor = {point.x - screen.left, point.y - screen.top};
 }
@@ -79,7 +79,7 @@ bool RGUIPanel::ZoomAtInput(const RRectF& rect, const RInputEvent* event) {
   if (hit.x == 0 && hit.y == 0) hit = {event->fX, event->fY};
   if (!RectContainsPoint(rect, hit)) return false;
   ptZoomCentre = {event->fX, event->fY};
-  if (GetActiveTouchCount() < 2) ptAnchor = ptZoomCentre;
+  if (GetActiveTouchCount() < 2) SetAnchorPoint(ptZoomCentre);
   ptZoomAnchor = {(event->fX - rect.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
                   (event->fY - rect.top) * fZoom + GetVerticalScrollPosition() * fZoom};
   const auto delta = static_cast<int16_t>(static_cast<uint16_t>(event->uParam >> 16));
@@ -222,7 +222,7 @@ void RGUIPanel::KeepZoomCentre() {
   const RPointF s{screen.left, screen.top};
   const RPointF c = ptZoomCentre;
   const RPointF a = ptZoomAnchor;
-  const RPointF p = ptAnchor;
+  const RPointF p = GetAnchorPoint();
   if (bNeedsHBar) {
     const float h = GetHorizontalScrollPosition();
     pHorizontalBar->SetPosition((a.x - ((c.x - s.x) * z + z * h) + (p.x - c.x) * z) / z + h, false,
@@ -233,8 +233,7 @@ void RGUIPanel::KeepZoomCentre() {
     pVerticalBar->SetPosition((a.y - ((c.y - s.y) * z + z * v) + (p.y - c.y) * z) / z + v, false,
                               false);
   }
-  fAnchorPositionH = GetHorizontalScrollPosition();
-  fAnchorPositionV = GetVerticalScrollPosition();
+  SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
 
   bool follow = false;
   if (GetActiveTouchCount() >= 2) {
@@ -247,7 +246,7 @@ void RGUIPanel::KeepZoomCentre() {
   }
   if (follow && !bZoomCentreKeptByCaller) {
     ptZoomCentre = GetLastPointerPosition();
-    ptAnchor = ptZoomCentre;
+    SetAnchorPoint(ptZoomCentre);
   }
   const RPointF centre = ptZoomCentre;
   ptZoomAnchor = {(centre.x - s.x) * z + GetHorizontalScrollPosition() * z,

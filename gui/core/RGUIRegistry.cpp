@@ -13,6 +13,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGuiHooks.h"
+#include "gui/core/RLiveTable.h"
 #include "render/RFrameDamage.h"
 
 namespace {
@@ -23,110 +24,15 @@ struct PendingEntry {
   uint64_t order = 0;
 };
 
-// The live-control set: an open-addressing table keyed by address, so that
-// a check touches about one cache line whatever the number of controls.
-// Each entry carries the control's registration serial (never reused, so a
-// pointer and its serial together name one control even after its address
-// was given to a new one) and whether it is pending deletion.
-class ControlTable {
- public:
-  struct Slot {
-    const RGUIControl* key = nullptr;
-    uint64_t serial = 0;
-    bool pending = false;
-  };
-
-  ControlTable() { Reset(); }
-
-  Slot* Find(const RGUIControl* key) {
-    if (!key) return nullptr;
-    for (size_t i = Home(key);; i = (i + 1) & mask_) {
-      Slot& slot = slots_[i];
-      if (slot.key == key) return &slot;
-      if (!slot.key) return nullptr;
-    }
-  }
-  // The entry of the key, made (zeroed) when missing.
-  Slot& Insert(const RGUIControl* key) {
-    if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
-    for (size_t i = Home(key);; i = (i + 1) & mask_) {
-      Slot& slot = slots_[i];
-      if (slot.key == key) return slot;
-      if (!slot.key) {
-        slot = Slot{key, 0, false};
-        ++size_;
-        return slot;
-      }
-    }
-  }
-  void Erase(const RGUIControl* key) {
-    Slot* found = Find(key);
-    if (!found) return;
-    // Backward shift: later entries of the probe run move into the hole, so
-    // lookups never need markers of erased entries.
-    size_t hole = static_cast<size_t>(found - slots_.data());
-    for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
-      const size_t home = Home(slots_[j].key);
-      const bool staysAfterHole =
-          hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-      if (!staysAfterHole) {
-        slots_[hole] = slots_[j];
-        hole = j;
-      }
-    }
-    slots_[hole] = Slot{};
-    --size_;
-  }
-  void Reset() {
-    slots_.assign(kInitialCapacity, Slot{});
-    mask_ = kInitialCapacity - 1;
-    shift_ = 64 - kInitialBits;
-    size_ = 0;
-  }
-  size_t Size() const { return size_; }
-  template <typename Visit>
-  void ForEach(Visit visit) const {
-    for (const Slot& slot : slots_) {
-      if (slot.key) visit(slot);
-    }
-  }
-
- private:
-  static constexpr int kInitialBits = 10;
-  static constexpr size_t kInitialCapacity = size_t{1} << kInitialBits;
-
-  // Fibonacci hashing: the high bits of the product spread addresses that
-  // differ only in a few low bits.
-  size_t Home(const RGUIControl* key) const {
-    const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-    return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> shift_);
-  }
-  void Rehash(size_t capacity) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-    shift_ = 64;
-    for (size_t c = capacity; c > 1; c >>= 1) --shift_;
-    size_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.key) Insert(slot.key) = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  int shift_ = 64;
-  size_t size_ = 0;
-};
-
 // All registries, guarded by the application lock. Created on first use and
 // never destroyed, so controls destroyed during exit still find them.
 struct Registry {
-  ControlTable live;
+  // The live controls are the entries of the live table with its control
+  // flag; their serials are their receiver serials.
+  size_t liveCount = 0;
   // The queue of the deletion step (the live entries carry the flag that
   // the checks read).
   std::unordered_map<const RGUIControl*, PendingEntry> pending;
-  uint64_t nextSerial = 1;
   uint64_t nextPendingOrder = 1;
   std::set<RGUIControl*> appViews;
   std::set<RGUIControl*> activated;
@@ -156,26 +62,36 @@ struct ControlRef {
   uint64_t serial = 0;
 };
 
-// Still the same live control (lock held).
-bool IsSameControl(const ControlRef& ref) {
-  const ControlTable::Slot* slot = Reg().live.Find(ref.control);
-  return slot && slot->serial == ref.serial;
+using Slot = RLiveTable::Slot;
+
+// The live table's entry of a live control (lock held), or null.
+Slot* LiveSlot(const RGUIControl* control) {
+  Slot* slot = RLiveTable::Get().Find(control);
+  return slot && slot->Has(RLiveTable::kControl) ? slot : nullptr;
 }
 
-bool IsLiveLocked(const RGUIControl* control) { return Reg().live.Find(control) != nullptr; }
+// Still the same live control (lock held).
+bool IsSameControl(const ControlRef& ref) {
+  const Slot* slot = LiveSlot(ref.control);
+  return slot && slot->Serial() == ref.serial;
+}
+
+bool IsLiveLocked(const RGUIControl* control) { return LiveSlot(control) != nullptr; }
 
 ControlRef RefOf(RGUIControl* control) {
-  const ControlTable::Slot* slot = Reg().live.Find(control);
-  return {control, slot ? slot->serial : 0};
+  const Slot* slot = LiveSlot(control);
+  return {control, slot ? slot->Serial() : 0};
 }
 
 // Every live control in registration order (lock held). Broadcasts walk
 // this copy, so handlers may create and destroy controls meanwhile.
 std::vector<ControlRef> LiveSnapshot() {
   std::vector<ControlRef> refs;
-  refs.reserve(Reg().live.Size());
-  Reg().live.ForEach([&refs](const ControlTable::Slot& slot) {
-    refs.push_back({const_cast<RGUIControl*>(slot.key), slot.serial});
+  refs.reserve(Reg().liveCount);
+  RLiveTable::Get().ForEach([&refs](const Slot& slot) {
+    if (slot.Has(RLiveTable::kControl)) {
+      refs.push_back({static_cast<RGUIControl*>(const_cast<void*>(slot.key)), slot.Serial()});
+    }
   });
   std::sort(refs.begin(), refs.end(),
             [](const ControlRef& a, const ControlRef& b) { return a.serial < b.serial; });
@@ -210,7 +126,8 @@ void ClearAll() {
   const RGuiHooks::Table hooks = RGuiHooks::Get();
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
-  r.live.Reset();
+  RLiveTable::Get().ClearEverywhere(RLiveTable::kControl | RLiveTable::kPending);
+  r.liveCount = 0;
   r.topLayerOrder.clear();
   r.topLayer.clear();
   r.activated.clear();
@@ -238,8 +155,8 @@ void ClearAll() {
 bool IsControlAlive(const RGUIControl* control, int type) {
   if (!control) return false;
   RMutexLock lock(GetAppLock());
-  const ControlTable::Slot* slot = Reg().live.Find(control);
-  if (!slot || slot->pending) return false;
+  const Slot* slot = LiveSlot(control);
+  if (!slot || slot->Has(RLiveTable::kPending)) return false;
   return type == kAnyControlType || control->ctControlType == type;
 }
 
@@ -259,7 +176,7 @@ bool IsControlLive(const RGUIControl* control) {
 
 size_t GetLiveControlCount() {
   RMutexLock lock(GetAppLock());
-  return Reg().live.Size();
+  return Reg().liveCount;
 }
 
 size_t GetPendingDeletionCount() {
@@ -580,7 +497,11 @@ void ReRegisterSharedControls() {
     Registry& r = Reg();
     if (hooks.getSharedTextControls) {
       for (RGUIControl* control : hooks.getSharedTextControls()) {
-        if (control && !r.live.Find(control)) r.live.Insert(control).serial = r.nextSerial++;
+        if (!control || IsLiveLocked(control)) continue;
+        Slot& slot = RLiveTable::Get().Insert(control);
+        slot.SetSerial(control->GetReceiverSerial());
+        slot.Set(RLiveTable::kControl, true);
+        ++r.liveCount;
       }
     }
     g_viewOnly.store(false);
@@ -600,9 +521,12 @@ void RegisterControl(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
   if (control->ctControlType == 153) r.appViews.insert(control);
-  ControlTable::Slot& slot = r.live.Insert(control);
-  slot.serial = r.nextSerial++;
-  slot.pending = false;
+  // The receiver's entry, made by RInput's constructor just before.
+  Slot& slot = RLiveTable::Get().Insert(control);
+  slot.SetSerial(control->GetReceiverSerial());
+  if (!slot.Has(RLiveTable::kControl)) ++r.liveCount;
+  slot.Set(RLiveTable::kControl, true);
+  slot.Set(RLiveTable::kPending, false);
 }
 
 void UnregisterControl(RGUIControl* control) {
@@ -621,7 +545,8 @@ void UnregisterControl(RGUIControl* control) {
   if (r.handleCapture == control) r.handleCapture = nullptr;
   if (r.lastClicked == control) r.lastClicked = nullptr;
   if (r.lastPressed == control) r.lastPressed = nullptr;
-  r.live.Erase(control);
+  if (IsLiveLocked(control)) --r.liveCount;
+  RLiveTable::Get().Clear(control, RLiveTable::kControl | RLiveTable::kPending);
   r.pending.erase(control);
 }
 
@@ -629,11 +554,11 @@ void QueueForDeletion(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
   // Queued twice: one entry, in its first place.
-  ControlTable::Slot* slot = r.live.Find(control);
+  Slot* slot = LiveSlot(control);
   // Only a registered control can be queued; queued twice: one entry, in
   // its first place.
-  if (!slot || slot->pending) return;
-  slot->pending = true;
+  if (!slot || slot->Has(RLiveTable::kPending)) return;
+  slot->Set(RLiveTable::kPending, true);
   r.pending.emplace(control, PendingEntry{control, r.nextPendingOrder++});
 }
 

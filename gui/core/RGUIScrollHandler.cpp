@@ -57,7 +57,7 @@ RGUIPanel* AsPanel(RGUIControl* control) {
                                                             : nullptr;
 }
 
-// Every new handler (re)installs the functions, so a reset of the hooks
+// Every new drag state (re)installs the functions, so a reset of the hooks
 // (tests do that) never leaves live handlers unreachable.
 void InstallFunctions() {
   if (RGuiHooks::Get().clearScrollDragHandlers != &RGUIScrollHandler::ClearAllHandlers) {
@@ -74,25 +74,98 @@ void InstallFunctions() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The global set.
+// The global set and the drag state.
+
+bool RScrollDragState::IsDefault() const {
+  static const RScrollDragState defaults;
+  if (iRequiredPointerCount != defaults.iRequiredPointerCount ||
+      bScrollDragging != defaults.bScrollDragging || bTakenOver != defaults.bTakenOver ||
+      bAxisLock != defaults.bAxisLock || bLockedVertical != defaults.bLockedVertical ||
+      !(ptAnchor == defaults.ptAnchor) || fAnchorPositionH != defaults.fAnchorPositionH ||
+      fAnchorPositionV != defaults.fAnchorPositionV || dDragDistance != defaults.dDragDistance ||
+      bScrollHandlerEnabled != defaults.bScrollHandlerEnabled) {
+    return false;
+  }
+  for (int i = 0; i < kSampleCount; ++i) {
+    if (!(ptSamples[i] == defaults.ptSamples[i]) || tSamples[i] != defaults.tSamples[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 RGUIScrollHandler::RGUIScrollHandler(RGUIControl* owner, RGUIScrollBarV** horizontalBar,
                                      RGUIScrollBarV** verticalBar)
-    : pScrollOwner(owner), ppHorizontalBar(horizontalBar), ppVerticalBar(verticalBar) {
-  InstallFunctions();
-  RMutexLock lock(HandlersMutex());
-  Handlers().insert(this);
-}
+    : pScrollOwner(owner), ppHorizontalBar(horizontalBar), ppVerticalBar(verticalBar) {}
 
 RGUIScrollHandler::~RGUIScrollHandler() {
+  if (!pDragState) return;
   RMutexLock lock(HandlersMutex());
   Handlers().erase(this);
+}
+
+const RScrollDragState& RGUIScrollHandler::DragState() const {
+  static const RScrollDragState defaults;
+  return pDragState ? *pDragState : defaults;
+}
+
+RScrollDragState& RGUIScrollHandler::MutableDragState() {
+  if (!pDragState) {
+    // Only handlers with a state are in the set, so the functions that
+    // walk it matter from the first state on.
+    InstallFunctions();
+    auto state = std::make_unique<RScrollDragState>();
+    RMutexLock lock(HandlersMutex());
+    pDragState = std::move(state);
+    Handlers().insert(this);
+  }
+  return *pDragState;
+}
+
+bool RGUIScrollHandler::ReleaseScrollState() {
+  if (!pDragState) return true;
+  // Samples and anchor are read again only by a drag, which starts afresh
+  // from BeginDrag; the settings must survive.
+  const RScrollDragState& s = *pDragState;
+  if (s.bScrollDragging || s.bTakenOver || s.iRequiredPointerCount != 0 || s.bAxisLock ||
+      !s.bScrollHandlerEnabled) {
+    return false;
+  }
+  RMutexLock lock(HandlersMutex());
+  Handlers().erase(this);
+  pDragState.reset();
+  return true;
+}
+
+void RGUIScrollHandler::SetScrollHandlerEnabled(bool enabled) {
+  if (pDragState || !enabled) MutableDragState().bScrollHandlerEnabled = enabled;
+}
+
+void RGUIScrollHandler::SetRequiredPointerCount(int32_t count) {
+  if (pDragState || count != 0) MutableDragState().iRequiredPointerCount = count;
+}
+
+void RGUIScrollHandler::SetAxisLock(bool lock) {
+  if (pDragState || lock) MutableDragState().bAxisLock = lock;
+}
+
+void RGUIScrollHandler::SetAnchorPoint(const RPointF& point) {
+  if (pDragState || !(point == RPointF{})) MutableDragState().ptAnchor = point;
+}
+
+void RGUIScrollHandler::SetAnchorPositions(float horizontal, float vertical) {
+  if (!pDragState && horizontal == 0 && vertical == 0) return;
+  RScrollDragState& s = MutableDragState();
+  s.fAnchorPositionH = horizontal;
+  s.fAnchorPositionV = vertical;
 }
 
 void RGUIScrollHandler::StopDragsExcept(RGUIControl* owner) {
   RMutexLock lock(HandlersMutex());
   for (RGUIScrollHandler* handler : Handlers()) {
-    if (owner == nullptr || handler->pScrollOwner != owner) handler->bScrollDragging = false;
+    if (owner == nullptr || handler->pScrollOwner != owner) {
+      handler->pDragState->bScrollDragging = false;
+    }
   }
 }
 
@@ -126,13 +199,15 @@ RGUIScrollBarV* RGUIScrollHandler::LiveBar(bool horizontal) const {
 }
 
 void RGUIScrollHandler::ClearSamples() {
+  if (!pDragState) return;
   for (int i = 0; i < kSampleCount; ++i) {
-    ptSamples[i] = {};
-    tSamples[i] = 0;
+    pDragState->ptSamples[i] = {};
+    pDragState->tSamples[i] = 0;
   }
 }
 
 int RGUIScrollHandler::CountRecentIntervals(int64_t now) const {
+  const int64_t* tSamples = DragState().tSamples;
   int count = 0;
   for (int k = kSampleCount - 1; k > 0 && count < kMaxIntervals; --k) {
     const int64_t older = tSamples[k - 1];
@@ -172,7 +247,8 @@ Motion RecentMotion(const RPointF* points, const int64_t* times, int count, bool
 }  // namespace
 
 int64_t RGUIScrollHandler::GetFlingTime(bool horizontal) const {
-  return RecentMotion(ptSamples, tSamples, kSampleCount, horizontal, Now(), kMaxIntervals).ms;
+  const RScrollDragState& s = DragState();
+  return RecentMotion(s.ptSamples, s.tSamples, kSampleCount, horizontal, Now(), kMaxIntervals).ms;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,60 +263,62 @@ void RGUIScrollHandler::BeginDrag(float x, float y) {
     owner->bDragging = false;
     SetPressCapture(owner);
   }
-  bScrollDragging = true;
-  bTakenOver = true;
-  ptAnchor = {x, y};
+  RScrollDragState& s = MutableDragState();
+  s.bScrollDragging = true;
+  s.bTakenOver = true;
+  s.ptAnchor = {x, y};
   if (RGUIScrollBarV* bar = LiveBar(true)) {
     bar->StopAnimation(false);
-    fAnchorPositionH = bar->GetPosition();
+    s.fAnchorPositionH = bar->GetPosition();
   }
   if (RGUIScrollBarV* bar = LiveBar(false)) {
     bar->StopAnimation(false);
-    fAnchorPositionV = bar->GetPosition();
+    s.fAnchorPositionV = bar->GetPosition();
   }
   if (owner != nullptr && IsControlAlive(owner)) {
     if (RGUIPanel* panel = AsPanel(owner)) panel->SetZoomCentre({x, y});
   }
   ClearSamples();
-  dDragDistance = 0;
+  pDragState->dDragDistance = 0;
 }
 
 void RGUIScrollHandler::DragMove(const RInputEvent* event, float scale, bool horizontal,
                                  bool vertical) {
   if (event == nullptr) return;
+  RScrollDragState& s = MutableDragState();
   if (horizontal) {
     if (RGUIScrollBarV* bar = LiveBar(true)) {
-      const float d = (event->fX - ptAnchor.x) * scale;
+      const float d = (event->fX - s.ptAnchor.x) * scale;
       if (d != 0) {
-        const float refused = bar->SetPosition(fAnchorPositionH - d, true, false);
+        const float refused = bar->SetPosition(s.fAnchorPositionH - d, true, false);
         // At a range end the anchor follows, so a reversal moves at once.
         if (refused != 0) {
-          ptAnchor.x = event->fX;
-          fAnchorPositionH = bar->GetPosition();
+          s.ptAnchor.x = event->fX;
+          s.fAnchorPositionH = bar->GetPosition();
         }
       }
     }
   }
   if (vertical) {
     if (RGUIScrollBarV* bar = LiveBar(false)) {
-      const float d = (event->fY - ptAnchor.y) * scale;
+      const float d = (event->fY - s.ptAnchor.y) * scale;
       if (d != 0) {
-        const float refused = bar->SetPosition(fAnchorPositionV - d, true, false);
+        const float refused = bar->SetPosition(s.fAnchorPositionV - d, true, false);
         if (refused != 0) {
-          ptAnchor.y = event->fY;
-          fAnchorPositionV = bar->GetPosition();
+          s.ptAnchor.y = event->fY;
+          s.fAnchorPositionV = bar->GetPosition();
         }
       }
     }
   }
   const int64_t now = Now();
-  if (now > tSamples[kSampleCount - 1] && !(event->fX == 0 && event->fY == 0)) {
+  if (now > s.tSamples[kSampleCount - 1] && !(event->fX == 0 && event->fY == 0)) {
     for (int i = 0; i + 1 < kSampleCount; ++i) {
-      ptSamples[i] = ptSamples[i + 1];
-      tSamples[i] = tSamples[i + 1];
+      s.ptSamples[i] = s.ptSamples[i + 1];
+      s.tSamples[i] = s.tSamples[i + 1];
     }
-    ptSamples[kSampleCount - 1] = {event->fX, event->fY};
-    tSamples[kSampleCount - 1] = now;
+    s.ptSamples[kSampleCount - 1] = {event->fX, event->fY};
+    s.tSamples[kSampleCount - 1] = now;
   }
   RInput::MarkActivity();
 }
@@ -249,15 +327,17 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
                                     const RRectF& clipRect, bool allowHorizontal,
                                     bool allowVertical, bool pressMayBeTap) {
   RGUIControl* owner = pScrollOwner;
-  if (!bScrollHandlerEnabled || event == nullptr || owner == nullptr) return false;
+  if (!IsScrollHandlerEnabled() || event == nullptr || owner == nullptr) return false;
   if (!allowHorizontal && !allowVertical &&
       !(owner->IsScrollContainer() && owner->IsZoomEnabled())) {
     return false;
   }
-  if (iRequiredPointerCount >= 1 && event->iPointerCount != iRequiredPointerCount) return false;
+  const int32_t requiredPointers = DragState().iRequiredPointerCount;
+  if (requiredPointers >= 1 && event->iPointerCount != requiredPointers) return false;
   const uint32_t message = event->uMessage;
-  const float dx = event->fX - ptAnchor.x;
-  const float dy = event->fY - ptAnchor.y;
+  const RPointF anchor = GetAnchorPoint();
+  const float dx = event->fX - anchor.x;
+  const float dy = event->fY - anchor.y;
 
   if (message == kMove || message == kWheel) {
     RInput::MarkActivity();
@@ -279,8 +359,8 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
         RGUIControl* target = nullptr;
         if (std::fabs(dy) > limit) target = find(true);
         if (target == nullptr && std::fabs(dx) > limit) target = find(false);
-        if (target != nullptr && bScrollDragging) {
-          target->BeginScrollDrag(ptAnchor.x, ptAnchor.y);
+        if (target != nullptr && IsScrollDragging()) {
+          target->BeginScrollDrag(anchor.x, anchor.y);
           target->bDragging = true;
         }
       } else if (std::hypot(dx, dy) > limit) {
@@ -288,16 +368,19 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
         StopDragsExcept(owner);
       }
     }
-    if (bScrollDragging && owner->bDragging) {
+    // A drag implies a state: the writes below find one.
+    if (IsScrollDragging() && owner->bDragging) {
       owner->Invalidate();
       const double distance = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
-      if (!bTakenOver) {
+      if (!pDragState->bTakenOver) {
         const bool beyond = distance > DpiScaleY(kTakeOverUnits);
-        if (bAxisLock && beyond) {
-          bLockedVertical = std::fabs(dy) > std::fabs(dx);
-          if (RGUIScrollBarV* other = LiveBar(bLockedVertical)) {
+        if (pDragState->bAxisLock && beyond) {
+          pDragState->bLockedVertical = std::fabs(dy) > std::fabs(dx);
+          if (RGUIScrollBarV* other = LiveBar(pDragState->bLockedVertical)) {
             other->StopAnimation(false);
-            other->SetPosition(bLockedVertical ? fAnchorPositionH : fAnchorPositionV, true, false);
+            other->SetPosition(pDragState->bLockedVertical ? pDragState->fAnchorPositionH
+                                                           : pDragState->fAnchorPositionV,
+                               true, false);
           }
         }
         const float e = owner->bUseDPI ? DpiScaleX(5) : 5.0f;
@@ -321,15 +404,16 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
           BeginDrag(event->fX, event->fY);
         }
       }
-      dDragDistance = distance;
-      const bool lockedV = bAxisLock && bTakenOver && bLockedVertical;
-      const bool lockedH = bAxisLock && bTakenOver && !bLockedVertical;
+      RScrollDragState& s = MutableDragState();
+      s.dDragDistance = distance;
+      const bool lockedV = s.bAxisLock && s.bTakenOver && s.bLockedVertical;
+      const bool lockedH = s.bAxisLock && s.bTakenOver && !s.bLockedVertical;
       DragMove(event, scale, allowHorizontal && !lockedV, allowVertical && !lockedH);
-      return bTakenOver && GetPressCapture() == owner;
+      return IsTakenOver() && GetPressCapture() == owner;
     }
-    if (bScrollDragging) {
+    if (IsScrollDragging()) {
       DragMove(event, scale, allowHorizontal, allowVertical);
-      return bTakenOver;
+      return IsTakenOver();
     }
     return false;
   }
@@ -339,17 +423,18 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
     StopDragsExcept(nullptr);
     BeginDrag(event->fX, event->fY);
     // The press may still become a tap.
-    if (pressMayBeTap) bTakenOver = false;
+    if (pressMayBeTap) pDragState->bTakenOver = false;
     DragMove(event, scale, allowHorizontal, allowVertical);
-    dDragDistance = 0;
+    pDragState->dDragDistance = 0;
     if (owner->ctControlType == kEditMultilineType) {
       if (RGUIPanel* panel = AsPanel(owner); panel != nullptr && panel->CanScroll()) return true;
     }
-    return bTakenOver;
+    return IsTakenOver();
   }
 
-  if (message == kLeftUp && bScrollDragging) {
-    bScrollDragging = false;
+  if (message == kLeftUp && IsScrollDragging()) {
+    RScrollDragState& s = *pDragState;
+    s.bScrollDragging = false;
     const int64_t now = Now();
     if (CountRecentIntervals(now) >= 2) {
       for (const bool horizontal : {true, false}) {
@@ -357,18 +442,18 @@ bool RGUIScrollHandler::HandleInput(const RRectF& /*rect*/, float scale, const R
         RGUIScrollBarV* bar = LiveBar(horizontal);
         if (bar == nullptr) continue;
         const Motion motion =
-            RecentMotion(ptSamples, tSamples, kSampleCount, horizontal, now, kMaxIntervals);
+            RecentMotion(s.ptSamples, s.tSamples, kSampleCount, horizontal, now, kMaxIntervals);
         bar->SetFlingVelocity(-motion.distance, GetFlingTime(horizontal));
       }
     }
-    if (bTakenOver) {
+    if (s.bTakenOver) {
       ReleaseMouseCapture();
       if (!HasFloatingFormatButton(GetActivatedControl())) {
         DeactivateOtherControls(owner, true, true);
       }
     }
-    dDragDistance = 0;
-    return bTakenOver;
+    if (pDragState) pDragState->dDragDistance = 0;
+    return IsTakenOver();
   }
   return false;
 }

@@ -6,13 +6,21 @@
 // the release gives the bars a fling velocity from the last pointer samples.
 // Lengths are in the owner's view units.
 //
-// Every handler lives in one process-wide set guarded by
-// "RGUIScrollHandler::mtxDragHandlers" (taken inside "RInput::mtx", never
-// the other way round) so that one drag can stop all others;
+// A handler that has never been offered a press or a drag holds only its
+// owner and the two bar fields: the drag state (anchor, samples, flags and
+// settings) is a side record made at the first write of a value other than
+// its default and given back by ReleaseScrollState once it rests again, so
+// that panels which never scroll (a title box's frame) do not carry it. A
+// query of an absent record answers the default.
+//
+// Every handler holding a drag state lives in one process-wide set guarded
+// by "RGUIScrollHandler::mtxDragHandlers" (taken inside "RInput::mtx",
+// never the other way round) so that one drag can stop all others;
 // StopScrollDragsExcept and IsScrollDragInProgress (RGUIScrollDrag.h) walk
 // that set. Everything else runs on the main thread. Either bar pointer may
 // be null, and a bar that has died is never touched (IsControlAlive).
 #include <cstdint>
+#include <memory>
 
 #include "render/RSprite.h"
 
@@ -20,14 +28,34 @@ class RGUIControl;
 class RGUIScrollBarV;
 struct RInputEvent;
 
+// The state of a drag and the handler's settings.
+struct RScrollDragState {
+  static constexpr int kSampleCount = 6;
+  int32_t iRequiredPointerCount = 0;
+  bool bScrollDragging = false;
+  bool bTakenOver = false;
+  bool bAxisLock = false;
+  bool bLockedVertical = false;
+  RPointF ptAnchor;
+  // Horizontal and vertical bar positions at the anchor.
+  float fAnchorPositionH = 0;
+  float fAnchorPositionV = 0;
+  double dDragDistance = 0;
+  // The last pointer positions and their times, newest last.
+  RPointF ptSamples[kSampleCount];
+  int64_t tSamples[kSampleCount] = {};
+  bool bScrollHandlerEnabled = true;
+
+  // Nothing differs from a new handler's state.
+  bool IsDefault() const;
+};
+
 class RGUIScrollHandler {
  public:
-  // Joins the global set. The two arguments point at the owner's bar
-  // fields, so bars the owner replaces later are seen.
+  // The two arguments point at the owner's bar fields, so bars the owner
+  // replaces later are seen.
   RGUIScrollHandler(RGUIControl* owner, RGUIScrollBarV** horizontalBar,
                     RGUIScrollBarV** verticalBar);
-  // Leaves the global set.
-  virtual ~RGUIScrollHandler();
   RGUIScrollHandler(const RGUIScrollHandler&) = delete;
   RGUIScrollHandler& operator=(const RGUIScrollHandler&) = delete;
 
@@ -44,29 +72,41 @@ class RGUIScrollHandler {
   void DragMove(const RInputEvent* event, float scale, bool horizontal, bool vertical);
   // The duration in ms of the recent same-direction motion along the axis.
   int64_t GetFlingTime(bool horizontal) const;
-  void StopDrag() { bScrollDragging = false; }
-  void ClearTakeOver() { bTakenOver = false; }
+  void StopDrag() {
+    if (pDragState) pDragState->bScrollDragging = false;
+  }
+  void ClearTakeOver() {
+    if (pDragState) pDragState->bTakenOver = false;
+  }
 
-  void SetScrollHandlerEnabled(bool enabled) { bScrollHandlerEnabled = enabled; }
-  bool IsScrollHandlerEnabled() const { return bScrollHandlerEnabled; }
+  void SetScrollHandlerEnabled(bool enabled);
+  bool IsScrollHandlerEnabled() const { return DragState().bScrollHandlerEnabled; }
   // When 1 or more, only events with that many pointers are handled.
-  void SetRequiredPointerCount(int32_t count) { iRequiredPointerCount = count; }
+  void SetRequiredPointerCount(int32_t count);
   // A drag then scrolls along the axis it started on only.
-  void SetAxisLock(bool lock) { bAxisLock = lock; }
+  void SetAxisLock(bool lock);
 
-  bool IsScrollDragging() const { return bScrollDragging; }
-  bool IsTakenOver() const { return bTakenOver; }
+  bool IsScrollDragging() const { return DragState().bScrollDragging; }
+  bool IsTakenOver() const { return DragState().bTakenOver; }
   // A drag runs and has taken the press over (layout and scroll requests
   // hold still meanwhile).
-  bool IsDragTakenOver() const { return bScrollDragging && bTakenOver; }
-  RPointF GetAnchorPoint() const { return ptAnchor; }
+  bool IsDragTakenOver() const { return IsScrollDragging() && IsTakenOver(); }
+  RPointF GetAnchorPoint() const { return DragState().ptAnchor; }
+  // The owner moves the anchor (and the bar positions it stands for) when
+  // its own input or zoom shifts the view.
+  void SetAnchorPoint(const RPointF& point);
+  void SetAnchorPositions(float horizontal, float vertical);
+  // Gives the drag state back when it holds nothing but defaults and no
+  // drag runs; true when there is none left.
+  bool ReleaseScrollState();
+  bool HasScrollState() const { return pDragState != nullptr; }
 
   // The global-set operations behind RGUIScrollDrag.h (installed by the
   // first handler) and the registry's shut-down clear.
   static void StopDragsExcept(RGUIControl* owner);
   static bool IsDragInProgress();
   static void ClearAllHandlers();
-  // How many handlers the global set holds.
+  // How many handlers the global set holds (those with a drag state).
   static size_t GetHandlerCount();
   // Whether an activated control is a multi-line editor showing its
   // floating format button (such an editor stays activated when a drag
@@ -74,23 +114,18 @@ class RGUIScrollHandler {
   using FloatingFormatQuery = bool (*)(const RGUIControl* control);
   static void SetFloatingFormatQuery(FloatingFormatQuery query);
 
-  static constexpr int kSampleCount = 6;
+  static constexpr int kSampleCount = RScrollDragState::kSampleCount;
 
  protected:
-  int32_t iRequiredPointerCount = 0;
-  bool bScrollDragging = false;
-  RPointF ptAnchor;
-  // Horizontal and vertical bar positions at the anchor.
-  float fAnchorPositionH = 0;
-  float fAnchorPositionV = 0;
-  bool bTakenOver = false;
-  bool bAxisLock = false;
-  bool bLockedVertical = false;
-  double dDragDistance = 0;
-  // The last pointer positions and their times, newest last.
-  RPointF ptSamples[kSampleCount];
-  int64_t tSamples[kSampleCount] = {};
-  bool bScrollHandlerEnabled = true;
+  // Leaves the global set. Only the owner, which derives from the handler,
+  // destroys it.
+  ~RGUIScrollHandler();
+
+  // The state, or the shared defaults while there is none.
+  const RScrollDragState& DragState() const;
+  // Makes the state (and joins the global set) when missing.
+  RScrollDragState& MutableDragState();
+
   RGUIControl* pScrollOwner = nullptr;
   RGUIScrollBarV** ppHorizontalBar = nullptr;
   RGUIScrollBarV** ppVerticalBar = nullptr;
@@ -100,4 +135,7 @@ class RGUIScrollHandler {
   // Recent motion intervals (within 100 ms of now, newest first, at most 4).
   int CountRecentIntervals(int64_t now) const;
   void ClearSamples();
+
+ private:
+  std::unique_ptr<RScrollDragState> pDragState;
 };

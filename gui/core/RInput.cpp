@@ -2,30 +2,22 @@
 
 #include <atomic>
 #include <climits>
-#include <unordered_map>
 #include <utility>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
 #include "gui/core/RAppInterface.h"
+#include "gui/core/RLiveTable.h"
 #include "render/RFrameDamage.h"
 #include "render/RSpriteTextFormat.h"
 
 namespace {
 
-// Created on first use and never destroyed: receivers constructed before
-// main or destroyed during exit still find it. Maps each live receiver to
-// the serial it was registered with.
-struct Receivers {
-  std::unordered_map<const void*, uint64_t> serials;
-  uint64_t lastSerial = 0;
-};
-
-Receivers& ReceiverSet() {
-  static Receivers* receivers = new Receivers();
-  return *receivers;
-}
+// Receivers are the entries of the live table that carry its receiver
+// flag (controls carry the control flags on the same entry). Serials come
+// from here, under the lock.
+uint64_t g_lastSerial = 0;
 
 std::atomic<int64_t> g_lastActivity{0};
 
@@ -51,18 +43,20 @@ RInputMessage Message(RInput* target, int id, RGUIControl* sender = nullptr) {
 
 RInput::RInput() {
   RMutexLock lock(GetAppLock());
-  Receivers& set = ReceiverSet();
-  m_serial = ++set.lastSerial;
-  set.serials[this] = m_serial;
+  m_serial = ++g_lastSerial;
+  RLiveTable::Slot& slot = RLiveTable::Get().Insert(this);
+  slot.word = m_serial << RLiveTable::kFlagBits | RLiveTable::kReceiver;
 }
 
 RInput::~RInput() {
   RMutexLock lock(GetAppLock());
-  Receivers& set = ReceiverSet();
   // After a registry reset the address may belong to nobody, or (once the
   // set was refilled) still to this object only.
-  auto it = set.serials.find(this);
-  if (it != set.serials.end() && it->second == m_serial) set.serials.erase(it);
+  RLiveTable& table = RLiveTable::Get();
+  const RLiveTable::Slot* slot = table.Find(this);
+  if (slot && slot->Has(RLiveTable::kReceiver) && slot->Serial() == m_serial) {
+    table.Clear(this, RLiveTable::kReceiver);
+  }
 }
 
 bool RInput::GetBoolValue(int) { return false; }
@@ -78,19 +72,20 @@ bool RInput::IsRegistered(const void* receiver) { return GetRegisteredSerial(rec
 uint64_t RInput::GetRegisteredSerial(const void* receiver) {
   if (!receiver) return 0;
   RMutexLock lock(GetAppLock());
-  const Receivers& set = ReceiverSet();
-  auto it = set.serials.find(receiver);
-  return it == set.serials.end() ? 0 : it->second;
+  const RLiveTable::Slot* slot = RLiveTable::Get().Find(receiver);
+  return slot && slot->Has(RLiveTable::kReceiver) ? slot->Serial() : 0;
 }
 
 void RInput::ResetRegistry() {
   RMutexLock lock(GetAppLock());
-  Receivers& set = ReceiverSet();
-  set.serials.clear();
+  RLiveTable& table = RLiveTable::Get();
+  table.ClearEverywhere(RLiveTable::kReceiver);
   RAppInterface* app = RAppInterface::Get();
   if (RInput* receiver = app ? app->GetReceiver() : nullptr) {
     // The same object keeps its serial: posts made to it before stay valid.
-    set.serials[receiver] = receiver->m_serial;
+    RLiveTable::Slot& slot = table.Insert(receiver);
+    slot.SetSerial(receiver->m_serial);
+    slot.Set(RLiveTable::kReceiver, true);
   }
 }
 

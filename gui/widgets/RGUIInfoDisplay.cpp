@@ -53,8 +53,8 @@ void RGUIInfoDisplay::BuildParts() {
   bAllowHorizontalScroll = false;
   // A full-screen page: nothing behind it shows through.
   for (RGUIPanel* panel : {static_cast<RGUIPanel*>(this), pPage}) {
-    panel->sprBackground.SetAnimationGroup(u"GUI/Misc");
-    panel->sprBackground.SetAnimation(u"WhitePixel");
+    panel->BackgroundSprite().SetAnimationGroup(u"GUI/Misc");
+    panel->BackgroundSprite().SetAnimation(u"WhitePixel");
   }
   ApplySkin();
 }

@@ -141,6 +141,19 @@ class RestingEditorTest : public GuiTest {
     SetLastPointerPosition(e.fX, e.fY);
     Dispatch(e);
   }
+  // A left press and release at the middle of the box.
+  void Click() {
+    const RRectF r = editor->GetScreenRect(true, false);
+    for (uint32_t message : {513u, 514u}) {
+      RInputEvent e;
+      e.uMessage = message;
+      e.fX = e.fRawX = (r.left + r.right) / 2;
+      e.fY = e.fRawY = (r.top + r.bottom) / 2;
+      e.bHasPosition = true;
+      SetLastPointerPosition(e.fX, e.fY);
+      Dispatch(e);
+    }
+  }
   // A frame: the layout pass, the tick and the posts.
   void Frame() {
     AdvanceClock(40);
@@ -355,7 +368,8 @@ TEST_F(RestingEditorTest, ASlimSingleLineBoxAnswersAsAWarmOneThroughRandomWork) 
 }
 
 // What a box holds at each stage of its life: a laid-out title holds no
-// bars, hint or GPU record; editing makes the bars, leaving gives them back;
+// bars, drag state, hint or GPU record; a press and editing make them,
+// leaving gives them back;
 // drawing makes the GPU record, leaving the screen gives it back.
 TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   StartRun(false, false);
@@ -367,15 +381,21 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   EXPECT_EQ(editor->pHint, nullptr);
   EXPECT_EQ(layout.gpuCache.Find(), nullptr);
   EXPECT_FALSE(layout.mpLines.empty());
+  EXPECT_FALSE(editor->HasScrollState());
 
+  // A press makes the drag state; leaving edit mode gives it back.
+  Click();
+  EXPECT_TRUE(editor->HasScrollState());
   editor->SetActivated(true, nullptr, true, false);
   Frame();
   EXPECT_TRUE(editor->HasScrollBars());
+  RTextEditState::GetInstance().ClearSelection();
   editor->GetContent()->SetCaretPosition(editor->GetTextLength());
   Type(u" more");
   editor->SetActivated(false, nullptr, true, false);
   Frame();
   EXPECT_FALSE(editor->HasScrollBars());
+  EXPECT_FALSE(editor->HasScrollState());
 
   layout.GpuCache();
   editor->SetVisible(false);

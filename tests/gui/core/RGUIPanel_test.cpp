@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <set>
 #include <vector>
@@ -794,6 +795,112 @@ TEST_F(PanelTest, OverlapSearchesPlaceTheChildrenInContentSpace) {
             low);
   EXPECT_EQ(panel->CollectControlsAt(lower, nullptr, kAnyControlType, 0, 0, nullptr),
             (std::set<RGUIControl*>{low}));
+}
+
+// ---------------------------------------------------------------------------
+// The background at rest.
+
+std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+
+// What the panel answers about its background, and its XML form.
+std::string BackgroundAnswers(RGUIPanel& panel) {
+  std::unique_ptr<RXMLTag> tag(panel.SaveXml());
+  const RColorRGBA c = panel.GetColor();
+  const RColorRGBA b = panel.GetBackgroundColor();
+  return std::to_string(panel.GetAlpha()) + " " + std::to_string(panel.GetBackgroundAlpha()) +
+         " " + std::to_string(panel.GetShapeAlpha()) + " " + std::to_string(panel.GetFade()) +
+         " " + std::to_string(panel.IsShown()) + " " + std::to_string(c.r) + "," +
+         std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + " " +
+         std::to_string(b.a) + " " + Utf8(tag->ToString(true, true));
+}
+
+// The drawing state of a sprite (not its buffers or fade clock).
+std::string SpriteState(const RSprite& s) {
+  return Utf8(s.GetAnimationPath()) + " " + std::to_string(s.fX) + "," + std::to_string(s.fY) +
+         "," + std::to_string(s.fWidth) + "," + std::to_string(s.fHeight) + " " +
+         std::to_string(s.cDiffuse.r) + "," + std::to_string(s.cDiffuse.g) + "," +
+         std::to_string(s.cDiffuse.b) + "," + std::to_string(s.cDiffuse.a) + " " +
+         std::to_string(s.uTargetAlpha) + " " + std::to_string(s.uCurrentAlpha) + " " +
+         std::to_string(s.bVisible) + std::to_string(s.bFade) + std::to_string(s.bFlipH) +
+         std::to_string(s.bFlipV) + " " + std::to_string(s.fRotation) + " " +
+         std::to_string(s.iFrame) + " " + std::to_string(s.pImage != nullptr);
+}
+
+// Pairs of panels, one whose background sprite is made at once and one
+// whose background rests until something needs the sprite, take the same
+// random operations; after each step they answer alike, and a sprite made
+// at any point holds what the other one holds.
+TEST_F(PanelTest, ARestingBackgroundAnswersAsAMadeSpriteThroughRandomWork) {
+  if (RAnimation::FindAnimation(u"GUI/Misc") == nullptr) RAnimation::EnumerateAnimations(u"");
+  const std::u16string resources[] = {u"GUI/Panels/Default/Panel1", u"GUI/Misc/WhitePixel",
+                                      u"GUI/Nowhere/Missing", u"Panel1",
+                                      u"GUI/Misc/WhitePixel?Diffuse=0x646464"};
+  const RColorRGBA colours[] = {{255, 255, 255, 255}, {0, 0, 0, 0}, {10, 20, 30, 40},
+                                {200, 100, 50, 255}, {0, 0, 0, 255}};
+  const uint8_t alphas[] = {0, 1, 128, 254, 255};
+  std::mt19937 random(77);
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    RGUIPanel* warm = Make(200, 100, false);
+    RGUIPanel* slim = Make(200, 100, false);
+    warm->BackgroundSprite();
+    for (int step = 0; step < 30; ++step) {
+      const int op = static_cast<int>(random() % 11);
+      SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+      const auto& resource = resources[random() % std::size(resources)];
+      const RColorRGBA colour = colours[random() % std::size(colours)];
+      const uint8_t alpha = alphas[random() % std::size(alphas)];
+      const bool flag = random() % 2 == 0;
+      const float w = static_cast<float>(50 + random() % 3 * 40);
+      std::unique_ptr<RXMLTag> form(op == 8 ? warm->SaveXml() : nullptr);
+      for (RGUIPanel* p : {warm, slim}) {
+        switch (op) {
+          case 0: p->SetCurrentResource(resource); break;
+          case 1: p->SetVisible(flag); break;
+          case 2: p->SetAlpha(alpha); break;
+          case 3: p->SetColor(colour); break;
+          case 4: p->SetBackgroundAlpha(alpha); break;
+          case 5: p->SetBackgroundColor(colour); break;
+          case 6: p->SetFade(flag); break;
+          case 7:
+            p->SetSize(w, 80);
+            p->Update();
+            break;
+          case 8: p->LoadXml(form.get()); break;
+          case 9: {
+            RGUIPanel source(false);
+            if (flag) source.SetBackgroundColor(colour);
+            p->CopyPanelFrom(&source);
+            break;
+          }
+          default:
+            // A first draw makes the sprite.
+            if (p == slim && flag) p->BackgroundSprite();
+            break;
+        }
+      }
+      ASSERT_EQ(BackgroundAnswers(*slim), BackgroundAnswers(*warm));
+      // The sprite a copy of the slim panel makes now.
+      RGUIPanel copy(false);
+      copy.CopyPanelFrom(slim);
+      ASSERT_EQ(SpriteState(copy.BackgroundSprite()), SpriteState(warm->BackgroundSprite()));
+    }
+    EXPECT_EQ(SpriteState(slim->BackgroundSprite()), SpriteState(warm->BackgroundSprite()));
+  }
+}
+
+// A panel that is built, sized and laid out but never drawn holds no
+// background sprite.
+TEST_F(PanelTest, ABackgroundIsMadeOnlyWhenSomethingNeedsTheSprite) {
+  RGUIPanel* panel = Make(200, 100, false);
+  panel->SetVisible(false);
+  panel->SetVisible(true);
+  panel->SetAlpha(200);
+  panel->Update();
+  std::unique_ptr<RXMLTag> tag(panel->SaveXml());
+  EXPECT_FALSE(panel->HasBackgroundSprite());
+  panel->SetFade(false);
+  EXPECT_TRUE(panel->HasBackgroundSprite());
 }
 
 }  // namespace

@@ -514,6 +514,38 @@ std::vector<RGUIControl*> SharedControls() {
 }
 void AfterReRegister() { g_reRegisterSteps.push_back("after"); }
 
+// A control is a receiver and a live control on one entry of the live
+// table: clearing either registry leaves the other registration as it was,
+// and the control's end removes whatever is left.
+TEST_F(RegistryTest, TheReceiverAndControlRegistrationsOfAControlAreIndependent) {
+  struct Case {
+    const char* name;
+    void (*clear)();
+    bool receiverAfter;
+    bool aliveAfter;
+  };
+  const Case cases[] = {
+      {"receivers reset", &RInput::ResetRegistry, false, true},
+      {"control registries cleared", &ClearGuiRegistries, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto control = std::make_unique<Named>("control");
+    const uint64_t serial = control->GetReceiverSerial();
+    const size_t live = GetLiveControlCount();
+    c.clear();
+    EXPECT_EQ(RInput::GetRegisteredSerial(control.get()), c.receiverAfter ? serial : 0u);
+    EXPECT_EQ(IsControlAlive(control.get()), c.aliveAfter);
+    EXPECT_EQ(GetLiveControlCount(), c.aliveAfter ? live : 0u);
+    const void* address = control.get();
+    const size_t left = GetLiveControlCount();
+    control.reset();
+    EXPECT_FALSE(RInput::IsRegistered(address));
+    EXPECT_FALSE(IsControlLive(static_cast<const RGUIControl*>(address)));
+    EXPECT_EQ(GetLiveControlCount(), c.aliveAfter ? left - 1 : 0u);
+  }
+}
+
 TEST_F(RegistryTest, ClearingAndReRegisteringResetTheGlobalState) {
   RGuiHooks::Table hooks;
   hooks.clearAudioPlayers = &ClearAudio;

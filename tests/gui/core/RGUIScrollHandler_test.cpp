@@ -143,11 +143,52 @@ TEST_F(ScrollHandlerTest, AReleaseWithoutADragAndEventsOutsideTheClipAreNotTaken
   EXPECT_FALSE(owner->IsScrollDragging());
 }
 
+// The drag state exists from the first press on; once the press is over
+// (and nothing was taken over) it can be given back, and a handler without it answers as a new one and
+// drags again as before. Settings that differ from the defaults keep it.
+TEST_F(ScrollHandlerTest, TheDragStateIsMadeByAPressAndGivenBackAtRest) {
+  struct Case {
+    const char* name;
+    void (*setUp)(Owner&);
+    bool givenBack;
+  };
+  const Case cases[] = {
+      {"defaults", [](Owner&) {}, true},
+      {"axis lock", [](Owner& o) { o.SetAxisLock(true); }, false},
+      {"two pointers required", [](Owner& o) { o.SetRequiredPointerCount(2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner = std::make_unique<Owner>();
+    EXPECT_FALSE(owner->HasScrollState());
+    c.setUp(*owner);
+    // A press that stays a tap: nothing is taken over.
+    Offer(513, 100, 100, true);
+    Offer(512, 100, 105, true);
+    EXPECT_TRUE(owner->HasScrollState());
+    EXPECT_FALSE(owner->ReleaseScrollState());  // the press runs
+    Offer(514, 100, 105, true);
+    EXPECT_EQ(owner->ReleaseScrollState(), c.givenBack);
+    EXPECT_EQ(owner->HasScrollState(), !c.givenBack);
+    if (!c.givenBack) continue;
+    EXPECT_FALSE(owner->IsScrollDragging());
+    EXPECT_EQ(owner->GetAnchorPoint(), (RPointF{}));
+    EXPECT_TRUE(owner->IsScrollHandlerEnabled());
+    const float before = owner->vBar->GetPosition();
+    Offer(513, 100, 100);
+    Offer(512, 100, 130);
+    EXPECT_FLOAT_EQ(owner->vBar->GetPosition(), before - 30);
+  }
+}
+
 TEST_F(ScrollHandlerTest, StopScrollDragsExceptSparesTheNamedOwner) {
   Owner other;
+  // A handler joins the set with its first drag and leaves it when it dies.
   const size_t count = RGUIScrollHandler::GetHandlerCount();
   {
     Owner third;
+    EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count);
+    third.BeginDrag(5, 5);
     EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count + 1);
   }
   EXPECT_EQ(RGUIScrollHandler::GetHandlerCount(), count);

@@ -1,0 +1,94 @@
+#include "gui/core/RLiveTable.h"
+
+#include <utility>
+
+RLiveTable& RLiveTable::Get() {
+  static RLiveTable* table = new RLiveTable();
+  return *table;
+}
+
+// Fibonacci hashing: the high bits of the product spread addresses that
+// differ only in a few low bits.
+size_t RLiveTable::Home(const void* key) const {
+  const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+  return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+RLiveTable::Slot* RLiveTable::Find(const void* key) {
+  if (!key) return nullptr;
+  for (size_t i = Home(key);; i = (i + 1) & mask_) {
+    Slot& slot = slots_[i];
+    if (slot.key == key) return &slot;
+    if (!slot.key) return nullptr;
+  }
+}
+
+RLiveTable::Slot& RLiveTable::Insert(const void* key) {
+  if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+  for (size_t i = Home(key);; i = (i + 1) & mask_) {
+    Slot& slot = slots_[i];
+    if (slot.key == key) return slot;
+    if (!slot.key) {
+      slot = Slot{key, 0};
+      ++size_;
+      return slot;
+    }
+  }
+}
+
+void RLiveTable::Clear(const void* key, uint64_t flags) {
+  Slot* found = Find(key);
+  if (!found) return;
+  found->word &= ~flags;
+  if ((found->word & kFlagMask) == 0) EraseSlot(found);
+}
+
+void RLiveTable::EraseSlot(Slot* found) {
+  // Backward shift: later entries of the probe run move into the hole, so
+  // lookups never need markers of erased entries.
+  size_t hole = static_cast<size_t>(found - slots_.data());
+  for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+    const size_t home = Home(slots_[j].key);
+    const bool staysAfterHole =
+        hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (!staysAfterHole) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = Slot{};
+  --size_;
+}
+
+void RLiveTable::ClearEverywhere(uint64_t flags) {
+  std::vector<Slot> kept;
+  kept.reserve(size_);
+  for (const Slot& slot : slots_) {
+    if (slot.key && (slot.word & kFlagMask & ~flags) != 0) kept.push_back(slot);
+  }
+  Reset();
+  for (Slot slot : kept) {
+    slot.word &= ~flags;
+    Insert(slot.key) = slot;
+  }
+}
+
+void RLiveTable::Reset() {
+  slots_.assign(kInitialCapacity, Slot{});
+  slots_.shrink_to_fit();
+  mask_ = kInitialCapacity - 1;
+  shift_ = 64 - kInitialBits;
+  size_ = 0;
+}
+
+void RLiveTable::Rehash(size_t capacity) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(capacity, Slot{});
+  mask_ = capacity - 1;
+  shift_ = 64;
+  for (size_t c = capacity; c > 1; c >>= 1) --shift_;
+  size_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.key) Insert(slot.key) = slot;
+  }
+}
