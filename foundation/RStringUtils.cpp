@@ -399,18 +399,18 @@ void RStringUtils::ToUTF16Into(const std::string& utf8, std::u16string& out) {
   ConvertUTF8(utf8.data(), utf8.size(), out);
 }
 
-RStringUtils::UTF8Piece RStringUtils::ScanUTF8Piece(const char* utf8, size_t n, bool last,
+RStringUtils::UTF8Span RStringUtils::ScanUTF8Span(const char* utf8, size_t n, bool last,
                                                   bool normalised) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
   const NfcQuickCheck& quick = NfcQuickCheck::Get();
-  UTF8Piece piece;
-  piece.invalid = n;
+  UTF8Span span;
+  span.invalid = n;
   // Normalisation works on spans that begin at a character it leaves alone
   // wherever it stands (ASCII among them): text before the last such
   // character converts the same whatever follows it.
   size_t lastQuick = 0;
   size_t firstNormalisable = n;
-  size_t complete = n;  // before a sequence cut by the end of the piece
+  size_t complete = n;  // before a sequence cut by the end of the bytes
   size_t i = 0;
   while (i < n) {
     if (s[i] < 0x80) {
@@ -426,7 +426,7 @@ RStringUtils::UTF8Piece RStringUtils::ScanUTF8Piece(const char* utf8, size_t n, 
         complete = i;
         break;
       }
-      if (piece.invalid == n) piece.invalid = i;
+      if (span.invalid == n) span.invalid = i;
       if (normalised) break;
       i += bad;
       continue;
@@ -441,17 +441,17 @@ RStringUtils::UTF8Piece RStringUtils::ScanUTF8Piece(const char* utf8, size_t n, 
     i += length;
   }
   if (!normalised) {
-    piece.stable = complete;
-  } else if (last && piece.invalid == n) {
-    piece.stable = n;
+    span.stable = complete;
+  } else if (last && span.invalid == n) {
+    span.stable = n;
   } else {
-    piece.stable = std::min(lastQuick, piece.invalid);
+    span.stable = std::min(lastQuick, span.invalid);
   }
-  piece.normalisable = firstNormalisable < piece.stable;
-  return piece;
+  span.normalisable = firstNormalisable < span.stable;
+  return span;
 }
 
-void RStringUtils::AppendUTF16Piece(const char* utf8, size_t n, bool normalised,
+void RStringUtils::AppendUTF16Span(const char* utf8, size_t n, bool normalised,
                                     std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
   if (normalised) {

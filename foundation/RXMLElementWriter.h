@@ -5,8 +5,8 @@
 // the same bytes for the same tree. The form: no indentation, attributes in
 // the order of their names, CR LF after every end tag and after a start tag
 // that is followed by children, "<name/>" for an empty element that asks for
-// it. Every piece appended is separated from the next by ASCII markup, so
-// converting piece by piece gives the bytes of the whole text. Only for the
+// it. Every text appended is separated from the next by ASCII markup, so
+// converting each on its own gives the bytes of the whole text. Only for the
 // XML writers' sources: the header is not meant for wide inclusion.
 #include <string>
 #include <string_view>

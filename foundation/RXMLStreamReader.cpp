@@ -22,7 +22,7 @@ constexpr std::array<std::u16string_view, 4> kDataMarkers = {u"&lt;![CDATA[", u"
 // that the removal of a later one completes starts at most this far back.
 constexpr size_t kMarkerHold = 32;
 
-// One pass of the marker removal over text that arrives in pieces: the
+// One pass of the marker removal over text that arrives in chunks: the
 // same as removing every occurrence from the whole text, left to right.
 class MarkerRemoval {
  public:
@@ -36,7 +36,7 @@ class MarkerRemoval {
       out.append(m_held, from, at - from);
       from = at + m_marker.size();
     }
-    // A marker may begin in the last characters and end in the next piece.
+    // A marker may begin in the last characters and end in the next span.
     size_t keep = last ? 0 : std::min(m_marker.size() - 1, m_held.size() - from);
     out.append(m_held, from, m_held.size() - from - keep);
     m_held.erase(0, m_held.size() - keep);
@@ -121,10 +121,10 @@ class TextFeed : public RXMLReader::Source {
 
   bool Decode(std::u16string& text) {
     while (true) {
-      const RStringUtils::UTF8Piece piece = RStringUtils::ScanUTF8Piece(
+      const RStringUtils::UTF8Span span = RStringUtils::ScanUTF8Span(
           m_bytes.data(), m_bytes.size(), m_eof, m_valid != Decision::kNo);
-      const bool invalid = piece.invalid < m_bytes.size();
-      if (m_valid == Decision::kOpen && piece.normalisable) {
+      const bool invalid = span.invalid < m_bytes.size();
+      if (m_valid == Decision::kOpen && span.normalisable) {
         // Nothing decoded so far would change in either form.
         if (!SurveyValidity()) return false;
         continue;
@@ -135,8 +135,8 @@ class TextFeed : public RXMLReader::Source {
         m_valid = Decision::kNo;
         continue;
       }
-      RStringUtils::AppendUTF16Piece(m_bytes.data(), piece.stable, m_valid != Decision::kNo, text);
-      m_bytes.erase(0, piece.stable);
+      RStringUtils::AppendUTF16Span(m_bytes.data(), span.stable, m_valid != Decision::kNo, text);
+      m_bytes.erase(0, span.stable);
       return true;
     }
   }
@@ -149,14 +149,14 @@ class TextFeed : public RXMLReader::Source {
     bool eof = m_eof;
     uint64_t offset = m_offset;
     while (true) {
-      const RStringUtils::UTF8Piece piece =
-          RStringUtils::ScanUTF8Piece(bytes.data(), bytes.size(), eof, false);
-      if (piece.invalid < bytes.size()) {
+      const RStringUtils::UTF8Span span =
+          RStringUtils::ScanUTF8Span(bytes.data(), bytes.size(), eof, false);
+      if (span.invalid < bytes.size()) {
         m_valid = Decision::kNo;
         return true;
       }
       if (eof) break;
-      bytes.erase(0, piece.stable);
+      bytes.erase(0, span.stable);
       if (!ReadChunk(stream, bytes, eof, offset)) return false;
     }
     m_valid = Decision::kYes;

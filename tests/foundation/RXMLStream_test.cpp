@@ -140,13 +140,13 @@ class RandomTree {
   }
 
   std::u16string Text() {
-    static const std::u16string kPieces[] = {
+    static const std::u16string kParts[] = {
         u"a",      u"Z",      u" ",      u"<",     u">",      u"&",        u"\"",
         u"'",      u"\r\n",   u"\t",     u"%",     u"(x)",    u"\u00e9",   u"e\u0301",
         u"\u0301", u"\u4e2d", u"\uac00", u"\u1100\u1161", u"\U0001F600", u"\U00010348",
         u"&amp;",  u"]]>",    u"-->",    u"<!--",  u"\u037e"};
     std::u16string text;
-    for (int i = Below(30); i > 0; --i) text += kPieces[Below(25)];
+    for (int i = Below(30); i > 0; --i) text += kParts[Below(25)];
     return text;
   }
 
