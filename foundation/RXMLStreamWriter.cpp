@@ -40,9 +40,10 @@ bool RXMLStreamWriter::Begin(const std::u16string& path, const RXMLTag& root, Jo
   }
   if (!opened) return false;
   state->root.SetName(root.GetName());
-  std::vector<RXMLAttribute> attributes;
+  // Keys as they are: the writer's order is that of the keys.
+  std::vector<RXMLTag::AttributeMap::value_type> attributes;
   attributes.reserve(root.GetAttributes().size());
-  for (const auto& entry : root.GetAttributes()) attributes.push_back(entry.second);
+  for (const auto& entry : root.GetAttributes()) attributes.emplace_back(entry.first, entry.second);
   state->root.SetAttributes(std::move(attributes));
   state->root.SetValue(root.GetValue());
   state->root.SetEscape(root.GetEscape());

@@ -28,8 +28,8 @@ class RXMLStreamWriter {
 
   // Opens the temporary file and writes the declaration (on request) and
   // the root's start tag from `root`'s name and attributes (its children
-  // are ignored). False when the target is a folder or read-only, or the
-  // temporary file cannot be made.
+  // are ignored). False when the target is a folder or read-only, the
+  // temporary file cannot be made or the root's name cannot be written.
   bool Begin(const std::u16string& path, const RXMLTag& root, JobKey job = nullptr,
              bool writeDeclaration = true);
   // Appends one child element of the root, with everything below it.

@@ -177,6 +177,8 @@ TEST(RXMLStreamTest, RandomTreesWriteAndReadAsWholeDocuments) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RXMLDocument document;
     RandomTree(seed).Fill(document.GetRoot());
+    // Folded names write in the order of their keys.
+    if (seed % 3 == 0) document.GetRoot().UpperCaseNames();
     const bool declaration = seed % 2 == 0;
     ASSERT_TRUE(document.SaveFile(whole, nullptr, declaration));
     ASSERT_TRUE(WriteStream(stream, document.GetRoot(), declaration));
