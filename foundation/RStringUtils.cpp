@@ -399,6 +399,73 @@ void RStringUtils::ToUTF16Into(const std::string& utf8, std::u16string& out) {
   ConvertUTF8(utf8.data(), utf8.size(), out);
 }
 
+RStringUtils::UTF8Span RStringUtils::ScanUTF8Span(const char* utf8, size_t n, bool last,
+                                                  bool normalised) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  const NfcQuickCheck& quick = NfcQuickCheck::Get();
+  UTF8Span span;
+  span.invalid = n;
+  // Normalisation works on spans that begin at a character it leaves alone
+  // wherever it stands (ASCII among them): text before the last such
+  // character converts the same whatever follows it.
+  size_t lastQuick = 0;
+  size_t firstNormalisable = n;
+  size_t complete = n;  // before a sequence cut by the end of the bytes
+  size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      while (i + 1 < n && s[i + 1] < 0x80) ++i;
+      lastQuick = i++;
+      continue;
+    }
+    uint32_t cp = 0;
+    size_t bad = 0;
+    const size_t length = DecodeSequence(s, i, n, cp, bad);
+    if (length == 0) {
+      if (!last && i + bad == n && s[i] >= 0xC2 && s[i] <= 0xF4) {
+        complete = i;
+        break;
+      }
+      if (span.invalid == n) span.invalid = i;
+      if (normalised) break;
+      i += bad;
+      continue;
+    }
+    if (normalised) {
+      if (quick.IsQuick(cp)) {
+        lastQuick = i;
+      } else if (firstNormalisable == n) {
+        firstNormalisable = i;
+      }
+    }
+    i += length;
+  }
+  if (!normalised) {
+    span.stable = complete;
+  } else if (last && span.invalid == n) {
+    span.stable = n;
+  } else {
+    span.stable = std::min(lastQuick, span.invalid);
+  }
+  span.normalisable = firstNormalisable < span.stable;
+  return span;
+}
+
+void RStringUtils::AppendUTF16Span(const char* utf8, size_t n, bool normalised,
+                                    std::u16string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  if (normalised) {
+    std::u16string converted;
+    if (DecodeNormalised(s, n, converted)) {
+      out.append(converted);
+      return;
+    }
+  }
+  const size_t start = out.size();
+  out.resize(start + n);
+  out.resize(start + DecodeUTF8(s, n, out.data() + start));
+}
+
 void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
   if (text == nullptr) {
     out.clear();

@@ -34,6 +34,25 @@ class RStringUtils {
   // A null pointer gives an empty text.
   static std::u16string CharsToUTF16(const char* utf8);
   static void ToUTF16Into(const std::string& utf8, std::u16string& out);
+  // UTF-8 that arrives a chunk at a time converts to what ToUTF16Into gives
+  // for the whole: scan the bytes not yet converted, convert the stable
+  // prefix, keep the rest for the next chunk. `normalised`: as a valid text
+  // converts; otherwise as an invalid one (unnormalised). A whole text is
+  // valid or not, so the reader of chunks decides which before converting
+  // any character that normalisation may change.
+  struct UTF8Span {
+    // The first bytes that convert the same whatever follows (all of them
+    // when nothing follows; when normalised, never past `invalid`).
+    size_t stable = 0;
+    // Where the first ill-formed sequence starts; the byte count when none.
+    size_t invalid = 0;
+    // Whether a character that normalisation may change stands in the
+    // first `stable` bytes.
+    bool normalisable = false;
+  };
+  static UTF8Span ScanUTF8Span(const char* utf8, size_t n, bool last, bool normalised);
+  // Appends the conversion of a stable prefix.
+  static void AppendUTF16Span(const char* utf8, size_t n, bool normalised, std::u16string& out);
   // Unpaired surrogates become U+FFFD. A null pointer gives an empty text.
   static void UTF16ToUTF8(const char16_t* text, std::string& out);
   static std::string ToUTF8(const std::u16string& text);

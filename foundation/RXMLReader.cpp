@@ -1,61 +1,39 @@
-// The tolerant reader of the program's XML files.
-//
-// It reads what the writer produces and a practical subset of foreign XML.
-// Outside it: document type declarations and character-data sections (a
-// "<!" token always runs to the next "-->"), and mixed content, of which
-// only the text before the first child is kept. Processing instructions are
-// skipped; comments are skipped wherever an element or an end tag may
-// stand.
-#include <vector>
+// The tolerant reader of the program's XML files (see RXMLReader.h), and
+// RXMLDocument's parsing and loading.
+#include "foundation/RXMLReader.h"
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
-#include "foundation/RXMLDocument.h"
 
-class RXMLReader {
- public:
-  RXMLReader(const std::u16string& text, RXMLDocument::JobKey job, bool unescape)
-      : m_text(text), m_job(job), m_unescape(unescape) {}
+bool RXMLReader::More() {
+  if (m_source == nullptr) return false;
+  const size_t end = End();
+  return m_source->More(m_text, m_base, m_keep) && End() > end;
+}
 
-  bool ReadDeclaration(std::u16string& declaration);
-  bool ReadElement(RXMLTag& tag, uint32_t depth);
+bool RXMLReader::Ensure(size_t i) {
+  while (i >= End()) {
+    if (!More()) return false;
+  }
+  return true;
+}
 
- private:
-  struct Token {
-    size_t start = 0;
-    size_t end = 0;  // index of the closing '>'
-    size_t Length() const { return end - start + 1; }
-  };
-
-  bool ReadToken(Token& token, bool skipInstructions);
-  bool IsComment(const Token& token) const;
-  bool ReadNonComment(Token& token);
-  bool ReadStartTag(const Token& token, RXMLTag& tag);
-  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
-  bool ReadAttributeList(size_t from, size_t to,
-                         std::vector<RXMLAttribute>& entries) const;
-  bool Closes(const Token& open, const Token& close) const;
-  bool ReportProgress() const;
-  char16_t At(size_t i) const { return m_text[i]; }
-
-  void AdoptPending(RXMLTag& tag, size_t first);
-
-  const std::u16string& m_text;
-  RXMLDocument::JobKey m_job;
-  bool m_unescape;
-  size_t m_pos = 0;
-  // Children read but not yet handed to their parent.
-  std::vector<RXMLTag*> m_pending;
-  // The attributes of the start tag being read.
-  std::vector<RXMLAttribute> m_attributes;
-};
+size_t RXMLReader::Find(char16_t c, size_t from) {
+  while (true) {
+    if (from < End()) {
+      const size_t at = m_text.find(c, from - m_base);
+      if (at != std::u16string::npos) return m_base + at;
+      from = End();
+    }
+    if (!More()) return std::u16string::npos;
+  }
+}
 
 bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
-  const size_t n = m_text.size();
   size_t i = m_pos;
   while (true) {
-    while (i < n && At(i) != u'<') ++i;
-    if (i + 1 >= n) return false;
+    i = Find(u'<', i);
+    if (i == std::u16string::npos || !Ensure(i + 1)) return false;
     if (skipInstructions && At(i + 1) == u'?') {
       ++i;
       continue;
@@ -65,8 +43,8 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
   token.start = i;
   if (At(i + 1) == u'!') {
     // Comments (and anything else that starts "<!") run to "-->".
-    for (size_t j = i + 2; j < n; ++j) {
-      if (At(j) == u'>' && At(j - 1) == u'-' && At(j - 2) == u'-') {
+    for (size_t j = Find(u'>', i + 2); j != std::u16string::npos; j = Find(u'>', j + 1)) {
+      if (At(j - 1) == u'-' && At(j - 2) == u'-') {
         token.end = j;
         m_pos = j + 1;
         return true;
@@ -75,7 +53,7 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
     return false;
   }
   bool quoted = false;
-  for (size_t j = i + 1; j < n; ++j) {
+  for (size_t j = i + 1; Ensure(j); ++j) {
     const char16_t c = At(j);
     if (c == u'"') {
       quoted = !quoted;
@@ -89,7 +67,7 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
 }
 
 bool RXMLReader::IsComment(const Token& token) const {
-  return token.Length() >= 4 && m_text.compare(token.start, 4, u"<!--") == 0;
+  return token.Length() >= 4 && View(token.start, 4) == u"<!--";
 }
 
 bool RXMLReader::ReadNonComment(Token& token) {
@@ -104,8 +82,8 @@ bool RXMLReader::ReadDeclaration(std::u16string& declaration) {
   while (ReadToken(token, false)) {
     const size_t length = token.Length();
     if (length > 6 && At(token.start + 1) == u'?' && At(token.end - 1) == u'?' &&
-        m_text.compare(token.start + 2, 3, u"xml") == 0) {
-      declaration = m_text.substr(token.start, length);
+        View(token.start + 2, 3) == u"xml") {
+      declaration = View(token.start, length);
       return true;
     }
   }
@@ -118,7 +96,7 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
   if (end > token.start + 1 && At(end - 1) == u'/') --end;
   size_t nameEnd = token.start + 1;
   while (nameEnd < end && At(nameEnd) != u' ' && At(nameEnd) != u'\t') ++nameEnd;
-  tag.m_name.assign(m_text, token.start + 1, nameEnd - token.start - 1);
+  tag.m_name = View(token.start + 1, nameEnd - token.start - 1);
   // A name that could not be written back as read is refused.
   if (IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
@@ -141,14 +119,14 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
     size_t equals = i;
     while (equals < to && At(equals) != u'=') ++equals;
     if (equals >= to) return true;
-    const std::u16string_view name(m_text.data() + i, equals - i);
+    const std::u16string_view name = View(i, equals - i);
     if (IsXMLNameRefused(name)) return false;
     const size_t open = equals + 1;
     if (open >= to || (At(open) != u'"' && At(open) != u'\'')) return false;
     size_t close = open + 1;
     while (close < to && At(close) != At(open)) ++close;
     if (close >= to) return false;
-    std::u16string value = m_text.substr(open + 1, close - open - 1);
+    std::u16string value(View(open + 1, close - open - 1));
     if (m_unescape) RStringUtils::XMLUnescape(value);
     entries.push_back(RXMLAttribute{std::u16string(name), std::move(value)});
     i = close + 1;
@@ -157,63 +135,106 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
 
 // The closing name must match the start of the opening token; the reader
 // has always been this lenient about what follows it.
-bool RXMLReader::Closes(const Token& open, const Token& close) const {
-  if (open.Length() + 1 < close.Length()) return false;
+bool RXMLReader::Closes(std::u16string_view open, const Token& close) const {
+  if (open.size() + 1 < close.Length()) return false;
   if (close.Length() < 3 || At(close.start + 1) != u'/') return false;
   const size_t nameLength = close.Length() - 3;
-  return m_text.compare(close.start + 2, nameLength, m_text, open.start + 1, nameLength) == 0;
+  return View(close.start + 2, nameLength) == open.substr(1, nameLength);
 }
 
 // False when the job asked to cancel.
 bool RXMLReader::ReportProgress() const {
   if (!m_job || m_pos % 500 != 0) return true;
   if (RProcessInterface::IsCanceled(m_job)) return false;
-  const float percent = static_cast<float>(m_pos) * 100.0f / static_cast<float>(m_text.size());
+  const float percent = static_cast<float>(m_pos) * 100.0f / static_cast<float>(End());
   RProcessInterface::SetProgress(m_job, static_cast<int32_t>(percent));
   return true;
+}
+
+int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
+  if (!ReadNonComment(open)) return -1;
+  tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
+  tag.m_contentLength = 0;
+  if (At(open.start + 1) == u'/') return -1;
+  if (At(open.end - 1) == u'/') return ReadStartTag(open, tag) ? 0 : -1;
+  if (!ReadStartTag(open, tag)) return -1;
+  ReadText(tag);
+  return 1;
+}
+
+void RXMLReader::ReadText(RXMLTag& tag) {
+  const size_t textEnd = Find(u'<', m_pos);
+  if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
+  // Indentation holds no reference, so it is recognised before any copy.
+  const std::u16string_view raw = View(m_pos, textEnd - m_pos);
+  if (!IsXMLWhitespace(raw.data(), raw.size())) {
+    std::u16string text(raw);
+    if (m_unescape) RStringUtils::XMLUnescape(text);
+    if (IsXMLWhitespace(text.data(), text.size())) text.clear();
+    tag.m_value = std::move(text);
+  }
+  m_pos = textEnd;
+}
+
+int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
+                           size_t& closeStart) {
+  Token next;
+  if (!ReadNonComment(next)) return -1;
+  // The window holds the opening token still: the kept text begins before
+  // the element being read.
+  const std::u16string_view opening = open ? View(open->start, open->Length())
+                                           : std::u16string_view(*openText);
+  if (Closes(opening, next)) {
+    closeStart = next.start;
+    return 0;
+  }
+  // Anything else starts a child; it is read again as the child's start tag.
+  m_pos = next.start;
+  return 1;
 }
 
 bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
   if (depth >= RXMLDocument::kMaxDepth) return false;
   Token open;
-  if (!ReadNonComment(open)) return false;
-  tag.m_contentStart = static_cast<uint32_t>(open.end + 1);
-  if (At(open.start + 1) == u'/') return false;
-  if (At(open.end - 1) == u'/') return ReadStartTag(open, tag);
-  if (!ReadStartTag(open, tag)) return false;
-
-  const size_t textEnd = m_text.find(u'<', m_pos);
-  if (textEnd != std::u16string::npos && textEnd > m_pos) {
-    // Indentation holds no reference, so it is recognised before any copy.
-    if (!IsXMLWhitespace(m_text.data() + m_pos, textEnd - m_pos)) {
-      std::u16string text = m_text.substr(m_pos, textEnd - m_pos);
-      if (m_unescape) RStringUtils::XMLUnescape(text);
-      if (IsXMLWhitespace(text.data(), text.size())) text.clear();
-      tag.m_value = std::move(text);
-    }
-    m_pos = textEnd;
-  }
+  const int opened = ReadOpening(open, tag);
+  if (opened <= 0) return opened == 0;
 
   // The children are gathered on a stack shared by all levels and handed
   // to the tag at the end in one block, also when the parse fails there.
   const size_t firstChild = m_pending.size();
-  Token next;
   bool read = false;
   while (true) {
-    if (!ReadNonComment(next)) break;
-    if (Closes(open, next)) {
-      tag.m_contentLength = static_cast<uint32_t>(next.start - tag.m_contentStart);
+    size_t closeStart = 0;
+    const int inside = ReadInside(&open, nullptr, closeStart);
+    if (inside < 0) break;
+    if (inside == 0) {
+      if (m_keepPositions) {
+        tag.m_contentLength = static_cast<uint32_t>(closeStart - tag.m_contentStart);
+      }
       read = true;
       break;
     }
-    // Anything else starts a child; read it again as the child's start tag.
-    m_pos = next.start;
     RXMLTag* child = new RXMLTag();
     m_pending.push_back(child);
     if (!ReadElement(*child, depth + 1)) break;
   }
   AdoptPending(tag, firstChild);
   return read && ReportProgress();
+}
+
+int RXMLReader::ReadElementStart(RXMLTag& tag, std::u16string& startTag) {
+  Token open;
+  const int opened = ReadOpening(open, tag);
+  if (opened == 1) startTag = View(open.start, open.Length());
+  return opened;
+}
+
+int RXMLReader::ReadElementChild(const std::u16string& startTag, RXMLTag& child,
+                                 uint32_t depth) {
+  size_t closeStart = 0;
+  const int inside = ReadInside(nullptr, &startTag, closeStart);
+  if (inside <= 0) return inside;
+  return ReadElement(child, depth) ? 1 : -1;
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -147,6 +148,63 @@ TEST(RStringUtilsNfc, InvalidTextIsConvertedUnnormalised) {
       AppendUtf16(cp, expected);
     }
     ASSERT_EQ(RStringUtils::ToUTF16(utf8), expected) << "round " << round;
+  }
+}
+
+// Bytes converted a chunk at a time, as a reader of a file does: the
+// stable prefix of what is held each time, the rest kept for later.
+// `normalisable` tells whether a converted prefix held a character that
+// normalisation may change.
+std::u16string ConvertInChunks(const std::string& utf8, size_t chunk, bool normalised,
+                               bool& normalisable) {
+  std::string held;
+  std::u16string out;
+  normalisable = false;
+  for (size_t at = 0; at < utf8.size() || held.size() > 0;) {
+    const size_t take = std::min(chunk, utf8.size() - at);
+    held.append(utf8, at, take);
+    at += take;
+    const bool last = at == utf8.size();
+    const RStringUtils::UTF8Span span =
+        RStringUtils::ScanUTF8Span(held.data(), held.size(), last, normalised);
+    normalisable = normalisable || span.normalisable;
+    RStringUtils::AppendUTF16Span(held.data(), span.stable, normalised, out);
+    held.erase(0, span.stable);
+    if (last && !held.empty()) {
+      ADD_FAILURE() << "bytes left at the end";
+      break;
+    }
+  }
+  return out;
+}
+
+TEST(RStringUtilsNfc, ChunksConvertAsTheWholeText) {
+  std::mt19937 random(11);
+  const std::vector<char32_t>& alphabet = Alphabet();
+  for (int round = 0; round < 400; ++round) {
+    std::string utf8;
+    for (int i = 0; i < 12; ++i) AppendUtf8(alphabet[random() % alphabet.size()], utf8);
+    // Every other text carries an ill-formed sequence somewhere: a stray
+    // byte, a sequence cut short, an encoded surrogate.
+    const bool valid = round % 2 == 0;
+    if (!valid) {
+      static const char* const kBad[] = {"\xFF", "\xE2\x82", "\xED\xA0\x80", "\xC3"};
+      utf8.insert(random() % (utf8.size() + 1), kBad[random() % 4]);
+    }
+    const std::u16string whole = RStringUtils::ToUTF16(utf8);
+    for (size_t chunk : {1, 2, 3, 5, 64}) {
+      bool normalisable = false;
+      ASSERT_EQ(ConvertInChunks(utf8, chunk, valid, normalisable), whole)
+          << "round " << round << ", chunk " << chunk;
+      // Without a character that normalisation may change, either form
+      // gives the same text.
+      if (valid && !normalisable) {
+        ASSERT_EQ(ConvertInChunks(utf8, chunk, false, normalisable), whole) << "round " << round;
+      }
+    }
+    const RStringUtils::UTF8Span span =
+        RStringUtils::ScanUTF8Span(utf8.data(), utf8.size(), true, true);
+    EXPECT_EQ(span.invalid < utf8.size(), !valid) << "round " << round;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "foundation/RXMLStreamReader.h"
 #include "fuzz/FuzzTarget.h"
 #include "render/RShapeBuilders.h"
 #include "render/RSpritePathAdvance.h"
@@ -94,7 +95,9 @@ class XmlTarget : public RFuzzTarget {
     const std::u16string output = FuzzWide(folder + "/out.xml");
     FuzzWriteFile(folder + "/in.xml", data);
     RXMLDocument document;
-    if (!document.LoadFile(input)) return false;  // refusing is sound
+    const bool loaded = document.LoadFile(input);
+    CompareStream(input, document, loaded, 1 + data.size() % 7);
+    if (!loaded) return false;  // refusing is sound
     document.CountTags();
     if (document.GetRoot().GetChildCount() > 0) {
       document.GetRoot().GetChildAt(0)->ToString(true, true);
@@ -127,6 +130,32 @@ class XmlTarget : public RFuzzTarget {
       if (!change.empty()) FuzzFail("save and load changed %s", change.c_str());
     }
     return true;
+  }
+
+ private:
+  // The element-by-element reader, reading a few bytes at a time, hands out
+  // the children of the loaded root, or fails somewhere when it did not load.
+  static void CompareStream(const std::u16string& input, const RXMLDocument& document,
+                            bool loaded, size_t chunk) {
+    RXMLStreamReader reader(chunk);
+    if (!reader.Open(input)) {
+      if (loaded) FuzzFail("the stream reader refused the start of a document that loads");
+      return;
+    }
+    RXMLTag child;
+    uint32_t index = 0;
+    int answer = 0;
+    while ((answer = reader.Next(child)) == 1) {
+      if (!loaded) continue;
+      const RXMLTag* expected = document.GetRoot().GetChildAt(index++);
+      if (expected == nullptr) FuzzFail("the stream reader read more children than loaded");
+      const std::string difference = FuzzTreeDifference(*expected, child);
+      if (!difference.empty()) FuzzFail("the stream reader read %s", difference.c_str());
+    }
+    if (loaded && (answer != 0 || index != document.GetRoot().GetChildCount())) {
+      FuzzFail("the stream reader ended at child %u with %d", index, answer);
+    }
+    if (!loaded && answer == 0) FuzzFail("the stream reader read a document that fails to load");
   }
 };
 

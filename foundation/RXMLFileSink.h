@@ -1,0 +1,38 @@
+#pragma once
+// RXMLFileSink: the UTF-8 text of an XML file on its way to disk, a block at
+// a time, so that a large document is never held a second time in memory.
+// The text goes to a temporary file beside the target, which takes the
+// target's place only at Commit; a sink dropped before then (or failing)
+// leaves the old file as it was. The writer appends to Buffer() and calls
+// FlushIfFull after each element. Failures are false results and stick.
+#include <string>
+
+#include "platform/PlatformFiles.h"
+
+class RXMLFileSink {
+ public:
+  RXMLFileSink() = default;
+  ~RXMLFileSink() = default;  // an uncommitted file is discarded
+  RXMLFileSink(const RXMLFileSink&) = delete;
+  RXMLFileSink& operator=(const RXMLFileSink&) = delete;
+
+  // One try at opening the temporary file for `path` ('\\' read as a
+  // separator). Refused for a target that is a folder or read-only.
+  bool Open(const std::u16string& path);
+  std::string& Buffer() { return m_buffer; }
+  void FlushIfFull() {
+    if (m_buffer.size() >= kBlock) Flush();
+  }
+  // False when a write failed, now or before.
+  bool Flush();
+  // Writes what is left and puts the file in place of the target.
+  bool Commit();
+  // Drops the temporary file.
+  void Discard();
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+  Platform::ReplacementFile m_file;
+  std::string m_buffer;
+  bool m_ok = false;
+};

@@ -1,0 +1,108 @@
+#pragma once
+// RXMLReader: the tolerant parser of the program's XML files, over a window
+// of text. RXMLDocument parses a whole text in one window; RXMLStreamReader
+// parses a file through a window that a Source refills as the parser
+// reaches its end, dropping text before a kept position, so that an element
+// larger than the window grows it instead of being parsed again.
+//
+// It reads what the writer produces and a practical subset of foreign XML.
+// Outside it: document type declarations and character-data sections (a
+// "<!" token always runs to the next "-->"), and mixed content, of which
+// only the text before the first child is kept. Processing instructions are
+// skipped; comments are skipped wherever an element or an end tag may
+// stand. Positions are counted from the start of the whole text. Only for
+// the XML readers' sources: not meant for wide inclusion.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
+
+class RXMLReader {
+ public:
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Appends more text to `window`, whose first character stands at
+    // `base` in the whole text; it may first drop the characters before
+    // `keep` (moving `base` up). False at the end of the text or on a
+    // failure.
+    virtual bool More(std::u16string& window, size_t& base, size_t keep) = 0;
+  };
+
+  // Without a source the window is the whole text. With keepPositions each
+  // tag records where its content stands in the text (RXMLDocument's
+  // source); a tag read from a stream has no source to point into.
+  RXMLReader(std::u16string& window, RXMLDocument::JobKey job, bool unescape,
+             Source* source = nullptr, bool keepPositions = true)
+      : m_text(window), m_job(job), m_unescape(unescape), m_source(source),
+        m_keepPositions(keepPositions) {}
+
+  bool ReadDeclaration(std::u16string& declaration);
+  bool ReadElement(RXMLTag& tag, uint32_t depth);
+
+  // ---- An element a child at a time ----
+  // Reads an element's start tag and its text: 1 when content follows
+  // (`startTag` gets the start tag's text), 0 for an element that ended
+  // there ("<name/>"), -1 for malformed text or the text's end.
+  int ReadElementStart(RXMLTag& tag, std::u16string& startTag);
+  // Then each call reads what comes next inside it: 1 a child element
+  // (into `child`, at `depth`), 0 the element's end tag, -1 malformed text
+  // or the text's end.
+  int ReadElementChild(const std::u16string& startTag, RXMLTag& child, uint32_t depth);
+  // Text before the position where the next read starts may be dropped.
+  void KeepFromHere() { m_keep = m_pos; }
+
+ private:
+  struct Token {
+    size_t start = 0;
+    size_t end = 0;  // index of the closing '>'
+    size_t Length() const { return end - start + 1; }
+  };
+
+  size_t End() const { return m_base + m_text.size(); }
+  char16_t At(size_t i) const { return m_text[i - m_base]; }
+  std::u16string_view View(size_t from, size_t count) const {
+    return std::u16string_view(m_text).substr(from - m_base, count);
+  }
+  // Asks the source for more text; false when none came.
+  bool More();
+  // True when position i is in the window (refilling it as needed).
+  bool Ensure(size_t i);
+  // The position of the next `c` at or after `from`; npos at the text's end.
+  size_t Find(char16_t c, size_t from);
+
+  int ReadOpening(Token& open, RXMLTag& tag);
+  void ReadText(RXMLTag& tag);
+  // After the start of an element whose start tag is the token `open` in
+  // the window or else the text `openText`: 1 when a child starts at the
+  // read position, 0 after the element's end tag (its start in
+  // `closeStart`), -1 for malformed text or the text's end.
+  int ReadInside(const Token* open, const std::u16string* openText, size_t& closeStart);
+  bool ReadToken(Token& token, bool skipInstructions);
+  bool IsComment(const Token& token) const;
+  bool ReadNonComment(Token& token);
+  bool ReadStartTag(const Token& token, RXMLTag& tag);
+  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
+  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries) const;
+  bool Closes(std::u16string_view open, const Token& close) const;
+  bool ReportProgress() const;
+
+  void AdoptPending(RXMLTag& tag, size_t first);
+
+  std::u16string& m_text;
+  RXMLDocument::JobKey m_job;
+  bool m_unescape;
+  Source* m_source;
+  bool m_keepPositions;
+  size_t m_base = 0;
+  size_t m_keep = 0;
+  size_t m_pos = 0;
+  // Children read but not yet handed to their parent.
+  std::vector<RXMLTag*> m_pending;
+  // The attributes of the start tag being read.
+  std::vector<RXMLAttribute> m_attributes;
+};

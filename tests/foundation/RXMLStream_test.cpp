@@ -1,0 +1,418 @@
+// Reading and writing an XML file one child of the root at a time: the
+// bytes are those of the whole-document writer, the tags those of the
+// whole-document reader, whatever the chunk size; malformed text, cancel
+// requests and refused targets fail where they should and keep old files;
+// the text held while reading stays small.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
+#include "foundation/RProcessInterface.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLStreamReader.h"
+#include "foundation/RXMLStreamWriter.h"
+#include "foundation/RXMLTag.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+std::u16string U16(const std::string& utf8) { return RStringUtils::ToUTF16(utf8); }
+
+// Everything a tag holds that a reader or a writer deals with.
+void Describe(const RXMLTag& tag, std::u16string& out) {
+  out += u"<" + tag.GetName() + u"|" + tag.GetValue() + u"|";
+  out += tag.GetEscape() ? u"e" : u"-";
+  out += tag.GetEmptyElement() ? u"E" : u"-";
+  for (const auto& entry : tag.GetAttributes()) {
+    out += u" " + entry.first + u"=" + entry.second.name + u":" + entry.second.value;
+  }
+  out += u"[";
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) Describe(*tag.GetChildAt(i), out);
+  out += u"]>";
+}
+
+std::u16string Describe(const RXMLTag& tag) {
+  std::u16string out;
+  Describe(tag, out);
+  return out;
+}
+
+// The root without its children.
+std::u16string DescribeStart(const RXMLTag& root) {
+  RXMLTag start(root.GetName(), root.GetValue());
+  for (const auto& entry : root.GetAttributes()) {
+    start.SetAttribute(entry.second.name, entry.second.value);
+  }
+  return Describe(start);
+}
+
+// What a stream reader hands out: the root's start, each child, the last
+// answer of Next (and whether Open succeeded).
+struct StreamRead {
+  bool opened = false;
+  std::u16string root;
+  std::vector<std::u16string> children;
+  int end = 1;
+};
+
+StreamRead ReadStream(const std::u16string& path, size_t chunk,
+                      RXMLStreamReader::JobKey job = nullptr) {
+  StreamRead read;
+  RXMLStreamReader reader(chunk);
+  read.opened = reader.Open(path, job);
+  if (!read.opened) return read;
+  read.root = DescribeStart(reader.GetRoot());
+  uint64_t bytes = 0;
+  RXMLTag child(u"stale", u"stale");
+  child.AddNewChild(u"stale");
+  while ((read.end = reader.Next(child)) == 1) {
+    read.children.push_back(Describe(child));
+    EXPECT_GE(reader.GetBytesRead(), bytes);
+    bytes = reader.GetBytesRead();
+  }
+  EXPECT_EQ(reader.Next(child), read.end) << "the last answer sticks";
+  if (read.end == 0) {
+    EXPECT_EQ(reader.GetBytesRead(), reader.GetFileSize());
+  }
+  return read;
+}
+
+// The stream reader gives what LoadFile gives, at every chunk size: the
+// same tags when the document loads, a -1 somewhere when it does not.
+void ExpectReadsAsLoaded(const std::u16string& path, const std::vector<size_t>& chunks) {
+  RXMLDocument document;
+  const bool loaded = document.LoadFile(path);
+  for (size_t chunk : chunks) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    const StreamRead read = ReadStream(path, chunk);
+    if (!loaded) {
+      EXPECT_TRUE(!read.opened || read.end == -1);
+      continue;
+    }
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(read.end, 0);
+    EXPECT_EQ(read.root, DescribeStart(document.GetRoot()));
+    ASSERT_EQ(read.children.size(), document.GetRoot().GetChildCount());
+    for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
+      EXPECT_EQ(read.children[i], Describe(*document.GetRoot().GetChildAt(i))) << "child " << i;
+    }
+  }
+}
+
+bool WriteStream(const std::u16string& path, const RXMLTag& root, bool declaration) {
+  RXMLStreamWriter writer;
+  if (!writer.Begin(path, root, nullptr, declaration)) return false;
+  for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
+    if (!writer.WriteChild(*root.GetChildAt(i))) return false;
+  }
+  return writer.Finish();
+}
+
+// Random trees: names, attribute values and texts with characters the
+// writer escapes, non-ASCII text (characters that normalisation composes,
+// pairs of surrogates), empty elements and nesting.
+class RandomTree {
+ public:
+  explicit RandomTree(uint32_t seed) : m_random(seed) {}
+
+  void Fill(RXMLTag& root) {
+    root.SetName(Name());
+    Attributes(root);
+    if (Chance(3)) root.SetValue(Text());
+    const int children = Below(12);
+    for (int i = 0; i < children; ++i) Element(*root.AddNewChild(Name()), 1);
+  }
+
+ private:
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+  bool Chance(int n) { return Below(n) == 0; }
+
+  std::u16string Name() {
+    static const std::u16string kFirst[] = {u"a", u"Node", u"b2", u"x_y", u"\u00e9l", u"\u4e2d"};
+    std::u16string name = kFirst[Below(6)];
+    for (int i = Below(4); i > 0; --i) name += static_cast<char16_t>(u'a' + Below(26));
+    return name;
+  }
+
+  std::u16string Text() {
+    static const std::u16string kParts[] = {
+        u"a",      u"Z",      u" ",      u"<",     u">",      u"&",        u"\"",
+        u"'",      u"\r\n",   u"\t",     u"%",     u"(x)",    u"\u00e9",   u"e\u0301",
+        u"\u0301", u"\u4e2d", u"\uac00", u"\u1100\u1161", u"\U0001F600", u"\U00010348",
+        u"&amp;",  u"]]>",    u"-->",    u"<!--",  u"\u037e"};
+    std::u16string text;
+    for (int i = Below(30); i > 0; --i) text += kParts[Below(25)];
+    return text;
+  }
+
+  void Attributes(RXMLTag& tag) {
+    for (int i = Below(4); i > 0; --i) tag.SetAttribute(Name(), Text());
+  }
+
+  void Element(RXMLTag& tag, int depth) {
+    Attributes(tag);
+    if (Chance(4)) {
+      tag.SetEmptyElement(true);
+      return;
+    }
+    if (!Chance(3)) tag.SetValue(Text());
+    if (depth < 5) {
+      for (int i = Chance(2) ? Below(5) : 0; i > 0; --i) Element(*tag.AddNewChild(Name()), depth + 1);
+    }
+  }
+
+  std::mt19937 m_random;
+};
+
+TEST(RXMLStreamTest, RandomTreesWriteAndReadAsWholeDocuments) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstream");
+  const std::u16string whole = U16(folder + "/whole.xml");
+  const std::u16string stream = U16(folder + "/stream.xml");
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RXMLDocument document;
+    RandomTree(seed).Fill(document.GetRoot());
+    // Folded names write in the order of their keys.
+    if (seed % 3 == 0) document.GetRoot().UpperCaseNames();
+    const bool declaration = seed % 2 == 0;
+    ASSERT_TRUE(document.SaveFile(whole, nullptr, declaration));
+    ASSERT_TRUE(WriteStream(stream, document.GetRoot(), declaration));
+    const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
+    ASSERT_EQ(TestEnv::ReadBytes(folder + "/stream.xml"), bytes);
+    ExpectReadsAsLoaded(stream, {1, 2, 3, 5, 16, RXMLStreamReader::kChunkBytes});
+  }
+}
+
+// Files that are not the writer's own form, byte by byte: foreign markup,
+// the marker removal of the whole-document reader, invalid UTF-8, text
+// that normalisation changes. Whatever LoadFile makes of them, the stream
+// reader makes the same at every chunk size.
+TEST(RXMLStreamTest, ForeignTextReadsAsWholeDocuments) {
+  const std::string kBigText(70000, 'q');
+  const std::string cases[] = {
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- before --><r a='1' b=\"x y\"> t "
+      "<!-- x --><a/>\r\n<?pi?><!--y--><b>v<c/>tail</b> <d k=\"&lt;&#65;&#x42;\">&amp;</d ></r>",
+      "<r>\n  <a>\n    <b>x</b>\n  </a>\n</r>",
+      "<r><a x=\"1\" x=\"2\">e\xCC\x81</a><b>\xEF\xAC\x80</b></r>",
+      // Composing across what may be a chunk boundary, and a pair at the end.
+      "<r><a>a\xCC\x81\xCC\xA3</a><a>\xE1\x84\x80\xE1\x85\xA1</a><a>\xF0\x9F\x98\x80</a></r>",
+      // Invalid UTF-8 keeps the whole text unnormalised, before and after.
+      "<r><a>e\xCC\x81</a><b>\xFF</b></r>",
+      "<r><b>\xC3</b><a>e\xCC\x81</a></r>",
+      "<r><a>\xE2\x82</a><b>\xF4\x90\x80\x80</b><c>\xED\xA0\x80</c></r>",
+      // The marker removal applies to the whole text when the first marker
+      // stands anywhere, also after the others.
+      "<r><a>x]]&gt;y</a><b>&lt;![CDATA[z</b></r>",
+      "<r><a>x]]>y</a><b>" + kBigText + "</b><c>&lt;![CDATA[</c></r>",
+      "<r><a>x]]&gt;y</a><b>" + kBigText + "</b></r>",
+      "<r><a>]]&lt;![CDATA[&gt;</a><b><[CDA&lt;![CDATA[TA[</b>]]&&lt;![CDATA[gt;</r>",
+      "<r><a>&lt\xCD\xBE![CDATA[</a><b>]]&gt;</b></r>",
+      "<r><a>" + kBigText + "\xCC\x81</a><b>e\xCC\x81</b><c>\xFE</c></r>",
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlforeign");
+  int index = 0;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE("case " + std::to_string(index));
+    const std::string path = folder + "/f" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, bytes));
+    RXMLDocument document;
+    ASSERT_TRUE(document.LoadFile(U16(path)));
+    ExpectReadsAsLoaded(U16(path), {1, 2, 3, 4, 7, 4096});
+  }
+}
+
+TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool opens;
+    std::vector<int> answers;  // of Next, the last one repeated for ever
+  };
+  std::string deep = "<r>";
+  for (uint32_t i = 0; i < RXMLDocument::kMaxDepth; ++i) deep += "<e>";
+  for (uint32_t i = 0; i < RXMLDocument::kMaxDepth; ++i) deep += "</e>";
+  deep += "</r>";
+  const Case cases[] = {
+      {"empty file", "", false, {}},
+      {"text only", "no element here", false, {}},
+      {"comment only", "<!-- nothing -->", false, {}},
+      {"end tag first", "</r><a/>", false, {}},
+      {"root cut in its start tag", "<r a=\"1", false, {}},
+      {"refused root name", "<r\"x><a/></r\"x>", false, {}},
+      {"empty root", "<?xml version=\"1.0\"?><r/>", true, {0}},
+      {"root without children", "<r>text</r>", true, {0}},
+      {"cut in the middle of a child", "<r><a><b>x</b></a><a><b>", true, {1, -1}},
+      {"cut in a child's start tag", "<r><a/><a x=\"", true, {1, -1}},
+      {"bad end tag of a child", "<r><a/><b></c></r>", true, {1, -1}},
+      {"bad end tag of the root", "<r><a/></x>", true, {1, -1}},
+      {"missing end tag of the root", "<r><a/><b/>", true, {1, 1, -1}},
+      {"refused child name", "<r><a/><b=c/></r>", true, {1, -1}},
+      {"child deeper than the limit", deep, true, {-1}},
+      {"garbage after the root", "<r><a/></r>garbage</x><<", true, {1, 0}},
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlbad");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/b" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, c.bytes));
+    for (size_t chunk : {size_t{1}, size_t{3}, RXMLStreamReader::kChunkBytes}) {
+      RXMLStreamReader reader(chunk);
+      ASSERT_EQ(reader.Open(U16(path)), c.opens);
+      if (!c.opens) continue;
+      RXMLTag child;
+      for (int expected : c.answers) EXPECT_EQ(reader.Next(child), expected);
+      EXPECT_EQ(reader.Next(child), c.answers.back());
+    }
+    // The whole-document reader agrees: only a well-formed root loads.
+    RXMLDocument document;
+    EXPECT_EQ(document.LoadFile(U16(path)), c.opens && c.answers.back() == 0);
+  }
+}
+
+TEST(RXMLStreamTest, MissingFileIsTriedAsLoadFileTriesIt) {
+  int pauses = 0;
+  static int* counter = nullptr;
+  counter = &pauses;
+  RDevice::SetSleepFunction([](int64_t) { ++*counter; });
+  RXMLStreamReader reader;
+  const bool opened = reader.Open(U16(TestEnv::MakeTempDir("xmlmissing") + "/none.xml"));
+  RDevice::SetSleepFunction(nullptr);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(pauses, RXMLDocument::kFileTries);
+}
+
+TEST(RXMLStreamTest, CancelRequestEndsReading) {
+  const std::string folder = TestEnv::MakeTempDir("xmlreadcancel");
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/in.xml", "<r><a/><b/><c/></r>"));
+  RProcessInterface job;
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(folder + "/in.xml"), job.GetKey()));
+  RXMLTag child;
+  EXPECT_EQ(reader.Next(child), 1);
+  RProcessInterface::RequestCancel(job.GetKey());
+  EXPECT_EQ(reader.Next(child), -1);
+  EXPECT_EQ(reader.Next(child), -1);
+  RXMLStreamReader again;
+  EXPECT_FALSE(again.Open(U16(folder + "/in.xml"), job.GetKey()));
+}
+
+// A writer that fails leaves the old file and no temporary one beside it.
+TEST(RXMLStreamTest, FailedWritesKeepTheOldFile) {
+  enum class Step { kBeforeChild, kBeforeFinish, kRefusedName, kAbandon };
+  const Step steps[] = {Step::kBeforeChild, Step::kBeforeFinish, Step::kRefusedName,
+                        Step::kAbandon};
+  for (Step step : steps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    const std::string folder = TestEnv::MakeTempDir("xmlwritefail");
+    const std::u16string path = U16(folder + "/out.xml");
+    ASSERT_TRUE(TestEnv::WriteBytes(folder + "/out.xml", "<old/>"));
+    RProcessInterface job;
+    RXMLTag root(u"r");
+    RXMLTag child(u"a", u"text");
+    {
+      RXMLStreamWriter writer;
+      ASSERT_TRUE(writer.Begin(path, root, job.GetKey()));
+      ASSERT_TRUE(writer.WriteChild(child));
+      switch (step) {
+        case Step::kBeforeChild:
+          RProcessInterface::RequestCancel(job.GetKey());
+          EXPECT_FALSE(writer.WriteChild(child));
+          EXPECT_FALSE(writer.Finish());
+          break;
+        case Step::kBeforeFinish:
+          RProcessInterface::RequestCancel(job.GetKey());
+          EXPECT_FALSE(writer.Finish());
+          break;
+        case Step::kRefusedName:
+          EXPECT_FALSE(writer.WriteChild(RXMLTag(u"a b")));
+          EXPECT_FALSE(writer.WriteChild(child)) << "a failure sticks";
+          EXPECT_FALSE(writer.Finish());
+          break;
+        case Step::kAbandon:
+          writer.Abandon();
+          EXPECT_FALSE(writer.Finish());
+          break;
+      }
+      EXPECT_EQ(TestEnv::ReadBytes(folder + "/out.xml"), "<old/>");
+    }
+    std::vector<std::u16string> names;
+    RFile::ListFolder(U16(folder), names, false, false, true, nullptr, nullptr, true);
+    EXPECT_EQ(names.size(), 1u);
+  }
+}
+
+TEST(RXMLStreamTest, RefusedTargetsAreTriedAndKept) {
+  int pauses = 0;
+  static int* counter = nullptr;
+  counter = &pauses;
+  RDevice::SetSleepFunction([](int64_t) { ++*counter; });
+  const std::string folder = TestEnv::MakeTempDir("xmlrefused");
+  const std::u16string path = U16(folder + "/ro.xml");
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/ro.xml", "<old/>"));
+  ASSERT_TRUE(RFile::SetReadOnly(path, true, false));
+  RXMLStreamWriter writer;
+  EXPECT_FALSE(writer.Begin(path, RXMLTag(u"r")));
+  EXPECT_FALSE(writer.Begin(U16(folder), RXMLTag(u"r")));
+  RDevice::SetSleepFunction(nullptr);
+  EXPECT_EQ(pauses, 2 * RXMLDocument::kFileTries);
+  EXPECT_FALSE(writer.WriteChild(RXMLTag(u"a")));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/ro.xml"), "<old/>");
+  RFile::SetReadOnly(path, false, false);
+  ASSERT_TRUE(writer.Begin(path, RXMLTag(u"r")));
+  ASSERT_TRUE(writer.WriteChild(RXMLTag(u"a")));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/ro.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<r>\r\n<a></a>\r\n</r>\r\n");
+}
+
+// The reader holds the text of a chunk and the child being read: many
+// small children keep it small, one large child grows it for a while.
+TEST(RXMLStreamTest, HeldTextStaysNearTheChunkSize) {
+  const size_t kChunk = 4096;
+  const std::string folder = TestEnv::MakeTempDir("xmlbound");
+  const std::u16string path = U16(folder + "/many.xml");
+  RXMLTag root(u"r");
+  {
+    RXMLStreamWriter writer;
+    ASSERT_TRUE(writer.Begin(path, root));
+    RXMLTag small(u"n");
+    small.SetAttribute(u"k", u"some value");
+    small.AddNewChildWithValue(u"t", u"the node's text \u00e9");
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(writer.WriteChild(small));
+    ASSERT_TRUE(writer.WriteChild(RXMLTag(u"big", std::u16string(400000, u'b'))));
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(writer.WriteChild(small));
+    ASSERT_TRUE(writer.Finish());
+  }
+  RXMLStreamReader reader(kChunk);
+  ASSERT_TRUE(reader.Open(path));
+  ASSERT_GT(reader.GetFileSize(), 1000000u);
+  RXMLTag child;
+  size_t mostBefore = 0, mostAfter = 0;
+  int count = 0;
+  bool big = false;
+  while (reader.Next(child) == 1) {
+    ++count;
+    if (child.GetName() == u"big") {
+      big = true;
+      EXPECT_EQ(child.GetValue().size(), 400000u);
+      EXPECT_GE(reader.GetWindowCapacity(), 400000u);
+    } else if (!big) {
+      mostBefore = std::max(mostBefore, reader.GetWindowCapacity());
+    } else if (count > 20100) {
+      // The text read with the large child is behind.
+      mostAfter = std::max(mostAfter, reader.GetWindowCapacity());
+    }
+  }
+  EXPECT_EQ(count, 22001);
+  EXPECT_LE(mostBefore, 4 * kChunk);
+  EXPECT_LE(mostAfter, 4 * kChunk);
+}
+
+}  // namespace
