@@ -121,9 +121,14 @@ void RGUIImageView::CopyFrom(const RGUIControl* other) {
 
 // ---- Queries and flags ----
 
-bool RGUIImageView::IsResourceImage() const {
-  return !sImagePath.empty() && RFile::AssetExists(sImagePath);
+bool RGUIImageView::NamesAsset(const std::u16string& name) {
+  if (name.empty()) return false;
+  const std::u16string plain = name.substr(0, name.find(u'?'));
+  return RFile::AssetExists(plain) || RFile::AssetExistsAsPNG(plain) ||
+         RFile::AssetExistsAsJPG(plain);
 }
+
+bool RGUIImageView::IsResourceImage() const { return NamesAsset(sImagePath); }
 
 int64_t RGUIImageView::GetImageFileTime() const {
   if (sImagePath.empty() || IsResourceImage()) return 0;
@@ -233,7 +238,7 @@ void RGUIImageView::PictureSize(float& width, float& height) const {
 void RGUIImageView::Update() {
   if (!bVisible) return;
   const bool ready = IsImageReady();
-  if (!bLayoutPending && !bNeedsLayout && fLastWidth == iWidth && fLastHeight == iHeight &&
+  if (!bLayoutPending && fLastWidth == iWidth && fLastHeight == iHeight &&
       bLastReady == ready) {
     return;
   }
@@ -362,10 +367,14 @@ bool RGUIImageView::HandleInput(const RRectF& rect, float scale, const RInputEve
 bool RGUIImageView::OnPress(const RRectF&, float scale, float x, float y) {
   if (!bPointerInside) return false;
   tPressTime = RAppClock::GetFrameTime();
-  if (iPressId == 0) return false;
-  float point[2] = {x, y};
-  RInput::SendMessage(commandReceiver, iPressId, this, point, &scale);
-  return true;
+  if (iPressId != 0) {
+    float point[2] = {x, y};
+    RInput::SendMessage(commandReceiver, iPressId, this, point, &scale);
+  }
+  // A view that reacts to taps keeps the press; a plain picture (a bar's
+  // icon) leaves it to its owner.
+  return iPressId != 0 || iClickId != 0 || iClickIdFallback != 0 || iDragId != 0 ||
+         bShowSelection;
 }
 
 bool RGUIImageView::OnClick(const RRectF&, float scale, float x, float y) {

@@ -100,6 +100,9 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
   virtual int GetImageAlignV() const { return imageAlignV; }
   virtual void SetImageAlignment(int horizontal, int vertical);
   virtual RSprite* GetImageSprite() { return &sprImage; }
+  // The name, or the name as png or jpg, is an embedded asset (a query
+  // after "?" is not part of the name).
+  static bool NamesAsset(const std::u16string& name);
   virtual bool IsResourceImage() const;
   virtual std::u16string GetImagePath() const { return sImagePath; }
   // Seconds since 1970; 0 for an asset or no file.
@@ -171,6 +174,7 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
   void SetIconColor(const RColorRGBA& colour) override;
   RColorRGBA GetIconColor() const override;
   bool Tick() override;
+  void OnLayoutInvalidated() override { bLayoutPending = true; }
 
   // The per-frame highlight: enabled state, pressed and pointer-inside
   // copies, the tap hold.

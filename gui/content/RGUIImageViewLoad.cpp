@@ -147,14 +147,7 @@ void LoadImageTask(RProcessInterface::Key job, void* argument) {
                           ViewIsLive(*request) ? request->view : nullptr);
 }
 
-// The asset part of a name (the query cut off), when the name, or the name
-// as png or jpg, is an embedded asset.
-bool NamesAsset(const std::u16string& name) {
-  if (name.empty()) return false;
-  const std::u16string plain = name.substr(0, name.find(u'?'));
-  return RFile::AssetExists(plain) || RFile::AssetExistsAsPNG(plain) ||
-         RFile::AssetExistsAsJPG(plain);
-}
+bool NamesAsset(const std::u16string& name) { return RGUIImageView::NamesAsset(name); }
 
 bool NearAngle(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 

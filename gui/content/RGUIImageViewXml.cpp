@@ -113,7 +113,7 @@ bool RGUIImageView::LoadXml(RXMLTag* tag) {
   imageAlignV = tag->GetAttributeInt(u"imageAlignV", 0);
   textAlignH = tag->GetAttributeInt(u"textAlignH", 0);
   textAlignV = tag->GetAttributeInt(u"textAlignV", 0);
-  if (const std::u16string* text = tag->GetAttribute(u"ImageText")) SetText(text->c_str());
+  // "ImageText" is only written (the busy indicator's label).
   const RXMLTag::Rect crop = tag->GetAttributeRect(u"rCropping", {0, 0, 0, 0});
   ClearImage();
   rCropping = ClampCropping({crop[0], crop[1], crop[2], crop[3]});
