@@ -30,6 +30,14 @@ ViewList& Views() {
 
 bool NearAngle(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 
+// The four sides of a rectangle as separate segments.
+void AddOutline(RSpritePath& path, const RRectF& r) {
+  path.AddLine({r.left, r.top}, {r.right, r.top});
+  path.AddLine({r.right, r.top}, {r.right, r.bottom});
+  path.AddLine({r.right, r.bottom}, {r.left, r.bottom});
+  path.AddLine({r.left, r.bottom}, {r.left, r.top});
+}
+
 }  // namespace
 
 // RGUIImageViewLoad.cpp: frees the load results still posted to the view.
@@ -253,7 +261,7 @@ void RGUIImageView::Update() {
   }
   sprFrame.Clear(false);
   if (bShowFrame && sized) {
-    sprFrame.AddRect({0, 0, iHeight - 1, iWidth - 1});
+    AddOutline(sprFrame, {0, 0, iHeight - 1, iWidth - 1});
     sprFrame.SetVisible(true);
   } else {
     sprFrame.SetVisible(false);
@@ -324,7 +332,7 @@ void RGUIImageView::Update() {
   if (bShowSelection) {
     sprSelection.SetPosition(x, y);
     sprSelection.SetSize(w, h);
-    sprSelectionFrame.AddRect({y, x, y + h, x + w});
+    AddOutline(sprSelectionFrame, {y, x, y + h, x + w});
   }
   RGUIControl::Update();
 }

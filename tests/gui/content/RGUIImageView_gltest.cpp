@@ -103,6 +103,11 @@ TEST_F(ImageViewSheetTest, NodeSizedViewsPerSkin) {
     const Picture p = DrawSheet();
     Save(p, "ImageViews_" + name);
 
+    // The frame: all four sides, black.
+    for (const auto& [x, y] : {std::pair{40, 120}, std::pair{40 + int(kW) - 1, 120},
+                               std::pair{140, 60}, std::pair{140, 60 + int(kH) - 1}}) {
+      EXPECT_LT(SheetHarness::Distance(p.At(x, y), RColorRGBA(0, 0, 0, 255)), 60) << x << "," << y;
+    }
     // Fit: 160 x 80 centred, not enlarged; red block at its top-left.
     EXPECT_TRUE(Near(p, 40 + 20 + 10, 60 + 25 + 5, ImageFixtures::kRed));
     EXPECT_FALSE(Near(p, 40 + 10, 60 + 10, ImageFixtures::kRed));
@@ -143,7 +148,7 @@ TEST_F(ImageViewSheetTest, NodeSizedViewsPerSkin) {
         "starts-with(@*[local-name()='href'], 'data:image/png;base64,iVBOR')])\" " +
         ImageProbe::Quoted(svgPath) + " > " + ImageProbe::Quoted(images)));
     // Five pictures from the file and the failed icon.
-    EXPECT_EQ(TestEnv::ReadBytes(images), "6");
+    EXPECT_EQ(TestEnv::ReadBytes(images), "6\n");
 
     // ---- PDF: each file picture placed once, the cropped one cropped ----
     const std::string pdfPath = dir + "ImageViews_" + name + ".pdf";
