@@ -147,8 +147,6 @@ void LoadImageTask(RProcessInterface::Key job, void* argument) {
                           ViewIsLive(*request) ? request->view : nullptr);
 }
 
-bool NamesAsset(const std::u16string& name) { return RGUIImageView::NamesAsset(name); }
-
 bool NearAngle(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 
 }  // namespace

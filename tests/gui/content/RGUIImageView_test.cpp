@@ -285,6 +285,11 @@ TEST_F(ImageViewTest, RotationWrapsAndSwapsSizes) {
     EXPECT_FLOAT_EQ(view->GetRotation(), c.rotation);
     EXPECT_FLOAT_EQ(view->iWidth, c.swapped ? 20 : 40);
     EXPECT_FLOAT_EQ(wrapper->iWidth, c.swapped ? 30 : 60);
+    // Mirroring left to right is the picture's own vertical mirror when it
+    // lies across.
+    view->FlipHorizontal();
+    EXPECT_EQ(view->IsFlippedH(), !c.swapped);
+    EXPECT_EQ(view->IsFlippedV(), c.swapped);
   }
 }
 
