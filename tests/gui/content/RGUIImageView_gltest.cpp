@@ -106,7 +106,15 @@ TEST_F(ImageViewSheetTest, NodeSizedViewsPerSkin) {
     // The frame: all four sides, black.
     for (const auto& [x, y] : {std::pair{40, 120}, std::pair{40 + int(kW) - 1, 120},
                                std::pair{140, 60}, std::pair{140, 60 + int(kH) - 1}}) {
-      EXPECT_LT(SheetHarness::Distance(p.At(x, y), RColorRGBA(0, 0, 0, 255)), 60) << x << "," << y;
+      // A one-pixel line on a pixel edge lands on either side of it.
+      int nearest = 255;
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          nearest = std::min(nearest, SheetHarness::Distance(p.At(x + dx, y + dy),
+                                                             RColorRGBA(0, 0, 0, 255)));
+        }
+      }
+      EXPECT_LT(nearest, 60) << x << "," << y;
     }
     // Fit: 160 x 80 centred, not enlarged; red block at its top-left.
     EXPECT_TRUE(Near(p, 40 + 20 + 10, 60 + 25 + 5, ImageFixtures::kRed));
