@@ -289,6 +289,7 @@ RSprite& RSprite::Assign(const RSprite& other) {
   bFlipH = other.bFlipH;
   bFlipV = other.bFlipV;
   fRotation = other.fRotation;
+  rCrop = other.rCrop;
   bDirty = true;
   return *this;
 }
@@ -309,7 +310,8 @@ bool RSprite::HasMultiFrameAnimation() const {
 }
 
 bool RSprite::NeedsOwnTexCoords() const {
-  return HasMultiFrameAnimation() || bFlipH || bFlipV || std::fabs(fRotation) >= kAngleEpsilon;
+  return HasMultiFrameAnimation() || bFlipH || bFlipV || std::fabs(fRotation) >= kAngleEpsilon ||
+         !(rCrop == RRectF());
 }
 
 void RSprite::ComputeTexCoords(float out[8]) const {
@@ -325,6 +327,14 @@ void RSprite::ComputeTexCoords(float out[8]) const {
     s1 = (left + a.frameWidth) / a.textureWidth;
     t0 = top / a.textureHeight;
     t1 = (top + a.frameHeight) / a.textureHeight;
+  }
+  if (!(rCrop == RRectF())) {
+    const float ds = s1 - s0;
+    const float dt = t1 - t0;
+    s0 += rCrop.left * ds;
+    s1 -= rCrop.right * ds;
+    t0 += rCrop.top * dt;
+    t1 -= rCrop.bottom * dt;
   }
   // Quad corners (cx, cy) in strip order; 90 turns the picture clockwise.
   static const int kCorners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};

@@ -215,6 +215,9 @@ class RSprite {
   bool bFlipH = false;
   bool bFlipV = false;
   float fRotation = 0;  // degrees: 0, 90, 180 or 270
+  // Fractions of the picture cut away (top, left, bottom, right), in the
+  // picture's own unrotated, unmirrored frame; all 0 shows it whole.
+  RRectF rCrop;
   bool bFade = true;
   uint8_t uCurrentAlpha = 0;
   // Milliseconds of the monotonic clock the frame clock counts in.

@@ -7,6 +7,7 @@
 
 #include "foundation/RUndoRedoData.h"
 #include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRadioButton.h"
@@ -19,7 +20,9 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RBool.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapNodeChildCroppingInfo.h"
 #include "vevomap/document/RVevoMapNodeChildHyperLinkInfo.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeChildSizingInfo.h"
@@ -229,9 +232,42 @@ void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code
       ScrollToChild(this, child);
       return;
     }
-    // 7017, 7018, 7022 and 7030-7032 belong to content controls that do
-    // not exist yet (image, audio, detail list): such a step changes
-    // nothing, as one whose control is not of the expected type.
+    case 7017: {
+      auto* copy = dynamic_cast<RGUIImageView*>(rec);
+      if (!copy || !IsControlAlive(copy, RGUIImageView::kType) ||
+          !IsControlAlive(content, RGUIImageView::kType)) {
+        return;
+      }
+      child->SetImageFile(copy->GetImagePath());
+      LayOutAround(this, child);
+      return;
+    }
+    case 7030:
+    case 7031: {
+      auto* flag = dynamic_cast<RBool*>(rec);
+      if (!flag || !IsControlAlive(content, RGUIImageView::kType)) return;
+      auto* image = static_cast<RGUIImageView*>(content);
+      if (code == 7030) {
+        flag->bValue ? image->RotateClockwise() : image->RotateCounterClockwise();
+      } else {
+        flag->bValue ? image->FlipHorizontal() : image->FlipVertical();
+      }
+      LayOutAround(this, child);
+      return;
+    }
+    case 7032: {
+      auto* crop = dynamic_cast<RVevoMapNodeChildCroppingInfo*>(rec);
+      if (!crop || !IsControlAlive(content, RGUIImageView::kType)) return;
+      static_cast<RGUIImageView*>(content)->SetCropping(crop->rCrop);
+      child->AnimateToPosition(crop->fX, crop->fY);
+      child->AnimateToSize(crop->fWidth, crop->fHeight);
+      content->SetSize(crop->fWidth, crop->fHeight);
+      LayOutAround(this, child);
+      return;
+    }
+    // 7018 and 7022 belong to content controls that do not exist yet
+    // (audio, detail list): such a step changes nothing, as one whose
+    // control is not of the expected type.
     default:
       return;
   }

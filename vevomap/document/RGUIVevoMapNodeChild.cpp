@@ -1,6 +1,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -63,4 +64,11 @@ void RGUIVevoMapNodeChild::DetachFromNode() {
     node->RemoveChild(this);
     node->Invalidate();
   }
+}
+
+void RGUIVevoMapNodeChild::SetImageFile(const std::u16string& path) {
+  RGUIControl* content = GetContent();
+  if (!IsControlAlive(content, RGUIImageView::kType)) return;
+  static_cast<RGUIImageView*>(content)->LoadImage(path, std::u16string(), false, false, 0, 0);
+  Invalidate();
 }

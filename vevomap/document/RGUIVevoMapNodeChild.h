@@ -47,6 +47,9 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // Ends the content's editing, remembers the node, leaves it.
   void DetachFromNode();
   RGUIVevoMapNode* GetDetachedFromNode() const { return pDetachedFrom; }
+  // An image content loads the picture from the file (upright, unmirrored);
+  // other contents ignore it.
+  void SetImageFile(const std::u16string& path);
 
   RGUIVevoMapEditor* pEditor = nullptr;
   std::unique_ptr<RSpritePathAdvance> outlineSprite;

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIStaticText.h"
+#include "foundation/RStringUtils.h"
 #include "gui/core/RTextChangeInfo.h"
 #include "render/RFont.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -19,6 +21,8 @@
 #include "text/RTextEditState.h"
 #include "text/RTextSetup.h"
 #include "tests/vevomap/document/MapTestSupport.h"
+#include "vevomap/document/RBool.h"
+#include "vevomap/document/RVevoMapNodeChildCroppingInfo.h"
 #include "vevomap/document/RVevoMapNodeChildHyperLinkInfo.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeChildSizingInfo.h"
@@ -128,6 +132,15 @@ class UndoContentTest : public MapTest {
       case RGUIHyperLink::kType: {
         const std::u16string link = static_cast<RGUIHyperLink*>(content)->GetLink();
         out << " link " << std::string(link.begin(), link.end());
+        break;
+      }
+      case RGUIImageView::kType: {
+        auto* image = static_cast<RGUIImageView*>(content);
+        const RRectF crop = image->GetCropping();
+        out << " picture " << RStringUtils::ToUTF8(image->GetImagePath()) << " rotation "
+            << image->GetRotation() << " flips " << image->IsFlippedH() << image->IsFlippedV()
+            << " crop " << crop.top << "," << crop.left << "," << crop.bottom << ","
+            << crop.right;
         break;
       }
       case 4:
@@ -386,6 +399,65 @@ TEST_F(UndoContentTest, EachContentStepIsUndoneAndRedoneExactly) {
                      after->fMaxWidth = 150;
                      after->fMaxHeight = 60;
                      t.editor->AddChanged(child, 7029, before, after, false);
+                   }});
+
+  // Image content: asset pictures, shown at once.
+  auto picture = [](UndoContentTest& t) {
+    auto* image = new RGUIImageView(true);
+    image->SetSize(120, 40);
+    image->SetResourceImage(u"Icons/Simple/64x64/Pencil1");
+    return t.AddContent(image, t.node);
+  };
+  auto imageOf = [](RGUIVevoMapNodeChild* child) {
+    return static_cast<RGUIImageView*>(child->GetContent());
+  };
+  cases.push_back({"image replaced", picture, [imageOf](UndoContentTest& t, RGUIVevoMapNodeChild* child) {
+                     RGUIImageView* image = imageOf(child);
+                     auto copy = [image] {
+                       auto* c = new RGUIImageView(true);
+                       c->CopyProperties(*image);
+                       return c;
+                     };
+                     RGUIImageView* before = copy();
+                     image->SetResourceImage(u"Icons/Simple/64x64/ThinX");
+                     t.editor->AddChanged(child, 7017, before, copy(), false);
+                   }});
+  for (const bool clockwise : {true, false}) {
+    cases.push_back({clockwise ? "image turned clockwise" : "image turned counter-clockwise",
+                     picture,
+                     [imageOf, clockwise](UndoContentTest& t, RGUIVevoMapNodeChild* child) {
+                       clockwise ? imageOf(child)->RotateClockwise()
+                                 : imageOf(child)->RotateCounterClockwise();
+                       t.editor->AddChanged(child, 7030, new RBool(!clockwise),
+                                            new RBool(clockwise), false);
+                     }});
+  }
+  for (const bool horizontal : {true, false}) {
+    cases.push_back({horizontal ? "image mirrored left to right" : "image mirrored top to bottom",
+                     picture,
+                     [imageOf, horizontal](UndoContentTest& t, RGUIVevoMapNodeChild* child) {
+                       horizontal ? imageOf(child)->FlipHorizontal()
+                                  : imageOf(child)->FlipVertical();
+                       t.editor->AddChanged(child, 7031, new RBool(horizontal),
+                                            new RBool(horizontal), false);
+                     }});
+  }
+  cases.push_back({"image cropped", picture, [imageOf](UndoContentTest& t, RGUIVevoMapNodeChild* child) {
+                     RGUIImageView* image = imageOf(child);
+                     auto record = [image, child] {
+                       auto* info = new RVevoMapNodeChildCroppingInfo();
+                       info->rCrop = image->GetCropping();
+                       info->fWidth = child->GetPreferredWidth();
+                       info->fHeight = child->GetPreferredHeight();
+                       info->fX = child->GetTargetX();
+                       info->fY = child->GetTargetY();
+                       return info;
+                     };
+                     RVevoMapNodeChildCroppingInfo* before = record();
+                     image->SetCropping({0.1f, 0.2f, 0.3f, 0.4f});
+                     child->SetSize(60, 20);
+                     image->SetSize(60, 20);
+                     t.editor->AddChanged(child, 7032, before, record(), false);
                    }});
 
   // The state once frames have brought the content up to date and its
