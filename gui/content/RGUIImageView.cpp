@@ -162,3 +162,61 @@ void RGUIImageView::SetIconColor(const RColorRGBA& colour) {
 }
 
 RColorRGBA RGUIImageView::GetIconColor() const { return GetColor(); }
+
+// ---- What the image cropper needs of the full view ----
+
+RGUIImageView::RGUIImageView(int32_t fallbackClickId, int32_t pressId, int32_t clickId,
+                             int32_t dragId, RInput* receiver, bool bUseDPI)
+    : RGUIControl(kType, bUseDPI),
+      iFallbackClickId(fallbackClickId),
+      iPressId(pressId),
+      iClickId(clickId),
+      iDragId(dragId) {
+  commandReceiver = receiver;
+}
+
+void RGUIImageView::SetResourceImage(const std::u16string& assetName, bool flipH, bool flipV,
+                                     float rotation) {
+  SetResourceImage(assetName);
+  sprImage.bFlipH = flipH;
+  sprImage.bFlipV = flipV;
+  sprImage.fRotation = rotation;
+  sprImage.bDirty = true;
+}
+
+float RGUIImageView::GetRotation() const { return sprImage.HasTexture() ? sprImage.fRotation : 0; }
+bool RGUIImageView::IsFlippedH() const { return sprImage.HasTexture() && sprImage.bFlipH; }
+bool RGUIImageView::IsFlippedV() const { return sprImage.HasTexture() && sprImage.bFlipV; }
+
+void RGUIImageView::SetCropping(const RRectF& crop) {
+  rCropping = crop;
+  InvalidateAll(false);
+}
+
+bool RGUIImageView::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                bool fromParent) {
+  if (!bVisible) return false;
+  const RRectF own = OwnRect(rect, scale);
+  // A drag that has left the view is still its own.
+  if (!bPressed && !InputHitsRect(own, event)) return false;
+  return RGUIControl::HandleInput(own, scale, event, fromParent);
+}
+
+bool RGUIImageView::OnPress(const RRectF&, float, float, float) {
+  if (!bPointerInside || iPressId == 0) return false;
+  RInput::SendMessageFrom(commandReceiver, iPressId, this);
+  return true;
+}
+
+bool RGUIImageView::OnClick(const RRectF&, float, float, float) {
+  const int32_t id = iClickId != 0 ? iClickId : iFallbackClickId;
+  if (id == 0) return false;
+  RInput::SendMessageFrom(commandReceiver, id, this);
+  return true;
+}
+
+bool RGUIImageView::OnDrag(const RRectF&, float, float, float) {
+  if (!bPressed || iDragId == 0) return false;
+  RInput::SendMessageFrom(commandReceiver, iDragId, this);
+  return true;
+}

@@ -9,6 +9,7 @@
 // Main thread only. Layout is CPU work; drawing needs the GL context.
 // Nothing fails: an unknown asset name leaves the view without a picture
 // (ShowsImage answers false and nothing is drawn).
+#include <cstdint>
 #include <string>
 
 #include "gui/core/RGUIControl.h"
@@ -51,6 +52,39 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery {
   uint8_t GetIconAlpha() const override;
   void SetIconColor(const RColorRGBA& colour) override;
   RColorRGBA GetIconColor() const override;
+
+  // ---- What the image cropper needs of the full view (gesture commands,
+  // mirroring, rotation and the crop rectangle), in one block ----
+  // The four command ids (0 = none) go to the receiver with the view as
+  // sender: the press id on a press inside the view, the click id (or the
+  // fallback when it is 0) on a click, the drag id on each drag step.
+  RGUIImageView(int32_t fallbackClickId, int32_t pressId, int32_t clickId, int32_t dragId,
+                RInput* receiver, bool bUseDPI);
+  // An embedded picture shown mirrored (before it is rotated) and rotated
+  // by 0, 90, 180 or 270 degrees.
+  void SetResourceImage(const std::u16string& assetName, bool flipH, bool flipV, float rotation);
+  // The image sprite's rotation and mirror flags; 0 and false until the
+  // picture is ready.
+  float GetRotation() const;
+  bool IsFlippedH() const;
+  bool IsFlippedV() const;
+  // (top, left, bottom, right): the fractions of the unrotated, unmirrored
+  // picture cut away on each side; (0, 0, 0, 0) shows it whole.
+  const RRectF& GetCropping() const { return rCropping; }
+  void SetCropping(const RRectF& crop);
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnClick(const RRectF& rect, float scale, float x, float y) override;
+  bool OnDrag(const RRectF& rect, float scale, float x, float y) override;
+  // A view with a drag id takes drags itself.
+  bool IsScrollable() const override { return iDragId != 0; }
+  RRectF rCropping;
+  int32_t iFallbackClickId = 0;
+  int32_t iPressId = 0;
+  int32_t iClickId = 0;
+  int32_t iDragId = 0;
+  // ---- end of the cropper's block ----
 
  protected:
   RRectF OwnRect(const RRectF& rect, float scale) const;
