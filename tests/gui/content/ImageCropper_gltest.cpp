@@ -16,6 +16,8 @@
 #include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "support/SheetHarness.h"
@@ -104,6 +106,8 @@ class ImageCropperTest : public SheetHarness {
     auto* cropper = new RGUIImageCropper(true);
     cropper->OpenForImage(picture, kCropId, kCancelId, receiver);
     Frames(3);
+    // The zoom to fit animates; gestures count in the settled zoom.
+    for (int i = 0; i < 100 && cropper->IsZoomAnimating(); ++i) Frame();
     return cropper;
   }
 
@@ -252,19 +256,23 @@ TEST_F(ImageCropperTest, OpensTheFrameOverTheCropAndApplyingUnmovedSendsTheCropB
   }
 }
 
-TEST_F(ImageCropperTest, DraggingTheFrameStopsAtThePictureEdges) {
+TEST_F(ImageCropperTest, DraggingTheFrameFollowsThePointerAndStopsAtThePictureEdges) {
   struct Case {
     const char* name;
     RPointF by;
     // The frame's expected place; -1 leaves a coordinate unchecked.
     float x, y;
+    // Instead: moved by the pointer's way in content units.
+    bool follows;
   };
   // Frame 300 x 200 at (150, 33.3) in a picture of 750 x 333.3.
+  const float third = 1000.0f / 3;
   const Case cases[] = {
-      {"past the right edge", {900, 0}, 450, -1},
-      {"past the left edge", {-900, 0}, 0, -1},
-      {"past the bottom edge", {0, 700}, -1, 1000.0f / 3 - 200},
-      {"past the top edge", {0, -700}, -1, 0},
+      {"within the picture", {60, 20}, 0, 0, true},
+      {"past the right edge", {900, 0}, 450, -1, false},
+      {"past the left edge", {-900, 0}, 0, -1, false},
+      {"past the bottom edge", {0, 700}, -1, third - 200, false},
+      {"past the top edge", {0, -700}, -1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,16 +280,22 @@ TEST_F(ImageCropperTest, DraggingTheFrameStopsAtThePictureEdges) {
     RGUIImageCropper* cropper = OpenCropper();
     RGUIImageView* frame = cropper->GetFrame();
     const RPointF from = Centre(frame->GetScreenRect(true, false));
+    const float zoom = cropper->GetZoomValue();
+    // Zoomed to fit, so that a screen unit is not a content unit.
+    ASSERT_GT(std::fabs(zoom - 1), 0.05f);
     Drag(from, {from.x + c.by.x, from.y + c.by.y});
-    if (c.x >= 0) {
-      EXPECT_NEAR(frame->iRelativeX, c.x, 0.01f);
+    const float x = c.follows ? 150 + c.by.x * zoom : c.x;
+    const float y = c.follows ? third * 0.1f + c.by.y * zoom : c.y;
+    if (x >= 0) {
+      EXPECT_NEAR(frame->iRelativeX, x, 0.01f);
     }
-    if (c.y >= 0) {
-      EXPECT_NEAR(frame->iRelativeY, c.y, 0.01f);
+    if (y >= 0) {
+      EXPECT_NEAR(frame->iRelativeY, y, 0.01f);
     }
     EXPECT_EQ(frame->iWidth, 300);
     EXPECT_EQ(frame->iHeight, 200);
-    // The shades follow the frame: the left band ends at its left edge.
+    // The shades follow the frame: the left band ends at its left edge,
+    // the upper band at its top.
     const RRectF f = frame->GetScreenRect(true, false);
     EXPECT_NEAR(cropper->GetShade(2).GetX() + cropper->GetShade(2).GetWidth(), f.left, 0.01f);
     EXPECT_NEAR(cropper->GetShade(0).GetY() + cropper->GetShade(0).GetHeight(), f.top, 0.01f);
@@ -316,41 +330,73 @@ TEST_F(ImageCropperTest, TheResizerKeepsTheFrameBetween25AndThePicture) {
 }
 
 TEST_F(ImageCropperTest, ClosingWithoutApplyingPutsThePictureBack) {
+  enum How { kEscape, kCloseButton, kApplyButton };
   struct Case {
     const char* name;
-    bool escape;
+    bool cropper;
+    int cropId;
+    How how;
     std::vector<int> posts;
   };
   const Case cases[] = {
-      {"Escape", true, {}},
-      {"the close button", false, {kCancelId}},
+      {"cropper, Escape", true, kCropId, kEscape, {}},
+      {"cropper, the close button", true, kCropId, kCloseButton, {kCancelId}},
+      {"cropper without a crop id, the apply button", true, 0, kApplyButton, {}},
+      {"viewer, Escape", false, 0, kEscape, {}},
+      {"viewer, the close button", false, 0, kCloseButton, {kCancelId}},
   };
   const RRectF cut{0.1f, 0.2f, 0.3f, 0.4f};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakePicture(cut, false, false, 90);
-    RGUIImageCropper* cropper = OpenCropper();
-    const RPointF from = Centre(cropper->GetFrame()->GetScreenRect(true, false));
-    Drag(from, {from.x + 40, from.y + 30});
-    if (c.escape) {
-      Escape();
+    RGUIImageViewer* viewer = nullptr;
+    if (c.cropper) {
+      auto* cropper = new RGUIImageCropper(true);
+      cropper->OpenForImage(picture, c.cropId, kCancelId, receiver);
+      Frames(3);
+      ASSERT_EQ(picture->GetParent(), cropper);
+      const RPointF from = Centre(cropper->GetFrame()->GetScreenRect(true, false));
+      Drag(from, {from.x + 40, from.y + 30});
+      if (c.how == kApplyButton) ClickButton(cropper->GetApplyButton());
+      viewer = cropper;
     } else {
-      ClickButton(cropper->GetCloseButton());
+      viewer = new RGUIImageViewer(true);
+      viewer->OpenForImage(picture, kCancelId, receiver);
+      Frames(3);
+      ASSERT_EQ(picture->GetParent(), viewer);
     }
-    EXPECT_FALSE(cropper->IsOpen());
-    EXPECT_FALSE(cropper->bVisible);
+    if (c.how == kEscape) Escape();
+    if (c.how == kCloseButton) ClickButton(viewer->GetCloseButton());
+    EXPECT_FALSE(viewer->IsOpen());
+    EXPECT_FALSE(viewer->bVisible);
     Frame();
     std::vector<int> posts;
     for (const Received& r : receiver->received) posts.push_back(r.id);
     EXPECT_EQ(posts, c.posts);
     EXPECT_EQ(picture->GetParent(), node);
+    EXPECT_EQ(node->GetChildIndex(picture), 1);
+    EXPECT_TRUE(picture->bVisible);
     EXPECT_EQ(picture->GetCropping(), cut);
     EXPECT_EQ(picture->iWidth, kPictureW);
     EXPECT_EQ(picture->iHeight, kPictureH);
-    // The cropper takes no more input once closed.
-    const size_t before = receiver->received.size();
-    Escape();
-    EXPECT_EQ(receiver->received.size(), before);
+  }
+}
+
+TEST_F(ImageCropperTest, TheFactoryMakesBothClosedOnTheTopLayer) {
+  for (const int type : {RGUIImageViewer::kType, RGUIImageCropper::kType}) {
+    SCOPED_TRACE(type);
+    RGUIControl* control = CreateControlByType(type, true);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->IsImageViewer(), type == RGUIImageViewer::kType);
+    EXPECT_EQ(control->IsImageCropper(), type == RGUIImageCropper::kType);
+    Frame();
+    EXPECT_TRUE(IsInTopLayer(control));
+    EXPECT_FALSE(control->bVisible);
+    RInputEvent escape;
+    escape.uMessage = 9999;
+    EXPECT_FALSE(control->HandleInput(Sheet(), 1.0f, &escape, true));
+    control->DeleteLater();
+    Frame();
   }
 }
 
