@@ -125,7 +125,17 @@ class ImageCropperTest : public SheetHarness {
       top->Update();
       if (top->bVisible) top->Tick();
     }
-    last = DrawSheet();
+    // The frame's drawing of the top layer (a closed viewer gives its
+    // picture back here); the screenshots read the sheet themselves.
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    SetClipRect(Sheet());
+    for (RGUIControl* top : GetTopLayerOrder()) {
+      if (!IsControlAlive(top)) continue;
+      RRectF rect = Sheet();
+      top->Draw(rect, 1.0f);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -189,7 +199,6 @@ class ImageCropperTest : public SheetHarness {
   TestControl* node = nullptr;
   RGUIImageView* picture = nullptr;
   CropReceiver* receiver = nullptr;
-  Picture last;
 };
 
 void ExpectRectNear(const RRectF& actual, const RRectF& expected, float tolerance) {
@@ -444,6 +453,7 @@ TEST_F(ImageCropperTest, ViewerAndCropperScreens) {
     auto* viewer = new RGUIImageViewer(true);
     viewer->OpenForImage(picture, 0, nullptr);
     Frames(40);
+    Picture last = DrawSheet();
     Save(last, "image_viewer_" + name);
     // The background in the content colour beside the picture, the picture
     // (its blue) filling the height, the close button's face at the top
@@ -464,6 +474,7 @@ TEST_F(ImageCropperTest, ViewerAndCropperScreens) {
     MakePicture({0.1f, 0.2f, 0.3f, 0.4f}, false, false, 0, 160, 240);
     RGUIImageCropper* cropper = OpenCropper();
     Frames(40);
+    last = DrawSheet();
     Save(last, "image_cropper_" + name);
     // Inside the frame the picture shows as it is; the shade darkens or
     // lightens it outside.
