@@ -4,7 +4,9 @@
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RGUIImageCropper.h"
 #include "gui/content/RGUIImageView.h"
+#include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -13,6 +15,8 @@ void InstallGuiContent() {
   RegisterControlType(RGUIView::kType, &RGUIView::Create);
   RegisterControlType(RGUIListView::kType, &RGUIListView::Create, &RGUIListView::CopyListView);
   RegisterControlType(RGUIImageView::kType, &RGUIImageView::Create, &RGUIImageView::CopyImageView);
+  RegisterControlType(RGUIImageViewer::kType, &RGUIImageViewer::Create);
+  RegisterControlType(RGUIImageCropper::kType, &RGUIImageCropper::Create);
   RegisterControlType(RGUIGridView::kType, &RGUIGridView::Create, &RGUIGridView::CopyGridView);
   RegisterControlType(RGUIHyperLink::kType, &RGUIHyperLink::Create, &RGUIHyperLink::CopyHyperLink);
   RegisterControlType(RGUIAlarm::kType, &RGUIAlarm::Create, &RGUIAlarm::CopyAlarm);
