@@ -1,0 +1,421 @@
+// The map's two XML parts: the stored names, the Header's settings, the
+// reading of damaged Content files (small files made here, one per case),
+// cancelled reads, long chains and wide families, and whole round trips.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/RDevice.h"
+#include "foundation/RProcessInterface.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RTime.h"
+#include "foundation/RXMLDocument.h"
+#include "MapTestSupport.h"
+#include "support/TestEnv.h"
+#include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RVevoMapXml.h"
+
+namespace {
+
+std::u16string U(const std::string& text) { return RStringUtils::ToUTF16(text); }
+
+// A node element as a file holds it; the label travels in sHiddenInfo.
+std::string Node(const std::string& label, uint64_t id, uint64_t parent, int index,
+                 const std::string& inner = "") {
+  std::string text = "<VevoMapNode ctControlType=\"28\" sHiddenInfo=\"" + label +
+                     "\" iNodeID=\"" + std::to_string(id) + "\" iParentID=\"" +
+                     std::to_string(parent) + "\"";
+  if (index != -2) text += " iIndex=\"" + std::to_string(index) + "\"";
+  return inner.empty() ? text + "/>\r\n" : text + ">" + inner + "</VevoMapNode>\r\n";
+}
+
+std::string Content(const std::string& nodes) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content cBackgroundColor=\"1,2,3,4\">\r\n" +
+         nodes + "</Content>\r\n";
+}
+
+RProcessInterface::Key gCancelJob;
+int gCancelCountdown = -1;
+
+// Counts the calls of one editor operation and asks the job to stop at
+// the chosen one.
+void CountTowardsCancel() {
+  if (gCancelCountdown < 0) return;
+  if (gCancelCountdown-- == 0) RProcessInterface::RequestCancel(gCancelJob);
+}
+
+class MapXmlTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    folder = TestEnv::MakeTempDir("mapxml");
+  }
+  void TearDown() override {
+    gCancelCountdown = -1;
+    gCancelJob = nullptr;
+    editor->SetLoading(false);
+    MapTest::TearDown();
+  }
+
+  std::u16string Path(const std::string& name) const { return U(folder + "/" + name); }
+
+  // Reads the text as Content.xml into the editor, as the open job does.
+  bool ReadContent(const std::string& text, RProcessInterface::Key job = nullptr) {
+    const std::string path = folder + "/Content.xml";
+    EXPECT_TRUE(TestEnv::WriteBytes(path, text));
+    editor->SetLoading(true);
+    const bool read = ReadMapContent(editor, U(path), job, false);
+    return read;
+  }
+
+  // "a(b,c(d)) e": the top-level nodes in order, each with its sub-nodes
+  // in index order.
+  std::string Describe() const {
+    std::string text;
+    std::function<void(const RGUIVevoMapNode*)> describe = [&](const RGUIVevoMapNode* node) {
+      text += RStringUtils::ToUTF8(node->GetHiddenInfo());
+      if (node->subNodes.empty()) return;
+      text += "(";
+      bool first = true;
+      for (const auto& [index, sub] : node->subNodes) {
+        if (!first) text += ",";
+        first = false;
+        describe(sub);
+      }
+      text += ")";
+    };
+    for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
+      if (!text.empty()) text += " ";
+      describe(top);
+    }
+    return text;
+  }
+
+  int NodesOnCanvas() const {
+    int nodes = 0;
+    for (RGUIControl* child : CanvasOrder()) nodes += child->ctControlType == RGUIVevoMapNode::kType;
+    return nodes;
+  }
+
+  static void DrainDeletions() {
+    for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+  }
+
+  std::string folder;
+};
+
+// ---- Stored names ----
+
+TEST_F(MapXmlTest, HeaderIsWrittenUnderItsStoredNames) {
+  editor->colorPresets[2]->AddNewChild(u"RGUIColorPreset");
+  ASSERT_TRUE(WriteMapHeader(editor, Path("Header.xml")));
+  RXMLDocument file;
+  ASSERT_TRUE(file.LoadFile(Path("Header.xml")));
+  const RXMLTag& root = file.GetRoot();
+  EXPECT_EQ(root.GetName(), u"Header");
+  std::vector<std::u16string> attributes;
+  for (const auto& entry : root.GetAttributes()) attributes.push_back(entry.second.name);
+  EXPECT_EQ(attributes, (std::vector<std::u16string>{
+                            u"cBackgroundColor", u"mapTheme", u"sDeviceModel", u"sDeviceName",
+                            u"sSystemName", u"sSystemVersion", u"tCreationTime",
+                            u"tModificationTime", u"uNodeCount"}));
+  EXPECT_EQ(*root.GetAttribute(u"sSystemName"), RDevice::GetPlatformName());
+  EXPECT_EQ(*root.GetAttribute(u"sSystemName"), u"Linux");
+
+  std::vector<std::u16string> children;
+  for (uint32_t i = 0; i < root.GetChildCount(); ++i)
+    children.push_back(root.GetChildAt(i)->GetName());
+  EXPECT_EQ(children, (std::vector<std::u16string>{
+                          u"VevoMapNode", u"VevoMapConnection", u"NodeColorPresets",
+                          u"DrawColorPresets", u"LineColorPresets", u"BackColorPresets",
+                          u"TextColorPresets", u"SelectColorPresets"}));
+  EXPECT_EQ(*root.GetChildAt(0)->GetAttribute(u"NodeType"), u"Default");
+  EXPECT_TRUE(root.GetChildAt(0)->HasAttribute(u"IsSelected"));
+  EXPECT_EQ(*root.GetChildAt(1)->GetAttribute(u"ConnectionType"), u"Default");
+  EXPECT_TRUE(root.GetChildAt(1)->HasAttribute(u"IsSelected"));
+  EXPECT_EQ(root.GetChildAt(4)->FindChild(u"RGUIColorPreset")->GetName(), u"RGUIColorPreset");
+}
+
+TEST_F(MapXmlTest, ContentIsWrittenUnderItsStoredNamesWithoutSelectionPointers) {
+  RGUIVevoMapNode* top = AddTop();
+  AddSub(top);
+  top->Select();
+  editor->pSelectedNode = top;
+  editor->OrderCanvasChildren();
+  ASSERT_TRUE(WriteMapContent(editor, Path("Content.xml"), nullptr));
+  const std::string bytes = TestEnv::ReadBytes(folder + "/Content.xml");
+  EXPECT_EQ(bytes.find("pSelected"), std::string::npos);
+  RXMLDocument file;
+  ASSERT_TRUE(file.LoadFile(Path("Content.xml")));
+  EXPECT_EQ(file.GetRoot().GetName(), u"Content");
+  ASSERT_EQ(file.GetRoot().GetAttributes().size(), 1u);
+  EXPECT_TRUE(file.GetRoot().HasAttribute(u"cBackgroundColor"));
+  ASSERT_EQ(file.GetRoot().GetChildCount(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(file.GetRoot().GetChildAt(i)->GetName(), u"VevoMapNode");
+}
+
+// ---- Header ----
+
+TEST_F(MapXmlTest, HeaderReadsSettingsAndRepairsPresets) {
+  struct Case {
+    const char* name;
+    std::string attributes;
+    std::string children;
+    int32_t theme;
+    uint8_t themeRead;
+    uint32_t drawPresets;
+  };
+  const std::string linePreset =
+      "<LineColorPresets><RGUIColorPreset cPresetBackColor=\"1,2,3,255\" "
+      "cPresetFrameColor=\"4,5,6,255\" cPresetTextColor=\"7,8,9,255\"/></LineColorPresets>";
+  const std::string drawPreset =
+      "<DrawColorPresets><RGUIColorPreset cPresetBackColor=\"9,9,9,255\"/>"
+      "<RGUIColorPreset/></DrawColorPresets>";
+  const Case cases[] = {
+      {"no theme, empty draw presets", "", linePreset, 0, 0, 1},
+      {"theme in the table", " mapTheme=\"7\"", linePreset + drawPreset, 7, 1, 2},
+      {"last theme of the table", " mapTheme=\"25\"", linePreset, 25, 1, 1},
+      {"theme past the table", " mapTheme=\"26\"", linePreset, 0, 1, 1},
+      {"theme far past the table", " mapTheme=\"4294967297\"", linePreset, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->mapTheme = 3;
+    for (auto& presets : editor->colorPresets) presets->ClearChildren();
+    const std::string text = "<Header cBackgroundColor=\"10,20,30,40\" tCreationTime=\"111\"" +
+                             c.attributes + ">" + c.children + "</Header>";
+    ASSERT_TRUE(TestEnv::WriteBytes(folder + "/Header.xml", text));
+    ASSERT_TRUE(ReadMapHeader(editor, Path("Header.xml")));
+    EXPECT_EQ(editor->mapTheme, c.theme);
+    EXPECT_EQ(editor->bThemeRead, c.themeRead);
+    EXPECT_EQ(editor->themeStyle.cNotesColor, FindThemeLevelStyle(c.theme).cNotesColor);
+    EXPECT_EQ(editor->tCreationTime, 111);
+    EXPECT_EQ(canvas->GetBackgroundColor(), RColorRGBA(10, 20, 30, 40));
+    const RXMLTag* line = editor->colorPresets[2]->GetChildAt(0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetAttributeColor(u"cPresetBackColor", {}), RColorRGBA(1, 2, 3, 255));
+    EXPECT_EQ(line->GetAttributeColor(u"cPresetFrameColor", {1, 1, 1, 1}), RColorRGBA(0, 0, 0, 0));
+    EXPECT_EQ(line->GetAttributeColor(u"cPresetTextColor", {1, 1, 1, 1}), RColorRGBA(0, 0, 0, 0));
+    ASSERT_EQ(editor->colorPresets[1]->GetChildCount(), c.drawPresets);
+    if (c.drawPresets == 1) {
+      EXPECT_EQ(editor->colorPresets[1]->GetChildAt(0)->GetAttributeColor(u"cPresetFrameColor", {}),
+                RColorRGBA(0, 0, 0, 0));
+    }
+  }
+}
+
+TEST_F(MapXmlTest, HeaderDefaultsTakeTheSelectedFlags) {
+  editor->defaultNode->SetHighlighted(true);
+  editor->defaultConnection->SetHighlighted(false);
+  editor->tCreationTime = 5;
+  editor->tModificationTime = 6;
+  ASSERT_TRUE(WriteMapHeader(editor, Path("Header.xml")));
+  editor->defaultNode->SetHighlighted(false);
+  editor->defaultConnection->SetHighlighted(true);
+  editor->tCreationTime = 0;
+  editor->tModificationTime = 0;
+  ASSERT_TRUE(ReadMapHeader(editor, Path("Header.xml")));
+  EXPECT_TRUE(editor->defaultNode->bHighlighted);
+  EXPECT_FALSE(editor->defaultConnection->bHighlighted);
+  EXPECT_EQ(editor->tCreationTime, 5);
+  EXPECT_EQ(editor->tModificationTime, 6);
+}
+
+TEST_F(MapXmlTest, ModifiedMapsStoreTheCurrentTime) {
+  RTime::SetNowFunction([]() -> int64_t { return 1700000000; });
+  editor->tModificationTime = 42;
+  for (const bool modified : {false, true}) {
+    editor->SetModified(modified);
+    ASSERT_TRUE(WriteMapHeader(editor, Path("Header.xml")));
+    RXMLDocument file;
+    ASSERT_TRUE(file.LoadFile(Path("Header.xml")));
+    EXPECT_EQ(file.GetRoot().GetAttributeInt64(u"tModificationTime", 0),
+              modified ? 1700000000 : 42);
+  }
+  RTime::SetNowFunction(nullptr);
+}
+
+TEST_F(MapXmlTest, HeaderFailures) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"wrong root", "<Content cBackgroundColor=\"1,2,3,4\"/>"},
+      {"malformed", "<Header cBackgroundColor=\"1,2,3,4\"><VevoMapNode></Header>"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(TestEnv::WriteBytes(folder + "/Header.xml", text));
+    editor->mapTheme = 4;
+    EXPECT_FALSE(ReadMapHeader(editor, Path("Header.xml")));
+    EXPECT_EQ(editor->mapTheme, 4);
+  }
+  EXPECT_FALSE(ReadMapHeader(editor, Path("missing.xml")));
+}
+
+// ---- Content: the tree a damaged file gives ----
+
+TEST_F(MapXmlTest, ContentRepairsTheTree) {
+  struct Case {
+    const char* name;
+    std::string nodes;
+    std::string tree;
+  };
+  const Case cases[] = {
+      {"a plain tree", Node("a", 1, 0, 0) + Node("b", 2, 1, 0) + Node("c", 3, 1, 1), "a(b,c)"},
+      {"repeated identity: the first wins",
+       Node("a", 1, 0, 0) + Node("b", 2, 1, 0) + Node("dup", 2, 0, 0), "a(b)"},
+      {"no identity", Node("a", 1, 0, 0) + Node("zero", 0, 1, 0), "a"},
+      {"own parent", Node("a", 1, 1, 0) + Node("b", 2, 1, 0), "a(b)"},
+      {"parent never read", Node("a", 1, 0, 0) + Node("b", 2, 9, 0), "a b"},
+      {"two nodes under each other", Node("a", 1, 2, 0) + Node("b", 2, 1, 0) + Node("c", 3, 1, 0),
+       "a(c) b"},
+      {"a loop of three with a branch into it",
+       Node("x", 4, 2, 0) + Node("a", 1, 3, 0) + Node("b", 2, 1, 0) + Node("c", 3, 2, 1),
+       "a b(x) c"},
+      {"gaps between indexes",
+       Node("p", 1, 0, 0) + Node("c9", 2, 1, 9) + Node("c0", 3, 1, 0) + Node("c5", 4, 1, 5),
+       "p(c0,c5,c9)"},
+      {"repeated indexes keep file order",
+       Node("p", 1, 0, 0) + Node("b", 2, 1, 1) + Node("c", 3, 1, 0) + Node("d", 4, 1, 1) +
+           Node("e", 5, 1, 0),
+       "p(c,e,b,d)"},
+      {"an absent index goes last",
+       Node("p", 1, 0, 0) + Node("none", 2, 1, -2) + Node("c", 3, 1, 3), "p(c,none)"},
+      {"sub-nodes before their parent",
+       Node("c", 3, 2, 0) + Node("b", 2, 1, 0) + Node("a", 1, 0, 0), "a(b(c))"},
+      {"top-level nodes keep file order", Node("t2", 7, 0, 0) + Node("t1", 3, 0, 0), "t2 t1"},
+      {"elements that are no node",
+       Node("a", 1, 0, 0) + "<VevoMapConnection ctControlType=\"39\" iNodeID=\"5\"/>", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadContent(Content(c.nodes)));
+    EXPECT_EQ(Describe(), c.tree);
+    EXPECT_EQ(CheckTree(), "");
+    EXPECT_FALSE(editor->IsLoading());
+    EXPECT_EQ(editor->bContentRead, 1);
+    EXPECT_TRUE(editor->IsEnabled());
+    EXPECT_EQ(canvas->GetBackgroundColor(), RColorRGBA(1, 2, 3, 255));
+  }
+}
+
+TEST_F(MapXmlTest, ContentFailuresLeaveNoPartOfTheFile) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"no node elements", Content("")},
+      {"malformed", Content(Node("a", 1, 0, 0) + "<VevoMapNode ctControlType=\"28\">")},
+      {"not XML", "just text"},
+  };
+  const size_t baseline = GetLiveControlCount();
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ReadContent(Content(Node("old", 1, 0, 0))));
+    EXPECT_FALSE(ReadContent(text));
+    // A file that cannot be opened leaves the old map; a failure after
+    // that leaves no nodes.
+    const std::string tree = Describe();
+    EXPECT_TRUE(tree == "" || tree == "old") << tree;
+    if (std::string(name) == "no node elements") EXPECT_EQ(NodesOnCanvas(), 0);
+    editor->SetLoading(false);
+    editor->RemoveAllNodes();
+    DrainDeletions();
+    EXPECT_EQ(GetLiveControlCount(), baseline);
+  }
+  EXPECT_FALSE(ReadMapContent(editor, Path("missing.xml"), nullptr, false));
+}
+
+TEST_F(MapXmlTest, CancelledReadsLeaveNoNodes) {
+  // Where the cancel arrives: before the read, while the old map is
+  // removed, while the second node is made.
+  enum class At { Before, Clearing, Reading };
+  for (const At at : {At::Before, At::Clearing, At::Reading}) {
+    SCOPED_TRACE(static_cast<int>(at));
+    RProcessInterface job;
+    gCancelJob = job.GetKey();
+    RVevoMapEditorUi::Table hooks;
+    hooks.hideNodeToolBar = [](RGUIVevoMapEditor*) {
+      if (gCancelCountdown == -2) RProcessInterface::RequestCancel(gCancelJob);
+    };
+    hooks.buildFrameSprites = [](RGUIVevoMapNode*, int, float, bool, bool, bool, bool, bool) {
+      CountTowardsCancel();
+    };
+    RVevoMapEditorUi::Install(hooks);
+    const size_t baseline = GetLiveControlCount();
+    gCancelCountdown = at == At::Clearing ? -2 : -1;
+    if (at == At::Before) RProcessInterface::RequestCancel(job.GetKey());
+    if (at == At::Reading) gCancelCountdown = 1;
+    EXPECT_FALSE(ReadContent(
+        Content(Node("a", 1, 0, 0) + Node("b", 2, 1, 0) + Node("c", 3, 1, 1)), job.GetKey()));
+    EXPECT_EQ(NodesOnCanvas(), 0);
+    gCancelCountdown = -1;
+    editor->SetLoading(false);
+    DrainDeletions();
+    EXPECT_EQ(GetLiveControlCount(), baseline);
+    InstallVevoMapEditor();
+  }
+}
+
+TEST_F(MapXmlTest, LongChainsEndAtTheDepthBound) {
+  constexpr int kNodes = 100000;
+  std::string nodes;
+  nodes.reserve(kNodes * 90);
+  for (int i = 1; i <= kNodes; ++i) nodes += Node("n", i, i - 1, 0);
+  ASSERT_TRUE(ReadContent(Content(nodes)));
+  EXPECT_EQ(editor->uNodeCount, static_cast<uint32_t>(kNodes));
+  // 10,001 nodes a chain: depths 0 .. 10,000.
+  const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+  ASSERT_EQ(tops.size(), 10u);
+  int deepest = 0;
+  for (RGUIVevoMapNode* top : tops) {
+    int depth = 0;
+    for (const RGUIVevoMapNode* n = top; !n->subNodes.empty(); n = n->subNodes.begin()->second)
+      ++depth;
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_EQ(deepest, RGUIVevoMapEditor::kMaxLoadedDepth);
+  EXPECT_EQ(CheckTree(), "");
+}
+
+TEST_F(MapXmlTest, ManySiblingsWithOneIndexKeepFileOrder) {
+  constexpr int kSiblings = 50000;
+  std::string nodes = Node("p", 1, 0, 0);
+  for (int i = 0; i < kSiblings; ++i) nodes += Node(std::to_string(i), i + 2, 1, 0);
+  ASSERT_TRUE(ReadContent(Content(nodes)));
+  const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+  ASSERT_EQ(tops.size(), 1u);
+  ASSERT_EQ(tops[0]->GetSubNodeCount(), kSiblings);
+  int expected = 0;
+  for (const auto& [index, sub] : tops[0]->subNodes) {
+    ASSERT_EQ(sub->GetHiddenInfo(), U(std::to_string(expected)));
+    ++expected;
+  }
+  EXPECT_EQ(CheckTree(), "");
+}
+
+// ---- Writing ----
+
+TEST_F(MapXmlTest, WriterWritesEveryNodeWhateverTheCount) {
+  RGUIVevoMapNode* top = AddTop();
+  AddSub(AddSub(top));
+  AddTop();
+  editor->OrderCanvasChildren();
+  for (const uint32_t count : {0u, 1u, 4u, 100u}) {
+    SCOPED_TRACE(count);
+    editor->uNodeCount = count;
+    ASSERT_TRUE(WriteMapContent(editor, Path("Content.xml"), nullptr));
+    RXMLDocument file;
+    ASSERT_TRUE(file.LoadFile(Path("Content.xml")));
+    EXPECT_EQ(file.GetRoot().CountChildren(u"VevoMapNode"), 4u);
+  }
+}
+
+TEST_F(MapXmlTest, CancelledWriteKeepsTheOldFile) {
+  AddTop();
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/Content.xml", "old"));
+  RProcessInterface job;
+  RProcessInterface::RequestCancel(job.GetKey());
+  EXPECT_FALSE(WriteMapContent(editor, Path("Content.xml"), job.GetKey()));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/Content.xml"), "old");
+}
+
+}  // namespace
