@@ -71,12 +71,37 @@ class MapXmlTest : public MapTest {
     return read;
   }
 
+  using Label = std::string (*)(const RGUIVevoMapNode*);
+  static std::string Hidden(const RGUIVevoMapNode* node) {
+    return node ? RStringUtils::ToUTF8(node->GetHiddenInfo()) : "?";
+  }
+  static std::string Title(const RGUIVevoMapNode* node) {
+    RGUIControl* title = node ? node->GetNodeTitleControl() : nullptr;
+    const char16_t* text = title ? title->GetText() : nullptr;
+    return text ? RStringUtils::ToUTF8(text) : "?";
+  }
+
+  // The nodes depth first, each parent's sub-nodes in index order.
+  std::vector<const RGUIVevoMapNode*> TreeOrder() const {
+    std::vector<const RGUIVevoMapNode*> order;
+    const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+    std::vector<const RGUIVevoMapNode*> stack(tops.rbegin(), tops.rend());
+    while (!stack.empty()) {
+      const RGUIVevoMapNode* node = stack.back();
+      stack.pop_back();
+      order.push_back(node);
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it)
+        stack.push_back(it->second);
+    }
+    return order;
+  }
+
   // "a(b,c(d)) e": the top-level nodes in order, each with its sub-nodes
   // in index order.
-  std::string Describe() const {
+  std::string Describe(Label label = &Hidden) const {
     std::string text;
     std::function<void(const RGUIVevoMapNode*)> describe = [&](const RGUIVevoMapNode* node) {
-      text += RStringUtils::ToUTF8(node->GetHiddenInfo());
+      text += label(node);
       if (node->subNodes.empty()) return;
       text += "(";
       bool first = true;
@@ -90,6 +115,18 @@ class MapXmlTest : public MapTest {
     for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
       if (!text.empty()) text += " ";
       describe(top);
+    }
+    return text;
+  }
+
+  // "a>b a>c": every cross-link, in tree order and number order.
+  std::string CrossLinks(Label label = &Hidden) const {
+    std::string text;
+    for (const RGUIVevoMapNode* node : TreeOrder()) {
+      for (const auto& [number, link] : node->crossLinks) {
+        if (!text.empty()) text += " ";
+        text += label(link->origin) + ">" + label(link->target);
+      }
     }
     return text;
   }
@@ -315,7 +352,9 @@ TEST_F(MapXmlTest, ContentFailuresLeaveNoPartOfTheFile) {
     // that leaves no nodes.
     const std::string tree = Describe();
     EXPECT_TRUE(tree == "" || tree == "old") << tree;
-    if (std::string(name) == "no node elements") EXPECT_EQ(NodesOnCanvas(), 0);
+    if (std::string(name) == "no node elements") {
+      EXPECT_EQ(NodesOnCanvas(), 0);
+    }
     editor->SetLoading(false);
     editor->RemoveAllNodes();
     DrainDeletions();
