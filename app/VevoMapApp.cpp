@@ -94,7 +94,7 @@ bool VevoMapApp::CanClose() {
   if (!root || !IsAlive(root->editor, kVevoMapEditorType)) return true;
   RGUIVevoMapEditor* editor = root->editor;
   if (!editor->IsModified() || !editor->IsShown()) return true;
-  editor->PromptSaveChanges(1);
+  editor->PromptSaveChanges(true, 0, 0, nullptr);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/PlatformShell.h"
 
 const char16_t RWeb::kHomePage[] = u"https://www.larkspinel.com/";
+const char16_t RWeb::kSupportAddress[] = u"support@larkspinel.com";
 const char16_t RWeb::kEmailFailedMessage[] =
     u"Failed to open a default email client. Make sure you have one installed and setup like "
     u"Microsoft OutLook.";

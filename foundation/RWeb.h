@@ -39,6 +39,8 @@ class RWeb {
   static RWebUserInterface* GetUserInterface();
 
   static const char16_t kHomePage[];
+  // The maker's support address (the help menu's mail, failure texts).
+  static const char16_t kSupportAddress[];
   static const char16_t kEmailFailedMessage[];
   static const char16_t kBrowserFailedMessage[];
 };

@@ -4,3 +4,8 @@
 void ExtractSoundAsset(GLFWwindow* /*window*/, const std::u16string& /*folder*/) {}
 
 void ShutdownSoundEngine() {}
+
+// No sound plays and no audio player exists yet.
+void StopAllSounds() {}
+
+void ReloadAllAudioPlayers() {}

@@ -12,3 +12,7 @@ void ExtractSoundAsset(GLFWwindow* window, const std::u16string& folder);
 // Stops every live sound and shuts the audio output down once it was
 // initialised.
 void ShutdownSoundEngine();
+// Every playing sound stops (a map is closed or asked about).
+void StopAllSounds();
+// Every audio player reads its file again (a map is saved under a path).
+void ReloadAllAudioPlayers();

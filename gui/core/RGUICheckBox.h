@@ -139,6 +139,8 @@ class RGUICheckBox : public RGUIControl, public RUndoRedoData {
   RSpriteTextSingleline label;  // the caption right of the box
   bool bIsChecked = false;
   bool bShowFrame = true;
+  // Set when the box was read as the content of a map node.
+  bool bNodeContent = false;
   int32_t iCommandId = 0;
 
  protected:

@@ -278,18 +278,26 @@ TEST_F(RAppTest, AShownChangedMapKeepsTheWindowOpen) {
   auto* editor = new RGUIVevoMapEditor(true);
   testApp->GetView()->AddChild(editor);
   testApp->GetView()->editor = editor;
+  // A saved map in a folder it may write: the question comes as the alert.
+  const std::string map = TestEnv::MakeTempDir("close") + "/Plan.nodl";
+  ASSERT_TRUE(TestEnv::WriteBytes(map, "x"));
+  editor->SetDocumentPath(RStringUtils::ToUTF16(map));
   struct Case {
     bool shown, changed, mayClose;
   };
   const Case cases[] = {
       {false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
   for (const Case& c : cases) {
+    CloseSharedAlert();
+    editor->bLeaveAfterSave = 0;
     editor->bVisible = c.shown;
     editor->SetModified(c.changed);
-    const int prompts = editor->iSavePrompts;
     EXPECT_EQ(testApp->CanClose(), c.mayClose) << c.shown << c.changed;
-    EXPECT_EQ(editor->iSavePrompts - prompts, c.mayClose ? 0 : 1);
+    // Asked to leave once the save finished.
+    EXPECT_EQ(IsAlertShown(), !c.mayClose);
+    EXPECT_EQ(editor->bLeaveAfterSave, c.mayClose ? 0 : 1);
   }
+  CloseSharedAlert();
 }
 
 TEST_F(RAppTest, ADocumentBeforeTheRootViewWaitsForTheFirstUpdate) {

@@ -1,6 +1,101 @@
-#include "vevomap/document/RGUIVevoMapConnection.h"
+#include <string>
 
+#include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapReadContext.h"
+#include "vevomap/document/RVevoMapWriteContext.h"
 
-RXMLTag* RGUIVevoMapConnection::SaveXml() { return RGUIControl::SaveXml(); }
-bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) { return RGUIControl::LoadXml(tag); }
+namespace {
+
+std::u16string MidPointKey(size_t index) {
+  return u"vecUserAdjustedMidPts[" + RStringUtils::UInt64ToString(index, 10) + u"]";
+}
+
+bool IsZero(const RPointF& point) { return point.x == 0 && point.y == 0; }
+
+RPointF ReadPoint(const RXMLTag& tag, const std::u16string& key) {
+  const RXMLTag::Point p = tag.GetAttributePoint(key, RXMLTag::Point{0, 0});
+  return RPointF{p[0], p[1]};
+}
+
+}  // namespace
+
+RXMLTag* RGUIVevoMapConnection::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (!tag) return nullptr;
+  tag->SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
+  tag->SetAttributeInt(u"type", type);
+  tag->SetAttributeInt(u"style", style);
+  tag->SetAttributeInt(u"epParent", epParent);
+  tag->SetAttributeInt(u"epChild", epChild);
+  tag->SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
+  tag->SetAttributeInt(u"eShapeTarget", eShapeTarget);
+  tag->SetAttributeColor(u"cColor", cColor);
+  tag->SetAttributeFloat(u"fLineWidth", fLineWidth);
+  tag->SetAttributeInt(u"eLayoutType", eLayoutType);
+  tag->SetAttributeInt(u"bIsCrossLink", bIsCrossLink ? 1 : 0);
+  tag->SetAttributeBool(u"bUserSet", bUserSet);
+  if (!IsZero(ptUserAdjustedOrigin))
+    tag->SetAttributePoint(u"ptUserAdjustedOrigin", ptUserAdjustedOrigin.x,
+                           ptUserAdjustedOrigin.y);
+  if (!IsZero(ptUserAdjustedTarget))
+    tag->SetAttributePoint(u"ptUserAdjustedTarget", ptUserAdjustedTarget.x,
+                           ptUserAdjustedTarget.y);
+  for (size_t i = 0; i < vecUserAdjustedMidPts.size(); ++i)
+    tag->SetAttributePoint(MidPointKey(i), vecUserAdjustedMidPts[i].x, vecUserAdjustedMidPts[i].y);
+  if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedConnection == this)
+    tag->SetAttributeBool(u"bConnectionSelected", true);
+
+  // A line written alone numbers its ends in a context of its own.
+  RVevoMapWriteContext own;
+  RVevoMapWriteContext* ids = RVevoMapWriteContext::Current();
+  if (!ids) ids = &own;
+  const uint64_t originId = ids->IdOf(origin);
+  tag->SetAttributeUInt64(u"iTargetNodeID", ids->IdOf(target));
+  tag->SetAttributeUInt64(u"iOriginNodeID", originId);
+
+  // The label is made on first use: a line without one has nothing to add.
+  if (pLabel && pLabel->GetTextLength() > 0) {
+    if (RXMLTag* label = SaveControlXml(pLabel)) tag->AddChild(label);
+  }
+  return tag;
+}
+
+bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
+  if (!tag) return false;
+  RGUIControl::LoadXml(tag);
+  bConnectionVisible = tag->GetAttributeBool(u"bConnectionVisible", true);
+  type = tag->GetAttributeInt(u"type", 0);
+  style = tag->GetAttributeInt(u"style", 0);
+  epParent = tag->GetAttributeInt(u"epParent", 0);
+  epChild = tag->GetAttributeInt(u"epChild", 0);
+  eShapeOrigin = tag->GetAttributeInt(u"eShapeOrigin", 0);
+  eShapeTarget = tag->GetAttributeInt(u"eShapeTarget", 0);
+  cColor = tag->GetAttributeColor(u"cColor", RColorRGBA(0, 0, 0, 255));
+  fLineWidth = tag->GetAttributeFloat(u"fLineWidth", 0);
+  eLayoutType = tag->GetAttributeInt(u"eLayoutType", 0);
+  bIsCrossLink = tag->GetAttributeBool(u"bIsCrossLink", false);
+  // Older files kept the flag under another name.
+  bUserSet = tag->HasAttribute(u"bUserSet") ? tag->GetAttributeBool(u"bUserSet", false)
+                                            : tag->GetAttributeBool(u"bForceColor", false);
+  ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin");
+  ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget");
+  vecUserAdjustedMidPts.clear();
+  for (size_t i = 0;; ++i) {
+    const std::u16string key = MidPointKey(i);
+    if (!tag->HasAttribute(key)) break;
+    vecUserAdjustedMidPts.push_back(ReadPoint(*tag, key));
+  }
+  RVevoMapReadContext* context = RVevoMapReadContext::Current();
+  if (context && tag->GetAttributeBool(u"bConnectionSelected", false))
+    context->selectedConnection = this;
+  if (RXMLTag* label = tag->GetChildAt(0)) GetLabel()->LoadXml(label);
+  if (pLabel) pLabel->SetSizeLimits(true, 4045, 0, 801, 0, 801, 500, false);
+  Invalidate();
+  return true;
+}

@@ -56,10 +56,6 @@ void RGUIVevoMapEditor::SetModified(bool value) {
   bAutoSavePending.exchange(1);
 }
 
-void RGUIVevoMapEditor::PromptSaveChanges(int /*reason*/) { ++iSavePrompts; }
-
-bool RGUIVevoMapEditor::AutoSave(int /*reason*/) { return false; }
-
 bool IsMapCacheFolderName(const std::u16string& name) {
   constexpr size_t kDigits = 32;
   if (name.size() < kDigits + 2 || name[kDigits] != u'_') return false;
@@ -91,7 +87,10 @@ bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInpu
 // The map editor draws the map.
 void RGUIVevoMapEditor::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
-bool RGUIVevoMapEditor::OnCommand(int, RGUIControl*, void*, void*) { return false; }
+bool RGUIVevoMapEditor::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (auto fn = RVevoMapEditorUi::Get().onCommand) return fn(this, id, sender, data1, data2);
+  return false;
+}
 
 void RGUIVevoMapEditor::OnDeleteLater() {
   for (RGUIVevoMapNode* node : groupedNodes) node->pEditor = nullptr;
@@ -110,7 +109,7 @@ void RGUIVevoMapEditor::CopyFrom(const RGUIControl* other) {
   if (pCanvas && source.pCanvas) pCanvas->CopyPanelFrom(source.pCanvas);
   mapTheme = source.mapTheme;
   themeStyle = FindThemeLevelStyle(mapTheme);
-  documentStrings[0] = source.documentStrings[0];
+  sDocumentPath = source.sDocumentPath;
   if (pCanvas && source.pCanvas) pCanvas->SetBackgroundColor(source.pCanvas->GetBackgroundColor());
   tCreationTime = source.tCreationTime;
   tModificationTime = source.tModificationTime;
@@ -124,13 +123,14 @@ void RGUIVevoMapEditor::CopyFrom(const RGUIControl* other) {
 
 // ---- Document ----
 
-void RGUIVevoMapEditor::ClearDocument(bool /*deleteCacheFolder*/) {
+void RGUIVevoMapEditor::ClearDocument(bool deleteCacheFolder) {
+  if (deleteCacheFolder) DeleteCacheFolder();
   if (outline) outline->Close();
   CloseSidePanels(false, false);
   ResetDefaults();
   RemoveAllNodes();
   if (pCanvas) pCanvas->SetBackgroundColor(RColorRGBA(255, 255, 255, 255));
-  documentStrings[0].clear();
+  sDocumentPath.clear();
   pSelectedNode = nullptr;
   pSelectedChild = nullptr;
   pSelectedConnection = nullptr;

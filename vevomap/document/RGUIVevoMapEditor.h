@@ -17,9 +17,8 @@
 // last ordering and orders the whole canvas only when its order is not
 // known. No walk recurses once per tree level.
 //
-// The cache-folder, audio and XML steps belong to the document operations
-// that come with the reader and the container. Main thread; jobs change the
-// tree only inside the application lock.
+// The audio and XML steps belong to the reader and the container. Main
+// thread; jobs change the tree only inside the application lock.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -77,10 +76,6 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool IsShown() const override { return bVisible; }
 
   // ---- Flags ----
-  bool IsModified() const { return bModified.load() != 0; }
-  bool IsLoading() const { return bLoading.load() != 0; }
-  bool IsImporting() const { return bImporting.load() != 0; }
-  bool IsSaving() const { return bSaving.load() != 0; }
   bool IsBusy() const override;
   bool IsAutoSavePending() const { return bAutoSavePending.load() != 0; }
   // Stores the value, then raises auto-save-pending (also for false).
@@ -90,17 +85,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void SetSaving(bool value) { bSaving.exchange(value ? 1 : 0); }
   void ClearAutoSavePending() { bAutoSavePending.exchange(0); }
 
-  // ---- Document operations kept until the reader and the container ----
-  // Saves at once or asks "Save Changes"; here only counted.
-  virtual void PromptSaveChanges(int reason);
-  // The auto-save entry; nothing to save yet.
-  virtual bool AutoSave(int reason);
-  // Some map's cache folder exists (a map was open when the program ended).
-  virtual bool HasCachedMaps() const;
-
   // ---- Document ----
+  // Empties the map; with deleteCacheFolder the cache folder of the map
+  // shown so far goes first.
   void ClearDocument(bool deleteCacheFolder);
-  void ClearIfIdle();
   void RemoveAllNodes();
   void ResetDefaults();
   void ResetDefaultNode();
@@ -148,9 +136,66 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   static void DiscardLoadedNodes(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
 
   // ---- Document operations (RGUIVevoMapEditorDocument.cpp) ----
+  // In the base's order. The open and save operations take the document
+  // path over before their job runs, so a failed save to a new path leaves
+  // the new path and a modified map. Main thread.
+  std::u16string GetDocumentPath() const override { return sDocumentPath; }
+  std::u16string GetLastSavedPath() const override { return sLastSavedPath; }
+  void SetLastSavedPath(const std::u16string& path) override { sLastSavedPath = path; }
+  std::u16string MakeUniqueFileName(const std::u16string& folder,
+                                    const std::u16string& name) override;
+  std::u16string GetCacheFolder() const override;
+  bool NewMapWithRoot(const std::u16string& folder, const std::u16string& title) override;
+  bool OpenFile(const std::u16string& path, bool editMode) override;
+  bool OpenFileVariant(const std::u16string& path, bool editMode) override;
+  bool SaveWithPreview(bool renderPreview, int64_t creationTime,
+                       int64_t modificationTime) override;
+  void SaveAs(const std::u16string& path, bool renderPreview, bool clearHistory,
+              bool reportLeave, int64_t creationTime, int64_t modificationTime) override;
+  bool StartSave(const std::u16string& path, bool clearHistory, int64_t creationTime,
+                 int64_t modificationTime) override;
+  void SetDocumentPath(const std::u16string& path) override { sDocumentPath = path; }
+  std::u16string GetFileName() const override;
+  int64_t GetCreationTime() const override { return tCreationTime; }
+  int64_t GetModificationTime() const override { return tModificationTime; }
+  void EnterViewMode() override;
+  void EnterEditMode() override;
+  bool IsViewMode() const override { return !bEditMode; }
+  bool IsEditMode() const override { return bEditMode; }
+  int64_t GetLoadedTime() const override { return tLoadedTime; }
+  void OpenAndShow(const std::u16string& path, bool editMode, int returnId1, int returnId2,
+                   int returnId3, RInput* returnReceiver) override;
+  // The editor screen's least form: shown, the return ids kept, hidden.
+  void ShowEditor(int returnId1, int returnId2, int returnId3, RInput* returnReceiver) override;
+  void ReshowEditor() override;
+  void OpenVariantAndShow(const std::u16string& path, int returnId1, int returnId2,
+                          int returnId3, RInput* returnReceiver) override;
+  void LeaveEditor() override;
+  void RequestClose() override;
+  void PromptSaveChanges(bool leaveAfterSave, int afterSaveOrDiscard, int afterCancel,
+                         RInput* target) override;
+  bool IsModified() const override { return bModified.load() != 0; }
+  bool IsLoading() const override { return bLoading.load() != 0; }
+  bool IsImporting() const override { return bImporting.load() != 0; }
+  bool IsSaving() const override { return bSaving.load() != 0; }
+  // The queries over all cache folders and the auto-save's media come with
+  // the auto-save; until then nothing is cached, listed or copied.
+  std::u16string GetLatestCachedMap() override { return {}; }
+  void DeleteOtherCacheFolders(const std::u16string& /*folderToKeep*/) override {}
+  // Some map's cache folder exists (a map was open when the program ended).
+  bool HasCachedMaps() const override;
   // The auto-save writer (a stand-in until the cache folders arrive).
-  virtual bool AutoSaveContent(RProcessInterface::Key job, bool timed,
-                               const std::u16string& folder, bool skipMedia);
+  bool AutoSaveContent(RProcessInterface::Key job, bool timed, const std::u16string& folder,
+                       bool skipMedia) override;
+  void AutoSave(bool skipMedia) override;
+  void AutoSaveMedia(RProcessInterface::Key /*job*/, bool /*images*/, bool /*audio*/,
+                     bool /*video*/, const std::u16string& /*folder*/) override {}
+  void OpenFromCache(const std::u16string& cacheFolder) override;
+  void ClearIfIdle() override;
+  // Deletes the document's cache folder with everything in it.
+  void DeleteCacheFolder();
+  // The deferred command fields become 0 after their command was sent.
+  void SendDeferred(int command);
 
   // ---- The map editor's operations ----
   void BuildUI();
@@ -160,8 +205,6 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void DeselectAll(bool nodes, bool contentChildren, bool connections, bool flag);
   void HideNodeToolBar();
   RGUIVevoMapNode* CreateNode(const std::u16string& title, float x, float y, bool flag);
-  void EnterEditMode();
-  void EnterViewMode();
   void ReapplyStyles(const void* themeChange, bool flag);
 
   // ---- Tree operations ----
@@ -219,8 +262,6 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // ---- Members ----
   RGUIControl* pOwner = nullptr;
   bool bInteractive = true;
-  // The document path first; the rest belong to the document operations.
-  std::u16string documentStrings[6];
   uint32_t uNodeCount = 0;
   std::unique_ptr<RGUIVevoMapNode> defaultNode;
   std::unique_ptr<RGUIVevoMapConnection> defaultConnection;
@@ -255,9 +296,26 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::unique_ptr<RGUITreeView> outline;
 
   // ---- Document identity and state (RGUIVevoMapEditorDocument.cpp) ----
+  std::u16string sDocumentPath;
+  // The target of the last finished save; its reader sets it back to "".
+  std::u16string sLastSavedPath;
+  // Frame-clock time of the last finished open.
+  int64_t tLoadedTime = 0;
+  // The application's close request: leave once the running save finished.
+  uint8_t bLeaveAfterSave = 0;
+  int32_t iCommandAfterSave = 0;
+  int32_t iCommandAfterCancel = 0;
+  RInput* pDeferredTarget = nullptr;
+  uint8_t bOpenedWithVariant = 0;
+  // Frame-clock time after which the per-frame update saves; 0 for none.
+  int64_t tDelayedSaveDue = 0;
+  int64_t tLastAutoSave = 0;
+  int32_t iAutoSaveFailures = 0;
+  // Where the editor screen returns (command, save finished, left) and
+  // whom it tells.
+  int32_t iReturnIds[3] = {0, 0, 0};
 
-  // Kept from the stand-in until the document operations arrive.
-  int iSavePrompts = 0;
+  // Input records the editor stand-in took (tests).
   int iInputEvents = 0;
 
  private:

@@ -54,7 +54,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void OnHistoryRelease() override;
 
   // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
-  // The node alone: no identities are collected.
+  // The node alone: no identities are collected, so its own lines, which
+  // nothing could link, are dropped.
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
   // The full reader of a map read: lines found in the element go into the

@@ -1,5 +1,6 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 
+#include "foundation/RXMLTag.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -24,6 +25,8 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
   const auto& other = static_cast<const RGUIVevoMapNodeChild&>(source);
   wrapper.pEditor = other.pEditor;
   wrapper.rLastRect = other.rLastRect;
+  wrapper.pUnreadContent =
+      other.pUnreadContent ? std::make_unique<RXMLTag>(*other.pUnreadContent) : nullptr;
 }
 
 // The map editor draws the wrapper's outline.

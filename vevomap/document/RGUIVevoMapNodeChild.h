@@ -52,4 +52,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   std::unique_ptr<RSpritePathAdvance> outlineSprite;
   RRectF rLastRect;
   RGUIVevoMapNode* pDetachedFrom = nullptr;
+  // The content element of a type this program cannot make, kept as read
+  // and written back unchanged; such a wrapper has no child. Null for
+  // every other wrapper.
+  std::unique_ptr<RXMLTag> pUnreadContent;
 };

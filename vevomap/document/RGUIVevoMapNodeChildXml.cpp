@@ -1,6 +1,93 @@
-#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapReadContext.h"
 
-RXMLTag* RGUIVevoMapNodeChild::SaveXml() { return RGUIControl::SaveXml(); }
-bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) { return RGUIControl::LoadXml(tag); }
+namespace {
+
+constexpr int kCheckBoxType = 4;
+constexpr int kRadioButtonType = 6;
+constexpr int kMultilineTextType = 42;
+constexpr int kDetailListWithBarType = 76;
+
+// Node content sizes itself on the map's own scale, not the screen's.
+void ClearUseDpi(RGUIControl* content) {
+  std::vector<RGUIControl*> stack{content};
+  while (!stack.empty()) {
+    RGUIControl* control = stack.back();
+    stack.pop_back();
+    control->bUseDPI = false;
+    for (int i = 0; i < control->GetChildCount(); ++i) {
+      if (RGUIControl* child = control->GetChild(i)) stack.push_back(child);
+    }
+  }
+}
+
+float ReadSize(const RXMLTag& element, const char16_t* key) {
+  const float value = element.GetAttributeFloat(key, 0);
+  return std::isfinite(value) && value > 0 ? value : 0;
+}
+
+// Older files name a list "MainMenuList"; the list with a bar reads it.
+RGUIControl* CreateOlderList(RXMLTag* element, RGUIControl* wrapper) {
+  RGUIControl* list = CreateControlByType(kDetailListWithBarType, false);
+  if (!list) return nullptr;
+  list->parent = wrapper;
+  list->LoadXml(element);
+  return list;
+}
+
+}  // namespace
+
+RXMLTag* RGUIVevoMapNodeChild::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (!tag) return nullptr;
+  if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
+    tag->SetAttributeBool(u"bNodeChildSelected", true);
+  if (pUnreadContent) {
+    tag->AddChild(new RXMLTag(*pUnreadContent));
+  } else if (RXMLTag* content = SaveControlXml(GetContent())) {
+    tag->AddChild(content);
+  }
+  return tag;
+}
+
+bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
+  if (!tag) return false;
+  RGUIControl::LoadXml(tag);
+  RVevoMapReadContext* context = RVevoMapReadContext::Current();
+  if (context && tag->GetAttributeBool(u"bNodeChildSelected", false))
+    context->selectedChild = this;
+  RemoveAllChildren();
+  pUnreadContent.reset();
+  if (RXMLTag* element = tag->GetChildAt(0)) {
+    RGUIControl* content = element->GetName() == u"MainMenuList"
+                               ? CreateOlderList(element, this)
+                               : CreateFromXml(element, this, false);
+    if (!content) {
+      // A content this program cannot make is kept as it was written, so
+      // that a save gives it back; the wrapper keeps the content's size.
+      pUnreadContent = std::make_unique<RXMLTag>(*element);
+      SetSize(ReadSize(*element, u"iWidth"), ReadSize(*element, u"iHeight"));
+    } else {
+      if (content->ctControlType == kCheckBoxType || content->ctControlType == kRadioButtonType) {
+        if (auto* box = dynamic_cast<RGUICheckBox*>(content)) box->bNodeContent = true;
+        content->Invalidate();
+      }
+      ClearUseDpi(content);
+      if (content->ctControlType == kMultilineTextType)
+        SetTextNotifications(content, kTextIds, this);
+      AddChild(content);
+    }
+  }
+  rLastRect = GetRect();
+  Invalidate();
+  return true;
+}

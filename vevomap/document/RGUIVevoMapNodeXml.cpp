@@ -1,7 +1,316 @@
-#include "vevomap/document/RGUIVevoMapNode.h"
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapReadContext.h"
+#include "vevomap/document/RVevoMapWriteContext.h"
 
-RXMLTag* RGUIVevoMapNode::SaveXml() { return RGUIControl::SaveXml(); }
-bool RGUIVevoMapNode::LoadXml(RXMLTag* tag) { return RGUIControl::LoadXml(tag); }
-bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext*) { return LoadXml(tag); }
+namespace {
+
+constexpr int kStaticTextType = 1;
+constexpr int kCheckBoxType = 4;
+constexpr int kRadioButtonType = 6;
+constexpr int kEditTextType = 13;
+constexpr int kHyperLinkType = 40;
+constexpr int kMultilineTextType = 42;
+// The smallest side of a content wrapper.
+constexpr float kMinWrapperSide = 20;
+
+bool IsZero(const RRectF& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+
+void WriteRect(RXMLTag& tag, const std::u16string& key, const RRectF& r) {
+  tag.SetAttributeRect(key, r.top, r.left, r.bottom, r.right);
+}
+
+RRectF ReadRect(const RXMLTag& tag, const std::u16string& key) {
+  const RXMLTag::Rect r = tag.GetAttributeRect(key, RXMLTag::Rect{0, 0, 0, 0});
+  return RRectF{r[0], r[1], r[2], r[3]};
+}
+
+// Alpha 253 was an older mark of a colour the user chose; 254 is today's.
+RColorRGBA ReadMarkedColour(const RXMLTag& tag, const std::u16string& key) {
+  RColorRGBA colour = tag.GetAttributeColor(key, RColorRGBA(0, 0, 0, 255));
+  if (colour.a == 253) colour.a = 254;
+  return colour;
+}
+
+// The size limits of a node text box: as its element gave them, otherwise
+// the node's defaults.
+struct TextLimits {
+  float minWidth = 50, maxWidth = 801, minHeight = 20, maxHeight = 801, maxVisible = 500;
+};
+
+TextLimits LimitsOf(const RXMLTag& element, RGUIEditTextMultiline* text) {
+  TextLimits limits;
+  if (!element.GetAttributeBool(u"bGrowControlWithText", false)) return limits;
+  const auto& layout = text->GetContent()->layout;
+  limits.minWidth = layout.fMinContentWidth;
+  limits.maxWidth = layout.fWrapWidth;
+  limits.minHeight = layout.fMinHeight;
+  limits.maxHeight = layout.fMaxHeight;
+  limits.maxVisible = layout.fMaxVisibleLines;
+  return limits;
+}
+
+// A single-line box of an older file becomes a node text box.
+RGUIEditTextMultiline* UpgradeEditText(RGUIVevoMapNodeChild* wrapper,
+                                       RGUIEditTextMultiline* old) {
+  auto* text = new RGUIEditTextMultiline(false);
+  text->CopyFrom(old);
+  RGUIVevoMapNodeChild::SetTextNotifications(text, RGUIVevoMapNodeChild::kTextIds, wrapper);
+  text->SetAllowScroll(false);
+  text->RequestSnapshot(1.0f, 500);
+  text->SetMarginsAll(2);
+  text->GetContent()->SetMarginsAll(2);
+  wrapper->RemoveChild(old);
+  old->DeleteLater();
+  wrapper->AddChild(text);
+  return text;
+}
+
+void CollectFonts(RGUIControl* content, std::set<std::u16string>& fonts) {
+  switch (content->ctControlType) {
+    case kStaticTextType:
+    case kCheckBoxType:
+    case kRadioButtonType:
+    case kEditTextType:
+    case kHyperLinkType:
+    case kMultilineTextType:
+      break;
+    default:
+      return;
+  }
+  const char16_t* name = content->GetFontName();
+  if (name && *name) fonts.insert(name);
+  if (content->ctControlType == kMultilineTextType) {
+    static_cast<RGUIEditTextMultiline*>(content)->GetContent()->layout.format.CollectFontNames(
+        fonts, false);
+  }
+}
+
+// A control read from the node's element that the node does not keep: it
+// never joined a child list.
+void Discard(RGUIControl* control) {
+  control->parent = nullptr;
+  control->DeleteLater();
+}
+
+}  // namespace
+
+RXMLTag* RGUIVevoMapNode::SaveXml() {
+  RXMLTag* tag = RGUIControl::SaveXml();
+  if (!tag) return nullptr;
+  // A node written alone numbers within a context of its own, which its
+  // lines share, so that they name it as their origin.
+  RVevoMapWriteContext own;
+  std::optional<RVevoMapWriteContext::Scope> ownScope;
+  RVevoMapWriteContext* ids = RVevoMapWriteContext::Current();
+  if (!ids) {
+    ids = &own;
+    ownScope.emplace(&own);
+  }
+
+  tag->SetAttributeInt(u"nsNodeShape", nsNodeShape);
+  tag->SetAttributeFloat(u"fNodeShapeAspectRatio", fNodeShapeAspectRatio);
+  tag->SetAttributeInt(u"eSubNodeLayout", eSubNodeLayout);
+  tag->SetAttributeInt(u"eSubNodeLayoutDirection", eSubNodeLayoutDirection);
+  tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", fSubNodeLayoutSpacing);
+  tag->SetAttributeBool(u"bLayoutSchemaRoot", bLayoutSchemaRoot);
+  tag->SetAttributeFloat(u"iDefaultTitleTextHeight", iDefaultTitleTextHeight);
+  tag->SetAttributeFloat(u"iDefaultBodyTextHeight", iDefaultBodyTextHeight);
+  tag->SetAttributeFloat(u"fFrameThickness", fFrameThickness);
+  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  tag->SetAttributeColor(u"cFrameColor", cFrameColor);
+  tag->SetAttributeColor(u"cNotesBackgroundColor", cNotesBackgroundColor);
+  tag->SetAttributeInt(u"notesAlignment", notesAlignment);
+  tag->SetAttributeInt(u"notesAlignmentV", notesAlignmentV);
+  tag->SetAttributeBool(u"bShowFrame", bShowFrame);
+  tag->SetAttributeBool(u"bShowShadow", bShowShadow);
+  tag->SetAttributeBool(u"bForceShape", bForceShape);
+  tag->SetAttributeBool(u"bForceColor", bForceColor);
+  tag->SetAttributeBool(u"bForceSize", bForceSize);
+  tag->SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication",
+                        bDoTextInTheNextColorSchemaApplication);
+  tag->SetAttributePoint(u"ptUserSize", ptUserSize.x, ptUserSize.y);
+  if (!IsZero(rHardMargins)) WriteRect(*tag, u"rHardMargins", rHardMargins);
+  if (!IsZero(rPercentMargins)) WriteRect(*tag, u"rPercentMargins", rPercentMargins);
+  tag->SetAttributeBool(u"bGroupingSet", HasGroupFrame());
+  tag->SetAttributeColor(u"cGroupFrame", cGroupFrame);
+  tag->SetAttributeColor(u"cGroupFill", cGroupFill);
+  tag->SetAttributeBool(u"bOverrideGroupColor", bOverrideGroupColor);
+  tag->SetAttributeBool(u"bSubNodesExpanded", bSubNodesExpanded);
+  if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedNode == this)
+    tag->SetAttributeBool(u"bNodeSelected", true);
+  tag->SetAttributeUInt64(u"iNodeID", ids->IdOf(this));
+  tag->SetAttributeUInt64(u"iParentID", ids->IdOf(pParentNode));
+  tag->SetAttributeInt(u"iIndex", pParentNode ? std::max(GetIndexInParent(), 0) : 0);
+
+  for (int i = 0; i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+    if (RXMLTag* element = SaveControlXml(child)) tag->AddChild(element);
+  }
+  for (const auto& [index, line] : connections) {
+    if (!line) continue;
+    if (RXMLTag* element = SaveControlXml(line)) tag->AddChild(element);
+  }
+  for (const auto& [number, link] : crossLinks) {
+    if (!link) continue;
+    if (RXMLTag* element = SaveControlXml(link)) tag->AddChild(element);
+  }
+  colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
+  tag->AddNewChildWithValue(u"sNotes", sNotes);
+  if (RXMLTag* format = textFormat.SaveXml()) tag->AddChild(format);
+  return tag;
+}
+
+bool RGUIVevoMapNode::LoadXml(RXMLTag* tag) { return LoadXmlFields(tag, nullptr); }
+
+bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) {
+  if (!tag) return false;
+  // The wrappers and lines below report to this read only (none: nothing).
+  RVevoMapReadContext::Scope scope(context);
+  RGUIControl::LoadXml(tag);
+  loadedConnections.clear();
+
+  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape", 0);
+  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio", 0);
+  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout", 0);
+  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection", 0);
+  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 50.0f);
+  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot", false);
+  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight", 0);
+  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight", 0);
+  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 4.0f);
+  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor");
+  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor");
+  cNotesBackgroundColor =
+      tag->GetAttributeColor(u"cNotesBackgroundColor", RColorRGBA(255, 255, 200, 254));
+  notesAlignment = tag->GetAttributeInt(u"notesAlignment", 1);
+  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV", 1);
+  bShowFrame = tag->GetAttributeBool(u"bShowFrame", true);
+  bShowShadow = tag->GetAttributeBool(u"bShowShadow", true);
+  bForceShape = tag->GetAttributeBool(u"bForceShape", false);
+  bForceColor = tag->GetAttributeBool(u"bForceColor", false);
+  bForceSize = tag->GetAttributeBool(u"bForceSize", false);
+  bDoTextInTheNextColorSchemaApplication =
+      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication", false);
+  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize", RXMLTag::Point{0, 0});
+  ptUserSize = RPointF{userSize[0], userSize[1]};
+  rHardMargins = ReadRect(*tag, u"rHardMargins");
+  rPercentMargins = ReadRect(*tag, u"rPercentMargins");
+  const bool grouping = tag->GetAttributeBool(u"bGroupingSet", false);
+  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame", RColorRGBA(0, 0, 0, 255));
+  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill", RColorRGBA(0, 0, 0, 255));
+  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor", false);
+  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded", true);
+  if (context && tag->GetAttributeBool(u"bNodeSelected", false)) context->selectedNode = this;
+  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID", 0);
+
+  if (grouping) {
+    if (!HasGroupFrame()) CreateGroupFrame();
+    cGroupFrame = groupFrameColour;
+    cGroupFill = groupFillColour;
+    bOverrideGroupColor = overrideGroupColour;
+  } else {
+    DeleteGroupFrame();
+    bOverrideGroupColor = false;
+    cGroupFrame = RColorRGBA(0, 0, 0, 0);
+    cGroupFill = RColorRGBA(0, 0, 0, 0);
+  }
+  Invalidate();
+
+  RemoveAllChildren();
+
+  bool notesRead = false;
+  for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
+    RXMLTag* element = tag->GetChildAt(i);
+    const std::u16string& name = element->GetName();
+    if (name == u"sNotes") {
+      sNotes = element->GetValue();
+      notesRead = true;
+      continue;
+    }
+    if (name == u"RSpriteTextFormat") {
+      textFormat.LoadXml(element);
+      continue;
+    }
+    // Read below; as a control it would only be made to be thrown away.
+    if (name == u"colorSchema") continue;
+    RGUIControl* control = CreateFromXml(element, this, false);
+    if (!control) continue;
+    if (control->ctControlType == RGUIVevoMapNodeChild::kType) {
+      auto* wrapper = static_cast<RGUIVevoMapNodeChild*>(control);
+      RGUIControl* content = wrapper->GetContent();
+      if (!content && !wrapper->pUnreadContent) {
+        if (context && context->selectedChild == wrapper) context->selectedChild = nullptr;
+        Discard(wrapper);
+        continue;
+      }
+      if (content && content->ctControlType == kEditTextType) {
+        if (auto* old = dynamic_cast<RGUIEditTextMultiline*>(content))
+          content = UpgradeEditText(wrapper, old);
+      }
+      if (content && content->ctControlType == kMultilineTextType) {
+        auto* text = static_cast<RGUIEditTextMultiline*>(content);
+        const RXMLTag* contentElement = element->GetChildAt(0);
+        const TextLimits limits =
+            contentElement && contentElement->GetName() != u"EditText"
+                ? LimitsOf(*contentElement, text)
+                : TextLimits{};
+        text->SetSizeLimits(true, 4044, limits.minWidth, limits.maxWidth, limits.minHeight,
+                            limits.maxHeight, limits.maxVisible, false);
+        if (text->GetSignificance() == 0) text->SetSignificance(3);
+      } else if (content) {
+        content->FitToContent();
+      }
+      if (context && content) CollectFonts(content, context->fonts);
+      const float width = wrapper->GetPreferredWidth();
+      const float height = wrapper->GetPreferredHeight();
+      if (width < kMinWrapperSide || height < kMinWrapperSide) {
+        const float w = std::max(width, kMinWrapperSide);
+        const float h = std::max(height, kMinWrapperSide);
+        wrapper->SetSize(w, h);
+        if (content) content->SetSize(w, h);
+      }
+      AddChild(wrapper);
+      if (content && content->ctControlType == kMultilineTextType)
+        static_cast<RGUIEditTextMultiline*>(content)->RequestSnapshot(1.0f, 500);
+    } else if (control->ctControlType == RGUIVevoMapConnection::kType) {
+      auto* line = static_cast<RGUIVevoMapConnection*>(control);
+      // Lines lie on the canvas, never under a node.
+      line->parent = nullptr;
+      // Read alone, a node has no identity maps to link its lines by: none
+      // would ever own them.
+      if (context && element->GetAttributeUInt64(u"iOriginNodeID", 0) == nodeId) {
+        context->lineOrigins[line] = nodeId;
+        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID", 0);
+        loadedConnections.insert(line);
+      } else {
+        if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
+        Discard(line);
+      }
+    } else {
+      Discard(control);
+    }
+  }
+  if (!notesRead) {
+    const std::u16string* notes = tag->GetAttribute(u"sNotes");
+    sNotes = notes ? *notes : std::u16string();
+  }
+  if (const RXMLTag* schema = tag->FindChild(u"colorSchema")) colorSchema.LoadXml(schema);
+  if (context) textFormat.CollectFontNames(context->fonts, false);
+  Invalidate();
+  return true;
+}

@@ -19,5 +19,9 @@ void InstallVevoMapDocument() {
                       &RGUIVevoMapConnection::CopyConnection);
   RGuiHooks::Table hooks;
   hooks.isAnyDocumentEditorBusy = &RGUIDocumentEditor::IsAnyDocumentEditorBusy;
+  hooks.getDocumentCacheFolder = [](RGUIControl* editor) -> std::u16string {
+    auto* document = dynamic_cast<RGUIDocumentEditor*>(editor);
+    return document ? document->GetCacheFolder() : std::u16string();
+  };
   RGuiHooks::Install(hooks);
 }

@@ -28,6 +28,7 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.relayoutFromTop, table.relayoutFromTop);
   Merge(t.reattachNode, table.reattachNode);
   Merge(t.reapplyStyles, table.reapplyStyles);
+  Merge(t.onCommand, table.onCommand);
   Merge(t.buildFrameSprites, table.buildFrameSprites);
   Merge(t.releaseFrameSprites, table.releaseFrameSprites);
   Merge(t.setFrameColor, table.setFrameColor);

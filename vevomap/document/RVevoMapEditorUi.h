@@ -45,6 +45,10 @@ class RVevoMapEditorUi {
                          RGUIVevoMapNode* parent, int index) = nullptr;
     void (*reapplyStyles)(RGUIVevoMapEditor* editor, const void* themeChange,
                           bool flag) = nullptr;
+    // The editor's commands (RGUIVevoMapEditor::OnCommand); false when not
+    // answered.
+    bool (*onCommand)(RGUIVevoMapEditor* editor, int id, RGUIControl* sender, void* data1,
+                      void* data2) = nullptr;
 
     // ---- Node ----
     void (*buildFrameSprites)(RGUIVevoMapNode* node, int shape, float aspect, bool shadow,

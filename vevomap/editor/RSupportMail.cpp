@@ -3,7 +3,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RWeb.h"
 
-const char16_t kSupportMailAddress[] = u"support@larkspinel.com";
+const char16_t* const kSupportMailAddress = RWeb::kSupportAddress;
 
 std::u16string SupportMailSubject() {
   std::u16string platform = RDevice::GetPlatformName();

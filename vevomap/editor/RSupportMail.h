@@ -9,4 +9,4 @@
 std::u16string SupportMailSubject();
 void ComposeSupportMail();
 
-extern const char16_t kSupportMailAddress[];
+extern const char16_t* const kSupportMailAddress;

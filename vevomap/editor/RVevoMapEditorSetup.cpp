@@ -10,6 +10,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/editor/RVevoMapEditorCommands.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ void InstallVevoMapEditor() {
   t.reapplyStyles = [](RGUIVevoMapEditor*, const void*, bool) {
     ++GetVevoMapEditorCalls().reapplyStyles;
   };
+  t.onCommand = &AnswerEditorCommand;
   t.buildFrameSprites = &BuildFrameSprites;
   t.releaseFrameSprites = [](RGUIVevoMapNode*) { ++GetVevoMapEditorCalls().releaseFrameSprites; };
   t.setFrameColor = [](RGUIVevoMapNode*) { ++GetVevoMapEditorCalls().setFrameColor; };

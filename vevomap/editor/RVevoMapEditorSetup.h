@@ -4,8 +4,9 @@
 // are its least forms: the canvas is built, a node's title is one text
 // wrapper, styles, positions, sizes, grouping, expansion, selection and
 // the edit mode are stored, a node's attached content is stacked inside its
-// margins, and the rest (relayout, colour schemas, tool bars, side panels)
-// only counts its calls. Main thread, at start-up.
+// margins, the document's commands are answered (RVevoMapEditorCommands),
+// and the rest (relayout, colour schemas, tool bars, side panels) only
+// counts its calls. Main thread, at start-up.
 void InstallVevoMapEditor();
 
 // How often each counting stand-in was called (tests).

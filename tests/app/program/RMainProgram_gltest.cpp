@@ -19,6 +19,7 @@
 #include "app/VevoMapView.h"
 #include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
@@ -156,14 +157,19 @@ TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
   RGUIVevoMapEditor* editor = app->GetView()->editor;
   ASSERT_NE(editor, nullptr);
+  const std::string map = TestEnv::MakeTempDir("close") + "/Plan.nodl";
+  ASSERT_TRUE(TestEnv::WriteBytes(map, "x"));
+  editor->SetDocumentPath(RStringUtils::ToUTF16(map));
   editor->bVisible = true;
   editor->SetModified(true);
   RequestWindowClose();
   EXPECT_TRUE(Main_LoopIteration());
   EXPECT_FALSE(glfwWindowShouldClose(window));
-  EXPECT_EQ(editor->iSavePrompts, 1);
+  ASSERT_NE(GetSharedAlert(), nullptr);
+  EXPECT_EQ(GetSharedAlert()->shown.message, u"  Save Changes?");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Main_LoopIteration());
-  EXPECT_EQ(editor->iSavePrompts, 1);
+  EXPECT_TRUE(IsAlertShown());
+  EXPECT_EQ(GetWaitingAlertCount(), 0u);
   editor->SetModified(false);
   RequestWindowClose();
   EXPECT_FALSE(Main_LoopIteration());

@@ -44,12 +44,12 @@ TEST_F(MapDocumentTest, DeletionWaitsWhileAnEditorIsBusy) {
 TEST_F(MapDocumentTest, ClearDocumentEmptiesTheMapAndKeepsAutoSavePending) {
   RGUIVevoMapNode* top = AddTop();
   AddSub(top);
-  editor->documentStrings[0] = u"/maps/a.nodl";
+  editor->SetDocumentPath(u"/maps/a.nodl");
   editor->SetModified(true);
   editor->ClearDocument(false);
   EXPECT_EQ(editor->uNodeCount, 0u);
   EXPECT_TRUE(editor->GetTopLevelNodes().empty());
-  EXPECT_TRUE(editor->documentStrings[0].empty());
+  EXPECT_TRUE(editor->GetDocumentPath().empty());
   EXPECT_FALSE(editor->IsModified());
   EXPECT_TRUE(editor->IsAutoSavePending());
   EXPECT_EQ(canvas->GetBackgroundColor(), RColorRGBA(255, 255, 255, 255));

@@ -1,0 +1,560 @@
+// The XML elements of a node, a line and a content wrapper: the stored
+// names and values, the values an element without attributes reads as,
+// and the repairs that reading one element makes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MapTestSupport.h"
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIRegistry.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "text/RTextSetup.h"
+#include "vevomap/document/RVevoMapReadContext.h"
+#include "vevomap/document/RVevoMapWriteContext.h"
+
+namespace {
+
+// A content type that no class of this program makes.
+constexpr int kUnmadeType = 92;
+
+struct Expected {
+  const char16_t* name;
+  const char16_t* value;  // null: the attribute is absent
+};
+
+void ExpectAttributes(const RXMLTag& tag, const std::vector<Expected>& rows) {
+  for (const Expected& row : rows) {
+    SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)));
+    const std::u16string* value = tag.GetAttribute(row.name);
+    if (!row.value) {
+      EXPECT_EQ(value, nullptr);
+      continue;
+    }
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, row.value);
+  }
+}
+
+std::vector<std::u16string> ChildNames(const RXMLTag& tag) {
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) names.push_back(tag.GetChildAt(i)->GetName());
+  return names;
+}
+
+std::u16string Written(const RXMLTag& tag) {
+  RXMLDocument document;
+  document.GetRoot() = tag;
+  std::u16string text;
+  EXPECT_TRUE(document.Write(text, nullptr, false, true, u"", true));
+  return text;
+}
+
+class MapElementsXmlTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    InstallGuiContent();
+    InstallTextEditing();
+  }
+
+  // The element of `text`, owned by the fixture.
+  RXMLTag* Element(const std::u16string& text) {
+    documents.push_back(std::make_unique<RXMLDocument>());
+    EXPECT_TRUE(documents.back()->Parse(text));
+    return &documents.back()->GetRoot();
+  }
+  std::unique_ptr<RGUIVevoMapNode> ReadNode(const std::u16string& text,
+                                            RVevoMapReadContext* context = nullptr) {
+    auto node = std::make_unique<RGUIVevoMapNode>(false);
+    EXPECT_TRUE(node->LoadXmlFields(Element(text), context));
+    return node;
+  }
+  std::unique_ptr<RGUIVevoMapConnection> ReadLine(const std::u16string& attributes) {
+    auto line = std::make_unique<RGUIVevoMapConnection>(false);
+    EXPECT_TRUE(line->LoadXml(
+        Element(u"<VevoMapConnection ctControlType=\"39\" " + attributes + u"/>")));
+    return line;
+  }
+  static RGUIVevoMapNodeChild* Wrapper(RGUIVevoMapNode* node, int index) {
+    RGUIControl* child = node->GetChild(index);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) return nullptr;
+    return static_cast<RGUIVevoMapNodeChild*>(child);
+  }
+
+  std::vector<std::unique_ptr<RXMLDocument>> documents;
+};
+
+TEST_F(MapElementsXmlTest, ANodeWritesItsAttributesAndChildrenUnderTheirNames) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* first = AddSub(top);
+  RGUIVevoMapNode* node = AddSub(top);
+  AddSub(node);
+  AddCrossLink(node, first);
+  node->SetTitleText(u"Title", nullptr);
+  node->nsNodeShape = 3;
+  node->fNodeShapeAspectRatio = 1.5f;
+  node->eSubNodeLayout = 2;
+  node->eSubNodeLayoutDirection = 1;
+  node->fSubNodeLayoutSpacing = 40;
+  node->bLayoutSchemaRoot = true;
+  node->iDefaultTitleTextHeight = 31;
+  node->iDefaultBodyTextHeight = 21;
+  node->fFrameThickness = 2.5f;
+  node->cBackgroundColor = RColorRGBA(10, 20, 30, 254);
+  node->cFrameColor = RColorRGBA(40, 50, 60, 255);
+  node->cNotesBackgroundColor = RColorRGBA(1, 2, 3, 4);
+  node->notesAlignment = 2;
+  node->notesAlignmentV = 0;
+  node->bShowFrame = false;
+  node->bShowShadow = false;
+  node->bForceShape = true;
+  node->bForceColor = true;
+  node->bForceSize = true;
+  node->bDoTextInTheNextColorSchemaApplication = true;
+  node->ptUserSize = RPointF{120, 80};
+  node->rHardMargins = RRectF{1, 2, 3, 4};
+  node->rPercentMargins = RRectF{0, 0, 0, 0.5f};
+  node->CreateGroupFrame();
+  node->cGroupFrame = RColorRGBA(5, 6, 7, 8);
+  node->cGroupFill = RColorRGBA(9, 10, 11, 12);
+  node->bOverrideGroupColor = true;
+  node->bSubNodesExpanded = false;
+  node->sNotes = u"Notes";
+  editor->pSelectedNode = node;
+
+  RVevoMapWriteContext ids;
+  RVevoMapWriteContext::Scope scope(&ids);
+  ASSERT_EQ(ids.IdOf(top), 1u);
+  std::unique_ptr<RXMLTag> tag(node->SaveXml());
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->GetName(), u"VevoMapNode");
+  ExpectAttributes(*tag, {{u"ctControlType", u"28"},
+                          {u"nsNodeShape", u"3"},
+                          {u"fNodeShapeAspectRatio", u"1.5"},
+                          {u"eSubNodeLayout", u"2"},
+                          {u"eSubNodeLayoutDirection", u"1"},
+                          {u"fSubNodeLayoutSpacing", u"40"},
+                          {u"bLayoutSchemaRoot", u"1"},
+                          {u"iDefaultTitleTextHeight", u"31"},
+                          {u"iDefaultBodyTextHeight", u"21"},
+                          {u"fFrameThickness", u"2.5"},
+                          {u"cBackgroundColor", u"10,20,30,254"},
+                          {u"cFrameColor", u"40,50,60,255"},
+                          {u"cNotesBackgroundColor", u"1,2,3,4"},
+                          {u"notesAlignment", u"2"},
+                          {u"notesAlignmentV", u"0"},
+                          {u"bShowFrame", u"0"},
+                          {u"bShowShadow", u"0"},
+                          {u"bForceShape", u"1"},
+                          {u"bForceColor", u"1"},
+                          {u"bForceSize", u"1"},
+                          {u"bDoTextInTheNextColorSchemaApplication", u"1"},
+                          {u"ptUserSize", u"120,80"},
+                          {u"rHardMargins", u"1,2,3,4"},
+                          {u"rPercentMargins", u"0,0,0,0.5"},
+                          {u"bGroupingSet", u"1"},
+                          {u"cGroupFrame", u"5,6,7,8"},
+                          {u"cGroupFill", u"9,10,11,12"},
+                          {u"bOverrideGroupColor", u"1"},
+                          {u"bSubNodesExpanded", u"0"},
+                          {u"bNodeSelected", u"1"},
+                          {u"iNodeID", u"2"},
+                          {u"iParentID", u"1"},
+                          {u"iIndex", u"1"},
+                          {u"sNotes", nullptr}});
+  EXPECT_EQ(ChildNames(*tag),
+            (std::vector<std::u16string>{u"VevoMapNodeChild", u"VevoMapConnection",
+                                         u"VevoMapConnection", u"colorSchema", u"sNotes",
+                                         u"RSpriteTextFormat"}));
+  ASSERT_EQ(tag->GetChildCount(), 6u);
+  EXPECT_EQ(tag->FindChild(u"sNotes")->GetValue(), u"Notes");
+  ExpectAttributes(*tag->GetChildAt(1), {{u"bIsCrossLink", u"0"}, {u"iOriginNodeID", u"2"}});
+  ExpectAttributes(*tag->GetChildAt(2), {{u"bIsCrossLink", u"1"}, {u"iOriginNodeID", u"2"}});
+
+  // A plain top-level node leaves out what is zero or unselected.
+  RGUIVevoMapNode* plain = AddTop();
+  plain->rHardMargins = RRectF{};
+  std::unique_ptr<RXMLTag> plainTag(plain->SaveXml());
+  ExpectAttributes(*plainTag, {{u"rHardMargins", nullptr},
+                               {u"rPercentMargins", nullptr},
+                               {u"bNodeSelected", nullptr},
+                               {u"bGroupingSet", u"0"},
+                               {u"iParentID", u"0"},
+                               {u"iIndex", u"0"}});
+}
+
+TEST_F(MapElementsXmlTest, ALineWritesItsAttributesUnderTheirNames) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* sub = AddSub(top);
+  RGUIVevoMapConnection* line = top->connections.at(0);
+  line->bConnectionVisible = false;
+  line->type = 2;
+  line->style = 1;
+  line->epParent = 3;
+  line->epChild = 4;
+  line->eShapeOrigin = 5;
+  line->eShapeTarget = 6;
+  line->cColor = RColorRGBA(7, 8, 9, 10);
+  line->fLineWidth = 2.5f;
+  line->eLayoutType = 7;
+  line->bUserSet = true;
+  line->ptUserAdjustedOrigin = RPointF{1, 2};
+  line->ptUserAdjustedTarget = RPointF{3, 4.5f};
+  line->vecUserAdjustedMidPts = {RPointF{5, 6}, RPointF{7, 8}};
+  line->GetLabel()->SetText(u"Label");
+  editor->pSelectedConnection = line;
+
+  RVevoMapWriteContext ids;
+  RVevoMapWriteContext::Scope scope(&ids);
+  ASSERT_EQ(ids.IdOf(sub), 1u);
+  std::unique_ptr<RXMLTag> tag(line->SaveXml());
+  EXPECT_EQ(tag->GetName(), u"VevoMapConnection");
+  ExpectAttributes(*tag, {{u"ctControlType", u"39"},
+                          {u"bConnectionVisible", u"0"},
+                          {u"type", u"2"},
+                          {u"style", u"1"},
+                          {u"epParent", u"3"},
+                          {u"epChild", u"4"},
+                          {u"eShapeOrigin", u"5"},
+                          {u"eShapeTarget", u"6"},
+                          {u"cColor", u"7,8,9,10"},
+                          {u"fLineWidth", u"2.5"},
+                          {u"eLayoutType", u"7"},
+                          {u"bIsCrossLink", u"0"},
+                          {u"bUserSet", u"1"},
+                          {u"ptUserAdjustedOrigin", u"1,2"},
+                          {u"ptUserAdjustedTarget", u"3,4.5"},
+                          {u"vecUserAdjustedMidPts[0]", u"5,6"},
+                          {u"vecUserAdjustedMidPts[1]", u"7,8"},
+                          {u"vecUserAdjustedMidPts[2]", nullptr},
+                          {u"bConnectionSelected", u"1"},
+                          {u"iTargetNodeID", u"1"},
+                          {u"iOriginNodeID", u"2"}});
+  EXPECT_EQ(ChildNames(*tag), std::vector<std::u16string>{u"EditTextMultiline"});
+
+  // Zero points, no selection and an empty label leave their keys and the
+  // label element out.
+  RGUIVevoMapConnection* link = AddCrossLink(sub, top);
+  link->GetLabel();
+  std::unique_ptr<RXMLTag> linkTag(link->SaveXml());
+  ExpectAttributes(*linkTag, {{u"bIsCrossLink", u"1"},
+                              {u"ptUserAdjustedOrigin", nullptr},
+                              {u"ptUserAdjustedTarget", nullptr},
+                              {u"vecUserAdjustedMidPts[0]", nullptr},
+                              {u"bConnectionSelected", nullptr},
+                              {u"iOriginNodeID", u"1"},
+                              {u"iTargetNodeID", u"2"}});
+  EXPECT_EQ(linkTag->GetChildCount(), 0u);
+}
+
+TEST_F(MapElementsXmlTest, AWrapperWritesItsSelectionAndItsContent) {
+  RGUIVevoMapNode* node = AddTop();
+  node->SetTitleText(u"Title", nullptr);
+  RGUIVevoMapNodeChild* wrapper = Wrapper(node, 0);
+  ASSERT_NE(wrapper, nullptr);
+  for (const bool selected : {true, false}) {
+    SCOPED_TRACE(selected);
+    editor->pSelectedChild = selected ? wrapper : nullptr;
+    std::unique_ptr<RXMLTag> tag(wrapper->SaveXml());
+    EXPECT_EQ(tag->GetName(), u"VevoMapNodeChild");
+    ExpectAttributes(*tag, {{u"ctControlType", u"29"},
+                            {u"bNodeChildSelected", selected ? u"1" : nullptr}});
+    EXPECT_EQ(ChildNames(*tag), std::vector<std::u16string>{u"EditTextMultiline"});
+  }
+}
+
+TEST_F(MapElementsXmlTest, ElementsWithoutAttributesReadAsTheReadDefaults) {
+  auto node = ReadNode(u"<VevoMapNode ctControlType=\"28\"/>");
+  EXPECT_EQ(node->nsNodeShape, 0);
+  EXPECT_EQ(node->fNodeShapeAspectRatio, 0);
+  EXPECT_EQ(node->eSubNodeLayout, 0);
+  EXPECT_EQ(node->eSubNodeLayoutDirection, 0);
+  EXPECT_EQ(node->fSubNodeLayoutSpacing, 50);
+  EXPECT_FALSE(node->bLayoutSchemaRoot);
+  EXPECT_EQ(node->iDefaultTitleTextHeight, 0);
+  EXPECT_EQ(node->iDefaultBodyTextHeight, 0);
+  EXPECT_EQ(node->fFrameThickness, 4);
+  EXPECT_EQ(node->cBackgroundColor, RColorRGBA(0, 0, 0, 255));
+  EXPECT_EQ(node->cFrameColor, RColorRGBA(0, 0, 0, 255));
+  EXPECT_EQ(node->cNotesBackgroundColor, RColorRGBA(255, 255, 200, 254));
+  EXPECT_EQ(node->notesAlignment, 1);
+  EXPECT_EQ(node->notesAlignmentV, 1);
+  EXPECT_TRUE(node->bShowFrame);
+  EXPECT_TRUE(node->bShowShadow);
+  EXPECT_FALSE(node->bForceShape || node->bForceColor || node->bForceSize);
+  EXPECT_FALSE(node->bDoTextInTheNextColorSchemaApplication);
+  EXPECT_EQ(node->ptUserSize, RPointF{});
+  EXPECT_EQ(node->rHardMargins, RRectF{});
+  EXPECT_EQ(node->rPercentMargins, RRectF{});
+  EXPECT_FALSE(node->HasGroupFrame());
+  EXPECT_FALSE(node->bOverrideGroupColor);
+  EXPECT_TRUE(node->bSubNodesExpanded);
+  EXPECT_EQ(node->sNotes, u"");
+  EXPECT_EQ(node->GetChildCount(), 0);
+
+  auto line = ReadLine(u"");
+  EXPECT_TRUE(line->bConnectionVisible);
+  EXPECT_EQ(line->type, 0);
+  EXPECT_EQ(line->style, 0);
+  EXPECT_EQ(line->epParent, 0);
+  EXPECT_EQ(line->epChild, 0);
+  EXPECT_EQ(line->eShapeOrigin, 0);
+  EXPECT_EQ(line->eShapeTarget, 0);
+  EXPECT_EQ(line->cColor, RColorRGBA(0, 0, 0, 255));
+  EXPECT_EQ(line->fLineWidth, 0);
+  EXPECT_EQ(line->eLayoutType, 0);
+  EXPECT_FALSE(line->bIsCrossLink);
+  EXPECT_FALSE(line->bUserSet);
+  EXPECT_EQ(line->ptUserAdjustedOrigin, RPointF{});
+  EXPECT_EQ(line->ptUserAdjustedTarget, RPointF{});
+  EXPECT_TRUE(line->vecUserAdjustedMidPts.empty());
+  // Asking for nothing makes no label.
+  EXPECT_FALSE(line->HasLabel());
+}
+
+TEST_F(MapElementsXmlTest, ALineReadsOlderKeysAndItsPointsUpToTheFirstGap) {
+  const struct {
+    const char16_t* attributes;
+    bool userSet;
+    size_t midPoints;
+  } cases[] = {
+      {u"bForceColor=\"1\"", true, 0},
+      {u"bUserSet=\"0\" bForceColor=\"1\"", false, 0},
+      {u"bUserSet=\"1\"", true, 0},
+      {u"vecUserAdjustedMidPts[0]=\"1,2\" vecUserAdjustedMidPts[1]=\"3,4\" "
+       u"vecUserAdjustedMidPts[3]=\"5,6\"",
+       false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.attributes, c.attributes + std::char_traits<char16_t>::length(c.attributes)));
+    auto line = ReadLine(c.attributes);
+    EXPECT_EQ(line->bUserSet, c.userSet);
+    EXPECT_EQ(line->vecUserAdjustedMidPts.size(), c.midPoints);
+  }
+}
+
+TEST_F(MapElementsXmlTest, ANodeReadsItsNotesColoursAndGrouping) {
+  const struct {
+    const char16_t* element;
+    const char16_t* notes;
+    RColorRGBA background;
+    RColorRGBA frame;
+    bool grouped;
+  } cases[] = {
+      {u"<VevoMapNode sNotes=\"older\"/>", u"older", {0, 0, 0, 255}, {0, 0, 0, 255}, false},
+      {u"<VevoMapNode sNotes=\"older\"><sNotes>newer</sNotes></VevoMapNode>", u"newer",
+       {0, 0, 0, 255}, {0, 0, 0, 255}, false},
+      {u"<VevoMapNode cBackgroundColor=\"1,2,3,253\" cFrameColor=\"4,5,6,253\"/>", u"",
+       {1, 2, 3, 254}, {4, 5, 6, 254}, false},
+      {u"<VevoMapNode cBackgroundColor=\"1,2,3,252\" cFrameColor=\"4,5,6,255\"/>", u"",
+       {1, 2, 3, 252}, {4, 5, 6, 255}, false},
+      {u"<VevoMapNode bGroupingSet=\"1\" cGroupFrame=\"1,1,1,1\" cGroupFill=\"2,2,2,2\" "
+       u"bOverrideGroupColor=\"1\"/>",
+       u"", {0, 0, 0, 255}, {0, 0, 0, 255}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element, c.element + std::char_traits<char16_t>::length(c.element)));
+    for (const bool groupedBefore : {false, true}) {
+      auto node = std::make_unique<RGUIVevoMapNode>(false);
+      node->sNotes = u"before";
+      if (groupedBefore) {
+        node->CreateGroupFrame();
+        node->cGroupFrame = RColorRGBA(9, 9, 9, 9);
+        node->bOverrideGroupColor = true;
+      }
+      ASSERT_TRUE(node->LoadXml(Element(c.element)));
+      EXPECT_EQ(node->sNotes, c.notes);
+      EXPECT_EQ(node->cBackgroundColor, c.background);
+      EXPECT_EQ(node->cFrameColor, c.frame);
+      EXPECT_EQ(node->HasGroupFrame(), c.grouped);
+      EXPECT_EQ(node->bOverrideGroupColor, c.grouped);
+      EXPECT_EQ(node->cGroupFrame, c.grouped ? RColorRGBA(1, 1, 1, 1) : RColorRGBA(0, 0, 0, 0));
+      EXPECT_EQ(node->cGroupFill, c.grouped ? RColorRGBA(2, 2, 2, 2) : RColorRGBA(0, 0, 0, 0));
+    }
+  }
+}
+
+TEST_F(MapElementsXmlTest, ATextContentBecomesANodeTextBoxWithItsLimits) {
+  const struct {
+    const char16_t* content;
+    float limits[5];
+  } cases[] = {
+      {u"<EditText ctControlType=\"13\" iWidth=\"90\" iHeight=\"30\"/>", {50, 801, 20, 801, 500}},
+      {u"<EditTextMultiline ctControlType=\"42\" iWidth=\"90\" iHeight=\"30\"/>",
+       {50, 801, 20, 801, 500}},
+      {u"<EditTextMultiline ctControlType=\"42\" iWidth=\"90\" iHeight=\"30\" "
+       u"bGrowControlWithText=\"1\" fMinWidth=\"60\" fMaxWidth=\"300\" fMinHeight=\"25\" "
+       u"fMaxHeight=\"400\" fMaxVisibleLines=\"12\"/>",
+       {60, 300, 25, 400, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.content, c.content + std::char_traits<char16_t>::length(c.content)));
+    auto node = ReadNode(u"<VevoMapNode><VevoMapNodeChild ctControlType=\"29\" iWidth=\"90\" "
+                         u"iHeight=\"30\">" +
+                         std::u16string(c.content) + u"</VevoMapNodeChild></VevoMapNode>");
+    ASSERT_EQ(node->GetChildCount(), 1);
+    RGUIVevoMapNodeChild* wrapper = Wrapper(node.get(), 0);
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(wrapper->GetChildCount(), 1);
+    RGUIControl* content = wrapper->GetContent();
+    ASSERT_EQ(content->ctControlType, 42);
+    auto* text = static_cast<RGUIEditTextMultiline*>(content);
+    EXPECT_EQ((std::vector<int32_t>{text->iPressedId, text->iClickedId, text->iActivatedId,
+                                    text->iDeactivatedId, text->iTextChangedId,
+                                    text->iSelectionChangedId}),
+              (std::vector<int32_t>{4038, 4041, 4042, 4040, 4039, 4043}));
+    EXPECT_EQ(text->commandReceiver, wrapper);
+    const auto& layout = text->GetContent()->layout;
+    EXPECT_TRUE(layout.bGrowControlWithText);
+    EXPECT_EQ((std::vector<float>{layout.fMinContentWidth, layout.fWrapWidth, layout.fMinHeight,
+                                  layout.fMaxHeight, layout.fMaxVisibleLines}),
+              std::vector<float>(std::begin(c.limits), std::end(c.limits)));
+    EXPECT_EQ(text->GetSignificance(), 3);
+  }
+}
+
+TEST_F(MapElementsXmlTest, ASmallWrapperGrowsToTwentyWithItsContent) {
+  ASSERT_EQ(CreateControlByType(kUnmadeType, false), nullptr);
+  const struct {
+    std::u16string content;
+    bool made;
+  } cases[] = {
+      {u"<View ctControlType=\"0\" iWidth=\"10\" iHeight=\"5\"/>", true},
+      {u"<SpreadSheet ctControlType=\"92\" iWidth=\"10\" iHeight=\"5\"/>", false},
+  };
+  for (const auto& [content, made] : cases) {
+    SCOPED_TRACE(std::string(content.begin(), content.end()));
+    auto node = ReadNode(u"<VevoMapNode><VevoMapNodeChild ctControlType=\"29\" iWidth=\"10\" "
+                         u"iHeight=\"5\">" +
+                         content + u"</VevoMapNodeChild></VevoMapNode>");
+    RGUIVevoMapNodeChild* wrapper = Wrapper(node.get(), 0);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->GetPreferredWidth(), 20);
+    EXPECT_EQ(wrapper->GetPreferredHeight(), 20);
+    EXPECT_EQ(wrapper->GetContent() != nullptr, made);
+    if (RGUIControl* inner = wrapper->GetContent()) {
+      EXPECT_EQ(inner->GetPreferredWidth(), 20);
+      EXPECT_EQ(inner->GetPreferredHeight(), 20);
+    }
+  }
+}
+
+TEST_F(MapElementsXmlTest, AContentOfAnUnknownTypeIsWrittenBackUnchanged) {
+  const std::u16string content =
+      u"<SpreadSheet ctControlType=\"92\" iWidth=\"140\" iHeight=\"60\" zeta=\"1\" "
+      u"alpha=\"a&amp;b\"><Row n=\"1\"><Cell>x &lt; y</Cell></Row><Row n=\"2\"/></SpreadSheet>";
+  const RXMLTag* original = Element(content);
+  auto node = ReadNode(u"<VevoMapNode iNodeID=\"1\"><VevoMapNodeChild ctControlType=\"29\" "
+                       u"iWidth=\"140\" iHeight=\"60\">" +
+                       content + u"</VevoMapNodeChild></VevoMapNode>");
+  RGUIVevoMapNodeChild* wrapper = Wrapper(node.get(), 0);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(wrapper->GetContent(), nullptr);
+  EXPECT_EQ(wrapper->GetPreferredWidth(), 140);
+  EXPECT_EQ(wrapper->GetPreferredHeight(), 60);
+
+  // Through two saves and a read between them.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<RXMLTag> saved(node->SaveXml());
+    const RXMLTag* savedWrapper = saved->FindChild(u"VevoMapNodeChild");
+    ASSERT_NE(savedWrapper, nullptr);
+    ASSERT_EQ(savedWrapper->GetChildCount(), 1u);
+    EXPECT_EQ(Written(*savedWrapper->GetChildAt(0)), Written(*original));
+    node = ReadNode(Written(*saved));
+  }
+
+  // A copy of the wrapper keeps the element too.
+  std::unique_ptr<RGUIControl> copy(RGUIControl::Clone(Wrapper(node.get(), 0)));
+  ASSERT_NE(copy, nullptr);
+  std::unique_ptr<RXMLTag> copied(copy->SaveXml());
+  ASSERT_EQ(copied->GetChildCount(), 1u);
+  EXPECT_EQ(Written(*copied->GetChildAt(0)), Written(*original));
+}
+
+TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
+  RVevoMapReadContext context;
+  auto node = ReadNode(
+      u"<VevoMapNode ctControlType=\"28\" iNodeID=\"5\" bNodeSelected=\"1\">"
+      u"<VevoMapNodeChild ctControlType=\"29\" bNodeChildSelected=\"1\">"
+      u"<CheckBox ctControlType=\"4\" sFont=\"LiberationSerif\"/></VevoMapNodeChild>"
+      u"<VevoMapNodeChild ctControlType=\"29\"/>"
+      u"<VevoMapConnection ctControlType=\"39\" iOriginNodeID=\"5\" iTargetNodeID=\"7\"/>"
+      u"<VevoMapConnection ctControlType=\"39\" iOriginNodeID=\"6\" iTargetNodeID=\"5\" "
+      u"bConnectionSelected=\"1\"/>"
+      u"<Button ctControlType=\"3\"/>"
+      u"</VevoMapNode>",
+      &context);
+  // The empty wrapper and the button are dropped.
+  EXPECT_EQ(node->GetChildCount(), 1);
+  EXPECT_EQ(context.selectedNode, node.get());
+  EXPECT_EQ(context.selectedChild, Wrapper(node.get(), 0));
+  // The selected line came from another node: it is dropped with its mark.
+  EXPECT_EQ(context.selectedConnection, nullptr);
+  ASSERT_EQ(node->loadedConnections.size(), 1u);
+  RGUIVevoMapConnection* kept = *node->loadedConnections.begin();
+  EXPECT_EQ(context.lineOrigins, (std::map<RGUIVevoMapConnection*, uint64_t>{{kept, 5}}));
+  EXPECT_EQ(context.lineTargets, (std::map<RGUIVevoMapConnection*, uint64_t>{{kept, 7}}));
+  EXPECT_EQ(context.fonts, std::set<std::u16string>{u"LiberationSerif"});
+  DeleteQueuedControls();
+  EXPECT_TRUE(IsControlLive(kept));
+  delete kept;
+
+  // Read alone, a node reports nothing, even inside a map read.
+  RVevoMapReadContext outer;
+  RVevoMapReadContext::Scope scope(&outer);
+  auto alone = std::make_unique<RGUIVevoMapNode>(false);
+  alone->LoadXml(Element(u"<VevoMapNode iNodeID=\"5\" bNodeSelected=\"1\">"
+                         u"<VevoMapNodeChild ctControlType=\"29\" bNodeChildSelected=\"1\">"
+                         u"<EditTextMultiline ctControlType=\"42\"/></VevoMapNodeChild>"
+                         u"</VevoMapNode>"));
+  EXPECT_EQ(outer.selectedNode, nullptr);
+  EXPECT_EQ(outer.selectedChild, nullptr);
+  EXPECT_TRUE(outer.fonts.empty());
+  // Nothing could link its own lines: they go rather than leak.
+  alone->LoadXml(Element(u"<VevoMapNode iNodeID=\"5\"><VevoMapConnection ctControlType=\"39\" "
+                         u"iOriginNodeID=\"5\" iTargetNodeID=\"7\"/></VevoMapNode>"));
+  EXPECT_TRUE(alone->loadedConnections.empty());
+  EXPECT_TRUE(outer.lineOrigins.empty());
+}
+
+TEST_F(MapElementsXmlTest, ANodeElementReadTwiceWritesTheSameBytes) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* node = AddSub(top);
+  node->SetTitleText(u"Title", nullptr);
+  node->sNotes = u"Notes";
+  node->rHardMargins = RRectF{1, 2, 3, 4};
+  node->CreateGroupFrame();
+  AddSub(node);
+  AddCrossLink(node, top)->GetLabel()->SetText(u"why");
+  std::unique_ptr<RXMLTag> written(node->SaveXml());
+  std::vector<std::u16string> texts;
+  std::vector<std::unique_ptr<RGUIVevoMapNode>> reads;
+  for (int round = 0; round < 2; ++round) {
+    RVevoMapReadContext context;
+    reads.push_back(ReadNode(Written(*written), &context));
+    EXPECT_EQ(context.lineOrigins.size(), round == 0 ? 2u : 0u);
+    // Each read node stands alone: identity 1, no parent, no lines in its
+    // maps.
+    written.reset(reads.back()->SaveXml());
+    texts.push_back(Written(*written));
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  const RXMLTag* firstRead = Element(texts[0]);
+  ExpectAttributes(*firstRead, {{u"rHardMargins", u"1,2,3,4"}, {u"bGroupingSet", u"1"}});
+  ASSERT_NE(firstRead->FindChild(u"sNotes"), nullptr);
+  EXPECT_EQ(firstRead->FindChild(u"sNotes")->GetValue(), u"Notes");
+  EXPECT_EQ(ChildNames(*firstRead),
+            (std::vector<std::u16string>{u"VevoMapNodeChild", u"colorSchema", u"sNotes",
+                                         u"RSpriteTextFormat"}));
+  for (auto& read : reads) {
+    for (RGUIVevoMapConnection* line : read->loadedConnections) delete line;
+  }
+}
+
+}  // namespace

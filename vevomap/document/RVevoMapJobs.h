@@ -1,0 +1,49 @@
+#pragma once
+// The background jobs that put a map into an editor (open a map file,
+// reopen one from its cache folder) and write it out (save), with their
+// argument records and failure endings. The document operations create the
+// record with new and start the job; the job owns the record and frees it
+// when it ends. A job reports through its job state (result text, state
+// 1 finished or 3 failed) and the editor's flags: a failed open clears the
+// loading flag, enables the undo history again and posts 3060 (close the
+// map) to the editor; a failed save clears the saving flag.
+//
+// First forms: every body ends at once through its failure ending with the
+// job's failure text, so every operation runs to its failed end until the
+// archive and container steps arrive. Job threads; the editor's tree is
+// touched only under the application lock.
+#include <cstdint>
+#include <string>
+
+#include "foundation/RProcessInterface.h"
+
+class RGUIVevoMapEditor;
+
+struct OpenMapArgs {
+  // The map file, or the cache folder for a reopen.
+  std::u16string path;
+  RGUIVevoMapEditor* editor = nullptr;  // not owned
+  // Only the plain open writes a first auto-save copy after reading.
+  uint8_t bAutoSaveAfterLoad = 0;
+};
+
+struct SaveMapArgs {
+  // First the target path; the job replaces it with its work archive.
+  std::u16string archivePath;
+  std::u16string previousPath;
+  // Not 0: become the editor's times.
+  int64_t tCreationTime = 0;
+  int64_t tModificationTime = 0;
+  RGUIVevoMapEditor* editor = nullptr;  // not owned
+  uint8_t bClearHistory = 0;
+  uint8_t bPathChanged = 0;
+};
+
+void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args);
+void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args);
+void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args);
+
+// The failure endings; each takes the record (may be null) and frees it.
+void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job);
+void FailSaveMapTask(const std::u16string& message, RProcessInterface::Key job,
+                     SaveMapArgs* args);
