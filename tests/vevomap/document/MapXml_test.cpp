@@ -16,6 +16,8 @@
 #include "MapTestSupport.h"
 #include "support/TestEnv.h"
 #include "gui/core/RGUIRegistry.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapXml.h"
 
 namespace {
@@ -32,9 +34,24 @@ std::string Node(const std::string& label, uint64_t id, uint64_t parent, int ind
   return inner.empty() ? text + "/>\r\n" : text + ">" + inner + "</VevoMapNode>\r\n";
 }
 
+std::string Line(uint64_t origin, uint64_t target, bool crossLink, const std::string& extra = "") {
+  return "<VevoMapConnection ctControlType=\"39\" bIsCrossLink=\"" +
+         std::string(crossLink ? "1" : "0") + "\" iOriginNodeID=\"" + std::to_string(origin) +
+         "\" iTargetNodeID=\"" + std::to_string(target) + "\"" + extra + "/>";
+}
+
 std::string Content(const std::string& nodes) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content cBackgroundColor=\"1,2,3,4\">\r\n" +
          nodes + "</Content>\r\n";
+}
+
+// "" when equal, otherwise both texts around the first difference.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at > 80 ? at - 80 : 0;
+  return "at " + std::to_string(at) + ":\n" + a.substr(from, 200) + "\n----\n" + b.substr(from, 200);
 }
 
 RProcessInterface::Key gCancelJob;
@@ -51,6 +68,8 @@ class MapXmlTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
+    // Node content is made through the control factory.
+    InstallTextEditing();
     folder = TestEnv::MakeTempDir("mapxml");
   }
   void TearDown() override {
@@ -455,6 +474,177 @@ TEST_F(MapXmlTest, CancelledWriteKeepsTheOldFile) {
   RProcessInterface::RequestCancel(job.GetKey());
   EXPECT_FALSE(WriteMapContent(editor, Path("Content.xml"), job.GetKey()));
   EXPECT_EQ(TestEnv::ReadBytes(folder + "/Content.xml"), "old");
+}
+
+// ---- Lines and content through the element readers ----
+
+TEST_F(MapXmlTest, ContentKeepsOnlyLinesBetweenReadNodes) {
+  struct Case {
+    const char* name;
+    std::string nodes;
+    std::string links;
+    int lines;
+  };
+  const Case cases[] = {
+      {"a line to a sub-node and a cross-link",
+       Node("a", 1, 0, 0, Line(1, 2, false) + Line(1, 3, true)) + Node("b", 2, 1, 0) +
+           Node("c", 3, 0, 0),
+       "a>c", 2},
+      {"a line from another node's element",
+       Node("a", 1, 0, 0, Line(2, 1, true)) + Node("b", 2, 1, 0), "", 1},
+      {"a cross-link to a node never read", Node("a", 1, 0, 0, Line(1, 9, true)), "", 0},
+      {"a parent line to a node that is no sub-node",
+       Node("a", 1, 0, 0, Line(1, 2, false)) + Node("b", 2, 0, 0), "", 0},
+      {"two lines to one sub-node",
+       Node("a", 1, 0, 0, Line(1, 2, false) + Line(1, 2, false)) + Node("b", 2, 1, 0), "", 1},
+      {"cross-links keep their order",
+       Node("a", 1, 0, 0,
+            Line(1, 4, true) + Line(1, 2, true) + Line(1, 3, true) + Line(1, 4, true)) +
+           Node("b", 2, 0, 0) + Node("c", 3, 0, 0) + Node("d", 4, 0, 0),
+       "a>d a>b a>c a>d", 4},
+      {"the lines of a dropped node go with it",
+       Node("a", 1, 0, 0) + Node("dup", 1, 0, 0, Line(1, 1, true)), "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadContent(Content(c.nodes)));
+    EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(CrossLinks(), c.links);
+    int lines = 0;
+    for (RGUIControl* child : CanvasOrder()) lines += child->ctControlType == RGUIVevoMapConnection::kType;
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(MapXmlTest, UnknownContentIsWrittenBackUnchanged) {
+  const std::string unknown =
+      "<VevoMapNodeChild ctControlType=\"29\" iWidth=\"40\" iHeight=\"30\"><Gizmo "
+      "ctControlType=\"-7\" sMystery=\"a &amp; b\"><Inner v=\"1\">text</Inner></Gizmo>"
+      "</VevoMapNodeChild>";
+  ASSERT_TRUE(ReadContent(Content(Node("a", 1, 0, 0, unknown))));
+  ASSERT_TRUE(WriteMapContent(editor, Path("Saved.xml"), nullptr));
+  RXMLDocument saved;
+  ASSERT_TRUE(saved.LoadFile(Path("Saved.xml")));
+  const RXMLTag* node = saved.GetRoot().FindChild(u"VevoMapNode");
+  ASSERT_NE(node, nullptr);
+  const RXMLTag* wrapper = node->FindChild(u"VevoMapNodeChild");
+  ASSERT_NE(wrapper, nullptr);
+  const RXMLTag* gizmo = wrapper->FindChild(u"Gizmo");
+  ASSERT_NE(gizmo, nullptr);
+  ASSERT_EQ(gizmo->GetAttributes().size(), 2u);
+  EXPECT_EQ(*gizmo->GetAttribute(u"ctControlType"), u"-7");
+  EXPECT_EQ(*gizmo->GetAttribute(u"sMystery"), u"a & b");
+  ASSERT_EQ(gizmo->GetChildCount(), 1u);
+  EXPECT_EQ(gizmo->GetChildAt(0)->GetName(), u"Inner");
+  EXPECT_EQ(*gizmo->GetChildAt(0)->GetAttribute(u"v"), u"1");
+  EXPECT_EQ(gizmo->GetChildAt(0)->GetValue(), u"text");
+  // A second round changes nothing.
+  ASSERT_TRUE(ReadContent(TestEnv::ReadBytes(folder + "/Saved.xml")));
+  ASSERT_TRUE(WriteMapContent(editor, Path("Again.xml"), nullptr));
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/Again.xml"), TestEnv::ReadBytes(folder + "/Saved.xml"));
+}
+
+TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
+  editor->mapTheme = 3;
+  editor->themeStyle = FindThemeLevelStyle(3);
+  RGUIVevoMapNode* r1 = AddTop();
+  RGUIVevoMapNode* r2 = AddTop();
+  RGUIVevoMapNode* a = AddSub(r1);
+  RGUIVevoMapNode* b = AddSub(r1);
+  RGUIVevoMapNode* a1 = AddSub(a);
+  RGUIVevoMapNode* a2 = AddSub(a);
+  RGUIVevoMapNode* c = AddSub(r2);
+  const std::pair<RGUIVevoMapNode*, const char16_t*> titles[] = {
+      {r1, u"r1"}, {r2, u"r2"}, {a, u"a"}, {b, u"b"}, {a1, u"a1"}, {a2, u"a2"}, {c, u"c"}};
+  for (const auto& [node, title] : titles) {
+    node->SetTitleText(title, nullptr);
+    node->GetNodeTitleControl()->GetParent()->SetSize(120, 30);
+    node->cNotesBackgroundColor = editor->themeStyle.cNotesColor;
+  }
+  a->sNotes = u"Notes of a\r\nsecond line";
+  r2->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
+  RGUIVevoMapConnection* line = r1->connections.at(0);
+  line->ptUserAdjustedOrigin = {3, 4};
+  line->ptUserAdjustedTarget = {5, 6};
+  line->vecUserAdjustedMidPts = {{1, 2}, {7, 8}};
+  AddCrossLink(a1, c);
+  AddCrossLink(a1, b)->GetLabel()->SetText(u"see b");
+  AddCrossLink(r1, r2);
+  for (int i = 0; i < 6; ++i) {
+    RXMLTag* preset = editor->colorPresets[i]->AddNewChild(u"RGUIColorPreset");
+    preset->SetAttributeColor(u"cPresetBackColor", {static_cast<uint8_t>(i), 2, 3, 255});
+    preset->SetAttributeColor(u"cPresetFrameColor", {0, 0, 0, 0});
+    preset->SetAttributeColor(u"cPresetTextColor", {0, 0, 0, 0});
+  }
+  editor->defaultNode->nsNodeShape = 2;
+  editor->defaultNode->SetHighlighted(true);
+  editor->defaultConnection->style = 3;
+  editor->defaultConnection->SetHighlighted(true);
+  a2->Select();
+  auto* selectedChild = static_cast<RGUIVevoMapNodeChild*>(b->GetNodeTitleControl()->GetParent());
+  selectedChild->SetHighlighted(true);
+  editor->pSelectedChild = selectedChild;
+  editor->pSelectedConnection = line;
+  editor->tCreationTime = 1000;
+  editor->tModificationTime = 2000;
+  editor->bModified.exchange(0);
+  editor->OrderCanvasChildren();
+
+  auto save = [&](const std::string& name) {
+    EXPECT_TRUE(WriteMapHeader(editor, Path(name + "Header.xml")));
+    EXPECT_TRUE(WriteMapContent(editor, Path(name + "Content.xml"), nullptr));
+  };
+  save("built");
+  const std::string tree = Describe(Title);
+  const std::string links = CrossLinks(Title);
+  ASSERT_EQ(tree, "r1(a(a1,a2),b) r2(c)");
+
+  auto readIntoFreshEditor = [&](const std::string& name) {
+    editor = new RGUIVevoMapEditor(nullptr, false, true);
+    root->AddChild(editor);
+    canvas = editor->GetCanvas();
+    ASSERT_TRUE(ReadMapHeader(editor, Path(name + "Header.xml")));
+    editor->SetLoading(true);
+    ASSERT_TRUE(ReadMapContent(editor, Path(name + "Content.xml"), nullptr, false));
+  };
+  // The content made here is not in the form a read gives it (map scale,
+  // size limits, margins): the first read settles it.
+  readIntoFreshEditor("built");
+  save("first");
+  readIntoFreshEditor("first");
+  save("second");
+  for (const char* part : {"Header.xml", "Content.xml"}) {
+    SCOPED_TRACE(part);
+    EXPECT_EQ(FirstDifference(TestEnv::ReadBytes(folder + "/second" + part),
+                              TestEnv::ReadBytes(folder + "/first" + part)),
+              "");
+  }
+  EXPECT_EQ(CheckTree(), "");
+  EXPECT_EQ(Describe(Title), tree);
+  EXPECT_EQ(CrossLinks(Title), links);
+  ASSERT_TRUE(editor->pSelectedNode);
+  EXPECT_EQ(Title(editor->pSelectedNode), "a2");
+  ASSERT_TRUE(editor->pSelectedChild);
+  EXPECT_EQ(Title(static_cast<RGUIVevoMapNode*>(editor->pSelectedChild->GetParent())), "b");
+  ASSERT_TRUE(editor->pSelectedConnection);
+  EXPECT_EQ(Title(editor->pSelectedConnection->origin), "r1");
+  EXPECT_EQ(Title(editor->pSelectedConnection->target), "a");
+  EXPECT_TRUE(editor->defaultNode->bHighlighted);
+  EXPECT_TRUE(editor->defaultConnection->bHighlighted);
+  EXPECT_EQ(editor->mapTheme, 3);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(editor->colorPresets[i]->GetChildCount(), 1u);
+  const std::vector<const RGUIVevoMapNode*> nodes = TreeOrder();
+  ASSERT_EQ(nodes.size(), 7u);
+  EXPECT_EQ(nodes[1]->sNotes, u"Notes of a\r\nsecond line");
+  EXPECT_TRUE(nodes[5]->HasGroupFrame());
+  EXPECT_EQ(nodes[5]->cGroupFill, RColorRGBA(40, 50, 60, 128));
+  const RGUIVevoMapConnection* adjusted = nodes[0]->connections.at(0);
+  EXPECT_EQ(adjusted->ptUserAdjustedOrigin, (RPointF{3, 4}));
+  EXPECT_EQ(adjusted->ptUserAdjustedTarget, (RPointF{5, 6}));
+  EXPECT_EQ(adjusted->vecUserAdjustedMidPts, (std::vector<RPointF>{{1, 2}, {7, 8}}));
+  RGUIVevoMapConnection* labelled = nodes[2]->crossLinks.at(1);
+  ASSERT_TRUE(labelled->HasLabel());
+  EXPECT_EQ(std::u16string(labelled->GetLabel()->GetText()), u"see b");
 }
 
 }  // namespace
