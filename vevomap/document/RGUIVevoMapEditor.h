@@ -42,6 +42,8 @@ class RGUIVevoMapNodeChild;
 class RTextChangeInfo;
 class RUndoRedoData;
 class RXMLTag;
+struct RVevoMapLoadedNodes;
+struct RVevoMapReadContext;
 
 class RGUIVevoMapEditor : public RGUIDocumentEditor,
                           public RUndoRedoObject,
@@ -97,6 +99,41 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void UpdateGroupedNodeIndex(const std::vector<RGUIVevoMapNode*>& branches);
 
   // ---- Reading a map (RGUIVevoMapEditorLoad.cpp) ----
+  // The steps after a Content read, called by the reader inside the
+  // application lock. A file may name any parent and index: a node whose
+  // parent chain loops or runs deeper than kMaxLoadedDepth becomes a
+  // top-level node, and each parent's sub-nodes are numbered 0 .. n-1 by
+  // (index, file order), an absent index after the others. Linear in the
+  // nodes read; no walk recurses per level.
+  static constexpr int kMaxLoadedDepth = 10000;
+  void AttachLoadedNodes(const RVevoMapLoadedNodes& loaded);
+  // Gives each read line its ends, or queues it for deletion when its
+  // origin or target was not read, or a parent-to-child line does not join
+  // a node to its sub-node (or one is there already); in file order.
+  bool LinkLoadedConnections(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
+  // A new line for every sub-node of a read node that has none.
+  void CreateMissingConnections(const RVevoMapLoadedNodes& loaded);
+  // Deletes the canvas's lines whose ends or registration are gone.
+  void RemoveBrokenLines();
+  // Hands the fonts of a read map to the owner's font loader (none without
+  // an owner).
+  void LoadMapFonts(const std::set<std::u16string>& fonts);
+  // Fits every content wrapper of the branch to its content.
+  void RefreshLoadedContent(RGUIVevoMapNode* node);
+  // Selects what the file marked selected, when it is live.
+  void SelectLoadedItems(RVevoMapReadContext& context);
+  // The four automatic text colours of older files get alpha 254 in the
+  // control's branch.
+  void FixLoadedTextColors(RGUIControl* control);
+  // The map editor's colour steps after a read; without the editor's
+  // entries they leave the colours as read. The set holds the automatic
+  // colours, packed as r << 16 | g << 8 | b.
+  void ApplyColorSchemaWithPresets(std::set<uint32_t>& automaticColours);
+  void ResetColorSchemaToDefault();
+  void RestoreExpansionState();
+  // Queues for deletion the read nodes that did not reach the canvas, with
+  // their lines (a read that failed or was cancelled).
+  static void DiscardLoadedNodes(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
 
   // ---- Document operations (RGUIVevoMapEditorDocument.cpp) ----
   // In the base's order. The open and save operations take the document

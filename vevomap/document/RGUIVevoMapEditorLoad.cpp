@@ -1,1 +1,347 @@
+// The editor's steps after a Content read: attaching the read nodes with
+// the repairs a damaged file needs, linking their lines, and bringing the
+// loaded map into its shown state. The reader calls them inside the
+// application lock. Every walk keeps its own stack or runs over the read
+// nodes in file order, so a chain of any length passes.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RFont.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/document/RVevoMapLoadedNodes.h"
+#include "vevomap/document/RVevoMapReadContext.h"
+
+namespace {
+
+constexpr int kCheckBoxType = 4;
+constexpr int kRadioButtonType = 6;
+constexpr int kEditTextMultilineType = 42;
+
+bool IsLiveNode(const RGUIControl* control) {
+  return control && IsControlAlive(control, RGUIVevoMapNode::kType);
+}
+
+uint32_t Opaque(const RColorRGBA& colour) {
+  return static_cast<uint32_t>(colour.r) << 16 | static_cast<uint32_t>(colour.g) << 8 | colour.b;
+}
+
+}  // namespace
+
+void RGUIVevoMapEditor::AttachLoadedNodes(const RVevoMapLoadedNodes& loaded) {
+  if (!pCanvas) return;
+  const std::vector<RVevoMapLoadedNodes::Entry>& entries = loaded.entries;
+  const int count = static_cast<int>(entries.size());
+  std::unordered_map<const RGUIVevoMapNode*, int> positionOf;
+  positionOf.reserve(entries.size());
+  for (int i = 0; i < count; ++i) positionOf.emplace(entries[i].node, i);
+
+  // Each node's parent as a position in file order, -1 for none.
+  std::vector<int> parent(count, -1);
+  for (int i = 0; i < count; ++i) {
+    const RVevoMapLoadedNodes::Entry& e = entries[i];
+    if (e.parentId == 0 || e.parentId == e.id) continue;
+    if (RGUIVevoMapNode* p = loaded.Find(e.parentId)) parent[i] = positionOf.at(p);
+  }
+
+  // Loops and chains past the depth bound end at top-level nodes: each
+  // node is walked once, up to the first node already settled.
+  enum : uint8_t { kNew, kOnPath, kSettled };
+  std::vector<uint8_t> state(count, kNew);
+  std::vector<int> depth(count, 0);
+  std::vector<int> path;
+  for (int i = 0; i < count; ++i) {
+    if (state[i] == kSettled) continue;
+    path.clear();
+    int j = i;
+    while (j >= 0 && state[j] == kNew) {
+      state[j] = kOnPath;
+      path.push_back(j);
+      j = parent[j];
+    }
+    if (j >= 0 && state[j] == kOnPath) {
+      // The path ends in a loop through j: its nodes become top-level.
+      for (auto k = path.rbegin(); k != path.rend(); ++k) {
+        parent[*k] = -1;
+        if (*k == j) break;
+      }
+    }
+    for (auto k = path.rbegin(); k != path.rend(); ++k) {
+      int d = parent[*k] < 0 ? 0 : depth[parent[*k]] + 1;
+      if (d > kMaxLoadedDepth) {
+        parent[*k] = -1;
+        d = 0;
+      }
+      depth[*k] = d;
+      state[*k] = kSettled;
+    }
+  }
+
+  // Siblings by (index, file order), an absent index last: attached with
+  // their final indexes, nothing shifts.
+  struct Placed {
+    int parent;
+    int64_t key;
+    int position;
+  };
+  std::vector<Placed> subs;
+  for (int i = 0; i < count; ++i) {
+    if (parent[i] < 0) continue;
+    const int32_t index = entries[i].index;
+    subs.push_back({parent[i], index < 0 ? INT64_MAX : index, i});
+  }
+  std::sort(subs.begin(), subs.end(), [](const Placed& a, const Placed& b) {
+    if (a.parent != b.parent) return a.parent < b.parent;
+    if (a.key != b.key) return a.key < b.key;
+    return a.position < b.position;
+  });
+
+  // A map being built is ordered whole afterwards.
+  InvalidateCanvasOrder();
+  for (int i = 0; i < count; ++i) {
+    if (parent[i] < 0) AddTopLevelNode(entries[i].node, false);
+  }
+  int index = 0;
+  for (size_t s = 0; s < subs.size(); ++s) {
+    if (s > 0 && subs[s].parent != subs[s - 1].parent) index = 0;
+    AddNode(entries[subs[s].parent].node, entries[subs[s].position].node, false, false, index++);
+  }
+}
+
+bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
+                                              RVevoMapReadContext& context) {
+  std::vector<RGUIVevoMapConnection*> dropped;
+  for (RGUIVevoMapConnection* line : loaded.lines) {
+    const auto originId = context.lineOrigins.find(line);
+    if (originId == context.lineOrigins.end()) continue;
+    const auto targetId = context.lineTargets.find(line);
+    RGUIVevoMapNode* from = loaded.Find(originId->second);
+    RGUIVevoMapNode* to =
+        loaded.Find(targetId == context.lineTargets.end() ? 0 : targetId->second);
+    int index = -1;
+    if (from && to && !line->bIsCrossLink) {
+      const auto sub = from->subNodeIndexes.find(to);
+      // One line per sub-node: a second one to the same node would leave
+      // the first registered under no index.
+      if (sub != from->subNodeIndexes.end() && !from->connections.count(sub->second))
+        index = sub->second;
+    }
+    if (!from || !to || (!line->bIsCrossLink && index < 0)) {
+      dropped.push_back(line);
+      continue;
+    }
+    line->origin = from;
+    line->target = to;
+    line->SetEditor(this);
+    if (line->bIsCrossLink) {
+      from->AddCrossLink(line);
+    } else {
+      from->connections[index] = line;
+      from->connectionIndexes[line] = index;
+      pCanvas->AddChild(line);
+    }
+  }
+  for (RGUIVevoMapConnection* line : dropped) {
+    line->DeleteLater();
+    context.lineOrigins.erase(line);
+    context.lineTargets.erase(line);
+  }
+  return true;
+}
+
+void RGUIVevoMapEditor::CreateMissingConnections(const RVevoMapLoadedNodes& loaded) {
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
+    RGUIVevoMapNode* node = e.node;
+    const int n = node->GetSubNodeCount();
+    for (int index = 0; index < n; ++index) {
+      const auto found = node->connections.find(index);
+      if (found != node->connections.end() && found->second) continue;
+      auto* line = new RGUIVevoMapConnection(true);
+      line->SetEditor(this);
+      node->connections[index] = line;
+      node->connectionIndexes[line] = index;
+      line->origin = node;
+      line->target = node->GetSubNode(index);
+      pCanvas->AddChild(line);
+    }
+  }
+}
+
+void RGUIVevoMapEditor::RemoveBrokenLines() {
+  if (!pCanvas) return;
+  std::vector<RGUIVevoMapConnection*> lines;
+  const int count = pCanvas->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* child = pCanvas->GetChild(i);
+    if (child && child->ctControlType == RGUIVevoMapConnection::kType)
+      lines.push_back(static_cast<RGUIVevoMapConnection*>(child));
+  }
+  for (RGUIVevoMapConnection* line : lines) {
+    if (!IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
+    RGUIVevoMapNode* from = line->origin;
+    if (line->bIsCrossLink) {
+      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes.count(line))
+        continue;
+      pCanvas->DeleteChild(line);
+      continue;
+    }
+    if (!IsLiveNode(from)) continue;
+    const auto held = from->connectionIndexes.find(line);
+    if (held == from->connectionIndexes.end()) continue;
+    if (IsLiveNode(line->target) && pCanvas->HasChild(line->target)) continue;
+    from->connections.erase(held->second);
+    from->connectionIndexes.erase(held);
+    pCanvas->DeleteChild(line);
+  }
+}
+
+void RGUIVevoMapEditor::LoadMapFonts(const std::set<std::u16string>& fonts) {
+  if (!pOwner) return;
+  for (const std::u16string& font : fonts) RFont::EnsureFamilyLoaded(font);
+}
+
+void RGUIVevoMapEditor::RefreshLoadedContent(RGUIVevoMapNode* node) {
+  if (!node) return;
+  // Post-order: a node is invalidated after its content and its branch.
+  struct Frame {
+    RGUIVevoMapNode* node;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{node, false}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    RGUIVevoMapNode* n = frame.node;
+    if (!frame.expanded) {
+      frame.expanded = true;
+      for (int i = 0; i < n->GetChildCount(); ++i) {
+        RGUIControl* child = n->GetChild(i);
+        if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+        child->FitToContent();
+        child->Invalidate();
+      }
+      for (auto it = n->subNodes.rbegin(); it != n->subNodes.rend(); ++it) {
+        if (it->second) stack.push_back({it->second, false});
+      }
+      continue;
+    }
+    stack.pop_back();
+    n->Invalidate();
+  }
+}
+
+void RGUIVevoMapEditor::SelectLoadedItems(RVevoMapReadContext& context) {
+  const float margin = DpiScaleX(40);
+  if (RGUIVevoMapNode* node = context.selectedNode; IsLiveNode(node) && node->pEditor == this) {
+    node->Select();
+    pSelectedNode = node;
+    ScrollToShow(node, margin);
+  } else {
+    context.selectedNode = nullptr;
+  }
+  RGUIVevoMapNodeChild* child = context.selectedChild;
+  if (child && IsControlAlive(child, RGUIVevoMapNodeChild::kType) &&
+      IsLiveNode(child->GetParent()) &&
+      static_cast<RGUIVevoMapNode*>(child->GetParent())->pEditor == this) {
+    child->SetHighlighted(true);
+    pSelectedChild = child;
+    OnCommand(4008, child, nullptr, nullptr);
+    child->Invalidate();
+    ScrollToShow(child, margin);
+  } else {
+    context.selectedChild = nullptr;
+  }
+  RGUIVevoMapConnection* line = context.selectedConnection;
+  if (line && IsControlAlive(line, RGUIVevoMapConnection::kType) && pCanvas->HasChild(line)) {
+    if (auto fn = RVevoMapEditorUi::Get().selectConnection) fn(line);
+    pSelectedConnection = line;
+    ScrollToShow(line, margin);
+  } else {
+    context.selectedConnection = nullptr;
+  }
+}
+
+void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
+  static constexpr RColorRGBA kAutomatic[] = {
+      {255, 255, 255, 255}, {0, 0, 0, 255}, {20, 20, 20, 255}, {255, 255, 200, 255}};
+  std::vector<RGUIControl*> stack{control};
+  while (!stack.empty()) {
+    RGUIControl* c = stack.back();
+    stack.pop_back();
+    if (!c || !IsControlAlive(c)) continue;
+    const int type = c->ctControlType;
+    if (type == kEditTextMultilineType || type == kCheckBoxType || type == kRadioButtonType) {
+      RColorRGBA colour = c->GetTextColor();
+      for (const RColorRGBA& automatic : kAutomatic) {
+        if (colour != automatic) continue;
+        colour.a = 254;
+        c->SetTextColor(colour);
+        break;
+      }
+    } else if (type == RGUIVevoMapNode::kType) {
+      auto* node = static_cast<RGUIVevoMapNode*>(c);
+      for (const RColorRGBA& automatic : kAutomatic)
+        node->textFormat.SetTextColorAlpha(automatic, 254);
+      if (themeStyle.cNotesColor != RColorRGBA(0, 0, 0, 0))
+        node->cNotesBackgroundColor = themeStyle.cNotesColor;
+    }
+    for (int i = c->GetChildCount() - 1; i >= 0; --i) stack.push_back(c->GetChild(i));
+  }
+}
+
+void RGUIVevoMapEditor::ApplyColorSchemaWithPresets(std::set<uint32_t>& automaticColours) {
+  if (auto fn = RVevoMapEditorUi::Get().applyColorSchemaWithPresets) fn(this, automaticColours);
+}
+
+void RGUIVevoMapEditor::ResetColorSchemaToDefault() {
+  if (auto fn = RVevoMapEditorUi::Get().resetColorSchemaToDefault) fn(this);
+}
+
+void RGUIVevoMapEditor::RestoreExpansionState() {
+  if (auto fn = RVevoMapEditorUi::Get().restoreExpansionState) fn(this);
+}
+
+void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
+                                           RVevoMapReadContext& context) {
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
+    RGUIVevoMapNode* node = e.node;
+    if (node->GetParent() && node->GetParent()->HasChild(node)) continue;
+    for (RGUIVevoMapConnection* line : node->loadedConnections) {
+      context.lineOrigins.erase(line);
+      context.lineTargets.erase(line);
+      if (IsControlAlive(line)) line->DeleteLater();
+    }
+    node->loadedConnections.clear();
+    if (IsControlAlive(node)) node->DeleteLater();
+  }
+  loaded.entries.clear();
+  loaded.byId.clear();
+  loaded.lines.clear();
+}
+
+void RGUIVevoMapNode::RestoreLoadedColors(const std::set<uint32_t>& automaticColours) {
+  if (automaticColours.empty()) return;
+  std::vector<RGUIVevoMapNode*> stack{this};
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    if (automaticColours.count(Opaque(node->cBackgroundColor))) {
+      RColorRGBA colour = node->cBackgroundColor;
+      colour.a = 254;
+      node->SetBackgroundColor(colour);
+    }
+    if (automaticColours.count(Opaque(node->cFrameColor))) {
+      node->cFrameColor.a = 254;
+      node->SetFrameColor();
+    }
+    for (const auto& [index, sub] : node->subNodes) {
+      if (sub) stack.push_back(sub);
+    }
+  }
+}

@@ -122,6 +122,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void Select();
   void Deselect();
   void ApplyColorSchema(const RColorSchema& schema);
+  // After a read, over the whole branch: a background or frame colour
+  // whose opaque form (r << 16 | g << 8 | b) is in the set is automatic
+  // and gets alpha 254 (RGUIVevoMapEditorLoad.cpp).
+  void RestoreLoadedColors(const std::set<uint32_t>& automaticColours);
 
   // ---- Style snapshots (undo records and the slide-ins' "before") ----
   // Writers return a new tag the caller owns; readers take a tag (null:

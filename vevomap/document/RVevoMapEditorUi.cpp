@@ -49,6 +49,10 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.applyColorSchema, table.applyColorSchema);
   Merge(t.copyConnectionStyle, table.copyConnectionStyle);
   Merge(t.setLineShapeForLayout, table.setLineShapeForLayout);
+  Merge(t.selectConnection, table.selectConnection);
+  Merge(t.applyColorSchemaWithPresets, table.applyColorSchemaWithPresets);
+  Merge(t.resetColorSchemaToDefault, table.resetColorSchemaToDefault);
+  Merge(t.restoreExpansionState, table.restoreExpansionState);
 }
 
 void RVevoMapEditorUi::Reset() {

@@ -7,6 +7,8 @@
 // An unset entry does nothing and answers empty (null, false, a zero
 // rectangle). Main thread; the table is guarded by the application lock
 // for its one read or write.
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "foundation/RColorRGBA.h"
@@ -78,6 +80,15 @@ class RVevoMapEditorUi {
                                 const RGUIVevoMapConnection* source) = nullptr;
     void (*setLineShapeForLayout)(RGUIVevoMapConnection* connection, int layoutType,
                                   int direction) = nullptr;
+
+    // ---- After a map is read ----
+    void (*selectConnection)(RGUIVevoMapConnection* connection) = nullptr;
+    // Applies the colour schemas with the six preset lists and fills the
+    // set with the automatic colours (r << 16 | g << 8 | b).
+    void (*applyColorSchemaWithPresets)(RGUIVevoMapEditor* editor,
+                                        std::set<uint32_t>& automaticColours) = nullptr;
+    void (*resetColorSchemaToDefault)(RGUIVevoMapEditor* editor) = nullptr;
+    void (*restoreExpansionState)(RGUIVevoMapEditor* editor) = nullptr;
   };
 
   // Sets the table's non-null entries; the others keep their value.

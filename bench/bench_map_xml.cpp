@@ -1,0 +1,210 @@
+// Content.xml on generated maps of 1,000, 10,000 and 50,000 nodes (a
+// title on every node, a body text and notes on every tenth): the time of
+// WriteMapContent and of ReadMapContent (file to nodes on the canvas, no
+// auto-save) per node, the heap that each holds above the map at its peak,
+// and the bytes per node of the file and of the loaded map. Both should
+// grow linearly and stream: the peak above the map stays small whatever
+// the map's size. The heap is counted by this program's operator new.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "BenchMaps.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapXml.h"
+
+namespace {
+
+std::atomic<int64_t> gHeap{0};
+std::atomic<int64_t> gPeak{0};
+
+void Count(void* p) {
+  if (!p) return;
+  const int64_t now = gHeap.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
+                      static_cast<int64_t>(malloc_usable_size(p));
+  int64_t peak = gPeak.load(std::memory_order_relaxed);
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+void Uncount(void* p) {
+  if (p) gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  Count(p);
+  return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(size ? size : 1);
+  Count(p);
+  return p;
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+// The replacements above allocate with malloc, so free is the match; the
+// compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  Uncount(p);
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using BenchMaps::DrainDeletions;
+using BenchMaps::SetUpOnce;
+using Clock = std::chrono::steady_clock;
+
+const std::u16string kBody =
+    u"Notes from the planning meeting: budget approved, the launch moves to the "
+    u"second week, design review on Thursday.";
+const std::u16string kNotes = u"Follow up with the team about the open tasks and the deadline.";
+
+// The generated map with a body text and notes on every tenth node, built
+// once per size and kept to the end of the process.
+BenchMaps::Map& ContentMap(int count) {
+  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<BenchMaps::Map>();
+    BenchMaps::Build(*slot, count);
+    for (size_t i = 0; i < slot->nodes.size(); i += 10) {
+      RGUIVevoMapNode* node = slot->nodes[i];
+      auto* body = new RGUIEditTextMultiline(true);
+      body->SetText(kBody.c_str());
+      node->AddChild(new RGUIVevoMapNodeChild(body, slot->editor, true));
+      node->sNotes = kNotes;
+    }
+    slot->editor->OrderCanvasChildren();
+  }
+  return *slot;
+}
+
+std::u16string BenchFolder() {
+  static const std::u16string folder = [] {
+    const std::string path = "/tmp/bench_map_xml_" + std::to_string(getpid());
+    RFile::CreateFolderTree(RStringUtils::ToUTF16(path));
+    return RStringUtils::ToUTF16(path);
+  }();
+  return folder;
+}
+
+std::u16string ContentPath(int count) {
+  return BenchFolder() + u"/Content_" + RStringUtils::ToUTF16(std::to_string(count)) + u".xml";
+}
+
+double Minimum(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+void BM_WriteContent(benchmark::State& state) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  RGUIVevoMapEditor* editor = ContentMap(count).editor;
+  const std::u16string path = ContentPath(count);
+  int64_t above = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const int64_t before = gHeap.load();
+    gPeak.store(before);
+    const auto start = Clock::now();
+    const bool written = WriteMapContent(editor, path, nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!written) {
+      state.SkipWithError("WriteMapContent failed");
+      break;
+    }
+    above = std::max(above, gPeak.load() - before);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
+  state.counters["file_B_per_node"] =
+      static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
+}
+
+void BM_ReadContent(benchmark::State& state) {
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = ContentPath(count);
+  if (!WriteMapContent(ContentMap(count).editor, path, nullptr)) {
+    state.SkipWithError("WriteMapContent failed");
+    return;
+  }
+  auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  int64_t above = 0;
+  int64_t loaded = 0;
+  double total = 0;
+  for (auto _ : state) {
+    editor->RemoveAllNodes();
+    DrainDeletions();
+    const int64_t before = gHeap.load();
+    gPeak.store(before);
+    editor->SetLoading(true);
+    const auto start = Clock::now();
+    const bool read = ReadMapContent(editor, path, nullptr, false);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!read || static_cast<int>(editor->uNodeCount) != count) {
+      state.SkipWithError("ReadMapContent failed");
+      break;
+    }
+    DrainDeletions();
+    loaded = gHeap.load() - before;
+    above = std::max(above, gPeak.load() - before - loaded);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  editor->RemoveAllNodes();
+  DrainDeletions();
+  delete editor;
+  DrainDeletions();
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
+  state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
+}
+
+BENCHMARK(BM_WriteContent)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadContent)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Content.xml: every node of the map, one element each, streamed in both
+// directions so that no whole tree of the file is ever held.
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/RAppLock.h"
+#include "foundation/RLang.h"
+#include "foundation/RXMLStreamReader.h"
+#include "foundation/RXMLStreamWriter.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapLoadedNodes.h"
+#include "vevomap/document/RVevoMapReadContext.h"
+#include "vevomap/document/RVevoMapWriteContext.h"
+#include "vevomap/document/RVevoMapXml.h"
+
+namespace {
+
+using Job = RProcessInterface;
+
+// The writer hands the lock back to the main thread this often.
+constexpr size_t kEntriesPerLock = 100;
+constexpr uint64_t kElementsPerProgress = 50;
+
+std::u16string Translate(const std::u16string& text) {
+  return RLang::GetInstance().Translate(text);
+}
+
+// The application lock, released and taken again inside one scope.
+class AppLockHold {
+ public:
+  AppLockHold() { Take(); }
+  ~AppLockHold() { Release(); }
+  AppLockHold(const AppLockHold&) = delete;
+  AppLockHold& operator=(const AppLockHold&) = delete;
+  void Take() {
+    if (m_held) return;
+    GetAppLock().Lock();
+    m_held = true;
+  }
+  void Release() {
+    if (!m_held) return;
+    GetAppLock().Unlock();
+    m_held = false;
+  }
+
+ private:
+  bool m_held = false;
+};
+
+// The lines a node element brought, cross-links in the order of their
+// elements: they are numbered in the order they are added, and the next
+// save writes them in that order. Parent-to-child lines go by index, so
+// their order does not matter.
+void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
+                  const RVevoMapReadContext& context, std::vector<RGUIVevoMapConnection*>& out) {
+  std::unordered_map<uint64_t, std::vector<RGUIVevoMapConnection*>> crossLinks;
+  size_t pending = 0;
+  for (RGUIVevoMapConnection* line : node->loadedConnections) {
+    if (!line->bIsCrossLink) {
+      out.push_back(line);
+      continue;
+    }
+    const auto target = context.lineTargets.find(line);
+    crossLinks[target == context.lineTargets.end() ? 0 : target->second].push_back(line);
+    ++pending;
+  }
+  if (pending == 0) return;
+  for (uint32_t i = 0; i < element.GetChildCount() && pending > 0; ++i) {
+    const RXMLTag* child = element.GetChildAt(i);
+    if (child->GetName() != u"VevoMapConnection" || !child->GetAttributeBool(u"bIsCrossLink", false))
+      continue;
+    const auto bucket = crossLinks.find(child->GetAttributeUInt64(u"iTargetNodeID", 0));
+    if (bucket == crossLinks.end() || bucket->second.empty()) continue;
+    out.push_back(bucket->second.front());
+    bucket->second.erase(bucket->second.begin());
+    --pending;
+  }
+  for (auto& [target, lines] : crossLinks) out.insert(out.end(), lines.begin(), lines.end());
+}
+
+void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
+  for (RGUIVevoMapConnection* line : node->loadedConnections) {
+    context.lineOrigins.erase(line);
+    context.lineTargets.erase(line);
+    if (IsControlAlive(line)) line->DeleteLater();
+  }
+  node->loadedConnections.clear();
+  node->DeleteLater();
+}
+
+}  // namespace
+
+bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
+                     RProcessInterface::Key job) {
+  if (!editor) return false;
+  Job::SetTitle(job, Translate(u"Saving Content"));
+  Job::SetMessage(job, Translate(u"Writing Node Content..."));
+
+  RXMLTag root(u"Content");
+  std::vector<RGUIControl*> entries;
+  RGUIPanel* canvas = nullptr;
+  {
+    RMutexLock lock(GetAppLock());
+    canvas = editor->GetCanvas();
+    if (!canvas) return false;
+    root.SetAttributeColor(u"cBackgroundColor", canvas->GetBackgroundColor());
+    // The canvas may change whenever the lock is given back: the walk goes
+    // over this copy and checks each entry before it touches it.
+    const int count = canvas->GetChildCount();
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) entries.push_back(canvas->GetChild(i));
+  }
+
+  RXMLStreamWriter writer;
+  if (!writer.Begin(path, root, job, true)) return false;
+  RVevoMapWriteContext identities;
+  RVevoMapWriteContext::Scope scope(&identities);
+  AppLockHold lock;
+  const size_t total = entries.size();
+  for (size_t i = 0; i < total; ++i) {
+    RGUIControl* child = entries[i];
+    if (IsControlAlive(child, RGUIVevoMapNode::kType) && child->GetParent() == canvas) {
+      std::unique_ptr<RXMLTag> element(SaveControlXml(child));
+      if (element && !writer.WriteChild(*element)) return false;
+    }
+    if (Job::IsCanceled(job)) return false;
+    if (i % kEntriesPerLock == 0) {
+      Job::SetProgress(job, static_cast<int32_t>(i * 100 / total));
+      lock.Release();
+      lock.Take();
+      if (!IsControlAlive(canvas)) return false;
+    }
+  }
+  lock.Release();
+  return writer.Finish();
+}
+
+bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
+                     RProcessInterface::Key job, RVevoMapLoadedNodes& loaded,
+                     RVevoMapReadContext& context) {
+  const uint64_t size = reader.GetFileSize();
+  RXMLTag element;
+  for (uint64_t read = 0;; ++read) {
+    const int next = reader.Next(element);
+    if (next < 0) return false;
+    if (next == 0) return read > 0;
+    if (read == 0) Job::SetTitle(job, Translate(u"Loading node data"));
+
+    RMutexLock lock(GetAppLock());
+    if (read % kElementsPerProgress == 0 && size > 0)
+      Job::SetProgress(job, static_cast<int32_t>(reader.GetBytesRead() * 100 / size));
+    auto* node = new RGUIVevoMapNode(false);
+    node->parent = editor->GetCanvas();
+    node->LoadXmlFields(&element, &context);
+    if (element.GetAttributeInt(u"ctControlType", 0) == RGUIVevoMapNode::kType &&
+        loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
+                   element.GetAttributeUInt64(u"iParentID", 0),
+                   element.GetAttributeInt(u"iIndex", -1))) {
+      CollectLines(element, node, context, loaded.lines);
+      continue;
+    }
+    DropNode(node, context);
+  }
+}
+
+bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
+                    RProcessInterface::Key job, bool prepareAutoSave) {
+  if (!editor) return false;
+  Job::SetTitle(job, Translate(u"Loading node data"));
+  Job::SetMessage(job, Translate(u"Reading Nodes From File..."));
+  RXMLStreamReader reader;
+  if (!reader.Open(path, job)) return false;
+
+  Job::SetProgress(job, 20);
+  RGUIPanel* canvas = nullptr;
+  {
+    RMutexLock lock(GetAppLock());
+    editor->RemoveAllNodes();
+    editor->pSelectedNode = nullptr;
+    editor->pSelectedChild = nullptr;
+    editor->pSelectedConnection = nullptr;
+    canvas = editor->GetCanvas();
+    if (!canvas) return false;
+    RColorRGBA background =
+        reader.GetRoot().GetAttributeColor(u"cBackgroundColor", {255, 255, 255, 255});
+    background.a = 255;
+    canvas->SetBackgroundColor(background);
+  }
+  Job::SetProgress(job, 30);
+
+  RVevoMapReadContext context;
+  RVevoMapLoadedNodes loaded;
+  bool rebuilt = false;
+  {
+    RVevoMapReadContext::Scope scope(&context);
+    rebuilt = RebuildNodeTree(reader, editor, job, loaded, context);
+  }
+  AppLockHold lock;
+  if (!rebuilt || Job::IsCanceled(job)) {
+    RGUIVevoMapEditor::DiscardLoadedNodes(loaded, context);
+    return false;
+  }
+
+  editor->AttachLoadedNodes(loaded);
+  if (Job::IsCanceled(job)) {
+    // The lines never reached the canvas.
+    for (RGUIVevoMapConnection* line : loaded.lines) line->DeleteLater();
+    return false;
+  }
+  editor->LinkLoadedConnections(loaded, context);
+  if (Job::IsCanceled(job)) return false;
+  editor->CreateMissingConnections(loaded);
+  editor->OrderCanvasChildren();
+  editor->RemoveBrokenLines();
+  editor->LoadMapFonts(context.fonts);
+  const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+  for (RGUIVevoMapNode* top : tops) editor->RefreshLoadedContent(top);
+  editor->SelectLoadedItems(context);
+  editor->FixLoadedTextColors(canvas);
+  std::set<uint32_t> automaticColours;
+  editor->ApplyColorSchemaWithPresets(automaticColours);
+  for (RGUIVevoMapNode* top : tops) top->RestoreLoadedColors(automaticColours);
+  editor->ResetColorSchemaToDefault();
+  editor->Enable();
+  editor->bContentRead = 1;
+  editor->Invalidate();
+  editor->RestoreExpansionState();
+  editor->SetLoading(false);
+  lock.Release();
+
+  if (prepareAutoSave) {
+    Job::SetTitle(job, u"Preparing auto-save");
+    editor->AutoSaveContent(job, false, u"", false);
+  }
+  return true;
+}
