@@ -58,7 +58,9 @@ RGUIImageCropper::~RGUIImageCropper() {
   RestoreSource();
 }
 
-RGUIControl* RGUIImageCropper::Create(bool bUseDPI) { return new RGUIImageCropper(bUseDPI); }
+// The factory always makes a scaled cropper: its frame and buttons are
+// measured in screen units.
+RGUIControl* RGUIImageCropper::Create(bool /*bUseDPI*/) { return new RGUIImageCropper(true); }
 
 void RGUIImageCropper::BuildParts() {
   ctControlType = kType;

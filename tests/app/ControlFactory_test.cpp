@@ -39,7 +39,7 @@ const std::map<int, Made> kRows = {
     {55, Made::kLater},    {56, Made::kControl},  {57, Made::kControl},  {58, Made::kNothing},
     {59, Made::kControl},  {60, Made::kControl},  {61, Made::kNothing},  {62, Made::kNothing},
     {63, Made::kControl},  {64, Made::kControl},  {65, Made::kNothing},  {66, Made::kNothing},
-    {67, Made::kLater},    {68, Made::kLater},    {69, Made::kLater},    {70, Made::kNothing},
+    {67, Made::kLater},    {68, Made::kControl},  {69, Made::kControl},    {70, Made::kNothing},
     {71, Made::kControl},  {72, Made::kNothing},  {73, Made::kControl},  {74, Made::kControl},
     {75, Made::kControl},  {76, Made::kLater},    {77, Made::kNothing},  {78, Made::kNothing},
     {79, Made::kNothing},  {80, Made::kControl},  {81, Made::kControl},  {82, Made::kControl},

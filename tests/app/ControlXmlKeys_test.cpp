@@ -159,6 +159,15 @@ std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
+// The image viewer and the cropper built on it: a zooming panel on white.
+std::vector<Key> ViewerKeys() {
+  return Join(PanelKeys({{u"bZoomEnabled", u"1", u"1"},
+                         {u"cBackgroundColor", u"255,255,255,255", u"10,20,30,255"},
+                         {u"sBackgroundResource", u"GUI/Misc/WhitePixel",
+                          u"GUI/Panels/Default/Panel1"}}),
+              {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}});
+}
+
 std::vector<Key> EditorKeys(std::vector<Key> differing) {
   return Join(PanelKeys(differing),
               {
@@ -458,6 +467,8 @@ const std::vector<Form>& Forms() {
       {64, u"CalendarEvent",
        {{u"sID", u"", u"event-1"}, {u"tTimeStart", u"*", u"1000"}, {u"tTimeEnd", u"*", u"2000"}},
        {u"TextWithIcon"}, kLabelElement.c_str(), {u"TextWithIcon"}},
+      {68, u"ImageViewer", ViewerKeys(), {}},
+      {69, u"ImageCropper", Join(ViewerKeys(), {{u"bUseDPI", u"1", u"1"}}), {}},
       {71, u"TextMultilineContent", {}, {}},
       {73, u"Busy", {}, {}},
       {74, u"AppBar",
