@@ -138,7 +138,7 @@ TEST(RXMLTagTest, FloatAttributesKeepTheirStoredForm) {
       {123456.7890625f, u"123456.789062"},
       {1e-7f, u"0"},
       {-1e-7f, u"-0"},
-      {2.5e-6f, u"0.000003"},
+      {2.5e-6f, u"0.000002"},
       {1e10f, u"10000000000"},
       {3.40282347e38f, u"340282346638528859811704183484516925440"},
       {std::numeric_limits<float>::infinity(), u"0"},
