@@ -163,6 +163,10 @@ class RStringUtils {
   static std::string DoubleToStringA(double value);
   static std::string DoubleToString(double value);
   static std::u16string DoubleToWString(double value);
+  // DoubleToString's text written into `out`, which holds kDoubleTextMax
+  // characters; gives its length. For writers that append many numbers.
+  static constexpr size_t kDoubleTextMax = 400;
+  static size_t DoubleToChars(double value, char* out);
   static void TrimTrailingZerosA(std::string& text, bool forceDot);
   // Cuts a number text to two decimals without rounding; pad fills to two.
   static void TruncateTwoDecimals(std::u16string& text, bool pad);

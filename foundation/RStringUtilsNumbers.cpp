@@ -54,54 +54,68 @@ std::u16string RStringUtils::Int64ToString(int64_t value) { return Widen(Int64To
 std::u16string Int64ToWString(int64_t value) { return RStringUtils::Int64ToString(value); }
 
 namespace {
-// The "%f" text of a value, independent of the process locale.
-std::string FixedSix(double value) {
-  char buffer[400];  // DBL_MAX has 309 integer digits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, 6);
-  if (result.ec != std::errc()) return std::string();
-  return std::string(buffer, result.ptr);
-}
-}  // namespace
-
-std::string RStringUtils::DoubleToStringA(double value) {
-  if (!std::isfinite(value)) return "0";
-  std::string text = FixedSix(value);
-  if (!text.empty()) TrimTrailingZerosA(text, false);
-  return text;
+// The "%f" text of a value, independent of the process locale; 0 on failure.
+size_t FixedSix(double value, char* out) {
+  // DBL_MAX has 309 integer digits.
+  const auto result =
+      std::to_chars(out, out + RStringUtils::kDoubleTextMax, value, std::chars_format::fixed, 6);
+  return result.ec == std::errc() ? static_cast<size_t>(result.ptr - out) : 0;
 }
 
-std::string RStringUtils::DoubleToString(double value) {
-  // What the reader cannot read back is written as what it would read.
-  if (!std::isfinite(value)) return "0";
-  std::string text = FixedSix(value);
-  if (!text.empty()) TrimTrailingZerosA(text, true);
-  return text;
-}
-
-std::u16string RStringUtils::DoubleToWString(double value) { return Widen(DoubleToString(value)); }
-
-std::u16string FloatToWString(float value) {
-  return RStringUtils::DoubleToWString(static_cast<double>(value));
-}
-
-void RStringUtils::TrimTrailingZerosA(std::string& text, bool forceDot) {
-  if (text.size() <= 1) return;
-  size_t cut = text.size();
+// The length left after cutting trailing zeros (and a bare mark) behind the
+// last '.' or ','; that mark becomes '.' when `forceDot`.
+size_t TrimTrailingZeros(char* text, size_t size, bool forceDot) {
+  if (size <= 1) return size;
+  size_t cut = size;
   bool onlyZeros = true;
-  for (size_t i = text.size() - 1; i >= 1; --i) {
+  for (size_t i = size - 1; i >= 1; --i) {
     const char c = text[i];
     if (c == '.' || c == ',') {
       if (forceDot) text[i] = '.';
-      if (onlyZeros) cut = i;
-      text.resize(cut);
-      return;
+      return onlyZeros ? i : cut;
     }
     if (c == '0' && onlyZeros)
       cut = i;
     else
       onlyZeros = false;
   }
+  return size;
+}
+}  // namespace
+
+std::string RStringUtils::DoubleToStringA(double value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[kDoubleTextMax];
+  const size_t size = FixedSix(value, buffer);
+  return std::string(buffer, TrimTrailingZeros(buffer, size, false));
+}
+
+size_t RStringUtils::DoubleToChars(double value, char* out) {
+  // What the reader cannot read back is written as what it would read.
+  if (!std::isfinite(value)) {
+    out[0] = '0';
+    return 1;
+  }
+  return TrimTrailingZeros(out, FixedSix(value, out), true);
+}
+
+std::string RStringUtils::DoubleToString(double value) {
+  char buffer[kDoubleTextMax];
+  return std::string(buffer, DoubleToChars(value, buffer));
+}
+
+std::u16string RStringUtils::DoubleToWString(double value) {
+  char buffer[kDoubleTextMax];
+  const size_t size = DoubleToChars(value, buffer);
+  return std::u16string(buffer, buffer + size);
+}
+
+std::u16string FloatToWString(float value) {
+  return RStringUtils::DoubleToWString(static_cast<double>(value));
+}
+
+void RStringUtils::TrimTrailingZerosA(std::string& text, bool forceDot) {
+  text.resize(TrimTrailingZeros(text.data(), text.size(), forceDot));
 }
 
 void RStringUtils::TruncateTwoDecimals(std::u16string& text, bool pad) {

@@ -1,6 +1,7 @@
 #include "foundation/RXMLTag.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <utility>
 
@@ -14,6 +15,7 @@ RXMLAttributeMap::~RXMLAttributeMap() = default;
 
 void RXMLAttributeMap::clear() {
   m_entries.clear();
+  m_unsorted = false;
   m_keys.reset();
 }
 
@@ -32,6 +34,7 @@ size_t RXMLAttributeMap::LowerBound(std::u16string_view key) const {
 }
 
 RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
+  Settle();
   const size_t at = LowerBound(key);
   return at < m_entries.size() && KeyAt(at) == key ? &m_entries[at] : nullptr;
 }
@@ -41,19 +44,31 @@ const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
 }
 
 void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
-  // Writers set attributes in key order: those go at the end without a
-  // search.
-  size_t at = m_entries.size();
-  if (!m_entries.empty() && !(std::u16string_view(KeyAt(at - 1)) < key)) {
-    at = LowerBound(key);
-    if (at < m_entries.size() && KeyAt(at) == key) {
+  if (!m_keys) {
+    // In key order, or already waiting for the sort: at the end, without a
+    // search. Of equal keys the sort keeps the later, which replaces.
+    if (m_unsorted || m_entries.empty() || std::u16string_view(m_entries.back().name) < key) {
+      m_entries.push_back(RXMLAttribute{std::u16string(key), std::move(value)});
+      return;
+    }
+    const size_t at = LowerBound(key);
+    if (at < m_entries.size() && m_entries[at].name == key) {
       m_entries[at].value = std::move(value);
       return;
     }
+    m_entries.push_back(RXMLAttribute{std::u16string(key), std::move(value)});
+    m_unsorted = true;
+    return;
+  }
+  // A folded map keeps its entries' written names: set in place.
+  size_t at = LowerBound(key);
+  if (at < m_entries.size() && KeyAt(at) == key) {
+    m_entries[at].value = std::move(value);
+    return;
   }
   const auto where = static_cast<std::ptrdiff_t>(at);
   m_entries.insert(m_entries.begin() + where, RXMLAttribute{std::u16string(key), std::move(value)});
-  if (m_keys) m_keys->insert(m_keys->begin() + where, std::u16string(key));
+  m_keys->insert(m_keys->begin() + where, std::u16string(key));
 }
 
 namespace {
@@ -94,6 +109,25 @@ const std::u16string& NameOf(const RXMLAttribute& attribute) { return attribute.
 
 }  // namespace
 
+void RXMLAttributeMap::SettleNow() const {
+  // Sorted as positions, so that each entry moves once; of equal names the
+  // stable order puts the latest set last, and that one is kept.
+  const size_t count = m_entries.size();
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return m_entries[a].name < m_entries[b].name;
+  });
+  std::vector<RXMLAttribute> sorted;
+  sorted.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count && m_entries[order[i + 1]].name == m_entries[order[i]].name) continue;
+    sorted.push_back(std::move(m_entries[order[i]]));
+  }
+  m_entries = std::move(sorted);
+  m_unsorted = false;
+}
+
 void RXMLAttributeMap::Assign(std::vector<value_type>&& entries) {
   SortUnique(entries, [](const value_type& entry) -> const std::u16string& { return entry.first; });
   clear();
@@ -126,6 +160,7 @@ void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
 }
 
 std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {
+  Settle();
   std::vector<value_type> entries;
   entries.reserve(m_entries.size());
   for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -353,153 +388,233 @@ uint32_t RXMLTag::CountTagsRecursive() const {
 
 // ---- Attributes ----
 
-bool RXMLTag::HasAttribute(const std::u16string& name) const {
+bool RXMLTag::HasAttribute(std::u16string_view name) const {
   return m_attributes.count(name) != 0;
 }
 
-RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) {
+RXMLAttribute* RXMLTag::FindAttribute(std::u16string_view name) {
   return m_attributes.Find(name);
 }
 
-const RXMLAttribute* RXMLTag::FindAttribute(const std::u16string& name) const {
+const RXMLAttribute* RXMLTag::FindAttribute(std::u16string_view name) const {
   return m_attributes.Find(name);
 }
 
-const std::u16string* RXMLTag::GetAttribute(const std::u16string& name) const {
+const std::u16string* RXMLTag::GetAttribute(std::u16string_view name) const {
   const RXMLAttribute* attribute = FindAttribute(name);
   return attribute ? &attribute->value : nullptr;
 }
 
-void RXMLTag::SetAttribute(const std::u16string& name, const std::u16string& text) {
-  m_attributes.Set(name, text);
+void RXMLTag::SetAttribute(std::u16string_view name, std::u16string text) {
+  m_attributes.Set(name, std::move(text));
 }
 
-void RXMLTag::SetAttributeUTF8(const std::u16string& name, const std::string& utf8) {
+void RXMLTag::SetAttributeUTF8(std::u16string_view name, const std::string& utf8) {
   SetAttribute(name, RStringUtils::ToUTF16(utf8));
 }
 
 // ---- Typed accessors ----
 
-bool RXMLTag::GetAttributeBool(const std::u16string& name, bool fallback) const {
+namespace {
+
+// A stored number's text as the narrow readers see it: ASCII kept, any
+// other unit (never part of a number) as a byte that no reader takes.
+class NumberText {
+ public:
+  explicit NumberText(const std::u16string& text) {
+    if (text.size() > sizeof m_buffer) {
+      m_long = RStringUtils::ToUTF8(text);
+      m_view = m_long;
+      return;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+      m_buffer[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '\x80';
+    m_view = std::string_view(m_buffer, text.size());
+  }
+  std::string_view View() const { return m_view; }
+
+ private:
+  char m_buffer[64];
+  std::string m_long;
+  std::string_view m_view;
+};
+
+// The first `count` comma-separated parts; missing parts are empty.
+template <size_t N>
+std::array<std::string_view, N> SplitParts(std::string_view text) {
+  std::array<std::string_view, N> parts{};
+  size_t pos = 0;
+  for (size_t slot = 0; slot < N; ++slot) {
+    const size_t comma = text.find(',', pos);
+    if (comma == std::string_view::npos) {
+      parts[slot] = text.substr(pos);
+      break;
+    }
+    parts[slot] = text.substr(pos, comma - pos);
+    pos = comma + 1;
+  }
+  return parts;
+}
+
+float ReadFloat(std::string_view text) {
+  return RStringUtils::NarrowToFloat(RStringUtils::ToDouble(text));
+}
+
+void AppendAscii(std::u16string& out, const char* begin, const char* end) {
+  out.append(begin, end);
+}
+
+template <typename Integer>
+void AppendInteger(std::u16string& out, Integer value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  AppendAscii(out, buffer, result.ptr);
+}
+
+void AppendDouble(std::u16string& out, double value) {
+  char buffer[RStringUtils::kDoubleTextMax];
+  AppendAscii(out, buffer, buffer + RStringUtils::DoubleToChars(value, buffer));
+}
+
+template <typename Integer>
+std::u16string IntegerText(Integer value) {
+  std::u16string text;
+  AppendInteger(text, value);
+  return text;
+}
+
+}  // namespace
+
+bool RXMLTag::GetAttributeBool(std::u16string_view name, bool fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? RStringUtils::ToBool(*text) : fallback;
+  if (!text) return fallback;
+  // The writer's own forms, without the general reader's folding.
+  if (*text == u"1") return true;
+  if (*text == u"0") return false;
+  return RStringUtils::ToBool(*text);
 }
 
-void RXMLTag::SetAttributeBool(const std::u16string& name, bool value) {
-  SetAttribute(name, RStringUtils::BoolToString(value, 3));
+void RXMLTag::SetAttributeBool(std::u16string_view name, bool value) {
+  SetAttribute(name, value ? u"1" : u"0");
 }
 
-int RXMLTag::GetAttributeInt(const std::u16string& name, int fallback) const {
+int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? RStringUtils::ToInt(*text) : fallback;
+  return text ? RStringUtils::ToIntA(NumberText(*text).View()) : fallback;
 }
 
-void RXMLTag::SetAttributeInt(const std::u16string& name, int value) {
-  SetAttribute(name, RStringUtils::Int64ToString(value));
+void RXMLTag::SetAttributeInt(std::u16string_view name, int value) {
+  SetAttribute(name, IntegerText(value));
 }
 
-uint8_t RXMLTag::GetAttributeByte(const std::u16string& name, uint8_t fallback) const {
+uint8_t RXMLTag::GetAttributeByte(std::u16string_view name, uint8_t fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
   return static_cast<uint8_t>(RDecimalText::ReadSigned(*text, INT32_MIN, INT32_MAX) & 0xFF);
 }
 
-void RXMLTag::SetAttributeByte(const std::u16string& name, uint8_t value) {
-  SetAttribute(name, RStringUtils::UInt64ToString(value, 10));
+void RXMLTag::SetAttributeByte(std::u16string_view name, uint8_t value) {
+  SetAttribute(name, IntegerText(static_cast<unsigned>(value)));
 }
 
-int64_t RXMLTag::GetAttributeInt64(const std::u16string& name, int64_t fallback) const {
+int64_t RXMLTag::GetAttributeInt64(std::u16string_view name, int64_t fallback) const {
   const std::u16string* text = GetAttribute(name);
   return text ? RDecimalText::ReadSigned(*text, INT64_MIN, INT64_MAX) : fallback;
 }
 
-void RXMLTag::SetAttributeInt64(const std::u16string& name, int64_t value) {
-  SetAttribute(name, RStringUtils::Int64ToString(value));
+void RXMLTag::SetAttributeInt64(std::u16string_view name, int64_t value) {
+  SetAttribute(name, IntegerText(value));
 }
 
-uint64_t RXMLTag::GetAttributeUInt64(const std::u16string& name, uint64_t fallback) const {
+uint64_t RXMLTag::GetAttributeUInt64(std::u16string_view name, uint64_t fallback) const {
   const std::u16string* text = GetAttribute(name);
   return text ? RDecimalText::ReadUnsigned(*text, UINT64_MAX) : fallback;
 }
 
-void RXMLTag::SetAttributeUInt64(const std::u16string& name, uint64_t value) {
-  SetAttribute(name, RStringUtils::UInt64ToString(value, 10));
+void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
+  SetAttribute(name, IntegerText(value));
 }
 
-float RXMLTag::GetAttributeFloat(const std::u16string& name, float fallback) const {
+float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
+  return text ? ReadFloat(NumberText(*text).View()) : fallback;
 }
 
-void RXMLTag::SetAttributeFloat(const std::u16string& name, float value) {
-  SetAttribute(name, RStringUtils::DoubleToWString(value));
+void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
+  std::u16string text;
+  AppendDouble(text, value);
+  SetAttribute(name, std::move(text));
 }
 
-RColorRGBA RXMLTag::GetAttributeColor(const std::u16string& name,
+RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
                                       const RColorRGBA& fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
-  std::u16string parts[4];
-  RStringUtils::SplitFixed(*text, u",", parts, 4);
+  const NumberText narrow(*text);
+  const auto parts = SplitParts<4>(narrow.View());
   RColorRGBA color = fallback;
-  color.r = static_cast<uint8_t>(RStringUtils::ToUInt(parts[0]) & 0xFF);
-  color.g = static_cast<uint8_t>(RStringUtils::ToUInt(parts[1]) & 0xFF);
-  color.b = static_cast<uint8_t>(RStringUtils::ToUInt(parts[2]) & 0xFF);
-  color.a = static_cast<uint8_t>(RStringUtils::ToUInt(parts[3]) & 0xFF);
+  color.r = static_cast<uint8_t>(RStringUtils::ToUIntA(parts[0]) & 0xFF);
+  color.g = static_cast<uint8_t>(RStringUtils::ToUIntA(parts[1]) & 0xFF);
+  color.b = static_cast<uint8_t>(RStringUtils::ToUIntA(parts[2]) & 0xFF);
+  color.a = static_cast<uint8_t>(RStringUtils::ToUIntA(parts[3]) & 0xFF);
   return color;
 }
 
 std::u16string RXMLTag::ColorText(const RColorRGBA& color) {
-  std::u16string text = RStringUtils::UInt64ToString(color.r, 10);
+  std::u16string text;
+  AppendInteger(text, static_cast<unsigned>(color.r));
   for (uint8_t channel : {color.g, color.b, color.a}) {
     text += u',';
-    text += RStringUtils::UInt64ToString(channel, 10);
+    AppendInteger(text, static_cast<unsigned>(channel));
   }
   return text;
 }
 
-void RXMLTag::SetAttributeColor(const std::u16string& name, const RColorRGBA& color) {
+void RXMLTag::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
   SetAttribute(name, ColorText(color));
 }
 
-RXMLTag::Point RXMLTag::GetAttributePoint(const std::u16string& name,
+RXMLTag::Point RXMLTag::GetAttributePoint(std::u16string_view name,
                                           const Point& fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
-  std::u16string parts[2];
-  RStringUtils::SplitFixed(*text, u",", parts, 2);
-  return {RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(parts[0])),
-          RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(parts[1]))};
+  const NumberText narrow(*text);
+  const auto parts = SplitParts<2>(narrow.View());
+  return {ReadFloat(parts[0]), ReadFloat(parts[1])};
 }
 
-void RXMLTag::SetAttributePoint(const std::u16string& name, float x, float y) {
-  SetAttribute(name, RStringUtils::DoubleToWString(x) + u"," + RStringUtils::DoubleToWString(y));
+void RXMLTag::SetAttributePoint(std::u16string_view name, float x, float y) {
+  std::u16string text;
+  AppendDouble(text, x);
+  text += u',';
+  AppendDouble(text, y);
+  SetAttribute(name, std::move(text));
 }
 
-RXMLTag::Rect RXMLTag::GetAttributeRect(const std::u16string& name, const Rect& fallback) const {
+RXMLTag::Rect RXMLTag::GetAttributeRect(std::u16string_view name, const Rect& fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
-  std::u16string parts[4];
-  RStringUtils::SplitFixed(*text, u",", parts, 4);
+  const NumberText narrow(*text);
+  const auto parts = SplitParts<4>(narrow.View());
   Rect rect;
-  for (size_t i = 0; i < rect.size(); ++i) rect[i] = RStringUtils::ToFloat(parts[i]);
+  for (size_t i = 0; i < rect.size(); ++i) rect[i] = ReadFloat(parts[i]);
   return rect;
 }
 
-void RXMLTag::SetAttributeRect(const std::u16string& name, float a, float b, float c, float d) {
+void RXMLTag::SetAttributeRect(std::u16string_view name, float a, float b, float c, float d) {
   SetAttributeRect(name, Rect{a, b, c, d});
 }
 
-void RXMLTag::SetAttributeRect(const std::u16string& name, const Rect& rect) {
+void RXMLTag::SetAttributeRect(std::u16string_view name, const Rect& rect) {
   std::u16string text;
   for (size_t i = 0; i < rect.size(); ++i) {
     if (i > 0) text += u',';
-    text += RStringUtils::DoubleToWString(rect[i]);
+    AppendDouble(text, rect[i]);
   }
-  SetAttribute(name, text);
+  SetAttribute(name, std::move(text));
 }
 
-std::u16string RXMLTag::GetAttributeDecrypted(const std::u16string& name,
+std::u16string RXMLTag::GetAttributeDecrypted(std::u16string_view name,
                                               const std::u16string& fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
@@ -513,7 +628,7 @@ std::u16string RXMLTag::GetAttributeDecrypted(const std::u16string& name,
   return RStringUtils::ToUTF16(plain);
 }
 
-void RXMLTag::SetAttributeEncrypted(const std::u16string& name, const std::u16string& text) {
+void RXMLTag::SetAttributeEncrypted(std::u16string_view name, const std::u16string& text) {
   std::string sealed;
   if (text.empty() || !RCrypt::Encrypt(RStringUtils::ToUTF8(text), sealed)) {
     SetAttribute(name, u"");

@@ -74,9 +74,18 @@ class RXMLAttributeMap {
   RXMLAttributeMap& operator=(RXMLAttributeMap&&) noexcept = default;
   ~RXMLAttributeMap();
 
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, m_entries.size()}; }
-  size_t size() const { return m_entries.size(); }
+  const_iterator begin() const {
+    Settle();
+    return {this, 0};
+  }
+  const_iterator end() const {
+    Settle();
+    return {this, m_entries.size()};
+  }
+  size_t size() const {
+    Settle();
+    return m_entries.size();
+  }
   bool empty() const { return m_entries.empty(); }
   size_t count(std::u16string_view key) const { return Find(key) != nullptr ? 1 : 0; }
   void clear();
@@ -84,8 +93,11 @@ class RXMLAttributeMap {
   RXMLAttribute* Find(std::u16string_view key);
   const RXMLAttribute* Find(std::u16string_view key) const;
   // Replaces the value under `key`, or adds an entry whose key and stored
-  // name are both `key`.
+  // name are both `key`. Writers set a tag's attributes in their own order:
+  // entries out of key order wait at the end and are sorted once, at the
+  // next look-up or iteration, instead of shifting the block at every set.
   void Set(std::u16string_view key, std::u16string value);
+  void Reserve(size_t count) { m_entries.reserve(count); }
   // Replaces the whole map by `entries`, given in any order; of entries
   // with equal keys the later one wins.
   void Assign(std::vector<value_type>&& entries);
@@ -102,8 +114,15 @@ class RXMLAttributeMap {
     return m_keys ? (*m_keys)[index] : m_entries[index].name;
   }
   size_t LowerBound(std::u16string_view key) const;
+  void Settle() const {
+    if (m_unsorted) SettleNow();
+  }
+  void SettleNow() const;
 
-  std::vector<RXMLAttribute> m_entries;
+  // Sorting on look-up changes only the order, never the content, so the
+  // const readers may do it (a tree is used by one thread at a time).
+  mutable std::vector<RXMLAttribute> m_entries;
+  mutable bool m_unsorted = false;
   // Parallel to m_entries; present only while a key differs from its name.
   std::unique_ptr<std::vector<std::u16string>> m_keys;
 };
@@ -192,14 +211,16 @@ class RXMLTag : public RUndoRedoData {
 
   // ---- Attributes ----
   const AttributeMap& GetAttributes() const { return m_attributes; }
-  bool HasAttribute(const std::u16string& name) const;
-  RXMLAttribute* FindAttribute(const std::u16string& name);
-  const RXMLAttribute* FindAttribute(const std::u16string& name) const;
+  bool HasAttribute(std::u16string_view name) const;
+  RXMLAttribute* FindAttribute(std::u16string_view name);
+  const RXMLAttribute* FindAttribute(std::u16string_view name) const;
   // The stored text, or null when absent; valid until the attribute changes.
-  const std::u16string* GetAttribute(const std::u16string& name) const;
-  void SetAttribute(const std::u16string& name, const std::u16string& text);
-  void SetAttributeUTF8(const std::u16string& name, const std::string& utf8);
+  const std::u16string* GetAttribute(std::u16string_view name) const;
+  void SetAttribute(std::u16string_view name, std::u16string text);
+  void SetAttributeUTF8(std::u16string_view name, const std::string& utf8);
   void ClearAttributes() { m_attributes.clear(); }
+  // Room for `count` attributes, for a writer about to set that many.
+  void ReserveAttributes(size_t count) { m_attributes.Reserve(count); }
   // Replaces all attributes at once by (key, {name, text}) entries in any
   // order (of equal keys the later wins): one block for a tag of many.
   void SetAttributes(std::vector<AttributeMap::value_type>&& entries) {
@@ -212,32 +233,32 @@ class RXMLTag : public RUndoRedoData {
 
   // Typed accessors: getters return the default when the attribute is
   // absent and read a present text leniently, never rejecting it.
-  bool GetAttributeBool(const std::u16string& name, bool fallback) const;
-  void SetAttributeBool(const std::u16string& name, bool value);
-  int GetAttributeInt(const std::u16string& name, int fallback) const;
-  void SetAttributeInt(const std::u16string& name, int value);
-  uint8_t GetAttributeByte(const std::u16string& name, uint8_t fallback) const;
-  void SetAttributeByte(const std::u16string& name, uint8_t value);
-  int64_t GetAttributeInt64(const std::u16string& name, int64_t fallback) const;
-  void SetAttributeInt64(const std::u16string& name, int64_t value);
-  uint64_t GetAttributeUInt64(const std::u16string& name, uint64_t fallback) const;
-  void SetAttributeUInt64(const std::u16string& name, uint64_t value);
-  float GetAttributeFloat(const std::u16string& name, float fallback) const;
-  void SetAttributeFloat(const std::u16string& name, float value);
+  bool GetAttributeBool(std::u16string_view name, bool fallback) const;
+  void SetAttributeBool(std::u16string_view name, bool value);
+  int GetAttributeInt(std::u16string_view name, int fallback) const;
+  void SetAttributeInt(std::u16string_view name, int value);
+  uint8_t GetAttributeByte(std::u16string_view name, uint8_t fallback) const;
+  void SetAttributeByte(std::u16string_view name, uint8_t value);
+  int64_t GetAttributeInt64(std::u16string_view name, int64_t fallback) const;
+  void SetAttributeInt64(std::u16string_view name, int64_t value);
+  uint64_t GetAttributeUInt64(std::u16string_view name, uint64_t fallback) const;
+  void SetAttributeUInt64(std::u16string_view name, uint64_t value);
+  float GetAttributeFloat(std::u16string_view name, float fallback) const;
+  void SetAttributeFloat(std::u16string_view name, float value);
   // "r,g,b,a" in decimal.
-  RColorRGBA GetAttributeColor(const std::u16string& name, const RColorRGBA& fallback) const;
-  void SetAttributeColor(const std::u16string& name, const RColorRGBA& color);
+  RColorRGBA GetAttributeColor(std::u16string_view name, const RColorRGBA& fallback) const;
+  void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
   // A colour's attribute text, "r,g,b,a".
   static std::u16string ColorText(const RColorRGBA& color);
-  Point GetAttributePoint(const std::u16string& name, const Point& fallback) const;
-  void SetAttributePoint(const std::u16string& name, float x, float y);
-  Rect GetAttributeRect(const std::u16string& name, const Rect& fallback) const;
-  void SetAttributeRect(const std::u16string& name, float a, float b, float c, float d);
-  void SetAttributeRect(const std::u16string& name, const Rect& rect);
+  Point GetAttributePoint(std::u16string_view name, const Point& fallback) const;
+  void SetAttributePoint(std::u16string_view name, float x, float y);
+  Rect GetAttributeRect(std::u16string_view name, const Rect& fallback) const;
+  void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d);
+  void SetAttributeRect(std::u16string_view name, const Rect& rect);
   // Protected texts (RCrypt) stored as base64; an empty text is stored "".
-  std::u16string GetAttributeDecrypted(const std::u16string& name,
+  std::u16string GetAttributeDecrypted(std::u16string_view name,
                                        const std::u16string& fallback) const;
-  void SetAttributeEncrypted(const std::u16string& name, const std::u16string& text);
+  void SetAttributeEncrypted(std::u16string_view name, const std::u16string& text);
 
   // Folds the names of this tag, its attribute keys and its whole subtree.
   // Attribute entries keep their written names; of two keys that fold
