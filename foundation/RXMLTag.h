@@ -97,7 +97,6 @@ class RXMLAttributeMap {
   // entries out of key order wait at the end and are sorted once, at the
   // next look-up or iteration, instead of shifting the block at every set.
   void Set(std::u16string_view key, std::u16string value);
-  void Reserve(size_t count) { m_entries.reserve(count); }
   // Replaces the whole map by `entries`, given in any order; of entries
   // with equal keys the later one wins.
   void Assign(std::vector<value_type>&& entries);
@@ -219,8 +218,6 @@ class RXMLTag : public RUndoRedoData {
   void SetAttribute(std::u16string_view name, std::u16string text);
   void SetAttributeUTF8(std::u16string_view name, const std::string& utf8);
   void ClearAttributes() { m_attributes.clear(); }
-  // Room for `count` attributes, for a writer about to set that many.
-  void ReserveAttributes(size_t count) { m_attributes.Reserve(count); }
   // Replaces all attributes at once by (key, {name, text}) entries in any
   // order (of equal keys the later wins): one block for a tag of many.
   void SetAttributes(std::vector<AttributeMap::value_type>&& entries) {
