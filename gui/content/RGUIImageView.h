@@ -248,6 +248,8 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
   bool bLayoutPending = true;
 
  private:
+  // Mirrors the picture about its own axis (horizontal or vertical).
+  void Flip(bool horizontal);
   // The image-view list: an intrusive doubly linked list.
   RGUIImageView* pPrevView = nullptr;
   RGUIImageView* pNextView = nullptr;

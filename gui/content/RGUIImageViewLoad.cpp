@@ -411,27 +411,18 @@ void RGUIImageView::RotateCounterClockwise() {
   InvalidateAll(false);
 }
 
-void RGUIImageView::FlipHorizontal() {
-  if (!IsImageReady()) return;
-  // At 90 and 270 degrees the picture's own vertical axis lies across.
-  if (NearAngle(fRotation, 90) || NearAngle(fRotation, 270)) {
-    sprImage.bFlipV = !sprImage.bFlipV;
-  } else {
-    sprImage.bFlipH = !sprImage.bFlipH;
-  }
-  bFlipH = !bFlipH;
-  sprImage.bDirty = true;
-  InvalidateAll(false);
-}
+void RGUIImageView::FlipHorizontal() { Flip(true); }
 
-void RGUIImageView::FlipVertical() {
+void RGUIImageView::FlipVertical() { Flip(false); }
+
+void RGUIImageView::Flip(bool horizontal) {
   if (!IsImageReady()) return;
-  if (NearAngle(fRotation, 90) || NearAngle(fRotation, 270)) {
-    sprImage.bFlipH = !sprImage.bFlipH;
-  } else {
-    sprImage.bFlipV = !sprImage.bFlipV;
-  }
-  bFlipV = !bFlipV;
+  // At 90 and 270 degrees the picture's own axes lie across the sprite's.
+  const bool across = NearAngle(fRotation, 90) || NearAngle(fRotation, 270);
+  bool& spriteFlip = (horizontal != across) ? sprImage.bFlipH : sprImage.bFlipV;
+  spriteFlip = !spriteFlip;
+  bool& ownFlip = horizontal ? bFlipH : bFlipV;
+  ownFlip = !ownFlip;
   sprImage.bDirty = true;
   InvalidateAll(false);
 }
