@@ -147,9 +147,9 @@ void RApp::StartUp(GLFWwindow* window) {
     RMutexLock lock(GetAppLock());
     loadingScreen->SetVisible(true);
   }
-  ExtractSoundAsset(window, std::u16string());
+  InitSoundEngine(window, std::u16string());
   RLang::GetInstance().LoadLanguage(std::u16string());
-  ExtractSoundAsset(window, dataFolder + u"/SoundAssets");
+  InitSoundEngine(window, dataFolder + u"/SoundAssets");
   started.store(true);
 }
 
