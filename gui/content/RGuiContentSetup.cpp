@@ -1,6 +1,7 @@
 #include "gui/content/RGuiContentSetup.h"
 
 #include "gui/content/RGUIAlarm.h"
+#include "gui/content/RGUIAudioRecorder.h"
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
@@ -9,6 +10,7 @@
 #include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
+#include "gui/content/RGUIVolumeControl.h"
 #include "gui/core/RGUIControlTypes.h"
 
 void InstallGuiContent() {
@@ -22,4 +24,6 @@ void InstallGuiContent() {
   RegisterControlType(RGUIAlarm::kType, &RGUIAlarm::Create, &RGUIAlarm::CopyAlarm);
   RegisterControlType(RGUICalendarEvent::kType, &RGUICalendarEvent::Create,
                       &RGUICalendarEvent::CopyCalendarEvent);
+  RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
+  RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
 }
