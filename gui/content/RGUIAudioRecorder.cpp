@@ -345,7 +345,9 @@ RRectF RGUIAudioRecorder::ClipOnScreen(const RRectF& own, float scale, const RRe
 
 void RGUIAudioRecorder::Draw(RRectF& rect, float scale) {
   if (!IsShown()) {
-    if (!bOpen && IsControlAlive(this)) DeleteLater();
+    // Not before its last notifications were delivered: a post whose
+    // sender died is dropped.
+    if (!bOpen && IsControlAlive(this)) DeleteLaterWhenDelivered();
     return;
   }
   const RRectF saved = rect;

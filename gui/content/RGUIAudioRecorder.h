@@ -83,6 +83,8 @@ class RGUIAudioRecorder : public RGUIControl {
   void Update() override;
   void OnLanguageChanged() override { UpdateTexts(); }
   void ApplySkin() override;
+  // The dialog itself, not its children's fading.
+  bool IsShown() const override { return bVisible; }
 
  protected:
   void BuildParts();
