@@ -171,18 +171,23 @@ void RGUIAudioRecorder::Post(int id) const {
 }
 
 void RGUIAudioRecorder::SetLevels(int meter, int imageLevel, int fillLevel) {
-  const RSprite& track = sprMeters[meter * 3];
-  const RRectF r = track.GetRect();
-  const int levels[2] = {imageLevel, fillLevel};
+  iLevels[meter * 2] = std::clamp(imageLevel, kLowestLevel, kHighestLevel);
+  iLevels[meter * 2 + 1] = std::clamp(fillLevel, kLowestLevel, kHighestLevel);
+  bLevelsSet[meter] = true;
+  PlaceClips(meter);
+  // A level shows its meter again after a reset hid it.
+  for (int i = 0; i < 3; ++i) sprMeters[meter * 3 + i].SetVisible(true);
+  Invalidate();
+}
+
+void RGUIAudioRecorder::PlaceClips(int meter) {
+  const RRectF r = sprMeters[meter * 3].GetRect();
   for (int k = 0; k < 2; ++k) {
-    const int v = std::clamp(levels[k], kLowestLevel, kHighestLevel);
+    const int v = iLevels[meter * 2 + k];
     const float covered =
         (r.bottom - r.top) * (1.0f - float(v - kLowestLevel) / float(kHighestLevel - kLowestLevel));
     rClips[meter * 2 + k] = {r.top + covered, r.left, r.bottom, r.right};
   }
-  // A level shows its meter again after a reset hid it.
-  for (int i = 0; i < 3; ++i) sprMeters[meter * 3 + i].SetVisible(true);
-  Invalidate();
 }
 
 bool RGUIAudioRecorder::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* data2) {
@@ -306,6 +311,7 @@ void RGUIAudioRecorder::Update() {
       sprMeters[meter * 3 + i].SetPosition(x, micY);
       sprMeters[meter * 3 + i].SetSize(meterW, m);
     }
+    if (bLevelsSet[meter]) PlaceClips(meter);
   }
 
   if (Alive(pRecordButton)) {

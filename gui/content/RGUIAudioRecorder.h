@@ -93,6 +93,8 @@ class RGUIAudioRecorder : public RGUIControl {
   RRectF ControlRect(const RRectF& rect, float scale) const;
   // Levels of one meter: the image's and the fill's clip follow them.
   void SetLevels(int meter, int imageLevel, int fillLevel);
+  // The clips from the levels and the meters' current place.
+  void PlaceClips(int meter);
   void ShowMessage(const std::u16string& text) const;
   void Post(int id) const;
   // A meter is drawn while one of its clips is set.
@@ -118,6 +120,10 @@ class RGUIAudioRecorder : public RGUIControl {
   bool bHasRecording = false;
   // Left image, left fill, right image, right fill.
   RRectF rClips[4];
+  // The levels, clamped, in the same order: the clips follow the meters
+  // when a layout moves them (a level may come before the first layout).
+  int32_t iLevels[4] = {};
+  bool bLevelsSet[2] = {false, false};
   float fLastWidth = 0;
   float fLastHeight = 0;
 };

@@ -179,6 +179,19 @@ TEST_F(AudioRecorderTest, LevelsAreClampedAndUncoverTheirMeterFromTheBottom) {
   }
 }
 
+TEST_F(AudioRecorderTest, LevelsBeforeALayoutFollowTheMeterToItsPlace) {
+  recorder->Open(service, kRecorded, kFailed, kCancelled);
+  RInput::PostMessageFromIntInt(recorder, RGUIAudioRecorder::kRightLevelsId, nullptr, -70, 20);
+  ShellFrame();
+  SetScreenRect({0, 0, 500, 700});
+  ShellFrame();
+  const RRectF track = recorder->GetMeterTrack(1).GetRect();
+  const RRectF image = recorder->GetImageClip(1);
+  const RRectF fill = recorder->GetFillClip(1);
+  EXPECT_FLOAT_EQ(image.top, (track.top + track.bottom) / 2);
+  EXPECT_EQ(fill, track);
+}
+
 TEST_F(AudioRecorderTest, EscapeWhileOpenActsAsDone) {
   OpenAndLayOut();
   RInput::PostMessageFromIntInt(recorder, RGUIAudioRecorder::kLeftLevelsId, nullptr, -70, -70);
