@@ -252,6 +252,12 @@ bool RGUIAudioRecorder::HandleInput(const RRectF& rect, float scale, const RInpu
          std::end(kPassedOn);
 }
 
+bool RGUIAudioRecorder::Tick() {
+  const bool result = RGUIControl::Tick();
+  if (bVisible) TickChildren();
+  return result;
+}
+
 // ---------------------------------------------------------------------------
 // Layout.
 

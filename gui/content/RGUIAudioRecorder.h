@@ -82,6 +82,8 @@ class RGUIAudioRecorder : public RGUIControl {
                  RPdfPage* page) override;
   void Update() override;
   void OnLanguageChanged() override { UpdateTexts(); }
+  // The base tick, then the buttons' (their pressed look and alpha).
+  bool Tick() override;
   void ApplySkin() override;
   // The dialog itself, not its children's fading.
   bool IsShown() const override { return bVisible; }

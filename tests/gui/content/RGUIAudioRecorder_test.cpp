@@ -192,23 +192,59 @@ TEST_F(AudioRecorderTest, LevelsBeforeALayoutFollowTheMeterToItsPlace) {
   EXPECT_EQ(fill, track);
 }
 
-TEST_F(AudioRecorderTest, EscapeWhileOpenActsAsDone) {
-  OpenAndLayOut();
-  RInput::PostMessageFromIntInt(recorder, RGUIAudioRecorder::kLeftLevelsId, nullptr, -70, -70);
-  ShellFrame();
-  RGUIButton* record = recorder->GetRecordButton();
-  record->SetVisible(false);
-  ASSERT_TRUE(recorder->GetMeterTrack(0).IsVisible());
+enum class Gesture { kEscape, kClickDone, kClickCancel, kClickRecord };
 
-  Key(9999);
-  ShellFrame();
-  EXPECT_TRUE(below.empty());
-  EXPECT_TRUE(recorder->IsOpen());
-  EXPECT_TRUE(record->bVisible);
-  EXPECT_TRUE(record->bEnabled);
-  EXPECT_EQ(record->GetIconName(), u"Icons/Simple/64x64/Record");
-  EXPECT_FALSE(recorder->GetMeterTrack(0).IsVisible());
-  EXPECT_TRUE(service->posted.empty());
+struct ResetCase {
+  const char* name;
+  Gesture gesture;
+};
+
+const std::vector<ResetCase> kResets = {
+    {"escape acts as done", Gesture::kEscape},
+    {"done", Gesture::kClickDone},
+    {"cancel", Gesture::kClickCancel},
+    {"the record button", Gesture::kClickRecord},
+};
+
+TEST_F(AudioRecorderTest, EscapeAndEachButtonResetTheControls) {
+  OpenAndLayOut();
+  for (const ResetCase& c : kResets) {
+    SCOPED_TRACE(c.name);
+    RInput::PostMessageFromIntInt(recorder, RGUIAudioRecorder::kLeftLevelsId, nullptr, -70, -70);
+    ShellFrame();
+    RGUIButton* record = recorder->GetRecordButton();
+    record->SetIcon(u"");
+    ASSERT_TRUE(recorder->GetMeterTrack(0).IsVisible());
+
+    below.clear();
+    const auto click = [&](const RGUIControl* button) {
+      const RPointF p = CentreOf(recorder, button);
+      Click(p.x, p.y);
+    };
+    switch (c.gesture) {
+      case Gesture::kEscape:
+        Key(9999);
+        break;
+      case Gesture::kClickDone:
+        click(recorder->GetDoneButton());
+        break;
+      case Gesture::kClickCancel:
+        click(recorder->GetCancelButton());
+        break;
+      case Gesture::kClickRecord:
+        click(record);
+        break;
+    }
+    ShellFrames(2);
+    EXPECT_TRUE(below.empty());
+    ASSERT_TRUE(IsControlAlive(recorder));
+    EXPECT_TRUE(recorder->IsOpen());
+    EXPECT_TRUE(record->bVisible);
+    EXPECT_TRUE(record->bEnabled);
+    EXPECT_EQ(record->GetIconName(), u"Icons/Simple/64x64/Record");
+    EXPECT_FALSE(recorder->GetMeterTrack(0).IsVisible());
+    EXPECT_TRUE(service->posted.empty());
+  }
 }
 
 struct PointerCase {
