@@ -158,11 +158,12 @@ bool RGUIVolumeControl::OnCommand(int id, RGUIControl* /*sender*/, void* data1,
 void RGUIVolumeControl::StepVolume(bool up) { OnCommand(kStepId, this, &up, nullptr); }
 
 bool RGUIVolumeControl::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                    bool fromParent) {
+                                    bool /*fromParent*/) {
   if (event == nullptr || !PlayerAlive()) return false;
   const RRectF own = ControlRect(rect, scale);
   if (!InputHitsRect(own, event)) return false;
-  return RGUIControl::HandleInput(own, scale, event, fromParent);
+  // Its sliders get the record whoever handed it on.
+  return RGUIControl::HandleInput(own, scale, event, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,33 @@ TEST_F(VolumeControlTest, SlidesInAndOutByTicksAndGoesOnceOut) {
   EXPECT_FALSE(IsControlAlive(control));
 }
 
+std::u16string IconOf(const RGUISliderH* slider) {
+  const std::u16string icon = slider->GetEndIcon();
+  return icon.substr(0, icon.find(u'?'));
+}
+
+TEST_F(VolumeControlTest, APressOnTheSliderSetsTheValueAndTheIconOfItsRow) {
+  RGUIVolumeControl* control = NewControl();
+  control->Attach(player, 3);
+  ShellFrames(8);
+  const RGUISliderH* slider = control->GetVerticalSlider();
+  // A player without a sound reads 0.
+  EXPECT_EQ(IconOf(slider), u"Icons/Simple/64x64/VolumeMute");
+  EXPECT_FLOAT_EQ(slider->fVal, 0);
+  // The knob, at the bottom, dragged to the middle.
+  const RRectF knob = slider->sprKnob.GetRect();
+  const float x = control->iRelativeX + slider->iRelativeX + (knob.left + knob.right) / 2;
+  const float y = control->iRelativeY + slider->iRelativeY + (knob.top + knob.bottom) / 2;
+  const float middle = control->iRelativeY + slider->iRelativeY + slider->iHeight / 2;
+  below.clear();
+  Press(x, y);
+  Move(x, middle);
+  Release(x, middle);
+  EXPECT_TRUE(below.empty());
+  EXPECT_NEAR(slider->fVal, 50, 10);
+  EXPECT_EQ(IconOf(slider), u"Icons/Simple/64x64/VolumeHalf");
+}
+
 TEST_F(VolumeControlTest, AttachesOnlyToALivePlayer) {
   RGUIVolumeControl* control = NewControl();
   RGUIAudioPlayer* gone = new RGUIAudioPlayer(true);
