@@ -75,8 +75,8 @@ class PlatformAudioOutput {
   virtual ~PlatformAudioOutput() = default;
   // Null for a format the mixer cannot read (compressed samples, a zero
   // field, a block that does not hold its channels).
-  virtual std::unique_ptr<PlatformAudioPcmVoice> CreatePcmVoice(
-      const PlatformAudioFormat& format, std::vector<uint8_t> data) = 0;
+  virtual std::unique_ptr<PlatformAudioPcmVoice> CreatePcmVoice(const PlatformAudioFormat& format,
+                                                                std::vector<uint8_t> data) = 0;
   // Null when the file does not open or the decoder cannot read it. UTF-8.
   virtual std::unique_ptr<PlatformAudioFileVoice> OpenFileVoice(const std::string& path) = 0;
   // True for the silent back end.

@@ -246,8 +246,7 @@ class SdlFileVoice : public PlatformAudioFileVoice, public SdlMixable {
   }
   bool SetPositionMs(uint64_t ms) override {
     DeviceLock lock(m_output.Device());
-    const uint64_t frame =
-        std::min(ms * m_decoder.GetSampleRate() / 1000, m_decoder.GetFrames());
+    const uint64_t frame = std::min(ms * m_decoder.GetSampleRate() / 1000, m_decoder.GetFrames());
     if (!m_decoder.Seek(frame)) return false;
     m_frame = static_cast<double>(frame);
     m_chunkStart = frame;

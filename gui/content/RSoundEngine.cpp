@@ -175,7 +175,8 @@ uint64_t GetSoundLength(const std::u16string& name) {
   return WithSound(name, uint64_t{0}, [](RAudioFile& s) { return s.GetLength(); });
 }
 float GetSoundVolume(const std::u16string& name) {
-  return WithSound(name, 0.0f, [](RAudioFile& s) { return s.GetVolume(); }, true);
+  return WithSound(
+      name, 0.0f, [](RAudioFile& s) { return s.GetVolume(); }, true);
 }
 bool IsSoundPlaying(const std::u16string& name) {
   return WithSound(name, false, [](RAudioFile& s) { return s.IsPlaying(); });
@@ -257,8 +258,8 @@ bool CollectMapAudioFiles(const std::u16string& source, const std::u16string& ta
   std::vector<std::u16string> files;
   if (!RFile::ListFolder(target, files, false, false, true)) return false;
   for (const std::u16string& file : files) {
-    RProcessInterface::SetMessage(
-        job, Tr(u"Reading") + u" " + RFile::GetFileNameWithExtension(file));
+    RProcessInterface::SetMessage(job,
+                                  Tr(u"Reading") + u" " + RFile::GetFileNameWithExtension(file));
   }
   return true;
 }

@@ -48,8 +48,8 @@ TEST(PlatformAudio, GainFollowsHundredthsOfADecibel) {
   struct Row {
     int32_t volume;
     float gain;
-  } rows[] = {{0, 1.0f}, {-2000, 0.1f}, {-602, 0.5000345f}, {-10000, 1e-5f},
-              {500, 1.0f}, {-20000, 1e-5f}};
+  } rows[] = {{0, 1.0f},       {-2000, 0.1f}, {-602, 0.5000345f},
+              {-10000, 1e-5f}, {500, 1.0f},   {-20000, 1e-5f}};
   for (const Row& row : rows) {
     EXPECT_NEAR(PlatformAudio::GainOf(row.volume), row.gain, row.gain * 1e-4) << row.volume;
   }
@@ -68,8 +68,7 @@ TEST(PlatformAudio, FormatsTheMixerCannotReadAreRefused) {
       {"no block align", [](PlatformAudioFormat& f) { f.blockAlign = 0; }, false},
       {"12-bit samples", [](PlatformAudioFormat& f) { f.bitsPerSample = 12; }, false},
       {"16-bit float", [](PlatformAudioFormat& f) { f.isFloat = true; }, false},
-      {"block smaller than its channels",
-       [](PlatformAudioFormat& f) { f.channels = 2; }, false},
+      {"block smaller than its channels", [](PlatformAudioFormat& f) { f.channels = 2; }, false},
       {"32-bit float",
        [](PlatformAudioFormat& f) {
          f.isFloat = true;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gui/content/WaveFixtures.h"
+
 namespace AudioFixtures {
 namespace {
 void Put(std::string& out, uint64_t value, int bytes) {
@@ -34,21 +36,14 @@ std::string MakeTone(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t f
 }
 
 std::string MakeWav(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t frames) {
-  const std::string data = MakeTone(channels, rate, bits, frames);
-  const uint16_t block = static_cast<uint16_t>(channels * (bits / 8));
-  std::string out = "RIFF";
-  Put(out, 4 + 8 + 16 + 8 + data.size(), 4);
-  out += "WAVEfmt ";
-  Put(out, 16, 4);
-  Put(out, 1, 2);
-  Put(out, channels, 2);
-  Put(out, rate, 4);
-  Put(out, uint64_t{rate} * block, 4);
-  Put(out, block, 2);
-  Put(out, bits, 2);
-  out += "data";
-  Put(out, data.size(), 4);
-  return out + data;
+  WaveFixtures::Fmt fmt;
+  fmt.channels = channels;
+  fmt.rate = rate;
+  fmt.blockAlign = static_cast<uint16_t>(channels * (bits / 8));
+  fmt.byteRate = rate * fmt.blockAlign;
+  fmt.bits = bits;
+  return WaveFixtures::Riff(
+      {WaveFixtures::PcmFmt(fmt), {"data", MakeTone(channels, rate, bits, frames)}});
 }
 
 bool WriteMp3(const std::string& path, uint32_t rate, uint32_t frames) {

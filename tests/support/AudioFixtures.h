@@ -1,6 +1,7 @@
 #pragma once
-// Audio files made by the tests: RIFF WAVE bytes of a tone, and files in
-// other formats written through libsndfile (MP3 through its encoder).
+// Audio files made by the tests: RIFF WAVE bytes of a tone (built with
+// gui/content/WaveFixtures.h), and MP3 files written through libsndfile's
+// encoder.
 #include <cstdint>
 #include <string>
 
