@@ -264,9 +264,13 @@ bool CollectMapAudioFiles(const std::u16string& source, const std::u16string& ta
   return true;
 }
 
-bool SaveMapAudioFiles(const std::u16string& target, RProcessInterface::Key job,
+bool SaveMapAudioFiles(const std::u16string& targetFolder, RProcessInterface::Key job,
                        const std::set<std::u16string>* used,
                        std::map<std::u16string, std::u16string>* renamed) {
+  // "folder/" names the same folder as "folder", so files already inside
+  // are recognised either way.
+  std::u16string target = targetFolder;
+  while (target.size() > 1 && (target.back() == u'/' || target.back() == u'\\')) target.pop_back();
   if (!RFile::IsFolder(target) && !RFile::CreateFolderTree(target)) return false;
   if (!RFile::IsFolder(target)) return false;
 

@@ -343,14 +343,13 @@ class SaveMapAudioTest : public SoundEngineTest {
 
 TEST_F(SaveMapAudioTest, IntoTheFolderHoldingTheFilesNothingIsCopied) {
   const std::u16string a = Load(Write(Target() + "/a.wav", Kind::kWav));
-  const std::u16string b = Load(Write(Target() + "/b.mp3", Kind::kMp3));
+  Load(Write(Target() + "/b.mp3", Kind::kMp3));
   const std::string before = TestEnv::ReadBytes(U8(a));
   std::map<std::u16string, std::u16string> renamed;
   EXPECT_TRUE(SaveMapAudioFiles(U16(Target()), nullptr, nullptr, &renamed));
   EXPECT_TRUE(renamed.empty());
   EXPECT_EQ(RFile::CountFiles(U16(Target())), 2u);
   EXPECT_EQ(TestEnv::ReadBytes(U8(a)), before);
-  (void)b;
 }
 
 TEST_F(SaveMapAudioTest, AnEqualSizeTargetIsLeftAloneAnotherIsReplaced) {
@@ -402,16 +401,23 @@ TEST_F(SaveMapAudioTest, SameNamedFilesFromTwoFoldersAreKeptApart) {
 }
 
 TEST_F(SaveMapAudioTest, AFileAlreadyInTheTargetKeepsItsName) {
-  // "a/x.wav" comes first in name order, before the target's own "x.wav".
-  const std::u16string outside = Load(WriteWavOfSize(m_dir + "/a/x.wav", 4000));
-  const std::u16string inside = Load(WriteWavOfSize(Target() + "/x.wav", 6000));
-  const std::string kept = TestEnv::ReadBytes(U8(inside));
-  std::map<std::u16string, std::u16string> renamed;
-  ASSERT_TRUE(SaveMapAudioFiles(U16(Target()), nullptr, nullptr, &renamed));
-  EXPECT_EQ(TestEnv::ReadBytes(U8(inside)), kept);
-  EXPECT_EQ(TestEnv::ReadBytes(Target() + "/x (2).wav"), TestEnv::ReadBytes(U8(outside)));
-  EXPECT_EQ(renamed.size(), 1u);
-  EXPECT_EQ(U8(renamed[outside]), Target() + "/x (2).wav");
+  // "a/x.wav" comes first in name order, before the target's own "x.wav";
+  // the target is named with and without a closing separator.
+  const std::u16string outside = WriteWavOfSize(m_dir + "/a/x.wav", 4000);
+  for (const char* spelling : {"", "/"}) {
+    ClearMapAudioState(true);
+    Load(outside);
+    const std::string target = m_dir + "/t" + (*spelling ? "2" : "1");
+    const std::u16string inside = Load(WriteWavOfSize(target + "/x.wav", 6000));
+    const std::string kept = TestEnv::ReadBytes(U8(inside));
+    std::map<std::u16string, std::u16string> renamed;
+    ASSERT_TRUE(SaveMapAudioFiles(U16(target + spelling), nullptr, nullptr, &renamed));
+    EXPECT_EQ(TestEnv::ReadBytes(U8(inside)), kept) << spelling;
+    EXPECT_EQ(TestEnv::ReadBytes(target + "/x (2).wav"), TestEnv::ReadBytes(U8(outside)))
+        << spelling;
+    EXPECT_EQ(renamed.size(), 1u) << spelling;
+    EXPECT_EQ(U8(renamed[outside]), target + "/x (2).wav") << spelling;
+  }
 }
 
 TEST_F(SaveMapAudioTest, OnlyUsedNamesAreSaved) {
@@ -448,19 +454,24 @@ TEST_F(SaveMapAudioTest, AFailedCopyLeavesNoPartialFile) {
 }
 
 TEST_F(SoundEngineTest, CollectingMovesTheFolderAndReportsEachFile) {
-  const std::string source = m_dir + "/extracted/Audio";
-  Write(source + "/clip.wav", Kind::kWav);
-  const std::string target = m_dir + "/cache/Audio";
-  RProcessInterface job;
-  ASSERT_TRUE(CollectMapAudioFiles(U16(source), U16(target), job.GetKey()));
-  EXPECT_FALSE(RFile::IsFolder(U16(source)));
-  EXPECT_TRUE(RFile::FileExists(U16(target + "/clip.wav")));
-  EXPECT_EQ(U8(RProcessInterface::GetMessage(job.GetKey())), "Reading clip.wav");
-  // Bare names now resolve where the files went.
-  EXPECT_EQ(U8(NormalizeSoundName(u"clip")), target + "/clip.wav");
-  EXPECT_TRUE(RSound::Load(u"clip"));
-
-  EXPECT_FALSE(CollectMapAudioFiles(U16(m_dir + "/none"), U16(target), nullptr));
+  for (bool targetExists : {false, true}) {
+    const std::string round = targetExists ? "/again" : "/first";
+    const std::string source = m_dir + round + "/extracted/Audio";
+    Write(source + "/clip.wav", Kind::kWav);
+    const std::string target = m_dir + round + "/cache/Audio";
+    if (targetExists) Write(target + "/stale.mp3", Kind::kMp3);
+    RProcessInterface job;
+    ASSERT_TRUE(CollectMapAudioFiles(U16(source), U16(target), job.GetKey()));
+    EXPECT_FALSE(RFile::IsFolder(U16(source)));
+    EXPECT_TRUE(RFile::FileExists(U16(target + "/clip.wav")));
+    EXPECT_EQ(RFile::CountFiles(U16(target)), 1u) << "the older folder is replaced";
+    EXPECT_EQ(U8(RProcessInterface::GetMessage(job.GetKey())), "Reading clip.wav");
+    // Bare names now resolve where the files went.
+    EXPECT_EQ(U8(NormalizeSoundName(u"clip")), target + "/clip.wav");
+    EXPECT_TRUE(RSound::Load(u"clip"));
+    ClearMapAudioState(true);
+  }
+  EXPECT_FALSE(CollectMapAudioFiles(U16(m_dir + "/none"), U16(m_dir + "/x"), nullptr));
 }
 
 }  // namespace
