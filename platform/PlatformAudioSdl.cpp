@@ -44,6 +44,9 @@ class SdlOutput : public PlatformAudioOutput {
   ~SdlOutput() override {
     if (m_device != 0) SDL_CloseAudioDevice(m_device);
     if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL keeps process-wide state (its D-Bus connection) until SDL_Quit;
+    // nothing else here uses SDL, so the last subsystem out ends it.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   bool Open() {
