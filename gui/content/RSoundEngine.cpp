@@ -146,7 +146,18 @@ bool ReleaseSoundReference(const std::u16string& name) {
     return true;
   }
   if (given != engine.references.end() && given->second == 1) given->second = 0;
-  engine.sounds.erase(NormalizeSoundName(name));
+  const std::u16string normalized = NormalizeSoundName(name);
+  // A reference taken under another spelling (see RSound::Load) is given
+  // back to the normalised name's count.
+  auto held = engine.references.find(normalized);
+  if (given == engine.references.end() && held != engine.references.end() && held->second > 1) {
+    --held->second;
+    return true;
+  }
+  if (held != engine.references.end() && held->second == 1 && given == engine.references.end()) {
+    held->second = 0;
+  }
+  engine.sounds.erase(normalized);
   return true;
 }
 

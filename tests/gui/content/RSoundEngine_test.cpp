@@ -196,8 +196,14 @@ TEST_F(SoundEngineTest, ALoadOverAnUnreferencedSoundReplacesIt) {
   ASSERT_TRUE(PlayLoadedSound(name, true, true));
   ASSERT_TRUE(RSound::Load(u"clip"));
   EXPECT_TRUE(IsSoundPlaying(name));
+  EXPECT_TRUE(ReleaseSoundReference(u"clip"));
+  EXPECT_TRUE(IsSoundPlaying(name)) << "the full name still holds it";
+  ASSERT_TRUE(RSound::Load(u"clip"));
   EXPECT_TRUE(ReleaseSoundReference(name));
   EXPECT_TRUE(IsSoundPlaying(name)) << "the other spelling still holds it";
+  EXPECT_TRUE(ReleaseSoundReference(u"clip"));
+  EXPECT_FALSE(IsSoundPlaying(name)) << "the last reference destroys it";
+  EXPECT_FALSE(IsSoundLoaded(name));
 }
 
 TEST_F(SoundEngineTest, StopRewindsWavAndKeepsMp3Position) {
