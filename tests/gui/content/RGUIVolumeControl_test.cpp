@@ -1,13 +1,21 @@
 // The volume control without a display, through whole frames as the shell
 // runs them: its size and place at each edge, the slide in and out by
-// ticks, its own deletion once out, and attaching only to a live player.
+// ticks, its own deletion once out, and attaching only to a live player;
+// with the sound engine on its silent back end, the volume it shows and
+// sets and the icon of the volume's row.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "foundation/RStringUtils.h"
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIVolumeControl.h"
+#include "gui/content/RSoundEngine.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "platform/PlatformAudio.h"
+#include "support/AudioFixtures.h"
+#include "support/TestEnv.h"
 #include "tests/gui/content/ContentOverlayTestSupport.h"
 
 namespace {
@@ -172,6 +180,94 @@ TEST_F(VolumeControlTest, ANewControlBecomesTheSharedOne) {
   DeleteQueuedControls();
   EXPECT_EQ(RGUIVolumeControl::GetShared(), nullptr);
   first->DeleteLater();
+}
+
+// A player of a one-second WAV on the silent back end.
+class VolumeControlSoundTest : public VolumeControlTest {
+ protected:
+  void SetUp() override {
+    VolumeControlTest::SetUp();
+    PlatformAudio::ChooseBackend(PlatformAudio::Backend::kNull);
+    const std::string dir = TestEnv::MakeTempDir("volume");
+    ASSERT_TRUE(InitSoundEngine(nullptr, RStringUtils::ToUTF16(dir + "/SoundAssets")));
+    ASSERT_TRUE(TestEnv::WriteBytes(dir + "/clip.wav", AudioFixtures::MakeWav(1, 8000, 16, 8000)));
+    clip = RStringUtils::ToUTF16(dir + "/clip.wav");
+    player->LoadAudioFile(clip);
+    if (!IsSoundLoaded(clip)) {
+      ASSERT_TRUE(RSound::Load(clip));
+    }
+    ASSERT_EQ(player->GetAudioFile(), clip);
+  }
+  void TearDown() override {
+    VolumeControlTest::TearDown();
+    ShutdownSoundEngine();
+    PlatformAudio::ChooseBackend(PlatformAudio::Backend::kSystem);
+  }
+
+  // A move of the slider to the value, reported as the slider reports it.
+  static void MoveTo(RGUIVolumeControl* control, RGUISliderH* slider, float volume) {
+    slider->fVal = volume * 100;
+    RInput::SendMessageInt(control, RGUIVolumeControl::kVerticalMovedId, slider,
+                           RGUISliderH::ValueToInt(slider->fVal));
+  }
+
+  std::u16string clip;
+};
+
+TEST_F(VolumeControlSoundTest, AttachedAtHalfShowsHalfOnBothSliders) {
+  ASSERT_TRUE(SetSoundVolume(clip, 0.5f));
+  RGUIVolumeControl* control = NewControl();
+  control->Attach(player, 3);
+  for (const RGUISliderH* slider :
+       {static_cast<const RGUISliderH*>(control->GetVerticalSlider()),
+        static_cast<const RGUISliderH*>(control->GetHorizontalSlider())}) {
+    EXPECT_NEAR(slider->fVal, 50, 0.01);
+    EXPECT_EQ(IconOf(slider), u"Icons/Simple/64x64/VolumeHalf");
+  }
+  EXPECT_NEAR(GetSoundVolume(clip), 0.5f, 0.001f);
+}
+
+struct RowCase {
+  const char* name;
+  float attachedAt;
+  // Steps of 0.05 (negative: down) before the move; a step leaves the icon.
+  int steps;
+  float movedTo;
+  const char16_t* icon;
+};
+
+const std::vector<RowCase> kRows = {
+    {"0.8 to 0.7 crosses into the half row", 0.8f, 0, 0.7f, u"Icons/Simple/64x64/VolumeHalf"},
+    // The steps bring the sound to 0.7 with the icon still at max.
+    {"0.7 to 0.6 stays in its row: the icon is left alone", 0.8f, -2, 0.6f,
+     u"Icons/Simple/64x64/VolumeMax"},
+    {"0.3 to 0.2 crosses into the min row", 0.3f, 0, 0.2f, u"Icons/Simple/64x64/VolumeMin"},
+    {"0.1 to 0 mutes", 0.1f, 0, 0.0f, u"Icons/Simple/64x64/VolumeMute"},
+    {"0 to 0.5", 0.0f, 0, 0.5f, u"Icons/Simple/64x64/VolumeHalf"},
+    {"0.8 to 0.9 stays at max: the half icon of the attach is left", 0.5f, 6, 0.9f,
+     u"Icons/Simple/64x64/VolumeHalf"},
+    {"up to 0.75 crosses into the max row", 0.7f, 0, 0.75f, u"Icons/Simple/64x64/VolumeMax"},
+};
+
+TEST_F(VolumeControlSoundTest, TheIconChangesOnlyWhenAMoveCrossesARow) {
+  for (const RowCase& c : kRows) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetSoundVolume(clip, c.attachedAt) || c.attachedAt == 0);
+    RGUIVolumeControl* control = NewControl();
+    control->Attach(player, 3);
+    ShellFrames(8);
+    RGUISliderH* slider = control->GetVerticalSlider();
+    for (int i = 0; i < std::abs(c.steps); ++i) control->StepVolume(c.steps > 0);
+    const float stepped = c.attachedAt + 0.05f * float(c.steps);
+    EXPECT_NEAR(GetSoundVolume(clip), stepped, 0.002f);
+    EXPECT_NEAR(slider->fVal, stepped * 100, 0.2f);
+    MoveTo(control, slider, c.movedTo);
+    EXPECT_NEAR(GetSoundVolume(clip), c.movedTo, 0.002f);
+    EXPECT_EQ(IconOf(slider), c.icon);
+    control->Detach();
+    ShellFrames(8);
+    ASSERT_FALSE(IsControlAlive(control));
+  }
 }
 
 }  // namespace
