@@ -10,8 +10,12 @@
 #include "gui/content/RGUIAudioRecorder.h"
 #include "gui/content/RGUIVolumeControl.h"
 #include "gui/content/RGuiContentSetup.h"
+#include "gui/content/RSoundEngine.h"
 #include "gui/core/RGUIButton.h"
+#include "platform/PlatformAudio.h"
+#include "support/AudioFixtures.h"
 #include "support/SheetHarness.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -24,7 +28,29 @@ class AudioOverlaysTest : public SheetHarness {
   void SetUp() override {
     SheetHarness::SetUp();
     InstallGuiContent();
+    PlatformAudio::ChooseBackend(PlatformAudio::Backend::kNull);
+    dir = TestEnv::MakeTempDir("overlays");
+    ASSERT_TRUE(InitSoundEngine(nullptr, RStringUtils::ToUTF16(dir + "/SoundAssets")));
   }
+  void TearDown() override {
+    SheetHarness::TearDown();
+    ShutdownSoundEngine();
+    PlatformAudio::ChooseBackend(PlatformAudio::Backend::kSystem);
+  }
+
+  // A player of a one-second WAV at the volume.
+  RGUIAudioPlayer* NewPlayer(float volume) {
+    const std::string path = dir + "/clip.wav";
+    EXPECT_TRUE(TestEnv::WriteBytes(path, AudioFixtures::MakeWav(1, 8000, 16, 8000)));
+    const std::u16string clip = RStringUtils::ToUTF16(path);
+    auto* player = new RGUIAudioPlayer(true);
+    player->LoadAudioFile(clip);
+    if (!IsSoundLoaded(clip)) RSound::Load(clip);
+    EXPECT_TRUE(SetSoundVolume(clip, volume));
+    return player;
+  }
+
+  std::string dir;
 
   static RRectF Offset(const RRectF& r, float x, float y) {
     return {r.top + y, r.left + x, r.bottom + y, r.right + x};
@@ -37,7 +63,7 @@ TEST_F(AudioOverlaysTest, VolumeControlDockedRight) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
     NewRoot();
-    auto* player = new RGUIAudioPlayer(true);
+    RGUIAudioPlayer* player = NewPlayer(0.5f);
     player->SetPosition(100, 100);
     player->SetSize(400, 150);
     root->AddChild(player);
@@ -53,9 +79,13 @@ TEST_F(AudioOverlaysTest, VolumeControlDockedRight) {
     const RRectF in{100, 940, 600, 1000};
     const int area = 60 * 500;
     const RColorRGBA background = SkinBackground();
-    // The slider's track and its end icon in the text colour stand on it.
+    // The slider's track and its end icon in the text colour stand on it;
+    // at half the meter fills the lower half of the track.
     EXPECT_LT(CountNear(sheet, in, background, 6), area - 1500);
     EXPECT_GT(CountNear(sheet, in, SkinText(), 40), 40);
+    const RColorRGBA meter = RGUIColorManager::GetInstance().GetColor(RSkinColors::kAccentLight);
+    EXPECT_GT(CountNear(sheet, {380, 940, 580, 1000}, meter, 30), 200);
+    EXPECT_EQ(CountNear(sheet, {130, 940, 320, 1000}, meter, 30), 0);
     // Nothing of it left of the edge strip but its shadow.
     EXPECT_EQ(CountNear(sheet, {100, 600, 600, 920}, background, 6), 320 * 500);
 
