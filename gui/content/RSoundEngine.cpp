@@ -27,4 +27,3 @@ bool SaveMapAudioFiles(const std::u16string&, RProcessInterface::Key, const std:
                        std::map<std::u16string, std::u16string>*) {
   return false;
 }
-void ReloadAllAudioPlayers() {}
