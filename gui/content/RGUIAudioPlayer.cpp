@@ -89,14 +89,29 @@ void ReloadAllAudioPlayers() {
 void RepointAudioPlayers(const std::map<std::u16string, std::u16string>& renamed) {
   if (renamed.empty()) return;
   RMutexLock lock(PlayersLock());
-  // Gathered first: repointing plays and seeks, which must not meet a list
-  // being walked.
-  std::vector<std::pair<RGUIAudioPlayer*, std::u16string>> moves;
-  for (RGUIAudioPlayer* p = FirstPlayer(); p; p = p->pNextPlayer) {
-    const auto found = renamed.find(p->sAudioFile);
-    if (found != renamed.end()) moves.emplace_back(p, found->second);
+  for (const auto& [source, copy] : renamed) {
+    std::vector<RGUIAudioPlayer*> movers;
+    for (RGUIAudioPlayer* p = FirstPlayer(); p; p = p->pNextPlayer) {
+      if (p->sAudioFile == source && !source.empty()) movers.push_back(p);
+    }
+    if (movers.empty()) continue;
+    // Playing belongs to the sound, which its players share: it goes on in
+    // the copy from where it was, started by the player that started it
+    // (the activated one).
+    const bool playing = IsSoundPlaying(source);
+    const bool loop = playing && IsSoundLooping(source);
+    const uint64_t position = playing ? GetSoundPosition(source) : 0;
+    RGUIAudioPlayer* resume = nullptr;
+    for (RGUIAudioPlayer* p : movers) {
+      if (playing && !resume && p->bActivated) resume = p;
+    }
+    if (playing) StopSound(source);
+    for (RGUIAudioPlayer* p : movers) p->Repoint(copy);
+    if (resume) {
+      resume->uPosition = position;
+      resume->Play(loop, false);
+    }
   }
-  for (auto& [player, path] : moves) player->Repoint(path);
 }
 
 void InstallAudioPlayerHooks() {
@@ -138,7 +153,6 @@ RGUIAudioPlayer::~RGUIAudioPlayer() {
   }
   Unregister();
   if (!sAudioFile.empty()) {
-    if (IsLoaded()) uPosition = GetSoundPosition(sAudioFile);
     // Only the references this player took: another player of the same
     // file keeps its sound.
     for (; iReferences > 0; --iReferences) ReleaseSoundReference(sAudioFile);
@@ -306,11 +320,11 @@ bool RGUIAudioPlayer::Play(bool loop, bool restart) {
 
 bool RGUIAudioPlayer::Pause(bool showPlayIcon) {
   if (sAudioFile.empty()) return false;
-  // Without a sound the engine answers 0 for both: the remembered ones stay.
-  if (IsLoaded()) {
-    uPosition = GetSoundPosition(sAudioFile);
-    fVolume = GetSoundVolume(sAudioFile);
-  }
+  // A stopped WAV sound has rewound and without a sound the engine answers
+  // 0: the position is taken only from a sound that plays, the volume only
+  // from one that is loaded.
+  if (IsPlaying()) uPosition = GetSoundPosition(sAudioFile);
+  if (IsLoaded()) fVolume = GetSoundVolume(sAudioFile);
   bWasPlaying = false;
   if (showPlayIcon) ShowIcon(kPlayIcon);
   const bool stopped = StopSound(sAudioFile);
@@ -321,7 +335,7 @@ bool RGUIAudioPlayer::Pause(bool showPlayIcon) {
 
 bool RGUIAudioPlayer::ReleaseSound(bool stopFirst) {
   if (sAudioFile.empty()) return false;
-  if (IsLoaded()) uPosition = GetSoundPosition(sAudioFile);
+  if (IsPlaying()) uPosition = GetSoundPosition(sAudioFile);
   if (stopFirst) Pause(true);
   bool released = false;
   if (iReferences > 0) {
@@ -361,13 +375,7 @@ void RGUIAudioPlayer::SetShowMilliseconds(bool on) {
 
 void RGUIAudioPlayer::Repoint(const std::u16string& path) {
   if (path == sAudioFile || sAudioFile.empty()) return;
-  const bool playing = IsPlaying();
-  const bool loop = playing && IsSoundLooping(sAudioFile);
-  if (IsLoaded()) {
-    uPosition = GetSoundPosition(sAudioFile);
-    fVolume = GetSoundVolume(sAudioFile);
-  }
-  if (playing) Pause(false);
+  if (IsLoaded()) fVolume = GetSoundVolume(sAudioFile);
   const int held = iReferences;
   for (; iReferences > 0; --iReferences) ReleaseSoundReference(sAudioFile);
   sAudioFile = path;
@@ -375,11 +383,6 @@ void RGUIAudioPlayer::Repoint(const std::u16string& path) {
     if (RSound::Load(path)) ++iReferences;
   }
   ShowFileName();
-  if (playing) {
-    Play(loop, false);
-  } else if (iReferences > 0) {
-    SetSoundPosition(sAudioFile, uPosition);
-  }
   Invalidate();
 }
 
@@ -453,8 +456,10 @@ bool RGUIAudioPlayer::Tick() {
     bWasPlaying = true;
     uLastPlayTime = static_cast<uint64_t>(RAppClock::GetFrameTime());
   } else if (bWasPlaying) {
-    // The end of the sound, or a stop from elsewhere.
+    // The end of the sound, or a stop from elsewhere: where the sound now
+    // stands is remembered.
     bWasPlaying = false;
+    if (IsLoaded()) uPosition = GetSoundPosition(sAudioFile);
     Pause(true);
   }
   if (bLoadOnlyWhenPlaying && uLastPlayTime != 0 && !sAudioFile.empty() &&

@@ -85,8 +85,8 @@ class RGUIAudioPlayer : public RGUIControl {
   float GetVolume() const { return fVolume; }
   uint64_t GetRememberedPosition() const { return uPosition; }
   // Points the player at another file of the same sound (a saved copy):
-  // the old reference is given back, the new one taken when the player
-  // held one, the position kept and playing resumed when it played.
+  // the references it held on the old file are taken on the new one.
+  // Playing is the sound's, resumed by RepointAudioPlayers.
   void Repoint(const std::u16string& path);
 
   // "hh:mm:ss.mmmm" or "mm:ss.mmmm" with milliseconds, "hh:mm:ss" or
