@@ -367,7 +367,10 @@ bool RGUIAudioPlayer::IsPlaying() const {
 
 void RGUIAudioPlayer::SetShowMilliseconds(bool on) {
   bShowMilliseconds = on;
-  const uint64_t position = sAudioFile.empty() ? 0 : GetSoundPosition(sAudioFile);
+  // A paused WAV sound has rewound: a paused player shows where it paused.
+  const uint64_t position = sAudioFile.empty() ? 0
+                            : IsPlaying()       ? GetSoundPosition(sAudioFile)
+                                                : uPosition;
   const uint64_t length = sAudioFile.empty() ? 0 : GetSoundLength(sAudioFile);
   ShowPosition(position);
   ShowLength(length);
