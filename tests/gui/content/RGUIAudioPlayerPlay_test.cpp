@@ -263,3 +263,42 @@ TEST_F(AudioPlayTest, PlayersArePointedAtASavedCopy) {
   DeleteQueuedControls();
   EXPECT_FALSE(IsSoundLoaded(copy));
 }
+
+// The user's way: a click on the round button plays, a second pauses; a
+// press on the middle of the slider seeks to about half the sound.
+TEST_F(AudioPlayTest, TheButtonAndTheSliderAnswerTheUsersInput) {
+  RGUIAudioPlayer* player = NewPlayer();
+  const std::u16string file = Wav("clicked.wav", 10000);
+  ASSERT_TRUE(player->LoadAudioFile(file));
+  // The editor's play step activates the player (then its parts take
+  // input); a resting player is disabled.
+  EXPECT_FALSE(player->GetPlayButton()->bEnabled);
+  player->SetActivated(true, nullptr, true, false);
+  EXPECT_TRUE(player->GetPlayButton()->bEnabled);
+  player->Tick();
+  const RGUIControl* button = player->GetPlayButton();
+  const float bx = button->iRelativeX + button->iWidth / 2;
+  const float by = button->iRelativeY + button->iHeight / 2;
+  Press(bx, by);
+  Release(bx, by);
+  RInput::DeliverQueuedMessages();
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_TRUE(Shows(player, u"Pause"));
+  Frame(player, 1500);
+  Press(bx, by);
+  Release(bx, by);
+  RInput::DeliverQueuedMessages();
+  EXPECT_FALSE(player->IsPlaying());
+  EXPECT_EQ(player->GetRememberedPosition(), 1500u);
+
+  const RGUIControl* slider = player->GetPositionSlider();
+  const float sx = slider->iRelativeX + slider->iWidth / 2;
+  const float sy = slider->iRelativeY + slider->iHeight / 2;
+  Press(sx, sy);
+  Release(sx, sy);
+  RInput::DeliverQueuedMessages();
+  EXPECT_NEAR(static_cast<double>(player->GetRememberedPosition()), 5000.0, 1000.0);
+  std::u16string shown;
+  player->FormatTime(shown, player->GetRememberedPosition());
+  EXPECT_EQ(N(player->GetPositionText().GetText()), N(shown));
+}
