@@ -44,8 +44,7 @@ class AudioOverlaysTest : public SheetHarness {
     EXPECT_TRUE(TestEnv::WriteBytes(path, AudioFixtures::MakeWav(1, 8000, 16, 8000)));
     const std::u16string clip = RStringUtils::ToUTF16(path);
     auto* player = new RGUIAudioPlayer(true);
-    player->LoadAudioFile(clip);
-    if (!IsSoundLoaded(clip)) RSound::Load(clip);
+    EXPECT_TRUE(player->LoadAudioFile(clip));
     EXPECT_TRUE(SetSoundVolume(clip, volume));
     return player;
   }

@@ -192,11 +192,7 @@ class VolumeControlSoundTest : public VolumeControlTest {
     ASSERT_TRUE(InitSoundEngine(nullptr, RStringUtils::ToUTF16(dir + "/SoundAssets")));
     ASSERT_TRUE(TestEnv::WriteBytes(dir + "/clip.wav", AudioFixtures::MakeWav(1, 8000, 16, 8000)));
     clip = RStringUtils::ToUTF16(dir + "/clip.wav");
-    player->LoadAudioFile(clip);
-    if (!IsSoundLoaded(clip)) {
-      ASSERT_TRUE(RSound::Load(clip));
-    }
-    ASSERT_EQ(player->GetAudioFile(), clip);
+    ASSERT_TRUE(player->LoadAudioFile(clip));
   }
   void TearDown() override {
     VolumeControlTest::TearDown();
@@ -225,6 +221,39 @@ TEST_F(VolumeControlSoundTest, AttachedAtHalfShowsHalfOnBothSliders) {
     EXPECT_EQ(IconOf(slider), u"Icons/Simple/64x64/VolumeHalf");
   }
   EXPECT_NEAR(GetSoundVolume(clip), 0.5f, 0.001f);
+}
+
+TEST_F(VolumeControlSoundTest, APlayThatStartsAttachesTheSharedControlAtHalf) {
+  ASSERT_EQ(RGUIVolumeControl::GetShared(), nullptr);
+  ASSERT_TRUE(player->Play(false, true));
+  RGUIVolumeControl* control = RGUIVolumeControl::GetShared();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetAttachedPlayer(), player);
+  EXPECT_EQ(control->GetSide(), 3);
+  EXPECT_EQ(IconOf(control->GetVerticalSlider()), u"Icons/Simple/64x64/VolumeHalf");
+  EXPECT_NEAR(control->GetVerticalSlider()->fVal, 50, 0.01);
+  ShellFrames(8);
+  EXPECT_FLOAT_EQ(control->GetSlideOffset(), 60);
+  // The pause sends it out.
+  ASSERT_TRUE(player->Pause(true));
+  EXPECT_EQ(RGUIVolumeControl::GetShared(), nullptr);
+  ShellFrames(8);
+  EXPECT_FALSE(IsControlAlive(control));
+}
+
+TEST_F(VolumeControlSoundTest, ThePlayersDestructionDetachesIt) {
+  RGUIVolumeControl* control = NewControl();
+  control->Attach(player, 3);
+  ShellFrames(8);
+  root->DeleteChild(player);
+  ShellFrame();
+  ASSERT_FALSE(IsControlAlive(player));
+  ASSERT_TRUE(IsControlAlive(control));
+  EXPECT_EQ(control->GetAttachedPlayer(), nullptr);
+  EXPECT_EQ(RGUIVolumeControl::GetShared(), nullptr);
+  EXPECT_FALSE(control->OnCommand(RGUIVolumeControl::kStepId, nullptr, nullptr, nullptr));
+  ShellFrames(8);
+  EXPECT_FALSE(IsControlAlive(control));
 }
 
 struct RowCase {
