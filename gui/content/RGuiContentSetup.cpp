@@ -2,6 +2,7 @@
 
 #include "gui/content/RGUIAlarm.h"
 #include "gui/content/RGUIAudioPlayer.h"
+#include "gui/content/RGUIAudioRecorder.h"
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
@@ -10,6 +11,7 @@
 #include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
+#include "gui/content/RGUIVolumeControl.h"
 #include "gui/core/RGUIControlTypes.h"
 
 void InstallGuiContent() {
@@ -26,4 +28,6 @@ void InstallGuiContent() {
   RegisterControlType(RGUIAudioPlayer::kType, &RGUIAudioPlayer::Create,
                       &RGUIAudioPlayer::CopyAudioPlayer);
   InstallAudioPlayerHooks();
+  RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
+  RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
 }
