@@ -256,6 +256,12 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   // path) takes the name its map asks for before anything is read.
   const std::u16string folder = GetDocumentCacheFolder(mapPath);
   if (folder != cache) RFile::Rename(cache, folder);
+  {
+    // The document took the stored path untrimmed; blanks or a line end
+    // would name another file and another cache folder.
+    RMutexLock lock(GetAppLock());
+    editor->SetDocumentPath(mapPath);
+  }
 
   std::vector<std::u16string> files;
   RFile::ListFolder(folder, files, false, false, true);

@@ -688,6 +688,9 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
       {"renamed cache folder",
        {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Content_1700000100.xml", two}},
        true, true, 11, 12, 2},
+      {"a path.txt with a line end and blanks",
+       {{"path.txt", "\r\n "}, {"Header.xml", newer}, {"Content.xml", two}}, false, true, 21, 22,
+       2},
       {"no path.txt", {{"Header.xml", newer}, {"Content.xml", two}}, false, false, 0, 0, 0},
       {"no readable header",
        {{"path.txt", ""}, {"Header_1700000100.xml", ""}, {"Content.xml", two}}, false, false, 0,
@@ -702,7 +705,8 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
                                            : cache;
     for (const auto& [name, bytes] : row.files) {
       fs::create_directories(folder);
-      ASSERT_TRUE(TestEnv::WriteBytes(folder + "/" + name, name == "path.txt" ? map : bytes));
+      // path.txt: the map's path, then what the row adds.
+      ASSERT_TRUE(TestEnv::WriteBytes(folder + "/" + name, name == "path.txt" ? map + bytes : bytes));
     }
 
     const OpenEnd end = Open(folder, true);
@@ -719,7 +723,10 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
       EXPECT_EQ(editor->tModificationTime, row.modified);
       EXPECT_TRUE(editor->IsModified());
       EXPECT_TRUE(editor->IsAutoSavePending());
+      // Blanks around the stored path would name another file and another
+      // cache folder.
       EXPECT_EQ(N(editor->GetDocumentPath()), map);
+      EXPECT_EQ(N(editor->GetCacheFolder()), cache);
     }
     if (row.renamed) {
       EXPECT_FALSE(fs::exists(folder));
