@@ -40,14 +40,6 @@ void EnsureFolder(const std::u16string& folder) {
   if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
 }
 
-// The marker tells the next start that a load was under way.
-void RenewLoadingMarker(bool write) {
-  EnsureFolder(LoadingFolder());
-  const std::u16string marker = MarkerPath();
-  if (RFile::FileExists(marker)) RFile::DeleteFile(marker);
-  if (write) RFile::WriteTextFile(marker, RTime::FormatNow(kMarkerTimeFormat));
-}
-
 void DeleteLoadingMarker() {
   const std::u16string marker = MarkerPath();
   if (RFile::FileExists(marker)) RFile::DeleteFile(marker);
@@ -232,7 +224,9 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   PrepareEditor(editor, job);
   // Stays until the map is back: a reopen that fails or crashes is asked
   // about at the next start.
-  RenewLoadingMarker(true);
+  EnsureFolder(LoadingFolder());
+  DeleteLoadingMarker();
+  RFile::WriteTextFile(MarkerPath(), RTime::FormatNow(kMarkerTimeFormat));
 
   const std::u16string cache = args->path;
   if (!RFile::IsFolder(cache) || !RFile::FileExists(cache + u"/path.txt")) {

@@ -738,3 +738,28 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
     fs::remove_all(cache);
   }
 }
+
+// A job whose editor is gone before it runs frees its record and touches
+// neither the job state nor any file.
+TEST_F(MapOpenJobTest, AJobWhoseEditorIsGoneDoesNothing) {
+  const std::string map = StoredArchive(
+      MakeFolder({{"Header.xml", kHeader}, {"Content.xml", Content(Node(1, 0))}}),
+      dir + "/Gone.nodl");
+  const std::string cache = TestEnv::MakeTempDir("gonecache");
+  ASSERT_TRUE(TestEnv::WriteBytes(cache + "/path.txt", map));
+  auto* gone = new RGUIVevoMapEditor(nullptr, false, true);
+  delete gone;
+  using Task = void (*)(RProcessInterface::Key, OpenMapArgs*);
+  const std::pair<const char*, Task> rows[] = {
+      {"open", &OpenMapTask},
+      {"reopen", &OpenCachedMapTask},
+  };
+  for (const auto& [name, task] : rows) {
+    SCOPED_TRACE(name);
+    const auto before = HomeListing({});
+    RProcessInterface record;
+    task(record.GetKey(), new OpenMapArgs{W(name == std::string("open") ? map : cache), gone, 1});
+    EXPECT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kRunning);
+    EXPECT_EQ(ListingChanges(before, HomeListing({})), "");
+  }
+}
