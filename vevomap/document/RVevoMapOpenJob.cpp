@@ -71,20 +71,20 @@ bool LiveUnderLock(RGUIVevoMapEditor* editor) {
 // Files of the folder whose names start with prefix, by full path (so by
 // the seconds in their names); the plain part's file when there are none.
 std::vector<std::u16string> TimedCopies(const std::vector<std::u16string>& files,
-                                        const std::u16string& folder,
-                                        const std::u16string& prefix,
+                                        const std::u16string& folder, const std::u16string& prefix,
                                         const std::u16string& plain) {
   std::vector<std::u16string> found;
   for (const std::u16string& file : files) {
     if (LocalFileName(file).starts_with(prefix)) found.push_back(file);
   }
   std::sort(found.begin(), found.end());
-  if (found.empty() && RFile::FileExists(folder + u"/" + plain)) found.push_back(folder + u"/" + plain);
+  if (found.empty() && RFile::FileExists(folder + u"/" + plain))
+    found.push_back(folder + u"/" + plain);
   return found;
 }
 
-bool ReadContent(RGUIVevoMapEditor* editor, const std::u16string& file,
-                 RProcessInterface::Key job, const OpenMapArgs& args) {
+bool ReadContent(RGUIVevoMapEditor* editor, const std::u16string& file, RProcessInterface::Key job,
+                 const OpenMapArgs& args) {
   // The nodes join the editor only after the read: their views find the
   // map's cache folder through the scope.
   RDocumentReadScope scope(editor);
@@ -93,8 +93,7 @@ bool ReadContent(RGUIVevoMapEditor* editor, const std::u16string& file,
 
 }  // namespace
 
-void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args,
-                     RProcessInterface::Key job) {
+void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job) {
   if (args) {
     {
       RMutexLock lock(GetAppLock());
@@ -131,8 +130,8 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
 
   const std::u16string path = args->path;
   if (path.empty() || !RFile::FileExists(path)) {
-    FailOpenMapTask(TranslateJobText(u"Error: The file does not exist. Select another file."),
-                    args, job);
+    FailOpenMapTask(TranslateJobText(u"Error: The file does not exist. Select another file."), args,
+                    job);
     return;
   }
 
