@@ -29,6 +29,7 @@
 #include "foundation/RunSevenZip.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
+#include "gui/content/RSoundEngine.h"
 #include "render/RGLCaps.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
@@ -52,7 +53,8 @@ std::vector<RProcessRequest>& StartedJobs() {
 
 // ---- Map parts ----
 
-const std::string kHeader = "<Header tCreationTime=\"1600000000\" tModificationTime=\"1600000500\"/>";
+const std::string kHeader =
+    "<Header tCreationTime=\"1600000000\" tModificationTime=\"1600000500\"/>";
 
 std::string Node(uint64_t id, uint64_t parent, const std::string& inner = "") {
   std::string text = "<VevoMapNode ctControlType=\"28\" iNodeID=\"" + std::to_string(id) +
@@ -101,7 +103,8 @@ std::string MakeFolder(const std::map<std::string, std::string>& entries) {
 // The folder's top-level entries stored by the program's archive call.
 std::string StoredArchive(const std::string& folder, const std::string& target) {
   std::vector<std::u16string> items;
-  for (const auto& entry : fs::directory_iterator(folder)) items.push_back(W(entry.path().string()));
+  for (const auto& entry : fs::directory_iterator(folder))
+    items.push_back(W(entry.path().string()));
   EXPECT_TRUE(ArchiveAddStored(items, W(target)));
   return target;
 }
@@ -357,11 +360,34 @@ class MapOpenJobTest : public MapTest {
   std::string data, loading, accessible, dir;
 };
 
-std::string MapWithPicture() {
-  return MakeFolder({{"Header.xml", kHeader},
-                     {"Content.xml",
-                      Content(ImageNode(1, "___APPFOLDER_PLACEHOLDER___/gone/pic.png"))},
-                     {"Images/pic.png", Picture()}});
+// A short mono 16-bit PCM sound.
+std::string Wav() {
+  const std::string samples("\x00\x00\xff\x3f\x00\x00\x01\xc0", 8);
+  std::string wav = "RIFF";
+  PutLe(wav, 36 + samples.size(), 4);
+  wav += "WAVEfmt ";
+  PutLe(wav, 16, 4);
+  PutLe(wav, 1, 2);       // PCM
+  PutLe(wav, 1, 2);       // channels
+  PutLe(wav, 8000, 4);    // rate
+  PutLe(wav, 16000, 4);   // bytes per second
+  PutLe(wav, 2, 2);       // block
+  PutLe(wav, 16, 2);      // bits
+  wav += "data";
+  PutLe(wav, samples.size(), 4);
+  return wav + samples;
+}
+
+// A map with a picture and a sound whose stored paths name another cache
+// folder: they are found in the opened map's own.
+std::string MapWithMedia() {
+  return MakeFolder(
+      {{"Header.xml", kHeader},
+       {"Content.xml",
+        Content(ImageNode(1, "___APPFOLDER_PLACEHOLDER___/gone/pic.png") +
+                AudioNode(2, "tone.wav", "___APPFOLDER_PLACEHOLDER___/gone/tone.wav"))},
+       {"Images/pic.png", Picture()},
+       {"Audio/tone.wav", Wav()}});
 }
 
 }  // namespace
@@ -453,8 +479,8 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
 }
 
 // Archives the 7-Zip program makes from a map folder, stored or
-// compressed, open as ours do, with their pictures.
-TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirPictures) {
+// compressed, open as ours do, with their pictures and sounds.
+TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirMedia) {
   const std::string program = SevenZipProgram();
   struct Row {
     const char* name;
@@ -467,7 +493,7 @@ TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirPictures) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string folder = MapWithPicture();
+    const std::string folder = MapWithMedia();
     const std::string path = dir + "/" + row.name + ".nodl";
     if (row.switches.empty()) {
       StoredArchive(folder, path);
@@ -475,7 +501,7 @@ TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirPictures) {
       if (program.empty()) GTEST_SKIP() << "no 7zz program installed";
       std::vector<std::string> args = {program, "a"};
       args.insert(args.end(), row.switches.begin(), row.switches.end());
-      args.insert(args.end(), {path, "Header.xml", "Content.xml", "Images"});
+      args.insert(args.end(), {path, "Header.xml", "Content.xml", "Images", "Audio"});
       ASSERT_TRUE(RunProgram(args, folder));
     }
     const OpenEnd end = Open(path);
@@ -487,6 +513,10 @@ TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirPictures) {
     EXPECT_EQ(TestEnv::ReadBytes(cached), Picture());
     EXPECT_TRUE(views[0]->IsImageReady());
     EXPECT_FALSE(views[0]->HasFailed());
+    // The sounds became the map's: in its cache folder, the engine's sound
+    // folder.
+    EXPECT_EQ(TestEnv::ReadBytes(CacheOf(path) + "/Audio/tone.wav"), Wav());
+    EXPECT_FALSE(fs::exists(loading + "/Audio"));
     editor->ClearDocument(true);
   }
 }
@@ -556,7 +586,8 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
        stored({{"Header.xml", "<Header><VevoMapNode></Header>"}, {"Content.xml", plain}}),
        "failed"},
       {"malformed Content.xml",
-       stored({{"Header.xml", kHeader}, {"Content.xml", Content(Node(1, 0) + "<VevoMapNode ctControlType=\"28\">")}}),
+       stored({{"Header.xml", kHeader},
+               {"Content.xml", Content(Node(1, 0) + "<VevoMapNode ctControlType=\"28\">")}}),
        "failed"},
       {"a Content with cycles",
        stored({{"Header.xml", kHeader},
@@ -629,7 +660,7 @@ TEST_F(MapOpenJobTest, AMapInAnUnlistableFolderOpensFromAWorkingCopy) {
     const std::string folder = TestEnv::MakeTempDir("locked");
     const std::string path = folder + "/Locked.nodl";
     if (row.good)
-      StoredArchive(MapWithPicture(), path);
+      StoredArchive(MapWithMedia(), path);
     else
       ASSERT_TRUE(TestEnv::WriteBytes(path, std::string("7z\xBC\xAF\x27\x1C", 6) + "cut"));
     if (!row.readable) {
@@ -686,7 +717,8 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
       {"plain parts without timed copies",
        {{"path.txt", ""}, {"Header.xml", newer}, {"Content.xml", two}}, false, true, 21, 22, 2},
       {"renamed cache folder",
-       {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Content_1700000100.xml", two}},
+       {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Content_1700000100.xml", two},
+        {"Audio/tone.wav", Wav()}},
        true, true, 11, 12, 2},
       {"a path.txt with a line end and blanks",
        {{"path.txt", "\r\n "}, {"Header.xml", newer}, {"Content.xml", two}}, false, true, 21, 22,
@@ -704,9 +736,10 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
     const std::string folder = row.renamed ? data + "/.TEMP/0123456789ABCDEF0123456789ABCDEF_nodl"
                                            : cache;
     for (const auto& [name, bytes] : row.files) {
-      fs::create_directories(folder);
+      fs::create_directories(fs::path(folder + "/" + name).parent_path());
       // path.txt: the map's path, then what the row adds.
-      ASSERT_TRUE(TestEnv::WriteBytes(folder + "/" + name, name == "path.txt" ? map + bytes : bytes));
+      const std::string text = name == "path.txt" ? map + bytes : bytes;
+      ASSERT_TRUE(TestEnv::WriteBytes(folder + "/" + name, text));
     }
 
     const OpenEnd end = Open(folder, true);
@@ -731,6 +764,9 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
     if (row.renamed) {
       EXPECT_FALSE(fs::exists(folder));
       EXPECT_TRUE(fs::exists(cache + "/path.txt"));
+      // The sounds moved with the folder and are the engine's there.
+      EXPECT_EQ(TestEnv::ReadBytes(cache + "/Audio/tone.wav"), Wav());
+      EXPECT_EQ(N(NormalizeSoundName(u"probe.wav")), cache + "/Audio/probe.wav");
     }
     editor->SetModified(false);
     editor->ClearDocument(true);
