@@ -360,6 +360,13 @@ class MapOpenJobTest : public MapTest {
   std::string data, loading, accessible, dir;
 };
 
+std::string OldFormatText() {
+  return "This file was likely created by a really old version of Tarlen and has a format we no "
+         "longer support. Please open and save it with version 2.59 then update to the current "
+         "version of Tarlen. Email us if you need help: " +
+         N(RWeb::kSupportAddress);
+}
+
 // A short mono 16-bit PCM sound.
 std::string Wav() {
   const std::string samples("\x00\x00\xff\x3f\x00\x00\x01\xc0", 8);
@@ -397,11 +404,6 @@ std::string MapWithMedia() {
 // prepared.
 TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
   const std::string plain = Content(Node(1, 0) + Node(2, 1));
-  const std::string oldFormat =
-      std::string("This file was likely created by a really old version of Tarlen and has a "
-                  "format we no longer support. Please open and save it with version 2.59 then "
-                  "update to the current version of Tarlen. Email us if you need help: ") +
-      N(RWeb::kSupportAddress);
   struct Row {
     const char* name;
     std::function<std::string(const std::string& path)> make;  // writes the file at path
@@ -436,7 +438,7 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
          EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 an old map"));
          return p;
        },
-       false, oldFormat, 0},
+       false, OldFormatText(), 0},
       {"empty Header.xml",
        [&](const std::string& p) {
          return StoredArchive(MakeFolder({{"Header.xml", ""}, {"Content.xml", plain}}), p);
@@ -556,11 +558,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
          fs::resize_file(p, fs::file_size(p) / 2);
        },
        "failed"},
-      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); },
-       std::string("This file was likely created by a really old version of Tarlen and has a "
-                   "format we no longer support. Please open and save it with version 2.59 "
-                   "then update to the current version of Tarlen. Email us if you need help: ") +
-           N(RWeb::kSupportAddress)},
+      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, OldFormatText()},
       {"an entry climbing out",
        raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {"../x", "evil"}}), "failed"},
       {"an absolute entry",
