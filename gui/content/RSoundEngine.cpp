@@ -326,4 +326,3 @@ bool SaveMapAudioFiles(const std::u16string& targetFolder, RProcessInterface::Ke
   return allCopied;
 }
 
-void ReloadAllAudioPlayers() {}
