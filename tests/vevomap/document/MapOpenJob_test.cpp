@@ -27,6 +27,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RWeb.h"
 #include "foundation/RunSevenZip.h"
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/content/RSoundEngine.h"
@@ -344,17 +345,18 @@ class MapOpenJobTest : public MapTest {
   }
   std::string CacheOf(const std::string& path) const { return N(GetDocumentCacheFolder(W(path))); }
 
-  // The image views of the map, in tree order of their nodes.
-  std::vector<RGUIImageView*> ImageViews() const {
-    std::vector<RGUIImageView*> views;
+  // The contents of type T in the map's top-level nodes, in order.
+  template <typename T>
+  std::vector<T*> Contents() const {
+    std::vector<T*> found;
     for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
       for (int i = 0; i < top->GetChildCount(); ++i) {
         auto* child = dynamic_cast<RGUIVevoMapNodeChild*>(top->GetChild(i));
-        if (!child || !child->GetContent()) continue;
-        if (auto* view = dynamic_cast<RGUIImageView*>(child->GetContent())) views.push_back(view);
+        if (auto* content = child ? dynamic_cast<T*>(child->GetContent()) : nullptr)
+          found.push_back(content);
       }
     }
-    return views;
+    return found;
   }
 
   std::string data, loading, accessible, dir;
@@ -508,7 +510,7 @@ TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirMedia) {
     }
     const OpenEnd end = Open(path);
     ASSERT_EQ(end.state, RProcessInterface::kFinished) << N(end.text);
-    const std::vector<RGUIImageView*> views = ImageViews();
+    const std::vector<RGUIImageView*> views = Contents<RGUIImageView>();
     ASSERT_EQ(views.size(), 1u);
     const std::string cached = CacheOf(path) + "/Images/pic.png";
     EXPECT_EQ(N(views[0]->GetImagePath()), cached);
@@ -519,6 +521,9 @@ TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirMedia) {
     // folder.
     EXPECT_EQ(TestEnv::ReadBytes(CacheOf(path) + "/Audio/tone.wav"), Wav());
     EXPECT_FALSE(fs::exists(loading + "/Audio"));
+    const std::vector<RGUIAudioPlayer*> players = Contents<RGUIAudioPlayer>();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(N(players[0]->GetAudioFile()), CacheOf(path) + "/Audio/tone.wav");
     editor->ClearDocument(true);
   }
 }
@@ -678,7 +683,7 @@ TEST_F(MapOpenJobTest, AMapInAnUnlistableFolderOpensFromAWorkingCopy) {
       EXPECT_EQ(TestEnv::ReadBytes(copy), TestEnv::ReadBytes(path));
       // The editor keeps the map's own path: its pictures are in that
       // path's cache folder, where the map's views look for them.
-      const std::vector<RGUIImageView*> views = ImageViews();
+      const std::vector<RGUIImageView*> views = Contents<RGUIImageView>();
       ASSERT_EQ(views.size(), 1u);
       EXPECT_EQ(N(views[0]->GetImagePath()), CacheOf(path) + "/Images/pic.png");
       EXPECT_TRUE(views[0]->IsImageReady());
