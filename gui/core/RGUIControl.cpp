@@ -6,6 +6,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
+#include "gui/core/RDocumentReadScope.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGuiHooks.h"
@@ -381,7 +382,8 @@ RGUIControl* RGUIControl::FindDocumentEditor() const {
   for (RGUIControl* owner = AliveOwningParent(this); owner; owner = AliveOwningParent(owner)) {
     if (owner->IsDocumentEditor()) return owner;
   }
-  return nullptr;
+  RGUIControl* reading = RDocumentReadScope::Current();
+  return IsControlAlive(reading, kAnyControlType) ? reading : nullptr;
 }
 
 std::u16string RGUIControl::GetDocumentCacheFolder() const {

@@ -191,6 +191,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void AutoSaveMedia(RProcessInterface::Key /*job*/, bool /*images*/, bool /*audio*/,
                      bool /*video*/, const std::u16string& /*folder*/) override {}
   void OpenFromCache(const std::u16string& cacheFolder) override;
+  // The open jobs' video step: titles the job "Loading Video" and takes no
+  // file over (videos stay in the loading folder). Job thread, under the
+  // application lock.
+  bool LoadVideo(const std::u16string& videoFolder, const std::u16string& cacheVideoFolder,
+                 RProcessInterface::Key job);
   void ClearIfIdle() override;
   // Deletes the document's cache folder with everything in it.
   void DeleteCacheFolder();

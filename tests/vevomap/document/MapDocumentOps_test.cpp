@@ -279,6 +279,8 @@ TEST_F(MapDocumentOpsTest, OpeningTakesThePathOverAndTheFailedJobClosesTheMap) {
     std::u16string failure;
   };
   const std::u16string opened = W(dir + "/Open.nodl");
+  // A 7z signature in front of nothing readable: the extraction fails.
+  ASSERT_TRUE(TestEnv::WriteBytes(N(opened), std::string("7z\xBC\xAF\x27\x1C", 6) + "cut"));
   const std::u16string cache = W(TestEnv::MakeTempDir("cache"));
   ASSERT_TRUE(RFile::WriteTextFile(cache + u"/path.txt",
                                    u"___APPFOLDER_PLACEHOLDER___/Maps/Cached.nodl"));

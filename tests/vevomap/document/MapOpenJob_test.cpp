@@ -1,0 +1,804 @@
+// Opening maps: a map file extracted through the loading folder (a working
+// copy for a folder that cannot be listed), and a map restored from the
+// timed copies of its cache folder. Archives are made here: stored by the
+// program's own archive calls, raw ones (hostile names, links, odd types)
+// through libarchive, one by hand (a declared size no disk holds), and
+// others by the 7-Zip program, stored and compressed. Jobs are kept by a
+// recording starter and run when the test says so.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MapTestSupport.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RWeb.h"
+#include "foundation/RunSevenZip.h"
+#include "gui/content/RGUIAudioPlayer.h"
+#include "gui/content/RGUIImageView.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/content/RSoundEngine.h"
+#include "render/RGLCaps.h"
+#include "support/TestEnv.h"
+#include "tests/render/ImageFixtures.h"
+#include "text/RTextSetup.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
+#include "vevomap/document/RVevoMapJobs.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
+std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
+
+std::vector<RProcessRequest>& StartedJobs() {
+  static std::vector<RProcessRequest> jobs;
+  return jobs;
+}
+
+// ---- Map parts ----
+
+const std::string kHeader =
+    "<Header tCreationTime=\"1600000000\" tModificationTime=\"1600000500\"/>";
+
+std::string Node(uint64_t id, uint64_t parent, const std::string& inner = "") {
+  std::string text = "<VevoMapNode ctControlType=\"28\" iNodeID=\"" + std::to_string(id) +
+                     "\" iParentID=\"" + std::to_string(parent) + "\" iIndex=\"0\"";
+  return inner.empty() ? text + "/>\n" : text + ">" + inner + "</VevoMapNode>\n";
+}
+
+std::string Content(const std::string& nodes) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content>\n" + nodes + "</Content>\n";
+}
+
+std::string ImageNode(uint64_t id, const std::string& file, const std::string& source = "") {
+  std::string image = "<Image File=\"" + file + "\"";
+  if (!source.empty()) image += " SourcePath=\"" + source + "\"";
+  return Node(id, 0,
+              "<VevoMapNodeChild ctControlType=\"29\"><ImageView ctControlType=\"15\">" + image +
+                  "/></ImageView></VevoMapNodeChild>");
+}
+
+std::string AudioNode(uint64_t id, const std::string& file, const std::string& source) {
+  return Node(id, 0,
+              "<VevoMapNodeChild ctControlType=\"29\"><AudioPlayer ctControlType=\"32\" "
+              "sAudioFile=\"" + file + "\" sSourcePath=\"" + source +
+                  "\"/></VevoMapNodeChild>");
+}
+
+std::string Picture() {
+  return ImageFixtures::Png(ImageFixtures::Corners(6, 4, 3), 6, 4, 3);
+}
+
+// A map folder: each entry a path below it and its bytes; a name ending in
+// '/' is a folder.
+std::string MakeFolder(const std::map<std::string, std::string>& entries) {
+  const std::string folder = TestEnv::MakeTempDir("mapsrc");
+  for (const auto& [name, bytes] : entries) {
+    if (name.back() == '/') {
+      fs::create_directories(folder + "/" + name);
+      continue;
+    }
+    fs::create_directories(fs::path(folder + "/" + name).parent_path());
+    EXPECT_TRUE(TestEnv::WriteBytes(folder + "/" + name, bytes)) << name;
+  }
+  return folder;
+}
+
+// The folder's top-level entries stored by the program's archive call.
+std::string StoredArchive(const std::string& folder, const std::string& target) {
+  std::vector<std::u16string> items;
+  for (const auto& entry : fs::directory_iterator(folder))
+    items.push_back(W(entry.path().string()));
+  EXPECT_TRUE(ArchiveAddStored(items, W(target)));
+  return target;
+}
+
+struct RawEntry {
+  RawEntry(std::string name_, std::string data_, mode_t type_ = AE_IFREG, std::string link_ = "")
+      : name(std::move(name_)), data(std::move(data_)), type(type_), link(std::move(link_)) {}
+  std::string name;
+  std::string data;
+  mode_t type;
+  std::string link;  // a link's target
+};
+
+// Exactly these entries, whatever their names and types.
+void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
+  archive* a = archive_write_new();
+  archive_write_set_format_7zip(a);
+  archive_write_set_format_option(a, "7zip", "compression", "store");
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  for (const RawEntry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_filetype(entry, e.type);
+    archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
+    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.c_str());
+    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
+    if (!e.data.empty()) archive_write_data(a, e.data.data(), e.data.size());
+    archive_entry_free(entry);
+  }
+  ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
+  archive_write_free(a);
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutLe(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// 7z's variable-length number.
+std::string Number(uint64_t v) {
+  for (int extra = 0; extra < 8; ++extra) {
+    if (v < (uint64_t{1} << (7 * (extra + 1)))) {
+      std::string out(1, static_cast<char>(((0xFF00u >> extra) & 0xFFu) | (v >> (8 * extra))));
+      PutLe(out, v, extra);
+      return out;
+    }
+  }
+  std::string out(1, '\xFF');
+  PutLe(out, v, 8);
+  return out;
+}
+
+// One stored item whose header declares `declared` bytes for `data`.
+std::string DeclaredSizeArchive(const std::string& name, const std::string& data,
+                                uint64_t declared) {
+  std::string h = "\x01\x04\x06";
+  h += Number(0) + Number(1) + "\x09" + Number(data.size()) + std::string(1, '\0');
+  h += "\x07\x0B" + Number(1) + std::string(1, '\0') + Number(1) + std::string("\x01\x00", 2);
+  h += "\x0C" + Number(declared) + std::string(1, '\0');
+  h += "\x08" + std::string(1, '\0');
+  h += std::string(1, '\0');
+  std::string names(1, '\0');
+  for (char c : name) names += std::string{c, '\0'};
+  names += std::string(2, '\0');
+  h += "\x05" + Number(1) + "\x11" + Number(names.size()) + names + std::string(2, '\0');
+  std::string start;
+  PutLe(start, data.size(), 8);
+  PutLe(start, h.size(), 8);
+  PutLe(start, Crc32(h), 4);
+  std::string out("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+  PutLe(out, Crc32(start), 4);
+  return out + start + data + h;
+}
+
+std::string SevenZipProgram() { return access("/usr/bin/7zz", X_OK) == 0 ? "/usr/bin/7zz" : ""; }
+
+// Runs a program in `folder` with its output discarded; true for exit code
+// 0. Only a failure reaches the wait's bound.
+bool RunProgram(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (!TestEnv::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+  return path == folder || path.starts_with(folder + "/");
+}
+
+// Every entry below the temporary HOME outside the allowed folders: files
+// with size and modification time, links with their target, folders by
+// name (their times change whenever an allowed child comes or goes).
+std::map<std::string, std::string> HomeListing(const std::vector<std::string>& allowed) {
+  std::map<std::string, std::string> listing;
+  std::error_code error;
+  auto it = fs::recursive_directory_iterator(TestEnv::Home(),
+                                             fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const std::string path = it->path().string();
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    bool skipped = false;
+    for (const std::string& folder : allowed) skipped = skipped || Inside(path, folder);
+    if (skipped) {
+      if (S_ISDIR(st.st_mode)) it.disable_recursion_pending();
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      listing[path] = "folder";
+    } else if (S_ISLNK(st.st_mode)) {
+      listing[path] = "link to " + fs::read_symlink(path, error).string();
+    } else {
+      listing[path] = "file " + std::to_string(st.st_size) + " " +
+                      std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+  }
+  return listing;
+}
+
+std::string ListingChanges(const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after) {
+  std::string changes;
+  for (const auto& [path, what] : after) {
+    const auto was = before.find(path);
+    if (was == before.end()) changes += "new " + path + " (" + what + ")\n";
+    else if (was->second != what) changes += "changed " + path + "\n";
+  }
+  for (const auto& [path, what] : before) {
+    if (!after.count(path)) changes += "gone " + path + "\n";
+  }
+  return changes;
+}
+
+// How an open ended, and the editor after its posted commands.
+struct OpenEnd {
+  int32_t state = -1;
+  std::u16string text;
+  bool loading = true;
+  bool historyEnabled = false;
+  bool shown = false;
+};
+
+class MapOpenJobTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    InstallTextEditing();
+    InstallGuiContent();
+    // Pictures keep their pixels; no upload waits for a frame.
+    RGLCaps::SetGraphicsInitialized(false);
+    RGLCaps::SetQuitting(true);
+    StartedJobs().clear();
+    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+      StartedJobs().push_back(std::move(request));
+      return true;
+    });
+    data = N(RFile::GetAppDataFolder());
+    RFile::CreateFolderTree(W(data));
+    loading = data + "/.TEMP/Loading";
+    accessible = data + "/.TEMP/7ZipAccessible";
+    dir = TestEnv::MakeTempDir("open");
+  }
+  void TearDown() override {
+    RunJobs();
+    Deliver();
+    RBackgroundTasks::SetStarter(nullptr);
+    RGLCaps::SetQuitting(false);
+    MapTest::TearDown();
+  }
+
+  // Runs every kept job (and those they start) in order; the first one's
+  // end.
+  std::pair<int32_t, std::u16string> RunJobs() {
+    std::pair<int32_t, std::u16string> first{-1, u""};
+    bool any = false;
+    while (!StartedJobs().empty()) {
+      std::vector<RProcessRequest> jobs;
+      jobs.swap(StartedJobs());
+      for (RProcessRequest& job : jobs) {
+        RProcessInterface record;
+        job.procedure(record.GetKey(), job.argument);
+        if (!any) {
+          first = {RProcessInterface::GetState(record.GetKey()),
+                   RProcessInterface::GetResultText(record.GetKey())};
+          any = true;
+        }
+      }
+      Deliver();
+    }
+    return first;
+  }
+  void Deliver() {
+    for (int step = 0; step < 4; ++step) RInput::DeliverQueuedMessages();
+  }
+
+  // Opens the file (or reopens the cache folder) on a shown editor.
+  OpenEnd Open(const std::string& path, bool fromCache = false) {
+    editor->ShowEditor(0, 0, 0, nullptr);
+    if (fromCache)
+      editor->OpenFromCache(W(path));
+    else
+      editor->OpenFile(W(path), true);
+    OpenEnd end;
+    std::tie(end.state, end.text) = RunJobs();
+    end.loading = editor->IsLoading();
+    end.historyEnabled = editor->IsEnabled();
+    end.shown = editor->IsShown();
+    return end;
+  }
+
+  std::string FailedText(const std::string& archive) const {
+    return "Error: Failed to open the file:" + archive;
+  }
+  std::string CacheOf(const std::string& path) const { return N(GetDocumentCacheFolder(W(path))); }
+
+  // The contents of type T in the map's top-level nodes, in order.
+  template <typename T>
+  std::vector<T*> Contents() const {
+    std::vector<T*> found;
+    for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
+      for (int i = 0; i < top->GetChildCount(); ++i) {
+        auto* child = dynamic_cast<RGUIVevoMapNodeChild*>(top->GetChild(i));
+        if (auto* content = child ? dynamic_cast<T*>(child->GetContent()) : nullptr)
+          found.push_back(content);
+      }
+    }
+    return found;
+  }
+
+  std::string data, loading, accessible, dir;
+};
+
+std::string OldFormatText() {
+  return "This file was likely created by a really old version of Tarlen and has a format we no "
+         "longer support. Please open and save it with version 2.59 then update to the current "
+         "version of Tarlen. Email us if you need help: " +
+         N(RWeb::kSupportAddress);
+}
+
+// A short mono 16-bit PCM sound.
+std::string Wav() {
+  const std::string samples("\x00\x00\xff\x3f\x00\x00\x01\xc0", 8);
+  std::string wav = "RIFF";
+  PutLe(wav, 36 + samples.size(), 4);
+  wav += "WAVEfmt ";
+  PutLe(wav, 16, 4);
+  PutLe(wav, 1, 2);       // PCM
+  PutLe(wav, 1, 2);       // channels
+  PutLe(wav, 8000, 4);    // rate
+  PutLe(wav, 16000, 4);   // bytes per second
+  PutLe(wav, 2, 2);       // block
+  PutLe(wav, 16, 2);      // bits
+  wav += "data";
+  PutLe(wav, samples.size(), 4);
+  return wav + samples;
+}
+
+// A map with a picture and a sound whose stored paths name another cache
+// folder: they are found in the opened map's own.
+std::string MapWithMedia() {
+  return MakeFolder(
+      {{"Header.xml", kHeader},
+       {"Content.xml",
+        Content(ImageNode(1, "___APPFOLDER_PLACEHOLDER___/gone/pic.png") +
+                AudioNode(2, "tone.wav", "___APPFOLDER_PLACEHOLDER___/gone/tone.wav"))},
+       {"Images/pic.png", Picture()},
+       {"Audio/tone.wav", Wav()}});
+}
+
+}  // namespace
+
+// The open's steps for plain files: what it reads, which text a failure
+// gives, and that the loading marker lives only while the archive is
+// prepared.
+TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
+  const std::string plain = Content(Node(1, 0) + Node(2, 1));
+  struct Row {
+    const char* name;
+    std::function<std::string(const std::string& path)> make;  // writes the file at path
+    bool opens;
+    std::string text;  // "failed": the extraction failure naming the file
+    uint32_t nodes;
+  };
+  const std::vector<Row> rows = {
+      {"no Signature.txt",
+       [&](const std::string& p) {
+         return StoredArchive(MakeFolder({{"Header.xml", kHeader}, {"Content.xml", plain}}), p);
+       },
+       true, "", 2},
+      {"a Signature.txt of any content",
+       [&](const std::string& p) {
+         return StoredArchive(MakeFolder({{"Header.xml", kHeader},
+                                          {"Content.xml", plain},
+                                          {"Signature.txt", "<Sig app=\"Other\"/>"}}),
+                              p);
+       },
+       true, "", 2},
+      {"a Video folder stays behind",
+       [&](const std::string& p) {
+         return StoredArchive(MakeFolder({{"Header.xml", kHeader},
+                                          {"Content.xml", plain},
+                                          {"Video/clip.mp4", "video"}}),
+                              p);
+       },
+       true, "", 2},
+      {"legacy file",
+       [](const std::string& p) {
+         EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 an old map"));
+         return p;
+       },
+       false, OldFormatText(), 0},
+      {"empty Header.xml",
+       [&](const std::string& p) {
+         return StoredArchive(MakeFolder({{"Header.xml", ""}, {"Content.xml", plain}}), p);
+       },
+       false, "failed", 0},
+      {"no Header.xml",
+       [&](const std::string& p) {
+         return StoredArchive(MakeFolder({{"Content.xml", plain}}), p);
+       },
+       false, "failed", 0},
+      {"no such file", [](const std::string& p) { return p; }, false,
+       "Error: The file does not exist. Select another file.", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir + "/" + row.name + ".nodl";
+    row.make(path);
+    // A marker left by an earlier run goes at once.
+    ASSERT_TRUE(RFile::CreateFolderTree(W(loading)));
+    ASSERT_TRUE(TestEnv::WriteBytes(loading + "/loading.txt", "Jan 01, 2020 01:00AM"));
+
+    const OpenEnd end = Open(path);
+    EXPECT_EQ(end.state, row.opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
+    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
+    EXPECT_FALSE(end.loading);
+    EXPECT_TRUE(end.historyEnabled);
+    EXPECT_EQ(end.shown, row.opens);
+    EXPECT_EQ(editor->uNodeCount, row.nodes);
+    EXPECT_FALSE(fs::exists(loading + "/loading.txt"));
+    // A listable folder needs no working copy.
+    EXPECT_TRUE(!fs::exists(accessible) || fs::is_empty(accessible));
+    if (row.opens) {
+      EXPECT_EQ(CheckTree(), "");
+      EXPECT_EQ(editor->tCreationTime, 1600000000);
+      EXPECT_FALSE(editor->IsModified());
+      EXPECT_FALSE(fs::exists(CacheOf(path) + "/Video"));
+    }
+    editor->ClearDocument(true);
+  }
+}
+
+// Archives the 7-Zip program makes from a map folder, stored or
+// compressed, open as ours do, with their pictures and sounds.
+TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirMedia) {
+  const std::string program = SevenZipProgram();
+  struct Row {
+    const char* name;
+    std::vector<std::string> switches;  // empty: the program's own archive call
+  };
+  const std::vector<Row> rows = {
+      {"ours, stored", {}},
+      {"7zz, stored", {"-mx0"}},
+      {"7zz, compressed", {"-mx5"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = MapWithMedia();
+    const std::string path = dir + "/" + row.name + ".nodl";
+    if (row.switches.empty()) {
+      StoredArchive(folder, path);
+    } else {
+      if (program.empty()) GTEST_SKIP() << "no 7zz program installed";
+      std::vector<std::string> args = {program, "a"};
+      args.insert(args.end(), row.switches.begin(), row.switches.end());
+      args.insert(args.end(), {path, "Header.xml", "Content.xml", "Images", "Audio"});
+      ASSERT_TRUE(RunProgram(args, folder));
+    }
+    const OpenEnd end = Open(path);
+    ASSERT_EQ(end.state, RProcessInterface::kFinished) << N(end.text);
+    const std::vector<RGUIImageView*> views = Contents<RGUIImageView>();
+    ASSERT_EQ(views.size(), 1u);
+    const std::string cached = CacheOf(path) + "/Images/pic.png";
+    EXPECT_EQ(N(views[0]->GetImagePath()), cached);
+    EXPECT_EQ(TestEnv::ReadBytes(cached), Picture());
+    EXPECT_TRUE(views[0]->IsImageReady());
+    EXPECT_FALSE(views[0]->HasFailed());
+    // The sounds became the map's: in its cache folder, the engine's sound
+    // folder.
+    EXPECT_EQ(TestEnv::ReadBytes(CacheOf(path) + "/Audio/tone.wav"), Wav());
+    EXPECT_FALSE(fs::exists(loading + "/Audio"));
+    const std::vector<RGUIAudioPlayer*> players = Contents<RGUIAudioPlayer>();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(N(players[0]->GetAudioFile()), CacheOf(path) + "/Audio/tone.wav");
+    editor->ClearDocument(true);
+  }
+}
+
+// Damaged and hostile files: each gives its text, leaves the editor with
+// its flags cleared (a failure through the close command), and changes
+// nothing outside the loading folder, the working-copy folder and the
+// map's cache folder.
+TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
+  const std::string outside = TestEnv::MakeTempDir("outside");
+  const std::string secretPng = ImageFixtures::WriteFile(outside, "secret.png", Picture());
+  ASSERT_TRUE(TestEnv::WriteBytes(outside + "/secret.wav", "RIFF secret"));
+  const std::string plain = Content(Node(1, 0));
+  const std::string absolute = TestEnv::Home() + "/x";
+  std::string chain;
+  for (uint64_t i = 1; i <= 100000; ++i) chain += Node(i, i - 1);
+
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::string text;  // "failed": the extraction failure; "": it opens
+    uint32_t nodes = 0;
+  };
+  auto raw = [](std::vector<RawEntry> entries) {
+    return [entries](const std::string& p) { WriteRawArchive(p, entries); };
+  };
+  auto stored = [](std::map<std::string, std::string> entries) {
+    return [entries](const std::string& p) { StoredArchive(MakeFolder(entries), p); };
+  };
+  const std::vector<Row> rows = {
+      {"an archive cut at half",
+       [&](const std::string& p) {
+         StoredArchive(MakeFolder({{"Header.xml", kHeader},
+                                   {"Content.xml", plain},
+                                   {"Images/pic.png", Picture()}}),
+                       p);
+         fs::resize_file(p, fs::file_size(p) / 2);
+       },
+       "failed"},
+      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, OldFormatText()},
+      {"an entry climbing out",
+       raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {"../x", "evil"}}), "failed"},
+      {"an absolute entry",
+       raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {absolute, "evil"}}), "failed"},
+      {"an entry through a link",
+       raw({{"Header.xml", kHeader},
+            {"Content.xml", plain},
+            {"Images", "", AE_IFLNK, outside},
+            {"Images/evil.png", "evil"}}),
+       "failed"},
+      {"Header.xml as a folder",
+       raw({{"Header.xml", "", AE_IFDIR}, {"Header.xml/a", kHeader}, {"Content.xml", plain}}),
+       "failed"},
+      {"Images as a file",
+       raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {"Images", "not a folder"}}),
+       "failed"},
+      {"a declared size beyond the free space",
+       [](const std::string& p) {
+         TestEnv::WriteBytes(p, DeclaredSizeArchive("Header.xml", kHeader, uint64_t{1} << 50));
+       },
+       "failed"},
+      {"malformed Header.xml",
+       stored({{"Header.xml", "<Header><VevoMapNode></Header>"}, {"Content.xml", plain}}),
+       "failed"},
+      {"malformed Content.xml",
+       stored({{"Header.xml", kHeader},
+               {"Content.xml", Content(Node(1, 0) + "<VevoMapNode ctControlType=\"28\">")}}),
+       "failed"},
+      {"a Content with cycles",
+       stored({{"Header.xml", kHeader},
+               {"Content.xml", Content(Node(1, 3) + Node(2, 1) + Node(3, 2) + Node(4, 4))}}),
+       "", 4},
+      {"a 100,000-node chain", stored({{"Header.xml", kHeader}, {"Content.xml", Content(chain)}}),
+       "", 100000},
+      {"an image whose source lies outside the data folder",
+       stored({{"Header.xml", kHeader},
+               {"Content.xml",
+                Content(ImageNode(1, "___APPFOLDER_PLACEHOLDER___/gone/secret.png", secretPng))}}),
+       "", 1},
+      {"audio whose source lies outside the data folder",
+       stored({{"Header.xml", kHeader},
+               {"Content.xml", Content(AudioNode(1, "secret.wav", outside + "/secret.wav"))}}),
+       "", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir + "/" + row.name + ".nodl";
+    row.make(path);
+    const std::string cache = CacheOf(path);
+    const std::vector<std::string> allowed = {loading, accessible, cache};
+    const auto before = HomeListing(allowed);
+
+    const OpenEnd end = Open(path);
+    const bool opens = row.text.empty();
+    EXPECT_EQ(end.state, opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
+    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
+    EXPECT_FALSE(end.loading);
+    EXPECT_TRUE(end.historyEnabled);
+    // A failure closes the map through 3060: the editor leaves its screen.
+    EXPECT_EQ(end.shown, opens);
+    EXPECT_EQ(editor->uNodeCount, row.nodes);
+    if (opens) {
+      EXPECT_EQ(CheckTree(), "");
+    }
+    EXPECT_EQ(ListingChanges(before, HomeListing(allowed)), "");
+    EXPECT_FALSE(fs::exists(cache + "/Images/secret.png"));
+    EXPECT_FALSE(fs::exists(cache + "/Audio/secret.wav"));
+    EXPECT_EQ(TestEnv::ReadBytes(outside + "/secret.wav"), "RIFF secret");
+    editor->ClearDocument(true);
+    RunJobs();
+  }
+  EXPECT_EQ(fs::directory_entry(outside).exists(), true);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+}
+
+// A map in a folder this user may not list is read from a copy in
+// ".TEMP/7ZipAccessible", named by the MD5 of its path; failures then name
+// the copy, and a file that cannot be copied gives the permission text.
+TEST_F(MapOpenJobTest, AMapInAnUnlistableFolderOpensFromAWorkingCopy) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "runs as root, where folder permissions do not bind: an unlistable folder "
+                    "cannot be made";
+  struct Row {
+    const char* name;
+    bool good, readable;
+    std::string text;  // "failed": the extraction failure naming the copy
+  };
+  const Row rows[] = {
+      {"a map", true, true, ""},
+      {"a damaged map", false, true, "failed"},
+      {"an unreadable map", true, false,
+       "No more permissions to:Locked.nodl Please open using the top-right menu for opening "
+       "maps."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = TestEnv::MakeTempDir("locked");
+    const std::string path = folder + "/Locked.nodl";
+    if (row.good)
+      StoredArchive(MapWithMedia(), path);
+    else
+      ASSERT_TRUE(TestEnv::WriteBytes(path, std::string("7z\xBC\xAF\x27\x1C", 6) + "cut"));
+    if (!row.readable) {
+      ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0300), 0);  // entered, never listed
+    const std::string copy = accessible + "/" + N(RStringUtils::MD5Hex(W(path))) + ".nodl";
+
+    const OpenEnd end = Open(path);
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(end.state, row.text.empty() ? RProcessInterface::kFinished
+                                          : RProcessInterface::kFailed);
+    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(copy) : row.text);
+    EXPECT_FALSE(end.loading);
+    EXPECT_EQ(fs::exists(copy), row.readable);
+    if (row.text.empty()) {
+      EXPECT_EQ(TestEnv::ReadBytes(copy), TestEnv::ReadBytes(path));
+      // The editor keeps the map's own path: its pictures are in that
+      // path's cache folder, where the map's views look for them.
+      const std::vector<RGUIImageView*> views = Contents<RGUIImageView>();
+      ASSERT_EQ(views.size(), 1u);
+      EXPECT_EQ(N(views[0]->GetImagePath()), CacheOf(path) + "/Images/pic.png");
+      EXPECT_TRUE(views[0]->IsImageReady());
+    }
+    editor->ClearDocument(true);
+    fs::remove(copy);
+  }
+}
+
+// Reopening from a cache folder: the newest readable timed copies, the
+// folder renamed to its map's name first, the marker kept on failure.
+TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
+  const std::string older = "<Header tCreationTime=\"11\" tModificationTime=\"12\"/>";
+  const std::string newer = "<Header tCreationTime=\"21\" tModificationTime=\"22\"/>";
+  const std::string two = Content(Node(1, 0) + Node(2, 1));
+  const std::string three = Content(Node(1, 0) + Node(2, 1) + Node(3, 1));
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> files;
+    bool renamed;  // the folder carries another name than its map's
+    bool opens;
+    int64_t created, modified;
+    uint32_t nodes;
+  };
+  const std::vector<Row> rows = {
+      {"newer then older timed copy",
+       {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Header_1700000200.xml", newer},
+        {"Content_1700000100.xml", two}, {"Content_1700000200.xml", three}},
+       false, true, 21, 22, 3},
+      {"the newer copies unreadable",
+       {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Header_1700000200.xml", "<Head"},
+        {"Content_1700000100.xml", two}, {"Content_1700000200.xml", "<Content><VevoMapNode"}},
+       false, true, 11, 12, 2},
+      {"plain parts without timed copies",
+       {{"path.txt", ""}, {"Header.xml", newer}, {"Content.xml", two}}, false, true, 21, 22, 2},
+      {"renamed cache folder",
+       {{"path.txt", ""}, {"Header_1700000100.xml", older}, {"Content_1700000100.xml", two},
+        {"Audio/tone.wav", Wav()}},
+       true, true, 11, 12, 2},
+      {"a path.txt with a line end and blanks",
+       {{"path.txt", "\r\n "}, {"Header.xml", newer}, {"Content.xml", two}}, false, true, 21, 22,
+       2},
+      {"no path.txt", {{"Header.xml", newer}, {"Content.xml", two}}, false, false, 0, 0, 0},
+      {"no readable header",
+       {{"path.txt", ""}, {"Header_1700000100.xml", ""}, {"Content.xml", two}}, false, false, 0,
+       0, 0},
+  };
+  int count = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string map = dir + "/Restored " + std::to_string(++count) + ".nodl";
+    const std::string cache = CacheOf(map);
+    const std::string folder = row.renamed ? data + "/.TEMP/0123456789ABCDEF0123456789ABCDEF_nodl"
+                                           : cache;
+    for (const auto& [name, bytes] : row.files) {
+      fs::create_directories(fs::path(folder + "/" + name).parent_path());
+      // path.txt: the map's path, then what the row adds.
+      const std::string text = name == "path.txt" ? map + bytes : bytes;
+      ASSERT_TRUE(TestEnv::WriteBytes(folder + "/" + name, text));
+    }
+
+    const OpenEnd end = Open(folder, true);
+    EXPECT_EQ(end.state, row.opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
+    EXPECT_EQ(N(end.text), row.opens ? "" : "Error: Could not find cached data.");
+    EXPECT_FALSE(end.loading);
+    EXPECT_TRUE(end.historyEnabled);
+    EXPECT_EQ(editor->uNodeCount, row.nodes);
+    // The marker stays until a reopen succeeds.
+    EXPECT_EQ(fs::exists(loading + "/loading.txt"), !row.opens);
+    if (row.opens) {
+      EXPECT_EQ(CheckTree(), "");
+      EXPECT_EQ(editor->tCreationTime, row.created);
+      EXPECT_EQ(editor->tModificationTime, row.modified);
+      EXPECT_TRUE(editor->IsModified());
+      EXPECT_TRUE(editor->IsAutoSavePending());
+      // Blanks around the stored path would name another file and another
+      // cache folder.
+      EXPECT_EQ(N(editor->GetDocumentPath()), map);
+      EXPECT_EQ(N(editor->GetCacheFolder()), cache);
+    }
+    if (row.renamed) {
+      EXPECT_FALSE(fs::exists(folder));
+      EXPECT_TRUE(fs::exists(cache + "/path.txt"));
+      // The sounds moved with the folder and are the engine's there.
+      EXPECT_EQ(TestEnv::ReadBytes(cache + "/Audio/tone.wav"), Wav());
+      EXPECT_EQ(N(NormalizeSoundName(u"probe.wav")), cache + "/Audio/probe.wav");
+    }
+    editor->SetModified(false);
+    editor->ClearDocument(true);
+    fs::remove_all(folder);
+    fs::remove_all(cache);
+  }
+}
+
+// A job whose editor is gone before it runs frees its record and touches
+// neither the job state nor any file.
+TEST_F(MapOpenJobTest, AJobWhoseEditorIsGoneDoesNothing) {
+  const std::string map = StoredArchive(
+      MakeFolder({{"Header.xml", kHeader}, {"Content.xml", Content(Node(1, 0))}}),
+      dir + "/Gone.nodl");
+  const std::string cache = TestEnv::MakeTempDir("gonecache");
+  ASSERT_TRUE(TestEnv::WriteBytes(cache + "/path.txt", map));
+  auto* gone = new RGUIVevoMapEditor(nullptr, false, true);
+  delete gone;
+  using Task = void (*)(RProcessInterface::Key, OpenMapArgs*);
+  const std::pair<const char*, Task> rows[] = {
+      {"open", &OpenMapTask},
+      {"reopen", &OpenCachedMapTask},
+  };
+  for (const auto& [name, task] : rows) {
+    SCOPED_TRACE(name);
+    const auto before = HomeListing({});
+    RProcessInterface record;
+    task(record.GetKey(), new OpenMapArgs{W(name == std::string("open") ? map : cache), gone, 1});
+    EXPECT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kRunning);
+    EXPECT_EQ(ListingChanges(before, HomeListing({})), "");
+  }
+}
