@@ -43,6 +43,10 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args);
 void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args);
 void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args);
 
+// Under the job-state lock, while the job is registered: its progress
+// shows activity (true) or a percentage (false).
+void SetJobFlag(RProcessInterface::Key job, bool flag);
+
 // The failure endings; each takes the record (may be null) and frees it.
 void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job);
 void FailSaveMapTask(const std::u16string& message, RProcessInterface::Key job,
