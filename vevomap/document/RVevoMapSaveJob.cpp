@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -180,6 +181,8 @@ bool CompressAndDecode(const std::vector<std::u16string>& entries, const std::u1
   return false;
 }
 
+std::atomic<SaveArchiveCheck> g_archiveCheck{&ArchiveTest};
+
 bool IsTimedCopyName(const std::string& name) {
   return name.rfind("Header_", 0) == 0 || name.rfind("Content_", 0) == 0;
 }
@@ -234,6 +237,10 @@ bool ReplaceTarget(const std::u16string& archive, const std::u16string& target) 
 }
 
 }  // namespace
+
+void SetSaveArchiveCheck(SaveArchiveCheck check) {
+  g_archiveCheck.store(check ? check : &ArchiveTest);
+}
 
 void SetJobFlag(RProcessInterface::Key job, bool flag) {
   RProcessInterface::SetIndeterminate(job, flag);
@@ -328,7 +335,7 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args) {
 
   const std::vector<std::u16string> entries = ArchiveEntries(cache);
   RProcessInterface::SetMessage(job, TranslateJobText(u"Compressing content") + u"...");
-  if (!CompressAndDecode(entries, archive, work, job) || !ArchiveTest(archive) ||
+  if (!CompressAndDecode(entries, archive, work, job) || !g_archiveCheck.load()(archive) ||
       !ReplaceTarget(archive, target)) {
     return FailSaveMapTask(SaveFailureText(), job, args);
   }
