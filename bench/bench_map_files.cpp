@@ -34,15 +34,16 @@ using Clock = std::chrono::steady_clock;
 // Everything below a private folder: the data folder (cache folders, the
 // work folder, the backup) and the maps. Set before the data folder is
 // first asked for.
+// Removed at exit; kept alive until then.
 std::string BenchRoot() {
-  static const std::string root = [] {
-    const std::string path = "/tmp/bench_map_files_" + std::to_string(getpid());
-    setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
-    RFile::CreateFolderTree(RStringUtils::ToUTF16(path + "/maps"));
+  static const std::string* root = [] {
+    auto* path = new std::string("/tmp/bench_map_files_" + std::to_string(getpid()));
+    setenv("XDG_DATA_HOME", (*path + "/data").c_str(), 1);
+    RFile::CreateFolderTree(RStringUtils::ToUTF16(*path + "/maps"));
     std::atexit([] { std::filesystem::remove_all(BenchRoot()); });
     return path;
   }();
-  return root;
+  return *root;
 }
 
 std::u16string MapPath(int count) {
