@@ -159,6 +159,13 @@ void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
   attributes.clear();
 }
 
+void RXMLAttributeMap::MoveEntriesTo(std::vector<RXMLAttribute>& pool) {
+  for (RXMLAttribute& entry : m_entries) pool.push_back(std::move(entry));
+  m_entries.clear();
+  m_unsorted = false;
+  m_keys.reset();
+}
+
 std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {
   Settle();
   std::vector<value_type> entries;
