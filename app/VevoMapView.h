@@ -28,8 +28,6 @@ class RGUIVevoMapWizard;
 
 class VevoMapView : public RAppView {
  public:
-  // The maker's web site, before the paths of the help pages.
-  static const char16_t kWebSite[];
   // The product and version as the Version entry shows them.
   static const char16_t kVersionMessage[];
 

@@ -26,7 +26,6 @@
 #include "render/RFontDownloadManager.h"
 #include "vevomap/editor/RSupportMail.h"
 
-const char16_t VevoMapView::kWebSite[] = u"https://www.larkspinel.com";
 const char16_t VevoMapView::kVersionMessage[] = u"Tarlen (2.90)";
 
 namespace {
@@ -182,7 +181,7 @@ RGUIControl* VevoMapView::LabelledSwitchOf(RGUIControl* sender) {
 }
 
 void VevoMapView::OpenWebPage(const std::u16string& path) {
-  std::u16string site = kWebSite;
+  std::u16string site = RWeb::kWebSite;
   while (!site.empty() && site.back() == u'/') site.pop_back();
   size_t start = 0;
   while (start < path.size() && path[start] == u'/') ++start;

@@ -7,7 +7,11 @@
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformShell.h"
 
-const char16_t RWeb::kHomePage[] = u"https://www.larkspinel.com/";
+// The maker's addresses, defined once for the whole program.
+#define TARLEN_MAKER_WEB_SITE u"https://www.larkspinel.com"
+const char16_t RWeb::kWebSite[] = TARLEN_MAKER_WEB_SITE;
+const char16_t RWeb::kHomePage[] = TARLEN_MAKER_WEB_SITE u"/";
+#undef TARLEN_MAKER_WEB_SITE
 const char16_t RWeb::kSupportAddress[] = u"support@larkspinel.com";
 const char16_t RWeb::kEmailFailedMessage[] =
     u"Failed to open a default email client. Make sure you have one installed and setup like "

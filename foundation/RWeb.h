@@ -38,6 +38,9 @@ class RWeb {
   static void SetUserInterface(RWebUserInterface* ui);
   static RWebUserInterface* GetUserInterface();
 
+  // The maker's web site, without a closing "/" (signatures, help pages),
+  // and its home page (the same with "/").
+  static const char16_t kWebSite[];
   static const char16_t kHomePage[];
   // The maker's support address (the help menu's mail, failure texts).
   static const char16_t kSupportAddress[];

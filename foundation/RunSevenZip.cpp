@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "foundation/ArchiveProgressTarget.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/SevenZipDetail.h"
 
@@ -88,6 +90,17 @@ uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
   }
   while (size-- > 0) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   return ~crc;
+}
+
+void Progress::Add(uint64_t bytes) { Set(m_done + bytes); }
+
+void Progress::Set(uint64_t done) {
+  m_done = done;
+  if (m_total == 0) return;
+  const int percent = static_cast<int>(std::min(done, m_total) * 100 / m_total);
+  if (percent == m_reported) return;
+  m_reported = percent;
+  ArchiveProgressTarget::Report(done, m_total);
 }
 
 Reader::Reader() : m_archive(archive_read_new()) {}

@@ -386,7 +386,7 @@ bool WriteFolderItem(ArchiveWriter& writer, const NewItem& item) {
   return writer.AddFolder(item.name, info.st_mode, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
-bool WriteFileItem(ArchiveWriter& writer, const NewItem& item) {
+bool WriteFileItem(ArchiveWriter& writer, const NewItem& item, Progress& progress) {
   // Non-blocking, so that a pipe put in the file's place cannot hang the save.
   int fd = open(item.source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -409,6 +409,7 @@ bool WriteFileItem(ArchiveWriter& writer, const NewItem& item) {
     }
     writer.Commit(static_cast<size_t>(got));
     total += got;
+    progress.Add(static_cast<uint64_t>(got));
   }
   close(fd);
   return ok && total == info.st_size;  // a file that changed while read is not stored whole
@@ -457,8 +458,17 @@ bool WriteArchive(int fd, const std::string& archivePath, bool exists,
   std::set<std::string> replaced;
   for (const NewItem& item : items) replaced.insert(item.name);
   if (exists && !CopyKeptItems(writer, archivePath, replaced)) return false;
+  // The new files' bytes are the work; kept items are copied first.
+  uint64_t total = 0;
   for (const NewItem& item : items) {
-    bool ok = item.folder ? WriteFolderItem(writer, item) : WriteFileItem(writer, item);
+    struct stat info;
+    if (!item.folder && stat(item.source.c_str(), &info) == 0) {
+      total += static_cast<uint64_t>(info.st_size);
+    }
+  }
+  Progress progress(total);
+  for (const NewItem& item : items) {
+    bool ok = item.folder ? WriteFolderItem(writer, item) : WriteFileItem(writer, item, progress);
     if (!ok) return false;
   }
   return writer.Finish();

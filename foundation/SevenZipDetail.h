@@ -46,6 +46,22 @@ class Reader {
   int m_fd = -1;
 };
 
+// How far a command got, reported to the thread's archive progress target
+// (ArchiveProgressTarget) as a percentage of `total` bytes, and only when
+// the percentage changes.
+class Progress {
+ public:
+  explicit Progress(uint64_t total) : m_total(total) {}
+  void Add(uint64_t bytes);
+  void Set(uint64_t done);
+  uint64_t Total() const { return m_total; }
+
+ private:
+  uint64_t m_total;
+  uint64_t m_done = 0;
+  int m_reported = -1;
+};
+
 // The commands; paths and names are UTF-8. An empty folder is the current
 // folder.
 bool Extract(const std::string& archivePath, const std::string& folder,

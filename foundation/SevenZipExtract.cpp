@@ -136,7 +136,7 @@ bool WriteAll(int fd, const char* data, size_t size, int64_t offset) {
   return true;
 }
 
-bool CopyEntryData(archive* reader, archive_entry* entry, int fd) {
+bool CopyEntryData(archive* reader, archive_entry* entry, int fd, Progress& progress) {
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0;
@@ -150,6 +150,7 @@ bool CopyEntryData(archive* reader, archive_entry* entry, int fd) {
       return false;
     }
     if (!WriteAll(fd, static_cast<const char*>(block), size, offset)) return false;
+    progress.Add(size);
   }
   if (rc != ARCHIVE_EOF) return false;
   if (archive_entry_size_is_set(entry) && ftruncate(fd, archive_entry_size(entry)) != 0) {
@@ -169,17 +170,17 @@ bool CopyEntryData(archive* reader, archive_entry* entry, int fd) {
 // entry's data. Unlinking first keeps a link already there from leading the
 // write elsewhere.
 bool WriteChildFile(archive* reader, archive_entry* entry, int parent, const std::string& part,
-                    const std::string& name, Made& made) {
+                    const std::string& name, Made& made, Progress& progress) {
   if (unlinkat(parent, part.c_str(), 0) != 0 && errno != ENOENT) return false;
   FileHandle file(openat(parent, part.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return false;
   made.File(name);
-  return CopyEntryData(reader, entry, file.Get());
+  return CopyEntryData(reader, entry, file.Get(), progress);
 }
 
 bool Materialise(archive* reader, archive_entry* entry, int root, const std::string& name,
-                 Made& made) {
+                 Made& made, Progress& progress) {
   FileHandle current(dup(root));
   size_t start = 0;
   for (;;) {
@@ -189,7 +190,7 @@ bool Materialise(archive* reader, archive_entry* entry, int root, const std::str
                                                                       : slash - start);
     bool last = slash == std::string::npos;
     if (last && archive_entry_filetype(entry) == AE_IFREG) {
-      return WriteChildFile(reader, entry, current.Get(), part, name, made);
+      return WriteChildFile(reader, entry, current.Get(), part, name, made, progress);
     }
     bool created = false;
     current = OpenChildFolder(current.Get(), part, created);
@@ -217,7 +218,7 @@ FileHandle OpenTargetFolder(const std::string& folder, std::vector<std::string>&
 
 // An empty `names` list selects nothing; `all` selects every entry.
 bool WriteEntries(const std::string& archivePath, int root, bool all,
-                  const std::vector<std::string>& names, Made& made) {
+                  const std::vector<std::string>& names, Made& made, Progress& progress) {
   Reader reader;
   if (!reader.Open(archivePath)) return false;
   archive_entry* entry = nullptr;
@@ -226,7 +227,7 @@ bool WriteEntries(const std::string& archivePath, int root, bool all,
     std::optional<std::string> name = EntryName(entry);
     if (!name || !IsPlainEntry(entry)) return false;  // the archive changed since the check
     if (!all && !IsSelected(*name, names)) continue;
-    if (!Materialise(reader.Get(), entry, root, *name, made)) return false;
+    if (!Materialise(reader.Get(), entry, root, *name, made, progress)) return false;
   }
   return rc == ARCHIVE_EOF;
 }
@@ -246,7 +247,9 @@ bool Extract(const std::string& archivePath, const std::string& folder,
   std::vector<std::string> createdFolders;
   FileHandle root = OpenTargetFolder(folder, createdFolders);
   Made made;
-  if (root.IsOpen() && WriteEntries(archivePath, root.Get(), names.empty(), wanted, made)) {
+  Progress progress(declared);
+  if (root.IsOpen() &&
+      WriteEntries(archivePath, root.Get(), names.empty(), wanted, made, progress)) {
     return true;
   }
   if (root.IsOpen()) made.Undo(root.Get());
@@ -259,6 +262,10 @@ bool Extract(const std::string& archivePath, const std::string& folder,
 bool Test(const std::string& archivePath) {
   Reader reader;
   if (!reader.Open(archivePath)) return false;
+  // The archive's bytes read so far, of its size.
+  struct stat info;
+  Progress progress(stat(archivePath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size)
+                                                          : 0);
   archive_entry* entry = nullptr;
   int rc;
   while ((rc = archive_read_next_header(reader.Get(), &entry)) == ARCHIVE_OK) {
@@ -267,10 +274,13 @@ bool Test(const std::string& archivePath) {
     la_int64_t offset = 0;
     int data;
     while ((data = archive_read_data_block(reader.Get(), &block, &size, &offset)) == ARCHIVE_OK) {
+      progress.Set(static_cast<uint64_t>(archive_filter_bytes(reader.Get(), -1)));
     }
     if (data != ARCHIVE_EOF) return false;
   }
-  return rc == ARCHIVE_EOF;
+  if (rc != ARCHIVE_EOF) return false;
+  progress.Set(progress.Total());
+  return true;
 }
 
 }  // namespace SevenZipDetail

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/RAppClock.h"
@@ -41,6 +42,12 @@ std::map<RGUIPanel*, float>& PendingSnapshots() {
 std::map<RGUIPanel*, int32_t>& RunningJobs() {
   static std::map<RGUIPanel*, int32_t> running;
   return running;
+}
+
+// Finished render results, until taken or released with their job.
+std::map<const RGUIPanel*, std::unique_ptr<RImg::RBitmap>>& RenderResults() {
+  static std::map<const RGUIPanel*, std::unique_ptr<RImg::RBitmap>> results;
+  return results;
 }
 
 std::atomic<bool> g_outstanding{false};
@@ -169,6 +176,7 @@ void RGUIPanel::ReleaseSnapshotJob() {
   RMutexLock lock(GetAppLock());
   pRenderJob.reset();
   RunningJobs().erase(this);
+  RenderResults().erase(this);
 }
 
 void RGUIPanel::StartRenderJob(float scale, int32_t doneId, int32_t failedId, RInput* receiver,
@@ -252,4 +260,22 @@ void RemoveRenderJobEntry(const RGUIPanel* panel) {
 void RemovePendingSnapshotEntry(const RGUIPanel* panel) {
   RMutexLock lock(GetAppLock());
   PendingSnapshots().erase(const_cast<RGUIPanel*>(panel));
+}
+
+void SetRenderJobResult(const RGUIPanel* panel, RImg::RBitmap* bitmap) {
+  RMutexLock lock(GetAppLock());
+  if (bitmap) {
+    RenderResults()[panel].reset(bitmap);
+  } else {
+    RenderResults().erase(panel);
+  }
+}
+
+RImg::RBitmap* TakeRenderJobResult(const RGUIPanel* panel) {
+  RMutexLock lock(GetAppLock());
+  const auto found = RenderResults().find(panel);
+  if (found == RenderResults().end()) return nullptr;
+  RImg::RBitmap* bitmap = found->second.release();
+  RenderResults().erase(found);
+  return bitmap;
 }

@@ -18,3 +18,16 @@ RGUIPanel* GetFirstRenderJobPanel();
 RGUIPanel* GetFirstPendingSnapshotPanel();
 void RemoveRenderJobEntry(const RGUIPanel* panel);
 void RemovePendingSnapshotEntry(const RGUIPanel* panel);
+
+// The bitmap of a panel's finished render job (RGBA pixels): the export
+// step leaves it with the panel, and whoever waited for the render takes
+// it (the map's save job makes its preview from it). Held until taken or
+// until the panel's job is released (a new job, ReleaseSnapshotJob, the
+// panel's end). Any thread; each call under "RInput::mtx".
+namespace RImg {
+class RBitmap;
+}
+// Takes ownership; a result held before is freed.
+void SetRenderJobResult(const RGUIPanel* panel, RImg::RBitmap* bitmap);
+// The caller owns the bitmap; null when the panel holds none.
+RImg::RBitmap* TakeRenderJobResult(const RGUIPanel* panel);

@@ -280,6 +280,11 @@ RGUIVevoMapNode* RGUIVevoMapNode::GetLastSubNode() const {
   return GetSubNode(GetSubNodeCount() - 1);
 }
 
+int RGUIVevoMapNode::GetSubNodeIndex(const RGUIVevoMapNode* subNode) const {
+  const auto it = subNodeIndexes.find(const_cast<RGUIVevoMapNode*>(subNode));
+  return it == subNodeIndexes.end() ? -1 : it->second;
+}
+
 RGUIVevoMapNode* RGUIVevoMapNode::GetSubNode(int index) const {
   const auto found = subNodes.find(index);
   return found == subNodes.end() ? nullptr : found->second;

@@ -97,6 +97,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // receiver.
   void ReparentContent();
   int GetSubNodeCount() const { return static_cast<int>(subNodes.size()); }
+  // The index of a sub-node of this node, -1 when it is not one (paged
+  // export).
+  int GetSubNodeIndex(const RGUIVevoMapNode* subNode) const;
   RGUIVevoMapNode* GetSubNode(int index) const;
   RGUIVevoMapNode* GetParentNode() const { return pParentNode; }
 

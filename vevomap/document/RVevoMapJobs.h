@@ -43,6 +43,15 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args);
 void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args);
 void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args);
 
+// Under the job-state lock, while the job is registered: its progress
+// shows activity (true) or a percentage (false).
+void SetJobFlag(RProcessInterface::Key job, bool flag);
+
+// The 7-Zip test of a finished archive before it replaces the map
+// (ArchiveTest). A test puts a failing one in; null restores ArchiveTest.
+using SaveArchiveCheck = bool (*)(const std::u16string& archive);
+void SetSaveArchiveCheck(SaveArchiveCheck check);
+
 // The failure endings; each takes the record (may be null) and frees it.
 void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job);
 void FailSaveMapTask(const std::u16string& message, RProcessInterface::Key job,

@@ -8,5 +8,3 @@
 // The subject, e.g. "Tarlen Support Linux v2.90".
 std::u16string SupportMailSubject();
 void ComposeSupportMail();
-
-extern const char16_t* const kSupportMailAddress;

@@ -1,0 +1,176 @@
+// The native document on generated maps of 1,000, 10,000 and 50,000 nodes
+// (a title on every node): the save job (from the save's start to the
+// job's finished state: parts, check, stored archive, read-back, test,
+// move, timed copies, backup) and the open job (from the open's start to
+// its finished state, the first timed copy included). Both should grow
+// linearly with the nodes; reported per node, as min and median of five
+// repetitions, with the load average beside them. The jobs run on this
+// thread as the job runner would run them. An open job that is not built
+// yet is reported as skipped.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchMaps.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+
+namespace {
+
+using BenchMaps::DrainDeletions;
+using BenchMaps::SetUpOnce;
+using Clock = std::chrono::steady_clock;
+
+// Everything below a private folder: the data folder (cache folders, the
+// work folder, the backup) and the maps. Set before the data folder is
+// first asked for.
+// Removed at exit; kept alive until then.
+std::string BenchRoot() {
+  static const std::string* root = [] {
+    auto* path = new std::string("/tmp/bench_map_files_" + std::to_string(getpid()));
+    setenv("XDG_DATA_HOME", (*path + "/data").c_str(), 1);
+    RFile::CreateFolderTree(RStringUtils::ToUTF16(*path + "/maps"));
+    std::atexit([] { std::filesystem::remove_all(BenchRoot()); });
+    return path;
+  }();
+  return *root;
+}
+
+std::u16string MapPath(int count) {
+  return RStringUtils::ToUTF16(BenchRoot() + "/maps/Map_" + std::to_string(count) + ".nodl");
+}
+
+// The job a document operation started, kept to run on this thread.
+std::vector<RProcessRequest>& Started() {
+  static std::vector<RProcessRequest> jobs;
+  return jobs;
+}
+
+void KeepJobs() {
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    Started().push_back(std::move(request));
+    return true;
+  });
+}
+
+// Runs the started job; its end state (finished 1, failed 3).
+int32_t RunStartedJob() {
+  std::vector<RProcessRequest> jobs;
+  jobs.swap(Started());
+  int32_t state = RProcessInterface::kFailed;
+  for (RProcessRequest& job : jobs) {
+    RProcessInterface record;
+    job.procedure(record.GetKey(), job.argument);
+    state = RProcessInterface::GetState(record.GetKey());
+  }
+  return state;
+}
+
+double Minimum(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
+double LoadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Saves the map to its path; seconds from the save's start to the job's
+// end, negative when the job failed.
+double SaveOnce(RGUIVevoMapEditor* editor, const std::u16string& path) {
+  editor->SetDocumentPath(path);
+  editor->SetModified(true);
+  const auto start = Clock::now();
+  if (!editor->StartSave(path, false, 0, 0)) return -1;
+  const int32_t state = RunStartedJob();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return state == RProcessInterface::kFinished ? seconds : -1;
+}
+
+void BM_SaveMap(benchmark::State& state) {
+  BenchRoot();
+  SetUpOnce();
+  KeepJobs();
+  const int count = static_cast<int>(state.range(0));
+  RGUIVevoMapEditor* editor = BenchMaps::CachedMap(count).editor;
+  const std::u16string path = MapPath(count);
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = SaveOnce(editor, path);
+    if (seconds < 0) {
+      state.SkipWithError("the save job failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["file_B_per_node"] =
+      static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
+  state.counters["load1"] = LoadAverage();
+}
+
+void BM_OpenMap(benchmark::State& state) {
+  BenchRoot();
+  SetUpOnce();
+  KeepJobs();
+  const int count = static_cast<int>(state.range(0));
+  const std::u16string path = MapPath(count);
+  if (!RFile::FileExists(path) && SaveOnce(BenchMaps::CachedMap(count).editor, path) < 0) {
+    state.SkipWithError("the save job failed");
+    return;
+  }
+  auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  double total = 0;
+  for (auto _ : state) {
+    editor->ClearDocument(false);
+    DrainDeletions();
+    const auto start = Clock::now();
+    editor->OpenFile(path, true);
+    const int32_t end = RunStartedJob();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (end != RProcessInterface::kFinished || static_cast<int>(editor->uNodeCount) != count) {
+      state.SkipWithError("the open job failed (or is not built yet)");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  editor->ClearDocument(false);
+  DrainDeletions();
+  delete editor;
+  DrainDeletions();
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["load1"] = LoadAverage();
+}
+
+BENCHMARK(BM_SaveMap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
