@@ -312,10 +312,8 @@ bool RGUIVevoMapEditor::AutoSaveContent(RProcessInterface::Key job, bool timed,
   const std::u16string content = folder + u"/Content" + stamp + u".xml";
   RFile::DeleteFile(header);
   RFile::DeleteFile(content);
-  {
-    RMutexLock lock(GetAppLock());
-    WriteMapHeader(this, header);
-  }
+  // Each writer takes the application lock itself while it reads the map.
+  WriteMapHeader(this, header);
   WriteMapContent(this, content, job);
 
   const bool good = XmlPartRootHasChild(header, job) && XmlPartRootHasChild(content, job);
