@@ -550,3 +550,40 @@ TEST_F(MapCacheTest, TheThirdFailedCheckInARowQueuesTheNote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapCacheTest, TheDelayedSaveRunsOnceItsTimeHasPassedAndNoLayoutIsPending) {
+  struct Row {
+    const char* name;
+    int64_t dueIn;  // ms from now; 0: none armed
+    bool relayout, loading;
+    bool saves;
+  };
+  const Row rows[] = {
+      {"due", -1, false, false, true},
+      {"not yet", 500, false, false, false},
+      {"layout pending", -1, true, false, false},
+      {"loading", -1, false, true, false},
+      {"none armed", 0, false, false, false},
+  };
+  SavedMap();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    editor->SetModified(true);
+    editor->tLastAutoSave = RAppClock::GetFrameTime();
+    const int64_t due = row.dueIn == 0 ? 0 : RAppClock::GetFrameTime() + row.dueIn;
+    editor->tDelayedSaveDue = due;
+    editor->bRelayoutRequested = row.relayout;
+    editor->SetLoading(row.loading);
+    editor->Tick();
+    EXPECT_EQ(editor->IsSaving(), row.saves);
+    EXPECT_EQ(editor->tDelayedSaveDue, row.saves ? 0 : due);
+    editor->bRelayoutRequested = false;
+    editor->SetLoading(false);
+    RunJobs();
+    editor->SetSaving(false);
+  }
+}
+
+}  // namespace
