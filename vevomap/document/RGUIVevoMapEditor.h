@@ -9,7 +9,8 @@
 //
 // The modified, auto-save-pending, loading, importing and saving flags are
 // single atomic bytes, so jobs read and clear them without the lock; every
-// write of the modified flag also raises auto-save-pending.
+// write of the modified flag also raises auto-save-pending. The editor is
+// busy while loading, importing, saving or running a timed auto-save.
 //
 // Costs: a tree edit costs what it changes. The canvas order (lines below
 // the nodes they join, cross-links below everything) is kept by
