@@ -2,6 +2,10 @@
 
 #include <utf8proc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +188,34 @@ class NfcQuickCheck {
   std::vector<uint32_t> m_supplementarySeconds;
 };
 
+// The end of the ASCII run that starts at i: the first index at or after i
+// whose byte has the high bit, else n. Sixteen bytes a step: map files are
+// mostly ASCII.
+size_t AsciiRunEnd(const unsigned char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+  for (; n - i >= 16; i += 16) {
+    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
+// ASCII bytes widened to UTF-16 units.
+void WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n; ++i) out[i] = s[i];
+}
+
 // UTF-8 to UTF-16 in NFC, normalising only the spans that NFC may change.
 // False when the input is not valid UTF-8 (`out` is then undefined).
 bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out) {
@@ -197,10 +229,10 @@ bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out) {
   std::vector<utf8proc_int32_t> scratch;  // sized at the first span
   while (i < n) {
     if (s[i] < 0x80) {
-      char16_t* dst = out.data();
-      do {
-        dst[w++] = s[i++];
-      } while (i < n && s[i] < 0x80);
+      const size_t runEnd = AsciiRunEnd(s, i, n);
+      WidenAscii(s + i, runEnd - i, out.data() + w);
+      w += runEnd - i;
+      i = runEnd;
       quickIn = i - 1;
       quickOut = w - 1;
       continue;
@@ -414,8 +446,8 @@ RStringUtils::UTF8Span RStringUtils::ScanUTF8Span(const char* utf8, size_t n, bo
   size_t i = 0;
   while (i < n) {
     if (s[i] < 0x80) {
-      while (i + 1 < n && s[i + 1] < 0x80) ++i;
-      lastQuick = i++;
+      i = AsciiRunEnd(s, i, n);
+      lastQuick = i - 1;
       continue;
     }
     uint32_t cp = 0;
@@ -451,6 +483,24 @@ RStringUtils::UTF8Span RStringUtils::ScanUTF8Span(const char* utf8, size_t n, bo
   return span;
 }
 
+const char16_t* RStringUtils::FindEither(const char16_t* p, const char16_t* end, char16_t a,
+                                         char16_t b) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  for (; end - p >= 8; p += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == a || *p == b) return p;
+  }
+  return end;
+}
+
 void RStringUtils::AppendUTF16Span(const char* utf8, size_t n, bool normalised,
                                     std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
@@ -477,9 +527,25 @@ void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
 }
 
 void RStringUtils::AppendUTF8(std::u16string_view text, std::string& out) {
+  // Most of what the program writes is ASCII: its leading run is narrowed
+  // eight units a step, the rest encoded in full.
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t ascii = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - ascii >= 8; ascii += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + ascii));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), zero)) != 0xFFFF) break;
+  }
+#endif
+  while (ascii < n && p[ascii] < 0x80) ++ascii;
   const size_t start = out.size();
-  out.resize(start + EncodedLength(text.data(), text.size()));
-  EncodeUTF8(text.data(), text.size(), out.data() + start);
+  out.resize(start + ascii + EncodedLength(p + ascii, n - ascii));
+  char* dst = out.data() + start;
+  for (size_t i = 0; i < ascii; ++i) dst[i] = static_cast<char>(p[i]);
+  EncodeUTF8(p + ascii, n - ascii, dst + ascii);
 }
 
 std::u16string RStringUtils::CodePointToUTF16(uint32_t codePoint) {

@@ -53,6 +53,9 @@ class RStringUtils {
   static UTF8Span ScanUTF8Span(const char* utf8, size_t n, bool last, bool normalised);
   // Appends the conversion of a stable prefix.
   static void AppendUTF16Span(const char* utf8, size_t n, bool normalised, std::u16string& out);
+  // The first of [p, end) that is a or b, else end; eight units a step.
+  static const char16_t* FindEither(const char16_t* p, const char16_t* end, char16_t a,
+                                    char16_t b);
   // Unpaired surrogates become U+FFFD. A null pointer gives an empty text.
   static void UTF16ToUTF8(const char16_t* text, std::string& out);
   static std::string ToUTF8(const std::u16string& text);

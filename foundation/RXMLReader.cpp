@@ -5,6 +5,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 
+
 bool RXMLReader::More() {
   if (m_source == nullptr) return false;
   const size_t end = End();
@@ -21,8 +22,10 @@ bool RXMLReader::Ensure(size_t i) {
 size_t RXMLReader::Find(char16_t c, size_t from) {
   while (true) {
     if (from < End()) {
-      const size_t at = m_text.find(c, from - m_base);
-      if (at != std::u16string::npos) return m_base + at;
+      const char16_t* const begin = m_text.data();
+      const char16_t* const end = begin + m_text.size();
+      const char16_t* at = RStringUtils::FindEither(begin + (from - m_base), end, c, c);
+      if (at != end) return m_base + static_cast<size_t>(at - begin);
       from = End();
     }
     if (!More()) return std::u16string::npos;
@@ -52,15 +55,21 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
     }
     return false;
   }
+  // Scanned a window at a time; a refill may move the window.
   bool quoted = false;
-  for (size_t j = i + 1; Ensure(j); ++j) {
-    const char16_t c = At(j);
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (c == u'>' && !quoted) {
-      token.end = j;
-      m_pos = j + 1;
-      return true;
+  for (size_t j = i + 1; Ensure(j); j = End()) {
+    const char16_t* const begin = m_text.data();
+    const char16_t* const end = begin + m_text.size();
+    for (const char16_t* p = begin + (j - m_base);; ++p) {
+      p = quoted ? RStringUtils::FindEither(p, end, u'"', u'"') : RStringUtils::FindEither(p, end, u'"', u'>');
+      if (p == end) break;
+      if (*p == u'"') {
+        quoted = !quoted;
+      } else {
+        token.end = m_base + static_cast<size_t>(p - begin);
+        m_pos = token.end + 1;
+        return true;
+      }
     }
   }
   return false;
@@ -111,7 +120,7 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
 }
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to,
-                                   std::vector<RXMLAttribute>& entries) const {
+                                   std::vector<RXMLAttribute>& entries) {
   size_t i = from;
   while (true) {
     while (i < to && (At(i) == u' ' || At(i) == u'\t')) ++i;
@@ -123,12 +132,20 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
     if (IsXMLNameRefused(name)) return false;
     const size_t open = equals + 1;
     if (open >= to || (At(open) != u'"' && At(open) != u'\'')) return false;
+    const char16_t quote = At(open);
     size_t close = open + 1;
-    while (close < to && At(close) != At(open)) ++close;
+    while (close < to && At(close) != quote) ++close;
     if (close >= to) return false;
-    std::u16string value(View(open + 1, close - open - 1));
-    if (m_unescape) RStringUtils::XMLUnescape(value);
-    entries.push_back(RXMLAttribute{std::u16string(name), std::move(value)});
+    if (m_spareAttributes.empty()) {
+      entries.push_back(RXMLAttribute{});
+    } else {
+      entries.push_back(std::move(m_spareAttributes.back()));
+      m_spareAttributes.pop_back();
+    }
+    RXMLAttribute& entry = entries.back();
+    entry.name.assign(name);
+    entry.value.assign(View(open + 1, close - open - 1));
+    if (m_unescape) RStringUtils::XMLUnescape(entry.value);
     i = close + 1;
   }
 }
@@ -214,7 +231,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
       read = true;
       break;
     }
-    RXMLTag* child = new RXMLTag();
+    RXMLTag* child = NewTag();
     m_pending.push_back(child);
     if (!ReadElement(*child, depth + 1)) break;
   }
@@ -235,6 +252,37 @@ int RXMLReader::ReadElementChild(const std::u16string& startTag, RXMLTag& child,
   const int inside = ReadInside(nullptr, &startTag, closeStart);
   if (inside <= 0) return inside;
   return ReadElement(child, depth) ? 1 : -1;
+}
+
+RXMLReader::~RXMLReader() {
+  for (RXMLTag* tag : m_spareTags) delete tag;
+}
+
+RXMLTag* RXMLReader::NewTag() {
+  if (m_spareTags.empty()) return new RXMLTag();
+  RXMLTag* tag = m_spareTags.back();
+  m_spareTags.pop_back();
+  return tag;
+}
+
+void RXMLReader::Recycle(RXMLTag& tag) {
+  // Iterative: a recycled subtree may be as deep as the reader allows.
+  const size_t first = m_spareTags.size();
+  auto empty = [this](RXMLTag& t) {
+    t.m_attributes.MoveEntriesTo(m_spareAttributes);
+    t.m_name.clear();
+    t.m_value.clear();
+    for (RXMLTag* child : t.m_children) m_spareTags.push_back(child);
+    t.m_children.clear();
+    t.m_parent = nullptr;
+    t.m_index = 0;
+    t.m_escape = true;
+    t.m_emptyElement = false;
+    t.m_contentStart = 0;
+    t.m_contentLength = 0;
+  };
+  empty(tag);
+  for (size_t i = first; i < m_spareTags.size(); ++i) empty(*m_spareTags[i]);
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {

@@ -55,6 +55,14 @@ class RXMLReader {
   int ReadElementChild(const std::u16string& startTag, RXMLTag& child, uint32_t depth);
   // Text before the position where the next read starts may be dropped.
   void KeepFromHere() { m_keep = m_pos; }
+  // Empties a tag that this reader filled, keeping its descendants, their
+  // strings and attribute entries for the next elements: a file of many
+  // alike elements is then read with almost no allocation.
+  void Recycle(RXMLTag& tag);
+
+  RXMLReader(const RXMLReader&) = delete;
+  RXMLReader& operator=(const RXMLReader&) = delete;
+  ~RXMLReader();
 
  private:
   struct Token {
@@ -87,7 +95,8 @@ class RXMLReader {
   bool ReadNonComment(Token& token);
   bool ReadStartTag(const Token& token, RXMLTag& tag);
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
-  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries) const;
+  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries);
+  RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;
 
@@ -105,4 +114,7 @@ class RXMLReader {
   std::vector<RXMLTag*> m_pending;
   // The attributes of the start tag being read.
   std::vector<RXMLAttribute> m_attributes;
+  // What Recycle kept for reuse.
+  std::vector<RXMLTag*> m_spareTags;
+  std::vector<RXMLAttribute> m_spareAttributes;
 };

@@ -179,11 +179,12 @@ class TextFeed : public RXMLReader::Source {
     if (m_markers == Decision::kOpen) {
       const size_t searchFrom = m_held.size() >= kMarkerHold ? m_held.size() - kMarkerHold : 0;
       m_held.append(text);
-      if (Holds(m_held, kDataMarkers[0], searchFrom)) {
+      const bool bracket = HasBracket(m_held, searchFrom);
+      if (bracket && Holds(m_held, kDataMarkers[0], searchFrom)) {
         m_markers = Decision::kYes;
-      } else if (Holds(m_held, kDataMarkers[1], searchFrom) ||
-                 Holds(m_held, kDataMarkers[2], searchFrom) ||
-                 Holds(m_held, kDataMarkers[3], searchFrom)) {
+      } else if (bracket && (Holds(m_held, kDataMarkers[1], searchFrom) ||
+                             Holds(m_held, kDataMarkers[2], searchFrom) ||
+                             Holds(m_held, kDataMarkers[3], searchFrom))) {
         bool found = false;
         if (!SurveyMarkers(found)) return false;
         m_markers = found ? Decision::kYes : Decision::kNo;
@@ -207,6 +208,14 @@ class TextFeed : public RXMLReader::Source {
       in = &next;
     }
     return true;
+  }
+
+  // Every marker holds a bracket, and map text seldom does: one quick pass
+  // in place of four searches.
+  static bool HasBracket(const std::u16string& text, size_t from) {
+    if (from >= text.size()) return false;
+    const char16_t* const end = text.data() + text.size();
+    return RStringUtils::FindEither(text.data() + from, end, u'[', u']') != end;
   }
 
   static bool Holds(const std::u16string& text, std::u16string_view marker, size_t from) {
@@ -296,7 +305,7 @@ const RXMLTag& RXMLStreamReader::GetRoot() const { return m_state->root; }
 int RXMLStreamReader::Next(RXMLTag& child) {
   State& state = *m_state;
   if (state.status != 1) return state.status;
-  child = RXMLTag();
+  state.reader.Recycle(child);
   if (Canceled()) return state.status = -1;
   state.reader.KeepFromHere();
   state.status = state.reader.ReadElementChild(state.rootStart, child, 1);

@@ -48,6 +48,8 @@ void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
     // In key order, or already waiting for the sort: at the end, without a
     // search. Of equal keys the sort keeps the later, which replaces.
     if (m_unsorted || m_entries.empty() || std::u16string_view(m_entries.back().name) < key) {
+      // Tags built attribute by attribute mostly get several.
+      if (m_entries.capacity() == 0) m_entries.reserve(8);
       m_entries.push_back(RXMLAttribute{std::u16string(key), std::move(value)});
       return;
     }
@@ -112,12 +114,30 @@ const std::u16string& NameOf(const RXMLAttribute& attribute) { return attribute.
 void RXMLAttributeMap::SettleNow() const {
   // Sorted as positions, so that each entry moves once; of equal names the
   // stable order puts the latest set last, and that one is kept.
+  // Each position carries its name's first four units packed so that
+  // integers order as the names do: most comparisons end there. The
+  // position itself breaks ties, which keeps the sort stable.
+  struct Position {
+    uint64_t prefix;
+    uint32_t index;
+  };
   const size_t count = m_entries.size();
-  std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-    return m_entries[a].name < m_entries[b].name;
+  std::vector<Position> positions(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string& name = m_entries[i].name;
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      prefix = (prefix << 16) | (k < name.size() ? name[k] : 0);
+    }
+    positions[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(positions.begin(), positions.end(), [this](const Position& a, const Position& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int order = m_entries[a.index].name.compare(m_entries[b.index].name);
+    return order != 0 ? order < 0 : a.index < b.index;
   });
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = positions[i].index;
   std::vector<RXMLAttribute> sorted;
   sorted.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -157,6 +177,13 @@ void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
   m_entries.reserve(attributes.size());
   for (RXMLAttribute& attribute : attributes) m_entries.push_back(std::move(attribute));
   attributes.clear();
+}
+
+void RXMLAttributeMap::MoveEntriesTo(std::vector<RXMLAttribute>& pool) {
+  for (RXMLAttribute& entry : m_entries) pool.push_back(std::move(entry));
+  m_entries.clear();
+  m_unsorted = false;
+  m_keys.reset();
 }
 
 std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {

@@ -107,6 +107,9 @@ class RXMLAttributeMap {
   void AssignFrom(std::vector<RXMLAttribute>& attributes);
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();
+  // Moves every entry to the end of `pool` and leaves the map empty; its
+  // storage (and the entries' strings) stay allocated for reuse.
+  void MoveEntriesTo(std::vector<RXMLAttribute>& pool);
 
  private:
   const std::u16string& KeyAt(size_t index) const {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fuzz driver over the readers of files from other people (XML, settings,
-# pictures with EXIF, 7z, rich text, text formats, path sprites, asset
-# queries, the forms of controls, the rich-text editor and menu items): N
+# pictures with EXIF, 7z, WAV sounds, rich text, text formats, path sprites,
+# asset queries, the forms of controls, the rich-text editor and menu items): N
 # mutated cases per target (default 300), each in a child process with limits
 # of 2 s of processor time (a minute on the clock) and 500 MB, against the
 # ASan+UBSan build.

@@ -1,6 +1,7 @@
 #include "gui/content/RGuiContentSetup.h"
 
 #include "gui/content/RGUIAlarm.h"
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
@@ -22,4 +23,7 @@ void InstallGuiContent() {
   RegisterControlType(RGUIAlarm::kType, &RGUIAlarm::Create, &RGUIAlarm::CopyAlarm);
   RegisterControlType(RGUICalendarEvent::kType, &RGUICalendarEvent::Create,
                       &RGUICalendarEvent::CopyCalendarEvent);
+  RegisterControlType(RGUIAudioPlayer::kType, &RGUIAudioPlayer::Create,
+                      &RGUIAudioPlayer::CopyAudioPlayer);
+  InstallAudioPlayerHooks();
 }

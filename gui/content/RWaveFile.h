@@ -1,11 +1,15 @@
 #pragma once
 // RWaveFile: reads the sample data of a RIFF WAVE file with its own RIFF
-// parser. A name that is no readable file is looked up in the embedded
-// asset table ("WAVE/<name>", then "WAV/<name>") and read from a copy in
-// memory. Files come from maps and are untrusted: every chunk step is
-// bounded by the file's size, the "data" chunk counts only the bytes the
-// file holds, and formats with no channels, sample rate, block align or
-// byte rate are refused.
+// parser. A file on disk is read as the samples are asked for, never held
+// whole. A name that is no readable file is looked up in the embedded asset
+// table ("WAVE/<name>", then "WAV/<name>") and read from a copy in memory.
+//
+// Files come from maps and are untrusted: the chunk walk stays inside the
+// RIFF chunk and the bytes present (sizes near 2^32 cannot turn it back; an
+// odd size is followed by a pad byte), the "data" chunk counts only the
+// bytes present, a non-PCM format's extra bytes must lie inside "fmt ", and
+// formats with no channels, sample rate, block align or byte rate are
+// refused. A failed Open leaves the reader closed.
 //
 // Results are the platform result codes below (0 success). One reader per
 // thread; nothing is shared.

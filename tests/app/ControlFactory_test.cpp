@@ -30,7 +30,7 @@ const std::map<int, Made> kRows = {
     {19, Made::kNothing},  {20, Made::kControl},  {21, Made::kControl},  {22, Made::kControl},
     {23, Made::kControl},  {24, Made::kControl},  {25, Made::kLater},    {26, Made::kLater},
     {27, Made::kControl},    {28, Made::kControl},    {29, Made::kControl},    {30, Made::kControl},
-    {31, Made::kControl},  {32, Made::kLater},    {33, Made::kControl},  {34, Made::kLater},
+    {31, Made::kControl},  {32, Made::kControl},    {33, Made::kControl},  {34, Made::kLater},
     {35, Made::kControl},  {36, Made::kControl},  {37, Made::kLater},    {38, Made::kControl},
     {39, Made::kControl},    {40, Made::kControl},  {41, Made::kLater},    {42, Made::kControl},
     {43, Made::kControl},  {44, Made::kControl},  {45, Made::kControl},  {46, Made::kLater},

@@ -395,6 +395,21 @@ const std::vector<Form>& Forms() {
        {}},
       {30, u"Resizer", {}, {}},
       {31, u"ColorPicker", {}, {}},
+      // Flags written only when true; the file's name alone and its path
+      // with the data folder as the placeholder. Outside a map no file
+      // loads, so length and position read 0.
+      {32, u"AudioPlayer",
+       {{u"bShowMilliseconds", u"1", u"0", kNotWritten},
+        {u"bLoadOnlyWhenPlaying", nullptr, u"1"},
+        {u"cBackgroundColor", u"220,230,250,255", u"10,20,30,255"},
+        {u"cFileTextColor", u"20,20,20,255", u"40,50,60,255"},
+        {u"cTimeTextColor", u"20,20,20,255", u"70,80,90,255"},
+        {u"sAudioFile", u"", u"Folder/clip.wav", u"clip.wav"},
+        {u"sSourcePath", u"", u"___APPFOLDER_PLACEHOLDER___/Rec/clip.wav", u"clip.wav"},
+        {u"fAudioVolume", u"0.5", u"0.25"},
+        {u"uDuration", u"0", u"1234", u"0"},
+        {u"uPosition", u"0", u"99", u"0"}},
+       {}},
       {33, u"ActionBar", {}, {}},
       {35, u"ProcessDialog", {}, {}},
       {36, u"TextWithIcon",

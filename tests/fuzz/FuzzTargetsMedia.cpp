@@ -1,5 +1,5 @@
 // Targets over binary files from other people: pictures (with their EXIF
-// and XMP metadata) and 7z archives.
+// and XMP metadata), 7z archives and WAV sounds.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +11,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RunSevenZip.h"
 #include "fuzz/FuzzTarget.h"
+#include "gui/content/RWaveFile.h"
 #include "render/RBmpTgaWriter.h"
 #include "render/RExifReader.h"
 #include "render/RImageOutput.h"
@@ -18,6 +19,7 @@
 #include "render/RImgExifStream.h"
 #include "render/RJpegWriter.h"
 #include "render/RPngWriter.h"
+#include "tests/gui/content/WaveFixtures.h"
 
 namespace {
 
@@ -472,11 +474,91 @@ class SevenZipTarget : public RFuzzTarget {
   }
 };
 
+// ---- WAV sounds ----
+
+class WaveTarget : public RFuzzTarget {
+ public:
+  const char* Name() const override { return "wave"; }
+  bool Textual() const override { return false; }
+  std::vector<std::string> Tokens() const override {
+    return {"RIFF", "WAVE", "fmt ", "data", "LIST", "fact", "INFO",
+            std::string("\x01\x00", 2), std::string("\xfe\xff", 2), std::string("\0\0", 2),
+            std::string("\xff\xff\xff\xff", 4), std::string("\xf0\xff\xff\xff", 4),
+            std::string("\x10\0\0\0", 4), std::string("\x16\0", 2)};
+  }
+
+  void MakeSeeds(std::vector<FuzzBytes>& seeds, const std::string&) override {
+    using namespace WaveFixtures;
+    seeds.push_back(Riff({PcmFmt(), {"LIST", "INFOx"}, {"fact", U32(5)},
+                          {"data", Samples(40, 1)}}));
+    seeds.push_back(Riff({{"fmt ", FmtBody({.tag = 0xFFFE, .channels = 1, .byteRate = 88200,
+                                             .blockAlign = 2}) +
+                                       U16(22) + Samples(22, 2)},
+                          {"data", Samples(64, 3)}}));
+    seeds.push_back(Riff({{"data", Samples(17, 4)}, PcmFmt({.channels = 1, .byteRate = 44100,
+                                                           .blockAlign = 1, .bits = 8})}));
+    // A header that declares far more samples than follow.
+    seeds.push_back(Riff({PcmFmt()}, "WAVE", 0xFFFFFFFFu) + "data" + U32(0xFFFFFFF0u) +
+                    Samples(56, 5));
+  }
+
+  // The RIFF size made right now and then, so that the walk reaches the
+  // end of the file rather than a mutated bound.
+  void Fixup(FuzzBytes& data, RFuzzRandom& random) const override {
+    if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0 || random.OneIn(3)) return;
+    PutLe32(data, 4, static_cast<uint32_t>(data.size() - 8));
+  }
+
+  bool Run(const FuzzBytes& data, const std::string& folder) override {
+    const std::string path = folder + "/in.wav";
+    FuzzWriteFile(path, data);
+    RWaveFile wave;
+    if (wave.Open(FuzzWide(path)) != RWaveFile::kOk) {
+      if (wave.GetFormat() || wave.GetSize() != 0) FuzzFail("a failed open kept its format");
+      return false;
+    }
+    const RWaveFile::Format* format = wave.GetFormat();
+    if (!format) FuzzFail("an open reader without a format");
+    if (format->nChannels == 0 || format->nSamplesPerSec == 0 || format->nBlockAlign == 0 ||
+        format->nAvgBytesPerSec == 0) {
+      FuzzFail("a format with a zero divisor was accepted");
+    }
+    if (format->extra.size() != format->cbSize || (format->wFormatTag == 1 && format->cbSize)) {
+      FuzzFail("extra size %u with %zu extra bytes, tag %u", format->cbSize,
+               format->extra.size(), format->wFormatTag);
+    }
+    const uint32_t size = wave.GetSize();
+    if (size > data.size()) FuzzFail("%u sample bytes in a file of %zu", size, data.size());
+
+    // In pieces of a size the input picks: every byte once, then the end;
+    // the samples are one run of the file's bytes; a rewind reads them again.
+    std::string samples, again;
+    std::vector<uint8_t> piece(1 + FuzzHash(data) % 97);
+    for (std::string* out : {&samples, &again}) {
+      uint32_t read = 0;
+      do {
+        if (wave.Read(piece.data(), static_cast<uint32_t>(piece.size()), &read) !=
+            RWaveFile::kOk) {
+          FuzzFail("a read of an unchanged file failed");
+        }
+        out->append(piece.begin(), piece.begin() + read);
+        if (out->size() > size) FuzzFail("more than %u sample bytes read", size);
+      } while (read > 0);
+      if (out->size() != size) FuzzFail("%zu of %u sample bytes read", out->size(), size);
+      if (wave.ResetFile() != RWaveFile::kOk) FuzzFail("no rewind after a good open");
+    }
+    if (samples != again) FuzzFail("a rewind read other samples");
+    if (data.find(samples) == FuzzBytes::npos) FuzzFail("samples that the file does not hold");
+    return true;
+  }
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<RFuzzTarget>> MakeMediaFuzzTargets() {
   std::vector<std::unique_ptr<RFuzzTarget>> targets;
   targets.push_back(std::make_unique<ImageTarget>());
   targets.push_back(std::make_unique<SevenZipTarget>());
+  targets.push_back(std::make_unique<WaveTarget>());
   return targets;
 }

@@ -6,6 +6,7 @@
 #include "foundation/RMutex.h"
 #include "foundation/RXMLTag.h"
 #include "gui/content/RGUITreeView.h"
+#include "gui/content/RSoundEngine.h"
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -132,7 +133,12 @@ void RGUIVevoMapEditor::ClearDocument(bool deleteCacheFolder) {
 }
 
 void RGUIVevoMapEditor::ClearIfIdle() {
-  if (!IsSaving()) ClearDocument(true);
+  if (!IsSaving()) {
+    // The map's references go; loaded sounds stay until a load replaces
+    // them, and the audio output stays open.
+    ClearMapAudioState(false);
+    ClearDocument(true);
+  }
   CloseSidePanels(false, false);
 }
 

@@ -401,6 +401,9 @@ bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapN
                   int index);
 // Re-runs the layout from the top-most laid-out ancestor.
 void RelayoutFromTop(RGUIVevoMapNode* node);
+// Every grouped node from this one up is drawn again: its frame encloses
+// the changed node.
+void MarkGroupsDirty(RGUIVevoMapNode* node);
 // Frees a tree that is on no canvas: sub-trees first, then the lines, then
 // the node.
 void DestroyDetachedNodeTree(RGUIVevoMapNode* node);

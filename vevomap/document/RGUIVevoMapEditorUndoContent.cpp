@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/RUndoRedoData.h"
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUICheckBox.h"
@@ -27,6 +28,7 @@
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeChildSizingInfo.h"
 #include "vevomap/document/RVevoMapNodeDimensionsInfo.h"
+#include "vevomap/document/RWString.h"
 
 namespace {
 
@@ -265,9 +267,18 @@ void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code
       LayOutAround(this, child);
       return;
     }
-    // 7018 and 7022 belong to content controls that do not exist yet
-    // (audio, detail list): such a step changes nothing, as one whose
-    // control is not of the expected type.
+    case 7018: {
+      auto* path = dynamic_cast<RWString*>(rec);
+      if (!path || !IsControlAlive(content, RGUIAudioPlayer::kType)) return;
+      child->SetAudioFile(path->sValue);
+      child->Invalidate();
+      MarkGroupsDirty(NodeOf(child));
+      ScrollToChild(this, child);
+      return;
+    }
+    // 7022 belongs to a content control that does not exist yet (the
+    // detail list): such a step changes nothing, as one whose control is
+    // not of the expected type.
     default:
       return;
   }

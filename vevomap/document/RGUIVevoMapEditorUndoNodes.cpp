@@ -46,16 +46,6 @@ bool IsLiveNode(const RGUIVevoMapNode* node) {
   return node && IsControlAlive(node, RGUIVevoMapNode::kType);
 }
 
-// Every grouped node from this one up is drawn again: its frame encloses
-// the changed node.
-void MarkGroupsDirty(RGUIVevoMapNode* node) {
-  int steps = 0;
-  for (RGUIVevoMapNode* n = node; IsLiveNode(n) && steps <= (1 << 24); n = n->pParentNode) {
-    if (n->HasGroupFrame()) n->Invalidate();
-    ++steps;
-  }
-}
-
 bool HasChildTags(const RXMLTag* tag) { return tag && tag->GetChildCount() > 0; }
 
 // The canvas child that a snapshot list entry names; null when its
@@ -393,4 +383,12 @@ void RGUIVevoMapNodeChild::OnHistoryRelease() {
     parent->DeleteChild(this);
   else if (IsControlAlive(this, kType))
     DeleteLater();
+}
+
+void MarkGroupsDirty(RGUIVevoMapNode* node) {
+  int steps = 0;
+  for (RGUIVevoMapNode* n = node; IsLiveNode(n) && steps <= (1 << 24); n = n->pParentNode) {
+    if (n->HasGroupFrame()) n->Invalidate();
+    ++steps;
+  }
 }

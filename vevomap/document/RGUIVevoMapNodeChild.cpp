@@ -1,6 +1,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RSpritePathAdvance.h"
@@ -71,4 +72,12 @@ void RGUIVevoMapNodeChild::SetImageFile(const std::u16string& path) {
   if (!IsControlAlive(content, RGUIImageView::kType)) return;
   static_cast<RGUIImageView*>(content)->LoadImage(path, std::u16string(), false, false, 0, 0);
   Invalidate();
+}
+
+bool RGUIVevoMapNodeChild::SetAudioFile(const std::u16string& path) {
+  RGUIControl* content = GetContent();
+  if (!IsControlAlive(content, RGUIAudioPlayer::kType)) return false;
+  const bool loaded = static_cast<RGUIAudioPlayer*>(content)->LoadAudioFile(path);
+  Invalidate();
+  return loaded;
 }

@@ -50,6 +50,9 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // An image content loads the picture from the file (upright, unmirrored);
   // other contents ignore it.
   void SetImageFile(const std::u16string& path);
+  // An audio content loads the file (RGUIAudioPlayer::LoadAudioFile) and
+  // answers its result; other contents answer false.
+  bool SetAudioFile(const std::u16string& path);
 
   RGUIVevoMapEditor* pEditor = nullptr;
   std::unique_ptr<RSpritePathAdvance> outlineSprite;

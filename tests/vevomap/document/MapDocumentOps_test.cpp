@@ -24,10 +24,12 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RTime.h"
 #include "foundation/RWeb.h"
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "platform/PlatformFilePicker.h"
 #include "platform/PlatformScriptedPicker.h"
+#include "tests/gui/content/AudioTestSupport.h"
 #include "support/TestEnv.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobs.h"
@@ -244,6 +246,27 @@ TEST_F(MapDocumentOpsTest, ClearingDeletesTheCacheFolderOnlyWhenAsked) {
     EXPECT_EQ(RFile::IsFolder(folder), !deleteCache);
     EXPECT_EQ(editor->uNodeCount, 0u);
   }
+}
+
+// Closing an idle map gives back every audio reference of the map: a
+// player's sound counts as loaded no more, and a later load takes it anew.
+TEST_F(MapDocumentOpsTest, ClearingAnIdleMapEmptiesItsAudioReferences) {
+  ASSERT_TRUE(AudioTestSupport::StartSilentEngine());
+  const std::u16string file = AudioTestSupport::WriteWav(dir, "clip.wav", 2000);
+  RGUIVevoMapNode* node = AddTop();
+  auto* player = new RGUIAudioPlayer(true);
+  node->AddChild(new RGUIVevoMapNodeChild(player, editor, true));
+  ASSERT_TRUE(player->LoadAudioFile(file));
+  ASSERT_TRUE(IsSoundLoaded(file));
+  editor->ClearIfIdle();
+  EXPECT_FALSE(IsSoundLoaded(file));
+  EXPECT_EQ(editor->uNodeCount, 0u);
+  for (int i = 0; i < 8 && GetPendingDeletionCount() > 0; ++i) DeleteQueuedControls();
+  ASSERT_TRUE(RSound::Load(file));
+  EXPECT_EQ(GetSoundLength(file), 2000u);
+  ReleaseSoundReference(file);
+  AudioTestSupport::DropVolumeControls();
+  AudioTestSupport::StopEngine();
 }
 
 TEST_F(MapDocumentOpsTest, OpeningTakesThePathOverAndTheFailedJobClosesTheMap) {

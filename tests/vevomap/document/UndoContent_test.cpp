@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RSoundEngine.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIStaticText.h"
 #include "foundation/RStringUtils.h"
+#include "support/TestEnv.h"
+#include "tests/gui/content/AudioTestSupport.h"
 #include "gui/core/RTextChangeInfo.h"
 #include "render/RFont.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 #include "text/RTextSetup.h"
@@ -27,6 +32,7 @@
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeChildSizingInfo.h"
 #include "vevomap/document/RVevoMapNodeDimensionsInfo.h"
+#include "vevomap/document/RWString.h"
 
 namespace {
 
@@ -57,12 +63,21 @@ class UndoContentTest : public MapTest {
   void TearDown() override {
     editor->Clear();
     MapTest::TearDown();
+    if (IsSoundEngineStarted()) AudioTestSupport::StopEngine();
   }
 
  public:
   // The table's steps below reach the fixture through these.
   using MapTest::AddTop;
   using MapTest::editor;
+  // Audio content plays on the silent back end; a WAV file of the name,
+  // one second long.
+  std::u16string Wav(const std::string& name) {
+    if (!IsSoundEngineStarted()) {
+      EXPECT_TRUE(AudioTestSupport::StartSilentEngine());
+    }
+    return AudioTestSupport::WriteWav(TestEnv::MakeTempDir("audio"), name, 1000);
+  }
 
   // A content child in the node: laid out inside it (relationship 1) or
   // placed freely at (x, y).
@@ -141,6 +156,16 @@ class UndoContentTest : public MapTest {
             << image->GetRotation() << " flips " << image->IsFlippedH() << image->IsFlippedV()
             << " crop " << crop.top << "," << crop.left << "," << crop.bottom << ","
             << crop.right;
+        break;
+      }
+      case RGUIAudioPlayer::kType: {
+        auto* player = static_cast<RGUIAudioPlayer*>(content);
+        out << " audio " << RStringUtils::ToUTF8(player->GetAudioFile()) << " loaded "
+            << player->IsLoaded() << " name "
+            << RStringUtils::ToUTF8(
+                   std::u16string(player->GetFileLine()->GetText(),
+                                  player->GetFileLine()->GetText() +
+                                      player->GetFileLine()->GetTextLength()));
         break;
       }
       case 4:
@@ -458,6 +483,19 @@ TEST_F(UndoContentTest, EachContentStepIsUndoneAndRedoneExactly) {
                      child->SetSize(60, 20);
                      image->SetSize(60, 20);
                      t.editor->AddChanged(child, 7032, before, record(), false);
+                   }});
+  cases.push_back({"audio recording replaced",
+                   [](UndoContentTest& t) {
+                     auto* player = new RGUIAudioPlayer(true);
+                     EXPECT_TRUE(player->LoadAudioFile(t.Wav("first.wav")));
+                     return t.AddContent(player, t.node);
+                   },
+                   [](UndoContentTest& t, RGUIVevoMapNodeChild* child) {
+                     auto* player = static_cast<RGUIAudioPlayer*>(child->GetContent());
+                     auto* before = new RWString(player->GetAudioFile());
+                     EXPECT_TRUE(child->SetAudioFile(t.Wav("second.wav")));
+                     t.editor->AddChanged(child, 7018, before,
+                                          new RWString(player->GetAudioFile()), false);
                    }});
 
   // The state once frames have brought the content up to date and its
