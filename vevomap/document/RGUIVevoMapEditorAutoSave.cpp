@@ -377,6 +377,12 @@ void RGUIVevoMapEditor::AutoSaveMedia(RProcessInterface::Key job, bool images, b
   if (audio) {
     std::map<std::u16string, std::u16string> renamed;
     CollectMediaForAutoSave(folder + u"/Audio", job, nullptr, &renamed);
+    // A second file of one name was written as "name (N).ext": its players
+    // name that copy from now on, as the saved map does.
+    if (!renamed.empty()) {
+      RMutexLock lock(GetAppLock());
+      RepointAudioPlayers(renamed);
+    }
     RFile::DeleteFile(folder + u"/Audio.dat");
   }
   if (video) RFile::DeleteFile(folder + u"/Video.dat");

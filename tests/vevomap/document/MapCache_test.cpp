@@ -20,6 +20,7 @@
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGuiHooks.h"
 #include "support/TestEnv.h"
+#include "tests/gui/content/AudioTestSupport.h"
 #include "vevomap/document/RVevoMapAutoSave.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 
@@ -109,6 +110,13 @@ class MapCacheTest : public MapTest {
     view->LoadImage(W(path), u"", false, false, 0, 0);
     AddContent(node, view);
     return view;
+  }
+  // The players give their sounds back to a running engine, then it stops.
+  void StopAudio() {
+    editor->RemoveAllNodes();
+    for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+    AudioTestSupport::DropVolumeControls();
+    AudioTestSupport::StopEngine();
   }
   // A cache folder in ".TEMP" with the files given (name, bytes).
   std::string CacheFolder(const std::string& name, const std::vector<std::string>& files) {
@@ -396,19 +404,24 @@ TEST_F(MapCacheTest, UnusedPicturesGoAndEveryNamedOneStaysAFailedViewsIncluded) 
 }
 
 TEST_F(MapCacheTest, TheAudioWalkFindsEveryPlayersFileInTheBranch) {
+  ASSERT_TRUE(AudioTestSupport::StartSilentEngine());
   RGUIVevoMapNode* top = AddTop();
   RGUIVevoMapNode* sub = AddSub(top);
   RGUIVevoMapNode* deeper = AddSub(sub);
   RGUIVevoMapNode* other = AddTop();
+  const std::u16string topFile = AudioTestSupport::WriteWav(dir, "top.wav", 100);
+  const std::u16string deepFile = AudioTestSupport::WriteWav(dir, "deep.wav", 100);
+  const std::u16string otherFile = AudioTestSupport::WriteWav(dir, "other.wav", 100);
   struct Row {
     RGUIVevoMapNode* node;
-    std::u16string file;
+    std::u16string file;  // empty: a player without a sound
   };
-  const Row rows[] = {{top, u"/a/top.mp3"}, {deeper, u"/a/deep.wav"}, {deeper, u""},
-                      {other, u"/a/other.wav"}};
+  const Row rows[] = {{top, topFile}, {deeper, deepFile}, {deeper, u""}, {other, otherFile}};
   for (const Row& row : rows) {
     auto* player = new RGUIAudioPlayer(true);
-    if (!row.file.empty()) player->LoadAudioFile(row.file);
+    if (!row.file.empty()) {
+      EXPECT_TRUE(player->LoadAudioFile(row.file));
+    }
     AddContent(row.node, player);
   }
   // A picture is no audio.
@@ -416,20 +429,21 @@ TEST_F(MapCacheTest, TheAudioWalkFindsEveryPlayersFileInTheBranch) {
 
   std::set<std::u16string> branch;
   RGUIVevoMapEditor::CollectContentMedia(top, branch);
-  const std::set<std::u16string> expected = {u"/a/top.mp3", u"/a/deep.wav"};
+  const std::set<std::u16string> expected = {topFile, deepFile};
   EXPECT_EQ(branch, expected);
   std::set<std::u16string> viaNode;
   top->CollectAudio(viaNode, true);
   EXPECT_EQ(viaNode, expected);
   std::set<std::u16string> own;
   top->CollectAudio(own, false);
-  EXPECT_EQ(own, std::set<std::u16string>{u"/a/top.mp3"});
+  EXPECT_EQ(own, std::set<std::u16string>{topFile});
   std::set<RGUIImageView*> pictures;
   top->CollectImages(pictures, true);
   EXPECT_EQ(pictures.size(), 1u);
   pictures.clear();
   top->CollectImages(pictures, false);
   EXPECT_TRUE(pictures.empty());
+  StopAudio();
 }
 
 TEST_F(MapCacheTest, TheFrameClockStartsACopyAfterSixtySecondsOfAPendingChange) {
@@ -584,6 +598,47 @@ TEST_F(MapCacheTest, TheDelayedSaveRunsOnceItsTimeHasPassedAndNoLayoutIsPending)
     RunJobs();
     editor->SetSaving(false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two audio files of one name from different folders: the copy folder gets
+// both, the second as a numbered copy, and its players name that copy.
+TEST_F(MapCacheTest, TwoSoundsOfOneNameAreBothKeptAndTheSecondsPlayersNameItsCopy) {
+  ASSERT_TRUE(AudioTestSupport::StartSilentEngine());
+  const std::string folder = SavedMap();
+  fs::create_directories(dir + "/one");
+  fs::create_directories(dir + "/two");
+  const std::u16string first = AudioTestSupport::WriteWav(dir + "/one", "x.wav", 1000);
+  const std::u16string second = AudioTestSupport::WriteWav(dir + "/two", "x.wav", 2000);
+  RGUIVevoMapNode* top = *editor->GetTopLevelNodes().begin();
+  RGUIVevoMapNode* sub = AddSub(top);
+  std::vector<std::pair<RGUIAudioPlayer*, std::u16string>> players;
+  for (const auto& [node, file] : {std::pair{top, first}, {sub, second}, {sub, first}}) {
+    auto* player = new RGUIAudioPlayer(true);
+    AddContent(node, player);
+    EXPECT_TRUE(player->LoadAudioFile(file));
+    players.emplace_back(player, file);
+  }
+
+  EXPECT_TRUE(editor->AutoSaveContent(nullptr, true, u"", false));
+
+  const std::string audio = folder + "/Audio";
+  EXPECT_EQ(NamesStartingWith(audio, ""), (std::vector<std::string>{"x (2).wav", "x.wav"}));
+  // A map names its sounds by file name: each player's name finds its own
+  // sound in the copy folder.
+  std::set<std::string> names;
+  for (const auto& [player, source] : players) {
+    const std::string name = fs::path(N(player->GetAudioFile())).filename().string();
+    EXPECT_EQ(TestEnv::ReadBytes(audio + "/" + name), TestEnv::ReadBytes(N(source))) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"x (2).wav", "x.wav"}));
+  EXPECT_EQ(N(players[1].first->GetAudioFile()), audio + "/x (2).wav");
+
+  StopAudio();
 }
 
 }  // namespace
