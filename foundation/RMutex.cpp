@@ -1,5 +1,7 @@
 #include "foundation/RMutex.h"
 
+#include <thread>
+
 namespace {
 // A value unique to the calling thread while it runs, never 0.
 uintptr_t ThreadToken() {
@@ -13,8 +15,26 @@ RMutex::RMutex(std::string /*name*/) {}
 RMutex::~RMutex() = default;
 
 void RMutex::Lock() {
-  m_mutex.lock();
-  if (m_depth++ == 0) m_owner.store(ThreadToken(), std::memory_order_relaxed);
+  if (IsHeldByCurrentThread()) {
+    m_mutex.lock();
+  } else {
+    m_waiting.fetch_add(1);
+    m_mutex.lock();
+    m_waiting.fetch_sub(1);
+  }
+  if (m_depth++ == 0) {
+    m_owner.store(ThreadToken(), std::memory_order_relaxed);
+    m_takes.fetch_add(1);
+  }
+}
+
+void RMutex::YieldToWaiters() {
+  if (!IsHeldByCurrentThread() || m_depth != 1 || m_waiting.load() == 0) return;
+  const uint64_t takes = m_takes.load();
+  Unlock();
+  // The waiter was woken by the unlock; it only has to be scheduled.
+  while (m_waiting.load() != 0 && m_takes.load() == takes) std::this_thread::yield();
+  Lock();
 }
 
 void RMutex::Unlock() {

@@ -21,6 +21,14 @@ class RMutex {
 
   // True when the calling thread holds the lock (at any depth).
   bool IsHeldByCurrentThread() const;
+  // The caller holds the lock once (not nested): when another thread waits
+  // for it, that thread gets it before the caller takes it back, so that a
+  // job working in steps lets the main thread draw between them (a plain
+  // unlock and lock hands the lock straight back to the caller). Returns
+  // holding the lock; does nothing otherwise.
+  void YieldToWaiters();
+  // Some other thread is blocked taking the lock.
+  bool HasWaiters() const { return m_waiting.load() != 0; }
 
  private:
   std::recursive_mutex m_mutex;
@@ -29,6 +37,9 @@ class RMutex {
   std::atomic<uintptr_t> m_owner{0};
   // Touched only by the holder.
   int m_depth = 0;
+  // Threads blocked in Lock, and how often the lock was taken (depth 0 to 1).
+  std::atomic<int> m_waiting{0};
+  std::atomic<uint64_t> m_takes{0};
 };
 
 // Holds an RMutex for the rest of the scope (also when an exception leaves it).

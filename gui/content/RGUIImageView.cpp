@@ -101,6 +101,16 @@ size_t CountImageViews() {
   return Views().count;
 }
 
+std::vector<std::u16string> GetImageViewPaths() {
+  std::vector<std::u16string> paths;
+  RMutexLock lock(GetAppLock());
+  for (RGUIImageView* view = Views().first; view; view = view->pNextView) {
+    if (!view->sImagePath.empty() && !IsControlPendingDeletion(view))
+      paths.push_back(view->sImagePath);
+  }
+  return paths;
+}
+
 bool IsAnyImageLoading(const RGUIControl* panel) {
   RMutexLock lock(GetAppLock());
   for (RGUIImageView* view = Views().first; view; view = view->pNextView) {

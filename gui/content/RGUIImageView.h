@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RUndoRedoData.h"
 #include "gui/core/RGUIControl.h"
@@ -105,6 +106,9 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
   static bool NamesAsset(const std::u16string& name);
   virtual bool IsResourceImage() const;
   virtual std::u16string GetImagePath() const { return sImagePath; }
+  // Loads another file in place of the picture (a copy of it moved into a
+  // map's media folder), keeping offsets, mirroring, rotation and crop.
+  void RelocateImage(const std::u16string& path);
   // Seconds since 1970; 0 for an asset or no file.
   virtual int64_t GetImageFileTime() const;
   virtual bool HasImagePath(const std::u16string& text) const { return text == sImagePath; }
@@ -183,6 +187,7 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
  protected:
   friend struct RImageViewLoadAccess;
   friend bool IsAnyImageLoading(const RGUIControl* panel);
+  friend std::vector<std::u16string> GetImageViewPaths();
 
   // The view's rectangle in the parent's frame at this scale.
   RRectF OwnRect(const RRectF& rect, float scale) const;
@@ -262,3 +267,6 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
 bool IsAnyImageLoading(const RGUIControl* panel);
 // How many image views exist (the list's length).
 size_t CountImageViews();
+// The image path of every view not queued for deletion, as the views hold
+// it (failed loads included); one pass under the application lock.
+std::vector<std::u16string> GetImageViewPaths();

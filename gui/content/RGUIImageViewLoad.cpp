@@ -355,6 +355,11 @@ void RGUIImageView::SetCurrentResource(const std::u16string& name) {
   InvalidateAll(false);
 }
 
+void RGUIImageView::RelocateImage(const std::u16string& path) {
+  RMutexLock lock(GetAppLock());
+  LoadImage(path, std::u16string(), fOffsetX, fOffsetY, bFlipH, bFlipV, fRotation, 0);
+}
+
 bool RGUIImageView::ClearImage() {
   RMutexLock lock(GetAppLock());
   sImagePath.clear();

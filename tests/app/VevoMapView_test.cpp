@@ -202,6 +202,7 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
     ASSERT_TRUE(RFile::CreatePathFolders(RFile::GetAudioRecordingsFolder(), false, false, true));
     if (cached) {
       ASSERT_TRUE(RFile::CreatePathFolders(cache, false, false, true));
+      ASSERT_TRUE(RFile::WriteTextFile(cache + u"/path.txt", u"/maps/Plan.nodl"));
     }
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));

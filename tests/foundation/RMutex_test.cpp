@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/TestEnv.h"
 
 namespace {
 RMutex g_mtx("RInput::mtx");
@@ -84,4 +87,33 @@ TEST(RMutex, KnowsWhetherTheCallingThreadHoldsItAtAnyDepth) {
   EXPECT_FALSE(m.IsHeldByCurrentThread());
   release = true;
   holder.join();
+}
+
+// A job that works in steps hands the lock to the thread waiting for it
+// (the main thread's frame) instead of taking it straight back; a nested
+// hold is not given away.
+TEST(RMutex, YieldingLetsTheWaitingThreadInFirstUnlessHeldNested) {
+  struct Row {
+    int depth;
+    std::string order;
+  };
+  const Row rows[] = {{1, "waiter,holder"}, {2, "holder,waiter"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.depth);
+    RMutex m("test");
+    std::string order;
+    for (int i = 0; i < row.depth; ++i) m.Lock();
+    std::thread waiter([&] {
+      RMutexLock lock(m);
+      order += order.empty() ? "waiter" : ",waiter";
+    });
+    EXPECT_TRUE(TestEnv::WaitUntil([&] { return m.HasWaiters(); }));
+    m.YieldToWaiters();
+    EXPECT_TRUE(m.IsHeldByCurrentThread());
+    order += order.empty() ? "holder" : ",holder";
+    for (int i = 0; i < row.depth; ++i) m.Unlock();
+    waiter.join();
+    EXPECT_EQ(order, row.order);
+    EXPECT_FALSE(m.HasWaiters());
+  }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/RFile.h"
+#include "foundation/RMutex.h"
 #include "foundation/RXMLTag.h"
 #include "gui/content/RGUITreeView.h"
 #include "gui/content/RSoundEngine.h"
@@ -18,6 +19,7 @@
 
 RGUIVevoMapEditor::RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool bUseDPI)
     : RGUIDocumentEditor(kType, bUseDPI), pOwner(owner), bInteractive(interactive) {
+  autoSaveMutex = std::make_unique<RMutex>("RGUIVevoMapEditor::autoSave");
   defaultNode = std::make_unique<RGUIVevoMapNode>(true);
   defaultConnection = std::make_unique<RGUIVevoMapConnection>(true);
   for (auto& presets : colorPresets) presets = std::make_unique<RXMLTag>();
@@ -49,7 +51,8 @@ void RGUIVevoMapEditor::CopyEditor(RGUIControl& target, const RGUIControl& sourc
 }
 
 bool RGUIVevoMapEditor::IsBusy() const {
-  return bLoading.load() != 0 || bSaving.load() != 0 || bImporting.load() != 0;
+  return bLoading.load() != 0 || bSaving.load() != 0 || bImporting.load() != 0 ||
+         bAutoSaving.load() != 0;
 }
 
 void RGUIVevoMapEditor::SetModified(bool value) {
@@ -65,16 +68,6 @@ bool IsMapCacheFolderName(const std::u16string& name) {
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
   }
   return true;
-}
-
-bool RGUIVevoMapEditor::HasCachedMaps() const {
-  std::vector<std::u16string> names;
-  RFile::ListFolder(RFile::GetAppDataFolder() + u"/.TEMP", names, false, true, false, nullptr,
-                    nullptr, true);
-  for (const std::u16string& name : names) {
-    if (IsMapCacheFolderName(name)) return true;
-  }
-  return false;
 }
 
 bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,

@@ -9,7 +9,8 @@
 //
 // The modified, auto-save-pending, loading, importing and saving flags are
 // single atomic bytes, so jobs read and clear them without the lock; every
-// write of the modified flag also raises auto-save-pending.
+// write of the modified flag also raises auto-save-pending. The editor is
+// busy while loading, importing, saving or running a timed auto-save.
 //
 // Costs: a tree edit costs what it changes. The canvas order (lines below
 // the nodes they join, cross-links below everything) is kept by
@@ -178,18 +179,38 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool IsLoading() const override { return bLoading.load() != 0; }
   bool IsImporting() const override { return bImporting.load() != 0; }
   bool IsSaving() const override { return bSaving.load() != 0; }
-  // The queries over all cache folders and the auto-save's media come with
-  // the auto-save; until then nothing is cached, listed or copied.
-  std::u16string GetLatestCachedMap() override { return {}; }
-  void DeleteOtherCacheFolders(const std::u16string& /*folderToKeep*/) override {}
+  // ---- Cache folders and auto-save (RGUIVevoMapEditorAutoSave.cpp) ----
+  // The cache folder with the newest file (ties: the first path); "".
+  std::u16string GetLatestCachedMap() override;
+  void DeleteOtherCacheFolders(const std::u16string& folderToKeep) override;
   // Some map's cache folder exists (a map was open when the program ended).
   bool HasCachedMaps() const override;
-  // The auto-save writer (a stand-in until the cache folders arrive).
+  // The timed copy as a job of its own: one at a time, never while an
+  // open or a save runs; the editor counts as busy until it ended, so
+  // deferred deletions wait while it reads nodes.
+  void AutoSave(bool skipMedia) override;
+  // With an empty folder: nothing while loading or saving or for a map
+  // never saved; otherwise into the map's cache folder. Calls for one
+  // editor run one after another (a save's waits for a timed copy). Any
+  // thread not holding the application lock (it is taken inside, per node
+  // or per view). True when both parts were written and read back.
   bool AutoSaveContent(RProcessInterface::Key job, bool timed, const std::u16string& folder,
                        bool skipMedia) override;
-  void AutoSave(bool skipMedia) override;
-  void AutoSaveMedia(RProcessInterface::Key /*job*/, bool /*images*/, bool /*audio*/,
-                     bool /*video*/, const std::u16string& /*folder*/) override {}
+  void AutoSaveMedia(RProcessInterface::Key job, bool images, bool audio, bool video,
+                     const std::u16string& folder) override;
+  // The audio file of every audio player of the branch, depth first.
+  static void CollectContentMedia(RGUIVevoMapNode* node, std::set<std::u16string>& files);
+  // Copies the map's audio files (only `used` when given) into the folder;
+  // `renamed` as SaveMapAudioFiles reports it.
+  bool CollectMediaForAutoSave(const std::u16string& folder, RProcessInterface::Key job,
+                               const std::set<std::u16string>* used,
+                               std::map<std::u16string, std::u16string>* renamed = nullptr);
+  // The per-frame update: the delayed save and the timed auto-save.
+  bool Tick() override;
+  bool IsAutoSaving() const { return bAutoSaving.load() != 0; }
+  // Kept by the map editor: while either is on, no timed auto-save.
+  bool bBulkEditMode = false;
+  bool bThemeMenuShown = false;
   void OpenFromCache(const std::u16string& cacheFolder) override;
   // The open jobs' video step: titles the job "Loading Video" and takes no
   // file over (videos stay in the loading folder). Job thread, under the
@@ -282,6 +303,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::atomic<uint8_t> bLoading{0};
   std::atomic<uint8_t> bImporting{0};
   std::atomic<uint8_t> bSaving{0};
+  // A timed auto-save job was started and has not ended.
+  std::atomic<uint8_t> bAutoSaving{0};
+  // Held for the whole of each auto-save call.
+  std::unique_ptr<RMutex> autoSaveMutex;
   uint8_t bContentRead = 0;
   std::set<RGUIVevoMapNode*> groupedNodes;
   std::map<int, RGUIVevoMapNode*> groupedNodePositions;

@@ -279,13 +279,3 @@ void RGUIVevoMapEditor::SendDeferred(int command) {
   iCommandAfterCancel = 0;
   pDeferredTarget = nullptr;
 }
-
-void RGUIVevoMapEditor::AutoSave(bool skipMedia) {
-  AutoSaveContent(nullptr, true, std::u16string(), skipMedia);
-}
-
-bool RGUIVevoMapEditor::AutoSaveContent(RProcessInterface::Key, bool, const std::u16string&,
-                                        bool) {
-  ClearAutoSavePending();
-  return false;
-}

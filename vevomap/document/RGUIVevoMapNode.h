@@ -27,6 +27,7 @@
 #include "vevomap/document/RUndoRedoObject.h"
 
 class RGUIButton;
+class RGUIImageView;
 class RGUIVevoMapEditor;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
@@ -96,6 +97,12 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Makes each content wrapper of this branch its content's command
   // receiver.
   void ReparentContent();
+  // Under the application lock: the image views (type 15) that are the
+  // content of this node's content wrappers, and with recursive those of
+  // the whole branch, depth first; no recursion per level.
+  void CollectImages(std::set<RGUIImageView*>& views, bool recursive);
+  // Likewise the file path of every audio player (type 32).
+  void CollectAudio(std::set<std::u16string>& files, bool recursive);
   int GetSubNodeCount() const { return static_cast<int>(subNodes.size()); }
   // The index of a sub-node of this node, -1 when it is not one (paged
   // export).

@@ -1,11 +1,15 @@
 #include "vevomap/document/RVevoMapCacheFolder.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 
 namespace {
 
 constexpr char16_t kAppFolderPlaceholder[] = u"___APPFOLDER_PLACEHOLDER___";
+constexpr char16_t kMapFolderEnding[] = u"_nodl";
 
 void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
   if (from.empty()) return;
@@ -15,11 +19,30 @@ void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16
   }
 }
 
+std::u16string TempFolder() { return RFile::GetAppDataFolder() + u"/.TEMP"; }
+
 }  // namespace
 
 std::u16string GetDocumentCacheFolder(const std::u16string& path) {
-  return RFile::GetAppDataFolder() + u"/.TEMP/" + RStringUtils::MD5Hex(path) + u"_" +
-         RFile::GetExtension(path);
+  return TempFolder() + u"/" + RStringUtils::MD5Hex(path) + u"_" + RFile::GetExtension(path);
+}
+
+std::u16string GetDocumentCacheFolder(const std::u16string& path, bool create, bool* created) {
+  const std::u16string folder = GetDocumentCacheFolder(path);
+  if (created) *created = false;
+  if (!create) return folder;
+  if (!RFile::IsFolder(folder)) {
+    if (RFile::CreateFolderTree(folder) && created) *created = true;
+  }
+  WriteCachePathFile(folder, path);
+  return folder;
+}
+
+bool WriteCachePathFile(const std::u16string& folder, const std::u16string& path) {
+  if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
+  std::u16string text = path;
+  ReplaceAll(text, RFile::GetAppDataFolder(), kAppFolderPlaceholder);
+  return RFile::WriteTextFile(folder + u"/path.txt", text);
 }
 
 std::u16string ReadCachePathFile(const std::u16string& folder) {
@@ -27,8 +50,31 @@ std::u16string ReadCachePathFile(const std::u16string& folder) {
   if (!RFile::FileExists(file)) return {};
   std::u16string text;
   if (!RFile::ReadTextFile(file, text)) return {};
+  // A "\" is a legal character of a name here, so only a text without any
+  // "/" is taken as written on Windows.
+  if (text.find(u'/') == std::u16string::npos) {
+    for (char16_t& c : text) {
+      if (c == u'\\') c = u'/';
+    }
+  }
   ReplaceAll(text, kAppFolderPlaceholder, RFile::GetAppDataFolder());
   return text;
+}
+
+void ListCachedMaps(std::map<std::u16string, int64_t>& folders) {
+  std::vector<std::u16string> names;
+  const std::u16string temp = TempFolder();
+  RFile::ListFolder(temp, names, false, true, false, nullptr, nullptr, true);
+  for (const std::u16string& name : names) {
+    const std::u16string folder = temp + u"/" + name;
+    if (!folder.ends_with(kMapFolderEnding) || !RFile::FileExists(folder + u"/path.txt")) continue;
+    std::vector<std::u16string> files;
+    RFile::ListFolder(folder, files, false, false, true, nullptr, nullptr, true);
+    int64_t newest = 0;
+    for (const std::u16string& file : files)
+      newest = std::max(newest, RFile::GetModifiedTime(folder + u"/" + file));
+    folders[folder] = newest;
+  }
 }
 
 std::u16string GetDefaultMapsFolder() {

@@ -6,14 +6,30 @@
 // spellings of one file (case, separators) name two folders. "path.txt" in
 // a cache folder names its map, with the data folder's path written as
 // "___APPFOLDER_PLACEHOLDER___" so that a moved data folder still matches.
-// Any thread; nothing here takes a lock.
+// Any thread; nothing here takes a lock. Failures are empty or false
+// results.
+#include <cstdint>
+#include <map>
 #include <string>
 
 // The cache folder of a map path, named only: nothing on disk changes.
 std::u16string GetDocumentCacheFolder(const std::u16string& path);
+// With create, a missing folder is made with its parents (created tells
+// whether it was made now) and "path.txt" is written again in any case.
+std::u16string GetDocumentCacheFolder(const std::u16string& path, bool create, bool* created);
+// Writes the map path into the folder's "path.txt" (the folder made when
+// missing), the data folder's path replaced by the placeholder.
+bool WriteCachePathFile(const std::u16string& folder, const std::u16string& path);
 // The map path stored in a cache folder's "path.txt", the placeholder
-// replaced by the data folder; "" when the file is missing or unreadable.
+// replaced by the data folder; a path written on Windows ("\" separators
+// only) reads with "/". "" when the file is missing or unreadable.
 std::u16string ReadCachePathFile(const std::u16string& folder);
+// Every map cache folder left in the data folder's ".TEMP": the folders
+// whose path ends in "_nodl" and that hold "path.txt", each with the newest
+// modification time (seconds since 1970) of its own files, 0 when it has
+// none. Work folders (".TEMP/Loading", "Saving", "7ZipAccessible") never
+// qualify.
+void ListCachedMaps(std::map<std::u16string, int64_t>& folders);
 // <data folder>/Maps, created with its missing parents when it is not a
 // folder.
 std::u16string GetDefaultMapsFolder();

@@ -50,6 +50,10 @@ class AppLockHold {
     GetAppLock().Unlock();
     m_held = false;
   }
+  // A thread waiting for the lock (the main thread's frame) gets it first.
+  void Yield() {
+    if (m_held) GetAppLock().YieldToWaiters();
+  }
 
  private:
   bool m_held = false;
@@ -134,8 +138,7 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     if (Job::IsCanceled(job)) return false;
     if (i % kEntriesPerLock == 0) {
       Job::SetProgress(job, static_cast<int32_t>(i * 100 / total));
-      lock.Release();
-      lock.Take();
+      lock.Yield();
       if (!IsControlAlive(canvas)) return false;
     }
   }
