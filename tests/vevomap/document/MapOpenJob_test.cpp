@@ -291,6 +291,8 @@ class MapOpenJobTest : public MapTest {
     loading = data + "/.TEMP/Loading";
     accessible = data + "/.TEMP/7ZipAccessible";
     dir = TestEnv::MakeTempDir("open");
+    // Made by the program's start; the work folders are created inside it.
+    RFile::CreateFolderTree(W(data + "/.TEMP"));
   }
   void TearDown() override {
     RunJobs();
@@ -613,7 +615,9 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
     const std::string path = dir + "/" + row.name + ".nodl";
     row.make(path);
     const std::string cache = CacheOf(path);
-    const std::vector<std::string> allowed = {loading, accessible, cache};
+    // The settings file is written at the first use of the skin, which an
+    // audio player is the first to ask for here.
+    const std::vector<std::string> allowed = {loading, accessible, cache, data + "/AppSettings"};
     const auto before = HomeListing(allowed);
 
     const OpenEnd end = Open(path);
