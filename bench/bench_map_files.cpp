@@ -5,8 +5,7 @@
 // its finished state, the first timed copy included). Both should grow
 // linearly with the nodes; reported per node, as min and median of five
 // repetitions, with the load average beside them. The jobs run on this
-// thread as the job runner would run them. An open job that is not built
-// yet is reported as skipped.
+// thread as the job runner would run them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -140,7 +139,7 @@ void BM_OpenMap(benchmark::State& state) {
     const int32_t end = RunStartedJob();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (end != RProcessInterface::kFinished || static_cast<int>(editor->uNodeCount) != count) {
-      state.SkipWithError("the open job failed (or is not built yet)");
+      state.SkipWithError("the open job failed");
       break;
     }
     state.SetIterationTime(seconds);

@@ -14,6 +14,3 @@ RGUIVevoMapEditor* LiveMapEditor(RGUIVevoMapEditor* editor);
 void EndJobFailed(const std::u16string& message, RProcessInterface::Key job);
 // RLang's translation with the empty group.
 std::u16string TranslateJobText(const std::u16string& text);
-// A map part reads as XML and its root holds at least one element; the
-// reading stops at that element (a part may be tens of megabytes).
-bool MapPartHasChild(const std::u16string& path, RProcessInterface::Key job);

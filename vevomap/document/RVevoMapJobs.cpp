@@ -1,8 +1,6 @@
 #include "vevomap/document/RVevoMapJobs.h"
 
 #include "foundation/RLang.h"
-#include "foundation/RXMLStreamReader.h"
-#include "foundation/RXMLTag.h"
 #include "gui/core/RGUIRegistry.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapJobSupport.h"
@@ -18,11 +16,4 @@ void EndJobFailed(const std::u16string& message, RProcessInterface::Key job) {
 
 std::u16string TranslateJobText(const std::u16string& text) {
   return RLang::GetInstance().Translate(text);
-}
-
-bool MapPartHasChild(const std::u16string& path, RProcessInterface::Key job) {
-  RXMLStreamReader reader;
-  if (!reader.Open(path, job)) return false;
-  RXMLTag child;
-  return reader.Next(child) == 1;
 }

@@ -8,10 +8,12 @@
 // loading flag, enables the undo history again and posts 3060 (close the
 // map) to the editor; a failed save clears the saving flag.
 //
-// First forms: every body ends at once through its failure ending with the
-// job's failure text, so every operation runs to its failed end until the
-// archive and container steps arrive. Job threads; the editor's tree is
-// touched only under the application lock.
+// The open extracts a stored or compressed 7z map through the loading
+// folder and reads its parts (a plain open then writes a first timed copy
+// into the cache folder); the reopen reads the newest readable copies of a
+// cache folder; the save builds the stored archive from the cache folder
+// and replaces the target only once it tested good. Job threads; the
+// editor's tree is touched only under the application lock.
 #include <cstdint>
 #include <string>
 

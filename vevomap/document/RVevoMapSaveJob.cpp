@@ -30,6 +30,7 @@
 #include "render/RBitmap.h"
 #include "render/RImageResize.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapAutoSave.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobSupport.h"
 #include "vevomap/document/RVevoMapJobs.h"
@@ -142,8 +143,8 @@ RImg::RBitmap* TakePreview(RGUIVevoMapEditor* editor, RProcessInterface::Key job
 
 // Both parts read back as XML with at least one element below the root.
 bool PartsReadBack(const std::u16string& folder, RProcessInterface::Key job) {
-  return MapPartHasChild(folder + u"/Header.xml", job) &&
-         MapPartHasChild(folder + u"/Content.xml", job);
+  return XmlPartRootHasChild(folder + u"/Header.xml", job) &&
+         XmlPartRootHasChild(folder + u"/Content.xml", job);
 }
 
 // What goes into the archive, from the cache folder.
@@ -287,8 +288,8 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args) {
     }
   }
 
-  const std::u16string cache = GetDocumentCacheFolder(target);
-  if (!RFile::IsFolder(cache)) RFile::CreateFolderTree(cache);
+  // Made with its path.txt, so that the cache folder names its map.
+  const std::u16string cache = GetDocumentCacheFolder(target, true, nullptr);
 
   const std::u16string work = data + u"/.TEMP/Saving";
   const std::u16string archive = work + u"/" + LastComponent(target);

@@ -240,8 +240,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   lock.Release();
 
   if (prepareAutoSave) {
+    // A timed copy: until the first auto-save it is what a reopen after a
+    // crash finds.
     Job::SetTitle(job, u"Preparing auto-save");
-    editor->AutoSaveContent(job, false, u"", false);
+    editor->AutoSaveContent(job, true, u"", false);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The document's identity and operations: unique map names, a new map, the
 // cache folder's name and its removal, open and save up to their jobs'
-// failed ends, the "Save Changes" step with its alert and its Save As
+// ends, the "Save Changes" step with its alert and its Save As
 // picker, and the editor's answers to the document's commands. Jobs are
 // kept by a recording job starter and run when the test says so.
 #include <grp.h>
@@ -48,6 +48,8 @@ std::vector<RProcessRequest>& StartedJobs() {
 }
 
 int64_t FixedNow() { return 1700000000; }
+
+bool RefuseArchive(const std::u16string&) { return false; }
 
 // Runs body as the unprivileged user "nobody" in a child process (root may
 // write anywhere) and hands back the text it returns; without root the body
@@ -376,35 +378,56 @@ TEST_F(MapDocumentOpsTest, SavingStartsOnlyWithSomethingToSave) {
   }
 }
 
-TEST_F(MapDocumentOpsTest, ASaveTakesThePathOverAndItsFailedJobEndsTheSaving) {
+TEST_F(MapDocumentOpsTest, ASaveTakesThePathOverAndItsJobEndsTheSaving) {
+  struct Row {
+    const char* name;
+    SaveArchiveCheck check;  // null: the real archive test
+    int32_t state;
+    bool failureText, modifiedAfter, targetWritten;
+  };
+  const Row rows[] = {
+      {"the archive test fails", &RefuseArchive, RProcessInterface::kFailed, true, true, false},
+      {"the save succeeds", nullptr, RProcessInterface::kFinished, false, false, true},
+  };
   AddTop();
-  editor->SetDocumentPath(W(dir + "/Old.nodl"));
-  editor->SetModified(true);
   editor->ShowEditor(81, 82, 83, caller);
   const std::u16string target = W(dir + "/New.nodl");
-  EXPECT_TRUE(editor->StartSave(target, false, 11, 22));
-  // The caller hears of the new path at once.
-  EXPECT_EQ(caller->commands, std::vector<int>{81});
-  EXPECT_TRUE(editor->IsSaving());
-  ASSERT_EQ(StartedJobs().size(), 1u);
-  const RProcessRequest& job = StartedJobs()[0];
-  EXPECT_EQ((std::vector<int32_t>{job.finishedId, job.failedId, job.cancelledId}),
-            (std::vector<int32_t>{2035, 2036, 0}));
-  EXPECT_FALSE(job.cancellable);
-  const auto* args = static_cast<const SaveMapArgs*>(job.argument);
-  EXPECT_EQ(args->archivePath, target);
-  EXPECT_EQ(args->previousPath, W(dir + "/Old.nodl"));
-  EXPECT_EQ(args->tCreationTime, 11);
-  EXPECT_EQ(args->tModificationTime, 22);
-  EXPECT_EQ(args->bPathChanged, 1);
-  const auto ends = RunJobs();
-  ASSERT_EQ(ends.size(), 1u);
-  EXPECT_EQ(ends[0].first, RProcessInterface::kFailed);
-  EXPECT_EQ(ends[0].second, std::u16string(u"Error occurred while saving. Please contact support at ") +
-                                RWeb::kSupportAddress + u" to report and get help with this.");
-  EXPECT_FALSE(editor->IsSaving());
-  EXPECT_EQ(editor->GetDocumentPath(), target);
-  EXPECT_TRUE(editor->IsModified());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    editor->SetDocumentPath(W(dir + "/Old.nodl"));
+    editor->SetModified(true);
+    caller->commands.clear();
+    SetSaveArchiveCheck(row.check);
+    EXPECT_TRUE(editor->StartSave(target, false, 11, 22));
+    // The caller hears of the new path at once.
+    EXPECT_EQ(caller->commands, std::vector<int>{81});
+    EXPECT_TRUE(editor->IsSaving());
+    ASSERT_EQ(StartedJobs().size(), 1u);
+    const RProcessRequest& job = StartedJobs()[0];
+    EXPECT_EQ((std::vector<int32_t>{job.finishedId, job.failedId, job.cancelledId}),
+              (std::vector<int32_t>{2035, 2036, 0}));
+    EXPECT_FALSE(job.cancellable);
+    const auto* args = static_cast<const SaveMapArgs*>(job.argument);
+    EXPECT_EQ(args->archivePath, target);
+    EXPECT_EQ(args->previousPath, W(dir + "/Old.nodl"));
+    EXPECT_EQ(args->tCreationTime, 11);
+    EXPECT_EQ(args->tModificationTime, 22);
+    EXPECT_EQ(args->bPathChanged, 1);
+    const auto ends = RunJobs();
+    SetSaveArchiveCheck(nullptr);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, row.state);
+    const std::u16string failure =
+        std::u16string(u"Error occurred while saving. Please contact support at ") +
+        RWeb::kSupportAddress + u" to report and get help with this.";
+    EXPECT_EQ(ends[0].second, row.failureText ? failure : u"");
+    EXPECT_FALSE(editor->IsSaving());
+    EXPECT_EQ(editor->GetDocumentPath(), target);
+    EXPECT_EQ(editor->IsModified(), row.modifiedAfter);
+    EXPECT_EQ(RFile::FileExists(target), row.targetWritten);
+    EXPECT_EQ(editor->GetLastSavedPath(), row.targetWritten ? target : u"");
+    Deliver();
+  }
 }
 
 TEST_F(MapDocumentOpsTest, AJobTheRunnerRefusesLeavesNoBusyFlag) {

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -346,6 +347,40 @@ class MapOpenJobTest : public MapTest {
     return "Error: Failed to open the file:" + archive;
   }
   std::string CacheOf(const std::string& path) const { return N(GetDocumentCacheFolder(W(path))); }
+  // The prefixes of the timed copies in a cache folder, one per copy,
+  // sorted.
+  static std::vector<std::string> TimedCopies(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      for (const char* prefix : {"Header_", "Content_"}) {
+        if (name.starts_with(prefix)) found.push_back(prefix);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // The editor's tree as nested sub-node lists, top-level nodes in order.
+  std::string Shape(RGUIVevoMapEditor* map) const {
+    std::string shape;
+    std::vector<std::pair<const RGUIVevoMapNode*, bool>> stack;
+    const auto tops = map->GetTopLevelNodesInOrder();
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top) stack.push_back({*top, false});
+    while (!stack.empty()) {
+      auto [node, closing] = stack.back();
+      stack.pop_back();
+      if (closing) {
+        shape += ")";
+        continue;
+      }
+      shape += "(";
+      stack.push_back({node, true});
+      const std::vector<RGUIVevoMapNode*> subs = SubNodes(node);
+      for (auto sub = subs.rbegin(); sub != subs.rend(); ++sub) stack.push_back({*sub, false});
+    }
+    return shape;
+  }
 
   // The contents of type T in the map's top-level nodes, in order.
   template <typename T>
@@ -479,7 +514,13 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
       EXPECT_EQ(editor->tCreationTime, 1600000000);
       EXPECT_FALSE(editor->IsModified());
       EXPECT_FALSE(fs::exists(CacheOf(path) + "/Video"));
+      EXPECT_EQ(N(ReadCachePathFile(W(CacheOf(path)))), path);
     }
+    // Only the plain open that succeeds leaves a first timed copy of each
+    // part, so that the map survives a crash before its first auto-save.
+    const std::vector<std::string> copies =
+        row.opens ? std::vector<std::string>{"Content_", "Header_"} : std::vector<std::string>{};
+    EXPECT_EQ(TimedCopies(CacheOf(path)), copies);
     editor->ClearDocument(true);
   }
 }
@@ -780,6 +821,38 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
     fs::remove_all(folder);
     fs::remove_all(cache);
   }
+}
+
+// A map the save job wrote opens again in a second editor with its whole
+// tree: the container and both parts make the round trip.
+TEST_F(MapOpenJobTest, ASavedMapOpensAgainInASecondEditor) {
+  RGUIVevoMapNode* first = AddTop();
+  RGUIVevoMapNode* branch = AddSub(first);
+  AddSub(branch);
+  AddSub(branch);
+  AddSub(first);
+  AddSub(AddTop());
+  ASSERT_EQ(editor->uNodeCount, 7u);
+  const std::string shape = Shape(editor);
+  const std::string map = dir + "/Round trip.nodl";
+  editor->SetDocumentPath(W(map));
+  editor->SetModified(true);
+  ASSERT_TRUE(editor->StartSave(W(map), false, 0, 0));
+  const auto saved = RunJobs();
+  ASSERT_EQ(saved.first, RProcessInterface::kFinished) << N(saved.second);
+  ASSERT_TRUE(fs::is_regular_file(map));
+
+  auto* second = new RGUIVevoMapEditor(nullptr, false, true);
+  root->AddChild(second);
+  second->ShowEditor(0, 0, 0, nullptr);
+  second->OpenFile(W(map), true);
+  const auto opened = RunJobs();
+  EXPECT_EQ(opened.first, RProcessInterface::kFinished) << N(opened.second);
+  EXPECT_FALSE(second->IsLoading());
+  EXPECT_EQ(second->uNodeCount, 7u);
+  EXPECT_EQ(Shape(second), shape);
+  EXPECT_EQ(N(second->GetDocumentPath()), map);
+  EXPECT_FALSE(second->IsModified());
 }
 
 // A job whose editor is gone before it runs frees its record and touches

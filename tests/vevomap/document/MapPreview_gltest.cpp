@@ -117,8 +117,8 @@ TEST_F(MapPreviewTest, TheSavedPreviewIsTheRenderScaledTo256) {
   RProcessInterface record;
   Jobs()[0].procedure(record.GetKey(), Jobs()[0].argument);
   Jobs().clear();
-  // Without the map's part writer the job may end either way; the preview
-  // is made before the parts.
+  ASSERT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kFinished)
+      << RStringUtils::ToUTF8(RProcessInterface::GetResultText(record.GetKey()));
   const std::string cache = RStringUtils::ToUTF8(GetDocumentCacheFolder(RStringUtils::ToUTF16(target)));
   const std::string jpeg = TestEnv::ReadBytes(cache + "/Preview.jpg");
   ASSERT_FALSE(jpeg.empty());
@@ -140,9 +140,7 @@ TEST_F(MapPreviewTest, TheSavedPreviewIsTheRenderScaledTo256) {
   EXPECT_LE(SheetHarness::Distance(preview + (size_t(64) * w + 40) * 4, kRed), 12);
   EXPECT_LE(SheetHarness::Distance(preview + (size_t(64) * w + 215) * 4, kBlue), 12);
   stbi_image_free(preview);
-  if (RProcessInterface::GetState(record.GetKey()) == RProcessInterface::kFinished) {
-    const std::string out = TestEnv::MakeTempDir("out");
-    ASSERT_TRUE(ArchiveExtract(RStringUtils::ToUTF16(target), RStringUtils::ToUTF16(out)));
-    EXPECT_EQ(TestEnv::ReadBytes(out + "/Preview.jpg"), jpeg);
-  }
+  const std::string out = TestEnv::MakeTempDir("out");
+  ASSERT_TRUE(ArchiveExtract(RStringUtils::ToUTF16(target), RStringUtils::ToUTF16(out)));
+  EXPECT_EQ(TestEnv::ReadBytes(out + "/Preview.jpg"), jpeg);
 }

@@ -61,11 +61,7 @@ class SaveTestEditor : public RGUIVevoMapEditor {
   bool AutoSaveContent(RProcessInterface::Key job, bool timed, const std::u16string& folder,
                        bool skipMedia) override {
     ++partWrites;
-    bool ok = RGUIVevoMapEditor::AutoSaveContent(job, timed, folder, skipMedia);
-    if (!timed && !folder.empty() && !RFile::FileExists(folder + u"/Header.xml")) {
-      ok = WriteMapHeader(this, folder + u"/Header.xml") &&
-           WriteMapContent(this, folder + u"/Content.xml", job);
-    }
+    const bool ok = RGUIVevoMapEditor::AutoSaveContent(job, timed, folder, skipMedia);
     if (damageHeader) TestEnv::WriteBytes(N(folder + u"/Header.xml"), "<Header/>");
     return ok;
   }
@@ -263,6 +259,8 @@ TEST_F(MapSaveJobTest, ASavedMapHoldsItsPartsStoredAtTheRootAndTheCacheItsTimedC
   ASSERT_EQ(kept.count("Header_1700000123.xml"), 1u);
   EXPECT_EQ(kept.at("Header_1700000123.xml"), saved.at("Header.xml"));
   EXPECT_EQ(kept.at("Content_1700000123.xml"), saved.at("Content.xml"));
+  // The folder names its map, so that a reopen after a crash finds it.
+  EXPECT_EQ(N(ReadCachePathFile(W(cache))), target);
   // Nothing was left beside the target.
   EXPECT_EQ(Tree(dir).size(), 1u);
 }
@@ -505,7 +503,8 @@ TEST_F(MapSaveJobTest, SevenZipListsTestsAndExtractsASavedMap) {
   RTime::SetNowFunction([] { return int64_t{1700000400}; });
   const std::string target = dir + "/Plan.nodl";
   const std::string cache = Cache(target);
-  ASSERT_TRUE(Put(cache + "/Images/a.png", std::string(5000, 'p')));
+  // Media the save keeps as they are (a picture no view names would go).
+  ASSERT_TRUE(Put(cache + "/Video/a.mp4", std::string(5000, 'v')));
   ASSERT_TRUE(Put(cache + "/Audio/b.mp3", std::string(7000, 'a')));
   ASSERT_EQ(Save(target).first, RProcessInterface::kFinished);
 
