@@ -24,4 +24,7 @@ constexpr std::chrono::milliseconds kWaitLimit{kWaitLimitMs};
 // Asks done() every few milliseconds until it answers true (true, at once)
 // or kWaitLimit has passed (false).
 bool WaitUntil(const std::function<bool()>& done);
+// Appends what a pipe delivers until its writers closed it (true) or
+// kWaitLimit has passed (false). The descriptor stays open.
+bool ReadPipeToEnd(int fd, std::string& out);
 }  // namespace TestEnv

@@ -72,21 +72,7 @@ std::string RunUnprivileged(const std::function<std::string()>& body) {
   }
   close(fds[1]);
   std::string result;
-  const auto deadline = std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
-  bool ended = false;
-  while (!ended) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fds[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[512];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) {
-      ended = true;
-    } else {
-      result.append(buffer, static_cast<size_t>(n));
-    }
-  }
+  const bool ended = TestEnv::ReadPipeToEnd(fds[0], result);
   close(fds[0]);
   if (!ended) {
     kill(child, SIGKILL);

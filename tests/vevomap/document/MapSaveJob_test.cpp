@@ -116,21 +116,7 @@ bool RunProgram(const std::vector<std::string>& args, std::string* out = nullptr
     return false;
   }
   std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
-  bool ended = false;
-  while (!ended) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{fds[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) {
-      ended = true;
-    } else {
-      text.append(buffer, static_cast<size_t>(n));
-    }
-  }
+  const bool ended = TestEnv::ReadPipeToEnd(fds[0], text);
   close(fds[0]);
   if (!ended) kill(pid, SIGKILL);
   int status = 0;
