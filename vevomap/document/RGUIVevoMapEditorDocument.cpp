@@ -94,8 +94,9 @@ bool RGUIVevoMapEditor::OpenFile(const std::u16string& path, bool editMode) {
   bModified.exchange(0);
   bAutoSavePending.exchange(1);
   bLoading.exchange(1);
-  StartOpenJob(new OpenMapArgs{path, this, 1}, false, true, 2032, 2033, 2034, this);
+  // The job reads the path (the cache folder) and may set it: it is set first.
   sDocumentPath = path;
+  StartOpenJob(new OpenMapArgs{path, this, 1}, false, true, 2032, 2033, 2034, this);
   bOpenedWithVariant = 0;
   if (editMode)
     EnterEditMode();
@@ -109,8 +110,9 @@ bool RGUIVevoMapEditor::OpenFileVariant(const std::u16string& path, bool editMod
   bModified.exchange(0);
   bAutoSavePending.exchange(1);
   bLoading.exchange(1);
-  StartOpenJob(new OpenMapArgs{path, this, 0}, false, true, 2060, 2061, 2062, this);
+  // The job reads the path (the cache folder) and may set it: it is set first.
   sDocumentPath = path;
+  StartOpenJob(new OpenMapArgs{path, this, 0}, false, true, 2060, 2061, 2062, this);
   bOpenedWithVariant = 1;
   if (editMode)
     EnterEditMode();
@@ -124,8 +126,9 @@ void RGUIVevoMapEditor::OpenFromCache(const std::u16string& cacheFolder) {
   bModified.exchange(0);
   bAutoSavePending.exchange(1);
   bLoading.exchange(1);
-  StartOpenJob(new OpenMapArgs{cacheFolder, this, 0}, true, false, 2032, 2033, 2034, this);
+  // The job reads the path and sets the trimmed one it opened: set first.
   sDocumentPath = ReadCachePathFile(cacheFolder);
+  StartOpenJob(new OpenMapArgs{cacheFolder, this, 0}, true, false, 2032, 2033, 2034, this);
   bOpenedWithVariant = 0;
   EnterEditMode();
   bModified.exchange(0);

@@ -823,6 +823,47 @@ TEST_F(MapOpenJobTest, ACacheFolderIsRestoredFromItsNewestReadableCopies) {
   }
 }
 
+// A job thread may finish before its opener's next statement: the path the
+// job reads (for the cache folder) and the trimmed one a reopen sets must
+// not be overwritten afterwards.
+TEST_F(MapOpenJobTest, AJobThatEndsAtOnceKeepsThePathItRead) {
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    RProcessInterface record;
+    request.procedure(record.GetKey(), request.argument);
+    return true;
+  });
+  const std::string two = Content(Node(1, 0) + Node(2, 1));
+  const std::string header = "<Header tCreationTime=\"21\" tModificationTime=\"22\"/>";
+
+  const std::string map = dir + "/At once.nodl";
+  const std::string cache = CacheOf(map);
+  fs::create_directories(cache);
+  ASSERT_TRUE(TestEnv::WriteBytes(cache + "/path.txt", map + "\r\n "));
+  ASSERT_TRUE(TestEnv::WriteBytes(cache + "/Header.xml", header));
+  ASSERT_TRUE(TestEnv::WriteBytes(cache + "/Content.xml", two));
+  editor->ShowEditor(0, 0, 0, nullptr);
+  editor->OpenFromCache(W(cache));
+  Deliver();
+  EXPECT_EQ(editor->uNodeCount, 2u);
+  EXPECT_EQ(N(editor->GetDocumentPath()), map);
+  editor->SetModified(false);
+  editor->ClearDocument(true);
+
+  // A plain open writes its first timed copy into the cache folder of the
+  // path it opens.
+  StoredArchive(MakeFolder({{"Header.xml", header}, {"Content.xml", two}}), map);
+  editor->OpenFile(W(map), true);
+  Deliver();
+  EXPECT_EQ(editor->uNodeCount, 2u);
+  bool timed = false;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    timed = timed || entry.path().filename().string().rfind("Content_", 0) == 0;
+  }
+  EXPECT_TRUE(timed);
+  editor->SetModified(false);
+  editor->ClearDocument(true);
+}
+
 // A map the save job wrote opens again in a second editor with its whole
 // tree: the container and both parts make the round trip.
 TEST_F(MapOpenJobTest, ASavedMapOpensAgainInASecondEditor) {
