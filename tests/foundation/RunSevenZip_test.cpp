@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <lzma.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "foundation/RStringUtils.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestEnv.h"
 
 extern char** environ;
@@ -69,42 +69,9 @@ size_t CountEntries(const std::string& folder) {
   return n;
 }
 
-struct RawEntry {
-  RawEntry(std::string name_, std::string data_, mode_t type_ = AE_IFREG, std::string link_ = "")
-      : name(std::move(name_)), data(std::move(data_)), type(type_), link(std::move(link_)) {}
-  std::string name;
-  std::string data;
-  mode_t type;
-  std::string link;  // symlink target
-};
-
-// Builds a 7z archive with exactly the given entries, hostile ones included.
-void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_set_format_option(a, "7zip", "compression", "store");  // fast under sanitizers
-  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-  for (const RawEntry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name.c_str());
-    archive_entry_set_filetype(entry, e.type);
-    archive_entry_set_perm(entry, 0644);
-    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.c_str());
-    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
-    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
-    archive_write_data(a, e.data.data(), e.data.size());
-    archive_entry_free(entry);
-  }
-  ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-  archive_write_free(a);
-}
-
-std::string SevenZipProgram() {
-  for (const char* candidate : {"/usr/bin/7z", "/usr/bin/7zz", "/usr/bin/7za"}) {
-    if (access(candidate, X_OK) == 0) return candidate;
-  }
-  return "";
-}
+using ArchiveFixtures::RawEntry;
+using ArchiveFixtures::SevenZipProgram;
+using ArchiveFixtures::WriteRawArchive;
 
 // Runs a program with its output discarded; true for exit code 0.
 bool RunProgram(const std::vector<std::string>& args) {
@@ -364,55 +331,11 @@ TEST(RunSevenZip, InteroperatesWithThe7zProgram) {
 
 namespace {
 
-uint32_t Crc(const std::string& bytes) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
-                                     static_cast<uInt>(bytes.size())));
-}
-
-void PutLe(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// 7z's variable-length number, written the slow and obvious way.
-std::string Number(uint64_t v) {
-  for (int extra = 0; extra < 8; ++extra) {
-    if (v < (uint64_t{1} << (7 * (extra + 1)))) {
-      std::string out(1, static_cast<char>(((0xFF00u >> extra) & 0xFFu) | (v >> (8 * extra))));
-      PutLe(out, v, extra);
-      return out;
-    }
-  }
-  std::string out(1, '\xFF');
-  PutLe(out, v, 8);
-  return out;
-}
-
-// The signature header in front of `data` and `header`.
-std::string SignatureHeader(const std::string& data, const std::string& header) {
-  std::string start;
-  PutLe(start, data.size(), 8);
-  PutLe(start, header.size(), 8);
-  PutLe(start, Crc(header), 4);
-  std::string out("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-  PutLe(out, Crc(start), 4);
-  return out + start + data + header;
-}
-
-// A 7z archive made by hand: one item named `name` whose stored bytes are
-// `data` but whose header declares `declared` bytes.
-std::string HandMadeArchive(const std::string& name, const std::string& data, uint64_t declared) {
-  std::string h = "\x01\x04\x06";
-  h += Number(0) + Number(1) + "\x09" + Number(data.size()) + std::string(1, '\0');
-  h += "\x07\x0B" + Number(1) + std::string(1, '\0') + Number(1) + std::string("\x01\x00", 2);
-  h += "\x0C" + Number(declared) + std::string(1, '\0');
-  h += "\x08" + std::string(1, '\0');  // sub-streams: one, no CRC (libarchive wants the block)
-  h += std::string(1, '\0');  // end of the streams
-  std::string names(1, '\0');
-  for (char c : name) names += std::string{c, '\0'};
-  names += std::string(2, '\0');
-  h += "\x05" + Number(1) + "\x11" + Number(names.size()) + names + std::string(2, '\0');
-  return SignatureHeader(data, h);
-}
+using ArchiveFixtures::HandMadeArchive;
+using ArchiveFixtures::Number;
+using ArchiveFixtures::PutLe;
+using ArchiveFixtures::SignatureHeader;
+using ArchiveFixtures::Crc32;
 
 std::string TreeOf(const std::string& folder) {
   std::vector<std::string> names;
@@ -446,7 +369,7 @@ TEST(RunSevenZip, DamagedSignatureHeadersFailAtOnce) {
     std::string b = good;
     for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     if (fixStartCrc) {
-      uint32_t crc = Crc(b.substr(12, 20));
+      uint32_t crc = Crc32(b.substr(12, 20));
       for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
     }
     return b;
@@ -685,7 +608,7 @@ std::string WithEncodedHeader(const std::string& data, const std::string& header
   h += static_cast<char>(0x20 | method.size());
   h += method + Number(props.size()) + props;
   h += "\x0C" + Number(header.size()) + "\x0A\x01";
-  PutLe(h, Crc(header) + crcOffset, 4);
+  PutLe(h, Crc32(header) + crcOffset, 4);
   h += std::string(2, '\0');
   return SignatureHeader(data + packed, h);
 }
@@ -697,7 +620,7 @@ std::string OneFileHeader(const std::string& data) {
   h += "\x07\x0B" + Number(1) + std::string(1, '\0') + Number(1) + std::string("\x01\x00", 2);
   h += "\x0C" + Number(data.size()) + std::string(1, '\0');
   h += "\x08\x0A\x01";
-  PutLe(h, Crc(data), 4);
+  PutLe(h, Crc32(data), 4);
   h += std::string(2, '\0');
   const std::string names = std::string(1, '\0') + std::string("a\0.\0t\0x\0t\0\0\0", 12);
   h += "\x05" + Number(1) + "\x11" + Number(names.size()) + names + std::string(2, '\0');

@@ -5,7 +5,6 @@
 // through libarchive, one by hand (a declared size no disk holds), and
 // others by the 7-Zip program, stored and compressed. Jobs are kept by a
 // recording starter and run when the test says so.
-#include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,6 +32,7 @@
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/content/RSoundEngine.h"
 #include "render/RGLCaps.h"
+#include "support/ArchiveFixtures.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
 #include "text/RTextSetup.h"
@@ -111,86 +111,10 @@ std::string StoredArchive(const std::string& folder, const std::string& target) 
   return target;
 }
 
-struct RawEntry {
-  RawEntry(std::string name_, std::string data_, mode_t type_ = AE_IFREG, std::string link_ = "")
-      : name(std::move(name_)), data(std::move(data_)), type(type_), link(std::move(link_)) {}
-  std::string name;
-  std::string data;
-  mode_t type;
-  std::string link;  // a link's target
-};
-
-// Exactly these entries, whatever their names and types.
-void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
-  archive* a = archive_write_new();
-  archive_write_set_format_7zip(a);
-  archive_write_set_format_option(a, "7zip", "compression", "store");
-  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-  for (const RawEntry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name.c_str());
-    archive_entry_set_filetype(entry, e.type);
-    archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
-    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.c_str());
-    archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
-    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
-    if (!e.data.empty()) archive_write_data(a, e.data.data(), e.data.size());
-    archive_entry_free(entry);
-  }
-  ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
-  archive_write_free(a);
-}
-
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PutLe(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// 7z's variable-length number.
-std::string Number(uint64_t v) {
-  for (int extra = 0; extra < 8; ++extra) {
-    if (v < (uint64_t{1} << (7 * (extra + 1)))) {
-      std::string out(1, static_cast<char>(((0xFF00u >> extra) & 0xFFu) | (v >> (8 * extra))));
-      PutLe(out, v, extra);
-      return out;
-    }
-  }
-  std::string out(1, '\xFF');
-  PutLe(out, v, 8);
-  return out;
-}
-
-// One stored item whose header declares `declared` bytes for `data`.
-std::string DeclaredSizeArchive(const std::string& name, const std::string& data,
-                                uint64_t declared) {
-  std::string h = "\x01\x04\x06";
-  h += Number(0) + Number(1) + "\x09" + Number(data.size()) + std::string(1, '\0');
-  h += "\x07\x0B" + Number(1) + std::string(1, '\0') + Number(1) + std::string("\x01\x00", 2);
-  h += "\x0C" + Number(declared) + std::string(1, '\0');
-  h += "\x08" + std::string(1, '\0');
-  h += std::string(1, '\0');
-  std::string names(1, '\0');
-  for (char c : name) names += std::string{c, '\0'};
-  names += std::string(2, '\0');
-  h += "\x05" + Number(1) + "\x11" + Number(names.size()) + names + std::string(2, '\0');
-  std::string start;
-  PutLe(start, data.size(), 8);
-  PutLe(start, h.size(), 8);
-  PutLe(start, Crc32(h), 4);
-  std::string out("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-  PutLe(out, Crc32(start), 4);
-  return out + start + data + h;
-}
-
-std::string SevenZipProgram() { return access("/usr/bin/7zz", X_OK) == 0 ? "/usr/bin/7zz" : ""; }
+using ArchiveFixtures::RawEntry;
+using ArchiveFixtures::SevenZipProgram;
+using ArchiveFixtures::WriteRawArchive;
+using ArchiveFixtures::PutLe;
 
 // Runs a program in `folder` with its output discarded; true for exit code
 // 0. Only a failure reaches the wait's bound.
@@ -625,7 +549,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
        "failed"},
       {"a declared size beyond the free space",
        [](const std::string& p) {
-         TestEnv::WriteBytes(p, DeclaredSizeArchive("Header.xml", kHeader, uint64_t{1} << 50));
+         TestEnv::WriteBytes(p, ArchiveFixtures::HandMadeArchive("Header.xml", kHeader, uint64_t{1} << 50));
        },
        "failed"},
       {"malformed Header.xml",
