@@ -44,24 +44,38 @@ const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
 }
 
 void RXMLAttributeMap::Set(std::u16string_view key, std::u16string value) {
-  if (!m_keys) {
-    // In key order, or already waiting for the sort: at the end, without a
-    // search. Of equal keys the sort keeps the later, which replaces.
-    if (m_unsorted || m_entries.empty() || std::u16string_view(m_entries.back().name) < key) {
-      // Tags built attribute by attribute mostly get several.
-      if (m_entries.capacity() == 0) m_entries.reserve(8);
-      m_entries.push_back(RXMLAttribute{std::u16string(key), std::move(value)});
-      return;
-    }
-    const size_t at = LowerBound(key);
-    if (at < m_entries.size() && m_entries[at].name == key) {
-      m_entries[at].value = std::move(value);
-      return;
-    }
-    m_entries.push_back(RXMLAttribute{std::u16string(key), std::move(value)});
-    m_unsorted = true;
+  if (RXMLAttribute* entry = Place(key)) {
+    entry->value = std::move(value);
     return;
   }
+  SetInFoldedMap(key, std::move(value));
+}
+
+void RXMLAttributeMap::SetText(std::u16string_view key, std::u16string_view value) {
+  if (RXMLAttribute* entry = Place(key)) {
+    entry->value.assign(value);
+    return;
+  }
+  SetInFoldedMap(key, std::u16string(value));
+}
+
+RXMLAttribute* RXMLAttributeMap::Place(std::u16string_view key) {
+  if (m_keys) return nullptr;
+  // In key order, or already waiting for the sort: at the end, without a
+  // search. Of equal keys the sort keeps the later, which replaces.
+  if (!m_unsorted && !m_entries.empty() && !(std::u16string_view(m_entries.back().name) < key)) {
+    const size_t at = LowerBound(key);
+    if (at < m_entries.size() && m_entries[at].name == key) return &m_entries[at];
+    m_unsorted = true;
+  }
+  // Tags built attribute by attribute mostly get several.
+  if (m_entries.capacity() == 0) m_entries.reserve(8);
+  RXMLAttribute& entry = m_entries.emplace_back();
+  entry.name.assign(key);
+  return &entry;
+}
+
+void RXMLAttributeMap::SetInFoldedMap(std::u16string_view key, std::u16string value) {
   // A folded map keeps its entries' written names: set in place.
   size_t at = LowerBound(key);
   if (at < m_entries.size() && KeyAt(at) == key) {
@@ -122,7 +136,8 @@ void RXMLAttributeMap::SettleNow() const {
     uint32_t index;
   };
   const size_t count = m_entries.size();
-  std::vector<Position> positions(count);
+  thread_local std::vector<Position> positions;
+  positions.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const std::u16string& name = m_entries[i].name;
     uint64_t prefix = 0;
@@ -136,13 +151,12 @@ void RXMLAttributeMap::SettleNow() const {
     const int order = m_entries[a.index].name.compare(m_entries[b.index].name);
     return order != 0 ? order < 0 : a.index < b.index;
   });
-  std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = positions[i].index;
   std::vector<RXMLAttribute> sorted;
   sorted.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    if (i + 1 < count && m_entries[order[i + 1]].name == m_entries[order[i]].name) continue;
-    sorted.push_back(std::move(m_entries[order[i]]));
+    const RXMLAttribute& entry = m_entries[positions[i].index];
+    if (i + 1 < count && m_entries[positions[i + 1].index].name == entry.name) continue;
+    sorted.push_back(std::move(m_entries[positions[i].index]));
   }
   m_entries = std::move(sorted);
   m_unsorted = false;
@@ -503,11 +517,27 @@ void AppendDouble(std::u16string& out, double value) {
   AppendAscii(out, buffer, buffer + RStringUtils::DoubleToChars(value, buffer));
 }
 
+// The thread's text under construction, emptied: the typed setters build
+// their text here and the attribute copies it into its own storage.
+std::u16string& Scratch() {
+  thread_local std::u16string text;
+  text.clear();
+  return text;
+}
+
 template <typename Integer>
-std::u16string IntegerText(Integer value) {
-  std::u16string text;
+const std::u16string& IntegerText(Integer value) {
+  std::u16string& text = Scratch();
   AppendInteger(text, value);
   return text;
+}
+
+void AppendColor(std::u16string& text, const RColorRGBA& color) {
+  AppendInteger(text, static_cast<unsigned>(color.r));
+  for (uint8_t channel : {color.g, color.b, color.a}) {
+    text += u',';
+    AppendInteger(text, static_cast<unsigned>(channel));
+  }
 }
 
 }  // namespace
@@ -522,7 +552,7 @@ bool RXMLTag::GetAttributeBool(std::u16string_view name, bool fallback) const {
 }
 
 void RXMLTag::SetAttributeBool(std::u16string_view name, bool value) {
-  SetAttribute(name, value ? u"1" : u"0");
+  m_attributes.SetText(name, value ? u"1" : u"0");
 }
 
 int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
@@ -531,7 +561,7 @@ int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
 }
 
 void RXMLTag::SetAttributeInt(std::u16string_view name, int value) {
-  SetAttribute(name, IntegerText(value));
+  m_attributes.SetText(name, IntegerText(value));
 }
 
 uint8_t RXMLTag::GetAttributeByte(std::u16string_view name, uint8_t fallback) const {
@@ -541,7 +571,7 @@ uint8_t RXMLTag::GetAttributeByte(std::u16string_view name, uint8_t fallback) co
 }
 
 void RXMLTag::SetAttributeByte(std::u16string_view name, uint8_t value) {
-  SetAttribute(name, IntegerText(static_cast<unsigned>(value)));
+  m_attributes.SetText(name, IntegerText(static_cast<unsigned>(value)));
 }
 
 int64_t RXMLTag::GetAttributeInt64(std::u16string_view name, int64_t fallback) const {
@@ -550,7 +580,7 @@ int64_t RXMLTag::GetAttributeInt64(std::u16string_view name, int64_t fallback) c
 }
 
 void RXMLTag::SetAttributeInt64(std::u16string_view name, int64_t value) {
-  SetAttribute(name, IntegerText(value));
+  m_attributes.SetText(name, IntegerText(value));
 }
 
 uint64_t RXMLTag::GetAttributeUInt64(std::u16string_view name, uint64_t fallback) const {
@@ -559,7 +589,7 @@ uint64_t RXMLTag::GetAttributeUInt64(std::u16string_view name, uint64_t fallback
 }
 
 void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
-  SetAttribute(name, IntegerText(value));
+  m_attributes.SetText(name, IntegerText(value));
 }
 
 float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
@@ -568,9 +598,9 @@ float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const
 }
 
 void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
-  std::u16string text;
+  std::u16string& text = Scratch();
   AppendDouble(text, value);
-  SetAttribute(name, std::move(text));
+  m_attributes.SetText(name, text);
 }
 
 RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
@@ -589,16 +619,14 @@ RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
 
 std::u16string RXMLTag::ColorText(const RColorRGBA& color) {
   std::u16string text;
-  AppendInteger(text, static_cast<unsigned>(color.r));
-  for (uint8_t channel : {color.g, color.b, color.a}) {
-    text += u',';
-    AppendInteger(text, static_cast<unsigned>(channel));
-  }
+  AppendColor(text, color);
   return text;
 }
 
 void RXMLTag::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
-  SetAttribute(name, ColorText(color));
+  std::u16string& text = Scratch();
+  AppendColor(text, color);
+  m_attributes.SetText(name, text);
 }
 
 RXMLTag::Point RXMLTag::GetAttributePoint(std::u16string_view name,
@@ -611,11 +639,11 @@ RXMLTag::Point RXMLTag::GetAttributePoint(std::u16string_view name,
 }
 
 void RXMLTag::SetAttributePoint(std::u16string_view name, float x, float y) {
-  std::u16string text;
+  std::u16string& text = Scratch();
   AppendDouble(text, x);
   text += u',';
   AppendDouble(text, y);
-  SetAttribute(name, std::move(text));
+  m_attributes.SetText(name, text);
 }
 
 RXMLTag::Rect RXMLTag::GetAttributeRect(std::u16string_view name, const Rect& fallback) const {
@@ -633,12 +661,12 @@ void RXMLTag::SetAttributeRect(std::u16string_view name, float a, float b, float
 }
 
 void RXMLTag::SetAttributeRect(std::u16string_view name, const Rect& rect) {
-  std::u16string text;
+  std::u16string& text = Scratch();
   for (size_t i = 0; i < rect.size(); ++i) {
     if (i > 0) text += u',';
     AppendDouble(text, rect[i]);
   }
-  SetAttribute(name, std::move(text));
+  m_attributes.SetText(name, text);
 }
 
 std::u16string RXMLTag::GetAttributeDecrypted(std::u16string_view name,

@@ -97,6 +97,8 @@ class RXMLAttributeMap {
   // entries out of key order wait at the end and are sorted once, at the
   // next look-up or iteration, instead of shifting the block at every set.
   void Set(std::u16string_view key, std::u16string value);
+  // The same with the value copied in.
+  void SetText(std::u16string_view key, std::u16string_view value);
   // Replaces the whole map by `entries`, given in any order; of entries
   // with equal keys the later one wins.
   void Assign(std::vector<value_type>&& entries);
@@ -116,6 +118,10 @@ class RXMLAttributeMap {
     return m_keys ? (*m_keys)[index] : m_entries[index].name;
   }
   size_t LowerBound(std::u16string_view key) const;
+  // The entry to set under `key` (an existing one, or a new one named
+  // `key`); null in a folded map, which SetInFoldedMap handles.
+  RXMLAttribute* Place(std::u16string_view key);
+  void SetInFoldedMap(std::u16string_view key, std::u16string value);
   void Settle() const {
     if (m_unsorted) SettleNow();
   }
