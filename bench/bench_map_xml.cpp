@@ -29,9 +29,12 @@ namespace {
 
 std::atomic<int64_t> gHeap{0};
 std::atomic<int64_t> gPeak{0};
+// The timed passes run without counting, whose atomics would be timed
+// too; one more pass, untimed, counts the heap.
+std::atomic<bool> gCounting{true};
 
 void Count(void* p) {
-  if (!p) return;
+  if (!p || !gCounting.load(std::memory_order_relaxed)) return;
   const int64_t now = gHeap.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
                       static_cast<int64_t>(malloc_usable_size(p));
   int64_t peak = gPeak.load(std::memory_order_relaxed);
@@ -40,7 +43,7 @@ void Count(void* p) {
 }
 
 void Uncount(void* p) {
-  if (p) gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+  if (p && gCounting.load(std::memory_order_relaxed)) gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
 }
 
 }  // namespace
@@ -126,11 +129,9 @@ void BM_WriteContent(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   RGUIVevoMapEditor* editor = ContentMap(count).editor;
   const std::u16string path = ContentPath(count);
-  int64_t above = 0;
   double total = 0;
+  gCounting.store(false);
   for (auto _ : state) {
-    const int64_t before = gHeap.load();
-    gPeak.store(before);
     const auto start = Clock::now();
     const bool written = WriteMapContent(editor, path, nullptr);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -138,10 +139,14 @@ void BM_WriteContent(benchmark::State& state) {
       state.SkipWithError("WriteMapContent failed");
       break;
     }
-    above = std::max(above, gPeak.load() - before);
     state.SetIterationTime(seconds);
     total += seconds;
   }
+  gCounting.store(true);
+  const int64_t before = gHeap.load();
+  gPeak.store(before);
+  WriteMapContent(editor, path, nullptr);
+  const int64_t above = gPeak.load() - before;
   state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["file_B_per_node"] =
@@ -157,14 +162,11 @@ void BM_ReadContent(benchmark::State& state) {
     return;
   }
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
-  int64_t above = 0;
-  int64_t loaded = 0;
   double total = 0;
+  gCounting.store(false);
   for (auto _ : state) {
     editor->RemoveAllNodes();
     DrainDeletions();
-    const int64_t before = gHeap.load();
-    gPeak.store(before);
     editor->SetLoading(true);
     const auto start = Clock::now();
     const bool read = ReadMapContent(editor, path, nullptr, false);
@@ -174,11 +176,19 @@ void BM_ReadContent(benchmark::State& state) {
       break;
     }
     DrainDeletions();
-    loaded = gHeap.load() - before;
-    above = std::max(above, gPeak.load() - before - loaded);
     state.SetIterationTime(seconds);
     total += seconds;
   }
+  editor->RemoveAllNodes();
+  DrainDeletions();
+  gCounting.store(true);
+  const int64_t before = gHeap.load();
+  gPeak.store(before);
+  editor->SetLoading(true);
+  ReadMapContent(editor, path, nullptr, false);
+  DrainDeletions();
+  const int64_t loaded = gHeap.load() - before;
+  const int64_t above = gPeak.load() - before - loaded;
   editor->RemoveAllNodes();
   DrainDeletions();
   delete editor;
