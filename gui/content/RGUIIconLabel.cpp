@@ -58,6 +58,11 @@ float RGUIIconLabel::GetContentWidth() const {
          pLabel->GetTextWidth(-1) + rControlMargins.right;
 }
 
+void RGUIIconLabel::FitToContent() {
+  FitControlAndWrapper(*this, GetContentWidth(),
+                       rControlMargins.top + rControlMargins.bottom + pLabel->GetTextHeight());
+}
+
 void RGUIIconLabel::Draw(RRectF& rect, float scale) {
   if (!IsShown()) return;
   const RRectF incoming = rect;

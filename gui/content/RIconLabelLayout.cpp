@@ -39,3 +39,15 @@ void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
     y += lh;
   }
 }
+
+void FitControlAndWrapper(RGUIControl& control, float width, float height) {
+  control.iTargetX = control.iTargetY = control.iTargetWidth = control.iTargetHeight = kNoTarget;
+  control.SetSize(width, height);
+  RGUIControl* parent = control.GetParent();
+  if (parent == nullptr) return;
+  if (parent->IsVevoMapNodeChild()) {
+    parent->iTargetX = parent->iTargetY = parent->iTargetWidth = parent->iTargetHeight = kNoTarget;
+    parent->SetSize(control.iWidth, height);
+  }
+  parent->InvalidateAll(false);
+}

@@ -16,3 +16,9 @@ float IconWidthFor(const RSprite& icon, float h);
 // width), the others their own text widths. Each line is updated.
 void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
                         const std::vector<RGUIControl*>& lines, float firstLineWidth);
+
+// Fit to content: the control drops its pending size and position
+// animations and takes (width, height); a node content child around it
+// does the same, so the node lays out around the new size; the parent is
+// invalidated.
+void FitControlAndWrapper(RGUIControl& control, float width, float height);
