@@ -24,7 +24,9 @@ void InstallVevoMapDocument() {
     return document ? document->GetCacheFolder() : std::u16string();
   };
   hooks.markDocumentChanged = [](RGUIControl* editor) {
-    if (editor && editor->IsVevoMapEditor()) static_cast<RGUIVevoMapEditor*>(editor)->SetModified(true);
+    if (editor && editor->IsVevoMapEditor()) {
+      static_cast<RGUIVevoMapEditor*>(editor)->SetModified(true);
+    }
   };
   RGuiHooks::Install(hooks);
 }

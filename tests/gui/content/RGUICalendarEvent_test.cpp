@@ -95,8 +95,9 @@ TEST_F(CalendarEventTest, TimeLinesInLocalTime) {
   auto* fresh = new RGUICalendarEvent(true);
   root->AddChild(fresh);
   EXPECT_EQ(fresh->GetEndTime() - fresh->GetStartTime(), 86400);
+  const int64_t dayLater = fresh->GetStartTime() + 86400;
   EXPECT_EQ(LineText(fresh, 2),
-            RStringUtils::ToUTF8(RGUICalendarEvent::FormatTimeLine(u"End: ", fresh->GetStartTime() + 86400)));
+            RStringUtils::ToUTF8(RGUICalendarEvent::FormatTimeLine(u"End: ", dayLater)));
   RXMLTag bare(u"CalendarEvent");
   ASSERT_TRUE(fresh->LoadXml(&bare));
   EXPECT_EQ(LineText(fresh, 1), "Start: Jan 1, 1970 12:00 am");

@@ -228,7 +228,8 @@ TEST_F(HyperLinkTest, PdfPageCarriesTheLinkAnnotationOverTheControl) {
   const Case cases[] = {
       {"web link", true, u"https://tarlen.example/map?id=7", "https://tarlen.example/map?id=7"},
       // The link's UTF-8 bytes, which qpdf reads as PDFDocEncoding.
-      {"non-ASCII link", true, u"https://tarlen.example/caf\u00e9", "https://tarlen.example/caf\u00c3\u00a9"},
+      {"non-ASCII link", true, u"https://tarlen.example/caf\u00e9",
+       "https://tarlen.example/caf\u00c3\u00a9"},
       {"hidden", false, u"https://tarlen.example/", ""},
   };
   const std::string dir = TestEnv::MakeTempDir("pdf");
@@ -272,8 +273,10 @@ TEST_F(HyperLinkTest, PdfPageCarriesTheLinkAnnotationOverTheControl) {
     // The control's rectangle (top 40, left 50, bottom 100, right 350) on
     // a page 200 high, in either corner order.
     std::smatch rect;
-    ASSERT_TRUE(std::regex_search(
-        json, rect, std::regex("\"/Rect\": \\[\\s*([-0-9.]+),\\s*([-0-9.]+),\\s*([-0-9.]+),\\s*([-0-9.]+)\\s*\\]")));
+    const std::string number = "\\s*([-0-9.]+)\\s*";
+    ASSERT_TRUE(std::regex_search(json, rect,
+                                  std::regex("\"/Rect\": \\[" + number + "," + number + "," +
+                                             number + "," + number + "\\]")));
     const float l = std::stof(rect[1]), b = std::stof(rect[2]);
     const float r = std::stof(rect[3]), t = std::stof(rect[4]);
     EXPECT_FLOAT_EQ(std::min(l, r), 50);
