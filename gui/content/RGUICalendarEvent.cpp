@@ -17,7 +17,6 @@
 #include "gui/core/RTextChangeInfo.h"
 
 namespace {
-constexpr uint32_t kLeftUp = 514;
 constexpr int64_t kOneDay = 86400;
 }  // namespace
 
@@ -122,16 +121,10 @@ float RGUICalendarEvent::GetContentWidth() const {
 
 bool RGUICalendarEvent::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                                     bool /*fromParent*/) {
-  if (event == nullptr || !bVisible) return false;
-  const RRectF own = ControlRectIn(*this, rect, scale);
-  // A press outside must clear the flag, or the release after it would
-  // count as one over the control.
-  if (event->bHasPosition && event->uMessage != kLeftUp) {
-    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
-  }
-  if (!InputHitsRect(own, event)) return false;
-  if (event->uMessage == kLeftUp && bPointerInside) return true;
-  return RGUIControl::HandleInput(own, scale, event, false);
+  if (!bVisible) return false;
+  // A release over the event opens nothing.
+  bool releaseOver = false;
+  return HandleIconContentInput(*this, rect, scale, event, releaseOver);
 }
 
 bool RGUICalendarEvent::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/,

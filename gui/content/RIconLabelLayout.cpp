@@ -1,6 +1,12 @@
 #include "gui/content/RIconLabelLayout.h"
 
+#include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIControl.h"
+#include "gui/core/RInput.h"
+
+namespace {
+constexpr uint32_t kLeftUp = 514;
+}  // namespace
 
 float IconWidthFor(const RSprite& icon, float h) {
   if (!icon.HasTexture() && icon.GetAnimation() == nullptr) return 0;
@@ -50,4 +56,22 @@ void FitControlAndWrapper(RGUIControl& control, float width, float height) {
     parent->SetSize(control.iWidth, height);
   }
   parent->InvalidateAll(false);
+}
+
+bool HandleIconContentInput(RGUIControl& control, const RRectF& rect, float scale,
+                            const RInputEvent* event, bool& releaseOver) {
+  releaseOver = false;
+  if (event == nullptr) return false;
+  const RRectF own = ControlRectIn(control, rect, scale);
+  // A press outside must clear the flag, or the release after it would
+  // count as one over the control.
+  if (event->bHasPosition && event->uMessage != kLeftUp) {
+    control.bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  }
+  if (!control.InputHitsRect(own, event)) return false;
+  if (event->uMessage == kLeftUp && control.bPointerInside) {
+    releaseOver = true;
+    return true;
+  }
+  return control.RGUIControl::HandleInput(own, scale, event, false);
 }
