@@ -32,6 +32,16 @@ namespace {
 
 constexpr int kNodeChildType = 29;
 
+// A control behind the others that counts the releases reaching it.
+class ReleaseRecorder : public TestControl {
+ public:
+  bool HandleInput(const RRectF&, float, const RInputEvent* event, bool) override {
+    releases += event != nullptr && event->uMessage == 514;
+    return false;
+  }
+  int releases = 0;
+};
+
 class HyperLinkTest : public WidgetTest {
  protected:
   void SetUp() override {
@@ -88,12 +98,18 @@ TEST_F(HyperLinkTest, ReleaseOverEachContentAfterAPressInside) {
     SCOPED_TRACE(c.name);
     launched.clear();
     RGUIControl* content = Add(c.make());
-    auto* behind = new PressRecorder();
+    auto* behind = new ReleaseRecorder();
     behind->SetSize(800, 600);
     root->AddChild(behind, 0);
     Press(150, 120);
     Release(150, 120);
     // Opened once (or nothing), and the release was not passed on.
+    EXPECT_EQ(launched.size(), c.opened);
+    EXPECT_EQ(behind->releases, 0);
+    // A release outside the content reaches what is behind it.
+    Press(600, 500);
+    Release(600, 500);
+    EXPECT_EQ(behind->releases, 1);
     EXPECT_EQ(launched.size(), c.opened);
     content->DeleteLater();
     root->RemoveChild(behind);
