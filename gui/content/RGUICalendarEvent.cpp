@@ -7,13 +7,16 @@
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "gui/content/RCalendarEventRecord.h"
+#include "gui/content/RContentTextFormat.h"
 #include "gui/content/RIconLabelLayout.h"
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUITextWithIcon.h"
+#include "gui/core/RGuiHooks.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/core/RTextChangeInfo.h"
 
 namespace {
-constexpr uint32_t kLeftUp = 514;
 constexpr int64_t kOneDay = 86400;
 }  // namespace
 
@@ -118,16 +121,10 @@ float RGUICalendarEvent::GetContentWidth() const {
 
 bool RGUICalendarEvent::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                                     bool /*fromParent*/) {
-  if (event == nullptr || !bVisible) return false;
-  const RRectF own = ControlRectIn(*this, rect, scale);
-  // A press outside must clear the flag, or the release after it would
-  // count as one over the control.
-  if (event->bHasPosition && event->uMessage != kLeftUp) {
-    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
-  }
-  if (!InputHitsRect(own, event)) return false;
-  if (event->uMessage == kLeftUp && bPointerInside) return true;
-  return RGUIControl::HandleInput(own, scale, event, false);
+  if (!bVisible) return false;
+  // A release over the event opens nothing.
+  bool releaseOver = false;
+  return HandleIconContentInput(*this, rect, scale, event, releaseOver);
 }
 
 bool RGUICalendarEvent::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/,
@@ -136,10 +133,22 @@ bool RGUICalendarEvent::OnClick(const RRectF& /*rect*/, float /*scale*/, float /
 }
 
 bool RGUICalendarEvent::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/,
-                                  void* /*data2*/) {
-  // The system-calendar requests and their answers: no calendar is
-  // reachable here, so access is never granted and nothing changes.
-  return id >= 100 && id <= 105;
+                                  void* data2) {
+  if (id < kEventUpdatedId || id > kEditRefusedId) return false;
+  // Adding (102) and editing (104) first ask for calendar access, which is
+  // never granted here: they, the refusals and the failure change nothing.
+  if (id != kEventUpdatedId || data2 == nullptr) return true;
+  const auto& record = *static_cast<const RCalendarEventRecord*>(data2);
+  sID = record.sID;
+  SetText(record.sTitle.c_str());
+  SetStartTime(record.tTimeStart);
+  SetEndTime(record.tTimeEnd);
+  // The map holding the event has changed; its editor is found through
+  // the owners (node content child, node, canvas), not a fixed depth.
+  if (RGUIControl* editor = FindDocumentEditor(); editor && editor->IsVevoMapEditor()) {
+    if (const auto mark = RGuiHooks::Get().markDocumentChanged) mark(editor);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -229,6 +238,10 @@ void RGUICalendarEvent::SetVisible(bool bShow) {
 
 bool RGUICalendarEvent::IsShown() const { return bVisible || pLines[0]->IsShown(); }
 
+void RGUICalendarEvent::FitToContent() {
+  FitControlAndWrapper(*this, GetContentWidth(), GetContentHeight());
+}
+
 void RGUICalendarEvent::SetFade(bool fade) {
   sprIcon.SetFade(fade);
   RGUIControl::SetFade(fade);
@@ -268,6 +281,35 @@ void RGUICalendarEvent::SetTextColor(const RColorRGBA& colour) {
 }
 
 RColorRGBA RGUICalendarEvent::GetTextColor() const { return pLines[0]->GetTextColor(); }
+
+void RGUICalendarEvent::SetFontStyleInfo(const RFont::RFontStyleInfo& style) {
+  SetTextHeight(style.height);
+  SetTextColor(style.color);
+  SetBold(style.bold);
+  SetItalic(style.italic);
+  SetUnderline(style.underline);
+  SetStrikeOut(style.strikeOut);
+  SetFont(style.fontName.c_str());
+  SetAlignment(style.alignment);
+}
+
+RFont::RFontStyleInfo RGUICalendarEvent::GetFontStyleInfo() const {
+  return pLines[0]->GetFontStyleInfo();
+}
+
+RTextChangeInfo* RGUICalendarEvent::GetTextChangeInfo() {
+  const char16_t* text = pLines[0]->GetText();
+  return MakeTextChangeInfo(text ? text : u"", GetFontStyleInfo());
+}
+
+void RGUICalendarEvent::ApplyFormatChange(const RTextChangeInfo& info, bool withText,
+                                          uint64_t flags) {
+  constexpr uint64_t kEventBits = kChangeBold | kChangeItalic | kChangeUnderline |
+                                  kChangeStrikeOut | kChangeFont | kChangeAlignment |
+                                  kChangeVerticalAlignment | kChangeTextHeight |
+                                  kChangeTextColor | kChangeSelectionColor | kChangeSignificance;
+  ApplyFormatChangeThroughSetters(*this, info, withText, flags, kEventBits);
+}
 
 void RGUICalendarEvent::SetFont(const char16_t* name) {
   ForEachLine([&](RGUITextWithIcon* line) { line->SetFont(name); });

@@ -3,8 +3,10 @@
 // note inside a map node - a calendar icon and three lines (title,
 // "Start: " with the start time, "End: " with the end time; children in
 // that order). Times are seconds since 1970 UTC and are shown in local
-// time. There is no system calendar here: the requests to one do nothing.
-// Main thread only; a null text is refused with false.
+// time. There is no system calendar here: the requests to one do nothing;
+// an event record handed back with command 100 (an RCalendarEventRecord
+// as payload) replaces the identifier, title and times and marks the map
+// changed. Main thread only; a null text is refused with false.
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,15 @@ class RGUITextWithIcon;
 class RGUICalendarEvent : public RGUIControl {
  public:
   static constexpr int kType = 64;
+  // Commands: the system calendar's answers (created or updated, failed)
+  // and the requests to add or edit the event there with their access
+  // answers (granted, refused).
+  static constexpr int kEventUpdatedId = 100;
+  static constexpr int kEventFailedId = 101;
+  static constexpr int kAddToCalendarId = 102;
+  static constexpr int kAddRefusedId = 103;
+  static constexpr int kEditInCalendarId = 104;
+  static constexpr int kEditRefusedId = 105;
 
   explicit RGUICalendarEvent(bool bUseDPI);
   ~RGUICalendarEvent() override;
@@ -25,6 +36,7 @@ class RGUICalendarEvent : public RGUIControl {
 
   // Title, start and end line, the icon, a one-day event from now.
   void BuildParts();
+  const std::u16string& GetID() const { return sID; }
   void SetStartTime(int64_t time);
   void SetEndTime(int64_t time);
   int64_t GetStartTime() const { return tTimeStart; }
@@ -49,6 +61,8 @@ class RGUICalendarEvent : public RGUIControl {
   bool OnClick(const RRectF& rect, float scale, float x, float y) override;
   void SetVisible(bool bShow) override;
   bool IsShown() const override;
+  // The widest line by the three lines' heights.
+  void FitToContent() override;
   void SetFade(bool fade) override;
   bool SetText(const char16_t* text) override;
   const char16_t* GetText() const override;
@@ -59,6 +73,12 @@ class RGUICalendarEvent : public RGUIControl {
   float GetTextWidth(int index) override;
   void SetTextColor(const RColorRGBA& colour) override;
   RColorRGBA GetTextColor() const override;
+  // Through the setters below (time lines at half the height); read from
+  // the title.
+  void SetFontStyleInfo(const RFont::RFontStyleInfo& style) override;
+  RFont::RFontStyleInfo GetFontStyleInfo() const override;
+  RTextChangeInfo* GetTextChangeInfo() override;
+  void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t flags) override;
   void SetFont(const char16_t* name) override;
   const char16_t* GetFontName() const override;
   void SetBold(bool value) override;

@@ -1,13 +1,17 @@
 #include "gui/content/RGUIHyperLink.h"
 
+#include <hpdf.h>
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RWeb.h"
 #include "foundation/RXMLTag.h"
+#include "gui/content/RContentTextFormat.h"
 #include "gui/content/RIconLabelLayout.h"
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUITextWithIcon.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/core/RTextChangeInfo.h"
 
 namespace {
 
@@ -64,6 +68,13 @@ bool RGUIHyperLink::OpenLink(const std::u16string& link) {
 
 void RGUIHyperLink::SetLabel(const std::u16string& label) { SetText(label.c_str()); }
 
+std::u16string RGUIHyperLink::GetLabel() const {
+  const char16_t* text = GetText();
+  return text ? std::u16string(text) : std::u16string();
+}
+
+void RGUIHyperLink::GetPlainText(std::u16string& text) const { text = GetLabel(); }
+
 void RGUIHyperLink::SetLink(const std::u16string& link) {
   if (&link == &sLink) return;
   sLink = link;
@@ -100,6 +111,17 @@ void RGUIHyperLink::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   }
   tag->AddChild(anchor);
   rect = incoming;
+}
+
+void RGUIHyperLink::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                              RPdfDoc* doc, RPdfPage* page) {
+  if (!bVisible) return;
+  RGUIIconLabel::ExportPdf(rect, scale, pdfDocument, doc, page);
+  if (doc == nullptr || *doc == nullptr || page == nullptr || *page == nullptr) return;
+  const RRectF own = ControlRectIn(*this, rect, scale);
+  const float pageHeight = HPDF_Page_GetHeight(*page);
+  const HPDF_Rect area{own.left, pageHeight - own.top, own.right, pageHeight - own.bottom};
+  HPDF_Page_CreateURILinkAnnot(*page, area, RStringUtils::ToUTF8(sLink).c_str());
 }
 
 RXMLTag* RGUIHyperLink::SaveXml() {
@@ -154,3 +176,13 @@ void RGUIHyperLink::SetTextColor(const RColorRGBA& colour) {
 }
 
 RColorRGBA RGUIHyperLink::GetTextColor() const { return cLinkColor; }
+
+RTextChangeInfo* RGUIHyperLink::GetTextChangeInfo() { return pLabel->GetTextChangeInfo(); }
+
+void RGUIHyperLink::ApplyFormatChange(const RTextChangeInfo& info, bool withText,
+                                      uint64_t flags) {
+  constexpr uint64_t kLinkBits = kChangeBold | kChangeItalic | kChangeUnderline |
+                                 kChangeStrikeOut | kChangeFont | kChangeAlignment |
+                                 kChangeTextHeight | kChangeTextColor;
+  ApplyFormatChangeThroughSetters(*this, info, withText, flags, kLinkBits);
+}

@@ -7,8 +7,10 @@
 // Links come from documents, so only http, https and mailto links open (a
 // link without a scheme gets "http://" in front); they are handed to
 // xdg-open as one argument, never through a shell. file:, javascript: and
-// every other scheme, and the empty link, open nothing (false). Main
-// thread only. Nothing else fails: a null text is refused with false.
+// every other scheme, and the empty link, open nothing (false). In SVG the
+// icon and label are wrapped in an anchor, in PDF a URI link annotation
+// covers the control. Main thread only. Nothing else fails: a null text is
+// refused with false.
 #include <string>
 
 #include "gui/content/RGUIIconLabel.h"
@@ -29,16 +31,21 @@ class RGUIHyperLink : public RGUIIconLabel {
   // browser was started.
   static bool OpenLink(const std::u16string& link);
 
-  // The label's text (SetText with the string's characters).
-  void SetLabel(const std::u16string& label);
   virtual void SetLink(const std::u16string& link);
   virtual std::u16string GetLink() const { return sLink; }
+  // The label's text (SetText with the string's characters, and GetText).
+  virtual void SetLabel(const std::u16string& label);
+  virtual std::u16string GetLabel() const;
+  // The label's text without its format (the outline export's text).
+  void GetPlainText(std::u16string& text) const;
   RColorRGBA GetLinkColor() const { return cLinkColor; }
 
   // ---- Overrides ----
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
   bool OnClick(const RRectF& rect, float scale, float x, float y) override;
   void SetVisible(bool bShow) override;
   void SetFade(bool fade) override;
@@ -46,6 +53,10 @@ class RGUIHyperLink : public RGUIIconLabel {
   bool SetText(const char16_t* text) override;
   void SetTextColor(const RColorRGBA& colour) override;
   RColorRGBA GetTextColor() const override;
+  RTextChangeInfo* GetTextChangeInfo() override;
+  // Bold, italic, underline, strike-out, font, alignment, text height and
+  // colour; the other bits are not a link's.
+  void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t flags) override;
 
  protected:
   bool TakesInput() const override { return bVisible && bEnabled; }

@@ -7,10 +7,6 @@
 #include "gui/core/RGUITextWithIcon.h"
 #include "gui/core/RScreenScale.h"
 
-namespace {
-constexpr uint32_t kLeftUp = 514;
-}
-
 RGUIIconLabel::RGUIIconLabel(int type, bool bUseDPI) : RGUIControl(type, bUseDPI) {
   pLabel = new RGUITextWithIcon(bUseDPI);
   pLabel->SetTextHeight(bUseDPI ? DpiScaleY(25) : 25);
@@ -24,20 +20,11 @@ RGUIIconLabel::~RGUIIconLabel() = default;
 
 bool RGUIIconLabel::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                                 bool /*fromParent*/) {
-  if (event == nullptr || !TakesInput()) return false;
-  const RRectF own = ControlRectIn(*this, rect, scale);
-  // A press outside must clear the flag, or the release after it would
-  // count as one over the control.
-  if (event->bHasPosition && event->uMessage != kLeftUp) {
-    bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
-  }
-  if (!InputHitsRect(own, event)) return false;
-  if (event->uMessage == kLeftUp && bPointerInside) {
-    OnReleaseOver();
-    return true;
-  }
-  // The label never takes input itself: no dispatch to the children.
-  return RGUIControl::HandleInput(own, scale, event, false);
+  if (!TakesInput()) return false;
+  bool releaseOver = false;
+  const bool taken = HandleIconContentInput(*this, rect, scale, event, releaseOver);
+  if (releaseOver) OnReleaseOver();
+  return taken;
 }
 
 // ---------------------------------------------------------------------------
@@ -56,6 +43,11 @@ float RGUIIconLabel::GetContentWidth() const {
   const float h = pLabel->GetTextHeight();
   return rControlMargins.left + IconWidthFor(sprIcon, h) + 0.25f * h +
          pLabel->GetTextWidth(-1) + rControlMargins.right;
+}
+
+void RGUIIconLabel::FitToContent() {
+  FitControlAndWrapper(*this, GetContentWidth(),
+                       rControlMargins.top + rControlMargins.bottom + pLabel->GetTextHeight());
 }
 
 void RGUIIconLabel::Draw(RRectF& rect, float scale) {

@@ -15,7 +15,8 @@ class RGUIIconLabel : public RGUIControl {
   RGUIIconLabel(int type, bool bUseDPI);
   ~RGUIIconLabel() override;
 
-  RGUITextWithIcon* GetLabel() const { return pLabel; }
+  // The label control itself (the hyperlink's GetLabel answers its text).
+  RGUITextWithIcon* GetLabelControl() const { return pLabel; }
   const RSprite& GetIconSprite() const { return sprIcon; }
 
   // ---- Overrides ----
@@ -27,6 +28,8 @@ class RGUIIconLabel : public RGUIControl {
                  RPdfPage* page) override;
   void Update() override;
   bool IsShown() const override;
+  // Content width by margins plus the label's text height.
+  void FitToContent() override;
   bool SetText(const char16_t* text) override;
   const char16_t* GetText() const override;
   bool HasText() const override;

@@ -1,6 +1,12 @@
 #include "gui/content/RIconLabelLayout.h"
 
+#include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIControl.h"
+#include "gui/core/RInput.h"
+
+namespace {
+constexpr uint32_t kLeftUp = 514;
+}  // namespace
 
 float IconWidthFor(const RSprite& icon, float h) {
   if (!icon.HasTexture() && icon.GetAnimation() == nullptr) return 0;
@@ -38,4 +44,34 @@ void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
     line->Update();
     y += lh;
   }
+}
+
+void FitControlAndWrapper(RGUIControl& control, float width, float height) {
+  control.iTargetX = control.iTargetY = control.iTargetWidth = control.iTargetHeight = kNoTarget;
+  control.SetSize(width, height);
+  RGUIControl* parent = control.GetParent();
+  if (parent == nullptr) return;
+  if (parent->IsVevoMapNodeChild()) {
+    parent->iTargetX = parent->iTargetY = parent->iTargetWidth = parent->iTargetHeight = kNoTarget;
+    parent->SetSize(control.iWidth, height);
+  }
+  parent->InvalidateAll(false);
+}
+
+bool HandleIconContentInput(RGUIControl& control, const RRectF& rect, float scale,
+                            const RInputEvent* event, bool& releaseOver) {
+  releaseOver = false;
+  if (event == nullptr) return false;
+  const RRectF own = ControlRectIn(control, rect, scale);
+  // A press outside must clear the flag, or the release after it would
+  // count as one over the control.
+  if (event->bHasPosition && event->uMessage != kLeftUp) {
+    control.bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
+  }
+  if (!control.InputHitsRect(own, event)) return false;
+  if (event->uMessage == kLeftUp && control.bPointerInside) {
+    releaseOver = true;
+    return true;
+  }
+  return control.RGUIControl::HandleInput(own, scale, event, false);
 }

@@ -23,6 +23,7 @@ void RGuiHooks::Install(const Table& table) {
   Merge(t.formatBarLength, table.formatBarLength);
   Merge(t.isAnyDocumentEditorBusy, table.isAnyDocumentEditorBusy);
   Merge(t.getDocumentCacheFolder, table.getDocumentCacheFolder);
+  Merge(t.markDocumentChanged, table.markDocumentChanged);
   Merge(t.clearAudioPlayers, table.clearAudioPlayers);
   Merge(t.clearScrollDragHandlers, table.clearScrollDragHandlers);
   Merge(t.buildSharedTextControls, table.buildSharedTextControls);

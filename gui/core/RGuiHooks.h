@@ -28,6 +28,9 @@ class RGuiHooks {
     // and an editor's cache folder.
     bool (*isAnyDocumentEditorBusy)() = nullptr;
     std::u16string (*getDocumentCacheFolder)(RGUIControl* editor) = nullptr;
+    // Marks a map editor's document changed (modified and due for the
+    // timed copy), for content that changes without an undo step.
+    void (*markDocumentChanged)(RGUIControl* editor) = nullptr;
     // Extra sets the registry clears empty (audio players, scroll-drag
     // handlers); each takes its own lock, inside "RInput::mtx".
     void (*clearAudioPlayers)() = nullptr;

@@ -23,5 +23,10 @@ void InstallVevoMapDocument() {
     auto* document = dynamic_cast<RGUIDocumentEditor*>(editor);
     return document ? document->GetCacheFolder() : std::u16string();
   };
+  hooks.markDocumentChanged = [](RGUIControl* editor) {
+    if (editor && editor->IsVevoMapEditor()) {
+      static_cast<RGUIVevoMapEditor*>(editor)->SetModified(true);
+    }
+  };
   RGuiHooks::Install(hooks);
 }
