@@ -20,7 +20,7 @@
 namespace {
 
 // A content type that no class of this program makes.
-constexpr int kUnmadeType = 92;
+constexpr int kUnmadeType = 91;
 
 struct Expected {
   const char16_t* name;
@@ -425,7 +425,7 @@ TEST_F(MapElementsXmlTest, ASmallWrapperGrowsToTwentyWithItsContent) {
     bool made;
   } cases[] = {
       {u"<View ctControlType=\"0\" iWidth=\"10\" iHeight=\"5\"/>", true},
-      {u"<SpreadSheet ctControlType=\"92\" iWidth=\"10\" iHeight=\"5\"/>", false},
+      {u"<Control ctControlType=\"91\" iWidth=\"10\" iHeight=\"5\"/>", false},
   };
   for (const auto& [content, made] : cases) {
     SCOPED_TRACE(std::string(content.begin(), content.end()));
@@ -446,8 +446,8 @@ TEST_F(MapElementsXmlTest, ASmallWrapperGrowsToTwentyWithItsContent) {
 
 TEST_F(MapElementsXmlTest, AContentOfAnUnknownTypeIsWrittenBackUnchanged) {
   const std::u16string content =
-      u"<SpreadSheet ctControlType=\"92\" iWidth=\"140\" iHeight=\"60\" zeta=\"1\" "
-      u"alpha=\"a&amp;b\"><Row n=\"1\"><Cell>x &lt; y</Cell></Row><Row n=\"2\"/></SpreadSheet>";
+      u"<Control ctControlType=\"91\" iWidth=\"140\" iHeight=\"60\" zeta=\"1\" "
+      u"alpha=\"a&amp;b\"><Row n=\"1\"><Cell>x &lt; y</Cell></Row><Row n=\"2\"/></Control>";
   const RXMLTag* original = Element(content);
   auto node = ReadNode(u"<VevoMapNode iNodeID=\"1\"><VevoMapNodeChild ctControlType=\"29\" "
                        u"iWidth=\"140\" iHeight=\"60\">" +
