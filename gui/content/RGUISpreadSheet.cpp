@@ -42,12 +42,15 @@ RGUIEditTextMultiline* AsText(RGUIControl* control) {
   return dynamic_cast<RGUIEditTextMultiline*>(control);
 }
 
+// Cells and parts are flat colour: the grid shows between them.
+constexpr char16_t kFlatResource[] = u"GUI/Misc/WhitePixel";
+
 RGUIPanelSS* NewPart(RGUISpreadSheet* sheet, int firstId, bool bUseDPI) {
   RGUIPanelSS* panel =
       firstId ? new RGUIPanelSS(firstId, firstId + 1, firstId + 2, firstId + 3, firstId + 4,
                                 firstId + 5, firstId + 6, firstId + 7, sheet, bUseDPI)
               : new RGUIPanelSS(bUseDPI);
-  panel->SetCurrentResource(u"GUI/Misc/WhitePixel");
+  panel->SetCurrentResource(kFlatResource);
   panel->SetAllowScroll(false);
   return panel;
 }
@@ -119,6 +122,7 @@ void RGUISpreadSheet::BuildParts(bool useDpi) {
   } heads[] = {{pTitle, kTitleSizeId}, {pDescription, kDescriptionSizeId}};
   for (const auto& head : heads) {
     head.edit->pReceiver = this;
+    head.edit->SetCurrentResource(kFlatResource);
     head.edit->SetUseSnapshot(false);
     head.edit->SetSizeLimits(true, head.sizeId, ScaledX(kCellWidth), kLimit,
                              head.edit->GetTextHeight(), kLimit, kLimit, false);
@@ -153,7 +157,7 @@ void RGUISpreadSheet::BuildParts(bool useDpi) {
     button->ApplyParentRelationship(1);
   }
 
-  SetCurrentResource(u"GUI/Misc/WhitePixel");
+  SetCurrentResource(kFlatResource);
   SetBackgroundColor(kGridColour);
   pHeaderPanel->SetBackgroundColor(kGridColour);
   pSpacerPanel->SetBackgroundColor(kSpacerColour);
@@ -169,6 +173,7 @@ void RGUISpreadSheet::BuildParts(bool useDpi) {
 
 RGUIEditTextMultiline* RGUISpreadSheet::NewTextCell(int base, const std::u16string& text) {
   auto* cell = new RGUIEditTextMultiline(bUseDPI);
+  cell->SetCurrentResource(kFlatResource);
   cell->SetText(text.c_str());
   cell->SetAlignment(1);
   cell->SetUseSnapshot(false);
@@ -219,6 +224,7 @@ void RGUISpreadSheet::InsertColumn(const std::u16string& title, int cellType) {
     RGUIControl* cell = CreateControlByType(cellType, bUseDPI);
     if (!cell) continue;
     if (RGUIEditTextMultiline* text = AsText(cell)) {
+      text->SetCurrentResource(kFlatResource);
       text->SetAlignment(1);
       text->SetUseSnapshot(false);
       AdoptCell(text, kBodyCellBase);
@@ -246,6 +252,7 @@ void RGUISpreadSheet::InsertRow(const std::u16string& title, int cellType) {
     RGUIControl* cell = CreateControlByType(cellType, bUseDPI);
     if (!cell) continue;
     if (RGUIEditTextMultiline* text = AsText(cell)) {
+      text->SetCurrentResource(kFlatResource);
       text->SetAlignment(1);
       text->SetUseSnapshot(false);
       AdoptCell(text, kBodyCellBase);

@@ -8,6 +8,7 @@
 #include "MapTestSupport.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUISpreadSheet.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
@@ -475,6 +476,29 @@ TEST_F(MapElementsXmlTest, AContentOfAnUnknownTypeIsWrittenBackUnchanged) {
   std::unique_ptr<RXMLTag> copied(copy->SaveXml());
   ASSERT_EQ(copied->GetChildCount(), 1u);
   EXPECT_EQ(Written(*copied->GetChildAt(0)), Written(*original));
+}
+
+TEST_F(MapElementsXmlTest, ATableContentIsReadAsALiveTable) {
+  std::unique_ptr<RGUIControl> made(CreateControlByType(RGUISpreadSheet::kType, false));
+  auto* table = dynamic_cast<RGUISpreadSheet*>(made.get());
+  ASSERT_NE(table, nullptr);
+  for (const char16_t* title : {u"Column 1", u"Column 2"}) table->AddColumn(title);
+  for (const char16_t* title : {u"Row 1", u"Row 2", u"Row 3"}) table->AddRow(title);
+  table->GetCell(2, 1)->SetText(u"last");
+  RXMLTag element(u"VevoMapNode");
+  RXMLTag* wrapperElement = element.AddChild(new RXMLTag(u"VevoMapNodeChild"));
+  wrapperElement->SetAttributeInt(u"ctControlType", 29);
+  wrapperElement->AddChild(table->SaveXml());
+
+  auto node = ReadNode(Written(element));
+  RGUIVevoMapNodeChild* wrapper = Wrapper(node.get(), 0);
+  ASSERT_NE(wrapper, nullptr);
+  auto* read = dynamic_cast<RGUISpreadSheet*>(wrapper->GetContent());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetColumnCount(), 2);
+  EXPECT_EQ(read->GetRowCount(), 3);
+  EXPECT_EQ(std::u16string(read->GetCell(2, 1)->GetText()), u"last");
+  EXPECT_FALSE(read->GetEditMode());
 }
 
 TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
