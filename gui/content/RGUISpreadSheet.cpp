@@ -625,6 +625,12 @@ void RGUISpreadSheet::OnLayoutInvalidated() {
 }
 
 bool RGUISpreadSheet::Tick() {
+  // As every control does at its tick: a sheet changed since its parent
+  // last laid it out lays itself out.
+  if (bNeedsLayout && bVisible) {
+    bNeedsLayout = false;
+    Update();
+  }
   if (bSelectionFrameChanged) {
     bSelectionFrameChanged = false;
     UpdateSelectionFrame();

@@ -238,7 +238,8 @@ TEST_F(SpreadSheetTest, ClicksSelectAndTellTheReceiver) {
     int selectedRow;
     int selectedColumn;
   };
-  constexpr int kCellId = 71, kRowId = 72, kColumnId = 73;
+  // The rows as the page-size dialog chooses them: id 102.
+  constexpr int kCellId = 71, kRowId = 102, kColumnId = 73;
   const Case cases[] = {
       {"edit mode selects nothing", true, 1, kCell, 1, 2, {}, -1, -1},
       {"cell", false, 1, kCell, 1, 2, {{kCellId, 1, 2}}, 1, 2},
@@ -272,6 +273,9 @@ TEST_F(SpreadSheetTest, ClicksSelectAndTellTheReceiver) {
     // Out of edit mode nothing is edited by a click.
     if (!c.editMode) {
       EXPECT_FALSE(target->bActivated);
+      const std::u16string before = Text(target);
+      Type(u"z");
+      EXPECT_EQ(Text(target), before);
     }
     DeactivateOtherControls(nullptr, true, true);
     Frames();
