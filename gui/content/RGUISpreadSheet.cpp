@@ -184,6 +184,21 @@ RGUIEditTextMultiline* RGUISpreadSheet::NewTextCell(int base, const std::u16stri
   return cell;
 }
 
+RGUIControl* RGUISpreadSheet::NewBodyCell(int cellType) {
+  if (cellType != kTextCellType) {
+    if (RGUIControl* cell = CreateControlByType(cellType, bUseDPI)) {
+      cell->SetHeight(ScaledY(kCellHeight));
+      return cell;
+    }
+  }
+  // A type the factory does not make still gives the row its cell: the
+  // table stays rows x columns.
+  RGUIEditTextMultiline* text = NewTextCell(kBodyCellBase, u"");
+  text->SetBackgroundColor(kBodyColour);
+  text->SetTextColor(kBodyText);
+  return text;
+}
+
 void RGUISpreadSheet::AdoptCell(RGUIControl* control, int base) {
   RGUIEditTextMultiline* cell = AsText(control);
   if (!cell) return;
@@ -221,18 +236,7 @@ void RGUISpreadSheet::InsertColumn(const std::u16string& title, int cellType) {
   header->SetTextColor(last ? last->GetTextColor() : kHeaderText);
   pColumnPanel->AddChild(header);
   for (int r = 0; r < rows; ++r) {
-    RGUIControl* cell = CreateControlByType(cellType, bUseDPI);
-    if (!cell) continue;
-    if (RGUIEditTextMultiline* text = AsText(cell)) {
-      text->SetCurrentResource(kFlatResource);
-      text->SetAlignment(1);
-      text->SetUseSnapshot(false);
-      AdoptCell(text, kBodyCellBase);
-      text->SetSize(ScaledX(kCellWidth), ScaledY(kCellHeight));
-      text->SetBackgroundColor(kBodyColour);
-      text->SetTextColor(kBodyText);
-      text->SetReadOnly(!bEditMode);
-    }
+    RGUIControl* cell = NewBodyCell(cellType);
     // Row-major order: the new column's cell ends row r.
     pCellPanel->AddChild(cell, columns + r * (columns + 1));
   }
@@ -249,19 +253,7 @@ void RGUISpreadSheet::InsertRow(const std::u16string& title, int cellType) {
   header->SetWidth(pRowPanel->iWidth);
   pRowPanel->AddChild(header);
   for (int c = 0; c < columns; ++c) {
-    RGUIControl* cell = CreateControlByType(cellType, bUseDPI);
-    if (!cell) continue;
-    if (RGUIEditTextMultiline* text = AsText(cell)) {
-      text->SetCurrentResource(kFlatResource);
-      text->SetAlignment(1);
-      text->SetUseSnapshot(false);
-      AdoptCell(text, kBodyCellBase);
-      text->SetSize(ScaledX(kCellWidth), ScaledY(kCellHeight));
-      text->SetBackgroundColor(kBodyColour);
-      text->SetTextColor(kBodyText);
-      text->SetReadOnly(!bEditMode);
-    }
-    cell->SetHeight(ScaledY(kCellHeight));
+    RGUIControl* cell = NewBodyCell(cellType);
     pCellPanel->AddChild(cell);
   }
   InvalidateAll(false);
@@ -276,12 +268,7 @@ void RGUISpreadSheet::NormaliseCells() {
     pCellPanel->RemoveChild(cell);
     cell->DeleteLater();
   }
-  while (pCellPanel->GetChildCount() < want) {
-    RGUIEditTextMultiline* cell = NewTextCell(kBodyCellBase, u"");
-    cell->SetBackgroundColor(kBodyColour);
-    cell->SetTextColor(kBodyText);
-    pCellPanel->AddChild(cell);
-  }
+  while (pCellPanel->GetChildCount() < want) pCellPanel->AddChild(NewBodyCell(kTextCellType));
 }
 
 // ---- Queries ----

@@ -207,6 +207,9 @@ class RGUISpreadSheet : public RGUIPanel, public RRenderCallback {
   // A new text box of a kind (one of the id bases) set up as the table
   // wants it: colours, ids, limits, alignment, read-only outside edit mode.
   RGUIEditTextMultiline* NewTextCell(int base, const std::u16string& text);
+  // A body cell of a control type: a text box set up as NewTextCell makes
+  // it for type 42 or a type the factory does not make.
+  RGUIControl* NewBodyCell(int cellType);
   // The ids of a kind and, when cells grow, the size limits, on a text
   // box made elsewhere (loaded or cloned); other controls are left alone.
   void AdoptCell(RGUIControl* control, int base);

@@ -195,10 +195,14 @@ TEST_F(SpreadSheetTest, ANewColumnsCellsEndEachRow) {
     int columns;
     int rows;
     std::vector<int> newIndices;
+    int cellType = 42;
   };
-  const Case cases[] = {{3, 3, {3, 7, 11}}, {2, 1, {2}}, {1, 2, {1, 3}}, {0, 2, {0, 1}}};
+  // A type the factory does not make still fills the column.
+  const Case cases[] = {
+      {3, 3, {3, 7, 11}}, {2, 1, {2}}, {1, 2, {1, 3}}, {0, 2, {0, 1}}, {3, 3, {3, 7, 11}, 91}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " type " +
+                 std::to_string(c.cellType));
     sheet->DeleteLater();
     sheet = new RGUISpreadSheet(true);
     root->AddChild(sheet);
@@ -207,8 +211,9 @@ TEST_F(SpreadSheetTest, ANewColumnsCellsEndEachRow) {
     for (int i = 0; i < cells->GetChildCount(); ++i) {
       cells->GetChild(i)->SetText(RStringUtils::Int64ToString(i).c_str());
     }
-    sheet->AddColumn(u"New");
+    sheet->InsertColumn(u"New", c.cellType);
     Frames();
+    EXPECT_EQ(cells->GetChildCount(), (c.columns + 1) * c.rows);
     std::vector<int> fresh;
     for (int i = 0; i < cells->GetChildCount(); ++i) {
       if (Text(cells->GetChild(i)).empty()) fresh.push_back(i);
