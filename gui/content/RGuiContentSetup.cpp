@@ -10,6 +10,7 @@
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGUIListView.h"
+#include "gui/content/RGUISpreadSheet.h"
 #include "gui/content/RGUIView.h"
 #include "gui/content/RGUIVolumeControl.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -30,4 +31,6 @@ void InstallGuiContent() {
   InstallAudioPlayerHooks();
   RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
+  RegisterControlType(RGUISpreadSheet::kType, &RGUISpreadSheet::Create,
+                      &RGUISpreadSheet::CopySpreadSheet);
 }

@@ -45,7 +45,7 @@ const std::map<int, Made> kRows = {
     {79, Made::kNothing},  {80, Made::kControl},  {81, Made::kControl},  {82, Made::kControl},
     {83, Made::kNothing},  {84, Made::kControl},  {85, Made::kControl},  {86, Made::kLater},
     {87, Made::kControl},  {88, Made::kLater},    {89, Made::kControl},  {90, Made::kNothing},
-    {91, Made::kNothing},  {92, Made::kLater},    {93, Made::kLater},    {94, Made::kLater},
+    {91, Made::kNothing},  {92, Made::kControl},  {93, Made::kLater},    {94, Made::kLater},
     {95, Made::kLater},    {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
 };
 

@@ -521,6 +521,16 @@ const std::vector<Form>& Forms() {
       {85, u"LogBoxSlideIn", {}, {}},
       {87, u"PeanutButton", {}, {}},
       {89, u"PageFlipper", {}, {}},
+      // A table is read out of edit mode, without selection, unscrolled,
+      // on its header's colour.
+      {92, u"SpreadSheet",
+       Join(PanelKeys({{u"bAllowVerticalScroll", nullptr, u"1", kNotWritten},
+                       {u"bAllowHorizontalScroll", nullptr, u"1", kNotWritten},
+                       {u"cBackgroundColor", u"53,69,91,255", u"10,20,30,255", u"53,69,91,255"},
+                       {u"sBackgroundResource", u"GUI/Misc/WhitePixel", u"GUI/Misc/WhitePixel"},
+                       {u"sCurrentResource", u"GUI/Misc/WhitePixel", nullptr}}),
+            {{u"bEditMode", u"0", u"1", u"0"}, {u"SelectionType", u"0", u"2", u"0"}}),
+       {u"Panel", u"Panel", u"Panel", u"Panel", u"Panel"}},
   };
   return forms;
 }

@@ -8,6 +8,7 @@
 #include "MapTestSupport.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUISpreadSheet.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // A content type that no class of this program makes.
-constexpr int kUnmadeType = 92;
+constexpr int kUnmadeType = 91;
 
 struct Expected {
   const char16_t* name;
@@ -425,7 +426,7 @@ TEST_F(MapElementsXmlTest, ASmallWrapperGrowsToTwentyWithItsContent) {
     bool made;
   } cases[] = {
       {u"<View ctControlType=\"0\" iWidth=\"10\" iHeight=\"5\"/>", true},
-      {u"<SpreadSheet ctControlType=\"92\" iWidth=\"10\" iHeight=\"5\"/>", false},
+      {u"<Control ctControlType=\"91\" iWidth=\"10\" iHeight=\"5\"/>", false},
   };
   for (const auto& [content, made] : cases) {
     SCOPED_TRACE(std::string(content.begin(), content.end()));
@@ -446,8 +447,8 @@ TEST_F(MapElementsXmlTest, ASmallWrapperGrowsToTwentyWithItsContent) {
 
 TEST_F(MapElementsXmlTest, AContentOfAnUnknownTypeIsWrittenBackUnchanged) {
   const std::u16string content =
-      u"<SpreadSheet ctControlType=\"92\" iWidth=\"140\" iHeight=\"60\" zeta=\"1\" "
-      u"alpha=\"a&amp;b\"><Row n=\"1\"><Cell>x &lt; y</Cell></Row><Row n=\"2\"/></SpreadSheet>";
+      u"<Control ctControlType=\"91\" iWidth=\"140\" iHeight=\"60\" zeta=\"1\" "
+      u"alpha=\"a&amp;b\"><Row n=\"1\"><Cell>x &lt; y</Cell></Row><Row n=\"2\"/></Control>";
   const RXMLTag* original = Element(content);
   auto node = ReadNode(u"<VevoMapNode iNodeID=\"1\"><VevoMapNodeChild ctControlType=\"29\" "
                        u"iWidth=\"140\" iHeight=\"60\">" +
@@ -475,6 +476,29 @@ TEST_F(MapElementsXmlTest, AContentOfAnUnknownTypeIsWrittenBackUnchanged) {
   std::unique_ptr<RXMLTag> copied(copy->SaveXml());
   ASSERT_EQ(copied->GetChildCount(), 1u);
   EXPECT_EQ(Written(*copied->GetChildAt(0)), Written(*original));
+}
+
+TEST_F(MapElementsXmlTest, ATableContentIsReadAsALiveTable) {
+  std::unique_ptr<RGUIControl> made(CreateControlByType(RGUISpreadSheet::kType, false));
+  auto* table = dynamic_cast<RGUISpreadSheet*>(made.get());
+  ASSERT_NE(table, nullptr);
+  for (const char16_t* title : {u"Column 1", u"Column 2"}) table->AddColumn(title);
+  for (const char16_t* title : {u"Row 1", u"Row 2", u"Row 3"}) table->AddRow(title);
+  table->GetCell(2, 1)->SetText(u"last");
+  RXMLTag element(u"VevoMapNode");
+  RXMLTag* wrapperElement = element.AddChild(new RXMLTag(u"VevoMapNodeChild"));
+  wrapperElement->SetAttributeInt(u"ctControlType", 29);
+  wrapperElement->AddChild(table->SaveXml());
+
+  auto node = ReadNode(Written(element));
+  RGUIVevoMapNodeChild* wrapper = Wrapper(node.get(), 0);
+  ASSERT_NE(wrapper, nullptr);
+  auto* read = dynamic_cast<RGUISpreadSheet*>(wrapper->GetContent());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetColumnCount(), 2);
+  EXPECT_EQ(read->GetRowCount(), 3);
+  EXPECT_EQ(std::u16string(read->GetCell(2, 1)->GetText()), u"last");
+  EXPECT_FALSE(read->GetEditMode());
 }
 
 TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
