@@ -282,6 +282,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // history).
   void DestroyNodeSubtree(RGUIVevoMapNode* node, bool removeFromParent);
 
+  // ---- Node clipboard and delete (RGUIVevoMapEditorClipboard.cpp) ----
+  // The node (null: the selected one) leaves the map as one undo step whose
+  // record holds the layout of its parent and its branch.
+  void DeleteSelectedNode(RGUIVevoMapNode* node);
+
   RGUIPanel* GetCanvas() const { return pCanvas; }
   const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
 
