@@ -123,6 +123,8 @@ RClipboardNode::Reader::~Reader() {
   for (auto it = state.replaced.begin(); it != state.replaced.end(); ++it) {
     if (*it != m_node) continue;
     state.replaced.erase(it);
+    // On a job's thread: the editor's own state is the main thread's.
+    Unbind(m_node);
     DestroyTree(m_node);
     break;
   }
