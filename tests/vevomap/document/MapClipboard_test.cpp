@@ -658,7 +658,7 @@ TEST_F(MapClipboardTest, AMapLoadedFromAnotherEditorWritesTheSameContent) {
   ASSERT_TRUE(WriteMapContent(copy, W(copied), nullptr));
   // Identities number the nodes in canvas order: equal maps write equal
   // identities, but they are not what is compared.
-  const std::regex identity("i(Node|Parent|Origin|Target)NodeID=\"[0-9]+\"|iNodeID=\"[0-9]+\"|iParentID=\"[0-9]+\"");
+  const std::regex identity("i(Node|Parent|OriginNode|TargetNode)ID=\"[0-9]+\"");
   const std::string expected = std::regex_replace(ReadFile(original), identity, "ID");
   EXPECT_NE(expected.find("label"), std::string::npos);
   EXPECT_EQ(std::regex_replace(ReadFile(copied), identity, "ID"), expected);
