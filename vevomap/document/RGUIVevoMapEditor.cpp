@@ -12,6 +12,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
+#include "vevomap/document/RClipboardNode.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RMapStylesUi.h"
@@ -36,6 +37,8 @@ RGUIVevoMapEditor::~RGUIVevoMapEditor() {
   // The history's records and the detached branches that only it keeps
   // would outlive the map otherwise.
   Clear();
+  // A clipboard copy bound to this editor would name it after it is gone.
+  RClipboardNode::ReleaseBoundTo(this);
   // The canvas goes with the control's children; nodes must not reach back
   // into the index then.
   groupedNodes.clear();

@@ -282,6 +282,43 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // history).
   void DestroyNodeSubtree(RGUIVevoMapNode* node, bool removeFromParent);
 
+  // ---- Node clipboard and delete (RGUIVevoMapEditorClipboard.cpp) ----
+  // Copy (Ctrl+C, 6035): the selected node (else the first top-level node)
+  // with its branch becomes the clipboard node; its media go into the
+  // clipboard folders by a job with a modal progress dialog, at once inside
+  // the new-map wizard. Records nothing.
+  void CopySelectedNode();
+  // Cut (Ctrl+X, 6036): copy, then the node leaves as DeleteSelectedNode
+  // takes it; nothing without a selected node.
+  void CutSelectedNode();
+  // The node (null: the selected one) leaves the map as one undo step whose
+  // record holds the layout of its parent and its branch.
+  void DeleteSelectedNode(RGUIVevoMapNode* node);
+  // Paste (Ctrl+V without, Ctrl+Shift+V and 6037 with sub-nodes): a copy of
+  // the clipboard node as the selected node's last sub-node, or as a
+  // top-level node; one undo step. The new node; null with an empty
+  // clipboard.
+  RGUIVevoMapNode* PasteNode(bool withSubNodes);
+  // The copy job's body (any thread): the clipboard node's pictures and
+  // sounds into the clipboard's "Images" and "Audio" folders; always ends
+  // finished.
+  static void CopyNodeToClipboard(RProcessInterface::Key job, RGUIVevoMapEditor* editor);
+  // A copy of the source (with its branch) on the canvas, bound to the
+  // canvas's editor, under the parent copy or as a top-level node; with
+  // offset it animates 200 right and down of the source. A created step
+  // when recording is on, and nothing else recorded. counter grows by the
+  // nodes made.
+  RGUIVevoMapNode* CloneNodeSubtree(RGUIVevoMapNode* source, RGUIVevoMapNode* parentCopy,
+                                    bool withSubNodes, uint32_t& counter, RGUIPanel* canvas,
+                                    bool offset);
+  // The source is bound to this editor first, then cloned onto its canvas
+  // under the parent (expanded up to its root) or as a layout-schema root.
+  RGUIVevoMapNode* InsertClonedNode(RGUIVevoMapNode* source, RGUIVevoMapNode* parent,
+                                    bool withSubNodes, uint32_t& counter);
+  // This map becomes a copy of the other editor's map (without
+  // cross-links), with an empty history.
+  void LoadFromEditor(RGUIVevoMapEditor* other);
+
   RGUIPanel* GetCanvas() const { return pCanvas; }
   const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
 

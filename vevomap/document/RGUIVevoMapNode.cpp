@@ -428,6 +428,10 @@ void RGUIVevoMapNode::Expand(bool recursive) {
   if (auto fn = RVevoMapEditorUi::Get().expand) fn(this, recursive);
 }
 
+void RGUIVevoMapNode::ApplyThemeLineWidth(int depth) {
+  if (auto fn = RVevoMapEditorUi::Get().applyThemeLineWidth) fn(this, depth);
+}
+
 RRectF RGUIVevoMapNode::GetContentRect() const {
   if (auto fn = RVevoMapEditorUi::Get().getContentRect) return fn(this);
   return RRectF{};

@@ -110,7 +110,22 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RGUIVevoMapNode* GetSubNode(int index) const;
   RGUIVevoMapNode* GetParentNode() const { return pParentNode; }
 
+  // ---- Node clipboard (RGUIVevoMapEditorClipboard.cpp) ----
+  // A detached copy on no canvas, bound to the node's editor: content
+  // wrappers, and with sub-nodes the branch with the lines to each sub-node;
+  // never cross-links. Under a parent copy it takes the node's index and a
+  // copy of its line. Records nothing.
+  static RGUIVevoMapNode* CloneForClipboard(RGUIVevoMapNode* node, RGUIVevoMapNode* parentCopy,
+                                            bool withSubNodes);
+  // Every audio player whose file is gone takes the clipboard's copy of it,
+  // copied into the map's audio folder, unless a file of its name is there
+  // already; pictures are left alone.
+  static void PasteMedia(RGUIVevoMapNode* node, const std::u16string& mapAudioFolder,
+                         const std::u16string& clipboardAudioFolder, bool withSubNodes);
+
   // ---- The map editor's operations on a node ----
+  // The theme's line widths for the node's lines by depth.
+  void ApplyThemeLineWidth(int depth);
   void BuildFrameSprites(int shape, float aspect, bool shadow, bool frame, bool applyToSubNodes,
                          bool recordUndo, bool forceShape);
   void ReleaseFrameSprites();

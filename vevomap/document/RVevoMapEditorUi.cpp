@@ -37,6 +37,7 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.getNodeTitleControl, table.getNodeTitleControl);
   Merge(t.removeToolButtons, table.removeToolButtons);
   Merge(t.expand, table.expand);
+  Merge(t.applyThemeLineWidth, table.applyThemeLineWidth);
   Merge(t.getContentRect, table.getContentRect);
   Merge(t.layoutContent, table.layoutContent);
   Merge(t.setGrouping, table.setGrouping);

@@ -62,6 +62,7 @@ class RVevoMapEditorUi {
     RGUIControl* (*getNodeTitleControl)(const RGUIVevoMapNode* node) = nullptr;
     void (*removeToolButtons)(RGUIVevoMapNode* node) = nullptr;
     void (*expand)(RGUIVevoMapNode* node, bool recursive) = nullptr;
+    void (*applyThemeLineWidth)(RGUIVevoMapNode* node, int depth) = nullptr;
     RRectF (*getContentRect)(const RGUIVevoMapNode* node) = nullptr;
     void (*layoutContent)(RGUIVevoMapNode* node, bool remeasure, bool flag) = nullptr;
     void (*setGrouping)(RGUIVevoMapNode* node, const RColorRGBA& frame, const RColorRGBA& fill,

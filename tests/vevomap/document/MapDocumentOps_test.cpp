@@ -41,12 +41,6 @@ namespace {
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
 
-// The jobs the operations started, kept unstarted.
-std::vector<RProcessRequest>& StartedJobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 int64_t FixedNow() { return 1700000000; }
 
 bool RefuseArchive(const std::u16string&) { return false; }
@@ -87,11 +81,7 @@ class MapDocumentOpsTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    StartedJobs().clear();
-    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-      StartedJobs().push_back(std::move(request));
-      return true;
-    });
+    KeepStartedJobs();
     RSettings::SetBool(u"App", u"UI", u"bAlwaysSaveOnBackButton", false);
     RTime::SetNowFunction(&FixedNow);
     scripted = std::make_shared<Platform::ScriptedPicker>();
@@ -103,26 +93,13 @@ class MapDocumentOpsTest : public MapTest {
   }
   void TearDown() override {
     CloseSharedAlert();
-    RunJobs();
+    RunKeptJobs();
     RBackgroundTasks::SetStarter(nullptr);
     RTime::SetNowFunction(nullptr);
     Platform::FilePickerService::SetDesktopBackends({});
     MapTest::TearDown();
   }
 
-  // Runs the kept jobs in order; their end states and result texts.
-  std::vector<std::pair<int32_t, std::u16string>> RunJobs() {
-    std::vector<RProcessRequest> jobs;
-    jobs.swap(StartedJobs());
-    std::vector<std::pair<int32_t, std::u16string>> ends;
-    for (RProcessRequest& job : jobs) {
-      RProcessInterface record;
-      job.procedure(record.GetKey(), job.argument);
-      ends.emplace_back(RProcessInterface::GetState(record.GetKey()),
-                        RProcessInterface::GetResultText(record.GetKey()));
-    }
-    return ends;
-  }
   void Deliver() {
     for (int step = 0; step < 4; ++step) RInput::DeliverQueuedMessages();
   }
@@ -302,8 +279,8 @@ TEST_F(MapDocumentOpsTest, OpeningTakesThePathOverAndTheFailedJobClosesTheMap) {
     EXPECT_EQ(editor->GetDocumentPath(), row.pathAfter.empty() ? opened : row.pathAfter);
     EXPECT_EQ(editor->bOpenedWithVariant, row.variant ? 1 : 0);
     EXPECT_EQ(editor->IsEditMode(), row.editMode);
-    ASSERT_EQ(StartedJobs().size(), 1u);
-    const RProcessRequest& job = StartedJobs()[0];
+    ASSERT_EQ(KeptJobs().size(), 1u);
+    const RProcessRequest& job = KeptJobs()[0];
     EXPECT_EQ((std::vector<int32_t>{job.finishedId, job.failedId, job.cancelledId}), row.ids);
     EXPECT_EQ(job.cancellable, row.cancellable);
     EXPECT_EQ(job.receiver, editor);
@@ -311,7 +288,7 @@ TEST_F(MapDocumentOpsTest, OpeningTakesThePathOverAndTheFailedJobClosesTheMap) {
 
     editor->Disable();
     const std::u16string openedCache = MakeCacheFolder();
-    const auto ends = RunJobs();
+    const auto ends = RunKeptJobs();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].first, RProcessInterface::kFailed);
     EXPECT_EQ(ends[0].second, row.failure);
@@ -351,7 +328,7 @@ TEST_F(MapDocumentOpsTest, SavingStartsOnlyWithSomethingToSave) {
     editor->SetImporting(row.importing);
     editor->SetSaving(true);
     EXPECT_EQ(editor->SaveWithPreview(row.withPreview, 0, 0), row.result);
-    EXPECT_EQ(StartedJobs().size(), row.result ? 1u : 0u);
+    EXPECT_EQ(KeptJobs().size(), row.result ? 1u : 0u);
     EXPECT_EQ(IsAlertShown(), !row.alert.empty());
     if (!row.alert.empty()) {
       EXPECT_EQ(GetSharedAlert()->shown.message, row.alert);
@@ -359,7 +336,7 @@ TEST_F(MapDocumentOpsTest, SavingStartsOnlyWithSomethingToSave) {
       EXPECT_FALSE(editor->IsModified());
     }
     editor->SetImporting(false);
-    RunJobs();
+    RunKeptJobs();
     editor->SetSaving(false);
   }
 }
@@ -388,8 +365,8 @@ TEST_F(MapDocumentOpsTest, ASaveTakesThePathOverAndItsJobEndsTheSaving) {
     // The caller hears of the new path at once.
     EXPECT_EQ(caller->commands, std::vector<int>{81});
     EXPECT_TRUE(editor->IsSaving());
-    ASSERT_EQ(StartedJobs().size(), 1u);
-    const RProcessRequest& job = StartedJobs()[0];
+    ASSERT_EQ(KeptJobs().size(), 1u);
+    const RProcessRequest& job = KeptJobs()[0];
     EXPECT_EQ((std::vector<int32_t>{job.finishedId, job.failedId, job.cancelledId}),
               (std::vector<int32_t>{2035, 2036, 0}));
     EXPECT_FALSE(job.cancellable);
@@ -399,7 +376,7 @@ TEST_F(MapDocumentOpsTest, ASaveTakesThePathOverAndItsJobEndsTheSaving) {
     EXPECT_EQ(args->tCreationTime, 11);
     EXPECT_EQ(args->tModificationTime, 22);
     EXPECT_EQ(args->bPathChanged, 1);
-    const auto ends = RunJobs();
+    const auto ends = RunKeptJobs();
     SetSaveArchiveCheck(nullptr);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].first, row.state);
@@ -461,13 +438,13 @@ TEST_F(MapDocumentOpsTest, SaveChangesAsksOnlyAboutAChangedMap) {
 
     editor->PromptSaveChanges(true, 71, 72, receiver);
     EXPECT_EQ(IsAlertShown(), row.alert);
-    EXPECT_EQ(StartedJobs().size(), row.saveStarted ? 1u : 0u);
+    EXPECT_EQ(KeptJobs().size(), row.saveStarted ? 1u : 0u);
     EXPECT_EQ(RFile::IsFolder(cache), row.cacheKept);
     EXPECT_EQ(editor->IsShown(), row.shownAfter);
     EXPECT_TRUE(scripted->Requests().empty());
     if (row.saveStarted) {
-      EXPECT_EQ(static_cast<const SaveMapArgs*>(StartedJobs()[0].argument)->archivePath, path);
-      EXPECT_EQ(static_cast<const SaveMapArgs*>(StartedJobs()[0].argument)->bClearHistory, 1);
+      EXPECT_EQ(static_cast<const SaveMapArgs*>(KeptJobs()[0].argument)->archivePath, path);
+      EXPECT_EQ(static_cast<const SaveMapArgs*>(KeptJobs()[0].argument)->bClearHistory, 1);
     }
     if (row.alert) {
       const RAlertRequest& shown = GetSharedAlert()->shown;
@@ -485,7 +462,7 @@ TEST_F(MapDocumentOpsTest, SaveChangesAsksOnlyAboutAChangedMap) {
       EXPECT_FALSE(shown.bCheckBoxChecked);
     }
     EXPECT_TRUE(receiver->received.empty());
-    RunJobs();
+    RunKeptJobs();
     Deliver();
   }
 }
@@ -548,7 +525,7 @@ TEST_F(MapDocumentOpsTest, AMapThatCannotBeSavedInPlaceGetsTheSaveAsPicker) {
           out += ";";
         }
       }
-      for (const RProcessRequest& job : StartedJobs())
+      for (const RProcessRequest& job : KeptJobs())
         out += "saves " + N(static_cast<const SaveMapArgs*>(job.argument)->archivePath) + ";";
       return out;
     });
@@ -601,7 +578,7 @@ TEST_F(MapDocumentOpsTest, TheEditorAnswersTheSaveQuestionsCommands) {
     EXPECT_EQ(editor->IsModified(), row.modifiedAfter);
     EXPECT_EQ(editor->bLeaveAfterSave != 0, row.leaveAfter);
     EXPECT_EQ(RFile::IsFolder(cache), row.cacheKept);
-    EXPECT_EQ(StartedJobs().size(), row.saveStarted ? 1u : 0u);
+    EXPECT_EQ(KeptJobs().size(), row.saveStarted ? 1u : 0u);
     EXPECT_EQ(IsAlertShown(), row.command == 3060);
     if (!row.received.empty()) {
       EXPECT_EQ(editor->iCommandAfterSave, 0);
@@ -609,11 +586,11 @@ TEST_F(MapDocumentOpsTest, TheEditorAnswersTheSaveQuestionsCommands) {
       EXPECT_EQ(editor->pDeferredTarget, nullptr);
     }
     if (row.saveStarted) {
-      const auto* args = static_cast<const SaveMapArgs*>(StartedJobs()[0].argument);
+      const auto* args = static_cast<const SaveMapArgs*>(KeptJobs()[0].argument);
       EXPECT_EQ(args->archivePath, path);
       EXPECT_EQ(args->bClearHistory, 1);
     }
-    RunJobs();
+    RunKeptJobs();
     Deliver();
   }
 }

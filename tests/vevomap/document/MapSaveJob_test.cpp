@@ -44,11 +44,6 @@ namespace {
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
 
-std::vector<RProcessRequest>& StartedJobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 const std::u16string kFailureText =
     std::u16string(u"Error occurred while saving. Please contact support at ") +
     RWeb::kSupportAddress + u" to report and get help with this.";
@@ -156,11 +151,7 @@ class MapSaveJobTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    StartedJobs().clear();
-    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-      StartedJobs().push_back(std::move(request));
-      return true;
-    });
+    KeepStartedJobs();
     dir = TestEnv::MakeTempDir("save");
     map = new SaveTestEditor();
     root->AddChild(map);
@@ -169,7 +160,7 @@ class MapSaveJobTest : public MapTest {
       map->AddNode(top, new RGUIVevoMapNode(true), true, false, -1);
   }
   void TearDown() override {
-    RunJobs();
+    RunKeptJobs();
     RBackgroundTasks::SetStarter(nullptr);
     RDevice::SetSleepFunction(nullptr);
     RTime::SetNowFunction(nullptr);
@@ -177,25 +168,13 @@ class MapSaveJobTest : public MapTest {
     MapTest::TearDown();
   }
 
-  std::vector<std::pair<int32_t, std::u16string>> RunJobs() {
-    std::vector<RProcessRequest> jobs;
-    jobs.swap(StartedJobs());
-    std::vector<std::pair<int32_t, std::u16string>> ends;
-    for (RProcessRequest& job : jobs) {
-      RProcessInterface record;
-      job.procedure(record.GetKey(), job.argument);
-      ends.emplace_back(RProcessInterface::GetState(record.GetKey()),
-                        RProcessInterface::GetResultText(record.GetKey()));
-    }
-    return ends;
-  }
   // Saves the map (modified, last at `from`) to `target`; the job's end.
   std::pair<int32_t, std::u16string> Save(const std::string& target,
                                           const std::string& from = "") {
     map->SetDocumentPath(W(from.empty() ? target : from));
     map->SetModified(true);
     EXPECT_TRUE(map->StartSave(W(target), false, 0, 0));
-    const auto ends = RunJobs();
+    const auto ends = RunKeptJobs();
     EXPECT_EQ(ends.size(), 1u);
     return ends.empty() ? std::make_pair(-1, std::u16string()) : ends[0];
   }

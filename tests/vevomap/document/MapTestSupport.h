@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RProcessInterface.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/widgets/WidgetTestSupport.h"
 #include "styles/RThemeStyles.h"
@@ -21,6 +24,34 @@
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
+
+// The jobs started through the job runner, kept unstarted (KeepStartedJobs
+// installs the starter) until RunKeptJobs runs them in start order on this
+// thread, each with a job state of its own; their end states and result
+// texts.
+inline std::vector<RProcessRequest>& KeptJobs() {
+  static std::vector<RProcessRequest> jobs;
+  return jobs;
+}
+inline void KeepStartedJobs() {
+  KeptJobs().clear();
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    KeptJobs().push_back(std::move(request));
+    return true;
+  });
+}
+inline std::vector<std::pair<int32_t, std::u16string>> RunKeptJobs() {
+  std::vector<RProcessRequest> jobs;
+  jobs.swap(KeptJobs());
+  std::vector<std::pair<int32_t, std::u16string>> ends;
+  for (RProcessRequest& job : jobs) {
+    RProcessInterface record;
+    job.procedure(record.GetKey(), job.argument);
+    ends.emplace_back(RProcessInterface::GetState(record.GetKey()),
+                      RProcessInterface::GetResultText(record.GetKey()));
+  }
+  return ends;
+}
 
 class MapTest : public WidgetTest {
  protected:
