@@ -1,8 +1,9 @@
 // Screenshots of the grid view per skin (Day and Night): three columns
 // with header buttons, the middle one (in the accent colour) held by the
 // pointer and dragged half over its left neighbour, so that it is drawn
-// over it, translucent, leaving its own place empty. Also the drawing
-// order, seen through columns and headers that record their draws.
+// over it, translucent, leaving its own place empty, all inside the grid's
+// frame. Also the drawing order, seen through columns and headers that
+// record their draws.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +140,11 @@ TEST_F(GridSheetTest, ThreeColumnsWithOneHeldMidDragPerSkin) {
     const RRectF c = columns[2]->GetScreenRect(true, false);
     EXPECT_GT(CountNear(p, {c.top + 4, c.left + 4, c.bottom - 4, c.right - 4}, content, 6),
               0.5 * (c.bottom - c.top - 8) * (c.right - c.left - 8));
+
+    // The frame shows on every side: here its right edge, where no column
+    // lies.
+    const RRectF rightEdge{kY + 40, kX + kW - 2, kY + kH - 40, kX + kW};
+    EXPECT_GT(CountNear(p, rightEdge, RColorRGBA(0, 0, 0, 255), 20), 0.8 * (kH - 80));
 
     Push(514, pressX - 120, pressY);
     Settle(60);
