@@ -24,6 +24,8 @@ bool RShare::ShareFiles(const std::vector<std::u16string>& paths) {
 
 bool RShare::ShareImageFile(const std::u16string& path, int kind) {
   LogMessage("RShare::ShareImageFile sFilePath:%s", RStringUtils::ToUTF8(path).c_str());
-  (void)RFile::GetMimeType(kind);
+  // What a share service would be handed with the file; none takes it here.
+  const std::u16string mimeType = RFile::GetMimeType(kind);
+  (void)mimeType;
   return false;
 }
