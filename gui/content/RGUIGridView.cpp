@@ -3,19 +3,9 @@
 #include <algorithm>
 
 #include "foundation/RFile.h"
-#include "gui/core/RControlOutput.h"
+#include "gui/content/RGUIGridColumn.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
-
-namespace {
-
-void FreeControl(RGUIControl* control) {
-  if (control == nullptr || !IsControlAlive(control, kAnyControlType)) return;
-  control->parent = nullptr;
-  control->DeleteLater();
-}
-
-}  // namespace
 
 RGUIGridView::RGUIGridView(bool bUseDPI)
     : RGUIControl(kType, bUseDPI), RGUIScrollHandler(this, &pHBar, &pVBar) {
@@ -41,8 +31,6 @@ RGUIGridView::~RGUIGridView() {
   delete pVBar;
   delete pHBar;
   pVBar = pHBar = nullptr;
-  for (const auto& [column, header] : mpHeaders) FreeControl(header);
-  mpHeaders.clear();
 }
 
 RGUIControl* RGUIGridView::Create(bool bUseDPI) { return new RGUIGridView(bUseDPI); }
@@ -60,22 +48,18 @@ void RGUIGridView::CopyProperties(const RGUIGridView& other) {
   fHeaderHeight = other.fHeaderHeight;
   bAllowVertical = other.bAllowVertical;
   bAllowHorizontal = other.bAllowHorizontal;
+  bVBarOnlyWhileScrolling = other.bVBarOnlyWhileScrolling;
+  bHBarOnlyWhileScrolling = other.bHBarOnlyWhileScrolling;
   RGUIControl::CopyFrom(&other);
 }
 
-void RGUIGridView::SetColumnHeader(RGUIControl* column, RGUIControl* header) {
-  if (column == nullptr) return;
-  RGUIControl*& slot = mpHeaders[column];
-  if (slot == header) return;
-  FreeControl(slot);
-  slot = header;
-  if (header != nullptr) header->parent = this;
-  Invalidate();
+RGUIGridColumn* RGUIGridView::AsColumn(RGUIControl* child) {
+  return dynamic_cast<RGUIGridColumn*>(child);
 }
 
 RGUIControl* RGUIGridView::GetColumnHeader(RGUIControl* column) const {
-  const auto it = mpHeaders.find(column);
-  return it == mpHeaders.end() ? nullptr : it->second;
+  const RGUIGridColumn* record = AsColumn(column);
+  return record != nullptr ? record->GetHeader() : nullptr;
 }
 
 RGUIControl* RGUIGridView::ShownHeaderOf(RGUIControl* column) const {
@@ -110,6 +94,18 @@ void RGUIGridView::SetShowFrame(bool show) {
 
 void RGUIGridView::SetShowHeaders(bool show) {
   bShowHeaders = show;
+  Invalidate();
+}
+
+void RGUIGridView::SetAllowScroll(bool vertical, bool horizontal) {
+  bAllowVertical = vertical;
+  bAllowHorizontal = horizontal;
+  Invalidate();
+}
+
+void RGUIGridView::SetScrollBarsOnlyWhileScrolling(bool vertical, bool horizontal) {
+  bVBarOnlyWhileScrolling = vertical;
+  bHBarOnlyWhileScrolling = horizontal;
   Invalidate();
 }
 
@@ -156,7 +152,7 @@ void RGUIGridView::SetAlpha(int alpha) {
 }
 
 // ---------------------------------------------------------------------------
-// Visibility, bars and commands.
+// Visibility and bars.
 
 void RGUIGridView::SetVisible(bool bShow) {
   sprBackground.SetVisible(bShow);
@@ -184,70 +180,3 @@ RGUIControl* RGUIGridView::GetHorizontalScrollBar() const { return pHBar; }
 
 RGUIControl* RGUIGridView::GetVerticalScrollBar() const { return pVBar; }
 
-bool RGUIGridView::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/, void* /*data2*/) {
-  if (id != kVerticalBarId && id != kHorizontalBarId) return false;
-  Invalidate();
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-// Layout and drawing.
-
-void RGUIGridView::Update() {
-  if (!bVisible) return;
-  const float w = iWidth;
-  const float h = iHeight;
-  if (bShowBackground && w > 0 && h > 0) {
-    sprBackground.SetPosition(0, 0);
-    sprBackground.SetSize(w, h);
-  }
-  pathFrame.Clear(false);
-  if (bShowFrame && w > 0 && h > 0) pathFrame.AddRect({0, 0, h - 1, w - 1});
-  if (bShowHeaders) {
-    pathHeaderLine.Clear(false);
-    pathHeaderLine.AddLine({0, fHeaderHeight}, {w, fHeaderHeight});
-    sprHeader.SetPosition(0, 0);
-    sprHeader.SetSize(w, fHeaderHeight);
-  }
-  // Headers of columns that left the grid go with them.
-  for (auto it = mpHeaders.begin(); it != mpHeaders.end();) {
-    if (HasChild(it->first)) {
-      if (it->second != nullptr && IsControlAlive(it->second, kAnyControlType)) {
-        it->second->Update();
-      }
-      ++it;
-    } else {
-      FreeControl(it->second);
-      it = mpHeaders.erase(it);
-    }
-  }
-  RGUIControl::Update();
-}
-
-void RGUIGridView::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) return;
-  const RRectF incoming = rect;
-  rect = ControlRectIn(*this, incoming, scale);
-  if (bShowBackground) sprBackground.Draw(rect, scale);
-  if (bShowHeaders) sprHeader.Draw(rect, scale);
-  RGUIControl* raised = nullptr;
-  for (int i = 0; i < GetChildCount(); ++i) {
-    RGUIControl* column = GetChild(i);
-    if (column == nullptr) continue;
-    if (column == pRaised) {
-      raised = column;
-      continue;
-    }
-    column->Draw(rect, scale);
-    if (RGUIControl* header = ShownHeaderOf(column)) header->Draw(rect, scale);
-  }
-  if (raised != nullptr) {
-    raised->Draw(rect, scale);
-    if (RGUIControl* header = ShownHeaderOf(raised)) header->Draw(rect, scale);
-  }
-  if (bShowHeaders) pathHeaderLine.Draw(rect, scale);
-  if (pVBar && pVBar->IsShown()) pVBar->Draw(rect, scale);
-  if (pHBar && pHBar->IsShown()) pHBar->Draw(rect, scale);
-  if (bShowFrame) pathFrame.Draw(rect, scale);
-  rect = incoming;
-}

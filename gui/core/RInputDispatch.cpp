@@ -11,6 +11,7 @@
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RMessageRing.h"
+#include "gui/core/RPointerState.h"
 #include "render/RFrameDamage.h"
 
 namespace {
@@ -193,6 +194,9 @@ void RInput::DispatchPending(RAppInterface* app) {
   // one a full ring keeps free.
   while (q.readIndex != q.writeIndex) {
     RInputEvent& record = q.ring[q.readIndex];
+    // Left down (513) and up (514).
+    if (record.uMessage == 513) SetLeftButtonDown(true);
+    if (record.uMessage == 514) SetLeftButtonDown(false);
     app->HandleInputEvent(&record);
     record.uMessage = 0;
     q.readIndex = Advance(q.readIndex);

@@ -9,6 +9,7 @@ namespace {
 std::atomic<int> g_activeTouchCount{1};
 // x in the low half, y in the high half, as their bit patterns.
 std::atomic<uint64_t> g_lastPointer{0};
+std::atomic<bool> g_leftButtonDown{false};
 
 }  // namespace
 
@@ -27,3 +28,7 @@ void SetLastPointerPosition(float x, float y) {
                           (static_cast<uint64_t>(std::bit_cast<uint32_t>(y)) << 32);
   g_lastPointer.store(packed, std::memory_order_relaxed);
 }
+
+bool IsLeftButtonDown() { return g_leftButtonDown.load(std::memory_order_relaxed); }
+
+void SetLeftButtonDown(bool down) { g_leftButtonDown.store(down, std::memory_order_relaxed); }

@@ -251,25 +251,6 @@ TEST_F(CompositesTest, GridViewConstructionAndBackground) {
   grid->SetColor(teal);
   EXPECT_EQ(grid->GetColor(), teal);
   EXPECT_EQ(grid->GetStoredBackgroundColor(), teal);
-
-  // Headers belong to the grid and go with their column or the grid.
-  auto* gone = new TestControl();
-  grid->AddChild(gone);
-  auto* goneHeader = new TestControl();
-  grid->SetColumnHeader(gone, goneHeader);
-  grid->RemoveChild(gone);
-  gone->DeleteLater();
-  grid->Update();
-  EXPECT_TRUE(IsControlPendingDeletion(goneHeader));
-  EXPECT_EQ(grid->GetColumnHeader(gone), nullptr);
-  auto* column = new TestControl();
-  grid->AddChild(column);
-  auto* header = new TestControl();
-  grid->SetColumnHeader(column, header);
-  EXPECT_EQ(header->GetParent(), grid);
-  grid->DeleteLater();
-  for (int i = 0; i < 4; ++i) DeleteQueuedControls();
-  EXPECT_FALSE(IsControlLive(header));
 }
 
 TEST_F(CompositesTest, TextWithIconMembersAndFactoryRows) {

@@ -9,6 +9,7 @@
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
+#include "gui/core/RPointerState.h"
 
 namespace {
 
@@ -96,6 +97,26 @@ TEST_F(RInputDispatchTest, InputRecordsReachTheApplicationInOrderAndAreMarkedDon
   ASSERT_NE(handled, nullptr);
   EXPECT_EQ(handled->uMessage, 0u);  // the ring's record, once dispatched
   EXPECT_EQ(RInput::GetQueuedInputCount(), 0u);
+}
+
+TEST_F(RInputDispatchTest, TheLeftButtonIsDownFromAPressUntilARelease) {
+  struct Step {
+    uint32_t message;
+    bool down;  // seen by the handler of the record and after it
+  };
+  const Step steps[] = {{513, true}, {512, true}, {517, true}, {514, false},
+                        {512, false}, {516, false}, {513, true}, {514, false}};
+  bool seen = false;
+  app.onEvent = [&seen](const RInputEvent&) { seen = IsLeftButtonDown(); };
+  SetLeftButtonDown(false);
+  for (const Step& step : steps) {
+    RInputEvent event;
+    event.uMessage = step.message;
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    RInput::DispatchPending(&app);
+    EXPECT_EQ(seen, step.down) << step.message;
+    EXPECT_EQ(IsLeftButtonDown(), step.down) << step.message;
+  }
 }
 
 TEST_F(RInputDispatchTest, TheRingWrapsFromItsLastUsedIndexToTheFirst) {

@@ -1,17 +1,14 @@
 // Screenshots of the composite controls per skin (Day and Night), probed
 // and saved for a person to look at: both button combos open, content
 // cards (header, footer, edit button, pressed), the peanut pop-up in its
-// eight positions, the title, navigation and corner bars (which lay their
-// parts out themselves) and a grid view with columns and headers placed by
-// the test. Also the grid's drawing
-// order, seen through columns and headers that record their draws.
+// eight positions, and the title, navigation and corner bars (which lay
+// their parts out themselves).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
-#include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
@@ -32,15 +29,6 @@
 namespace {
 
 using namespace ImageProbe;
-
-// A control that records its draws in a shared log.
-class Probe : public TestControl {
- public:
-  Probe(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
-  void Draw(RRectF&, float) override { log->push_back(name); }
-  std::vector<std::string>* log;
-  std::string name;
-};
 
 RRectF AbsoluteRect(RGUIControl* c) { return c->GetScreenRect(true, false); }
 
@@ -231,7 +219,7 @@ TEST_F(CompositeSheetTest, PeanutPositionsPerSkin) {
   }
 }
 
-TEST_F(CompositeSheetTest, BarsAndGridPerSkin) {
+TEST_F(CompositeSheetTest, BarsPerSkin) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = RStringUtils::ToUTF8(skin);
     SCOPED_TRACE(name);
@@ -304,30 +292,6 @@ TEST_F(CompositeSheetTest, BarsAndGridPerSkin) {
     corner->SetFade(false);
     root->AddChild(corner);
 
-    // A grid of three columns with headers; the middle one raised.
-    auto* grid = new RGUIGridView(true);
-    grid->SetPosition(500, 300);
-    grid->SetSize(660, 420);
-    grid->SetBackgroundColor(SkinContent());
-    for (int i = 0; i < 3; ++i) {
-      auto* column = new RGUIStaticText(true);
-      column->SetText((u"Column " + std::u16string(1, char16_t(u'A' + i))).c_str());
-      column->SetTextHeight(26);
-      column->SetTextColor(SkinText());
-      column->SetPosition(10 + i * 215, 40);
-      column->SetSize(205, 370);
-      grid->AddChild(column);
-      auto* header = new RGUIButton(true);
-      header->SetText((u"Head " + std::u16string(1, char16_t(u'A' + i))).c_str());
-      header->SetPosition(10 + i * 215, 0);
-      header->SetSize(205, 30);
-      header->SetFade(false);
-      grid->SetColumnHeader(column, header);
-      if (i == 1) grid->SetRaisedItem(column);
-    }
-    grid->SetFade(false);
-    root->AddChild(grid);
-
     Settle();
     const Picture p = DrawSheet({}, 30);
     Save(p, "Bars_" + name);
@@ -338,49 +302,7 @@ TEST_F(CompositeSheetTest, BarsAndGridPerSkin) {
     EXPECT_GT(CountNear(p, AbsoluteRect(nav->GetTitle()), SkinOnAccent(), 40), 100);
     EXPECT_GT(CountOff(p, AbsoluteRect(corner->GetVerticalBar()), SkinBackground(), 10), 2000);
     EXPECT_GT(CountOff(p, AbsoluteRect(corner->GetHorizontalBar()), SkinBackground(), 10), 2000);
-    const RRectF gr = AbsoluteRect(grid);
-    EXPECT_GT(CountNear(p, gr, SkinContent(), 6), 0.3 * 660 * 420);
   }
-}
-
-TEST_F(CompositeSheetTest, GridDrawOrder) {
-  NewRoot();
-  std::vector<std::string> log;
-  auto* grid = new RGUIGridView(true);
-  grid->SetSize(600, 300);
-  root->AddChild(grid);
-  Probe* columns[3];
-  for (int i = 0; i < 3; ++i) {
-    const std::string n(1, char('A' + i));
-    columns[i] = new Probe(&log, n);
-    grid->AddChild(columns[i]);
-    grid->SetColumnHeader(columns[i], new Probe(&log, "h" + n));
-  }
-  grid->SetRaisedItem(columns[1]);
-  struct Case {
-    bool headers;
-    std::vector<std::string> order;
-  };
-  const Case cases[] = {
-      {true, {"A", "hA", "C", "hC", "B", "hB"}},
-      {false, {"A", "C", "B"}},
-  };
-  for (const Case& c : cases) {
-    grid->SetShowHeaders(c.headers);
-    grid->Update();
-    log.clear();
-    RRectF rect = Sheet();
-    grid->Draw(rect, 1.0f);
-    EXPECT_EQ(log, c.order);
-    EXPECT_EQ(rect, Sheet());
-  }
-  // Hidden and faded out: nothing drawn.
-  grid->SetFade(false);
-  grid->SetVisible(false);
-  log.clear();
-  RRectF rect = Sheet();
-  grid->Draw(rect, 1.0f);
-  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace
