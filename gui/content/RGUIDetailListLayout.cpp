@@ -27,29 +27,34 @@ RGUIDetailListItem* AsItem(RGUIControl* control) {
   return static_cast<RGUIDetailListItem*>(control);
 }
 
-// What sorting compares of one item, read once before the sort.
+// What sorting compares of one item, read once before the sort: the key
+// where it lies in the item, and the title lower-cased only where titles
+// decide (no key, or an entry above 3).
 struct SortRecord {
   RGUIControl* item = nullptr;
-  std::u16string key;
+  const std::u16string* key = nullptr;
   std::u16string title;
-  bool hasKey = false;
 };
+
+const std::u16string kNoKey;
 
 SortRecord MakeRecord(const RGUIDetailListItem& item, int k) {
   SortRecord r;
   r.item = const_cast<RGUIDetailListItem*>(&item);
-  r.key = item.GetSortKey(k);
-  r.hasKey = !r.key.empty();
-  r.title = RStringUtils::ToLower(item.GetTitle());
+  const std::vector<RDetailItem>& infos = item.GetInfoTexts();
+  r.key = k >= 0 && k < static_cast<int>(infos.size()) ? &infos[k].sSortKey : &kNoKey;
+  if (r.key->empty() || k > 3) r.title = RStringUtils::ToLower(item.GetTitle());
   return r;
 }
 
 // Items without a key at k come first; keys of entries 0 and 1 descend, of
 // 2 and 3 ascend; the rest by title, ignoring case.
 bool Before(const SortRecord& a, const SortRecord& b, int k) {
-  if (a.hasKey != b.hasKey) return b.hasKey;
-  if (a.hasKey && k >= 0 && k <= 3) {
-    return k <= 1 ? a.key > b.key : a.key < b.key;
+  const bool aKey = !a.key->empty();
+  const bool bKey = !b.key->empty();
+  if (aKey != bKey) return bKey;
+  if (aKey && k >= 0 && k <= 3) {
+    return k <= 1 ? *a.key > *b.key : *a.key < *b.key;
   }
   return a.title < b.title;
 }
@@ -79,17 +84,24 @@ void RGUIDetailList::SortItems(int k) {
       others.push_back(child);
     }
   }
-  // An introsort: n log n at worst, recursion bounded by the logarithm.
-  std::sort(records.begin(), records.end(),
-            [k](const SortRecord& a, const SortRecord& b) { return Before(a, b, k); });
+  // An introsort: n log n at worst, recursion bounded by the logarithm; a
+  // list already in order (sorted again by the same entry) costs one pass.
+  const auto before = [k](const SortRecord& a, const SortRecord& b) { return Before(a, b, k); };
+  if (!std::is_sorted(records.begin(), records.end(), before)) {
+    std::sort(records.begin(), records.end(), before);
+  }
   std::vector<RGUIControl*> order;
   order.reserve(static_cast<size_t>(count));
   for (const SortRecord& r : records) order.push_back(r.item);
   order.insert(order.end(), others.begin(), others.end());
-  container->RemoveChildren(order);
-  container->InsertChildren(0, order);
-  if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
-  for (RGUIControl* item : order) item->Invalidate();
+  bool moved = false;
+  for (int n = 0; n < count && !moved; ++n) moved = container->GetChild(n) != order[n];
+  if (moved) {
+    container->RemoveChildren(order);
+    container->InsertChildren(0, order);
+    if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
+    for (RGUIControl* item : order) item->Invalidate();
+  }
   InvalidateAll(false);
 }
 
