@@ -301,6 +301,29 @@ TEST_F(DetailItemTest, XmlKeepsItsKeysAndReadsTheOlderInfoForm) {
   EXPECT_EQ(fromNewer->GetInfoTexts(), read);
 }
 
+TEST_F(DetailItemTest, ALinkedItemIsOneLinkInSvg) {
+  for (const char16_t* link : {u"https://example.org/page", u""}) {
+    SCOPED_TRACE(N(link));
+    RGUIDetailListItem* item = NewItem(400, 60);
+    item->SetTitle(u"Title");
+    item->SetLink(link);
+    Layout(item);
+    RXMLTag svg(u"svg");
+    RRectF rect{0, 0, 600, 800};
+    item->ExportSvg(rect, 1.0f, &svg);
+    ASSERT_GT(svg.GetChildCount(), 0u);
+    const bool linked = !std::u16string(link).empty();
+    RXMLTag* anchor = svg.FindChild(u"a", 1);
+    EXPECT_EQ(anchor != nullptr, linked);
+    if (linked) {
+      EXPECT_EQ(svg.GetChildCount(), 1u);
+      EXPECT_EQ(N(*anchor->GetAttribute(u"xlink:href")), N(link));
+      EXPECT_EQ(N(*anchor->GetAttribute(u"target")), "_blank");
+      EXPECT_GT(anchor->GetChildCount(), 0u);
+    }
+  }
+}
+
 TEST_F(DetailItemTest, HiddenInfoShowsNoInfoTextWhateverTheEntries) {
   for (bool show : {true, false}) {
     SCOPED_TRACE(show);
