@@ -281,9 +281,11 @@ void RGUIDetailList::Draw(RRectF& rect, float scale) {
   const RRectF incoming = rect;
   DrawBackground(rect, scale);
   RRectF own = ControlRectIn(*this, incoming, scale);
-  if (layoutType == kListLayout) {
+  // A type left undecided (a list read from a file without one) shows the
+  // container that holds its items, rather than none.
+  if (GetCurrentLayout() == kListLayout) {
     pListView->Draw(own, scale);
-  } else if (layoutType == kBlockLayout) {
+  } else {
     pBlockContainer->Draw(own, scale);
   }
   if (pToolBar != nullptr && IsControlAlive(pToolBar)) pToolBar->Draw(own, scale);
@@ -299,9 +301,9 @@ void RGUIDetailList::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
     dropShadow->sprite->ExportSvg(own, scale, tag);
   }
   if (pBackShape && bShowBackground) pBackShape->ExportSvg(own, scale, tag);
-  if (layoutType == kListLayout) {
+  if (GetCurrentLayout() == kListLayout) {
     pListView->ExportSvg(own, scale, tag);
-  } else if (layoutType == kBlockLayout) {
+  } else {
     pBlockContainer->ExportSvg(own, scale, tag);
   }
   if (pToolBar != nullptr && IsControlAlive(pToolBar)) pToolBar->ExportSvg(own, scale, tag);
@@ -317,9 +319,9 @@ void RGUIDetailList::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDoc
     dropShadow->sprite->ExportPdf(own, scale, pdfDocument, doc, page);
   }
   if (pBackShape && bShowBackground) pBackShape->ExportPdf(own, scale, pdfDocument, doc, page);
-  if (layoutType == kListLayout) {
+  if (GetCurrentLayout() == kListLayout) {
     pListView->ExportPdf(own, scale, pdfDocument, doc, page);
-  } else if (layoutType == kBlockLayout) {
+  } else {
     pBlockContainer->ExportPdf(own, scale, pdfDocument, doc, page);
   }
   if (pToolBar != nullptr && IsControlAlive(pToolBar)) {

@@ -446,4 +446,30 @@ TEST_F(DetailListTest, XmlRoundTripsAndReadsTheOlderMenuElement) {
   }
 }
 
+TEST_F(DetailListTest, AListReadWithoutALayoutTypeStillShowsItsItems) {
+  RGUIDetailList* list = NewList(400, 480);
+  Add(list, u"Groceries");
+  std::unique_ptr<RXMLTag> tag(list->SaveXml());
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed);
+    // The same element with or without its layout type.
+    RXMLTag stripped(u"DetailList");
+    for (const auto& entry : tag->GetAttributes()) {
+      if (typed || entry.second.name != u"layoutType") {
+        stripped.SetAttribute(entry.second.name, entry.second.value);
+      }
+    }
+    stripped.AddChild(new RXMLTag(*tag->FindChild(u"ListItems", 1)));
+    RGUIDetailList* loaded = NewList(400, 480);
+    loaded->LoadXml(&stripped);
+    EXPECT_EQ(loaded->GetLayoutType(), typed ? 0 : -1);
+    Frame(loaded);
+    RXMLTag svg(u"svg");
+    RRectF rect{0, 0, 600, 800};
+    loaded->ExportSvg(rect, 1.0f, &svg);
+    EXPECT_NE(svg.ToString(true, false).find(u"Groceries"), std::u16string::npos);
+    loaded->SetVisible(false);
+  }
+}
+
 }  // namespace
