@@ -4,6 +4,8 @@
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIAudioRecorder.h"
 #include "gui/content/RGUICalendarEvent.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageCropper.h"
@@ -29,6 +31,10 @@ void InstallGuiContent() {
   RegisterControlType(RGUIAudioPlayer::kType, &RGUIAudioPlayer::Create,
                       &RGUIAudioPlayer::CopyAudioPlayer);
   InstallAudioPlayerHooks();
+  RegisterControlType(RGUIDetailList::kType, &RGUIDetailList::Create,
+                      &RGUIDetailList::CopyDetailList);
+  RegisterControlType(RGUIDetailListItem::kType, &RGUIDetailListItem::Create,
+                      &RGUIDetailListItem::CopyDetailListItem);
   RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
   RegisterControlType(RGUISpreadSheet::kType, &RGUISpreadSheet::Create,
