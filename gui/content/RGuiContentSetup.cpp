@@ -6,11 +6,13 @@
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageCropper.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
+#include "gui/content/RGUIListEditor.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/content/RGUIVolumeControl.h"
@@ -36,4 +38,7 @@ void InstallGuiContent() {
                       &RGUIDetailListItem::CopyDetailListItem);
   RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
+  RegisterControlType(RGUIDetailListWithBar::kType, &RGUIDetailListWithBar::Create,
+                      &RGUIDetailListWithBar::CopyDetailListWithBar);
+  RegisterControlType(RGUIListEditor::kType, &RGUIListEditor::Create);
 }
