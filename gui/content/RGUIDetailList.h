@@ -155,6 +155,21 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   void RemoveToolBar();
   RGUIControl* GetToolBar() const { return pToolBar; }
 
+  // The block layout's grid for a width: gap g, cell c = min((W - 3g) / 2,
+  // the cell limit), pitch p = c + g, the columns that fit beside the
+  // scroll bar (at least one) and the side d of every tile. Not valid when
+  // p is not positive.
+  struct BlockGrid {
+    float gap = 0;
+    float cell = 0;
+    float pitch = 0;
+    int columns = 0;
+    float side = 0;
+    bool valid = false;
+  };
+  static BlockGrid ComputeBlockGrid(float width, float gap, float cellLimit, float barReported,
+                                    float barWidth);
+
   // ---- Parts ----
   RGUIListView* GetListView() const { return pListView; }
   RGUIPanel* GetBlockContainer() const { return pBlockContainer; }

@@ -1,132 +1,570 @@
 #include "gui/content/RGUIDetailListItem.h"
 
-#include "gui/core/RGUIShape.h"
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
-RGUIDetailListItem::RGUIDetailListItem(bool bUseDPI) : RGUIControl(kType, bUseDPI) {}
-RGUIDetailListItem::RGUIDetailListItem(int, int, int clickCommand, const std::u16string&,
-                                       const std::u16string& title, RInput* receiver,
+#include "foundation/RFile.h"
+#include "foundation/RLang.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIImageView.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIRadioButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIBusy.h"
+#include "text/RGUIEditTextMultiline.h"
+
+namespace {
+
+constexpr RColorRGBA kWhite{255, 255, 255, 255};
+constexpr RColorRGBA kGrey{100, 100, 100, 255};
+constexpr RColorRGBA kLightGrey{170, 170, 170, 255};
+constexpr char16_t kSubMenuIcon[] = u"Icons/Simple/64x64/3DotVertical";
+
+bool Alive(const RGUIControl* control) {
+  return control != nullptr && IsControlAlive(control);
+}
+
+// A read-only text that never scrolls, takes no focus and draws no frame:
+// the title and the info block.
+RGUIEditTextMultiline* MakeLabel(bool bUseDPI) {
+  auto* text = new RGUIEditTextMultiline(bUseDPI);
+  text->SetUseSnapshot(false);
+  text->SetReadOnly(true);
+  text->SetActivationEnabled(false);
+  text->SetAllowVerticalScroll(false);
+  text->SetAllowHorizontalScroll(false);
+  text->SetShowBackground(false);
+  text->SetMarginsAll(0);
+  text->SetContentMargins(0, 0);
+  text->bLongPressEnabled = false;
+  text->SetAlignment(0);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+RGUIDetailListItem::RGUIDetailListItem(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+  SetContent(u"", u"", 0, 0, 0, nullptr, false);
+}
+
+RGUIDetailListItem::RGUIDetailListItem(int checkCommand, int subMenuCommand, int clickCommand,
+                                       const std::u16string& image, const std::u16string& title,
+                                       RInput* receiver,
                                        const std::vector<RDetailItem>* infoTexts,
                                        const std::vector<RGUIMenuItem>* subMenuItems,
                                        const std::u16string& hiddenInfo, int tag1, int tag2,
                                        bool useRadioButton, const std::u16string& link,
                                        bool bUseDPI)
     : RGUIControl(kType, bUseDPI) {
-  if (infoTexts) vInfoTexts = *infoTexts;
-  if (subMenuItems) vSubMenuItems = *subMenuItems;
   SetHiddenInfo(hiddenInfo);
   iTag1 = tag1;
   iTag2 = tag2;
   sLink = link;
-  sTitleText = title;
-  pReceiver = receiver;
-  iClickCommand = clickCommand;
-  bUseRadioButton = useRadioButton;
+  if (infoTexts != nullptr) vInfoTexts = *infoTexts;
+  if (subMenuItems != nullptr) vSubMenuItems = *subMenuItems;
+  bShowCheckBox = checkCommand != 0;
+  bShowImage = !image.empty();
+  bShowSubMenu = !vSubMenuItems.empty();
+  SetContent(image, title, checkCommand, subMenuCommand, clickCommand, receiver, useRadioButton);
 }
-RGUIDetailListItem::~RGUIDetailListItem() = default;
+
+RGUIDetailListItem::~RGUIDetailListItem() {
+  if (!sTemporaryPath.empty() && IsRemovableTemporaryPath(sTemporaryPath)) {
+    if (RFile::IsFolder(sTemporaryPath)) RFile::DeleteFolder(sTemporaryPath);
+    if (RFile::FileExists(sTemporaryPath)) RFile::DeleteFile(sTemporaryPath);
+  }
+}
+
+bool RGUIDetailListItem::IsRemovableTemporaryPath(const std::u16string& path) {
+  // Only what lies below the data folder's ".TEMP" is the program's own to
+  // remove; the real locations are compared, so neither ".." nor a link can
+  // lead out of it.
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path root =
+      fs::weakly_canonical(fs::path(RStringUtils::ToUTF8(RFile::GetAppDataFolder())) / ".TEMP",
+                           error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(fs::path(RStringUtils::ToUTF8(path)), error);
+  if (error || target == root) return false;
+  auto r = root.begin();
+  auto t = target.begin();
+  for (; r != root.end(); ++r, ++t) {
+    if (t == target.end() || *r != *t) return false;
+  }
+  return t != target.end();
+}
+
 RGUIControl* RGUIDetailListItem::Create(bool bUseDPI) { return new RGUIDetailListItem(bUseDPI); }
+
 void RGUIDetailListItem::CopyDetailListItem(RGUIControl& target, const RGUIControl& source) {
   static_cast<RGUIDetailListItem&>(target).CopyProperties(
       static_cast<const RGUIDetailListItem&>(source));
 }
-void RGUIDetailListItem::SetContent(const std::u16string&, const std::u16string& title, int, int,
-                                    int clickCommand, RInput* receiver, bool useRadioButton) {
-  sTitleText = title;
+
+void RGUIDetailListItem::DropChildren() {
+  for (RGUIControl* child : {static_cast<RGUIControl*>(pImageView),
+                             static_cast<RGUIControl*>(pCheck), static_cast<RGUIControl*>(pTitle),
+                             static_cast<RGUIControl*>(pInfo),
+                             static_cast<RGUIControl*>(pSubMenuButton),
+                             static_cast<RGUIControl*>(pBusy)}) {
+    if (child != nullptr && HasChild(child)) DeleteChild(child);
+  }
+  pImageView = nullptr;
+  pCheck = nullptr;
+  pTitle = nullptr;
+  pInfo = nullptr;
+  pSubMenuButton = nullptr;
+  pBusy = nullptr;
+}
+
+void RGUIDetailListItem::SetContent(const std::u16string& image, const std::u16string& title,
+                                    int checkCommand, int subMenuCommand, int clickCommand,
+                                    RInput* receiver, bool useRadioButton) {
+  bShowTitle = true;
+  bShowInfo = true;
+  bOwnerColored = false;
+  fTitleTextHeight = 0;
+  fInfoTextHeight = 0;
   iClickCommand = clickCommand;
   pReceiver = receiver;
   bUseRadioButton = useRadioButton;
+  DropChildren();
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+
+  pImageView = new RGUIImageView(bUseDPI);
+  pImageView->SetVisible(bShowImage);
+  pImageView->SetBusy(true, kLightGrey);
+  AddChild(pImageView);
+  if (!image.empty()) SetImage(image);
+
+  if (useRadioButton) {
+    pCheck = new RGUIRadioButton(checkCommand, receiver, bUseDPI);
+  } else {
+    pCheck = new RGUICheckBox(checkCommand, receiver, bUseDPI);
+  }
+  pCheck->SetVisible(bShowCheckBox);
+  AddChild(pCheck);
+
+  sTitleText = title;
+  pTitle = MakeLabel(bUseDPI);
+  pTitle->SetText(title.c_str());
+  pTitle->SetVisible(bShowTitle);
+  AddChild(pTitle);
+
+  pInfo = MakeLabel(bUseDPI);
+  AddChild(pInfo);
+
+  pSubMenuButton = new RGUIButton(subMenuCommand, receiver, nullptr, bUseDPI);
+  pSubMenuButton->SetIcon(kSubMenuIcon);
+  pSubMenuButton->SetText(u"");
+  pSubMenuButton->SetVisible(bShowSubMenu);
+  AddChild(pSubMenuButton);
+
+  pBusy = new RGUIBusy(bUseDPI);
+  for (RSprite* part : {&pBusy->sprGradientFirst, &pBusy->sprGradientSecond,
+                        static_cast<RSprite*>(&pBusy->sprProgressFill)}) {
+    part->cDiffuse = kWhite;
+  }
+  pBusy->SetVisible(false);
+  AddChild(pBusy);
+
+  ApplySkin();
+  InvalidateAll(false);
 }
+
 void RGUIDetailListItem::CopyProperties(const RGUIDetailListItem& other) {
+  if (this == &other) return;
+  cBackgroundColor = other.cBackgroundColor;
+  bShowCheckBox = other.bShowCheckBox;
+  bShowCheckBoxesOnTop = other.bShowCheckBoxesOnTop;
+  bShowImage = other.bShowImage;
+  bShowTitle = other.bShowTitle;
+  bShowSubMenu = other.bShowSubMenu;
   vInfoTexts = other.vInfoTexts;
   vSubMenuItems = other.vSubMenuItems;
+  iTag1 = other.iTag1;
+  iTag2 = other.iTag2;
+  fTitleTextHeight = other.fTitleTextHeight;
+  fInfoTextHeight = other.fInfoTextHeight;
+  if (Alive(pCheck) && other.pCheck != nullptr &&
+      pCheck->IsRadioButton() != other.pCheck->IsRadioButton()) {
+    const int32_t command = pCheck->iCommandId;
+    RInput* receiver = pCheck->commandReceiver;
+    DeleteChild(pCheck);
+    if (other.pCheck->IsRadioButton()) {
+      pCheck = new RGUIRadioButton(command, receiver, bUseDPI);
+    } else {
+      pCheck = new RGUICheckBox(command, receiver, bUseDPI);
+    }
+    AddChild(pCheck);
+  }
+  bUseRadioButton = other.bUseRadioButton;
+  if (Alive(pCheck) && other.pCheck != nullptr) *pCheck = *other.pCheck;
+  if (Alive(pImageView) && other.pImageView != nullptr) {
+    pImageView->CopyProperties(*other.pImageView);
+  }
+  if (Alive(pTitle) && other.pTitle != nullptr) pTitle->CopyFromEditor(*other.pTitle);
+  sTitleText = other.sTitleText;
+  bTitleIsFileName = other.bTitleIsFileName;
+  if (Alive(pSubMenuButton) && other.pSubMenuButton != nullptr) {
+    *pSubMenuButton = *other.pSubMenuButton;
+  }
+  pReceiver = other.pReceiver;
+  iClickCommand = other.iClickCommand;
+  sLink = other.sLink;
+  CopyFrom(&other);
+  if (pBackShape && other.pBackShape) *pBackShape = *other.pBackShape;
+  InvalidateAll(false);
 }
-void RGUIDetailListItem::LoadImage(const std::u16string&, bool) {}
-void RGUIDetailListItem::SetImage(const std::u16string&) {}
-std::u16string RGUIDetailListItem::GetImagePath() const { return {}; }
-void RGUIDetailListItem::SetTitle(const std::u16string& title) { sTitleText = title; }
+
+void RGUIDetailListItem::SetCommands(int checkCommand, int subMenuCommand, int clickCommand,
+                                     RInput* receiver) {
+  if (Alive(pCheck)) {
+    pCheck->iCommandId = checkCommand;
+    pCheck->commandReceiver = receiver;
+  }
+  if (Alive(pSubMenuButton)) {
+    pSubMenuButton->iCommandId = subMenuCommand;
+    pSubMenuButton->commandReceiver = receiver;
+  }
+  iClickCommand = clickCommand;
+  pReceiver = receiver;
+}
+
+// ---------------------------------------------------------------------------
+// Content.
+
+void RGUIDetailListItem::LoadImage(const std::u16string& path, bool /*flag*/) {
+  if (!Alive(pImageView)) return;
+  pImageView->LoadImage(path, u"", kImageLoadedCommand, kImageFailedCommand, this, false, false,
+                        0, 0);
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetImage(const std::u16string& path) {
+  if (!Alive(pImageView)) return;
+  pImageView->ClearImage();
+  if (RGUIImageView::NamesAsset(path)) {
+    pImageView->SetResourceImage(path);
+  } else {
+    pImageView->LoadImage(path, u"", kImageLoadedCommand, kImageFailedCommand, this, false,
+                          false, 0, 0);
+  }
+  InvalidateAll(false);
+}
+
+std::u16string RGUIDetailListItem::GetImagePath() const {
+  return Alive(pImageView) ? pImageView->GetImagePath() : std::u16string();
+}
+
+void RGUIDetailListItem::SetTitle(const std::u16string& title) {
+  sTitleText = title;
+  if (Alive(pTitle)) pTitle->SetText(title.c_str());
+  InvalidateAll(false);
+}
+
 std::u16string RGUIDetailListItem::GetTitle() const { return sTitleText; }
-std::u16string RGUIDetailListItem::GetShownTitle() const { return sTitleText; }
-void RGUIDetailListItem::SetTitleColor(const RColorRGBA&) {}
-RColorRGBA RGUIDetailListItem::GetTitleColor() const { return {0, 0, 0, 255}; }
-void RGUIDetailListItem::SetInfoColor(const RColorRGBA& colour) { cDefaultInfoColor = colour; }
+
+std::u16string RGUIDetailListItem::GetShownTitle() const {
+  if (!Alive(pTitle)) return {};
+  const char16_t* text = pTitle->GetText();
+  return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+void RGUIDetailListItem::SetTitleColor(const RColorRGBA& colour) {
+  if (Alive(pTitle)) pTitle->SetTextColor(colour);
+  if (Alive(pCheck)) pCheck->SetColor(colour);
+  InvalidateAll(false);
+}
+
+RColorRGBA RGUIDetailListItem::GetTitleColor() const {
+  return Alive(pTitle) ? pTitle->GetTextColor() : RColorRGBA{0, 0, 0, 255};
+}
+
+void RGUIDetailListItem::SetInfoColor(const RColorRGBA& colour) {
+  cDefaultInfoColor = colour;
+  if (Alive(pInfo)) pInfo->SetTextColor(colour);
+  for (RDetailItem& entry : vInfoTexts) entry.cColor = colour;
+  InvalidateAll(false);
+}
+
 void RGUIDetailListItem::EnsureInfoText(int n) {
-  while (n >= 0 && static_cast<int>(vInfoTexts.size()) <= n)
+  if (n < 0) return;
+  while (static_cast<int>(vInfoTexts.size()) <= n) {
     vInfoTexts.emplace_back(u"", u"", cDefaultInfoColor);
+  }
 }
+
 void RGUIDetailListItem::SetInfoText(int n, const std::u16string& text) {
+  if (n < 0) return;
   EnsureInfoText(n);
-  if (n >= 0) vInfoTexts[n].sText = text;
+  vInfoTexts[n].sText = text;
+  InvalidateAll(false);
 }
+
 void RGUIDetailListItem::SetInfoTextColor(int n, const RColorRGBA& colour) {
+  if (n < 0) return;
   EnsureInfoText(n);
-  if (n >= 0) vInfoTexts[n].cColor = colour;
+  cDefaultInfoColor = colour;
+  vInfoTexts[n].cColor = colour;
+  if (Alive(pInfo)) pInfo->SetTextColor(colour);
+  InvalidateAll(false);
 }
-void RGUIDetailListItem::SetInfoTexts(const std::vector<RDetailItem>& texts) { vInfoTexts = texts; }
-std::u16string RGUIDetailListItem::GetShownInfo() const { return {}; }
+
+void RGUIDetailListItem::SetInfoTexts(const std::vector<RDetailItem>& texts) {
+  vInfoTexts = texts;
+  InvalidateAll(false);
+}
+
+std::u16string RGUIDetailListItem::GetShownInfo() const {
+  if (!Alive(pInfo)) return {};
+  const char16_t* text = pInfo->GetText();
+  return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
 void RGUIDetailListItem::SetSubMenuItems(const std::vector<RGUIMenuItem>& items) {
   vSubMenuItems = items;
+  InvalidateAll(false);
 }
-void RGUIDetailListItem::SetSubMenuIcon(const std::u16string&) {}
-void RGUIDetailListItem::SetLink(const std::u16string& link) { sLink = link; }
+
+void RGUIDetailListItem::SetSubMenuIcon(const std::u16string& path) {
+  if (Alive(pSubMenuButton)) pSubMenuButton->SetIcon(path);
+  Invalidate();
+}
+
+void RGUIDetailListItem::SetLink(const std::u16string& link) {
+  sLink = link;
+  InvalidateAll(false);
+}
+
 std::u16string RGUIDetailListItem::GetSortKey(int n) const {
   if (n < 0 || n >= static_cast<int>(vInfoTexts.size())) return {};
   return vInfoTexts[n].sSortKey;
 }
+
 void RGUIDetailListItem::SetTags(int tag1, int tag2) {
   iTag1 = tag1;
   iTag2 = tag2;
 }
-void RGUIDetailListItem::SetChecked(bool) {}
-bool RGUIDetailListItem::IsChecked() const { return false; }
-bool RGUIDetailListItem::HasRadioButton() const { return bUseRadioButton; }
-void RGUIDetailListItem::SetStatusFlags(uint32_t flags) { uStatusFlags = flags; }
-void RGUIDetailListItem::UpdateStatusIcons() {}
+
+void RGUIDetailListItem::SetChecked(bool checked) {
+  if (!Alive(pCheck)) return;
+  pCheck->SetChecked(checked);
+  Invalidate();
+}
+
+bool RGUIDetailListItem::IsChecked() const { return Alive(pCheck) && pCheck->IsChecked(); }
+
+bool RGUIDetailListItem::HasRadioButton() const { return Alive(pCheck) && pCheck->IsRadioButton(); }
+
+void RGUIDetailListItem::SetStatusFlags(uint32_t flags) {
+  uStatusFlags = flags;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::UpdateStatusIcons() {
+  if ((uStatusFlags & kStatusCloud) != 0) {
+    if (statusIcons.find(kCloudIconKey) == statusIcons.end()) {
+      auto icon = std::make_unique<RSprite>();
+      icon->SetAnimationGroup(u"Icons/Colored");
+      icon->SetAnimation(u"iCloud");
+      statusIcons[kCloudIconKey] = std::move(icon);
+    }
+  } else {
+    statusIcons.erase(kCloudIconKey);
+  }
+}
+
 bool RGUIDetailListItem::SetTextHeightOverrides(float title, float info) {
-  const bool changed = title != fTitleTextHeight || info != fInfoTextHeight;
+  if (title == fTitleTextHeight && info == fInfoTextHeight) return false;
   fTitleTextHeight = title;
   fInfoTextHeight = info;
-  return changed;
+  InvalidateAll(false);
+  return true;
 }
-void RGUIDetailListItem::SetShowCheckBox(bool on) { bShowCheckBox = on; }
-void RGUIDetailListItem::SetShowCheckBoxesOnTop(bool on) { bShowCheckBoxesOnTop = on; }
-void RGUIDetailListItem::SetShowImage(bool on) { bShowImage = on; }
-void RGUIDetailListItem::SetShowTitle(bool on) { bShowTitle = on; }
-void RGUIDetailListItem::SetShowInfo(bool on) { bShowInfo = on; }
-void RGUIDetailListItem::SetShowSubMenu(bool on) { bShowSubMenu = on; }
-bool RGUIDetailListItem::IsWide() const { return false; }
-bool RGUIDetailListItem::IsLargeScreenSize(float, float) { return false; }
-bool RGUIDetailListItem::HasTitle() const { return !sTitleText.empty(); }
+
+void RGUIDetailListItem::SetShowCheckBox(bool on) {
+  bShowCheckBox = on;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetShowCheckBoxesOnTop(bool on) {
+  bShowCheckBoxesOnTop = on;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetShowImage(bool on) {
+  bShowImage = on;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetShowTitle(bool on) {
+  bShowTitle = on;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetShowInfo(bool on) {
+  bShowInfo = on;
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetShowSubMenu(bool on) {
+  bShowSubMenu = on;
+  InvalidateAll(false);
+}
+
+bool RGUIDetailListItem::IsWide() const {
+  const float lo = std::min(iWidth, iHeight);
+  const float hi = std::max(iWidth, iHeight);
+  return lo > 0 && hi / lo > 2.0f;
+}
+
+bool RGUIDetailListItem::IsLargeScreenSize(float width, float height) {
+  return std::sqrt(width * width + height * height) >= 1000.0f * GetDpiX() / 150.0f;
+}
+
+bool RGUIDetailListItem::HasTitle() const { return Alive(pTitle) && pTitle->HasText(); }
+
 bool RGUIDetailListItem::HasInfoText() const {
-  for (const RDetailItem& entry : vInfoTexts)
+  for (const RDetailItem& entry : vInfoTexts) {
     if (!entry.sText.empty()) return true;
+  }
   return false;
 }
-bool RGUIDetailListItem::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                     bool fromParent) {
-  return RGUIControl::HandleInput(rect, scale, event, fromParent);
-}
-bool RGUIDetailListItem::OnCommand(int, RGUIControl*, void*, void*) { return false; }
-RXMLTag* RGUIDetailListItem::SaveXml() { return RGUIControl::SaveXml(); }
-bool RGUIDetailListItem::LoadXml(RXMLTag* tag) { return RGUIControl::LoadXml(tag); }
-void RGUIDetailListItem::Draw(RRectF&, float) {}
-void RGUIDetailListItem::ExportSvg(RRectF&, float, RXMLTag*) {}
-void RGUIDetailListItem::ExportPdf(RRectF&, float, RPdfImageCache*, RPdfDoc*, RPdfPage*) {}
-void RGUIDetailListItem::Update() { RGUIControl::Update(); }
-bool RGUIDetailListItem::OnPress(const RRectF&, float, float, float) { return false; }
-bool RGUIDetailListItem::OnClick(const RRectF&, float, float, float) { return false; }
-void RGUIDetailListItem::OnLanguageChanged() {}
-void RGUIDetailListItem::ApplySkin() {}
-void RGUIDetailListItem::SetVisible(bool bShow) { RGUIControl::SetVisible(bShow); }
-bool RGUIDetailListItem::IsShown() const { return bVisible; }
+
 bool RGUIDetailListItem::HasText() const { return HasTitle() || HasInfoText(); }
+
 void RGUIDetailListItem::SetBackgroundColor(const RColorRGBA& colour) {
   cBackgroundColor = colour;
+  if (pBackShape) {
+    pBackShape->SetBackColor(colour);
+    pBackShape->bFrameEqualsBack = pBackShape->cFrameColor == colour;
+  }
+  if (Alive(pTitle)) pTitle->SetBackgroundColor(colour);
+  if (Alive(pInfo)) pInfo->SetBackgroundColor(colour);
+  InvalidateAll(false);
 }
+
 RColorRGBA RGUIDetailListItem::GetBackgroundColor() const { return cBackgroundColor; }
-void RGUIDetailListItem::SetFade(bool fade) { RGUIControl::SetFade(fade); }
-void RGUIDetailListItem::DropChildren() {}
-bool RGUIDetailListItem::InBlockLayout() const { return false; }
-RColorRGBA RGUIDetailListItem::ContainerBackground() const { return {}; }
-void RGUIDetailListItem::LayoutColors(bool) {}
-bool RGUIDetailListItem::HiddenInfoNamesPath(bool*) const { return false; }
-bool RGUIDetailListItem::IsRemovableTemporaryPath(const std::u16string&) { return false; }
-void RGUIDetailListItem::DrawStatusIcons(const RRectF&, float) {}
+
+// ---------------------------------------------------------------------------
+// Commands and input.
+
+bool RGUIDetailListItem::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/,
+                                   void* /*data2*/) {
+  if (id == kImageLoadedCommand) {
+    InvalidateAll(false);
+    return true;
+  }
+  if (id == kImageFailedCommand) {
+    SetImage(kFailedIcon);
+    return true;
+  }
+  return false;
+}
+
+bool RGUIDetailListItem::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                     bool fromParent) {
+  if (event == nullptr) return false;
+  if (event->iPointerCount > 1) {
+    CancelPress();
+    return false;
+  }
+  const RRectF own = ControlRectIn(*this, rect, scale);
+  if (bVisible && InputHitsRect(own, event)) {
+    for (RGUIControl* first :
+         {static_cast<RGUIControl*>(pSubMenuButton), static_cast<RGUIControl*>(pCheck)}) {
+      if (Alive(first) && first->bVisible && first->HandleInput(own, scale, event, true)) {
+        return true;
+      }
+    }
+  }
+  return RGUIControl::HandleInput(own, scale, event, fromParent);
+}
+
+bool RGUIDetailListItem::InBlockLayout() const {
+  const RGUIControl* container = parent;
+  if (container == nullptr || container->parent == nullptr) return false;
+  const RGUIControl* list = container->parent;
+  if (!list->IsDetailList()) return false;
+  // The block container is a plain panel; the list container a list view.
+  return container->IsPanel() && !container->IsListView();
+}
+
+bool RGUIDetailListItem::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/,
+                                 float /*y*/) {
+  return InBlockLayout();
+}
+
+bool RGUIDetailListItem::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/,
+                                 float /*y*/) {
+  if (!InBlockLayout() || iClickCommand == 0) return false;
+  return RInput::SendMessageFrom(pReceiver, iClickCommand, this);
+}
+
+// ---------------------------------------------------------------------------
+// Visibility, fading, language and skin.
+
+void RGUIDetailListItem::SetVisible(bool bShow) {
+  bVisible = bShow;
+  if (pBackShape) pBackShape->SetVisible(bShow && !IsWide());
+  if (Alive(pCheck)) pCheck->SetVisible(bShow && bShowCheckBox);
+  if (Alive(pImageView)) pImageView->SetVisible(bShow && bShowImage);
+  if (Alive(pTitle)) pTitle->SetVisible(bShow && bShowTitle);
+  if (Alive(pInfo)) pInfo->SetVisible(bShow && bShowInfo && pInfo->HasText());
+  if (Alive(pSubMenuButton)) pSubMenuButton->SetVisible(bShow && bShowSubMenu);
+  if (Alive(pBusy)) pBusy->SetVisible(bShow && pBusy->iProgress >= 0);
+  Invalidate();
+}
+
+bool RGUIDetailListItem::IsShown() const {
+  return bVisible || (pBackShape && pBackShape->pathFill.IsDrawn());
+}
+
+void RGUIDetailListItem::SetFade(bool fade) {
+  if (pBackShape) {
+    pBackShape->pathFill.SetFade(fade);
+    pBackShape->pathShadow.SetFade(fade);
+    pBackShape->pathFrame.SetFade(fade);
+    pBackShape->pathGlow.SetFade(fade);
+  }
+  if (bShowCheckBox && Alive(pCheck)) pCheck->SetFade(fade);
+  if (Alive(pImageView)) pImageView->SetFade(fade);
+  if (Alive(pTitle)) pTitle->SetFade(fade);
+  if (Alive(pSubMenuButton)) pSubMenuButton->SetFade(fade);
+}
+
+void RGUIDetailListItem::OnLanguageChanged() {
+  for (RGUIMenuItem& item : vSubMenuItems) {
+    item.sText = RLang::GetInstance().Translate(item.sText);
+  }
+}
+
+void RGUIDetailListItem::ApplySkin() {
+  if (bOwnerColored || bLoadedFromXml) return;
+  ApplySkinToChildren();
+  const RGUIColorManager& skin = RGUIColorManager::GetInstance();
+  const RColorRGBA menu = skin.GetMenuColor();
+  const RColorRGBA text = skin.GetTextColor();
+  cBackgroundColor = menu;
+  if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
+  pBackShape->SetTypeAndRadius(RGUIShape::kRoundRect, bUseDPI ? DpiScaleX(10) : 10.0f);
+  pBackShape->fFrameThickness = bUseDPI ? DpiScaleX(4) : 4.0f;
+  pBackShape->SetBackColor(menu);
+  pBackShape->SetFrameColor(kGrey);
+  pBackShape->SetVisible(bVisible && !IsWide());
+  if (Alive(pTitle)) pTitle->SetTextColor(text);
+  if (Alive(pInfo)) pInfo->SetTextColor(text);
+  if (Alive(pSubMenuButton)) pSubMenuButton->SetIconColor(text);
+  InvalidateAll(false);
+}

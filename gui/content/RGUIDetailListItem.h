@@ -88,6 +88,10 @@ class RGUIDetailListItem : public RGUIControl {
   // properties, receiver, click command and link.
   void CopyProperties(const RGUIDetailListItem& other);
 
+  // The check control's and the sub-menu button's commands, the click
+  // command and the receiver of all three.
+  void SetCommands(int checkCommand, int subMenuCommand, int clickCommand, RInput* receiver);
+
   // ---- Content ----
   // Starts the image view's background load; 200 and 201 come back here.
   void LoadImage(const std::u16string& path, bool flag);
@@ -216,14 +220,17 @@ class RGUIDetailListItem : public RGUIControl {
   bool InBlockLayout() const;
   // The container's background colour (none when there is no container).
   RColorRGBA ContainerBackground() const;
-  // The last layout's wide/tile decision and title state.
+  // The layout's steps: colours for a row or a tile, then the parts.
   void LayoutColors(bool wide);
+  void LayoutParts();
+  // The parts in drawing order to the screen, SVG or PDF.
+  template <typename Out>
+  void OutputParts(RRectF& rect, const Out& out);
   // The hidden info names an existing file or folder.
   bool HiddenInfoNamesPath(bool* isFolder) const;
   // Whether the temporary path may be removed (inside the data folder's
   // ".TEMP").
   static bool IsRemovableTemporaryPath(const std::u16string& path);
-  void DrawStatusIcons(const RRectF& rect, float scale);
 
   RGUIImageView* pImageView = nullptr;
   RGUICheckBox* pCheck = nullptr;
