@@ -213,6 +213,8 @@ void RGUIDetailListWithBar::Update() {
       shpBack.SetType(RGUIShape::kRect);
     }
     shpBack.SetBackColor(pAppBar->background.cBackColor);
+    // Its edge is the strip's colour too, as the bar's own shape has it.
+    shpBack.SetFrameColor(pAppBar->background.cBackColor);
     shpBack.SetBounds(0, 0, W, H);
     pAppBar->SetSize(W, fToolBarHeight);
     pAppBar->SetPosition(0, 0);
