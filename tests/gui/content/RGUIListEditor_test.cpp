@@ -385,6 +385,25 @@ TEST_F(ListEditorTest, CancelLeavesTheListAndOkTakesTheEdits) {
   }
 }
 
+// The node's list went while the editor was open (its node was deleted):
+// OK takes nothing back and the opener hears a cancel, so that it records
+// no edit of a list that is gone.
+TEST_F(ListEditorTest, OkForAListThatWentIsACancel) {
+  Open();
+  TapBarButton(0);
+  Fill({u"Milk"});
+  Tap(Dialog()->GetOkButton());
+  ASSERT_EQ(Work()->GetItemCount(), 1);
+  root->RemoveChild(content);
+  content->DeleteLater();
+  DeleteQueuedControls();
+  Tap(editor->GetOkButton());
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(Received(), std::vector<int>{kCancelled});
+  EXPECT_FALSE(editor->IsOpen());
+  EXPECT_EQ(Work()->GetItemCount(), 0);
+}
+
 TEST_F(ListEditorTest, TheFirstNewItemColoursReadOnTheListsBackground) {
   struct Case {
     RColorRGBA back;
@@ -479,13 +498,19 @@ TEST_F(ListEditorTest, TheColourPickersSetPanelAndBackColours) {
     RColorRGBA colour;
   };
   const Case cases[] = {{1, RColorRGBA(200, 30, 30, 255)}, {2, RColorRGBA(30, 30, 200, 255)}};
+  std::vector<RGUIControl*> pickers;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     g_pickedColour = c.colour;
     TapBarButton(1);
     ChooseMenuEntry(c.entry);
     Frames();
+    pickers.push_back(editor->GetColorPicker());
   }
+  // A picker that has answered goes when the next one opens.
+  DeleteQueuedControls();
+  EXPECT_FALSE(IsControlAlive(pickers[0]));
+  EXPECT_TRUE(IsControlAlive(pickers[1]));
   EXPECT_EQ(editor->GetWorkList()->GetPanelColor(), cases[0].colour);
   EXPECT_EQ(editor->GetWorkList()->GetListBackColor(), cases[1].colour);
   EXPECT_EQ(Work()->cItemBackgroundColor, cases[1].colour);
