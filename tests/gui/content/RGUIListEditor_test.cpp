@@ -25,6 +25,7 @@
 #include "gui/widgets/RTextFormatBars.h"
 #include "gui/widgets/RUserMessages.h"
 #include "gui/widgets/WidgetTestSupport.h"
+#include "platform/PlatformShell.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RTextSetup.h"
@@ -68,6 +69,10 @@ class ListEditorTest : public WidgetTest {
       }
       handled = root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
     };
+    Platform::SetLauncher([this](const std::vector<std::string>& argv) {
+      launched.push_back(argv);
+      return true;
+    });
     content = new RGUIDetailListWithBar(501, 502, 503, 504, receiver, u"", u"Groceries",
                                         nullptr, nullptr, u"Icons/Simple/64x64/ThinPlus",
                                         u"Icons/Simple/64x64/3DotVertical", false, true);
@@ -79,6 +84,7 @@ class ListEditorTest : public WidgetTest {
   void TearDown() override {
     for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
     RTextFormatBars::ResetColorPickerUi();
+    Platform::SetLauncher(nullptr);
     WidgetTest::TearDown();
   }
 
@@ -180,6 +186,8 @@ class ListEditorTest : public WidgetTest {
   void OpenItemMenu(int index) {
     RGUIDetailListItem* item = WorkItem(index);
     ASSERT_NE(item, nullptr);
+    // A new row is shown and placed by the list's next layouts.
+    Frames(30);
     Tap(item->GetSubMenuButton());
   }
   std::vector<std::u16string> ActionBarTexts() {
@@ -201,6 +209,7 @@ class ListEditorTest : public WidgetTest {
   RGUIDetailListWithBar* content = nullptr;
   RGUIListEditor* editor = nullptr;
   bool handled = false;
+  std::vector<std::vector<std::string>> launched;
 };
 
 TEST_F(ListEditorTest, ANewItemsLinkFollowsTheSchemeRules) {
@@ -236,6 +245,13 @@ TEST_F(ListEditorTest, ANewItemsLinkFollowsTheSchemeRules) {
       EXPECT_EQ(WorkItem(items - 1)->GetLink(), c.link);
       EXPECT_EQ(WorkItem(items - 1)->GetTitle(), u"Milk");
       EXPECT_TRUE(WorkItem(items - 1)->GetInfoTexts().empty());
+      // Without a link the item menu offers Edit and Delete only.
+      OpenItemMenu(items - 1);
+      ASSERT_NE(RGUIContextMenu::GetOpenContextMenu(), nullptr);
+      EXPECT_EQ(RGUIContextMenu::GetOpenContextMenu()->GetMenuItemCount(),
+                std::u16string(c.link).empty() ? 2 : 3);
+      RGUIContextMenu::CloseAllContextMenus();
+      Frames();
     } else {
       EXPECT_EQ(ActionBarTexts(),
                 std::vector<std::u16string>{u"URL must start with http:// or https://"});
@@ -271,6 +287,15 @@ TEST_F(ListEditorTest, AnEditKeepsASchemeAloneAsTheLink) {
   AddContentItem(u"Bread", u"https://old.org", u"whole grain");
   Open();
   ASSERT_NE(WorkItem(0), nullptr);
+  // The item menu of a linked item offers Test Link, which opens the link
+  // (a tap on the item itself opens nothing in the editor).
+  Tap(WorkItem(0));
+  EXPECT_TRUE(launched.empty());
+  OpenItemMenu(0);
+  ASSERT_NE(RGUIContextMenu::GetOpenContextMenu(), nullptr);
+  EXPECT_EQ(RGUIContextMenu::GetOpenContextMenu()->GetMenuItemCount(), 3);
+  ChooseMenuEntry(1);
+  EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", "https://old.org"}}));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.url, c.url + std::u16string(c.url).size()));
     const std::u16string before = WorkItem(0)->GetLink();
