@@ -79,27 +79,37 @@ TEST_F(ListContentSheet, ANodeSizedListWithItsAppBar) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
     NewRoot();
-    // Inside a node's content holder, as the map shows it.
-    auto* holder = new Holder();
-    holder->SetPosition(100, 100);
-    holder->SetSize(280, 260);
-    root->AddChild(holder);
-    RGUIDetailListWithBar* list = NewContent();
-    list->SetSize(280, 260);
-    holder->AddChild(list);
+    // Inside a node's content holder, as the map shows it; the second
+    // list has bShowToolBar off, which still shows its bar.
+    RGUIDetailListWithBar* lists[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      auto* holder = new Holder();
+      holder->SetPosition(100 + 400 * i, 100);
+      holder->SetSize(280, 260);
+      root->AddChild(holder);
+      lists[i] = NewContent();
+      lists[i]->bShowToolBar = i == 0;
+      lists[i]->SetSize(280, 260);
+      holder->AddChild(lists[i]);
+    }
     Settle(30);
     const Picture sheet = DrawSheet({}, 8);
     Save(sheet, "list_content_" + name);
 
-    // The bar: 40 units of the panel colour across the top, the white
-    // title on it; the list below it shows none of the panel colour.
-    const float bar = list->fToolBarHeight;
-    EXPECT_EQ(list->GetAppBar()->iHeight, bar);
-    EXPECT_GT(CountNear(sheet, {105, 110, 100 + bar - 5, 370}, kPanel, 20), 260 * 20);
-    EXPECT_GT(CountNear(sheet, {100, 100, 100 + bar, 380}, kTitle, 50), 30);
-    EXPECT_LT(CountNear(sheet, {100 + bar + 10, 110, 350, 370}, kPanel, 20), 200);
-    // Nothing outside the control.
-    EXPECT_EQ(CountNear(sheet, {100, 400, 360, 600}, SkinBackground(), 4), 260 * 200);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const float x = 400.0f * i;
+      // The bar: 40 units of the panel colour across the top, the white
+      // title on it; the list below it shows none of the panel colour.
+      const float bar = lists[i]->fToolBarHeight;
+      EXPECT_EQ(lists[i]->GetAppBar()->iHeight, bar);
+      EXPECT_GT(CountNear(sheet, {105, 110 + x, 100 + bar - 5, 370 + x}, kPanel, 20), 260 * 20);
+      EXPECT_GT(CountNear(sheet, {100, 100 + x, 100 + bar, 380 + x}, kTitle, 50), 30);
+      EXPECT_LT(CountNear(sheet, {100 + bar + 10, 110 + x, 350, 370 + x}, kPanel, 20), 200);
+    }
+    // Nothing between and beside the controls.
+    EXPECT_EQ(CountNear(sheet, {100, 400, 360, 480}, SkinBackground(), 4), 260 * 80);
+    EXPECT_EQ(CountNear(sheet, {100, 900, 360, 1000}, SkinBackground(), 4), 260 * 100);
   }
 }
 
