@@ -6,11 +6,13 @@
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/content/RGUIGridView.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageCropper.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
+#include "gui/content/RGUIListEditor.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUISpreadSheet.h"
 #include "gui/content/RGUIView.h"
@@ -39,4 +41,7 @@ void InstallGuiContent() {
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
   RegisterControlType(RGUISpreadSheet::kType, &RGUISpreadSheet::Create,
                       &RGUISpreadSheet::CopySpreadSheet);
+  RegisterControlType(RGUIDetailListWithBar::kType, &RGUIDetailListWithBar::Create,
+                      &RGUIDetailListWithBar::CopyDetailListWithBar);
+  RegisterControlType(RGUIListEditor::kType, &RGUIListEditor::Create);
 }

@@ -103,6 +103,8 @@ void RTextFormatBars::SetColorPickerUi(const ColorPickerUi& ui) {
   if (ui.show) to.show = ui.show;
 }
 
+RTextFormatBars::ColorPickerUi RTextFormatBars::GetColorPickerUi() { return GetPickerUi(); }
+
 void RTextFormatBars::ResetColorPickerUi() {
   RMutexLock lock(GetAppLock());
   PickerUi() = ColorPickerUi();

@@ -45,6 +45,9 @@ class RTextFormatBars {
   // Sets the non-null entries; Reset empties them (tests).
   static void SetColorPickerUi(const ColorPickerUi& ui);
   static void ResetColorPickerUi();
+  // A copy of the table (entries may be null); other owners of pickers
+  // open theirs through it.
+  static ColorPickerUi GetColorPickerUi();
 
   // The formatting bar's items: 8, or 12 with the clipboard items.
   static void MakeFormatBarItems(RGUIEditTextMultiline* editor, bool clipboardItems,

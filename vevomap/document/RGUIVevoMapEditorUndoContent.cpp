@@ -7,6 +7,8 @@
 
 #include "foundation/RUndoRedoData.h"
 #include "gui/content/RGUIAudioPlayer.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUICheckBox.h"
@@ -276,9 +278,24 @@ void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code
       ScrollToChild(this, child);
       return;
     }
-    // 7022 belongs to a content control that does not exist yet (the
-    // detail list): such a step changes nothing, as one whose control is
-    // not of the expected type.
+    case 7022: {
+      auto* copy = dynamic_cast<RGUIDetailList*>(rec);
+      if (!copy || !IsControlAlive(copy, RGUIDetailList::kType)) return;
+      RGUIDetailList* list = nullptr;
+      if (content->ctControlType == RGUIDetailListWithBar::kType) {
+        list = static_cast<RGUIDetailListWithBar*>(content)->GetList();
+      } else if (content->ctControlType == RGUIDetailList::kType) {
+        list = static_cast<RGUIDetailList*>(content);
+      }
+      if (!list) return;
+      list->CopyProperties(*copy);
+      list->CopyItemsFrom(*copy);
+      content->Invalidate();
+      child->Invalidate();
+      MarkGroupsDirty(NodeOf(child));
+      ScrollToChild(this, child);
+      return;
+    }
     default:
       return;
   }

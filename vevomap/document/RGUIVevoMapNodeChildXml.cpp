@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/RXMLTag.h"
+#include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
@@ -35,12 +36,17 @@ float ReadSize(const RXMLTag& element, const char16_t* key) {
   return std::isfinite(value) && value > 0 ? value : 0;
 }
 
-// Older files name a list "MainMenuList"; the list with a bar reads it.
+// Older files name a list "MainMenuList" and write it flat, bar and list
+// settings in one element; the list with a bar reads that form.
 RGUIControl* CreateOlderList(RXMLTag* element, RGUIControl* wrapper) {
-  RGUIControl* list = CreateControlByType(kDetailListWithBarType, false);
-  if (!list) return nullptr;
+  RGUIControl* made = CreateControlByType(kDetailListWithBarType, false);
+  auto* list = dynamic_cast<RGUIDetailListWithBar*>(made);
+  if (!list) {
+    delete made;
+    return nullptr;
+  }
   list->parent = wrapper;
-  list->LoadXml(element);
+  list->LoadXmlFlat(element);
   return list;
 }
 
