@@ -1,11 +1,11 @@
 #include "styles/RColorSchemaList.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
+
+#include <sys/stat.h>
 
 #include "foundation/RFile.h"
 #include "foundation/RXMLDocument.h"
@@ -20,31 +20,42 @@ std::u16string ListPath(bool userList) {
          (userList ? u"/Schema/UserColorSchemaList.xml" : u"/Schema/ColorSchemaList.xml");
 }
 
-// What tells one version of a list file from the next. The writers replace
-// a list whole (new file, then rename), so a reader never sees half of one
-// and a changed file has a new time or size.
+// The data folder is fixed for the run, so its file names are made once.
+const std::string& SystemListPath(bool userList) {
+  static const std::string paths[2] = {RFile::PathToSystem(ListPath(false)),
+                                       RFile::PathToSystem(ListPath(true))};
+  return paths[userList ? 1 : 0];
+}
+
+// What tells one version of a list file from the next: one stat per
+// lookup. The writers replace a list whole (new file, then rename), so a
+// reader never sees half of one and a changed file has a new inode, time
+// or size.
 struct FileStamp {
   bool exists = false;
-  std::filesystem::file_time_type time{};
-  uintmax_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp StampOf(const std::u16string& path) {
+FileStamp StampOf(const std::string& path) {
   FileStamp stamp;
-  std::error_code error;
-  const std::filesystem::path file(RFile::PathToSystem(path));
-  if (!std::filesystem::is_regular_file(file, error)) return stamp;
-  stamp.time = std::filesystem::last_write_time(file, error);
-  if (error) return stamp;
-  stamp.size = std::filesystem::file_size(file, error);
-  stamp.exists = !error;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(info.st_dev);
+  stamp.inode = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  stamp.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
   return stamp;
 }
 
 struct KeptList {
   bool known = false;
-  std::u16string path;
   FileStamp stamp;
   // Null when the file was missing or did not load.
   std::shared_ptr<const PaletteList> palettes;
@@ -63,17 +74,16 @@ KeptList& Kept(bool userList) {
 // The palettes of a list as its file now holds them; null when it cannot be
 // read. Parses only when the file differs from the kept copy's.
 std::shared_ptr<const PaletteList> Palettes(bool userList) {
-  const std::u16string path = ListPath(userList);
-  const FileStamp stamp = StampOf(path);
+  const FileStamp stamp = StampOf(SystemListPath(userList));
   {
     std::lock_guard<std::mutex> guard(KeptLock());
     const KeptList& kept = Kept(userList);
-    if (kept.known && kept.path == path && kept.stamp == stamp) return kept.palettes;
+    if (kept.known && kept.stamp == stamp) return kept.palettes;
   }
   std::shared_ptr<const PaletteList> palettes;
   if (stamp.exists) {
     RXMLDocument document;
-    if (document.LoadFile(path)) {
+    if (document.LoadFile(ListPath(userList))) {
       auto list = std::make_shared<PaletteList>();
       ReadPalettesFromXml(document, *list);
       palettes = std::move(list);
@@ -82,7 +92,6 @@ std::shared_ptr<const PaletteList> Palettes(bool userList) {
   std::lock_guard<std::mutex> guard(KeptLock());
   KeptList& kept = Kept(userList);
   kept.known = true;
-  kept.path = path;
   kept.stamp = stamp;
   kept.palettes = palettes;
   return palettes;
