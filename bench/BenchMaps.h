@@ -1,8 +1,16 @@
-// Generated maps for the map benchmarks: a tree of a given node count with
-// 3 to 7 sub-nodes per node, a 20 to 60 character title on every node and
-// a cross-link every 50 nodes, built through the document's own
-// operations in an off-screen editor. Header-only: each benchmark is its
-// own executable.
+// Generated maps for the map benchmarks, built through the document's own
+// operations in an off-screen editor:
+// - Build: a tree of a given node count with 3 to 7 sub-nodes per node, a
+//   20 to 60 character title on every node and a cross-link every 50 nodes;
+// - BuildVaried: a seeded tree with 2 to 8 sub-nodes per node and at most 8
+//   levels, the titles of BenchTitles.h, layout types 1 to 10 (a fifth
+//   free-form), directions 1 to 6, and 5 % collapsed, 3 % grouped, 2 % with
+//   notes and 1 % with a cross-link;
+// - BuildChain: every node the one sub-node of the node before it.
+// SaveNodl and OpenNodl write and read a map as ".nodl" through the
+// document's save and open jobs, run on this thread; VariedMap and ChainMap
+// give those maps as the reader made them from their files. Header-only:
+// each benchmark is its own executable.
 #pragma once
 
 #include <malloc.h>
@@ -14,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchTitles.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RStringUtils.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RAnimation.h"
 #include "render/RFont.h"
@@ -149,6 +160,141 @@ inline Map& CachedMap(int count) {
 
 inline void DrainDeletions() {
   for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
+}
+
+inline void BuildVaried(Map& map, int count, uint32_t seed = 1) {
+  InstallOnce();
+  std::mt19937 random(seed);
+  const std::vector<std::u16string> titles =
+      BenchTitles::MakeTitles(count, u"\u4F1A\u8BAE\u8BA1\u5212\u9879\u76EE\u8BBE\u8BA1");
+  map.editor = new RGUIVevoMapEditor(nullptr, false, true);
+  RGUIVevoMapEditor* editor = map.editor;
+  map.nodes.reserve(count);
+  auto style = [&](RGUIVevoMapNode* node) {
+    node->SetTitleText(titles[map.nodes.size() % titles.size()], nullptr);
+    node->eSubNodeLayout = random() % 5 == 0 ? 0 : 1 + static_cast<int32_t>(random() % 10);
+    node->eSubNodeLayoutDirection = 1 + static_cast<int32_t>(random() % 6);
+    const uint32_t draw = random() % 100;
+    if (draw < 5) node->bSubNodesExpanded = false;
+    if (random() % 100 < 3) node->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
+    if (random() % 100 < 2) node->sNotes = u"Notes\r\nwith a second line";
+    map.nodes.push_back(node);
+  };
+  RGUIVevoMapNode* root = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  style(root);
+  std::deque<std::pair<RGUIVevoMapNode*, int>> open{{root, 0}};
+  while (static_cast<int>(map.nodes.size()) < count && !open.empty()) {
+    const auto [parent, depth] = open.front();
+    open.pop_front();
+    if (depth >= 8) continue;
+    const int children = 2 + static_cast<int>(random() % 7);
+    for (int i = 0; i < children && static_cast<int>(map.nodes.size()) < count; ++i) {
+      auto* node = editor->AddNode(parent, new RGUIVevoMapNode(true), true, false, -1);
+      style(node);
+      open.push_back({node, depth + 1});
+      if (random() % 100 == 0)
+        AddCrossLink(editor, node, map.nodes[random() % map.nodes.size()]);
+    }
+  }
+  editor->OrderCanvasChildren();
+}
+
+inline void BuildChain(Map& map, int count) {
+  InstallOnce();
+  map.editor = new RGUIVevoMapEditor(nullptr, false, true);
+  RGUIVevoMapEditor* editor = map.editor;
+  map.nodes.reserve(count);
+  RGUIVevoMapNode* node = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  node->SetTitleText(u"Chain 0", nullptr);
+  map.nodes.push_back(node);
+  while (static_cast<int>(map.nodes.size()) < count) {
+    node = editor->AddNode(node, new RGUIVevoMapNode(true), true, false, -1);
+    node->SetTitleText(u"Chain " + RStringUtils::ToUTF16(std::to_string(map.nodes.size())),
+                       nullptr);
+    map.nodes.push_back(node);
+  }
+  editor->OrderCanvasChildren();
+}
+
+// The jobs that document operations start, kept to run on this thread.
+inline std::vector<RProcessRequest>& StartedJobs() {
+  static auto& jobs = *new std::vector<RProcessRequest>();
+  return jobs;
+}
+
+inline void KeepJobs() {
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    StartedJobs().push_back(std::move(request));
+    return true;
+  });
+}
+
+// Runs the started jobs; the last one's end state (finished 1, failed 3).
+inline int32_t RunStartedJob() {
+  std::vector<RProcessRequest> jobs;
+  jobs.swap(StartedJobs());
+  int32_t state = RProcessInterface::kFailed;
+  for (RProcessRequest& job : jobs) {
+    RProcessInterface record;
+    job.procedure(record.GetKey(), job.argument);
+    state = RProcessInterface::GetState(record.GetKey());
+  }
+  return state;
+}
+
+// The document's save job writes the map to path; false when it failed.
+inline bool SaveNodl(RGUIVevoMapEditor* editor, const std::u16string& path) {
+  KeepJobs();
+  editor->SetDocumentPath(path);
+  editor->SetModified(true);
+  if (!editor->StartSave(path, false, 0, 0)) return false;
+  return RunStartedJob() == RProcessInterface::kFinished;
+}
+
+// A new editor with the map the open job read from path; null when the job
+// failed.
+inline std::unique_ptr<Map> OpenNodl(const std::u16string& path) {
+  KeepJobs();
+  auto map = std::make_unique<Map>();
+  map->editor = new RGUIVevoMapEditor(nullptr, false, true);
+  if (!map->editor->OpenFile(path, true) || RunStartedJob() != RProcessInterface::kFinished)
+    return nullptr;
+  std::vector<RGUIVevoMapNode*> stack;
+  for (auto it = map->editor->topLevelNodes.rbegin(); it != map->editor->topLevelNodes.rend(); ++it)
+    stack.push_back(*it);
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    map->nodes.push_back(node);
+    for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it)
+      stack.push_back(it->second);
+  }
+  return map;
+}
+
+// The generated maps as the reader makes them from their ".nodl" files in
+// folder (the caller's private one), each built and saved once per process.
+// Null when a save or an open failed. chain false: BuildVaried's map.
+inline Map* SavedMap(const std::string& folder, int count, bool chain) {
+  static auto& maps = *new std::map<std::pair<int, bool>, std::unique_ptr<Map>>();
+  auto& slot = maps[{count, chain}];
+  if (slot) return slot.get();
+  SetUpOnce();
+  const std::u16string path = RStringUtils::ToUTF16(
+      folder + (chain ? "/Chain_" : "/Varied_") + std::to_string(count) + ".nodl");
+  {
+    Map built;
+    if (chain)
+      BuildChain(built, count);
+    else
+      BuildVaried(built, count);
+    if (!SaveNodl(built.editor, path)) return nullptr;
+    built.editor->ClearDocument(false);
+    DrainDeletions();
+  }
+  DrainDeletions();
+  slot = OpenNodl(path);
+  return slot.get();
 }
 
 }  // namespace BenchMaps

@@ -2,8 +2,9 @@
 // (a title on every node): the save job (from the save's start to the
 // job's finished state: parts, check, stored archive, read-back, test,
 // move, timed copies, backup) and the open job (from the open's start to
-// its finished state, the first timed copy included). Both should grow
-// linearly with the nodes; reported per node, as min and median of five
+// its finished state, the first timed copy included). The open job also
+// reads the varied maps of BenchMaps.h and a chain of 100,000 nodes, one
+// sub-node under the other. All should grow linearly with the nodes; reported per node, as min and median of five
 // repetitions, with the load average beside them. The jobs run on this
 // thread as the job runner would run them.
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@
 namespace {
 
 using BenchMaps::DrainDeletions;
+using BenchMaps::KeepJobs;
+using BenchMaps::RunStartedJob;
 using BenchMaps::SetUpOnce;
 using Clock = std::chrono::steady_clock;
 
@@ -47,32 +50,6 @@ std::string BenchRoot() {
 
 std::u16string MapPath(int count) {
   return RStringUtils::ToUTF16(BenchRoot() + "/maps/Map_" + std::to_string(count) + ".nodl");
-}
-
-// The job a document operation started, kept to run on this thread.
-std::vector<RProcessRequest>& Started() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
-void KeepJobs() {
-  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-    Started().push_back(std::move(request));
-    return true;
-  });
-}
-
-// Runs the started job; its end state (finished 1, failed 3).
-int32_t RunStartedJob() {
-  std::vector<RProcessRequest> jobs;
-  jobs.swap(Started());
-  int32_t state = RProcessInterface::kFailed;
-  for (RProcessRequest& job : jobs) {
-    RProcessInterface record;
-    job.procedure(record.GetKey(), job.argument);
-    state = RProcessInterface::GetState(record.GetKey());
-  }
-  return state;
 }
 
 double Minimum(const std::vector<double>& values) {
@@ -153,6 +130,38 @@ void BM_OpenMap(benchmark::State& state) {
   state.counters["load1"] = LoadAverage();
 }
 
+// Opens the file SavedMap wrote for the map (varied or chain).
+void BM_OpenGeneratedMap(benchmark::State& state) {
+  BenchRoot();
+  SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  const bool chain = state.range(1) != 0;
+  if (BenchMaps::SavedMap(BenchRoot() + "/maps", count, chain) == nullptr) {
+    state.SkipWithError("the generated map did not save and open");
+    return;
+  }
+  const std::u16string path = RStringUtils::ToUTF16(
+      BenchRoot() + "/maps" + (chain ? "/Chain_" : "/Varied_") + std::to_string(count) + ".nodl");
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    std::unique_ptr<BenchMaps::Map> map = BenchMaps::OpenNodl(path);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!map || static_cast<int>(map->nodes.size()) != count) {
+      state.SkipWithError("the open job failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+    map->editor->ClearDocument(false);
+    DrainDeletions();
+  }
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["file_B_per_node"] =
+      static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
+  state.counters["load1"] = LoadAverage();
+}
+
 BENCHMARK(BM_SaveMap)
     ->Arg(1000)
     ->Arg(10000)
@@ -166,6 +175,17 @@ BENCHMARK(BM_OpenMap)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenGeneratedMap)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({50000, 0})
+    ->Args({100000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

@@ -20,7 +20,7 @@ RULES=(
   "export: gui/widgets gui/content text gui/core render foundation platform"
   "cloud: foundation platform"
   "vevomap/document: gui/widgets gui/content text gui/core render foundation platform"
-  "vevomap/editor: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  "vevomap/editor: styles vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "styles: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "newmap: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "library: newmap styles cloud vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"

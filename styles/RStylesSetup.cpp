@@ -1,9 +1,11 @@
 #include "styles/RStylesSetup.h"
 
 #include "styles/RGUIColorPicker.h"
+#include "styles/RGUIColorPreset.h"
 #include "styles/RThemeStyles.h"
 
 void InstallStyles() {
   RGUIColorPicker::Install();
+  RGUIColorPreset::Install();
   InstallThemeStyles();
 }

@@ -1,5 +1,9 @@
 #include "styles/RThemeStyles.h"
 
+#include <utility>
+
+#include "styles/RColorSchemaList.h"
+#include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RMapStylesUi.h"
@@ -23,6 +27,12 @@ void InstallThemeStyles() {
   RMapStylesUi::Table t;
   t.applyThemeLevelStyle = [](RGUIVevoMapNode*, int, bool, bool) {};
   t.applyDepthLineWidths = &ApplyDepthLineWidthsFrom;
-  t.findTheme = [](int) { return ThemeLevelStyle(); };
+  t.findTheme = [](int themeId) { return FindThemeStyle(themeId); };
+  t.findPaletteGroups = [](const std::u16string& name, std::vector<ColorGroup>& groups) {
+    RColorPalette palette;
+    if (!FindColorPalette(palette, name)) return false;
+    groups = std::move(palette.groups);
+    return true;
+  };
   RMapStylesUi::Install(t);
 }

@@ -193,6 +193,14 @@ void RGUIToolBar::SetItemVisible(int index, bool visible) {
   if (old != visible) Invalidate();
 }
 
+int RGUIToolBar::FirstVisibleItem() const {
+  for (int i = 0; i < GetChildCount(); ++i) {
+    const auto shown = mpVisible.find(GetChild(i));
+    if (shown == mpVisible.end() || shown->second) return i;
+  }
+  return -1;
+}
+
 const RGUIMenuItem* RGUIToolBar::GetItemRecord(int index) const {
   const auto it = mpItems.find(index);
   return it == mpItems.end() ? nullptr : &it->second;

@@ -58,6 +58,9 @@ class RGUIToolBar : public RGUIPanel {
   const RGUIMenuItem* GetItemRecord(int index) const;
   RGUIButton* GetButton(int index) const;
   virtual void SelectItem(int index);
+  // The index of the first child whose visible flag (InsertItem's) is set;
+  // -1 when none is.
+  int FirstVisibleItem() const;
   int GetSelectedIndex() const { return iSelectedIndex; }
 
   // ---- Buttons' look ----

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::unique_ptr<RFuzzTarget>> all;
   for (auto* make : {MakeXmlFuzzTargets, MakeMediaFuzzTargets, MakeTextFuzzTargets,
-                     MakeControlFuzzTargets}) {
+                     MakeControlFuzzTargets, MakeStyleFuzzTargets}) {
     for (auto& target : make()) all.push_back(std::move(target));
   }
   if (list) {

@@ -69,3 +69,4 @@ std::vector<std::unique_ptr<RFuzzTarget>> MakeXmlFuzzTargets();
 std::vector<std::unique_ptr<RFuzzTarget>> MakeMediaFuzzTargets();
 std::vector<std::unique_ptr<RFuzzTarget>> MakeTextFuzzTargets();
 std::vector<std::unique_ptr<RFuzzTarget>> MakeControlFuzzTargets();
+std::vector<std::unique_ptr<RFuzzTarget>> MakeStyleFuzzTargets();

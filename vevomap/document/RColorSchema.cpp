@@ -2,10 +2,28 @@
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "vevomap/document/RMapStylesUi.h"
 
 namespace {
+
 constexpr RColorRGBA kMissingColor{0, 0, 0, 255};
+
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
+
+// "#" and six or eight hex digits; six give alpha 254.
+bool ReadHexColor(std::u16string_view text, RColorRGBA& colour) {
+  if (text.empty() || text[0] != u'#') return false;
+  const std::u16string_view digits = text.substr(1);
+  if (digits.size() != 6 && digits.size() != 8) return false;
+  for (char16_t c : digits)
+    if (!IsHexDigit(c)) return false;
+  const std::u16string terminated(text);
+  return colour.FromHexString(terminated.c_str()) != 0;
+}
+
+}  // namespace
 
 RColorSchema& RColorSchema::Assign(const RColorSchema& other) {
   if (this == &other) return *this;
@@ -56,29 +74,44 @@ void RColorSchema::LoadXml(const RXMLTag* tag) {
   if (level != 0) return;
   groups.clear();
   for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
-    const RXMLTag* child = tag->GetChildAt(i);
-    ColorGroup group;
-    group.cColorBackground = child->GetAttributeColor(u"cColorBackground", kMissingColor);
-    group.cColorFrame = child->GetAttributeColor(u"cColorFrame", kMissingColor);
-    group.cColorTitle = child->GetAttributeColor(u"cColorTitle", kMissingColor);
-    group.cColorText = child->GetAttributeColor(u"cColorText", kMissingColor);
-    groups.push_back(group);
+    if (const RXMLTag* child = tag->GetChildAt(i)) groups.push_back(ReadGroup(*child));
   }
   cThemeBackColors.clear();
-  const std::u16string* colours = tag->GetAttribute(u"cThemeBackColors");
-  if (!colours) return;
+  if (const std::u16string* colours = tag->GetAttribute(u"cThemeBackColors"))
+    ReadThemeBackColors(*colours, cThemeBackColors);
+}
+
+RColorSchema RColorSchema::ConstructRainbow() {
+  RColorSchema schema;
+  schema.paletteName = u"rainbow";
+  schema.type = 3;
+  schema.con = 1;
+  schema.level = 0;
+  schema.startsAtRoot = true;
+  FindPaletteGroups(schema.paletteName, schema.groups);
+  return schema;
+}
+
+ColorGroup RColorSchema::ReadGroup(const RXMLTag& tag) {
+  ColorGroup group;
+  group.cColorBackground = tag.GetAttributeColor(u"cColorBackground", kMissingColor);
+  group.cColorFrame = tag.GetAttributeColor(u"cColorFrame", kMissingColor);
+  group.cColorTitle = tag.GetAttributeColor(u"cColorTitle", kMissingColor);
+  group.cColorText = tag.GetAttributeColor(u"cColorText", kMissingColor);
+  return group;
+}
+
+void RColorSchema::ReadThemeBackColors(const std::u16string& text,
+                                       std::map<std::u16string, RColorRGBA>& colours) {
   size_t start = 0;
-  while (start <= colours->size()) {
-    size_t end = colours->find(u';', start);
-    if (end == std::u16string::npos) end = colours->size();
-    const std::u16string item = colours->substr(start, end - start);
+  while (start <= text.size()) {
+    size_t end = text.find(u';', start);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string_view item(text.data() + start, end - start);
     const size_t colon = item.find(u':');
-    if (colon != std::u16string::npos) {
-      RColorRGBA colour{0, 0, 0, 255};
-      const std::u16string hex = item.substr(colon + 1);
-      colour.FromHexString(hex.c_str());
-      cThemeBackColors[item.substr(0, colon)] = colour;
-    }
+    RColorRGBA colour;
+    if (colon != std::u16string_view::npos && ReadHexColor(item.substr(colon + 1), colour))
+      colours[std::u16string(item.substr(0, colon))] = colour;
     start = end + 1;
   }
 }

@@ -8,7 +8,10 @@
 // form is the node's "colorSchema" tag: SaveXml writes into a tag the
 // caller made, LoadXml reads one leniently (a missing value takes the
 // reader's default, which differs from a new schema's). Any thread that
-// owns the record; nothing fails.
+// owns the record; nothing fails. A damaged tag reads what is valid:
+// groups with unreadable colours read as the reader makes them, background
+// items without a name or with a colour that is not 6 or 8 hex digits are
+// skipped.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +41,17 @@ class RColorSchema {
   RColorSchema& Assign(const RColorSchema& other);
   void SaveXml(RXMLTag* tag) const;
   void LoadXml(const RXMLTag* tag);
+  // The default schema of a new top-level node: the "rainbow" palette's
+  // groups (none when the styles cannot find it), spread by branch, lines
+  // coloured from the node above, the root coloured too.
+  static RColorSchema ConstructRainbow();
+
+  // The readers shared with the palette lists: one group's four colours
+  // (a missing one reads opaque black), and the "cThemeBackColors" items
+  // "name:#RRGGBB[AA]" joined by ";" into colours (a later name wins).
+  static ColorGroup ReadGroup(const RXMLTag& tag);
+  static void ReadThemeBackColors(const std::u16string& text,
+                                  std::map<std::u16string, RColorRGBA>& colours);
   bool operator==(const RColorSchema&) const = default;
 
   std::u16string paletteName;

@@ -89,7 +89,7 @@ RGUIEditTextMultiline* RGUIVevoMapConnection::GetLabel() {
   pLabel->SetAllowScroll(false);
   RColorRGBA colour{0, 0, 0, 254};
   if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType))
-    colour = pEditor->themeStyle.textSettings.cTextColor;
+    colour = pEditor->themeStyle.cBodyText;
   pLabel->SetTextColor(colour);
   AddChild(pLabel);
   if (pEditor) SetEditor(pEditor);

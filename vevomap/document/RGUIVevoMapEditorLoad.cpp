@@ -288,8 +288,8 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
       for (const RColorRGBA& automatic : kAutomatic)
         node->textFormat.SetTextColorAlpha(automatic, 254);
-      if (themeStyle.cNotesColor != RColorRGBA(0, 0, 0, 0))
-        node->cNotesBackgroundColor = themeStyle.cNotesColor;
+      if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
+        node->cNotesBackgroundColor = themeStyle.cBackground;
     }
     for (int i = c->GetChildCount() - 1; i >= 0; --i) stack.push_back(c->GetChild(i));
   }

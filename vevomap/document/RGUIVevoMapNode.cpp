@@ -134,8 +134,7 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
 void RGUIVevoMapNode::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
   if (editor) {
-    const ThemeTextSettings& text = editor->themeStyle.textSettings;
-    RColorRGBA colour = text.cTextColor;
+    RColorRGBA colour = editor->themeStyle.cTitleText;
     colour.a = 254;
     textFormat.SetTextColorAlpha(colour, 254);
   }

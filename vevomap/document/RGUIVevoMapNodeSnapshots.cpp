@@ -392,9 +392,8 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
   RColorRGBA bodyColor{0, 0, 0, 254};
   if (RGUIVevoMapEditor* editor = node->GetEditor();
       editor && IsControlAlive(editor, RGUIVevoMapEditor::kType)) {
-    // The theme record gives one text colour, for titles and bodies alike.
-    titleColor = editor->themeStyle.textSettings.cTextColor;
-    bodyColor = titleColor;
+    titleColor = editor->themeStyle.cTitleText;
+    bodyColor = editor->themeStyle.cBodyText;
   }
   if (tag->GetAttributeBool(u"bGenerateTitles", false)) {
     RGUIControl* title = TitleText(node);

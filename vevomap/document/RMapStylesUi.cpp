@@ -22,6 +22,7 @@ void RMapStylesUi::Install(const Table& table) {
   Merge(t.applyThemeLevelStyle, table.applyThemeLevelStyle);
   Merge(t.applyDepthLineWidths, table.applyDepthLineWidths);
   Merge(t.findTheme, table.findTheme);
+  Merge(t.findPaletteGroups, table.findPaletteGroups);
 }
 
 void RMapStylesUi::Reset() {
@@ -45,4 +46,9 @@ void ApplyDepthLineWidths(RGUIVevoMapNode* node) {
 ThemeLevelStyle FindThemeLevelStyle(int themeId) {
   if (auto fn = RMapStylesUi::Get().findTheme) return fn(themeId);
   return ThemeLevelStyle();
+}
+
+bool FindPaletteGroups(const std::u16string& name, std::vector<ColorGroup>& groups) {
+  if (auto fn = RMapStylesUi::Get().findPaletteGroups) return fn(name, groups);
+  return false;
 }

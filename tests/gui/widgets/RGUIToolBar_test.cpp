@@ -3,7 +3,7 @@
 // centring, the icon tint that a Diffuse key keeps, insertion that shifts
 // the records with the buttons (also from indices out of range), commands
 // that reach each item's receiver through real clicks, radio selection,
-// visibility and the measured width.
+// visibility with the first shown item, and the measured width.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -271,6 +271,32 @@ TEST_F(ToolBarTest, HiddenItemsTakeNoRoomAndTheMeasuredWidthRestoresTheSize) {
   EXPECT_FLOAT_EQ(bar->GetChild(1)->iWidth, 0);
   EXPECT_FALSE(bar->GetChild(1)->bVisible);
   EXPECT_NEAR(bar->GetChild(2)->iRelativeX, 0.66f * 60, 0.01f);
+}
+
+// The colour picker selects the first shown target, or none.
+TEST_F(ToolBarTest, FirstVisibleItemSkipsHiddenItems) {
+  struct Case {
+    const char* name;
+    std::vector<bool> inserted;  // the visible flag given to InsertItem
+    int hideLater;               // SetItemVisible(index, false); -1 none
+    int first;
+  };
+  const Case cases[] = {
+      {"no items", {}, -1, -1},
+      {"all hidden", {false, false, false}, -1, -1},
+      {"first shown", {true, false}, -1, 0},
+      {"later shown", {false, false, true}, -1, 2},
+      {"hidden after insertion", {true, true}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIToolBar* bar = AddBar(300, 40);
+    for (size_t i = 0; i < c.inserted.size(); ++i)
+      bar->InsertItem(u"", u"X", static_cast<int>(i) + 1, nullptr, true, c.inserted[i], u"", u"",
+                      -1);
+    if (c.hideLater >= 0) bar->SetItemVisible(c.hideLater, false);
+    EXPECT_EQ(bar->FirstVisibleItem(), c.first);
+  }
 }
 
 TEST_F(ToolBarTest, TheBackgroundCommandTakesAReleaseWithTheControlUnderIt) {

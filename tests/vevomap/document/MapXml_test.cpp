@@ -247,7 +247,7 @@ TEST_F(MapXmlTest, HeaderReadsSettingsAndRepairsPresets) {
     ASSERT_TRUE(ReadMapHeader(editor, Path("Header.xml")));
     EXPECT_EQ(editor->mapTheme, c.theme);
     EXPECT_EQ(editor->bThemeRead, c.themeRead);
-    EXPECT_EQ(editor->themeStyle.cNotesColor, FindThemeLevelStyle(c.theme).cNotesColor);
+    EXPECT_EQ(editor->themeStyle, FindThemeLevelStyle(c.theme));
     EXPECT_EQ(editor->tCreationTime, 111);
     EXPECT_EQ(canvas->GetBackgroundColor(), RColorRGBA(10, 20, 30, 40));
     const RXMLTag* line = editor->colorPresets[2]->GetChildAt(0);
@@ -559,7 +559,7 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
   for (const auto& [node, title] : titles) {
     node->SetTitleText(title, nullptr);
     node->GetNodeTitleControl()->GetParent()->SetSize(120, 30);
-    node->cNotesBackgroundColor = editor->themeStyle.cNotesColor;
+    node->cNotesBackgroundColor = editor->themeStyle.cBackground;
   }
   a->sNotes = u"Notes of a\r\nsecond line";
   r2->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);

@@ -457,7 +457,8 @@ TEST_F(StyleSnapshotsTest, ALineSnapshotWithoutAttributesGivesAVisibleUserSetBla
 // line: an empty tag has no line tag).
 TEST_F(StyleSnapshotsTest, MissingAttributesTakeTheReadersDefaults) {
   BuildTree();
-  editor->themeStyle.textSettings.cTextColor = RColorRGBA(1, 2, 3, 254);
+  editor->themeStyle.cTitleText = RColorRGBA(1, 2, 3, 254);
+  editor->themeStyle.cBodyText = RColorRGBA(1, 2, 3, 254);
   const std::string black = "0,0,0,255";
   const std::vector<std::pair<const char*, std::string>> expected = {
       {"colour", black + " " + black},

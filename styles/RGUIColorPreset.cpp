@@ -1,0 +1,220 @@
+#include "styles/RGUIColorPreset.h"
+
+#include <algorithm>
+
+#include "foundation/RLang.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RSpritePathAdvance.h"
+#include "render/RSpriteTextSingleline.h"
+
+namespace {
+
+constexpr RColorRGBA kNoColour{0, 0, 0, 0};
+constexpr RColorRGBA kAbsentColour{0, 0, 0, 1};
+
+bool Shows(const RColorRGBA& colour) { return colour != kNoColour && colour != kAbsentColour; }
+
+}  // namespace
+
+RGUIColorPreset::RGUIColorPreset(int commandId, int deleteCommandId, int longPressCommandId,
+                                 RInput* receiver, RGUIControl* sender, bool bUseDPI)
+    : RGUIButton(commandId, receiver, sender, bUseDPI) {
+  InitPreset();
+  iLongPressCommandId = longPressCommandId;
+  if (deleteCommandId == 0) return;
+  pDeleteButton = new RGUIButton(deleteCommandId, receiver, sender, bUseDPI);
+  pDeleteButton->SetCurrentResource(u"GUI/Buttons/Round");
+  pDeleteButton->SetColor({255, 255, 255, 255});
+  pDeleteButton->SetIcon(u"Icons/Simple/64x64/X");
+  pDeleteButton->SetIconColor({255, 0, 0, 255});
+  pDeleteButton->SetIconLimit(bUseDPI ? DpiScaleX(18) : 18, bUseDPI ? DpiScaleY(18) : 18);
+  AddChild(pDeleteButton);
+}
+
+RGUIColorPreset::RGUIColorPreset(int commandId, RInput* receiver, RGUIControl* sender,
+                                 bool bUseDPI)
+    : RGUIButton(commandId, receiver, sender, bUseDPI) {
+  InitPreset();
+}
+
+RGUIColorPreset::RGUIColorPreset(bool bUseDPI) : RGUIButton(bUseDPI) { InitPreset(); }
+
+RGUIColorPreset::~RGUIColorPreset() = default;
+
+RGUIControl* RGUIColorPreset::Create(bool bUseDPI) { return new RGUIColorPreset(bUseDPI); }
+
+void RGUIColorPreset::CopyColorPreset(RGUIControl& target, const RGUIControl& source) {
+  static_cast<RGUIColorPreset&>(target).CopyProperties(
+      static_cast<const RGUIColorPreset&>(source));
+}
+
+void RGUIColorPreset::Install() { RegisterControlType(kType, &Create, &CopyColorPreset); }
+
+void RGUIColorPreset::InitPreset() {
+  ctControlType = kType;
+  sprBack = std::make_unique<RSpritePathAdvance>();
+  sprFrame = std::make_unique<RSpritePathAdvance>();
+  txtSample = std::make_unique<RSpriteTextSingleline>();
+  txtSample->SetText(RLang::GetInstance().Translate(u"Aa"));
+  txtSample->layout.SetFont(u"LiberationSans");
+  txtSample->layout.SetBold(true);
+  txtSample->layout.SetAlignment(1);
+  sprFrame->SetLineWidth(bUseDPI ? DpiScaleX(3) : 3);
+  SetPresetColors(kNoColour, kNoColour, kNoColour);
+}
+
+void RGUIColorPreset::CopyProperties(const RGUIColorPreset& other) {
+  if (&other == this) return;
+  bShowBack = other.bShowBack;
+  bShowFrame = other.bShowFrame;
+  bShowText = other.bShowText;
+  bShowShadow = other.bShowShadow;
+  sprBack->Assign(*other.sprBack);
+  sprFrame->Assign(*other.sprFrame);
+  *txtSample = *other.txtSample;
+  const RClonedChildren clones = CloneChildrenInto(*this, other);
+  RGUIControl* deleteButton = clones.Find(other.pDeleteButton);
+  pDeleteButton = deleteButton && deleteButton->IsButton()
+                      ? static_cast<RGUIButton*>(deleteButton)
+                      : nullptr;
+  RGUIButton::operator=(other);
+  fLaidOutW = fLaidOutH = 0;
+}
+
+void RGUIColorPreset::SetPresetColors(const RColorRGBA& back, const RColorRGBA& frame,
+                                      const RColorRGBA& text) {
+  sprBack->cFillColor = back;
+  sprBack->bFill = back != kNoColour;
+  sprBack->SetAlpha(back.a);
+  sprFrame->SetLineColor(frame);
+  txtSample->SetTextColor(text);
+  Invalidate();
+}
+
+RColorRGBA RGUIColorPreset::GetBackColor() const { return sprBack->cFillColor; }
+RColorRGBA RGUIColorPreset::GetFrameColor() const { return sprFrame->cLineColor; }
+
+// ---------------------------------------------------------------------------
+// Layout and input.
+
+void RGUIColorPreset::Update() {
+  if (!bVisible) return;
+  const float W = iWidth;
+  const float H = iHeight;
+  if (bNeedsLayout || W != fLaidOutW || H != fLaidOutH) {
+    fLaidOutW = W;
+    fLaidOutH = H;
+    for (RSpritePathAdvance* shape : {sprBack.get(), sprFrame.get()}) {
+      shape->ClearPath(false);
+      shape->AddRectFromPoints({0, 0}, {W, H});
+      shape->RebuildGeometry();
+    }
+    sprFrame->SetLineWidth(bUseDPI ? DpiScaleX(3) : 3);
+    const float textHeight = std::min(W, H) * 4 / 7;
+    txtSample->SetTextHeight(textHeight);
+    txtSample->SetPosition(0, (H - textHeight) / 2);
+    txtSample->SetSize(W, textHeight);
+    if (pDeleteButton != nullptr) {
+      const float e = bUseDPI ? DpiScaleX(40) : 40;
+      pDeleteButton->SetSize(e, e);
+      pDeleteButton->SetPosition(W - e / 2, -e / 2);
+    }
+  }
+  RGUIButton::Update();
+}
+
+bool RGUIColorPreset::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                  bool fromParent) {
+  if (!bVisible) return false;
+  if (pDeleteButton != nullptr && event != nullptr) {
+    const RRectF frame = ComputeButtonRect(rect, scale);
+    if (pDeleteButton->HandleInput(frame, scale, event, true)) return true;
+  }
+  return RGUIButton::HandleInput(rect, scale, event, fromParent);
+}
+
+bool RGUIColorPreset::OnCommand(int, RGUIControl*, void*, void*) { return false; }
+
+// ---------------------------------------------------------------------------
+// XML.
+
+bool RGUIColorPreset::LoadXml(RXMLTag* tag) {
+  if (!RGUIButton::LoadXml(tag)) return false;
+  RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
+  text.a = 254;
+  const RColorRGBA back = tag->GetAttributeColor(u"cPresetBackColor", {255, 255, 255, 254});
+  const RColorRGBA frame = tag->GetAttributeColor(u"cPresetFrameColor", {0, 0, 0, 254});
+  text = tag->GetAttributeColor(u"cPresetTextColor", text);
+  SetPresetColors(back, frame, text);
+  bShowBack = tag->GetAttributeBool(u"bPresetShowBack", true) && Shows(back);
+  bShowFrame = tag->GetAttributeBool(u"bPresetShowFrame", true) && Shows(frame);
+  bShowText = tag->GetAttributeBool(u"bPresetShowText", true) && Shows(text);
+  bShowShadow = tag->GetAttributeBool(u"bPresetShowShadow", bShowBack);
+  Invalidate();
+  return true;
+}
+
+RXMLTag* MakeColorPresetXml(const RColorRGBA& back, const RColorRGBA& frame,
+                            const RColorRGBA& text, bool showBack, bool showFrame, bool showText,
+                            bool showShadow) {
+  auto* tag = new RXMLTag(u"RGUIColorPreset");
+  tag->SetAttribute(u"bPresetShowBack", showBack ? u"1" : u"0");
+  tag->SetAttribute(u"bPresetShowFrame", showFrame ? u"1" : u"0");
+  tag->SetAttribute(u"bPresetShowText", showText ? u"1" : u"0");
+  tag->SetAttribute(u"bPresetShowShadow", showShadow ? u"1" : u"0");
+  tag->SetAttributeColor(u"cPresetBackColor", back);
+  tag->SetAttributeColor(u"cPresetFrameColor", frame);
+  tag->SetAttributeColor(u"cPresetTextColor", text);
+  return tag;
+}
+
+RXMLTag* MakeColorPresetXmlAll(const RColorRGBA& back, const RColorRGBA& frame,
+                               const RColorRGBA& text) {
+  return MakeColorPresetXml(back, frame, text, true, true, true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+void RGUIColorPreset::ApplySkin() {
+  if (bLoadedFromXml) return;
+  ApplySkinToChildren();
+  RGUIButton::ApplySkin();
+}
+
+bool RGUIColorPreset::IsShown() const { return bVisible || sprBack->IsDrawn(); }
+
+bool RGUIColorPreset::HasText() const { return !txtSample->GetText().empty(); }
+
+bool RGUIColorPreset::HasRtlText() const {
+  txtSample->layout.Update(false);
+  for (const auto& [key, run] : txtSample->layout.mpRuns) {
+    if (run.rightToLeft) return true;
+  }
+  return false;
+}
+
+bool RGUIColorPreset::UsesCjkFont() const { return txtSample->layout.UsesCjkFont(); }
+
+bool RGUIColorPreset::UsesShapedFont() const { return txtSample->layout.UsesShapedFont(); }
+
+RColorRGBA RGUIColorPreset::GetTextColor() const { return txtSample->GetTextColor(); }
+
+void RGUIColorPreset::SetFade(bool fade) {
+  sprBack->SetFade(fade);
+  sprFrame->SetFade(fade);
+  txtSample->SetFade(fade);
+}
+
+void RGUIColorPreset::IncrementCommandIds() {
+  if (pDeleteButton != nullptr) pDeleteButton->IncrementCommandIds();
+  RGUIButton::IncrementCommandIds();
+}
+
+void RGUIColorPreset::DecrementCommandIds() {
+  if (pDeleteButton != nullptr) pDeleteButton->DecrementCommandIds();
+  RGUIButton::DecrementCommandIds();
+}
