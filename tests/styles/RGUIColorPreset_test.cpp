@@ -166,7 +166,9 @@ TEST_F(ColorPresetTest, PressesPostTheirIds) {
     Push(514, c.x, c.y);
     Frame(600);
     EXPECT_EQ(receiver->ids, c.ids);
-    if (!c.ids.empty() && c.ids[0] == 3000) EXPECT_EQ(receiver->senders[0], preset);
+    if (!c.ids.empty() && c.ids[0] == 3000) {
+      EXPECT_EQ(receiver->senders[0], preset);
+    }
     root->RemoveChild(preset);
     preset->DeleteLater();
     DeleteQueuedControls();
