@@ -473,6 +473,15 @@ void RGUIDetailList::GetCommandIds(int& activatedId, int& checkId, int& subMenuI
   receiver = commandReceiver;
 }
 
+void RGUIDetailList::SetCommandIds(int activatedId, int checkId, int subMenuId, int newId,
+                                   RInput* receiver) {
+  iActivatedId = activatedId;
+  iCheckId = checkId;
+  iSubMenuId = subMenuId;
+  iNewId = newId;
+  SetCommandReceiver(receiver, false);
+}
+
 void RGUIDetailList::SetReceiver(RInput* receiver) { pReceiver = receiver; }
 
 RInput* RGUIDetailList::GetReceiver() const { return pReceiver; }

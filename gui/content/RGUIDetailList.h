@@ -180,6 +180,8 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   // not the posting receiver.
   virtual void GetCommandIds(int& activatedId, int& checkId, int& subMenuId, int& newId,
                              RInput*& receiver) const;
+  virtual void SetCommandIds(int activatedId, int checkId, int subMenuId, int newId,
+                             RInput* receiver);
   virtual void SetReceiver(RInput* receiver);
   virtual RInput* GetReceiver() const;
 

@@ -13,13 +13,6 @@ namespace {
 constexpr char16_t kBarElement[] = u"AppBar";
 constexpr char16_t kListElement[] = u"DetailList";
 
-// The list answers its four ids but offers no setter: they are reached
-// through member pointers taken in a derived scope.
-struct ListIds : RGUIDetailList {
-  static constexpr int32_t RGUIDetailList::*kIds[4] = {
-      &ListIds::iActivatedId, &ListIds::iCheckId, &ListIds::iSubMenuId, &ListIds::iNewId};
-};
-
 }  // namespace
 
 RGUIDetailListWithBar::RGUIDetailListWithBar(
@@ -151,11 +144,7 @@ RColorRGBA RGUIDetailListWithBar::GetListBackColor() const {
 
 void RGUIDetailListWithBar::SetCommandIds(int itemActivatedId, int checkId, int subMenuId,
                                           int newId, RInput* receiver) {
-  pList->*ListIds::kIds[0] = itemActivatedId;
-  pList->*ListIds::kIds[1] = checkId;
-  pList->*ListIds::kIds[2] = subMenuId;
-  pList->*ListIds::kIds[3] = newId;
-  pList->SetCommandReceiver(receiver, false);
+  pList->SetCommandIds(itemActivatedId, checkId, subMenuId, newId, receiver);
 }
 
 void RGUIDetailListWithBar::GetCommandIds(int& itemActivatedId, int& checkId, int& subMenuId,
