@@ -10,6 +10,7 @@
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
 #include "gui/content/RGUIListView.h"
+#include "gui/content/RGUITreeView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/content/RGUIVolumeControl.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -29,5 +30,6 @@ void InstallGuiContent() {
                       &RGUIAudioPlayer::CopyAudioPlayer);
   InstallAudioPlayerHooks();
   RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
+  RegisterControlType(RGUITreeView::kType, &RGUITreeView::Create);
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
 }

@@ -428,6 +428,13 @@ void RGUIVevoMapNode::Expand(bool recursive) {
   if (auto fn = RVevoMapEditorUi::Get().expand) fn(this, recursive);
 }
 
+void RGUIVevoMapNode::Collapse() {
+  if (!bSubNodesExpanded) return;
+  bSubNodesExpanded = false;
+  Invalidate();
+  if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType)) pEditor->Invalidate();
+}
+
 RRectF RGUIVevoMapNode::GetContentRect() const {
   if (auto fn = RVevoMapEditorUi::Get().getContentRect) return fn(this);
   return RRectF{};
