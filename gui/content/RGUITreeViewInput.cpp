@@ -274,7 +274,7 @@ bool RGUITreeView::Tick() {
 // ---- Input ----
 
 bool RGUITreeView::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                               bool fromParent) {
+                               bool /*fromParent*/) {
   if (!bOpen || !event) return false;
   if (pInputDialog && IsControlAlive(pInputDialog, RGUIInputDialog::kControlType) &&
       pInputDialog->IsShown())
@@ -326,7 +326,9 @@ bool RGUITreeView::HandleInput(const RRectF& rect, float scale, const RInputEven
     for (RGUIButton* b : {pAddButton, pEditButton, pDeleteButton}) b->SetVisible(false);
     PlaceItemButtons();
   }
-  if (RGUIPanel::HandleInput(rect, scale, event, fromParent)) return true;
+  // The items are offered the input also when the view is docked (its
+  // caller offers none to children).
+  if (RGUIPanel::HandleInput(rect, scale, event, true)) return true;
   return inside && event->bHasPosition;
 }
 

@@ -57,8 +57,10 @@ void AddSubNodeUnderSelected(RGUIVevoMapEditor* editor, const char16_t* text,
   RGUIVevoMapNode* parent = editor->pSelectedNode;
   if (!parent || !IsControlAlive(parent, RGUIVevoMapNode::kType)) return;
   RVevoMapBranchLayoutInfo* layout = RVevoMapBranchLayoutInfo::Store(parent, nullptr);
-  RGUIVevoMapNode* sub = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
-                                               parent->eSubNodeLayoutDirection, true, -1);
+  auto* sub = new RGUIVevoMapNode(true);
+  sub->eSubNodeLayout = parent->eSubNodeLayout;
+  sub->eSubNodeLayoutDirection = parent->eSubNodeLayoutDirection;
+  editor->AddNode(parent, sub, true, false, -1);
   sub->SetTitleText(text ? text : u"", format);
   editor->OrderCanvasChildren();
   RelayoutFromTop(sub);

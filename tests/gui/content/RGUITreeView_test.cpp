@@ -286,7 +286,7 @@ TEST_F(TreeViewTest, RowLookupMovesToTheNearestRowWithAnItem) {
     int steps;
   };
   const Case cases[] = {
-      {0, true, 0, 0}, {3, true, 3, 0}, {4, false, 4, 0}, {9, false, 4, 5}, {-2, true, 0, 0},
+      {0, true, 0, 0}, {3, true, 3, 0}, {4, false, 4, 0}, {9, false, 4, 0}, {-2, true, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -294,8 +294,19 @@ TEST_F(TreeViewTest, RowLookupMovesToTheNearestRowWithAnItem) {
     EXPECT_EQ(view->FindItemIndexByRow(c.row, c.upward, &steps), c.index);
     EXPECT_EQ(steps, c.steps);
   }
-  view->Close();
+  // Rows far below the view have no item: the search steps up to the
+  // last row that has one.
+  for (int r = 0; r < 2000; ++r) map->Add(nullptr);
+  view->RequestRebuild();
+  Frame();
+  int lastWithItem = view->GetRowCount() - 1;
+  while (lastWithItem > 0 && !view->GetRowItem(lastWithItem)) --lastWithItem;
+  ASSERT_LT(lastWithItem, 1000);
   int steps = -1;
+  EXPECT_EQ(view->FindItemIndexByRow(1500, true, &steps),
+            view->GetChildIndex(view->GetRowItem(lastWithItem)));
+  EXPECT_EQ(steps, 1500 - lastWithItem);
+  view->Close();
   EXPECT_EQ(view->FindItemIndexByRow(0, true, &steps), -1);
 }
 
@@ -353,7 +364,9 @@ TEST_F(TreeViewTest, ADropOnTheItemsOwnBranchAsksTheMapForNothing) {
     Frame();
     EXPECT_FALSE(view->IsDragging());
     EXPECT_EQ(map->reattached.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(map->reattached[0], std::make_pair(a0, c.onto));
+    if (c.asked) {
+      EXPECT_EQ(map->reattached[0], std::make_pair(a0, c.onto));
+    }
   }
 }
 

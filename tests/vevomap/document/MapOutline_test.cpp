@@ -26,6 +26,7 @@ class MapOutlineTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     InstallGuiContent();
+    editor->Enable();
     // The pop-ups first, then the docked outline, as the application view
     // hands input on.
     app.onEvent = [this](const RInputEvent& event) {
@@ -66,7 +67,8 @@ class MapOutlineTest : public MapTest {
     else
       editor->EnterViewMode();
     editor->ShowOutline();
-    Frames(3);
+    // Until the slide-in has come in.
+    Frames(60);
   }
   // Frames as the application runs them: the pop-ups' queue, the posted
   // messages, then layout and tick of the outline and the pop-ups.
@@ -134,6 +136,8 @@ class MapOutlineTest : public MapTest {
     return title ? title->GetText() : u"";
   }
 
+
+ public:
   RGUIVevoMapNode* a = nullptr;
   RGUIVevoMapNode* a0 = nullptr;
   RGUIVevoMapNode* a00 = nullptr;
@@ -260,6 +264,8 @@ TEST_F(MapOutlineTest, AddWithAnotherTwiceAddsTwoSubNodesAsTwoUndoSteps) {
   ClickControl(dialog->GetSecondButton());
   Frames(2);
   ASSERT_TRUE(dialog->IsOpen());
+  // The field takes the keys again once pressed.
+  ClickControl(reinterpret_cast<RGUIControl*>(dialog->GetRichTextEditor()));
   Type(u"Two");
   ClickControl(dialog->GetSecondButton());
   Frames(2);
@@ -283,7 +289,7 @@ TEST_F(MapOutlineTest, EditingATitleRecordsOneTextStepAndTheButtonsUndoAndRedoIt
   editor->EnterEditMode();
   // Opened with the tool-bar labels option: undo and redo show.
   Outline()->ShowForMap(editor->outlineSource.get(), false, 0, editor, true, false, true, true);
-  Frames(3);
+  Frames(60);
   Click(TextPoint(b));
   const int steps = editor->GetCount();
   ClickControl(Outline()->GetButton(RGUITreeView::kEditButton));
