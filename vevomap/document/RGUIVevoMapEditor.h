@@ -293,6 +293,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void ScrollToControl(RGUIControl* control, float margin);
   RGUITreeView* GetOutline() const { return outline.get(); }
 
+  // ---- Node clipboard and delete (RGUIVevoMapEditorClipboard.cpp) ----
+  // The node (null: the selected one) leaves the map as one undo step whose
+  // record holds the layout of its parent and its branch.
+  void DeleteSelectedNode(RGUIVevoMapNode* node);
+
   RGUIPanel* GetCanvas() const { return pCanvas; }
   const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
 

@@ -134,8 +134,9 @@ void RVevoMapOutlineSource::ScrollToControl(RGUIControl* control, float margin) 
 }
 
 void RVevoMapOutlineSource::DeleteSelectedNode(RGUIControl* node) {
-  // The editor's delete step is not here yet: the node stays.
-  static_cast<void>(node);
+  RGUIVevoMapEditor* editor = LiveEditor();
+  RGUIVevoMapNode* n = Node(node);
+  if (editor && n) editor->DeleteSelectedNode(n);
 }
 
 bool RVevoMapOutlineSource::ReattachNode(RGUIControl* node, RGUIControl* parent) {
