@@ -2,7 +2,7 @@
 // input ring and the injected clock: the listing, the arrow, drag and drop
 // (a new root, under another node, refused under its own branch),
 // auto-scroll near the edges, adding sub-nodes with "Another", editing a
-// title, the undo and redo buttons, and the read-only outline of a map in
+// title, the undo and redo buttons, the delete button, and the read-only outline of a map in
 // view mode.
 #include <string>
 #include <vector>
@@ -316,6 +316,26 @@ TEST_F(MapOutlineTest, EditingATitleRecordsOneTextStepAndTheButtonsUndoAndRedoIt
   ClickControl(redo);
   Frames(2);
   EXPECT_EQ(TitleOf(b), u"Bee");
+}
+
+TEST_F(MapOutlineTest, TheDeleteButtonTakesTheBranchOutAsOneUndoStep) {
+  BuildMap();
+  Open(true);
+  Click(TextPoint(a0));
+  const int steps = editor->GetCount();
+  RGUIButton* del = Outline()->GetButton(RGUITreeView::kDeleteButton);
+  ASSERT_TRUE(del->bVisible);
+  ClickControl(del);
+  Frames(2);
+  EXPECT_EQ(Listed(), (std::vector<std::u16string>{u"A", u"A1", u"B", u"B0", u"C"}));
+  EXPECT_EQ(editor->GetCount(), steps + 1);
+  EXPECT_EQ(editor->LastChangeCode(), 7035);
+  EXPECT_FALSE(del->bVisible);
+  EXPECT_EQ(CheckTree(), "");
+  ASSERT_TRUE(editor->Undo());
+  Frames(2);
+  EXPECT_EQ(Listed().size(), 7u);
+  EXPECT_EQ(CheckTree(), "");
 }
 
 TEST_F(MapOutlineTest, TheOutlineOfAMapInViewModeSelectsButShowsNoButtonsNorDrags) {
