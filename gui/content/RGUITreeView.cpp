@@ -36,6 +36,14 @@ std::u16string HexColour(const RColorRGBA& c) {
 
 int Brightness(const RColorRGBA& c) { return int(c.r) + int(c.g) + int(c.b); }
 
+std::u16string ExpandedArrow(const RColorRGBA& c) {
+  return u"Icons/Simple/64x64/UpArrowSmall?FlipV=true&Diffuse=" + HexColour(c);
+}
+
+std::u16string CollapsedArrow(const RColorRGBA& c) {
+  return u"Icons/Simple/64x64/LeftArrowSmall?FlipH=true&Diffuse=" + HexColour(c);
+}
+
 }  // namespace
 
 RGUITreeView::RGUITreeView(bool bUseDPI) : RGUIPanel(bUseDPI) {
@@ -86,11 +94,12 @@ void RGUITreeView::BuildParts() {
   bAllowVerticalScroll = true;
   bAllowHorizontalScroll = true;
   AddDropShadow();
+  // A plain background that takes the skin's colour.
+  SetBackgroundAnimation(u"GUI/Misc", u"WhitePixel");
   SetContentMargins(DpiScaleX(50), DpiScaleX(50));
 
-  sExpandedIcon = u"Icons/Simple/64x64/UpArrowSmall?FlipV=true&Diffuse=" + HexColour(cItemTextColor);
-  sCollapsedIcon =
-      u"Icons/Simple/64x64/LeftArrowSmall?FlipH=true&Diffuse=" + HexColour(cItemTextColor);
+  sExpandedIcon = ExpandedArrow(cItemTextColor);
+  sCollapsedIcon = CollapsedArrow(cItemTextColor);
   sLeafIcon.clear();
   ApplySkin();
 }
@@ -260,7 +269,7 @@ bool RGUITreeView::OnCommand(int id, RGUIControl* sender, void* data1, void* dat
   if (!bOpen) return false;
   switch (id) {
     case kItemPress:
-      SetHighlighted(false);
+      ClearHighlights();
       bDragging = false;
       StopScrollDragsExcept(nullptr);
       if (IsItem(sender)) {
@@ -272,7 +281,7 @@ bool RGUITreeView::OnCommand(int id, RGUIControl* sender, void* data1, void* dat
       if (IsItem(sender)) SelectItem(static_cast<RGUITextWithIcon*>(sender), true);
       return true;
     case kIconPress:
-      SetHighlighted(false);
+      ClearHighlights();
       bDragging = false;
       StopScrollDragsExcept(nullptr);
       return true;
@@ -456,7 +465,11 @@ bool RGUITreeView::ApplyEditedText(void* text, void* format) {
 void RGUITreeView::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
-  SetBackgroundColor(RGUIColorManager::GetInstance().GetMenuColor());
+  const RGUIColorManager& skin = RGUIColorManager::GetInstance();
+  SetBackgroundColor(skin.GetMenuColor());
+  // Without a map to give the text colour (the folder tree), the items
+  // take the skin's, so that they stay readable on its menu colour.
+  if (!IsMapMode()) SetTextColor(skin.GetTextColor());
 }
 
 void RGUITreeView::SetVisible(bool bShow) {
@@ -465,6 +478,10 @@ void RGUITreeView::SetVisible(bool bShow) {
 }
 
 void RGUITreeView::SetTextColor(const RColorRGBA& colour) {
+  // The arrows are tinted with the text colour, unless a caller chose
+  // others.
+  if (sExpandedIcon == ExpandedArrow(cItemTextColor)) sExpandedIcon = ExpandedArrow(colour);
+  if (sCollapsedIcon == CollapsedArrow(cItemTextColor)) sCollapsedIcon = CollapsedArrow(colour);
   cItemTextColor = colour;
   for (int i = 0; i < GetChildCount(); ++i) {
     if (IsItem(GetChild(i))) GetChild(i)->SetTextColor(colour);

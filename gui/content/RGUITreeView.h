@@ -177,6 +177,8 @@ class RGUITreeView : public RGUIPanel {
                          const RColorRGBA& iconColour);
   void ClearItems();
   void HideItemButtons();
+  // Every item's highlight off.
+  void ClearHighlights();
   bool IsEditable() const { return !bReadOnly; }
   bool IsMapMode() const { return pSource != nullptr; }
   RGUITextWithIcon* NewItem();

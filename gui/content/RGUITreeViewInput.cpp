@@ -29,10 +29,17 @@ int Brightness(const RColorRGBA& c) { return int(c.r) + int(c.g) + int(c.b); }
 
 // ---- Selection ----
 
+void RGUITreeView::ClearHighlights() {
+  for (int i = 0; i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (child && child->bHighlighted) child->SetHighlighted(false);
+  }
+}
+
 void RGUITreeView::SelectItem(RGUITextWithIcon* item, bool selectInMap) {
   bDragging = false;
   StopScrollDragsExcept(nullptr);
-  SetHighlighted(false);
+  ClearHighlights();
   if (!IsLiveItem(item)) return;
   pSelectedItem = item;
   item->SetHighlighted(true);
@@ -54,7 +61,7 @@ void RGUITreeView::SelectItem(RGUITextWithIcon* item, bool selectInMap) {
 }
 
 bool RGUITreeView::OnItemIconReleased(RGUIControl* sender) {
-  SetHighlighted(false);
+  ClearHighlights();
   bDragging = false;
   StopScrollDragsExcept(nullptr);
   if (!IsItem(sender)) return true;
@@ -144,7 +151,7 @@ void RGUITreeView::MoveDrag(float x, float y) {
     }
   }
   if (best != pDropTarget) {
-    SetHighlighted(false);
+    ClearHighlights();
     pDropTarget = best;
     if (best) best->SetHighlighted(true);
   }
@@ -170,7 +177,7 @@ void RGUITreeView::Drop() {
     if (!IsOwnDescendant(node, target)) pSource->ReattachNode(node, target);
     UpdateContentBounds(true);
     ScrollToControl(dragged, 0, 0, 0, 0, true, false, false, false, false, 1, false, false);
-    SetHighlighted(false);
+    ClearHighlights();
     dragged->SetHighlighted(true);
   }
   pSelectedItem = nullptr;
@@ -320,7 +327,7 @@ bool RGUITreeView::HandleInput(const RRectF& rect, float scale, const RInputEven
   }
 
   if (IsMapMode() && m == kLeftDown) {
-    SetHighlighted(false);
+    ClearHighlights();
     pSelectedItem = nullptr;
     pDropTarget = nullptr;
     for (RGUIButton* b : {pAddButton, pEditButton, pDeleteButton}) b->SetVisible(false);

@@ -237,11 +237,11 @@ void RGUITreeView::FillNodeItem(RGUITextWithIcon* item, RGUIControl* node, const
   RGUIShape* shape = item->GetIconShape();
   if (pSource->GetSubNodeCount(node) > 0) {
     const bool expanded = pSource->IsExpanded(node);
-    item->SetIcon(expanded ? sExpandedIcon : sCollapsedIcon);
+    item->SetIconWithPosition(expanded ? sExpandedIcon : sCollapsedIcon, 1);
     shape->bSelected = !expanded;
     item->SetFixedIconSize(DpiScaleY(kTextHeight), DpiScaleY(kTextHeight));
   } else {
-    item->SetIcon(u"");
+    item->SetIconWithPosition(u"", 1);
     shape->bSelected = false;
     item->SetFixedIconSize(DpiScaleX(12), DpiScaleX(12));
   }
@@ -399,7 +399,8 @@ void RGUITreeView::AddFolderItem(const std::u16string& path, bool expandable, fl
       state.expandedKnown = true;
     }
     const bool withChildren = state.expandable && state.subFolderCount > 0;
-    item->SetIcon(withChildren ? (state.expanded ? sExpandedIcon : sCollapsedIcon) : sLeafIcon);
+    item->SetIconWithPosition(
+        withChildren ? (state.expanded ? sExpandedIcon : sCollapsedIcon) : sLeafIcon, 1);
     item->SetFixedIconSize(DpiScaleY(kTextHeight) + DpiScaleX(10),
                            DpiScaleY(kTextHeight) + DpiScaleX(10));
     item->SetVisible(true);
