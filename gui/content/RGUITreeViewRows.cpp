@@ -118,36 +118,18 @@ void RGUITreeView::OrderChildrenByRows() {
 
 void RGUITreeView::RebuildMapRows() {
   if (!pSource) return;
-  // The walk keeps a stack, not one call per level.
-  struct Frame {
-    RGUIControl* node;
-    int depth;
-  };
-  std::vector<Frame> stack;
-  const std::vector<RGUIControl*> tops = pSource->GetTopLevelNodes();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    if (*it) stack.push_back({*it, 0});
-  }
+  std::vector<RTreeViewListedNode> listed;
+  pSource->ListExpandedNodes(listed);
   const float step = RowHeight();
   const float indent = DpiScaleY(kIndent);
   const float leastWidth = DpiScaleX(50);
-  while (!stack.empty()) {
-    const Frame f = stack.back();
-    stack.pop_back();
-    Row row;
-    row.node = f.node;
-    row.x = f.depth * indent;
-    row.y = static_cast<float>(rows.size()) * step;
-    rows.push_back(row);
+  rows.resize(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    Row& row = rows[i];
+    row.node = listed[i].node;
+    row.x = listed[i].depth * indent;
+    row.y = static_cast<float>(i) * step;
     fMaxRowRight = std::max(fMaxRowRight, row.x + leastWidth);
-    const int count = pSource->GetSubNodeCount(f.node);
-    if (count <= 0 || !pSource->IsExpanded(f.node)) continue;
-    for (int i = count - 1; i >= 0; --i) {
-      RGUIControl* sub = pSource->GetSubNode(f.node, i);
-      if (!sub) continue;
-      stack.push_back({sub, f.depth + 1});
-      pSource->ShowNode(sub);
-    }
   }
   // A new listing: every row's item is decided again.
   iPlacedFirst = iPlacedLast = -1;

@@ -16,6 +16,12 @@
 
 class RGUIControl;
 
+// One listed node and its depth (0 for a top-level node).
+struct RTreeViewListedNode {
+  RGUIControl* node = nullptr;
+  int depth = 0;
+};
+
 class RTreeViewMapSource {
  public:
   virtual ~RTreeViewMapSource() = default;
@@ -25,7 +31,10 @@ class RTreeViewMapSource {
   // null when it is no longer alive.
   virtual RGUIControl* GetEditor() const = 0;
   virtual bool IsEditMode() const = 0;
-  virtual std::vector<RGUIControl*> GetTopLevelNodes() const = 0;
+  // The outline's listing in one walk: the top-level nodes in order, each
+  // followed by the sub-nodes of its expanded nodes, by index. Each listed
+  // sub-node is made visible on the canvas. Costs the listed nodes.
+  virtual void ListExpandedNodes(std::vector<RTreeViewListedNode>& out) = 0;
   virtual bool IsNodeAlive(const RGUIControl* node) const = 0;
   virtual int GetSubNodeCount(const RGUIControl* node) const = 0;
   virtual RGUIControl* GetSubNode(const RGUIControl* node, int index) const = 0;
@@ -63,9 +72,6 @@ class RTreeViewMapSource {
   // After an expansion change: the layout from the top, the grouped
   // ancestors and the canvas drawn again.
   virtual void RelayoutAfterExpansion(RGUIControl* node) = 0;
-  // The node is made visible on the canvas (it is listed under an expanded
-  // parent).
-  virtual void ShowNode(RGUIControl* node) = 0;
   // Creates the node's title, empty; answers its text control.
   virtual RGUIControl* CreateEmptyTitle(RGUIControl* node) = 0;
   // Before a text control of the node is changed from outside: its state

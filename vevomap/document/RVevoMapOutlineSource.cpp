@@ -31,12 +31,30 @@ bool RVevoMapOutlineSource::IsEditMode() const {
   return editor && editor->IsEditMode();
 }
 
-std::vector<RGUIControl*> RVevoMapOutlineSource::GetTopLevelNodes() const {
-  std::vector<RGUIControl*> nodes;
-  if (RGUIVevoMapEditor* editor = LiveEditor()) {
-    for (RGUIVevoMapNode* node : editor->GetTopLevelNodesInOrder()) nodes.push_back(node);
+void RVevoMapOutlineSource::ListExpandedNodes(std::vector<RTreeViewListedNode>& out) {
+  out.clear();
+  RGUIVevoMapEditor* editor = LiveEditor();
+  if (!editor) return;
+  // The tree's own maps, walked with a stack: every node reached from the
+  // editor's top-level nodes is on its canvas.
+  std::vector<RTreeViewListedNode> stack;
+  const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    if (*it) stack.push_back({*it, 0});
   }
-  return nodes;
+  while (!stack.empty()) {
+    const RTreeViewListedNode listed = stack.back();
+    stack.pop_back();
+    out.push_back(listed);
+    auto* node = static_cast<RGUIVevoMapNode*>(listed.node);
+    if (!node->bSubNodesExpanded) continue;
+    for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
+      RGUIVevoMapNode* sub = it->second;
+      if (!sub) continue;
+      if (!sub->bVisible) sub->SetVisible(true);
+      stack.push_back({sub, listed.depth + 1});
+    }
+  }
 }
 
 bool RVevoMapOutlineSource::IsNodeAlive(const RGUIControl* node) const {
@@ -165,10 +183,6 @@ void RVevoMapOutlineSource::RelayoutAfterExpansion(RGUIControl* node) {
     if (RGUIPanel* canvas = editor->GetCanvas()) canvas->Invalidate();
     editor->Invalidate();
   }
-}
-
-void RVevoMapOutlineSource::ShowNode(RGUIControl* node) {
-  if (RGUIVevoMapNode* n = Node(node); n && !n->bVisible) n->SetVisible(true);
 }
 
 RGUIControl* RVevoMapOutlineSource::CreateEmptyTitle(RGUIControl* node) {

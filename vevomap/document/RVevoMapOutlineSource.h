@@ -18,7 +18,7 @@ class RVevoMapOutlineSource : public RTreeViewMapSource {
 
   RGUIControl* GetEditor() const override;
   bool IsEditMode() const override;
-  std::vector<RGUIControl*> GetTopLevelNodes() const override;
+  void ListExpandedNodes(std::vector<RTreeViewListedNode>& out) override;
   bool IsNodeAlive(const RGUIControl* node) const override;
   int GetSubNodeCount(const RGUIControl* node) const override;
   RGUIControl* GetSubNode(const RGUIControl* node, int index) const override;
@@ -42,7 +42,6 @@ class RVevoMapOutlineSource : public RTreeViewMapSource {
   void Expand(RGUIControl* node) override;
   void Collapse(RGUIControl* node) override;
   void RelayoutAfterExpansion(RGUIControl* node) override;
-  void ShowNode(RGUIControl* node) override;
   RGUIControl* CreateEmptyTitle(RGUIControl* node) override;
   void BeginTextChange(RGUIControl* textControl) override;
   void EndTextChange(RGUIControl* node, RGUIControl* textControl) override;

@@ -48,7 +48,20 @@ class FakeMap : public RTreeViewMapSource {
 
   RGUIControl* GetEditor() const override { return editor; }
   bool IsEditMode() const override { return true; }
-  std::vector<RGUIControl*> GetTopLevelNodes() const override { return tops; }
+  void ListExpandedNodes(std::vector<RTreeViewListedNode>& out) override {
+    out.clear();
+    std::vector<RTreeViewListedNode> stack;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back({*it, 0});
+    while (!stack.empty()) {
+      const RTreeViewListedNode n = stack.back();
+      stack.pop_back();
+      out.push_back(n);
+      const Node& record = nodes.at(n.node);
+      if (!record.expanded) continue;
+      for (auto it = record.subs.rbegin(); it != record.subs.rend(); ++it)
+        stack.push_back({*it, n.depth + 1});
+    }
+  }
   bool IsNodeAlive(const RGUIControl* node) const override { return nodes.count(node) > 0; }
   int GetSubNodeCount(const RGUIControl* node) const override {
     auto it = nodes.find(node);
@@ -89,7 +102,6 @@ class FakeMap : public RTreeViewMapSource {
   void Expand(RGUIControl* node) override { nodes.at(node).expanded = true; }
   void Collapse(RGUIControl* node) override { nodes.at(node).expanded = false; }
   void RelayoutAfterExpansion(RGUIControl*) override {}
-  void ShowNode(RGUIControl*) override {}
   RGUIControl* CreateEmptyTitle(RGUIControl*) override { return nullptr; }
   void BeginTextChange(RGUIControl*) override {}
   void EndTextChange(RGUIControl*, RGUIControl*) override {}
