@@ -231,9 +231,11 @@ void RGUITreeView::FillNodeItem(RGUITextWithIcon* item, RGUIControl* node, const
   item->SetVisible(true);
   itemToTextControl.erase(item);
 
-  RGUIControl* source = pSource->GetTitleControl(node);
-  if (!source || !source->HasText()) {
-    source = nullptr;
+  // The title; without one that has text, the first content with text;
+  // an empty title is still the title (shown as "...").
+  RGUIControl* const title = pSource->GetTitleControl(node);
+  RGUIControl* source = title;
+  if (!title || !title->HasText()) {
     for (RGUIControl* content : pSource->GetContents(node)) {
       if (content && content->HasText()) {
         source = content;

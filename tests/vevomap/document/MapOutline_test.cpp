@@ -158,6 +158,32 @@ TEST_F(MapOutlineTest, RootsComeEachWithTheirExpandedBranchesAndCollapsedOnesHid
   EXPECT_FLOAT_EQ(Outline()->iWidth, DpiScaleX(400));
 }
 
+TEST_F(MapOutlineTest, ItemTextsAreCutToTheViewWithDotsAndAnEmptyTitleShowsDots) {
+  const std::u16string longTitle =
+      u"A title far too long for the outline to show whole on one line of its width";
+  struct Case {
+    const char* name;
+    std::u16string title;
+    bool whole;
+  };
+  const Case cases[] = {{"short", u"Short", true}, {"long", longTitle, false}, {"empty", u"", false}};
+  std::vector<RGUIVevoMapNode*> nodes;
+  for (const Case& k : cases) nodes.push_back(Titled(AddTop(), k.title.c_str()));
+  Open(true);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::u16string shown = Item(nodes[i])->GetText();
+    if (cases[i].whole) {
+      EXPECT_EQ(shown, cases[i].title);
+      continue;
+    }
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
+    EXPECT_EQ(cases[i].title.substr(0, shown.size() - 3), shown.substr(0, shown.size() - 3));
+    EXPECT_LT(Item(nodes[i])->GetContentWidth(), Outline()->iWidth);
+  }
+}
+
 TEST_F(MapOutlineTest, TheArrowCollapsesAndExpandsTheNodeInTheMapAndALeafIsSelected) {
   BuildMap();
   Open(true);
