@@ -142,7 +142,9 @@ void RGUITreeView::ClearItems() {
   spareItems.clear();
   pathToItem.clear();
   folderItems.clear();
-  rows.clear();
+  // A closed view holds no rows.
+  std::vector<Row>().swap(rows);
+  std::vector<RTreeViewListedNode>().swap(listedNodes);
   iPlacedFirst = iPlacedLast = -1;
   fMaxRowRight = 0;
   pSelectedItem = nullptr;

@@ -33,12 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/content/RTreeViewMapSource.h"
 #include "gui/core/RGUIPanel.h"
 
 class RGUIButton;
 class RGUIInputDialog;
 class RGUITextWithIcon;
-class RTreeViewMapSource;
 
 class RGUITreeView : public RGUIPanel {
  public:
@@ -270,6 +270,7 @@ class RGUITreeView : public RGUIPanel {
   std::map<std::u16string, RGUITextWithIcon*> pathToItem;
   std::map<RGUITextWithIcon*, FolderState> folderItems;
   std::vector<Row> rows;
+  std::vector<RTreeViewListedNode> listedNodes;
   // Rows that have items now (map mode).
   int iPlacedFirst = -1;
   int iPlacedLast = -1;

@@ -118,7 +118,9 @@ void RGUITreeView::OrderChildrenByRows() {
 
 void RGUITreeView::RebuildMapRows() {
   if (!pSource) return;
-  std::vector<RTreeViewListedNode> listed;
+  // The listing's buffer is kept while the view is open: a rebuild
+  // allocates nothing for it.
+  std::vector<RTreeViewListedNode>& listed = listedNodes;
   pSource->ListExpandedNodes(listed);
   const float step = RowHeight();
   const float indent = DpiScaleY(kIndent);
