@@ -15,6 +15,7 @@
 #include "gui/content/RGUIListEditor.h"
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGUISpreadSheet.h"
+#include "gui/content/RGUITreeView.h"
 #include "gui/content/RGUIView.h"
 #include "gui/content/RGUIVolumeControl.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -38,6 +39,7 @@ void InstallGuiContent() {
   RegisterControlType(RGUIDetailListItem::kType, &RGUIDetailListItem::Create,
                       &RGUIDetailListItem::CopyDetailListItem);
   RegisterControlType(RGUIVolumeControl::kType, &RGUIVolumeControl::Create);
+  RegisterControlType(RGUITreeView::kType, &RGUITreeView::Create);
   RegisterControlType(RGUIAudioRecorder::kType, &RGUIAudioRecorder::Create);
   RegisterControlType(RGUISpreadSheet::kType, &RGUISpreadSheet::Create,
                       &RGUISpreadSheet::CopySpreadSheet);

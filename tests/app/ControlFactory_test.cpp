@@ -49,8 +49,6 @@ const std::map<int, Made> kRows = {
     {95, Made::kLater},    {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
 };
 
-// The number a created control carries: 53 makes a content button.
-int CarriedType(int type) { return type == 53 ? 52 : type; }
 
 // Built with DPI scaling whatever the factory is asked: the image cropper
 // and the tab bar by the factory, the text selector handle, the caret and
@@ -80,7 +78,7 @@ TEST_F(ControlFactoryTest, EveryNumberCreatesWhatTheTableSays) {
         continue;
       }
       ASSERT_NE(control, nullptr);
-      EXPECT_EQ(control->ctControlType, CarriedType(type));
+      EXPECT_EQ(control->ctControlType, type);
       EXPECT_EQ(control->bUseDPI, useDpi || AlwaysScaled(type));
       EXPECT_EQ(control->GetParent(), nullptr);
       control->DeleteLater();

@@ -454,11 +454,16 @@ const std::vector<Form>& Forms() {
       {43, u"EditTextCursor", {{u"bUseDPI", u"1", u"1"}}, {}},
       {44, u"ItemSelectDialog", {}, {}},
       {45, u"LoadingScreen", {}, {}},
-      // 53 makes a content button as well.
       {52, u"ContentButton", ButtonKeys(u"0"), {},
        u"<Content><Button ctControlType=\"3\"/></Content>", {u"Content"},
        {{u"Content/Button", u"ctControlType", u"3"}}},
-      {53, u"ContentButton", Join(ButtonKeys(u"0"), {{u"ctControlType", u"52", u"52"}}), {}},
+      // The tree view keeps the panel's keys, on the skin's menu colour.
+      {53, u"TreeView",
+       Join(PanelKeys({{u"cBackgroundColor", u"220,230,250,255", u"10,20,30,255"},
+                       {u"sBackgroundResource", u"GUI/Misc/WhitePixel",
+                        u"GUI/Panels/Default/Panel1"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
       {54, u"InfoDisplay",
        PanelKeys({{u"bAllowVerticalScroll", nullptr, u"1"},
                   {u"bAllowHorizontalScroll", nullptr, u"1"},

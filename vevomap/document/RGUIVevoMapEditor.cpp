@@ -17,6 +17,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RMapStylesUi.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/document/RVevoMapOutlineSource.h"
 
 RGUIVevoMapEditor::RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool bUseDPI)
     : RGUIDocumentEditor(kType, bUseDPI), pOwner(owner), bInteractive(interactive) {
@@ -26,6 +27,7 @@ RGUIVevoMapEditor::RGUIVevoMapEditor(RGUIControl* owner, bool interactive, bool 
   for (auto& presets : colorPresets) presets = std::make_unique<RXMLTag>();
   themeStyle = FindThemeLevelStyle(0);
   outline = std::make_unique<RGUITreeView>(bUseDPI);
+  outlineSource = std::make_unique<RVevoMapOutlineSource>(this);
   BuildUI();
   // No map is shown until someone shows the editor.
   bVisible = false;

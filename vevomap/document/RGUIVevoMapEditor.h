@@ -37,6 +37,7 @@
 
 class RGUIPanel;
 class RGUITreeView;
+class RTreeViewMapSource;
 class RGUIVevoMapNode;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
@@ -282,6 +283,16 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // history).
   void DestroyNodeSubtree(RGUIVevoMapNode* node, bool removeFromParent);
 
+  // ---- The outline's operations (RVevoMapOutlineSource.cpp): ShowOutline,
+  // DeselectContent, ScrollToControl ----
+  // Opens the outline docked beside the map; read-only while the map is
+  // not in edit mode.
+  void ShowOutline();
+  void DeselectContent();
+  // Pans the canvas so that the control and the margin on every side show.
+  void ScrollToControl(RGUIControl* control, float margin);
+  RGUITreeView* GetOutline() const { return outline.get(); }
+
   // ---- Node clipboard and delete (RGUIVevoMapEditorClipboard.cpp) ----
   // Copy (Ctrl+C, 6035): the selected node (else the first top-level node)
   // with its branch becomes the clipboard node; its media go into the
@@ -359,8 +370,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool bEditMode = false;
   bool bRelayoutRequested = false;
   bool bColorSchemaRequested = false;
-  // The outline view, made with the editor.
+  // The outline view, made with the editor, and what it knows of the map.
   std::unique_ptr<RGUITreeView> outline;
+  std::unique_ptr<RTreeViewMapSource> outlineSource;
 
   // ---- Document identity and state (RGUIVevoMapEditorDocument.cpp) ----
   std::u16string sDocumentPath;

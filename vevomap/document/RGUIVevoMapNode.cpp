@@ -431,6 +431,13 @@ void RGUIVevoMapNode::ApplyThemeLineWidth(int depth) {
   if (auto fn = RVevoMapEditorUi::Get().applyThemeLineWidth) fn(this, depth);
 }
 
+void RGUIVevoMapNode::Collapse() {
+  if (!bSubNodesExpanded) return;
+  bSubNodesExpanded = false;
+  Invalidate();
+  if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType)) pEditor->Invalidate();
+}
+
 RRectF RGUIVevoMapNode::GetContentRect() const {
   if (auto fn = RVevoMapEditorUi::Get().getContentRect) return fn(this);
   return RRectF{};

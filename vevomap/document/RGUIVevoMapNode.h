@@ -136,6 +136,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RGUIControl* GetNodeTitleControl() const;
   void RemoveToolButtons();
   void Expand(bool recursive);
+  // Hides the sub-nodes: the node shows collapsed.
+  void Collapse();
   RRectF GetContentRect() const;
   void LayoutContent(bool remeasure, bool flag);
   void SetGrouping(const RColorRGBA& frame, const RColorRGBA& fill, bool flag,

@@ -7,7 +7,11 @@
 #include "foundation/RSettings.h"
 #include "gui/core/RInput.h"
 #include "gui/widgets/RUserMessages.h"
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpriteTextFormat.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapBranchLayoutInfo.h"
 
 namespace {
 
@@ -33,10 +37,41 @@ void Cancel(RGUIVevoMapEditor* editor) {
   editor->SendDeferred(editor->iCommandAfterCancel);
 }
 
+// The outline's choice of a node: it becomes the selected node.
+void ChooseNode(RGUIVevoMapEditor* editor, RGUIControl* sender) {
+  if (!sender || !IsControlAlive(sender, RGUIVevoMapNode::kType)) return;
+  auto* node = static_cast<RGUIVevoMapNode*>(sender);
+  if (node->GetEditor() != editor) return;
+  if (editor->pSelectedNode && editor->pSelectedNode != node &&
+      IsControlAlive(editor->pSelectedNode, RGUIVevoMapNode::kType))
+    editor->pSelectedNode->Deselect();
+  node->Select();
+  editor->pSelectedNode = node;
+}
+
+// A sub-node with the text and format as its title, last under the
+// selected node: one undo step (7034) that holds the layout of the
+// parent's branch before.
+void AddSubNodeUnderSelected(RGUIVevoMapEditor* editor, const char16_t* text,
+                             const RSpriteTextFormat* format) {
+  RGUIVevoMapNode* parent = editor->pSelectedNode;
+  if (!parent || !IsControlAlive(parent, RGUIVevoMapNode::kType)) return;
+  RVevoMapBranchLayoutInfo* layout = RVevoMapBranchLayoutInfo::Store(parent, nullptr);
+  auto* sub = new RGUIVevoMapNode(true);
+  sub->eSubNodeLayout = parent->eSubNodeLayout;
+  sub->eSubNodeLayoutDirection = parent->eSubNodeLayoutDirection;
+  editor->AddNode(parent, sub, true, false, -1);
+  sub->SetTitleText(text ? text : u"", format);
+  editor->OrderCanvasChildren();
+  RelayoutFromTop(sub);
+  editor->AddCreated(sub, sub->GetIndexInParent(), 7034, nullptr, layout, false);
+  editor->SetModified(true);
+}
+
 }  // namespace
 
-bool AnswerEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* /*sender*/,
-                         void* data1, void* /*data2*/) {
+bool AnswerEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
+                         void* data1, void* data2) {
   switch (id) {
     case 2032:
     case 2060:
@@ -101,6 +136,13 @@ bool AnswerEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* /*sende
       if (text && *text) SaveAndLeave(editor, text);
       return true;
     }
+    case 10002:
+      ChooseNode(editor, sender);
+      return true;
+    case 10000:
+      AddSubNodeUnderSelected(editor, static_cast<const char16_t*>(data1),
+                              static_cast<const RSpriteTextFormat*>(data2));
+      return true;
     case 3060:
       editor->bLeaveAfterSave = 0;
       editor->PromptSaveChanges(false, 0, 0, nullptr);

@@ -5,7 +5,9 @@
 // 2036), the "Save Changes" answers (1001 save, 1002 discard, 1003 cancel,
 // 1004 the "Always save changes" check box), 1005 leave unless busy, the
 // Save As picker's answer (2007 a path, 2059 cancel) and 3060 close the
-// map. The deferred command of an answer is sent at once, then the three
+// map; and the outline's 10002 (the sender node becomes the selected
+// node) and 10000 (a sub-node titled with the text and format in the
+// data, last under the selected node, one undo step). The deferred command of an answer is sent at once, then the three
 // deferred fields become 0. Main thread.
 class RGUIControl;
 class RGUIVevoMapEditor;
