@@ -126,7 +126,7 @@ void* RVevoMapOutlineSource::GetPresetList(int which) const {
 RColorRGBA RVevoMapOutlineSource::GetThemeColor(int index) const {
   RGUIVevoMapEditor* editor = LiveEditor();
   if (!editor) return RColorRGBA(0, 0, 0, 0);
-  return index == 0 ? editor->themeStyle.cColor1 : editor->themeStyle.cColor2;
+  return index == 0 ? editor->themeStyle.cBackground : editor->themeStyle.cTitleText;
 }
 
 bool RVevoMapOutlineSource::IsEditingScreenUp() const {
