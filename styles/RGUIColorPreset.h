@@ -60,6 +60,8 @@ class RGUIColorPreset : public RGUIButton {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // The button's keys, then the seven keys of the preset element.
+  RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
   void Update() override;
   void ApplySkin() override;
