@@ -17,6 +17,19 @@ constexpr RColorRGBA kAbsentColour{0, 0, 0, 1};
 
 bool Shows(const RColorRGBA& colour) { return colour != kNoColour && colour != kAbsentColour; }
 
+// One form for the preset element and for the preset saved as a control.
+void SetPresetAttributes(RXMLTag& tag, const RColorRGBA& back, const RColorRGBA& frame,
+                         const RColorRGBA& text, bool showBack, bool showFrame, bool showText,
+                         bool showShadow) {
+  tag.SetAttribute(u"bPresetShowBack", showBack ? u"1" : u"0");
+  tag.SetAttribute(u"bPresetShowFrame", showFrame ? u"1" : u"0");
+  tag.SetAttribute(u"bPresetShowText", showText ? u"1" : u"0");
+  tag.SetAttribute(u"bPresetShowShadow", showShadow ? u"1" : u"0");
+  tag.SetAttributeColor(u"cPresetBackColor", back);
+  tag.SetAttributeColor(u"cPresetFrameColor", frame);
+  tag.SetAttributeColor(u"cPresetTextColor", text);
+}
+
 }  // namespace
 
 RGUIColorPreset::RGUIColorPreset(int commandId, int deleteCommandId, int longPressCommandId,
@@ -141,6 +154,14 @@ bool RGUIColorPreset::OnCommand(int, RGUIControl*, void*, void*) { return false;
 // ---------------------------------------------------------------------------
 // XML.
 
+RXMLTag* RGUIColorPreset::SaveXml() {
+  RXMLTag* tag = RGUIButton::SaveXml();
+  if (tag == nullptr) return nullptr;
+  SetPresetAttributes(*tag, GetBackColor(), GetFrameColor(), GetTextColor(), bShowBack,
+                      bShowFrame, bShowText, bShowShadow);
+  return tag;
+}
+
 bool RGUIColorPreset::LoadXml(RXMLTag* tag) {
   if (!RGUIButton::LoadXml(tag)) return false;
   RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
@@ -161,13 +182,7 @@ RXMLTag* MakeColorPresetXml(const RColorRGBA& back, const RColorRGBA& frame,
                             const RColorRGBA& text, bool showBack, bool showFrame, bool showText,
                             bool showShadow) {
   auto* tag = new RXMLTag(u"RGUIColorPreset");
-  tag->SetAttribute(u"bPresetShowBack", showBack ? u"1" : u"0");
-  tag->SetAttribute(u"bPresetShowFrame", showFrame ? u"1" : u"0");
-  tag->SetAttribute(u"bPresetShowText", showText ? u"1" : u"0");
-  tag->SetAttribute(u"bPresetShowShadow", showShadow ? u"1" : u"0");
-  tag->SetAttributeColor(u"cPresetBackColor", back);
-  tag->SetAttributeColor(u"cPresetFrameColor", frame);
-  tag->SetAttributeColor(u"cPresetTextColor", text);
+  SetPresetAttributes(*tag, back, frame, text, showBack, showFrame, showText, showShadow);
   return tag;
 }
 

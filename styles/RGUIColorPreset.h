@@ -5,10 +5,11 @@
 // colour picker lists presets for quick choices and its palette editor one
 // per colour group; a preset there carries a round delete button on its
 // top-right corner. A click posts the command id, a long press the
-// long-press id (Part of the button); the delete button posts its own id.
+// long-press id, as any button does; the delete button posts its own id.
 //
 // The preset element "RGUIColorPreset" (MakeColorPresetXml) holds the four
-// show flags and the three colours; (0, 0, 0, 0), the no-colour value, and
+// show flags and the three colours, and a preset saved as a control writes
+// them after the button's keys; (0, 0, 0, 0), the no-colour value, and
 // (0, 0, 0, 1), the absent one, switch their part's show flag off. The
 // show-shadow flag is carried for the preset's users and not drawn.
 //
@@ -60,6 +61,8 @@ class RGUIColorPreset : public RGUIButton {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // The button's keys, then the seven keys of the preset element.
+  RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
   void Update() override;
   void ApplySkin() override;
