@@ -261,13 +261,28 @@ void RGUISpreadSheet::InsertRow(const std::u16string& title, int cellType) {
 }
 
 void RGUISpreadSheet::NormaliseCells() {
-  const int want = GetRowCount() * GetColumnCount();
-  std::vector<RGUIControl*> extra;
-  for (int i = want; i < pCellPanel->GetChildCount(); ++i) extra.push_back(pCellPanel->GetChild(i));
-  for (RGUIControl* cell : extra) {
-    pCellPanel->RemoveChild(cell);
-    cell->DeleteLater();
+  // A file names its rows apart from its cells: a few thousand header
+  // elements without cells would be padded into millions of cells. The
+  // padding is bounded; rows past the bound, whose cells the file does not
+  // hold, are dropped.
+  const int64_t columns = GetColumnCount();
+  const int64_t stored = pCellPanel->GetChildCount();
+  if (columns > 0 && GetRowCount() * columns - stored > kMaxPaddedCells) {
+    const int64_t keep = (stored + kMaxPaddedCells) / columns;
+    std::vector<RGUIControl*> rows;
+    for (int64_t i = keep; i < GetRowCount(); ++i) {
+      rows.push_back(pRowPanel->GetChild(static_cast<int>(i)));
+    }
+    pRowPanel->RemoveChildren(rows);
+    for (RGUIControl* row : rows) row->DeleteLater();
   }
+  const int64_t want = GetRowCount() * columns;
+  std::vector<RGUIControl*> extra;
+  for (int64_t i = want; i < pCellPanel->GetChildCount(); ++i) {
+    extra.push_back(pCellPanel->GetChild(static_cast<int>(i)));
+  }
+  pCellPanel->RemoveChildren(extra);
+  for (RGUIControl* cell : extra) cell->DeleteLater();
   while (pCellPanel->GetChildCount() < want) pCellPanel->AddChild(NewBodyCell(kTextCellType));
 }
 

@@ -216,6 +216,8 @@ class RGUISpreadSheet : public RGUIPanel, public RRenderCallback {
   // The cell panel holds exactly rows x columns cells: empty body cells
   // are appended or extra ones dropped.
   void NormaliseCells();
+  // The most empty body cells a loaded or copied sheet is given.
+  static constexpr int64_t kMaxPaddedCells = 10000;
   // Read-only for every text part unless in edit mode.
   void ApplyReadOnly();
   // Shows the add buttons only while visible and in edit mode.

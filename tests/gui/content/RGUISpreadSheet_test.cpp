@@ -553,6 +553,32 @@ TEST_F(SpreadSheetTest, ACraftedFileGetsExactlyRowsTimesColumnsCells) {
   }
 }
 
+// Headers without their cells are not padded past 10,000 empty cells:
+// the rows whose cells are missing are dropped instead.
+TEST_F(SpreadSheetTest, HeadersWithoutCellsDoNotGrowIntoMillionsOfCells) {
+  std::u16string columns, rows;
+  for (int i = 0; i < 300; ++i) {
+    columns += u"<EditTextMultiline ctControlType=\"42\"/>";
+    rows += u"<EditTextMultiline ctControlType=\"42\"/>";
+  }
+  const std::u16string text =
+      u"<SpreadSheet ctControlType=\"92\"><Panel ctControlType=\"7\" Component=\"pColumnPanel\">" +
+      columns + u"</Panel><Panel ctControlType=\"7\" Component=\"pRowPanel\">" + rows +
+      u"</Panel><Panel ctControlType=\"7\" Component=\"pCellPanel\">"
+      u"<EditTextMultiline ctControlType=\"42\"><Text>kept</Text></EditTextMultiline>"
+      u"</Panel></SpreadSheet>";
+  RXMLDocument document;
+  ASSERT_TRUE(document.Parse(text));
+  auto* loaded =
+      static_cast<RGUISpreadSheet*>(CreateControlFromXml(&document.GetRoot(), nullptr, true));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetColumnCount(), 300);
+  EXPECT_EQ(loaded->GetRowCount(), (1 + 10000) / 300);
+  EXPECT_EQ(loaded->GetCellPanel()->GetChildCount(), loaded->GetRowCount() * 300);
+  EXPECT_EQ(Text(loaded->GetCell(0, 0)), u"kept");
+  loaded->DeleteLater();
+}
+
 // ---- Copies ----
 
 TEST_F(SpreadSheetTest, ACloneHasTheCellsAndReportsToItself) {
