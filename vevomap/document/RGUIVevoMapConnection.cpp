@@ -35,6 +35,14 @@ void RGUIVevoMapConnection::CopyConnection(RGUIControl& target, const RGUIContro
 // The map editor draws lines.
 void RGUIVevoMapConnection::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
+void RGUIVevoMapConnection::Update() {
+  if (auto fn = RVevoMapEditorUi::GetHot().connectionUpdate) {
+    fn(this);
+    return;
+  }
+  RGUIControl::Update();
+}
+
 void RGUIVevoMapConnection::CopyFrom(const RGUIControl* other) {
   if (other && other->ctControlType == kType)
     CopyFrom(*static_cast<const RGUIVevoMapConnection*>(other));

@@ -45,6 +45,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
 
   void Draw(RRectF& rect, float scale) override;
+  // The map editor's path rebuild (the base control's until installed).
+  void Update() override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
@@ -90,6 +92,9 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   int32_t eLayoutType = 0;
   // The layout direction the line was last shaped for (editor state).
   int32_t eLayoutDirection = 0;
+
+  // ---- Path working state (the map editor's; not stored) ----
+  // ---- end of path working state ----
 
  private:
   RGUIEditTextMultiline* pLabel = nullptr;

@@ -73,6 +73,30 @@ void RGUIVevoMapNode::OnDeleteLater() {
 // The map editor draws nodes.
 void RGUIVevoMapNode::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
+void RGUIVevoMapNode::Update() {
+  if (auto fn = RVevoMapEditorUi::GetHot().nodeUpdate) {
+    fn(this);
+    return;
+  }
+  RGUIControl::Update();
+}
+
+bool RGUIVevoMapNode::Tick() {
+  if (auto fn = RVevoMapEditorUi::GetHot().nodeTick) return fn(this);
+  return RGUIControl::Tick();
+}
+
+void RGUIVevoMapNode::SetSize(float w, float h) {
+  const bool changed = w != iWidth || h != iHeight;
+  RGUIControl::SetSize(w, h);
+  if (changed) InvalidateMeasure();
+}
+
+void RGUIVevoMapNode::InvalidateMeasure() {
+  for (RGUIVevoMapNode* n = this; n && n->bMeasureValid; n = n->pParentNode)
+    n->bMeasureValid = false;
+}
+
 void RGUIVevoMapNode::CopyFrom(const RGUIControl* other) {
   if (other && other->ctControlType == kType)
     CopyFrom(*static_cast<const RGUIVevoMapNode*>(other));
@@ -432,6 +456,10 @@ void RGUIVevoMapNode::ApplyThemeLineWidth(int depth) {
 }
 
 void RGUIVevoMapNode::Collapse() {
+  if (auto fn = RVevoMapEditorUi::Get().collapse) {
+    fn(this);
+    return;
+  }
   if (!bSubNodesExpanded) return;
   bSubNodesExpanded = false;
   Invalidate();

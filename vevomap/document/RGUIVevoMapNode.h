@@ -53,6 +53,12 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void Draw(RRectF& rect, float scale) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
+  // The map editor's update and per-frame step (the base control's until
+  // it is installed).
+  void Update() override;
+  bool Tick() override;
+  // A size change outdates the layout's measurement of this node.
+  void SetSize(float w, float h) override;
 
   // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
   // The node alone: no identities are collected, so its own lines, which
@@ -184,6 +190,11 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Removes one of the node's cross-links for good (the canvas deletes it).
   static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);
 
+  // ---- Layout measurement ----
+  // Marks the node's measurement and every ancestor's as outdated; stops at
+  // the first ancestor already marked (the marks close upwards).
+  void InvalidateMeasure();
+
   // ---- Group frame ----
   bool HasGroupFrame() const { return groupFrame != nullptr; }
   // Makes or drops the group frame sprite (the editor draws it).
@@ -247,6 +258,26 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RColorRGBA cGroupFrame{0, 0, 0, 0};
   RColorRGBA cGroupFill{0, 0, 0, 0};
   bool bOverrideGroupColor = false;
+  // ---- Layout working state (the map editor's; not stored) ----
+  // Own and subtree rectangles and the side A and B extents of the last
+  // measuring pass, as (top, left, bottom, right).
+  RRectF rLayoutOwn;
+  RRectF rLayoutSubtree;
+  RRectF rLayoutSideA;
+  RRectF rLayoutSideB;
+  bool bMeasureValid = false;
+  bool bBeingDragged = false;
+  // ---- end of layout working state ----
+
+  // ---- Geometry working state (the map editor's; not stored) ----
+  // The shape the sprites were last built for: -2 read from a file and not
+  // built since, -1 never built.
+  int32_t iBuiltShape = -1;
+  int32_t iDepth = 0;
+  bool bContentLayoutPending = false;
+  bool bGroupDirty = false;
+  // ---- end of geometry working state ----
+
   // Used only while a map is read.
   std::set<RGUIVevoMapConnection*> loadedConnections;
   // What a delete took away with the node, held for its re-insertion.

@@ -7,6 +7,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 
 RGUIVevoMapNodeChild::RGUIVevoMapNodeChild(RGUIControl* content, RGUIVevoMapEditor* editor,
                                            bool bUseDPI)
@@ -33,6 +34,14 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
 
 // The map editor draws the wrapper's outline.
 void RGUIVevoMapNodeChild::Draw(RRectF& /*rect*/, float /*scale*/) {}
+
+void RGUIVevoMapNodeChild::Update() {
+  if (auto fn = RVevoMapEditorUi::GetHot().childUpdate) {
+    fn(this);
+    return;
+  }
+  RGUIControl::Update();
+}
 
 void RGUIVevoMapNodeChild::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;

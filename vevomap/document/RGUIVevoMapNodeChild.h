@@ -35,6 +35,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   static void CopyNodeChild(RGUIControl& target, const RGUIControl& source);
 
   void Draw(RRectF& rect, float scale) override;
+  // The map editor's update (the base control's until installed).
+  void Update() override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;

@@ -1,5 +1,7 @@
 #include "vevomap/document/RVevoMapEditorUi.h"
 
+#include <atomic>
+
 #include "foundation/RAppLock.h"
 
 namespace {
@@ -7,6 +9,18 @@ namespace {
 RVevoMapEditorUi::Table& Storage() {
   static RVevoMapEditorUi::Table table;
   return table;
+}
+
+std::atomic<void (*)(RGUIVevoMapNode*)> gNodeUpdate{nullptr};
+std::atomic<bool (*)(RGUIVevoMapNode*)> gNodeTick{nullptr};
+std::atomic<void (*)(RGUIVevoMapNodeChild*)> gChildUpdate{nullptr};
+std::atomic<void (*)(RGUIVevoMapConnection*)> gConnectionUpdate{nullptr};
+
+void PublishHot(const RVevoMapEditorUi::Table& t) {
+  gNodeUpdate.store(t.nodeUpdate, std::memory_order_release);
+  gNodeTick.store(t.nodeTick, std::memory_order_release);
+  gChildUpdate.store(t.childUpdate, std::memory_order_release);
+  gConnectionUpdate.store(t.connectionUpdate, std::memory_order_release);
 }
 
 template <typename T>
@@ -54,11 +68,24 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.applyColorSchemaWithPresets, table.applyColorSchemaWithPresets);
   Merge(t.resetColorSchemaToDefault, table.resetColorSchemaToDefault);
   Merge(t.restoreExpansionState, table.restoreExpansionState);
+  Merge(t.collapse, table.collapse);
+  Merge(t.nodeUpdate, table.nodeUpdate);
+  Merge(t.nodeTick, table.nodeTick);
+  Merge(t.childUpdate, table.childUpdate);
+  Merge(t.connectionUpdate, table.connectionUpdate);
+  PublishHot(t);
 }
 
 void RVevoMapEditorUi::Reset() {
   RMutexLock lock(GetAppLock());
   Storage() = Table();
+  PublishHot(Storage());
+}
+
+RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
+  return Hot{gNodeUpdate.load(std::memory_order_acquire), gNodeTick.load(std::memory_order_acquire),
+             gChildUpdate.load(std::memory_order_acquire),
+             gConnectionUpdate.load(std::memory_order_acquire)};
 }
 
 RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {

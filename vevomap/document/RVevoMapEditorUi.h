@@ -90,7 +90,26 @@ class RVevoMapEditorUi {
                                         std::set<uint32_t>& automaticColours) = nullptr;
     void (*resetColorSchemaToDefault)(RGUIVevoMapEditor* editor) = nullptr;
     void (*restoreExpansionState)(RGUIVevoMapEditor* editor) = nullptr;
+
+    // ---- Layout, geometry and paths (the controls' own overrides) ----
+    void (*collapse)(RGUIVevoMapNode* node) = nullptr;
+    // Update and per-frame step of node, content wrapper and line; unset,
+    // the base control's. Read without the lock (see Hot).
+    void (*nodeUpdate)(RGUIVevoMapNode* node) = nullptr;
+    bool (*nodeTick)(RGUIVevoMapNode* node) = nullptr;
+    void (*childUpdate)(RGUIVevoMapNodeChild* child) = nullptr;
+    void (*connectionUpdate)(RGUIVevoMapConnection* connection) = nullptr;
   };
+
+  // The per-frame entries, for callers that run for every node each frame:
+  // copies kept in atomics at Install, so reading them takes no lock.
+  struct Hot {
+    void (*nodeUpdate)(RGUIVevoMapNode*);
+    bool (*nodeTick)(RGUIVevoMapNode*);
+    void (*childUpdate)(RGUIVevoMapNodeChild*);
+    void (*connectionUpdate)(RGUIVevoMapConnection*);
+  };
+  static Hot GetHot();
 
   // Sets the table's non-null entries; the others keep their value.
   static void Install(const Table& table);

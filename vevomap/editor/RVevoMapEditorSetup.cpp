@@ -10,7 +10,13 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
+#include "vevomap/editor/RVevoMapColorSchemas.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapEditorCommands.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -209,5 +215,13 @@ void InstallVevoMapEditor() {
   };
   t.copyConnectionStyle = &CopyConnectionStyle;
   t.setLineShapeForLayout = &SetLineShapeForLayout;
+  // The editor's own files replace the least forms above with their real
+  // bodies, one call per file.
+  RVevoMapLayout::Install(t);
+  RVevoMapNodeGeometry::Install(t);
+  RVevoMapNodeShapes::Install(t);
+  RVevoMapConnectionPaths::Install(t);
+  RVevoMapNodeAppearance::Install(t);
+  RVevoMapColorSchemas::Install(t);
   RVevoMapEditorUi::Install(t);
 }
