@@ -94,6 +94,30 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   int32_t eLayoutDirection = 0;
 
   // ---- Path working state (the map editor's; not stored) ----
+  // What the last path was built from: an update whose inputs are all the
+  // same keeps the path (a frame updates every line of the canvas).
+  struct PathInputs {
+    RRectF rOrigin, rTarget, rOriginTitle, rTargetTitle;
+    RPointF ptOrigin, ptTarget;
+    std::vector<RPointF> midPoints;
+    RColorRGBA cColor;
+    float fLineWidth = 0, fOriginLineWidth = 0, fTaperEnd = 0;
+    int32_t type = 0, style = 0, epParent = 0, epChild = 0, eShapeOrigin = 0, eShapeTarget = 0,
+            eLayoutType = 0;
+    bool bIsCrossLink = false, bClipOrigin = false, bClipTarget = false, bHighlighted = false,
+         bDarkTheme = false, bSolid = false, bPathEditMode = false;
+    bool operator==(const PathInputs&) const = default;
+  };
+  struct PathState {
+    PathInputs inputs;
+    // The line sprite's bounds and its middle point, in the line's frame.
+    RRectF rBounds;
+    RPointF ptMiddle;
+  };
+  // Made with the first path: a line never shown holds none.
+  std::unique_ptr<PathState> pathState;
+  // Set by the path-edit commands: the handles follow this line.
+  bool bPathEditMode = false;
   // ---- end of path working state ----
 
  private:

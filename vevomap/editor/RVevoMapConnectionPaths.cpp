@@ -1,24 +1,612 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 
-// Stand-in bodies until this file is built.
-void RVevoMapConnectionPaths::Install(RVevoMapEditorUi::Table& /*t*/) {}
-void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* /*connection*/) {}
-void RVevoMapConnectionPaths::BuildPathPoints(RGUIVevoMapConnection* /*connection*/, const RRectF& /*origin*/, const RRectF& /*target*/, RPointF& /*farEnd*/) {}
-void RVevoMapConnectionPaths::GetElbowPointsOffset(const RPointF& /*a*/, const RPointF& /*b*/, int /*side*/, float /*offset*/, RPointF& /*bend1*/, RPointF& /*bend2*/) {}
-void RVevoMapConnectionPaths::GetElbowPointsMid(const RPointF& /*a*/, const RPointF& /*b*/, int /*side*/, RPointF& /*bend1*/, RPointF& /*bend2*/) {}
-void RVevoMapConnectionPaths::BuildOriginEndShape(RGUIVevoMapConnection* /*connection*/, const RRectF& /*nodeRect*/) {}
-void RVevoMapConnectionPaths::BuildTargetEndShape(RGUIVevoMapConnection* /*connection*/, const RRectF& /*nodeRect*/) {}
-void RVevoMapConnectionPaths::ClipPathStart(RGUIVevoMapConnection* /*connection*/, const RRectF& /*rect*/) {}
-void RVevoMapConnectionPaths::ClipPathEnd(RGUIVevoMapConnection* /*connection*/, const RRectF& /*rect*/) {}
-RPointF RVevoMapConnectionPaths::GetPathMidPoint(const RSpritePath& /*path*/, bool /*byLength*/) { return RPointF{}; }
-RRectF RVevoMapConnectionPaths::GetTitleRect(const RGUIVevoMapNode* /*node*/) { return RRectF{}; }
-void RVevoMapConnectionPaths::SetType(RGUIVevoMapConnection* /*connection*/, int /*type*/) {}
-void RVevoMapConnectionPaths::CopyStyle(RGUIVevoMapConnection* /*target*/, const RGUIVevoMapConnection* /*source*/) {}
-void RVevoMapConnectionPaths::ApplyLineStyleToSubtree(RGUIVevoMapNode* /*node*/, const RGUIVevoMapConnection* /*source*/, bool /*recursive*/, bool /*userSet*/) {}
-void RVevoMapConnectionPaths::SetLineShapeForLayout(RGUIVevoMapConnection* /*connection*/, int /*layoutType*/, int /*direction*/) {}
-RGUIVevoMapConnection* RVevoMapConnectionPaths::CreateCrossLink(RGUIVevoMapEditor* /*editor*/, RGUIVevoMapNode* /*origin*/, RGUIVevoMapNode* /*target*/, bool /*selectOrigin*/) { return nullptr; }
-void RVevoMapConnectionPaths::PlacePathHandles(RGUIVevoMapConnection* /*connection*/) {}
-void RVevoMapConnectionPaths::PlaceConnectionButtons(RGUIVevoMapEditor* /*editor*/) {}
-void RVevoMapConnectionPaths::HideConnectionToolBar(RGUIVevoMapEditor* /*editor*/) {}
-bool RVevoMapConnectionPaths::IsPointNearSegment(const RPointF& /*a*/, const RPointF& /*b*/, const RPointF& /*p*/, float /*tolerance*/) { return false; }
-bool RVevoMapConnectionPaths::IsPointNearSegmentWithExcess(const RPointF& /*a*/, const RPointF& /*b*/, const RPointF& /*p*/, float /*tolerance*/, float& /*excess*/) { return false; }
+#include <algorithm>
+#include <cmath>
+
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+
+namespace {
+
+constexpr int kNodeType = 28;
+constexpr int kContentType = 29;
+constexpr int kMultilineType = 42;
+constexpr int kLineSprite = 0;
+constexpr int kOriginSprite = 1;
+constexpr int kTargetSprite = 2;
+constexpr int kGlowSprite = 3;
+// Themes whose tapering line style reads the target's place in the tree.
+constexpr int kThemeSimpleTree = 24;
+constexpr int kThemeSimpleTree2 = 25;
+
+uint64_t gBuildCount = 0;
+
+RPointF Centre(const RRectF& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+RRectF Grow(const RRectF& r, float by) {
+  return {r.top - by, r.left - by, r.bottom + by, r.right + by};
+}
+
+RRectF Shift(const RRectF& r, float dx, float dy) {
+  return {r.top + dy, r.left + dx, r.bottom + dy, r.right + dx};
+}
+
+bool IsEmptyRect(const RRectF& r) { return r == RRectF{}; }
+
+// A damaged file's non-finite offset counts as none.
+RPointF Finite(const RPointF& p) {
+  return {std::isfinite(p.x) ? p.x : 0.0f, std::isfinite(p.y) ? p.y : 0.0f};
+}
+
+RPointF ClampInto(const RPointF& p, const RRectF& r) {
+  return {std::clamp(p.x, std::min(r.left, r.right), std::max(r.left, r.right)),
+          std::clamp(p.y, std::min(r.top, r.bottom), std::max(r.top, r.bottom))};
+}
+
+RPointF Plus(const RPointF& a, const RPointF& b) { return {a.x + b.x, a.y + b.y}; }
+
+// Non-finite widths count as the default width.
+float ClampedWidth(float width) {
+  return RGUIVevoMapConnection::ClampWidth(std::isfinite(width) ? width : 4.0f);
+}
+
+bool IsLive(const RGUIVevoMapNode* node) { return node && IsControlAlive(node, kNodeType); }
+
+bool IsContinuous(int layoutType) { return layoutType == 9 || layoutType == 10; }
+
+// The line stops at the node's border: the line to its centre would show
+// through a node without a shape or with a see-through fill.
+bool ClipsAtBorder(const RGUIVevoMapConnection* c, const RGUIVevoMapNode* node, int side) {
+  if (c->bIsCrossLink) return true;
+  return side == 0 && (node->nsNodeShape == 0 || node->cBackgroundColor.a < 125);
+}
+
+// More than `levels` levels below the node; the walk stops at that depth.
+bool HasLevelsBelow(const RGUIVevoMapNode* node, int levels) {
+  std::vector<std::pair<const RGUIVevoMapNode*, int>> stack{{node, 0}};
+  while (!stack.empty()) {
+    auto [n, depth] = stack.back();
+    stack.pop_back();
+    if (depth > levels) return true;
+    for (const auto& [index, sub] : n->subNodes) {
+      if (sub) stack.push_back({sub, depth + 1});
+    }
+  }
+  return false;
+}
+
+// The tapering style's end width and whether a theme draws it solid.
+void TaperFor(const RGUIVevoMapConnection* c, float width, float& end, bool& solid) {
+  end = std::max(width - 3.0f, 2.0f);
+  solid = false;
+  if (c->style != 9 || c->bUserSet || !c->pEditor || !IsLive(c->target)) return;
+  const int theme = c->pEditor->mapTheme;
+  if (theme == kThemeSimpleTree) {
+    solid = HasLevelsBelow(c->target, 4);
+  } else if (theme == kThemeSimpleTree2 && c->target->subNodes.empty()) {
+    end = std::max(width * 0.5f, 2.0f);
+  }
+}
+
+RSpritePathAdvance& SpriteOf(RGUIVevoMapConnection* c, int index) {
+  if (!c->sprites[index]) c->sprites[index] = std::make_unique<RSpritePathAdvance>();
+  return *c->sprites[index];
+}
+
+RRectF BoundsOf(const std::vector<RPointF>& points) {
+  if (points.empty()) return {};
+  RRectF r{points[0].y, points[0].x, points[0].y, points[0].x};
+  for (const RPointF& p : points) {
+    r.left = std::min(r.left, p.x);
+    r.right = std::max(r.right, p.x);
+    r.top = std::min(r.top, p.y);
+    r.bottom = std::max(r.bottom, p.y);
+  }
+  return r;
+}
+
+// Where segment a-b meets segment c-d (ends included).
+bool SegmentCross(const RPointF& a, const RPointF& b, const RPointF& c, const RPointF& d,
+                  RPointF& at) {
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float den = rx * sy - ry * sx;
+  if (std::fabs(den) < 1e-9f) return false;
+  const float qx = c.x - a.x, qy = c.y - a.y;
+  const float t = (qx * sy - qy * sx) / den;
+  const float u = (qx * ry - qy * rx) / den;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+  at = {a.x + t * rx, a.y + t * ry};
+  return true;
+}
+
+// The segment's first crossing of the rectangle's edges, in the order top,
+// right, bottom, left.
+bool RectCross(const RPointF& a, const RPointF& b, const RRectF& r, RPointF& at) {
+  const RPointF tl{r.left, r.top}, tr{r.right, r.top}, br{r.right, r.bottom},
+      bl{r.left, r.bottom};
+  return SegmentCross(a, b, tl, tr, at) || SegmentCross(a, b, tr, br, at) ||
+         SegmentCross(a, b, br, bl, at) || SegmentCross(a, b, bl, tl, at);
+}
+
+// The end shape at the first crossing of the grown node rectangle, walking
+// the points from the end the shape belongs to.
+void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, int spriteIndex,
+                   bool fromStart) {
+  const std::vector<RPointF>& pts = c->sprites[kLineSprite]
+                                        ? c->sprites[kLineSprite]->GetPoints()
+                                        : c->pathPoints;
+  const float w = c->fLineWidth;
+  const RRectF grown = Grow(nodeRect, 2 * w);
+  const size_t n = pts.size();
+  bool found = false;
+  RPointF p, u;
+  for (size_t k = 0; k + 1 < n && !found; ++k) {
+    const RPointF& a = fromStart ? pts[k] : pts[n - 1 - k];
+    const RPointF& b = fromStart ? pts[k + 1] : pts[n - 2 - k];
+    if (!RectCross(a, b, grown, p)) continue;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) continue;
+    u = {dx / len, dy / len};
+    found = true;
+  }
+  if (!found) {
+    if (c->sprites[spriteIndex]) c->sprites[spriteIndex]->ClearPath(true);
+    return;
+  }
+  RSpritePathAdvance& sprite = SpriteOf(c, spriteIndex);
+  sprite.ClearPath(true);
+  const float s = 1.5f * w;
+  const RPointF nrm{-u.y, u.x};
+  if (shape == 5 || shape == 6) {
+    sprite.AddEllipse(p.x, p.y, s, s);
+  } else {
+    const RPointF b1{p.x + nrm.x * s, p.y + nrm.y * s};
+    const RPointF b2{p.x - nrm.x * s, p.y - nrm.y * s};
+    const RPointF tip{p.x - u.x * 2 * w, p.y - u.y * 2 * w};
+    if (shape == 1) {
+      sprite.AddLine(b1, b2);
+    } else if (shape == 2) {
+      sprite.AddCorner(b1, tip, b2);
+    } else if (shape == 3 || shape == 4) {
+      sprite.AddCorners(b1, tip, b2, b1);
+    } else {
+      const RPointF far{p.x + u.x * 2 * w, p.y + u.y * 2 * w};
+      sprite.AddCorners(b1, tip, b2, far);
+      sprite.AddPoint(b1);
+    }
+  }
+  sprite.SetLineWidth(w / 2);
+  sprite.SetLineColor(c->cColor);
+  if (shape == 3 || shape == 5 || shape == 7) {
+    sprite.cFillColor = c->cColor;
+    sprite.bFill = true;
+  } else if (shape == 4 || shape == 6 || shape == 8) {
+    sprite.cFillColor = RVevoMapConnectionPaths::kHollowFill;
+    sprite.bFill = true;
+  }
+}
+
+// Cuts the line at its first (fromStart) or last crossing of the
+// rectangle's border.
+void Clip(RGUIVevoMapConnection* c, const RRectF& rect, bool fromStart) {
+  if (!c->sprites[kLineSprite]) return;
+  std::vector<RPointF>& pts = c->sprites[kLineSprite]->vecPoints;
+  const size_t n = pts.size();
+  if (n < 2) return;
+  RPointF at;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const size_t i = fromStart ? k : n - 1 - k;
+    const size_t j = fromStart ? k + 1 : n - 2 - k;
+    if (!RectCross(pts[i], pts[j], rect, at)) continue;
+    if (fromStart) {
+      pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(i));
+      pts[0] = at;
+    } else {
+      pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i) + 1, pts.end());
+      pts[i] = at;
+    }
+    c->sprites[kLineSprite]->MarkRebuild();
+    return;
+  }
+}
+
+// The title's rectangle when the node has one, else the node's.
+RRectF Underline(const RGUIVevoMapNode* node, const RRectF& nodeRect, const RPointF& shift,
+                 bool& hasTitle) {
+  const RRectF title = RVevoMapConnectionPaths::GetTitleRect(node);
+  hasTitle = !IsEmptyRect(title);
+  return hasTitle ? Shift(title, shift.x, shift.y) : nodeRect;
+}
+
+}  // namespace
+
+const RColorRGBA RVevoMapConnectionPaths::kHollowFill{255, 255, 255, 255};
+
+void RVevoMapConnectionPaths::Install(RVevoMapEditorUi::Table& t) {
+  t.connectionUpdate = &Update;
+  t.copyConnectionStyle = &CopyStyle;
+  t.setLineShapeForLayout = &SetLineShapeForLayout;
+}
+
+uint64_t RVevoMapConnectionPaths::GetBuildCount() { return gBuildCount; }
+
+void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
+  if (!c || !c->bVisible) return;
+  if (!IsLive(c->origin) || !IsLive(c->target)) {
+    c->RGUIControl::Update();
+    return;
+  }
+  const RRectF o = c->origin->GetRect();
+  const RRectF t = c->target->GetRect();
+  const float left = std::min(o.left, t.left), top = std::min(o.top, t.top);
+  c->SetPosition(left, top);
+  c->SetSize(std::max(o.right, t.right) - left, std::max(o.bottom, t.bottom) - top);
+  const RRectF origin = Shift(o, -left, -top);
+  const RRectF target = Shift(t, -left, -top);
+
+  // Everything the path is made from: an update with the same inputs keeps
+  // it.
+  RGUIVevoMapConnection::PathInputs in;
+  in.rOrigin = origin;
+  in.rTarget = target;
+  if (IsContinuous(c->eLayoutType)) {
+    in.rOriginTitle = GetTitleRect(c->origin);
+    in.rTargetTitle = GetTitleRect(c->target);
+    if (const RGUIVevoMapConnection* up = c->origin->GetParentConnection())
+      in.fOriginLineWidth = up->fLineWidth;
+  }
+  in.ptOrigin = c->ptUserAdjustedOrigin;
+  in.ptTarget = c->ptUserAdjustedTarget;
+  in.midPoints = c->vecUserAdjustedMidPts;
+  c->fLineWidth = ClampedWidth(c->fLineWidth);
+  in.cColor = c->cColor;
+  in.fLineWidth = c->fLineWidth;
+  in.type = c->type;
+  in.style = c->style;
+  in.epParent = c->epParent;
+  in.epChild = c->epChild;
+  in.eShapeOrigin = c->eShapeOrigin;
+  in.eShapeTarget = c->eShapeTarget;
+  in.eLayoutType = c->eLayoutType;
+  in.bIsCrossLink = c->bIsCrossLink;
+  in.bClipOrigin = ClipsAtBorder(c, c->origin, c->epParent);
+  in.bClipTarget = ClipsAtBorder(c, c->target, c->epChild);
+  in.bHighlighted = c->bHighlighted;
+  in.bDarkTheme = c->pEditor && c->pEditor->themeStyle.bDarkTheme;
+  in.bPathEditMode = c->bPathEditMode;
+  TaperFor(c, c->fLineWidth, in.fTaperEnd, in.bSolid);
+
+  if (!c->pathState || !(c->pathState->inputs == in) || !c->sprites[kLineSprite]) {
+    if (!c->pathState) c->pathState = std::make_unique<RGUIVevoMapConnection::PathState>();
+    c->pathState->inputs = std::move(in);
+    Rebuild(c, origin, target);
+  }
+  c->RGUIControl::Update();
+  if (c->HasLabel()) {
+    RGUIEditTextMultiline* label = c->GetLabel();
+    const RPointF mid = c->pathState->ptMiddle;
+    label->SetPosition(mid.x - label->iWidth / 2, mid.y - label->iHeight / 2);
+  }
+}
+
+void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c, const RRectF& origin,
+                                      const RRectF& target) {
+  ++gBuildCount;
+  const RGUIVevoMapConnection::PathInputs& in = c->pathState->inputs;
+  RPointF farEnd;
+  BuildPathPoints(c, origin, target, farEnd);
+  PlacePathHandles(c);
+
+  RSpritePathAdvance& line = SpriteOf(c, kLineSprite);
+  line.ClearPath(true);
+  if (c->sprites[kOriginSprite]) c->sprites[kOriginSprite]->ClearPath(true);
+  if (c->sprites[kTargetSprite]) c->sprites[kTargetSprite]->ClearPath(true);
+  const std::vector<RPointF>& p = c->pathPoints;
+  switch (c->type) {
+    case 0:
+      if (p.size() >= 4) line.AddCubicCurve(p[0], p[1], p[2], p[3]);
+      break;
+    case 1:
+      if (p.size() >= 2) line.AddLine(p[0], p[1]);
+      break;
+    case 2:
+      if (p.size() >= 3) line.AddRoundedCorner(p[0], p[1], p[2], 5);
+      break;
+    case 3:
+      if (p.size() >= 4) line.AddRoundedCorners(p[0], p[1], p[2], p[3], 5);
+      break;
+    default:
+      break;
+  }
+
+  const float w = c->fLineWidth;
+  line.SetLineWidth(w);
+  line.fLineWidthS = line.fLineWidthE = -1.0f;
+  line.SetLineColor(c->cColor);
+  switch (c->style) {
+    case 1:
+      line.bDoubleLine = true;
+      break;
+    case 2:
+      line.ptDashedLineSpec = {10, 10};
+      break;
+    case 3:
+      line.ptDashedLineSpec = {20, 20};
+      break;
+    case 4:
+      line.ptDashedLineSpec = {4, 4};
+      break;
+    case 5:
+      line.ptDashedLineSpec = {20, 10};
+      break;
+    case 7:
+      line.fLineWidthS = w;
+      line.fLineWidthE = 2;
+      break;
+    case 8:
+      line.fLineWidthS = 2;
+      line.fLineWidthE = w;
+      break;
+    case 9:
+      if (!in.bSolid) {
+        line.fLineWidthS = w;
+        line.fLineWidthE = in.fTaperEnd;
+      }
+      break;
+    default:
+      break;
+  }
+
+  if (c->eShapeOrigin != 0) {
+    BuildOriginEndShape(c, origin);
+    if (c->sprites[kOriginSprite]) ClipPathStart(c, BoundsOf(c->sprites[kOriginSprite]->GetPoints()));
+  } else if (in.bClipOrigin) {
+    ClipPathStart(c, origin);
+  }
+  if (c->eShapeTarget != 0) {
+    BuildTargetEndShape(c, target);
+    if (c->sprites[kTargetSprite]) ClipPathEnd(c, BoundsOf(c->sprites[kTargetSprite]->GetPoints()));
+  } else if (in.bClipTarget) {
+    ClipPathEnd(c, target);
+  }
+  if (IsContinuous(c->eLayoutType)) line.AddPoint(farEnd);
+
+  if (c->bHighlighted) {
+    RSpritePathAdvance& glow = SpriteOf(c, kGlowSprite);
+    glow.ClearPath(true);
+    for (const RPointF& q : line.GetPoints()) glow.AddPoint(q);
+    glow.MarkRebuild();
+    glow.SetLineWidth(2 * w);
+    glow.SetLineColor(in.bDarkTheme ? RColorRGBA{50, 150, 150, 200}
+                                    : RColorRGBA{150, 255, 255, 200});
+  } else {
+    c->sprites[kGlowSprite].reset();
+  }
+  c->pathState->rBounds = BoundsOf(line.GetPoints());
+  c->pathState->ptMiddle = GetPathMidPoint(line, false);
+}
+
+void RVevoMapConnectionPaths::BuildPathPoints(RGUIVevoMapConnection* c, const RRectF& o,
+                                              const RRectF& t, RPointF& farEnd) {
+  const RPointF cO = Centre(o), cT = Centre(t);
+  const bool continuous = IsContinuous(c->eLayoutType);
+  const bool originHasParent = continuous && IsLive(c->origin) && c->origin->GetParentNode();
+  RRectF uO = o, uT = t;
+  if (continuous) {
+    // The title rectangles come in canvas coordinates; the frame's origin
+    // is where the node rectangles were moved from.
+    const RPointF shiftO{o.left - (IsLive(c->origin) ? c->origin->GetRect().left : o.left),
+                         o.top - (IsLive(c->origin) ? c->origin->GetRect().top : o.top)};
+    bool titled = false;
+    if (IsLive(c->origin)) {
+      uO = Underline(c->origin, o, shiftO, titled);
+      const RGUIVevoMapConnection* up = c->origin->GetParentConnection();
+      if (titled && up) uO = Grow(uO, ClampedWidth(up->fLineWidth) / 2);
+    }
+    if (IsLive(c->target)) {
+      const RRectF tr = c->target->GetRect();
+      uT = Underline(c->target, t, {t.left - tr.left, t.top - tr.top}, titled);
+      if (titled) uT = Grow(uT, ClampedWidth(c->fLineWidth) / 2);
+    }
+  }
+  const bool down = cT.y > cO.y, right = cT.x > cO.x;
+
+  RPointF start = cO;
+  switch (c->epParent) {
+    case 1:
+    case 2:
+    case 5:
+      if (originHasParent)
+        start = {uO.left, down ? uO.bottom : uO.top};
+      else
+        start = {cO.x, down ? o.bottom : o.top};
+      break;
+    case 3:
+    case 4:
+    case 6:
+      if (originHasParent)
+        start = {right ? uO.right : uO.left, uO.bottom};
+      else
+        start = {right ? o.right : o.left, cO.y};
+      break;
+    default:
+      break;
+  }
+
+  RPointF end = cT;
+  farEnd = cT;
+  switch (c->epChild) {
+    case 1:
+    case 2:
+    case 5:
+      if (continuous) {
+        end = {uT.left, down ? uT.top : uT.bottom};
+        farEnd = {uT.left, down ? uT.bottom : uT.top};
+      } else {
+        end = {cT.x, down ? t.top : t.bottom};
+        farEnd = {cT.x, down ? t.bottom : t.top};
+      }
+      break;
+    case 3:
+    case 4:
+    case 6:
+      if (continuous) {
+        end = {right ? uT.left : uT.right, uT.bottom};
+        farEnd = {right ? uT.right : uT.left, uT.bottom};
+      } else {
+        end = {right ? t.left : t.right, cT.y};
+        farEnd = {right ? t.right : t.left, cT.y};
+      }
+      break;
+    default:
+      break;
+  }
+
+  std::vector<RPointF>& pts = c->pathPoints;
+  pts.clear();
+  pts.push_back(ClampInto(Plus(start, Finite(c->ptUserAdjustedOrigin)), o));
+  const std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
+  auto adjustBends = [&](RPointF& c1, RPointF& c2) {
+    if (!mids.empty()) c1 = Plus(start, Finite(mids[0]));
+    if (mids.size() >= 2) c2 = Plus(end, Finite(mids[1]));
+  };
+  RPointF c1, c2;
+  switch (c->type) {
+    case 0:
+      GetElbowPointsMid(start, end, c->epParent, c1, c2);
+      adjustBends(c1, c2);
+      pts.insert(pts.end(), {c1, c2});
+      break;
+    case 2: {
+      RPointF corner;
+      const int side = c->epParent;
+      if (!mids.empty()) {
+        corner = Plus(start, Finite(mids[0]));
+      } else if (side == 1 || side == 2 || side == 5) {
+        corner = {start.x, end.y};
+      } else if (side == 3 || side == 4 || side == 6) {
+        corner = {end.x, start.y};
+      } else if (std::fabs(end.x - start.x) > std::fabs(end.y - start.y)) {
+        corner = {end.x, start.y};
+      } else {
+        corner = {start.x, end.y};
+      }
+      pts.push_back(corner);
+      break;
+    }
+    case 3:
+      if (c->eLayoutType != 0)
+        GetElbowPointsOffset(start, end, c->epParent, 50, c1, c2);
+      else
+        GetElbowPointsMid(start, end, c->epParent, c1, c2);
+      adjustBends(c1, c2);
+      pts.insert(pts.end(), {c1, c2});
+      break;
+    default:
+      break;
+  }
+  pts.push_back(ClampInto(Plus(end, Finite(c->ptUserAdjustedTarget)), t));
+}
+
+void RVevoMapConnectionPaths::GetElbowPointsOffset(const RPointF& a, const RPointF& b, int side,
+                                                   float offset, RPointF& bend1,
+                                                   RPointF& bend2) {
+  if (side == 0) side = std::fabs(a.x - b.x) > std::fabs(a.y - b.y) ? 6 : 5;
+  const bool half = !std::isfinite(offset) || std::fabs(offset) < 0.000001f;
+  if (side == 3 || side == 4 || side == 6) {
+    const float x = half ? (a.x + b.x) / 2 : (a.x > b.x ? a.x - offset : a.x + offset);
+    bend1 = {x, a.y};
+    bend2 = {x, b.y};
+  } else {
+    const float y = half ? (a.y + b.y) / 2 : (a.y > b.y ? a.y - offset : a.y + offset);
+    bend1 = {a.x, y};
+    bend2 = {b.x, y};
+  }
+}
+
+void RVevoMapConnectionPaths::GetElbowPointsMid(const RPointF& a, const RPointF& b, int side,
+                                                RPointF& bend1, RPointF& bend2) {
+  GetElbowPointsOffset(a, b, side, 0, bend1, bend2);
+}
+
+void RVevoMapConnectionPaths::BuildOriginEndShape(RGUIVevoMapConnection* c,
+                                                  const RRectF& nodeRect) {
+  if (c && c->eShapeOrigin >= 1 && c->eShapeOrigin <= 8)
+    BuildEndShape(c, nodeRect, c->eShapeOrigin, kOriginSprite, true);
+}
+
+void RVevoMapConnectionPaths::BuildTargetEndShape(RGUIVevoMapConnection* c,
+                                                  const RRectF& nodeRect) {
+  if (c && c->eShapeTarget >= 1 && c->eShapeTarget <= 8)
+    BuildEndShape(c, nodeRect, c->eShapeTarget, kTargetSprite, false);
+}
+
+void RVevoMapConnectionPaths::ClipPathStart(RGUIVevoMapConnection* c, const RRectF& rect) {
+  if (c) Clip(c, rect, true);
+}
+
+void RVevoMapConnectionPaths::ClipPathEnd(RGUIVevoMapConnection* c, const RRectF& rect) {
+  if (c) Clip(c, rect, false);
+}
+
+RPointF RVevoMapConnectionPaths::GetPathMidPoint(const RSpritePath& path, bool byLength) {
+  const std::vector<RPointF>& p = path.GetPoints();
+  const size_t n = p.size();
+  if (n == 0) return {};
+  if (n == 1) return p[0];
+  if (!byLength) {
+    if (n % 2 == 1) return p[n / 2];
+    const RPointF& a = p[n / 2 - 1];
+    const RPointF& b = p[n / 2];
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+  }
+  double total = 0;
+  for (size_t i = 1; i < n; ++i) total += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  double left = total / 2;
+  for (size_t i = 1; i < n; ++i) {
+    const double len = std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+    if (len >= left && len > 0) {
+      const float f = static_cast<float>(left / len);
+      return {p[i - 1].x + (p[i].x - p[i - 1].x) * f, p[i - 1].y + (p[i].y - p[i - 1].y) * f};
+    }
+    left -= len;
+  }
+  return p[n - 1];
+}
+
+RRectF RVevoMapConnectionPaths::GetTitleRect(const RGUIVevoMapNode* node) {
+  if (!node) return {};
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    RGUIControl* child = node->GetChild(i);
+    if (!child || child->ctControlType != kContentType) continue;
+    const RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(child)->GetContent();
+    if (!content || content->ctControlType != kMultilineType || content->GetSignificance() != 1)
+      continue;
+    return {node->iRelativeY + child->iRelativeY, node->iRelativeX + child->iRelativeX,
+            node->iRelativeY + child->iRelativeY + child->iHeight,
+            node->iRelativeX + child->iRelativeX + child->iWidth};
+  }
+  return {};
+}
+
+bool RVevoMapConnectionPaths::IsPointNearSegment(const RPointF& a, const RPointF& b,
+                                                 const RPointF& p, float tolerance) {
+  float excess = 0;
+  return IsPointNearSegmentWithExcess(a, b, p, tolerance, excess);
+}
+
+bool RVevoMapConnectionPaths::IsPointNearSegmentWithExcess(const RPointF& a, const RPointF& b,
+                                                           const RPointF& p, float tolerance,
+                                                           float& excess) {
+  const float ap = std::hypot(p.x - a.x, p.y - a.y);
+  const float pb = std::hypot(b.x - p.x, b.y - p.y);
+  const float ab = std::hypot(b.x - a.x, b.y - a.y);
+  excess = ap + pb - ab;
+  return tolerance > 0 && excess <= tolerance;
+}

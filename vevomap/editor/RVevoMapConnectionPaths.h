@@ -5,6 +5,9 @@
 // the middle point; line style propagation, cross-link creation, and the
 // places of the path handles and connection buttons. Main thread; nothing
 // fails: a line without two live nodes is left as it is.
+#include <cstdint>
+#include <vector>
+
 #include "gui/core/RGUIControl.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 
@@ -21,7 +24,17 @@ class RVevoMapConnectionPaths {
   // copyConnectionStyle, setLineShapeForLayout).
   static void Install(RVevoMapEditorUi::Table& t);
 
+  // The fill of the hollow end shapes (4, 6, 8).
+  static const RColorRGBA kHollowFill;
+  // The command ids of the five connection buttons: edit, delete,
+  // visibility, text, path.
+  static constexpr int kButtonIds[5] = {6070, 6073, 6074, 6075, 6076};
+
+  // Rebuilds the path when anything it is made from changed since the last
+  // build (the two node rectangles, the line's fields, the theme's taper).
   static void Update(RGUIVevoMapConnection* connection);
+  // How many paths were built since start-up (benchmarks).
+  static uint64_t GetBuildCount();
   static void BuildPathPoints(RGUIVevoMapConnection* connection, const RRectF& origin,
                               const RRectF& target, RPointF& farEnd);
   static void GetElbowPointsOffset(const RPointF& a, const RPointF& b, int side, float offset,
@@ -46,10 +59,26 @@ class RVevoMapConnectionPaths {
                                                 RGUIVevoMapNode* origin,
                                                 RGUIVevoMapNode* target, bool selectOrigin);
   static void PlacePathHandles(RGUIVevoMapConnection* connection);
+  // The path-edit handles of a line as canvas rectangles: origin and
+  // target, then the curve's control points, the list's corner or the
+  // tree's bend points; empty unless the line is selected in path-edit
+  // mode.
+  static std::vector<RRectF> GetPathHandleRects(RGUIVevoMapConnection* connection, float zoom);
+  // The tangent lines' colour on a canvas of this background.
+  static RColorRGBA GetTangentLineColor(const RColorRGBA& background);
   static void PlaceConnectionButtons(RGUIVevoMapEditor* editor);
+  // The five buttons' final rectangles (kButtonIds order) around the middle
+  // point p of the selected line in editor coordinates, in an editor of
+  // this size; p itself is first kept 70 scaled units inside.
+  static void GetConnectionButtonRects(RPointF p, float editorWidth, float editorHeight,
+                                       RRectF rects[5]);
   static void HideConnectionToolBar(RGUIVevoMapEditor* editor);
   static bool IsPointNearSegment(const RPointF& a, const RPointF& b, const RPointF& p,
                                  float tolerance);
   static bool IsPointNearSegmentWithExcess(const RPointF& a, const RPointF& b, const RPointF& p,
                                            float tolerance, float& excess);
+
+ private:
+  static void Rebuild(RGUIVevoMapConnection* connection, const RRectF& origin,
+                      const RRectF& target);
 };
