@@ -9,13 +9,11 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
-#include "vevomap/document/RGUIVevoMapNodeChild.h"
 
 namespace {
 
 constexpr int kNodeType = 28;
 constexpr int kContentType = 29;
-constexpr int kMultilineType = 42;
 constexpr int kLineSprite = 0;
 constexpr int kOriginSprite = 1;
 constexpr int kTargetSprite = 2;
@@ -582,17 +580,12 @@ RPointF RVevoMapConnectionPaths::GetPathMidPoint(const RSpritePath& path, bool b
 
 RRectF RVevoMapConnectionPaths::GetTitleRect(const RGUIVevoMapNode* node) {
   if (!node) return {};
-  for (int i = 0; i < node->GetChildCount(); ++i) {
-    RGUIControl* child = node->GetChild(i);
-    if (!child || child->ctControlType != kContentType) continue;
-    const RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(child)->GetContent();
-    if (!content || content->ctControlType != kMultilineType || content->GetSignificance() != 1)
-      continue;
-    return {node->iRelativeY + child->iRelativeY, node->iRelativeX + child->iRelativeX,
-            node->iRelativeY + child->iRelativeY + child->iHeight,
-            node->iRelativeX + child->iRelativeX + child->iWidth};
-  }
-  return {};
+  const RGUIControl* title = node->GetNodeTitleControl();
+  const RGUIControl* wrapper = title ? title->parent : nullptr;
+  if (!wrapper || wrapper->ctControlType != kContentType || wrapper->parent != node) return {};
+  return {node->iRelativeY + wrapper->iRelativeY, node->iRelativeX + wrapper->iRelativeX,
+          node->iRelativeY + wrapper->iRelativeY + wrapper->iHeight,
+          node->iRelativeX + wrapper->iRelativeX + wrapper->iWidth};
 }
 
 bool RVevoMapConnectionPaths::IsPointNearSegment(const RPointF& a, const RPointF& b,

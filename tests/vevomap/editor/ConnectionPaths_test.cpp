@@ -631,6 +631,123 @@ TEST_F(ConnectionPathsTest, UndoAndRedoOfACrossLinkRestoreTheMapExactly) {
   editor->Clear();
 }
 
+TEST_F(ConnectionPathsTest, ContinuousLinesRunUnderTheTitles) {
+  struct Case {
+    const char* name;
+    int side;
+    bool originHasParent;
+    Points expected;
+  };
+  // Origin title (20, 10, 50, 90) grown by half its parent line's width 6;
+  // target title (305, 510, 345, 610) grown by half this line's width 4.
+  const Case cases[] = {
+      {"left or right", 6, true, {{93, 53}, {508, 347}, {612, 347}}},
+      {"top or bottom", 5, true, {{7, 53}, {508, 303}, {508, 347}}},
+      {"from a top-level node", 6, false, {{200, 50}, {508, 347}, {612, 347}}},
+  };
+  for (const Case& c : cases) {
+    RGUIVevoMapNode* origin = nullptr;
+    if (c.originHasParent) {
+      RGUIVevoMapNode* above = Place(AddTop(), {-500, -500, -450, -400});
+      origin = Place(AddSub(above), kO);
+      origin->GetParentConnection()->fLineWidth = 6;
+    } else {
+      origin = Place(AddTop(), kO);
+    }
+    RGUIVevoMapNode* target = Place(AddSub(origin), kT);
+    const std::pair<RGUIVevoMapNode*, RRectF> titles[] = {{origin, {20, 10, 50, 90}},
+                                                          {target, {5, 10, 45, 110}}};
+    for (const auto& [node, r] : titles) {
+      node->SetTitleText(u"Title", nullptr);
+      RGUIControl* wrapper = node->GetNodeTitleControl()->parent;
+      wrapper->SetPosition(r.left, r.top);
+      wrapper->SetSize(r.right - r.left, r.bottom - r.top);
+    }
+    RGUIVevoMapConnection* line = origin->connections.at(0);
+    line->type = 1;
+    line->eLayoutType = 9;
+    line->epParent = line->epChild = c.side;
+    line->Update();
+    ExpectPoints(LinePoints(line), c.expected, c.name);
+  }
+}
+
+TEST_F(ConnectionPathsTest, LinesTakeTheSidesOfTheLayoutAndTheThemesLineStyle) {
+  struct Case {
+    int layoutType, direction;
+    bool userSet;
+    int epParent, epChild;
+    bool themed;
+  };
+  const Case cases[] = {
+      {4, 4, false, 4, 6, true}, {1, 2, false, 2, 5, true}, {5, 5, false, 5, 5, true},
+      {8, 6, false, 6, 6, true}, {0, 4, false, 0, 6, true}, {4, 0, false, 0, 0, true},
+      {4, 4, true, 4, 6, false},
+  };
+  for (const Case& c : cases) {
+    RGUIVevoMapConnection* line = TwoNodes();
+    editor->themeStyle.vecLineType = {2, 3};
+    editor->themeStyle.vecLineColor = {{1, 2, 3, 254}, {4, 5, 6, 254}};
+    editor->themeStyle.vecLineWidth = {30, 8};
+    line->bUserSet = c.userSet;
+    line->cColor = {9, 9, 9, 255};
+    line->type = 1;
+    line->SetLineShapeForLayout(c.layoutType, c.direction);
+    const std::string name = std::to_string(c.layoutType) + "/" + std::to_string(c.direction);
+    EXPECT_EQ(line->eLayoutType, c.layoutType) << name;
+    EXPECT_EQ(line->epParent, c.epParent) << name;
+    EXPECT_EQ(line->epChild, c.epChild) << name;
+    // The line leads to level 1: the theme's first entries, width clamped.
+    if (c.themed) {
+      EXPECT_EQ(line->type, 2) << name;
+      EXPECT_EQ(line->cColor, (RColorRGBA{1, 2, 3, 254})) << name;
+      EXPECT_EQ(line->fLineWidth, 16) << name;
+    } else {
+      EXPECT_EQ(line->cColor, (RColorRGBA{9, 9, 9, 255})) << name;
+      EXPECT_EQ(line->fLineWidth, 4) << name;
+    }
+    EXPECT_TRUE(line->bNeedsLayout);
+  }
+}
+
+TEST_F(ConnectionPathsTest, TheEditorsConnectionButtonsGatherAroundTheSelectedLine) {
+  RGUIVevoMapConnection* line = TwoNodes();
+  line->Update();
+  editor->SetSize(1500, 1000);
+  std::vector<RGUIButton*> buttons;
+  for (const int id : Paths::kButtonIds) {
+    buttons.push_back(new RGUIButton(id, editor, nullptr, true));
+    editor->AddChild(buttons.back());
+    buttons.back()->SetHidden(true);
+  }
+  editor->bInteractive = true;
+  editor->pSelectedConnection = nullptr;
+  Paths::PlaceConnectionButtons(editor);
+  for (RGUIButton* b : buttons) EXPECT_FALSE(b->bVisible) << "no line selected";
+  editor->pSelectedConnection = line;
+  Paths::PlaceConnectionButtons(editor);
+  const float d = DpiScaleY(1);
+  // The edit button sits on the middle; the others start there and move
+  // out to their places.
+  const RPointF p{buttons[0]->iRelativeX + 30 * d, buttons[0]->iRelativeY + 30 * d};
+  const float sizes[5] = {60, 40, 46, 46, 46};
+  const float side = 10 + 23 + 46.0f * 2 / 3;
+  const RPointF targets[5] = {{-30, -30}, {20, -60}, {-side, -side}, {-side, 23}, {17, 23}};
+  for (int i = 0; i < 5; ++i) {
+    RGUIButton* b = buttons[static_cast<size_t>(i)];
+    EXPECT_TRUE(b->bVisible) << i;
+    EXPECT_NEAR(b->iWidth, sizes[i] * d, 0.01f) << i;
+    if (i > 0) {
+      EXPECT_NEAR(b->iRelativeX + b->iWidth / 2, p.x, 0.01f) << i;
+      EXPECT_NEAR(b->iRelativeY + b->iHeight / 2, p.y, 0.01f) << i;
+    }
+    EXPECT_NEAR(b->GetTargetX(), p.x + targets[i].x * d, 0.01f) << i;
+    EXPECT_NEAR(b->GetTargetY(), p.y + targets[i].y * d, 0.01f) << i;
+  }
+  Paths::HideConnectionToolBar(editor);
+  for (RGUIButton* b : buttons) EXPECT_FALSE(b->bVisible);
+}
+
 TEST(ConnectionButtons, PlacesAroundTheMiddleKeptInsideTheEditor) {
   const float d = DpiScaleY(1);
   auto at = [&](float x, float y, float size) {
