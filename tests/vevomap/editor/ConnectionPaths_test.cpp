@@ -748,6 +748,38 @@ TEST_F(ConnectionPathsTest, TheEditorsConnectionButtonsGatherAroundTheSelectedLi
   for (RGUIButton* b : buttons) EXPECT_FALSE(b->bVisible);
 }
 
+TEST_F(ConnectionPathsTest, PathHandlesSitOnTheEndsAndTheBendsOfALineInPathEditing) {
+  struct Case {
+    int type;
+    bool selected, editing;
+    std::vector<size_t> onPoints;  // path point of each handle, in order
+  };
+  const Case cases[] = {
+      {0, true, true, {0, 3, 1, 2}}, {1, true, true, {0, 1}},    {2, true, true, {0, 2, 1}},
+      {3, true, true, {0, 3, 1, 2}}, {0, false, true, {}},       {0, true, false, {}},
+  };
+  RGUIVevoMapConnection* line = TwoNodes();
+  line->epParent = line->epChild = 4;
+  line->eLayoutType = 1;
+  const float zoom = 0.5f;
+  const float h = DpiScaleX(45) * zoom;
+  for (const Case& c : cases) {
+    line->type = c.type;
+    line->SetHighlighted(c.selected);
+    line->bPathEditMode = c.editing;
+    line->Update();
+    const std::vector<RRectF> rects = Paths::GetPathHandleRects(line, zoom);
+    ASSERT_EQ(rects.size(), c.onPoints.size()) << c.type;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const RPointF q = line->pathPoints[c.onPoints[i]];
+      const RRectF& r = rects[i];
+      EXPECT_NEAR((r.left + r.right) / 2, line->iRelativeX + q.x, 0.01f) << c.type << " " << i;
+      EXPECT_NEAR((r.top + r.bottom) / 2, line->iRelativeY + q.y, 0.01f) << c.type << " " << i;
+      EXPECT_NEAR(r.right - r.left, h, 0.01f);
+    }
+  }
+}
+
 TEST(ConnectionButtons, PlacesAroundTheMiddleKeptInsideTheEditor) {
   const float d = DpiScaleY(1);
   auto at = [&](float x, float y, float size) {
