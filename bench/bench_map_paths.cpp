@@ -82,6 +82,15 @@ void BM_AllPathsFromScratch(benchmark::State& state) {
     state.ResumeTiming();
     for (RGUIVevoMapConnection* line : lines) RVevoMapConnectionPaths::Update(line);
   }
+  // The heap the built paths hold (sprites, points, the kept inputs).
+  for (RGUIVevoMapConnection* line : lines) {
+    line->pathState.reset();
+    for (auto& sprite : line->sprites) sprite.reset();
+  }
+  const size_t heapBefore = BenchMaps::HeapInUse();
+  for (RGUIVevoMapConnection* line : lines) RVevoMapConnectionPaths::Update(line);
+  state.counters["heap_per_line"] =
+      static_cast<double>(BenchMaps::HeapInUse() - heapBefore) / static_cast<double>(lines.size());
   state.counters["lines"] = static_cast<double>(lines.size());
   state.counters["us_per_line"] = benchmark::Counter(
       static_cast<double>(lines.size()),
