@@ -16,6 +16,7 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RSpritePathAdvance.h"
 #include "support/TestEnv.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 
@@ -244,6 +245,21 @@ TEST_F(ConnectionPathsTest, TheLineFramesBothNodesAndDrawsInItsOwnFrame) {
   // (240, 150) and (500, 350) on the canvas.
   ExpectPoints(LinePoints(line), {{200, 50}, {460, 250}}, "line");
   ExpectPoints({line->pathState->ptMiddle}, {{330, 150}}, "middle");
+}
+
+TEST_F(ConnectionPathsTest, TheLabelSitsOnTheMiddleVertexOfTheLine) {
+  RGUIVevoMapConnection* line = TwoNodes();
+  line->type = 2;
+  line->epParent = line->epChild = 5;
+  RGUIEditTextMultiline* label = line->GetLabel();
+  label->SetText(u"Label");
+  for (const RRectF& target : {kT, RRectF{300, 900, 400, 1100}}) {
+    Place(sub, target);
+    line->Update();
+    const RPointF mid = Paths::GetPathMidPoint(*line->sprites[0], false);
+    EXPECT_NEAR(label->iRelativeX + label->iWidth / 2, mid.x, 0.01f);
+    EXPECT_NEAR(label->iRelativeY + label->iHeight / 2, mid.y, 0.01f);
+  }
 }
 
 TEST_F(ConnectionPathsTest, AHiddenLineIsNotBuiltAndHoldsNothing) {
