@@ -276,6 +276,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   int32_t iDepth = 0;
   bool bContentLayoutPending = false;
   bool bGroupDirty = false;
+  // Shapes: the size the shape sprites were last built for.
+  RPointF ptBuiltShapeSize;
   // ---- end of geometry working state ----
 
   // Used only while a map is read.
