@@ -292,4 +292,306 @@ TEST_F(NodeShapesTest, DrawsShapeUnlessBothLayoutsAreSimple) {
   }
 }
 
+// ---- Group frame ----
+
+TEST_F(NodeShapesTest, GroupFrameHullGrowsWithTheDeepestLevel) {
+  struct Case {
+    int levels;          // sub-node levels below the grouped node
+    bool collapseLast;   // the deepest level is hidden
+    float margin;
+    RRectF box;          // relative to the grouped node's position
+  };
+  // The grouped node is 200 x 100 at (100, 100); each level below lies
+  // 300 further right, 100 x 50.
+  const Case cases[] = {
+      {0, false, 10, {0, 0, 100, 200}},
+      {1, false, 20, {0, 0, 100, 400}},
+      {2, false, 30, {0, 0, 100, 700}},
+      // A hidden node adds nothing but still counts its level.
+      {2, true, 30, {0, 0, 100, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels * 10 + c.collapseLast);
+    RGUIVevoMapNode* top = Node(100, 100, 200, 100);
+    RGUIVevoMapNode* last = top;
+    for (int level = 1; level <= c.levels; ++level)
+      last = Node(100 + 300.0f * level, 100, 100, 50, last);
+    if (c.collapseLast) last->SetHidden(true);
+    top->SetGrouping({0, 0, 0, 255}, {0, 0, 0, 255}, false, true);
+    RVevoMapNodeShapes::UpdateGroupFrame(top);
+    ExpectBox(BoxOf(top->groupFrame->GetPoints()),
+              {c.box.top - c.margin, c.box.left - c.margin, c.box.bottom + c.margin,
+               c.box.right + c.margin},
+              0.01f);
+  }
+}
+
+TEST_F(NodeShapesTest, GroupRectsTakeAttachedContentAndBendPoints) {
+  RGUIVevoMapNode* top = Node(100, 100, 200, 100);
+  RGUIVevoMapNode* sub = Node(500, 100, 100, 50, top);
+  Attach(top, -80, -60, 50, 40);
+  RGUIVevoMapNodeChild* hidden = Attach(top, 0, 500, 50, 40);
+  hidden->SetHidden(true);
+  RGUIVevoMapConnection* line = top->connections.at(0);
+  line->SetPosition(300, 100);
+  // A cornered tree's bend points, in the line's frame.
+  line->type = 3;
+  line->pathPoints = {{0, 50}, {50, 50}, {50, -120}, {200, 25}};
+  std::vector<RRectF> rects;
+  const int deepest = RVevoMapNodeShapes::CollectGroupRects(top, rects, {100, 100}, 0);
+  EXPECT_EQ(deepest, 1);
+  const std::vector<RRectF> expected = {
+      {0, 0, 100, 200},         // the node
+      {-60, -80, -20, -30},     // its visible attached item
+      {-120, 250, 50, 250},     // between the bend points
+      {0, 400, 50, 500},        // the sub-node
+  };
+  EXPECT_EQ(rects, expected);
+
+  // A cornered list adds its corner point.
+  line->type = 2;
+  line->pathPoints = {{0, 50}, {60, -40}, {200, 25}};
+  rects.clear();
+  RVevoMapNodeShapes::CollectGroupRects(top, rects, {100, 100}, 0);
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_EQ(rects[2], (RRectF{-40, 260, -40, 260}));
+  (void)sub;
+}
+
+TEST_F(NodeShapesTest, GroupFrameColoursComeFromTheThemeAndTheNode) {
+  editor->themeStyle.cFrameTint = {128, 255, 0, 255};
+  editor->themeStyle.cFillTint = {255, 128, 255, 255};
+  struct Case {
+    bool overrideColours;
+    RColorRGBA line;
+    RColorRGBA fill;
+  };
+  // Node frame (200, 100, 50, 255) and background (10, 20, 30, 200);
+  // override colours (255, 255, 255, 255) and (100, 100, 100, 100).
+  const Case cases[] = {
+      {false, {100, 100, 0, 127}, {10, 10, 30, 100}},
+      {true, {128, 255, 0, 127}, {100, 50, 100, 50}},
+  };
+  for (const Case& c : cases) {
+    RGUIVevoMapNode* node = Node(0, 0, 200, 100);
+    node->cFrameColor = {200, 100, 50, 255};
+    node->cBackgroundColor = {10, 20, 30, 200};
+    node->SetGrouping({255, 255, 255, 255}, {100, 100, 100, 100}, false, c.overrideColours);
+    node->bGroupDirty = true;
+    RVevoMapNodeShapes::UpdateGroupFrame(node);
+    EXPECT_FALSE(node->bGroupDirty);
+    EXPECT_EQ(node->groupFrame->cLineColor, c.line);
+    EXPECT_EQ(node->groupFrame->cFillColor, c.fill);
+    EXPECT_TRUE(node->groupFrame->GetFill());
+    EXPECT_FLOAT_EQ(node->groupFrame->fLineWidth, 2);
+  }
+}
+
+TEST_F(NodeShapesTest, ChainOneHundredThousandDeepIsWalkedWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  // Wired by hand, off any canvas: the walk reads only the maps.
+  std::vector<std::unique_ptr<RGUIVevoMapNode>> chain;
+  chain.reserve(kDepth);
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(std::make_unique<RGUIVevoMapNode>(true));
+    chain.back()->SetSize(10, 10);
+    chain.back()->SetPosition(0, static_cast<float>(i) * 20);
+    if (i == 0) continue;
+    RGUIVevoMapNode* parent = chain[i - 1].get();
+    parent->subNodes[0] = chain[i].get();
+    parent->subNodeIndexes[chain[i].get()] = 0;
+    chain[i]->pParentNode = parent;
+  }
+  std::vector<RRectF> rects;
+  EXPECT_EQ(RVevoMapNodeShapes::CollectGroupRects(chain[0].get(), rects, {0, 0}, 0), kDepth - 1);
+  EXPECT_EQ(rects.size(), static_cast<size_t>(kDepth));
+  EXPECT_EQ(rects.back(), (RRectF{(kDepth - 1) * 20.0f, 0, (kDepth - 1) * 20.0f + 10, 10}));
+  for (auto& node : chain) {
+    node->subNodes.clear();
+    node->subNodeIndexes.clear();
+    node->pParentNode = nullptr;
+  }
+}
+
+// ---- Callouts of attached content ----
+
+TEST_F(NodeShapesTest, CalloutWedgeFacesTheNodeFromNinePlaces) {
+  // The node is 300 x 300 (thirds at 100 and 200); items are 60 x 40.
+  struct Case {
+    float x, y;  // item's top-left in the node's frame
+    RPointF tip;
+  };
+  const Case cases[] = {
+      {-100, -80, {-30, -30}},  // above left: 10 past its bottom right corner
+      {120, -80, {150, -20}},   // above: 20 below its bottom edge's middle
+      {340, -80, {330, -30}},   // above right
+      {-100, 130, {-20, 150}},  // left: 20 right of its right edge's middle
+      {340, 130, {320, 150}},   // right
+      {-100, 340, {-30, 330}},  // below left
+      {120, 340, {150, 320}},   // below
+      {340, 340, {330, 330}},   // below right
+      {120, 130, {150, 190}},   // over the middle: pointing down
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    RGUIVevoMapNode* node = Node(0, 0, 300, 300);
+    node->fFrameThickness = 6;
+    Attach(node, c.x, c.y, 60, 40);
+    RVevoMapNodeShapes::UpdateAttachedCallouts(node);
+    ASSERT_NE(node->callouts, nullptr);
+    const RSpritePathAdvance& wedge = *node->callouts->wedges.at(0);
+    const RSpritePathAdvance& line = *node->callouts->lines.at(0);
+    ASSERT_EQ(wedge.GetPoints().size(), 3u);
+    EXPECT_NEAR(wedge.GetPoints()[1].x, c.tip.x, 0.001f);
+    EXPECT_NEAR(wedge.GetPoints()[1].y, c.tip.y, 0.001f);
+    // The base of the wedge lies on the item's edge; the line runs from
+    // the node's centre to the tip.
+    for (int i : {0, 2}) {
+      const RPointF p = wedge.GetPoints()[i];
+      const bool onEdge = std::fabs(p.x - c.x) < 0.01f || std::fabs(p.x - c.x - 60) < 0.01f ||
+                          std::fabs(p.y - c.y) < 0.01f || std::fabs(p.y - c.y - 40) < 0.01f;
+      EXPECT_TRUE(onEdge);
+    }
+    ASSERT_GE(line.GetPoints().size(), 2u);
+    EXPECT_EQ(line.GetPoints().front(), (RPointF{150, 150}));
+    EXPECT_EQ(line.GetPoints().back(), wedge.GetPoints()[1]);
+    for (const RSpritePathAdvance* sprite : {&wedge, &line}) {
+      EXPECT_EQ(sprite->cLineColor, RColorRGBA(180, 180, 180, 255));
+      EXPECT_FLOAT_EQ(sprite->fLineWidth, 3);
+    }
+  }
+}
+
+TEST_F(NodeShapesTest, CalloutsExistOnlyForAttachedItems) {
+  RGUIVevoMapNode* node = Node(0, 0, 300, 300);
+  auto* inside = new RGUIVevoMapNodeChild(new TestControl(), editor, true);
+  node->AddChild(inside);
+  inside->SetSize(50, 50);
+  RVevoMapNodeShapes::UpdateAttachedCallouts(node);
+  EXPECT_EQ(node->callouts, nullptr);
+
+  RGUIVevoMapNodeChild* outside = Attach(node, 400, 100, 60, 40);
+  RVevoMapNodeShapes::UpdateAttachedCallouts(node, 1, 1);
+  ASSERT_NE(node->callouts, nullptr);
+  EXPECT_EQ(node->callouts->wedges.count(1), 1u);
+  EXPECT_EQ(node->callouts->wedges.count(0), 0u);
+
+  // Back inside: its callout goes, and the node holds none.
+  outside->ApplyParentRelationship(0);
+  RVevoMapNodeShapes::UpdateAttachedCallouts(node);
+  EXPECT_EQ(node->callouts, nullptr);
+}
+
+// ---- Attached controls and cross-links ----
+
+TEST_F(NodeShapesTest, AttachedControlsAndCrossLinksShowAndHide) {
+  struct Case {
+    bool startVisible;
+    bool show;
+  };
+  const Case cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startVisible * 10 + c.show);
+    RGUIVevoMapNode* a = Node(0, 0, 100, 50);
+    RGUIVevoMapNode* b = Node(300, 0, 100, 50);
+    RGUIVevoMapNode* other = Node(600, 0, 100, 50);
+    RGUIVevoMapNodeChild* item = Attach(a, 120, 0, 40, 40);
+    RGUIVevoMapConnection* outgoing = AddCrossLink(a, b);
+    RGUIVevoMapConnection* incoming = AddCrossLink(other, a);
+    for (RGUIControl* control : {static_cast<RGUIControl*>(item),
+                                 static_cast<RGUIControl*>(outgoing),
+                                 static_cast<RGUIControl*>(incoming)}) {
+      control->SetVisible(c.startVisible);
+      control->bNeedsRebuild = false;
+    }
+    RVevoMapNodeShapes::SetAttachedControlsVisible(a, c.show);
+    RVevoMapNodeShapes::SetCrossLinksVisible(a, c.show);
+    EXPECT_EQ(item->bVisible, c.show);
+    EXPECT_EQ(outgoing->bVisible, c.show);
+    EXPECT_EQ(incoming->bVisible, c.show);
+    // What was hidden and is shown again is laid out and drawn afresh.
+    if (c.show && !c.startVisible) {
+      EXPECT_TRUE(item->bNeedsRebuild);
+    }
+    if (c.show) {
+      EXPECT_TRUE(outgoing->bNeedsRebuild);
+    }
+  }
+}
+
+// ---- New sub-node placement ----
+
+struct PlaceCase {
+  const char* name;
+  // The parent P (100 x 50 at (300, 300)) and, when it has one, where its
+  // parent G (100 x 50) lies.
+  bool grandParent;
+  RPointF grandParentAt;
+  // A sibling already under P (100 x 50), and one below it; x < -1000 for
+  // none.
+  RPointF siblingAt;
+  RPointF siblingSubNodeAt;
+  // The new node's size.
+  float w, h;
+  // The angle (degrees) and radius of the expected place of its centre.
+  float angle, radius;
+};
+
+// P's centre is (350, 325) and its start radius 150.
+const PlaceCase kPlaceCases[] = {
+    {"lone root: straight right at width + height", false, {}, kNoPoint, kNoPoint, 60, 30, 0,
+     150},
+    {"root blocked by its own rectangle: spiral on", false, {}, kNoPoint, kNoPoint, 200, 30, 45,
+     200},
+    {"root blocked by a sibling", false, {}, {470, 305}, kNoPoint, 60, 30, 45, 200},
+    {"root blocked by a sibling's sub-node", false, {}, {0, 0}, {460, 310}, 60, 30, 45, 200},
+    {"a sibling only touching the candidate blocks it", false, {}, {530, 290}, kNoPoint, 60, 30,
+     45, 200},
+    {"a sibling apart lets the first through", false, {}, {531, 290}, kNoPoint, 60, 30, 0, 150},
+    {"root with every candidate blocked: the last one", false, {}, kNoPoint, kNoPoint, 10000,
+     10000, 63 * 45, 150 + 63 * 50},
+    {"parent right of its parent: further right", true, {0, 300}, kNoPoint, kNoPoint, 60, 30, 0,
+     250},
+    {"parent left of its parent", true, {700, 300}, kNoPoint, kNoPoint, 60, 30, 180, 250},
+    {"parent below its parent", true, {300, 0}, kNoPoint, kNoPoint, 60, 30, 90, 250},
+    {"parent above its parent", true, {300, 700}, kNoPoint, kNoPoint, 60, 30, -90, 250},
+    {"diagonal ties go up or down", true, {0, 0}, kNoPoint, kNoPoint, 60, 30, 90, 250},
+    {"blocked away from the parent: 30 degrees aside", true, {0, 300}, {570, 305}, kNoPoint, 60,
+     30, 30, 250},
+    {"every candidate blocked: the last one", true, {0, 300}, kNoPoint, kNoPoint, 10000, 10000,
+     60, 150 + 13 * 100},
+};
+
+TEST_F(NodeShapesTest, NewSubNodeFindsAFreePlace) {
+  for (const PlaceCase& c : kPlaceCases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNode* grand =
+        c.grandParent ? Node(c.grandParentAt.x, c.grandParentAt.y, 100, 50) : nullptr;
+    RGUIVevoMapNode* parent = Node(300, 300, 100, 50, grand);
+    if (c.siblingAt.x > -1000) {
+      RGUIVevoMapNode* sibling = Node(c.siblingAt.x, c.siblingAt.y, 100, 50, parent);
+      if (c.siblingSubNodeAt.x > -1000)
+        Node(c.siblingSubNodeAt.x, c.siblingSubNodeAt.y, 100, 50, sibling);
+    }
+    RGUIVevoMapNode* node = Node(300, 300, c.w, c.h, parent);
+    RVevoMapNodeShapes::PlaceNewSubNode(editor, parent, node);
+    const float a = c.angle * kPi / 180;
+    EXPECT_NEAR(node->iTargetX, 350 + c.radius * std::cos(a) - c.w / 2, 0.05f);
+    EXPECT_NEAR(node->iTargetY, 325 + c.radius * std::sin(a) - c.h / 2, 0.05f);
+    // The move is animated: the node still sits on its parent.
+    EXPECT_EQ(node->iRelativeX, 300);
+  }
+}
+
+TEST_F(NodeShapesTest, NewSubNodeStaysPutWhileTheMapLoads) {
+  RGUIVevoMapNode* parent = Node(300, 300, 100, 50);
+  RGUIVevoMapNode* node = Node(300, 300, 60, 30, parent);
+  editor->bLoading = 1;
+  RVevoMapNodeShapes::PlaceNewSubNode(editor, parent, node);
+  editor->bLoading = 0;
+  EXPECT_FALSE(IsTargetSet(node->iTargetX));
+  EXPECT_FALSE(IsTargetSet(node->iTargetY));
+  EXPECT_EQ(node->GetTargetX(), 300);
+}
+
 }  // namespace
