@@ -158,7 +158,11 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   const int shape = node->nsNodeShape;
   const bool sameSize = std::fabs(w - node->ptBuiltShapeSize.x) < kEpsilon &&
                         std::fabs(h - node->ptBuiltShapeSize.y) < kEpsilon;
-  if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape) return;
+  // Sprites released elsewhere (a style copy, a release) are built again.
+  const bool spritesMissing =
+      BuildsOutline(shape) && (!node->frameSprites[kHighlight] ||
+                               (shape != 0 && !node->frameSprites[kFill]));
+  if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape && !spritesMissing) return;
   if (node->iBuiltShape != shape && node->iBuiltShape != -2) node->bContentLayoutPending = true;
   node->iBuiltShape = shape;
   node->ptBuiltShapeSize = {w, h};
@@ -359,38 +363,17 @@ void RVevoMapNodeShapes::PlaceNewSubNode(RGUIVevoMapEditor* editor, RGUIVevoMapN
   const float cy = (around.top + around.bottom) / 2;
   const float w = node->GetPreferredWidth();
   const float h = node->GetPreferredHeight();
-  float radius = parent->GetPreferredWidth() + parent->GetPreferredHeight();
-
-  // Every rectangle of the sub-nodes' subtrees, gathered once: each
-  // candidate is then one pass over a flat list, not a walk of the tree.
-  std::vector<RRectF> taken;
-  std::vector<const RGUIVevoMapNode*> stack;
-  for (const auto& [index, sub] : parent->subNodes) {
-    if (sub && sub != node) stack.push_back(sub);
-  }
-  while (!stack.empty()) {
-    const RGUIVevoMapNode* n = stack.back();
-    stack.pop_back();
-    taken.push_back(n->GetTargetRect());
-    for (const auto& [index, sub] : n->subNodes) {
-      if (sub) stack.push_back(sub);
-    }
-  }
-
+  const float radius = parent->GetPreferredWidth() + parent->GetPreferredHeight();
   auto candidateAt = [&](float angle, float r) {
     const float x = cx + r * std::cos(angle) - w / 2;
     const float y = cy + r * std::sin(angle) - h / 2;
     return RRectF{y, x, y + h, x + w};
   };
-  auto isFree = [&](const RRectF& c) {
-    if (RectsMeet(c, around)) return false;
-    return std::none_of(taken.begin(), taken.end(),
-                        [&](const RRectF& t) { return RectsMeet(c, t); });
-  };
 
-  RRectF candidate{};
-  const RGUIVevoMapNode* grand = parent->GetParentNode();
-  if (grand) {
+  // The candidates in the order they are tried.
+  std::vector<RRectF> candidates;
+  candidates.reserve(kMaxCandidates);
+  if (const RGUIVevoMapNode* grand = parent->GetParentNode()) {
     const RRectF g = grand->GetTargetRect();
     const float dx = cx - (g.left + g.right) / 2;
     const float dy = cy - (g.top + g.bottom) / 2;
@@ -400,19 +383,48 @@ void RVevoMapNodeShapes::PlaceNewSubNode(RGUIVevoMapEditor* editor, RGUIVevoMapN
     } else {
       base = dy > 0 ? kPi / 2 : -kPi / 2;
     }
-    // Each ring: straight away, then 30 and 60 degrees to either side.
+    // Rings 100 apart, each straight away from the grandparent, then 30
+    // and 60 degrees to either side.
     static constexpr float kTurns[5] = {0, 30, -30, 60, -60};
     for (int i = 0; i < kMaxCandidates; ++i) {
-      if (i % 5 == 0) radius += 100;
-      candidate = candidateAt(base + kTurns[i % 5] * kPi / 180, radius);
-      if (isFree(candidate)) break;
+      const float ring = radius + 100.0f * static_cast<float>(i / 5 + 1);
+      candidates.push_back(candidateAt(base + kTurns[i % 5] * kPi / 180, ring));
     }
   } else {
     // A widening spiral: 45 degrees and 50 further at each step.
-    for (int i = 0; i < kMaxCandidates; ++i) {
-      candidate = candidateAt(static_cast<float>(i) * kPi / 4, radius + 50.0f * i);
-      if (isFree(candidate)) break;
+    for (int i = 0; i < kMaxCandidates; ++i)
+      candidates.push_back(candidateAt(static_cast<float>(i) * kPi / 4, radius + 50.0f * i));
+  }
+  RRectF reach = candidates.front();
+  for (const RRectF& c : candidates) {
+    reach = {std::min(reach.top, c.top), std::min(reach.left, c.left),
+             std::max(reach.bottom, c.bottom), std::max(reach.right, c.right)};
+  }
+
+  // The siblings' subtree rectangles within reach of any candidate,
+  // gathered in one walk: each candidate is then a pass over a short flat
+  // list, not a walk of the tree.
+  std::vector<RRectF> taken;
+  std::vector<const RGUIVevoMapNode*> stack;
+  for (const auto& [index, sub] : parent->subNodes) {
+    if (sub && sub != node) stack.push_back(sub);
+  }
+  while (!stack.empty()) {
+    const RGUIVevoMapNode* n = stack.back();
+    stack.pop_back();
+    const RRectF rect = n->GetTargetRect();
+    if (RectsMeet(rect, reach)) taken.push_back(rect);
+    for (const auto& [index, sub] : n->subNodes) {
+      if (sub) stack.push_back(sub);
     }
   }
-  node->AnimateTo({candidate.left, candidate.top});
+
+  // The first free candidate, else the last one tried.
+  const auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const RRectF& c) {
+    return !RectsMeet(c, around) && std::none_of(taken.begin(), taken.end(), [&](const RRectF& t) {
+      return RectsMeet(c, t);
+    });
+  });
+  const RRectF& place = chosen != candidates.end() ? *chosen : candidates.back();
+  node->AnimateTo({place.left, place.top});
 }

@@ -226,7 +226,7 @@ TEST_F(NodeShapesTest, SpritesTakeTheNodeAndThemeColours) {
 }
 
 TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
-  enum Change { kNothing, kSize, kShape, kRedraw, kShapeAfterRead, kToNoOutline };
+  enum Change { kNothing, kSize, kShape, kRedraw, kShapeAfterRead, kToNoOutline, kReleased };
   struct Case {
     Change change;
     bool rebuilt;
@@ -237,6 +237,7 @@ TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
       {kShape, true, true},           {kRedraw, true, false},
       // Read from a file: the first build lays nothing out.
       {kShapeAfterRead, true, false}, {kToNoOutline, false, true},
+      {kReleased, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.change));
@@ -254,6 +255,7 @@ TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
       case kRedraw: node->bNeedsRebuild = true; break;
       case kShapeAfterRead: node->nsNodeShape = 13; node->iBuiltShape = -2; break;
       case kToNoOutline: node->nsNodeShape = 30; break;
+      case kReleased: node->ReleaseFrameSprites(); break;
     }
     RVevoMapNodeShapes::BuildShapeGeometry(node);
     EXPECT_EQ(node->bContentLayoutPending, c.contentLayoutPending);
@@ -262,6 +264,7 @@ TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
       for (const auto& sprite : node->frameSprites) EXPECT_EQ(sprite, nullptr);
       continue;
     }
+    ASSERT_NE(node->frameSprites[2], nullptr);
     EXPECT_EQ(HasPoint(node->frameSprites[2]->GetPoints(), {-500, -500}), !c.rebuilt);
   }
 }
