@@ -188,6 +188,9 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   RSpritePathAdvance& fill = SpriteOf(node->frameSprites[kFill]);
   fill.ClearPath(false);
   SetPathColour(fill, node->cBackgroundColor, true);
+  // The frame draws the outline: a stroke here would also run to the hub
+  // that the curved fills start from.
+  fill.SetLineWidth(0);
   AddShapeOutline(fill, shape, {0, 0}, {w, h});
 
   RSpritePathAdvance& shadow = SpriteOf(node->frameSprites[kShadow]);
