@@ -276,6 +276,15 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   int32_t iDepth = 0;
   bool bContentLayoutPending = false;
   bool bGroupDirty = false;
+  // Shapes: the size the shape sprites were last built for, and the
+  // callout wedge and line of each attached content item by child index
+  // (made with the first attached item).
+  struct Callouts {
+    std::map<int, std::unique_ptr<RSpritePathAdvance>> wedges;
+    std::map<int, std::unique_ptr<RSpritePathAdvance>> lines;
+  };
+  RPointF ptBuiltShapeSize;
+  std::unique_ptr<Callouts> callouts;
   // ---- end of geometry working state ----
 
   // Used only while a map is read.

@@ -3,7 +3,10 @@
 // for every shape id, the group frame around a grouped subtree, the callout
 // lines of content attached outside a node, showing and hiding a node's
 // attached controls and cross-links, and the free place a new sub-node is
-// moved to. Main thread; nothing fails: work that cannot be done is skipped.
+// moved to. Sprites are made on first use: a node whose shape has no
+// outline holds none, and callouts exist only beside attached content.
+// No walk recurses once per level. Main thread; nothing fails: work that
+// cannot be done is skipped.
 #include <vector>
 
 #include "gui/core/RGUIControl.h"
@@ -18,6 +21,8 @@ class RVevoMapNodeShapes {
 
   static void Install(RVevoMapEditorUi::Table& t);
 
+  // Fill, shadow, frame and highlight (frameSprites[0..3]) in the node's
+  // own frame, when the size, the shape or the redraw mark changed.
   static void BuildShapeGeometry(RGUIVevoMapNode* node);
   static bool DrawsShape(const RGUIVevoMapNode* node);
   static void UpdateGroupFrame(RGUIVevoMapNode* node);
@@ -28,6 +33,9 @@ class RVevoMapNodeShapes {
   static void UpdateAttachedCallouts(RGUIVevoMapNode* node, int first = 0, int last = -1);
   static void SetAttachedControlsVisible(RGUIVevoMapNode* node, bool show);
   static void SetCrossLinksVisible(RGUIVevoMapNode* node, bool show);
+  // Animates the node, already a sub-node of the parent, to the first
+  // candidate place that meets neither the parent nor the subtree of a
+  // sibling (touching counts as meeting); nothing while the map loads.
   static void PlaceNewSubNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
                               RGUIVevoMapNode* node);
 };
