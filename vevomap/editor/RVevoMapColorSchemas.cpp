@@ -159,7 +159,9 @@ void ColourFromGroup(RGUIVevoMapNode* node, const Walk& w, size_t group) {
   node->Invalidate();
 }
 
-void ColourNode(RGUIVevoMapNode* node, const Walk& w) {
+// branch: the node's branch group as GetBranchColorIndex answers it, or -1
+// to ask it.
+void ColourNode(RGUIVevoMapNode* node, const Walk& w, int branch) {
   const RColorSchema& s = w.schema;
   const int level = s.level;
   size_t group = 0;
@@ -168,7 +170,8 @@ void ColourNode(RGUIVevoMapNode* node, const Walk& w) {
     if (s.type == 2) {
       group = static_cast<size_t>(level) % s.groups.size();
     } else if (s.type == 3) {
-      group = static_cast<size_t>(RVevoMapColorSchemas::GetBranchColorIndex(node, node));
+      group = static_cast<size_t>(
+          branch >= 0 ? branch : RVevoMapColorSchemas::GetBranchColorIndex(node, node));
     } else if (s.type == 1) {
       inherit = true;
     }
@@ -191,7 +194,7 @@ void ColourNode(RGUIVevoMapNode* node, const Walk& w) {
 
 // Steps before the sub-nodes; false when the sub-nodes are not to be
 // visited (the node keeps another palette, or has none).
-bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground) {
+bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch) {
   if (w.force) {
     node->bForceColor = false;
   } else {
@@ -207,7 +210,7 @@ bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground) {
   }
   if (themeBackground) SetThemeBackground(w);
   node->colorSchema.Assign(w.schema);
-  if (!node->bForceColor) ColourNode(node, w);
+  if (!node->bForceColor) ColourNode(node, w, branch);
   node->bDoTextInTheNextColorSchemaApplication = false;
   if (w.force) {
     node->bForceShape = false;
@@ -340,16 +343,20 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
   RGUIVevoMapEditor* editor = node->GetEditor();
   Walk w{schema, force, adopt, themeStyle, editor, ThemeIdOf(editor), ThemeOf(editor)};
   const int rootLevel = schema.level;
-  if (!EnterNode(node, w, themeBackground)) return;
+  if (!EnterNode(node, w, themeBackground, -1)) return;
 
-  // Each frame: a node whose sub-nodes are being visited, the next one, and
-  // the schema level at the node.
+  // Each frame: a node whose sub-nodes are being visited, the next one, the
+  // schema level at the node and its branch group. The branch group passes
+  // down the walk: asking each node's ancestors would cost the depth per
+  // node.
   struct Frame {
     RGUIVevoMapNode* node;
     std::map<int, RGUIVevoMapNode*>::const_iterator next;
     int level;
+    int branch;
   };
-  std::vector<Frame> stack{{node, node->subNodes.cbegin(), rootLevel}};
+  const int rootBranch = rootLevel > 0 ? GetBranchColorIndex(node, node) : 0;
+  std::vector<Frame> stack{{node, node->subNodes.cbegin(), rootLevel, rootBranch}};
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.node->subNodes.cend()) {
@@ -358,11 +365,20 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
       stack.pop_back();
       continue;
     }
-    RGUIVevoMapNode* sub = (top.next++)->second;
+    const auto [index, sub] = *top.next++;
     if (!sub) continue;
+    int branch = 0;
+    if (top.level > 0) {
+      branch = top.branch;
+    } else if (top.level == 0) {
+      const size_t count = top.node->colorSchema.groups.size();
+      branch = count ? static_cast<int>(static_cast<size_t>(index + 1) % count) : 0;
+    }
     const int level = top.level + 1;
     w.schema.level = level;
-    if (EnterNode(sub, w, false)) stack.push_back({sub, sub->subNodes.cbegin(), level});
+    // The push may move the frames: top is not used after it.
+    if (EnterNode(sub, w, false, branch))
+      stack.push_back({sub, sub->subNodes.cbegin(), level, branch});
   }
 }
 
