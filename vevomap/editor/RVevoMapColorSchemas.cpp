@@ -131,7 +131,17 @@ struct Walk {
   RGUIVevoMapEditor* editor;
   int themeId;
   const ThemeLevelStyle& theme;
+  // The walk starts at the schema's root: a node adopting the schema would
+  // re-run this very walk from there.
+  bool rooted;
+  bool adoptedHere = false;
 };
+
+// A re-application may reach the node now (ApplyColorSchemaDeferred).
+bool IsDue(const RGUIVevoMapNode* node) {
+  const RGUIVevoMapEditor* editor = node->GetEditor();
+  return node->iBuiltShape != -2 && !(editor && editor->IsLoading());
+}
 
 void SetThemeBackground(const Walk& w) {
   if (!w.editor) return;
@@ -193,19 +203,26 @@ void ColourNode(RGUIVevoMapNode* node, const Walk& w, int branch) {
 }
 
 // Steps before the sub-nodes; false when the sub-nodes are not to be
-// visited (the node keeps another palette, or has none).
-bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch) {
+// visited (the node keeps another palette, or has none). pathDue: every
+// node of the walk above this one is due (IsDue).
+bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch, bool pathDue) {
   if (w.force) {
     node->bForceColor = false;
   } else {
     const RColorSchema& own = node->colorSchema;
     if (!own.paletteName.empty() && own.paletteName != w.schema.paletteName && own.level == 0) {
-      if (w.adopt) {
-        node->colorSchema.Assign(w.schema);
+      if (!w.adopt) return false;
+      node->colorSchema.Assign(w.schema);
+      // The adopting node's re-application would re-run this walk from its
+      // root, inside it, once per adopting node (a chain of them nests as
+      // deep as it is long); with the walk being the same, it goes on
+      // here instead.
+      if (!(w.rooted && pathDue && IsDue(node))) {
         RVevoMapColorSchemas::ApplyColorSchemaDeferred(node, w.adopt, themeBackground, false,
                                                        w.themeStyle);
+        return false;
       }
-      return false;
+      w.adoptedHere = true;
     }
   }
   if (themeBackground) SetThemeBackground(w);
@@ -341,9 +358,10 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
                                             bool themeStyle) {
   if (!node || schema.groups.empty()) return;
   RGUIVevoMapEditor* editor = node->GetEditor();
-  Walk w{schema, force, adopt, themeStyle, editor, ThemeIdOf(editor), ThemeOf(editor)};
   const int rootLevel = schema.level;
-  if (!EnterNode(node, w, themeBackground, -1)) return;
+  Walk w{schema, force, adopt, themeStyle, editor, ThemeIdOf(editor), ThemeOf(editor),
+         rootLevel == 0 && !schema.paletteName.empty()};
+  if (!EnterNode(node, w, themeBackground, -1, true)) return;
 
   // Each frame: a node whose sub-nodes are being visited, the next one, the
   // schema level at the node and its branch group. The branch group passes
@@ -354,9 +372,10 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
     std::map<int, RGUIVevoMapNode*>::const_iterator next;
     int level;
     int branch;
+    bool pathDue;  // the node and every node of the walk above it
   };
   const int rootBranch = rootLevel > 0 ? GetBranchColorIndex(node, node) : 0;
-  std::vector<Frame> stack{{node, node->subNodes.cbegin(), rootLevel, rootBranch}};
+  std::vector<Frame> stack{{node, node->subNodes.cbegin(), rootLevel, rootBranch, IsDue(node)}};
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.node->subNodes.cend()) {
@@ -375,11 +394,14 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
       branch = count ? static_cast<int>(static_cast<size_t>(index + 1) % count) : 0;
     }
     const int level = top.level + 1;
+    const bool pathDue = top.pathDue;
     w.schema.level = level;
     // The push may move the frames: top is not used after it.
-    if (EnterNode(sub, w, false, branch))
-      stack.push_back({sub, sub->subNodes.cbegin(), level, branch});
+    if (EnterNode(sub, w, false, branch, pathDue))
+      stack.push_back({sub, sub->subNodes.cbegin(), level, branch, pathDue && IsDue(sub)});
   }
+  if (w.adoptedHere && editor && editor->outline && editor->outline->IsOpen())
+    editor->outline->UpdateItemColors();
 }
 
 void RVevoMapColorSchemas::ApplyColorSchemaDeferred(RGUIVevoMapNode* node, bool adopt,

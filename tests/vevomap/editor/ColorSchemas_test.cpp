@@ -194,10 +194,17 @@ TEST_F(ColorSchemasTest, ASubNodeRootingAnotherPaletteIsLeftAloneWithoutAdoptOrF
   struct Case {
     bool adopt;
     bool force;
-    bool taken;
+    bool rootJustRead;  // a re-application cannot reach the branch yet
+    bool renamed;
+    bool coloured;
   };
-  for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
-    SCOPED_TRACE(testing::Message() << "adopt " << c.adopt << " force " << c.force);
+  const Case cases[] = {{false, false, false, false, false},
+                        {true, false, false, true, true},
+                        {false, true, false, true, true},
+                        {true, false, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "adopt " << c.adopt << " force " << c.force
+                                    << " just read " << c.rootJustRead);
     RGUIVevoMapNode* root = AddTop();
     RGUIVevoMapNode* other = AddSub(root);
     RGUIVevoMapNode* below = AddSub(other);
@@ -207,20 +214,21 @@ TEST_F(ColorSchemasTest, ASubNodeRootingAnotherPaletteIsLeftAloneWithoutAdoptOrF
     below->colorSchema.groups.clear();
     Paint(other);
     Paint(below);
+    if (c.rootJustRead) root->iBuiltShape = -2;
     Schemas::ApplyColorSchema(root, Palette(u"rainbow", 3), c.force, c.adopt, false, false);
     EXPECT_EQ(root->cBackgroundColor, Made(0, 0).first);
-    if (c.taken) {
-      EXPECT_EQ(other->colorSchema.paletteName, u"rainbow");
-      EXPECT_EQ(other->colorSchema.level, 1);
+    EXPECT_EQ(other->colorSchema.paletteName, c.renamed ? u"rainbow" : u"autumn");
+    EXPECT_EQ(other->colorSchema.level, c.renamed ? 1 : 0);
+    EXPECT_EQ(below->colorSchema.paletteName, c.coloured ? u"rainbow" : u"autumn");
+    if (c.coloured) {
       EXPECT_EQ(other->cBackgroundColor, Made(1, 1).first);
       EXPECT_EQ(below->cFrameColor, Made(1, 2).second);
     } else {
-      EXPECT_EQ(other->colorSchema.paletteName, u"autumn");
-      EXPECT_EQ(other->colorSchema.level, 0);
-      EXPECT_EQ(other->colorSchema.groups.size(), 7u);
       EXPECT_EQ(other->cBackgroundColor, kOwnFill);
       EXPECT_EQ(below->cBackgroundColor, kOwnFill);
-      EXPECT_EQ(below->colorSchema.paletteName, u"autumn");
+    }
+    if (!c.renamed) {
+      EXPECT_EQ(other->colorSchema.groups.size(), 7u);
     }
   }
 }
@@ -467,6 +475,20 @@ TEST_F(ColorSchemasTest, AHundredThousandLevelChainIsWalkedWithoutRecursion) {
   Schemas::ClearColorSchema(last);
   EXPECT_TRUE(chain[0]->colorSchema.paletteName.empty());
   EXPECT_TRUE(last->colorSchema.paletteName.empty());
+}
+
+TEST_F(ColorSchemasTest, AHundredThousandLevelChainOfOtherPalettesIsAdoptedWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
+  const RColorSchema schemas[2] = {Palette(u"autumn", 2), Palette(u"navy", 2)};
+  for (int i = 1; i < kDepth; ++i) chain[i]->colorSchema = schemas[i % 2];
+  Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 2), false, true, false, false);
+  for (const int level : {1, 2, kDepth - 1}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(chain[level]->colorSchema.paletteName, u"rainbow");
+    EXPECT_EQ(chain[level]->colorSchema.level, level);
+    EXPECT_EQ(chain[level]->cBackgroundColor, Made(level % 7, level).first);
+  }
 }
 
 // ---- Presets ----
