@@ -632,7 +632,12 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
   EXPECT_TRUE(editor->defaultNode->bHighlighted);
   EXPECT_TRUE(editor->defaultConnection->bHighlighted);
   EXPECT_EQ(editor->mapTheme, 3);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(editor->colorPresets[i]->GetChildCount(), 1u);
+  // A read regenerates the lists behind the user's own presets.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_GE(editor->colorPresets[i]->GetChildCount(), 1u);
+    EXPECT_EQ(editor->colorPresets[i]->GetChildAt(0)->GetAttributeColor(u"cPresetBackColor", {}),
+              RColorRGBA(static_cast<uint8_t>(i), 2, 3, 255));
+  }
   const std::vector<const RGUIVevoMapNode*> nodes = TreeOrder();
   ASSERT_EQ(nodes.size(), 7u);
   EXPECT_EQ(nodes[1]->sNotes, u"Notes of a\r\nsecond line");
