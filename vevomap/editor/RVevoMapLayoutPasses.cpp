@@ -547,7 +547,13 @@ RRectF RVevoMapLayout::GetLayoutTargetRect(const RGUIVevoMapNode* node) {
   const int d = node->eSubNodeLayout == 0 ? 0 : node->eSubNodeLayoutDirection;
   float e = 0;
   float f = 0;
-  if (d >= 1 && d <= 6 && IsListFamily(node->eSubNodeLayout)) {
+  if (node->eSubNodeLayout != 0 && IsLeaf(node)) {
+    // Measured as a leaf it keeps its place in every direction (the list
+    // rows would move it by a gap for sub-nodes it does not show, and an
+    // unknown direction to the canvas origin, at every relayout).
+    e = own.top - m;
+    f = own.left - m;
+  } else if (d >= 1 && d <= 6 && IsListFamily(node->eSubNodeLayout)) {
     e = own.top - m;
     f = own.left - m;
     if (d == 1) e = own.top - (hA + hB + m + kListGap);
