@@ -91,6 +91,15 @@ TEST_F(LayoutIncrementalTest, OneEditMeasuresItsPathAndArrangesOnlyWhatItMoves) 
                                       parent->eSubNodeLayoutDirection, true, -1);
        },
        4, 4},
+      {"an attached control moves out",
+       [](RGUIVevoMapNode* last) {
+         auto* attached = new RGUIVevoMapNodeChild(nullptr, nullptr, true);
+         last->AddChild(attached);
+         attached->ApplyParentRelationship(1);
+         attached->SetPosition(-40, -40);
+         return last;
+       },
+       4, 4},
       {"a branch collapses",
        [](RGUIVevoMapNode* last) {
          RVevoMapLayout::Collapse(last->GetParentNode());

@@ -397,6 +397,27 @@ TEST_F(LayoutTest, ADraggedOrPressedNodeKeepsItsPlaceAndItsBranchWhileSiblingsMo
   }
 }
 
+TEST_F(LayoutTest, LayoutMovesAnimateOnlyWhenTheEditorAsksForIt) {
+  for (const bool animate : {false, true}) {
+    SCOPED_TRACE(animate);
+    editor->bAnimateLayout = animate;
+    RGUIVevoMapNode* node = AddTop();
+    node->SetPosition(10, 20);
+    // The corner with the attached controls goes to the point.
+    auto* attached = new RGUIVevoMapNodeChild(nullptr, editor, true);
+    node->AddChild(attached);
+    attached->SetPosition(-30, -5);
+    attached->ApplyParentRelationship(1);
+    EXPECT_TRUE(RVevoMapLayout::SetLayoutPosition(node, 200, 300));
+    EXPECT_EQ(node->GetTargetX(), 230);
+    EXPECT_EQ(node->GetTargetY(), 305);
+    EXPECT_EQ(node->iRelativeX, animate ? 10 : 230);
+    EXPECT_EQ(node->GetBoundsWithAttached().left, 200);
+    editor->DeleteNode(node);
+  }
+  editor->bAnimateLayout = false;
+}
+
 TEST_F(LayoutTest, SubNodesWithSpacingFiftyLieFiftyApartAndATopLevelMarginIsTwentyFive) {
   RGUIVevoMapNode* top = AddTop();
   top->SetPosition(300, 300);
