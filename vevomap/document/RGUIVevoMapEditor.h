@@ -369,6 +369,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Editor state the stand-ins keep.
   bool bEditMode = false;
   bool bRelayoutRequested = false;
+  // Layout moves set animation targets instead of positions; the screen
+  // sets it when it is built, so previews and tests move nodes directly.
+  bool bAnimateLayout = false;
   bool bColorSchemaRequested = false;
   // The outline view, made with the editor, and what it knows of the map.
   std::unique_ptr<RGUITreeView> outline;

@@ -328,6 +328,7 @@ RGUIVevoMapNode* RGUIVevoMapEditor::CloneNodeSubtree(RGUIVevoMapNode* source,
       index = parent->GetSubNodeCount();
       parent->subNodes[index] = clone;
       parent->subNodeIndexes[clone] = index;
+      parent->InvalidateMeasure();
       RGUIVevoMapConnection* line = nullptr;
       if (RGUIVevoMapConnection* from = step.source->GetParentConnection()) {
         line = CloneLine(from, editor);

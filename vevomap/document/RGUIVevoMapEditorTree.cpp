@@ -19,6 +19,7 @@ namespace {
 // Takes the sub-node at index out of the parent's sub-node maps and the line
 // at index out of its connection maps; the later entries move down by one.
 void RemoveSubNodeEntry(RGUIVevoMapNode* parent, int index) {
+  parent->InvalidateMeasure();
   if (auto it = parent->subNodes.find(index); it != parent->subNodes.end()) {
     parent->subNodeIndexes.erase(it->second);
     parent->subNodes.erase(it);
@@ -99,6 +100,7 @@ RGUIVevoMapNode* RGUIVevoMapEditor::AttachSubNode(RGUIVevoMapNode* parent, RGUIV
     parent->subNodes[index] = node;
     parent->subNodeIndexes[node] = index;
     parent->Invalidate();
+    parent->InvalidateMeasure();
     if (createConnection) {
       auto* line = new RGUIVevoMapConnection(true);
       line->SetEditor(this);
@@ -110,6 +112,8 @@ RGUIVevoMapNode* RGUIVevoMapEditor::AttachSubNode(RGUIVevoMapNode* parent, RGUIV
     }
   }
   node->Invalidate();
+  // Its margin and its side come from the new parent.
+  node->InvalidateMeasure();
   MarkBranchUnordered(node);
   return node;
 }
@@ -194,6 +198,8 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
         p->subNodes[at] = n;
         p->subNodeIndexes[n] = at;
         p->Invalidate();
+        n->InvalidateMeasure();
+        p->InvalidateMeasure();
         RGUIVevoMapConnection* line = n->pHeldParentConnection;
         if (line) {
           n->pHeldParentConnection = nullptr;
@@ -211,6 +217,7 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
         pCanvas->AddChild(line, NewLinePlace(p));
       } else {
         topLevelNodes.insert(n);
+        n->InvalidateMeasure();
         if (n->pHeldParentConnection) {
           if (IsControlAlive(n->pHeldParentConnection)) n->pHeldParentConnection->DeleteLater();
           n->pHeldParentConnection = nullptr;
@@ -331,6 +338,9 @@ bool RGUIVevoMapEditor::MoveNodeToParent(RGUIVevoMapNode* node, RGUIVevoMapNode*
   }
 
   node->pParentNode = newParent;
+  if (oldParent) oldParent->InvalidateMeasure();
+  node->InvalidateMeasure();
+  if (newParent) newParent->InvalidateMeasure();
   if (newParent != oldParent) {
     node->bLayoutSchemaRoot = false;
     if (newParent) {

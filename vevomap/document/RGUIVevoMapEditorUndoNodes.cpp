@@ -113,6 +113,8 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       auto* move = As<RVevoMapNodeMovementInfo>(rec);
       if (!move) return;
       node->SetUserPosition(move->fX, move->fY, move->bUserSet != 0, false);
+      // Moved by hand: the layout places the node again.
+      node->InvalidateMeasure();
       RelayoutFromTop(node);
       break;
     }
@@ -122,6 +124,7 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       const RRectF& r = size->rRect;
       node->AnimateToPosition(r.left, r.top);
       node->AnimateToSize(r.right - r.left, r.bottom - r.top);
+      node->InvalidateMeasure();
       if (size->bUserSized)
         node->SetUserSize(true, r.right - r.left, r.bottom - r.top);
       else

@@ -148,6 +148,7 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
   eSubNodeLayoutDirection = other.eSubNodeLayoutDirection;
   fSubNodeLayoutSpacing = other.fSubNodeLayoutSpacing;
   bLayoutSchemaRoot = other.bLayoutSchemaRoot;
+  InvalidateMeasure();
   BuildFrameSprites(other.nsNodeShape, other.fNodeShapeAspectRatio, other.bShowShadow,
                     other.bShowFrame, false, false, other.bForceShape);
   fFrameThickness = other.fFrameThickness;
@@ -184,6 +185,7 @@ void RGUIVevoMapNode::SetEditorRecursive(RGUIVevoMapEditor* editor) {
 void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
   const int n = GetSubNodeCount();
   if (from >= n || by == 0) return;
+  InvalidateMeasure();
   // Keys may lie above the count while a reader fills gaps, so move every
   // key from `from` up, the highest first.
   std::vector<int> keys;
@@ -250,6 +252,7 @@ void RGUIVevoMapNode::RemoveCrossLink(RGUIVevoMapConnection* connection) {
 }
 
 void RGUIVevoMapNode::DetachSubtreeFromCanvas() {
+  InvalidateMeasure();
   // Children first, as the nodes below queue their own branch before their
   // line and themselves; an explicit stack keeps deep chains off the call
   // stack.

@@ -265,7 +265,20 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RRectF rLayoutSubtree;
   RRectF rLayoutSideA;
   RRectF rLayoutSideB;
+  // The target rectangle of the last complete arrangement, with the
+  // direction it was placed in and the margin of the last measurement:
+  // a node whose target, direction and measurement are unchanged keeps
+  // its place and its subtree is not walked again.
+  RRectF rLayoutTarget;
+  float fLayoutMargin = 0.0f;
+  int8_t iLayoutDirection = -1;
   bool bMeasureValid = false;
+  // The subtree rectangle holds a size (not the canvas extent of a
+  // free-form branch).
+  bool bLayoutSizeCached = false;
+  // Measured since the last complete arrangement, or a node below it
+  // refused to move.
+  bool bArrangePending = true;
   bool bBeingDragged = false;
   // ---- end of layout working state ----
 

@@ -43,6 +43,13 @@ void RGUIVevoMapNodeChild::Update() {
   RGUIControl::Update();
 }
 
+void RGUIVevoMapNodeChild::OnLayoutInvalidated() {
+  RGUIControl::OnLayoutInvalidated();
+  if (parentRelationship == 1 && parent && parent->ctControlType == RGUIVevoMapNode::kType &&
+      IsControlLive(parent))
+    static_cast<RGUIVevoMapNode*>(parent)->InvalidateMeasure();
+}
+
 void RGUIVevoMapNodeChild::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
   RGUIControl* content = GetContent();

@@ -37,6 +37,10 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   void Draw(RRectF& rect, float scale) override;
   // The map editor's update (the base control's until installed).
   void Update() override;
+  // Attached outside its node, the wrapper is part of the node's rectangle
+  // with attached controls: a move or resize outdates the node's layout
+  // measurement.
+  void OnLayoutInvalidated() override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;

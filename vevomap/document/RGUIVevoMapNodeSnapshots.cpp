@@ -196,6 +196,7 @@ SubNodeTags ReadLayout(RGUIVevoMapNode* node, const RXMLTag* tag) {
   node->fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 2.0f);
   node->bForceShape = tag->GetAttributeBool(u"bForceShape", false);
   node->Invalidate();
+  node->InvalidateMeasure();
   SubNodeTags subTags{tag, 0};
   if (node->GetParentNode() && tag->GetChildCount() > 0) {
     RestoreParentLine(node, tag->GetChildAt(0));
@@ -214,6 +215,7 @@ RXMLTag* FillSpacing(RGUIVevoMapNode* node, RXMLTag* tag, bool /*applyRoot*/) {
 SubNodeTags ReadSpacing(RGUIVevoMapNode* node, const RXMLTag* tag) {
   node->fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 0.0f);
   node->Invalidate();
+  node->InvalidateMeasure();
   return {tag, 0};
 }
 

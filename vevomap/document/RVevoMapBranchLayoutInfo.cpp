@@ -63,6 +63,7 @@ void RVevoMapBranchLayoutInfo::Restore() const {
     node->fFrameThickness = entry.fFrameThickness;
     node->bForceShape = entry.bForceShape;
     node->Invalidate();
+    node->InvalidateMeasure();
     const Line& l = entry.parentLine;
     // Only the line that still joins the node to its parent: one re-made
     // since keeps its own style.

@@ -8,6 +8,8 @@
 // or something below it changes (RGUIVevoMapNode::InvalidateMeasure), so a
 // relayout costs what changed. No walk recurses once per level. Main thread;
 // nothing fails: work that cannot be done is skipped.
+#include <cstdint>
+
 #include "gui/core/RGUIControl.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 
@@ -51,4 +53,13 @@ class RVevoMapLayout {
   static bool SubtreeIntersects(const RGUIVevoMapNode* node, const RRectF& rect, bool recursive);
   static void MarkSubtreeDragged(RGUIVevoMapNode* node, bool recursive);
   static void ClearSubtreeDragged(RGUIVevoMapNode* node, bool recursive);
+
+  // How many nodes the passes measured and placed since the last reset
+  // (what a relayout cost, for tests and benchmarks).
+  struct PassCounts {
+    uint64_t measured = 0;
+    uint64_t arranged = 0;
+  };
+  static PassCounts GetPassCounts();
+  static void ResetPassCounts();
 };

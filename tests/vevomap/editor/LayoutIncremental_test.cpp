@@ -1,0 +1,341 @@
+// The layout reuses what did not change: a relayout after one edit measures
+// the changed path only and arranges only subtrees whose target or content
+// changed, and its result is the one a layout from scratch gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../document/MapTestSupport.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+
+namespace {
+
+// Every node, the tops in the given order and each node's sub-nodes in
+// index order, parents first.
+std::vector<RGUIVevoMapNode*> Walk(const std::vector<RGUIVevoMapNode*>& tops) {
+  std::vector<RGUIVevoMapNode*> order;
+  std::vector<RGUIVevoMapNode*> stack(tops.rbegin(), tops.rend());
+  while (!stack.empty()) {
+    RGUIVevoMapNode* n = stack.back();
+    stack.pop_back();
+    order.push_back(n);
+    for (auto it = n->subNodes.rbegin(); it != n->subNodes.rend(); ++it) stack.push_back(it->second);
+  }
+  return order;
+}
+
+void ForgetLayout(const std::vector<RGUIVevoMapNode*>& tops) {
+  for (RGUIVevoMapNode* n : Walk(tops)) {
+    n->bMeasureValid = false;
+    n->bLayoutSizeCached = false;
+    n->bArrangePending = true;
+  }
+}
+
+class LayoutIncrementalTest : public MapTest {
+ protected:
+  // A map of levels with `fanOut` sub-nodes per node, all laid out with the
+  // type and direction.
+  RGUIVevoMapNode* BuildEven(int levels, int fanOut, int type, int direction) {
+    RGUIVevoMapNode* top = AddTop();
+    std::vector<RGUIVevoMapNode*> level{top};
+    for (int l = 1; l < levels; ++l) {
+      std::vector<RGUIVevoMapNode*> next;
+      for (RGUIVevoMapNode* parent : level) {
+        for (int i = 0; i < fanOut; ++i) next.push_back(AddSub(parent));
+      }
+      level = next;
+    }
+    RVevoMapLayout::SetSubNodeLayout(top, type, direction, true, false);
+    return top;
+  }
+  static std::vector<RGUIVevoMapNode*> Path(RGUIVevoMapNode* node) {
+    std::vector<RGUIVevoMapNode*> path;
+    for (RGUIVevoMapNode* n = node; n; n = n->GetParentNode()) path.push_back(n);
+    return path;
+  }
+};
+
+TEST_F(LayoutIncrementalTest, AnUnchangedMapIsNeitherMeasuredNorArrangedAgain) {
+  RGUIVevoMapNode* top = BuildEven(4, 4, 1, 4);
+  RVevoMapLayout::ResetPassCounts();
+  RVevoMapLayout::RelayoutFromTop(top);
+  RVevoMapLayout::RelayoutFromTop(top->subNodes.at(2)->subNodes.at(1));
+  EXPECT_EQ(RVevoMapLayout::GetPassCounts().measured, 0u);
+  EXPECT_EQ(RVevoMapLayout::GetPassCounts().arranged, 0u);
+}
+
+TEST_F(LayoutIncrementalTest, OneEditMeasuresItsPathAndArrangesOnlyWhatItMoves) {
+  // A list going down: what lies above the changed node keeps its target.
+  struct Row {
+    const char* name;
+    std::function<RGUIVevoMapNode*(RGUIVevoMapNode* last)> edit;
+    uint64_t measured;
+    uint64_t arranged;
+  } rows[] = {
+      {"a leaf grows",
+       [](RGUIVevoMapNode* last) {
+         last->SetSize(100, 90);
+         return last;
+       },
+       4, 4},
+      {"a sub-node is added",
+       [this](RGUIVevoMapNode* last) {
+         RGUIVevoMapNode* parent = last->GetParentNode();
+         return editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                      parent->eSubNodeLayoutDirection, true, -1);
+       },
+       4, 4},
+      {"an attached control moves out",
+       [](RGUIVevoMapNode* last) {
+         auto* attached = new RGUIVevoMapNodeChild(nullptr, nullptr, true);
+         last->AddChild(attached);
+         attached->ApplyParentRelationship(1);
+         attached->SetPosition(-40, -40);
+         return last;
+       },
+       4, 4},
+      {"a branch collapses",
+       [](RGUIVevoMapNode* last) {
+         RVevoMapLayout::Collapse(last->GetParentNode());
+         return last->GetParentNode();
+       },
+       3, 3},
+      {"the spacing changes",
+       [](RGUIVevoMapNode* last) {
+         RGUIVevoMapNode* parent = last->GetParentNode();
+         parent->fSubNodeLayoutSpacing = 30;
+         parent->InvalidateMeasure();
+         return parent;
+       },
+       3 + 4, 3 + 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = BuildEven(4, 4, 3, 2);
+    RGUIVevoMapNode* last = top->subNodes.at(3)->subNodes.at(3)->subNodes.at(3);
+    const std::vector<RGUIVevoMapNode*> before = Walk({top});
+    std::vector<RPointF> places;
+    for (RGUIVevoMapNode* n : before) places.push_back({n->GetTargetX(), n->GetTargetY()});
+    RVevoMapLayout::ResetPassCounts();
+    RGUIVevoMapNode* changed = row.edit(last);
+    RVevoMapLayout::RelayoutFromTop(changed);
+    EXPECT_EQ(RVevoMapLayout::GetPassCounts().measured, row.measured);
+    EXPECT_EQ(RVevoMapLayout::GetPassCounts().arranged, row.arranged);
+    // The whole layout agrees.
+    std::vector<RPointF> incremental;
+    for (RGUIVevoMapNode* n : Walk({top})) incremental.push_back({n->GetTargetX(), n->GetTargetY()});
+    ForgetLayout({top});
+    RVevoMapLayout::RelayoutFromTop(top);
+    size_t i = 0;
+    for (RGUIVevoMapNode* n : Walk({top})) {
+      EXPECT_EQ(n->GetTargetX(), incremental[i].x) << i;
+      EXPECT_EQ(n->GetTargetY(), incremental[i].y) << i;
+      ++i;
+    }
+    editor->DeleteNode(top);
+  }
+}
+
+// Two maps built alike take the same edits; after each edit the one keeps
+// what the layout knows, the other forgets it before every layout call.
+class LayoutAgainstScratch : public MapTest {
+ protected:
+  struct Side {
+    RGUIVevoMapEditor* editor;
+    std::vector<RGUIVevoMapNode*> tops;
+    bool scratch;
+  };
+
+  void SetUp() override {
+    MapTest::SetUp();
+    scratchEditor = new RGUIVevoMapEditor(nullptr, false, true);
+    root->AddChild(scratchEditor);
+    sides[0] = {editor, {}, false};
+    sides[1] = {scratchEditor, {}, true};
+  }
+
+  // Runs the call once on each side with the same node indexes.
+  void Both(const std::function<void(Side&, const std::vector<RGUIVevoMapNode*>&)>& call) {
+    for (Side& side : sides) {
+      if (side.scratch) ForgetLayout(side.tops);
+      call(side, Walk(side.tops));
+    }
+  }
+
+  void RelayoutEverything(int changedIndex) {
+    for (Side& side : sides) {
+      std::vector<RGUIVevoMapNode*> nodes = Walk(side.tops);
+      if (changedIndex >= 0 && changedIndex < static_cast<int>(nodes.size())) {
+        if (side.scratch) ForgetLayout(side.tops);
+        RVevoMapLayout::RelayoutFromTop(nodes[static_cast<size_t>(changedIndex)]);
+      }
+      for (RGUIVevoMapNode* top : side.tops) {
+        if (side.scratch) ForgetLayout(side.tops);
+        RVevoMapLayout::RelayoutFromTop(top);
+      }
+    }
+  }
+
+  RGUIVevoMapEditor* scratchEditor = nullptr;
+  Side sides[2];
+};
+
+TEST_F(LayoutAgainstScratch, RandomEditsGiveTheLayoutFromScratch) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    for (Side& side : sides) {
+      for (RGUIVevoMapNode* top : side.tops) side.editor->DeleteNode(top);
+      side.tops.clear();
+    }
+    // Three tops with random branches of random styles.
+    struct Plan {
+      int parent;  // index into made, -1 for a top
+      float w, h, spacing;
+      int type, direction;
+      bool collapsed, layoutRoot;
+    };
+    std::vector<Plan> plans;
+    for (int i = 0; i < 120; ++i) {
+      Plan plan;
+      plan.parent = i < 3 ? -1 : pick(i);
+      plan.w = 25.0f + pick(200);
+      plan.h = 25.0f + pick(120);
+      plan.spacing = pick(10) == 0 ? 20.0f + pick(80) : 50.0f;
+      plan.type = pick(6) == 0 ? 0 : 1 + pick(10);
+      plan.direction = pick(20) == 0 ? 0 : 1 + pick(6);
+      plan.collapsed = pick(12) == 0;
+      plan.layoutRoot = pick(4) == 0;
+      // A laid-out node under a free-form one starts its own relayouts;
+      // not a layout root, its two-sided directions would take the side
+      // its target gives and move it at each relayout, from scratch too.
+      if (plan.parent >= 0 && plans[static_cast<size_t>(plan.parent)].type == 0 &&
+          plan.direction >= 5)
+        plan.layoutRoot = true;
+      plans.push_back(plan);
+    }
+    for (Side& side : sides) {
+      std::vector<RGUIVevoMapNode*> made;
+      for (const Plan& plan : plans) {
+        RGUIVevoMapNode* node = nullptr;
+        if (plan.parent < 0) {
+          node = side.editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+          node->SetPosition(2000.0f * static_cast<float>(made.size()), 0);
+          side.tops.push_back(node);
+        } else {
+          node = side.editor->AddNode(made[static_cast<size_t>(plan.parent)],
+                                      new RGUIVevoMapNode(true), true, false, -1);
+        }
+        node->SetSize(plan.w, plan.h);
+        node->fSubNodeLayoutSpacing = plan.spacing;
+        node->eSubNodeLayout = plan.type;
+        node->eSubNodeLayoutDirection = plan.direction;
+        node->bLayoutSchemaRoot = plan.layoutRoot;
+        made.push_back(node);
+      }
+      for (size_t i = 0; i < plans.size(); ++i) {
+        if (plans[i].collapsed) RVevoMapLayout::Collapse(made[i]);
+      }
+    }
+    RelayoutEverything(-1);
+    for (int step = 0; step < 250; ++step) {
+      const int count = static_cast<int>(Walk(sides[0].tops).size());
+      const int at = pick(count);
+      const int kind = pick(9);
+      const float a = 25.0f + pick(250);
+      const float b = 25.0f + pick(150);
+      const int type = pick(5) == 0 ? 0 : 1 + pick(10);
+      const int direction = 1 + pick(6);
+      const bool flag = pick(2) == 0;
+      const int other = pick(count);
+      const int index = pick(4);
+      int changed = at;
+      SCOPED_TRACE("step " + std::to_string(step) + " kind " + std::to_string(kind));
+      Both([&](Side& side, const std::vector<RGUIVevoMapNode*>& nodes) {
+        RGUIVevoMapNode* node = nodes[static_cast<size_t>(at)];
+        const bool isTop = !node->GetParentNode();
+        switch (kind) {
+          case 0:
+            node->SetSize(a, b);
+            break;
+          case 1:
+            if (node->bSubNodesExpanded)
+              RVevoMapLayout::Collapse(node);
+            else
+              RVevoMapLayout::Expand(node, flag);
+            break;
+          case 2:
+            RVevoMapLayout::SetSubNodeLayout(node, type, direction, flag, false);
+            break;
+          case 3: {
+            RGUIVevoMapNode* parent = nodes[static_cast<size_t>(other)];
+            if (isTop || parent == node || RGUIVevoMapNode::IsAncestorOf(node, parent)) break;
+            side.editor->MoveNodeToParent(node, parent, nullptr, index);
+            break;
+          }
+          case 4: {
+            RGUIVevoMapNode* added =
+                side.editor->AddNode(node, new RGUIVevoMapNode(true), true, false, index);
+            added->SetSize(a, b);
+            break;
+          }
+          case 5:
+            if (!isTop) side.editor->DeleteNode(node);
+            break;
+          case 6:
+            node->fSubNodeLayoutSpacing =
+                flag ? std::numeric_limits<float>::quiet_NaN() : 10.0f + static_cast<float>(index) * 30;
+            node->InvalidateMeasure();
+            break;
+          case 7:
+            // Dragged by hand and let go.
+            RVevoMapLayout::MarkSubtreeDragged(node, true);
+            node->SetPosition(node->GetTargetX() + a, node->GetTargetY() - b);
+            RVevoMapLayout::ClearSubtreeDragged(node, true);
+            break;
+          default:
+            node->SetSize(node->iWidth, node->iHeight + b);
+            break;
+        }
+      });
+      if (kind == 5) changed = -1;
+      if (kind == 3) changed = other;
+      RelayoutEverything(changed);
+      const std::vector<RGUIVevoMapNode*> kept = Walk(sides[0].tops);
+      const std::vector<RGUIVevoMapNode*> fresh = Walk(sides[1].tops);
+      ASSERT_EQ(kept.size(), fresh.size());
+      for (size_t i = 0; i < kept.size(); ++i) {
+        const RGUIVevoMapNode* n = kept[i];
+        const RGUIVevoMapNode* p = n->GetParentNode();
+        const std::string about = "node " + std::to_string(i) + " type " +
+                                  std::to_string(n->eSubNodeLayout) + "/" +
+                                  std::to_string(n->eSubNodeLayoutDirection) + " parent " +
+                                  (p ? std::to_string(p->eSubNodeLayout) + "/" +
+                                           std::to_string(p->eSubNodeLayoutDirection)
+                                     : std::string("none")) +
+                                  " changed " + std::to_string(at) + " shown " +
+                                  std::to_string(n->bVisible) + " root " +
+                                  std::to_string(n->bLayoutSchemaRoot) + " x " +
+                                  std::to_string(n->GetTargetX()) + " vs " +
+                                  std::to_string(fresh[i]->GetTargetX()) + " parent at " +
+                                  (p ? std::to_string(p->GetTargetX()) + "," +
+                                           std::to_string(p->GetTargetY()) + " vs " +
+                                           std::to_string(fresh[i]->GetParentNode()->GetTargetX()) + "," +
+                                           std::to_string(fresh[i]->GetParentNode()->GetTargetY()) +
+                                           " grand " + (p->GetParentNode() ? std::to_string(p->GetParentNode()->eSubNodeLayout) : std::string("none"))
+                                     : std::string());
+        ASSERT_NEAR(n->GetTargetX(), fresh[i]->GetTargetX(), 0.05f) << about;
+        ASSERT_NEAR(n->GetTargetY(), fresh[i]->GetTargetY(), 0.05f) << about;
+      }
+    }
+  }
+}
+
+}  // namespace
