@@ -204,6 +204,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- The two node buttons, made on first use ----
   RGUIButton* GetNotesButton();
   RGUIButton* GetSecondButton();
+  // The same without making them (null until made).
+  RGUIButton* FindNotesButton() const { return pNotesButton; }
+  RGUIButton* FindSecondButton() const { return pSecondButton; }
 
   // ---- Members ----
   // Editor state: selection and the user position the stand-ins keep.
@@ -276,6 +279,14 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   int32_t iDepth = 0;
   bool bContentLayoutPending = false;
   bool bGroupDirty = false;
+  // The being-dragged mark as the last frame saw it.
+  bool bLastBeingDragged = false;
+  // The placement of the pressed content item when the content was last
+  // laid out: while it is pressed, the content is laid out again only when
+  // the item goes in or out.
+  int32_t iPressedContentRelationship = 0;
+  // The size the content asked for at its last layout.
+  RPointF ptContentSize;
   // ---- end of geometry working state ----
 
   // Used only while a map is read.
