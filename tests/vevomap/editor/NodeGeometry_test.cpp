@@ -417,6 +417,30 @@ TEST_F(NodeGeometryTest, ContentInsertedOutsideGoesAboveTheNodeThenBesideTheLast
   EXPECT_FLOAT_EQ(second->GetTargetY(), first->GetTargetY() + 50);
 }
 
+// ---- Nodes read from a file ----
+
+TEST_F(NodeGeometryTest, ANodeReadFromAFileKeepsItsSizeUntilItsShapeIsBuilt) {
+  RGUIVevoMapNode* node = AddTop();
+  node->SetSize(333, 222);
+  AddItem(node, 10, 10, 37, 11);
+  const std::string path = TestEnv::MakeTempDir("geometry") + "/Content.xml";
+  ASSERT_TRUE(WriteMapContent(editor, RStringUtils::ToUTF16(path), nullptr));
+  editor->RemoveAllNodes();
+  editor->SetLoading(true);
+  ASSERT_TRUE(ReadMapContent(editor, RStringUtils::ToUTF16(path), nullptr, false));
+  editor->SetLoading(false);
+  ASSERT_EQ(editor->GetTopLevelNodes().size(), 1u);
+  RGUIVevoMapNode* read = *editor->GetTopLevelNodes().begin();
+  EXPECT_EQ(read->iBuiltShape, -2);
+  read->LayoutContent(true, true);
+  EXPECT_FLOAT_EQ(read->iWidth, 333);
+  EXPECT_FLOAT_EQ(read->iHeight, 222);
+  // Once built, the node takes the size of its content.
+  read->iBuiltShape = read->nsNodeShape;
+  read->LayoutContent(false, false);
+  EXPECT_LT(read->iWidth, 333);
+}
+
 // ---- Lookups ----
 
 TEST_F(NodeGeometryTest, SubNodeLookupsNeverChangeTheMaps) {
