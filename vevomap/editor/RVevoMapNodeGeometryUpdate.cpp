@@ -196,6 +196,7 @@ void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, 
   child->SetPosition(x, y);
   ContentDrag& drag = GetContentDrag();
   if (RGUIVevoMapNode* node = NodeOf(child)) {
+    const int relationship = child->parentRelationship;
     const float cx = x + child->iWidth / 2;
     const float cy = y + child->iHeight / 2;
     const bool inside = cx >= 0 && cx <= node->iWidth && cy >= 0 && cy <= node->iHeight;
@@ -234,6 +235,8 @@ void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, 
     }
     // A drag that may carry the item to another node collects the nodes'
     // anchor points again here, once that drag exists.
+    // Attached items count in the node's extent for the sub-node layout.
+    if (relationship == 1 || child->parentRelationship == 1) node->InvalidateMeasure();
   }
   drag.position = {x, y};
   RInput::MarkActivity();

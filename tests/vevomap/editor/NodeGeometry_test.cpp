@@ -200,6 +200,11 @@ TEST_F(NodeGeometryTest, ContentDraggedOutIsAttachedAndBackInIsInsideWithoutAJum
   EXPECT_FLOAT_EQ(b->GetTargetX(), 300);
   EXPECT_FLOAT_EQ(b->GetTargetY(), 45);
   EXPECT_FLOAT_EQ(a->GetTargetX(), 5);
+  // Moved about outside, it still counts in the node's extent.
+  node->bMeasureValid = true;
+  RVevoMapNodeGeometry::MoveWithinNode(b, 310, 45);
+  EXPECT_FALSE(node->bMeasureValid);
+  RVevoMapNodeGeometry::MoveWithinNode(b, 300, 45);
 
   // Back in: below the inside content, the node shifted the other way, so
   // the item stays where the pointer put it.
