@@ -204,6 +204,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- The two node buttons, made on first use ----
   RGUIButton* GetNotesButton();
   RGUIButton* GetSecondButton();
+  // The same without making them (null until made).
+  RGUIButton* FindNotesButton() const { return pNotesButton; }
+  RGUIButton* FindSecondButton() const { return pSecondButton; }
 
   // ---- Members ----
   // Editor state: selection and the user position the stand-ins keep.
@@ -289,6 +292,14 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   int32_t iDepth = 0;
   bool bContentLayoutPending = false;
   bool bGroupDirty = false;
+  // The being-dragged mark as the last frame saw it.
+  bool bLastBeingDragged = false;
+  // The placement of the pressed content item when the content was last
+  // laid out: while it is pressed, the content is laid out again only when
+  // the item goes in or out.
+  int32_t iPressedContentRelationship = 0;
+  // The size the content asked for at its last layout.
+  RPointF ptContentSize;
   // Shapes: the size the shape sprites were last built for, and the
   // callout wedge and line of each attached content item by child index
   // (made with the first attached item).

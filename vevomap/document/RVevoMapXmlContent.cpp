@@ -163,6 +163,9 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
     auto* node = new RGUIVevoMapNode(false);
     node->parent = editor->GetCanvas();
     node->LoadXmlFields(&element, &context);
+    // Sized as the file has it: the content is not laid out again before
+    // the node's shape is first built.
+    node->iBuiltShape = -2;
     if (element.GetAttributeInt(u"ctControlType", 0) == RGUIVevoMapNode::kType &&
         loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
                    element.GetAttributeUInt64(u"iParentID", 0),

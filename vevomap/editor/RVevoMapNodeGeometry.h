@@ -4,6 +4,17 @@
 // content wrapper's update and per-frame steps, moving content in and out
 // of its node, inserting content, and the small node accessors. Main
 // thread; nothing fails: work that cannot be done is skipped.
+//
+// A node's size stays within 25 .. 8000 whatever its content or user size
+// asks. Non-finite user sizes, margins and aspect ratios (a damaged file)
+// count as their defaults: (0, 0), 5 on every side, 0. A node read from a
+// file (built-shape id -2) keeps its size until its shape is first built.
+// The per-frame step allocates nothing and reads a few fields of the node
+// when nothing is pending.
+//
+// Sources: RVevoMapNodeGeometry.cpp (sizes, content layout, positions,
+// accessors), RVevoMapNodeGeometryUpdate.cpp (updates, per-frame step,
+// content drags, insertion).
 #include <string>
 
 #include "gui/core/RGUIControl.h"
@@ -17,10 +28,24 @@ class RVevoMapNodeGeometry {
  public:
   RVevoMapNodeGeometry() = delete;
 
+  // The content drag in progress, which pointer input keeps (one at a time):
+  // the dragged item's position when pressed, the shift of its node while
+  // the item lies outside it, and the item's last position.
+  struct ContentDrag {
+    RPointF startPos;
+    RPointF offset;
+    RPointF position;
+  };
+  static ContentDrag& GetContentDrag();
+
   // Sets the table entries this file answers (getContentRect,
   // layoutContent, setUserPosition, getNodeTitleControl, nodeUpdate,
   // nodeTick, childUpdate).
   static void Install(RVevoMapEditorUi::Table& t);
+
+  // Layout changes move and size by animation (a live interactive editor)
+  // rather than at once.
+  static bool AnimatesLayout(const RGUIVevoMapEditor* editor);
 
   static float GetShapeInsetFactor(int shape);
   static bool IsSquareInsetShape(int shape);
@@ -47,5 +72,6 @@ class RVevoMapNodeGeometry {
   static const std::u16string& GetNotes(const RGUIVevoMapNode* node);
   // A pure lookup: null for a missing index.
   static RGUIVevoMapNode* SubNodeAt(const RGUIVevoMapNode* node, int index);
+  // -1 for a node that is not a sub-node of this one.
   static int FindSubNodeIndex(const RGUIVevoMapNode* node, const RGUIVevoMapNode* subNode);
 };

@@ -355,7 +355,7 @@ TEST_F(MapClipboardTest, ATopLevelPasteGoesToThePressPointOrIntoAnEmptyMapAtTheO
   };
   const Case cases[] = {
       {"a map with a root", false, 300, 400, false},
-      {"an empty map", true, 300, 400, true},
+      {"an empty map", true, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,10 +374,6 @@ TEST_F(MapClipboardTest, ATopLevelPasteGoesToThePressPointOrIntoAnEmptyMapAtTheO
     EXPECT_TRUE(pasted->bLayoutSchemaRoot);
     EXPECT_EQ(pasted->GetTargetX(), c.targetX);
     EXPECT_EQ(pasted->GetTargetY(), c.targetY);
-    EXPECT_EQ(pasted->bUserPositionSet, c.emptyMap);
-    if (c.emptyMap) {
-      EXPECT_EQ(pasted->ptUserPosition, (RPointF{0, 0}));
-    }
     EXPECT_EQ(canvas->bZoomToFitRequest, c.zoomToFit);
     EXPECT_EQ(Check(), "");
     editor->Clear();

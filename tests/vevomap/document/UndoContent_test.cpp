@@ -56,6 +56,9 @@ class UndoContentTest : public MapTest {
       root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
     };
     node = AddTop();
+    // The content layout is held, as on a node read from a file whose shape
+    // was not built yet: the places checked are the records' own.
+    node->iBuiltShape = -2;
     node->SetSize(400, 300);
     node->SetTitleText(u"Node", nullptr);
     editor->Enable();
@@ -292,6 +295,7 @@ TEST_F(UndoContentTest, EachContentStepIsUndoneAndRedoneExactly) {
   cases.push_back({"free content dragged onto another node",
                    [](UndoContentTest& t) {
                      t.other = t.AddTop();
+                     t.other->iBuiltShape = -2;
                      t.other->SetSize(300, 200);
                      return t.AddContent(TextBox(u"hop"), t.node, 0, 420, 30);
                    },
@@ -545,8 +549,8 @@ TEST_F(UndoContentTest, FreeContentComesBackAtItsOffsetFromTheMovedContentArea) 
   ASSERT_NE(moved.left, area.left);
   ASSERT_TRUE(editor->Undo());
   ASSERT_EQ(child->GetParent(), node);
-  EXPECT_EQ(child->GetTargetX() - moved.left, 430 - area.left);
-  EXPECT_EQ(child->GetTargetY() - moved.top, 25 - area.top);
+  EXPECT_FLOAT_EQ(child->GetTargetX() - moved.left, 430 - area.left);
+  EXPECT_FLOAT_EQ(child->GetTargetY() - moved.top, 25 - area.top);
 }
 
 TEST_F(UndoContentTest, AnEditedBoxTakesBackTheRecordedCaretAndSelection) {

@@ -355,17 +355,21 @@ std::string Text(const RColorRGBA& c) {
 const ChangeCase kChangeSteps[] = {
     {"NodeMoved", 7037, [](UndoNodesTest& t) { return T(t).N(1); },
      [](UndoNodesTest& t) {
+       // Where a drag leaves the node (the layout here only animates).
        auto* n = T(t).N(1);
-       return std::to_string(n->ptUserPosition.x) + "," + std::to_string(n->ptUserPosition.y) +
-              " " + std::to_string(n->bUserPositionSet);
+       return std::to_string(n->iRelativeX) + "," + std::to_string(n->iRelativeY);
      },
      [](UndoNodesTest& t) -> RUndoRedoData* {
        auto* n = T(t).N(1);
-       return new RVevoMapNodeMovementInfo(n->ptUserPosition.x, n->ptUserPosition.y,
-                                           n->bUserPositionSet);
+       return new RVevoMapNodeMovementInfo(n->iRelativeX, n->iRelativeY, false);
      },
-     [](UndoNodesTest& t) { T(t).N(1)->SetUserPosition(310, 420, true, false); }},
-    {"NodeResized", 7038, [](UndoNodesTest& t) { return T(t).N(4); },
+     [](UndoNodesTest& t) { T(t).N(1)->SetUserPosition(310, 420, false, false); }},
+    // A node the user never sized: as big as its content.
+    {"NodeResized", 7038,
+     [](UndoNodesTest& t) {
+       T(t).N(4)->LayoutContent(false, false);
+       return T(t).N(4);
+     },
      [](UndoNodesTest& t) {
        auto* n = T(t).N(4);
        const RRectF r = n->GetTargetRect();
@@ -381,6 +385,7 @@ const ChangeCase kChangeSteps[] = {
        auto* n = T(t).N(4);
        n->AnimateToPosition(12, 34);
        n->AnimateToSize(220, 90);
+       n->bForceSize = true;
        n->SetUserSize(true, 220, 90);
      }},
     {"NodeGrouped", 7043, [](UndoNodesTest& t) { return T(t).N(1); },

@@ -1,0 +1,318 @@
+// The node's and the content wrapper's update and per-frame steps, content
+// dragged in and out of its node, and content insertion.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "gui/content/RGUIImageView.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RScreenScale.h"
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
+
+namespace {
+
+constexpr int kMultilineTextType = 42;
+constexpr int kAudioPlayerType = 32;
+constexpr int kDetailListType = 76;
+constexpr int kContentSelected = 4008;
+constexpr int kImageCreated = 7003;
+// An item moved or resized by no more than this keeps its node's layout.
+constexpr float kItemSlack = 1.0f;
+// Depth is counted this many levels up; beyond, the cached depth of the
+// ancestor reached completes it, so a deep chain costs a bounded walk.
+constexpr int kDepthWalk = 64;
+
+RGUIVevoMapNode* NodeOf(const RGUIControl* item) {
+  RGUIControl* parent = item->GetParent();
+  return parent && IsControlAlive(parent, RGUIVevoMapNode::kType)
+             ? static_cast<RGUIVevoMapNode*>(parent)
+             : nullptr;
+}
+
+int DepthOf(const RGUIVevoMapNode* node) {
+  const RGUIVevoMapNode* up = node->pParentNode;
+  if (!up || !IsControlAlive(up, RGUIVevoMapNode::kType)) return 0;
+  for (int depth = 1;; ++depth) {
+    if (!up->pParentNode) return depth;
+    if (depth == kDepthWalk) return depth + up->iDepth;
+    up = up->pParentNode;
+  }
+}
+
+bool Differs(const RRectF& a, const RRectF& b) {
+  return std::fabs(a.left - b.left) > kItemSlack || std::fabs(a.top - b.top) > kItemSlack ||
+         std::fabs((a.right - a.left) - (b.right - b.left)) > kItemSlack ||
+         std::fabs((a.bottom - a.top) - (b.bottom - b.top)) > kItemSlack;
+}
+
+// Width over height of what a control shows; 0 when it has no such ratio.
+float AspectOf(RGUIControl* control) {
+  if (!control || !IsControlAlive(control, RGUIImageView::kType)) return 0.0f;
+  auto* view = static_cast<RGUIImageView*>(control);
+  const RRectF& crop = view->GetCropping();
+  float w = view->GetImageSprite()->GetImageWidth() * (1.0f - crop.left - crop.right);
+  float h = view->GetImageSprite()->GetImageHeight() * (1.0f - crop.top - crop.bottom);
+  const float turns = std::fabs(std::remainder(view->GetRotation(), 180.0f));
+  if (std::fabs(turns - 90.0f) < 1.0f) std::swap(w, h);
+  const float ratio = w / h;
+  return w > 0 && h > 0 && std::isfinite(ratio) ? ratio : 0.0f;
+}
+
+// A new item's first place: inside below the inside content at the content
+// rectangle's left edge; outside beside the last attached item, else
+// centred 100 above the node.
+void PlaceNewItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item) {
+  if (item->parentRelationship == 0) {
+    const RRectF rect = RVevoMapNodeGeometry::GetContentRect(node);
+    const RPointF extent = node->GetChildrenExtent();
+    item->SetPosition(rect.left, extent.y + 5.0f);
+    return;
+  }
+  for (int i = node->GetChildIndex(item) - 1; i >= 0; --i) {
+    RGUIControl* before = node->GetChild(i);
+    if (!before || before->ctControlType != RGUIVevoMapNodeChild::kType ||
+        before->parentRelationship != 1)
+      continue;
+    item->AnimateToPosition(before->GetTargetX() + 50.0f, before->GetTargetY() + 50.0f);
+    return;
+  }
+  item->SetPosition((node->GetPreferredWidth() - item->iWidth) * 0.5f,
+                    -(item->iHeight + 100.0f));
+}
+
+void SelectInsertedItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool activate) {
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  if (activate)
+    RVevoMapNodeAppearance::Activate(node);
+  else
+    node->Deselect();
+  if (editor) editor->HideNodeToolBar();
+  item->SetHighlighted(true);
+  if (editor) editor->OnCommand(kContentSelected, item, nullptr, nullptr);
+}
+
+}  // namespace
+
+void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
+  if (!node || !node->bVisible) return;
+  node->iDepth = DepthOf(node);
+  for (const auto& [index, line] : node->connections) {
+    if (line) line->Invalidate();
+  }
+  for (const auto& [number, link] : node->crossLinks) {
+    if (link) link->Invalidate();
+  }
+  RGUIVevoMapNode* parent = node->pParentNode;
+  if (parent && IsControlAlive(parent, RGUIVevoMapNode::kType)) {
+    const auto found = parent->subNodeIndexes.find(node);
+    if (found == parent->subNodeIndexes.end()) {
+      node->pParentNode = nullptr;
+    } else if (const auto line = parent->connections.find(found->second);
+               line != parent->connections.end() && line->second) {
+      line->second->Invalidate();
+    }
+  }
+  RVevoMapNodeShapes::UpdateAttachedCallouts(node);
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  RVevoMapNodeShapes::UpdateGroupFrame(node);
+  // The overlay buttons of the content, the tool buttons and the notes
+  // badge's place beside the corner tool bars join here once they exist.
+  node->RGUIControl::Update();
+}
+
+void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
+  if (!child || !child->bVisible) return;
+  RGUIControl* content = child->GetContent();
+  if (content) {
+    content->SetSize(child->iWidth, child->iHeight);
+    content->iTargetWidth = kNoTarget;
+    content->iTargetHeight = kNoTarget;
+    content->SetPosition(0, 0);
+  }
+  const RRectF rect = child->GetRect();
+  if (RGUIVevoMapNode* node = NodeOf(child)) {
+    if (child->parentRelationship == 0 && Differs(rect, child->rLastRect))
+      node->bContentLayoutPending = true;
+    const int index = node->GetChildIndex(child);
+    RVevoMapNodeShapes::UpdateAttachedCallouts(node, index, index);
+  }
+  child->rLastRect = rect;
+  if (child->bHighlighted) {
+    if (!child->outlineSprite) child->outlineSprite = std::make_unique<RSpritePathAdvance>();
+    RSpritePathAdvance& frame = *child->outlineSprite;
+    const float d = child->parentRelationship == 1 ? DpiScaleY(20.0f) : 1.0f;
+    frame.ClearPath(false);
+    frame.AddRectFromPoints({-d, -d}, {child->iWidth + d, child->iHeight + d});
+    frame.SetLineColor(RColorRGBA(50, 150, 150, 255));
+    frame.SetLineWidth(3.0f);
+  }
+  const int type = content ? content->ctControlType : -1;
+  if (type == kDetailListType || type == kAudioPlayerType)
+    child->dropShadow.reset();
+  else
+    child->AddDropShadow();
+  child->RGUIControl::Update();
+}
+
+bool RVevoMapNodeGeometry::OnFrame(RGUIVevoMapNode* node) {
+  // The node keeps no tick list of its own yet; its controls tick below.
+  if (node->bBeingDragged != node->bLastBeingDragged) {
+    node->bLastBeingDragged = node->bBeingDragged;
+    // Lifted a little while dragged, set down after.
+    const float d = node->bBeingDragged ? 2.0f : -2.0f;
+    SetUserPosition(node, node->GetTargetX() + d, node->GetTargetY() + d, false, true);
+  }
+  if (node->bContentLayoutPending) {
+    LayoutContent(node, false, false);
+    node->bContentLayoutPending = false;
+  }
+  const bool result = node->RGUIControl::Tick();
+  node->TickChildren();
+  if (node->bGroupDirty) {
+    node->bGroupDirty = false;
+    RVevoMapNodeShapes::UpdateGroupFrame(node);
+  }
+  // The tool buttons tick here once they exist.
+  if (!node->bHighlighted) {
+    if (RGUIButton* notes = node->FindNotesButton()) notes->Tick();
+    if (RGUIButton* count = node->FindSecondButton()) count->Tick();
+  }
+  return result;
+}
+
+void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, float y) {
+  if (!child) return;
+  child->SetPosition(x, y);
+  ContentDrag& drag = GetContentDrag();
+  if (RGUIVevoMapNode* node = NodeOf(child)) {
+    const int relationship = child->parentRelationship;
+    const float cx = x + child->iWidth / 2;
+    const float cy = y + child->iHeight / 2;
+    const bool inside = cx >= 0 && cx <= node->iWidth && cy >= 0 && cy <= node->iHeight;
+    if (child->parentRelationship == 0) {
+      if (inside) {
+        LayoutContent(node, false, false);
+      } else {
+        // The node takes back the shift it made when the item came in, so
+        // it stands where it stood before, and shrinks around the rest.
+        const RPointF offset = drag.offset;
+        child->ApplyParentRelationship(1);
+        child->SetPosition(x - offset.x, y - offset.y);
+        drag.startPos = {drag.startPos.x - offset.x, drag.startPos.y - offset.y};
+        SetUserPosition(node, node->GetTargetX() + offset.x, node->GetTargetY() + offset.y,
+                        false, true);
+        drag.offset = {0, 0};
+        LayoutContent(node, false, false);
+      }
+    } else if (inside) {
+      // The item goes below the inside content; the node shifts the other
+      // way, so the item stays under the pointer.
+      child->ApplyParentRelationship(0);
+      child->Invalidate();
+      RPointF offset{0, 0};
+      if (!node->bForceSize) {
+        const RRectF rect = GetContentRect(node);
+        const RPointF extent = node->GetChildrenExtent();
+        offset = {rect.left - x, extent.y + 5.0f - y};
+      }
+      drag.offset = offset;
+      drag.startPos = {drag.startPos.x + offset.x, drag.startPos.y + offset.y};
+      child->SetPosition(x + offset.x, y + offset.y);
+      SetUserPosition(node, node->GetTargetX() - offset.x, node->GetTargetY() - offset.y, false,
+                      true);
+      LayoutContent(node, false, false);
+    }
+    // A drag that may carry the item to another node collects the nodes'
+    // anchor points again here, once that drag exists.
+    // Attached items count in the node's extent for the sub-node layout.
+    if (relationship == 1 || child->parentRelationship == 1) node->InvalidateMeasure();
+  }
+  drag.position = {x, y};
+  RInput::MarkActivity();
+}
+
+RGUIVevoMapNodeChild* RVevoMapNodeGeometry::InsertContentChild(RGUIVevoMapNode* node,
+                                                               RGUIControl* content,
+                                                               bool inside) {
+  if (!node || !content || !IsControlAlive(content)) return nullptr;
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  auto* item = new RGUIVevoMapNodeChild(content, editor, node->bUseDPI);
+  item->parentRelationship = inside ? 0 : 1;
+  content->ApplyParentRelationship(0);
+  node->AddChild(item);
+  item->SetEditor(editor);
+
+  const RRectF rect = GetContentRect(node);
+  const float w = std::clamp(rect.right - rect.left, 200.0f, 400.0f);
+  const float aspect = AspectOf(content);
+  const float h = aspect > 0 ? w / aspect
+                             : (content->GetPreferredHeight() > 0 ? content->GetPreferredHeight()
+                                                                  : w);
+  item->SetSize(w, h);
+  content->SetSize(w, h);
+  PlaceNewItem(node, item);
+  node->InvalidateMeasure();
+
+  if (editor && editor->IsEnabled()) {
+    auto* record = new RVevoMapNodeChildMovementInfo();
+    record->x = item->GetTargetX();
+    record->y = item->GetTargetY();
+    record->parentRelationship = item->parentRelationship;
+    record->rContentRect = GetContentRect(node);
+    record->pNode = node;
+    editor->AddCreated(item, node->GetChildCount() - 1, kImageCreated, record, nullptr, false);
+  }
+  LayoutContent(node, false, false);
+  RVevoMapLayout::RelayoutFromTop(node);
+  if (!editor) return item;
+  SelectInsertedItem(node, item, inside);
+  editor->ScrollToControl(item, DpiScaleY(20.0f));
+  node->Expand(false);
+  editor->SetModified(true);
+  editor->AutoSave(false);
+  return item;
+}
+
+void RVevoMapNodeGeometry::FinishContentInsertion(RGUIVevoMapNode* node,
+                                                  RGUIVevoMapNodeChild* item, bool activate,
+                                                  bool doIt) {
+  if (!doIt || !node || !item || !IsControlAlive(item, RGUIVevoMapNodeChild::kType)) return;
+  SelectInsertedItem(node, item, activate);
+  item->Invalidate();
+}
+
+bool RVevoMapNodeGeometry::FocusNodeText(RGUIVevoMapEditor* editor, RGUIControl* control) {
+  if (!editor || !control || !IsControlAlive(control, RGUIVevoMapNode::kType)) return false;
+  auto* node = static_cast<RGUIVevoMapNode*>(control);
+  RGUIControl* text = GetNodeTitleControl(node);
+  for (int i = 0; !text && i < node->GetChildCount(); ++i) {
+    RGUIControl* child = node->GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+    RGUIControl* content = child->GetChild(0);
+    if (content && content->ctControlType == kMultilineTextType) text = content;
+  }
+  RGUIControl* item = text ? text->GetParent() : nullptr;
+  if (!item) {
+    if (RGUIPanel* canvas = editor->GetCanvas())
+      canvas->ScrollToControl(node, DpiScaleY(80.0f), DpiScaleY(80.0f), DpiScaleY(100.0f),
+                              DpiScaleY(80.0f), true, false, false, false, false, 1.5f, false,
+                              true);
+    return false;
+  }
+  item->SetHighlighted(true);
+  editor->OnCommand(kContentSelected, item, nullptr, nullptr);
+  item->Invalidate();
+  // Text editing begins here once the editor's selection steps exist.
+  return true;
+}
