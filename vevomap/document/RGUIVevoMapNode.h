@@ -31,6 +31,7 @@ class RGUIImageView;
 class RGUIVevoMapEditor;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
+class RSprite;
 class RSpritePathAdvance;
 class RXMLTag;
 struct RVevoMapReadContext;
@@ -277,6 +278,19 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool bContentLayoutPending = false;
   bool bGroupDirty = false;
   // ---- end of geometry working state ----
+
+  // ---- Appearance working state (the map editor's; not stored) ----
+  // The button look of shape 1 (fill and glow images), made only for it.
+  std::unique_ptr<RSprite> buttonFill;
+  std::unique_ptr<RSprite> buttonGlow;
+  // Each shown content button with its content item; made while shown.
+  std::unique_ptr<std::map<RGUIControl*, RGUIVevoMapNodeChild*>> contentButtons;
+  // The highlight outline shows even when the node is not highlighted.
+  bool bActivatedSelection = false;
+  // The aspect ratio changed since the geometry pass last built the shape.
+  bool bShapeChanged = false;
+  bool bContentButtonsShown = false;
+  // ---- end of appearance working state ----
 
   // Used only while a map is read.
   std::set<RGUIVevoMapConnection*> loadedConnections;
