@@ -60,6 +60,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool Tick() override;
   // A size change outdates the layout's measurement of this node.
   void SetSize(float w, float h) override;
+  // The map editor's: the node's sprites, buttons and cross-links follow.
+  void SetVisible(bool show) override;
+  void SetFade(bool on) override;
+  void ApplySkin() override;
 
   // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
   // The node alone: no identities are collected, so its own lines, which
@@ -205,6 +209,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- The two node buttons, made on first use ----
   RGUIButton* GetNotesButton();
   RGUIButton* GetSecondButton();
+  // The same without making them: null while never used.
+  RGUIButton* FindNotesButton() const { return pNotesButton; }
+  RGUIButton* FindSecondButton() const { return pSecondButton; }
 
   // ---- Members ----
   // Editor state: selection and the user position the stand-ins keep.

@@ -37,6 +37,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   void Draw(RRectF& rect, float scale) override;
   // The map editor's update (the base control's until installed).
   void Update() override;
+  // The map editor's: the wrapper takes its content's fitted size.
+  void FitToContent() override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;
