@@ -142,6 +142,13 @@ void RVevoMapNodeAppearance::Install(RVevoMapEditorUi::Table& t) {
   t.applyThemeLineWidth = &ApplyThemeFrameThickness;
   t.setGrouping = &SetGrouping;
   t.removeToolButtons = &RemoveContentButtons;
+  t.nodeSetVisible = &SetNodeVisible;
+  t.nodeSetFade = &SetNodeFade;
+  t.nodeApplySkin = &ApplyNodeSkin;
+  t.connectionSetVisible = &SetConnectionVisible;
+  t.connectionSetFade = &SetConnectionFade;
+  t.editorApplySkin = &ApplyEditorSkin;
+  t.childFitToContent = &FitToContent;
   t.setEditMode = [](RGUIVevoMapEditor* editor, bool edit) {
     if (edit)
       EnterEditMode(editor);

@@ -34,8 +34,9 @@ class RVevoMapNodeAppearance {
   RVevoMapNodeAppearance() = delete;
 
   // Sets buildFrameSprites, releaseFrameSprites, setBackgroundColor,
-  // setTitleText, applyThemeLineWidth, setGrouping, removeToolButtons and
-  // setEditMode.
+  // setTitleText, applyThemeLineWidth, setGrouping, removeToolButtons,
+  // setEditMode, the visibility, fade and skin entries and
+  // childFitToContent.
   static void Install(RVevoMapEditorUi::Table& t);
 
   // ---- Sprites (RVevoMapNodeAppearance.cpp) ----
@@ -72,6 +73,17 @@ class RVevoMapNodeAppearance {
   static RColorRGBA GetBackdropColor(const RGUIVevoMapNodeChild* child);
   static void FitToContent(RGUIVevoMapNodeChild* child);
   static void SetUseDpiRecursive(RGUIControl* control, bool useDpi, bool recursive);
+
+  // ---- Visibility, fade and skin of node, line and editor
+  // (RVevoMapNodeVisibility.cpp) ----
+  static void SetNodeVisible(RGUIVevoMapNode* node, bool show);
+  static void SetNodeFade(RGUIVevoMapNode* node, bool on);
+  static void ApplyNodeSkin(RGUIVevoMapNode* node);
+  // A cross-link shows only while both its nodes are visible.
+  static void SetConnectionVisible(RGUIVevoMapConnection* connection, bool show);
+  static void SetConnectionFade(RGUIVevoMapConnection* connection, bool on);
+  // An editor made from XML keeps its look.
+  static void ApplyEditorSkin(RGUIVevoMapEditor* editor);
 
   // ---- Modes, buttons and small editor state (RVevoMapEditorModes.cpp) ----
   // The process-wide view-mode flag.

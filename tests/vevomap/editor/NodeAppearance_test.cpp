@@ -5,6 +5,8 @@
 // grouping against the map's written Content.xml. Branch-wide operations
 // run on a 100,000-deep chain.
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -396,6 +398,156 @@ TEST_F(NodeAppearanceTest, NineAnchorsOfEveryNodeOnTheCanvas) {
                                        {430, 580}});
   }
   EXPECT_EQ(anchors, expected);
+}
+
+// ---- Title text ----
+
+TEST_F(NodeAppearanceTest, AGivenFormatKeepsTheTextTheNodesTitle) {
+  RSpriteTextFormat format;
+  format.SetBold(true, 0, 1);
+  for (bool existing : {false, true}) {
+    RGUIVevoMapNode* node = AddTop();
+    if (existing) A::SetTitleText(node, u"Old", nullptr);
+    A::SetTitleText(node, u"New", &format);
+    ASSERT_NE(Title(node), nullptr) << existing;
+    EXPECT_EQ(std::u16string(Title(node)->GetText()), u"New");
+    EXPECT_TRUE(Title(node)->GetBold());
+    EXPECT_EQ(node->GetChildCount(), 1);
+  }
+}
+
+// ---- Visibility, fade, modes, buttons ----
+
+TEST_F(NodeAppearanceTest, ACrossLinkShowsOnlyWithBothItsNodes) {
+  RGUIVevoMapNode* from = AddTop();
+  RGUIVevoMapNode* to = AddTop();
+  A::BuildFrameSprites(from, 5, 0.0f, true, true, false, false, false);
+  RGUIVevoMapConnection* link = AddCrossLink(from, to);
+  link->sprites[0] = std::make_unique<RSpritePathAdvance>();
+  struct Step {
+    RGUIVevoMapNode* node;
+    bool show;
+    bool linkShown;
+  };
+  // Only the origin passes its visibility on; the target is asked when it
+  // does.
+  const Step steps[] = {{from, false, false}, {from, true, true}, {to, false, true},
+                        {from, true, false},  {to, true, false},  {from, true, true}};
+  for (const Step& step : steps) {
+    step.node->SetVisible(step.show);
+    EXPECT_EQ(link->bVisible, step.linkShown);
+    EXPECT_EQ(link->sprites[0]->IsVisible(), step.linkShown);
+  }
+  from->SetVisible(false);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(from->frameSprites[i]->IsVisible()) << i;
+  link->SetVisible(true);
+  EXPECT_FALSE(link->bVisible);
+}
+
+TEST_F(NodeAppearanceTest, FadeReachesTheShapeAndLineSprites) {
+  RGUIVevoMapNode* node = AddTop();
+  RGUIVevoMapNode* sub = AddSub(node);
+  A::BuildFrameSprites(node, 5, 0.0f, true, true, false, false, false);
+  RGUIVevoMapConnection* line = node->connections.at(0);
+  line->sprites[0] = std::make_unique<RSpritePathAdvance>();
+  for (bool on : {false, true}) {
+    node->SetFade(on);
+    line->SetFade(on);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(node->frameSprites[i]->bFade, on);
+    EXPECT_EQ(line->sprites[0]->bFade, on);
+  }
+  (void)sub;
+}
+
+TEST_F(NodeAppearanceTest, ViewModeAndEditMode) {
+  RGUIVevoMapNode* node = AddTop();
+  editor->bEditMode = true;
+  node->Select();
+  editor->EnterViewMode();
+  EXPECT_TRUE(A::IsViewModeOn());
+  EXPECT_TRUE(editor->IsViewMode());
+  EXPECT_EQ(editor->pSelectedNode, nullptr);
+  EXPECT_FALSE(A::EnterViewMode(editor));
+  editor->EnterEditMode();
+  EXPECT_FALSE(A::IsViewModeOn());
+  EXPECT_TRUE(editor->IsEditMode());
+  EXPECT_TRUE(A::EnterEditMode(editor));
+}
+
+TEST_F(NodeAppearanceTest, ContentButtonsEditAndDeleteEachItemInside) {
+  struct Case {
+    int insideItems;
+    bool withOutside;
+    std::vector<int> commands;
+  };
+  const Case cases[] = {{1, false, {7027}},
+                        {1, true, {7026, 7027}},
+                        {2, false, {7026, 7027, 7026, 7027}}};
+  for (const Case& c : cases) {
+    RGUIVevoMapNode* node = AddTop();
+    for (int i = 0; i < c.insideItems; ++i) {
+      auto* item = new RGUIVevoMapNodeChild(new RGUIEditTextMultiline(true), editor, true);
+      node->AddChild(item);
+    }
+    if (c.withOutside) {
+      auto* item = new RGUIVevoMapNodeChild(new RGUIEditTextMultiline(true), editor, true);
+      node->AddChild(item);
+      item->parentRelationship = 1;
+    }
+    const int children = node->GetChildCount();
+    A::AddContentButtons(node);
+    ASSERT_NE(node->contentButtons, nullptr);
+    std::multiset<int> commands;
+    for (const auto& [button, item] : *node->contentButtons) {
+      commands.insert(static_cast<RGUIButton*>(button)->iCommandId);
+      EXPECT_EQ(button->parent, node);
+      EXPECT_EQ(button->parentRelationship, 1);
+      EXPECT_EQ(item->parentRelationship, 0);
+    }
+    EXPECT_EQ(commands, std::multiset<int>(c.commands.begin(), c.commands.end()));
+    EXPECT_EQ(node->GetChildCount(), children);
+    EXPECT_TRUE(node->bContentButtonsShown);
+    node->SetVisible(false);
+    EXPECT_EQ(node->contentButtons, nullptr);
+    EXPECT_FALSE(node->bContentButtonsShown);
+  }
+}
+
+TEST_F(NodeAppearanceTest, ActivationGlowsInTheThemesColour) {
+  struct Case {
+    bool highlighted, dark;
+    RColorRGBA line;
+    bool mark;
+  };
+  const RColorRGBA grey{1, 1, 1, 255};
+  const Case cases[] = {{true, false, {150, 255, 255, 255}, true},
+                        {true, true, {50, 150, 150, 255}, true},
+                        {false, false, grey, false}};
+  for (const Case& c : cases) {
+    editor->themeStyle.bDarkTheme = c.dark;
+    RGUIVevoMapNode* node = AddTop();
+    node->AddDropShadow();
+    A::SetSelectionColor(node, grey);
+    node->bHighlighted = c.highlighted;
+    A::Activate(node, true);
+    EXPECT_EQ(node->dropShadow->sprite->cLineColor, c.line);
+    EXPECT_EQ(node->bActivatedSelection, c.mark);
+  }
+}
+
+TEST_F(NodeAppearanceTest, AFittedItemTakesItsContentsSizeAndDropsItsTargets) {
+  RGUIVevoMapNode* node = AddTop();
+  node->SetTitleText(u"A title that needs some width", nullptr);
+  auto* item = static_cast<RGUIVevoMapNodeChild*>(node->GetChild(0));
+  item->GetContent()->SetSize(120, 40);
+  item->AnimateToPosition(300, 300);
+  item->AnimateToSize(900, 900);
+  item->FitToContent();
+  EXPECT_FALSE(IsTargetSet(item->iTargetX));
+  EXPECT_FALSE(IsTargetSet(item->iTargetWidth));
+  EXPECT_LT(item->iWidth, 900.0f);
+  EXPECT_FLOAT_EQ(item->iWidth, item->GetContent()->iWidth);
+  EXPECT_FLOAT_EQ(item->iHeight, item->GetContent()->iHeight);
 }
 
 // ---- Undo and redo against the written map ----
