@@ -72,7 +72,7 @@ void BuildOwnSprites(RGUIVevoMapNode* node, int shape, float aspect, bool showSh
       MakeButtonLook(node);
     }
     if (RSpritePathAdvance* frame = node->frameSprites[kFrame].get())
-      frame->SetLineWidth(node->fFrameThickness);
+      frame->SetLineWidth(std::isfinite(node->fFrameThickness) ? node->fFrameThickness : 4.0f);
     node->bShowShadow = showShadow;
     node->bShowFrame = showFrame;
     node->InvalidateAll(false);

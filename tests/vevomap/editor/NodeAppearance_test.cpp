@@ -5,6 +5,7 @@
 // grouping against the map's written Content.xml. Branch-wide operations
 // run on a 100,000-deep chain.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,14 +80,12 @@ class NodeAppearanceTest : public MapTest {
     editor->OrderCanvasChildren();
   }
 
-  // A chain of n nodes, each the one sub-node of the one before, titled.
+  // A chain of n nodes, each the one sub-node of the one before; the last
+  // one titled.
   std::vector<RGUIVevoMapNode*> BuildChain(int n) {
     std::vector<RGUIVevoMapNode*> chain{AddTop()};
+    while (static_cast<int>(chain.size()) < n) chain.push_back(AddSub(chain.back()));
     chain.back()->SetTitleText(u"Chain", nullptr);
-    while (static_cast<int>(chain.size()) < n) {
-      chain.push_back(AddSub(chain.back()));
-      chain.back()->SetTitleText(u"Chain", nullptr);
-    }
     return chain;
   }
 
@@ -113,6 +112,15 @@ const ShapeCase kShapes[] = {
 
 class SpritesByShape : public NodeAppearanceTest,
                        public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_F(NodeAppearanceTest, ADamagedFrameThicknessDrawsAtTheDefault) {
+  RGUIVevoMapNode* node = AddTop();
+  node->fFrameThickness = std::numeric_limits<float>::quiet_NaN();
+  A::BuildFrameSprites(node, 5, std::numeric_limits<float>::infinity(), true, true, false, false,
+                       false);
+  EXPECT_FLOAT_EQ(node->frameSprites[2]->fLineWidth, 4.0f);
+  EXPECT_EQ(node->fNodeShapeAspectRatio, 0.0f);
+}
 
 TEST_P(SpritesByShape, EachShapeMakesOnlyTheSpritesItDraws) {
   const ShapeCase& c = GetParam();
