@@ -49,6 +49,16 @@ void RGUICornerToolBar::SetCornerSize(float size) {
   InvalidateAll(false);
 }
 
+void RGUICornerToolBar::SetItemText(int index, const std::u16string& text) {
+  if (!pBarH || index < 0 || index >= pBarH->GetItemCount()) return;
+  RGUIControl* item = pBarH->GetChild(index);
+  if (!item) return;
+  const char16_t* current = item->GetText();
+  if ((current ? std::u16string(current) : std::u16string()) == text) return;
+  item->SetText(text.c_str());
+  pBarH->Invalidate();
+}
+
 void RGUICornerToolBar::SetCorner(int corner) {
   if (iCorner == corner) return;
   iCorner = corner;

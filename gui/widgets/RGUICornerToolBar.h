@@ -11,6 +11,7 @@
 //
 // Main thread only. Nothing fails.
 #include <cstdint>
+#include <string>
 
 #include "gui/core/RGUIControl.h"
 #include "gui/widgets/RBarColorSettings.h"
@@ -37,6 +38,9 @@ class RGUICornerToolBar : public RGUIControl {
   float GetCornerSize() const { return fCornerSize; }
   void SetCornerSize(float size);
   void SetCorner(int corner);
+  // The text of the horizontal bar's item; an index past its items or the
+  // text it has already changes nothing.
+  void SetItemText(int index, const std::u16string& text);
   int GetCorner() const { return iCorner; }
   // Whether the horizontal bar's items were the longer ones at the last
   // fitting layout.

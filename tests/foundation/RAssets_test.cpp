@@ -150,7 +150,7 @@ std::vector<std::u16string> FileList() {
 
 }  // namespace
 
-TEST(RAssetRegistry, HoldsFourHundredNinetyNamesOverIdsOneThousandToFourteenNinetySeven) {
+TEST(RAssetRegistry, HoldsFourHundredNinetyTwoNamesOverIdsOneThousandToFourteenNinetyNine) {
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"App/CopyrightText"), 1002);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"App/AppBar"), 1000);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"Icons/Lang/FontPreview"), 1239);
@@ -158,12 +158,13 @@ TEST(RAssetRegistry, HoldsFourHundredNinetyNamesOverIdsOneThousandToFourteenNine
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"Templates/Simple/Tron Green/Tron Green"), 1463);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"Web/svg_pan_zoom"), 1494);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"XML/PageSizes"), 1497);
+  EXPECT_EQ(RAssetRegistry::GetResourceId(u"GUI/Buttons/Default/Up"), 1499);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"App/CopyrightText.xcf"), 0);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u"app/copyrighttext"), 0);
   EXPECT_EQ(RAssetRegistry::GetResourceId(u""), 0);
 
   const auto& names = RAssetRegistry::GetFileNames();
-  ASSERT_EQ(names.size(), 490u);
+  ASSERT_EQ(names.size(), 492u);
   std::set<int32_t> ids;
   for (const auto& [name, file] : names) {
     EXPECT_EQ(RFile::RemoveExtension(file), name);
@@ -174,10 +175,10 @@ TEST(RAssetRegistry, HoldsFourHundredNinetyNamesOverIdsOneThousandToFourteenNine
     EXPECT_EQ(names.at(s.name), s.file);
     EXPECT_TRUE(ids.insert(s.hiddenId).second) << s.hiddenId;
   }
-  // 490 names plus the 8 files no name reaches: ids 1000..1497, all used.
-  ASSERT_EQ(ids.size(), 498u);
+  // 492 names plus the 8 files no name reaches: ids 1000..1499, all used.
+  ASSERT_EQ(ids.size(), 500u);
   EXPECT_EQ(*ids.begin(), 1000);
-  EXPECT_EQ(*ids.rbegin(), 1497);
+  EXPECT_EQ(*ids.rbegin(), 1499);
 }
 
 TEST(RAssetRegistry, ResourceBytesAreFoundByIdOnly) {
@@ -187,7 +188,7 @@ TEST(RAssetRegistry, ResourceBytesAreFoundByIdOnly) {
   const uint8_t* data = nullptr;
   uint64_t size = 7;
   EXPECT_FALSE(RAssetRegistry::FindResource(999, data, size));
-  EXPECT_FALSE(RAssetRegistry::FindResource(1498, data, size));
+  EXPECT_FALSE(RAssetRegistry::FindResource(1500, data, size));
   EXPECT_FALSE(RAssetRegistry::FindResource(1467, data, size));  // a theme preview, pending
   EXPECT_EQ(size, 7u);
 }
@@ -304,7 +305,7 @@ TEST(RFileAssets, LaterRegistrationWinsForTheFontsRegisteredTwice) {
 TEST(RFileAssets, FileListIsInNameOrder) {
   std::vector<std::u16string> files = {u"stale"};
   ASSERT_TRUE(RFile::GetAssetFileList(files));
-  ASSERT_EQ(files.size(), 490u);
+  ASSERT_EQ(files.size(), 492u);
   for (size_t i = 1; i < files.size(); ++i) {
     EXPECT_LT(RFile::RemoveExtension(files[i - 1]), RFile::RemoveExtension(files[i]));
   }

@@ -47,7 +47,11 @@ namespace GuiImages {
 
 bool WriteButtons(OutputSet& out) {
     const float r = 14;  // a fifth of the default height
+    // "Default" is the look of a node drawn as a button (shape 1): the flat
+    // pictures again under the name the node asks for.
     return Save(out, "GUI/Buttons/Flat/Up.png", Rounded(kUp, r, r, r, r, true)) &&
+           Save(out, "GUI/Buttons/Default/Up.png", Rounded(kUp, r, r, r, r, true)) &&
+           Save(out, "GUI/Buttons/Default/Down.png", Rounded(kDown, r, r, r, r, true)) &&
            Save(out, "GUI/Buttons/Flat/Down.png", Rounded(kDown, r, r, r, r, true)) &&
            Save(out, "GUI/Buttons/FlatWhite/Up.png", Rounded(kWhiteUp, r, r, r, r, true)) &&
            Save(out, "GUI/Buttons/FlatWhite/Down.png", Rounded(kWhiteDown, r, r, r, r, true)) &&

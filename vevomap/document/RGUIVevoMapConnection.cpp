@@ -35,6 +35,20 @@ void RGUIVevoMapConnection::CopyConnection(RGUIControl& target, const RGUIContro
 // The map editor draws lines.
 void RGUIVevoMapConnection::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
+void RGUIVevoMapConnection::SetVisible(bool show) {
+  if (auto fn = RVevoMapEditorUi::Get().connectionSetVisible)
+    fn(this, show);
+  else
+    RGUIControl::SetVisible(show);
+}
+
+void RGUIVevoMapConnection::SetFade(bool on) {
+  if (auto fn = RVevoMapEditorUi::Get().connectionSetFade)
+    fn(this, on);
+  else
+    RGUIControl::SetFade(on);
+}
+
 void RGUIVevoMapConnection::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().connectionUpdate) {
     fn(this);

@@ -45,6 +45,10 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
 
   void Draw(RRectF& rect, float scale) override;
+  // The map editor's: the line's sprites follow; a cross-link shows only
+  // with both its nodes.
+  void SetVisible(bool show) override;
+  void SetFade(bool on) override;
   // The map editor's path rebuild (the base control's until installed).
   void Update() override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).

@@ -86,6 +86,13 @@ bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInpu
 // The map editor draws the map.
 void RGUIVevoMapEditor::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
+void RGUIVevoMapEditor::ApplySkin() {
+  if (auto fn = RVevoMapEditorUi::Get().editorApplySkin)
+    fn(this);
+  else
+    RGUIControl::ApplySkin();
+}
+
 bool RGUIVevoMapEditor::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
   if (auto fn = RVevoMapEditorUi::Get().onCommand) return fn(this, id, sender, data1, data2);
   return false;

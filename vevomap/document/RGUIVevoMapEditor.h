@@ -70,6 +70,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   void Draw(RRectF& rect, float scale) override;
+  // The map editor's skin pass (the base control's until installed).
+  void ApplySkin() override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   void OnDeleteLater() override;
   void CopyFrom(const RGUIControl* other) override;

@@ -155,6 +155,11 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
                           group->bOverrideGroupColor);
       } else {
         node->RemoveGrouping(false);
+        // The colours go back too: a map saved after the undo must not keep
+        // the grouping's colours on an ungrouped node.
+        node->cGroupFrame = group->cGroupFrame;
+        node->cGroupFill = group->cGroupFill;
+        node->bOverrideGroupColor = group->bOverrideGroupColor;
       }
       UpdateGroupedNodeIndex({node});
       break;

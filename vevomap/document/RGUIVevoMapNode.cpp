@@ -523,6 +523,27 @@ void RGUIVevoMapNode::DeleteGroupFrame() {
   gGroupFrames.fetch_sub(1);
 }
 
+void RGUIVevoMapNode::SetVisible(bool show) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeSetVisible)
+    fn(this, show);
+  else
+    RGUIControl::SetVisible(show);
+}
+
+void RGUIVevoMapNode::SetFade(bool on) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeSetFade)
+    fn(this, on);
+  else
+    RGUIControl::SetFade(on);
+}
+
+void RGUIVevoMapNode::ApplySkin() {
+  if (auto fn = RVevoMapEditorUi::Get().nodeApplySkin)
+    fn(this);
+  else
+    RGUIControl::ApplySkin();
+}
+
 RGUIButton* RGUIVevoMapNode::GetNotesButton() {
   if (!pNotesButton) {
     pNotesButton = new RGUIButton(100, this, nullptr, bUseDPI);

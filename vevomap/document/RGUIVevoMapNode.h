@@ -31,6 +31,7 @@ class RGUIImageView;
 class RGUIVevoMapEditor;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNodeChild;
+class RSprite;
 class RSpritePathAdvance;
 class RXMLTag;
 struct RVevoMapReadContext;
@@ -59,6 +60,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool Tick() override;
   // A size change outdates the layout's measurement of this node.
   void SetSize(float w, float h) override;
+  // The map editor's: the node's sprites, buttons and cross-links follow.
+  void SetVisible(bool show) override;
+  void SetFade(bool on) override;
+  void ApplySkin() override;
 
   // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
   // The node alone: no identities are collected, so its own lines, which
@@ -204,7 +209,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- The two node buttons, made on first use ----
   RGUIButton* GetNotesButton();
   RGUIButton* GetSecondButton();
-  // The same without making them (null until made).
+  // The same without making them: null while never used.
   RGUIButton* FindNotesButton() const { return pNotesButton; }
   RGUIButton* FindSecondButton() const { return pSecondButton; }
 
@@ -310,6 +315,19 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RPointF ptBuiltShapeSize;
   std::unique_ptr<Callouts> callouts;
   // ---- end of geometry working state ----
+
+  // ---- Appearance working state (the map editor's; not stored) ----
+  // The button look of shape 1 (fill and glow images), made only for it.
+  std::unique_ptr<RSprite> buttonFill;
+  std::unique_ptr<RSprite> buttonGlow;
+  // Each shown content button with its content item; made while shown.
+  std::unique_ptr<std::map<RGUIControl*, RGUIVevoMapNodeChild*>> contentButtons;
+  // The highlight outline shows even when the node is not highlighted.
+  bool bActivatedSelection = false;
+  // The aspect ratio changed since the geometry pass last built the shape.
+  bool bShapeChanged = false;
+  bool bContentButtonsShown = false;
+  // ---- end of appearance working state ----
 
   // Used only while a map is read.
   std::set<RGUIVevoMapConnection*> loadedConnections;

@@ -35,6 +35,13 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
 // The map editor draws the wrapper's outline.
 void RGUIVevoMapNodeChild::Draw(RRectF& /*rect*/, float /*scale*/) {}
 
+void RGUIVevoMapNodeChild::FitToContent() {
+  if (auto fn = RVevoMapEditorUi::Get().childFitToContent)
+    fn(this);
+  else
+    RGUIControl::FitToContent();
+}
+
 void RGUIVevoMapNodeChild::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().childUpdate) {
     fn(this);

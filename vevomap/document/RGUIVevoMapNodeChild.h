@@ -41,6 +41,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // with attached controls: a move or resize outdates the node's layout
   // measurement.
   void OnLayoutInvalidated() override;
+  // The map editor's: the wrapper takes its content's fitted size.
+  void FitToContent() override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;

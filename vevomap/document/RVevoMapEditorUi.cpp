@@ -73,6 +73,13 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.nodeTick, table.nodeTick);
   Merge(t.childUpdate, table.childUpdate);
   Merge(t.connectionUpdate, table.connectionUpdate);
+  Merge(t.nodeSetVisible, table.nodeSetVisible);
+  Merge(t.nodeSetFade, table.nodeSetFade);
+  Merge(t.nodeApplySkin, table.nodeApplySkin);
+  Merge(t.connectionSetVisible, table.connectionSetVisible);
+  Merge(t.connectionSetFade, table.connectionSetFade);
+  Merge(t.editorApplySkin, table.editorApplySkin);
+  Merge(t.childFitToContent, table.childFitToContent);
   PublishHot(t);
 }
 

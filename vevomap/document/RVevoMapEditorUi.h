@@ -99,6 +99,16 @@ class RVevoMapEditorUi {
     bool (*nodeTick)(RGUIVevoMapNode* node) = nullptr;
     void (*childUpdate)(RGUIVevoMapNodeChild* child) = nullptr;
     void (*connectionUpdate)(RGUIVevoMapConnection* connection) = nullptr;
+
+    // ---- Appearance (the controls' own overrides; unset, the base
+    // control's) ----
+    void (*nodeSetVisible)(RGUIVevoMapNode* node, bool show) = nullptr;
+    void (*nodeSetFade)(RGUIVevoMapNode* node, bool on) = nullptr;
+    void (*nodeApplySkin)(RGUIVevoMapNode* node) = nullptr;
+    void (*connectionSetVisible)(RGUIVevoMapConnection* connection, bool show) = nullptr;
+    void (*connectionSetFade)(RGUIVevoMapConnection* connection, bool on) = nullptr;
+    void (*editorApplySkin)(RGUIVevoMapEditor* editor) = nullptr;
+    void (*childFitToContent)(RGUIVevoMapNodeChild* child) = nullptr;
   };
 
   // The per-frame entries, for callers that run for every node each frame:

@@ -155,6 +155,28 @@ TEST_F(TabBarTest, WithoutTabsTheIndicatorShrinksToNothing) {
   EXPECT_EQ(bar->ctControlType, 75);
 }
 
+TEST_F(TabBarTest, CornerBarItemTextChangesOnlyAnItemThatExistsAndDiffers) {
+  auto* corner = new RGUICornerToolBar(false);
+  root->AddChild(corner);
+  RGUIToolBar* hb = corner->GetHorizontalBar();
+  hb->InsertItem(u"", u"Add", 1, receiver, true, true, u"", u"", -1);
+  hb->InsertItem(u"", u"Group", 2, receiver, true, true, u"", u"", -1);
+  struct Step {
+    int index;
+    const char16_t* text;
+    bool relayout;
+  };
+  const Step steps[] = {{1, u"Ungroup", true}, {1, u"Ungroup", false}, {2, u"Ungroup", false},
+                        {-1, u"Ungroup", false}};
+  for (const Step& step : steps) {
+    hb->bNeedsLayout = false;
+    corner->SetItemText(step.index, step.text);
+    EXPECT_EQ(hb->bNeedsLayout, step.relayout) << step.index;
+  }
+  EXPECT_EQ(std::u16string(hb->GetChild(0)->GetText()), u"Add");
+  EXPECT_EQ(std::u16string(hb->GetChild(1)->GetText()), u"Ungroup");
+}
+
 TEST_F(TabBarTest, CornerBarFitsItsBarsAroundTheCorner) {
   auto* corner = new RGUICornerToolBar(false);
   root->AddChild(corner);

@@ -608,8 +608,15 @@ TEST_F(LayoutTest, AChainFarDeeperThanTheCallStackLaysOutCollapsesAndExpands) {
   RVevoMapLayout::Expand(top, true);
   EXPECT_TRUE(last->bVisible);
   EXPECT_TRUE(RVevoMapLayout::IsFullyExpanded(top));
+  // Expanding lays each node's content out again, which may resize the
+  // content-less nodes: a level is a node's width plus gap and margin.
   RVevoMapLayout::RelayoutFromTop(last);
-  EXPECT_NEAR(last->GetTargetX(), top->GetTargetX() + (kDepth - 1) * 200.0f, 1.0f);
+  int misplaced = 0;
+  for (RGUIVevoMapNode* n = last; n->GetParentNode(); n = n->GetParentNode()) {
+    const RRectF parent = n->GetParentNode()->GetTargetRect();
+    if (std::abs(n->GetTargetX() - (parent.right + 100.0f)) > 2.0f) ++misplaced;
+  }
+  EXPECT_EQ(misplaced, 0);
   RVevoMapLayout::SetSubNodeLayout(top, 0, 0, false, false);
   EXPECT_EQ(last->eSubNodeLayout, 0);
   EXPECT_TRUE(std::isfinite(RVevoMapLayout::MeasureSubtree(top, false).right));

@@ -1,0 +1,166 @@
+// The editor's edit and view modes, the per-content buttons of a node, the
+// sub-node count text, the node anchors and a few small state operations.
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIScrollDrag.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUISearchBar.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
+
+namespace {
+
+std::atomic<bool> gViewMode{false};
+
+constexpr int kSearchBarType = 62;
+
+RGUIButton* MakeContentButton(RGUIVevoMapNode* node, int command, const std::u16string& icon,
+                              const RColorRGBA& iconColour) {
+  auto* button = new RGUIButton(command, node, nullptr, true);
+  button->SetCurrentResource(u"GUI/Buttons/Round");
+  button->SetIcon(icon);
+  button->SetText(u"");
+  button->SetIconColor(iconColour);
+  // Attached to the node without being one of its children: the node
+  // draws it.
+  button->parent = node;
+  button->parentRelationship = 1;
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  if (editor && IsControlAlive(editor, RGUIVevoMapEditor::kType))
+    button->SetColor(RVevoMapNodeAppearance::GetGlowColor(editor));
+  button->SetVisible(true);
+  return button;
+}
+
+}  // namespace
+
+void RVevoMapNodeAppearance::RemoveContentButtons(RGUIVevoMapNode* node) {
+  if (!node) return;
+  if (node->contentButtons) {
+    for (const auto& [button, item] : *node->contentButtons) delete button;
+    node->contentButtons.reset();
+  }
+  node->bContentButtonsShown = false;
+}
+
+bool RVevoMapNodeAppearance::IsViewModeOn() { return gViewMode.load(); }
+
+bool RVevoMapNodeAppearance::EnterEditMode(RGUIVevoMapEditor* editor) {
+  if (!editor) return false;
+  if (editor->bEditMode) return true;
+  editor->CloseSidePanels(true, true);
+  gViewMode.store(false);
+  editor->bEditMode = true;
+  // The main-menu button and the navigation bar belong to the editor
+  // screen; until it exists only the activity is marked.
+  RInput::MarkActivity();
+  editor->InvalidateAll(false);
+  return true;
+}
+
+bool RVevoMapNodeAppearance::EnterViewMode(RGUIVevoMapEditor* editor) {
+  if (!editor || !editor->bEditMode) return false;
+  editor->CloseSidePanels(true, true);
+  gViewMode.store(true);
+  editor->bEditMode = false;
+  editor->DeselectAll(true, true, true, false);
+  editor->InvalidateAll(false);
+  return true;
+}
+
+void RVevoMapNodeAppearance::AddContentButtons(RGUIVevoMapNode* node) {
+  if (!node) return;
+  node->RemoveToolButtons();
+  node->bContentButtonsShown = true;
+  node->contentButtons = std::make_unique<std::map<RGUIControl*, RGUIVevoMapNodeChild*>>();
+  const bool several = node->GetChildCount() > 1;
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    RGUIControl* child = node->GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType ||
+        child->parentRelationship != 0)
+      continue;
+    auto* item = static_cast<RGUIVevoMapNodeChild*>(child);
+    if (several) {
+      RGUIButton* edit =
+          MakeContentButton(node, 7026, u"Icons/Simple/64x64/Pencil1", RColorRGBA(20, 20, 20, 255));
+      (*node->contentButtons)[edit] = item;
+    }
+    RGUIButton* remove =
+        MakeContentButton(node, 7027, u"Icons/Simple/64x64/X", RColorRGBA(221, 51, 51, 255));
+    (*node->contentButtons)[remove] = item;
+  }
+  node->Invalidate();
+}
+
+std::u16string RVevoMapNodeAppearance::SubNodeCountText(int count, float* textHeight) {
+  int shown = count;
+  std::u16string text;
+  auto decimal = [](int v) {
+    const std::string s = std::to_string(v);
+    return std::u16string(s.begin(), s.end());
+  };
+  if (count < 100) {
+    text = u"+" + decimal(count);
+  } else if (count < 1000) {
+    text = decimal(count);
+  } else {
+    shown = count / 1000;
+    text = decimal(shown) + u"K";
+  }
+  if (textHeight)
+    *textHeight = shown < 10 ? 20.0f : (shown < 100 ? 18.0f : (shown < 1000 ? 16.0f : 12.0f));
+  return text;
+}
+
+void RVevoMapNodeAppearance::SetSubNodeCountText(RGUIControl* button, bool scaleByDpi, int count) {
+  if (!button) return;
+  button->SetIcon(u"");
+  float height = 0;
+  const std::u16string text = SubNodeCountText(count, &height);
+  button->SetTextHeight(scaleByDpi ? DpiScaleY(height) : height);
+  button->SetText(text.c_str());
+}
+
+void RVevoMapNodeAppearance::CollectNodeAnchors(const RGUIVevoMapNodeChild* child,
+                                                std::vector<RPointF>& anchors) {
+  anchors.clear();
+  RGUIVevoMapEditor* editor = child ? child->GetEditor() : nullptr;
+  if (!editor || !IsControlAlive(editor, RGUIVevoMapEditor::kType) || !editor->GetCanvas())
+    return;
+  RGUIPanel* canvas = editor->GetCanvas();
+  for (int i = 0; i < canvas->GetChildCount(); ++i) {
+    const RGUIControl* c = canvas->GetChild(i);
+    if (!c || c->ctControlType != RGUIVevoMapNode::kType) continue;
+    const RRectF r = c->GetTargetRect();
+    const float mx = (r.left + r.right) / 2;
+    const float my = (r.top + r.bottom) / 2;
+    anchors.insert(anchors.end(), {{mx, my},
+                                   {r.left, r.top},
+                                   {r.right, r.top},
+                                   {mx, r.top},
+                                   {r.left, my},
+                                   {r.right, my},
+                                   {r.left, r.bottom},
+                                   {r.right, r.bottom},
+                                   {mx, r.bottom}});
+  }
+}
+
+void RVevoMapNodeAppearance::StopAllDrags(RGUIVevoMapNode* node, bool recursive) {
+  if (node) RVevoMapLayout::ClearSubtreeDragged(node, recursive);
+  StopScrollDragsExcept(nullptr);
+}
+
+void RVevoMapNodeAppearance::RefreshSearchResults() {
+  RGUISearchBar* bar = GetSharedSearchBar();
+  if (bar && IsControlAlive(bar, kSearchBarType)) bar->RunSearch();
+}
