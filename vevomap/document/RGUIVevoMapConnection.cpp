@@ -83,7 +83,7 @@ void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
 
 void RGUIVevoMapConnection::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
-  if (editor && pLabel) {
+  if (editor && LiveLabel()) {
     pLabel->SetFormatButtonOptions(true, editor->colorPresets[4].get(),
                                    editor->colorPresets[5].get(), editor->colorPresets[3].get(),
                                    1, 0.66f);

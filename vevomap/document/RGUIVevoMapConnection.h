@@ -61,7 +61,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
 
   // The label, made on first use (again when the one held was deleted).
   RGUIEditTextMultiline* GetLabel();
-  bool HasLabel() const { return pLabel != nullptr; }
+  // A label was made and is still alive.
+  bool HasLabel() const { return LiveLabel() != nullptr; }
 
   // ---- Text operations, handed to the label (RGUIVevoMapConnectionText.cpp) ----
   // Each passes its arguments to the label's same operation and returns its

@@ -5,8 +5,8 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 
-// A line without a label answers the cheap queries with a new label's
-// values and the whole-format ones from a passing blank label, so that a
+// A line without a label answers the frequent queries with a new label's
+// values and the rarer format ones from a passing blank label, so that a
 // map of many unlabelled lines stays without labels.
 
 namespace {
@@ -94,7 +94,7 @@ void RGUIVevoMapConnection::SetAlignment(int alignment) { GetLabel()->SetAlignme
 
 int RGUIVevoMapConnection::GetAlignment() const {
   const RGUIEditTextMultiline* label = LiveLabel();
-  return label ? label->GetAlignment() : RSpriteTextFormat().GetParagraphAt(0).alignment;
+  return label ? label->GetAlignment() : Blank(NewLabel())->GetAlignment();
 }
 
 void RGUIVevoMapConnection::ScrollToTextRange(int start, int length) {
