@@ -466,11 +466,19 @@ TEST_F(SwitchTest, SwitchWithTextMadeWithItsCommands) {
     row->SetPosition(0, 300);
     root->AddChild(row);
     Frame();
+    // The frames that glide the knob to its end.
+    auto glide = [&] {
+      for (int i = 0; i < 60; ++i) {
+        Frame();
+        row->GetSwitch()->Tick();
+        RInput::DeliverQueuedMessages();
+      }
+    };
     Click(350, 310);
-    for (int i = 0; i < 60; ++i) Frame();
+    glide();
     EXPECT_EQ(receiver->commands, c.afterOn);
     Click(350, 310);
-    for (int i = 0; i < 60; ++i) Frame();
+    glide();
     EXPECT_EQ(receiver->commands, c.afterOff);
     root->RemoveChild(row);
     row->DeleteLater();

@@ -12,6 +12,7 @@
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
+#include "gui/content/RGUISpreadSheet.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRadioButton.h"
@@ -497,6 +498,22 @@ TEST_F(LineTextTest, MaxHeightAndWidthWithTheCurrentLimitDoNothing) {
     EXPECT_EQ(c.get(box), limit - 10);
     EXPECT_TRUE(box->bNeedsLayout);
   }
+}
+
+TEST_F(LineTextTest, TableTitleTextLaysTheTableOutAgain) {
+  auto* sheet = new RGUISpreadSheet(true);
+  root->AddChild(sheet);
+  sheet->bNeedsLayout = false;
+  sheet->SetTitleText(u"Budget");
+  EXPECT_EQ(std::u16string(sheet->GetTitle()->GetText()), u"Budget");
+  EXPECT_TRUE(sheet->bNeedsLayout);
+  // A title box deleted by someone else is not touched.
+  RGUIEditTextMultiline* title = sheet->GetTitle();
+  title->GetParent()->DeleteChild(title);
+  DeleteQueuedControls();
+  sheet->bNeedsLayout = false;
+  sheet->SetTitleText(u"Costs");
+  EXPECT_FALSE(sheet->bNeedsLayout);
 }
 
 TEST_F(LineTextTest, IconMinimumInvalidatesOnlyOnChange) {
