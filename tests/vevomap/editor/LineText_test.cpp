@@ -573,7 +573,9 @@ TEST_F(LineTextTest, ReplaceImageLoadsIntoTheMapsImagesFolder) {
   RGUIVevoMapNodeChild* text = AddItem(node, TextBox(3, u"t"), 0);
   text->ReplaceImage(u"/nowhere/picture.png");
   EXPECT_EQ(std::u16string(text->GetContent()->GetText()), u"t");
-  KeptJobs().clear();
+  // The load fails (no such file); the item hears it.
+  ASSERT_EQ(RunKeptJobs().size(), 1u);
+  RInput::DeliverQueuedMessages();
 }
 
 }  // namespace
