@@ -266,10 +266,6 @@ void UpdateDpiFrom(const RDisplayDpi& display) {
 
 void UpdateDpi() { UpdateDpiFrom(MeasureDisplay()); }
 
-bool IsLargeScreen(float width, float height) {
-  return std::sqrt(width * width + height * height) >= 1000.0f * GetDpiX() / 150.0f;
-}
-
 bool IsLandscape() {
   const RRectF r = GetScreenRect();
   return r.right - r.left > r.bottom - r.top;

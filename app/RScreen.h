@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/core/RScreenSize.h"
+
 struct GLFWwindow;
 struct GLFWcursor;
 
@@ -54,8 +56,6 @@ RDisplayDpi ComputeDisplayDpi(int widthPixels, int heightPixels, int widthMm, in
 // UpdateDpi with the display's values given.
 void UpdateDpiFrom(const RDisplayDpi& display);
 
-// sqrt(width^2 + height^2) >= 1000 x DPI X / 150.
-bool IsLargeScreen(float width, float height);
 // The screen rectangle is wider than high.
 bool IsLandscape();
 // The saved screen rectangle is higher than wide.

@@ -306,6 +306,11 @@ void RGUIEditTextMultiline::SetHint(const std::u16string& text) {
   Invalidate();
 }
 
+void RGUIEditTextMultiline::MoveCaretIfEditing(int position) {
+  if (!bActivated || bReadOnly) return;
+  pContent->SetCaretPosition(position);
+}
+
 RSpriteTextSingleline& RGUIEditTextMultiline::Hint() {
   if (!pHint) {
     pHint = std::make_unique<RSpriteTextSingleline>();

@@ -74,7 +74,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetMinWidth(float w);
   // The limits of a box that grows with its text, as SetMinWidth and
   // SetMinHeight keep theirs: a larger box shrinks to the new limit; a
-  // minimum above it comes down with it.
+  // minimum above it comes down with it. The limit it holds already changes
+  // nothing. (The map editor's SetMaxWidth and SetMaxHeight.)
   void SetMaximumWidth(float w);
   void SetMaximumHeight(float h);
   float GetMaximumWidth() const;
@@ -94,7 +95,11 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetBusy(bool on, const std::u16string& text);
   void SetReadOnly(bool readOnly) override;
   void SetVisible(bool bShow) override;
+  // The text shown while the box is empty (the map editor's SetHintText).
   void SetHint(const std::u16string& text);
+  // While the box is being edited (activated and not read-only), moves the
+  // caret to the position; otherwise nothing.
+  void MoveCaretIfEditing(int position);
   // The hint's sprite, made on first use.
   RSpriteTextSingleline& Hint();
 

@@ -26,6 +26,7 @@ constexpr RColorRGBA kHeaderText{255, 255, 255, 255};
 constexpr RColorRGBA kBodyText{0, 0, 0, 255};
 constexpr RColorRGBA kFrameColour{150, 255, 255, 255};
 constexpr uint8_t kFrameFillAlpha = 100;
+constexpr int kTextBoxType = 42;
 
 constexpr float kCellWidth = 70;
 constexpr float kCellHeight = 40;
@@ -220,6 +221,12 @@ void RGUISpreadSheet::AdoptCell(RGUIControl* control, int base) {
 }
 
 // ---- Rows and columns ----
+
+void RGUISpreadSheet::SetTitleText(const std::u16string& text) {
+  if (!IsControlAlive(pTitle, kTextBoxType)) return;
+  pTitle->SetText(text.c_str());
+  Invalidate();
+}
 
 void RGUISpreadSheet::AddColumn(const std::u16string& title) {
   InsertColumn(title, kTextCellType);

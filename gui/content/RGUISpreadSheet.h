@@ -79,6 +79,8 @@ class RGUISpreadSheet : public RGUIPanel, public RRenderCallback {
   void BuildParts(bool bUseDPI);
 
   // ---- Rows and columns ----
+  // The title box's text; the table is laid out again.
+  void SetTitleText(const std::u16string& text);
   void AddColumn(const std::u16string& title);
   void AddRow(const std::u16string& title);
   // Appends a column: its header, then one new cell of cellType per row,

@@ -308,6 +308,13 @@ void RGUIButton::RemoveCheckBox() {
   InvalidateAll(false);
 }
 
+void RGUIButton::SetIconMinimum(float w, float h) {
+  if (w == fMinIconWidth && h == fMinIconHeight) return;
+  fMinIconWidth = w;
+  fMinIconHeight = h;
+  InvalidateAll(false);
+}
+
 void RGUIButton::SetIconLimit(float w, float h) {
   if (w != iIconLimitW || h != iIconLimitH) InvalidateAll(false);
   iIconLimitW = w;

@@ -199,6 +199,9 @@ class RGUIButton : public RGUIControl {
   void RemoveCheckBox();
 
   void SetIconLimit(float w, float h);
+  // The icon's minimum size (fMinIconWidth, fMinIconHeight; not saved),
+  // invalidating when the pair changes.
+  void SetIconMinimum(float w, float h);
 
   // ---- Parts, made when first needed ----
   // Each makes the parts now if they are not made yet.

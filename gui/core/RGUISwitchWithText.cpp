@@ -29,6 +29,20 @@ RGUISwitchWithText::RGUISwitchWithText(bool bUseDPI) : RGUIControl(kSwitchWithTe
   Init();
 }
 
+RGUISwitchWithText::RGUISwitchWithText(int32_t onCommand, int32_t offCommand,
+                                       int32_t finishedCommand, RInput* receiver, bool bUseDPI)
+    : RGUISwitchWithText(bUseDPI) {
+  pSwitch->iToggleCommand = 0;
+  pSwitch->iOnCommand = onCommand;
+  pSwitch->iOffCommand = offCommand;
+  pSwitch->iFinishedCommand = finishedCommand;
+  pSwitch->pCommandReceiver = receiver;
+}
+
+RGUISwitchWithText::RGUISwitchWithText(int32_t onCommand, int32_t offCommand, RInput* receiver,
+                                       bool bUseDPI)
+    : RGUISwitchWithText(onCommand, offCommand, 0, receiver, bUseDPI) {}
+
 RGUISwitchWithText::~RGUISwitchWithText() = default;
 
 RGUIControl* RGUISwitchWithText::Create(bool bUseDPI) { return new RGUISwitchWithText(bUseDPI); }

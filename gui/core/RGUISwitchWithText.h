@@ -16,6 +16,12 @@ class RXMLTag;
 class RGUISwitchWithText : public RGUIControl {
  public:
   explicit RGUISwitchWithText(bool bUseDPI);
+  // The switch posts onCommand to the receiver when turned on, offCommand
+  // when turned off and finishedCommand when its knob has arrived (0: not
+  // posted); its toggle command stays cleared.
+  RGUISwitchWithText(int32_t onCommand, int32_t offCommand, int32_t finishedCommand,
+                     RInput* receiver, bool bUseDPI);
+  RGUISwitchWithText(int32_t onCommand, int32_t offCommand, RInput* receiver, bool bUseDPI);
   ~RGUISwitchWithText() override;
 
   // The control factory's routine for type 81.

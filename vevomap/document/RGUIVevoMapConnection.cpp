@@ -9,6 +9,10 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 
+namespace {
+constexpr int kLabelType = 42;
+}  // namespace
+
 float RGUIVevoMapConnection::ClampWidth(float width) { return std::clamp(width, 2.0f, 16.0f); }
 
 RGUIVevoMapConnection::RGUIVevoMapConnection(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
@@ -93,7 +97,7 @@ void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
 
 void RGUIVevoMapConnection::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
-  if (editor && pLabel) {
+  if (editor && LiveLabel()) {
     pLabel->SetFormatButtonOptions(true, editor->colorPresets[4].get(),
                                    editor->colorPresets[5].get(), editor->colorPresets[3].get(),
                                    1, 0.66f);
@@ -101,22 +105,34 @@ void RGUIVevoMapConnection::SetEditor(RGUIVevoMapEditor* editor) {
 }
 
 RGUIEditTextMultiline* RGUIVevoMapConnection::GetLabel() {
-  if (pLabel) return pLabel;
+  if (RGUIEditTextMultiline* label = LiveLabel()) return label;
   static constexpr int32_t kLabelIds[6] = {4064, 4067, 4068, 4065, 4066, 4069};
-  pLabel = new RGUIEditTextMultiline(false);
+  pLabel = NewLabel();
   RGUIVevoMapNodeChild::SetTextNotifications(pLabel, kLabelIds, this);
   pLabel->SetSizeLimits(true, 4045, 0, 801, 0, 801, 500, false);
-  pLabel->SetSignificance(3);
-  pLabel->SetTextHeight(25);
   pLabel->SetAllowScroll(false);
-  RColorRGBA colour{0, 0, 0, 254};
-  if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType))
-    colour = pEditor->themeStyle.cBodyText;
-  pLabel->SetTextColor(colour);
   AddChild(pLabel);
   if (pEditor) SetEditor(pEditor);
   pLabel->ApplySkin();
   return pLabel;
+}
+
+RGUIEditTextMultiline* RGUIVevoMapConnection::NewLabel() const {
+  auto* label = new RGUIEditTextMultiline(false);
+  label->SetSignificance(kLabelSignificance);
+  label->SetTextHeight(kLabelTextHeight);
+  label->SetTextColor(LabelTextColor());
+  return label;
+}
+
+RColorRGBA RGUIVevoMapConnection::LabelTextColor() const {
+  if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType))
+    return pEditor->themeStyle.cBodyText;
+  return RColorRGBA{0, 0, 0, 254};
+}
+
+RGUIEditTextMultiline* RGUIVevoMapConnection::LiveLabel() const {
+  return IsControlAlive(pLabel, kLabelType) ? pLabel : nullptr;
 }
 
 void RGUIVevoMapConnection::CopyStyle(const RGUIVevoMapConnection& other) {

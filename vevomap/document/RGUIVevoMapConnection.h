@@ -63,9 +63,75 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   void SetEditor(RGUIVevoMapEditor* editor);
   RGUIVevoMapEditor* GetEditor() const { return pEditor; }
 
-  // The label, made on first use.
+  // The label, made on first use (again when the one held was deleted).
   RGUIEditTextMultiline* GetLabel();
-  bool HasLabel() const { return pLabel != nullptr; }
+  // A label was made and is still alive.
+  bool HasLabel() const { return LiveLabel() != nullptr; }
+
+  // ---- Text operations, handed to the label (RGUIVevoMapConnectionText.cpp) ----
+  // Each passes its arguments to the label's same operation and returns its
+  // answer. A query on a line without a label answers what a new, empty
+  // label would (GetTextLayout: null) and makes none; a setter makes the
+  // label, except an empty text, which leaves a line without one as it is.
+  // SetText refuses a null text (false, nothing changed) and answers true
+  // for any other. GetFontName reads the font at position 0 of the label's
+  // format, "LiberationSans" when none is set there. The right-to-left, CJK
+  // and shaped-font queries, the whole-text selection colour, FindText and
+  // the user-change mask stay the base control's.
+  bool SetText(const char16_t* text) override;
+  const char16_t* GetText() const override;
+  int GetTextLength() const override;
+  bool HasText() const override;
+  float GetItemTopAt(float x, float y) override;
+  void SetTextHeight(float height) override;
+  float GetTextHeightAt(int pos) const override;
+  float GetTextHeight() const override;
+  float GetTextWidth(int index) override;
+  void SetTextColorRange(const RColorRGBA& colour, int start, int count) override;
+  void SetTextColor(const RColorRGBA& colour) override;
+  RColorRGBA GetTextColorAt(int pos) const override;
+  RColorRGBA GetTextColor() const override;
+  void SetSelectionColorRange(const RColorRGBA& colour, int start, int count) override;
+  RColorRGBA GetSelectionColorAt(int pos) const override;
+  void SetAlignment(int alignment) override;
+  int GetAlignment() const override;
+  void ScrollToTextRange(int start, int length) override;
+  void ClearTextHighlights() override;
+  void AddTextHighlight(int start, int length, bool flag, const RColorRGBA* colour) override;
+  void SetFontStyleInfo(const RFont::RFontStyleInfo& style) override;
+  RFont::RFontStyleInfo GetFontStyleInfo() const override;
+  RTextChangeInfo* GetTextChangeInfo() override;
+  void ApplyFormatChange(const RTextChangeInfo& info, bool withText, uint64_t flags) override;
+  void SetFontRange(const char16_t* name, int start, int count) override;
+  void SetFont(const char16_t* name) override;
+  const char16_t* GetFontNameAt(int pos) const override;
+  const char16_t* GetFontName() const override;
+  RFontTTF* GetFont() const override;
+  void SetBoldRange(bool value, int start, int count) override;
+  void SetItalicRange(bool value, int start, int count) override;
+  void SetUnderlineRange(bool value, int start, int count) override;
+  void SetStrikeOutRange(bool value, int start, int count) override;
+  void SetBold(bool value) override;
+  void SetItalic(bool value) override;
+  void SetUnderline(bool value) override;
+  void SetStrikeOut(bool value) override;
+  bool GetBoldAt(int pos) const override;
+  bool GetItalicAt(int pos) const override;
+  bool GetUnderlineAt(int pos) const override;
+  bool GetStrikeOutAt(int pos) const override;
+  bool GetBold() const override;
+  bool GetItalic() const override;
+  bool GetUnderline() const override;
+  bool GetStrikeOut() const override;
+  RSpriteTextFormat GetTextFormat() const override;
+  RTextLayoutBase* GetTextLayout() const override;
+  void SetSignificance(int significance) override;
+  int GetSignificance() const override;
+  bool GetTextQuery1() const override;
+  bool GetTextQuery2() const override;
+  bool GetTextQuery3() const override;
+  bool GetTextQuery4() const override;
+  // ---- end of text operations ----
 
   // ---- The map editor's operations on a line ----
   // Line type, end shapes, style, colour and width (clamped) of the other.
@@ -125,5 +191,14 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // ---- end of path working state ----
 
  private:
+  // The label when it is still alive, else null.
+  RGUIEditTextMultiline* LiveLabel() const;
+  // The colour a new label's text takes: the theme's body text colour.
+  RColorRGBA LabelTextColor() const;
+  // A new label with a new line label's text settings, owned by the caller.
+  RGUIEditTextMultiline* NewLabel() const;
+  static constexpr float kLabelTextHeight = 25.0f;
+  static constexpr int kLabelSignificance = 3;
+
   RGUIEditTextMultiline* pLabel = nullptr;
 };

@@ -60,8 +60,8 @@ RXMLTag* RGUIVevoMapConnection::SaveXml() {
   tag->SetAttributeUInt64(u"iOriginNodeID", originId);
 
   // The label is made on first use: a line without one has nothing to add.
-  if (pLabel && pLabel->GetTextLength() > 0) {
-    if (RXMLTag* label = SaveControlXml(pLabel)) tag->AddChild(label);
+  if (RGUIEditTextMultiline* text = LiveLabel(); text && text->GetTextLength() > 0) {
+    if (RXMLTag* label = SaveControlXml(text)) tag->AddChild(label);
   }
   return tag;
 }

@@ -332,6 +332,16 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // cross-links), with an empty history.
   void LoadFromEditor(RGUIVevoMapEditor* other);
 
+  // ---- Node content over a branch (RGUIVevoMapNodeContent.cpp) ----
+  // The top-level node first in canvas order, or null.
+  RGUIVevoMapNode* GetFirstTopLevelNode() const;
+  // Every node below the node (not the node itself), depth first in index
+  // order, without recursion per level: the title text (no format), or the
+  // title's text colour.
+  void SetSubtreeTitles(RGUIVevoMapNode* node, const std::u16string& text);
+  void SetSubtreeTitleColors(RGUIVevoMapNode* node, const RColorRGBA& colour);
+  // ---- end of node content over a branch ----
+
   RGUIPanel* GetCanvas() const { return pCanvas; }
   const std::set<RGUIVevoMapNode*>& GetTopLevelNodes() const { return topLevelNodes; }
 

@@ -195,6 +195,25 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Removes one of the node's cross-links for good (the canvas deletes it).
   static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);
 
+  // ---- Content queries (RGUIVevoMapNodeContent.cpp) ----
+  // Each looks through the node's live content items in child order; a
+  // placement of 0 takes the items inside the node, 1 those attached
+  // outside it, -1 either. A title is a multi-line text of significance 1,
+  // a body text one of significance 3 or 0 (a plain text box).
+  bool HasTitleText(int placement) const;
+  bool HasBodyText(int placement) const;
+  bool HasCheckBox(int placement) const;
+  bool HasRadioButton(int placement) const;
+  bool HasHyperlink(int placement) const;
+  // An item inside the node holds text.
+  bool HasInsideText() const;
+  // The first item of either placement that holds a body text, or null.
+  RGUIVevoMapNodeChild* FindBodyTextItem() const;
+  // A copy of the schema for the node and, with recursive, for every node
+  // below it (no recursion per level).
+  void SetColorSchema(const RColorSchema& schema, bool recursive);
+  // ---- end of content queries ----
+
   // ---- Layout measurement ----
   // Marks the node's measurement and every ancestor's as outdated; stops at
   // the first ancestor already marked (the marks close upwards).

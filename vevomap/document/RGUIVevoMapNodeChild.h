@@ -62,6 +62,15 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // answers its result; other contents answer false.
   bool SetAudioFile(const std::u16string& path);
 
+  // ---- Content operations (RGUIVevoMapNodeContent.cpp) ----
+  // The control type of the wrapped control; -1 when the item wraps none.
+  int GetContentType() const;
+  // An image content drops its picture and starts loading the file, copied
+  // into the map's cache folder "Images"; the item hears 4026 when it is
+  // loaded and 4027 when loading fails. Other contents ignore it.
+  void ReplaceImage(const std::u16string& path);
+  // ---- end of content operations ----
+
   RGUIVevoMapEditor* pEditor = nullptr;
   std::unique_ptr<RSpritePathAdvance> outlineSprite;
   RRectF rLastRect;

@@ -441,3 +441,47 @@ TEST_F(SwitchTest, SwitchWithTextSaveLoadSave) {
   EXPECT_EQ(std::u16string(copy->GetLabel()->GetText()), u"Autosave");
   EXPECT_EQ(Text(first), Text(copy->SaveXml()));
 }
+
+TEST_F(SwitchTest, SwitchWithTextMadeWithItsCommands) {
+  struct Case {
+    const char* name;
+    std::function<RGUISwitchWithText*(RInput*)> make;
+    std::vector<int> afterOn;  // a click turning it on, and the knob's glide
+    std::vector<int> afterOff;
+  };
+  const Case cases[] = {
+      {"on, off and finished",
+       [](RInput* r) { return new RGUISwitchWithText(31, 32, 33, r, true); }, {31, 33},
+       {31, 33, 32, 33}},
+      {"on and off", [](RInput* r) { return new RGUISwitchWithText(31, 32, r, true); }, {31},
+       {31, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver->commands.clear();
+    RGUISwitchWithText* row = c.make(receiver);
+    EXPECT_EQ(row->ctControlType, 81);
+    EXPECT_EQ(row->GetSwitch()->iToggleCommand, 0);
+    row->SetSize(400, 50);
+    row->SetPosition(0, 300);
+    root->AddChild(row);
+    Frame();
+    // The frames that glide the knob to its end.
+    auto glide = [&] {
+      for (int i = 0; i < 60; ++i) {
+        Frame();
+        row->GetSwitch()->Tick();
+        RInput::DeliverQueuedMessages();
+      }
+    };
+    Click(350, 310);
+    glide();
+    EXPECT_EQ(receiver->commands, c.afterOn);
+    Click(350, 310);
+    glide();
+    EXPECT_EQ(receiver->commands, c.afterOff);
+    root->RemoveChild(row);
+    row->DeleteLater();
+    DeleteQueuedControls();
+  }
+}
