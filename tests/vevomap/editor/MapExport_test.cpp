@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../document/MapTestSupport.h"
+#include "MapDrawingSupport.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
@@ -53,42 +54,6 @@ class MapExportTest : public MapTest {
   static void SetOptions(bool shadows, bool notes) {
     RSettings::SetBool(u"App", u"ExportOptions", u"bDropShadowOption", shadows);
     RSettings::SetBool(u"App", u"ExportOptions", u"bIncludeNotesOption", notes);
-  }
-
-  // The fill and frame sprites the geometry pass leaves on a node: its
-  // rectangle, filled and outlined.
-  static void GiveShape(RGUIVevoMapNode* node, float x, float y, float w, float h,
-                        const RColorRGBA& fill, const RColorRGBA& frame) {
-    node->SetPosition(x, y);
-    node->SetSize(w, h);
-    auto& f = node->frameSprites[D::kFillSprite];
-    f = std::make_unique<RSpritePathAdvance>();
-    f->SetFade(false);
-    f->AddRectFromPoints({0, 0}, {w, h});
-    f->bFill = true;
-    f->cFillColor = fill;
-    auto& o = node->frameSprites[D::kFrameSprite];
-    o = std::make_unique<RSpritePathAdvance>();
-    o->SetFade(false);
-    o->AddRectFromPoints({0, 0}, {w, h});
-    o->SetLineColor(frame);
-    o->SetLineWidth(4);
-  }
-
-  // The line's path as the path pass leaves it: the key points and the
-  // sampled line through them.
-  static void GivePath(RGUIVevoMapConnection* line, int type, int style, float width,
-                       const std::vector<RPointF>& keys, const std::vector<RPointF>& sampled) {
-    line->type = type;
-    line->style = style;
-    line->fLineWidth = width;
-    line->pathPoints = keys;
-    auto& path = line->sprites[D::kLineSprite];
-    path = std::make_unique<RSpritePathAdvance>();
-    path->SetFade(false);
-    for (const RPointF& p : sampled) path->AddPoint(p);
-    path->SetLineColor(line->cColor);
-    path->SetLineWidth(width);
   }
 
   std::string WriteCanvasSvg(float scale) {
