@@ -243,6 +243,58 @@ TEST_F(MapExportTest, AShadowBecomesTheFilterOnTheFill) {
   }
 }
 
+// Which of fill and frame a node writes, and in which order, by the
+// theme's boxed and frame-on-top flags, the node's forcing flags, its
+// shape and its layout under its parent's.
+struct PartsCase {
+  const char* name;
+  bool boxed;
+  bool frameOnTop;
+  bool forceColor;
+  bool forceShape;
+  int shape;
+  int layout;
+  int parentLayout;
+  const char* parts;  // f frame, F fill, in written order
+};
+
+TEST_F(MapExportTest, FillAndFrameFollowTheThemeAndTheShapeRule) {
+  const PartsCase cases[] = {
+      {"boxed, frame on top", true, true, false, false, 5, 0, 0, "Ff"},
+      {"boxed, frame under", true, false, false, false, 5, 0, 0, "fF"},
+      {"forced colour under a boxed theme: both frames", true, false, true, false, 5, 0, 0, "fFf"},
+      {"forced shape under a boxed theme: both frames", true, false, false, true, 5, 0, 0, "fFf"},
+      {"unboxed free-form: fill only", false, false, false, false, 5, 0, 0, "F"},
+      {"unboxed tree: nothing", false, false, false, false, 5, 1, 1, ""},
+      {"unboxed, frame on top", false, true, false, false, 5, 1, 1, "f"},
+      {"shape 0", true, true, false, false, 0, 0, 0, ""},
+      {"simple under continuous", true, true, false, false, 5, 6, 10, ""},
+      {"simple under continuous, forced shape", true, true, false, true, 5, 6, 10, "Ff"},
+      {"simple under a tree", true, true, false, false, 5, 6, 1, "Ff"},
+  };
+  for (const PartsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->themeStyle.bFilledNodes = c.boxed;
+    editor->themeStyle.bFrameOverFill = c.frameOnTop;
+    RGUIVevoMapNode* parent = AddTop();
+    parent->eSubNodeLayout = c.parentLayout;
+    RGUIVevoMapNode* node = AddSub(parent);
+    GiveShape(node, 10, 10, 100, 50, RColorRGBA(200, 200, 200, 255), RColorRGBA(0, 0, 0, 255));
+    node->bForceColor = c.forceColor;
+    node->bForceShape = c.forceShape;
+    node->nsNodeShape = c.shape;
+    node->eSubNodeLayout = c.layout;
+    RXMLTag parts(u"g");
+    RRectF rect{0, 0, 600, 800};
+    node->ExportSvg(rect, 1, &parts);
+    std::string written;
+    for (uint32_t i = 0; i < parts.GetChildCount(); ++i)
+      written += Attr(parts.GetChildAt(i), u"fill") == "none" ? "f" : "F";
+    EXPECT_EQ(written, c.parts);
+    editor->DeleteNode(parent);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // PDF.
 
