@@ -295,6 +295,55 @@ TEST_F(MapExportTest, FillAndFrameFollowTheThemeAndTheShapeRule) {
   }
 }
 
+// The canvas's render hook writes the watermark (its flag and the
+// "bGenWaterMark" setting both on) and the group frames of expanded nodes,
+// under every line and node.
+struct HookCase {
+  const char* name;
+  bool watermark;
+  bool setting;
+  bool expanded;
+  const char* elements;  // w watermark, g group frame, n a node's parts
+};
+
+TEST_F(MapExportTest, TheRenderHookWritesWatermarkAndGroupFramesFirst) {
+  const HookCase cases[] = {
+      {"both", true, true, true, "wgnn"},
+      {"watermark off", false, true, true, "gnn"},
+      {"setting off", true, false, true, "gnn"},
+      {"collapsed", true, true, false, "wnn"},
+  };
+  auto* watermark = new TextStandIn(true);
+  editor->pWatermarkImage = watermark;
+  for (const HookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RSettings::SetBool(u"App", u"Export", u"bGenWaterMark", c.setting);
+    editor->SetWatermarkShown(c.watermark);
+    RGUIVevoMapNode* node = AddTop();
+    GiveShape(node, 10, 10, 100, 50, RColorRGBA(200, 200, 200, 255), RColorRGBA(0, 0, 0, 255));
+    node->CreateGroupFrame();
+    node->groupFrame->AddRectFromPoints({-10, -10}, {110, 60});
+    node->groupFrame->SetLineColor(RColorRGBA(0, 90, 0, 255));
+    node->bSubNodesExpanded = c.expanded;
+    editor->RebuildGroupedNodeIndex();
+    const std::string svg = WriteCanvasSvg(1);
+    std::string written;
+    RXMLDocument doc;
+    ASSERT_TRUE(doc.Parse(RStringUtils::ToUTF16(svg)));
+    for (uint32_t i = 0; i < doc.GetRoot().GetChildCount(); ++i) {
+      const RXMLTag* e = doc.GetRoot().GetChildAt(i);
+      const std::string stroke = Attr(e, u"stroke");
+      written += e->GetName() == u"text" ? "w" : stroke.find("0,90,0") != std::string::npos ? "g" : "n";
+    }
+    EXPECT_EQ(written, c.elements);
+    editor->DeleteNode(node);
+    editor->RebuildGroupedNodeIndex();
+  }
+  RSettings::SetBool(u"App", u"Export", u"bGenWaterMark", true);
+  editor->pWatermarkImage = nullptr;
+  watermark->DeleteLater();
+}
+
 // ---------------------------------------------------------------------------
 // PDF.
 
