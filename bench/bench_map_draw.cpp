@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -78,9 +79,14 @@ void GiveSprites(BenchMaps::Map& map) {
     for (const auto& [subIndex, line] : node->connections) {
       RGUIVevoMapNode* sub = node->subNodes.at(subIndex);
       const RPointF to = Place(index[sub]);
-      line->SetPosition(0, 0);
-      line->SetSize(1, 1);
-      line->pathPoints = {{at.x + kNodeW, at.y + kNodeH / 2}, {to.x, to.y + kNodeH / 2}};
+      // The line's rectangle bounds its path (the canvas culls by it); its
+      // points are relative to it.
+      const RPointF a{at.x + kNodeW, at.y + kNodeH / 2};
+      const RPointF b{to.x, to.y + kNodeH / 2};
+      const RPointF low{std::min(a.x, b.x), std::min(a.y, b.y)};
+      line->SetPosition(low.x, low.y);
+      line->SetSize(std::max(1.0f, std::abs(a.x - b.x)), std::max(1.0f, std::abs(a.y - b.y)));
+      line->pathPoints = {{a.x - low.x, a.y - low.y}, {b.x - low.x, b.y - low.y}};
       line->sprites[RVevoMapDrawing::kLineSprite].reset(NewPath());
       RSpritePathAdvance& path = *line->sprites[RVevoMapDrawing::kLineSprite];
       for (const RPointF& p : line->pathPoints) path.AddPoint(p);
