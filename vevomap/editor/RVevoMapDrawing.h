@@ -27,9 +27,9 @@ class RVevoMapDrawing {
  public:
   RVevoMapDrawing() = delete;
 
-  // The node's four shape sprites by index.
-  static constexpr int kShadowSprite = 0;
-  static constexpr int kFillSprite = 1;
+  // The node's four shape sprites by index (as the shape pass makes them).
+  static constexpr int kFillSprite = 0;
+  static constexpr int kShadowSprite = 1;
   static constexpr int kFrameSprite = 2;
   static constexpr int kHighlightSprite = 3;
   // A line's sprites by index.
