@@ -513,6 +513,13 @@ class RGUIControl : public RInput, public RUpdatable {
   // Forgets the press times and touch count (not the place).
   void ClearPressTimes();
   void AddDropShadow();
+  // The drop-shadow outline at the control's rectangle, when it exists and
+  // is on; on screen only while the control is shown, in SVG and PDF while
+  // its visible flag is set.
+  void DrawDropShadow(const RRectF& rect, float scale);
+  void ExportDropShadowSvg(const RRectF& rect, float scale, RXMLTag* tag);
+  void ExportDropShadowPdf(const RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                           RPdfDoc* doc, RPdfPage* page);
   void SetControlFrame(float offsetX, float offsetY, float margin, float pieceSize, uint8_t alpha,
                        const RColorRGBA& colour, const std::u16string& imageName);
   void InvalidateWithParents();

@@ -130,6 +130,23 @@ void RGUIControl::AddDropShadow() {
   if (!dropShadow) dropShadow = std::make_unique<RGUIDropShadow>(this);
 }
 
+void RGUIControl::DrawDropShadow(const RRectF& rect, float scale) {
+  if (dropShadow && dropShadow->sprite && dropShadow->bOn && IsShown())
+    dropShadow->sprite->Draw(rect, scale);
+}
+
+void RGUIControl::ExportDropShadowSvg(const RRectF& rect, float scale, RXMLTag* tag) {
+  if (dropShadow && dropShadow->sprite && dropShadow->bOn && bVisible)
+    dropShadow->sprite->ExportSvg(rect, scale, tag);
+}
+
+void RGUIControl::ExportDropShadowPdf(const RRectF& rect, float scale,
+                                      RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                                      RPdfPage* page) {
+  if (dropShadow && dropShadow->sprite && dropShadow->bOn && bVisible)
+    dropShadow->sprite->ExportPdf(rect, scale, pdfDocument, doc, page);
+}
+
 void RGUIControl::SetControlFrame(float offsetX, float offsetY, float margin, float pieceSize,
                                   uint8_t alpha, const RColorRGBA& colour,
                                   const std::u16string& imageName) {

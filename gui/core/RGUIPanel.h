@@ -184,6 +184,12 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   virtual void FromContentRect(RRectF& rect, float& scale);
   // One process-wide control that every panel leaves out of its drawing.
   virtual void SetDrawExcludedControl(RGUIControl* control);
+  // The same setting for callers without a panel at hand (null: none).
+  static void SetSkippedChild(RGUIControl* control);
+  // Enters and leaves the content transform (offset and zoom) around
+  // drawing of the panel's content done from outside; one pair at a time.
+  void BeginContentTransform(RRectF& rect, float& scale) { ToContentRect(rect, scale); }
+  void EndContentTransform(RRectF& rect, float& scale) { FromContentRect(rect, scale); }
   virtual void StepZoomAnimation();
   virtual void CenterContent();
   virtual void SetSkin(const std::u16string& path);

@@ -28,17 +28,12 @@ uint8_t AlphaNow(const RSprite& sprite) {
   return sprite.bFade ? sprite.uCurrentAlpha : sprite.uTargetAlpha;
 }
 
-void DrawShadow(RGUIControl& control, const RRectF& rect, float scale) {
-  if (control.dropShadow && control.dropShadow->sprite && control.dropShadow->bOn) {
-    control.dropShadow->sprite->Draw(rect, scale);
-  }
-}
-
 }  // namespace
 
 void RGUIPanel::SetDrawingOnScreen(bool onScreen) { g_drawingOnScreen.store(onScreen); }
 bool RGUIPanel::IsDrawingOnScreen() { return g_drawingOnScreen.load(); }
 void RGUIPanel::SetDrawExcludedControl(RGUIControl* control) { g_drawExcluded.store(control); }
+void RGUIPanel::SetSkippedChild(RGUIControl* control) { g_drawExcluded.store(control); }
 RGUIControl* RGUIPanel::GetDrawExcludedControl() { return g_drawExcluded.load(); }
 
 void RGUIPanel::ToContentRect(RRectF& rect, float& scale) {
@@ -81,7 +76,7 @@ void RGUIPanel::DrawBackground(RRectF& rect, float scale) {
   if (!IsShown()) return;
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
-  DrawShadow(*this, rect, scale);
+  DrawDropShadow(rect, scale);
   if (bShowBackground) {
     if (pBackShape) {
       pBackShape->Draw(rect, scale);
@@ -193,7 +188,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   const RRectF incoming = rect;
   const RRectF own = OwnRect(incoming, scale);
   rect = own;
-  DrawShadow(*this, own, scale);
+  DrawDropShadow(own, scale);
 
   bool snapshotFadingIn = false;
   RSprite* const snapshot = IsSnapshotShown() ? &pSnapshot->sprSnapshot : nullptr;

@@ -55,6 +55,10 @@ class RGUIDocumentEditor : public RGUIControl {
   virtual void EnterEditMode() = 0;
   virtual bool IsViewMode() const = 0;
   virtual bool IsEditMode() const = 0;
+  // Export and print set these around rendering the document: the
+  // watermark shows, and the output is marked as an export.
+  virtual void SetWatermarkShown(bool /*on*/) {}
+  virtual void SetExportMark(bool /*on*/) {}
   // Frame-clock time at which the last open was reported finished.
   virtual int64_t GetLoadedTime() const = 0;
   virtual void OpenAndShow(const std::u16string& path, bool editMode, int returnId1,

@@ -36,8 +36,24 @@ void RGUIVevoMapConnection::CopyConnection(RGUIControl& target, const RGUIContro
       static_cast<const RGUIVevoMapConnection&>(source));
 }
 
-// The map editor draws lines.
-void RGUIVevoMapConnection::Draw(RRectF& /*rect*/, float /*scale*/) {}
+// The map editor draws and writes lines.
+void RGUIVevoMapConnection::Draw(RRectF& rect, float scale) {
+  if (auto fn = RVevoMapEditorUi::GetHot().connectionDraw) fn(this, rect, scale);
+}
+
+void RGUIVevoMapConnection::DrawPathHandles(RRectF& rect, float scale) {
+  if (auto fn = RVevoMapEditorUi::Get().drawPathHandles) fn(this, rect, scale);
+}
+
+void RGUIVevoMapConnection::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (auto fn = RVevoMapEditorUi::Get().connectionExportSvg) fn(this, rect, scale, tag);
+}
+
+void RGUIVevoMapConnection::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                      RPdfDoc* doc, RPdfPage* page) {
+  if (auto fn = RVevoMapEditorUi::Get().connectionExportPdf)
+    fn(this, rect, scale, pdfDocument, doc, page);
+}
 
 void RGUIVevoMapConnection::SetVisible(bool show) {
   if (auto fn = RVevoMapEditorUi::Get().connectionSetVisible)

@@ -43,12 +43,17 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // defaults.
   virtual RXMLTag* StoreStyleSnapshot();
   virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
+  // The path handles while the line is selected for path editing.
+  virtual void DrawPathHandles(RRectF& rect, float scale);
 
   void Draw(RRectF& rect, float scale) override;
   // The map editor's: the line's sprites follow; a cross-link shows only
   // with both its nodes.
   void SetVisible(bool show) override;
   void SetFade(bool on) override;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
   // The map editor's path rebuild (the base control's until installed).
   void Update() override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).

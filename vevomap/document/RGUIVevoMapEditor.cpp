@@ -84,7 +84,33 @@ bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInpu
 }
 
 // The map editor draws the map.
-void RGUIVevoMapEditor::Draw(RRectF& /*rect*/, float /*scale*/) {}
+void RGUIVevoMapEditor::Draw(RRectF& rect, float scale) {
+  if (auto fn = RVevoMapEditorUi::GetHot().editorDraw) fn(this, rect, scale);
+}
+
+void RGUIVevoMapEditor::SetWatermarkShown(bool on) {
+  bWatermarkShown = on;
+  Invalidate();
+}
+
+void RGUIVevoMapEditor::SetExportMark(bool on) {
+  bExportMark = on;
+  Invalidate();
+}
+
+void RGUIVevoMapEditor::OnRenderPass(int id, const RRectF& rect, float scale) {
+  if (auto fn = RVevoMapEditorUi::Get().editorRender) fn(this, id, rect, scale);
+}
+
+void RGUIVevoMapEditor::OnSvgPass(int id, const RRectF& rect, float scale, RXMLTag* tag) {
+  if (auto fn = RVevoMapEditorUi::Get().editorRenderSvg) fn(this, id, rect, scale, tag);
+}
+
+void RGUIVevoMapEditor::OnPdfPass(int id, const RRectF& rect, float scale,
+                                  RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page) {
+  if (auto fn = RVevoMapEditorUi::Get().editorRenderPdf)
+    fn(this, id, rect, scale, pdfDocument, doc, page);
+}
 
 void RGUIVevoMapEditor::ApplySkin() {
   if (auto fn = RVevoMapEditorUi::Get().editorApplySkin)
@@ -277,6 +303,7 @@ void RGUIVevoMapEditor::BuildDocumentParts() {
   pCanvas = new RGUIPanel(kCanvasIds[0], kCanvasIds[1], kCanvasIds[2], kCanvasIds[3],
                           kCanvasIds[4], kCanvasIds[5], kCanvasIds[6], kCanvasIds[7], this,
                           bUseDPI);
+  pCanvas->SetRenderCallbacks(this, kCanvasRenderId, nullptr, 0);
   AddChild(pCanvas);
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "foundation/RProcessInterface.h"
+#include "gui/core/RRenderCallback.h"
 #include "vevomap/document/RColorSchema.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
 #include "vevomap/document/RUndoRedoHistory.h"
@@ -49,8 +50,11 @@ struct RVevoMapReadContext;
 
 class RGUIVevoMapEditor : public RGUIDocumentEditor,
                           public RUndoRedoObject,
-                          public RUndoRedoHistory {
+                          public RUndoRedoHistory,
+                          public RRenderCallback {
  public:
+  // The id under which the canvas calls the editor before its children.
+  static constexpr int kCanvasRenderId = 3061;
   static constexpr int kType = 27;
   // The canvas panel's eight notification ids.
   static constexpr int32_t kCanvasIds[8] = {1011, 1012, 1014, 1019, 1015, 1016, 1017, 1018};
@@ -166,6 +170,24 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void EnterEditMode() override;
   bool IsViewMode() const override { return !bEditMode; }
   bool IsEditMode() const override { return bEditMode; }
+  // Store the flag and invalidate the editor.
+  void SetWatermarkShown(bool on) override;
+  void SetExportMark(bool on) override;
+  bool IsWatermarkShown() const { return bWatermarkShown; }
+  bool HasExportMark() const { return bExportMark; }
+  // The canvas's render hook: group frames and watermark under the map.
+  void OnRender(int id, const RRectF& rect, float scale) override { OnRenderPass(id, rect, scale); }
+  void OnRenderSvg(int id, const RRectF& rect, float scale, RXMLTag* tag) override {
+    OnSvgPass(id, rect, scale, tag);
+  }
+  void OnRenderPdf(int id, const RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                   RPdfDoc* doc, RPdfPage* page) override {
+    OnPdfPass(id, rect, scale, pdfDocument, doc, page);
+  }
+  void OnRenderPass(int id, const RRectF& rect, float scale);
+  void OnSvgPass(int id, const RRectF& rect, float scale, RXMLTag* tag);
+  void OnPdfPass(int id, const RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                 RPdfDoc* doc, RPdfPage* page);
   int64_t GetLoadedTime() const override { return tLoadedTime; }
   void OpenAndShow(const std::u16string& path, bool editMode, int returnId1, int returnId2,
                    int returnId3, RInput* returnReceiver) override;
@@ -385,6 +407,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // sets it when it is built, so previews and tests move nodes directly.
   bool bAnimateLayout = false;
   bool bColorSchemaRequested = false;
+  bool bWatermarkShown = false;
+  bool bExportMark = false;
+  // The watermark picture of exports (the editor screen makes it); null:
+  // none.
+  RGUIControl* pWatermarkImage = nullptr;
   // The outline view, made with the editor, and what it knows of the map.
   std::unique_ptr<RGUITreeView> outline;
   std::unique_ptr<RTreeViewMapSource> outlineSource;

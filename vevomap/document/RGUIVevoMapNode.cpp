@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RSpritePathAdvance.h"
@@ -70,8 +71,36 @@ void RGUIVevoMapNode::OnDeleteLater() {
   }
 }
 
-// The map editor draws nodes.
-void RGUIVevoMapNode::Draw(RRectF& /*rect*/, float /*scale*/) {}
+// The map editor draws and writes nodes.
+void RGUIVevoMapNode::Draw(RRectF& rect, float scale) {
+  if (auto fn = RVevoMapEditorUi::GetHot().nodeDraw) fn(this, rect, scale);
+}
+
+void RGUIVevoMapNode::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeExportSvg) fn(this, rect, scale, tag);
+}
+
+void RGUIVevoMapNode::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                RPdfDoc* doc, RPdfPage* page) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeExportPdf)
+    fn(this, rect, scale, pdfDocument, doc, page);
+}
+
+void RGUIVevoMapNode::DrawGroupFrame(RRectF& rect, float scale) {
+  if (!groupFrame || !bSubNodesExpanded) return;
+  groupFrame->Draw(ControlRectIn(*this, rect, scale), scale);
+}
+
+void RGUIVevoMapNode::ExportGroupFrameSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  if (!groupFrame || !bSubNodesExpanded) return;
+  groupFrame->ExportSvg(ControlRectIn(*this, rect, scale), scale, tag);
+}
+
+void RGUIVevoMapNode::ExportGroupFramePdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                          RPdfDoc* doc, RPdfPage* page) {
+  if (!groupFrame || !bSubNodesExpanded) return;
+  groupFrame->ExportPdf(ControlRectIn(*this, rect, scale), scale, pdfDocument, doc, page);
+}
 
 void RGUIVevoMapNode::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().nodeUpdate) {

@@ -52,6 +52,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- Overrides ----
   void OnDeleteLater() override;
   void Draw(RRectF& rect, float scale) override;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
   // The map editor's update and per-frame step (the base control's until
@@ -224,6 +227,13 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Makes or drops the group frame sprite (the editor draws it).
   void CreateGroupFrame();
   void DeleteGroupFrame();
+  // The group frame sprite at the node's place, when the node has one and
+  // shows its sub-nodes (the editor's render hook calls these under every
+  // line and node).
+  virtual void DrawGroupFrame(RRectF& rect, float scale);
+  virtual void ExportGroupFrameSvg(RRectF& rect, float scale, RXMLTag* tag);
+  virtual void ExportGroupFramePdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                   RPdfDoc* doc, RPdfPage* page);
 
   // ---- The two node buttons, made on first use ----
   RGUIButton* GetNotesButton();

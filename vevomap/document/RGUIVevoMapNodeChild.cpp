@@ -32,8 +32,36 @@ void RGUIVevoMapNodeChild::CopyNodeChild(RGUIControl& target, const RGUIControl&
       other.pUnreadContent ? std::make_unique<RXMLTag>(*other.pUnreadContent) : nullptr;
 }
 
-// The map editor draws the wrapper's outline.
-void RGUIVevoMapNodeChild::Draw(RRectF& /*rect*/, float /*scale*/) {}
+// The map editor draws and writes the wrapper.
+void RGUIVevoMapNodeChild::Draw(RRectF& rect, float scale) { DrawPass(rect, scale, true, true, true); }
+
+void RGUIVevoMapNodeChild::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
+  ExportSvgPass(rect, scale, true, true, tag);
+}
+
+void RGUIVevoMapNodeChild::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument,
+                                     RPdfDoc* doc, RPdfPage* page) {
+  ExportPdfPass(rect, scale, true, true, pdfDocument, doc, page);
+}
+
+void RGUIVevoMapNodeChild::DrawPass(RRectF& rect, float scale, bool backdrop, bool content,
+                                    bool selection) {
+  if (auto fn = RVevoMapEditorUi::GetHot().childDrawPass)
+    fn(this, rect, scale, backdrop, content, selection);
+}
+
+void RGUIVevoMapNodeChild::ExportSvgPass(RRectF& rect, float scale, bool backdrop, bool content,
+                                         RXMLTag* tag) {
+  if (auto fn = RVevoMapEditorUi::Get().childExportSvgPass)
+    fn(this, rect, scale, backdrop, content, tag);
+}
+
+void RGUIVevoMapNodeChild::ExportPdfPass(RRectF& rect, float scale, bool backdrop, bool content,
+                                         RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                                         RPdfPage* page) {
+  if (auto fn = RVevoMapEditorUi::Get().childExportPdfPass)
+    fn(this, rect, scale, backdrop, content, pdfDocument, doc, page);
+}
 
 void RGUIVevoMapNodeChild::FitToContent() {
   if (auto fn = RVevoMapEditorUi::Get().childFitToContent)

@@ -34,7 +34,19 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   static RGUIControl* CreateForFactory(bool bUseDPI);
   static void CopyNodeChild(RGUIControl& target, const RGUIControl& source);
 
+  // All parts of the item at once (an item inside its node).
   void Draw(RRectF& rect, float scale) override;
+  void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
+  void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
+                 RPdfPage* page) override;
+  // One pass over the item: its backdrop, its content, its selection
+  // outline, as asked (a node draws the items outside it in two passes, so
+  // that all their backdrops lie under all their contents).
+  virtual void DrawPass(RRectF& rect, float scale, bool backdrop, bool content, bool selection);
+  virtual void ExportSvgPass(RRectF& rect, float scale, bool backdrop, bool content,
+                             RXMLTag* tag);
+  virtual void ExportPdfPass(RRectF& rect, float scale, bool backdrop, bool content,
+                             RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page);
   // The map editor's update (the base control's until installed).
   void Update() override;
   // Attached outside its node, the wrapper is part of the node's rectangle

@@ -15,12 +15,21 @@ std::atomic<void (*)(RGUIVevoMapNode*)> gNodeUpdate{nullptr};
 std::atomic<bool (*)(RGUIVevoMapNode*)> gNodeTick{nullptr};
 std::atomic<void (*)(RGUIVevoMapNodeChild*)> gChildUpdate{nullptr};
 std::atomic<void (*)(RGUIVevoMapConnection*)> gConnectionUpdate{nullptr};
+std::atomic<void (*)(RGUIVevoMapEditor*, RRectF&, float)> gEditorDraw{nullptr};
+std::atomic<void (*)(RGUIVevoMapNode*, RRectF&, float)> gNodeDraw{nullptr};
+std::atomic<void (*)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool)> gChildDrawPass{
+    nullptr};
+std::atomic<void (*)(RGUIVevoMapConnection*, RRectF&, float)> gConnectionDraw{nullptr};
 
 void PublishHot(const RVevoMapEditorUi::Table& t) {
   gNodeUpdate.store(t.nodeUpdate, std::memory_order_release);
   gNodeTick.store(t.nodeTick, std::memory_order_release);
   gChildUpdate.store(t.childUpdate, std::memory_order_release);
   gConnectionUpdate.store(t.connectionUpdate, std::memory_order_release);
+  gEditorDraw.store(t.editorDraw, std::memory_order_release);
+  gNodeDraw.store(t.nodeDraw, std::memory_order_release);
+  gChildDrawPass.store(t.childDrawPass, std::memory_order_release);
+  gConnectionDraw.store(t.connectionDraw, std::memory_order_release);
 }
 
 template <typename T>
@@ -80,6 +89,20 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.connectionSetFade, table.connectionSetFade);
   Merge(t.editorApplySkin, table.editorApplySkin);
   Merge(t.childFitToContent, table.childFitToContent);
+  Merge(t.editorDraw, table.editorDraw);
+  Merge(t.nodeDraw, table.nodeDraw);
+  Merge(t.childDrawPass, table.childDrawPass);
+  Merge(t.connectionDraw, table.connectionDraw);
+  Merge(t.drawPathHandles, table.drawPathHandles);
+  Merge(t.editorRender, table.editorRender);
+  Merge(t.editorRenderSvg, table.editorRenderSvg);
+  Merge(t.editorRenderPdf, table.editorRenderPdf);
+  Merge(t.nodeExportSvg, table.nodeExportSvg);
+  Merge(t.nodeExportPdf, table.nodeExportPdf);
+  Merge(t.childExportSvgPass, table.childExportSvgPass);
+  Merge(t.childExportPdfPass, table.childExportPdfPass);
+  Merge(t.connectionExportSvg, table.connectionExportSvg);
+  Merge(t.connectionExportPdf, table.connectionExportPdf);
   PublishHot(t);
 }
 
@@ -92,7 +115,10 @@ void RVevoMapEditorUi::Reset() {
 RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
   return Hot{gNodeUpdate.load(std::memory_order_acquire), gNodeTick.load(std::memory_order_acquire),
              gChildUpdate.load(std::memory_order_acquire),
-             gConnectionUpdate.load(std::memory_order_acquire)};
+             gConnectionUpdate.load(std::memory_order_acquire),
+             gEditorDraw.load(std::memory_order_acquire), gNodeDraw.load(std::memory_order_acquire),
+             gChildDrawPass.load(std::memory_order_acquire),
+             gConnectionDraw.load(std::memory_order_acquire)};
 }
 
 RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {

@@ -14,6 +14,9 @@
 #include "foundation/RColorRGBA.h"
 #include "render/RSprite.h"
 
+struct RPdfImageCache;
+class RXMLTag;
+
 class RGUIControl;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
@@ -109,6 +112,36 @@ class RVevoMapEditorUi {
     void (*connectionSetFade)(RGUIVevoMapConnection* connection, bool on) = nullptr;
     void (*editorApplySkin)(RGUIVevoMapEditor* editor) = nullptr;
     void (*childFitToContent)(RGUIVevoMapNodeChild* child) = nullptr;
+    // ---- Drawing and output (the controls' Draw, ExportSvg, ExportPdf) ----
+    // Per frame, read without the lock (see Hot); unset, nothing is drawn.
+    void (*editorDraw)(RGUIVevoMapEditor* editor, RRectF& rect, float scale) = nullptr;
+    void (*nodeDraw)(RGUIVevoMapNode* node, RRectF& rect, float scale) = nullptr;
+    void (*childDrawPass)(RGUIVevoMapNodeChild* child, RRectF& rect, float scale, bool backdrop,
+                          bool content, bool selection) = nullptr;
+    void (*connectionDraw)(RGUIVevoMapConnection* connection, RRectF& rect,
+                           float scale) = nullptr;
+    void (*drawPathHandles)(RGUIVevoMapConnection* connection, RRectF& rect,
+                            float scale) = nullptr;
+    // The canvas's render hook of the editor: screen, SVG and PDF.
+    void (*editorRender)(RGUIVevoMapEditor* editor, int id, const RRectF& rect,
+                         float scale) = nullptr;
+    void (*editorRenderSvg)(RGUIVevoMapEditor* editor, int id, const RRectF& rect, float scale,
+                            RXMLTag* tag) = nullptr;
+    void (*editorRenderPdf)(RGUIVevoMapEditor* editor, int id, const RRectF& rect, float scale,
+                            RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) = nullptr;
+    void (*nodeExportSvg)(RGUIVevoMapNode* node, RRectF& rect, float scale,
+                          RXMLTag* tag) = nullptr;
+    void (*nodeExportPdf)(RGUIVevoMapNode* node, RRectF& rect, float scale,
+                          RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) = nullptr;
+    void (*childExportSvgPass)(RGUIVevoMapNodeChild* child, RRectF& rect, float scale,
+                               bool backdrop, bool content, RXMLTag* tag) = nullptr;
+    void (*childExportPdfPass)(RGUIVevoMapNodeChild* child, RRectF& rect, float scale,
+                               bool backdrop, bool content, RPdfImageCache* cache,
+                               RPdfDoc* doc, RPdfPage* page) = nullptr;
+    void (*connectionExportSvg)(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
+                                RXMLTag* tag) = nullptr;
+    void (*connectionExportPdf)(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
+                                RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) = nullptr;
   };
 
   // The per-frame entries, for callers that run for every node each frame:
@@ -118,6 +151,10 @@ class RVevoMapEditorUi {
     bool (*nodeTick)(RGUIVevoMapNode*);
     void (*childUpdate)(RGUIVevoMapNodeChild*);
     void (*connectionUpdate)(RGUIVevoMapConnection*);
+    void (*editorDraw)(RGUIVevoMapEditor*, RRectF&, float);
+    void (*nodeDraw)(RGUIVevoMapNode*, RRectF&, float);
+    void (*childDrawPass)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool);
+    void (*connectionDraw)(RGUIVevoMapConnection*, RRectF&, float);
   };
   static Hot GetHot();
 

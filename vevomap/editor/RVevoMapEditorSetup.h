@@ -1,12 +1,12 @@
 #pragma once
 // The map editor folder's start-up step: fills the table through which the
-// document reaches the editor's operations. Until the editor arrives these
-// are its least forms: the canvas is built, a node's title is one text
-// wrapper, styles, positions, sizes, grouping, expansion, selection and
-// the edit mode are stored, a node's attached content is stacked inside its
-// margins, the document's commands are answered (RVevoMapEditorCommands),
-// and the rest (relayout, colour schemas, tool bars, side panels) only
-// counts its calls. Main thread, at start-up.
+// document reaches the editor's operations, one Install call per file of
+// this folder (layout, geometry, shapes, paths, appearance, colour schemas,
+// drawing, output). What the editor does not build yet keeps a least form:
+// the canvas alone, a new node, the user size, selection and ungrouping
+// stored, the document's commands answered (RVevoMapEditorCommands), and
+// the rest (tool bars, side panels, reattaching, styles) only counts its
+// calls. Main thread, at start-up.
 void InstallVevoMapEditor();
 
 // How often each counting stand-in was called (tests).

@@ -129,9 +129,10 @@ void RVevoMapNodeAppearance::ReleaseFrameSprites(RGUIVevoMapNode* node) {
   for (auto& sprite : node->frameSprites) sprite.reset();
   node->buttonFill.reset();
   node->buttonGlow.reset();
-  // The outline built for the old sprites is gone with them; a node read
-  // from a file and not built since keeps its mark.
-  if (node->iBuiltShape != -2) node->iBuiltShape = -1;
+  // The outline built for the old sprites is gone with them: the next
+  // geometry pass builds it again (the shape itself did not change, so the
+  // content stays where it is).
+  node->ptBuiltShapeSize = RPointF{-1, -1};
 }
 
 void RVevoMapNodeAppearance::Install(RVevoMapEditorUi::Table& t) {

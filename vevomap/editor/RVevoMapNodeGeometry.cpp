@@ -143,7 +143,9 @@ void RVevoMapNodeGeometry::Install(RVevoMapEditorUi::Table& t) {
 }
 
 bool RVevoMapNodeGeometry::AnimatesLayout(const RGUIVevoMapEditor* editor) {
-  return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bInteractive;
+  // One flag for every layout move: the editor sets it when it builds its
+  // screen, so previews and tests move nodes and content directly.
+  return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout;
 }
 
 float RVevoMapNodeGeometry::GetShapeInsetFactor(int shape) {

@@ -43,8 +43,8 @@ class RVevoMapNodeGeometry {
   // nodeTick, childUpdate).
   static void Install(RVevoMapEditorUi::Table& t);
 
-  // Layout changes move and size by animation (a live interactive editor)
-  // rather than at once.
+  // Layout changes move and size by animation (the editor's animation
+  // flag, set when its screen is built) rather than at once.
   static bool AnimatesLayout(const RGUIVevoMapEditor* editor);
 
   static float GetShapeInsetFactor(int shape);

@@ -57,8 +57,11 @@ class UndoContentTest : public MapTest {
     };
     node = AddTop();
     // The content layout is held, as on a node read from a file whose shape
-    // was not built yet: the places checked are the records' own.
+    // was not built yet: the places checked are the records' own. The node
+    // is kept out of view so that no update builds its outline and lets the
+    // layout in.
     node->iBuiltShape = -2;
+    node->bVisible = false;
     node->SetSize(400, 300);
     node->SetTitleText(u"Node", nullptr);
     editor->Enable();

@@ -22,6 +22,8 @@
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -601,19 +603,28 @@ TEST_P(UndoSteps, UndoAndRedoWriteTheMapAsBeforeAndAfter) {
   BuildMap();
   const UndoCase& c = GetParam();
   c.setup(a);
+  // What a frame does after each step: the outline, then the content laid
+  // out in it (a restored shape lays the content out at once).
+  const auto settled = [&] {
+    for (RGUIVevoMapNode* n : {mapTop, a, a0, b}) {
+      RVevoMapNodeShapes::BuildShapeGeometry(n);
+      RVevoMapNodeGeometry::LayoutContent(n, false, true);
+    }
+    return ContentXml();
+  };
   editor->Enable();
-  const std::string before = ContentXml();
+  const std::string before = settled();
   c.change(a);
   ASSERT_EQ(editor->GetCount(), 1);
   EXPECT_EQ(editor->LastChangeCode(), c.code);
-  const std::string after = ContentXml();
+  const std::string after = settled();
   ASSERT_NE(Difference(after, before), "");
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(Difference(ContentXml(), before), "");
+  EXPECT_EQ(Difference(settled(), before), "");
   ASSERT_TRUE(editor->Redo());
-  EXPECT_EQ(Difference(ContentXml(), after), "");
+  EXPECT_EQ(Difference(settled(), after), "");
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(Difference(ContentXml(), before), "");
+  EXPECT_EQ(Difference(settled(), before), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UndoSteps, ::testing::ValuesIn(kUndoCases),

@@ -1,0 +1,45 @@
+#pragma once
+// The sprites the geometry and path passes leave on nodes and lines, made
+// by hand, so that drawing and output can be tested on their own.
+#include <memory>
+#include <vector>
+
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+
+// A node's fill and frame over its rectangle.
+inline void GiveShape(RGUIVevoMapNode* node, float x, float y, float w, float h,
+                      const RColorRGBA& fill, const RColorRGBA& frame) {
+  node->SetPosition(x, y);
+  node->SetSize(w, h);
+  auto& f = node->frameSprites[RVevoMapDrawing::kFillSprite];
+  f = std::make_unique<RSpritePathAdvance>();
+  f->SetFade(false);
+  f->AddRectFromPoints({0, 0}, {w, h});
+  f->bFill = true;
+  f->cFillColor = fill;
+  auto& o = node->frameSprites[RVevoMapDrawing::kFrameSprite];
+  o = std::make_unique<RSpritePathAdvance>();
+  o->SetFade(false);
+  o->AddRectFromPoints({0, 0}, {w, h});
+  o->SetLineColor(frame);
+  o->SetLineWidth(4);
+}
+
+// A line's key points and the sampled line through them.
+inline void GivePath(RGUIVevoMapConnection* line, int type, int style, float width,
+                     const std::vector<RPointF>& keys, const std::vector<RPointF>& sampled) {
+  line->type = type;
+  line->style = style;
+  line->fLineWidth = width;
+  line->pathPoints = keys;
+  auto& path = line->sprites[RVevoMapDrawing::kLineSprite];
+  path = std::make_unique<RSpritePathAdvance>();
+  path->SetFade(false);
+  for (const RPointF& p : sampled) path->AddPoint(p);
+  path->MarkRebuild();
+  path->SetLineColor(line->cColor);
+  path->SetLineWidth(width);
+}

@@ -1,0 +1,228 @@
+// The map on screen, in Day and Night: group frames under every line and
+// node (and gone while their node is collapsed), a hidden line faint in
+// edit mode and absent in view mode while its label shows in both, and the
+// selected node over its neighbour. Probed by pixels; the sheets are saved
+// to test-artifacts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIPanel.h"
+#include "styles/RThemeStyles.h"
+#include "support/SheetHarness.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
+#include "vevomap/editor/RVevoMapExport.h"
+#include "MapDrawingSupport.h"
+
+namespace {
+
+using Picture = ImageProbe::Picture;
+
+const RColorRGBA kGroupFill(60, 200, 90, 255);
+const RColorRGBA kLineRed(220, 30, 30, 255);
+const RColorRGBA kBlue(40, 90, 220, 255);
+const RColorRGBA kOrange(250, 150, 40, 255);
+const RColorRGBA kFrame(20, 20, 20, 255);
+
+class MapDrawingTest : public SheetHarness {
+ protected:
+  MapDrawingTest() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallVevoMapDocument();
+    InstallVevoMapEditor();
+    InstallThemeStyles();
+    RVevoMapEditorUi::Table t;
+    RVevoMapDrawing::Install(t);
+    RVevoMapExport::Install(t);
+    RVevoMapEditorUi::Install(t);
+  }
+  void TearDown() override {
+    SheetHarness::TearDown();
+    RVevoMapEditorUi::Reset();
+  }
+
+  // A new sheet with an editor whose canvas covers it and shows the
+  // sheet's background.
+  void NewMap(const char16_t* skin) {
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    editor = new RGUIVevoMapEditor(nullptr, false, true);
+    root->AddChild(editor);
+    editor->SetSize(float(sheetWidth), float(sheetHeight));
+    canvas = editor->GetCanvas();
+    canvas->SetPosition(0, 0);
+    canvas->SetSize(float(sheetWidth), float(sheetHeight));
+    canvas->SetShowBackground(false);
+    canvas->cBackgroundColor = SkinBackground();
+    editor->EnterEditMode();
+  }
+  RGUIVevoMapNode* Node(RGUIVevoMapNode* parent, float x, float y, float w, float h,
+                        const RColorRGBA& fill) {
+    auto* node = new RGUIVevoMapNode(true);
+    node = parent ? editor->AddNode(parent, node, true, false, -1)
+                  : editor->AddTopLevelNode(node, false);
+    GiveShape(node, x, y, w, h, fill, kFrame);
+    // Placed by hand: the canvas's culling learns of the move as it does
+    // from the layout.
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return node;
+  }
+  // The line to a sub-node as a straight path through the points, in
+  // canvas units.
+  RGUIVevoMapConnection* Line(RGUIVevoMapNode* parent, int index, RPointF from, RPointF to) {
+    RGUIVevoMapConnection* line = parent->GetConnectionByIndex(index);
+    line->SetPosition(0, 0);
+    line->SetSize(float(sheetWidth), float(sheetHeight));
+    line->cColor = kLineRed;
+    GivePath(line, 1, 0, 10, {from, to}, {from, to});
+    return line;
+  }
+  static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
+
+  RGUIVevoMapEditor* editor = nullptr;
+  RGUIPanel* canvas = nullptr;
+};
+
+TEST_F(MapDrawingTest, GroupFramesLieUnderLinesAndNodes) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    RGUIVevoMapNode* top = Node(nullptr, 100, 100, 200, 80, kBlue);
+    Node(top, 150, 420, 200, 80, kOrange);
+    Line(top, 0, {200, 180}, {250, 420});
+    top->CreateGroupFrame();
+    RSpritePathAdvance& frame = *top->groupFrame;
+    frame.SetFade(false);
+    // Around both nodes, relative to the grouped node.
+    frame.AddRectFromPoints({-60, -60}, {320, 460});
+    frame.bFill = true;
+    frame.cFillColor = kGroupFill;
+    frame.SetLineColor(RColorRGBA(30, 120, 50, 255));
+    frame.SetLineWidth(2);
+    editor->RebuildGroupedNodeIndex();
+    ASSERT_EQ(editor->groupedNodePositions.size(), 1u);
+
+    Settle(2);
+    const Picture expanded = DrawSheet();
+    Save(expanded, "Expanded_" + Name(skin));
+    // The line crosses the frame: line over frame.
+    EXPECT_LE(Distance(expanded.At(225, 300), kLineRed), 30);
+    // Frame alone, and the nodes over it.
+    EXPECT_LE(Distance(expanded.At(80, 300), kGroupFill), 10);
+    EXPECT_LE(Distance(expanded.At(150, 140), kBlue), 10);
+    EXPECT_LE(Distance(expanded.At(320, 460), kOrange), 10);
+    // Outside the frame: the sheet.
+    EXPECT_LE(Distance(expanded.At(600, 300), SkinBackground()), 10);
+
+    top->bSubNodesExpanded = false;
+    const Picture collapsed = DrawSheet();
+    Save(collapsed, "Collapsed_" + Name(skin));
+    EXPECT_LE(Distance(collapsed.At(80, 300), SkinBackground()), 10);
+  }
+}
+
+TEST_F(MapDrawingTest, AHiddenLineIsFaintInEditModeAndGoneInViewModeButItsLabelShows) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    RGUIVevoMapNode* top = Node(nullptr, 100, 100, 200, 80, kBlue);
+    Node(top, 700, 100, 200, 80, kOrange);
+    RGUIVevoMapConnection* line = Line(top, 0, {300, 140}, {700, 140});
+    line->bConnectionVisible = false;
+    RGUIEditTextMultiline* label = line->GetLabel();
+    label->SetPosition(420, 220);
+    label->SetSize(160, 60);
+    label->SetBackgroundColor(RGUIColorManager::GetInstance().GetColor(2));
+    label->SetTextColor(RGUIColorManager::GetInstance().GetColor(7));
+    label->SetText(u"Label text");
+    // Shown at once rather than faded in.
+    label->SetFade(false);
+    label->GetContent()->SetFade(false);
+    for (int i = 0; i < 3; ++i) {
+      label->Update();
+      label->GetContent()->Update();
+    }
+    Settle(2);
+    label->Update();
+    const RRectF labelRect{225, 425, 275, 575};
+    const RColorRGBA back = SkinBackground();
+
+    struct ModeCase {
+      bool edit;
+      const char* name;
+    };
+    for (const ModeCase mode : {ModeCase{true, "Edit"}, ModeCase{false, "View"}}) {
+      SCOPED_TRACE(mode.name);
+      if (mode.edit) {
+        editor->EnterEditMode();
+      } else {
+        editor->EnterViewMode();
+      }
+      // Later frames: the label's glyphs are uploaded by then.
+      const Picture p = DrawSheet({}, 4);
+      Save(p, std::string("HiddenLine_") + mode.name + "_" + Name(skin));
+      const uint8_t* onLine = p.At(500, 140);
+      if (mode.edit) {
+        // Red at alpha 50 over the background: between the two.
+        const int fromBack = Distance(onLine, back);
+        EXPECT_GE(fromBack, 20);
+        EXPECT_GE(Distance(onLine, kLineRed), 60);
+        EXPECT_EQ(line->sprites[RVevoMapDrawing::kLineSprite]->GetAlpha(),
+                  RVevoMapDrawing::kHiddenLineAlpha);
+      } else {
+        EXPECT_LE(Distance(onLine, back), 6);
+      }
+      // The label differs from the sheet somewhere (its text, its box).
+      const int plain = CountNear(p, labelRect, back, 6);
+      const int all = int((labelRect.bottom - labelRect.top) * (labelRect.right - labelRect.left));
+      EXPECT_LT(plain, all - 50);
+    }
+    // Shown again: full alpha in either mode.
+    line->bConnectionVisible = true;
+    const Picture shown = DrawSheet();
+    EXPECT_LE(Distance(shown.At(500, 140), kLineRed), 30);
+  }
+}
+
+TEST_F(MapDrawingTest, TheSelectedNodeCoversItsNeighbour) {
+  struct SelectCase {
+    int selected;  // -1 none, else the node's index
+    RColorRGBA overlap;
+    const char* name;
+  };
+  const SelectCase cases[] = {
+      {-1, kOrange, "None"},
+      {0, kBlue, "First"},
+      {1, kOrange, "Second"},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    RGUIVevoMapNode* nodes[2] = {Node(nullptr, 500, 300, 240, 120, kBlue),
+                                 Node(nullptr, 620, 360, 240, 120, kOrange)};
+    Settle(2);
+    for (const SelectCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      editor->pSelectedNode = c.selected < 0 ? nullptr : nodes[c.selected];
+      const Picture p = DrawSheet();
+      Save(p, std::string("Selected_") + c.name + "_" + Name(skin));
+      EXPECT_LE(Distance(p.At(680, 390), c.overlap), 10);
+      // Outside the overlap each node shows itself.
+      EXPECT_LE(Distance(p.At(530, 320), kBlue), 10);
+      EXPECT_LE(Distance(p.At(840, 460), kOrange), 10);
+    }
+  }
+}
+
+}  // namespace

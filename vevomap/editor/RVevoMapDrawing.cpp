@@ -1,0 +1,308 @@
+#include "vevomap/editor/RVevoMapDrawing.h"
+
+#include <atomic>
+
+#include "foundation/RSettings.h"
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/ThemeLevelStyle.h"
+
+namespace {
+
+std::atomic<bool> g_shadowsEnabled{true};
+
+// Layout types from here on are the simple and continuous ones.
+constexpr int kFirstSimpleLayout = 5;
+
+constexpr int kTextType = 42;
+constexpr int kImageType = 15;
+
+uint8_t FillAlphaNow(const RSpritePath& fill) {
+  return fill.bFade ? fill.uCurrentAlpha : fill.cFillColor.a;
+}
+
+// Writes the alpha only when the sprite shows another one, so an unchanged
+// line does not mark the frame changed.
+void ShowAlpha(RSprite* sprite, uint8_t alpha) {
+  if (sprite && sprite->GetAlpha() != alpha) sprite->SetAlpha(alpha);
+}
+
+void DrawSprite(RSprite* sprite, const RRectF& rect, float scale) {
+  if (sprite) sprite->Draw(rect, scale);
+}
+
+}  // namespace
+
+void RVevoMapDrawing::Install(RVevoMapEditorUi::Table& t) {
+  t.editorDraw = &DrawEditor;
+  t.nodeDraw = &DrawNode;
+  t.childDrawPass = &DrawPass;
+  t.connectionDraw = &DrawConnection;
+  t.editorRender = &RenderPass;
+}
+
+void RVevoMapDrawing::SetShadowsEnabled(bool on) { g_shadowsEnabled.store(on); }
+bool RVevoMapDrawing::AreShadowsEnabled() { return g_shadowsEnabled.load(); }
+
+// ---------------------------------------------------------------------------
+// Rules.
+
+bool RVevoMapDrawing::IsShapeDrawn(const RGUIVevoMapNode* node) {
+  if (node->nsNodeShape <= 0) return false;
+  const RGUIVevoMapNode* parent = node->GetParentNode();
+  const bool simpleUnderSimple = parent && node->eSubNodeLayout >= kFirstSimpleLayout &&
+                                 parent->eSubNodeLayout >= kFirstSimpleLayout;
+  return !simpleUnderSimple || node->bForceShape;
+}
+
+const ThemeLevelStyle& RVevoMapDrawing::ThemeOf(const RGUIVevoMapNode* node) {
+  static const ThemeLevelStyle kDefault;
+  const RGUIVevoMapEditor* editor = node->GetEditor();
+  return editor ? editor->themeStyle : kDefault;
+}
+
+bool RVevoMapDrawing::HasFrameUnderFill(const RGUIVevoMapNode* node) {
+  const ThemeLevelStyle& theme = ThemeOf(node);
+  return !theme.bFrameOverFill && theme.bFilledNodes &&
+         (node->bForceColor || node->bForceShape ||
+          ThemeLevelStyle::HasFrameAtLevel(theme, node->iDepth)) &&
+         IsShapeDrawn(node);
+}
+
+bool RVevoMapDrawing::HasFill(const RGUIVevoMapNode* node) {
+  if (!IsShapeDrawn(node)) return false;
+  const RSpritePathAdvance* fill = NodeSprite(node, kFillSprite);
+  if (!fill || FillAlphaNow(*fill) == 0) return false;
+  if (node->bForceColor) return true;
+  const ThemeLevelStyle& theme = ThemeOf(node);
+  return (theme.bFilledNodes || node->eSubNodeLayout == 0) &&
+         ThemeLevelStyle::HasFillAtLevel(theme, node->iDepth);
+}
+
+bool RVevoMapDrawing::HasFrameOverContent(const RGUIVevoMapNode* node) {
+  if (!IsShapeDrawn(node)) return false;
+  if (node->bForceColor || node->bForceShape) return true;
+  const ThemeLevelStyle& theme = ThemeOf(node);
+  return theme.bFrameOverFill && ThemeLevelStyle::HasFrameAtLevel(theme, node->iDepth);
+}
+
+bool RVevoMapDrawing::CastsShadow(const RGUIVevoMapNode* node, bool shadowsOn) {
+  if (!node->bShowShadow || !shadowsOn || !IsShapeDrawn(node)) return false;
+  const ThemeLevelStyle& theme = ThemeOf(node);
+  return theme.bShadows && ThemeLevelStyle::HasShadowAtLevel(theme, node->iDepth);
+}
+
+RSpritePathAdvance* RVevoMapDrawing::NodeSprite(const RGUIVevoMapNode* node, int index) {
+  return node->frameSprites[index].get();
+}
+
+bool RVevoMapDrawing::IsOutside(const RGUIControl* item) {
+  return item && item->ctControlType == RGUIVevoMapNodeChild::kType &&
+         item->parentRelationship == 1;
+}
+
+RSpritePathAdvance* RVevoMapDrawing::CalloutSprite(const RGUIVevoMapNode* node, int childIndex,
+                                                   bool second) {
+  if (!node->callouts) return nullptr;
+  const auto& sprites = second ? node->callouts->lines : node->callouts->wedges;
+  const auto it = sprites.find(childIndex);
+  return it == sprites.end() ? nullptr : it->second.get();
+}
+
+bool RVevoMapDrawing::DrawsBackdrop(const RGUIVevoMapNodeChild* child, bool backdrop) {
+  const RGUIControl* content = child->GetContent();
+  const int type = content ? content->ctControlType : 0;
+  if (type == kTextType) {
+    // A text outside its node that shows its background keeps its shadow in
+    // every pass; a text inside the node never has one.
+    return IsOutside(child) && content->GetBackgroundColor().a != 0;
+  }
+  if (!backdrop) return false;
+  switch (type) {
+    case 4:   // check box
+    case 6:   // radio button
+    case 40:  // hyperlink
+    case 63:  // alarm
+    case 64:  // calendar event
+      return false;
+    default:
+      return true;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Screen.
+
+void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
+  // Nothing at all while a job reads or writes the map.
+  if (editor->IsBusy()) return;
+  const RRectF own = ControlRectIn(*editor, rect, scale);
+  editor->DrawDropShadow(own, scale);
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (!canvas || !IsControlAlive(canvas, kAnyControlType)) return;
+  RGUIVevoMapNode* selected = editor->pSelectedNode;
+  if (selected && (!IsControlAlive(selected, RGUIVevoMapNode::kType) ||
+                   selected->parent != canvas)) {
+    selected = nullptr;
+  }
+  RGUIVevoMapConnection* line = editor->pSelectedConnection;
+  if (line && (!IsControlAlive(line, RGUIVevoMapConnection::kType) || line->parent != canvas))
+    line = nullptr;
+  if (!selected && !line) {
+    RRectF r = own;
+    canvas->Draw(r, scale);
+    return;
+  }
+  {
+    RRectF r = own;
+    RGUIPanel::SetSkippedChild(selected);
+    canvas->DrawContent(r, scale);
+    RGUIPanel::SetSkippedChild(nullptr);
+  }
+  // The selected node over every other node and line, inside the canvas's
+  // clip and content transform.
+  const RRectF saved = GetCurrentClipRect();
+  RRectF canvasRect = ControlRectIn(*canvas, own, scale);
+  SetClipRect(IntersectRects(canvasRect, saved));
+  float contentScale = scale;
+  canvas->BeginContentTransform(canvasRect, contentScale);
+  if (selected) {
+    RRectF r = canvasRect;
+    selected->Draw(r, contentScale);
+  }
+  if (line) {
+    RRectF r = canvasRect;
+    line->DrawPathHandles(r, contentScale);
+  }
+  canvas->EndContentTransform(canvasRect, contentScale);
+  SetClipRect(saved);
+  RRectF r = own;
+  canvas->DrawOverlays(r, scale);
+}
+
+void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale) {
+  if (!node->IsShown()) return;
+  const RRectF own = ControlRectIn(*node, rect, scale);
+  const bool highlighted = node->bHighlighted;
+  if (highlighted) DrawSprite(NodeSprite(node, kHighlightSprite), own, scale);
+
+  if (CastsShadow(node, AreShadowsEnabled())) {
+    if (RSpritePathAdvance* shadow = NodeSprite(node, kShadowSprite)) {
+      shadow->Draw(own, scale);
+    } else {
+      node->DrawDropShadow(own, scale);
+    }
+  }
+  const int count = node->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (IsOutside(item) && item->IsShown()) DrawSprite(CalloutSprite(node, i, false), own, scale);
+  }
+  if (HasFrameUnderFill(node)) DrawSprite(NodeSprite(node, kFrameSprite), own, scale);
+  if (HasFill(node)) DrawSprite(NodeSprite(node, kFillSprite), own, scale);
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || IsOutside(item)) continue;
+    RRectF r = own;
+    item->Draw(r, scale);
+  }
+  if (HasFrameOverContent(node)) DrawSprite(NodeSprite(node, kFrameSprite), own, scale);
+
+  if (!highlighted) {
+    if (!node->sNotes.empty()) {
+      RRectF r = own;
+      node->GetNotesButton()->Draw(r, scale);
+    }
+    const RGUIVevoMapEditor* editor = node->GetEditor();
+    if (!node->bSubNodesExpanded && node->GetSubNodeCount() > 0 && editor &&
+        editor->IsEditMode()) {
+      RRectF r = own;
+      node->GetSecondButton()->Draw(r, scale);
+    }
+  }
+  // Every outside item's backdrop and selection outline first, then every
+  // outside item's content.
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!IsOutside(item) || !item->IsShown()) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->DrawPass(r, scale, true, false, true);
+    DrawSprite(CalloutSprite(node, i, true), own, scale);
+  }
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!IsOutside(item)) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->DrawPass(r, scale, false, true, false);
+  }
+}
+
+void RVevoMapDrawing::DrawPass(RGUIVevoMapNodeChild* child, RRectF& rect, float scale,
+                               bool backdrop, bool content, bool selection) {
+  if (!child->IsShown()) return;
+  const RRectF own = ControlRectIn(*child, rect, scale);
+  if (DrawsBackdrop(child, backdrop)) child->DrawDropShadow(own, scale);
+  RGUIControl* wrapped = child->GetContent();
+  if (content && wrapped) {
+    RRectF r = own;
+    wrapped->Draw(r, scale);
+  }
+  if (selection && child->bHighlighted) DrawSprite(child->outlineSprite.get(), own, scale);
+}
+
+void RVevoMapDrawing::DrawConnection(RGUIVevoMapConnection* connection, RRectF& rect,
+                                     float scale) {
+  if (!connection->IsShown()) return;
+  const RRectF own = ControlRectIn(*connection, rect, scale);
+  if (connection->bHighlighted)
+    DrawSprite(connection->sprites[kLineHighlightSprite].get(), own, scale);
+  const RGUIVevoMapEditor* editor = connection->GetEditor();
+  const bool editing = editor && editor->IsEditMode();
+  // A hidden line stays faintly visible while the map is edited.
+  if (editing || connection->bConnectionVisible) {
+    const uint8_t alpha = connection->bConnectionVisible ? 255 : kHiddenLineAlpha;
+    for (int i : {kLineSprite, kOriginEndSprite, kTargetEndSprite}) {
+      ShowAlpha(connection->sprites[i].get(), alpha);
+    }
+    for (int i : {kLineSprite, kOriginEndSprite, kTargetEndSprite}) {
+      DrawSprite(connection->sprites[i].get(), own, scale);
+    }
+  }
+  // The label shows in both modes, also on a hidden line.
+  if (connection->HasLabel()) {
+    RGUIEditTextMultiline* label = connection->GetLabel();
+    if (label->HasText() || label->bActivated) {
+      RRectF r = own;
+      label->Draw(r, scale);
+    }
+  }
+}
+
+bool RVevoMapDrawing::ShowsWatermark(const RGUIVevoMapEditor* editor) {
+  const RGUIPanel* canvas = editor->GetCanvas();
+  return editor->IsWatermarkShown() && editor->pWatermarkImage && canvas &&
+         canvas->IsScrolledToTopLeft() && RSettings::GetBool(u"App", u"Export", u"bGenWaterMark", true);
+}
+
+void RVevoMapDrawing::RenderPass(RGUIVevoMapEditor* editor, int id, const RRectF& rect,
+                                 float scale) {
+  if (id != RGUIVevoMapEditor::kCanvasRenderId) return;
+  if (ShowsWatermark(editor)) {
+    RRectF r = rect;
+    editor->pWatermarkImage->Draw(r, scale);
+  }
+  for (const auto& [position, node] : editor->groupedNodePositions) {
+    if (!node) continue;
+    RRectF r = rect;
+    node->DrawGroupFrame(r, scale);
+  }
+}

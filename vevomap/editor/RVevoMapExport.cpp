@@ -1,0 +1,426 @@
+#include "vevomap/editor/RVevoMapExport.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLTag.h"
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
+#include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+
+namespace {
+
+using D = RVevoMapDrawing;
+
+bool ExportOption(const char16_t* key) {
+  return RSettings::GetBool(u"App", u"ExportOptions", key, true);
+}
+
+// Elements the last output step appended to the tag: [before, count).
+bool WroteSomething(const RXMLTag* tag, uint32_t before) {
+  return tag && tag->GetChildCount() > before;
+}
+
+// A tool tip goes only on an element the step itself wrote; otherwise the
+// notes would land on whatever element came before (a fill, another node).
+void AddNotesTitle(RXMLTag* tag, uint32_t before, const std::u16string& notes) {
+  if (!WroteSomething(tag, before)) return;
+  std::u16string text = notes;
+  RStringUtils::XMLEscape(text, u"", false);
+  auto* title = new RXMLTag(u"title", text);
+  title->SetEscape(false);
+  tag->GetLastChild()->AddChild(title);
+}
+
+void AddShadowFilter(RXMLTag* tag, uint32_t before) {
+  if (WroteSomething(tag, before)) tag->GetLastChild()->SetAttribute(u"filter", u"url(#dropshadow)");
+}
+
+constexpr int kDoubleStyle = 1;
+constexpr int kFirstTaperedStyle = 7;
+constexpr int kLastTaperedStyle = 9;
+
+bool IsTapered(int style) { return style >= kFirstTaperedStyle && style <= kLastTaperedStyle; }
+bool IsContinuous(int layoutType) { return layoutType == 9 || layoutType == 10; }
+
+// The dash pattern of a style as the SVG writes it; empty for none.
+const char16_t* SvgDash(int style) {
+  switch (style) {
+    case 2: return u"10 10";
+    case 3: return u"20 20";
+    case 4: return u"4 4";
+    case 5: return u"20 10";
+    default: return u"";
+  }
+}
+
+// The key points with the line path's ends in place of the first and last
+// one (the second-to-last in the continuous layouts); empty when the line
+// cannot be written.
+std::vector<RPointF> KeyPoints(const RGUIVevoMapConnection* connection) {
+  const RSpritePathAdvance* line = connection->sprites[D::kLineSprite].get();
+  if (connection->pathPoints.empty() || !line || line->vecPoints.size() < 2) return {};
+  const std::vector<RPointF>& path = line->vecPoints;
+  std::vector<RPointF> points = connection->pathPoints;
+  points.front() = path.front();
+  points.back() = IsContinuous(connection->eLayoutType) ? path[path.size() - 2] : path.back();
+  return points;
+}
+
+std::u16string WholeNumber(float value) {
+  const int truncated = static_cast<int>(value);
+  const std::string text = std::to_string(truncated);
+  return std::u16string(text.begin(), text.end());
+}
+
+RColorRGBA CanvasBackground(const RGUIVevoMapConnection* connection) {
+  const RGUIVevoMapEditor* editor = connection->GetEditor();
+  if (editor && editor->GetCanvas()) return editor->GetCanvas()->cBackgroundColor;
+  return RColorRGBA(255, 255, 255, 255);
+}
+
+RGUIEditTextMultiline* ShownLabel(RGUIVevoMapConnection* connection) {
+  if (!connection->HasLabel()) return nullptr;
+  RGUIEditTextMultiline* label = connection->GetLabel();
+  return label->HasText() || label->bActivated ? label : nullptr;
+}
+
+// The element of a line, its attributes in the order d, fill,
+// stroke-width, stroke, stroke-dasharray (keys sort the written order).
+RXMLTag* LineElement(const std::u16string& d, const std::u16string& fill,
+                     const std::u16string& width, const std::u16string& stroke,
+                     const std::u16string& dash) {
+  auto* element = new RXMLTag(u"path");
+  std::vector<RXMLAttributeMap::value_type> attributes = {
+      {u"1", {u"d", d}},
+      {u"2", {u"fill", fill}},
+      {u"3", {u"stroke-width", width}},
+      {u"4", {u"stroke", stroke}},
+  };
+  if (!dash.empty()) attributes.push_back({u"5", {u"stroke-dasharray", dash}});
+  element->SetAttributes(std::move(attributes));
+  return element;
+}
+
+}  // namespace
+
+void RVevoMapExport::Install(RVevoMapEditorUi::Table& t) {
+  t.nodeExportSvg = &NodeSvg;
+  t.nodeExportPdf = &NodePdf;
+  t.childExportSvgPass = &ChildSvgPass;
+  t.childExportPdfPass = &ChildPdfPass;
+  t.connectionExportSvg = &ConnectionSvg;
+  t.connectionExportPdf = &ConnectionPdf;
+  t.editorRenderSvg = &RenderSvg;
+  t.editorRenderPdf = &RenderPdf;
+}
+
+// ---------------------------------------------------------------------------
+// Nodes and content items.
+
+void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, RXMLTag* tag) {
+  if (!node->bVisible || !tag) return;
+  const RRectF own = ControlRectIn(*node, rect, scale);
+  const bool shadow = D::CastsShadow(node, ExportOption(u"bDropShadowOption"));
+  const bool notes = !node->sNotes.empty() && ExportOption(u"bIncludeNotesOption");
+  const int count = node->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item) || !item->bVisible) continue;
+    if (RSpritePathAdvance* wedge = D::CalloutSprite(node, i, false)) wedge->ExportSvg(own, scale, tag);
+  }
+  RSpritePathAdvance* frame = D::NodeSprite(node, D::kFrameSprite);
+  if (frame && D::HasFrameUnderFill(node)) {
+    const uint32_t before = tag->GetChildCount();
+    frame->ExportSvg(own, scale, tag);
+    if (shadow) AddShadowFilter(tag, before);
+  }
+  if (D::HasFill(node)) {
+    const uint32_t before = tag->GetChildCount();
+    D::NodeSprite(node, D::kFillSprite)->ExportSvg(own, scale, tag);
+    if (shadow) AddShadowFilter(tag, before);
+  }
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || D::IsOutside(item)) continue;
+    const uint32_t before = tag->GetChildCount();
+    RRectF r = own;
+    item->ExportSvg(r, scale, tag);
+    if (notes) AddNotesTitle(tag, before, node->sNotes);
+  }
+  if (frame && D::HasFrameOverContent(node)) frame->ExportSvg(own, scale, tag);
+  if (notes) {
+    const uint32_t before = tag->GetChildCount();
+    RRectF r = own;
+    node->GetNotesButton()->ExportSvg(r, scale, tag);
+    AddNotesTitle(tag, before, node->sNotes);
+  }
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item) || !item->bVisible) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->ExportSvgPass(r, scale, true, false, tag);
+    if (RSpritePathAdvance* line = D::CalloutSprite(node, i, true)) line->ExportSvg(own, scale, tag);
+  }
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item)) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->ExportSvgPass(r, scale, false, true, tag);
+  }
+}
+
+void RVevoMapExport::NodePdf(RGUIVevoMapNode* node, RRectF& rect, float scale,
+                             RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
+  if (!node->bVisible) return;
+  const RRectF own = ControlRectIn(*node, rect, scale);
+  const int count = node->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item) || !item->bVisible) continue;
+    if (RSpritePathAdvance* wedge = D::CalloutSprite(node, i, false))
+      wedge->ExportPdf(own, scale, cache, doc, page);
+  }
+  RSpritePathAdvance* frame = D::NodeSprite(node, D::kFrameSprite);
+  if (frame && D::HasFrameUnderFill(node)) frame->ExportPdf(own, scale, cache, doc, page);
+  if (D::HasFill(node)) D::NodeSprite(node, D::kFillSprite)->ExportPdf(own, scale, cache, doc, page);
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || D::IsOutside(item)) continue;
+    RRectF r = own;
+    item->ExportPdf(r, scale, cache, doc, page);
+  }
+  if (frame && D::HasFrameOverContent(node)) frame->ExportPdf(own, scale, cache, doc, page);
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item) || !item->bVisible) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->ExportPdfPass(r, scale, true, false, cache, doc, page);
+    if (RSpritePathAdvance* line = D::CalloutSprite(node, i, true))
+      line->ExportPdf(own, scale, cache, doc, page);
+  }
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* item = node->GetChild(i);
+    if (!D::IsOutside(item)) continue;
+    RRectF r = own;
+    static_cast<RGUIVevoMapNodeChild*>(item)->ExportPdfPass(r, scale, false, true, cache, doc, page);
+  }
+}
+
+void RVevoMapExport::ChildSvgPass(RGUIVevoMapNodeChild* child, RRectF& rect, float scale,
+                                  bool backdrop, bool content, RXMLTag* tag) {
+  if (!child->bVisible) return;
+  const RRectF own = ControlRectIn(*child, rect, scale);
+  if (D::DrawsBackdrop(child, backdrop)) child->ExportDropShadowSvg(own, scale, tag);
+  RGUIControl* wrapped = child->GetContent();
+  if (content && wrapped) {
+    RRectF r = own;
+    wrapped->ExportSvg(r, scale, tag);
+  }
+}
+
+void RVevoMapExport::ChildPdfPass(RGUIVevoMapNodeChild* child, RRectF& rect, float scale,
+                                  bool backdrop, bool content, RPdfImageCache* cache,
+                                  RPdfDoc* doc, RPdfPage* page) {
+  if (!child->bVisible) return;
+  const RRectF own = ControlRectIn(*child, rect, scale);
+  if (D::DrawsBackdrop(child, backdrop)) child->ExportDropShadowPdf(own, scale, cache, doc, page);
+  RGUIControl* wrapped = child->GetContent();
+  if (content && wrapped) {
+    RRectF r = own;
+    wrapped->ExportPdf(r, scale, cache, doc, page);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lines.
+
+int RVevoMapExport::PdfDash(int style, float scale, uint16_t out[2]) {
+  float values[2] = {0, 0};
+  int count = 0;
+  switch (style) {
+    case 2: values[0] = 10; count = 1; break;
+    case 3: values[0] = 20; count = 1; break;
+    case 4: values[0] = 4; count = 1; break;
+    case 5: values[0] = 20; values[1] = 10; count = 2; break;
+    default: return 0;
+  }
+  for (int i = 0; i < count; ++i)
+    out[i] = static_cast<uint16_t>(std::max(1.0f, values[i] / scale));
+  return count;
+}
+
+void RVevoMapExport::ConnectionSvg(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
+                                   RXMLTag* tag) {
+  if (!connection->bVisible || !tag) return;
+  const std::vector<RPointF> points = KeyPoints(connection);
+  if (points.empty()) return;
+  const RRectF own = ControlRectIn(*connection, rect, scale);
+  const auto at = [&](size_t i) {
+    return FloatToWString(points[i].x / scale + own.left) + u"," +
+           FloatToWString(points[i].y / scale + own.top);
+  };
+  const size_t n = points.size();
+  std::u16string d = u"M" + at(0) + u" ";
+  switch (connection->type) {
+    case 0:
+      if (n > 3) d += u" C" + at(1) + u" " + at(2) + u" " + at(3);
+      break;
+    case 1:
+      if (n > 1) d += u" L" + at(1);
+      break;
+    case 2:
+      if (n > 2) d += u" L" + at(1) + u" L" + at(2);
+      break;
+    case 3:
+      if (n > 3) d += u" L" + at(1) + u" L" + at(2) + u" L" + at(3);
+      break;
+    default:
+      break;
+  }
+  RSpritePathAdvance* line = connection->sprites[D::kLineSprite].get();
+  if (IsContinuous(connection->eLayoutType)) {
+    const RPointF& last = line->vecPoints.back();
+    d += u" L" + FloatToWString(last.x / scale + own.left) + u"," +
+         FloatToWString(last.y / scale + own.top);
+  }
+  const float width = RGUIVevoMapConnection::ClampWidth(connection->fLineWidth);
+  connection->fLineWidth = width;
+  const std::u16string stroke = connection->cColor.ToCSSString(true);
+  const int style = connection->style;
+  std::u16string fill = u"none";
+  if (IsTapered(style)) {
+    d.clear();
+    line->BuildSvgPathData(own.top, own.left, scale, d);
+    fill = stroke;
+  }
+  tag->AddChild(LineElement(d, fill, WholeNumber(width / scale), stroke, SvgDash(style)));
+  if (style == kDoubleStyle) {
+    tag->AddChild(LineElement(d, fill, WholeNumber(width / 3 / scale),
+                              CanvasBackground(connection).ToCSSString(true), u""));
+  }
+  for (int i : {D::kOriginEndSprite, D::kTargetEndSprite}) {
+    if (RSpritePathAdvance* end = connection->sprites[i].get()) end->ExportSvg(own, scale, tag);
+  }
+  if (RGUIEditTextMultiline* label = ShownLabel(connection)) {
+    RRectF r = own;
+    label->ExportSvg(r, scale, tag);
+  }
+}
+
+void RVevoMapExport::ConnectionPdf(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
+                                   RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
+  if (!connection->bVisible || !doc || !*doc || !page || !*page) return;
+  const RRectF own = ControlRectIn(*connection, rect, scale);
+  RSpritePathAdvance* line = connection->sprites[D::kLineSprite].get();
+  if (IsTapered(connection->style)) {
+    if (line) line->ExportPdf(own, scale, cache, doc, page);
+    return;
+  }
+  const std::vector<RPointF> points = KeyPoints(connection);
+  if (!points.empty()) {
+    HPDF_Page target = *page;
+    const float h = HPDF_Page_GetHeight(target);
+    const auto x = [&](const RPointF& p) { return p.x / scale + own.left; };
+    const auto y = [&](const RPointF& p) { return h - (p.y / scale + own.top); };
+    const size_t n = points.size();
+    const auto trace = [&] {
+      HPDF_Page_MoveTo(target, x(points[0]), y(points[0]));
+      switch (connection->type) {
+        case 0:
+          if (n > 3) {
+            HPDF_Page_CurveTo(target, x(points[1]), y(points[1]), x(points[2]), y(points[2]),
+                              x(points[3]), y(points[3]));
+          }
+          break;
+        case 1:
+        case 2:
+        case 3: {
+          const size_t last = std::min<size_t>(n - 1, static_cast<size_t>(connection->type));
+          for (size_t i = 1; i <= last; ++i) HPDF_Page_LineTo(target, x(points[i]), y(points[i]));
+          break;
+        }
+        default:
+          break;
+      }
+      if (IsContinuous(connection->eLayoutType)) {
+        const RPointF& end = line->vecPoints.back();
+        HPDF_Page_LineTo(target, x(end), y(end));
+      }
+    };
+    const auto stroke = [&](float width, const RColorRGBA& colour, float alpha,
+                            const uint16_t* dash, int dashCount) {
+      HPDF_Page_GSave(target);
+      HPDF_ExtGState state = HPDF_CreateExtGState(*doc);
+      HPDF_Page_SetLineWidth(target, width);
+      HPDF_Page_SetLineJoin(target, HPDF_ROUND_JOIN);
+      HPDF_Page_SetRGBStroke(target, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f);
+      HPDF_ExtGState_SetAlphaStroke(state, alpha);
+      HPDF_Page_SetExtGState(target, state);
+      if (dashCount > 0) HPDF_Page_SetDash(target, dash, static_cast<HPDF_UINT>(dashCount), 1);
+      trace();
+      HPDF_Page_Stroke(target);
+      if (dashCount > 0) HPDF_Page_SetDash(target, nullptr, 0, 0);
+      HPDF_Page_GRestore(target);
+    };
+    uint16_t dash[2] = {0, 0};
+    const int dashCount = PdfDash(connection->style, scale, dash);
+    stroke(connection->fLineWidth / scale, connection->cColor, connection->cColor.a / 255.0f, dash,
+           dashCount);
+    if (connection->style == kDoubleStyle) {
+      stroke(connection->fLineWidth / 3 / scale, CanvasBackground(connection), 1.0f, nullptr, 0);
+    }
+    HPDF_ResetError(*doc);
+  }
+  for (int i : {D::kOriginEndSprite, D::kTargetEndSprite}) {
+    if (RSpritePathAdvance* end = connection->sprites[i].get())
+      end->ExportPdf(own, scale, cache, doc, page);
+  }
+  if (RGUIEditTextMultiline* label = ShownLabel(connection)) {
+    RRectF r = own;
+    label->ExportPdf(r, scale, cache, doc, page);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The render hook.
+
+void RVevoMapExport::RenderSvg(RGUIVevoMapEditor* editor, int id, const RRectF& rect,
+                               float scale, RXMLTag* tag) {
+  if (id != RGUIVevoMapEditor::kCanvasRenderId) return;
+  if (D::ShowsWatermark(editor)) {
+    RRectF r = rect;
+    editor->pWatermarkImage->ExportSvg(r, scale, tag);
+  }
+  for (const auto& [position, node] : editor->groupedNodePositions) {
+    if (!node) continue;
+    RRectF r = rect;
+    node->ExportGroupFrameSvg(r, scale, tag);
+  }
+}
+
+void RVevoMapExport::RenderPdf(RGUIVevoMapEditor* editor, int id, const RRectF& rect,
+                               float scale, RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
+  if (id != RGUIVevoMapEditor::kCanvasRenderId) return;
+  if (D::ShowsWatermark(editor)) {
+    RRectF r = rect;
+    editor->pWatermarkImage->ExportPdf(r, scale, cache, doc, page);
+  }
+  for (const auto& [position, node] : editor->groupedNodePositions) {
+    if (!node) continue;
+    RRectF r = rect;
+    node->ExportGroupFramePdf(r, scale, cache, doc, page);
+  }
+}
