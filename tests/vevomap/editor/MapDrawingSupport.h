@@ -14,6 +14,14 @@ inline void GiveShape(RGUIVevoMapNode* node, float x, float y, float w, float h,
                       const RColorRGBA& fill, const RColorRGBA& frame) {
   node->SetPosition(x, y);
   node->SetSize(w, h);
+  // The same on the node, so that the frames' own geometry pass and content
+  // layout build what is set here.
+  node->nsNodeShape = 3;
+  node->cBackgroundColor = fill;
+  node->cFrameColor = frame;
+  node->bShowFrame = true;
+  node->bForceSize = true;
+  node->ptUserSize = RPointF{w, h};
   auto& f = node->frameSprites[RVevoMapDrawing::kFillSprite];
   f = std::make_unique<RSpritePathAdvance>();
   f->SetFade(false);
