@@ -8,6 +8,7 @@
 #include "gui/content/RGUITreeView.h"
 #include "gui/content/RSoundEngine.h"
 #include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"

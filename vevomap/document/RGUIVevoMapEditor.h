@@ -36,7 +36,17 @@
 #include "vevomap/document/RUndoRedoObject.h"
 #include "vevomap/document/ThemeLevelStyle.h"
 
+class RGUIButton;
+class RGUIButtonSliderCombo;
+class RGUICornerToolBar;
+class RGUIItemSelectDialog;
+class RGUIListEditor;
+class RGUINavigationToolBar;
 class RGUIPanel;
+class RGUIPeanutButton;
+class RGUIResizer;
+class RGUIRichTextEditor;
+class RGUIToolBar;
 class RGUITreeView;
 class RTreeViewMapSource;
 class RGUIVevoMapNode;
@@ -230,8 +240,14 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool CollectMediaForAutoSave(const std::u16string& folder, RProcessInterface::Key job,
                                const std::set<std::u16string>* used,
                                std::map<std::u16string, std::u16string>* renamed = nullptr);
-  // The per-frame update: the delayed save and the timed auto-save.
+  // The per-frame step: the map editor's (RVevoMapEditorUi editorTick);
+  // without it the document's own, TickDocument.
   bool Tick() override;
+  // The delayed save and the timed auto-save.
+  bool TickDocument();
+  // The map editor's relayout (editorUpdate); without it the base
+  // control's.
+  void Update() override;
   bool IsAutoSaving() const { return bAutoSaving.load() != 0; }
   // Kept by the map editor: while either is on, no timed auto-save.
   bool bBulkEditMode = false;
@@ -438,6 +454,71 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
 
   // Input records the editor stand-in took (tests).
   int iInputEvents = 0;
+
+  // ---- Editor screen (the map editor's; not stored) ----
+  // The overlay controls, made by BuildUI for an interactive editor; null
+  // in a preview. Children of the editor (attached, relationship 1) unless
+  // noted; a pointer is used only after IsControlAlive confirms it.
+  RGUINavigationToolBar* pNavigationBar = nullptr;
+  RGUIButton* pMainMenuButton = nullptr;
+  RGUIToolBar* pMultiSelectToolBar = nullptr;
+  RGUIButton* pRubberBand = nullptr;
+  RGUIToolBar* pContentToolBar = nullptr;
+  RGUIButtonSliderCombo* pTextSizeButton = nullptr;
+  RGUIButton* pTextEditorButton = nullptr;
+  RGUIButton* pNodeEditButton = nullptr;
+  RGUIButton* pCollapseButton = nullptr;
+  // Edit, delete, visibility, text, path.
+  RGUIButton* pConnectionButtons[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  RGUIResizer* pResizer = nullptr;
+  RGUICornerToolBar* pCornerBar1 = nullptr;
+  RGUICornerToolBar* pCornerBar2 = nullptr;
+  // On the top layer, not a child.
+  RGUIPeanutButton* pPeanutButton = nullptr;
+  // The style slide-ins and the layout direction dialog come with the
+  // style panels; until then they stay null and are never open.
+  RGUIControl* pFontFormatSlideIn = nullptr;
+  RGUIControl* pSpacingSlideIn = nullptr;
+  RGUIControl* pColorSchemaSlideIn = nullptr;
+  RGUIControl* pLineStyleSlideIn = nullptr;
+  RGUIControl* pLayoutSchemaSlideIn = nullptr;
+  RGUIControl* pNodeStyleSlideIn = nullptr;
+  RGUIItemSelectDialog* pItemSelectDialog = nullptr;
+  RGUIListEditor* pListEditor = nullptr;
+  RGUIRichTextEditor* pNotesEditor = nullptr;
+  // Never children: the render hook draws them (pWatermarkImage above is
+  // the picture).
+  std::unique_ptr<RGUIControl> watermarkImage;
+  std::unique_ptr<RGUIControl> watermarkText;
+  // Kept without a parent; the relayout sizes and places it.
+  std::unique_ptr<RGUIButton> spareButton;
+  bool bContentToolBarShown = false;
+  std::atomic<uint8_t> bEditorShown{0};
+  RInput* pReturnReceiver = nullptr;
+  // Corner bar extents with and without the corner, from the last resizing
+  // placement.
+  RPointF ptCornerExtent1;
+  RPointF ptCornerExtent2;
+  RPointF ptCornerInner1;
+  RPointF ptCornerInner2;
+  // ---- end of editor screen ----
+
+  // ---- Editor frame step (the map editor's; not stored) ----
+  // Due times in frame-clock milliseconds; 0 for none (set after an
+  // import).
+  int64_t tRebuildDue = 0;
+  int64_t tSaveDue = 0;
+  bool bRestoreExpansionRequested = false;
+  bool bDeferredViewRequest = false;
+  int32_t iDeferredViewRequest = 0;
+  bool bDeferredZoomToFit = false;
+  RPointF ptLastRelayoutSize;
+  bool bLastPortrait = false;
+  // A rubber-band drag: press point and current pointer point.
+  bool bRubberBandDrag = false;
+  RPointF ptRubberBandStart;
+  RPointF ptRubberBandEnd;
+  // ---- end of editor frame step ----
 
  private:
   // The canvas holds the drawing order except for these branches (nodes

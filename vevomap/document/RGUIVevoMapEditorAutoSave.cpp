@@ -23,6 +23,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapAutoSave.h"
@@ -256,6 +257,19 @@ void ResolveImageMediaPaths(const std::u16string& folder, const std::set<RGUIIma
 // ---- Auto-save ----
 
 bool RGUIVevoMapEditor::Tick() {
+  if (auto fn = RVevoMapEditorUi::GetHot().editorTick) return fn(this);
+  return TickDocument();
+}
+
+void RGUIVevoMapEditor::Update() {
+  if (auto fn = RVevoMapEditorUi::GetHot().editorUpdate) {
+    fn(this);
+    return;
+  }
+  RGUIControl::Update();
+}
+
+bool RGUIVevoMapEditor::TickDocument() {
   const bool result = RGUIControl::Tick();
   if (IsLoading()) return result;
   const int64_t now = RAppClock::GetFrameTime();

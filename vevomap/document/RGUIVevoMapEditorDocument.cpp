@@ -14,6 +14,7 @@
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobs.h"
 
@@ -213,11 +214,17 @@ void RGUIVevoMapEditor::ShowEditor(int returnId1, int returnId2, int returnId3,
   iReturnIds[1] = returnId2;
   iReturnIds[2] = returnId3;
   SetCommandReceiver(returnReceiver, false);
+  pReturnReceiver = returnReceiver;
   ReshowEditor();
 }
 
 void RGUIVevoMapEditor::ReshowEditor() {
+  if (auto fn = RVevoMapEditorUi::Get().showEditor) {
+    fn(this);
+    return;
+  }
   bVisible = true;
+  bEditorShown.exchange(1);
   Invalidate();
 }
 

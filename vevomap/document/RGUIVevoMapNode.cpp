@@ -528,12 +528,13 @@ void RGUIVevoMapNode::ClearUserSize() {
   if (auto fn = RVevoMapEditorUi::Get().clearUserSize) fn(this);
 }
 
-void RGUIVevoMapNode::Select() {
-  if (auto fn = RVevoMapEditorUi::Get().selectNode) fn(this);
+bool RGUIVevoMapNode::Select(bool select, bool notify) {
+  if (auto fn = RVevoMapEditorUi::Get().selectNode) return fn(this, select, notify);
+  return false;
 }
 
-void RGUIVevoMapNode::Deselect() {
-  if (auto fn = RVevoMapEditorUi::Get().deselectNode) fn(this);
+void RGUIVevoMapNode::Deselect(bool notify) {
+  if (auto fn = RVevoMapEditorUi::Get().deselectNode) fn(this, notify);
 }
 
 void RGUIVevoMapNode::ApplyColorSchema(const RColorSchema& schema) {

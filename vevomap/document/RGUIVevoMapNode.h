@@ -160,8 +160,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void SetUserPosition(float x, float y, bool userSet, bool flag);
   void SetUserSize(bool on, float w, float h);
   void ClearUserSize();
-  void Select();
-  void Deselect();
+  // The selection mark on or off; with notify and a change, the editor is
+  // told (10002 or 4003). True when the editor answered.
+  bool Select(bool select = true, bool notify = false);
+  void Deselect(bool notify = false);
   void ApplyColorSchema(const RColorSchema& schema);
   // After a read, over the whole branch: a background or frame colour
   // whose opaque form (r << 16 | g << 8 | b) is in the set is automatic

@@ -11,6 +11,8 @@ RVevoMapEditorUi::Table& Storage() {
   return table;
 }
 
+std::atomic<void (*)(RGUIVevoMapEditor*)> gEditorUpdate{nullptr};
+std::atomic<bool (*)(RGUIVevoMapEditor*)> gEditorTick{nullptr};
 std::atomic<void (*)(RGUIVevoMapNode*)> gNodeUpdate{nullptr};
 std::atomic<bool (*)(RGUIVevoMapNode*)> gNodeTick{nullptr};
 std::atomic<void (*)(RGUIVevoMapNodeChild*)> gChildUpdate{nullptr};
@@ -22,6 +24,8 @@ std::atomic<void (*)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool)> g
 std::atomic<void (*)(RGUIVevoMapConnection*, RRectF&, float)> gConnectionDraw{nullptr};
 
 void PublishHot(const RVevoMapEditorUi::Table& t) {
+  gEditorUpdate.store(t.editorUpdate, std::memory_order_release);
+  gEditorTick.store(t.editorTick, std::memory_order_release);
   gNodeUpdate.store(t.nodeUpdate, std::memory_order_release);
   gNodeTick.store(t.nodeTick, std::memory_order_release);
   gChildUpdate.store(t.childUpdate, std::memory_order_release);
@@ -52,6 +56,9 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.reattachNode, table.reattachNode);
   Merge(t.reapplyStyles, table.reapplyStyles);
   Merge(t.onCommand, table.onCommand);
+  Merge(t.editorUpdate, table.editorUpdate);
+  Merge(t.editorTick, table.editorTick);
+  Merge(t.showEditor, table.showEditor);
   Merge(t.buildFrameSprites, table.buildFrameSprites);
   Merge(t.releaseFrameSprites, table.releaseFrameSprites);
   Merge(t.setFrameColor, table.setFrameColor);
@@ -113,7 +120,9 @@ void RVevoMapEditorUi::Reset() {
 }
 
 RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
-  return Hot{gNodeUpdate.load(std::memory_order_acquire), gNodeTick.load(std::memory_order_acquire),
+  return Hot{gEditorUpdate.load(std::memory_order_acquire),
+             gEditorTick.load(std::memory_order_acquire),
+             gNodeUpdate.load(std::memory_order_acquire), gNodeTick.load(std::memory_order_acquire),
              gChildUpdate.load(std::memory_order_acquire),
              gConnectionUpdate.load(std::memory_order_acquire),
              gEditorDraw.load(std::memory_order_acquire), gNodeDraw.load(std::memory_order_acquire),

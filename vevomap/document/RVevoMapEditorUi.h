@@ -53,6 +53,14 @@ class RVevoMapEditorUi {
     bool (*onCommand)(RGUIVevoMapEditor* editor, int id, RGUIControl* sender, void* data1,
                       void* data2) = nullptr;
 
+    // ---- Editor screen ----
+    // The editor's relayout (its Update) and per-frame step (its Tick);
+    // unset, the document's own. Read without the lock (see Hot).
+    void (*editorUpdate)(RGUIVevoMapEditor* editor) = nullptr;
+    bool (*editorTick)(RGUIVevoMapEditor* editor) = nullptr;
+    // ShowEditor's steps after the return ids were kept.
+    void (*showEditor)(RGUIVevoMapEditor* editor) = nullptr;
+
     // ---- Node ----
     void (*buildFrameSprites)(RGUIVevoMapNode* node, int shape, float aspect, bool shadow,
                               bool frame, bool applyToSubNodes, bool recordUndo,
@@ -75,8 +83,10 @@ class RVevoMapEditorUi {
                             bool flag) = nullptr;
     void (*setUserSize)(RGUIVevoMapNode* node, bool on, float w, float h) = nullptr;
     void (*clearUserSize)(RGUIVevoMapNode* node) = nullptr;
-    void (*selectNode)(RGUIVevoMapNode* node) = nullptr;
-    void (*deselectNode)(RGUIVevoMapNode* node) = nullptr;
+    // The mark on or off; with notify and a change, the editor is told;
+    // true when it answered.
+    bool (*selectNode)(RGUIVevoMapNode* node, bool select, bool notify) = nullptr;
+    void (*deselectNode)(RGUIVevoMapNode* node, bool notify) = nullptr;
     void (*applyColorSchema)(RGUIVevoMapNode* node, const RColorSchema& schema) = nullptr;
 
     // ---- Connection ----
@@ -147,6 +157,8 @@ class RVevoMapEditorUi {
   // The per-frame entries, for callers that run for every node each frame:
   // copies kept in atomics at Install, so reading them takes no lock.
   struct Hot {
+    void (*editorUpdate)(RGUIVevoMapEditor*);
+    bool (*editorTick)(RGUIVevoMapEditor*);
     void (*nodeUpdate)(RGUIVevoMapNode*);
     bool (*nodeTick)(RGUIVevoMapNode*);
     void (*childUpdate)(RGUIVevoMapNodeChild*);

@@ -13,12 +13,18 @@
 #include "vevomap/editor/RVevoMapColorSchemas.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapEditorCommands.h"
+#include "vevomap/editor/RVevoMapEditorFrame.h"
+#include "vevomap/editor/RVevoMapEditorScreen.h"
 #include "vevomap/editor/RVevoMapExport.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "vevomap/editor/RVevoMapNodeToolBar.h"
+#include "vevomap/editor/RVevoMapSelection.h"
+#include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
 
@@ -48,12 +54,14 @@ void ClearUserSize(RGUIVevoMapNode* node) {
   node->Invalidate();
 }
 
-void SelectNode(RGUIVevoMapNode* node) {
-  node->bSelected = true;
+bool SelectNode(RGUIVevoMapNode* node, bool select, bool /*notify*/) {
+  node->bSelected = select;
+  if (!select) return false;
   if (RGUIVevoMapEditor* editor = node->GetEditor()) editor->pSelectedNode = node;
+  return false;
 }
 
-void DeselectNode(RGUIVevoMapNode* node) { node->bSelected = false; }
+void DeselectNode(RGUIVevoMapNode* node, bool /*notify*/) { node->bSelected = false; }
 
 void DeselectAll(RGUIVevoMapEditor* editor, bool nodes, bool contentChildren, bool connections,
                  bool /*flag*/) {
@@ -107,5 +115,11 @@ void InstallVevoMapEditor() {
   RVevoMapColorSchemas::Install(t);
   RVevoMapDrawing::Install(t);
   RVevoMapExport::Install(t);
+  RVevoMapEditorScreen::Install(t);
+  RVevoMapSelection::Install(t);
+  RVevoMapToolBarPlacement::Install(t);
+  RVevoMapNodeToolBar::Install(t);
+  RVevoMapContentToolBar::Install(t);
+  RVevoMapEditorFrame::Install(t);
   RVevoMapEditorUi::Install(t);
 }
