@@ -58,6 +58,8 @@ class RVevoMapConnectionPaths {
   static RGUIVevoMapConnection* CreateCrossLink(RGUIVevoMapEditor* editor,
                                                 RGUIVevoMapNode* origin,
                                                 RGUIVevoMapNode* target, bool selectOrigin);
+  // Path handles on or off (a line being edited shows them).
+  static void SetPathEditMode(RGUIVevoMapConnection* connection, bool on, bool option);
   static void PlacePathHandles(RGUIVevoMapConnection* connection);
   // The path-edit handles of a line as canvas rectangles: origin and
   // target, then the curve's control points, the list's corner or the

@@ -250,3 +250,11 @@ void RVevoMapConnectionPaths::HideConnectionToolBar(RGUIVevoMapEditor* editor) {
   if (!editor) return;
   ForEachConnectionButton(editor, [](RGUIButton* button, int) { button->SetHidden(true); });
 }
+
+// Least form until path editing is built: the mark alone.
+void RVevoMapConnectionPaths::SetPathEditMode(RGUIVevoMapConnection* connection, bool on,
+                                              bool /*option*/) {
+  if (!connection) return;
+  connection->bPathEditMode = on;
+  connection->Invalidate();
+}
