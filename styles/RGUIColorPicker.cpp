@@ -36,6 +36,13 @@ void RGUIColorPicker::Show(int32_t chosenId, int32_t cancelId, RInput* receiver,
   RInput::PostMessageFrom(receiver, cancelId, this);
 }
 
+void RGUIColorPicker::OpenPaletteEditor(int32_t /*confirmId*/, int32_t cancelId,
+                                        RInput* receiver, const std::u16string& /*paletteName*/) {
+  // Posted without a sender: the picker is gone before it is delivered.
+  RInput::PostMessageId(receiver, cancelId);
+  DeleteLater();
+}
+
 RColorRGBA RGUIColorPicker::FindValue(int target) const {
   const Target* t = GetTarget(target);
   return t != nullptr ? t->colour : RColorRGBA(0, 0, 0, 0);

@@ -29,6 +29,11 @@ class RGUIColorPicker : public RGUIControl {
   virtual void Show(int32_t chosenId, int32_t cancelId, RInput* receiver,
                     const std::u16string& title, void* palettes, bool offerTransparent,
                     bool showPalettes, const RRectF& anchor, const RColorRGBA& skinColour);
+  // The palette editor for the user palette named paletteName (empty: a
+  // new palette); posts confirmId after a save or a delete, cancelId
+  // otherwise. The stand-in cancels at once and goes.
+  virtual void OpenPaletteEditor(int32_t confirmId, int32_t cancelId, RInput* receiver,
+                                 const std::u16string& paletteName);
   RColorRGBA FindValue(int target) const;
   RColorRGBA GetColor() const override;
   // The stand-in shows nothing.
