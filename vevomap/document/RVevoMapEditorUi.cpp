@@ -78,6 +78,8 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.selectNode, table.selectNode);
   Merge(t.deselectNode, table.deselectNode);
   Merge(t.applyColorSchema, table.applyColorSchema);
+  Merge(t.applyColorSchemaWithFlags, table.applyColorSchemaWithFlags);
+  Merge(t.markForSchemaUpdate, table.markForSchemaUpdate);
   Merge(t.copyConnectionStyle, table.copyConnectionStyle);
   Merge(t.setLineShapeForLayout, table.setLineShapeForLayout);
   Merge(t.selectConnection, table.selectConnection);

@@ -88,6 +88,16 @@ class RVevoMapEditorUi {
     bool (*selectNode)(RGUIVevoMapNode* node, bool select, bool notify) = nullptr;
     void (*deselectNode)(RGUIVevoMapNode* node, bool notify) = nullptr;
     void (*applyColorSchema)(RGUIVevoMapNode* node, const RColorSchema& schema) = nullptr;
+    // The same with the application's flags: force resets the user's
+    // marks, adopt lets a node rooting another palette take this one,
+    // themeBackground sets the canvas colour, themeStyle the theme's level
+    // style.
+    void (*applyColorSchemaWithFlags)(RGUIVevoMapNode* node, const RColorSchema& schema,
+                                      bool force, bool adopt, bool themeBackground,
+                                      bool themeStyle) = nullptr;
+    // The next application also sets the node's (with recursive, its
+    // branch's) text colours.
+    void (*markForSchemaUpdate)(RGUIVevoMapNode* node, bool recursive) = nullptr;
 
     // ---- Connection ----
     void (*copyConnectionStyle)(RGUIVevoMapConnection* target,

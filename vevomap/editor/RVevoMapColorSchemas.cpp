@@ -668,6 +668,8 @@ void RVevoMapColorSchemas::Install(RVevoMapEditorUi::Table& t) {
   t.applyColorSchema = [](RGUIVevoMapNode* node, const RColorSchema& schema) {
     ApplyColorSchema(node, schema, false, false, false, false);
   };
+  t.applyColorSchemaWithFlags = &ApplyColorSchema;
+  t.markForSchemaUpdate = &MarkForSchemaUpdate;
   t.setFrameColor = &SetFrameColor;
   t.resetColorSchemaToDefault = &EnsureTopLevelColorSchemas;
   t.applyColorSchemaWithPresets = [](RGUIVevoMapEditor* editor,
