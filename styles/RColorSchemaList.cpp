@@ -171,3 +171,10 @@ void ForgetColorSchemaLists() {
   Kept(false) = KeptList();
   Kept(true) = KeptList();
 }
+
+bool SaveUserColorSchemaList(RXMLDocument& document) {
+  const bool saved = RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/Schema") &&
+                     document.SaveFile(ListPath(true));
+  ForgetColorSchemaLists();
+  return saved;
+}

@@ -47,5 +47,12 @@ bool ReadColorPalettes(std::vector<RColorPalette>& palettes, bool userList);
 // Drops the kept lists; the writer of a list calls it after saving.
 void ForgetColorSchemaLists();
 
+// Writes the palette editor's whole document (root "Schema") as the user's
+// "UserColorSchemaList.xml", creating the "Schema" folder; the old file is
+// replaced only once the new one is complete. The kept lists are dropped
+// either way, so the next lookup reads what the file now holds. False when
+// the folder or the file cannot be written; the caller tells the user.
+bool SaveUserColorSchemaList(RXMLDocument& document);
+
 // The palettes of a list document's root, what is valid of them.
 void ReadPalettesFromXml(const RXMLDocument& document, std::vector<RColorPalette>& palettes);

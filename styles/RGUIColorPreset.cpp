@@ -151,6 +151,23 @@ bool RGUIColorPreset::HandleInput(const RRectF& rect, float scale, const RInputE
 
 bool RGUIColorPreset::OnCommand(int, RGUIControl*, void*, void*) { return false; }
 
+void RGUIColorPreset::Draw(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  const RRectF incoming = rect;
+  rect = ComputeButtonRect(incoming, scale);
+  const float shift = bPressed ? 2.0f : 0.0f;
+  RRectF face = rect;
+  face.left += shift;
+  face.right += shift;
+  face.top += shift;
+  face.bottom += shift;
+  if (bShowBack) sprBack->Draw(face, scale);
+  if (bShowFrame) sprFrame->Draw(face, scale);
+  if (bShowText) txtSample->Draw(face, scale);
+  if (pDeleteButton != nullptr) pDeleteButton->Draw(rect, scale);
+  rect = incoming;
+}
+
 // ---------------------------------------------------------------------------
 // XML.
 
@@ -164,18 +181,32 @@ RXMLTag* RGUIColorPreset::SaveXml() {
 
 bool RGUIColorPreset::LoadXml(RXMLTag* tag) {
   if (!RGUIButton::LoadXml(tag)) return false;
-  RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
-  text.a = 254;
-  const RColorRGBA back = tag->GetAttributeColor(u"cPresetBackColor", {255, 255, 255, 254});
-  const RColorRGBA frame = tag->GetAttributeColor(u"cPresetFrameColor", {0, 0, 0, 254});
-  text = tag->GetAttributeColor(u"cPresetTextColor", text);
-  SetPresetColors(back, frame, text);
-  bShowBack = tag->GetAttributeBool(u"bPresetShowBack", true) && Shows(back);
-  bShowFrame = tag->GetAttributeBool(u"bPresetShowFrame", true) && Shows(frame);
-  bShowText = tag->GetAttributeBool(u"bPresetShowText", true) && Shows(text);
-  bShowShadow = tag->GetAttributeBool(u"bPresetShowShadow", bShowBack);
+  ReadPresetXml(tag);
   Invalidate();
   return true;
+}
+
+void RGUIColorPreset::ReadColors(const RXMLTag& tag, const char16_t* backKey,
+                                 const char16_t* frameKey, const char16_t* textKey) {
+  RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
+  text.a = 254;
+  SetPresetColors(tag.GetAttributeColor(backKey, {255, 255, 255, 254}),
+                  tag.GetAttributeColor(frameKey, {0, 0, 0, 254}),
+                  tag.GetAttributeColor(textKey, text));
+}
+
+void RGUIColorPreset::ReadColorGroup(const RXMLTag* tag) {
+  if (tag == nullptr) return;
+  ReadColors(*tag, u"cColorBackground", u"cColorFrame", u"cColorText");
+}
+
+void RGUIColorPreset::ReadPresetXml(const RXMLTag* tag) {
+  if (tag == nullptr) return;
+  ReadColors(*tag, u"cPresetBackColor", u"cPresetFrameColor", u"cPresetTextColor");
+  bShowBack = tag->GetAttributeBool(u"bPresetShowBack", true) && Shows(GetBackColor());
+  bShowFrame = tag->GetAttributeBool(u"bPresetShowFrame", true) && Shows(GetFrameColor());
+  bShowText = tag->GetAttributeBool(u"bPresetShowText", true) && Shows(GetTextColor());
+  bShowShadow = tag->GetAttributeBool(u"bPresetShowShadow", bShowBack);
 }
 
 RXMLTag* MakeColorPresetXml(const RColorRGBA& back, const RColorRGBA& frame,
@@ -200,6 +231,13 @@ void RGUIColorPreset::ApplySkin() {
   RGUIButton::ApplySkin();
 }
 
+void RGUIColorPreset::SetVisible(bool bShow) {
+  sprBack->SetVisible(bShow);
+  sprFrame->SetVisible(bShow);
+  txtSample->SetVisible(bShow);
+  RGUIButton::SetVisible(bShow);
+}
+
 bool RGUIColorPreset::IsShown() const { return bVisible || sprBack->IsDrawn(); }
 
 bool RGUIColorPreset::HasText() const { return !txtSample->GetText().empty(); }
@@ -215,6 +253,11 @@ bool RGUIColorPreset::HasRtlText() const {
 bool RGUIColorPreset::UsesCjkFont() const { return txtSample->layout.UsesCjkFont(); }
 
 bool RGUIColorPreset::UsesShapedFont() const { return txtSample->layout.UsesShapedFont(); }
+
+void RGUIColorPreset::SetTextColor(const RColorRGBA& colour) {
+  txtSample->SetTextColor(colour);
+  Invalidate();
+}
 
 RColorRGBA RGUIColorPreset::GetTextColor() const { return txtSample->GetTextColor(); }
 

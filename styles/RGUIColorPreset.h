@@ -52,6 +52,16 @@ class RGUIColorPreset : public RGUIButton {
   RColorRGBA GetBackColor() const;
   RColorRGBA GetFrameColor() const;
 
+  // A palette's "ColorGroup": "cColorBackground" (default white),
+  // "cColorFrame" (default black) and "cColorText" (default the skin's
+  // text colour), each default with alpha 254; the title colour is not
+  // read. The show flags stay. Nothing for a null tag.
+  void ReadColorGroup(const RXMLTag* tag);
+  // A preset element: the three colours as a colour group gives them (keys
+  // "cPresetBackColor", "cPresetFrameColor", "cPresetTextColor"), then the
+  // show flags with their markers. Nothing for a null tag.
+  void ReadPresetXml(const RXMLTag* tag);
+
   RGUIButton* GetDeleteButton() const { return pDeleteButton; }
   const RSpritePathAdvance& GetBackShape() const { return *sprBack; }
   const RSpritePathAdvance& GetFrameShape() const { return *sprFrame; }
@@ -64,14 +74,20 @@ class RGUIColorPreset : public RGUIButton {
   // The button's keys, then the seven keys of the preset element.
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
+  // Back shape, frame shape and sample text as their flags say, moved by 2
+  // while pressed; then the delete button in place.
+  void Draw(RRectF& rect, float scale) override;
   void Update() override;
   void ApplySkin() override;
+  void SetVisible(bool bShow) override;
   bool IsShown() const override;
   bool HasText() const override;
   bool HasRtlText() const override;
   bool UsesCjkFont() const override;
   // The toolkit's fourth text query, where the preset's text queries end.
   bool UsesShapedFont() const override;
+  // The sample text's colour.
+  void SetTextColor(const RColorRGBA& colour) override;
   RColorRGBA GetTextColor() const override;
   void SetFade(bool fade) override;
   void IncrementCommandIds() override;
@@ -84,6 +100,10 @@ class RGUIColorPreset : public RGUIButton {
 
  private:
   void InitPreset();
+  // The three colours from one element by their keys, each with its
+  // default.
+  void ReadColors(const RXMLTag& tag, const char16_t* backKey, const char16_t* frameKey,
+                  const char16_t* textKey);
 
   RGUIButton* pDeleteButton = nullptr;
   std::unique_ptr<RSpritePathAdvance> sprBack;

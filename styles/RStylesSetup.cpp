@@ -2,10 +2,14 @@
 
 #include "styles/RGUIColorPicker.h"
 #include "styles/RGUIColorPreset.h"
+#include "styles/RGUIPaletteButton.h"
+#include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RThemeStyles.h"
 
 void InstallStyles() {
   RGUIColorPicker::Install();
   RGUIColorPreset::Install();
+  RGUIPaletteButton::Install();
+  RGUIPaletteSelectionDlg::Install();
   InstallThemeStyles();
 }

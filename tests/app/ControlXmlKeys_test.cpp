@@ -514,6 +514,11 @@ const std::vector<Form>& Forms() {
       {43, u"EditTextCursor", {{u"bUseDPI", u"1", u"1"}}, {}},
       {44, u"ItemSelectDialog", {}, {}},
       {45, u"LoadingScreen", {}, {}},
+      // One "Color" per swatch; reading keeps only children of that name.
+      {51, u"PaletteButton", ButtonKeys(), {u"ColorPalette"},
+       u"<ColorPalette><Color Color=\"1,2,3,4\"/><Colour Color=\"5,6,7,8\"/></ColorPalette>",
+       {u"ColorPalette"},
+       {{u"ColorPalette/Color", u"Color", u"1,2,3,4"}}},
       {52, u"ContentButton", ButtonKeys(u"0"), {},
        u"<Content><Button ctControlType=\"3\"/></Content>", {u"Content"},
        {{u"Content/Button", u"ctControlType", u"3"}}},
@@ -605,6 +610,11 @@ const std::vector<Form>& Forms() {
       {82, u"BusyScreen", {}, {}},
       {84, u"Alert", {}, {}},
       {85, u"LogBoxSlideIn", {}, {}},
+      // Hidden until opened, on the skin's background.
+      {86, u"PaletteSelectionDialog",
+       Join(PanelKeys({{u"cBackgroundColor", u"202,214,222,255", u"10,20,30,255"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
       {87, u"PeanutButton", {}, {}},
       {89, u"PageFlipper", {}, {}},
       // A table is read out of edit mode, without selection, unscrolled,

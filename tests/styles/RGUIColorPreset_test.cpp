@@ -329,3 +329,123 @@ TEST_F(ColorPresetTest, TheFactoryMakesAndClonesPresets) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ShowFlags(const RGUIColorPreset& preset) {
+  return std::string(preset.bShowBack ? "1" : "0") + (preset.bShowFrame ? "1" : "0") +
+         (preset.bShowText ? "1" : "0") + (preset.bShowShadow ? "1" : "0");
+}
+
+std::unique_ptr<RXMLDocument> Element(const std::string& xml) {
+  auto document = std::make_unique<RXMLDocument>();
+  EXPECT_TRUE(document->Parse(U16(xml)));
+  return document;
+}
+
+// A palette's colour group gives the preset its three colours; the show
+// flags stay as they were.
+TEST_F(ColorPresetTest, ColorGroupsGiveTheThreeColours) {
+  RColorRGBA skinText = RGUIColorManager::GetInstance().GetTextColor();
+  skinText.a = 254;
+  struct Case {
+    const char* name;
+    std::string element;
+    std::string back, frame, text;
+    bool fill;
+  };
+  const Case cases[] = {
+      {"no attributes", "<ColorGroup/>", "255,255,255,254", "0,0,0,254", Text(skinText), true},
+      {"all three", "<ColorGroup cColorBackground=\"1,2,3,254\" cColorFrame=\"4,5,6,254\" "
+                    "cColorText=\"7,8,9,254\"/>",
+       "1,2,3,254", "4,5,6,254", "7,8,9,254", true},
+      {"title is not the text", "<ColorGroup cColorTitle=\"7,8,9,254\"/>", "255,255,255,254",
+       "0,0,0,254", Text(skinText), true},
+      {"no-colour background", "<ColorGroup cColorBackground=\"0,0,0,0\"/>", "0,0,0,0",
+       "0,0,0,254", Text(skinText), false},
+      {"a preset's keys are not a group's", "<ColorGroup cPresetBackColor=\"1,2,3,4\"/>",
+       "255,255,255,254", "0,0,0,254", Text(skinText), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIColorPreset preset(false);
+    preset.bShowFrame = false;
+    const std::unique_ptr<RXMLDocument> element = Element(c.element);
+    preset.ReadColorGroup(&element->GetRoot());
+    EXPECT_EQ(Text(preset.GetBackColor()), c.back);
+    EXPECT_EQ(preset.GetBackShape().bFill, c.fill);
+    EXPECT_EQ(Text(preset.GetFrameColor()), c.frame);
+    EXPECT_EQ(Text(preset.GetTextColor()), c.text);
+    EXPECT_EQ(ShowFlags(preset), "1011");
+  }
+}
+
+TEST_F(ColorPresetTest, MissingElementsChangeNothing) {
+  RGUIColorPreset preset(false);
+  preset.SetPresetColors({1, 2, 3, 254}, {4, 5, 6, 254}, {7, 8, 9, 254});
+  preset.bShowText = false;
+  preset.ReadColorGroup(nullptr);
+  preset.ReadPresetXml(nullptr);
+  EXPECT_EQ(Text(preset.GetBackColor()), "1,2,3,254");
+  EXPECT_EQ(Text(preset.GetFrameColor()), "4,5,6,254");
+  EXPECT_EQ(Text(preset.GetTextColor()), "7,8,9,254");
+  EXPECT_EQ(ShowFlags(preset), "1101");
+}
+
+// A preset saved as a control and read back as a preset element keeps its
+// colours and flags, except where a colour is a marker.
+TEST_F(ColorPresetTest, SavedPresetsReadBackAsPresetElements) {
+  struct Case {
+    const char* name;
+    RColorRGBA back, frame, text;
+    const char* flags;  // back, frame, text, shadow as saved
+    const char* read;   // as read back
+  };
+  const Case cases[] = {
+      {"ordinary", {10, 20, 30, 254}, {40, 50, 60, 255}, {70, 80, 90, 254}, "1111", "1111"},
+      {"flags off", {10, 20, 30, 254}, {40, 50, 60, 255}, {70, 80, 90, 254}, "0100", "0100"},
+      {"absent back", {0, 0, 0, 1}, {40, 50, 60, 255}, {70, 80, 90, 254}, "1110", "0110"},
+      {"no-colour frame and text", {10, 20, 30, 254}, {0, 0, 0, 0}, {0, 0, 0, 0}, "1111",
+       "1001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIColorPreset preset(3000, receiver, nullptr, false);
+    preset.SetPresetColors(c.back, c.frame, c.text);
+    preset.bShowBack = c.flags[0] == '1';
+    preset.bShowFrame = c.flags[1] == '1';
+    preset.bShowText = c.flags[2] == '1';
+    preset.bShowShadow = c.flags[3] == '1';
+    std::unique_ptr<RXMLTag> tag(preset.SaveXml());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->GetName(), u"ColorPresetButton");
+    for (const char16_t* key : {u"bPresetShowBack", u"bPresetShowFrame", u"bPresetShowText",
+                                u"bPresetShowShadow", u"cPresetBackColor", u"cPresetFrameColor",
+                                u"cPresetTextColor", u"bShiftWhenPressed"}) {
+      EXPECT_TRUE(tag->HasAttribute(key)) << RStringUtils::ToUTF8(key);
+    }
+    RGUIColorPreset read(false);
+    read.ReadPresetXml(tag.get());
+    EXPECT_EQ(Text(read.GetBackColor()), Text(c.back));
+    EXPECT_EQ(Text(read.GetFrameColor()), Text(c.frame));
+    EXPECT_EQ(Text(read.GetTextColor()), Text(c.text));
+    EXPECT_EQ(ShowFlags(read), c.read);
+  }
+}
+
+TEST_F(ColorPresetTest, VisibilityAndTextColourReachTheParts) {
+  RGUIColorPreset* preset = AddPreset();
+  preset->SetTextColor({1, 2, 3, 255});
+  EXPECT_EQ(Text(preset->GetSampleText().GetTextColor()), "1,2,3,255");
+  EXPECT_EQ(Text(preset->GetTextColor()), "1,2,3,255");
+  for (const bool visible : {false, true}) {
+    SCOPED_TRACE(visible);
+    preset->SetVisible(visible);
+    EXPECT_EQ(preset->GetBackShape().IsVisible(), visible);
+    EXPECT_EQ(preset->GetFrameShape().IsVisible(), visible);
+    EXPECT_EQ(preset->GetSampleText().IsVisible(), visible);
+    EXPECT_EQ(preset->bVisible, visible);
+  }
+}
+
+}  // namespace
