@@ -128,8 +128,10 @@ void RGUIColorPreset::Update() {
     sprFrame->SetLineWidth(bUseDPI ? DpiScaleX(3) : 3);
     const float textHeight = std::min(W, H) * 4 / 7;
     txtSample->SetTextHeight(textHeight);
-    txtSample->SetPosition(0, (H - textHeight) / 2);
-    txtSample->SetSize(W, textHeight);
+    // A single line is drawn from its position: centring is the owner's.
+    const float textWidth = txtSample->GetTextWidth();
+    txtSample->SetPosition((W - textWidth) / 2, (H - textHeight) / 2);
+    txtSample->SetSize(textWidth, textHeight);
     if (pDeleteButton != nullptr) {
       const float e = bUseDPI ? DpiScaleX(40) : 40;
       pDeleteButton->SetSize(e, e);

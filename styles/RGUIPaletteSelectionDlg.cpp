@@ -110,8 +110,12 @@ void RGUIPaletteSelectionDlg::BuildParts() {
                                    Skin(RSkinColors::kAccentLight));
   pTitleButton = new RGUIButton(kTitleId, this, nullptr, bUseDPI);
   pTitleButton->SetTextColor(SkinText());
+  // The tab hangs over the dialog's top edge in the dialog's own colour: a
+  // frame of that colour would count as unseen against its parent and the
+  // tab would not be drawn at all, so the frame takes the dark third colour.
   const RColorRGBA back = Skin(RSkinColors::kBackground);
-  pTitleButton->SetShape(5, back, back, {20, 20, 20, 255}, back, false, 2, 20, 0, 0, 0);
+  const RColorRGBA dark{20, 20, 20, 255};
+  pTitleButton->SetShape(5, back, dark, dark, back, false, 2, 20, 0, 0, 0);
   pTitleButton->iTextMinH = 10;
   pTitleButton->parent = this;
   SetVisible(false);

@@ -11,6 +11,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIContentButton.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUIColorPreset.h"
@@ -38,7 +39,7 @@ class PaletteSheetsTest : public SheetHarness {
     SheetHarness::SetUp();
     RegisterGuiCoreControlTypes();
     InstallStyles();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/CheckBoxes/Simple"}));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/CheckBoxes/Simple", u"GUI/Panels/Default"}));
     ASSERT_TRUE(InstallColorSchemaList());
     std::filesystem::create_directories(SchemaFolder());
     ASSERT_TRUE(TestEnv::WriteBytes(
@@ -87,11 +88,17 @@ class PaletteSheetsTest : public SheetHarness {
     return button;
   }
 
-  // The leftmost column of the row at y whose pixel is near the colour,
-  // searched from x0; -1 when none is.
+  // The first column of the row at y (the first row of the column at x)
+  // whose pixel is near the colour, searched from x0 (y0); -1 when none is.
   static int LeftEdge(const Picture& p, int y, int x0, int x1, const RColorRGBA& c) {
     for (int x = x0; x < x1; ++x) {
       if (Distance(p.At(x, y), c) <= 6) return x;
+    }
+    return -1;
+  }
+  static int TopEdge(const Picture& p, int x, int y0, int y1, const RColorRGBA& c) {
+    for (int y = y0; y < y1; ++y) {
+      if (Distance(p.At(x, y), c) <= 6) return y;
     }
     return -1;
   }
@@ -125,23 +132,25 @@ TEST_F(PaletteSheetsTest, PresetsPaletteButtonsAndThePaletteDialog) {
     RGUIPaletteButton* flat = AddPalette(380, 160, 0, {0, 0, 0, 255}, 3);
     RGUIPaletteButton* empty = AddPalette(720, 160, 2, SkinText(), 0);
     empty->SetText(u"No colours");
-    empty->SetTextColor({255, 255, 255, 255});
+    empty->SetTextColor(SkinBackground());
 
-    // The dialog out of a bar 200 high at the bottom.
-    auto* bar = new TestControl();
+    // The dialog out of a white bar 200 high at the bottom (a map), its
+    // title lifted over the top edge.
+    auto* bar = new RGUIPanel(true);
+    bar->SetBackgroundColor({250, 250, 250, 255});
     bar->SetPosition(0, 600);
     bar->SetSize(1200, 200);
     root->AddChild(bar);
     auto* dialog = new RGUIPaletteSelectionDlg(true);
-    dialog->Open(bar, nullptr, 0, 0, 0, 0, nullptr, 0, u"Palettes");
+    dialog->Open(bar, nullptr, 0, 0, 0, 0, nullptr, 1, u"Palettes");
     Settle(90);
     const Picture sheet = DrawSheet({}, 12);
     Save(sheet, "palette_sheet_" + name);
 
     // ---- Presets ----
-    // The back inside the frame, the frame at the edge.
+    // The back inside the frame, the frame along the edge.
     EXPECT_LE(Distance(sheet.At(40 + 10, 40 + 10), fill), 6);
-    EXPECT_LE(Distance(sheet.At(40 + 1, 40 + 30), frame), 40);
+    EXPECT_GT(CountNear(sheet, {45, 38, 95, 43}, frame, 30), 50);
     // "Aa" in the text colour at the centre.
     EXPECT_GT(CountNear(sheet, {55, 65, 85, 115}, ink, 40), 20);
     // Pressed: 2 lower and to the right.
@@ -150,7 +159,10 @@ TEST_F(PaletteSheetsTest, PresetsPaletteButtonsAndThePaletteDialog) {
     ASSERT_GE(plainLeft, 0);
     ASSERT_GE(pressedLeft, 0);
     EXPECT_EQ(pressedLeft - 180, plainLeft - 40 + 2);
-    EXPECT_LE(Distance(sheet.At(181, 41), fill), 6) << "the pressed back is not at its place";
+    const int plainTop = TopEdge(sheet, 90, 30, 80, fill);
+    const int pressedTop = TopEdge(sheet, 230, 30, 80, fill);
+    ASSERT_GE(plainTop, 0);
+    EXPECT_EQ(pressedTop, plainTop + 2);
     // Parts switched off are not drawn.
     EXPECT_EQ(CountNear(sheet, {40, 460, 100, 560}, frame, 20), 0);
     EXPECT_EQ(CountNear(sheet, {50, 470, 90, 550}, ink, 40), 0);
@@ -174,23 +186,30 @@ TEST_F(PaletteSheetsTest, PresetsPaletteButtonsAndThePaletteDialog) {
     EXPECT_LE(Distance(sheet.At(679, 209), flat->GetColorAt(2)), 6);
     // An empty strip: its backdrop and its caption.
     EXPECT_GT(CountNear(sheet, {160, 720, 210, 1020}, SkinText(), 6), 10000);
-    EXPECT_GT(CountNear(sheet, {170, 760, 200, 980}, {255, 255, 255, 255}, 60), 30);
+    EXPECT_GT(CountNear(sheet, {170, 760, 200, 980}, SkinBackground(), 60), 30);
 
     // ---- The dialog ----
     ASSERT_EQ(dialog->GetChildCount(), 22);
     EXPECT_FLOAT_EQ(dialog->iHeight, 100);
     EXPECT_FLOAT_EQ(dialog->iRelativeY, 700);
-    // Its first user palette ("Reds") shows its frame reds: the fills are
-    // too light to be nearer the middle.
+    // Its first user palette ("Reds"): the first group's frame (its fill
+    // is too light), the second group's fill (nearer the middle than its
+    // dark frame).
     RGUIControl* reds = dialog->GetChild(1);
     const RRectF d = dialog->GetTargetRect();
     const RRectF item{d.top + reds->iRelativeY, d.left + reds->iRelativeX,
                       d.top + reds->iRelativeY + reds->iHeight,
                       d.left + reds->iRelativeX + reds->iWidth};
     EXPECT_GT(CountNear(sheet, item, {200, 0, 0, 254}, 10), 100);
-    EXPECT_GT(CountNear(sheet, item, {120, 0, 0, 254}, 10), 100);
-    // The confirm and close buttons hang over the top edge.
-    EXPECT_NE(CountNear(sheet, {665, 0, 700, 40}, SkinBackground(), 10), 0);
+    EXPECT_GT(CountNear(sheet, item, {255, 120, 120, 254}, 10), 100);
+    // The confirm and close buttons and the title tab hang over the top
+    // edge (the buttons at alpha 230 over the white bar).
+    const RColorRGBA white{250, 250, 250, 255};
+    EXPECT_GT(CountNear(sheet, {670, 0, 700, 40}, SkinBackground(), 30), 300);
+    EXPECT_GT(CountNear(sheet, {670, 1160, 700, 1200}, SkinBackground(), 30), 300);
+    EXPECT_GT(CountNear(sheet, {674, 530, 700, 670}, SkinBackground(), 10), 1500);
+    EXPECT_GT(CountNear(sheet, {674, 530, 700, 670}, SkinText(), 60), 30);
+    EXPECT_EQ(CountNear(sheet, {640, 530, 668, 670}, white, 3), 28 * 140);
     dialog->Close();
     Settle(2);
     dialog->DeleteLater();

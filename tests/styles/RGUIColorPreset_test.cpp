@@ -194,6 +194,11 @@ TEST_F(ColorPresetTest, LayoutFollowsTheSize) {
     preset->SetSize(c.w, c.h);
     preset->Update();
     EXPECT_FLOAT_EQ(preset->GetSampleText().layout.format.GetTextHeightAt(0), c.text);
+    // "Aa" is centred both ways.
+    auto& sample = const_cast<RSpriteTextSingleline&>(preset->GetSampleText());
+    EXPECT_GT(sample.GetTextWidth(), 0);
+    EXPECT_NEAR(sample.GetX() + sample.GetTextWidth() / 2, c.w / 2, 0.01);
+    EXPECT_NEAR(sample.GetY() + c.text / 2, c.h / 2, 0.01);
     const RRectF back = preset->GetBackShape().GetRect();
     EXPECT_FLOAT_EQ(back.left, 0);
     EXPECT_FLOAT_EQ(back.top, 0);
