@@ -75,6 +75,7 @@ RGUIControl* RGUIPaletteSelectionDlg::Create(bool bUseDPI) {
 void RGUIPaletteSelectionDlg::Install() { RegisterControlType(kType, &Create); }
 
 float RGUIPaletteSelectionDlg::Scaled(float n) const { return bUseDPI ? DpiScaleY(n) : n; }
+float RGUIPaletteSelectionDlg::ScaledX(float n) const { return bUseDPI ? DpiScaleX(n) : n; }
 
 void RGUIPaletteSelectionDlg::DeleteButtons() {
   // The buttons are not children: the base would leave them behind.
@@ -211,7 +212,7 @@ void RGUIPaletteSelectionDlg::BuildPaletteList() {
 
   auto* add = new RGUIButton(kNewPaletteId, this, nullptr, bUseDPI);
   const RColorRGBA accent = Skin(RSkinColors::kAccentLight);
-  add->SetShape(5, accent, accent, {0, 0, 0, 255}, accent, false, 2, 0, 0, Scaled(10), 0);
+  add->SetShape(5, accent, accent, {0, 0, 0, 255}, accent, false, 2, 0, 0, ScaledX(10), 0);
   add->SetText(RLang::GetInstance().Translate(u"New Palette").c_str());
   add->SetTextHeight(25);
   add->AddDropShadow();
@@ -379,7 +380,7 @@ void RGUIPaletteSelectionDlg::Update() {
     if (H >= Scaled(150)) {
       SetAllowVerticalScroll(true);
       SetAllowHorizontalScroll(false);
-      const float w = std::min((W - 5 * g) / 2, Scaled(150));
+      const float w = std::min((W - 5 * g) / 2, ScaledX(150));
       const float h = std::min(Scaled(60), (H - 2 * g) / 2);
       float x = g;
       float y = g;
@@ -397,7 +398,7 @@ void RGUIPaletteSelectionDlg::Update() {
       SetAllowVerticalScroll(false);
       SetAllowHorizontalScroll(true);
       const float bar = GetHBar() != nullptr ? GetHBar()->GetThickness() : 0.0f;
-      const float w = std::min((W - 5 * g) / 2.5f, Scaled(150));
+      const float w = std::min((W - 5 * g) / 2.5f, ScaledX(150));
       const float h = std::min(Scaled(100), H - (bar + 2 * g));
       float x = g;
       for (int i = 0; i < count; ++i) {
@@ -417,7 +418,7 @@ void RGUIPaletteSelectionDlg::Update() {
       pCloseButton->SetPosition(W - 0.7f * b, -b / 2);
     }
     if (pTitleButton != nullptr) {
-      const float tw = std::min(Scaled(150), W - Scaled(105));
+      const float tw = std::min(ScaledX(150), W - ScaledX(105));
       pTitleButton->SetSize(tw, Scaled(35));
       pTitleButton->SetPosition((W - tw) / 2, 0);
     }

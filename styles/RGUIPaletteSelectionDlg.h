@@ -100,7 +100,9 @@ class RGUIPaletteSelectionDlg : public RGUIPanel {
   void ApplyPalette(int index, bool userList);
   void OpenPaletteEditor(const std::u16string& name);
   void Post(int32_t command, bool withSender);
+  // Design lengths scaled with the DPI flag, vertically and horizontally.
   float Scaled(float n) const;
+  float ScaledX(float n) const;
 
   RRectF rPlacement;
   RGUIControl* pAnchor = nullptr;
