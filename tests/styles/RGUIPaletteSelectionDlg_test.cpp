@@ -286,6 +286,18 @@ TEST_F(PaletteDialogTest, TheDialogSlidesOutOfTheAnchorAsHighAsTheAnchorAllows) 
   }
 }
 
+// Without an anchor the screen stands in for it: the dialog lies along the
+// screen's bottom, as high as the most an anchor gives.
+TEST_F(PaletteDialogTest, WithoutAnAnchorTheDialogLiesAlongTheScreensBottom) {
+  dialog->Open(nullptr, nullptr, 0, 0, 0, 0, receiver, 0, u"");
+  Frames(90);
+  EXPECT_FLOAT_EQ(dialog->iWidth, 800);
+  EXPECT_FLOAT_EQ(dialog->iHeight, 100);
+  EXPECT_FLOAT_EQ(dialog->iRelativeX, 0);
+  EXPECT_FLOAT_EQ(dialog->iRelativeY, 500);
+  EXPECT_EQ(dialog->GetChildCount(), 22);
+}
+
 TEST_F(PaletteDialogTest, ItsButtonsAndPressesJustOutsidePostTheirCommands) {
   struct Case {
     const char* name;
