@@ -468,6 +468,14 @@ void RGUIPaletteSelectionDlg::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
   SetBackgroundColor(Skin(RSkinColors::kBackground));
+  // A button's skin takes its colour back to the skin's background, which
+  // its shape would show from the next press on: "New Palette" keeps the
+  // accent.
+  RGUIControl* first = GetChild(0);
+  if (first != nullptr && first->IsButton()) {
+    auto* add = static_cast<RGUIButton*>(first);
+    if (add->iCommandId == kNewPaletteId) add->SetColor(Skin(RSkinColors::kAccentLight));
+  }
   const RColorRGBA text = SkinText();
   for (int i = 1; i < GetChildCount(); ++i) {
     RGUIControl* item = GetChild(i);

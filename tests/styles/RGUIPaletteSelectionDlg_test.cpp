@@ -13,7 +13,9 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIContentButton.h"
+#include "gui/core/RGUIShape.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RPointerState.h"
@@ -395,6 +397,22 @@ TEST_F(PaletteDialogTest, TappingAPalettePostsTheChangeCommand) {
   RInput::PostMessageFrom(dialog, 7000, receiver);
   Frames(3);
   EXPECT_TRUE(receiver->ids.empty());
+}
+
+// "New Palette" keeps its accent colour through a tap and a new skin.
+TEST_F(PaletteDialogTest, NewPaletteKeepsItsAccentColour) {
+  Open();
+  auto* add = static_cast<RGUIButton*>(dialog->GetChild(0));
+  ASSERT_NE(add->pBackShape, nullptr);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(U8(skin));
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    dialog->ApplySkin();
+    const RPointF at = Centre(add);
+    Tap(at.x, at.y);
+    Frames(20);
+    EXPECT_EQ(Text(add->pBackShape->cBackColor), Text(SkinAccentLight()));
+  }
 }
 
 TEST_F(PaletteDialogTest, APaletteSavedInTheEditorRebuildsTheList) {
