@@ -273,8 +273,11 @@ void RVevoMapContentToolBar::BuildContentToolBar(RGUIVevoMapEditor* editor,
   if (IsTextKind(kind)) {
     SetSideButtonsVisible(editor, true);
     if (editing) {
-      // Both text kinds are multi-line editors underneath.
-      static_cast<RGUIEditTextMultiline*>(content)->CreateFormatButton();
+      // Both text kinds are multi-line editors underneath. A text that
+      // offers no formatting (a single-line box) gets no button: its bars
+      // would refuse to open.
+      auto* text = static_cast<RGUIEditTextMultiline*>(content);
+      if (text->bFormatButtonEnabled && !text->bReadOnly) text->CreateFormatButton();
       content->SetVisible(true);
     }
   }

@@ -282,6 +282,33 @@ TEST_F(ContentToolBarTest, ATextsStateDecidesItsItemsAndSideButtons) {
   EXPECT_FALSE(editor->pTextEditorButton->bVisible);
 }
 
+// Editing a text offers its format button only where the text itself
+// offers formatting: a single-line box has none, so no dead button shows.
+TEST_F(ContentToolBarTest, TheFormatButtonShowsOnlyForATextThatFormats) {
+  struct Case {
+    const char* name;
+    std::function<RGUIEditTextMultiline*()> make;
+    bool button;
+  };
+  const Case cases[] = {
+      {"multi-line", [] { return new RGUIEditTextMultiline(true); }, true},
+      {"single-line", [] { return new RGUIEditTextSingleline(true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIEditTextMultiline* text = c.make();
+    RGUIVevoMapNodeChild* item = AddContentItem(editor, text, 0);
+    Edited(text);
+    const std::vector<BarItem> items = Build(item);
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_TRUE(items[1].shown);  // "Move"
+    const bool shown = text->pFormatButton != nullptr && IsControlAlive(text->pFormatButton) &&
+                       text->pFormatButton->bVisible;
+    EXPECT_EQ(shown, c.button);
+    text->SetActivated(false, nullptr, true, false);
+  }
+}
+
 TEST_F(ContentToolBarTest, PlayIsDisabledWhileThePlayerIsActivated) {
   for (bool activated : {false, true}) {
     SCOPED_TRACE(activated ? "activated" : "resting");
