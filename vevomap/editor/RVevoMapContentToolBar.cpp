@@ -288,8 +288,10 @@ void RVevoMapContentToolBar::BuildContentToolBar(RGUIVevoMapEditor* editor,
   if (RGUIEditTextMultiline* text = EditedText(content)) {
     text->ScrollCaretIntoView();
     text->AddCompanionControl(bar);
-    text->AddCompanionControl(editor->pTextSizeButton);
-    text->AddCompanionControl(editor->pTextEditorButton);
+    if (IsAlive(editor->pTextSizeButton, kTextSizeButtonType))
+      text->AddCompanionControl(editor->pTextSizeButton);
+    if (IsAlive(editor->pTextEditorButton, kButtonType))
+      text->AddCompanionControl(editor->pTextEditorButton);
     ScrollCanvasTo(editor, RTextEditState::GetInstance().GetCaretControl(), 80, 80, 100, 80,
                    true);
   } else if (content != nullptr) {
