@@ -84,6 +84,16 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetWidth(float w) override;
   void SetHeight(float h) override;
 
+  // ---- Companions and the format button ----
+  // While the editor is active, a press inside a shown companion goes to
+  // the companion and does not end the editing (a tool bar that acts on
+  // the text). A set: adding one twice keeps one entry; null is ignored.
+  // Deactivation forgets them all.
+  void AddCompanionControl(RGUIControl* control);
+  // Shows the floating format button, making it when absent (the
+  // format-bar code's hook; also called after activation).
+  virtual void CreateFormatButton();
+
   // ---- Options ----
   // followAndClose: low byte follow-selection, high byte close-on-typing.
   void SetFormatButtonOptions(bool enabled, void* tool1, void* tool2, void* tool3,
@@ -319,8 +329,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetPanelNotifications();
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
   void ApplyScrollSetting(int32_t setting);
-  // Hooks the format-bar code fills: after activation and on deactivation.
-  virtual void CreateFormatButton();
+  // Hooks the format-bar code fills: on deactivation and after layout.
   virtual void DeleteFormatButton();
   virtual void PlaceFormatButton();
   void ShowFormatButton(bool show);

@@ -178,6 +178,10 @@ void RGUIEditTextMultiline::CreateFormatButton() {
   if (ui.createFormatButton) ui.createFormatButton(this);
 }
 
+void RGUIEditTextMultiline::AddCompanionControl(RGUIControl* control) {
+  if (control != nullptr) setEditAttachedControls.insert(control);
+}
+
 void RGUIEditTextMultiline::PlaceFormatButton() {
   const RTextFormatUi::Table ui = RTextFormatUi::Get();
   if (ui.placeFormatButton) ui.placeFormatButton(this);

@@ -190,6 +190,9 @@ void RGUIToolBar::SetItemVisible(int index, bool visible) {
   auto it = mpVisible.find(child);
   const bool old = it == mpVisible.end() ? true : it->second;
   mpVisible[child] = visible;
+  // The record too: measuring and copies read it.
+  const auto record = mpItems.find(index);
+  if (record != mpItems.end()) record->second.visible = visible;
   if (old != visible) Invalidate();
 }
 

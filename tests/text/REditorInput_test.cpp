@@ -3,6 +3,7 @@
 // the injected clock, the memory clipboard and the soft-keyboard flag.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -382,6 +383,30 @@ TEST_F(EditorInputTest, PopUpCommandsReachTheFormatUiAndAPressOutsideDeactivates
 
   Pointer(513, 700, 500);
   EXPECT_FALSE(editor->bActivated);
+}
+
+// A tool bar registered as a companion takes presses without ending the
+// editing; the set holds it once; deactivation forgets it.
+TEST_F(EditorInputTest, APressOnACompanionKeepsTheEditing) {
+  auto* bar = new TestControl();
+  bar->SetPosition(600, 450);
+  bar->SetSize(150, 60);
+  root->AddChild(bar);
+  Activate(u"companions");
+  editor->AddCompanionControl(bar);
+  editor->AddCompanionControl(bar);
+  editor->AddCompanionControl(nullptr);
+  EXPECT_EQ(editor->setEditAttachedControls, (std::set<RGUIControl*>{bar}));
+
+  Pointer(513, 650, 480);
+  Pointer(514, 650, 480);
+  EXPECT_TRUE(editor->bActivated);
+
+  // Hidden, it is no longer a place to press.
+  bar->SetVisible(false);
+  Pointer(513, 650, 480);
+  EXPECT_FALSE(editor->bActivated);
+  EXPECT_TRUE(editor->setEditAttachedControls.empty());
 }
 
 }  // namespace

@@ -273,6 +273,27 @@ TEST_F(ToolBarTest, HiddenItemsTakeNoRoomAndTheMeasuredWidthRestoresTheSize) {
   EXPECT_NEAR(bar->GetChild(2)->iRelativeX, 0.66f * 60, 0.01f);
 }
 
+// An item inserted hidden and shown later (a bar that swaps two items)
+// is measured and laid out like one inserted shown, and the reverse.
+TEST_F(ToolBarTest, AnItemShownOrHiddenLaterIsMeasuredAsItStands) {
+  struct Case {
+    const char* name;
+    bool inserted;
+    bool later;
+    int measuredItems;
+  };
+  const Case cases[] = {{"shown later", false, true, 3}, {"hidden later", true, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIToolBar* bar = AddBar(50, 30);
+    for (int i = 0; i < 3; ++i)
+      bar->InsertItem(u"", u"", i + 1, nullptr, true, i == 0 ? c.inserted : true, u"", u"", -1);
+    bar->SetItemVisible(0, c.later);
+    EXPECT_EQ(bar->GetItemRecord(0)->visible, c.later);
+    EXPECT_NEAR(bar->MeasureItemsWidth(1000, 60), c.measuredItems * 0.66f * 60, 0.01f);
+  }
+}
+
 // The colour picker selects the first shown target, or none.
 TEST_F(ToolBarTest, FirstVisibleItemSkipsHiddenItems) {
   struct Case {
