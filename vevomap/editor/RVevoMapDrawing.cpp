@@ -143,8 +143,9 @@ bool RVevoMapDrawing::DrawsBackdrop(const RGUIVevoMapNodeChild* child, bool back
 // Screen.
 
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
-  // Nothing at all while a job reads or writes the map.
-  if (editor->IsBusy()) return;
+  // Nothing at all while a job rewrites the map. A timed copy only reads
+  // it, node by node under the lock, and runs every minute: the map stays.
+  if (editor->IsLoading() || editor->IsSaving() || editor->IsImporting()) return;
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   RGUIPanel* canvas = editor->GetCanvas();

@@ -225,4 +225,31 @@ TEST_F(MapDrawingTest, TheSelectedNodeCoversItsNeighbour) {
   }
 }
 
+// A timed copy runs beside the user's editing once a minute; the map must
+// not vanish meanwhile. Loading, saving and importing hide it.
+TEST_F(MapDrawingTest, TheMapShowsWhileATimedCopyRunsAndNotWhileAJobRewritesIt) {
+  struct BusyCase {
+    const char* name;
+    void (*set)(RGUIVevoMapEditor*, bool);
+    bool drawn;
+  };
+  const BusyCase cases[] = {
+      {"AutoSaving", [](RGUIVevoMapEditor* e, bool on) { e->bAutoSaving.exchange(on ? 1 : 0); },
+       true},
+      {"Loading", [](RGUIVevoMapEditor* e, bool on) { e->SetLoading(on); }, false},
+      {"Saving", [](RGUIVevoMapEditor* e, bool on) { e->SetSaving(on); }, false},
+      {"Importing", [](RGUIVevoMapEditor* e, bool on) { e->SetImporting(on); }, false},
+  };
+  NewMap(u"Day");
+  Node(nullptr, 500, 300, 240, 120, kBlue);
+  Settle(2);
+  for (const BusyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(editor, true);
+    const Picture p = DrawSheet();
+    c.set(editor, false);
+    EXPECT_EQ(Distance(p.At(620, 360), kBlue) <= 10, c.drawn);
+  }
+}
+
 }  // namespace
