@@ -50,7 +50,7 @@ class ScreenTest : public MapTest {
     auto* e = new RGUIVevoMapEditor(nullptr, true, true);
     root->AddChild(e);
     e->SetSize(800, 600);
-    if (show) e->SetVisible(true);
+    if (show) e->ShowEditor(0, 0, 0, nullptr);
     return e;
   }
   // One frame as the tick runs it for the editor: top layer, posts, the
