@@ -84,6 +84,10 @@ class RGUIScrollBarV : public RGUIControl, public RScrollPositionBar {
   // is 0.
   void SetFlingVelocity(float distance, int64_t ms);
   float GetFlingVelocity() const { return fFlingVelocity; }
+  // What the fling speed is multiplied by each frame (0.98 unless set): a
+  // lower factor stops a fling sooner.
+  void SetFlingDecay(float factor) { fFlingDecay = factor; }
+  float GetFlingDecay() const { return fFlingDecay; }
   bool IsAnimating() const { return IsTargetSet(fAnimationTarget); }
   // The speed the last glide reached: the next one starts from it.
   float GetGlideSpeed() const { return fAnimationSpeed; }

@@ -10,6 +10,7 @@
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPeanutButton.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
@@ -46,6 +47,8 @@ RGUIVevoMapEditor::~RGUIVevoMapEditor() {
   // into the index then.
   groupedNodes.clear();
   groupedNodePositions.clear();
+  // The peanut button lives on the top layer, not among the children.
+  if (IsControlAlive(pPeanutButton, kAnyControlType)) pPeanutButton->DeleteLater();
 }
 
 RGUIControl* RGUIVevoMapEditor::Create(bool bUseDPI) {

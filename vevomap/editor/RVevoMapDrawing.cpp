@@ -3,13 +3,22 @@
 #include <atomic>
 
 #include "foundation/RSettings.h"
+#include "gui/content/RGUIListEditor.h"
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/widgets/RGUIButtonSliderCombo.h"
+#include "gui/widgets/RGUICornerToolBar.h"
+#include "gui/widgets/RGUIItemSelectDialog.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
+#include "gui/widgets/RGUIResizer.h"
+#include "gui/widgets/RGUIToolBar.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -142,12 +151,89 @@ bool RVevoMapDrawing::DrawsBackdrop(const RGUIVevoMapNodeChild* child, bool back
 // ---------------------------------------------------------------------------
 // Screen.
 
+namespace {
+
+void DrawIn(RGUIControl* control, const RRectF& own, float scale) {
+  if (!control || !IsControlAlive(control, kAnyControlType)) return;
+  RRectF r = own;
+  control->Draw(r, scale);
+}
+
+bool IsNotesEditorOpen(const RGUIVevoMapEditor* editor) {
+  return IsControlAlive(editor->pNotesEditor, kAnyControlType) && editor->pNotesEditor->IsOpen();
+}
+
+// A full-window side editor hides the map beneath it.
+bool IsCanvasCovered(const RGUIVevoMapEditor* editor) {
+  if (!editor->bInteractive) return false;
+  if (IsControlAlive(editor->pListEditor, kAnyControlType) && editor->pListEditor->IsShown())
+    return true;
+  return IsNotesEditorOpen(editor) && !IsSlideIn(editor->pNotesEditor);
+}
+
+// The screen's bars and buttons over the map, each only in the state that
+// uses it.
+void DrawScreenOverMap(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
+  DrawIn(editor->pNavigationBar, own, scale);
+  if (!editor->bEditMode) DrawIn(editor->pMainMenuButton, own, scale);
+  if (IsControlAlive(editor->pResizer, kAnyControlType) && editor->pResizer->bAttached)
+    DrawIn(editor->pResizer, own, scale);
+  if (editor->bContentToolBarShown && editor->pSelectedChild) {
+    RGUIControl* active = GetActivatedControl();
+    if (!active || !IsControlAlive(active, kTextType)) {
+      DrawIn(editor->pContentToolBar, own, scale);
+      DrawIn(editor->pTextSizeButton, own, scale);
+      DrawIn(editor->pTextEditorButton, own, scale);
+    }
+  }
+  if (IsControlAlive(editor->pCornerBar1, kAnyControlType) && editor->pCornerBar1->IsShown()) {
+    DrawIn(editor->pNodeEditButton, own, scale);
+    DrawIn(editor->pCollapseButton, own, scale);
+    DrawIn(editor->pCornerBar1, own, scale);
+    DrawIn(editor->pCornerBar2, own, scale);
+  } else if (!editor->bEditMode) {
+    DrawIn(editor->pCollapseButton, own, scale);
+  }
+  if (editor->pSelectedConnection &&
+      IsControlAlive(editor->pSelectedConnection, RGUIVevoMapConnection::kType)) {
+    // Delete, visibility, text, line style, path.
+    for (int i : {1, 2, 3, 0, 4}) DrawIn(editor->pConnectionButtons[i], own, scale);
+  }
+}
+
+void DrawScreenDialogs(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
+  if (IsControlAlive(editor->pItemSelectDialog, kAnyControlType) &&
+      editor->pItemSelectDialog->IsShown()) {
+    DrawIn(editor->pItemSelectDialog, own, scale);
+  } else if (IsControlAlive(editor->pListEditor, kAnyControlType) &&
+             editor->pListEditor->IsShown()) {
+    DrawIn(editor->pListEditor, own, scale);
+  } else if (IsNotesEditorOpen(editor)) {
+    DrawIn(editor->pNotesEditor, own, scale);
+  }
+  if (!editor->bBulkEditMode) return;
+  DrawIn(editor->pMultiSelectToolBar, own, scale);
+  if (IsControlAlive(editor->pRubberBand, kAnyControlType) && editor->pRubberBand->IsShown())
+    DrawIn(editor->pRubberBand, own, scale);
+}
+
+}  // namespace
+
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
   // Nothing at all while a job rewrites the map. A timed copy only reads
   // it, node by node under the lock, and runs every minute: the map stays.
   if (editor->IsLoading() || editor->IsSaving() || editor->IsImporting()) return;
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
+  const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();
+  const bool mapShown = !IsCanvasCovered(editor);
+  if (mapShown) DrawMap(editor, own, scale);
+  if (!screen) return;
+  if (mapShown) DrawScreenOverMap(editor, own, scale);
+  DrawScreenDialogs(editor, own, scale);
+}
+
+void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   RGUIPanel* canvas = editor->GetCanvas();
   if (!canvas || !IsControlAlive(canvas, kAnyControlType)) return;
   RGUIVevoMapNode* selected = editor->pSelectedNode;

@@ -73,7 +73,12 @@ class RVevoMapDrawing {
   static bool DrawsBackdrop(const RGUIVevoMapNodeChild* child, bool backdrop);
 
   // ---- The drawing operations ----
+  // The map, then for an interactive editor with a document the screen's
+  // bars and buttons in the states that use them, and its side editors.
   static void DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale);
+  // The canvas with the selected node over everything else; own is the
+  // editor's rectangle.
+  static void DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, float scale);
   static void DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale);
   static void DrawPass(RGUIVevoMapNodeChild* child, RRectF& rect, float scale, bool backdrop,
                        bool content, bool selection);

@@ -1,6 +1,9 @@
 // Visibility, fading and the skin of nodes, lines and the editor: the
 // sprites that the toolkit does not know of follow the control.
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -72,8 +75,14 @@ void RVevoMapNodeAppearance::SetConnectionFade(RGUIVevoMapConnection* connection
 void RVevoMapNodeAppearance::ApplyEditorSkin(RGUIVevoMapEditor* editor) {
   if (!editor || editor->bLoadedFromXml) return;
   editor->ApplySkinToChildren();
-  // The bars and panels of the editor screen join here once the screen
-  // exists.
+  // The navigation bar keeps the skin's bar colour, a little see-through,
+  // with white icons, in both skins.
+  RGUINavigationToolBar* bar = editor->pNavigationBar;
+  if (editor->bInteractive && IsControlAlive(bar, RGUINavigationToolBar::kType)) {
+    bar->SetBackgroundColor(RGUIColorManager::GetInstance().GetColor(3));
+    bar->SetBackgroundAlpha(220);
+    bar->SetIconColor(RColorRGBA(255, 255, 255, 255));
+  }
   for (RGUIVevoMapNode* node : editor->GetTopLevelNodes())
     if (node) node->ApplySkin();
 }

@@ -252,6 +252,28 @@ TEST_F(ScrollBarTest, AFlingDecaysEachFrameAndStopsAtTheEndWithTheEdgeId) {
   EXPECT_EQ(receiver->commands, (std::vector<int>{kEdgeId, kPositionId}));
 }
 
+// The owner chooses how fast a fling dies out; a copy keeps the choice.
+TEST_F(ScrollBarTest, AFlingSlowsByTheFactorTheOwnerChose) {
+  struct Case {
+    float decay;  // 0: the bar's own
+    float secondFrameSpeed;
+  };
+  for (const Case& c : {Case{0, 98}, Case{0.9f, 90}, Case{0.5f, 50}}) {
+    SCOPED_TRACE(c.decay);
+    ProbeBarV* bar = AddBar(0);
+    if (c.decay != 0) bar->SetFlingDecay(c.decay);
+    bar->SetTotal(100000);
+    bar->SetPageSize(250);
+    bar->SetFlingVelocity(100, 16);
+    Frame();
+    EXPECT_FLOAT_EQ(bar->GetPosition(), 100);
+    EXPECT_FLOAT_EQ(bar->GetFlingVelocity(), c.secondFrameSpeed);
+    RGUIScrollBarV copy(false);
+    RGUIScrollBarV::CopyProperties(copy, *bar);
+    EXPECT_FLOAT_EQ(copy.GetFlingDecay(), c.decay != 0 ? c.decay : 0.98f);
+  }
+}
+
 // A zoomed or centred panel's range starts at its content's top over the
 // zoom, above or below 0: the end lies at minimum + total - page.
 TEST_F(ScrollBarTest, TheEndFollowsTheMinimumForTheEndTestsAndTheFling) {

@@ -64,6 +64,10 @@ class MapDrawingTest : public SheetHarness {
     canvas->SetSize(float(sheetWidth), float(sheetHeight));
     canvas->SetShowBackground(false);
     canvas->cBackgroundColor = SkinBackground();
+    // Probed in canvas units: no zoom and no room beyond the map, so the
+    // view starts at the canvas's origin.
+    canvas->SetZoomEnabled(false);
+    canvas->SetContentMargins(0, 0);
     editor->EnterEditMode();
   }
   RGUIVevoMapNode* Node(RGUIVevoMapNode* parent, float x, float y, float w, float h,

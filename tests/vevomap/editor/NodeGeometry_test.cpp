@@ -37,6 +37,10 @@ class NodeGeometryTest : public MapTest {
   }
   void TearDown() override {
     editor->Clear();
+    // A kept auto-save left unrun keeps its editor busy, and a busy editor
+    // holds up every later deletion step.
+    RunKeptJobs();
+    RBackgroundTasks::SetStarter(nullptr);
     MapTest::TearDown();
   }
 
