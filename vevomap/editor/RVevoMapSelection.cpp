@@ -451,7 +451,8 @@ void RVevoMapSelection::ShowEditor(RGUIVevoMapEditor* editor) {
     if (Live(top, RGUIVevoMapNode::kType)) RVevoMapLayout::ReapplyCollapse(top);
   if (editor->bInteractive) ClosePanelsAndBars(editor);
   if (RGUIPanel* canvas = LiveCanvas(editor)) canvas->RequestZoomToFit(true);
-  editor->SetVisible(true);
+  // The editor's own flag: a cascade would show its hidden bars again.
+  editor->bVisible = true;
   editor->bEditorShown.exchange(1);
   if (editor->bEditMode) {
     RGUINavigationToolBar* bar = Live(editor->pNavigationBar, RGUINavigationToolBar::kType);

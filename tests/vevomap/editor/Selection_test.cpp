@@ -451,6 +451,12 @@ TEST_F(SelectionTest, ShowingTheEditorKeepsCollapsedNodesAndLeavesNothingToUndo)
   EXPECT_FALSE(editor->pCornerBar1->IsExpanded());
   EXPECT_FALSE(editor->pContentToolBar->bVisible);
   EXPECT_FALSE(editor->bContentToolBarShown);
+  for (RGUIControl* hidden : {static_cast<RGUIControl*>(editor->pNodeEditButton),
+                              static_cast<RGUIControl*>(editor->pCollapseButton),
+                              static_cast<RGUIControl*>(editor->pTextEditorButton),
+                              static_cast<RGUIControl*>(editor->pMainMenuButton),
+                              static_cast<RGUIControl*>(editor->pConnectionButtons[0])})
+    EXPECT_FALSE(hidden->bVisible);
   EXPECT_EQ(editor->pNavigationBar->GetTargetY(), 0);
 }
 
