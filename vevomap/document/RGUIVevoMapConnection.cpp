@@ -55,6 +55,10 @@ void RGUIVevoMapConnection::ExportPdf(RRectF& rect, float scale, RPdfImageCache*
     fn(this, rect, scale, pdfDocument, doc, page);
 }
 
+bool RGUIVevoMapConnection::IsShown() const {
+  return bVisible || (sprites[0] && sprites[0]->IsDrawn());
+}
+
 void RGUIVevoMapConnection::SetVisible(bool show) {
   if (auto fn = RVevoMapEditorUi::Get().connectionSetVisible)
     fn(this, show);

@@ -50,6 +50,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // The map editor's: the line's sprites follow; a cross-link shows only
   // with both its nodes.
   void SetVisible(bool show) override;
+  // Also while its path sprite still shows (fading out).
+  bool IsShown() const override;
   void SetFade(bool on) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,

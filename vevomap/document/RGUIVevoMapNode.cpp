@@ -553,6 +553,13 @@ void RGUIVevoMapNode::DeleteGroupFrame() {
   gGroupFrames.fetch_sub(1);
 }
 
+bool RGUIVevoMapNode::IsShown() const {
+  if (bVisible) return true;
+  for (int i : {0, 2})
+    if (frameSprites[i] && frameSprites[i]->IsDrawn()) return true;
+  return RGUIControl::IsShown();
+}
+
 void RGUIVevoMapNode::SetVisible(bool show) {
   if (auto fn = RVevoMapEditorUi::Get().nodeSetVisible)
     fn(this, show);

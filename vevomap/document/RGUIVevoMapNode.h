@@ -65,6 +65,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void SetSize(float w, float h) override;
   // The map editor's: the node's sprites, buttons and cross-links follow.
   void SetVisible(bool show) override;
+  // Also while its fill or frame sprite still shows (fading out).
+  bool IsShown() const override;
   void SetFade(bool on) override;
   void ApplySkin() override;
 

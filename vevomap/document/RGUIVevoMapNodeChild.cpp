@@ -78,6 +78,11 @@ void RGUIVevoMapNodeChild::Update() {
   RGUIControl::Update();
 }
 
+void RGUIVevoMapNodeChild::InvalidateAll(bool bRecurse) {
+  RGUIControl::InvalidateAll(bRecurse);
+  if (RGUIControl* content = GetContent()) content->InvalidateAll(bRecurse);
+}
+
 void RGUIVevoMapNodeChild::OnLayoutInvalidated() {
   RGUIControl::OnLayoutInvalidated();
   if (parentRelationship == 1 && parent && parent->ctControlType == RGUIVevoMapNode::kType &&

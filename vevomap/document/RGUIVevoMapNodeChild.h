@@ -53,6 +53,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   // with attached controls: a move or resize outdates the node's layout
   // measurement.
   void OnLayoutInvalidated() override;
+  // The wrapped control with the wrapper.
+  void InvalidateAll(bool bRecurse) override;
   // The map editor's: the wrapper takes its content's fitted size.
   void FitToContent() override;
   void OnHistoryRelease() override;

@@ -143,7 +143,15 @@ void RVevoMapOutlineSource::DeselectContent() {
 }
 
 void RVevoMapOutlineSource::SelectNode(RGUIControl* node) {
-  if (RGUIVevoMapNode* n = Node(node)) n->Select();
+  RGUIVevoMapEditor* editor = LiveEditor();
+  RGUIVevoMapNode* n = Node(node);
+  if (!editor || !n) return;
+  // Selecting only marks the node: the editor is told which one it is.
+  RGUIVevoMapNode* previous = editor->pSelectedNode;
+  if (previous && previous != n && IsControlAlive(previous, RGUIVevoMapNode::kType))
+    previous->Deselect();
+  n->Select();
+  editor->pSelectedNode = n;
 }
 
 void RVevoMapOutlineSource::ScrollToControl(RGUIControl* control, float margin) {

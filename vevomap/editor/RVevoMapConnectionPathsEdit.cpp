@@ -164,7 +164,12 @@ RGUIVevoMapConnection* RVevoMapConnectionPaths::CreateCrossLink(RGUIVevoMapEdito
 
   target->InvalidateAll(false);
   target->Deselect();
-  if (selectOrigin) origin->Select();
+  if (editor->pSelectedNode == target) editor->pSelectedNode = nullptr;
+  // Selecting only marks the node: the editor is told which one it is.
+  if (selectOrigin) {
+    origin->Select();
+    editor->pSelectedNode = origin;
+  }
   editor->SetModified(true);
   if (editor->IsEnabled()) editor->AddCreated(link, 0, 7046, nullptr, nullptr, false);
   return link;

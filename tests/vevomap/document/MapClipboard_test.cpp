@@ -81,6 +81,12 @@ class RecordingEditor : public RGUIVevoMapEditor {
 
 class MapClipboardTest : public MapTest {
  protected:
+  // Marks the node and makes it the editor's selected node, as the editor
+  // does when told that a node was selected.
+  void Choose(RGUIVevoMapNode* node) {
+    node->Select();
+    node->GetEditor()->pSelectedNode = node;
+  }
   void SetUp() override {
     MapTest::SetUp();
     // Content is cloned through the control factory.
@@ -252,7 +258,7 @@ TEST_F(MapClipboardTest, DeleteTakesTheNodeAsOneStepThatUndoAndRedoTake) {
     BuildMap();
     ASSERT_EQ(Tree(), kTreeBefore);
     const std::string layoutBefore = Layout();
-    if (c.selected) (this->*c.selected)->Select();
+    if (c.selected) Choose(this->*c.selected);
     recording->deletedRecordNodes.clear();
 
     editor->DeleteSelectedNode(c.given ? this->*c.given : nullptr);
@@ -297,7 +303,7 @@ TEST_F(MapClipboardTest, APasteAddsOneNodeOrTheBranchAsOneStepThatUndoAndRedoTak
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildMap();
-    a->Select();
+    Choose(a);
     editor->CopySelectedNode();
     // A copy records nothing and leaves the map as it was, deselected.
     EXPECT_EQ(editor->GetCount(), 0);
@@ -308,7 +314,7 @@ TEST_F(MapClipboardTest, APasteAddsOneNodeOrTheBranchAsOneStepThatUndoAndRedoTak
     const std::string layoutBefore = Layout();
     const uint32_t countBefore = editor->uNodeCount;
 
-    b->Select();
+    Choose(b);
     RGUIVevoMapNode* pasted = editor->PasteNode(c.withSubNodes);
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(Tree(), c.treeAfter);
@@ -360,7 +366,7 @@ TEST_F(MapClipboardTest, ATopLevelPasteGoesToThePressPointOrIntoAnEmptyMapAtTheO
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildMap();
-    a->Select();
+    Choose(a);
     editor->CopySelectedNode();
     RunKeptJobs();
     if (c.emptyMap) editor->RemoveAllNodes();
@@ -401,7 +407,7 @@ TEST_F(MapClipboardTest, CutThenUndoPutsTheNodeBackAtItsIndexAndTheClipboardKeep
     RGUIVevoMapNode* parent = node->GetParentNode();
     const int index = node->GetIndexInParent();
     recording->deletedRecordNodes.clear();
-    node->Select();
+    Choose(node);
 
     editor->CutSelectedNode();
     EXPECT_EQ(Tree(), c.treeAfter);
@@ -467,13 +473,13 @@ TEST_F(MapClipboardTest, TheClipboardHoldsNoCrossLinksAndPastesWithout) {
   RGUIVevoMapConnection* inside = AddCrossLink(a0, a1);
   AddCrossLink(a1, b);
   editor->OrderCanvasChildren();
-  a->Select();
+  Choose(a);
   editor->CopySelectedNode();
   for (RGUIVevoMapNode* n : Nodes(RClipboardNode::Get())) {
     EXPECT_TRUE(n->crossLinks.empty()) << Title(n);
     EXPECT_TRUE(n->incomingCrossLinks.empty()) << Title(n);
   }
-  b->Select();
+  Choose(b);
   RGUIVevoMapNode* pasted = editor->PasteNode(true);
   ASSERT_NE(pasted, nullptr);
   for (RGUIVevoMapNode* n : Nodes(pasted)) EXPECT_TRUE(n->crossLinks.empty()) << Title(n);
@@ -489,12 +495,12 @@ TEST_F(MapClipboardTest, APasteGoesOntoThePastingEditorWhicheverEditorCopied) {
   root->AddChild(other);
   other->Enable();
   RGUIVevoMapNode* target = Named(nullptr, u"T", other);
-  a->Select();
+  Choose(a);
   editor->CopySelectedNode();
   RunKeptJobs();
   const size_t canvasBefore = canvas->GetChildCount();
 
-  target->Select();
+  Choose(target);
   RGUIVevoMapNode* pasted = other->PasteNode(true);
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(Tree(other), "T\n A\n  A0\n  A1\n  A2\n");
@@ -534,7 +540,7 @@ TEST_F(MapClipboardTest, TheCopyJobFillsTheClipboardFoldersAtOnceInsideTheNewMap
     auto* wrapper = new RGUIVevoMapNodeChild(player, map, true);
     sub->AddChild(wrapper);
     wrapper->SetEditor(map);
-    top->Select();
+    Choose(top);
 
     map->CopySelectedNode();
     EXPECT_EQ(KeptJobs().size(), c.insideWizard ? 0u : 1u);
@@ -581,7 +587,7 @@ TEST_F(MapClipboardTest, APastedPlayerWhoseFileIsGoneTakesTheClipboardsCopy) {
     auto* player = new RGUIAudioPlayer(true);
     ASSERT_TRUE(player->LoadAudioFile(AudioTestSupport::WriteWav(dir + "/src", "voice.wav", 100)));
     AddContent(a0, player);
-    a->Select();
+    Choose(a);
     editor->CopySelectedNode();
     RunKeptJobs();
     ASSERT_TRUE(fs::exists(clipboardFolder + "/Audio/voice.wav"));
@@ -594,7 +600,7 @@ TEST_F(MapClipboardTest, APastedPlayerWhoseFileIsGoneTakesTheClipboardsCopy) {
     }
     if (c.sourceDeleted) fs::remove(source);
 
-    b->Select();
+    Choose(b);
     RGUIVevoMapNode* pasted = editor->PasteNode(true);
     ASSERT_NE(pasted, nullptr);
     RGUIAudioPlayer* copy = PlayerOf(pasted);
@@ -663,7 +669,7 @@ TEST_F(MapClipboardTest, AMapLoadedFromAnotherEditorWritesTheSameContent) {
 
 TEST_F(MapClipboardTest, ACopyWhileTheCopyJobReadsTheOldTreeKeepsItUntilTheJobEnded) {
   BuildMap();
-  a->Select();
+  Choose(a);
   editor->CopySelectedNode();
   ASSERT_EQ(KeptJobs().size(), 1u);
   RProcessRequest first = std::move(KeptJobs()[0]);
@@ -687,7 +693,7 @@ TEST_F(MapClipboardTest, ACopyWhileTheCopyJobReadsTheOldTreeKeepsItUntilTheJobEn
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(GetAppLock().HasWaiters());
 
-  b->Select();
+  Choose(b);
   editor->CopySelectedNode();
   DeleteQueued();
   EXPECT_EQ(Branch(RClipboardNode::Get()), "B\n B0\n  B00\n");

@@ -46,6 +46,11 @@ TEST_F(MapDocumentTest, ClearDocumentEmptiesTheMapAndKeepsAutoSavePending) {
   AddSub(top);
   editor->SetDocumentPath(u"/maps/a.nodl");
   editor->SetModified(true);
+  RVevoMapEditorUi::Table counting;
+  counting.closeSidePanels = [](RGUIVevoMapEditor*, bool, bool) {
+    ++GetVevoMapEditorCalls().closeSidePanels;
+  };
+  RVevoMapEditorUi::Install(counting);
   editor->ClearDocument(false);
   EXPECT_EQ(editor->uNodeCount, 0u);
   EXPECT_TRUE(editor->GetTopLevelNodes().empty());

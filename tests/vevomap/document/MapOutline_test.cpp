@@ -197,7 +197,7 @@ TEST_F(MapOutlineTest, TheArrowCollapsesAndExpandsTheNodeInTheMapAndALeafIsSelec
   Click(IconPoint(b0));
   Click(TextPoint(b0));
   EXPECT_EQ(editor->pSelectedNode, b0);
-  EXPECT_TRUE(b0->bSelected);
+  EXPECT_TRUE(b0->bHighlighted);
   EXPECT_EQ(Outline()->GetSelectedItem(), Item(b0));
 }
 

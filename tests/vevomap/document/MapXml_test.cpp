@@ -581,6 +581,7 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
   editor->defaultConnection->style = 3;
   editor->defaultConnection->SetHighlighted(true);
   a2->Select();
+  editor->pSelectedNode = a2;
   auto* selectedChild = static_cast<RGUIVevoMapNodeChild*>(b->GetNodeTitleControl()->GetParent());
   selectedChild->SetHighlighted(true);
   editor->pSelectedChild = selectedChild;
