@@ -112,6 +112,7 @@ class RVevoMapEditorUi {
     bool (*nodeTick)(RGUIVevoMapNode* node) = nullptr;
     void (*childUpdate)(RGUIVevoMapNodeChild* child) = nullptr;
     void (*connectionUpdate)(RGUIVevoMapConnection* connection) = nullptr;
+    bool (*connectionTick)(RGUIVevoMapConnection* connection) = nullptr;
 
     // ---- Appearance (the controls' own overrides; unset, the base
     // control's) ----
@@ -167,6 +168,7 @@ class RVevoMapEditorUi {
     void (*nodeDraw)(RGUIVevoMapNode*, RRectF&, float);
     void (*childDrawPass)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool);
     void (*connectionDraw)(RGUIVevoMapConnection*, RRectF&, float);
+    bool (*connectionTick)(RGUIVevoMapConnection*);
   };
   static Hot GetHot();
 
