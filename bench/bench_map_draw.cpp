@@ -247,6 +247,8 @@ double PerObject(int count, const std::function<RGUIControl*()>& make,
 // Layout, then the geometry pass of every node, its content (the laid-out
 // title) and the path of every line as the frame's updates run them.
 void LayOut(BenchMaps::Map& map) {
+  // A curved tree going left and right from the root.
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
   RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
   for (RGUIVevoMapNode* node : map.nodes) {
     node->Update();
