@@ -6,7 +6,9 @@
 //   frame rebuilds (goal none);
 // - the CPU time of one frame of the 50,000-node map at zoom 1 (goal under
 //   8 ms) and of the whole map zoomed to fit, 10,000 and 50,000 nodes (goal
-//   under 50 ms).
+//   under 50 ms);
+// - the heap the 50,000-node map grows by through layout and one fitted
+//   frame, per node, by component (goal 5 KB per node all told).
 // Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
 #define GLFW_INCLUDE_NONE
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,10 @@
 #include "bench/BenchMaps.h"
 #include "gui/core/RGUIPanel.h"
 #include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapExport.h"
 
@@ -219,6 +226,191 @@ BENCHMARK(BM_Frame)
     ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+
+// ---------------------------------------------------------------------------
+// Heap by component.
+
+double PerObject(int count, const std::function<RGUIControl*()>& make,
+                 const std::function<void(RGUIControl*)>& strip = nullptr) {
+  std::vector<RGUIControl*> made;
+  made.reserve(count);
+  const size_t before = BenchMaps::HeapInUse();
+  for (int i = 0; i < count; ++i) made.push_back(make());
+  if (strip)
+    for (RGUIControl* c : made) strip(c);
+  const double bytes = double(BenchMaps::HeapInUse()) - double(before);
+  for (RGUIControl* c : made) delete c;
+  BenchMaps::DrainDeletions();
+  return bytes / count;
+}
+
+// Layout, then the geometry pass of every node, its content (the laid-out
+// title) and the path of every line as the frame's updates run them.
+void LayOut(BenchMaps::Map& map) {
+  // A curved tree going left and right from the root.
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  for (RGUIVevoMapNode* node : map.nodes) {
+    node->Update();
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
+        content->Update();
+      item->Update();
+    }
+  }
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (const auto& [index, line] : node->connections) line->Update();
+    for (const auto& [index, link] : node->crossLinks) link->Update();
+  }
+}
+
+void FitAndDraw(BenchMaps::Map& map) {
+  RGUIVevoMapEditor* editor = map.editor;
+  editor->SetSize(kWidth, kHeight);
+  RGUIPanel* canvas = editor->GetCanvas();
+  canvas->SetSize(kWidth, kHeight);
+  canvas->SetZoomEnabled(true);
+  canvas->SetMinimumZoom(0.001f);
+  // Zoomed out until the laid-out map's bounds fit the view.
+  const RRectF b = RVevoMapLayout::GetSubtreeBounds(map.nodes[0]);
+  canvas->SetZoom(std::max((b.right - b.left) / kWidth, (b.bottom - b.top) / kHeight));
+  canvas->OnLayoutInvalidated();
+  canvas->Update();
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  const RRectF screen{0, 0, float(kHeight), float(kWidth)};
+  SetClipRect(screen);
+  RRectF rect = screen;
+  editor->Draw(rect, 1.0f);
+  glDisable(GL_SCISSOR_TEST);
+  glFinish();
+}
+
+template <typename F>
+void ForEachLine(BenchMaps::Map& map, F f) {
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (const auto& [index, line] : node->connections) f(line);
+    for (const auto& [index, link] : node->crossLinks) f(link);
+  }
+}
+
+// Peak heap growth per node of the map through layout and one fitted
+// frame, and its parts. The parts come from objects made alone (node,
+// content item, title box, line, label panel) and from releasing what
+// layout and the frame made on a laid-out map (shape sprites, line
+// sprites; vertices: what the frame added).
+void BM_MemoryByComponent(benchmark::State& st) {
+  if (!Window()) {
+    st.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  const int count = int(st.range(0));
+  const double n = count;
+  for (auto _ : st) {
+    // Objects alone; a node's constructor makes its shape sprites, counted
+    // apart.
+    const double nodeWhole = PerObject(count, [] { return new RGUIVevoMapNode(true); });
+    const double nodeBare = PerObject(
+        count, [] { return new RGUIVevoMapNode(true); },
+        [](RGUIControl* c) {
+          RVevoMapNodeAppearance::ReleaseFrameSprites(static_cast<RGUIVevoMapNode*>(c));
+        });
+    const double item =
+        PerObject(count, [] { return new RGUIVevoMapNodeChild(nullptr, nullptr, true); });
+    const double titleBox = PerObject(count, [] {
+      auto* title = new RGUIEditTextMultiline(true);
+      title->SetText(u"Quarterly plan review with the team 2024");
+      return title;
+    });
+    const double line = PerObject(count, [] { return new RGUIVevoMapConnection(true); });
+    const double lineWithLabel = PerObject(count, [] {
+      auto* c = new RGUIVevoMapConnection(true);
+      c->GetLabel();
+      return c;
+    });
+
+    // Map A: built and laid out; then the sprites released part by part.
+    double built = 0, laidOut = 0, lineSprites = 0, shapeSprites = 0;
+    {
+      const size_t h0 = BenchMaps::HeapInUse();
+      auto map = std::make_unique<BenchMaps::Map>();
+      BenchMaps::Build(*map, count, true);
+      const size_t h1 = BenchMaps::HeapInUse();
+      LayOut(*map);
+      const size_t h2 = BenchMaps::HeapInUse();
+      ForEachLine(*map, [](RGUIVevoMapConnection* c) {
+        c->pathState.reset();
+        for (auto& sprite : c->sprites) sprite.reset();
+      });
+      const size_t h3 = BenchMaps::HeapInUse();
+      for (RGUIVevoMapNode* node : map->nodes) RVevoMapNodeAppearance::ReleaseFrameSprites(node);
+      const size_t h4 = BenchMaps::HeapInUse();
+      built = (double(h1) - double(h0)) / n;
+      laidOut = (double(h2) - double(h1)) / n;
+      lineSprites = (double(h2) - double(h3)) / n;
+      shapeSprites = (double(h3) - double(h4)) / n;
+      map.reset();
+      BenchMaps::DrainDeletions();
+    }
+    // Map B: built, laid out and drawn once fitted.
+    double total = 0, vertices = 0;
+    {
+      const size_t h0 = BenchMaps::HeapInUse();
+      auto map = std::make_unique<BenchMaps::Map>();
+      BenchMaps::Build(*map, count, true);
+      LayOut(*map);
+      const size_t h1 = BenchMaps::HeapInUse();
+      FitAndDraw(*map);
+      const size_t h2 = BenchMaps::HeapInUse();
+      total = (double(h2) - double(h0)) / n;
+      vertices = (double(h2) - double(h1)) / n;
+      // Of the frame's growth, the vertex data the path sprites keep on the
+      // CPU; the rest is the drawing's other state (text, the driver's
+      // buffers).
+      double strips = 0;
+      auto count = [&](const RSpritePathAdvance* s) {
+        if (!s) return;
+        strips += double(s->GetStripVertices().capacity() * sizeof(RStripVertex) +
+                         s->GetPathLengths().capacity() * sizeof(float));
+      };
+      for (RGUIVevoMapNode* node : map->nodes)
+        for (const auto& sprite : node->frameSprites) count(sprite.get());
+      ForEachLine(*map, [&](RGUIVevoMapConnection* c) {
+        for (const auto& sprite : c->sprites) count(sprite.get());
+      });
+      st.counters["path_vertices_B_per_node"] = strips / n;
+      const RGUIPanel* canvas = map->editor->GetCanvas();
+      st.counters["fit_zoom"] = canvas->GetZoomValue();
+      const RRectF v = canvas->GetVisibleRect();
+      const RRectF b = RVevoMapLayout::GetSubtreeBounds(map->nodes[0]);
+      st.counters["visible_share_of_map"] =
+          std::max(0.0f, std::min(v.right, b.right) - std::max(v.left, b.left)) *
+          std::max(0.0f, std::min(v.bottom, b.bottom) - std::max(v.top, b.top)) /
+          std::max(1.0f, (b.right - b.left) * (b.bottom - b.top));
+      map.reset();
+      BenchMaps::DrainDeletions();
+    }
+    st.counters["total_B_per_node"] = total;
+    st.counters["built_B_per_node"] = built;
+    st.counters["layout_B_per_node"] = laidOut;
+    st.counters["node_B"] = nodeBare;
+    st.counters["node_shape_sprites_unlaid_B"] = nodeWhole - nodeBare;
+    st.counters["shape_sprites_laid_out_B_per_node"] = shapeSprites;
+    st.counters["content_item_B"] = item;
+    st.counters["title_box_B"] = titleBox;
+    st.counters["line_B"] = line;
+    st.counters["line_sprites_B_per_node"] = lineSprites;
+    st.counters["label_panel_B"] = lineWithLabel - line;
+    st.counters["vertices_B_per_node"] = vertices;
+  }
+}
+BENCHMARK(BM_MemoryByComponent)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -81,6 +81,11 @@ void RGUIVevoMapConnection::Update() {
   RGUIControl::Update();
 }
 
+bool RGUIVevoMapConnection::Tick() {
+  if (auto fn = RVevoMapEditorUi::GetHot().connectionTick) return fn(this);
+  return RGUIControl::Tick();
+}
+
 void RGUIVevoMapConnection::CopyFrom(const RGUIControl* other) {
   if (other && other->ctControlType == kType)
     CopyFrom(*static_cast<const RGUIVevoMapConnection*>(other));

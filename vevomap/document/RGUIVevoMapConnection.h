@@ -58,6 +58,9 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
                  RPdfPage* page) override;
   // The map editor's path rebuild (the base control's until installed).
   void Update() override;
+  // The map editor's per-frame step: the label ticks and the path handles
+  // follow the line (the base control's until installed).
+  bool Tick() override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
@@ -195,6 +198,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   std::unique_ptr<PathState> pathState;
   // Set by the path-edit commands: the handles follow this line.
   bool bPathEditMode = false;
+  // The shared path handles are to be placed on this line at its next tick.
+  bool bPlaceHandles = false;
   // ---- end of path working state ----
 
  private:

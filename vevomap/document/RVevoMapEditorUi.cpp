@@ -22,6 +22,7 @@ std::atomic<void (*)(RGUIVevoMapNode*, RRectF&, float)> gNodeDraw{nullptr};
 std::atomic<void (*)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool)> gChildDrawPass{
     nullptr};
 std::atomic<void (*)(RGUIVevoMapConnection*, RRectF&, float)> gConnectionDraw{nullptr};
+std::atomic<bool (*)(RGUIVevoMapConnection*)> gConnectionTick{nullptr};
 
 void PublishHot(const RVevoMapEditorUi::Table& t) {
   gEditorUpdate.store(t.editorUpdate, std::memory_order_release);
@@ -34,6 +35,7 @@ void PublishHot(const RVevoMapEditorUi::Table& t) {
   gNodeDraw.store(t.nodeDraw, std::memory_order_release);
   gChildDrawPass.store(t.childDrawPass, std::memory_order_release);
   gConnectionDraw.store(t.connectionDraw, std::memory_order_release);
+  gConnectionTick.store(t.connectionTick, std::memory_order_release);
 }
 
 template <typename T>
@@ -91,6 +93,7 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.nodeTick, table.nodeTick);
   Merge(t.childUpdate, table.childUpdate);
   Merge(t.connectionUpdate, table.connectionUpdate);
+  Merge(t.connectionTick, table.connectionTick);
   Merge(t.nodeSetVisible, table.nodeSetVisible);
   Merge(t.nodeSetFade, table.nodeSetFade);
   Merge(t.nodeApplySkin, table.nodeApplySkin);
@@ -129,7 +132,8 @@ RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
              gConnectionUpdate.load(std::memory_order_acquire),
              gEditorDraw.load(std::memory_order_acquire), gNodeDraw.load(std::memory_order_acquire),
              gChildDrawPass.load(std::memory_order_acquire),
-             gConnectionDraw.load(std::memory_order_acquire)};
+             gConnectionDraw.load(std::memory_order_acquire),
+             gConnectionTick.load(std::memory_order_acquire)};
 }
 
 RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {

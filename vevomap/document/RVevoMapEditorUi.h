@@ -122,6 +122,7 @@ class RVevoMapEditorUi {
     bool (*nodeTick)(RGUIVevoMapNode* node) = nullptr;
     void (*childUpdate)(RGUIVevoMapNodeChild* child) = nullptr;
     void (*connectionUpdate)(RGUIVevoMapConnection* connection) = nullptr;
+    bool (*connectionTick)(RGUIVevoMapConnection* connection) = nullptr;
 
     // ---- Appearance (the controls' own overrides; unset, the base
     // control's) ----
@@ -177,6 +178,7 @@ class RVevoMapEditorUi {
     void (*nodeDraw)(RGUIVevoMapNode*, RRectF&, float);
     void (*childDrawPass)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool);
     void (*connectionDraw)(RGUIVevoMapConnection*, RRectF&, float);
+    bool (*connectionTick)(RGUIVevoMapConnection*);
   };
   static Hot GetHot();
 

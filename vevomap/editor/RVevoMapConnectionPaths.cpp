@@ -228,6 +228,8 @@ const RColorRGBA RVevoMapConnectionPaths::kHollowFill{255, 255, 255, 255};
 
 void RVevoMapConnectionPaths::Install(RVevoMapEditorUi::Table& t) {
   t.connectionUpdate = &Update;
+  t.connectionTick = &Tick;
+  t.drawPathHandles = &DrawPathHandles;
   t.copyConnectionStyle = &CopyStyle;
   t.setLineShapeForLayout = &SetLineShapeForLayout;
 }

@@ -21,7 +21,8 @@ class RVevoMapConnectionPaths {
   RVevoMapConnectionPaths() = delete;
 
   // Sets the table entries this file answers (connectionUpdate,
-  // copyConnectionStyle, setLineShapeForLayout).
+  // connectionTick, drawPathHandles, copyConnectionStyle,
+  // setLineShapeForLayout).
   static void Install(RVevoMapEditorUi::Table& t);
 
   // The fill of the hollow end shapes (4, 6, 8).
@@ -58,9 +59,18 @@ class RVevoMapConnectionPaths {
   static RGUIVevoMapConnection* CreateCrossLink(RGUIVevoMapEditor* editor,
                                                 RGUIVevoMapNode* origin,
                                                 RGUIVevoMapNode* target, bool selectOrigin);
-  // Path handles on or off (a line being edited shows them).
+  // Path handles on or off (a line being edited shows them); turning them
+  // on activates the line and, with option, offers to reset a path the
+  // user adjusted.
   static void SetPathEditMode(RGUIVevoMapConnection* connection, bool on, bool option);
+  // Puts the shared handles on the line's ends and bends (they keep their
+  // screen size at any zoom) and clears its handle-placement mark.
   static void PlacePathHandles(RGUIVevoMapConnection* connection);
+  // The handles of the selected line in path editing, by line shape.
+  static void DrawPathHandles(RGUIVevoMapConnection* connection, RRectF& rect, float scale);
+  // The line's per-frame step: its own and its label's, then the handles
+  // when they are to be placed again.
+  static bool Tick(RGUIVevoMapConnection* connection);
   // The path-edit handles of a line as canvas rectangles: origin and
   // target, then the curve's control points, the list's corner or the
   // tree's bend points; empty unless the line is selected in path-edit

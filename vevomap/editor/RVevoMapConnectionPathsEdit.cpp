@@ -5,7 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/RLang.h"
+#include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RSpritePathAdvance.h"
@@ -14,6 +17,8 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapPathHandles.h"
+#include "gui/widgets/RUserMessages.h"
 
 namespace {
 
@@ -76,6 +81,58 @@ void ForEachConnectionButton(RGUIVevoMapEditor* editor, F&& f) {
     }
   }
 }
+
+// Where each path handle sits on the line (its own frame), and whether it
+// shows: the ends always, the bends by line shape, none unless the line is
+// selected for path editing.
+struct HandlePoints {
+  RPointF at[RVevoMapPathHandles::kHandleCount];
+  bool shown[RVevoMapPathHandles::kHandleCount] = {};
+};
+
+HandlePoints HandlePointsOf(const RGUIVevoMapConnection* c) {
+  HandlePoints h;
+  const std::vector<RPointF>& p = c->pathPoints;
+  if (!c->bHighlighted || !c->bPathEditMode || p.size() < 2) return h;
+  using H = RVevoMapPathHandles;
+  h.at[H::kOrigin] = p.front();
+  h.at[H::kTarget] = p.back();
+  h.shown[H::kOrigin] = h.shown[H::kTarget] = true;
+  if ((c->type == 0 || c->type == 3) && p.size() >= 4) {
+    h.at[H::kFirstBend] = p[1];
+    h.at[H::kSecondBend] = p[2];
+    h.shown[H::kFirstBend] = h.shown[H::kSecondBend] = true;
+  } else if (c->type == 2 && p.size() >= 3) {
+    h.at[H::kFirstBend] = p[1];
+    h.shown[H::kFirstBend] = true;
+  }
+  return h;
+}
+
+// The canvas the line lies on: its zoom (content units per view unit) and
+// background; 1 and white without one.
+struct CanvasView {
+  float zoom = 1;
+  RColorRGBA background{255, 255, 255, 255};
+};
+
+CanvasView CanvasLook(const RGUIVevoMapConnection* c) {
+  CanvasView look;
+  RGUIVevoMapEditor* editor = c->GetEditor();
+  if (!editor || !IsControlAlive(editor, RGUIVevoMapEditor::kType)) return look;
+  if (const RGUIPanel* canvas = editor->GetCanvas()) {
+    look.zoom = canvas->GetZoomValue();
+    look.background = canvas->GetBackgroundColor();
+  }
+  return look;
+}
+
+float CanvasZoom(const RGUIVevoMapConnection* c) { return CanvasLook(c).zoom; }
+
+// The zoom the handles were last placed for.
+float gPlacedZoom = 0;
+
+constexpr int kResetLineCommand = 6077;
 
 }  // namespace
 
@@ -178,20 +235,15 @@ RGUIVevoMapConnection* RVevoMapConnectionPaths::CreateCrossLink(RGUIVevoMapEdito
 std::vector<RRectF> RVevoMapConnectionPaths::GetPathHandleRects(RGUIVevoMapConnection* c,
                                                                 float zoom) {
   std::vector<RRectF> rects;
-  if (!c || !c->bHighlighted || !c->bPathEditMode || c->pathPoints.size() < 2) return rects;
+  if (!c) return rects;
   const float h = DpiScaleX(45) * zoom;
-  const std::vector<RPointF>& p = c->pathPoints;
-  auto add = [&](const RPointF& q) {
-    const float x = c->iRelativeX + q.x, y = c->iRelativeY + q.y;
+  // Origin and target first, then the bends.
+  const HandlePoints points = HandlePointsOf(c);
+  for (int index : {RVevoMapPathHandles::kOrigin, RVevoMapPathHandles::kTarget,
+                    RVevoMapPathHandles::kFirstBend, RVevoMapPathHandles::kSecondBend}) {
+    if (!points.shown[index]) continue;
+    const float x = c->iRelativeX + points.at[index].x, y = c->iRelativeY + points.at[index].y;
     rects.push_back({y - h / 2, x - h / 2, y + h / 2, x + h / 2});
-  };
-  add(p.front());
-  add(p.back());
-  if ((c->type == 0 || c->type == 3) && p.size() >= 4) {
-    add(p[1]);
-    add(p[2]);
-  } else if (c->type == 2 && p.size() >= 3) {
-    add(p[1]);
   }
   return rects;
 }
@@ -203,9 +255,81 @@ RColorRGBA RVevoMapConnectionPaths::GetTangentLineColor(const RColorRGBA& backgr
   return {100, 100, 100, 255};
 }
 
-// The editor screen makes no path handles yet: their places are
-// GetPathHandleRects.
-void RVevoMapConnectionPaths::PlacePathHandles(RGUIVevoMapConnection* /*connection*/) {}
+void RVevoMapConnectionPaths::PlacePathHandles(RGUIVevoMapConnection* c) {
+  if (!c) return;
+  c->bPlaceHandles = false;
+  if (RVevoMapPathHandles::GetOwner() != c) return;
+  const CanvasView view = CanvasLook(c);
+  const float zoom = view.zoom;
+  gPlacedZoom = zoom;
+  const float h = DpiScaleX(45) * zoom;
+  const HandlePoints points = HandlePointsOf(c);
+  for (int i = 0; i < RVevoMapPathHandles::kHandleCount; ++i) {
+    RSprite* handle = RVevoMapPathHandles::GetHandle(i);
+    if (!handle) continue;
+    const RPointF q = points.at[i];
+    handle->SetRect({q.y - h / 2, q.x - h / 2, q.y + h / 2, q.x + h / 2});
+    handle->SetVisible(points.shown[i]);
+  }
+  // A curve's guide lines run from each end to its bend control.
+  const bool curve = c->type == 0 && points.shown[RVevoMapPathHandles::kFirstBend];
+  for (int g = 0; g < 2; ++g) {
+    RSpritePathAdvance* guide = RVevoMapPathHandles::GetGuide(g);
+    if (!guide) continue;
+    guide->ClearPath(true);
+    if (!curve) continue;
+    const int end = g == 0 ? RVevoMapPathHandles::kOrigin : RVevoMapPathHandles::kTarget;
+    const int bend = g == 0 ? RVevoMapPathHandles::kFirstBend : RVevoMapPathHandles::kSecondBend;
+    guide->AddLine(points.at[end], points.at[bend]);
+    guide->SetLineWidth(std::min(c->fLineWidth, 4 * zoom));
+    guide->fLineWidthS = guide->fLineWidthE = -1.0f;
+    guide->ptDashedLineSpec = {6 * zoom, 6 * zoom};
+    guide->SetLineColor(GetTangentLineColor(view.background));
+    guide->MarkRebuild();
+  }
+}
+
+void RVevoMapConnectionPaths::DrawPathHandles(RGUIVevoMapConnection* c, RRectF& rect,
+                                              float scale) {
+  if (!c || !c->bHighlighted || !c->bPathEditMode || RVevoMapPathHandles::GetOwner() != c)
+    return;
+  const RRectF own = ControlRectIn(*c, rect, scale);
+  auto draw = [&](RSprite* sprite) {
+    if (sprite) sprite->Draw(own, scale);
+  };
+  using H = RVevoMapPathHandles;
+  switch (c->type) {
+    case 0:
+      draw(H::GetGuide(0));
+      draw(H::GetGuide(1));
+      draw(H::GetHandle(H::kFirstBend));
+      draw(H::GetHandle(H::kSecondBend));
+      break;
+    case 2:
+      draw(H::GetHandle(H::kFirstBend));
+      break;
+    case 3:
+      draw(H::GetHandle(H::kFirstBend));
+      draw(H::GetHandle(H::kSecondBend));
+      break;
+    default:
+      break;
+  }
+  draw(H::GetHandle(H::kOrigin));
+  draw(H::GetHandle(H::kTarget));
+}
+
+bool RVevoMapConnectionPaths::Tick(RGUIVevoMapConnection* c) {
+  const bool result = c->RGUIControl::Tick();
+  c->TickChildren();
+  // The handles keep their screen size: a zoom since they were placed
+  // places them again.
+  if (c->bPathEditMode && RVevoMapPathHandles::GetOwner() == c &&
+      CanvasZoom(c) != gPlacedZoom)
+    c->bPlaceHandles = true;
+  if (c->bPlaceHandles) PlacePathHandles(c);
+  return result;
+}
 
 void RVevoMapConnectionPaths::GetConnectionButtonRects(RPointF p, float editorWidth,
                                                        float editorHeight, RRectF rects[5]) {
@@ -256,10 +380,32 @@ void RVevoMapConnectionPaths::HideConnectionToolBar(RGUIVevoMapEditor* editor) {
   ForEachConnectionButton(editor, [](RGUIButton* button, int) { button->SetHidden(true); });
 }
 
-// Least form until path editing is built: the mark alone.
-void RVevoMapConnectionPaths::SetPathEditMode(RGUIVevoMapConnection* connection, bool on,
-                                              bool /*option*/) {
-  if (!connection) return;
-  connection->bPathEditMode = on;
-  connection->Invalidate();
+void RVevoMapConnectionPaths::SetPathEditMode(RGUIVevoMapConnection* c, bool on,
+                                              bool offerReset) {
+  if (!c) return;
+  if (on == c->bPathEditMode) {
+    if (on) c->SetActivated(true, nullptr, true, true);
+    return;
+  }
+  c->bPathEditMode = on;
+  CloseAllActionBars();
+  if (on) {
+    RVevoMapPathHandles::Prepare(c);
+    c->bPlaceHandles = true;
+    const bool adjusted = c->ptUserAdjustedOrigin != RPointF{} ||
+                          c->ptUserAdjustedTarget != RPointF{} ||
+                          !c->vecUserAdjustedMidPts.empty();
+    if (offerReset && adjusted) {
+      RLang& lang = RLang::GetInstance();
+      ShowActionBarWithButton(lang.Translate(u"Click to reset the line.", u""),
+                              lang.Translate(u"Reset", u""), kResetLineCommand, c, 5000, true, 0,
+                              false, 0);
+    }
+  } else {
+    RVevoMapPathHandles::Release(c);
+    c->bPlaceHandles = false;
+  }
+  RVevoMapPathHandles::ClearDrag();
+  c->InvalidateAll(false);
+  if (on) c->SetActivated(true, nullptr, true, true);
 }

@@ -1,6 +1,5 @@
 // The editor's edit and view modes, the per-content buttons of a node, the
 // sub-node count text, the node anchors and a few small state operations.
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,9 @@
 #include "gui/core/RGUIScrollDrag.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "text/RTextEditState.h"
 #include "gui/widgets/RGUISearchBar.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -19,9 +21,9 @@
 
 namespace {
 
-std::atomic<bool> gViewMode{false};
-
 constexpr int kSearchBarType = 62;
+constexpr int kMultilineTextType = 42;
+constexpr int kSingleLineTextType = 13;
 
 RGUIButton* MakeContentButton(RGUIVevoMapNode* node, int command, const std::u16string& icon,
                               const RColorRGBA& iconColour) {
@@ -52,17 +54,18 @@ void RVevoMapNodeAppearance::RemoveContentButtons(RGUIVevoMapNode* node) {
   node->bContentButtonsShown = false;
 }
 
-bool RVevoMapNodeAppearance::IsViewModeOn() { return gViewMode.load(); }
+// The toolkit's view-only flag is the one process-wide view-mode flag: it
+// is what keeps activation from changing while a map is only viewed.
+bool RVevoMapNodeAppearance::IsViewModeOn() { return IsViewOnlyMode(); }
 
 bool RVevoMapNodeAppearance::EnterEditMode(RGUIVevoMapEditor* editor) {
   if (!editor) return false;
   if (editor->bEditMode) return true;
   editor->CloseSidePanels(true, true);
-  gViewMode.store(false);
+  SetViewOnlyMode(false);
   editor->bEditMode = true;
-  // The main-menu button and the navigation bar belong to the editor
-  // screen; until it exists only the activity is marked.
-  RInput::MarkActivity();
+  if (editor->pMainMenuButton) editor->pMainMenuButton->SetHidden(true);
+  ResetNavigationBarPosition(editor);
   editor->InvalidateAll(false);
   return true;
 }
@@ -70,11 +73,27 @@ bool RVevoMapNodeAppearance::EnterEditMode(RGUIVevoMapEditor* editor) {
 bool RVevoMapNodeAppearance::EnterViewMode(RGUIVevoMapEditor* editor) {
   if (!editor || !editor->bEditMode) return false;
   editor->CloseSidePanels(true, true);
-  gViewMode.store(true);
+  SetViewOnlyMode(true);
   editor->bEditMode = false;
   editor->DeselectAll(true, true, true, false);
+  if (editor->pMainMenuButton) editor->pMainMenuButton->SetHidden(false);
+  // The navigation bar slides out of view across its shorter side.
+  if (RGUIControl* bar = editor->pNavigationBar) {
+    if (bar->iWidth > bar->iHeight)
+      bar->AnimateToPosition(0, -bar->iHeight);
+    else
+      bar->AnimateToPosition(-bar->iWidth, 0);
+  }
   editor->InvalidateAll(false);
   return true;
+}
+
+void RVevoMapNodeAppearance::ResetNavigationBarPosition(RGUIVevoMapEditor* editor) {
+  RInput::MarkActivity();
+  RGUIControl* bar = editor ? editor->pNavigationBar : nullptr;
+  if (!bar || (bar->GetTargetX() == 0 && bar->GetTargetY() == 0)) return;
+  bar->AnimateToPosition(0, 0);
+  bar->Invalidate();
 }
 
 void RVevoMapNodeAppearance::AddContentButtons(RGUIVevoMapNode* node) {
@@ -153,6 +172,16 @@ void RVevoMapNodeAppearance::CollectNodeAnchors(const RGUIVevoMapNodeChild* chil
                                    {r.right, r.bottom},
                                    {mx, r.bottom}});
   }
+}
+
+void RVevoMapNodeAppearance::CaptureEditState(const RGUIVevoMapNodeChild* child) {
+  RGUIControl* box = child ? child->GetContent() : nullptr;
+  if (!box || !IsControlAlive(box, kAnyControlType)) return;
+  // Multi-line and single-line edit boxes are one class; a single-line box
+  // keeps no format runs.
+  if (box->ctControlType != kMultilineTextType && box->ctControlType != kSingleLineTextType)
+    return;
+  RTextEditState::GetInstance().SaveEditStart(static_cast<RGUIEditTextMultiline*>(box));
 }
 
 void RVevoMapNodeAppearance::StopAllDrags(RGUIVevoMapNode* node, bool recursive) {

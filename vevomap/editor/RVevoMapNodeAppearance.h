@@ -92,6 +92,8 @@ class RVevoMapNodeAppearance {
   static bool EnterEditMode(RGUIVevoMapEditor* editor);
   // False when the editor was not in edit mode.
   static bool EnterViewMode(RGUIVevoMapEditor* editor);
+  // Brings the navigation bar back to the top-left corner.
+  static void ResetNavigationBarPosition(RGUIVevoMapEditor* editor);
   static void AddContentButtons(RGUIVevoMapNode* node);
   // Deletes the node's content buttons (the document's RemoveToolButtons).
   static void RemoveContentButtons(RGUIVevoMapNode* node);
@@ -103,6 +105,10 @@ class RVevoMapNodeAppearance {
   // in canvas order: centre, the four corners and the four edge middles.
   static void CollectNodeAnchors(const RGUIVevoMapNodeChild* child,
                                  std::vector<RPointF>& anchors);
+  // The wrapped edit box's text, selection, format, background and
+  // alignment as the start of an edit, for the undo step that compares
+  // with it when the edit ends; an item of another kind leaves it alone.
+  static void CaptureEditState(const RGUIVevoMapNodeChild* child);
   static void StopAllDrags(RGUIVevoMapNode* node, bool recursive);
   static void RefreshSearchResults();
 };

@@ -1,0 +1,106 @@
+#include "vevomap/editor/RVevoMapPathHandles.h"
+
+#include <atomic>
+
+#include "render/RSpritePathAdvance.h"
+
+namespace {
+
+// Held by plain pointers: the set lives from a line's path editing to its
+// end, never to process exit, where the buffer queue may be gone already.
+struct HandleSet {
+  RSprite* handles[RVevoMapPathHandles::kHandleCount] = {};
+  RSpritePathAdvance* guides[2] = {};
+  RGUIVevoMapConnection* owner = nullptr;
+};
+
+HandleSet gSet;
+bool gMade = false;
+
+std::atomic<uint8_t> gDragging[RVevoMapPathHandles::kHandleCount] = {};
+RPointF gPressPoint;
+RPointF gStartValue;
+
+const RColorRGBA kBendColour(150, 255, 255, 255);
+const RColorRGBA kEndColour(150, 255, 255, 180);
+
+bool ValidIndex(int index) { return index >= 0 && index < RVevoMapPathHandles::kHandleCount; }
+
+}  // namespace
+
+void RVevoMapPathHandles::Prepare(RGUIVevoMapConnection* owner) {
+  if (!gMade) {
+    for (RSprite*& h : gSet.handles) h = new RSprite();
+    for (RSpritePathAdvance*& g : gSet.guides) {
+      g = new RSpritePathAdvance();
+      g->SetFade(false);
+    }
+    gMade = true;
+  }
+  for (int i = 0; i < kHandleCount; ++i) {
+    RSprite* h = gSet.handles[i];
+    h->SetFade(false);
+    h->SetAnimationGroup(u"GUI/Buttons/Round");
+    h->SetAnimation(u"Up");
+    const bool bend = i == kFirstBend || i == kSecondBend;
+    h->cDiffuse = bend ? kBendColour : kEndColour;
+    h->SetAlpha(bend ? 255 : 180);
+  }
+  gSet.owner = owner;
+}
+
+void RVevoMapPathHandles::Release(RGUIVevoMapConnection* owner) {
+  if (!gMade || gSet.owner != owner) return;
+  for (RSprite*& h : gSet.handles) {
+    delete h;
+    h = nullptr;
+  }
+  for (RSpritePathAdvance*& g : gSet.guides) {
+    delete g;
+    g = nullptr;
+  }
+  gSet.owner = nullptr;
+  gMade = false;
+}
+
+bool RVevoMapPathHandles::Exist() { return gMade; }
+
+RGUIVevoMapConnection* RVevoMapPathHandles::GetOwner() { return gSet.owner; }
+
+RSprite* RVevoMapPathHandles::GetHandle(int index) {
+  return ValidIndex(index) ? gSet.handles[index] : nullptr;
+}
+
+RSpritePathAdvance* RVevoMapPathHandles::GetGuide(int index) {
+  return index == 0 || index == 1 ? gSet.guides[index] : nullptr;
+}
+
+bool RVevoMapPathHandles::IsDragging(int index) {
+  return ValidIndex(index) && gDragging[index].load() != 0;
+}
+
+bool RVevoMapPathHandles::IsAnyDragging() {
+  for (const auto& d : gDragging) {
+    if (d.load() != 0) return true;
+  }
+  return false;
+}
+
+void RVevoMapPathHandles::SetDragging(int index, bool on) {
+  if (ValidIndex(index)) gDragging[index].store(on ? 1 : 0);
+}
+
+RPointF RVevoMapPathHandles::GetPressPoint() { return gPressPoint; }
+
+RPointF RVevoMapPathHandles::GetStartValue() { return gStartValue; }
+
+void RVevoMapPathHandles::SetPressValues(const RPointF& pressPoint, const RPointF& startValue) {
+  gPressPoint = pressPoint;
+  gStartValue = startValue;
+}
+
+void RVevoMapPathHandles::ClearDrag() {
+  for (auto& d : gDragging) d.store(0);
+  gPressPoint = {};
+  gStartValue = {};
+}
