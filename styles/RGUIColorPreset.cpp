@@ -164,6 +164,21 @@ RXMLTag* RGUIColorPreset::SaveXml() {
 
 bool RGUIColorPreset::LoadXml(RXMLTag* tag) {
   if (!RGUIButton::LoadXml(tag)) return false;
+  ReadPresetXml(tag);
+  return true;
+}
+
+void RGUIColorPreset::ReadColorGroup(const RXMLTag* tag) {
+  if (tag == nullptr) return;
+  RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
+  text.a = 254;
+  SetPresetColors(tag->GetAttributeColor(u"cColorBackground", {255, 255, 255, 254}),
+                  tag->GetAttributeColor(u"cColorFrame", {0, 0, 0, 254}),
+                  tag->GetAttributeColor(u"cColorText", text));
+}
+
+void RGUIColorPreset::ReadPresetXml(const RXMLTag* tag) {
+  if (tag == nullptr) return;
   RColorRGBA text = RGUIColorManager::GetInstance().GetTextColor();
   text.a = 254;
   const RColorRGBA back = tag->GetAttributeColor(u"cPresetBackColor", {255, 255, 255, 254});
@@ -175,7 +190,6 @@ bool RGUIColorPreset::LoadXml(RXMLTag* tag) {
   bShowText = tag->GetAttributeBool(u"bPresetShowText", true) && Shows(text);
   bShowShadow = tag->GetAttributeBool(u"bPresetShowShadow", bShowBack);
   Invalidate();
-  return true;
 }
 
 RXMLTag* MakeColorPresetXml(const RColorRGBA& back, const RColorRGBA& frame,

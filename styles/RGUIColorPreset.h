@@ -51,6 +51,10 @@ class RGUIColorPreset : public RGUIButton {
   void SetPresetColors(const RColorRGBA& back, const RColorRGBA& frame, const RColorRGBA& text);
   RColorRGBA GetBackColor() const;
   RColorRGBA GetFrameColor() const;
+  // The colours (and flags) from a preset element "RGUIColorPreset", or
+  // from a palette's "ColorGroup"; nothing for a null tag.
+  void ReadPresetXml(const RXMLTag* tag);
+  void ReadColorGroup(const RXMLTag* tag);
 
   RGUIButton* GetDeleteButton() const { return pDeleteButton; }
   const RSpritePathAdvance& GetBackShape() const { return *sprBack; }
