@@ -233,6 +233,8 @@ void RGUIColorPicker::Show(int32_t confirmId, int32_t cancelId, RInput* receiver
   commandReceiver = receiver;
   SetSize(std::min(SX(470), GetScreenWidth()), std::min(SY(530), GetScreenHeight()));
   SetPosition((GetScreenWidth() - iWidth) / 2, (GetScreenHeight() - iHeight) / 2);
+  // A drag or a sample of an earlier showing does not carry over.
+  bHueDrag = bSquareDrag = bHueMoved = bSquareMoved = false;
   sprHueMarker.SetVisible(false);
   sprShadeMarker.SetVisible(false);
   ApplyOptions();
