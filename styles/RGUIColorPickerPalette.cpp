@@ -113,20 +113,20 @@ void RGUIColorPicker::OpenPaletteEditor(int32_t confirmId, int32_t cancelId, RIn
   RSpritePathAdvance* fill = roundedPath();
   fill->bFill = true;
   fill->cFillColor = fillColour.Lighten(0.5f);
-  AddColorTarget(u"Icons/Simple/64x64/Fill", Tr(u"Fill"), fill, SX(10), SY(10), SX(149),
+  AddColorTarget(u"Icons/Simple/64x64/Fill", u"", fill, SX(10), SY(10), SX(149),
                  SY(86), fillColour, true);
 
   RColorRGBA frameColour = skin.GetTextColor();
   frameColour.a = 254;
   RSpritePathAdvance* frame = roundedPath();
   frame->SetLineWidth(SX(4));
-  AddColorTarget(u"Icons/Simple/64x64/Frame", Tr(u"Frame"), frame, SX(10), SY(10), SX(150),
+  AddColorTarget(u"Icons/Simple/64x64/Frame", u"", frame, SX(10), SY(10), SX(150),
                  SY(85), frameColour, true);
 
   auto* title = new RSpriteTextSingleline();
   title->SetText(Tr(u"Title"));
   title->SetTextHeight(SY(22));
-  AddColorTarget(u"Icons/Simple/64x64/Title", Tr(u"Title"), title, SX(65), SY(36), SX(120),
+  AddColorTarget(u"Icons/Simple/64x64/Title", u"", title, SX(65), SY(36), SX(120),
                  SY(30), {0, 0, 0, 254}, true);
 
   pPresets = nullptr;
