@@ -20,6 +20,7 @@
 #include "gui/widgets/RGuiWidgetsSetup.h"
 #include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
+#include "styles/RGUIColorPicker.h"
 #include "styles/RStylesSetup.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
@@ -55,6 +56,12 @@ class ShellFontDownloadInterface : public RFontDownloadUserInterface {
   }
 };
 
+// The colour picker takes its colours from what is on screen.
+RColorRGBA ReadPixelForPicker(float x, float y) {
+  const RScreenPixel pixel = ReadScreenPixel(x, y);
+  return RColorRGBA(pixel.r, pixel.g, pixel.b, pixel.a);
+}
+
 }  // namespace
 
 void InstallAppHooks() {
@@ -70,6 +77,7 @@ void InstallAppHooks() {
   RegisterControlType(35, &RGUIProcessDialog::Create, nullptr);
   RegisterControlType(59, &RGUIProcessSlideIn::Create, nullptr);
   Main_InstallClipboard();
+  RGUIColorPicker::SetScreenPixelReader(&ReadPixelForPicker);
 }
 
 void InstallAllHooks() {

@@ -173,8 +173,13 @@ void ForgetColorSchemaLists() {
 }
 
 bool SaveUserColorSchemaList(RXMLDocument& document) {
-  const bool saved = RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/Schema") &&
-                     document.SaveFile(ListPath(true));
+  bool saved = false;
+  if (RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/Schema")) {
+    // The writer replaces the file whole; a file another program holds
+    // open gets a few more tries.
+    for (int attempt = 0; attempt < 20 && !saved; ++attempt)
+      saved = document.SaveFile(ListPath(true), nullptr, true);
+  }
   ForgetColorSchemaLists();
   return saved;
 }

@@ -6,6 +6,7 @@
 #include "foundation/RXMLTag.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIControlTypes.h"
+#include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RSpritePathAdvance.h"
 #include "render/RSpriteTextSingleline.h"
@@ -144,9 +145,32 @@ void RGUIColorPreset::Update() {
 bool RGUIColorPreset::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                                   bool fromParent) {
   if (!bVisible) return false;
-  if (pDeleteButton != nullptr && event != nullptr) {
+  if (pDeleteButton != nullptr && pDeleteButton->bVisible && event != nullptr) {
+    // The toolkit gives a button's children no input of their own, so the
+    // preset runs its delete button's tap itself.
     const RRectF frame = ComputeButtonRect(rect, scale);
-    if (pDeleteButton->HandleInput(frame, scale, event, true)) return true;
+    const RRectF r{frame.top + pDeleteButton->iRelativeY / scale,
+                   frame.left + pDeleteButton->iRelativeX / scale,
+                   frame.top + (pDeleteButton->iRelativeY + pDeleteButton->iHeight) / scale,
+                   frame.left + (pDeleteButton->iRelativeX + pDeleteButton->iWidth) / scale};
+    RPointF p{event->fRawX, event->fRawY};
+    if (p.x == 0 && p.y == 0) p = {event->fX, event->fY};
+    const bool inside = p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    if (event->uMessage == 513 && inside) {
+      pDeleteButton->bPressed = true;
+      return true;
+    }
+    if (pDeleteButton->bPressed) {
+      if (event->uMessage == 514) {
+        pDeleteButton->bPressed = false;
+        if (inside) {
+          RInput::PostMessageFrom(pDeleteButton->commandReceiver, pDeleteButton->iCommandId,
+                                  pSecondTarget ? pSecondTarget : pDeleteButton);
+        }
+        return true;
+      }
+      if (event->uMessage == 512) return true;
+    }
   }
   return RGUIButton::HandleInput(rect, scale, event, fromParent);
 }

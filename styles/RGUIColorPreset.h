@@ -51,7 +51,6 @@ class RGUIColorPreset : public RGUIButton {
   void SetPresetColors(const RColorRGBA& back, const RColorRGBA& frame, const RColorRGBA& text);
   RColorRGBA GetBackColor() const;
   RColorRGBA GetFrameColor() const;
-
   // A palette's "ColorGroup": "cColorBackground" (default white),
   // "cColorFrame" (default black) and "cColorText" (default the skin's
   // text colour), each default with alpha 254; the title colour is not

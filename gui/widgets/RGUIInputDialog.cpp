@@ -14,6 +14,8 @@
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/ROpenInputDialogs.h"
+#include "gui/widgets/RTextFormatBars.h"
+#include "render/RSpriteTextSingleline.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RSoftKeyboardHandler.h"
@@ -25,6 +27,7 @@ constexpr uint32_t kKeyUp = 257;
 constexpr uint32_t kCharacter = 258;
 constexpr uint32_t kTextInput = 99;
 constexpr uint32_t kEscape = 9999;
+constexpr int kColorPickerType = 31;
 // The action bar's top edge: the message stands above the dimmed screen's
 // centre, where the dialog is.
 constexpr int kActionBarTopEdge = 1;
@@ -50,6 +53,8 @@ RGUIInputDialog::RGUIInputDialog(bool bUseDPI) : RGUIControl(kControlType, bUseD
 
 RGUIInputDialog::~RGUIInputDialog() {
   RMutexLock lock(GetAppLock());
+  if (IsControlAlive(pColorPicker, kColorPickerType)) pColorPicker->DeleteLater();
+  pColorPicker = nullptr;
   NoteInputDialogOpen(this, false);
 }
 
@@ -400,6 +405,42 @@ void RGUIInputDialog::MoveToField(int index) {
   keyboard.bKeepRaised = false;
 }
 
+void RGUIInputDialog::OpenColorPicker(int field) {
+  const RTextFormatBars::ColorPickerUi ui = RTextFormatBars::GetColorPickerUi();
+  if (!ui.create || !ui.addColorTarget || !ui.show) return;
+  RGUIControl* picker = ui.create();
+  if (picker == nullptr) return;
+  pColorPicker = picker;
+  const int active = ActiveField();
+  if (active >= 0) fields[active].pEditBox->SetActivated(false, nullptr, true, true);
+  RGUIEditTextSingleline* box = fields[field].pEditBox;
+  const RColorRGBA colour = box->GetTextColor();
+  std::u16string text = TextOf(box);
+  if (text.empty()) text = RLang::GetInstance().Translate(u"Sample Text");
+  auto* preview = new RSpriteTextSingleline();
+  preview->SetText(text);
+  preview->SetTextHeight(DpiScaleY(35));
+  preview->SetTextColor(colour);
+  ui.addColorTarget(picker, u"", u"", preview, DpiScaleX(-3), DpiScaleY(25), DpiScaleX(380),
+                    DpiScaleY(60), colour);
+  RGUIButton* button = fields[field].pColorButton;
+  RRectF anchor = button->GetTargetScreenRect(true, false);
+  anchor.bottom += 2 * (anchor.bottom - anchor.top);
+  anchor.right = anchor.left + ScaleY(265);
+  ui.show(picker, kColorChosenIds[field], kColorCancelledIds[field], this,
+          RLang::GetInstance().Translate(u"Change Text Color"), pColorList, false, true, anchor,
+          RGUIColorManager::GetInstance().GetColor(1));
+}
+
+void RGUIInputDialog::OnColorChosen(int field) {
+  if (!IsControlAlive(pColorPicker, kColorPickerType)) return;
+  const RColorRGBA colour = pColorPicker->GetColor();
+  fields[field].pEditBox->SetTextColor(colour);
+  fields[field].pEditBox->SetBackgroundColor(Contrast(colour));
+  fields[field].pColorButton->SetIconColor(colour);
+  fields[field].pColorButton->SetColor(Contrast(colour));
+}
+
 bool RGUIInputDialog::OnEnter() {
   if (iMode == 3) return true;
   const int active = ActiveField();
@@ -430,8 +471,14 @@ bool RGUIInputDialog::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/
     if (id == kTextChangedIds[i] || id == kColorCancelledIds[i]) return true;
     if (id == kEnterIds[i]) return OnEnter();
     if (id == kTabIds[i]) return OnTab();
-    // No colour picker in this build: the button and its results do nothing.
-    if (id == kColorButtonIds[i] || id == kColorChosenIds[i]) return true;
+    if (id == kColorButtonIds[i]) {
+      OpenColorPicker(i);
+      return true;
+    }
+    if (id == kColorChosenIds[i]) {
+      OnColorChosen(i);
+      return true;
+    }
   }
   switch (id) {
     case kOkId:

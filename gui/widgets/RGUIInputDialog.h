@@ -20,9 +20,10 @@
 //
 // Main thread only; the live-dialog set is changed under "RInput::mtx".
 // Failures are return values and user messages: characters outside a
-// field's rule give an action-bar message and send nothing. The colour
-// picker is not part of this build: a field's colour button is shown when
-// asked for but opens nothing yet.
+// field's rule give an action-bar message and send nothing. A field's
+// colour button opens the colour picker (through the table of
+// RTextFormatBars, the picker living above this folder) for the field's
+// text colour; without a registered picker it opens nothing.
 //
 // Sources: RGUIInputDialog.cpp (construction, showing, fields, commands,
 // input, state); RGUIInputDialogLayout.cpp (Update, Draw, skin).
@@ -135,6 +136,9 @@ class RGUIInputDialog : public RGUIControl {
   };
 
   void BuildParts();
+  // The colour picker for a field's text colour, and its answer.
+  void OpenColorPicker(int field);
+  void OnColorChosen(int field);
   // Accepting through the OK (-119) or second (-120) command.
   bool Accept(int command);
   bool Cancel();
@@ -176,6 +180,8 @@ class RGUIInputDialog : public RGUIControl {
   int iCancelCommand = 0;
   RInput* pTarget = nullptr;
   uint64_t uTargetSerial = 0;
+  // The picker a colour button opened (type 31); it deletes itself.
+  RGUIControl* pColorPicker = nullptr;
   // Children added by callers start here.
   int iFirstExtraChild = 0;
   // The layout's room this frame (recomputed by every Update).

@@ -452,7 +452,7 @@ const std::vector<Form>& Forms() {
        {{u"bActivationEnabled", u"1", u"1"}, {u"bNodeChildSelected", nullptr, u"1", kNotWritten}},
        {}},
       {30, u"Resizer", {}, {}},
-      {31, u"ColorPicker", {}, {}},
+      {31, u"ColorPicker", {{u"sCurrentResource", u"GUI/ColorPicker", nullptr}}, {}},
       // Flags written only when true; the file's name alone and its path
       // with the data folder as the placeholder. Outside a map no file
       // loads, so length and position read 0.
