@@ -39,11 +39,6 @@ RGUIVevoMapNode* CreateNode(RGUIVevoMapEditor* editor, const std::u16string& tit
   return node;
 }
 
-void RemoveGrouping(RGUIVevoMapNode* node, bool /*flag*/) {
-  node->DeleteGroupFrame();
-  node->Invalidate();
-}
-
 void SetUserSize(RGUIVevoMapNode* node, bool on, float w, float h) {
   node->ptUserSize = on ? RPointF{w, h} : RPointF{};
   node->Invalidate();
@@ -52,26 +47,6 @@ void SetUserSize(RGUIVevoMapNode* node, bool on, float w, float h) {
 void ClearUserSize(RGUIVevoMapNode* node) {
   node->ptUserSize = RPointF{};
   node->Invalidate();
-}
-
-bool SelectNode(RGUIVevoMapNode* node, bool select, bool /*notify*/) {
-  node->bSelected = select;
-  if (!select) return false;
-  if (RGUIVevoMapEditor* editor = node->GetEditor()) editor->pSelectedNode = node;
-  return false;
-}
-
-void DeselectNode(RGUIVevoMapNode* node, bool /*notify*/) { node->bSelected = false; }
-
-void DeselectAll(RGUIVevoMapEditor* editor, bool nodes, bool contentChildren, bool connections,
-                 bool /*flag*/) {
-  if (nodes) {
-    if (editor->pSelectedNode && IsControlAlive(editor->pSelectedNode, RGUIVevoMapNode::kType))
-      editor->pSelectedNode->Deselect();
-    editor->pSelectedNode = nullptr;
-  }
-  if (contentChildren) editor->pSelectedChild = nullptr;
-  if (connections) editor->pSelectedConnection = nullptr;
 }
 
 bool ReattachStandIn(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
@@ -88,23 +63,14 @@ VevoMapEditorCalls& GetVevoMapEditorCalls() {
 
 void InstallVevoMapEditor() {
   RVevoMapEditorUi::Table t;
-  t.buildUI = [](RGUIVevoMapEditor* editor) { editor->BuildDocumentParts(); };
-  t.closeSidePanels = [](RGUIVevoMapEditor*, bool, bool) {
-    ++GetVevoMapEditorCalls().closeSidePanels;
-  };
-  t.deselectAll = &DeselectAll;
-  t.hideNodeToolBar = [](RGUIVevoMapEditor*) { ++GetVevoMapEditorCalls().hideNodeToolBar; };
   t.createNode = &CreateNode;
   t.reattachNode = &ReattachStandIn;
   t.reapplyStyles = [](RGUIVevoMapEditor*, const void*, bool) {
     ++GetVevoMapEditorCalls().reapplyStyles;
   };
   t.onCommand = &AnswerEditorCommand;
-  t.removeGrouping = &RemoveGrouping;
   t.setUserSize = &SetUserSize;
   t.clearUserSize = &ClearUserSize;
-  t.selectNode = &SelectNode;
-  t.deselectNode = &DeselectNode;
   // The editor's own files replace the least forms above with their real
   // bodies, one call per file.
   RVevoMapLayout::Install(t);

@@ -2,17 +2,15 @@
 // The map editor folder's start-up step: fills the table through which the
 // document reaches the editor's operations, one Install call per file of
 // this folder (layout, geometry, shapes, paths, appearance, colour schemas,
-// drawing, output). What the editor does not build yet keeps a least form:
-// the canvas alone, a new node, the user size, selection and ungrouping
-// stored, the document's commands answered (RVevoMapEditorCommands), and
-// the rest (tool bars, side panels, reattaching, styles) only counts its
-// calls. Main thread, at start-up.
+// drawing, output, screen, selection, tool bars, frame step). What the
+// editor does not build yet keeps a least form: a new node, the user size,
+// the document's commands answered (RVevoMapEditorCommands), and the rest
+// (reattaching, styles) only counts its calls. Main thread, at start-up.
 void InstallVevoMapEditor();
 
 // How often each counting stand-in was called (tests).
 struct VevoMapEditorCalls {
   int closeSidePanels = 0;
-  int hideNodeToolBar = 0;
   int relayoutFromTop = 0;
   int reapplyStyles = 0;
   int releaseFrameSprites = 0;
