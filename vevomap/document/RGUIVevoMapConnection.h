@@ -56,6 +56,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
                  RPdfPage* page) override;
   // The map editor's path rebuild (the base control's until installed).
   void Update() override;
+  // The line ticks as the base control does.
+  bool IsTickIdle() const override { return IsBaseTickIdle(); }
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
