@@ -488,6 +488,8 @@ TEST_F(MapCacheTest, TheFrameClockStartsACopyAfterSixtySecondsOfAPendingChange) 
 
 TEST_F(MapCacheTest, OneCopyJobAtATimeAndDeletionsWaitUntilItEnded) {
   const std::string folder = SavedMap();
+  // The last copy was long ago.
+  editor->tLastAutoSave = 1;
   RGUIVevoMapNode* doomed = AddTop();
   editor->SetModified(true);
   editor->AutoSave(false);

@@ -89,6 +89,8 @@ TEST_F(EditorFrameTest, ContinuousEditsAreCopiedOncePerMinuteOfFrameTimeAndOnlyW
     int copies = 0;
     std::vector<int64_t> copyTimes;
     const int64_t start = RAppClock::GetFrameTime() + 500;
+    // The editor starts counting with the first frame.
+    e->tLastAutoSave = start;
     for (int frame = 0; frame < 400; ++frame) {
       if (row.edits && frame > 0) e->SetModified(true);
       Frame(e, 500);
