@@ -4,6 +4,7 @@
 #include "gui/core/RGUIButton.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
@@ -598,6 +599,15 @@ bool RGUIButton::OnLongPress(const RRectF& /*rect*/, float /*scale*/, float /*x*
     PostCommand(iLongPressCommandId);
   }
   return true;
+}
+
+bool RGUIButton::IsTickIdle() const {
+  if (typeid(*this) != typeid(RGUIButton) || !IsBaseTickIdle()) return false;
+  if (bEnabled != bAppliedEnabled) return false;
+  const int64_t d = tClickTime - tPressTime;
+  if (d >= 0 && d <= kPressedLookMs && bPressedLook) return false;
+  if ((bPressed || bToggled) != bPressedLook) return false;
+  return !bHighlightOnMouseOverOrPress || !bAppliedEnabled || bPointerInside == bAppliedHighlight;
 }
 
 bool RGUIButton::Tick() {

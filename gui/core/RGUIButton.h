@@ -162,6 +162,8 @@ class RGUIButton : public RGUIControl {
 
   // The RUpdatable tick: enabled alpha, pressed look, hover highlight.
   bool Tick() override;
+  // This class's tick only: a kind with a tick of its own answers false.
+  bool IsTickIdle() const override;
 
   // ---- Operations the button adds ----
   // Each non-zero command id (command, press, click, long press) +1 / -1.

@@ -170,6 +170,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   ++child->iListCount;
   childList.Insert(at, child);
   child->ApplyParentRelationship(child->parentRelationship);
+  if (bTicksOnRequest) AddTickRequest(child);
   Invalidate();
   return at;
 }
@@ -200,6 +201,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
   childList.InsertRange(at, added);
   for (RGUIControl* child : added) {
     child->ApplyParentRelationship(child->parentRelationship);
+    if (bTicksOnRequest) AddTickRequest(child);
     Invalidate();
   }
   return static_cast<int>(added.size());
@@ -219,7 +221,10 @@ bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
   if (bDetachFirst) child->RemoveFromParentAttached();
   // No longer a child, so no longer an attached child either (a stale entry
   // would outlive the control).
-  if (pExtras) pExtras->attachedControls.erase(child);
+  if (pExtras) {
+    pExtras->attachedControls.erase(child);
+    pExtras->tickRequests.erase(child);
+  }
 
   ResetVisibleRange();
   childList.RemoveAt(index);
@@ -259,7 +264,10 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
   }
   if (removed.empty()) return 0;
   if (pExtras) {
-    for (RGUIControl* child : removed) pExtras->attachedControls.erase(child);
+    for (RGUIControl* child : removed) {
+      pExtras->attachedControls.erase(child);
+      pExtras->tickRequests.erase(child);
+    }
   }
   ResetVisibleRange();
   childList.RemoveAtSorted(indexes);
@@ -289,7 +297,10 @@ void RGUIControl::RemoveAllChildren() {
   }
   ResetVisibleRange();
   childList.Clear();
-  if (pExtras) pExtras->attachedControls.clear();
+  if (pExtras) {
+    pExtras->attachedControls.clear();
+    pExtras->tickRequests.clear();
+  }
 }
 
 bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {

@@ -111,6 +111,11 @@ struct RGUIControlExtras {
   RRectF rRegisterClickMargins;
   std::u16string sHiddenInfo;
   std::set<RGUIControl*> attachedControls;
+  // A control that ticks on request: its children that asked for a tick
+  // and those that asked while a pass runs (RGUIControl::RequestTick).
+  std::set<RGUIControl*> tickRequests;
+  std::vector<RGUIControl*> tickRequestsDuringPass;
+  bool bTickPassRunning = false;
 };
 
 class RGUIControl : public RInput, public RUpdatable {
@@ -442,6 +447,25 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // The per-frame update of RUpdatable: layout when needed, long presses.
   bool Tick() override;
+  // Ticking on request: a control that holds many children (a map's
+  // canvas) ticks only those with something to do. A control whose tick
+  // would change something calls RequestTick (Invalidate, a press, a shown
+  // control and the like do it themselves); the nearest owner that ticks
+  // on request, up to kTickRequestDepth levels up, then ticks the branch's
+  // top child from the next frame on, in the order a full pass would,
+  // until that child answers IsTickIdle. A child that cannot tell (the
+  // default) is ticked every frame.
+  static constexpr int kTickRequestDepth = 4;
+  void SetTicksOnRequest(bool on);
+  bool TicksOnRequest() const { return bTicksOnRequest; }
+  void RequestTick();
+  // True only when a Tick now would change nothing.
+  virtual bool IsTickIdle() const { return false; }
+  // The base tick's part: no layout due on a shown control, not pressed.
+  bool IsBaseTickIdle() const { return !(bNeedsLayout && bVisible) && !bPressed; }
+  // The children waiting for a tick on request; an entry may name a
+  // control that is gone since (check IsControlAlive before reading it).
+  const std::set<RGUIControl*>& GetTickRequests() const { return Extras().tickRequests; }
 
   // Scroll-container values; the panels answer them.
   virtual float GetZoomValue() const { return 1.0f; }
@@ -637,6 +661,7 @@ class RGUIControl : public RInput, public RUpdatable {
   bool bVisible = true;
   bool bHighlighted = false;
   bool bLoadedFromXml = false;
+  bool bTicksOnRequest = false;
   int32_t ctControlType = 0;
   RInput* commandReceiver = nullptr;
   RGUIControl* parent = nullptr;
@@ -699,4 +724,6 @@ class RGUIControl : public RInput, public RUpdatable {
                                                     const std::vector<int>* relationshipFilter);
  private:
   std::unique_ptr<RGUIControlExtras> pExtras;
+  void TickRequestedChildren();
+  void AddTickRequest(RGUIControl* child);
 };

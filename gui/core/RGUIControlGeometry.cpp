@@ -78,13 +78,21 @@ bool StepTowards(float& current, float& target, float fixedSpeed) {
 // Layout invalidation.
 
 void RGUIControl::Invalidate() {
-  bNeedsLayout = true;
+  // Only the first request since the last layout asks for a tick: a later
+  // one finds it asked.
+  if (!bNeedsLayout) {
+    bNeedsLayout = true;
+    RequestTick();
+  }
   RFrameDamage::MarkChange();
   OnLayoutInvalidated();
 }
 
 void RGUIControl::InvalidateAll(bool bRecurse) {
-  bNeedsLayout = true;
+  if (!bNeedsLayout) {
+    bNeedsLayout = true;
+    RequestTick();
+  }
   bNeedsRebuild = true;
   RFrameDamage::MarkChange();
   OnLayoutInvalidated();

@@ -6,6 +6,11 @@
 // application lock that the per-frame pass holds.
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <set>
+#include <vector>
+
 
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIControl.h"
@@ -82,6 +87,7 @@ bool HandlePress(RGUIControl& c, const RRectF& rect, float scale, const RInputEv
 
   const int64_t now = Now();
   c.bPressed = true;
+  c.RequestTick();
   CapturePress(&c);
   RGUIPressState& press = c.MutablePressState();
   press.tLongPressStart = e.uParam == kTwoFingerPressParam ? 0 : now;
@@ -282,7 +288,10 @@ bool RGUIControl::HandleOwnGestures(const RRectF& rect, float scale, const RInpu
     const RPointF point{event->fX, event->fY};
     const RRectF& margins = GetRegisterClickMargins();
     const bool grow = event->uMessage == kLeftDown && RectIsNonZero(margins);
-    bPointerInside = RectContainsPoint(grow ? Grown(rect, margins) : rect, point);
+    const bool inside = RectContainsPoint(grow ? Grown(rect, margins) : rect, point);
+    // A hover look follows at the next tick.
+    if (inside != bPointerInside) RequestTick();
+    bPointerInside = inside;
   }
   switch (event->uMessage) {
     case kMove:
@@ -317,9 +326,108 @@ void RGUIControl::CheckLongPress() {
   if (bPressed) CheckLongPressOf(*this);
 }
 
+void RGUIControl::SetTicksOnRequest(bool on) {
+  if (bTicksOnRequest == on) return;
+  bTicksOnRequest = on;
+  if (!on) {
+    if (pExtras) pExtras->tickRequests.clear();
+    return;
+  }
+  // Every child asks once; the idle ones leave after their first tick.
+  RGUIControlExtras& extras = MutableExtras();
+  for (RGUIControl* child : childList) extras.tickRequests.insert(child);
+}
+
+void RGUIControl::AddTickRequest(RGUIControl* child) {
+  RGUIControlExtras& extras = MutableExtras();
+  if (extras.tickRequests.insert(child).second && extras.bTickPassRunning)
+    extras.tickRequestsDuringPass.push_back(child);
+}
+
+void RGUIControl::RequestTick() {
+  RGUIControl* c = this;
+  for (int depth = 0; depth < kTickRequestDepth; ++depth) {
+    RGUIControl* owner = c->parent;
+    // A removed or queued child can outlive the parent it names: only a
+    // live one is read. One that does not list the control (a button a
+    // node owns and ticks itself) still hears of it.
+    if (owner == nullptr || !IsControlLive(owner)) return;
+    if (owner->bTicksOnRequest) {
+      owner->AddTickRequest(c);
+      return;
+    }
+    c = owner;
+  }
+}
+
+void RGUIControl::TickRequestedChildren() {
+  RGUIControlExtras& extras = MutableExtras();
+  if (extras.tickRequests.empty() || extras.bTickPassRunning) return;
+  const int count = GetChildCount();
+  const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
+  // The full pass goes down from the last child, or up through the
+  // visible range: the key orders the due children the same way.
+  auto keyOf = [&](RGUIControl* child, int* key) {
+    if (!IsControlLive(child) || child->parent != this) return false;
+    const int index = childList.IndexOf(child);
+    if (index < 0) return false;
+    if (ranged && (index < iVisibleFirst || index > iVisibleLast)) {
+      // Outside the range the full pass does not tick it either.
+      extras.tickRequests.insert(child);
+      return false;
+    }
+    *key = ranged ? index : -index;
+    return true;
+  };
+  std::set<RGUIControl*> requests;
+  requests.swap(extras.tickRequests);
+  using Due = std::pair<int, RGUIControl*>;
+  std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
+  std::set<RGUIControl*> queued;
+  for (RGUIControl* child : requests) {
+    int key = 0;
+    if (keyOf(child, &key)) {
+      due.emplace(key, child);
+      queued.insert(child);
+    }
+  }
+  extras.bTickPassRunning = true;
+  extras.tickRequestsDuringPass.clear();
+  while (!due.empty()) {
+    const auto [key, child] = due.top();
+    due.pop();
+    if (!IsControlLive(child) || child->parent != this) continue;
+    child->Tick();
+    if (IsControlLive(child) && !child->IsTickIdle()) extras.tickRequests.insert(child);
+    if (GetChildCount() != count) {
+      // The full pass ends when a tick adds or removes children; the rest
+      // wait for the next frame.
+      for (; !due.empty(); due.pop()) extras.tickRequests.insert(due.top().second);
+      break;
+    }
+    // Children that asked during this tick and come later in the pass are
+    // ticked in it, as the full pass would.
+    std::vector<RGUIControl*> asked;
+    asked.swap(extras.tickRequestsDuringPass);
+    for (RGUIControl* c : asked) {
+      int later = 0;
+      if (queued.count(c) || !keyOf(c, &later) || later <= key) continue;
+      extras.tickRequests.erase(c);
+      queued.insert(c);
+      due.emplace(later, c);
+    }
+  }
+  extras.bTickPassRunning = false;
+  extras.tickRequestsDuringPass.clear();
+}
+
 void RGUIControl::TickChildren() {
   const int count = GetChildCount();
   if (count == 0 || IsControlPendingDeletion(this)) return;
+  if (bTicksOnRequest) {
+    TickRequestedChildren();
+    return;
+  }
   const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
   const int first = ranged ? iVisibleFirst : count - 1;
   const int last = ranged ? iVisibleLast : 0;

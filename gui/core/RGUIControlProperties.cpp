@@ -60,6 +60,7 @@ void RGUIControl::SetEnabled(bool enable, bool recurse) {
   if (!enable) SetActivated(false, nullptr, true, true);
   if (recurse) ForEachChild(*this, [&](RGUIControl* c) { c->SetEnabled(enable, true); });
   Invalidate();
+  RequestTick();
   OnEnabledChanged();
 }
 

@@ -55,6 +55,8 @@ void RGUIControl::SetVisible(bool bShow) {
     if (IsControlLive(child)) child->SetVisible(bShow);
   }
   Invalidate();
+  // A layout left waiting while hidden is due now.
+  if (bShow) RequestTick();
 }
 
 void RGUIControl::CopyFrom(const RGUIControl* other) {
@@ -117,6 +119,7 @@ void RGUIControl::SetToggled(bool toggled) {
   if (bToggled == toggled) return;
   bToggled = toggled;
   Invalidate();
+  RequestTick();
 }
 
 void RGUIControl::CancelPress() {

@@ -376,7 +376,10 @@ bool RGUIPanelSS::GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) {
 }
 
 void RGUIPanel::InvalidateLayout() {
-  bNeedsLayout = true;
+  if (!bNeedsLayout) {
+    bNeedsLayout = true;
+    RequestTick();
+  }
   bNeedsRebuild = true;
   OnLayoutInvalidated();
 }

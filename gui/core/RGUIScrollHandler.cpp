@@ -260,6 +260,7 @@ void RGUIScrollHandler::BeginDrag(float x, float y) {
   RGUIControl* owner = pScrollOwner;
   if (owner != nullptr) {
     owner->bPressed = true;
+    owner->RequestTick();
     owner->bDragging = false;
     SetPressCapture(owner);
   }

@@ -86,6 +86,15 @@ bool RGUIVevoMapConnection::Tick() {
   return RGUIControl::Tick();
 }
 
+bool RGUIVevoMapConnection::IsTickIdle() const {
+  if (!IsBaseTickIdle() || bPlaceHandles || bPathEditMode) return false;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    const RGUIControl* child = GetChild(i);
+    if (child && (!child->IsBaseTickIdle() || child->bActivated)) return false;
+  }
+  return true;
+}
+
 void RGUIVevoMapConnection::CopyFrom(const RGUIControl* other) {
   if (other && other->ctControlType == kType)
     CopyFrom(*static_cast<const RGUIVevoMapConnection*>(other));

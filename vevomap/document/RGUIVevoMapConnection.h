@@ -61,6 +61,10 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // The map editor's per-frame step: the label ticks and the path handles
   // follow the line (the base control's until installed).
   bool Tick() override;
+  // Idle with nothing to lay out or press, no handles to place or follow
+  // while the path is edited, and a label that is neither being edited nor
+  // waiting for its own layout.
+  bool IsTickIdle() const override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;

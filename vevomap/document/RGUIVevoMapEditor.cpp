@@ -308,6 +308,9 @@ void RGUIVevoMapEditor::BuildDocumentParts() {
                           kCanvasIds[4], kCanvasIds[5], kCanvasIds[6], kCanvasIds[7], this,
                           bUseDPI);
   pCanvas->SetRenderCallbacks(this, kCanvasRenderId, nullptr, 0);
+  // A map is tens of thousands of nodes and lines, nearly all idle: the
+  // canvas ticks only those with something to do.
+  pCanvas->SetTicksOnRequest(true);
   AddChild(pCanvas);
 }
 

@@ -245,6 +245,17 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool Tick() override;
   // The delayed save and the timed auto-save.
   bool TickDocument();
+  // The two save rules of every frame step, true when they started one.
+  // The save an import asked for (tDelayedSaveDue): once its time has
+  // passed, the due time cleared, never while a layout waits (the editor
+  // needs layout or a relayout is requested). The timed copy: at most once
+  // per kAutoSaveIntervalMs of frame time counted from the last one (from
+  // the first frame step when there was none), only with a change since,
+  // never in multi-select editing or with the theme menu open, and not
+  // beside a running copy, open or save (the change waits).
+  static constexpr int64_t kAutoSaveIntervalMs = 60000;
+  bool RunDueSave(int64_t now);
+  bool RunTimedAutoSave(int64_t now);
   // The map editor's relayout (editorUpdate); without it the base
   // control's.
   void Update() override;
@@ -444,7 +455,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   int32_t iCommandAfterCancel = 0;
   RInput* pDeferredTarget = nullptr;
   uint8_t bOpenedWithVariant = 0;
-  // Frame-clock time after which the per-frame update saves; 0 for none.
+  // Frame-clock time after which the per-frame update saves (an import
+  // sets it); 0 for none.
   int64_t tDelayedSaveDue = 0;
   int64_t tLastAutoSave = 0;
   int32_t iAutoSaveFailures = 0;
@@ -504,10 +516,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // ---- end of editor screen ----
 
   // ---- Editor frame step (the map editor's; not stored) ----
-  // Due times in frame-clock milliseconds; 0 for none (set after an
-  // import).
+  // Frame-clock time after which the canvas is rebuilt and laid out again
+  // (an import sets it, with tDelayedSaveDue); 0 for none.
   int64_t tRebuildDue = 0;
-  int64_t tSaveDue = 0;
   bool bRestoreExpansionRequested = false;
   bool bDeferredViewRequest = false;
   int32_t iDeferredViewRequest = 0;

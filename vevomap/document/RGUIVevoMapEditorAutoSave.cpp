@@ -34,7 +34,6 @@ namespace {
 
 using Job = RProcessInterface;
 
-constexpr int64_t kAutoSaveIntervalMs = 60000;
 constexpr size_t kTimedCopiesKept = 10;
 constexpr int kFailuresBeforeNote = 3;
 constexpr int kBottomEdge = 0;
@@ -273,19 +272,29 @@ bool RGUIVevoMapEditor::TickDocument() {
   const bool result = RGUIControl::Tick();
   if (IsLoading()) return result;
   const int64_t now = RAppClock::GetFrameTime();
-  if (tDelayedSaveDue != 0 && now >= tDelayedSaveDue && !bRelayoutRequested) {
-    SaveWithPreview(true, 0, 0);
-    tDelayedSaveDue = 0;
-  }
-  // A copy still running, or an open or save, lets the pending change wait
-  // for a later frame.
-  if (!bBulkEditMode && !bThemeMenuShown && IsAutoSavePending() &&
-      now - tLastAutoSave > kAutoSaveIntervalMs && !IsAutoSaving() && !IsSaving()) {
-    AutoSave(false);
-    tLastAutoSave = now;
-    bAutoSavePending.exchange(0);
-  }
+  RunDueSave(now);
+  RunTimedAutoSave(now);
   return result;
+}
+
+bool RGUIVevoMapEditor::RunDueSave(int64_t now) {
+  if (tDelayedSaveDue == 0 || now <= tDelayedSaveDue || bRelayoutRequested ||
+      (bNeedsLayout && bVisible))
+    return false;
+  tDelayedSaveDue = 0;
+  SaveWithPreview(true, 0, 0);
+  return true;
+}
+
+bool RGUIVevoMapEditor::RunTimedAutoSave(int64_t now) {
+  if (tLastAutoSave == 0) tLastAutoSave = now;
+  if (bBulkEditMode || bThemeMenuShown || !IsAutoSavePending() ||
+      now - tLastAutoSave <= kAutoSaveIntervalMs || IsAutoSaving() || IsSaving())
+    return false;
+  AutoSave(false);
+  tLastAutoSave = now;
+  bAutoSavePending.exchange(0);
+  return true;
 }
 
 void RGUIVevoMapEditor::AutoSave(bool skipMedia) {

@@ -110,6 +110,24 @@ void RGUIVevoMapNode::Update() {
   RGUIControl::Update();
 }
 
+bool RGUIVevoMapNode::IsTickIdle() const {
+  if (!IsBaseTickIdle() || bContentLayoutPending || bGroupDirty ||
+      bBeingDragged != bLastBeingDragged)
+    return false;
+  const int count = GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    const RGUIControl* child = childList.At(i);
+    if (child && !child->IsTickIdle()) return false;
+  }
+  // The badges the node owns and ticks while it is not highlighted.
+  if (!bHighlighted) {
+    for (const RGUIButton* badge : {pNotesButton, pSecondButton}) {
+      if (badge && !badge->IsTickIdle()) return false;
+    }
+  }
+  return true;
+}
+
 bool RGUIVevoMapNode::Tick() {
   if (auto fn = RVevoMapEditorUi::GetHot().nodeTick) return fn(this);
   return RGUIControl::Tick();

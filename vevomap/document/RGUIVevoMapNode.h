@@ -61,6 +61,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // it is installed).
   void Update() override;
   bool Tick() override;
+  // Nothing for the per-frame step: no drag change, content layout or group
+  // frame pending, and its controls idle.
+  bool IsTickIdle() const override;
   // A size change outdates the layout's measurement of this node.
   void SetSize(float w, float h) override;
   // The map editor's: the node's sprites, buttons and cross-links follow.

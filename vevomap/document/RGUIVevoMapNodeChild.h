@@ -49,6 +49,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
                              RPdfImageCache* pdfDocument, RPdfDoc* doc, RPdfPage* page);
   // The map editor's update (the base control's until installed).
   void Update() override;
+  // The item ticks as the base control does (its content is not ticked).
+  bool IsTickIdle() const override { return IsBaseTickIdle(); }
   // Attached outside its node, the wrapper is part of the node's rectangle
   // with attached controls: a move or resize outdates the node's layout
   // measurement.

@@ -129,7 +129,10 @@ bool RVevoMapLayout::SubtreeIntersects(const RGUIVevoMapNode* node, const RRectF
 
 void RVevoMapLayout::MarkSubtreeDragged(RGUIVevoMapNode* node, bool recursive) {
   if (!node) return;
-  WalkBranch(node, recursive, [](RGUIVevoMapNode* n) { n->bBeingDragged = true; });
+  WalkBranch(node, recursive, [](RGUIVevoMapNode* n) {
+    n->bBeingDragged = true;
+    n->RequestTick();
+  });
 }
 
 void RVevoMapLayout::ClearSubtreeDragged(RGUIVevoMapNode* node, bool recursive) {
@@ -138,6 +141,7 @@ void RVevoMapLayout::ClearSubtreeDragged(RGUIVevoMapNode* node, bool recursive) 
   // next relayout must place it (and what it carried) again.
   WalkBranch(node, recursive, [](RGUIVevoMapNode* n) {
     n->bBeingDragged = false;
+    n->RequestTick();
     n->CancelPress();
     n->InvalidateMeasure();
   });

@@ -119,6 +119,8 @@ void MoveNode(RGUIVevoMapNode* node, float x, float y, bool animated) {
   if (RGUIVevoMapNode* parent = node->pParentNode) {
     node->bGroupDirty = true;
     parent->bGroupDirty = true;
+    node->RequestTick();
+    parent->RequestTick();
   }
   for (RGUIVevoMapConnection* link : node->incomingCrossLinks) {
     if (link) link->Invalidate();

@@ -15,6 +15,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
@@ -126,8 +127,9 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::UpdateAttachedCallouts(node);
   RVevoMapNodeShapes::BuildShapeGeometry(node);
   RVevoMapNodeShapes::UpdateGroupFrame(node);
-  // The overlay buttons of the content, the tool buttons and the notes
-  // badge's place beside the corner tool bars join here once they exist.
+  RVevoMapEditorFrame::PlaceContentButtons(node);
+  // The tool buttons and the notes badge's place beside the corner tool
+  // bars join here once they exist.
   node->RGUIControl::Update();
 }
 
@@ -142,8 +144,10 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
   }
   const RRectF rect = child->GetRect();
   if (RGUIVevoMapNode* node = NodeOf(child)) {
-    if (child->parentRelationship == 0 && Differs(rect, child->rLastRect))
+    if (child->parentRelationship == 0 && Differs(rect, child->rLastRect)) {
       node->bContentLayoutPending = true;
+      node->RequestTick();
+    }
     const int index = node->GetChildIndex(child);
     RVevoMapNodeShapes::UpdateAttachedCallouts(node, index, index);
   }

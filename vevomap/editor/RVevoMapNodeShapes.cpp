@@ -163,7 +163,10 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
       BuildsOutline(shape) && (!node->frameSprites[kHighlight] ||
                                (shape != 0 && !node->frameSprites[kFill]));
   if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape && !spritesMissing) return;
-  if (node->iBuiltShape != shape && node->iBuiltShape != -2) node->bContentLayoutPending = true;
+  if (node->iBuiltShape != shape && node->iBuiltShape != -2) {
+    node->bContentLayoutPending = true;
+    node->RequestTick();
+  }
   node->iBuiltShape = shape;
   node->ptBuiltShapeSize = {w, h};
 

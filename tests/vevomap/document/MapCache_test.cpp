@@ -488,6 +488,8 @@ TEST_F(MapCacheTest, TheFrameClockStartsACopyAfterSixtySecondsOfAPendingChange) 
 
 TEST_F(MapCacheTest, OneCopyJobAtATimeAndDeletionsWaitUntilItEnded) {
   const std::string folder = SavedMap();
+  // The last copy was long ago.
+  editor->tLastAutoSave = 1;
   RGUIVevoMapNode* doomed = AddTop();
   editor->SetModified(true);
   editor->AutoSave(false);
@@ -577,7 +579,7 @@ TEST_F(MapCacheTest, TheDelayedSaveRunsOnceItsTimeHasPassedAndNoLayoutIsPending)
   const Row rows[] = {
       {"due", -1, false, false, true},
       {"not yet", 500, false, false, false},
-      {"layout pending", -1, true, false, false},
+      {"relayout waiting for a moving node", -1, true, false, false},
       {"loading", -1, false, true, false},
       {"none armed", 0, false, false, false},
   };
@@ -589,10 +591,14 @@ TEST_F(MapCacheTest, TheDelayedSaveRunsOnceItsTimeHasPassedAndNoLayoutIsPending)
     const int64_t due = row.dueIn == 0 ? 0 : RAppClock::GetFrameTime() + row.dueIn;
     editor->tDelayedSaveDue = due;
     editor->bRelayoutRequested = row.relayout;
+    // The relayout runs only once nothing on the canvas moves.
+    RGUIVevoMapNode* top = *editor->GetTopLevelNodes().begin();
+    if (row.relayout) top->AnimateToPosition(top->iRelativeX + 500, top->iRelativeY, 1);
     editor->SetLoading(row.loading);
     editor->Tick();
     EXPECT_EQ(editor->IsSaving(), row.saves);
     EXPECT_EQ(editor->tDelayedSaveDue, row.saves ? 0 : due);
+    top->iTargetX = top->iTargetY = kNoTarget;
     editor->bRelayoutRequested = false;
     editor->SetLoading(false);
     RunJobs();

@@ -45,6 +45,13 @@ class MapDrawingTest : public SheetHarness {
     RVevoMapDrawing::Install(t);
     RVevoMapExport::Install(t);
     RVevoMapEditorUi::Install(t);
+    // The sheets show hand-placed nodes, lines and frames: the editor's own
+    // frame step would lay them out and build them anew, so the document's
+    // step stays.
+    RVevoMapEditorUi::Table all = RVevoMapEditorUi::Get();
+    all.editorTick = nullptr;
+    RVevoMapEditorUi::Reset();
+    RVevoMapEditorUi::Install(all);
   }
   void TearDown() override {
     SheetHarness::TearDown();

@@ -1,0 +1,149 @@
+// A control that ticks on request: only the children with something to do
+// are ticked, in the order a full pass takes, and they leave once idle.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "gui/core/RGUIPanel.h"
+
+namespace {
+
+// A child that counts its ticks and answers as the base tick does; a tick
+// may invalidate another child (work handed on within one frame).
+class Counted : public TestControl {
+ public:
+  explicit Counted(std::vector<int>* log, int id) : log(log), id(id) {}
+  bool Tick() override {
+    log->push_back(id);
+    const bool result = RGUIControl::Tick();
+    if (handOn) {
+      handOn->Invalidate();
+      handOn = nullptr;
+    }
+    return result;
+  }
+  bool IsTickIdle() const override { return IsBaseTickIdle(); }
+  std::vector<int>* log;
+  int id;
+  RGUIControl* handOn = nullptr;
+};
+
+class TickRequestsTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    panel = new RGUIPanel(true);
+    panel->SetSize(400, 300);
+    for (int i = 0; i < 50; ++i) {
+      auto* c = new Counted(&log, i);
+      c->SetPosition(0, i * 10.0f);
+      c->SetSize(50, 8);
+      panel->AddChild(c);
+      children.push_back(c);
+    }
+    panel->SetTicksOnRequest(true);
+    Settle();
+  }
+  void TearDown() override {
+    panel->DeleteLater();
+    GuiTest::TearDown();
+  }
+  void Settle() {
+    for (int i = 0; i < 200 && !panel->GetTickRequests().empty(); ++i) Frame();
+    log.clear();
+  }
+  std::vector<int> Frame() {
+    log.clear();
+    AdvanceClock(16);
+    panel->TickChildren();
+    return log;
+  }
+
+  RGUIPanel* panel = nullptr;
+  std::vector<Counted*> children;
+  std::vector<int> log;
+};
+
+TEST_F(TickRequestsTest, AnIdleControlTicksNoChildAndEachChangeOnlyItsChild) {
+  EXPECT_TRUE(panel->GetTickRequests().empty());
+  EXPECT_TRUE(Frame().empty());
+  struct Row {
+    const char* name;
+    void (*change)(Counted*);
+    std::vector<int> frames;  // ticks of child 7 in frames 1, 2, 3
+  };
+  const Row rows[] = {
+      {"invalidated", [](Counted* c) { c->Invalidate(); }, {1, 0, 0}},
+      {"shown again", [](Counted* c) {
+         c->SetVisible(false);
+         c->bNeedsLayout = true;
+         c->SetVisible(true);
+       }, {1, 0, 0}},
+      {"toggled", [](Counted* c) { c->SetToggled(!c->bToggled); }, {1, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change(children[7]);
+    for (int expected : row.frames) {
+      const std::vector<int> ticked = Frame();
+      EXPECT_EQ(static_cast<int>(ticked.size()), expected);
+      for (int id : ticked) EXPECT_EQ(id, 7);
+    }
+  }
+}
+
+TEST_F(TickRequestsTest, AMovingChildIsTickedUntilItArrivesAndAHiddenOneWaits) {
+  children[3]->AnimateToPosition(200, 30, 10.0f);
+  int frames = 0;
+  while (!Frame().empty() && frames < 100) ++frames;
+  EXPECT_FLOAT_EQ(children[3]->iRelativeX, 200);
+  EXPECT_GE(frames, 20);
+  EXPECT_TRUE(panel->GetTickRequests().empty());
+
+  // Hidden, its layout waits without ticks; shown, it is laid out.
+  children[4]->SetVisible(false);
+  Settle();
+  children[4]->Invalidate();
+  EXPECT_TRUE(Frame().empty());
+  EXPECT_TRUE(children[4]->bNeedsLayout);
+  children[4]->SetVisible(true);
+  EXPECT_EQ(Frame(), std::vector<int>{4});
+  EXPECT_FALSE(children[4]->bNeedsLayout);
+}
+
+TEST_F(TickRequestsTest, WorkHandedOnToALaterChildIsDoneInTheSameFrameAsAFullPassDoes) {
+  // A full pass goes from the last child down: 30 hands on to 10 (later in
+  // the pass, same frame) and 20 to 40 (already passed: next frame).
+  children[30]->handOn = children[10];
+  children[20]->handOn = children[40];
+  children[30]->Invalidate();
+  children[20]->Invalidate();
+  EXPECT_EQ(Frame(), (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(Frame(), std::vector<int>{40});
+  EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(TickRequestsTest, RemovedAndDeletedChildrenAreNotTickedAndCannotTellMeansEveryFrame) {
+  children[5]->Invalidate();
+  panel->RemoveChild(children[5]);
+  children[6]->Invalidate();
+  panel->DeleteChild(children[6]);
+  DeleteQueuedControls();
+  EXPECT_TRUE(Frame().empty());
+  children[5]->DeleteLater();
+
+  // A child that cannot tell whether its tick would do something.
+  auto* plain = new TestControl();
+  panel->AddChild(plain);
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    EXPECT_EQ(panel->GetTickRequests().count(plain), 1u);
+  }
+  // Ticking every child again: the requests are forgotten.
+  panel->SetTicksOnRequest(false);
+  EXPECT_TRUE(panel->GetTickRequests().empty());
+  EXPECT_EQ(Frame().size(), 48u);
+}
+
+}  // namespace
