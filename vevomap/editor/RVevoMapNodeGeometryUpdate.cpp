@@ -19,6 +19,7 @@
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
 
@@ -126,8 +127,9 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::UpdateAttachedCallouts(node);
   RVevoMapNodeShapes::BuildShapeGeometry(node);
   RVevoMapNodeShapes::UpdateGroupFrame(node);
-  // The overlay buttons of the content, the tool buttons and the notes
-  // badge's place beside the corner tool bars join here once they exist.
+  // The overlay buttons of the content and the notes badge's place beside
+  // the corner tool bars join here once they exist.
+  RVevoMapToolBarPlacement::PlaceToolButtons(node);
   node->RGUIControl::Update();
 }
 
