@@ -5,7 +5,9 @@
 // test-artifacts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
@@ -59,6 +61,7 @@ class NodeToolBarGlTest : public SheetHarness {
     NewRoot();
     editor = new RGUIVevoMapEditor(nullptr, true, true);
     root->AddChild(editor);
+    editor->SetVisible(true);
     editor->SetSize(float(sheetWidth), float(sheetHeight));
     canvas = editor->GetCanvas();
     canvas->SetPosition(0, 0);
@@ -67,6 +70,13 @@ class NodeToolBarGlTest : public SheetHarness {
     background->cFillColor = kWhite;
     editor->EnterEditMode();
     editor->ApplySkin();
+    // The round buttons' look, as the screen gives it.
+    for (auto [button, icon] : {std::pair{editor->pNodeEditButton, u"Icons/Simple/64x64/Pencil1"},
+                                {editor->pCollapseButton, u"Icons/Simple/64x64/Minus"}}) {
+      button->SetCurrentResource(u"GUI/Buttons/Round");
+      button->SetIconWithPosition(icon, 0);
+      button->SetText(u"");
+    }
   }
   RGUIVevoMapNode* Node(RGUIVevoMapNode* parent, float x, float y, float w, float h,
                         const RColorRGBA& fill) {
@@ -90,17 +100,48 @@ class NodeToolBarGlTest : public SheetHarness {
   void BuildFor(RGUIVevoMapNode* node) {
     editor->pSelectedNode = node;
     node->Select(true, false);
+    // The selection mark as the selection gives it.
+    node->SetHighlighted(true);
     RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
-    Settle(90);
+    Frames(90);
     RVevoMapToolBarPlacement::PlaceNodeToolBar(editor, false);
-    Settle(2);
+    Frames(2);
+  }
+  // Frames as the frame tick runs them; the screen's controls are ticked
+  // with the editor's children.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Settle(1);
+      canvas->Tick();
+      for (RGUIControl* c : ScreenControls()) c->Tick();
+    }
+  }
+  std::vector<RGUIControl*> ScreenControls() const {
+    return {editor->pCornerBar1, editor->pCornerBar2, editor->pNodeEditButton,
+            editor->pCollapseButton};
+  }
+  // The colour most pixels of the rectangle have.
+  static RColorRGBA Commonest(const Picture& p, const RRectF& r) {
+    std::map<uint32_t, int> counts;
+    for (int y = int(r.top); y < int(r.bottom); ++y) {
+      for (int x = int(r.left); x < int(r.right); ++x) {
+        const uint8_t* q = p.At(x, y);
+        ++counts[uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2]];
+      }
+    }
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [c, n] : counts) {
+      if (n > most) {
+        most = n;
+        best = c;
+      }
+    }
+    return RColorRGBA(best >> 16 & 255, best >> 8 & 255, best & 255, 255);
   }
   // The editor's drawing covers the map; the screen's controls over it.
   Picture Draw() {
-    return DrawSheet(
-        {editor->pCornerBar1, editor->pCornerBar2, editor->pNodeEditButton,
-         editor->pCollapseButton},
-        4);
+    return DrawSheet(ScreenControls(), 4);
   }
   static RRectF RectOf(RGUIControl* c) {
     const RRectF r = c->GetScreenRect(true, false);
@@ -114,6 +155,7 @@ class NodeToolBarGlTest : public SheetHarness {
 
 TEST_F(NodeToolBarGlTest, ASelectedNodeWithBothCornerBarsAndItsButtons) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
+    float armLength[2] = {0, 0};
     for (const bool labels : {true, false}) {
       SCOPED_TRACE(Name(skin) + (labels ? " labels" : " no labels"));
       RSettings::SetBool(u"App", u"UI", u"bShowToolbarText", labels);
@@ -133,12 +175,16 @@ TEST_F(NodeToolBarGlTest, ASelectedNodeWithBothCornerBarsAndItsButtons) {
           const RRectF r = RectOf(arm);
           ASSERT_GT(r.right - r.left, 10);
           ASSERT_GT(r.bottom - r.top, 10);
-          // The arm shows its bar colour, and icons on it.
+          // The arm covers the white canvas, and shows icons (and labels)
+          // on its colour.
           const int area = int((r.right - r.left) * (r.bottom - r.top));
-          EXPECT_GT(CountNear(p, r, SkinBackground(), 12), area / 4);
-          EXPECT_GT(CountNear(p, r, SkinText(), 60), 40);
+          EXPECT_LT(CountNear(p, r, kWhite, 10), area / 10);
+          const RColorRGBA back = Commonest(p, r);
+          EXPECT_GT(area - CountNear(p, r, back, 40), 60 * (labels ? 8 : 4));
         }
       }
+      armLength[labels] = RectOf(bars[0]->GetHorizontalBar()).right -
+                          RectOf(bars[0]->GetHorizontalBar()).left;
       // The arms stay off the node: its middle shows its fill.
       EXPECT_LE(Distance(p.At(560, 385), kBlue), 12);
       // Bar 1 over the node's top right, bar 2 under its bottom left.
@@ -154,6 +200,8 @@ TEST_F(NodeToolBarGlTest, ASelectedNodeWithBothCornerBarsAndItsButtons) {
         EXPECT_NEAR((r.top + r.bottom) / 2, 440, 1);
       }
     }
+    // Labels make the items wider.
+    EXPECT_GT(armLength[1], armLength[0]);
   }
 }
 

@@ -62,6 +62,8 @@ class EditorScreenTest : public WidgetTest {
     root->SetSize(kWidth, kHeight);
     editor = new RGUIVevoMapEditor(nullptr, true, true);
     root->AddChild(editor);
+    // Shown, as the map page shows it.
+    editor->SetVisible(true);
     editor->SetSize(kWidth, kHeight);
     canvas = editor->GetCanvas();
     canvas->SetPosition(0, 0);
