@@ -92,6 +92,8 @@ class RGUIScrollHandler {
   // hold still meanwhile).
   bool IsDragTakenOver() const { return IsScrollDragging() && IsTakenOver(); }
   RPointF GetAnchorPoint() const { return DragState().ptAnchor; }
+  // The pointer's distance from the anchor at the drag's last move.
+  double GetDragDistance() const { return DragState().dDragDistance; }
   // The owner moves the anchor (and the bar positions it stands for) when
   // its own input or zoom shifts the view.
   void SetAnchorPoint(const RPointF& point);

@@ -59,6 +59,36 @@ void RGUICornerToolBar::SetItemText(int index, const std::u16string& text) {
   pBarH->Invalidate();
 }
 
+RGUIButton* RGUICornerToolBar::AddHorizontalItem(const std::u16string& icon,
+                                                 const std::u16string& label, int command,
+                                                 RInput* receiver, bool enabled, bool visible) {
+  return pBarH->InsertItem(icon, label, command, receiver, enabled, visible, u"", u"", -1);
+}
+
+RGUIButton* RGUICornerToolBar::AddVerticalItem(const std::u16string& icon,
+                                               const std::u16string& label, int command,
+                                               RInput* receiver, bool enabled, bool visible) {
+  return pBarV->InsertItem(icon, label, command, receiver, enabled, visible, u"", u"", -1);
+}
+
+void RGUICornerToolBar::Open() {
+  bExpanded = true;
+  // Seen as a change by the next tick, which lays the bar out.
+  bLastExpanded = false;
+  pBarH->SetSize(0, pBarH->iHeight);
+  pBarV->SetSize(pBarV->iWidth, 0);
+  Invalidate();
+}
+
+void RGUICornerToolBar::ClearItems() {
+  pBarH->ClearItems();
+  pBarV->ClearItems();
+}
+
+void RGUICornerToolBar::SetHorizontalItemEnabled(int index, bool enabled) {
+  pBarH->SetItemEnabled(index, enabled);
+}
+
 void RGUICornerToolBar::SetCorner(int corner) {
   if (iCorner == corner) return;
   iCorner = corner;

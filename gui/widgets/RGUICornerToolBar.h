@@ -1,9 +1,11 @@
 #pragma once
 // RGUICornerToolBar (control type 24, element "CornerToolBar"): a
 // horizontal and an upright tool bar meeting in a corner of the screen.
-// It takes input only while expanded ("fit": the bars sized to their items
-// and the whole to the bars); it keeps six colour settings of its own and
-// passes them to both bars. Its owner sets the corner (0 top-left, 1
+// It takes input only while expanded ("fit", its shown state: the bars
+// sized to their items and the whole to the bars); it keeps six colour
+// settings of its own and passes them to both bars. Its owner fills the
+// arms with items (each arm keeps the order they were added in), opens it
+// (the arms grow from nothing to their items) and empties it again. Its owner sets the corner (0 top-left, 1
 // top-right, 2 bottom-left, 3 bottom-right), the fit flag and the corner
 // size c, the thickness of both bars; the layout places the bars so that
 // the one with the longer items covers the corner square, and draws it on
@@ -16,6 +18,7 @@
 #include "gui/core/RGUIControl.h"
 #include "gui/widgets/RBarColorSettings.h"
 
+class RGUIButton;
 class RGUIToolBar;
 
 class RGUICornerToolBar : public RGUIControl {
@@ -41,6 +44,18 @@ class RGUICornerToolBar : public RGUIControl {
   // The text of the horizontal bar's item; an index past its items or the
   // text it has already changes nothing.
   void SetItemText(int index, const std::u16string& text);
+  // Appends an item to the horizontal or the vertical arm; the new button.
+  RGUIButton* AddHorizontalItem(const std::u16string& icon, const std::u16string& label,
+                                int command, RInput* receiver, bool enabled, bool visible);
+  RGUIButton* AddVerticalItem(const std::u16string& icon, const std::u16string& label,
+                              int command, RInput* receiver, bool enabled, bool visible);
+  // Shown and newly opened: the horizontal arm's width and the vertical
+  // arm's height start at 0, from where the next layout opens them.
+  void Open();
+  // Both arms lose every item (their buttons are queued for deletion).
+  void ClearItems();
+  // RGUIToolBar::SetItemEnabled on the horizontal arm.
+  void SetHorizontalItemEnabled(int index, bool enabled);
   int GetCorner() const { return iCorner; }
   // Whether the horizontal bar's items were the longer ones at the last
   // fitting layout.

@@ -196,6 +196,16 @@ void RGUIToolBar::SetItemVisible(int index, bool visible) {
   if (old != visible) Invalidate();
 }
 
+void RGUIToolBar::SetItemEnabled(int index, bool enabled) {
+  if (index < 0 || index >= GetChildCount()) return;
+  RGUIControl* item = GetChild(index);
+  if (item == nullptr || item->bEnabled == enabled) return;
+  item->SetEnabled(enabled, true);
+  // A clone copies the records: they keep the state the item shows.
+  if (auto it = mpItems.find(index); it != mpItems.end()) it->second.bEnabled = enabled;
+  Invalidate();
+}
+
 int RGUIToolBar::FirstVisibleItem() const {
   for (int i = 0; i < GetChildCount(); ++i) {
     const auto shown = mpVisible.find(GetChild(i));

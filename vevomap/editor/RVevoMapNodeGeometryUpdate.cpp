@@ -20,6 +20,7 @@
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::BuildShapeGeometry(node);
   RVevoMapNodeShapes::UpdateGroupFrame(node);
   RVevoMapEditorFrame::PlaceContentButtons(node);
-  // The tool buttons and the notes badge's place beside the corner tool
-  // bars join here once they exist.
+  RVevoMapToolBarPlacement::PlaceToolButtons(node);
   node->RGUIControl::Update();
 }
 

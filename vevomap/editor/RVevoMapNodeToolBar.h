@@ -14,9 +14,13 @@ class RVevoMapNodeToolBar {
  public:
   RVevoMapNodeToolBar() = delete;
 
+  // Sets setUserSize and clearUserSize (the undo of a sizing change) onto
+  // the forced-size setter.
   static void Install(RVevoMapEditorUi::Table& t);
 
   static void BuildNodeToolBar(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node);
+  // Both mark the node alone (not its content) for layout and redraw; the
+  // first only when the flag changes.
   static void SetForceSize(RGUIVevoMapNode* node, bool flag);
   static void SetForceSizeAndUserSize(RGUIVevoMapNode* node, bool flag, float width,
                                       float height);

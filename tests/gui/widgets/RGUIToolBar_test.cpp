@@ -357,3 +357,41 @@ TEST_F(ToolBarTest, TheFactoryMakesBarsAndTheirClonesKeepTheItems) {
 }
 
 }  // namespace
+
+// The state goes to the item with everything in it; a disabled item takes
+// no click, and asking again for the state it has, or past the items,
+// leaves the bar without a relayout.
+TEST_F(ToolBarTest, SetItemEnabledChangesAnExistingItemWithItsDescendantsOnce) {
+  SenderRecorder* target = NewTarget();
+  RGUIToolBar* bar = AddBar(300, 40);
+  for (int i = 0; i < 3; ++i)
+    bar->InsertItem(u"", u"Item", 10 + i, target, true, true, u"", u"", -1);
+  auto* inner = new TestControl();
+  bar->GetChild(1)->AddChild(inner);
+  struct Step {
+    int index;
+    bool enabled;
+    bool relayout;
+  };
+  const Step steps[] = {{1, false, true}, {1, false, false}, {3, false, false},
+                        {-1, false, false}, {9, true, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.index);
+    bar->Update();
+    bar->bNeedsLayout = false;
+    bar->SetItemEnabled(step.index, step.enabled);
+    EXPECT_EQ(bar->bNeedsLayout, step.relayout);
+  }
+  EXPECT_FALSE(bar->GetChild(1)->bEnabled);
+  EXPECT_FALSE(inner->bEnabled);
+  EXPECT_TRUE(bar->GetChild(0)->bEnabled);
+  EXPECT_TRUE(bar->GetChild(2)->bEnabled);
+  EXPECT_FALSE(bar->GetItemRecord(1)->bEnabled);
+
+  for (int i = 0; i < 3; ++i) Click(bar, i);
+  EXPECT_EQ(target->ids, (std::vector<int>{10, 12}));
+  bar->SetItemEnabled(1, true);
+  EXPECT_TRUE(inner->bEnabled);
+  Click(bar, 1);
+  EXPECT_EQ(target->ids, (std::vector<int>{10, 12, 11}));
+}
