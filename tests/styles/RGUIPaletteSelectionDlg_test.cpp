@@ -23,6 +23,7 @@
 #include "render/RSpriteTextSingleline.h"
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUIPaletteButton.h"
+#include "styles/RGUIColorPicker.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RStylesSetup.h"
 #include "support/TestEnv.h"
@@ -438,6 +439,11 @@ TEST_F(PaletteDialogTest, APaletteSavedInTheEditorRebuildsTheList) {
   Tap(add.x, add.y);
   ASSERT_FALSE(dialog->ids.empty());
   EXPECT_EQ(dialog->ids[0], 1004);
+  // The palette editor now holds the input; the user leaves it by Cancel.
+  Frames(3);
+  for (RGUIControl* c : GetTopLayerOrder())
+    if (IsControlAlive(c, RGUIColorPicker::kType)) static_cast<RGUIColorPicker*>(c)->Close();
+  Frames(3);
   dialog->ids.clear();
   auto* mine = static_cast<RGUIContentButton*>(dialog->GetChild(1));
   ASSERT_NE(mine->GetEditButton(), nullptr);

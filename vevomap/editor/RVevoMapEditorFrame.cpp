@@ -190,13 +190,17 @@ void RVevoMapEditorFrame::Update(RGUIVevoMapEditor* editor) {
   }
   const bool canvasW = canvas && canvas->iWidth != oldCanvasW;
   const bool canvasH = canvas && canvas->iHeight != oldCanvasH;
-  if (canvasW || canvasH)
+  // A first relayout, or one after the editor was resized, lays out the
+  // children even when the canvas kept its size: they learn their
+  // parent's rectangle only there.
+  const bool resized = w != editor->ptLastRelayoutSize.x || h != editor->ptLastRelayoutSize.y;
+  if (canvasW || canvasH || resized)
     editor->RGUIControl::Update();
   else
     editor->UpdateAnimation();
 
   if (editor->bInteractive) {
-    RVevoMapToolBarPlacement::PlaceContentToolBar(editor, false, true);
+    RVevoMapToolBarPlacement::PlaceContentToolBar(editor, false, false);
     RVevoMapToolBarPlacement::PlaceNodeToolBar(editor, false);
     RVevoMapConnectionPaths::PlaceConnectionButtons(editor);
     UpdateIfShown(editor->pItemSelectDialog);
@@ -206,8 +210,7 @@ void RVevoMapEditorFrame::Update(RGUIVevoMapEditor* editor) {
     SizeOverlayButtons(editor);
   }
 
-  if ((w != editor->ptLastRelayoutSize.x || h != editor->ptLastRelayoutSize.y) &&
-      !IsAnySlideInShown()) {
+  if (resized && !IsAnySlideInShown()) {
     RVevoMapContentToolBar::ScrollToSelection(editor, !(canvasW && canvasH));
     editor->ptLastRelayoutSize = {w, h};
   }

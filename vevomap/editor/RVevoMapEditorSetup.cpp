@@ -39,16 +39,6 @@ RGUIVevoMapNode* CreateNode(RGUIVevoMapEditor* editor, const std::u16string& tit
   return node;
 }
 
-void SetUserSize(RGUIVevoMapNode* node, bool on, float w, float h) {
-  node->ptUserSize = on ? RPointF{w, h} : RPointF{};
-  node->Invalidate();
-}
-
-void ClearUserSize(RGUIVevoMapNode* node) {
-  node->ptUserSize = RPointF{};
-  node->Invalidate();
-}
-
 bool ReattachStandIn(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
                      int index) {
   return editor && editor->MoveNodeToParent(node, parent, nullptr, index);
@@ -69,8 +59,6 @@ void InstallVevoMapEditor() {
     ++GetVevoMapEditorCalls().reapplyStyles;
   };
   t.onCommand = &AnswerEditorCommand;
-  t.setUserSize = &SetUserSize;
-  t.clearUserSize = &ClearUserSize;
   // The editor's own files replace the least forms above with their real
   // bodies, one call per file.
   RVevoMapLayout::Install(t);

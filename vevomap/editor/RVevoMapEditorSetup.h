@@ -3,8 +3,8 @@
 // document reaches the editor's operations, one Install call per file of
 // this folder (layout, geometry, shapes, paths, appearance, colour schemas,
 // drawing, output, screen, selection, tool bars, frame step). What the
-// editor does not build yet keeps a least form: a new node, the user size,
-// the document's commands answered (RVevoMapEditorCommands), and the rest
+// editor does not build yet keeps a least form: a new node, the
+// document's commands answered (RVevoMapEditorCommands), and the rest
 // (reattaching, styles) only counts its calls. Main thread, at start-up.
 void InstallVevoMapEditor();
 

@@ -4,6 +4,8 @@
 // switch driven by pointer input, and scrolling to the selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -482,14 +484,23 @@ TEST_F(ContentToolBarTest, TheMoreMenuSwitchShowsTheSettingAndPostsTheChange) {
       }
     }
     RInput::DeliverQueuedMessages();
-    ASSERT_FALSE(Posted().empty());
-    EXPECT_EQ(Posted()[0], on ? 5062 : 5061);
+    // The canvas's own notifications (its scroll bars settling) may come
+    // first; the switch's change is the first post of anything else.
+    std::vector<int> posts;
+    for (int id : Posted()) {
+      if (std::find(std::begin(RGUIVevoMapEditor::kCanvasIds),
+                    std::end(RGUIVevoMapEditor::kCanvasIds), id) == std::end(RGUIVevoMapEditor::kCanvasIds))
+        posts.push_back(id);
+    }
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts[0], on ? 5062 : 5061);
     for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
     DeleteQueuedControls();
   }
 }
 
 TEST_F(ContentToolBarTest, NoMoreMenuInAPreviewOrOverTheNotes) {
+  ProcessTopLayerQueue();
   const size_t before = GetTopLayerOrder().size();
   editor->bInteractive = false;
   A::ShowContentMoreMenu(editor, nullptr);
@@ -525,6 +536,11 @@ TEST_F(ContentToolBarTest, ScrollToSelectionPicksItsTarget) {
       {"the edited text of no selection", false, true, false, false, true},
       {"nothing", false, false, false, false, false},
   };
+  // The map's content begins at the origin: the view at scroll 0 shows it,
+  // not the far item.
+  RGUIVevoMapNode* anchor = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  anchor->SetPosition(0, 0);
+  anchor->SetSize(100, 100);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* text = new RGUIEditTextMultiline(true);

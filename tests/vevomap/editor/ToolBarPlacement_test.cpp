@@ -269,7 +269,6 @@ TEST_F(ToolBarPlacementTest, HiddenWhileDragScrolledFarOrOutOfView) {
     SCOPED_TRACE(c.name);
     RGUIVevoMapNode* node = Node(c.nodeX, 300, 100, 100);
     Select(node);
-    GetVevoMapEditorCalls() = VevoMapEditorCalls();
     GiveBars({100, 100}, {100, 100}, {100, 100}, {100, 100}, 60);
     bar1->SetPosition(-999, -999);
     if (c.drag > 0) {
@@ -280,9 +279,8 @@ TEST_F(ToolBarPlacementTest, HiddenWhileDragScrolledFarOrOutOfView) {
     Place::PlaceNodeToolBar(editor, false);
     if (c.drag > 0) Release(900 - c.drag, 600);
     EXPECT_EQ(At(bar1).x == -999, c.hidden);
-    // The hide is the selection's: its least form counts the call, the
-    // built one closes the bars.
-    EXPECT_EQ(GetVevoMapEditorCalls().hideNodeToolBar > 0 || !bar1->IsExpanded(), c.hidden);
+    // The hide is the selection's: it closes the bars.
+    EXPECT_EQ(!bar1->IsExpanded(), c.hidden);
   }
 }
 

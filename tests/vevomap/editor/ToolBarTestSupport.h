@@ -68,6 +68,10 @@ class EditorScreenTest : public WidgetTest {
     canvas = editor->GetCanvas();
     canvas->SetPosition(0, 0);
     canvas->SetSize(kWidth, kHeight);
+    // Canvas units are screen units here: no scroll margin or zoom moves
+    // the map's origin off the screen's.
+    canvas->SetContentMargins(0, 0);
+    canvas->SetZoomEnabled(false);
     canvas->Update();
     editor->EnterEditMode();
     bar1 = editor->pCornerBar1;
