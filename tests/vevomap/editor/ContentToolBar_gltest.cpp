@@ -88,6 +88,10 @@ class ContentToolBarSheet : public SheetHarness {
     canvas->SetPosition(0, 0);
     canvas->SetSize(float(sheetWidth), float(sheetHeight));
     canvas->SetShowBackground(false);
+    // Canvas units are sheet units: no scroll margin or zoom moves the
+    // map's origin off the sheet's.
+    canvas->SetContentMargins(0, 0);
+    canvas->SetZoomEnabled(false);
     editor->ReshowEditor();
     editor->EnterEditMode();
     // The two round side buttons' look, as the editor screen gives it.
@@ -222,6 +226,18 @@ TEST_F(ContentToolBarSheet, AnImageGetsSevenItemsAndMore) {
     Save(p, "Image_" + Name(skin));
 
     RGUIToolBar* bar = editor->pContentToolBar;
+    // The buttons where they were drawn: reading the items lays the bar out
+    // again at another width.
+    // Their columns across the bar's row, as the buttons may still be growing
+    // to the row's height.
+    std::vector<RRectF> drawn;
+    const RRectF row = bar->GetScreenRect(true, false);
+    for (int i = 0; i < bar->GetItemCount(); ++i) {
+      RRectF r = bar->GetButton(i)->GetScreenRect(true, false);
+      r.top = row.top;
+      r.bottom = row.bottom;
+      drawn.push_back(r);
+    }
     const std::vector<BarItem> items = ItemsOf(bar);
     ASSERT_EQ(items.size(), 8u);
     for (const BarItem& i : items) EXPECT_TRUE(i.shown && i.enabled) << i;
@@ -229,11 +245,11 @@ TEST_F(ContentToolBarSheet, AnImageGetsSevenItemsAndMore) {
     EXPECT_FALSE(editor->pTextSizeButton->bVisible);
     EXPECT_FALSE(editor->pTextEditorButton->bVisible);
     // Every button of the row is drawn, left to right.
+    ASSERT_EQ(drawn.size(), 8u);
     for (int i = 0; i < 8; ++i) {
-      const RRectF r = bar->GetButton(i)->GetScreenRect(true, false);
-      EXPECT_GT(Painted(p, r), 50) << i;
+      EXPECT_GT(Painted(p, drawn[i]), 50) << i;
       if (i > 0) {
-        EXPECT_GE(r.left, bar->GetButton(i - 1)->GetScreenRect(true, false).right - 1);
+        EXPECT_GE(drawn[i].left, drawn[i - 1].right - 1);
       }
     }
   }

@@ -59,6 +59,12 @@ class MapSheetsTest : public SheetHarness {
     InstallThemeStyles();
     ASSERT_TRUE(InstallColorSchemaList());
     ASSERT_TRUE(FindColorPalette(rainbow, u"rainbow"));
+    // Run() drives layout, geometry and paths frame by frame; the editor's
+    // own frame step would run its deferred relayout in between.
+    RVevoMapEditorUi::Table all = RVevoMapEditorUi::Get();
+    all.editorTick = nullptr;
+    RVevoMapEditorUi::Reset();
+    RVevoMapEditorUi::Install(all);
   }
   void TearDown() override {
     editors.clear();
@@ -86,6 +92,8 @@ class MapSheetsTest : public SheetHarness {
       canvas->SetSize(w, float(sheetHeight));
       canvas->SetShowBackground(false);
       canvas->cBackgroundColor = SkinBackground();
+      // Content units from the sheet's corner: no scroll margin.
+      canvas->SetContentMargins(0, 0);
       canvas->SetZoomEnabled(true);
       canvas->SetMinimumZoom(0.01f);
       canvas->SetZoom(zoom);

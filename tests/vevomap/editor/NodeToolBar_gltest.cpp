@@ -61,12 +61,18 @@ class NodeToolBarGlTest : public SheetHarness {
     NewRoot();
     editor = new RGUIVevoMapEditor(nullptr, true, true);
     root->AddChild(editor);
-    editor->SetVisible(true);
+    // Shown as the map page shows it: the editor alone, its side editors
+    // staying hidden.
+    editor->ReshowEditor();
     editor->SetSize(float(sheetWidth), float(sheetHeight));
     canvas = editor->GetCanvas();
     canvas->SetPosition(0, 0);
     canvas->SetSize(float(sheetWidth), float(sheetHeight));
     canvas->SetShowBackground(false);
+    // Canvas units are sheet units: no scroll margin or zoom moves the
+    // map's origin off the sheet's.
+    canvas->SetContentMargins(0, 0);
+    canvas->SetZoomEnabled(false);
     background->cFillColor = kWhite;
     editor->EnterEditMode();
     editor->ApplySkin();
