@@ -66,6 +66,12 @@ void RGUIVevoMapConnection::SetVisible(bool show) {
     RGUIControl::SetVisible(show);
 }
 
+bool RGUIVevoMapConnection::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (auto fn = RVevoMapEditorUi::Get().connectionCommand)
+    return fn(this, id, sender, data1, data2);
+  return RGUIControl::OnCommand(id, sender, data1, data2);
+}
+
 void RGUIVevoMapConnection::SetFade(bool on) {
   if (auto fn = RVevoMapEditorUi::Get().connectionSetFade)
     fn(this, on);

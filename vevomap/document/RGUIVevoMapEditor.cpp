@@ -348,7 +348,14 @@ void RGUIVevoMapEditor::ReapplyStyles(const void* themeChange, bool flag) {
 
 bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
                   int index) {
-  if (auto fn = RVevoMapEditorUi::Get().reattachNode) return fn(editor, node, parent, index);
+  return ReattachNode(editor, node, parent, nullptr, false, index, false, true, false);
+}
+
+bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
+                  RGUIVevoMapConnection* connection, bool select, int index, bool record,
+                  bool noMakeRootOffer, bool grouped) {
+  if (auto fn = RVevoMapEditorUi::Get().reattachNode)
+    return fn(editor, node, parent, connection, select, index, record, noMakeRootOffer, grouped);
   return false;
 }
 

@@ -355,7 +355,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void CutSelectedNode();
   // The node (null: the selected one) leaves the map as one undo step whose
   // record holds the layout of its parent and its branch.
-  void DeleteSelectedNode(RGUIVevoMapNode* node);
+  // The map editor's form (grouped: undone together with the step before)
+  // replaces it when installed.
+  void DeleteSelectedNode(RGUIVevoMapNode* node, bool grouped = false);
   // Paste (Ctrl+V without, Ctrl+Shift+V and 6037 with sub-nodes): a copy of
   // the clipboard node as the selected node's last sub-node, or as a
   // top-level node; one undo step. The new node; null with an empty
@@ -531,6 +533,35 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   RPointF ptRubberBandEnd;
   // ---- end of editor frame step ----
 
+  // ---- Editor commands (the map editor's; not stored) ----
+  // Shared by the command groups: the pick modes (a tapped node becomes
+  // the new parent, or the target of a new cross-link) and the
+  // multi-selection of multi-select editing (bBulkEditMode is that mode),
+  // with the history index at which the mode began and the changes the
+  // slide-ins counted meanwhile.
+  bool bCrossLinkPickMode = false;
+  bool bReattachPickMode = false;
+  std::set<RGUIControl*> multiSelection;
+  int32_t iHistoryStartIndex = 0;
+  int32_t iMultiSelectChanges = 0;
+  // -- dispatcher (RVevoMapEditorCommands) --
+  // -- end of dispatcher --
+  // -- content insertion and new nodes (RVevoMapContentInsertion) --
+  // -- end of content insertion --
+  // -- structural edits and reattaching (RVevoMapStructuralEdits, RVevoMapReattach) --
+  // -- end of structural edits --
+  // -- pop-up menus (RVevoMapEditorMenus) --
+  // -- end of pop-up menus --
+  // -- node and line commands (RVevoMapNodeCommands) --
+  // -- end of node and line commands --
+  // -- content commands (RVevoMapContentCommands, RVevoMapInsertCommands) --
+  // -- end of content commands --
+  // -- command slots and colour pickers (RVevoMapCommandSlots, RVevoMapColorPickers) --
+  // -- end of command slots --
+  // -- launchers (RVevoMapLaunchers) --
+  // -- end of launchers --
+  // ---- end of editor commands ----
+
  private:
   // The canvas holds the drawing order except for these branches (nodes
   // whose branch, with the line to them, was placed anywhere) and
@@ -584,9 +615,13 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
 };
 
 // Attaches a node to another parent or makes it a root (the map editor's
-// operation); false when refused.
+// operation); false when refused. The short form records nothing, selects
+// nothing and makes no "Make Root" offer.
 bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
                   int index);
+bool ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
+                  RGUIVevoMapConnection* connection, bool select, int index, bool record,
+                  bool noMakeRootOffer, bool grouped);
 // Re-runs the layout from the top-most laid-out ancestor.
 void RelayoutFromTop(RGUIVevoMapNode* node);
 // Every grouped node from this one up is drawn again: its frame encloses

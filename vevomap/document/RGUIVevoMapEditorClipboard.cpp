@@ -22,6 +22,7 @@
 #include "vevomap/document/RClipboardNode.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RMapStylesUi.h"
@@ -230,7 +231,11 @@ void RGUIVevoMapEditor::CutSelectedNode() {
   RemoveNodeRecorded(this, node);
 }
 
-void RGUIVevoMapEditor::DeleteSelectedNode(RGUIVevoMapNode* node) {
+void RGUIVevoMapEditor::DeleteSelectedNode(RGUIVevoMapNode* node, bool grouped) {
+  if (auto fn = RVevoMapEditorUi::Get().deleteSelectedNode) {
+    fn(this, node, grouped);
+    return;
+  }
   if (!node) node = pSelectedNode;
   if (!IsLiveNode(node) || !pCanvas || !pCanvas->HasChild(node)) return;
   RemoveNodeRecorded(this, node);

@@ -237,6 +237,10 @@ void RGUIVevoMapEditor::OpenVariantAndShow(const std::u16string& path, int retur
 }
 
 void RGUIVevoMapEditor::LeaveEditor() {
+  if (auto fn = RVevoMapEditorUi::Get().leaveEditor) {
+    fn(this);
+    return;
+  }
   bVisible = false;
   Invalidate();
 }

@@ -599,6 +599,16 @@ void RGUIVevoMapNode::ApplySkin() {
     RGUIControl::ApplySkin();
 }
 
+bool RGUIVevoMapNode::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeCommand) return fn(this, id, sender, data1, data2);
+  return RGUIControl::OnCommand(id, sender, data1, data2);
+}
+
+bool RGUIVevoMapNode::OnLongPress(const RRectF& rect, float scale, float x, float y) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeLongPress) return fn(this, rect, scale, x, y);
+  return RGUIControl::OnLongPress(rect, scale, x, y);
+}
+
 RGUIButton* RGUIVevoMapNode::GetNotesButton() {
   if (!pNotesButton) {
     pNotesButton = new RGUIButton(100, this, nullptr, bUseDPI);

@@ -70,6 +70,11 @@ void RGUIVevoMapNodeChild::FitToContent() {
     RGUIControl::FitToContent();
 }
 
+bool RGUIVevoMapNodeChild::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (auto fn = RVevoMapEditorUi::Get().childCommand) return fn(this, id, sender, data1, data2);
+  return RGUIControl::OnCommand(id, sender, data1, data2);
+}
+
 void RGUIVevoMapNodeChild::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().childUpdate) {
     fn(this);

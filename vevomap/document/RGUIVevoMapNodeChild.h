@@ -59,6 +59,8 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   void InvalidateAll(bool bRecurse) override;
   // The map editor's: the wrapper takes its content's fitted size.
   void FitToContent() override;
+  // The map editor's command slot (the base control's until installed).
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;

@@ -56,6 +56,12 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.setEditMode, table.setEditMode);
   Merge(t.relayoutFromTop, table.relayoutFromTop);
   Merge(t.reattachNode, table.reattachNode);
+  Merge(t.leaveEditor, table.leaveEditor);
+  Merge(t.deleteSelectedNode, table.deleteSelectedNode);
+  Merge(t.nodeCommand, table.nodeCommand);
+  Merge(t.childCommand, table.childCommand);
+  Merge(t.connectionCommand, table.connectionCommand);
+  Merge(t.nodeLongPress, table.nodeLongPress);
   Merge(t.reapplyStyles, table.reapplyStyles);
   Merge(t.onCommand, table.onCommand);
   Merge(t.editorUpdate, table.editorUpdate);

@@ -42,10 +42,19 @@ class RVevoMapEditorUi {
                                    float x, float y, bool flag) = nullptr;
     void (*setEditMode)(RGUIVevoMapEditor* editor, bool edit) = nullptr;
     void (*relayoutFromTop)(RGUIVevoMapNode* node) = nullptr;
-    // Attaches a node to another parent or makes it a root; false when
+    // Attaches a node to another parent (null: makes it a root), reusing
+    // the line that joined it to its old parent when given; false when
     // refused.
     bool (*reattachNode)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node,
-                         RGUIVevoMapNode* parent, int index) = nullptr;
+                         RGUIVevoMapNode* parent, RGUIVevoMapConnection* connection,
+                         bool select, int index, bool record, bool noMakeRootOffer,
+                         bool grouped) = nullptr;
+    // The editor is left (RGUIVevoMapEditor::LeaveEditor).
+    void (*leaveEditor)(RGUIVevoMapEditor* editor) = nullptr;
+    // The node (null: the selected one) leaves the map as an undo step;
+    // false when it is not a live node.
+    bool (*deleteSelectedNode)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node,
+                               bool grouped) = nullptr;
     void (*reapplyStyles)(RGUIVevoMapEditor* editor, const void* themeChange,
                           bool flag) = nullptr;
     // The editor's commands (RGUIVevoMapEditor::OnCommand); false when not
@@ -98,6 +107,17 @@ class RVevoMapEditorUi {
     // The next application also sets the node's (with recursive, its
     // branch's) text colours.
     void (*markForSchemaUpdate)(RGUIVevoMapNode* node, bool recursive) = nullptr;
+
+    // ---- Command slots and gestures of node, content item and line
+    // (their OnCommand and OnLongPress; unset, the base control's) ----
+    bool (*nodeCommand)(RGUIVevoMapNode* node, int id, RGUIControl* sender, void* data1,
+                        void* data2) = nullptr;
+    bool (*childCommand)(RGUIVevoMapNodeChild* child, int id, RGUIControl* sender, void* data1,
+                         void* data2) = nullptr;
+    bool (*connectionCommand)(RGUIVevoMapConnection* connection, int id, RGUIControl* sender,
+                              void* data1, void* data2) = nullptr;
+    bool (*nodeLongPress)(RGUIVevoMapNode* node, const RRectF& rect, float scale, float x,
+                          float y) = nullptr;
 
     // ---- Connection ----
     void (*copyConnectionStyle)(RGUIVevoMapConnection* target,

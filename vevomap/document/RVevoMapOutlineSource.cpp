@@ -171,7 +171,7 @@ bool RVevoMapOutlineSource::ReattachNode(RGUIControl* node, RGUIControl* parent)
   if (!editor || !n) return false;
   RGUIVevoMapNode* p = parent ? Node(parent) : nullptr;
   if (parent && !p) return false;
-  return ::ReattachNode(editor, n, p, -1);
+  return ::ReattachNode(editor, n, p, nullptr, false, -1, true, true, false);
 }
 
 void RVevoMapOutlineSource::Expand(RGUIControl* node) {

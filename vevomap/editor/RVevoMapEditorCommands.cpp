@@ -12,6 +12,9 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
+#include "vevomap/editor/RVevoMapContentCommands.h"
+#include "vevomap/editor/RVevoMapInsertCommands.h"
+#include "vevomap/editor/RVevoMapNodeCommands.h"
 
 namespace {
 
@@ -67,8 +70,6 @@ void AddSubNodeUnderSelected(RGUIVevoMapEditor* editor, const char16_t* text,
   editor->AddCreated(sub, sub->GetIndexInParent(), 7034, nullptr, layout, false);
   editor->SetModified(true);
 }
-
-}  // namespace
 
 bool AnswerEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                          void* data1, void* data2) {
@@ -150,4 +151,48 @@ bool AnswerEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
     default:
       return false;
   }
+}
+
+RVevoMapEditorCommands::UiScaleHandler& UiScale() {
+  static RVevoMapEditorCommands::UiScaleHandler handler = nullptr;
+  return handler;
+}
+
+}  // namespace
+
+void RVevoMapEditorCommands::Install(RVevoMapEditorUi::Table& t) { t.onCommand = &OnCommand; }
+
+void RVevoMapEditorCommands::SetUiScaleHandler(UiScaleHandler handler) { UiScale() = handler; }
+
+bool RVevoMapEditorCommands::OnCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
+                                       void* data1, void* data2) {
+  if (!editor) return false;
+  if (UiScale() && UiScale()(id, sender)) return true;
+  if (OnThemeCommand(editor, id, sender, data1, data2)) return true;
+  if (OnBulkEditCommand(editor, id, sender, data1, data2)) return true;
+  if (OnEditorCommand(editor, id, sender, data1, data2)) return true;
+  if (OnSettingsCommand(editor, id, sender, data1, data2)) return true;
+  if (RVevoMapContentCommands::OnCommand(editor, id, sender, data1, data2)) return true;
+  if (RVevoMapInsertCommands::OnCommand(editor, id, sender, data1, data2)) return true;
+  return RVevoMapNodeCommands::OnCommand(editor, id, sender, data1, data2);
+}
+
+bool RVevoMapEditorCommands::OnThemeCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*,
+                                            void*) {
+  return false;
+}
+
+bool RVevoMapEditorCommands::OnBulkEditCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*,
+                                               void*) {
+  return false;
+}
+
+bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
+                                             RGUIControl* sender, void* data1, void* data2) {
+  return AnswerEditorCommand(editor, id, sender, data1, data2);
+}
+
+bool RVevoMapEditorCommands::OnSettingsCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*,
+                                               void*) {
+  return false;
 }

@@ -14,7 +14,11 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
+#include "vevomap/editor/RVevoMapCommandSlots.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapEditorCommands.h"
+#include "vevomap/editor/RVevoMapReattach.h"
+#include "vevomap/editor/RVevoMapStructuralEdits.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapEditorScreen.h"
 #include "vevomap/editor/RVevoMapExport.h"
@@ -40,8 +44,8 @@ RGUIVevoMapNode* CreateNode(RGUIVevoMapEditor* editor, const std::u16string& tit
 }
 
 bool ReattachStandIn(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
-                     int index) {
-  return editor && editor->MoveNodeToParent(node, parent, nullptr, index);
+                     RGUIVevoMapConnection* connection, bool, int index, bool, bool, bool) {
+  return editor && editor->MoveNodeToParent(node, parent, connection, index);
 }
 
 }  // namespace
@@ -58,7 +62,6 @@ void InstallVevoMapEditor() {
   t.reapplyStyles = [](RGUIVevoMapEditor*, const void*, bool) {
     ++GetVevoMapEditorCalls().reapplyStyles;
   };
-  t.onCommand = &AnswerEditorCommand;
   // The editor's own files replace the least forms above with their real
   // bodies, one call per file.
   RVevoMapLayout::Install(t);
@@ -75,5 +78,10 @@ void InstallVevoMapEditor() {
   RVevoMapNodeToolBar::Install(t);
   RVevoMapContentToolBar::Install(t);
   RVevoMapEditorFrame::Install(t);
+  RVevoMapEditorCommands::Install(t);
+  RVevoMapContentInsertion::Install(t);
+  RVevoMapStructuralEdits::Install(t);
+  RVevoMapReattach::Install(t);
+  RVevoMapCommandSlots::Install(t);
   RVevoMapEditorUi::Install(t);
 }

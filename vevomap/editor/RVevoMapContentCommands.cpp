@@ -1,0 +1,3 @@
+#include "vevomap/editor/RVevoMapContentCommands.h"
+
+bool RVevoMapContentCommands::OnCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*, void*) { return false; }
