@@ -24,6 +24,8 @@
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUIPaletteButton.h"
 #include "styles/RGUIColorPicker.h"
+#include "gui/core/RGUIButton.h"
+#include "text/RGUIEditTextSingleline.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RStylesSetup.h"
 #include "support/TestEnv.h"
@@ -458,6 +460,43 @@ TEST_F(PaletteDialogTest, APaletteSavedInTheEditorRebuildsTheList) {
   EXPECT_TRUE(receiver->ids.empty());
   EXPECT_EQ(dialog->GetChildCount(), 21);
   EXPECT_TRUE(dialog->IsOpen());
+}
+
+TEST_F(PaletteDialogTest, APaletteMadeAndSavedFromTheDialogJoinsItsList) {
+  Open();
+  ASSERT_EQ(dialog->GetChildCount(), 22);
+  // "New Palette", one colour added, OK: all by taps, through the frames.
+  const RPointF add = Centre(dialog->GetChild(0));
+  Tap(add.x, add.y);
+  Frames(5);
+  RGUIColorPicker* editor = nullptr;
+  for (RGUIControl* c : GetTopLayerOrder())
+    if (IsControlAlive(c, RGUIColorPicker::kType)) editor = static_cast<RGUIColorPicker*>(c);
+  ASSERT_NE(editor, nullptr);
+  Frames(30);
+  // No palette of the user's is called "My Palette" yet.
+  const std::u16string name = editor->GetTitleField()->GetText();
+  EXPECT_EQ(name, u"My Palette");
+  auto tapButton = [&](RGUIButton* button) {
+    ASSERT_NE(button, nullptr);
+    const RRectF r = button->GetScreenRect(true, false);
+    Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  tapButton(editor->GetAddColorButton());
+  ASSERT_EQ(editor->GetPaletteItemCount(), 1);
+  dialog->ids.clear();
+  tapButton(editor->GetOkButton());
+  Frames(40);
+  // The editor reported the save; the dialog built its list again from the
+  // file, the new palette after the user's three, and is still open.
+  ASSERT_FALSE(dialog->ids.empty());
+  EXPECT_EQ(dialog->ids[0], RGUIPaletteSelectionDlg::kEditorChangedId);
+  EXPECT_FALSE(editor->IsShown());
+  ASSERT_EQ(dialog->GetChildCount(), 23);
+  EXPECT_EQ(static_cast<RGUIContentButton*>(dialog->GetChild(4))->txtHeader->GetText(), name);
+  EXPECT_TRUE(dialog->IsOpen());
+  const std::string file = TestEnv::ReadBytes(SchemaFolder() + "/UserColorSchemaList.xml");
+  EXPECT_NE(file.find("name=\"My Palette\""), std::string::npos);
 }
 
 }  // namespace
