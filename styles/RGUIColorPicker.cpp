@@ -269,6 +269,7 @@ void RGUIColorPicker::FillPresetPanel() {
     }
   }
   pPresetPanel->ScrollToTopLeft();
+  bRowScrollPending = true;
   pPresetPanel->SetBackgroundColor(RGUIColorManager::GetInstance().GetColor(1));
 }
 

@@ -226,6 +226,9 @@ class RGUIColorPicker : public RGUIControl {
   bool bShown = false;
   bool bOpen = false;
   bool bPresetMode = false;
+  // The popup's row starts scrolled to its left margin, clear of the close
+  // button that hangs over its edge; once per show.
+  bool bRowScrollPending = false;
   bool bShowTransparent = false;
   RColorRGBA cOwnColor{255, 255, 255, 255};
   uint8_t uAlpha = 255;

@@ -255,6 +255,11 @@ void RGUIColorPicker::LayOutPresetPopup() {
     }
     pCloseButton->SetPosition(-button / 2, H / 2 - button / 2);
     pMoreButton->SetPosition(W - button / 2, H / 2 - button / 2);
+    if (bRowScrollPending) {
+      pPresetPanel->Update();
+      pPresetPanel->SetScrollPositionImmediate(-3 * g, 0);
+      bRowScrollPending = false;
+    }
   } else {
     const float g = std::min(SY(10), H / 6);
     pPresetPanel->SetAllowVerticalScroll(true);

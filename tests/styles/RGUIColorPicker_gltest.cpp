@@ -362,6 +362,12 @@ TEST_F(ColorPickerGlTest, PicturesPerSkin) {
       const ImageProbe::Picture p = Frames(20);
       ASSERT_TRUE(popup->IsPresetMode());
       EXPECT_EQ(popup->iHeight, height);
+      if (height < 100) {
+        // The row starts clear of the close button hanging over its edge.
+        const RRectF close = popup->GetCloseButton()->GetScreenRect(true, false);
+        const RRectF clear = popup->GetTransparentButton()->GetScreenRect(true, false);
+        EXPECT_GE(clear.left, close.right - 1);
+      }
       Save(p, std::string("ColorPicker_Popup") + (height < 100 ? "Row_" : "Grid_") + name);
       popup->Close();
       Frames(3);
