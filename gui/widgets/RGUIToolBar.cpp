@@ -196,6 +196,18 @@ void RGUIToolBar::SetItemVisible(int index, bool visible) {
   if (old != visible) Invalidate();
 }
 
+void RGUIToolBar::SetItemTextVisible(int index, bool visible) {
+  if (index < 0 || index >= GetChildCount()) return;
+  RGUIButton* button = GetButton(index);
+  const auto record = mpItems.find(index);
+  if (button == nullptr || record == mpItems.end()) return;
+  const std::u16string& label = visible ? record->second.sText : std::u16string();
+  const char16_t* shown = button->GetText();
+  if ((shown ? std::u16string(shown) : std::u16string()) == label) return;
+  button->SetText(label.c_str());
+  Invalidate();
+}
+
 void RGUIToolBar::SetItemEnabled(int index, bool enabled) {
   if (index < 0 || index >= GetChildCount()) return;
   RGUIControl* item = GetChild(index);

@@ -53,6 +53,9 @@ class RGUIToolBar : public RGUIPanel {
   void SetItems(const std::vector<RGUIMenuItem>& list);
   void ClearItems();
   void SetItemVisible(int index, bool visible);
+  // The label under the item's icon shown (its record's text) or hidden;
+  // the bar lays out again only when that changes.
+  void SetItemTextVisible(int index, bool visible);
   // The item at the index (a child) with all its descendants; an index
   // past the children or the state the item has already changes nothing.
   void SetItemEnabled(int index, bool enabled);

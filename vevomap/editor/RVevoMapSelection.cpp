@@ -167,6 +167,15 @@ RVevoMapNodeGroupingInfo* CaptureGrouping(const RGUIVevoMapNode* node) {
   return info;
 }
 
+// While a text is typed into, the content bar labels its second item (the
+// one that ends typing) and not its first.
+void ShowTypingLabels(RGUIVevoMapEditor* editor) {
+  RGUIToolBar* bar = editor->pContentToolBar;
+  if (!bar || !IsControlAlive(bar)) return;
+  bar->SetItemTextVisible(0, false);
+  bar->SetItemTextVisible(1, true);
+}
+
 }  // namespace
 
 void RVevoMapSelection::Install(RVevoMapEditorUi::Table& t) {
@@ -237,7 +246,10 @@ void RVevoMapSelection::OpenContent(RGUIVevoMapNode* node, RGUIVevoMapNodeChild*
   Notify(editor, kContentSelected, child);
   const bool typing = activate && IsEditText(content);
   if (typing) content->SetActivated(true, nullptr, true, true);
-  if (editor) RVevoMapContentToolBar::BuildContentToolBar(editor, child, false);
+  if (editor) {
+    RVevoMapContentToolBar::BuildContentToolBar(editor, child, false);
+    if (typing) ShowTypingLabels(editor);
+  }
   node->RemoveToolButtons();
 }
 
@@ -312,8 +324,10 @@ void RVevoMapSelection::BeginTextEditing(RGUIVevoMapNodeChild* child) {
   RGUIControl* content = child->GetContent();
   if (!IsEditText(content)) return;
   content->SetActivated(true, nullptr, true, true);
-  if (RGUIVevoMapEditor* editor = LiveEditor(child->GetEditor()))
+  if (RGUIVevoMapEditor* editor = LiveEditor(child->GetEditor())) {
     RVevoMapContentToolBar::BuildContentToolBar(editor, child, false);
+    ShowTypingLabels(editor);
+  }
 }
 
 // ---- Lines ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../document/MapTestSupport.h"
+#include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/widgets/RGUIButtonSliderCombo.h"
@@ -17,6 +18,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "render/RSpritePathAdvance.h"
 #include "support/TestEnv.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
@@ -249,6 +251,36 @@ TEST_F(SelectionTest, ADeselectedItemPutsTheContentBarAway) {
   EXPECT_FALSE(editor->pTextEditorButton->bVisible);
   EXPECT_FALSE(editor->bContentToolBarShown);
   EXPECT_EQ(HeardIds(), (std::vector<int>{4008, 4010}));
+}
+
+TEST_F(SelectionTest, TypingIntoATextLabelsTheContentBarsSecondItemNotItsFirst) {
+  RSettings::SetBool(u"App", u"UI", u"bShowToolbarText", true);
+  editor->bEditMode = true;
+  struct Case {
+    const char* name;
+    int way;  // 0 open without typing, 1 open for typing, 2 begin text editing
+    bool firstLabelled;
+  };
+  for (const Case& c : {Case{"opened", 0, true}, Case{"opened for typing", 1, false},
+                        Case{"editing begun", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNode* node = AddTop();
+    auto* item = new RGUIVevoMapNodeChild(new RGUIEditTextMultiline(true), editor, true);
+    node->AddChild(item);
+    item->ApplyParentRelationship(0);
+    if (c.way == 2)
+      S::BeginTextEditing(item);
+    else
+      S::OpenContent(node, item, c.way == 1);
+    RGUIToolBar* bar = editor->pContentToolBar;
+    ASSERT_GE(bar->GetItemCount(), 2);
+    const std::u16string first = bar->GetButton(0)->GetText();
+    const std::u16string second = bar->GetButton(1)->GetText();
+    EXPECT_EQ(first.empty(), !c.firstLabelled);
+    EXPECT_FALSE(second.empty());
+    EXPECT_EQ(second, bar->GetItemRecord(1)->sText);
+    S::DeselectChild(item);
+  }
 }
 
 // ---- Lines ----
