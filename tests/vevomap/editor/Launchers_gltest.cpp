@@ -80,15 +80,21 @@ class LaunchersSheet : public SheetHarness {
     canvas = editor->GetCanvas();
     canvas->SetPosition(0, 0);
     canvas->SetSize(float(sheetWidth), float(sheetHeight));
+    // The sheet shows the canvas colour: the notes editor's surroundings
+    // take it.
     canvas->SetShowBackground(false);
+    canvas->SetBackgroundColor(SkinBackground());
     canvas->SetContentMargins(0, 0);
     canvas->SetZoomEnabled(false);
+    // A map opened from a file shows the editor's screen.
+    editor->SetDocumentPath(u"/maps/Plan.nodl");
     editor->ReshowEditor();
     editor->EnterEditMode();
     auto* title = new RGUIEditTextMultiline(true);
     title->SetText(u"Quarterly plan");
     title->SetTextHeight(DpiScaleY(30));
     title->SetTextColor(RColorRGBA(255, 255, 255, 255));
+    title->SetBackgroundColor(RColorRGBA(0, 0, 0, 0));
     item = AddContentItem(editor, title, 0);
     node = static_cast<RGUIVevoMapNode*>(item->GetParent());
     GiveShape(node, 420, 200, 360, 110, kNodeFill, kFrame);
@@ -98,9 +104,14 @@ class LaunchersSheet : public SheetHarness {
     canvas->OnLayoutInvalidated();
     canvas->Update();
   }
-  Picture Draw() {
+  // With a text being edited (the notes), drawn as the application's
+  // top-layer pass draws the active text.
+  Picture Draw(bool editing) {
     Settle(60);
-    return DrawSheet({}, 10);
+    SetDrawingTopLayer(editing);
+    Picture p = DrawSheet({}, 10);
+    SetDrawingTopLayer(false);
+    return p;
   }
   static int Near(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolerance = 8) {
     return CountNear(p, r, c, tolerance);
@@ -122,7 +133,7 @@ TEST_F(LaunchersSheet, TheShapeDialogShowsEveryShapeWithTheNodesOwnChosen) {
     L::ShowNodeShapeDialog(editor);
     RGUIItemSelectDialog* dialog = editor->pItemSelectDialog;
     ASSERT_TRUE(dialog->IsOpen());
-    const Picture p = Draw();
+    const Picture p = Draw(false);
     Save(p, "LaunchersShapeDialog_" + Name(skin));
 
     // Every cell shows its outline in the frame colour (shape 0 has none).
@@ -155,7 +166,7 @@ TEST_F(LaunchersSheet, TheNodeNotesSlideInAtTheBottomUnderTheMap) {
     L::ShowNodeNotes(editor, node);
     RGUIRichTextEditor* notes = editor->pNotesEditor;
     ASSERT_TRUE(notes->IsOpen());
-    const Picture p = Draw();
+    const Picture p = Draw(true);
     Save(p, "LaunchersNodeNotes_" + Name(skin));
 
     const RRectF strip = notes->GetScreenRect(true, false);
@@ -177,7 +188,7 @@ TEST_F(LaunchersSheet, ATextOfTheNodeOpensInPlaceOnTheNodesFill) {
     RGUIRichTextEditor* notes = editor->pNotesEditor;
     ASSERT_TRUE(notes->IsOpen());
     ASSERT_FALSE(notes->IsDocked());
-    const Picture p = Draw();
+    const Picture p = Draw(true);
     Save(p, "LaunchersNodeText_" + Name(skin));
 
     // The text is edited on the fill it stands on in the map, white on
