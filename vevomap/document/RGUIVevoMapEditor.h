@@ -559,6 +559,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- command slots and colour pickers (RVevoMapCommandSlots, RVevoMapColorPickers) --
   // -- end of command slots --
   // -- launchers (RVevoMapLaunchers) --
+  // A copy of the list last opened in the list editor (an
+  // RGUIDetailListWithBar with its items), kept so that the edit can be
+  // cancelled or recorded; the next list edit replaces it.
+  std::unique_ptr<RGUIControl> backupList;
   // -- end of launchers --
   // ---- end of editor commands ----
 
