@@ -27,11 +27,6 @@ class MapOutlineTest : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     InstallGuiContent();
-    // Commands reach only the map page's editor: a preview refuses them.
-    editor->DeleteLater();
-    editor = new RGUIVevoMapEditor(nullptr, true, true);
-    root->AddChild(editor);
-    canvas = editor->GetCanvas();
     editor->Enable();
     // The pop-ups first, then the docked outline, as the application view
     // hands input on.
@@ -285,6 +280,12 @@ TEST_F(MapOutlineTest, AddWithAnotherTwiceAddsTwoSubNodesAsTwoUndoSteps) {
   // answer it.
   if (!RVevoMapNodeCommands::OnCommand(editor, 10000, nullptr, nullptr, nullptr))
     GTEST_SKIP() << "the node commands do not take 10000 yet";
+  // Commands reach only the map page's editor: a preview refuses them.
+  editor->DeleteLater();
+  editor = new RGUIVevoMapEditor(nullptr, true, true);
+  root->AddChild(editor);
+  canvas = editor->GetCanvas();
+  editor->Enable();
   BuildMap();
   Open(true);
   Click(TextPoint(c));
