@@ -10,6 +10,7 @@
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/RUiScalePopup.h"
 #include "foundation/RDevice.h"
 #include "foundation/RWeb.h"
 #include "gui/content/RGuiContentSetup.h"
@@ -24,6 +25,7 @@
 #include "styles/RStylesSetup.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
+#include "vevomap/editor/RVevoMapEditorCommands.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 
 namespace {
@@ -78,6 +80,9 @@ void InstallAppHooks() {
   RegisterControlType(59, &RGUIProcessSlideIn::Create, nullptr);
   Main_InstallClipboard();
   RGUIColorPicker::SetScreenPixelReader(&ReadPixelForPicker);
+  // The map editor offers every command to the screen-DPI pop-up first.
+  RVevoMapEditorCommands::SetUiScaleHandler(
+      [](int id, RGUIControl*) { return HandleUiScaleCommand(id); });
 }
 
 void InstallAllHooks() {

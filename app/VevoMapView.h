@@ -68,8 +68,6 @@ class VevoMapView : public RAppView {
   bool WizardShown() const;
   // The labelled switch whose inner switch sent a command, if still alive.
   static RGUIControl* LabelledSwitchOf(RGUIControl* sender);
-  // Opens a page of the web site in the default browser.
-  static void OpenWebPage(const std::u16string& path);
   bool OnPageCommand(int id, RGUIControl* sender);
   bool OnSettingsCommand(int id, RGUIControl* sender);
 

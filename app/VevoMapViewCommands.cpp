@@ -180,14 +180,6 @@ RGUIControl* VevoMapView::LabelledSwitchOf(RGUIControl* sender) {
   return labelled;
 }
 
-void VevoMapView::OpenWebPage(const std::u16string& path) {
-  std::u16string site = RWeb::kWebSite;
-  while (!site.empty() && site.back() == u'/') site.pop_back();
-  size_t start = 0;
-  while (start < path.size() && path[start] == u'/') ++start;
-  RWeb::LaunchDefaultBrowser(site + u"/" + path.substr(start));
-}
-
 bool VevoMapView::OnPageCommand(int id, RGUIControl* sender) {
   // Without a page there is nothing to act on; the command is still ours.
   RGUIBaseFileList* page = CurrentPage();
@@ -289,13 +281,13 @@ bool VevoMapView::OnCommand(int id, RGUIControl* sender, void* /*data1*/, void* 
     case 401:
       ComposeSupportMail();
       return true;
-    case 403: OpenWebPage(u"/help/1.html"); return true;
-    case 404: OpenWebPage(u"/about.html"); return true;
-    case 405: OpenWebPage(u"/acknowledgements.html"); return true;
-    case 406: OpenWebPage(u"/terms.html"); return true;
-    case 407: OpenWebPage(u"/privacy.html"); return true;
-    case 408: OpenWebPage(u"/platforms.html"); return true;
-    case 410: OpenWebPage(u"/help/TarlenHotkeys.html"); return true;
+    case 403: RWeb::OpenSitePage(RWeb::kHelpDocsPage); return true;
+    case 404: RWeb::OpenSitePage(RWeb::kAboutPage); return true;
+    case 405: RWeb::OpenSitePage(RWeb::kAcknowledgementsPage); return true;
+    case 406: RWeb::OpenSitePage(RWeb::kTermsPage); return true;
+    case 407: RWeb::OpenSitePage(RWeb::kPrivacyPage); return true;
+    case 408: RWeb::OpenSitePage(RWeb::kPlatformsPage); return true;
+    case 410: RWeb::OpenSitePage(RWeb::kHotkeysPage); return true;
     case 409:
       ShowActionBarMessageWithOptions(kVersionMessage, kVersionMessageMs, nullptr, false, 0, false,
                                       kBottomEdge);

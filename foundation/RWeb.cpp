@@ -12,6 +12,13 @@
 const char16_t RWeb::kWebSite[] = TARLEN_MAKER_WEB_SITE;
 const char16_t RWeb::kHomePage[] = TARLEN_MAKER_WEB_SITE u"/";
 #undef TARLEN_MAKER_WEB_SITE
+const char16_t RWeb::kHelpDocsPage[] = u"/help/1.html";
+const char16_t RWeb::kHotkeysPage[] = u"/help/TarlenHotkeys.html";
+const char16_t RWeb::kAboutPage[] = u"/about.html";
+const char16_t RWeb::kAcknowledgementsPage[] = u"/acknowledgements.html";
+const char16_t RWeb::kTermsPage[] = u"/terms.html";
+const char16_t RWeb::kPrivacyPage[] = u"/privacy.html";
+const char16_t RWeb::kPlatformsPage[] = u"/platforms.html";
 const char16_t RWeb::kSupportAddress[] = u"support@larkspinel.com";
 const char16_t RWeb::kEmailFailedMessage[] =
     u"Failed to open a default email client. Make sure you have one installed and setup like "
@@ -83,6 +90,14 @@ bool RWeb::LaunchDefaultBrowser(const std::u16string& url) {
 }
 
 bool RWeb::OpenHomePage() { return LaunchDefaultBrowser(kHomePage); }
+
+bool RWeb::OpenSitePage(const std::u16string& path) {
+  std::u16string site = kWebSite;
+  while (!site.empty() && site.back() == u'/') site.pop_back();
+  size_t start = 0;
+  while (start < path.size() && path[start] == u'/') ++start;
+  return LaunchDefaultBrowser(site + u"/" + path.substr(start));
+}
 
 bool RWeb::LaunchEmailClient(const std::u16string& address, const std::u16string& subject) {
   DeactivateControls();

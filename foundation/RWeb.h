@@ -42,6 +42,17 @@ class RWeb {
   // and its home page (the same with "/").
   static const char16_t kWebSite[];
   static const char16_t kHomePage[];
+  // The pages of the web site that the help menus open, as paths below it.
+  static const char16_t kHelpDocsPage[];
+  static const char16_t kHotkeysPage[];
+  static const char16_t kAboutPage[];
+  static const char16_t kAcknowledgementsPage[];
+  static const char16_t kTermsPage[];
+  static const char16_t kPrivacyPage[];
+  static const char16_t kPlatformsPage[];
+  // Opens a page of the web site (a path below it, with or without its
+  // leading "/") in the default browser, as LaunchDefaultBrowser does.
+  static bool OpenSitePage(const std::u16string& path);
   // The maker's support address (the help menu's mail, failure texts).
   static const char16_t kSupportAddress[];
   static const char16_t kEmailFailedMessage[];

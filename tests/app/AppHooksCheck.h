@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/RJobRunner.h"
+#include "app/RUiScalePopup.h"
 #include "foundation/RClipboardText.h"
 #include "foundation/RDevice.h"
 #include "foundation/RLang.h"
@@ -25,6 +26,7 @@
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
+#include "vevomap/editor/RVevoMapEditorCommands.h"
 
 inline void ExpectAllHooksInstalled() {
   // The toolkit's.
@@ -50,6 +52,11 @@ inline void ExpectAllHooksInstalled() {
   EXPECT_NE(RFontDownloadManager::GetUserInterface(), nullptr);
   EXPECT_EQ(RBackgroundTasks::GetStarter(), &RJobRunner::Start);
   EXPECT_NE(RClipboardText::GetService(), nullptr);
+  // The map editor hands the screen-DPI pop-up's commands to the pop-up.
+  const auto uiScale = RVevoMapEditorCommands::GetUiScaleHandler();
+  ASSERT_NE(uiScale, nullptr);
+  EXPECT_TRUE(uiScale(kUiScaleResetId, nullptr));
+  EXPECT_FALSE(uiScale(2001, nullptr));
   // The widgets' user-message points.
   EXPECT_NE(RGuiHooks::Get().showActionBarMessage, nullptr);
   EXPECT_NE(RGuiHooks::Get().showAlertMessage, nullptr);

@@ -39,6 +39,7 @@
 class RGUIButton;
 class RGUIButtonSliderCombo;
 class RGUICornerToolBar;
+class RGUIInputDialog;
 class RGUIItemSelectDialog;
 class RGUIListEditor;
 class RGUINavigationToolBar;
@@ -545,6 +546,14 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   int32_t iHistoryStartIndex = 0;
   int32_t iMultiSelectChanges = 0;
   // -- dispatcher (RVevoMapEditorCommands) --
+  // The save that "Save" of the save question started (1001): 0 none, 1
+  // running, 2 finished with 2035; and whether its end asked to leave
+  // (1005) before 2035 came. Only that save leaves the editor.
+  uint8_t iLeaveSaveState = 0;
+  bool bLeaveAfterSaveAsked = false;
+  // The editor's one input dialog: made on first use, again once the old
+  // one died.
+  RGUIInputDialog* pInputDialog = nullptr;
   // -- end of dispatcher --
   // -- content insertion and new nodes (RVevoMapContentInsertion) --
   // -- end of content insertion --

@@ -43,6 +43,17 @@ void RUndoRedoHistory::AddEntry(const RUndoRedoEntry& entry) {
   uCurrent = static_cast<uint32_t>(entries.size());
 }
 
+bool RUndoRedoHistory::DropLastCreation(RUndoRedoObject* object) {
+  RMutexLock lock(GetAppLock());
+  if (!object || entries.empty() || uCurrent != entries.size()) return false;
+  RUndoRedoEntry& last = entries.back();
+  if (last.kind != RUndoRedoEntry::kCreated || last.object != object) return false;
+  DeleteRecords(last);
+  entries.pop_back();
+  --uCurrent;
+  return true;
+}
+
 void RUndoRedoHistory::DropRedoEntries(bool release) {
   while (entries.size() > uCurrent) {
     RUndoRedoEntry entry = entries.back();

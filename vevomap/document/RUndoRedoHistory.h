@@ -90,6 +90,11 @@ class RUndoRedoHistory {
   };
 
   void AddEntry(const RUndoRedoEntry& entry);
+  // Forgets the creation of the object when it is the last step and in
+  // effect (nothing to redo above it): a creation taken back at once, whose
+  // object the caller removes itself. Its records are deleted; the object
+  // is not told. False, changing nothing, otherwise.
+  bool DropLastCreation(RUndoRedoObject* object);
   // Removes the entries from the current index on.
   void DropRedoEntries(bool release);
   // Removes the oldest entries beyond the limit.

@@ -81,6 +81,12 @@ class MapDocumentOpsTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
+    // The save question and the jobs' ends are the map page's editor's:
+    // a preview editor refuses every command.
+    editor->DeleteLater();
+    editor = new RGUIVevoMapEditor(nullptr, true, true);
+    root->AddChild(editor);
+    canvas = editor->GetCanvas();
     KeepStartedJobs();
     RSettings::SetBool(u"App", u"UI", u"bAlwaysSaveOnBackButton", false);
     RTime::SetNowFunction(&FixedNow);
@@ -590,7 +596,14 @@ TEST_F(MapDocumentOpsTest, TheEditorAnswersTheSaveQuestionsCommands) {
       EXPECT_EQ(args->archivePath, path);
       EXPECT_EQ(args->bClearHistory, 1);
     }
-    RunKeptJobs();
+    // The save's end reaches the editor as its progress dialog posts it.
+    const std::vector<RProcessRequest> jobs = KeptJobs();
+    const auto ends = RunKeptJobs();
+    for (size_t i = 0; i < ends.size(); ++i) {
+      RInput::PostMessageId(editor, ends[i].first == RProcessInterface::kFinished
+                                        ? jobs[i].finishedId
+                                        : jobs[i].failedId);
+    }
     Deliver();
   }
 }

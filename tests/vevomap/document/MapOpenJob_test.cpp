@@ -203,6 +203,11 @@ class MapOpenJobTest : public MapTest {
     MapTest::SetUp();
     InstallTextEditing();
     InstallGuiContent();
+    // Commands reach only the map page's editor: a preview refuses them.
+    editor->DeleteLater();
+    editor = new RGUIVevoMapEditor(nullptr, true, true);
+    root->AddChild(editor);
+    canvas = editor->GetCanvas();
     // Pictures keep their pixels; no upload waits for a frame.
     RGLCaps::SetGraphicsInitialized(false);
     RGLCaps::SetQuitting(true);

@@ -223,6 +223,26 @@ const HistoryCase kHistoryCases[] = {
        s.h.Clear();
      },
      0, 0, -1, {0, 3}, Range(1, 8), {"D7034:7", "R7035:5"}},
+    {"TheLastCreationIsDroppedWithItsRecordsAndNothingIsRedone",
+     [](Steps& s) {
+       s.Changed(0, 7037);        // 1, 2
+       s.Created(1, 7005, true);  // 3, 4
+       EXPECT_TRUE(s.h.DropLastCreation(&s.objects[1]));
+       EXPECT_FALSE(s.h.Redo());
+     },
+     1, 1, 7037, {}, {3, 4}, {}},
+    {"OnlyTheLastStepInEffectIsDroppedAndOnlyForItsObject",
+     [](Steps& s) {
+       s.Created(0, 7005, true);  // 1, 2
+       s.Changed(1, 7037);        // 3, 4
+       EXPECT_FALSE(s.h.DropLastCreation(&s.objects[0]));
+       EXPECT_FALSE(s.h.DropLastCreation(&s.objects[1]));
+       s.Created(2, 7007, true);  // 5, 6
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_FALSE(s.h.DropLastCreation(&s.objects[2]));
+       EXPECT_FALSE(s.h.DropLastCreation(nullptr));
+     },
+     3, 2, 7037, {}, {}, {"D7007:5"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UndoHistoryTest, ::testing::ValuesIn(kHistoryCases),
