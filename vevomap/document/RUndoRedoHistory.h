@@ -90,6 +90,12 @@ class RUndoRedoHistory {
   };
 
   void AddEntry(const RUndoRedoEntry& entry);
+  // Takes the newest step of the object with the code (and, when given,
+  // holding the record on either side) out of the history, wherever it
+  // stands, deleting its records; the current index keeps pointing at the
+  // same later steps. The object itself is left alone. False when there is
+  // no such step.
+  bool DropEntry(const RUndoRedoObject* object, int code, const RUndoRedoData* record);
   // Removes the entries from the current index on.
   void DropRedoEntries(bool release);
   // Removes the oldest entries beyond the limit.

@@ -7,6 +7,7 @@
 // the export menu of an opened map. Each checks its guards (interactive,
 // the target alive) and opens nothing otherwise. Main thread.
 class RGUIControl;
+class RGUIDetailListWithBar;
 class RGUIVevoMapConnection;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
@@ -22,6 +23,9 @@ class RVevoMapLaunchers {
   static void OpenLineStyleFor(RGUIVevoMapEditor* editor, RGUIVevoMapConnection* connection);
   static void ShowConnectionToolBar(RGUIVevoMapEditor* editor);
   static void ShowListEditor(RGUIVevoMapEditor* editor, RGUIControl* list);
+  // The copy ShowListEditor kept of the list it opened last (the state a
+  // finished list edit is recorded from); null before the first.
+  static const RGUIDetailListWithBar* GetBackupList(const RGUIVevoMapEditor* editor);
   static void ShowNodeNotes(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node);
   static void ShowNodeTextEditor(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child);
   static void ShowExportMenuForOpenedMap(RGUIVevoMapEditor* editor);
