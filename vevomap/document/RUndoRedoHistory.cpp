@@ -73,7 +73,7 @@ bool RUndoRedoHistory::DropEntry(const RUndoRedoObject* object, int code,
   RMutexLock lock(GetAppLock());
   for (size_t i = entries.size(); i-- > 0;) {
     RUndoRedoEntry& entry = entries[i];
-    if (entry.object != object || entry.changeCode != code) continue;
+    if (entry.object != object || (code != 0 && entry.changeCode != code)) continue;
     if (record && entry.undoData != record && entry.redoData != record) continue;
     RUndoRedoEntry dropped = entry;
     // A step grouped with this one now goes with the one before it.

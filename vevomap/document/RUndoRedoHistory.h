@@ -90,8 +90,8 @@ class RUndoRedoHistory {
   };
 
   void AddEntry(const RUndoRedoEntry& entry);
-  // Takes the newest step of the object with the code (and, when given,
-  // holding the record on either side) out of the history, wherever it
+  // Takes the newest step of the object with the code (0: any code; and,
+  // when given, holding the record on either side) out of the history, wherever it
   // stands, deleting its records; the current index keeps pointing at the
   // same later steps. The object itself is left alone. False when there is
   // no such step.

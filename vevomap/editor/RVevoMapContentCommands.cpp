@@ -319,8 +319,9 @@ void Delete(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child, RGUIControl*
     RInputEvent key;
     key.uMessage = kKeyDown;
     key.uParam = kBackspace;
-    const RRectF screen = content->GetScreenRect(true, false);
-    content->HandleInput(screen, 1.0f, &key, false);
+    // The key goes to the text's content, where typing goes.
+    RGUITextMultilineContent* typing = static_cast<RGUIEditTextMultiline*>(content)->GetContent();
+    typing->HandleInput(content->GetScreenRect(true, false), 1.0f, &key, false);
     LayOutNode(NodeOf(child));
     RVevoMapToolBarPlacement::PlaceContentToolBar(editor, false, false);
     return;
@@ -456,6 +457,8 @@ void SetSizeLimit(RGUIEditTextMultiline* box, int id, void* data1) {
 // placed again.
 void CloseSizeSliders(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child,
                       RGUIEditTextMultiline* box, bool done) {
+  RGUIButtonSliderCombo* combo = Live(editor->pTextSizeButton, RGUIButtonSliderCombo::kType);
+  if (combo && combo->IsOpen()) combo->CloseSliders();
   if (RGUIPanel* canvas = editor->GetCanvas()) canvas->SetEnabled(true, false);
   if (done) {
     editor->SetModified(true);
@@ -519,8 +522,8 @@ bool OnContentCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender, vo
       Reselect(editor, child, content, type);
       return true;
     case 4019:
+      editor->SetModified(true);
       if (type == kCheckBoxType || type == kRadioButtonType) {
-        editor->SetModified(true);
         auto* box = static_cast<RGUICheckBox*>(content);
         box->SetChecked(!box->IsChecked());
       }

@@ -29,7 +29,6 @@ namespace {
 constexpr int kRecordLoaded = 6064;
 constexpr int kRecordFailed = 6065;
 constexpr int kResizerType = 30;
-constexpr int kListCreated = 7006;
 
 RGUIVevoMapNode* NodeOf(RGUIVevoMapNodeChild* child) {
   RGUIControl* parent = child ? child->GetParent() : nullptr;
@@ -126,8 +125,12 @@ bool RVevoMapContentCommands::OnReplacedImageFailed(RGUIVevoMapEditor* editor,
   // The old picture comes back from its record; the step leaves the
   // history wherever it stands now (its records, these views, with it).
   RGUIControl* old = editor->pImageReplaceOld;
-  if (old && IsControlAlive(old, RGUIImageView::kType)) {
-    child->SetImageFile(static_cast<RGUIImageView*>(old)->GetImagePath());
+  RGUIImageView* image = ImageOf(child);
+  if (image && old && IsControlAlive(old, RGUIImageView::kType)) {
+    // Turns made since stay: only the file goes back.
+    image->LoadImage(static_cast<RGUIImageView*>(old)->GetImagePath(), u"", image->IsFlippedH(),
+                     image->IsFlippedV(), image->GetRotation(), 0);
+    child->Invalidate();
     LayOut(child);
   }
   editor->DropEntry(child, 7017, dynamic_cast<RGUIImageView*>(picked));
@@ -181,7 +184,8 @@ void RVevoMapContentCommands::FinishCrop(RGUIVevoMapEditor* editor, RGUIVevoMapN
 void RVevoMapContentCommands::TurnImage(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child,
                                         int id) {
   RGUIImageView* image = ImageOf(child);
-  if (!image) return;
+  // A picture still loading does not turn: nothing to record either.
+  if (!image || !image->IsImageReady()) return;
   editor->SetModified(true);
   switch (id) {
     case 4060:
@@ -218,7 +222,9 @@ void RVevoMapContentCommands::RecordListEdit(RGUIVevoMapEditor* editor,
 void RVevoMapContentCommands::DiscardNewList(RGUIVevoMapEditor* editor,
                                              RGUIVevoMapNodeChild* child) {
   RGUIVevoMapNode* node = NodeOf(child);
-  editor->DropEntry(child, kListCreated, nullptr);
+  // Nothing is recorded on the list between its creation and its editor's
+  // answer: its newest step is the creation.
+  editor->DropEntry(child, 0, nullptr);
   editor->pSelectedChild = nullptr;
   child->SetHighlighted(false);
   child->DetachFromNode();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIListEditor.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUIRegistry.h"
@@ -111,38 +113,69 @@ class ContentCommandsTest : public EditorCommandTest {
     box->SetSignificance(3);
     return box;
   }
-  std::vector<std::u16string> OpenBarTexts() {
-    std::vector<std::u16string> texts;
+  static std::vector<RGUIActionBar*> OpenBars() {
+    std::vector<RGUIActionBar*> bars;
     ProcessTopLayerQueue();
     for (RGUIControl* c : GetTopLayerOrder()) {
       if (!IsControlAlive(c, kActionBarType)) continue;
       auto* bar = static_cast<RGUIActionBar*>(c);
-      if (bar->bShown && !bar->bHideRequested) texts.push_back(bar->pMessage->GetText());
+      if (bar->bShown && !bar->bHideRequested) bars.push_back(bar);
     }
+    return bars;
+  }
+  static std::vector<std::u16string> OpenBarTexts() {
+    std::vector<std::u16string> texts;
+    for (RGUIActionBar* bar : OpenBars()) texts.push_back(bar->pMessage->GetText());
     return texts;
+  }
+  // The map's XML with nothing selected and its layout settled (undo and
+  // redo deselect, and selection marks are written).
+  std::string Settled() {
+    RunJobs();
+    editor->DeselectAll(true, true, true, false);
+    node->LayoutContent(false, false);
+    RelayoutFromTop(node);
+    Frames(3);
+    // Positions settle to within a millionth: two decimals are compared.
+    static const std::regex kFraction("(\\.[0-9]{2})[0-9]+");
+    return std::regex_replace(MapXml(), kFraction, "$1");
+  }
+  // Where two XML texts first differ, for the failure message.
+  static std::string Around(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const size_t from = i > 200 ? i - 200 : 0;
+    return a.substr(from, 400) + "\n----\n" + b.substr(from, 400);
+  }
+  // The item selected again, as a tap selects it.
+  void Reselect(RGUIVevoMapNodeChild* child) {
+    editor->pSelectedChild = child;
+    child->SetHighlighted(true);
   }
   // The edit as the user makes it, then undone and redone: the map's XML
   // before the edit comes back with undo, the XML after it with redo.
   template <typename Edit>
-  void ExpectUndoRedo(Edit edit, int code) {
-    RunJobs();
-    const std::string before = MapXml();
+  void ExpectUndoRedo(RGUIVevoMapNodeChild* child, Edit edit, int code) {
+    const std::string before = Settled();
     const int steps = editor->GetCount();
+    Reselect(child);
     edit();
     RunJobs();
     Frames(2);
     ASSERT_EQ(editor->GetCount(), steps + 1);
     EXPECT_EQ(editor->LastChangeCode(), code);
-    const std::string after = MapXml();
+    const std::string after = Settled();
     EXPECT_NE(after, before);
     ASSERT_TRUE(editor->Undo());
-    RunJobs();
-    Frames(2);
-    EXPECT_EQ(MapXml(), before);
+    const std::string undone = Settled();
+    EXPECT_TRUE(undone == before) << Around(undone, before);
     ASSERT_TRUE(editor->Redo());
-    RunJobs();
-    Frames(2);
-    EXPECT_EQ(MapXml(), after);
+    const std::string redone = Settled();
+    EXPECT_TRUE(redone == after) << Around(redone, after);
+  }
+  static bool ItemShown(RGUIToolBar* bar, int index) {
+    const RGUIMenuItem* item = bar->GetItemRecord(index);
+    return item && item->visible;
   }
 
   std::string folder;
@@ -236,12 +269,12 @@ TEST_F(ContentCommandsTest, EditingATextActivatesItAndSwapsEditForMove) {
   EXPECT_TRUE(text->bActivated);
   EXPECT_EQ(editor->pSelectedNode, node);
   RGUIToolBar* bar = editor->pContentToolBar;
-  EXPECT_FALSE(bar->GetChild(0)->bVisible);
-  EXPECT_TRUE(bar->GetChild(1)->bVisible);
+  EXPECT_FALSE(ItemShown(bar, 0));
+  EXPECT_TRUE(ItemShown(bar, 1));
   Send(4018);
   EXPECT_FALSE(text->bActivated);
-  EXPECT_TRUE(bar->GetChild(0)->bVisible);
-  EXPECT_FALSE(bar->GetChild(1)->bVisible);
+  EXPECT_TRUE(ItemShown(bar, 0));
+  EXPECT_FALSE(ItemShown(bar, 1));
 }
 
 TEST_F(ContentCommandsTest, DeleteOnAnEditedSelectionTakesOnlyTheSelection) {
@@ -298,17 +331,22 @@ TEST_F(ContentCommandsTest, ContentTappedInAPickModeAsksForANode) {
   };
   const Row rows[] = {{true, {u"Cancel"}}, {false, {u"Make Root", u"Cancel"}}};
   for (const Row& r : rows) {
-    CloseAllActionBars();
-    Frames(1);
+    editor->bCrossLinkPickMode = editor->bReattachPickMode = false;
     RGUIVevoMapNodeChild* child = Item(NewText(u"picked"));
+    const size_t shown = OpenBarTexts().size();
     editor->pSelectedChild = nullptr;
     editor->bCrossLinkPickMode = r.crossLink;
     editor->bReattachPickMode = !r.crossLink;
     Send(4008, child);
     EXPECT_EQ(editor->pSelectedChild, nullptr);
     EXPECT_FALSE(child->bHighlighted);
-    EXPECT_EQ(OpenBarTexts(),
-              std::vector<std::u16string>{u"Please select a node, not the content of a node."});
+    const std::vector<std::u16string> texts = OpenBarTexts();
+    ASSERT_EQ(texts.size(), shown + 1);
+    EXPECT_EQ(texts.back(), u"Please select a node, not the content of a node.");
+    std::vector<std::u16string> buttons;
+    for (RGUIButton* button : OpenBars().back()->pButtons)
+      if (button && button->GetText() && *button->GetText()) buttons.push_back(button->GetText());
+    EXPECT_EQ(buttons, r.buttons);
   }
   editor->bCrossLinkPickMode = editor->bReattachPickMode = false;
 }
@@ -316,35 +354,46 @@ TEST_F(ContentCommandsTest, ContentTappedInAPickModeAsksForANode) {
 // ---- Undo and redo ----
 
 TEST_F(ContentCommandsTest, PictureTurnsAndCropsUndoAndRedo) {
-  Item(NewImage(Picture("turn.png", 40, 20)));
+  RGUIVevoMapNodeChild* child = Item(NewImage(Picture("turn.png", 40, 20)));
   for (const auto& [id, code] : std::vector<std::pair<int, int>>{
            {4060, 7030}, {4061, 7030}, {4062, 7031}, {4063, 7031}}) {
     SCOPED_TRACE(id);
-    ExpectUndoRedo([&] { Send(id); }, code);
+    ExpectUndoRedo(child, [&] { Send(id); }, code);
   }
   float crop[4] = {0.1f, 0.2f, 0.1f, 0.2f};
   RRectF frame{0, 0, 64, 72};
-  ExpectUndoRedo([&] { Send(4016, nullptr, reinterpret_cast<char16_t*>(crop), &frame); }, 7032);
+  ExpectUndoRedo(
+      child, [&] { Send(4016, nullptr, reinterpret_cast<char16_t*>(crop), &frame); }, 7032);
 }
 
 TEST_F(ContentCommandsTest, FlippingTwiceLeavesThePictureAsItWas) {
-  Item(NewImage(Picture("flip.png", 40, 20)));
-  RunJobs();
-  const std::string before = MapXml();
+  RGUIVevoMapNodeChild* child = Item(NewImage(Picture("flip.png", 40, 20)));
+  const std::string before = Settled();
+  Reselect(child);
   Send(4062);
-  const std::string flipped = MapXml();
+  const std::string flipped = Settled();
   EXPECT_NE(flipped, before);
+  Reselect(child);
   Send(4062);
-  EXPECT_EQ(MapXml(), before);
+  EXPECT_EQ(Settled(), before);
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(MapXml(), flipped);
+  EXPECT_EQ(Settled(), flipped);
+}
+
+TEST_F(ContentCommandsTest, APictureStillLoadingNeitherTurnsNorRecords) {
+  Item(NewImage(Picture("slow.png", 40, 20)));
+  const int steps = editor->GetCount();
+  for (const int id : {4060, 4061, 4062, 4063}) Send(id);
+  EXPECT_EQ(editor->GetCount(), steps);
+  RunJobs();
+  Send(4062);
+  EXPECT_EQ(editor->GetCount(), steps + 1);
 }
 
 TEST_F(ContentCommandsTest, TextBoxSizeIsOneStepAndCancelRestoresBothLimits) {
   RGUIEditTextMultiline* text = NewText(u"a text box with some words in it");
-  Item(text);
-  text->SetMaximumWidth(300);
-  text->SetMaximumHeight(200);
+  text->SetSizeLimits(true, 0, 50, 300, 20, 200, 0, false);
+  RGUIVevoMapNodeChild* child = Item(text);
   int32_t width = 180;
   int32_t height = 90;
   auto moveSliders = [&] {
@@ -362,6 +411,7 @@ TEST_F(ContentCommandsTest, TextBoxSizeIsOneStepAndCancelRestoresBothLimits) {
   EXPECT_EQ(text->GetMaximumHeight(), 200);
   EXPECT_EQ(editor->GetCount(), steps);
   ExpectUndoRedo(
+      child,
       [&] {
         moveSliders();
         Send(4057);
@@ -371,14 +421,25 @@ TEST_F(ContentCommandsTest, TextBoxSizeIsOneStepAndCancelRestoresBothLimits) {
 
 TEST_F(ContentCommandsTest, FontOfACalendarEventIsOneStepAndATextRecordsNothingItself) {
   RGUIControl* event = RGUICalendarEvent::Create(true);
-  Item(event);
+  RGUIVevoMapNodeChild* child = Item(event);
+  // Sized to its text as the font panel leaves it.
+  const auto fit = [&] {
+    event->FitToContent();
+    event->Invalidate();
+    event->Update();
+    child->FitToContent();
+  };
+  fit();
   ExpectUndoRedo(
+      child,
       [&] {
         Send(4046);
         RFont::RFontStyleInfo style = event->GetFontStyleInfo();
         style.bold = !style.bold;
         style.height += 6;
+        // As the font panel applies a font.
         event->SetFontStyleInfo(style);
+        fit();
         Send(4047);
       },
       7024);
@@ -390,9 +451,10 @@ TEST_F(ContentCommandsTest, FontOfACalendarEventIsOneStepAndATextRecordsNothingI
 }
 
 TEST_F(ContentCommandsTest, ReplacedPictureUndoesAndRedoes) {
-  Item(NewImage(Picture("old.png", 40, 20)));
+  RGUIVevoMapNodeChild* child = Item(NewImage(Picture("old.png", 40, 20)));
   const std::u16string picked = Picture("new.png", 20, 40);
-  ExpectUndoRedo([&] { Send(4025, nullptr, picked.c_str()); }, 7017);
+  ExpectUndoRedo(child, [&] { Send(4025, nullptr, picked.c_str()); }, 7017);
+  Reselect(child);
   // The same file again changes nothing.
   const int steps = editor->GetCount();
   Send(4025, nullptr, picked.c_str());
@@ -401,16 +463,54 @@ TEST_F(ContentCommandsTest, ReplacedPictureUndoesAndRedoes) {
 
 // ---- A replaced picture that cannot be loaded ----
 
-TEST_F(ContentCommandsTest, APickedPictureThatFailsLeavesTheOldOneWithOneMessage) {
+// The node and the item report their pictures' loads through their
+// command slots, which hand a failure to the content commands and show
+// the message themselves only for a view that is not a replacement's.
+bool NodeSlot(RGUIVevoMapNode* node, int id, RGUIControl* sender, void* data1, void* data2) {
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  if (id == 6064) return false;
+  if (id == 6065) {
+    if (!RVevoMapContentCommands::OnReplacedImageFailed(editor, sender))
+      ShowActionBarMessage(u"Failed to load the image", 0, 5000);
+    return false;
+  }
+  return editor->OnCommand(id, sender, data1, data2);
+}
+
+bool ItemSlot(RGUIVevoMapNodeChild* child, int id, RGUIControl* sender, void* data1,
+              void* data2) {
+  RGUIVevoMapEditor* editor = child->GetEditor();
+  if (id == 4026) return true;
+  if (id == 4027) {
+    if (!RVevoMapContentCommands::OnReplacedImageFailed(editor, sender))
+      ShowActionBarMessage(u"Failed to load the image", 0, 5000);
+    return true;
+  }
+  return editor->OnCommand(id, sender, data1, data2);
+}
+
+class ReplacedPictureTest : public ContentCommandsTest {
+ public:
+  void SetUp() override {
+    ContentCommandsTest::SetUp();
+    RVevoMapEditorUi::Table t;
+    t.nodeCommand = &NodeSlot;
+    t.childCommand = &ItemSlot;
+    RVevoMapEditorUi::Install(t);
+  }
+};
+
+TEST_F(ReplacedPictureTest, APickedPictureThatFailsLeavesTheOldOneWithOneMessage) {
   const std::u16string old = Picture("kept.png", 40, 20);
   RGUIVevoMapNodeChild* child = Item(NewImage(old));
-  RunJobs();
-  const std::string before = MapXml();
-  // A step recorded while the picture loads stays.
-  Send(4062);
+  RGUIVevoMapNodeChild* other = Item(NewImage(Picture("other.png", 30, 30)));
+  const std::string before = Settled();
+  Reselect(child);
   const int steps = editor->GetCount();
   Send(4025, nullptr, RStringUtils::ToUTF16(folder + "/missing.png").c_str());
-  Send(4063);
+  // A step recorded while the picture loads stays.
+  Reselect(other);
+  Send(4060);
   ASSERT_EQ(editor->GetCount(), steps + 2);
   RunJobs();
   Frames(2);
@@ -418,14 +518,14 @@ TEST_F(ContentCommandsTest, APickedPictureThatFailsLeavesTheOldOneWithOneMessage
   Frames(2);
   EXPECT_EQ(static_cast<RGUIImageView*>(child->GetContent())->GetImagePath(), old);
   EXPECT_EQ(editor->GetCount(), steps + 1);
-  EXPECT_EQ(editor->LastChangeCode(), 7031);
+  EXPECT_EQ(editor->LastChangeCode(), 7030);
   EXPECT_EQ(OpenBarTexts(), std::vector<std::u16string>{u"Failed to load the image"});
+  RunJobs();
   ASSERT_TRUE(editor->Undo());
-  ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(MapXml(), before);
+  EXPECT_EQ(Settled(), before);
 }
 
-TEST_F(ContentCommandsTest, AMissingOldPictureKeepsTheNewOne) {
+TEST_F(ReplacedPictureTest, AMissingOldPictureKeepsTheNewOne) {
   const std::u16string gone = Picture("gone.png", 40, 20);
   RGUIVevoMapNodeChild* child = Item(NewImage(gone));
   RunJobs();
@@ -441,7 +541,7 @@ TEST_F(ContentCommandsTest, AMissingOldPictureKeepsTheNewOne) {
   EXPECT_TRUE(OpenBarTexts().empty());
 }
 
-TEST_F(ContentCommandsTest, OnlyTheLastReplacementsViewsAreTaken) {
+TEST_F(ReplacedPictureTest, OnlyTheLastReplacementsViewsAreTaken) {
   Item(NewImage(Picture("one.png", 10, 10)));
   auto* stranger = new RGUIImageView(true);
   EXPECT_FALSE(RVevoMapContentCommands::OnReplacedImageFailed(editor, stranger));
@@ -451,15 +551,14 @@ TEST_F(ContentCommandsTest, OnlyTheLastReplacementsViewsAreTaken) {
 // ---- Lists ----
 
 TEST_F(ContentCommandsTest, CancellingANewListsEditorUndoesNothingElse) {
-  Send(4062);  // nothing selected: no step
   RGUIVevoMapNodeChild* first = Item(NewText(u"earlier"));
-  editor->AddCreated(first, 0, 7002, nullptr, nullptr, false);
-  const std::string before = MapXml();
+  const std::string before = Settled();
   const int steps = editor->GetCount();
+  ASSERT_EQ(steps, 1);
+  // Added as a new list is: recorded, selected, its editor opened.
   auto* list = static_cast<RGUIDetailListWithBar*>(RGUIDetailListWithBar::Create(true));
   RGUIVevoMapNodeChild* child = Item(list);
-  // As adding a list records it and opens its editor.
-  editor->AddCreated(child, node->GetChildIndex(child), 7006, nullptr, nullptr, false);
+  ASSERT_EQ(editor->GetCount(), steps + 1);
   editor->pListEditor->OpenForList(list, 4032, 4033, editor);
   Frames(1);
   editor->pListEditor->OnCommand(RGUIListEditor::kCancel, editor->pListEditor->GetCancelButton(), nullptr, nullptr);
@@ -468,7 +567,7 @@ TEST_F(ContentCommandsTest, CancellingANewListsEditorUndoesNothingElse) {
   EXPECT_FALSE(IsControlAlive(child));
   EXPECT_EQ(editor->pSelectedChild, nullptr);
   EXPECT_EQ(editor->pSelectedNode, node);
-  EXPECT_EQ(MapXml(), before);
+  EXPECT_EQ(Settled(), before);
   EXPECT_EQ(first->GetParent(), node);
 }
 

@@ -224,6 +224,7 @@ TEST_F(InsertCommandsTest, AHyperlinkMenuChoiceMarksTheMapChanged) {
   auto* link = new RGUIHyperLink(true);
   RGUIVevoMapNodeChild* child = RVevoMapNodeGeometry::InsertContentChild(node, link, true);
   ASSERT_NE(child, nullptr);
+  editor->pSelectedChild = nullptr;
   editor->SetModified(false);
   Send(5064);
   EXPECT_FALSE(editor->IsModified());
