@@ -30,6 +30,7 @@
 
 #include "foundation/RProcessInterface.h"
 #include "gui/core/RRenderCallback.h"
+#include "render/RFont.h"
 #include "vevomap/document/RColorSchema.h"
 #include "vevomap/document/RGUIDocumentEditor.h"
 #include "vevomap/document/RUndoRedoHistory.h"
@@ -564,6 +565,24 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- node and line commands (RVevoMapNodeCommands) --
   // -- end of node and line commands --
   // -- content commands (RVevoMapContentCommands, RVevoMapInsertCommands) --
+  // The picture or sound picked for new content, kept from the picker's
+  // answer to the placement answer.
+  std::u16string sPendingContentPath;
+  // The last picture replacement whose loads may still fail: its item and
+  // the two views recorded for its undo step (the old and the picked
+  // picture). Cleared once a failure was handled.
+  RGUIVevoMapNodeChild* pImageReplaceItem = nullptr;
+  RGUIControl* pImageReplaceOld = nullptr;
+  RGUIControl* pImageReplaceNew = nullptr;
+  // The font of the item the font panel was opened for, as it was then.
+  RGUIVevoMapNodeChild* pFontSnapshotItem = nullptr;
+  RFont::RFontStyleInfo fontSnapshot;
+  // The text box size sliders: the box's limits and whether it was being
+  // edited when they opened.
+  RGUIVevoMapNodeChild* pTextBoxSizeItem = nullptr;
+  float fTextBoxMaxWidth = 0;
+  float fTextBoxMaxHeight = 0;
+  bool bTextBoxWasActive = false;
   // -- end of content commands --
   // -- command slots and colour pickers (RVevoMapCommandSlots, RVevoMapColorPickers) --
   // -- end of command slots --

@@ -1,5 +1,7 @@
 #include "vevomap/document/RUndoRedoHistory.h"
 
+#include <cstddef>
+
 #include "foundation/RAppLock.h"
 #include "foundation/RUndoRedoData.h"
 #include "vevomap/document/RUndoRedoObject.h"
@@ -75,6 +77,24 @@ void RUndoRedoHistory::TrimToLimit(bool release) {
     // A deletion that can no longer be undone.
     if (entry.kind == RUndoRedoEntry::kDeleted && entry.object) entry.object->OnHistoryRelease();
   }
+}
+
+bool RUndoRedoHistory::DropEntry(const RUndoRedoObject* object, int code,
+                                 const RUndoRedoData* record) {
+  RMutexLock lock(GetAppLock());
+  for (size_t i = entries.size(); i-- > 0;) {
+    RUndoRedoEntry& entry = entries[i];
+    if (entry.object != object || (code != 0 && entry.changeCode != code)) continue;
+    if (record && entry.undoData != record && entry.redoData != record) continue;
+    RUndoRedoEntry dropped = entry;
+    // A step grouped with this one now goes with the one before it.
+    if (i + 1 < entries.size() && !dropped.grouped) entries[i + 1].grouped = false;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < uCurrent) --uCurrent;
+    DeleteRecords(dropped);
+    return true;
+  }
+  return false;
 }
 
 int RUndoRedoHistory::LastChangeCode() const {

@@ -95,6 +95,12 @@ class RUndoRedoHistory {
   // object the caller removes itself. Its records are deleted; the object
   // is not told. False, changing nothing, otherwise.
   bool DropLastCreation(RUndoRedoObject* object);
+  // Takes the newest step of the object with the code (0: any code; and,
+  // when given, holding the record on either side) out of the history, wherever it
+  // stands, deleting its records; the current index keeps pointing at the
+  // same later steps. The object itself is left alone. False when there is
+  // no such step.
+  bool DropEntry(const RUndoRedoObject* object, int code, const RUndoRedoData* record);
   // Removes the entries from the current index on.
   void DropRedoEntries(bool release);
   // Removes the oldest entries beyond the limit.

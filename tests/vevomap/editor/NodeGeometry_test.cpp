@@ -402,6 +402,8 @@ TEST_F(NodeGeometryTest, InsertedContentIsOneUndoStepThatUndoAndRedoRestore) {
   EXPECT_FLOAT_EQ(item->iWidth, 200);
   EXPECT_GT(item->GetTargetY(), node->GetChild(0)->GetTargetY());
   EXPECT_GE(node->iHeight, item->GetTargetY() + item->iHeight);
+  // Undo and redo leave nothing selected, and selection marks are written.
+  editor->DeselectAll(true, true, true, false);
   const std::string after = MapXml();
   ASSERT_NE(after, before);
 
