@@ -5,8 +5,9 @@
 // (home_s), the map's tree read and handed to the canvas by the open job
 // (tree_s), the job's end as the editor learns it (job_end_s), every node
 // laid out (layout_s) and the first frame drawn after that (frame_s);
-// end_to_frame_s is the part from the job's end to that frame. Needs a
-// display; see BenchProgram.h.
+// end_to_frame_s is the part from the job's end to that frame. One launch
+// per run: take medians with --benchmark_repetitions=5. Needs a display;
+// see BenchProgram.h.
 #include <GLFW/glfw3.h>
 
 #include <atomic>
@@ -39,7 +40,6 @@ std::string MapFile(int count) {
     BenchMaps::Build(map, count);
     if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return {};
     map.editor->ClearDocument(false);
-    map.editor->DeleteLater();
     BenchMaps::DrainDeletions();
   }
   BenchMaps::DrainDeletions();
@@ -156,8 +156,6 @@ BENCHMARK(BM_LaunchWithMap)
     ->Arg(10000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(false);
+    ->Iterations(1);
 
 }  // namespace
