@@ -20,6 +20,7 @@
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RLang.h"
 #include "foundation/RMutex.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
@@ -35,6 +36,7 @@ const char kMainWindowTitle[] = "Tarlen (v2.90)";
 namespace {
 
 constexpr char kInstanceName[] = "tarlen";
+constexpr char16_t kCannotOpenMessage[] = u"Error: Failed to open the file:";
 
 std::unique_ptr<Platform::SingleInstance>& Instance() {
   static auto* instance = new std::unique_ptr<Platform::SingleInstance>();
@@ -148,6 +150,20 @@ void Main_OnFileOpen(const std::u16string& path) {
   RInput::QueueDocument(path);
 }
 
+void Main_OpenArgument(const char* argument) {
+  if (argument == nullptr) return;
+  const std::u16string path = Main_ResolveFilePath(argument);
+  if (!path.empty()) {
+    Main_OnFileOpen(path);
+    return;
+  }
+  // A name that opens nothing would otherwise leave the user at the home
+  // screen without a word.
+  std::fprintf(stderr, "tarlen: cannot open %s\n", argument);
+  RInput::QueueAlert(RLang::GetInstance().Translate(kCannotOpenMessage) + u" " +
+                     RFile::PathFromSystem(argument));
+}
+
 void Main_OnCopyData(const std::u16string& path) {
   Main_OnFileOpen(path);
   g_raiseRequested.store(true);
@@ -203,7 +219,10 @@ void Main_ReleaseSingleInstance() { Instance().reset(); }
 int Main_HandOver(const char* argument) {
   if (!argument) return 0;
   const std::string path = ResolveUtf8(argument);
-  if (path.empty()) return 0;
+  if (path.empty()) {
+    std::fprintf(stderr, "tarlen: cannot open %s\n", argument);
+    return 0;
+  }
   if (!Platform::SingleInstance::SendPath(Platform::RuntimeFolder(), kInstanceName, path)) {
     std::fprintf(stderr, "tarlen: the running instance did not take the document\n");
   }
@@ -270,7 +289,7 @@ int Main_Start(int argc, char** argv) {
 
   if (Main_GetClientSize(window, width, height)) ResizeIfChanged(width, height);
   glClearColor(0, 0, 0, 1);
-  if (argument) Main_OnFileOpen(Main_ResolveFilePath(argument));
+  Main_OpenArgument(argument);
   return -1;
 }
 

@@ -32,6 +32,12 @@ std::u16string Main_ResolveFilePath(const std::string& path);
 // is ignored. The per-frame dispatch hands it to the application.
 void Main_OnFileOpen(const std::u16string& path);
 
+// The document named on the command line: queued for the application when
+// it resolves (Main_ResolveFilePath); otherwise nothing is queued and the
+// user is told, on stderr and in an alert once the window shows, that the
+// file cannot be opened. Null does nothing. Main thread, after start-up.
+void Main_OpenArgument(const char* argument);
+
 // A hand-over from a second instance arrived (any thread): queues the path
 // and asks the main loop to bring the window to the front.
 void Main_OnCopyData(const std::u16string& path);
@@ -144,9 +150,9 @@ enum class MainInstanceRole { First, Second, Unavailable };
 MainInstanceRole Main_AcquireSingleInstance();
 void Main_ReleaseSingleInstance();
 // Second instance: hands the resolved argument to the first; sends nothing
-// without an argument, for a file that cannot be opened, or when no first
-// instance listens. A hand-over the first did not confirm is reported on
-// stderr. Always 0, the exit code.
+// without an argument, for a file that cannot be opened (said on stderr),
+// or when no first instance listens. A hand-over the first did not confirm
+// is reported on stderr. Always 0, the exit code.
 int Main_HandOver(const char* argument);
 
 // ---- Start-up registration ----

@@ -16,7 +16,9 @@ void RGUIFileListManager::BuildParts(RGUIVevoMapEditor* editor, RGUIVevoMapWizar
   sEnumerationName = enumerationName;
   pFlipper = new RGUIPageFlipper(useDpi);
   AddChild(pFlipper);
-  pFlipper->AddPage(new RGUILocalFileList(folderName, useDpi));
+  auto* local = new RGUILocalFileList(folderName, useDpi);
+  local->pEditor = editor;
+  pFlipper->AddPage(local);
   pFlipper->SetCurrentPage(0);
   InvalidateAll(false);
 }

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "app/RUpdateOffer.h"
 #include "app/VevoMapView.h"
+#include "foundation/RBackgroundTask.h"
 #include "foundation/RDevice.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
@@ -28,6 +29,7 @@
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/ROpenInputDialogs.h"
+#include "gui/widgets/RUserMessages.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "platform/PlatformShell.h"
@@ -321,6 +323,61 @@ TEST_F(RAppTest, ADocumentBeforeTheRootViewWaitsForTheFirstUpdate) {
   testApp->Update();
   EXPECT_EQ(library->page->opened.size(), 2u);
   EXPECT_EQ(testApp->GetPendingPath(), u"");
+}
+
+std::vector<RProcessRequest>& StartedJobs() {
+  static std::vector<RProcessRequest> jobs;
+  return jobs;
+}
+
+TEST_F(RAppTest, AMapHandedToTheApplicationOpensInTheEditorUnlessThatLosesWork) {
+  const RBackgroundTasks::Starter previous = RBackgroundTasks::GetStarter();
+  RBackgroundTasks::SetStarter([](RProcessRequest& request) {
+    StartedJobs().push_back(std::move(request));
+    return true;
+  });
+  StartedJobs().clear();
+  const std::string folder = TestEnv::MakeTempDir("handed");
+  const std::u16string plan = RStringUtils::ToUTF16(folder + "/Plan.nodl");
+  const std::u16string other = RStringUtils::ToUTF16(folder + "/Other.nodl");
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/Plan.nodl", "x"));
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/Other.nodl", "x"));
+  testApp->AttachView();
+  RGUIVevoMapEditor* editor = testApp->GetView()->editor;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->IsShown());
+
+  // The open job starts and the editor shows.
+  testApp->OpenFile(plan);
+  EXPECT_EQ(StartedJobs().size(), 1u);
+  EXPECT_TRUE(editor->IsLoading());
+  EXPECT_TRUE(editor->IsShown());
+  EXPECT_EQ(editor->GetDocumentPath(), plan);
+
+  // While it opens another map waits: the user is told, nothing starts.
+  testApp->OpenFile(other);
+  EXPECT_EQ(StartedJobs().size(), 1u);
+  EXPECT_EQ(editor->GetDocumentPath(), plan);
+  EXPECT_TRUE(IsAnyActionBarShown());
+
+  // Unsaved changes on screen are offered for saving instead of lost.
+  editor->bLoading.store(0);
+  editor->SetModified(true);
+  testApp->OpenFile(other);
+  EXPECT_EQ(StartedJobs().size(), 1u);
+  EXPECT_EQ(editor->GetDocumentPath(), plan);
+  ASSERT_TRUE(IsAlertShown());
+  EXPECT_EQ(GetSharedAlert()->shown.message, u"  Save Changes?");
+
+  // The job ends (the file is no map) and lets its record go.
+  editor->SetModified(false);
+  for (RProcessRequest& job : StartedJobs()) {
+    RProcessInterface record;
+    job.procedure(record.GetKey(), job.argument);
+  }
+  StartedJobs().clear();
+  CloseAllActionBars();
+  RBackgroundTasks::SetStarter(previous);
 }
 
 TEST_F(RAppTest, TheRootViewFitsTheFreeRectangleOrTheWholeScreen) {

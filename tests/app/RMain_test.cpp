@@ -21,6 +21,7 @@
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGuiHooks.h"
 #include "render/RGLCaps.h"
 #include "render/RTexture.h"
 #include "support/TestEnv.h"
@@ -163,6 +164,51 @@ TEST(RMain, QueuedDocumentsReachTheApplicationAtTheDispatch) {
   worker.join();
   RInput::DispatchPending(&app);
   EXPECT_EQ(app.openedFiles, (std::vector<std::u16string>{u"/home/u/a.nodl", u"/home/u/b.nodl"}));
+  RAppInterface::Register(nullptr);
+}
+
+std::vector<std::u16string>& ShownAlerts() {
+  static std::vector<std::u16string> alerts;
+  return alerts;
+}
+
+TEST(RMain, ACommandLineMapThatOpensNothingIsReportedNotDropped) {
+  FakeApp app;
+  RAppInterface::Register(&app);
+  RGuiHooks::Table hooks = RGuiHooks::Get();
+  hooks.showAlertMessage = [](const std::u16string& text) { ShownAlerts().push_back(text); };
+  RGuiHooks::Install(hooks);
+  const std::string folder = TestEnv::MakeTempDir("argument");
+  const std::string map = folder + "/Plan.nodl";
+  ASSERT_TRUE(TestEnv::WriteBytes(map, "x"));
+  const std::string fifo = folder + "/pipe.nodl";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string argument;
+    bool opens;
+  };
+  const Case cases[] = {
+      {map, true},
+      {folder + "/Missing.nodl", false},
+      {folder, false},  // a folder
+      {fifo, false},    // refused before it is opened
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    app.openedFiles.clear();
+    ShownAlerts().clear();
+    Main_OpenArgument(c.argument.c_str());
+    RInput::DispatchPending(&app);
+    if (c.opens) {
+      EXPECT_EQ(app.openedFiles, std::vector<std::u16string>{RStringUtils::ToUTF16(map)});
+      EXPECT_TRUE(ShownAlerts().empty());
+    } else {
+      EXPECT_TRUE(app.openedFiles.empty());
+      EXPECT_EQ(ShownAlerts(), std::vector<std::u16string>{u"Error: Failed to open the file: " +
+                                                           RStringUtils::ToUTF16(c.argument)});
+    }
+  }
+  RGuiHooks::Reset();
   RAppInterface::Register(nullptr);
 }
 

@@ -1,0 +1,161 @@
+// Launching the program with a map on its command line, to the first drawn
+// frame that shows the map laid out, for the 10,000- and 50,000-node maps
+// of BenchMaps.h (Build, saved as ".nodl" once per process). The split, in
+// seconds from the start: the home screen built behind the loading screen
+// (home_s), the map's tree read and handed to the canvas by the open job
+// (tree_s), the job's end as the editor learns it (job_end_s), every node
+// laid out (layout_s) and the first frame drawn after that (frame_s);
+// end_to_frame_s is the part from the job's end to that frame. One launch
+// per run: take medians with --benchmark_repetitions=5. Needs a display;
+// see BenchProgram.h.
+#include <GLFW/glfw3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchMaps.h"
+#include "BenchProgram.h"
+#include "library/RGUIFileListManager.h"
+#include "render/RGLHeaders.h"
+
+namespace {
+
+using bench_program::Seconds;
+
+// The map file of the size, written once into the private home.
+std::string MapFile(int count) {
+  static auto& files = *new std::map<int, std::string>();
+  auto& file = files[count];
+  if (!file.empty()) return file;
+  BenchMaps::SetUpOnce();
+  const std::string folder = std::string(std::getenv("HOME")) + "/Maps";
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/Launch_" + std::to_string(count) + ".nodl";
+  {
+    BenchMaps::Map map;
+    BenchMaps::Build(map, count);
+    if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return {};
+    map.editor->ClearDocument(false);
+    BenchMaps::DrainDeletions();
+  }
+  BenchMaps::DrainDeletions();
+  file = path;
+  return file;
+}
+
+// Every node of the editor's map laid out, with no relayout asked for.
+bool IsLaidOut(const RGUIVevoMapEditor* editor, size_t& nodes) {
+  if (editor->bRelayoutRequested) return false;
+  std::vector<const RGUIVevoMapNode*> stack(editor->topLevelNodes.begin(),
+                                            editor->topLevelNodes.end());
+  nodes = 0;
+  while (!stack.empty()) {
+    const RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    ++nodes;
+    if (node->bNeedsLayout) return false;
+    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
+  }
+  return nodes > 0;
+}
+
+void BM_LaunchWithMap(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (xvfb-run)");
+    return;
+  }
+  if (!bench_program::UsePrivateHome()) {
+    state.SkipWithError("no private HOME");
+    return;
+  }
+  const std::string map = MapFile(count);
+  if (map.empty()) {
+    state.SkipWithError("the map could not be written");
+    return;
+  }
+  double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0;
+  size_t laidOutNodes = 0;
+  for (auto _ : state) {
+    char name[] = "tarlen";
+    std::string argument = map;
+    char* argv[] = {name, argument.data(), nullptr};
+    const double t0 = Seconds(CLOCK_MONOTONIC);
+    if (Main_Start(2, argv) != -1) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    auto* app = static_cast<VevoMapApp*>(RApp::Get());
+    RGUIVevoMapEditor* editor = app->GetView() ? app->GetView()->editor : nullptr;
+    if (!editor) {
+      state.SkipWithError("no editor");
+      return;
+    }
+    // The open job hands the tree over on its own thread: watched there.
+    std::atomic<bool> stop{false};
+    std::atomic<double> treeAt{0};
+    std::thread watcher([&] {
+      bool seenLoading = false;
+      while (!stop.load()) {
+        const bool loading = editor->bLoading.load() != 0;
+        if (loading) seenLoading = true;
+        if (seenLoading && !loading) {
+          treeAt.store(Seconds(CLOCK_MONOTONIC));
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    double tHome = 0, tJob = 0, tLayout = 0, tFrame = 0;
+    for (int i = 0; i < 100000 && tFrame == 0; ++i) {
+      const int64_t lastDraw = Main_GetLastDrawTime();
+      Main_LoopIteration();
+      const bool drew = Main_GetLastDrawTime() != lastDraw;
+      const double now = Seconds(CLOCK_MONOTONIC);
+      if (tHome == 0 && !app->IsLoadingAssets() && app->GetView()->IsBuilt()) tHome = now;
+      if (tJob == 0 && editor->tLoadedTime != 0) tJob = now;
+      if (tJob != 0 && tLayout == 0 && editor->IsShown() && IsLaidOut(editor, laidOutNodes))
+        tLayout = now;
+      // The frame drawn in the iteration that finished the layout counts.
+      if (tLayout != 0 && drew && tHome != 0) {
+        glFinish();
+        tFrame = Seconds(CLOCK_MONOTONIC);
+      }
+    }
+    stop.store(true);
+    watcher.join();
+    state.PauseTiming();
+    if (tFrame == 0) {
+      state.SkipWithError("the map never showed");
+      bench_program::Finish();
+      return;
+    }
+    home += tHome - t0;
+    tree += treeAt.load() - t0;
+    jobEnd += tJob - t0;
+    layout += tLayout - t0;
+    frame += tFrame - t0;
+    editor->SetModified(false);
+    bench_program::Finish();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["home_s"] = home / n;
+  state.counters["tree_s"] = tree / n;
+  state.counters["job_end_s"] = jobEnd / n;
+  state.counters["layout_s"] = layout / n;
+  state.counters["frame_s"] = frame / n;
+  state.counters["end_to_frame_s"] = (frame - jobEnd) / n;
+  state.counters["nodes"] = static_cast<double>(laidOutNodes);
+}
+BENCHMARK(BM_LaunchWithMap)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
