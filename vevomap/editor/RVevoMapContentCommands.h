@@ -13,4 +13,9 @@ class RVevoMapContentCommands {
 
   static bool OnCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender, void* data1,
                         void* data2);
+  // The shared revert of a replace-image step (4025): one of the step's two
+  // picture views failed to load (the node reports it, 6065). When it is
+  // the picked picture, exactly that replacement is taken back, with one
+  // message; a failed old picture changes nothing.
+  static void RevertImageReplace(RGUIVevoMapEditor* editor, RGUIControl* view);
 };
