@@ -115,6 +115,8 @@ void RGUIVevoMapNodeChild::SetTextNotifications(RGUIControl* editText, const int
   // Presses and clicks reach the item through the canvas, not as commands.
   text->iPressedId = 0;
   text->iClickedId = 0;
+  // The text posts its notifications to its own receiver.
+  text->pReceiver = receiver;
   text->SetCommandReceiver(receiver, false);
 }
 

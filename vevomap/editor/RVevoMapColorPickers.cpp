@@ -72,12 +72,15 @@ RSprite* FrameSprite(const RGUIVevoMapNode* node) {
   return node->controlFrame ? node->controlFrame->sprite.get() : nullptr;
 }
 
+// Both path kinds keep their colours as paths; an image (the button look)
+// is tinted.
+bool IsAnyPath(const RSprite* sprite) { return sprite->IsPath() || sprite->IsPathAdvance(); }
 RColorRGBA FillColour(const RSprite* sprite) {
-  if (sprite->IsPath()) return static_cast<const RSpritePath*>(sprite)->cFillColor;
+  if (IsAnyPath(sprite)) return static_cast<const RSpritePath*>(sprite)->cFillColor;
   return sprite->cDiffuse;
 }
 RColorRGBA FrameColour(const RSprite* sprite) {
-  if (sprite->IsPath()) return static_cast<const RSpritePath*>(sprite)->cLineColor;
+  if (IsAnyPath(sprite)) return static_cast<const RSpritePath*>(sprite)->cLineColor;
   return sprite->cDiffuse;
 }
 

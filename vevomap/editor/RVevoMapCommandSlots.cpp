@@ -12,6 +12,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "text/RGUIEditSelector.h"
+#include "text/RGUIEditTextCursor.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"

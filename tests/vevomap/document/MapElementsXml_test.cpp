@@ -411,6 +411,7 @@ TEST_F(MapElementsXmlTest, ATextContentBecomesANodeTextBoxWithItsLimits) {
                                     text->iPressedId, text->iClickedId}),
               (std::vector<int32_t>{4038, 4041, 4042, 4040, 4039, 4043, 0, 0}));
     EXPECT_EQ(text->commandReceiver, wrapper);
+    EXPECT_EQ(text->pReceiver, wrapper);
     const auto& layout = text->GetContent()->layout;
     EXPECT_TRUE(layout.bGrowControlWithText);
     EXPECT_EQ((std::vector<float>{layout.fMinContentWidth, layout.fWrapWidth, layout.fMinHeight,

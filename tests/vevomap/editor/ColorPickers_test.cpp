@@ -36,10 +36,21 @@ class PickerPeek : public RGUIColorPicker {
   static RPointF Size(const RGUIColorPicker* p, int i) {
     return (p->*(&PickerPeek::vTargets))[size_t(i)].size;
   }
-  static bool Shown(const RGUIColorPicker* p, int i) {
-    return (p->*(&PickerPeek::pTargetBar))->GetChild(i)->bVisible;
+  static bool Shown(const RGUIColorPicker* p, int i);
+};
+
+// Whether the bar shows an item (a hidden one keeps its index).
+class BarPeek : public RGUIToolBar {
+ public:
+  BarPeek() : RGUIToolBar(0, true) {}
+  static bool Shown(const RGUIToolBar* bar, int i) {
+    return (bar->*(&BarPeek::mpVisible)).at(bar->GetChild(i));
   }
 };
+
+bool PickerPeek::Shown(const RGUIColorPicker* p, int i) {
+  return BarPeek::Shown(p->*(&PickerPeek::pTargetBar), i);
+}
 
 const RColorRGBA kFill(200, 120, 40, 255);
 const RColorRGBA kFrame(30, 60, 90, 255);
@@ -57,10 +68,14 @@ class ColorPickersTest : public EditorCommandTest {
   }
   RGUIVevoMapNode* ShapedNode(int shape) {
     RGUIVevoMapNode* node = Node(300, 200, 220, 90);
+    node->nsNodeShape = shape;
+    node->bNeedsRebuild = true;
+    RVevoMapNodeShapes::BuildShapeGeometry(node);
     node->cBackgroundColor = kFill;
     node->cFrameColor = kFrame;
-    node->nsNodeShape = shape;
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    // The colours the sprites show, as the appearance pass leaves them.
+    if (node->frameSprites[0]) node->frameSprites[0]->cFillColor = kFill;
+    if (node->frameSprites[2]) node->frameSprites[2]->SetLineColor(kFrame);
     return node;
   }
   RGUIColorPicker* Picker() {
@@ -154,6 +169,7 @@ TEST_F(ColorPickersTest, TheNodePickerRecordsTheRoleOfEachTargetItAdds) {
           EXPECT_EQ(PickerPeek::Size(picker, i), (RPointF{143, 78}));
           break;
         case 1:
+          EXPECT_EQ(picker->FindValue(i), node->frameSprites[0]->cFillColor);
           EXPECT_EQ(picker->FindValue(i), kFill);
           EXPECT_TRUE(PickerPeek::Shown(picker, i));
           EXPECT_EQ(PickerPeek::Size(picker, i), (RPointF{149, 86}));
@@ -218,7 +234,9 @@ TEST_F(ColorPickersTest, TheGroupingPickerFillsItsRectangleOnlyForAGroupingFill)
     }
     auto* fill = static_cast<RSpritePath*>(picker->GetTargetSprite(0));
     EXPECT_EQ(fill->bFill, c.filled);
-    if (c.filled) EXPECT_EQ(fill->cFillColor, kFill);
+    if (c.filled) {
+      EXPECT_EQ(fill->cFillColor, kFill);
+    }
     // The outline first shows the node's own frame colour.
     auto* frame = static_cast<RSpritePath*>(picker->GetTargetSprite(1));
     EXPECT_EQ(frame->cLineColor, kFrame);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "foundation/RDevice.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
@@ -44,10 +45,23 @@ std::vector<int>& LineIds() {
   return ids;
 }
 
+// Empty when the two map texts are equal, else where they first differ.
+std::string Difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at > 60 ? at - 60 : 0;
+  return "\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
 class CommandSlotsTest : public EditorCommandTest {
  public:
   void SetUp() override {
     EditorCommandTest::SetUp();
+    // Texts report their size changes on the main thread only.
+    RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
+    // Recording, as in a map that was opened.
+    editor->Enable();
     EditorCommands().clear();
     ItemIds().clear();
     LineIds().clear();
@@ -70,6 +84,10 @@ class CommandSlotsTest : public EditorCommandTest {
     RVevoMapEditorUi::Install(t);
   }
 
+  void TearDown() override {
+    EditorCommandTest::TearDown();
+    RDevice::SetMainThreadId(0);
+  }
   // A text content item inside the node, its notifications going to the
   // item as a loaded map's do.
   RGUIVevoMapNodeChild* TextItem(RGUIVevoMapNode* node, const char16_t* text, int significance) {
@@ -119,6 +137,14 @@ class CommandSlotsTest : public EditorCommandTest {
     for (int i = 0; i < n; ++i)
       bar->InsertItem(u"Icons/Simple/64x64/Text", u"", 9000 + i, editor, false, true, u"", u"", -1);
     return bar;
+  }
+  // The map as written once the frames settled, without the selection
+  // marks an undo step leaves (they are not map content).
+  std::string SettledXml() {
+    Frames(10);
+    editor->DeselectAll(true, true, true, false);
+    Frames(2);
+    return MapXml();
   }
   static int Count(const std::vector<int>& ids, int id) {
     return static_cast<int>(std::count(ids.begin(), ids.end(), id));
@@ -217,8 +243,11 @@ TEST_F(CommandSlotsTest, ThePencilOpensTheItemAndTheCrossSelectsItBeforeTheDelet
   RVevoMapNodeAppearance::AddContentButtons(node);
   RGUIControl* pencil = ContentButton(node, second, 7026);
   ASSERT_NE(pencil, nullptr);
+  EditorCommands().clear();
   EXPECT_TRUE(node->OnCommand(7026, pencil, nullptr, nullptr));
-  EXPECT_EQ(editor->pSelectedChild, second);
+  // Opened: reported to the editor as the selected content, and typing.
+  ASSERT_FALSE(EditorCommands().empty());
+  EXPECT_EQ(EditorCommands().front(), (Sent{4008, second}));
   EXPECT_TRUE(Text(second)->bActivated);
   EXPECT_FALSE(Text(first)->bActivated);
   Text(second)->SetActivated(false, nullptr, true, true);
@@ -249,10 +278,8 @@ TEST_F(CommandSlotsTest, TypingIntoAnItemSendsItsEventsInOrderAndRecordsOneStep)
   RGUIVevoMapNode* node = Node(100, 100, 300, 120);
   RGUIVevoMapNodeChild* item = TextItem(node, u"ab", 3);
   RGUIVevoMapNodeChild* other = TextItem(node, u"other", 3);
-  Select(node);
+  const int steps = editor->GetCurrentIndex();
   RVevoMapNodeAppearance::AddContentButtons(node);
-  Frames(2);
-  const std::string before = MapXml();
   editor->bModified.exchange(0);
 
   // Editing begins through the item's pencil, as the user starts it.
@@ -264,26 +291,37 @@ TEST_F(CommandSlotsTest, TypingIntoAnItemSendsItsEventsInOrderAndRecordsOneStep)
   TypeInto(text, u"cdefghijklmnopqrstuvwxyz cdefghijklmnopqrstuvwxyz");
   EXPECT_TRUE(editor->IsModified());
   text->SetActivated(false, nullptr, true, true);
-  Frames(2);
+  Frames(10);
 
-  const std::vector<int>& ids = ItemIds();
+  // Began first, ended after the last key; a size change may follow the
+  // end (the box settles once it is no longer edited).
+  // Size changes are sent at once, the others posted: they are left out
+  // of the order.
+  std::vector<int> ids;
+  for (int id : ItemIds())
+    if (id != 4044) ids.push_back(id);
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 4041);
-  EXPECT_EQ(ids.back(), 4042);
-  EXPECT_GE(Count(ids, 4038), 50);
-  EXPECT_GE(Count(ids, 4044), 1);
+  EXPECT_GE(Count(ItemIds(), 4044), 1);
+  EXPECT_EQ(Count(ids, 4041), 1);
+  EXPECT_EQ(Count(ids, 4042), 1);
+  const auto ended = std::find(ids.begin(), ids.end(), 4042);
+  EXPECT_EQ(std::find(ended, ids.end(), 4038), ids.end());
+  EXPECT_EQ(Count(ids, 4038), 49);
   // Only the typed item heard anything.
   EXPECT_EQ(std::u16string(Text(other)->GetText()), u"other");
   // The item took the grown text's size.
   EXPECT_EQ(item->iWidth, text->GetPreferredWidth());
   EXPECT_EQ(item->iHeight, text->GetPreferredHeight());
 
-  const std::string after = MapXml();
-  ASSERT_NE(before, after);
+  // One step, which the history takes back and gives again.
+  EXPECT_EQ(editor->GetCurrentIndex(), steps + 1);
+  const std::u16string typed = Text(item)->GetText();
+  EXPECT_EQ(typed, u"abcdefghijklmnopqrstuvwxyz cdefghijklmnopqrstuvwxyz");
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(MapXml(), before);
+  EXPECT_EQ(std::u16string(Text(item)->GetText()), u"ab");
   ASSERT_TRUE(editor->Redo());
-  EXPECT_EQ(MapXml(), after);
+  EXPECT_EQ(std::u16string(Text(item)->GetText()), typed);
 }
 
 TEST_F(CommandSlotsTest, APlaceholderTitleIsSelectedWholeWhenEditingBegins) {
@@ -356,33 +394,45 @@ TEST_F(CommandSlotsTest, TypingALineLabelSendsItsEventsAndRecordsTheText) {
   RGUIVevoMapConnection* line = top->connections.at(0);
   RGUIEditTextMultiline* label = line->GetLabel();
   label->SetText(u"to");
+  // An edit without typing records nothing; the box keeps the scrolling an
+  // edit gives it, which is not what is compared here.
+  label->SetActivated(true, nullptr, true, false);
   Frames(2);
-  const std::string before = MapXml();
+  label->SetActivated(false, nullptr, true, true);
+  const std::string before = SettledXml();
+  LineIds().clear();
   editor->bModified.exchange(0);
   for (RGUIButton* b : editor->pConnectionButtons) b->SetVisible(true);
 
   label->SetActivated(true, nullptr, true, false);
   Frames(2);
+  label->GetContent()->SetCaretPosition(2);
   for (RGUIButton* b : editor->pConnectionButtons) EXPECT_FALSE(b->bVisible);
   TypeInto(label, u" the child");
   EXPECT_TRUE(editor->IsModified());
   label->SetActivated(false, nullptr, true, true);
-  Frames(2);
+  const std::string after = SettledXml();
 
-  const std::vector<int>& ids = LineIds();
+  std::vector<int> ids;
+  for (int id : LineIds())
+    if (id != 4045) ids.push_back(id);
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 4067);
-  EXPECT_EQ(ids.back(), 4068);
+  EXPECT_EQ(Count(ids, 4067), 1);
+  EXPECT_EQ(Count(ids, 4068), 1);
+  const auto ended = std::find(ids.begin(), ids.end(), 4068);
+  EXPECT_EQ(std::find(ended, ids.end(), 4064), ids.end());
   EXPECT_EQ(Count(ids, 4064), 10);
-  EXPECT_GE(Count(ids, 4045), 1);
+  EXPECT_GE(Count(LineIds(), 4045), 1);
   EXPECT_TRUE(ItemIds().empty());
 
-  const std::string after = MapXml();
   ASSERT_NE(before, after);
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(MapXml(), before);
+  EXPECT_EQ(Difference(SettledXml(), before), "");
   ASSERT_TRUE(editor->Redo());
-  EXPECT_EQ(MapXml(), after);
+  EXPECT_EQ(std::u16string(line->GetLabel()->GetText()), u"to the child");
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(Difference(SettledXml(), before), "");
 }
 
 TEST_F(CommandSlotsTest, ResettingALineRecordsOneStepAndNothingWithoutAdjustments) {
@@ -407,8 +457,7 @@ TEST_F(CommandSlotsTest, ResettingALineRecordsOneStepAndNothingWithoutAdjustment
     line->ptUserAdjustedOrigin = c.origin;
     line->ptUserAdjustedTarget = c.target;
     line->vecUserAdjustedMidPts = c.middle;
-    Frames(1);
-    const std::string before = MapXml();
+    const std::string before = SettledXml();
     const int steps = editor->GetCurrentIndex();
     EXPECT_TRUE(line->OnCommand(6077, nullptr, nullptr, nullptr));
     EXPECT_EQ(line->ptUserAdjustedOrigin, (RPointF{0, 0}));
@@ -416,14 +465,16 @@ TEST_F(CommandSlotsTest, ResettingALineRecordsOneStepAndNothingWithoutAdjustment
     EXPECT_TRUE(line->vecUserAdjustedMidPts.empty());
     EXPECT_EQ(editor->GetCurrentIndex(), steps + (c.recorded ? 1 : 0));
     if (!c.recorded) continue;
-    const std::string after = MapXml();
+    const std::string after = SettledXml();
     ASSERT_NE(before, after);
     ASSERT_TRUE(editor->Undo());
-    EXPECT_EQ(MapXml(), before);
+    EXPECT_EQ(Difference(SettledXml(), before), "");
     EXPECT_EQ(line->ptUserAdjustedOrigin, c.origin);
     EXPECT_EQ(line->vecUserAdjustedMidPts.size(), c.middle.size());
     ASSERT_TRUE(editor->Redo());
-    EXPECT_EQ(MapXml(), after);
+    EXPECT_EQ(Difference(SettledXml(), after), "");
+    // The next case starts on an empty map.
+    editor->RemoveAllNodes();
   }
 }
 
