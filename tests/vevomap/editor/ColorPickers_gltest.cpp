@@ -47,6 +47,22 @@ const RColorRGBA kFrame(20, 20, 20, 255);
 const RColorRGBA kWhite(255, 255, 255, 255);
 const RColorRGBA kGroupFill(120, 200, 120, 255);
 
+// The frame's top-layer pass as the application runs it: an edited text
+// is drawn there only, in its parent's place.
+class TopLayerPass : public TestControl {
+ public:
+  void Draw(RRectF&, float) override {
+    SetDrawingTopLayer(true);
+    for (RGUIControl* control : GetTopLayerOrder()) {
+      RGUIControl* parent = control->GetParent();
+      if (!IsControlAlive(control) || !parent || !IsControlLive(parent)) continue;
+      RRectF rect = parent->GetTargetScreenRect(true, false);
+      control->Draw(rect, parent->fScreenScale);
+    }
+    SetDrawingTopLayer(false);
+  }
+};
+
 class ColorPickersGlTest : public SheetHarness {
  protected:
   ColorPickersGlTest() {
@@ -201,9 +217,17 @@ TEST_F(ColorPickersGlTest, TheGroupingPickerShowsItsTwoPreviews) {
     Save(full, "ColorPickers_GroupingFull_" + Name(skin));
     ASSERT_FALSE(picker->IsPresetMode());
     const RRectF r = picker->GetScreenRect(true, false);
-    // The fill preview shows the node's background colour, the grouping
-    // fill being set.
-    EXPECT_GT(CountNear(full, r, kBlue, 12), 2000);
+    // The fill preview, right of the target buttons, shows the node's
+    // blue background (the grouping fill being set), not the canvas.
+    const RRectF preview{r.top + 50, r.left + 250, r.top + 140, r.left + 420};
+    int blue = 0;
+    for (int y = int(preview.top); y < int(preview.bottom); ++y) {
+      for (int x = int(preview.left); x < int(preview.right); ++x) {
+        const uint8_t* q = full.At(x, y);
+        blue += q[2] > q[0] + 40 && q[2] > q[1] + 20;
+      }
+    }
+    EXPECT_GT(blue, 5000);
     picker->Close();
   }
 }
@@ -242,7 +266,9 @@ TEST_F(ColorPickersGlTest, ALineLabelBeingTyped) {
     EXPECT_EQ(std::u16string(label->GetText()), u"depends on");
     EXPECT_TRUE(editor->IsModified());
     label->Update();
-    const Picture p = Draw();
+    auto* topLayer = new TopLayerPass();
+    const Picture p = DrawSheet({editor->pCornerBar1, editor->pCornerBar2, topLayer}, 4);
+    topLayer->DeleteLater();
     Save(p, "ColorPickers_LineLabelTyping_" + Name(skin));
     // The label grew with its text and shows it over the sheet.
     const RRectF r = label->GetScreenRect(true, false);
