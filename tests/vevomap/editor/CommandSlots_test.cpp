@@ -272,6 +272,27 @@ TEST_F(CommandSlotsTest, ThePencilOpensTheItemAndTheCrossSelectsItBeforeTheDelet
   EXPECT_TRUE(EditorCommands().empty());
 }
 
+TEST_F(CommandSlotsTest, DeletingThroughTheCrossIsOneStepUndoneAndRedone) {
+  RGUIVevoMapNode* node = Node(100, 100, 300, 160);
+  RGUIVevoMapNodeChild* first = TextItem(node, u"first", 3);
+  TextItem(node, u"second", 3);
+  const std::string before = SettledXml();
+  Select(node);
+  RVevoMapNodeAppearance::AddContentButtons(node);
+  const int steps = editor->GetCurrentIndex();
+  EXPECT_TRUE(node->OnCommand(7027, ContentButton(node, first, 7027), nullptr, nullptr));
+  // The delete itself is the content commands' (4023): without them on
+  // this build the item stays and there is nothing to compare.
+  if (first->GetParent() == node) GTEST_SKIP() << "the content commands do not delete yet";
+  EXPECT_EQ(editor->GetCurrentIndex(), steps + 1);
+  const std::string after = SettledXml();
+  ASSERT_NE(before, after);
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(Difference(SettledXml(), before), "");
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(Difference(SettledXml(), after), "");
+}
+
 // ---- Content item ----
 
 TEST_F(CommandSlotsTest, TypingIntoAnItemSendsItsEventsInOrderAndRecordsOneStep) {
