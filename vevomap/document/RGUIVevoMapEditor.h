@@ -39,6 +39,7 @@
 
 class RGUIButton;
 class RGUIButtonSliderCombo;
+class RGUIColorPicker;
 class RGUICornerToolBar;
 class RGUIInputDialog;
 class RGUIItemSelectDialog;
@@ -585,6 +586,21 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   bool bTextBoxWasActive = false;
   // -- end of content commands --
   // -- command slots and colour pickers (RVevoMapCommandSlots, RVevoMapColorPickers) --
+  std::vector<int> nodeColorTargetRoles;
+  // The role of each target of the node colour picker opened last, in
+  // target order (kShadowRole ...): a node may lack the shadow, fill or
+  // frame target, so its answer is read by role, never by position.
+  static constexpr int kShadowRole = 0;
+  static constexpr int kFillRole = 1;
+  static constexpr int kFrameRole = 2;
+  static constexpr int kTitleRole = 3;
+  // The colour picker opened last, whose confirm command is answered from
+  // it; it deletes itself once closed, so it is read only while alive.
+  RGUIColorPicker* pColorPicker = nullptr;
+  // Picture views that nodes are loading, each with its node, until the
+  // view reports to the node (one edit map for the editor, not a field on
+  // every node).
+  std::map<RGUIControl*, RGUIVevoMapNode*> pendingImageLoads;
   // -- end of command slots --
   // -- launchers (RVevoMapLaunchers) --
   // A copy of the list last opened in the list editor (an

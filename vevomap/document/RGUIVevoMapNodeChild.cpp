@@ -106,12 +106,17 @@ void RGUIVevoMapNodeChild::SetTextNotifications(RGUIControl* editText, const int
                                                 RInput* receiver) {
   if (!editText || editText->ctControlType != 42) return;
   auto* text = static_cast<RGUIEditTextMultiline*>(editText);
-  text->iPressedId = ids[0];
-  text->iClickedId = ids[1];
-  text->iActivatedId = ids[2];
-  text->iDeactivatedId = ids[3];
-  text->iTextChangedId = ids[4];
-  text->iSelectionChangedId = ids[5];
+  text->iTextChangedId = ids[0];
+  text->iActivatedId = ids[1];
+  text->iDeactivatedId = ids[2];
+  text->iSelectionChangedId = ids[3];
+  text->iFormatChangedId = ids[4];
+  text->iHandleMovedId = ids[5];
+  // Presses and clicks reach the item through the canvas, not as commands.
+  text->iPressedId = 0;
+  text->iClickedId = 0;
+  // The text posts its notifications to its own receiver.
+  text->pReceiver = receiver;
   text->SetCommandReceiver(receiver, false);
 }
 

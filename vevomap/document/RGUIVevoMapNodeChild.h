@@ -20,8 +20,10 @@ class RSpritePathAdvance;
 class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
  public:
   static constexpr int kType = 29;
-  // The six notification ids of a text content: press, click, activated,
-  // deactivated, text changed, selection changed.
+  // The six notification ids of a text content: typed, editing began,
+  // editing ended, selection changed, changed by one of the text's own
+  // commands, caret or handle moved (the size id goes with the size
+  // limits).
   static constexpr int32_t kTextIds[6] = {4038, 4041, 4042, 4040, 4039, 4043};
   // Gives an edit text six notification ids in that order and a receiver.
   static void SetTextNotifications(RGUIControl* editText, const int32_t (&ids)[6],

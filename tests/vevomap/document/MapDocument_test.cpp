@@ -165,7 +165,7 @@ TEST_F(MapDocumentTest, DetachFromNodeEndsEditingFirst) {
   auto* wrapper = new RGUIVevoMapNodeChild(text, editor, true);
   top->AddChild(wrapper);
   wrapper->SetEditor(editor);
-  EXPECT_EQ(text->iTextChangedId, 4039);
+  EXPECT_EQ(text->iTextChangedId, 4038);
   text->SetActivated(true, nullptr, false, true);
   ASSERT_TRUE(text->bActivated);
   const int before = top->GetChildCount();

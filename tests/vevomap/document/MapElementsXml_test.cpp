@@ -405,11 +405,13 @@ TEST_F(MapElementsXmlTest, ATextContentBecomesANodeTextBoxWithItsLimits) {
     RGUIControl* content = wrapper->GetContent();
     ASSERT_EQ(content->ctControlType, 42);
     auto* text = static_cast<RGUIEditTextMultiline*>(content);
-    EXPECT_EQ((std::vector<int32_t>{text->iPressedId, text->iClickedId, text->iActivatedId,
-                                    text->iDeactivatedId, text->iTextChangedId,
-                                    text->iSelectionChangedId}),
-              (std::vector<int32_t>{4038, 4041, 4042, 4040, 4039, 4043}));
+    EXPECT_EQ((std::vector<int32_t>{text->iTextChangedId, text->iActivatedId,
+                                    text->iDeactivatedId, text->iSelectionChangedId,
+                                    text->iFormatChangedId, text->iHandleMovedId,
+                                    text->iPressedId, text->iClickedId}),
+              (std::vector<int32_t>{4038, 4041, 4042, 4040, 4039, 4043, 0, 0}));
     EXPECT_EQ(text->commandReceiver, wrapper);
+    EXPECT_EQ(text->pReceiver, wrapper);
     const auto& layout = text->GetContent()->layout;
     EXPECT_TRUE(layout.bGrowControlWithText);
     EXPECT_EQ((std::vector<float>{layout.fMinContentWidth, layout.fWrapWidth, layout.fMinHeight,

@@ -652,6 +652,9 @@ TEST_F(UndoContentTest, RecordersRecordNothingWhenNothingChanged) {
   };
   for (const Recorder& r : recorders) {
     SCOPED_TRACE(r.name);
+    // The recorder alone: the end of an edit reported to the item or line
+    // would record through the editor's slot as well.
+    r.box->pReceiver = nullptr;
     BeginEditing(r.box);
     ASSERT_TRUE(r.box->bActivated);
     // Typed and taken back: the text is what it was.
