@@ -557,6 +557,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- content commands (RVevoMapContentCommands, RVevoMapInsertCommands) --
   // -- end of content commands --
   // -- command slots and colour pickers (RVevoMapCommandSlots, RVevoMapColorPickers) --
+  // The role of each target of the node colour picker, in target order
+  // (0 shadow, 1 fill, 2 frame, 3 title): its answer is read by role, as a
+  // node may lack a shadow, fill or frame target.
+  std::vector<int> nodeColorTargetRoles;
   // -- end of command slots --
   // -- launchers (RVevoMapLaunchers) --
   // -- end of launchers --
