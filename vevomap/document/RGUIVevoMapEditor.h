@@ -555,15 +555,13 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- node and line commands (RVevoMapNodeCommands) --
   // Kept between a command and its answer: the resized target's rectangle
   // and sizing flag (for content its placement and its node's content
-  // rectangle) from the resizer's begin to its end; whether the node was
-  // sized automatically before a manual resize; the spacing snapshot from
+  // rectangle) from the resizer's begin to its end; the spacing snapshot from
   // the spacing slide-in's opening to its "Done". The new sub-node dialog
   // and the read-only notes viewer of view mode are made on first use.
   RRectF rSizingRect;
   bool bSizingUserSized = false;
   int32_t iSizingRelationship = 0;
   RRectF rSizingContentRect;
-  bool bAutoSizedBeforeResize = false;
   std::unique_ptr<RXMLTag> spacingSnapshot;
   RGUIControl* pSubNodeDialog = nullptr;
   RGUIControl* pNotesViewer = nullptr;

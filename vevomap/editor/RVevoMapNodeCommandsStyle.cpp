@@ -149,7 +149,6 @@ void ApplyNodeColors(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIContr
 
 // 6032 and 6033.
 void StartManualResize(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
-  editor->bAutoSizedBeforeResize = !node->bForceSize;
   editor->HideNodeToolBar();
   if (!Alive(editor->pResizer, kAnyControlType)) return;
   const bool keepAspect = std::fabs(node->fNodeShapeAspectRatio) > 1e-6f;
@@ -215,7 +214,7 @@ void OnResize(RGUIVevoMapEditor* editor, int id) {
     node->SetUserSize(true, now.right - now.left, now.bottom - now.top);
     editor->AddChanged(node, 7038, before, after, false);
     node->InvalidateMeasure();
-    node->LayoutContent(false, editor->bAutoSizedBeforeResize);
+    node->LayoutContent(false, false);
     RelayoutFromTop(node);
     return;
   }
