@@ -564,6 +564,18 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- pop-up menus (RVevoMapEditorMenus) --
   // -- end of pop-up menus --
   // -- node and line commands (RVevoMapNodeCommands) --
+  // Kept between a command and its answer: the resized target's rectangle
+  // and sizing flag (for content its placement and its node's content
+  // rectangle) from the resizer's begin to its end; the spacing snapshot from
+  // the spacing slide-in's opening to its "Done". The new sub-node dialog
+  // and the read-only notes viewer of view mode are made on first use.
+  RRectF rSizingRect;
+  bool bSizingUserSized = false;
+  int32_t iSizingRelationship = 0;
+  RRectF rSizingContentRect;
+  std::unique_ptr<RXMLTag> spacingSnapshot;
+  RGUIControl* pSubNodeDialog = nullptr;
+  RGUIControl* pNotesViewer = nullptr;
   // -- end of node and line commands --
   // -- content commands (RVevoMapContentCommands, RVevoMapInsertCommands) --
   // The picture or sound picked for new content, kept from the picker's
