@@ -60,11 +60,11 @@ void MarkOutline(RGUIVevoMapEditor* editor) {
 
 // A line the caller hands over is reused only while it joins nothing on a
 // canvas: one taken by another place since would be torn out of it.
-RGUIVevoMapConnection* FreeLine(RGUIVevoMapConnection* line) {
-  if (!line || !IsControlAlive(line, RGUIVevoMapConnection::kType) || line->bIsCrossLink ||
-      line->GetParent())
+RGUIVevoMapConnection* FreeLine(RGUIVevoMapEditor* editor, RGUIVevoMapConnection* line) {
+  if (!line || !IsControlAlive(line, RGUIVevoMapConnection::kType) || line->bIsCrossLink)
     return nullptr;
-  return line;
+  RGUIPanel* canvas = editor->GetCanvas();
+  return canvas && canvas->HasChild(line) ? nullptr : line;
 }
 
 void Refuse(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
@@ -109,7 +109,7 @@ bool RVevoMapReattach::ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* 
   RGUIVevoMapConnection* oldLine = oldParent ? node->GetParentConnection() : nullptr;
 
   CloseAllActionBars();
-  if (!editor->MoveNodeToParent(node, parent, FreeLine(connection), index)) return false;
+  if (!editor->MoveNodeToParent(node, parent, FreeLine(editor, connection), index)) return false;
   MarkOutline(editor);
   editor->bReattachPickMode = false;
 
@@ -134,8 +134,7 @@ bool RVevoMapReattach::ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* 
   }
   if (recording) {
     editor->AddChanged(node, kReattachedCode, before.release(), TakePlace(node), grouped);
-  } else if (!parent && record && oldLine && !oldLine->GetParent() &&
-             IsControlAlive(oldLine, RGUIVevoMapConnection::kType)) {
+  } else if (!parent && record && FreeLine(editor, oldLine)) {
     // No record keeps the line for an undo: nothing else names it.
     oldLine->DeleteLater();
   }
