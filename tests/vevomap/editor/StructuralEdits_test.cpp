@@ -366,15 +366,3 @@ TEST_F(StructuralEditsTest, MultiSelectionKeepsOneEntryAndEndsTheMode) {
 }
 
 }  // namespace
-namespace {
-TEST_F(StructuralEditsTest, ZZHarness) {
-  RGUIVevoMapNode* root = Tree(100, 100, 3, 1, 4);
-  Titled(u"Below", root->GetSubNode(1));
-  Settle();
-  const std::string a = Map();
-  Settle();
-  EXPECT_EQ(FirstDifference(a, Map()), "");
-  Settle();
-  EXPECT_EQ(FirstDifference(a, Map()), "");
-}
-}  // namespace
