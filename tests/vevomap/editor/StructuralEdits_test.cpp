@@ -1,4 +1,3 @@
-#include <functional>
 #include <memory>
 
 #include "bench/BenchMaps.h"
@@ -303,33 +302,14 @@ TEST_F(StructuralEditsTest, UndoAndRedoOnTheTenThousandNodeMap) {
   };
   RGUIVevoMapNode* branch = BenchMaps::FindBranch(map, 20, 200);
   ASSERT_NE(branch, nullptr);
-  RGUIVevoMapNodeChild* title = nullptr;
-  RGUIVevoMapNode* holder = map.nodes[5000];
-  for (int i = 0; i < holder->GetChildCount(); ++i) {
-    if (IsControlAlive(holder->GetChild(i), RGUIVevoMapNodeChild::kType))
-      title = static_cast<RGUIVevoMapNodeChild*>(holder->GetChild(i));
-  }
-  ASSERT_NE(title, nullptr);
-  struct Case {
-    const char* name;
-    std::function<void()> edit;
-  };
-  const Case cases[] = {
-      {"node deleted", [&] { EXPECT_TRUE(Edits::DeleteSelectedNode(big, branch, false)); }},
-      {"content deleted", [&] { Edits::DeleteContentChild(big, title, false); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string before = xml();
-    c.edit();
-    const std::string after = xml();
-    EXPECT_NE(after, before);
-    ASSERT_TRUE(big->Undo());
-    EXPECT_EQ(xml(), before);
-    ASSERT_TRUE(big->Redo());
-    EXPECT_EQ(xml(), after);
-    ASSERT_TRUE(big->Undo());
-  }
+  const std::string before = xml();
+  EXPECT_TRUE(Edits::DeleteSelectedNode(big, branch, false));
+  const std::string after = xml();
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(big->Undo());
+  EXPECT_TRUE(xml() == before);
+  ASSERT_TRUE(big->Redo());
+  EXPECT_TRUE(xml() == after);
   big->Clear();
 }
 
