@@ -1,6 +1,8 @@
 #include <memory>
 
-#include "bench/BenchMaps.h"
+#include <deque>
+#include <random>
+
 #include "gui/widgets/RGUIToolBar.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
 #include "vevomap/document/RVevoMapXml.h"
@@ -290,9 +292,45 @@ TEST_F(StructuralEditsTest, ADeletedContentItemComesBackWhereItWas) {
   }
 }
 
+// The benchmarks' generated map of 10,000 nodes (tests may not use the
+// benchmark headers): 3 to 7 sub-nodes per node breadth first, a title on
+// every node and a cross-link every 50 nodes, in an editor without screen.
+struct BigMap {
+  BigMap() {
+    std::mt19937 random(1);
+    editor = new RGUIVevoMapEditor(nullptr, false, true);
+    nodes.push_back(editor->AddTopLevelNode(new RGUIVevoMapNode(true), false));
+    nodes[0]->SetTitleText(u"Node 0", nullptr);
+    std::deque<RGUIVevoMapNode*> open{nodes[0]};
+    while (nodes.size() < 10000 && !open.empty()) {
+      RGUIVevoMapNode* parent = open.front();
+      open.pop_front();
+      const int children = 3 + static_cast<int>(random() % 5);
+      for (int i = 0; i < children && nodes.size() < 10000; ++i) {
+        auto* node = editor->AddNode(parent, new RGUIVevoMapNode(true), true, false, -1);
+        node->SetTitleText(u"Node " + RStringUtils::ToUTF16(std::to_string(nodes.size())),
+                           nullptr);
+        nodes.push_back(node);
+        open.push_back(node);
+        if (nodes.size() % 50 == 0) {
+          auto* link = new RGUIVevoMapConnection(true);
+          link->bIsCrossLink = true;
+          link->SetEditor(editor);
+          link->origin = node;
+          link->target = nodes[random() % nodes.size()];
+          node->AddCrossLink(link);
+        }
+      }
+    }
+    editor->OrderCanvasChildren();
+  }
+  ~BigMap() { delete editor; }
+  RGUIVevoMapEditor* editor = nullptr;
+  std::vector<RGUIVevoMapNode*> nodes;
+};
+
 TEST_F(StructuralEditsTest, UndoAndRedoOnTheTenThousandNodeMap) {
-  BenchMaps::Map map;
-  BenchMaps::Build(map, 10000);
+  BigMap map;
   RGUIVevoMapEditor* big = map.editor;
   big->Enable();
   auto xml = [&] {
@@ -300,10 +338,12 @@ TEST_F(StructuralEditsTest, UndoAndRedoOnTheTenThousandNodeMap) {
     EXPECT_TRUE(WriteMapContent(big, RStringUtils::ToUTF16(path), nullptr));
     return TestEnv::ReadBytes(path);
   };
-  RGUIVevoMapNode* branch = BenchMaps::FindBranch(map, 20, 200);
-  ASSERT_NE(branch, nullptr);
+  // A branch of a few dozen nodes in the middle of the map.
+  RGUIVevoMapNode* branch = map.nodes[30];
+  ASSERT_GT(branch->GetSubNodeCount(), 0);
   const std::string before = xml();
   EXPECT_TRUE(Edits::DeleteSelectedNode(big, branch, false));
+  EXPECT_EQ(big->uNodeCount + 1 < map.nodes.size(), true);
   const std::string after = xml();
   EXPECT_NE(after, before);
   ASSERT_TRUE(big->Undo());
