@@ -124,10 +124,9 @@ void RVevoMapStructuralEdits::LeaveEditor(RGUIVevoMapEditor* editor) {
   if (!IsLiveEditor(editor)) return;
   editor->SetHidden(true);
   editor->bEditorShown.exchange(0);
-  // The first of ShowEditor's ids is the one a receiver hears when the
-  // editor is left.
-  if (editor->pReturnReceiver && editor->iReturnIds[0] != 0)
-    RInput::PostMessageFrom(editor->pReturnReceiver, editor->iReturnIds[0], editor);
+  // ShowEditor's ids are (save begins, saved, left).
+  if (editor->pReturnReceiver && editor->iReturnIds[2] != 0)
+    RInput::PostMessageFrom(editor->pReturnReceiver, editor->iReturnIds[2], editor);
   editor->InvalidateWithParents();
 }
 
@@ -216,10 +215,8 @@ bool RVevoMapStructuralEdits::DeleteSelectedNode(RGUIVevoMapEditor* editor, RGUI
   editor->SetModified(true);
   RGUIVevoMapNode* parent = IsLiveNode(node->GetParentNode()) ? node->GetParentNode() : nullptr;
   // What the deletion changes is the parent's layout and the branch that
-  // leaves; the rest of the tree is laid out again on undo. A top-level
-  // node takes nothing else with it.
-  RVevoMapBranchLayoutInfo* layout =
-      parent ? RVevoMapBranchLayoutInfo::Store(parent, node) : nullptr;
+  // leaves; the rest of the tree is laid out again on undo.
+  RVevoMapBranchLayoutInfo* layout = RVevoMapBranchLayoutInfo::Store(parent, node);
   editor->AddDeleted(node, node->GetIndexUnderParent(), kNodeDeleted, layout, nullptr, grouped);
   editor->DeleteNode(node);
   MarkOutline(editor);

@@ -151,11 +151,11 @@ TEST_F(StructuralEditsTest, ADeletedNodeRecordsItsParentAndBranchAndUndoesExactl
   Settle();
   EXPECT_EQ(LayoutOf(top), layoutBefore);
 
-  // A top-level node takes no layout record with it.
+  // A top-level node: its own branch alone.
   RGUIVevoMapNode* single = Node(600, 500, 100, 50);
   single->SetTitleText(u"Alone", nullptr);
   ExpectUndoRedo([&] { EXPECT_TRUE(Edits::DeleteSelectedNode(editor, single, false)); });
-  EXPECT_EQ(recording->recordedNodes, -1);
+  EXPECT_EQ(recording->recordedNodes, 1);
   EXPECT_FALSE(Edits::DeleteSelectedNode(editor, nullptr, false));
 }
 
@@ -362,7 +362,7 @@ TEST_F(StructuralEditsTest, LeavingTellsTheReceiverAndHides) {
   EXPECT_FALSE(editor->IsShown());
   RInput::DeliverQueuedMessages();
   ASSERT_EQ(receiver->received.size(), 1u);
-  EXPECT_EQ(receiver->received[0].id, 95);
+  EXPECT_EQ(receiver->received[0].id, 97);
 }
 
 TEST_F(StructuralEditsTest, MultiSelectionKeepsOneEntryAndEndsTheMode) {
