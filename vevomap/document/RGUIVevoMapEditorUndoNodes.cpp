@@ -168,7 +168,9 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       auto* place = As<RVevoMapNodeReattachingInfo>(rec);
       if (!place || (place->pParent && !IsLiveNode(place->pParent))) return;
       DeselectAll(true, true, true, false);
-      ReattachNode(this, node, place->pParent, place->iIndex);
+      // The recorded line goes back with the node (an undone line deletion).
+      ReattachNode(this, node, place->pParent, place->pConnection, false, place->iIndex, false,
+                   true, false);
       RGUIVevoMapNode::RestoreLayoutSnapshot(node, place->layout.get(), false);
       RGUIVevoMapNode::RestoreColorSnapshot(node, place->color.get(), false);
       RGUIVevoMapNode::RestoreFrameSnapshot(node, place->frame.get(), false);

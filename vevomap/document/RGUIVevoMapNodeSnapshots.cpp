@@ -356,6 +356,18 @@ RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag) {
 // The whole text's style from the tag's attributes, then (a text box) the
 // format runs of its "RSpriteTextFormat" child on top.
 void ApplyTextTag(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& defaultColor) {
+  const RXMLTag* saved = tag->FindChild(u"RSpriteTextFormat");
+  if (control->ctControlType == kEditTextType && saved && !tag->HasAttribute(u"fHeight")) {
+    // A text box's whole format as stored: the whole-text setters below
+    // would add runs of their defaults that the text never had.
+    auto* text = static_cast<RGUIEditTextMultiline*>(control);
+    RSpriteTextFormat format;
+    format.LoadXml(saved);
+    text->SetTextFormat(format);
+    control->Invalidate();
+    control->Update();
+    return;
+  }
   control->SetBold(tag->GetAttributeBool(u"bBold", false));
   control->SetItalic(tag->GetAttributeBool(u"bItalic", false));
   control->SetUnderline(tag->GetAttributeBool(u"bUnderlined", false));

@@ -10,6 +10,7 @@
 class RGUIVevoMapConnection;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
+class RVevoMapNodeReattachingInfo;
 
 class RVevoMapReattach {
  public:
@@ -24,6 +25,9 @@ class RVevoMapReattach {
                            RGUIVevoMapNode* parent, RGUIVevoMapConnection* connection,
                            bool select, int index, bool record, bool noMakeRootOffer,
                            bool grouped);
+  // Where the node hangs now, with the five style snapshots of its branch
+  // (an undo record of 7045; the caller owns it).
+  static RVevoMapNodeReattachingInfo* TakePlace(RGUIVevoMapNode* node);
   // The node's long press: lifts it; true.
   static bool OnLongPress(RGUIVevoMapNode* node, const RRectF& rect, float scale, float x,
                           float y);

@@ -553,10 +553,10 @@ TEST_F(MapDocumentOpsTest, TheEditorAnswersTheSaveQuestionsCommands) {
       // The caller hears of the path at once.
       {"save", 1001, true, {}, {81}, true, true, true, true, true},
       {"discard and stay", 1002, true, {{71, 0}}, {}, true, false, false, false, false},
-      {"discard and leave", 1002, false, {{71, 0}}, {}, false, false, false, false, false},
+      {"discard and leave", 1002, false, {{71, 0}}, {83}, false, false, false, false, false},
       {"cancel", 1003, true, {{72, 0}}, {}, true, true, false, true, false},
       {"picker cancelled", 2059, true, {{72, 0}}, {}, true, true, false, true, false},
-      {"saved and leave", 2035, true, {{71, 0}}, {82}, false, false, false, true, false},
+      {"saved and leave", 2035, true, {{71, 0}}, {82, 83}, false, false, false, true, false},
       {"saved and stay", 2035, false, {{71, 0}}, {82}, true, true, false, true, false},
       {"save failed", 2036, true, {}, {}, true, true, false, true, false},
       // A changed map is asked about again, without leaving afterwards.
