@@ -2,7 +2,6 @@
 // taken from the map, and their undo step.
 #include <algorithm>
 
-#include "foundation/RXMLTag.h"
 #include "gui/content/RGUITreeView.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -133,19 +132,28 @@ RGUIVevoMapNode* RVevoMapContentInsertion::CreateChildNode(RGUIVevoMapEditor* ed
                                                            int index, bool record) {
   if (!editor || editor->IsLoading() || !editor->GetCanvas()) return nullptr;
   if (!parent) {
+    const int steps = editor->GetCurrentIndex();
     RGUIVevoMapNode* node = CreateNode(editor, title, 0, 0, scrollTo);
-    if (node && record) editor->AddCreated(node, 0, kTopLevelNodeCreated, nullptr, nullptr, false);
+    // One step with the title the node was made with: an undo that only
+    // took the node away would leave a step that changes nothing shown.
+    if (node && record)
+      editor->AddCreated(node, 0, kTopLevelNodeCreated, nullptr, nullptr,
+                         editor->GetCurrentIndex() > steps);
     return node;
   }
   DropSelection(editor);
   ++editor->uNodeCount;
 
-  RXMLTag* layout = nullptr;
+  // A caller that turned recording off gets no step and finds it off.
+  const bool recording = record && editor->IsEnabled();
+  // The parent's layout values alone: the new node has none to restore,
+  // and the rest of the tree comes back from a layout run, so the step
+  // grows with neither the tree nor the map.
+  RVevoMapBranchLayoutInfo* layout = nullptr;
   if (record) {
     editor->Disable();
     if (IsLiveNode(parent)) {
-      RGUIVevoMapNode* root = parent->GetRoot();
-      layout = RGUIVevoMapNode::StoreLayoutSnapshot(root ? root : parent, true, false);
+      if (recording) layout = RVevoMapBranchLayoutInfo::Store(parent, nullptr);
       if (!parent->bSubNodesExpanded) RVevoMapLayout::Expand(parent, false);
     }
   }
@@ -154,7 +162,7 @@ RGUIVevoMapNode* RVevoMapContentInsertion::CreateChildNode(RGUIVevoMapEditor* ed
   RGUIVevoMapNode* node =
       editor->CreateSubNode(parent, u"", parent->eSubNodeLayout, parent->eSubNodeLayoutDirection,
                             withConnection, index);
-  if (record) {
+  if (recording) {
     editor->Enable();
     editor->AddCreated(node, node->GetIndexInParent(), kSubNodeCreated, nullptr, layout, false);
     editor->Disable();
@@ -173,7 +181,7 @@ RGUIVevoMapNode* RVevoMapContentInsertion::CreateChildNode(RGUIVevoMapEditor* ed
   RVevoMapNodeAppearance::ApplyThemeFrameThickness(node, depth);
   ApplyLevelStyle(editor, node, depth);
   if (scrollTo) ScrollToNewNode(editor, node);
-  if (record) editor->Enable();
+  if (recording) editor->Enable();
   RefreshOutline(editor);
   editor->SetModified(true);
   return node;
