@@ -15,6 +15,7 @@
 // lock). Recording is off on construction; records handed over while it is
 // off are deleted at once.
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 
 #include "vevomap/document/RUndoRedoEntry.h"
@@ -69,6 +70,11 @@ class RUndoRedoHistory {
   virtual void Clear();
   virtual int GetCount() const { return static_cast<int>(entries.size()); }
   virtual int GetCurrentIndex() const { return static_cast<int>(uCurrent); }
+  // The entry at an index (0 the oldest); null outside the list. What a
+  // step holds, for tests and benchmarks.
+  const RUndoRedoEntry* GetEntry(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < entries.size() ? &entries[index] : nullptr;
+  }
 
   // Recording off for the life of the pause when it was on, and on again
   // after, however the scope is left: a step being taken records nothing.

@@ -15,6 +15,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
@@ -71,26 +72,10 @@ float AspectOf(RGUIControl* control) {
   return w > 0 && h > 0 && std::isfinite(ratio) ? ratio : 0.0f;
 }
 
-// A new item's first place: inside below the inside content at the content
-// rectangle's left edge; outside beside the last attached item, else
-// centred 100 above the node.
+// A new item's first place, as every inserted content's (its size is set).
 void PlaceNewItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item) {
-  if (item->parentRelationship == 0) {
-    const RRectF rect = RVevoMapNodeGeometry::GetContentRect(node);
-    const RPointF extent = node->GetChildrenExtent();
-    item->SetPosition(rect.left, extent.y + 5.0f);
-    return;
-  }
-  for (int i = node->GetChildIndex(item) - 1; i >= 0; --i) {
-    RGUIControl* before = node->GetChild(i);
-    if (!before || before->ctControlType != RGUIVevoMapNodeChild::kType ||
-        before->parentRelationship != 1)
-      continue;
-    item->AnimateToPosition(before->GetTargetX() + 50.0f, before->GetTargetY() + 50.0f);
-    return;
-  }
-  item->SetPosition((node->GetPreferredWidth() - item->iWidth) * 0.5f,
-                    -(item->iHeight + 100.0f));
+  RVevoMapContentInsertion::PlaceNewContent(node, item, item->parentRelationship == 0, 0, 0, 0,
+                                            0, 0, false);
 }
 
 void SelectInsertedItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool activate) {

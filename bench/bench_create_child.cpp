@@ -1,0 +1,81 @@
+// A new sub-node made with CreateChildNode, recording on, in the middle of
+// the generated maps (a curved tree left and right of the root), with the
+// next frame's layout; then the step undone with its frame. Both should
+// cost what they change, not the map. "record nodes" is the node count of
+// the undo record the step holds: it must not grow with the map.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "BenchMaps.h"
+#include "foundation/RAppClock.h"
+#include "vevomap/document/RUndoRedoEntry.h"
+#include "vevomap/document/RVevoMapBranchLayoutInfo.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+
+namespace {
+
+BenchMaps::Map& LaidOutMap(int count) {
+  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<BenchMaps::Map>();
+    BenchMaps::Build(*slot, count);
+    RVevoMapLayout::SetSubNodeLayout(slot->nodes[0], 1, 6, true, false);
+    RVevoMapLayout::RelayoutFromTop(slot->nodes[0]);
+    slot->editor->Enable();
+  }
+  return *slot;
+}
+
+// One frame of the editor: its per-frame step and its relayout.
+void Frame(RGUIVevoMapEditor* editor) {
+  RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+  editor->Tick();
+  editor->Update();
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_CreateChildNode(benchmark::State& state) {
+  BenchMaps::SetUpOnce();
+  BenchMaps::Map& map = LaidOutMap(static_cast<int>(state.range(0)));
+  RGUIVevoMapEditor* editor = map.editor;
+  RGUIVevoMapNode* parent = map.nodes[map.nodes.size() / 2];
+  double created = 0;
+  double undone = 0;
+  size_t recordNodes = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    RGUIVevoMapNode* node =
+        RVevoMapContentInsertion::CreateChildNode(editor, parent, u"New idea", true, false, -1, true);
+    Frame(editor);
+    created += Seconds(start);
+    benchmark::DoNotOptimize(node);
+    const RUndoRedoEntry* entry = editor->GetEntry(editor->GetCurrentIndex() - 1);
+    if (auto* layout = entry ? dynamic_cast<const RVevoMapBranchLayoutInfo*>(entry->undoData)
+                             : nullptr)
+      recordNodes = layout->GetNodeCount();
+    start = std::chrono::steady_clock::now();
+    editor->Undo();
+    Frame(editor);
+    undone += Seconds(start);
+    // The undone node goes for good when the next step drops it.
+    state.PauseTiming();
+    editor->Clear();
+    BenchMaps::DrainDeletions();
+    state.ResumeTiming();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["create ms"] = created * 1000 / runs;
+  state.counters["undo ms"] = undone * 1000 / runs;
+  state.counters["record nodes"] = static_cast<double>(recordNodes);
+}
+BENCHMARK(BM_CreateChildNode)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
