@@ -558,12 +558,6 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   RGUIInputDialog* pInputDialog = nullptr;
   // -- end of dispatcher --
   // -- content insertion and new nodes (RVevoMapContentInsertion) --
-  // The add dialogs' input dialog, made on first use and kept (checked
-  // with IsControlAlive before use; it deletes itself).
-  RGUIInputDialog* pInputDialog = nullptr;
-  // Pictures being loaded for a node, until the node takes them as
-  // content (6062) or drops them (6063).
-  std::set<RGUIControl*> pendingImageLoads;
   // -- end of content insertion --
   // -- structural edits and reattaching (RVevoMapStructuralEdits, RVevoMapReattach) --
   // -- end of structural edits --

@@ -33,7 +33,9 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/editor/RVevoMapCommandSlots.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
+#include "vevomap/editor/RVevoMapEditorCommands.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
@@ -42,7 +44,6 @@
 namespace {
 
 constexpr int kMultilineTextType = 42;
-constexpr int kInputDialogType = 38;
 constexpr int kTitleSignificance = 1;
 constexpr int kBodySignificance = 3;
 constexpr int kContentSelected = 4008;
@@ -126,11 +127,9 @@ void InvalidateCanvas(RGUIVevoMapEditor* editor) {
   if (RGUIPanel* canvas = editor->GetCanvas()) canvas->InvalidateAll(true);
 }
 
-// The editor's input dialog, made on first use and kept.
+// The editor's one input dialog.
 RGUIInputDialog* EnsureInputDialog(RGUIVevoMapEditor* editor) {
-  if (!IsControlAlive(editor->pInputDialog, kInputDialogType))
-    editor->pInputDialog = new RGUIInputDialog(true);
-  return editor->pInputDialog;
+  return RVevoMapEditorCommands::GetInputDialog(editor);
 }
 
 void ShowLabelDialog(RGUIVevoMapEditor* editor, const std::u16string& title,
@@ -264,7 +263,7 @@ RGUIControl* RVevoMapContentInsertion::AddImageFromMapFolder(RGUIVevoMapNode* no
   view->ApplyParentRelationship(inside ? 0 : 1);
   // Until it reports, the view is the editor's (the node takes it as
   // content when it has loaded).
-  if (RGUIVevoMapEditor* editor = LiveEditor(node)) editor->pendingImageLoads.insert(view);
+  RVevoMapCommandSlots::AddPendingLoad(node, view);
   const std::u16string folder = node->GetDocumentCacheFolder() + u"/Images";
   view->LoadImage(path, folder, 6062, 6063, node, false, false, 0.0f, 1);
   return view;

@@ -30,26 +30,6 @@
 #include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
-namespace {
-
-RGUIVevoMapNode* CreateNode(RGUIVevoMapEditor* editor, const std::u16string& title, float x,
-                            float y, bool /*flag*/) {
-  if (editor->IsLoading()) return nullptr;
-  auto* node = new RGUIVevoMapNode(true);
-  node->CopyFrom(*editor->defaultNode);
-  node->SetPosition(x, y);
-  editor->AddTopLevelNode(node, false);
-  if (!title.empty()) node->SetTitleText(title, nullptr);
-  return node;
-}
-
-bool ReattachStandIn(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIVevoMapNode* parent,
-                     RGUIVevoMapConnection* connection, bool, int index, bool, bool, bool) {
-  return editor && editor->MoveNodeToParent(node, parent, connection, index);
-}
-
-}  // namespace
-
 VevoMapEditorCalls& GetVevoMapEditorCalls() {
   static VevoMapEditorCalls calls;
   return calls;
@@ -57,13 +37,10 @@ VevoMapEditorCalls& GetVevoMapEditorCalls() {
 
 void InstallVevoMapEditor() {
   RVevoMapEditorUi::Table t;
-  t.createNode = &CreateNode;
-  t.reattachNode = &ReattachStandIn;
   t.reapplyStyles = [](RGUIVevoMapEditor*, const void*, bool) {
     ++GetVevoMapEditorCalls().reapplyStyles;
   };
-  // The editor's own files replace the least forms above with their real
-  // bodies, one call per file.
+  // The editor's own files, one call per file.
   RVevoMapLayout::Install(t);
   RVevoMapNodeGeometry::Install(t);
   RVevoMapNodeShapes::Install(t);
