@@ -71,12 +71,13 @@ void Reselect(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
   RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
 }
 
-void SetGroupItemText(RGUIVevoMapEditor* editor, const char16_t* key) {
+void SetGroupItemText(RGUIVevoMapEditor* editor, bool grouped) {
   if (!Alive(editor->pCornerBar2, RGUICornerToolBar::kType)) return;
   // The tool bar shows labels only when the user wants them.
   if (!RSettings::GetBool(u"App", u"UI", u"bShowToolbarText", true)) return;
   // "Group" is the second item of the second bar's horizontal arm.
-  editor->pCornerBar2->SetItemText(1, RLang::GetInstance().Translate(key, u"ToolBars"));
+  editor->pCornerBar2->SetItemText(
+      1, RLang::GetInstance().Translate(grouped ? u"Ungroup" : u"Group", u"ToolBars"));
 }
 
 // 6027.
@@ -93,10 +94,10 @@ void ToggleGrouping(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
       node->SetGrouping(darker, lighter.Lighten(0.5f), true, false);
     else
       node->SetGrouping(lighter, darker.Darken(0.5f), true, false);
-    SetGroupItemText(editor, u"Ungroup");
+    SetGroupItemText(editor, true);
   } else {
     node->RemoveGrouping(true);
-    SetGroupItemText(editor, u"Group");
+    SetGroupItemText(editor, false);
   }
   editor->RebuildGroupedNodeIndex();
   MarkGroupsDirty(node);
