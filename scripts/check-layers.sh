@@ -28,7 +28,8 @@ RULES=(
   # Build-time programs stand alone.
   "tools:"
   "bench: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
-  "tests: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  # Tests may build the benchmarks' maps (bench/BenchMaps.h) to check edits at map scale.
+  "tests: bench app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
 )
 
 rules=$(printf '%s\n' "${RULES[@]}")
