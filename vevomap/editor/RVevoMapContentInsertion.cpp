@@ -123,8 +123,12 @@ void SettleItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool inside, 
   RVevoMapLayout::RelayoutFromTop(node);
 }
 
-void InvalidateCanvas(RGUIVevoMapEditor* editor) {
-  if (RGUIPanel* canvas = editor->GetCanvas()) canvas->InvalidateAll(true);
+// The canvas is drawn and measured again, and the node whose content
+// changed laid out again with its items: invalidating every canvas child
+// would lay out every node of the map for one new item.
+void InvalidateCanvas(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
+  if (RGUIPanel* canvas = editor->GetCanvas()) canvas->Invalidate();
+  if (node) node->InvalidateAll(true);
 }
 
 // The editor's one input dialog.
@@ -161,7 +165,7 @@ void FinishWithSelection(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool
   if (showDialog) showDialog(editor);
   RVevoMapNodeGeometry::FinishContentInsertion(node, item, inside, select);
   RVevoMapContentToolBar::BuildContentToolBar(editor, item, false);
-  InvalidateCanvas(editor);
+  InvalidateCanvas(editor, node);
   RVevoMapLayout::Expand(node, false);
 }
 
@@ -227,7 +231,7 @@ RGUIControl* AddText(RGUIVevoMapNode* node, const std::u16string& text, bool ins
     SelectNewItem(node, item, inside);
     RVevoMapSelection::BeginTextEditing(item);
   }
-  InvalidateCanvas(editor);
+  InvalidateCanvas(editor, node);
   RVevoMapLayout::Expand(node, false);
   return box;
 }
@@ -304,7 +308,7 @@ RGUIControl* RVevoMapContentInsertion::AddAudio(RGUIVevoMapNode* node, const std
   RGUIVevoMapEditor* editor = LiveEditor(node);
   if (!editor) return player;
   RVevoMapContentToolBar::BuildContentToolBar(editor, item, false);
-  InvalidateCanvas(editor);
+  InvalidateCanvas(editor, node);
   RVevoMapLayout::Expand(node, false);
   editor->SetModified(true);
   editor->AutoSave(false);
@@ -407,7 +411,7 @@ RGUIControl* RVevoMapContentInsertion::AddList(RGUIVevoMapNode* node, const std:
         editor->pNotesEditor->bVisible) &&
       editor->pListEditor && IsControlAlive(editor->pListEditor))
     editor->pListEditor->OpenForList(list, kListEditorDone, kListEditorCancel, editor);
-  InvalidateCanvas(editor);
+  InvalidateCanvas(editor, node);
   RVevoMapLayout::Expand(node, false);
   return list;
 }
@@ -427,7 +431,7 @@ RGUIControl* RVevoMapContentInsertion::AddTable(RGUIVevoMapNode* node, const std
   if (!editor) return table;
   editor->pSelectedChild = item;
   if (select) node->OnCommand(kOpenSelectedContent, node, nullptr, nullptr);
-  InvalidateCanvas(editor);
+  InvalidateCanvas(editor, node);
   RVevoMapLayout::Expand(node, false);
   return table;
 }

@@ -93,6 +93,7 @@ void AddSubNodeFromDialog(RGUIVevoMapEditor* editor, const char16_t* text,
   RGUIVevoMapNode* source = Alive(last, RGUIVevoMapNode::kType) ? last : parent;
   uint32_t counter = 0;
   RGUIVevoMapNode* node = editor->InsertClonedNode(source, parent, false, counter);
+  editor->uNodeCount += counter;
   if (!node) return;
   RSpriteTextFormat copy;
   if (format) {

@@ -261,7 +261,8 @@ void RVevoMapStructuralEdits::DuplicateNode(RGUIVevoMapEditor* editor, RGUIVevoM
   RGUIVevoMapNode* copy = editor->InsertClonedNode(node, parent, withSubNodes, created);
   editor->uNodeCount += created;
   if (!copy) return;
-  editor->SetModified(true);
+  // The callers decide whether a duplicate marks the map changed (a leaf's
+  // from the tool bar does not).
   editor->UpdateGroupedNodeIndex({copy});
   MarkOutline(editor);
 }

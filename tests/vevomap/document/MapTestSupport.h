@@ -148,7 +148,11 @@ class MapTest : public WidgetTest {
     for (int i = 0; i < canvas->GetChildCount(); ++i) {
       const RGUIControl* child = canvas->GetChild(i);
       if (child->ctControlType == RGUIVevoMapNode::kType) ++nodesOnCanvas;
-      if (!reached.count(child)) fault("a canvas child is outside the tree");
+      // An interactive editor's screen keeps controls of its own on the
+      // canvas (the resizer); only nodes and lines belong to the tree.
+      const bool mapControl = child->ctControlType == RGUIVevoMapNode::kType ||
+                              child->ctControlType == RGUIVevoMapConnection::kType;
+      if (mapControl && !reached.count(child)) fault("a canvas child is outside the tree");
     }
     if (nodesOnCanvas != static_cast<int>(editor->uNodeCount))
       fault("node count " + std::to_string(editor->uNodeCount) + " but " +

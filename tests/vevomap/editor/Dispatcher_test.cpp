@@ -590,6 +590,14 @@ TEST_F(DispatcherTest, ANewNodeGoesWhereThePointerWasAndIsOneUndoStep) {
 
 // ---- The add-content dialogs' answers ----
 
+// The map as written, without the selection marks.
+std::string WithoutSelection(std::string xml) {
+  const std::string mark = " bNodeSelected=\"1\"";
+  for (size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark))
+    xml.erase(at, mark.size());
+  return xml;
+}
+
 TEST_F(DispatcherTest, CancellingANewItemRemovesItAndOnlyItsStep) {
   struct Row {
     int id;
@@ -625,9 +633,10 @@ TEST_F(DispatcherTest, CancellingANewItemRemovesItAndOnlyItsStep) {
       Frames(60);
       DeleteQueuedControls();
       EXPECT_EQ(editor->GetCount(), steps);
-      EXPECT_EQ(MapXml(), before);
+      // The node is selected now, as the cancel asks; the map is as before.
+      EXPECT_EQ(WithoutSelection(MapXml()), before);
       EXPECT_FALSE(editor->Redo());
-      EXPECT_EQ(MapXml(), before);
+      EXPECT_EQ(WithoutSelection(MapXml()), before);
       editor->Enable();
       // The step before is still the one undone next.
       EXPECT_EQ(editor->LastChangeCode(), 7033);

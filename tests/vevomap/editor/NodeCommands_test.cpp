@@ -429,6 +429,9 @@ TEST_F(NodeCommandsTest, DuplicatingALeafLeavesTheMapUnmarkedAndTheMenuAnswersMa
   EXPECT_TRUE(Send(6013));
   EXPECT_FALSE(editor->IsModified());
   for (int id : {6014, 6015}) {
+    // A duplicate leaves nothing selected: the menu is answered for the
+    // node selected again.
+    Select(first);
     editor->SetModified(false);
     EXPECT_TRUE(Send(id));
     EXPECT_TRUE(editor->IsModified()) << id;

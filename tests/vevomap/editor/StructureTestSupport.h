@@ -191,7 +191,16 @@ inline std::string MapTrees(RGUIVevoMapEditor* editor) {
 class StructureTest : public EditorCommandTest {
  public:
   // The map as the writer makes it, or as trees (see MapTrees).
-  std::string Map() { return byTrees ? MapTrees(editor) : WithoutLineRects(MapXml()); }
+  // Selection marks are left out: an undone step may select what it put
+  // back.
+  std::string Map() {
+    std::string xml = byTrees ? MapTrees(editor) : WithoutLineRects(MapXml());
+    for (const std::string mark : {" bNodeChildSelected=\"1\"", " bNodeSelected=\"1\""}) {
+      for (size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark))
+        xml.erase(at, mark.size());
+    }
+    return xml;
+  }
   bool byTrees = false;
   void SetUp() override {
     EditorCommandTest::SetUp();
