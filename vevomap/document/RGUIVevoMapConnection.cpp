@@ -72,6 +72,13 @@ bool RGUIVevoMapConnection::OnCommand(int id, RGUIControl* sender, void* data1, 
   return RGUIControl::OnCommand(id, sender, data1, data2);
 }
 
+bool RGUIVevoMapConnection::HandleInput(const RRectF& rect, float scale,
+                                        const RInputEvent* event, bool fromParent) {
+  if (auto fn = RVevoMapEditorUi::GetHot().connectionInput)
+    return fn(this, rect, scale, event, fromParent);
+  return RGUIControl::HandleInput(rect, scale, event, fromParent);
+}
+
 void RGUIVevoMapConnection::SetFade(bool on) {
   if (auto fn = RVevoMapEditorUi::Get().connectionSetFade)
     fn(this, on);

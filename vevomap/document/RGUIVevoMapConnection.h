@@ -70,8 +70,11 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   bool LoadXml(RXMLTag* tag) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
-  // The map editor's command slot (the base control's until installed).
+  // The map editor's command slot and input (the base control's until
+  // installed).
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
   // Style, ends and path; not the cross-link flag, the user points or the
   // label. Self-assignment does nothing.
   void CopyFrom(const RGUIVevoMapConnection& other);

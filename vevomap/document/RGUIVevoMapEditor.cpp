@@ -80,11 +80,21 @@ bool IsMapCacheFolderName(const std::u16string& name) {
 }
 
 bool RGUIVevoMapEditor::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                    bool /*fromParent*/) {
+                                    bool fromParent) {
   if (event == nullptr || !IsShown()) return false;
+  if (auto fn = RVevoMapEditorUi::Get().editorInput) {
+    ++iInputEvents;
+    return fn(this, rect, scale, event, fromParent);
+  }
   if (!RectContainsPoint(ControlRectIn(*this, rect, scale), {event->fX, event->fY})) return false;
   ++iInputEvents;
+  RGUIControl::HandleInput(rect, scale, event, fromParent);
   return true;
+}
+
+bool RGUIVevoMapEditor::OnLongPress(const RRectF& rect, float scale, float x, float y) {
+  if (auto fn = RVevoMapEditorUi::Get().editorLongPress) return fn(this, rect, scale, x, y);
+  return RGUIControl::OnLongPress(rect, scale, x, y);
 }
 
 // The map editor draws the map.

@@ -84,8 +84,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   static void CopyEditor(RGUIControl& target, const RGUIControl& source);
 
   // ---- Overrides ----
+  // The map editor's input and long press; until installed, a record that
+  // hits the editor is counted and offered to its children.
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
+  bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
   void Draw(RRectF& rect, float scale) override;
   // The map editor's skin pass (the base control's until installed).
   void ApplySkin() override;
@@ -620,6 +623,15 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // cancelled or recorded; the next list edit replaces it.
   std::unique_ptr<RGUIControl> backupList;
   // -- end of launchers --
+  // -- input (RVevoMapEditorInput, RVevoMapNodeInput, RVevoMapChildInput,
+  // RVevoMapConnectionInput; the drag itself is RVevoMapDragState) --
+  // -- end of input --
+  // -- multi-select editing (RVevoMapMultiSelect) --
+  // -- end of multi-select editing --
+  // -- themes (RVevoMapThemes) --
+  // -- end of themes --
+  // -- settings and menus (RVevoMapSettingsCommands, RVevoMapMainMenus) --
+  // -- end of settings and menus --
   // ---- end of editor commands ----
 
  private:

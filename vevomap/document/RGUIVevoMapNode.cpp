@@ -609,6 +609,18 @@ bool RGUIVevoMapNode::OnLongPress(const RRectF& rect, float scale, float x, floa
   return RGUIControl::OnLongPress(rect, scale, x, y);
 }
 
+bool RGUIVevoMapNode::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                                  bool fromParent) {
+  if (auto fn = RVevoMapEditorUi::GetHot().nodeInput)
+    return fn(this, rect, scale, event, fromParent);
+  return RGUIControl::HandleInput(rect, scale, event, fromParent);
+}
+
+bool RGUIVevoMapNode::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
+  if (auto fn = RVevoMapEditorUi::Get().nodeDoubleClick) return fn(this, rect, scale, x, y);
+  return RGUIControl::OnDoubleClick(rect, scale, x, y);
+}
+
 RGUIButton* RGUIVevoMapNode::GetNotesButton() {
   if (!pNotesButton) {
     pNotesButton = new RGUIButton(100, this, nullptr, bUseDPI);

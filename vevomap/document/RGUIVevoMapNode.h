@@ -72,10 +72,13 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool IsShown() const override;
   void SetFade(bool on) override;
   void ApplySkin() override;
-  // The map editor's command slot and long press (the base control's until
-  // installed).
+  // The map editor's command slot, input, long press and double click (the
+  // base control's until installed).
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
   bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
 
   // ---- Element "VevoMapNode" (RGUIVevoMapNodeXml.cpp) ----
   // The node alone: no identities are collected, so its own lines, which

@@ -75,6 +75,23 @@ bool RGUIVevoMapNodeChild::OnCommand(int id, RGUIControl* sender, void* data1, v
   return RGUIControl::OnCommand(id, sender, data1, data2);
 }
 
+bool RGUIVevoMapNodeChild::HandleInput(const RRectF& rect, float scale,
+                                       const RInputEvent* event, bool fromParent) {
+  if (auto fn = RVevoMapEditorUi::GetHot().childInput)
+    return fn(this, rect, scale, event, fromParent);
+  return RGUIControl::HandleInput(rect, scale, event, fromParent);
+}
+
+bool RGUIVevoMapNodeChild::OnLongPress(const RRectF& rect, float scale, float x, float y) {
+  if (auto fn = RVevoMapEditorUi::Get().childLongPress) return fn(this, rect, scale, x, y);
+  return RGUIControl::OnLongPress(rect, scale, x, y);
+}
+
+bool RGUIVevoMapNodeChild::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
+  if (auto fn = RVevoMapEditorUi::Get().childDoubleClick) return fn(this, rect, scale, x, y);
+  return RGUIControl::OnDoubleClick(rect, scale, x, y);
+}
+
 void RGUIVevoMapNodeChild::Update() {
   if (auto fn = RVevoMapEditorUi::GetHot().childUpdate) {
     fn(this);

@@ -61,8 +61,13 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   void InvalidateAll(bool bRecurse) override;
   // The map editor's: the wrapper takes its content's fitted size.
   void FitToContent() override;
-  // The map editor's command slot (the base control's until installed).
+  // The map editor's command slot, input, long press and double click (the
+  // base control's until installed).
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnLongPress(const RRectF& rect, float scale, float x, float y) override;
+  bool OnDoubleClick(const RRectF& rect, float scale, float x, float y) override;
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;

@@ -23,6 +23,12 @@ std::atomic<void (*)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool)> g
     nullptr};
 std::atomic<void (*)(RGUIVevoMapConnection*, RRectF&, float)> gConnectionDraw{nullptr};
 std::atomic<bool (*)(RGUIVevoMapConnection*)> gConnectionTick{nullptr};
+std::atomic<bool (*)(RGUIVevoMapNode*, const RRectF&, float, const RInputEvent*, bool)> gNodeInput{
+    nullptr};
+std::atomic<bool (*)(RGUIVevoMapNodeChild*, const RRectF&, float, const RInputEvent*, bool)>
+    gChildInput{nullptr};
+std::atomic<bool (*)(RGUIVevoMapConnection*, const RRectF&, float, const RInputEvent*, bool)>
+    gConnectionInput{nullptr};
 
 void PublishHot(const RVevoMapEditorUi::Table& t) {
   gEditorUpdate.store(t.editorUpdate, std::memory_order_release);
@@ -36,6 +42,9 @@ void PublishHot(const RVevoMapEditorUi::Table& t) {
   gChildDrawPass.store(t.childDrawPass, std::memory_order_release);
   gConnectionDraw.store(t.connectionDraw, std::memory_order_release);
   gConnectionTick.store(t.connectionTick, std::memory_order_release);
+  gNodeInput.store(t.nodeInput, std::memory_order_release);
+  gChildInput.store(t.childInput, std::memory_order_release);
+  gConnectionInput.store(t.connectionInput, std::memory_order_release);
 }
 
 template <typename T>
@@ -88,6 +97,14 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.applyColorSchema, table.applyColorSchema);
   Merge(t.applyColorSchemaWithFlags, table.applyColorSchemaWithFlags);
   Merge(t.markForSchemaUpdate, table.markForSchemaUpdate);
+  Merge(t.editorInput, table.editorInput);
+  Merge(t.nodeInput, table.nodeInput);
+  Merge(t.childInput, table.childInput);
+  Merge(t.connectionInput, table.connectionInput);
+  Merge(t.editorLongPress, table.editorLongPress);
+  Merge(t.nodeDoubleClick, table.nodeDoubleClick);
+  Merge(t.childDoubleClick, table.childDoubleClick);
+  Merge(t.childLongPress, table.childLongPress);
   Merge(t.copyConnectionStyle, table.copyConnectionStyle);
   Merge(t.setLineShapeForLayout, table.setLineShapeForLayout);
   Merge(t.selectConnection, table.selectConnection);
@@ -139,7 +156,10 @@ RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
              gEditorDraw.load(std::memory_order_acquire), gNodeDraw.load(std::memory_order_acquire),
              gChildDrawPass.load(std::memory_order_acquire),
              gConnectionDraw.load(std::memory_order_acquire),
-             gConnectionTick.load(std::memory_order_acquire)};
+             gConnectionTick.load(std::memory_order_acquire),
+             gNodeInput.load(std::memory_order_acquire),
+             gChildInput.load(std::memory_order_acquire),
+             gConnectionInput.load(std::memory_order_acquire)};
 }
 
 RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {

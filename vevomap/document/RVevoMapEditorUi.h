@@ -15,6 +15,7 @@
 #include "render/RSprite.h"
 
 struct RPdfImageCache;
+struct RInputEvent;
 class RXMLTag;
 
 class RGUIControl;
@@ -119,6 +120,27 @@ class RVevoMapEditorUi {
     bool (*nodeLongPress)(RGUIVevoMapNode* node, const RRectF& rect, float scale, float x,
                           float y) = nullptr;
 
+    // ---- Pointer and key input of editor, node, content item and line
+    // (their HandleInput, OnDoubleClick and OnLongPress; unset, the base
+    // control's). The three control entries are read per record for every
+    // control the canvas offers it to, without the lock (see Hot). ----
+    bool (*editorInput)(RGUIVevoMapEditor* editor, const RRectF& rect, float scale,
+                        const RInputEvent* event, bool fromParent) = nullptr;
+    bool (*nodeInput)(RGUIVevoMapNode* node, const RRectF& rect, float scale,
+                      const RInputEvent* event, bool fromParent) = nullptr;
+    bool (*childInput)(RGUIVevoMapNodeChild* child, const RRectF& rect, float scale,
+                       const RInputEvent* event, bool fromParent) = nullptr;
+    bool (*connectionInput)(RGUIVevoMapConnection* connection, const RRectF& rect, float scale,
+                            const RInputEvent* event, bool fromParent) = nullptr;
+    bool (*editorLongPress)(RGUIVevoMapEditor* editor, const RRectF& rect, float scale, float x,
+                            float y) = nullptr;
+    bool (*nodeDoubleClick)(RGUIVevoMapNode* node, const RRectF& rect, float scale, float x,
+                            float y) = nullptr;
+    bool (*childDoubleClick)(RGUIVevoMapNodeChild* child, const RRectF& rect, float scale,
+                             float x, float y) = nullptr;
+    bool (*childLongPress)(RGUIVevoMapNodeChild* child, const RRectF& rect, float scale, float x,
+                           float y) = nullptr;
+
     // ---- Connection ----
     void (*copyConnectionStyle)(RGUIVevoMapConnection* target,
                                 const RGUIVevoMapConnection* source) = nullptr;
@@ -199,6 +221,10 @@ class RVevoMapEditorUi {
     void (*childDrawPass)(RGUIVevoMapNodeChild*, RRectF&, float, bool, bool, bool);
     void (*connectionDraw)(RGUIVevoMapConnection*, RRectF&, float);
     bool (*connectionTick)(RGUIVevoMapConnection*);
+    bool (*nodeInput)(RGUIVevoMapNode*, const RRectF&, float, const RInputEvent*, bool);
+    bool (*childInput)(RGUIVevoMapNodeChild*, const RRectF&, float, const RInputEvent*, bool);
+    bool (*connectionInput)(RGUIVevoMapConnection*, const RRectF&, float, const RInputEvent*,
+                            bool);
   };
   static Hot GetHot();
 

@@ -25,8 +25,12 @@
 #include "vevomap/editor/RVevoMapEditorMenus.h"
 #include "vevomap/editor/RVevoMapInsertCommands.h"
 #include "vevomap/editor/RVevoMapLaunchers.h"
+#include "vevomap/editor/RVevoMapMainMenus.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "vevomap/editor/RVevoMapNodeCommands.h"
 #include "vevomap/editor/RVevoMapSelection.h"
+#include "vevomap/editor/RVevoMapSettingsCommands.h"
+#include "vevomap/editor/RVevoMapThemes.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
@@ -77,22 +81,19 @@ bool RVevoMapEditorCommands::OnCommand(RGUIVevoMapEditor* editor, int id, RGUICo
   return RVevoMapNodeCommands::OnCommand(editor, id, sender, data1, data2);
 }
 
-bool RVevoMapEditorCommands::OnThemeCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*,
-                                            void*) {
-  return false;
+bool RVevoMapEditorCommands::OnThemeCommand(RGUIVevoMapEditor* editor, int id,
+                                            RGUIControl* sender, void* data1, void* data2) {
+  return RVevoMapThemes::OnThemeCommand(editor, id, sender, data1, data2);
 }
 
-bool RVevoMapEditorCommands::OnBulkEditCommand(RGUIVevoMapEditor*, int, RGUIControl*, void*,
-                                               void*) {
-  return false;
-}
-
-bool RVevoMapEditorCommands::OnSettingsCommand(RGUIVevoMapEditor* editor, int id, RGUIControl*,
+bool RVevoMapEditorCommands::OnBulkEditCommand(RGUIVevoMapEditor* editor, int id, RGUIControl*,
                                                void*, void*) {
-  if (id != 3060) return false;
-  editor->bLeaveAfterSave = 0;
-  editor->PromptSaveChanges(false, 0, 0, nullptr);
-  return true;
+  return RVevoMapMultiSelect::OnBulkEditCommand(editor, id);
+}
+
+bool RVevoMapEditorCommands::OnSettingsCommand(RGUIVevoMapEditor* editor, int id,
+                                               RGUIControl* sender, void* data1, void* data2) {
+  return RVevoMapSettingsCommands::OnCommand(editor, id, sender, data1, data2);
 }
 
 bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
@@ -117,12 +118,11 @@ bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
       return true;
 
     // ---- The screen and the canvas ----
-    // The view-mode and main menus come with the editor's menus; the main
-    // menu's button still closes the notes viewer.
-    case 1008: return true;
+    case 1008: RVevoMapMainMenus::ShowViewModeMenu(editor); return true;
     case 1013:
       if (editor->pNotesEditor && IsControlAlive(editor->pNotesEditor))
         editor->pNotesEditor->HideSlideIn();
+      RVevoMapMainMenus::ShowMainMenu(editor);
       return true;
     case 1009:
     case 1010: {
@@ -187,8 +187,7 @@ bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
     case 2013: editor->ShowOutline(); return true;
     case 2020: editor->EnterViewMode(); return true;
     case 2021: editor->EnterEditMode(); return true;
-    // The help menu comes with the editor's menus.
-    case 2023: return true;
+    case 2023: RVevoMapMainMenus::ShowHelpMenu(editor); return true;
     case 2024:
     case 2027:
     case 2028:

@@ -46,17 +46,16 @@ class RVevoMapEditorCommands {
   static RGUIInputDialog* GetInputDialog(RGUIVevoMapEditor* editor);
 
   // The groups, in the dispatcher's order.
-  // Until the themes issue: takes nothing.
+  // RVevoMapThemes'.
   static bool OnThemeCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                              void* data1, void* data2);
-  // Until multi-select editing: takes nothing.
+  // RVevoMapMultiSelect's.
   static bool OnBulkEditCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                                 void* data1, void* data2);
   // 1001-1019 and 2001-2064.
   static bool OnEditorCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                               void* data1, void* data2);
-  // 3001-3060 and 11001-11006: a least form (3060 asks about the changes
-  // and closes the map) until the settings issue.
+  // 3001-3060 and 11001-11006: RVevoMapSettingsCommands'.
   static bool OnSettingsCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                                 void* data1, void* data2);
 

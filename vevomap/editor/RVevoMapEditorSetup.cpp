@@ -29,6 +29,11 @@
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 #include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
+#include "vevomap/editor/RVevoMapChildInput.h"
+#include "vevomap/editor/RVevoMapConnectionInput.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
+#include "vevomap/editor/RVevoMapNodeInput.h"
+#include "vevomap/editor/RVevoMapThemes.h"
 
 VevoMapEditorCalls& GetVevoMapEditorCalls() {
   static VevoMapEditorCalls calls;
@@ -60,5 +65,10 @@ void InstallVevoMapEditor() {
   RVevoMapStructuralEdits::Install(t);
   RVevoMapReattach::Install(t);
   RVevoMapCommandSlots::Install(t);
+  RVevoMapNodeInput::Install(t);
+  RVevoMapChildInput::Install(t);
+  RVevoMapConnectionInput::Install(t);
+  RVevoMapEditorInput::Install(t);
+  RVevoMapThemes::Install(t);
   RVevoMapEditorUi::Install(t);
 }

@@ -97,6 +97,26 @@ class EditorCommandTest : public WidgetTest {
       editor->Tick();
     }
   }
+  // A key down (Windows virtual-key code) with its modifiers, and Escape,
+  // through the input ring as the window's key translation makes them.
+  void Key(uint32_t code, bool ctrl = false, bool shift = false, bool alt = false) {
+    RInputEvent event;
+    event.uMessage = 256;
+    event.uParam = code;
+    event.bControl = ctrl;
+    event.bShift = shift;
+    event.bAlt = alt;
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    RInput::DispatchPending(&app);
+  }
+  void Escape() {
+    RInputEvent event;
+    event.uMessage = 9999;
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    RInput::DispatchPending(&app);
+  }
   // The Content part of the map as the writer makes it.
   std::string MapXml() {
     const std::string path = TestEnv::MakeTempDir("commands") + "/Content.xml";
