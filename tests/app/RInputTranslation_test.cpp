@@ -101,6 +101,47 @@ TEST(RInputTranslation, KeysMakeNavigationAndShortcutRecordsOnly) {
   }
 }
 
+// The map editor's shortcuts arrive as the virtual-key codes its key table
+// reads, with their modifiers.
+TEST(RInputTranslation, TheMapEditorsShortcutsKeepTheirCodesAndModifiers) {
+  const KeyCase cases[] = {
+      {"Backspace", GLFW_KEY_BACKSPACE, GLFW_PRESS, 0, 256, 8, false, false, false, false, false},
+      {"Ctrl+Enter", GLFW_KEY_ENTER, GLFW_PRESS, kCtrl, 256, 13, false, true, false, false,
+       false},
+      {"Ctrl+Space", GLFW_KEY_SPACE, GLFW_PRESS, kCtrl, 256, 32, false, true, false, false,
+       false},
+      {"Ctrl+Insert", GLFW_KEY_INSERT, GLFW_PRESS, kCtrl, 256, 45, false, true, false, false,
+       false},
+      {"Alt+Left", GLFW_KEY_LEFT, GLFW_PRESS, kAlt, 256, 37, false, false, true, false, false},
+      {"Alt+Up", GLFW_KEY_UP, GLFW_PRESS, kAlt, 256, 38, false, false, true, false, false},
+      {"Alt+Right", GLFW_KEY_RIGHT, GLFW_PRESS, kAlt, 256, 39, false, false, true, false, false},
+      {"Alt+Down", GLFW_KEY_DOWN, GLFW_PRESS, kAlt, 256, 40, false, false, true, false, false},
+      {"Delete", GLFW_KEY_DELETE, GLFW_PRESS, 0, 256, 46, false, false, false, false, false},
+      {"Ctrl+A", GLFW_KEY_A, GLFW_PRESS, kCtrl, 256, 65, false, true, false, false, false},
+      {"Ctrl+C", GLFW_KEY_C, GLFW_PRESS, kCtrl, 256, 67, false, true, false, false, false},
+      {"Ctrl+S", GLFW_KEY_S, GLFW_PRESS, kCtrl, 256, 83, false, true, false, false, false},
+      {"Ctrl+V", GLFW_KEY_V, GLFW_PRESS, kCtrl, 256, 86, false, true, false, false, false},
+      {"Ctrl+Shift+V", GLFW_KEY_V, GLFW_PRESS, kCtrl | kShift, 256, 86, true, true, false, false,
+       false},
+      {"Ctrl+X", GLFW_KEY_X, GLFW_PRESS, kCtrl, 256, 88, false, true, false, false, false},
+      {"Ctrl+Y", GLFW_KEY_Y, GLFW_PRESS, kCtrl, 256, 89, false, true, false, false, false},
+      {"Ctrl+Z", GLFW_KEY_Z, GLFW_PRESS, kCtrl, 256, 90, false, true, false, false, false},
+      {"Ctrl+Shift+Z", GLFW_KEY_Z, GLFW_PRESS, kCtrl | kShift, 256, 90, true, true, false, false,
+       false},
+  };
+  RInputTranslator translator;
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<RInputEvent> e = translator.Key(c.key, c.action, c.mods, 5);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->uMessage, c.message);
+    EXPECT_EQ(e->uParam, c.code);
+    EXPECT_EQ(e->bShift, c.shift);
+    EXPECT_EQ(e->bControl, c.ctrl);
+    EXPECT_EQ(e->bAlt, c.alt);
+  }
+}
+
 TEST(RInputTranslation, CharactersCarryTheCodePointAndItsText) {
   const struct {
     uint32_t cp;

@@ -625,6 +625,16 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- end of launchers --
   // -- input (RVevoMapEditorInput, RVevoMapNodeInput, RVevoMapChildInput,
   // RVevoMapConnectionInput; the drag itself is RVevoMapDragState) --
+  // The last press (screen units) with its pointer count; whether the last
+  // press or release had more than one pointer.
+  RPointF ptLastPress;
+  int32_t iLastPointerCount = 0;
+  bool bMultiTouch = false;
+  // The text Ctrl+Z last put back to its state at the start of its editing,
+  // with the state it had then, for Ctrl+Y; cleared once taken back.
+  RGUIControl* pTypingRedoText = nullptr;
+  // Shared: the record type stays incomplete here.
+  std::shared_ptr<RTextChangeInfo> typingRedo;
   // -- end of input --
   // -- multi-select editing (RVevoMapMultiSelect) --
   // -- end of multi-select editing --

@@ -21,6 +21,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
 #include "vevomap/editor/RVevoMapEditorMenus.h"
 #include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapStructuralEdits.h"
@@ -37,30 +38,16 @@ bool Alive(const RGUIControl* control, int type) {
 
 std::u16string Translate(const char16_t* text) { return RLang::GetInstance().Translate(text); }
 
-// Whether the node has a sibling before or after it: under its parent by
-// index, among the top-level nodes by canvas order.
-bool HasSibling(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, bool previous) {
-  RGUIVevoMapNode* parent = node->GetParentNode();
-  if (parent) {
-    const int index = node->GetIndexInParent();
-    return previous ? index > 0 : index >= 0 && index + 1 < parent->GetSubNodeCount();
-  }
-  editor->IndexTopLevelNodes(true);
-  const auto it = editor->topLevelPositionOf.find(node);
-  if (it == editor->topLevelPositionOf.end()) return false;
-  const auto& positions = editor->topLevelPositions;
-  return previous ? positions.begin()->first < it->second
-                  : positions.rbegin()->first > it->second;
-}
-
 void ChangeOrder(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, bool up) {
   if (up)
     RVevoMapStructuralEdits::ChangeNodeOrderUp(editor, node);
   else
     RVevoMapStructuralEdits::ChangeNodeOrderDown(editor, node);
   if (Alive(editor->pCornerBar1, RGUICornerToolBar::kType) && Alive(node, RGUIVevoMapNode::kType)) {
-    editor->pCornerBar1->SetHorizontalItemEnabled(0, HasSibling(editor, node, true));
-    editor->pCornerBar1->SetHorizontalItemEnabled(1, HasSibling(editor, node, false));
+    editor->pCornerBar1->SetHorizontalItemEnabled(
+        0, RVevoMapEditorInput::HasPreviousSibling(editor, node));
+    editor->pCornerBar1->SetHorizontalItemEnabled(
+        1, RVevoMapEditorInput::HasNextSibling(editor, node));
   }
   RVevoMapEditorFrame::PlaceNodeButtons(editor);
 }

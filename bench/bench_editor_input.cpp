@@ -1,0 +1,81 @@
+// A press on the map canvas where no node lies: the editor's nearest-line
+// pick tests every line of the canvas (goal under 2 ms at 50,000 nodes).
+// BM_NearestLinePick is the pick alone; BM_CanvasPress a press and its
+// release through the editor's whole input pass (the canvas and its
+// children included), as the window delivers them. Headless: no drawing.
+#include <benchmark/benchmark.h>
+
+#include "BenchMaps.h"
+#include "foundation/RAppClock.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RInput.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
+
+namespace {
+
+using BenchMaps::SetUpOnce;
+
+// A laid-out map with every node settled, and a document path so that the
+// editor takes input.
+BenchMaps::Map& SettledMap(int count) {
+  BenchMaps::Map& map = BenchMaps::CachedMap(count);
+  static std::map<int, bool> settled;
+  if (!settled[count]) {
+    map.editor->SetDocumentPath(u"/bench/Input.nodl");
+    map.editor->bRelayoutRequested = true;
+    for (int frame = 0; frame < 400; ++frame) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      map.editor->Tick();
+    }
+    settled[count] = true;
+  }
+  return map;
+}
+
+// Between the root and its first sub-node: near lines, off every node.
+RPointF PressPoint(const BenchMaps::Map& map) {
+  const RGUIVevoMapNode* root = map.nodes[0];
+  const RGUIVevoMapNode* sub = root->GetSubNode(0);
+  if (!sub) return {root->iRelativeX - 40, root->iRelativeY - 40};
+  return {(root->iRelativeX + root->iWidth / 2 + sub->iRelativeX + sub->iWidth / 2) / 2,
+          (root->iRelativeY + root->iHeight / 2 + sub->iRelativeY + sub->iHeight / 2) / 2};
+}
+
+RRectF EditorFrame() { return {0, 0, 800, 1200}; }
+
+void BM_NearestLinePick(benchmark::State& state) {
+  SetUpOnce();
+  BenchMaps::Map& map = SettledMap(static_cast<int>(state.range(0)));
+  RRectF content;
+  float scale = 1;
+  RVevoMapEditorInput::CanvasContentFrame(map.editor, EditorFrame(), 1.0f, content, scale);
+  const RPointF point = PressPoint(map);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        RVevoMapEditorInput::PickNearestLine(map.editor, content, scale, point));
+  }
+  state.counters["children"] = static_cast<double>(map.editor->GetCanvas()->GetChildCount());
+}
+BENCHMARK(BM_NearestLinePick)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasPress(benchmark::State& state) {
+  SetUpOnce();
+  BenchMaps::Map& map = SettledMap(static_cast<int>(state.range(0)));
+  const RPointF point = PressPoint(map);
+  RInputEvent press;
+  press.uMessage = 513;
+  press.fX = press.fRawX = point.x;
+  press.fY = press.fRawY = point.y;
+  press.bHasPosition = true;
+  RInputEvent release = press;
+  release.uMessage = 514;
+  for (auto _ : state) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+    press.tTime = release.tTime = RAppClock::GetFrameTime();
+    benchmark::DoNotOptimize(map.editor->HandleInput(EditorFrame(), 1.0f, &press, true));
+    benchmark::DoNotOptimize(map.editor->HandleInput(EditorFrame(), 1.0f, &release, true));
+  }
+}
+BENCHMARK(BM_CanvasPress)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
