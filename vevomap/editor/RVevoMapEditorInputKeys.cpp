@@ -58,6 +58,12 @@ RTextChangeInfo* ToRecord(const RTextEditState::EditStart& s) {
   return info;
 }
 
+// The state Ctrl+Z took a text from, with the text's receiver serial: an
+// address may be reused by a later text, a serial never.
+struct TypingRedo : RTextChangeInfo {
+  uint64_t uTextSerial = 0;
+};
+
 std::u16string TextOf(const RGUIControl* text) {
   const char16_t* chars = text->GetText();
   return chars ? chars : u"";
@@ -114,7 +120,11 @@ bool RVevoMapEditorInput::UndoTyping(RGUIVevoMapEditor* editor, RGUIControl* tex
   state.DescribeBox(static_cast<RGUIEditTextMultiline*>(text), now);
   if (now.sText == start.sText) return false;
   std::unique_ptr<RTextChangeInfo> before(ToRecord(start));
-  editor->typingRedo.reset(ToRecord(now));
+  std::unique_ptr<RTextChangeInfo> after(ToRecord(now));
+  auto redo = std::make_shared<TypingRedo>();
+  static_cast<RTextChangeInfo&>(*redo) = *after;
+  redo->uTextSerial = text->GetReceiverSerial();
+  editor->typingRedo = redo;
   editor->pTypingRedoText = text;
   // The map's own step applies a text state; nothing is recorded here:
   // the edit records itself when it ends.
@@ -123,7 +133,10 @@ bool RVevoMapEditorInput::UndoTyping(RGUIVevoMapEditor* editor, RGUIControl* tex
 }
 
 bool RVevoMapEditorInput::RedoTyping(RGUIVevoMapEditor* editor, RGUIControl* text) {
-  if (editor->pTypingRedoText != text || !editor->typingRedo) return false;
+  auto* redo = dynamic_cast<TypingRedo*>(editor->typingRedo.get());
+  if (editor->pTypingRedoText != text || !redo ||
+      redo->uTextSerial != text->GetReceiverSerial())
+    return false;
   int code = 0;
   RUndoRedoObject* owner = TextOwner(text, code);
   const RTextEditState::EditStart start = RTextEditState::GetInstance().GetEditStart();

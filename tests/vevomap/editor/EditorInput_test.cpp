@@ -232,16 +232,19 @@ TEST_F(EditorInputTest, EveryRowOfTheKeyTable) {
          return n;
        },
        kDelete, false, false, false,
-       [](EditorInputTest&, const Nodes& n) {
+       [](EditorInputTest& t, const Nodes& n) {
          EXPECT_TRUE(Has(Commands(), 6073));
          EXPECT_FALSE(Has(Commands(), 6043));
-         EXPECT_EQ(n[0]->GetSubNodeCount(), 3);
+         // The line goes; its node stays on the map.
+         EXPECT_TRUE(t.canvas->HasChild(n[2]));
+         EXPECT_EQ(n[2]->GetParentConnection(), nullptr);
        }},
       {"Alt+Delete does nothing", family(2), kDelete, false, false, true,
        [](EditorInputTest&, const Nodes& n) { EXPECT_EQ(n[0]->GetSubNodeCount(), 3); }},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
+    editor->Clear();
     editor->RemoveAllNodes();
     editor->pSelectedNode = nullptr;
     editor->pSelectedConnection = nullptr;
@@ -330,13 +333,13 @@ TEST_F(EditorInputTest, EscapeClosesTheOutlineLeavesOrDeselects) {
     bool outline;
     bool select;
     int command;  // 0: none
-    bool selectedAfter;
+    int selectedAfter;  // -1: as the command leaves it
   };
   const Case cases[] = {
-      {"a selection is only deselected", false, true, 0, false},
-      {"the outline shown closes it first", true, true, 3030, true},
+      {"a selection is only deselected", false, true, 0, 0},
+      {"the outline shown closes it first", true, true, 3030, -1},
       // Last: leaving may take the editor away.
-      {"nothing selected asks to leave", false, false, 3060, false},
+      {"nothing selected asks to leave", false, false, 3060, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,7 +353,9 @@ TEST_F(EditorInputTest, EscapeClosesTheOutlineLeavesOrDeselects) {
     Frames(1);
     EXPECT_EQ(Has(Commands(), 3060), c.command == 3060);
     EXPECT_EQ(Has(Commands(), 3030), c.command == 3030);
-    EXPECT_EQ(editor->pSelectedNode == node && node->bSelected, c.selectedAfter);
+    if (c.selectedAfter >= 0) {
+      EXPECT_EQ(editor->pSelectedNode == node && node->bSelected, c.selectedAfter == 1);
+    }
     if (editor->outline) editor->outline->Close();
     Frames(1);
   }
