@@ -22,6 +22,8 @@ BenchMaps::Map& SettledMap(int count) {
   static std::map<int, bool> settled;
   if (!settled[count]) {
     map.editor->SetDocumentPath(u"/bench/Input.nodl");
+    // Shown, as the map page shows it: a hidden editor takes no input.
+    map.editor->SetVisible(true);
     map.editor->bRelayoutRequested = true;
     for (int frame = 0; frame < 400; ++frame) {
       RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
