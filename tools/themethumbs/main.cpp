@@ -13,13 +13,17 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/RAppClock.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -30,6 +34,7 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RGLCaps.h"
+#include "render/RTexture.h"
 #include "render/RGLHeaders.h"
 #include "render/ROffscreenRender.h"
 #include "render/RPngWriter.h"
@@ -195,7 +200,18 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
   // Fades run to their end over a few passes.
   for (int pass = 0; pass < 12; ++pass) {
     if (pixels) free(pixels);
-    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 100);
+    // Sprites count their fades from the monotonic clock they were made
+    // at: the frame time runs on from it.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    RAppClock::SetFrameTime(std::max(RAppClock::GetFrameTime(), now) + 100);
+    // The frame's texture uploads the drawing asked for.
+    for (int step = 0; step < 8; ++step) {
+      RMutexLock lock(GetAppLock());
+      UploadOnePendingTexture();
+      RInput::DeliverQueuedMessages();
+    }
     pixels = RenderOffscreenPixels(kThumbW, kThumbH, size, back, [&](const RRectF&) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

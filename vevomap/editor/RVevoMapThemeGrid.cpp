@@ -11,6 +11,7 @@
 
 namespace {
 constexpr uint32_t kLeftDown = 513;
+constexpr uint32_t kEscape = 9999;
 }  // namespace
 
 RVevoMapThemeGrid::RVevoMapThemeGrid(bool bUseDPI) : RGUIContextMenu(bUseDPI) {
@@ -65,6 +66,7 @@ RRectF RVevoMapThemeGrid::GridRect() const {
 
 bool RVevoMapThemeGrid::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                                     bool fromParent) {
+  if (bOpen && event != nullptr && event->uMessage == kEscape) ForgetChoice();
   if (bOpen && event != nullptr && event->uMessage == kLeftDown && event->bHasPosition &&
       bCloseOnOutside) {
     const RRectF hit = HitRect(rect, scale);

@@ -9,7 +9,9 @@
 //
 // Every close reports the cancel command, also the close by a press
 // outside (the menu's own outside policy closes silently there): the
-// receiver must learn that the list is gone to settle its preview.
+// receiver must learn that the list is gone to settle its preview. A press
+// outside closes with the item picked last as the choice; Escape closes
+// without a choice, as does a press outside after ForgetChoice.
 //
 // Main thread only; like every context menu it deletes itself once closed
 // and no longer shown. Nothing fails.
@@ -24,6 +26,8 @@ class RVevoMapThemeGrid : public RGUIContextMenu {
   // The grid's own rectangle on the screen for the current screen.
   RRectF GridRect() const;
   int GetColumnCount() const;
+  // The item picked last no longer counts as the choice.
+  void ForgetChoice() { iClickedItem = -1; }
 
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;

@@ -216,6 +216,8 @@ bool RVevoMapThemes::OnThemeCommand(RGUIVevoMapEditor* editor, int id, RGUIContr
   if (const int theme = ThemeOffset(id, kBackBase); theme >= 0) {
     CloseBothPanels(editor);
     RestorePending(editor, true);
+    // Going back undoes the pick: closing the list now is no choice.
+    if (RVevoMapThemeGrid* list = LiveList(editor)) list->ForgetChoice();
     return true;
   }
   if (ThemeOffset(id, kPanelCloseBase) >= 0) {

@@ -56,8 +56,12 @@ void ApplyToNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, bool layout, 
 }  // namespace
 
 void RVevoMapThemes::Install(RVevoMapEditorUi::Table& t) {
+  // Undo and redo of a theme step: the generated colour presets follow the
+  // theme that comes back, as they followed the one accepted.
   t.reapplyStyles = [](RGUIVevoMapEditor* editor, const void* change, bool restoreNodes) {
     ReapplyStyles(editor, static_cast<const RVevoMapThemeChange*>(change), restoreNodes);
+    if (change && editor && IsControlAlive(editor, RGUIVevoMapEditor::kType))
+      RVevoMapColorSchemas::RefreshColorPresets(editor);
   };
 }
 

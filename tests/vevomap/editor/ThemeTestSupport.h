@@ -26,6 +26,7 @@ class ThemeTest : public EditorCommandTest {
     ForgetColorSchemaLists();
     ASSERT_TRUE(InstallColorSchemaList());
     ASSERT_TRUE(FindColorPalette(rainbow, u"rainbow"));
+    editor->Enable();
     app.onEvent = [this](const RInputEvent& event) {
       std::vector<RGUIControl*> top = GetTopLayerOrder();
       for (auto it = top.rbegin(); it != top.rend(); ++it) {
@@ -68,7 +69,11 @@ class ThemeTest : public EditorCommandTest {
     schema.con = 1;
     RVevoMapColorSchemas::ApplyColorSchema(top, schema, true, true, false, true);
     ASSERT_TRUE(RVevoMapThemes::SetTheme(editor, 0, false, false, true, nullptr));
-    Run(3);
+    RVevoMapColorSchemas::RefreshColorPresets(editor);
+    // Settled: every node measured around its content, as a shown map's
+    // nodes are.
+    for (RGUIVevoMapNode* node : nodes) node->LayoutContent(false, false);
+    Run(12);
   }
 
   // Frames as the shell runs them: the top layer's queue, the posted
@@ -93,8 +98,13 @@ class ThemeTest : public EditorCommandTest {
     EXPECT_TRUE(WriteMapHeader(editor, RStringUtils::ToUTF16(path)));
     return TestEnv::ReadBytes(path);
   }
-  // The stored form of the whole map.
-  std::string State() { return HeaderXml() + "\n----\n" + MapXml(); }
+  // The stored form of the whole map, but the time of its last change.
+  std::string State() {
+    std::string header = HeaderXml();
+    const size_t at = header.find(" tModificationTime=\"");
+    if (at != std::string::npos) header.erase(at, header.find('"', at + 20) + 1 - at);
+    return header + "\n----\n" + MapXml();
+  }
 
   RVevoMapThemeGrid* List() {
     RGUIContextMenu* list = editor->pThemeList;
@@ -135,8 +145,8 @@ class ThemeTest : public EditorCommandTest {
   }
   // A tap on the map far from the list and the panel.
   void TapOutside() {
-    Press(40, 40);
-    Release(40, 40);
+    Press(700, 720);
+    Release(700, 720);
     Run(3);
   }
 

@@ -31,7 +31,11 @@ TEST_P(ThemesBySize, PreviewsClosedWithoutAChoiceLeaveTheMapAsItWas) {
     EXPECT_EQ(editor->mapTheme, theme);
     EXPECT_NE(State(), before) << theme;
   }
-  TapOutside();
+  // Escape closes the panel on top, then the list without a choice.
+  for (int i = 0; i < 3 && List(); ++i) {
+    Escape();
+    Run(3);
+  }
   EXPECT_EQ(List(), nullptr);
   EXPECT_EQ(Panel(), nullptr);
   EXPECT_EQ(editor->pendingThemeSnapshot, nullptr);
@@ -106,6 +110,8 @@ TEST_F(ThemeTest, APreviewOpensThePalettePanelOnlyForPaletteThemes) {
     TapOutside();
     EXPECT_EQ(Panel(), nullptr);
     EXPECT_EQ(List(), nullptr);
+    EXPECT_EQ(editor->mapTheme, c.theme);
+    EXPECT_EQ(editor->GetCurrentIndex(), 1);
     nodes[3]->bForceColor = false;
     ASSERT_TRUE(editor->Undo());
     Run(2);
