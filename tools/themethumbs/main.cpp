@@ -140,6 +140,9 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
   canvas->SetZoomEnabled(true);
   canvas->SetMinimumZoom(0.01f);
 
+  // New text takes the theme's text colour.
+  editor->mapTheme = id;
+  editor->themeStyle = FindThemeStyle(id);
   RGUIVevoMapNode* top = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
   top->SetTitleText(u"Ideas", nullptr);
   const char16_t* subs[] = {u"Plan", u"Goals", u"Team", u"Notes"};
@@ -163,6 +166,7 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
   schema.cThemeBackColors = rainbow.cThemeBackColors;
   schema.type = 3;
   schema.con = 1;
+  RVevoMapColorSchemas::MarkForSchemaUpdate(top, true);
   RVevoMapColorSchemas::ApplyColorSchema(top, schema, true, true, false, true);
   RVevoMapThemes::SetTheme(editor, id, false, true, true, nullptr);
   const ThemeLevelStyle& theme = FindThemeStyle(id);
