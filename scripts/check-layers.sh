@@ -27,6 +27,8 @@ RULES=(
   "app: library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Build-time programs stand alone.
   "tools:"
+  # Except the theme thumbnails' generator: it draws with the program's own libraries.
+  "tools/themethumbs: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "bench: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Tests may build the benchmarks' maps (bench/BenchMaps.h) to check edits at map scale.
   "tests: bench app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"

@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kFirstId = 1000;
 
 const std::set<std::string>& Kinds() {
-  static const std::set<std::string> kinds = {"svg", "gen", "font", "xml", "npm", "pending"};
+  static const std::set<std::string> kinds = {"svg", "gen", "font", "xml", "png", "npm", "pending"};
   return kinds;
 }
 

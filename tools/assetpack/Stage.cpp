@@ -36,6 +36,7 @@ std::string MadeBy(const ManifestRow& row) {
   if (row.kind == "svg") return "assets/svg/" + AssetName(row.path) + ".svg via rsvg-convert";
   if (row.kind == "gen" || row.kind == "font") return "tools/assetgen";
   if (row.kind == "xml") return "assets/xml/" + row.path;
+  if (row.kind == "png") return "assets/png/" + row.path;
   if (row.kind == "npm") return "scripts/fetch-assets.sh";
   return row.kind;
 }

@@ -639,6 +639,17 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // -- multi-select editing (RVevoMapMultiSelect) --
   // -- end of multi-select editing --
   // -- themes (RVevoMapThemes) --
+  // The map as it was when the theme list opened, until the list closes,
+  // reopens or an accepted theme takes it as its undo record's before.
+  std::shared_ptr<class RVevoMapThemeChange> pendingThemeSnapshot;
+  // Some node had a colour of its own when the theme list opened.
+  bool bThemeForcedColors = false;
+  // The theme list deletes itself once closed; the pointer is used only
+  // while it is alive. The palette panel is made once and goes with the
+  // editor (its owner deletes it).
+  class RGUIContextMenu* pThemeList = nullptr;
+  class RGUIPaletteSelectionDlg* pThemePalettePanel = nullptr;
+  std::shared_ptr<RGUIControl> themePalettePanelOwner;
   // -- end of themes --
   // -- settings and menus (RVevoMapSettingsCommands, RVevoMapMainMenus) --
   // -- end of settings and menus --

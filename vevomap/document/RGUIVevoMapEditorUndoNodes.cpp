@@ -293,7 +293,7 @@ void RGUIVevoMapEditor::ApplyMapChange(int code, RUndoRedoData* rec) {
       if (auto* colour = As<RColorRGBAHistory>(rec)) pCanvas->SetBackgroundColor(colour->cValue);
       return;
     case 7054:
-      if (auto* theme = As<RVevoMapThemeChange>(rec)) ReapplyStyles(theme, false);
+      if (auto* theme = As<RVevoMapThemeChange>(rec)) ReapplyStyles(theme, true);
       return;
     case 7055:
     case 7056:

@@ -42,9 +42,6 @@ VevoMapEditorCalls& GetVevoMapEditorCalls() {
 
 void InstallVevoMapEditor() {
   RVevoMapEditorUi::Table t;
-  t.reapplyStyles = [](RGUIVevoMapEditor*, const void*, bool) {
-    ++GetVevoMapEditorCalls().reapplyStyles;
-  };
   // The editor's own files, one call per file.
   RVevoMapLayout::Install(t);
   RVevoMapNodeGeometry::Install(t);

@@ -5,14 +5,13 @@
 // drawing, output, screen, selection, tool bars, frame step). What the
 // editor does not build yet keeps a least form: a new node, the
 // document's commands answered (RVevoMapEditorCommands), and the rest
-// (reattaching, styles) only counts its calls. Main thread, at start-up.
+// only counts its calls. Main thread, at start-up.
 void InstallVevoMapEditor();
 
 // How often each counting stand-in was called (tests).
 struct VevoMapEditorCalls {
   int closeSidePanels = 0;
   int relayoutFromTop = 0;
-  int reapplyStyles = 0;
   int releaseFrameSprites = 0;
   int setFrameColor = 0;
   int removeToolButtons = 0;

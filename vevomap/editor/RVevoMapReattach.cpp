@@ -17,6 +17,7 @@
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
+#include "vevomap/editor/RVevoMapThemes.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
@@ -120,6 +121,7 @@ bool RVevoMapReattach::ReattachNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* 
   } else if (IsLiveNode(oldRoot)) {
     RVevoMapLayout::SetSubNodeLayout(node, oldRoot->eSubNodeLayout,
                                      oldRoot->eSubNodeLayoutDirection, true, true);
+    RVevoMapThemes::SetTheme(editor, editor->mapTheme, false, false, true, node);
   }
   if (select) {
     node->Select(true, true);

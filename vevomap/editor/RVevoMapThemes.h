@@ -2,7 +2,21 @@
 // RVevoMapThemes: the map's theme in the editor: applying a theme to the map
 // or below one node (7054), restoring a recorded theme state, the theme list
 // with its live preview and the panels that follow it, and the theme
-// commands. Main thread.
+// commands.
+//
+// A pick in the theme list previews: the state from when the list opened is
+// restored first (the pending snapshot), then the theme applied without an
+// undo step. Accepting records one 7054 step whose before-record is that
+// state; closing without a choice restores it.
+//
+// Main thread. Failures are answers: an id outside the built-in themes is
+// refused (false) and changes nothing, commands whose theme offset is past
+// the last theme are not handled, and senders and tapped controls are used
+// only while alive.
+//
+// Sources by concern:
+//   RVevoMapThemes.cpp     applying, snapshots and restoring
+//   RVevoMapThemeList.cpp  the theme list, its panels and the commands
 #include <cstdint>
 
 #include "vevomap/document/RVevoMapEditorUi.h"
@@ -32,4 +46,13 @@ class RVevoMapThemes {
   // editing.
   static bool OnThemeCommand(RGUIVevoMapEditor* editor, int id, RGUIControl* sender,
                              void* data1, void* data2);
+
+  // The editor's theme id, background and the five style snapshots of
+  // every top-level node; the caller owns the record.
+  static RVevoMapThemeChange* TakeSnapshot(RGUIVevoMapEditor* editor);
+  // The theme list's item size for a screen: min(185 scaled, half the
+  // width) wide in landscape, else min(150 scaled, half the height); 0.63
+  // of that high.
+  static void ThumbnailSize(float screenW, float screenH, float scaled185, float scaled150,
+                            float& w, float& h);
 };

@@ -534,15 +534,20 @@ TEST_F(UndoNodesTest, ARecordOfAnotherKindOrADeadObjectChangesNothing) {
 
 TEST_F(UndoNodesTest, AThemeStepHandsItsRecordToTheStylesReapplication) {
   BuildMap();
-  editor->AddChanged(editor, 7054, new RVevoMapThemeChange(), new RVevoMapThemeChange(), false);
+  auto* before = new RVevoMapThemeChange();
+  before->iTheme = 3;
+  auto* after = new RVevoMapThemeChange();
+  after->iTheme = 5;
+  editor->mapTheme = 5;
+  editor->AddChanged(editor, 7054, before, after, false);
   editor->AddChanged(editor, 7054, new RBool(true), new RBool(false), false);
-  GetVevoMapEditorCalls().reapplyStyles = 0;
+  // A record of another kind changes nothing.
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 0);
+  EXPECT_EQ(editor->mapTheme, 5);
   ASSERT_TRUE(editor->Undo());
-  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 1);
+  EXPECT_EQ(editor->mapTheme, 3);
   ASSERT_TRUE(editor->Redo());
-  EXPECT_EQ(GetVevoMapEditorCalls().reapplyStyles, 2);
+  EXPECT_EQ(editor->mapTheme, 5);
   EXPECT_EQ(Check(), "");
 }
 
