@@ -115,7 +115,21 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::UpdateGroupFrame(node);
   RVevoMapEditorFrame::PlaceContentButtons(node);
   RVevoMapToolBarPlacement::PlaceToolButtons(node);
-  node->RGUIControl::Update();
+  if (node->bNeedsRebuild) {
+    node->RGUIControl::Update();
+    return;
+  }
+  // Moved or re-tinted only: the content lies relative to the node and
+  // keeps its layout; what asked for an update of its own gets it.
+  node->UpdateAnimation();
+  const int count = node->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    // A child that adds or removes siblings ends the pass.
+    if (node->GetChildCount() != count) break;
+    RGUIControl* child = node->GetChild(i);
+    if (!child) break;
+    if (child->bNeedsLayout || child->bNeedsRebuild) child->Update();
+  }
 }
 
 void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
