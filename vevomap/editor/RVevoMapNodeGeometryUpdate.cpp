@@ -116,7 +116,17 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapEditorFrame::PlaceContentButtons(node);
   RVevoMapToolBarPlacement::PlaceToolButtons(node);
   if (node->bNeedsRebuild) {
+    const int count = node->GetChildCount();
     node->RGUIControl::Update();
+    // Built again with every shown item: the rebuild asked for is done, so
+    // the node's tick (or a later move) finds only its place to refresh.
+    node->bNeedsRebuild = false;
+    if (node->GetChildCount() == count) {
+      for (int i = 0; i < count; ++i) {
+        RGUIControl* child = node->GetChild(i);
+        if (child && child->bVisible) child->bNeedsRebuild = false;
+      }
+    }
     return;
   }
   // Moved or re-tinted only: the content lies relative to the node and

@@ -200,7 +200,6 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
     frame();
     const uint64_t builds = RVevoMapConnectionPaths::GetBuildCount() - built;
     EXPECT_LE(builds, apart);
-    fprintf(stderr, "moved %zu apart %zu builds %llu\n", moved, apart, (unsigned long long)builds);
     editor->DeleteNode(top);
   }
 }
@@ -281,6 +280,9 @@ class LayoutAgainstScratch : public MapTest {
       for (; a != kept[i]->connections.end(); ++a, ++b) {
         RGUIVevoMapConnection* x = a->second;
         RGUIVevoMapConnection* y = b->second;
+        // The lines the layout shapes: free-form lines follow their nodes
+        // by hand.
+        if (kept[i]->eSubNodeLayout == 0 || x->eLayoutType == 0) continue;
         if (std::fabs(x->iRelativeX - y->iRelativeX) > 0.05f ||
             std::fabs(x->iRelativeY - y->iRelativeY) > 0.05f || !same(x->pathPoints, y->pathPoints))
           return ::testing::AssertionFailure()
