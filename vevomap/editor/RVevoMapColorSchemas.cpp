@@ -237,39 +237,42 @@ bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch,
   return !node->subNodes.empty();
 }
 
-void ColourLines(RGUIVevoMapNode* node, const Walk& w) {
+void ColourLine(RGUIVevoMapNode* node, const Walk& w, int index, RGUIVevoMapConnection* line) {
   const RColorSchema& own = node->colorSchema;
-  if (own.con == 0) return;
   const ThemeLevelStyle& theme = w.theme;
   const bool themeLines = !theme.vecLineColor.empty();
   const bool darkRule = theme.bDarkTheme && theme.bFilledNodes && !own.bPaletteChosen;
-  for (const auto& [index, line] : node->connections) {
-    if (!line) continue;
-    if (w.force) line->bUserSet = false;
-    const RGUIVevoMapNode* sub = node->GetSubNode(index);
-    if (themeLines) {
-      if (w.force) line->cColor = LevelEntry(theme.vecLineColor, own.level);
-    } else if (!line->bUserSet) {
-      if (darkRule) {
-        if (own.con == 1) {
-          const RColorRGBA& fill = node->cBackgroundColor;
-          if (Brightness(fill) >= 256)
-            line->cColor = fill;
-          else if (Brightness(node->cFrameColor) >= 256)
-            line->cColor = node->cFrameColor;
-          else
-            line->cColor = fill.Lighten(0.3f);
-        } else if (own.con == 2 && sub) {
-          const RColorRGBA& fill = sub->cBackgroundColor;
-          line->cColor = Brightness(fill) >= 256 ? fill : fill.Lighten(0.4f);
-        }
-      } else if (own.con == 1) {
-        line->cColor = node->cFrameColor;
+  if (w.force) line->bUserSet = false;
+  const RGUIVevoMapNode* sub = node->GetSubNode(index);
+  if (themeLines) {
+    if (w.force) line->cColor = LevelEntry(theme.vecLineColor, own.level);
+  } else if (!line->bUserSet) {
+    if (darkRule) {
+      if (own.con == 1) {
+        const RColorRGBA& fill = node->cBackgroundColor;
+        if (Brightness(fill) >= 256)
+          line->cColor = fill;
+        else if (Brightness(node->cFrameColor) >= 256)
+          line->cColor = node->cFrameColor;
+        else
+          line->cColor = fill.Lighten(0.3f);
       } else if (own.con == 2 && sub) {
-        line->cColor = sub->cFrameColor;
+        const RColorRGBA& fill = sub->cBackgroundColor;
+        line->cColor = Brightness(fill) >= 256 ? fill : fill.Lighten(0.4f);
       }
+    } else if (own.con == 1) {
+      line->cColor = node->cFrameColor;
+    } else if (own.con == 2 && sub) {
+      line->cColor = sub->cFrameColor;
     }
-    line->Invalidate();
+  }
+  line->Invalidate();
+}
+
+void ColourLines(RGUIVevoMapNode* node, const Walk& w) {
+  if (node->colorSchema.con == 0) return;
+  for (const auto& [index, line] : node->connections) {
+    if (line) ColourLine(node, w, index, line);
   }
 }
 
@@ -353,15 +356,17 @@ void AddLevelPresets(const ThemeLevelStyle& theme, const RVevoMapColorSchemas::P
 
 // ---- Nodes ----
 
-void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorSchema& schema,
-                                            bool force, bool adopt, bool themeBackground,
-                                            bool themeStyle) {
-  if (!node || schema.groups.empty()) return;
+namespace {
+
+// The walk over the node's branch with the schema at the node's level;
+// branch: the node's branch group, or -1 to ask it. rooted: the schema is
+// that of the root the walk belongs to.
+void ApplyFrom(RGUIVevoMapNode* node, const RColorSchema& schema, int branch, bool rooted,
+               bool force, bool adopt, bool themeBackground, bool themeStyle) {
   RGUIVevoMapEditor* editor = node->GetEditor();
   const int rootLevel = schema.level;
-  Walk w{schema, force, adopt, themeStyle, editor, ThemeIdOf(editor), ThemeOf(editor),
-         rootLevel == 0 && !schema.paletteName.empty()};
-  if (!EnterNode(node, w, themeBackground, -1, true)) return;
+  Walk w{schema, force, adopt, themeStyle, editor, ThemeIdOf(editor), ThemeOf(editor), rooted};
+  if (!EnterNode(node, w, themeBackground, branch, true)) return;
 
   // Each frame: a node whose sub-nodes are being visited, the next one, the
   // schema level at the node and its branch group. The branch group passes
@@ -374,7 +379,9 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
     int branch;
     bool pathDue;  // the node and every node of the walk above it
   };
-  const int rootBranch = rootLevel > 0 ? GetBranchColorIndex(node, node) : 0;
+  const int rootBranch =
+      rootLevel > 0 ? (branch >= 0 ? branch : RVevoMapColorSchemas::GetBranchColorIndex(node, node))
+                    : 0;
   std::vector<Frame> stack{{node, node->subNodes.cbegin(), rootLevel, rootBranch, IsDue(node)}};
   while (!stack.empty()) {
     Frame& top = stack.back();
@@ -386,35 +393,73 @@ void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorS
     }
     const auto [index, sub] = *top.next++;
     if (!sub) continue;
-    int branch = 0;
+    int subBranch = 0;
     if (top.level > 0) {
-      branch = top.branch;
+      subBranch = top.branch;
     } else if (top.level == 0) {
       const size_t count = top.node->colorSchema.groups.size();
-      branch = count ? static_cast<int>(static_cast<size_t>(index + 1) % count) : 0;
+      subBranch = count ? static_cast<int>(static_cast<size_t>(index + 1) % count) : 0;
     }
     const int level = top.level + 1;
     const bool pathDue = top.pathDue;
     w.schema.level = level;
     // The push may move the frames: top is not used after it.
-    if (EnterNode(sub, w, false, branch, pathDue))
-      stack.push_back({sub, sub->subNodes.cbegin(), level, branch, pathDue && IsDue(sub)});
+    if (EnterNode(sub, w, false, subBranch, pathDue))
+      stack.push_back({sub, sub->subNodes.cbegin(), level, subBranch, pathDue && IsDue(sub)});
   }
   if (w.adoptedHere && editor && editor->outline && editor->outline->IsOpen())
     editor->outline->UpdateItemColors();
 }
 
+}  // namespace
+
+void RVevoMapColorSchemas::ApplyColorSchema(RGUIVevoMapNode* node, const RColorSchema& schema,
+                                            bool force, bool adopt, bool themeBackground,
+                                            bool themeStyle) {
+  if (!node || schema.groups.empty()) return;
+  ApplyFrom(node, schema, -1, schema.level == 0 && !schema.paletteName.empty(), force, adopt,
+            themeBackground, themeStyle);
+}
+
 void RVevoMapColorSchemas::ApplyColorSchemaDeferred(RGUIVevoMapNode* node, bool adopt,
                                                     bool themeBackground, bool force,
                                                     bool themeStyle) {
-  for (RGUIVevoMapNode* n = node; n; n = n->GetParentNode()) {
+  // What lies outside the node's branch keeps its colours (they follow from
+  // the levels, groups and colours above each node), so a plain
+  // re-application walks that branch alone, with the level and branch group
+  // the walk from the root would bring, and recolours the line into it.
+  // The other kinds reach more than the branch and walk from the root.
+  const bool branchOnly = !adopt && !themeBackground && !force && !themeStyle;
+  int depth = 0;
+  RGUIVevoMapNode* below = nullptr;  // the node under n on the way up
+  for (RGUIVevoMapNode* n = node; n; below = n, n = n->GetParentNode(), ++depth) {
     RGUIVevoMapEditor* editor = n->GetEditor();
     if (n->iBuiltShape == -2 || (editor && editor->IsLoading()) ||
         n->colorSchema.paletteName.empty() || n->colorSchema.level < 0)
       return;
     if (n->colorSchema.level > 0) continue;
-    const RColorSchema copy(n->colorSchema);
-    ApplyColorSchema(n, copy, force, adopt, themeBackground, themeStyle);
+    if (!branchOnly || n == node) {
+      const RColorSchema copy(n->colorSchema);
+      ApplyColorSchema(n, copy, force, adopt, themeBackground, themeStyle);
+    } else {
+      if (n->colorSchema.groups.empty()) return;
+      RColorSchema copy(n->colorSchema);
+      copy.level = depth;
+      const size_t count = copy.groups.size();
+      const int index = n->GetSubNodeIndex(below);
+      const int branch = index < 0 ? 0 : static_cast<int>(static_cast<size_t>(index + 1) % count);
+      ApplyFrom(node, copy, branch, !copy.paletteName.empty(), false, false, false, false);
+      RGUIVevoMapNode* parent = node->GetParentNode();
+      if (parent && parent->colorSchema.con != 0) {
+        const int at = parent->GetSubNodeIndex(node);
+        const auto line = parent->connections.find(at);
+        if (line != parent->connections.end() && line->second) {
+          Walk w{copy,  false, false, false, editor, ThemeIdOf(editor), ThemeOf(editor),
+                 false};
+          ColourLine(parent, w, at, line->second);
+        }
+      }
+    }
     if (editor && editor->outline && editor->outline->IsOpen())
       editor->outline->UpdateItemColors();
     return;

@@ -256,8 +256,13 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   in.rOrigin = origin;
   in.rTarget = target;
   if (IsContinuous(c->eLayoutType)) {
-    in.rOriginTitle = GetTitleRect(c->origin);
-    in.rTargetTitle = GetTitleRect(c->target);
+    // Relative to the line's corner, as the node rectangles: a line moved
+    // with both its nodes keeps its path.
+    auto relative = [&](const RRectF& title) {
+      return IsEmptyRect(title) ? title : Shift(title, -left, -top);
+    };
+    in.rOriginTitle = relative(GetTitleRect(c->origin));
+    in.rTargetTitle = relative(GetTitleRect(c->target));
     if (const RGUIVevoMapConnection* up = c->origin->GetParentConnection())
       in.fOriginLineWidth = up->fLineWidth;
   }

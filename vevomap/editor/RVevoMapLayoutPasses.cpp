@@ -95,7 +95,9 @@ void Shift(RRectF& r, float dx, float dy) {
   r.right += dx;
 }
 
-// The node's own position (not the corner with attached controls).
+// The node's own position (not the corner with attached controls). A move
+// asks for the node's update alone: its shape, content and line paths are
+// relative to it and stay built.
 bool MoveNodeTo(RGUIVevoMapNode* node, float x, float y) {
   if (node->bPressed || node->bBeingDragged) return false;
   ++passCounts.arranged;
@@ -405,7 +407,6 @@ bool ShiftBranch(RGUIVevoMapNode* top, float dx, float dy, bool& complete) {
   while (!stack.empty()) {
     RGUIVevoMapNode* n = stack.back();
     stack.pop_back();
-    n->InvalidateAll(false);
     if (!MoveNodeTo(n, n->GetTargetX() + dx, n->GetTargetY() + dy)) {
       if (n == top) topMoved = false;
       complete = false;
@@ -461,7 +462,6 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
     Visit& visit = visits[static_cast<size_t>(vi)];
     visit.done = true;
     visit.direction = d;
-    n->InvalidateAll(false);
     if (!placed) {
       if (vi == 0) topMoved = false;
       continue;

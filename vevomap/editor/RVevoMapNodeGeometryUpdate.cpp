@@ -115,7 +115,31 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   RVevoMapNodeShapes::UpdateGroupFrame(node);
   RVevoMapEditorFrame::PlaceContentButtons(node);
   RVevoMapToolBarPlacement::PlaceToolButtons(node);
-  node->RGUIControl::Update();
+  if (node->bNeedsRebuild) {
+    const int count = node->GetChildCount();
+    node->RGUIControl::Update();
+    // Built again with every shown item: the rebuild asked for is done, so
+    // the node's tick (or a later move) finds only its place to refresh.
+    node->bNeedsRebuild = false;
+    if (node->GetChildCount() == count) {
+      for (int i = 0; i < count; ++i) {
+        RGUIControl* child = node->GetChild(i);
+        if (child && child->bVisible) child->bNeedsRebuild = false;
+      }
+    }
+    return;
+  }
+  // Moved or re-tinted only: the content lies relative to the node and
+  // keeps its layout; what asked for an update of its own gets it.
+  node->UpdateAnimation();
+  const int count = node->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    // A child that adds or removes siblings ends the pass.
+    if (node->GetChildCount() != count) break;
+    RGUIControl* child = node->GetChild(i);
+    if (!child) break;
+    if (child->bNeedsLayout || child->bNeedsRebuild) child->Update();
+  }
 }
 
 void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {

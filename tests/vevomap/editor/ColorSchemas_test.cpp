@@ -355,7 +355,7 @@ TEST_F(ColorSchemasTest, InheritedTextColoursSpareWhatTheUserChoseUnlessForced) 
 
 // ---- Re-applying, clearing, sprites ----
 
-TEST_F(ColorSchemasTest, DeferredApplicationStartsAtTheSchemaRootUnlessNotYetDue) {
+TEST_F(ColorSchemasTest, DeferredApplicationTakesTheSchemaRootsPaletteUnlessNotYetDue) {
   enum Spoiler { kNothing, kJustRead, kLoading, kNoName, kNegativeLevel };
   for (const Spoiler spoiler : {kNothing, kJustRead, kLoading, kNoName, kNegativeLevel}) {
     SCOPED_TRACE(spoiler);
@@ -369,6 +369,92 @@ TEST_F(ColorSchemasTest, DeferredApplicationStartsAtTheSchemaRootUnlessNotYetDue
     Schemas::ApplyColorSchemaDeferred(chain[2], false, false, false, false);
     editor->SetLoading(false);
     EXPECT_EQ(chain[2]->cBackgroundColor, spoiler == kNothing ? Made(2, 2).first : kOwnFill);
+  }
+}
+
+// A re-application after a change below a node walks that node's branch
+// only, and leaves the map as a walk from the schema root would.
+TEST_F(ColorSchemasTest, DeferredApplicationWalksTheChangedBranchAsTheRootWalkWould) {
+  enum Change { kAdded, kAddedFirst, kBranchAdded };
+  struct Case {
+    const char* name;
+    int type;
+    int con;
+    int theme;
+    Change change;
+  };
+  const Case cases[] = {
+      {"by branch, added", 3, 1, 0, kAdded},
+      {"by level, added", 2, 2, 0, kAdded},
+      {"inherited, added", 1, 2, 0, kAdded},
+      {"by branch, added first", 3, 2, 0, kAddedFirst},
+      {"dark theme, added", 3, 2, 1, kAdded},
+      {"by level, a branch added", 2, 2, 0, kBranchAdded},
+      {"dark theme, a branch added", 3, 1, 1, kBranchAdded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTheme(c.theme);
+    // root - a, root - c - b - (b0, b1), root - d - e - e0: the change
+    // lands under b.
+    RGUIVevoMapNode* root = AddTop();
+    RGUIVevoMapNode* a = AddSub(root);
+    RGUIVevoMapNode* b = AddSub(AddSub(root));
+    AddSub(b);
+    AddSub(b);
+    RGUIVevoMapNode* e = AddSub(AddSub(root));
+    AddSub(e);
+    Schemas::ApplyColorSchema(root, Palette(u"rainbow", c.type, c.con), false, false, false,
+                              false);
+    switch (c.change) {
+      case kAdded: Paint(AddSub(b, 1)); break;
+      case kAddedFirst: Paint(AddSub(b, 0)); break;
+      case kBranchAdded: {
+        RGUIVevoMapNode* added = AddSub(b);
+        Paint(added);
+        Paint(AddSub(added));
+        break;
+      }
+    }
+    // A node outside the changed branch keeps a colour of its own: the
+    // walk does not reach it.
+    Paint(a);
+    Schemas::ApplyColorSchemaDeferred(b, false, false, false, false);
+    EXPECT_EQ(a->cBackgroundColor, kOwnFill);
+
+    struct Colours {
+      RColorRGBA fill, frame;
+      int level;
+      std::vector<RColorRGBA> lines;
+      bool operator==(const Colours&) const = default;
+    };
+    auto collect = [&] {
+      std::vector<Colours> all;
+      std::vector<RGUIVevoMapNode*> stack{root};
+      while (!stack.empty()) {
+        RGUIVevoMapNode* n = stack.back();
+        stack.pop_back();
+        Colours one{n->cBackgroundColor, n->cFrameColor, n->colorSchema.level, {}};
+        for (const auto& [index, line] : n->connections) one.lines.push_back(line->cColor);
+        if (n == a) one.fill = one.frame = RColorRGBA{};
+        all.push_back(one);
+        for (const auto& [index, sub] : n->subNodes) stack.push_back(sub);
+      }
+      return all;
+    };
+    const std::vector<Colours> walked = collect();
+    const RColorSchema schema(root->colorSchema);
+    Schemas::ApplyColorSchema(root, schema, false, false, false, false);
+    const std::vector<Colours> fromRoot = collect();
+    ASSERT_EQ(walked.size(), fromRoot.size());
+    for (size_t i = 0; i < walked.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(walked[i].fill, fromRoot[i].fill);
+      EXPECT_EQ(walked[i].frame, fromRoot[i].frame);
+      EXPECT_EQ(walked[i].level, fromRoot[i].level);
+      EXPECT_EQ(walked[i].lines, fromRoot[i].lines);
+    }
+    editor->DeleteNode(root);
   }
 }
 

@@ -1,8 +1,10 @@
 // The layout reuses what did not change: a relayout after one edit measures
 // the changed path only and arranges only subtrees whose target or content
-// changed, and its result is the one a layout from scratch gives.
+// changed, and its result is the one a layout from scratch gives; a node it
+// moves keeps its shape and lines built, which draw as rebuilt ones would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "../document/MapTestSupport.h"
+#include "foundation/RAppClock.h"
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 
 namespace {
@@ -142,6 +147,63 @@ TEST_F(LayoutIncrementalTest, OneEditMeasuresItsPathAndArrangesOnlyWhatItMoves) 
   }
 }
 
+TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLines) {
+  struct Row {
+    const char* name;
+    int type;
+    int direction;
+  } rows[] = {{"tree to the right", 1, 4}, {"list going down", 3, 2}, {"continuous", 10, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = BuildEven(4, 4, row.type, row.direction);
+    auto frame = [this] {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      editor->Tick();
+      editor->Update();
+    };
+    // Settled: sizes taken, laid out on them and every shape and line built.
+    for (int i = 0; i < 3; ++i) {
+      frame();
+      RVevoMapLayout::RelayoutFromTop(top);
+    }
+    frame();
+    const std::vector<RGUIVevoMapNode*> nodes = Walk({top});
+    std::vector<RPointF> before;
+    for (RGUIVevoMapNode* n : nodes) before.push_back({n->GetTargetX(), n->GetTargetY()});
+    RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(0);
+    RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                   parent->eSubNodeLayoutDirection, true, 0);
+    RVevoMapLayout::RelayoutFromTop(added);
+    // Lines whose two ends moved apart (or that are new) are built again;
+    // the rest only shifted.
+    std::vector<RPointF> shift;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      shift.push_back({nodes[i]->GetTargetX() - before[i].x, nodes[i]->GetTargetY() - before[i].y});
+    auto shiftOf = [&](const RGUIVevoMapNode* n) {
+      return shift[static_cast<size_t>(std::find(nodes.begin(), nodes.end(), n) - nodes.begin())];
+    };
+    size_t moved = 0;
+    size_t apart = 1;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      RGUIVevoMapNode* n = nodes[i];
+      if (shift[i].x != 0 || shift[i].y != 0) {
+        ++moved;
+        EXPECT_FALSE(n->bNeedsRebuild) << "node " << i;
+      }
+      if (RGUIVevoMapNode* up = n->GetParentNode()) {
+        const RPointF s = shiftOf(up);
+        if (s.x != shift[i].x || s.y != shift[i].y) ++apart;
+      }
+    }
+    EXPECT_GT(moved, 20u) << "the edit moves too little to tell";
+    const uint64_t built = RVevoMapConnectionPaths::GetBuildCount();
+    frame();
+    const uint64_t builds = RVevoMapConnectionPaths::GetBuildCount() - built;
+    EXPECT_LE(builds, apart);
+    editor->DeleteNode(top);
+  }
+}
+
 // Two maps built alike take the same edits; after each edit the one keeps
 // what the layout knows, the other forgets it before every layout call.
 class LayoutAgainstScratch : public MapTest {
@@ -180,6 +242,68 @@ class LayoutAgainstScratch : public MapTest {
         RVevoMapLayout::RelayoutFromTop(top);
       }
     }
+  }
+
+  // One frame on each side; the scratch side first throws away every
+  // node's shape and every line's path, so it draws what a full rebuild
+  // gives. False when the two sides draw differently.
+  ::testing::AssertionResult DrawnAlike() {
+    for (RGUIVevoMapNode* n : Walk(sides[1].tops)) {
+      n->InvalidateAll(false);
+      for (const auto& [index, line] : n->connections) line->InvalidateAll(false);
+    }
+    for (Side& side : sides) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      side.editor->Tick();
+      side.editor->Update();
+    }
+    const std::vector<RGUIVevoMapNode*> kept = Walk(sides[0].tops);
+    const std::vector<RGUIVevoMapNode*> fresh = Walk(sides[1].tops);
+    auto points = [](const std::unique_ptr<RSpritePathAdvance>& sprite) {
+      return sprite ? sprite->GetPoints() : std::vector<RPointF>{};
+    };
+    auto same = [](const std::vector<RPointF>& a, const std::vector<RPointF>& b) {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i].x - b[i].x) > 0.05f || std::fabs(a[i].y - b[i].y) > 0.05f)
+          return false;
+      }
+      return true;
+    };
+    for (size_t i = 0; i < kept.size(); ++i) {
+      for (int k = 0; k < 4; ++k) {
+        if (!same(points(kept[i]->frameSprites[k]), points(fresh[i]->frameSprites[k])))
+          return ::testing::AssertionFailure() << "node " << i << " shape sprite " << k;
+      }
+      auto a = kept[i]->connections.begin();
+      auto b = fresh[i]->connections.begin();
+      for (; a != kept[i]->connections.end(); ++a, ++b) {
+        RGUIVevoMapConnection* x = a->second;
+        RGUIVevoMapConnection* y = b->second;
+        // The lines the layout shapes: free-form lines follow their nodes
+        // by hand.
+        if (kept[i]->eSubNodeLayout == 0 || x->eLayoutType == 0) continue;
+        if (std::fabs(x->iRelativeX - y->iRelativeX) > 0.05f ||
+            std::fabs(x->iRelativeY - y->iRelativeY) > 0.05f || !same(x->pathPoints, y->pathPoints))
+          return ::testing::AssertionFailure()
+                 << "line " << a->first << " of node " << i << " at " << x->iRelativeX << ","
+                 << x->iRelativeY << " vs " << y->iRelativeX << "," << y->iRelativeY << " points "
+                 << x->pathPoints.size() << " vs " << y->pathPoints.size() << " first "
+                 << (x->pathPoints.empty() ? 0.0f : x->pathPoints[0].x) << ","
+                 << (x->pathPoints.empty() ? 0.0f : x->pathPoints[0].y) << " vs "
+                 << (y->pathPoints.empty() ? 0.0f : y->pathPoints[0].x) << ","
+                 << (y->pathPoints.empty() ? 0.0f : y->pathPoints[0].y) << " type " << x->type
+                 << " layout " << x->eLayoutType << " ep " << x->epParent << "/" << x->epChild
+                 << " vs " << y->epParent << "/" << y->epChild << " visible " << x->bVisible
+                 << "/" << y->bVisible;
+        for (int k = 0; k < 4; ++k) {
+          if (!same(points(x->sprites[k]), points(y->sprites[k])))
+            return ::testing::AssertionFailure()
+                   << "line " << a->first << " of node " << i << " sprite " << k;
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
   }
 
   RGUIVevoMapEditor* scratchEditor = nullptr;
@@ -333,6 +457,11 @@ TEST_F(LayoutAgainstScratch, RandomEditsGiveTheLayoutFromScratch) {
                                      : std::string());
         ASSERT_NEAR(n->GetTargetX(), fresh[i]->GetTargetX(), 0.05f) << about;
         ASSERT_NEAR(n->GetTargetY(), fresh[i]->GetTargetY(), 0.05f) << about;
+      }
+      // What a move leaves built (shapes, line paths) is what a rebuild
+      // makes.
+      if (step % 5 == 0) {
+        ASSERT_TRUE(DrawnAlike());
       }
     }
   }
