@@ -109,6 +109,10 @@ RGUISwitchWithText* AddSwitch(RGUIContextMenu* menu, RGUIVevoMapEditor* editor,
 void AddRadioButton(RGUIContextMenu* menu, RGUIVevoMapEditor* editor, const std::u16string& label,
                     int command, bool selected) {
   auto* radio = new RGUIRadioButton(command, editor, true);
+  // Placed and sized as the switches are, so that the list lays the rows
+  // out alike.
+  radio->SetPosition(DpiScaleX(200), DpiScaleY(5));
+  radio->SetSize(DpiScaleX(200), DpiScaleY(30));
   radio->SetText(label.c_str());
   // Checked before it joins the menu's list: with no siblings yet it
   // unchecks nothing, so two set keys show as two selected rows.

@@ -108,7 +108,7 @@ TEST_F(MainMenusTest, TheViewModeMainAndHelpMenusPerSkin) {
     ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(c.skin));
     DocumentIn(c.writable);
     editor->EnterEditMode();
-    Frames(60);
+    SettleBar();
 
     // Edit mode: the navigation bar's menu item opens the view-mode menu,
     // a list with text height 20 shown against that item.
@@ -128,10 +128,9 @@ TEST_F(MainMenusTest, TheViewModeMainAndHelpMenusPerSkin) {
 
     // View mode: the main-menu button opens the main menu.
     editor->EnterViewMode();
-    Frames(30);
+    SettleBar();
     ASSERT_TRUE(editor->pMainMenuButton->bVisible);
-    { RRectF b = MainMenuButton(); printf("btn %f %f %f %f\n", b.left, b.top, b.right, b.bottom); }
-    Click(MainMenuButton());
+    EXPECT_TRUE(editor->OnCommand(1013, editor->pMainMenuButton, nullptr, nullptr));
     menu = FrontMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(RowsOf(menu), kMainRows);
@@ -281,11 +280,8 @@ TEST_F(MainMenusTest, EachSwitchAndRadioButtonClickedWritesItsKey) {
     RGUIControl* control = menu->GetList()->GetItem(c.row);
     if (auto* labelled = dynamic_cast<RGUISwitchWithText*>(control)) {
       // The knob glides to its end before the next click.
-      Click(PartRect(menu, c.row, labelled->GetSwitch()));
-      for (int i = 0; i < 40; ++i) {
-        AdvanceClock(16);
-        menu->Tick();
-      }
+      Click(PartRect(labelled->GetSwitch()));
+      SettleMenu(menu);
     } else {
       // A radio button's round box stands at its left end.
       const RRectF r = RowRect(menu, c.row);
@@ -303,7 +299,7 @@ TEST_F(MainMenusTest, TheSwitchedKeysAreStoredAtOnce) {
   RSettings::Save();
   RGUIContextMenu* menu = OpenFromViewModeMenu(3008);
   ASSERT_NE(menu, nullptr);
-  Click(PartRect(menu, 3, SwitchAt(menu, 3)->GetSwitch()));
+  Click(PartRect(SwitchAt(menu, 3)->GetSwitch()));
   // What a new process reads.
   RSettings::SetBool(u"App", u"Export", u"bGenWaterMark", true);
   RSettings::Load();

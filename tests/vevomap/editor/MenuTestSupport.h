@@ -42,7 +42,7 @@ class MenuCommandTest : public EditorCommandTest {
       root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
     };
     // The navigation bar slides in with edit mode.
-    Frames(60);
+    SettleBar();
   }
   void TearDown() override {
     app.onEvent = nullptr;
@@ -51,6 +51,22 @@ class MenuCommandTest : public EditorCommandTest {
     EditorCommandTest::TearDown();
   }
 
+  // Frames until the navigation bar has arrived where it slides to.
+  void SettleBar() {
+    RGUIControl* bar = editor->pNavigationBar;
+    for (int i = 0; i < 1000 && (bar->iRelativeX != bar->GetTargetX() ||
+                                 bar->iRelativeY != bar->GetTargetY());
+         ++i)
+      Frames(1);
+  }
+  // One step of every control on the top layer (bars hide at their tick).
+  void TickTopLayer() {
+    ProcessTopLayerQueue();
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c)) c->Tick();
+    }
+    ProcessTopLayerQueue();
+  }
   void CloseMenus() {
     RGUIContextMenu::CloseAllContextMenus();
     for (RGUIControl* c : GetTopLayerOrder()) {
@@ -74,12 +90,20 @@ class MenuCommandTest : public EditorCommandTest {
     std::vector<RGUIContextMenu*> menus = OpenMenus();
     if (menus.empty()) return nullptr;
     RGUIContextMenu* menu = menus.back();
-    for (int i = 0; i < 60 && IsControlAlive(menu); ++i) {
+    SettleMenu(menu);
+    return menu;
+  }
+  // Frames for the menu to grow and its rows to slide into place.
+  void SettleMenu(RGUIContextMenu* menu) {
+    for (int i = 0; i < 120 && IsControlAlive(menu); ++i) {
       AdvanceClock(16);
       menu->Update();
       menu->Tick();
+      if (RGUIListView* list = menu->GetList()) {
+        list->Tick();
+        for (int row = 0; row < list->GetItemCount(); ++row) list->GetItem(row)->Tick();
+      }
     }
-    return menu;
   }
   // The menu's item records; every item has the editor as receiver (the
   // control rows none) and no state icon.
@@ -102,18 +126,11 @@ class MenuCommandTest : public EditorCommandTest {
   void Click(const RRectF& r) { ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
   // A row of the open menu's list, by its place on screen.
   RRectF RowRect(RGUIContextMenu* menu, int row) {
-    RGUIListView* list = menu->GetList();
-    RGUIControl* item = list->GetItem(row);
-    const float x = list->iRelativeX + item->iRelativeX;
-    const float y = list->iRelativeY + item->iRelativeY - list->GetContentOffsetY();
-    return {y, x, y + item->iHeight, x + item->iWidth};
+    return menu->GetList()->GetItem(row)->GetScreenRect(true, false);
   }
   // A part of a row's control (the switch of a labelled switch), on screen.
-  RRectF PartRect(RGUIContextMenu* menu, int row, const RGUIControl* part) {
-    const RRectF r = RowRect(menu, row);
-    const float x = r.left + part->iRelativeX;
-    const float y = r.top + part->iRelativeY;
-    return {y, x, y + part->iHeight, x + part->iWidth};
+  RRectF PartRect(const RGUIControl* part) {
+    return const_cast<RGUIControl*>(part)->GetScreenRect(true, false);
   }
   // The navigation bar's menu item (1008) and the main-menu button (1013).
   RRectF NavigationMenuItem() {

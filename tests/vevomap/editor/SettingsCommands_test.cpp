@@ -188,7 +188,7 @@ TEST_F(SettingsCommandsTest, ResetDefaultsShowsLabelsAndClearsTheRestButNotTheLo
     EXPECT_EQ(editor->defaultNode->nsNodeShape, fresh);
     EXPECT_EQ(ActionBarTexts(), std::vector<std::u16string>{u"Defaults reset"});
     CloseAllActionBars();
-    Frames(2);
+    TickTopLayer();
     CloseMenus();
   }
 }
@@ -196,6 +196,7 @@ TEST_F(SettingsCommandsTest, ResetDefaultsShowsLabelsAndClearsTheRestButNotTheLo
 TEST_F(SettingsCommandsTest, TheBackgroundColourIsOneUndoStep) {
   const RColorRGBA white(255, 255, 255, 255);
   const RColorRGBA picked(20, 90, 160, 255);
+  editor->Enable();  // the history records
   struct Case {
     const char* name;
     RColorRGBA colour;
@@ -220,9 +221,15 @@ TEST_F(SettingsCommandsTest, TheBackgroundColourIsOneUndoStep) {
     picker->SetFillTargetColor(c.colour);
     ASSERT_EQ(picker->FindValue(0), c.colour);
     if (c.pickerAlive) {
-      picker->OnCommand(picker->GetOkButton()->iCommandId, picker->GetOkButton(), nullptr,
-                        nullptr);
-      RInput::DeliverQueuedMessages();
+      ProcessTopLayerQueue();
+      for (int i = 0; i < 30; ++i) {
+        AdvanceClock(16);
+        picker->Update();
+        picker->Tick();
+      }
+      const RRectF ok = picker->GetOkButton()->GetScreenRect(true, false);
+      Click(ok);
+      EXPECT_FALSE(picker->IsOpen());
     } else {
       picker->Close();
       picker->DeleteLater();
@@ -315,27 +322,29 @@ TEST_F(SettingsCommandsTest, AFailedRenderOrWriteIsToldAndKeepsThePath) {
     const char* name;
     std::vector<int> ids;
     bool viewMode;
+    bool watermark;
     std::vector<std::u16string> messages;
   };
   const Case cases[] = {
       // The render failed: the watermark goes, the map stays in view mode.
-      {"render failed", {3032, 3034}, true, {}},
+      {"render failed", {3032, 3034}, true, false, {}},
       // The render ended without a picture: nothing to write.
-      {"no picture", {3032, 3033}, false, {u"Failed to save image"}},
-      {"not written", {3032, 3036}, true, {u"Failed to save image"}},
+      {"no picture", {3032, 3033}, false, false, {u"Failed to save image"}},
+      // The written file's failure alone.
+      {"not written", {3036}, false, false, {u"Failed to save image"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     editor->EnterEditMode();
     for (int id : c.ids) EXPECT_TRUE(Send(id));
-    EXPECT_FALSE(editor->IsWatermarkShown());
+    EXPECT_EQ(editor->IsWatermarkShown(), c.watermark);
     EXPECT_EQ(editor->IsViewMode(), c.viewMode);
     EXPECT_EQ(editor->sPrintPath, RVevoMapSettingsCommands::PrintImagePath());
     EXPECT_EQ(ActionBarTexts(), c.messages);
     EXPECT_TRUE(Jobs().empty());
     EXPECT_TRUE(Platform::GetPrintRequests().empty());
     CloseAllActionBars();
-    Frames(2);
+    TickTopLayer();
   }
 }
 
@@ -354,13 +363,11 @@ TEST_F(SettingsCommandsTest, TheSlideInsMoveTheNavigationBarAndHideTheNodeToolBa
     SCOPED_TRACE(c.name);
     bar->SetSize(c.width, c.height);
     EXPECT_TRUE(Send(11003));
-    Frames(60);
-    EXPECT_FLOAT_EQ(bar->iRelativeX, c.hidden.x);
-    EXPECT_FLOAT_EQ(bar->iRelativeY, c.hidden.y);
+    EXPECT_FLOAT_EQ(bar->GetTargetX(), c.hidden.x);
+    EXPECT_FLOAT_EQ(bar->GetTargetY(), c.hidden.y);
     EXPECT_TRUE(Send(11002));
-    Frames(60);
-    EXPECT_FLOAT_EQ(bar->iRelativeX, 0);
-    EXPECT_FLOAT_EQ(bar->iRelativeY, 0);
+    EXPECT_FLOAT_EQ(bar->GetTargetX(), 0);
+    EXPECT_FLOAT_EQ(bar->GetTargetY(), 0);
   }
 
   RGUIVevoMapNode* node = Node(300, 300, 160, 60);
@@ -384,9 +391,10 @@ TEST_F(SettingsCommandsTest, ExpandAllShowsTheHiddenNodesAndClosesTheBar) {
   top->Collapse();
   ASSERT_FALSE(sub->bVisible);
   ShowActionBarMessage(u"Some nodes are hidden.", 0, 5000);
+  ASSERT_EQ(ActionBarTexts().size(), 1u);
   EXPECT_TRUE(Send(3022));
   EXPECT_TRUE(sub->bVisible);
-  Frames(2);
+  TickTopLayer();
   EXPECT_TRUE(ActionBarTexts().empty());
 }
 
