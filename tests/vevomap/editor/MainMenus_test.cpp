@@ -280,8 +280,14 @@ TEST_F(MainMenusTest, EachSwitchAndRadioButtonClickedWritesItsKey) {
     RGUIControl* control = menu->GetList()->GetItem(c.row);
     if (auto* labelled = dynamic_cast<RGUISwitchWithText*>(control)) {
       // The knob glides to its end before the next click.
-      Click(PartRect(labelled->GetSwitch()));
-      SettleMenu(menu);
+      RGUISwitch* knob = labelled->GetSwitch();
+      Click(PartRect(knob));
+      // The knob glides to its end before it takes the next click.
+      for (int i = 0; i < 200 && knob->bMoving; ++i) {
+        AdvanceClock(16);
+        knob->Tick();
+      }
+      EXPECT_FALSE(knob->bMoving);
     } else {
       // A radio button's round box stands at its left end.
       const RRectF r = RowRect(menu, c.row);

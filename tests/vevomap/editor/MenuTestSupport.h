@@ -100,6 +100,7 @@ class MenuCommandTest : public EditorCommandTest {
       menu->Update();
       menu->Tick();
       if (RGUIListView* list = menu->GetList()) {
+        list->Update();
         list->Tick();
         for (int row = 0; row < list->GetItemCount(); ++row) list->GetItem(row)->Tick();
       }
