@@ -27,6 +27,7 @@
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorCommands.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
+#include "vevomap/editor/RVevoMapSettingsCommands.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void InstallAppHooks() {
   // The map editor offers every command to the screen-DPI pop-up first.
   RVevoMapEditorCommands::SetUiScaleHandler(
       [](int id, RGUIControl*) { return HandleUiScaleCommand(id); });
+  // Its settings menu opens the same pop-up.
+  RVevoMapSettingsCommands::SetUiScalePopup(&ShowUiScalePopup);
 }
 
 void InstallAllHooks() {

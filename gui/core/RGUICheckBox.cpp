@@ -216,6 +216,9 @@ void RGUICheckBox::ApplySkin() {
 
 void RGUICheckBox::Update() {
   if (!bVisible) return;
+  // The box lays out its own parts, but its place may be animated (a list
+  // slides its rows in): the move steps here, as every control's does.
+  UpdateAnimation();
   const float W = iWidth;
   const float H = iHeight;
   if (!bNeedsRebuild && W == fLastWidth && H == fLastHeight) {

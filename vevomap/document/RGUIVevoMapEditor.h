@@ -652,6 +652,12 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::shared_ptr<RGUIControl> themePalettePanelOwner;
   // -- end of themes --
   // -- settings and menus (RVevoMapSettingsCommands, RVevoMapMainMenus) --
+  // The print image: the file it is written to, the scale it is rendered
+  // at, and whether the editor was in edit mode when printing began (it
+  // returns there once the render is done).
+  std::u16string sPrintPath;
+  float fPrintScale = 0;
+  bool bPrintFromEditMode = false;
   // -- end of settings and menus --
   // ---- end of editor commands ----
 

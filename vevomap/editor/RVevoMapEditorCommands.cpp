@@ -118,11 +118,11 @@ bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
       return true;
 
     // ---- The screen and the canvas ----
-    case 1008: RVevoMapMainMenus::ShowViewModeMenu(editor); return true;
+    case 1008: RVevoMapMainMenus::ShowViewModeMenu(editor, sender); return true;
     case 1013:
       if (editor->pNotesEditor && IsControlAlive(editor->pNotesEditor))
         editor->pNotesEditor->HideSlideIn();
-      RVevoMapMainMenus::ShowMainMenu(editor);
+      RVevoMapMainMenus::ShowMainMenu(editor, sender);
       return true;
     case 1009:
     case 1010: {
@@ -187,7 +187,7 @@ bool RVevoMapEditorCommands::OnEditorCommand(RGUIVevoMapEditor* editor, int id,
     case 2013: editor->ShowOutline(); return true;
     case 2020: editor->EnterViewMode(); return true;
     case 2021: editor->EnterEditMode(); return true;
-    case 2023: RVevoMapMainMenus::ShowHelpMenu(editor); return true;
+    case 2023: RVevoMapMainMenus::ShowHelpMenu(editor, sender); return true;
     case 2024:
     case 2027:
     case 2028:
