@@ -160,8 +160,13 @@ void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code
       float x = move->x;
       float y = move->y;
       if (move->parentRelationship == 0 && before == 1) {
-        x -= move->rContentRect.left;
-        y -= move->rContentRect.top;
+        // The same offset from the content area as when recorded, wherever
+        // that area is now.
+        if (RGUIVevoMapNode* node = NodeOf(child)) {
+          const RRectF now = node->GetContentRect();
+          x += now.left - move->rContentRect.left;
+          y += now.top - move->rContentRect.top;
+        }
       }
       child->AnimateToPosition(x, y);
       LayOutAround(this, child);

@@ -61,6 +61,10 @@ struct PressMemory {
   RGUIVevoMapNodeChild* pressed = nullptr;
   int32_t relationship = 0;
   RRectF contentRect;
+  // The item's place at the press, in the node it was pressed in: the
+  // start position of the drag follows the item into another node, the
+  // step's before value must not.
+  RPointF position;
 };
 
 PressMemory& Memory() {
@@ -127,6 +131,7 @@ void Arm(RGUIVevoMapNodeChild* child, RGUIVevoMapNode* node, const RInputEvent& 
   PressMemory& memory = Memory();
   memory.pressed = child;
   memory.relationship = child->parentRelationship;
+  memory.position = PositionOf(child);
   memory.contentRect = node ? node->GetContentRect() : RRectF{};
   RGUIControl* content = ContentOf(child);
   if (!editMode && content && content->ctControlType == RGUIAudioPlayer::kType &&
@@ -211,8 +216,9 @@ void RecordMove(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child, RGUIVevo
   RVevoMapDragState& drag = RVevoMapDragState::Get();
   const PressMemory& memory = Memory();
   auto* before = new RVevoMapNodeChildMovementInfo();
-  before->x = drag.contentStartPos.x;
-  before->y = drag.contentStartPos.y;
+  const bool sameNode = drag.contentOrigin == node;
+  before->x = sameNode ? drag.contentStartPos.x : memory.position.x;
+  before->y = sameNode ? drag.contentStartPos.y : memory.position.y;
   before->parentRelationship = memory.relationship;
   before->rContentRect = memory.contentRect;
   before->pNode = IsControlAlive(drag.contentOrigin, RGUIVevoMapNode::kType) ? drag.contentOrigin
@@ -401,7 +407,11 @@ bool RVevoMapChildInput::OnInput(RGUIVevoMapNodeChild* child, const RRectF& rect
       // Only the release of this item's own press ends a drag.
       const bool ownPress = wasPressed && memory.pressed == child;
       memory.pressed = nullptr;
-      if (inside && ownPress && node) {
+      // The dragged item follows the pointer, so the release of its own
+      // press ends the drag even where the node's animation has not yet
+      // caught up with the pointer: the node takes back its shift and the
+      // move is recorded.
+      if (ownPress && node) {
         ReleaseInside(editor, child, node, *event);
       } else if (!inside && !CanvasInGesture(editor)) {
         memory.armed = nullptr;

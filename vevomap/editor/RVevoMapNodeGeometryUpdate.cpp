@@ -192,7 +192,13 @@ void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, 
     const int relationship = child->parentRelationship;
     const float cx = x + child->iWidth / 2;
     const float cy = y + child->iHeight / 2;
-    const bool inside = cx >= 0 && cx <= node->iWidth && cy >= 0 && cy <= node->iHeight;
+    // Against the size the node is growing or shrinking to: the item that
+    // just came in must not count as outside while the node is still
+    // growing around it, or the next move sends it out again.
+    const RRectF box = node->GetTargetRect();
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    const bool inside = cx >= 0 && cx <= w && cy >= 0 && cy <= h;
     if (child->parentRelationship == 0) {
       if (inside) {
         LayoutContent(node, false, false);

@@ -253,29 +253,40 @@ TEST_F(ChildInputTest, AGesturePressNeverStartsADrag) {
 TEST_F(ChildInputTest, DraggedOutAndBackTheNodeDoesNotJumpAndOneStepIsRecorded) {
   RGUIVevoMapNodeChild* a = Add(node, NewText(u"Stays"));
   RGUIVevoMapNodeChild* b = Add(node, NewText(u"Travels"));
+  enum Goal { kRightOfNode, kNodeCentre, kWobble };
   struct Case {
     const char* name;
-    // Where the pointer goes, from the item's centre.
-    std::vector<RPointF> path;
+    Goal goal;
     int relationship;
     bool recorded;
+    // The other item keeps its place (an item landing inside may become
+    // the content's left edge, and the content is laid out from there).
+    bool othersStay;
   };
   const Case cases[] = {
-      {"out to the right", {{150, 0}, {300, 40}, {420, 60}}, 1, true},
-      {"back in", {{-200, -20}, {-380, -40}}, 0, true},
-      {"a wobble", {{1, 1}, {2, 1}}, 0, false},
+      {"out to the right", kRightOfNode, 1, true, true},
+      {"back in", kNodeCentre, 0, true, false},
+      {"a wobble", kWobble, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pause();
     const RPointF origin = Centre(b);
+    const RRectF box = node->GetTargetRect();
+    const RPointF goal = c.goal == kRightOfNode ? RPointF{box.right + 200, box.top + 40}
+                         : c.goal == kNodeCentre
+                             ? RPointF{(box.left + box.right) / 2, (box.top + box.bottom) / 2}
+                             : RPointF{origin.x + 2, origin.y + 1};
+    std::vector<RPointF> path;
+    for (int i = 1; i <= 4; ++i)
+      path.push_back({(goal.x - origin.x) * i / 4, (goal.y - origin.y) * i / 4});
     const RPointF nodeAt{node->GetTargetX(), node->GetTargetY()};
     const RPointF stays = ScreenPos(a);
     const int steps = editor->GetCount();
     Press(origin.x, origin.y);
     ASSERT_TRUE(b->bHighlighted);
     RPointF last = origin;
-    for (const RPointF& d : c.path) {
+    for (const RPointF& d : path) {
       last = {origin.x + d.x, origin.y + d.y};
       Move(last.x, last.y);
       // The item follows the pointer; the node and its other item stay
@@ -287,8 +298,10 @@ TEST_F(ChildInputTest, DraggedOutAndBackTheNodeDoesNotJumpAndOneStepIsRecorded) 
     Settle();
     EXPECT_EQ(b->parentRelationship, c.relationship);
     EXPECT_EQ(b->GetParent(), node);
-    EXPECT_NEAR(ScreenPos(a).x, stays.x, 0.5);
-    EXPECT_NEAR(ScreenPos(a).y, stays.y, 0.5);
+    if (c.othersStay) {
+      EXPECT_NEAR(ScreenPos(a).x, stays.x, 0.5);
+      EXPECT_NEAR(ScreenPos(a).y, stays.y, 0.5);
+    }
     EXPECT_NEAR(node->GetTargetX(), nodeAt.x, 0.5);
     EXPECT_NEAR(node->GetTargetY(), nodeAt.y, 0.5);
     EXPECT_EQ(editor->GetCount(), steps + (c.recorded ? 1 : 0));
@@ -349,7 +362,7 @@ TEST_F(ChildInputTest, ALongPressThenDragCarriesTheItemToTheNearestNode) {
   RGUIVevoMapNodeChild* b = Add(node, NewText(u"Travels"));
   RGUIVevoMapNode* right = Node(800, 300, 200, 100);
   Add(right, NewText(u"Right"));
-  RGUIVevoMapNode* below = Node(400, 600, 200, 100);
+  RGUIVevoMapNode* below = Node(100, 780, 200, 100);
   Add(below, NewText(u"Below"));
   struct Case {
     const char* name;
