@@ -295,10 +295,13 @@ void RVevoMapChildInput::Install(RVevoMapEditorUi::Table& t) {
 bool RVevoMapChildInput::IsEditingInPlace(const RGUIVevoMapNodeChild* child) {
   RGUIControl* content = child ? ContentOf(child) : nullptr;
   if (!content) return false;
-  if (content->ctControlType == RGUISpreadSheet::kType &&
-      static_cast<RGUISpreadSheet*>(content)->GetEditMode())
-    return true;
-  return content->bActivated;
+  if (content->ctControlType == RGUISpreadSheet::kType)
+    return static_cast<RGUISpreadSheet*>(content)->GetEditMode();
+  // A text is edited where it stands while it is activated; an audio
+  // player activated to play is not being edited.
+  return content->bActivated &&
+         (content->ctControlType == kMultiLineTextType ||
+          content->ctControlType == kSingleLineTextType);
 }
 
 bool RVevoMapChildInput::IsArmedForMove(const RGUIVevoMapNodeChild* child) {
@@ -380,7 +383,8 @@ bool RVevoMapChildInput::OnInput(RGUIVevoMapNodeChild* child, const RRectF& rect
       Arm(child, node, *event, editMode);
       return true;
     }
-    return taken || handled;
+    // A release on the item being edited is the item's.
+    return taken || handled || release;
   }
 
   if (child->bHighlighted && editMode) {

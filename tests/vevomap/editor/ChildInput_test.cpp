@@ -22,6 +22,7 @@
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
+#include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "render/RGLCaps.h"
@@ -42,6 +43,9 @@ class ChildInputTest : public EditorCommandTest {
     RGLCaps::SetGraphicsInitialized(false);
     RGLCaps::SetQuitting(true);
     RVevoMapDragState::Reset();
+    // The content kinds as the application registers them (the image
+    // viewer shows a copy made through the control factory).
+    InstallGuiContent();
     editor->Enable();
     app.onEvent = [this](const RInputEvent& event) { Route(event); };
     node = Node(400, 300, 200, 100);
