@@ -155,15 +155,36 @@ void RGUIVevoMapEditor::ApplyContentChange(RGUIVevoMapNodeChild* child, int code
       auto* move = dynamic_cast<RVevoMapNodeChildMovementInfo*>(rec);
       if (!move) return;
       const int before = child->parentRelationship;
+      RGUIVevoMapNode* from = NodeOf(child);
+      RGUIVevoMapNode* to = move->pNode && IsControlAlive(move->pNode, RGUIVevoMapNode::kType)
+                                ? move->pNode
+                                : from;
       child->ApplyParentRelationship(move->parentRelationship);
-      MoveToRecordNode(child, move->pNode);
+      const bool otherNode = from && to && to != from;
+      if (otherNode) {
+        // Placed before the node it joins lays its content out, so the
+        // item's old place elsewhere never counts there.
+        from->Invalidate();
+        to->Invalidate();
+        from->RemoveChild(child);
+        from->LayoutContent(false, false);
+        to->AddChild(child);
+      }
       float x = move->x;
       float y = move->y;
-      if (move->parentRelationship == 0 && before == 1) {
-        x -= move->rContentRect.left;
-        y -= move->rContentRect.top;
+      if (move->parentRelationship == 0 && (before == 1 || otherNode) && to) {
+        // The same offset from the content area as when recorded, wherever
+        // that area is now.
+        const RRectF now = to->GetContentRect();
+        x += now.left - move->rContentRect.left;
+        y += now.top - move->rContentRect.top;
       }
-      child->AnimateToPosition(x, y);
+      if (otherNode) {
+        child->SetPosition(x, y);
+        to->LayoutContent(false, false);
+      } else {
+        child->AnimateToPosition(x, y);
+      }
       LayOutAround(this, child);
       bRelayoutRequested = true;
       return;

@@ -1,5 +1,6 @@
 // The editor's edit and view modes, the per-content buttons of a node, the
 // sub-node count text, the node anchors and a few small state operations.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -149,29 +150,51 @@ void RVevoMapNodeAppearance::SetSubNodeCountText(RGUIControl* button, bool scale
   button->SetText(text.c_str());
 }
 
-void RVevoMapNodeAppearance::CollectNodeAnchors(const RGUIVevoMapNodeChild* child,
-                                                std::vector<RPointF>& anchors) {
-  anchors.clear();
+namespace {
+
+// Calls back with each node on the item's canvas, in canvas order, and its
+// nine anchor points: centre, the four corners, the four edge middles.
+template <typename Fn>
+void ForEachNodeAnchors(const RGUIVevoMapNodeChild* child, Fn&& fn) {
   RGUIVevoMapEditor* editor = child ? child->GetEditor() : nullptr;
   if (!editor || !IsControlAlive(editor, RGUIVevoMapEditor::kType) || !editor->GetCanvas())
     return;
   RGUIPanel* canvas = editor->GetCanvas();
   for (int i = 0; i < canvas->GetChildCount(); ++i) {
-    const RGUIControl* c = canvas->GetChild(i);
+    RGUIControl* c = canvas->GetChild(i);
     if (!c || c->ctControlType != RGUIVevoMapNode::kType) continue;
     const RRectF r = c->GetTargetRect();
     const float mx = (r.left + r.right) / 2;
     const float my = (r.top + r.bottom) / 2;
-    anchors.insert(anchors.end(), {{mx, my},
-                                   {r.left, r.top},
-                                   {r.right, r.top},
-                                   {mx, r.top},
-                                   {r.left, my},
-                                   {r.right, my},
-                                   {r.left, r.bottom},
-                                   {r.right, r.bottom},
-                                   {mx, r.bottom}});
+    fn(static_cast<RGUIVevoMapNode*>(c),
+       std::initializer_list<RPointF>{{mx, my},
+                                      {r.left, r.top},
+                                      {r.right, r.top},
+                                      {mx, r.top},
+                                      {r.left, my},
+                                      {r.right, my},
+                                      {r.left, r.bottom},
+                                      {r.right, r.bottom},
+                                      {mx, r.bottom}});
   }
+}
+
+}  // namespace
+
+void RVevoMapNodeAppearance::CollectNodeAnchors(const RGUIVevoMapNodeChild* child,
+                                                std::vector<RPointF>& anchors) {
+  anchors.clear();
+  ForEachNodeAnchors(child, [&](RGUIVevoMapNode*, std::initializer_list<RPointF> points) {
+    anchors.insert(anchors.end(), points);
+  });
+}
+
+void RVevoMapNodeAppearance::CollectNodeAnchorsByNode(
+    const RGUIVevoMapNodeChild* child,
+    std::map<RGUIVevoMapNode*, std::vector<RPointF>>& anchors) {
+  ForEachNodeAnchors(child, [&](RGUIVevoMapNode* node, std::initializer_list<RPointF> points) {
+    anchors[node].assign(points);
+  });
 }
 
 void RVevoMapNodeAppearance::CaptureEditState(const RGUIVevoMapNodeChild* child) {

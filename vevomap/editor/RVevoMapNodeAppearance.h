@@ -14,6 +14,7 @@
 // the no-colour value (0, 0, 0, 0) change nothing. Undo steps are recorded
 // only when the node's editor is live and its history is enabled.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ class RVevoMapNodeAppearance {
   // in canvas order: centre, the four corners and the four edge middles.
   static void CollectNodeAnchors(const RGUIVevoMapNodeChild* child,
                                  std::vector<RPointF>& anchors);
+  // The same points, node by node (added to what the map holds).
+  static void CollectNodeAnchorsByNode(
+      const RGUIVevoMapNodeChild* child,
+      std::map<RGUIVevoMapNode*, std::vector<RPointF>>& anchors);
   // The wrapped edit box's text, selection, format, background and
   // alignment as the start of an edit, for the undo step that compares
   // with it when the edit ends; an item of another kind leaves it alone.

@@ -28,12 +28,10 @@ class RVevoMapNodeGeometry {
  public:
   RVevoMapNodeGeometry() = delete;
 
-  // The content drag in progress, which pointer input keeps (one at a time):
-  // the dragged item's position when pressed, the shift of its node while
-  // the item lies outside it, and the item's last position.
+  // The content drag in progress (one at a time): the item's last position.
+  // Its start position and its node's shift are the drag record's
+  // (RVevoMapDragState: contentStartPos, contentOffset).
   struct ContentDrag {
-    RPointF startPos;
-    RPointF offset;
     RPointF position;
   };
   static ContentDrag& GetContentDrag();

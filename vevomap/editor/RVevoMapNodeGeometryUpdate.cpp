@@ -15,7 +15,9 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeChildMovementInfo.h"
+#include "vevomap/editor/RVevoMapChildInput.h"
 #include "vevomap/editor/RVevoMapContentInsertion.h"
+#include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
@@ -207,25 +209,33 @@ bool RVevoMapNodeGeometry::OnFrame(RGUIVevoMapNode* node) {
 void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, float y) {
   if (!child) return;
   child->SetPosition(x, y);
-  ContentDrag& drag = GetContentDrag();
+  // The press's start position and the node's shift live in the drag
+  // record that pointer input keeps.
+  RVevoMapDragState& drag = RVevoMapDragState::Get();
   if (RGUIVevoMapNode* node = NodeOf(child)) {
     const int relationship = child->parentRelationship;
     const float cx = x + child->iWidth / 2;
     const float cy = y + child->iHeight / 2;
-    const bool inside = cx >= 0 && cx <= node->iWidth && cy >= 0 && cy <= node->iHeight;
+    // Against the size the node is growing or shrinking to: the item that
+    // just came in must not count as outside while the node is still
+    // growing around it, or the next move sends it out again.
+    const RRectF box = node->GetTargetRect();
+    const float w = box.right - box.left;
+    const float h = box.bottom - box.top;
+    const bool inside = cx >= 0 && cx <= w && cy >= 0 && cy <= h;
     if (child->parentRelationship == 0) {
       if (inside) {
         LayoutContent(node, false, false);
       } else {
         // The node takes back the shift it made when the item came in, so
         // it stands where it stood before, and shrinks around the rest.
-        const RPointF offset = drag.offset;
+        const RPointF offset = drag.contentOffset;
         child->ApplyParentRelationship(1);
         child->SetPosition(x - offset.x, y - offset.y);
-        drag.startPos = {drag.startPos.x - offset.x, drag.startPos.y - offset.y};
+        drag.contentStartPos = {drag.contentStartPos.x - offset.x, drag.contentStartPos.y - offset.y};
         SetUserPosition(node, node->GetTargetX() + offset.x, node->GetTargetY() + offset.y,
                         false, true);
-        drag.offset = {0, 0};
+        drag.contentOffset = {0, 0};
         LayoutContent(node, false, false);
       }
     } else if (inside) {
@@ -239,19 +249,21 @@ void RVevoMapNodeGeometry::MoveWithinNode(RGUIVevoMapNodeChild* child, float x, 
         const RPointF extent = node->GetChildrenExtent();
         offset = {rect.left - x, extent.y + 5.0f - y};
       }
-      drag.offset = offset;
-      drag.startPos = {drag.startPos.x + offset.x, drag.startPos.y + offset.y};
+      drag.contentOffset = offset;
+      drag.contentStartPos = {drag.contentStartPos.x + offset.x, drag.contentStartPos.y + offset.y};
       child->SetPosition(x + offset.x, y + offset.y);
       SetUserPosition(node, node->GetTargetX() - offset.x, node->GetTargetY() - offset.y, false,
                       true);
       LayoutContent(node, false, false);
     }
-    // A drag that may carry the item to another node collects the nodes'
-    // anchor points again here, once that drag exists.
+    // The node changed size: a drag that may carry the item to another
+    // node measures against the nodes' anchors as they are now.
+    if (relationship != child->parentRelationship && RVevoMapChildInput::IsArmedForMove(child))
+      RVevoMapChildInput::CollectAnchors(child);
     // Attached items count in the node's extent for the sub-node layout.
     if (relationship == 1 || child->parentRelationship == 1) node->InvalidateMeasure();
   }
-  drag.position = {x, y};
+  GetContentDrag().position = {x, y};
   RInput::MarkActivity();
 }
 

@@ -15,6 +15,7 @@
 #include "support/TestEnv.h"
 #include "tests/vevomap/document/MapTestSupport.h"
 #include "vevomap/document/RVevoMapXml.h"
+#include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
@@ -192,6 +193,7 @@ TEST_F(NodeGeometryTest, ContentDraggedOutIsAttachedAndBackInIsInsideWithoutAJum
   ASSERT_FLOAT_EQ(node->iHeight, 80);
   auto& drag = RVevoMapNodeGeometry::GetContentDrag();
   drag = {};
+  RVevoMapDragState::Reset();
   b->bPressed = true;
 
   // Out: the node stays where it is on screen and shrinks around a.
@@ -226,8 +228,8 @@ TEST_F(NodeGeometryTest, ContentDraggedOutIsAttachedAndBackInIsInsideWithoutAJum
   EXPECT_EQ(b->parentRelationship, 1);
   EXPECT_FLOAT_EQ(node->GetTargetX(), 300);
   EXPECT_FLOAT_EQ(node->GetTargetY(), 200);
-  EXPECT_FLOAT_EQ(drag.offset.x, 0);
-  EXPECT_FLOAT_EQ(drag.offset.y, 0);
+  EXPECT_FLOAT_EQ(RVevoMapDragState::Get().contentOffset.x, 0);
+  EXPECT_FLOAT_EQ(RVevoMapDragState::Get().contentOffset.y, 0);
   b->bPressed = false;
 }
 
