@@ -274,7 +274,8 @@ bool HasCollectedAncestor(const RGUIVevoMapNode* node, const std::set<RGUIContro
 // The content item's node, while the item belongs to a node on the canvas.
 RGUIVevoMapNode* HoldingNode(RGUIPanel* canvas, RGUIControl* item) {
   RGUIControl* holder = item->GetParent();
-  if (!holder || !IsControlAlive(holder, RGUIVevoMapNode::kType) || !canvas->HasChild(holder))
+  if (!holder || !IsControlAlive(holder, RGUIVevoMapNode::kType) || !holder->HasChild(item) ||
+      !canvas->HasChild(holder))
     return nullptr;
   return static_cast<RGUIVevoMapNode*>(holder);
 }

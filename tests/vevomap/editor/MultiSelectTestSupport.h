@@ -9,6 +9,10 @@
 // rectangle, grown by 10 units, is on it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,17 +79,44 @@ class MultiSelectTest : public StructureTest {
  public:
   void SetUp() override {
     StructureTest::SetUp();
+    // Undoing a deletion puts nodes back where the canvas ordering puts
+    // them: the maps are compared as trees.
+    byTrees = true;
     if (!RGuiHooks::Get().hitTestConnection) {
       RGuiHooks::Table hooks;
-      hooks.hitTestConnection = [](RGUIControl*, const RRectF& rect, float, const RPointF& p,
+      hooks.hitTestConnection = [](RGUIControl* control, const RRectF&, float, const RPointF& p,
                                    float* distance) {
-        const bool in = p.x >= rect.left - 10 && p.x <= rect.right + 10 &&
-                        p.y >= rect.top - 10 && p.y <= rect.bottom + 10;
-        if (in && distance) *distance = 0;
-        return in;
+        RPointF a, b;
+        if (!LineEnds(control, a, b)) return false;
+        const float d = SegmentDistance(p, a, b);
+        if (distance) *distance = d;
+        return d <= 10;
       };
       RGuiHooks::Install(hooks);
     }
+  }
+  // The centres of the line's two nodes on screen (a straight line's ends
+  // as far as its hit test goes).
+  static bool LineEnds(RGUIControl* control, RPointF& a, RPointF& b) {
+    auto* line = static_cast<RGUIVevoMapConnection*>(control);
+    if (!line->origin || !line->target) return false;
+    a = Centre(line->origin);
+    b = Centre(line->target);
+    return true;
+  }
+  static float SegmentDistance(const RPointF& p, const RPointF& a, const RPointF& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = dx * dx + dy * dy;
+    float t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  }
+  // Half way along the line: on it for a straight line between nodes of
+  // one size, whichever of their edges it joins.
+  static RPointF LinePoint(RGUIVevoMapConnection* line) {
+    RPointF a, b;
+    LineEnds(line, a, b);
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
   }
   void TearDown() override {
     for (int k = 0; k < RVevoMapBulkStyleSlideIn::kKindCount; ++k)
@@ -110,10 +141,52 @@ class MultiSelectTest : public StructureTest {
   }
   FakeStyleSlideIn fakes[RVevoMapBulkStyleSlideIn::kKindCount];
 
+  // As StructureTest's, then every content item sized to its content (a
+  // text without a measured size taken as 100 x 24) and the canvas's
+  // animations run out, as drawn frames leave them.
+  void Settle() {
+    for (int i = 0; i < canvas->GetChildCount(); ++i) {
+      RGUIControl* child = canvas->GetChild(i);
+      if (child->ctControlType != RGUIVevoMapNode::kType) continue;
+      auto* node = static_cast<RGUIVevoMapNode*>(child);
+      for (int k = 0; k < node->GetChildCount(); ++k) {
+        if (node->GetChild(k)->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+        auto* item = static_cast<RGUIVevoMapNodeChild*>(node->GetChild(k));
+        if (RGUIControl* content = item->GetContent(); content && content->iWidth == 0)
+          content->SetSize(100, 24);
+        RVevoMapNodeAppearance::FitToContent(item);
+      }
+    }
+    StructureTest::Settle();
+    TickCanvas(60);
+  }
+  void TickCanvas(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      canvas->Tick();
+    }
+  }
+  // The map as StructureTest gives it, numbers to two decimals: a relayout
+  // after an undo may reach the same places by other float steps.
+  std::string Map() {
+    static const std::regex number(R"(-?\d+\.\d+)");
+    const std::string xml = StructureTest::Map();
+    std::string out;
+    auto at = xml.cbegin();
+    for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it) {
+      out.append(at, xml.cbegin() + it->position());
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", std::stod(it->str()) + 0.0);
+      out += std::string(text) == "-0.00" ? "0.00" : text;
+      at = xml.cbegin() + it->position() + it->length();
+    }
+    out.append(at, xml.cend());
+    return out;
+  }
   // The mode as the menu starts it, with the bar grown.
   void Enter() {
     ASSERT_TRUE(Send(3053));
-    Frames(40);
+    TickCanvas(40);
   }
   static RPointF Centre(RGUIControl* control) {
     const RPointF at = control->GetScreenPosition();

@@ -78,8 +78,9 @@ TEST_F(MultiSelectTest, EnteringClearsEverySelectionAndBuildsTheEightButtonBar) 
 
   // It starts with no width and grows, centred, 7 units from the top.
   EXPECT_TRUE(bar->bVisible);
-  EXPECT_EQ(bar->iWidth, 0);
   const float measured = bar->MeasureItemsWidth(kWidth, DpiScaleY(60));
+  // Measuring steps its growth once; it is far from its width yet.
+  EXPECT_LT(bar->iWidth, measured / 4);
   ASSERT_GT(measured, 100);
   float previous = 0;
   bool grew = false;
@@ -121,7 +122,7 @@ TEST_F(MultiSelectTest, TapsToggleNodesContentItemsAndLines) {
   const Case cases[] = {
       {"node", plain, Centre(plain)},
       {"content item", Item(titled), Centre(Item(titled))},
-      {"line", line, Centre(line)},
+      {"line", line, LinePoint(line)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +149,8 @@ TEST_F(MultiSelectTest, TapsToggleNodesContentItemsAndLines) {
     SCOPED_TRACE(s.length);
     const RPointF p = Centre(plain);
     const bool before = InSet(plain);
-    Drag(p, {p.x + s.length, p.y});
+    const float side = s.length / std::sqrt(2.0f);
+    Drag(p, {p.x + side, p.y + side});
     EXPECT_EQ(InSet(plain), s.toggles ? !before : true);
     EXPECT_EQ(plain->bHighlighted, InSet(plain));
   }
@@ -181,18 +183,18 @@ TEST_F(MultiSelectTest, RubberBandCollectsWhatItTouchesAndAnEmptyBandNothing) {
     Press(c.from.x, c.from.y);
     EXPECT_TRUE(editor->bRubberBandDrag);
     Move(c.to.x, c.to.y);
-    Frames(1);
+    Frames(30);
     // The band spans the press point and the pointer while dragging.
     RGUIButton* band = editor->pRubberBand;
-    EXPECT_NEAR(band->iRelativeX, std::min(c.from.x, c.to.x), 0.5f);
-    EXPECT_NEAR(band->iRelativeY, std::min(c.from.y, c.to.y), 0.5f);
-    EXPECT_NEAR(band->iWidth, std::fabs(c.from.x - c.to.x), 0.5f);
-    EXPECT_NEAR(band->iHeight, std::fabs(c.from.y - c.to.y), 0.5f);
+    EXPECT_NEAR(band->GetTargetX(), std::min(c.from.x, c.to.x), 0.5f);
+    EXPECT_NEAR(band->GetTargetY(), std::min(c.from.y, c.to.y), 0.5f);
+    EXPECT_NEAR(band->GetPreferredWidth(), std::fabs(c.from.x - c.to.x), 0.5f);
+    EXPECT_NEAR(band->GetPreferredHeight(), std::fabs(c.from.y - c.to.y), 0.5f);
     Release(c.to.x, c.to.y);
-    Frames(1);
+    Frames(30);
     EXPECT_FALSE(editor->bRubberBandDrag);
-    EXPECT_NEAR(band->iWidth, 0, 0.5f);
-    EXPECT_NEAR(band->iHeight, 0, 0.5f);
+    EXPECT_NEAR(band->GetPreferredWidth(), 0, 0.5f);
+    EXPECT_NEAR(band->GetPreferredHeight(), 0, 0.5f);
     for (RGUIControl* node : {static_cast<RGUIControl*>(a), static_cast<RGUIControl*>(b)})
       EXPECT_EQ(node->bHighlighted, c.expected.count(node) > 0);
     std::set<RGUIControl*> mapItems;
@@ -222,7 +224,7 @@ TEST_F(MultiSelectTest, DeselectTakesContentItemsInsideNodesOutToo) {
   Enter();
   RGUIVevoMapConnection* line = root->connections.at(0);
   Tap(Centre(Item(titled)));
-  Tap(Centre(line));
+  Tap(LinePoint(line));
   Tap(NodeEdge(root));
   ASSERT_EQ(editor->multiSelection.size(), 3u);
   PressBarButton(104);
@@ -330,7 +332,9 @@ TEST_P(MultiSelectLeaveTest, LeavesAsked) {
     Escape();
     Frames(1);
     EXPECT_EQ(IsAlertShown(), c.asks);
-    if (c.answer) EXPECT_TRUE(Send(c.answer));
+    if (c.answer) {
+      EXPECT_TRUE(Send(c.answer));
+    }
     Frames(1);
   }
   EXPECT_EQ(editor->bBulkEditMode, !c.leaves);
@@ -393,7 +397,7 @@ TEST_F(MultiSelectTest, BulkDeleteRemovesNodesLinesAndContentItemsAsOneUndoStep)
   // line goes with its node) and a content item inside a node.
   for (RGUIControl* item : std::vector<RGUIControl*>{s1, toS2, s3, toS3})
     item == s1 || item == s3 ? Tap(NodeEdge(static_cast<RGUIVevoMapNode*>(item)))
-                             : Tap(Centre(item));
+                             : Tap(LinePoint(static_cast<RGUIVevoMapConnection*>(item)));
   Tap(Centre(text));
   ASSERT_EQ(editor->multiSelection.size(), 5u);
   EXPECT_EQ(RVevoMapMultiSelect::DeleteMultiSelected(editor), 4);
@@ -439,9 +443,9 @@ TEST_F(MultiSelectTest, OpenersNeedAQualifyingItemAndASlideIn) {
     bool opens;
   };
   const Case cases[] = {
-      {"text of a line", 105, RVevoMapBulkStyleSlideIn::kFontFormat, line, Centre(line), true,
+      {"text of a line", 105, RVevoMapBulkStyleSlideIn::kFontFormat, line, LinePoint(line), true,
        u"No selection found: Text", false},
-      {"nodes of a line", 108, RVevoMapBulkStyleSlideIn::kNodeStyle, line, Centre(line), true,
+      {"nodes of a line", 108, RVevoMapBulkStyleSlideIn::kNodeStyle, line, LinePoint(line), true,
        u"No selection found: Nodes", false},
       {"lines of a node", 111, RVevoMapBulkStyleSlideIn::kLineStyle, root, NodeEdge(root), true,
        u"No selection found: Lines", false},
@@ -453,7 +457,7 @@ TEST_F(MultiSelectTest, OpenersNeedAQualifyingItemAndASlideIn) {
        NodeEdge(titled), true, nullptr, true},
       {"nodes", 108, RVevoMapBulkStyleSlideIn::kNodeStyle, root, NodeEdge(root), true, nullptr,
        true},
-      {"lines", 111, RVevoMapBulkStyleSlideIn::kLineStyle, line, Centre(line), true, nullptr,
+      {"lines", 111, RVevoMapBulkStyleSlideIn::kLineStyle, line, LinePoint(line), true, nullptr,
        true},
   };
   for (const Case& c : cases) {
