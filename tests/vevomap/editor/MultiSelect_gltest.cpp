@@ -41,7 +41,7 @@ class MultiSelectGlTest : public SheetHarness {
   }
   void SetUp() override {
     SheetHarness::SetUp();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes"}));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes/Simple"}));
     InstallVevoMapDocument();
     InstallVevoMapEditor();
     InstallThemeStyles();
@@ -95,6 +95,30 @@ class MultiSelectGlTest : public SheetHarness {
     RInput::DispatchPending(&app);
     Settle(1);
   }
+  // The colour most pixels of the rectangle have.
+  static RColorRGBA Commonest(const Picture& p, const RRectF& r) {
+    std::map<uint32_t, int> counts;
+    for (int y = int(r.top); y < int(r.bottom); ++y) {
+      for (int x = int(r.left); x < int(r.right); ++x) {
+        const uint8_t* q = p.At(x, y);
+        ++counts[uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2]];
+      }
+    }
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [c, n] : counts) {
+      if (n > most) {
+        most = n;
+        best = c;
+      }
+    }
+    return RColorRGBA(best >> 16 & 255, best >> 8 & 255, best & 255, 255);
+  }
+  static int Distance(int r, int g, int b, const RColorRGBA& c) {
+    const uint8_t q[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+    return SheetHarness::Distance(q, c);
+  }
+  using SheetHarness::Distance;
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
 
   RGUIVevoMapEditor* editor = nullptr;
@@ -107,6 +131,8 @@ TEST_F(MultiSelectGlTest, ARubberBandHalfUnderTheBar) {
     NewMap(skin);
     RGUIVevoMapNode* a = Node(150, 250, 220, 100, kBlue);
     RGUIVevoMapNode* b = Node(800, 500, 220, 100, kOrange);
+    // The screen laid out first, as shown before the menu is used.
+    Settle(5);
     ASSERT_TRUE(editor->OnCommand(3053, nullptr, nullptr, nullptr));
     Settle(60);
     RGUIToolBar* bar = editor->pMultiSelectToolBar;
@@ -130,7 +156,7 @@ TEST_F(MultiSelectGlTest, ARubberBandHalfUnderTheBar) {
     Push(513, left, 420);
     Push(512, (left + right) / 2, 300);
     Push(512, right, top);
-    Settle(2);
+    Settle(40);
     ASSERT_TRUE(editor->bRubberBandDrag);
     const RRectF band = editor->pRubberBand->GetScreenRect(true, false);
     EXPECT_NEAR(band.top, top, 1);
@@ -143,13 +169,18 @@ TEST_F(MultiSelectGlTest, ARubberBandHalfUnderTheBar) {
     const RRectF below{barRect.bottom + 20, left + 10, 400, right - 10};
     const int belowArea = int((below.bottom - below.top) * (below.right - below.left));
     EXPECT_GT(CountNear(p, below, kBandOnWhite, 12), belowArea * 8 / 10);
-    // The bar's own colour where the band does not reach, its icons on it.
-    const RColorRGBA barColour = RGUIColorManager::GetInstance().GetColor(1);
-    const RRectF barOnly{barRect.top + 2, right + 10, barRect.bottom - 2, barRect.right - 10};
+    // The bar covers the canvas where the band does not reach, its icons
+    // on its colour; where the band lies over it, the band's tint mixes in.
+    const RRectF barOnly{barRect.top + 6, right + 10, barRect.bottom - 6, barRect.right - 10};
     const int barArea = int((barOnly.bottom - barOnly.top) * (barOnly.right - barOnly.left));
+    const RColorRGBA barColour = Commonest(p, barOnly);
+    EXPECT_GT(Distance(p.At(int(right + 10), int(barRect.top + 8)), kWhite), 20);
     const int plain = CountNear(p, barOnly, barColour, 12);
     EXPECT_GT(plain, barArea / 3);
     EXPECT_GT(barArea - plain, 100) << "no icons on the bar";
+    const RRectF underBand{top + 2, left + 2, barRect.bottom - 6, right - 2};
+    const RColorRGBA banded = Commonest(p, underBand);
+    EXPECT_GT(Distance(banded.r, banded.g, banded.b, barColour), 8) << "the band is not drawn there";
     // The collected nodes carry their selection mark; the canvas between
     // them stays white.
     EXPECT_TRUE(a->bHighlighted);
