@@ -83,11 +83,13 @@ inline RGUIVevoMapConnection* AddCrossLink(RGUIVevoMapEditor* editor, RGUIVevoMa
 }
 
 // Builds the map and orders its canvas. withTitles false leaves the nodes
-// without title text (the heap figures of the parts).
-inline void Build(Map& map, int count, bool withTitles = true, uint32_t seed = 1) {
+// without title text (the heap figures of the parts); interactive gives the
+// editor its screen (its bars and modes), as the map page's editor has.
+inline void Build(Map& map, int count, bool withTitles = true, uint32_t seed = 1,
+                  bool interactive = false) {
   InstallOnce();
   std::mt19937 random(seed);
-  map.editor = new RGUIVevoMapEditor(nullptr, false, true);
+  map.editor = new RGUIVevoMapEditor(nullptr, interactive, true);
   RGUIVevoMapEditor* editor = map.editor;
   auto* root = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
   if (withTitles) root->SetTitleText(MakeTitle(random), nullptr);

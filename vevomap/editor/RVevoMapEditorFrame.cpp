@@ -29,6 +29,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
 
 namespace {
@@ -207,6 +208,7 @@ void RVevoMapEditorFrame::Update(RGUIVevoMapEditor* editor) {
     UpdateIfShown(editor->pNotesEditor);
     PlaceWatermark(editor);
     PlaceMultiSelectToolBar(editor);
+    RVevoMapMultiSelect::CentreMultiSelectToolBar(editor);
     SizeOverlayButtons(editor);
   }
 
@@ -264,6 +266,9 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
     TickIfLive(editor->pRubberBand);
     if (Live(editor->pMultiSelectToolBar) && editor->pMultiSelectToolBar->bNeedsLayout)
       PlaceMultiSelectToolBar(editor);
+    // While it grows or shrinks it stays centred.
+    if (Live(editor->pMultiSelectToolBar) && editor->pMultiSelectToolBar->bVisible)
+      RVevoMapMultiSelect::CentreMultiSelectToolBar(editor);
     for (RGUIControl* dialog : {static_cast<RGUIControl*>(editor->pListEditor),
                                 static_cast<RGUIControl*>(editor->pItemSelectDialog)}) {
       if (Live(dialog) && dialog->IsShown()) {
