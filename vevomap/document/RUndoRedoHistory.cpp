@@ -68,14 +68,26 @@ void RUndoRedoHistory::DropRedoEntries(bool release) {
 }
 
 void RUndoRedoHistory::TrimToLimit(bool release) {
-  while (entries.size() > static_cast<size_t>(iLimit < 0 ? 0 : iLimit)) {
-    RUndoRedoEntry entry = entries.front();
-    entries.pop_front();
-    if (uCurrent > 0) --uCurrent;
-    if (!release) continue;
-    DeleteRecords(entry);
-    // A deletion that can no longer be undone.
-    if (entry.kind == RUndoRedoEntry::kDeleted && entry.object) entry.object->OnHistoryRelease();
+  const size_t limit = static_cast<size_t>(iLimit < 0 ? 0 : iLimit);
+  // Fewer entries than the limit cannot be more steps.
+  if (entries.size() <= limit) return;
+  size_t steps = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (i == 0 || !entries[i].grouped) ++steps;
+  while (steps > limit && !entries.empty()) {
+    // The oldest step goes whole: tearing a group would let one undo bring
+    // back only part of it, and release what the rest still needs.
+    do {
+      RUndoRedoEntry entry = entries.front();
+      entries.pop_front();
+      if (uCurrent > 0) --uCurrent;
+      if (!release) continue;
+      DeleteRecords(entry);
+      // A deletion that can no longer be undone.
+      if (entry.kind == RUndoRedoEntry::kDeleted && entry.object)
+        entry.object->OnHistoryRelease();
+    } while (!entries.empty() && entries.front().grouped);
+    --steps;
   }
 }
 

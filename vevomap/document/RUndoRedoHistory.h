@@ -1,6 +1,9 @@
 #pragma once
 // RUndoRedoHistory: the bounded list of undoable steps of one map (at most
-// `iLimit`, 100, the oldest dropped first). Entries below the current index
+// `iLimit`, 100, the oldest dropped first). A step is an entry with the
+// entries grouped after it; the limit counts steps and trimming drops whole
+// steps, so one undo of a step bigger than the limit (a bulk delete of a
+// thousand nodes) still brings all of it back. Entries below the current index
 // are in effect and can be undone; those from it on can be redone. The
 // history owns every record its entries hold and deletes each exactly once;
 // it never owns an entry's object but tells it (OnHistoryRelease) when it
@@ -109,7 +112,7 @@ class RUndoRedoHistory {
   bool DropEntry(const RUndoRedoObject* object, int code, const RUndoRedoData* record);
   // Removes the entries from the current index on.
   void DropRedoEntries(bool release);
-  // Removes the oldest entries beyond the limit.
+  // Removes the oldest steps beyond the limit, each with its group.
   void TrimToLimit(bool release);
 
  protected:

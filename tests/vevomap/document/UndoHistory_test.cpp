@@ -76,10 +76,10 @@ class Steps {
     CountedRecord* redo = Record();
     h.AddChanged(&objects[object], code, undo, redo, grouped);
   }
-  void Deleted(int object, int code, bool records) {
+  void Deleted(int object, int code, bool records, bool grouped = false) {
     CountedRecord* undo = records ? Record() : nullptr;
     CountedRecord* redo = records ? Record() : nullptr;
-    h.AddDeleted(&objects[object], object, code, undo, redo, false);
+    h.AddDeleted(&objects[object], object, code, undo, redo, grouped);
   }
   CountedObject objects[120];
   LoggingHistory& h;
@@ -148,6 +148,25 @@ const HistoryCase kHistoryCases[] = {
        for (int i = 0; i < 101; ++i) s.Created(i, 7034, true);
      },
      100, 100, 7034, {}, {1, 2}, {}},
+    // A step of 110 grouped deletions stays whole however far it passes the
+    // limit; it goes whole once a hundred newer steps push it out.
+    {"AGroupBiggerThanTheLimitIsKeptAndUndoneWhole",
+     [](Steps& s) {
+       s.Changed(0, 7037);  // 1, 2: pushed out by the group
+       for (int i = 1; i <= 110; ++i) s.Deleted(i, 7035, true, i > 1);
+       EXPECT_EQ(s.h.GetCount(), 111);
+       EXPECT_TRUE(s.h.Undo());
+       EXPECT_EQ(s.h.GetCurrentIndex(), 1);
+       EXPECT_EQ(s.h.log.size(), 110u);
+       EXPECT_TRUE(s.h.Redo());
+       EXPECT_EQ(s.h.GetCurrentIndex(), 111);
+       s.h.log.clear();
+       for (int i = 0; i < 99; ++i) s.Changed(111, 7049);
+       EXPECT_EQ(s.h.GetCount(), 209);
+       EXPECT_EQ(Deletions()[3], 0);
+       s.Changed(111, 7049);
+     },
+     100, 100, 7049, Range(1, 110), Range(1, 222), {}},
     {"ThreeStepsUndoTwiceThenANewStep",
      [](Steps& s) {
        s.Created(0, 7034, true);  // 1, 2
