@@ -172,7 +172,7 @@ void CompleteMidPoints(RGUIVevoMapConnection* c, size_t needed) {
 void ShowHandlesPressed(int handle) {
   for (int i = 0; i < Handles::kHandleCount; ++i) {
     if (RSprite* sprite = Handles::GetHandle(i))
-      sprite->SetAnimation(i == handle ? u"Down" : u"Up");
+      sprite->SetAnimation(i == handle ? u"Down" : u"Up", true);
   }
 }
 

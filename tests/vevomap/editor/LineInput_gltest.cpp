@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollDrag.h"
+#include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "render/RAnimation.h"
@@ -51,6 +53,7 @@ class LineInputGlTest : public SheetHarness {
   void TearDown() override {
     app.onEvent = nullptr;
     CloseAllActionBars();
+    if (Handles::Exist()) Handles::Release(Handles::GetOwner());
     RVevoMapDragState::Reset();
     SheetHarness::TearDown();
     RVevoMapEditorUi::Reset();
@@ -75,6 +78,7 @@ class LineInputGlTest : public SheetHarness {
     background->cFillColor = canvasColour;
     editor->EnterEditMode();
     editor->ApplySkin();
+    editor->Enable();
     app.onEvent = [this](const RInputEvent& event) {
       root->HandleInput(Sheet(), 1.0f, &event, true);
     };
@@ -157,6 +161,10 @@ TEST_F(LineInputGlTest, ABendHandleHeldAndDraggedWithTheResetOffer) {
     line->Tick();
     ASSERT_TRUE(line->bPathEditMode);
 
+    // Drawn once before, so that what shows has faded in.
+    Settle(4);
+    DrawSheet({}, 8);
+
     // The first bend held down and dragged up and right.
     const RPointF bend = HandleCentre(line, Handles::kFirstBend);
     const RPointF by{60, -80};
@@ -177,16 +185,22 @@ TEST_F(LineInputGlTest, ABendHandleHeldAndDraggedWithTheResetOffer) {
       const RPointF q = HandleCentre(line, h);
       EXPECT_TRUE(cyan(held.At(int(q.x), int(q.y)))) << h << " at " << q.x << ", " << q.y;
     }
+    // The held handle looks pressed: darker than the other bend.
+    const RPointF heldAt = HandleCentre(line, Handles::kFirstBend);
+    const RPointF restAt = HandleCentre(line, Handles::kSecondBend);
+    const uint8_t* pressedPx = held.At(int(heldAt.x), int(heldAt.y));
+    const RColorRGBA pressedColour(pressedPx[0], pressedPx[1], pressedPx[2], 255);
+    EXPECT_GT(Distance(held.At(int(restAt.x), int(restAt.y)), pressedColour), 10);
     // The held handle went with the pointer.
     const RPointF now = HandleCentre(line, Handles::kFirstBend);
     EXPECT_NEAR(now.x, bend.x + by.x, 0.5f);
     EXPECT_NEAR(now.y, bend.y + by.y, 0.5f);
     // The offer to reset stands on the bottom edge, once.
-    int covered = 0;
-    for (int x = 460; x < 740; x += 10)
-      if (Distance(held.At(x, sheetHeight - 25), row.canvas) > 30) ++covered;
-    EXPECT_GT(covered, 20);
-    EXPECT_LE(Distance(held.At(60, sheetHeight - 25), row.canvas), 12);
+    const RRectF bar{float(sheetHeight - 50), 470, float(sheetHeight - 5), 730};
+    const int area = int((bar.right - bar.left) * (bar.bottom - bar.top));
+    EXPECT_GT(area - CountNear(held, bar, row.canvas, 30), 400);
+    const RRectF beside{float(sheetHeight - 50), 40, float(sheetHeight - 5), 300};
+    EXPECT_EQ(CountNear(held, beside, row.canvas, 12), int(260 * 45));
 
     Push(514, {bend.x + by.x, bend.y + by.y});
     EXPECT_FALSE(Handles::IsAnyDragging());
@@ -200,8 +214,15 @@ TEST_F(LineInputGlTest, ABendHandleHeldAndDraggedWithTheResetOffer) {
       const RPointF q = HandleCentre(line, h);
       EXPECT_TRUE(cyan(released.At(int(q.x), int(q.y)))) << h;
     }
+    // Let go, it looks like the other bend again.
+    const RPointF a = HandleCentre(line, Handles::kFirstBend);
+    const uint8_t* upPx = released.At(int(a.x), int(a.y));
+    EXPECT_LE(Distance(released.At(int(restAt.x), int(restAt.y)),
+                       RColorRGBA(upPx[0], upPx[1], upPx[2], 255)),
+              4);
     CloseAllActionBars();
     RVevoMapDragState::Reset();
+    if (Handles::Exist()) Handles::Release(Handles::GetOwner());
   }
 }
 

@@ -42,16 +42,21 @@ class LineInputTest : public EditorCommandTest {
   }
   void TearDown() override {
     CloseAllActionBars();
-    editor->Clear();
+    ClearMap();
     RVevoMapDragState::Reset();
     EditorCommandTest::TearDown();
+  }
+  // The map emptied; the shared handles go with the line that showed them.
+  void ClearMap() {
+    if (Handles::Exist()) Handles::Release(Handles::GetOwner());
+    editor->Clear();
   }
 
   // A free-form root at (100, 300) and its sub-node at `at`, both 200 x
   // 100; the line between them of the type, from the root's right side to
   // the sub-node's left side, its path built.
   RGUIVevoMapConnection* Line(int type, RPointF at = {700, 500}) {
-    editor->Clear();
+    ClearMap();
     RVevoMapDragState::Reset();
     CloseAllActionBars();
     RGUIVevoMapNode* top = Node(100, 300, 200, 100);
@@ -251,9 +256,12 @@ TEST_F(LineInputTest, EachHandleOfEachLineTypeDragsItsPointAndIsOneUndoStep) {
       const int steps = editor->GetCount();
       const RPointF by{30, 20};
 
+      const RRectF rest = Handles::GetHandle(h)->GetRect();
       const RPointF at = HandlePoint(line, h);
       Press(at.x, at.y);
       EXPECT_TRUE(Input::IsHandleDragActive(line));
+      // Held down, the handle changes its look, not its place or size.
+      EXPECT_EQ(Handles::GetHandle(h)->GetRect(), rest);
       EXPECT_TRUE(Handles::IsDragging(h));
       EXPECT_TRUE(line->bPressed);
       EXPECT_EQ(GetPressCapture(), line);
@@ -262,6 +270,10 @@ TEST_F(LineInputTest, EachHandleOfEachLineTypeDragsItsPointAndIsOneUndoStep) {
       Move(at.x + by.x, at.y + by.y);
       Release(at.x + by.x, at.y + by.y);
       EXPECT_FALSE(Input::IsHandleDragActive(line));
+      for (int i = 0; i < Handles::kHandleCount; ++i)
+        EXPECT_GT(Handles::GetHandle(i)->GetRect().right - Handles::GetHandle(i)->GetRect().left,
+                  40)
+            << HandleName(i);
       EXPECT_FALSE(line->bPressed);
       EXPECT_FALSE(line->bActivated);
       line->Update();
