@@ -1,8 +1,8 @@
 // The nearest-line pick of a press: every line of a generated map tested
 // with HitTestDistance, as the editor tests them, once for a press on a
-// line and once for a press on empty canvas. The nodes stand in columns by
-// level, so that lines have the lengths they have on screen. Goal: under
-// 2 ms a press at 50,000 nodes.
+// line and once for a press on empty canvas. The nodes stand as a tree
+// layout puts them, so that lines have the lengths they have on screen.
+// Goal: under 2 ms a press at 50,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -19,22 +19,36 @@ using BenchMaps::SetUpOnce;
 
 constexpr int kConnectionType = 39;
 
-int Depth(const RGUIVevoMapNode* node) {
-  int depth = 0;
-  for (const RGUIVevoMapNode* p = node->GetParentNode(); p; p = p->GetParentNode()) ++depth;
-  return depth;
-}
-
-// Places the nodes once per map (a column per level, rows in creation
-// order), builds every path; the map's lines in canvas order.
+// Places the nodes once per map as a tree layout would (leaves in rows, a
+// parent beside the middle of its sub-nodes, a column per level), builds
+// every path; the map's lines in canvas order.
 std::vector<RGUIVevoMapConnection*>& PreparedLines(BenchMaps::Map& map) {
   static std::map<RGUIVevoMapEditor*, std::vector<RGUIVevoMapConnection*>> prepared;
   auto& lines = prepared[map.editor];
   if (!lines.empty()) return lines;
-  std::map<int, int> rows;
-  for (RGUIVevoMapNode* node : map.nodes) {
-    const int depth = Depth(node);
-    node->SetPosition(300.0f * static_cast<float>(depth), 70.0f * static_cast<float>(rows[depth]++));
+  float row = 0;
+  struct Frame {
+    RGUIVevoMapNode* node;
+    int depth;
+    bool expanded;
+  };
+  std::vector<Frame> stack{{map.nodes[0], 0, false}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    RGUIVevoMapNode* node = f.node;
+    const int depth = f.depth;
+    if (!f.expanded && !node->subNodes.empty()) {
+      f.expanded = true;
+      for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it)
+        stack.push_back({it->second, depth + 1, false});
+      continue;
+    }
+    stack.pop_back();
+    const float y = node->subNodes.empty()
+                        ? 70 * row++
+                        : (node->subNodes.begin()->second->iRelativeY +
+                           node->subNodes.rbegin()->second->iRelativeY) / 2;
+    node->SetPosition(300.0f * static_cast<float>(depth), y);
     node->SetSize(200, 50);
   }
   RGUIPanel* canvas = map.editor->GetCanvas();
