@@ -63,6 +63,8 @@ class RVevoMapConnectionPaths {
   // on activates the line and, with option, offers to reset a path the
   // user adjusted.
   static void SetPathEditMode(RGUIVevoMapConnection* connection, bool on, bool option);
+  // The action bar that offers to reset the line's path (6077 to the line).
+  static void OfferPathReset(RGUIVevoMapConnection* connection);
   // Puts the shared handles on the line's ends and bends (they keep their
   // screen size at any zoom) and clears its handle-placement mark.
   static void PlacePathHandles(RGUIVevoMapConnection* connection);

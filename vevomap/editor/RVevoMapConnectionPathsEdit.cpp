@@ -380,6 +380,14 @@ void RVevoMapConnectionPaths::HideConnectionToolBar(RGUIVevoMapEditor* editor) {
   ForEachConnectionButton(editor, [](RGUIButton* button, int) { button->SetHidden(true); });
 }
 
+void RVevoMapConnectionPaths::OfferPathReset(RGUIVevoMapConnection* c) {
+  if (!c) return;
+  RLang& lang = RLang::GetInstance();
+  ShowActionBarWithButton(lang.Translate(u"Click to reset the line.", u""),
+                          lang.Translate(u"Reset", u""), kResetLineCommand, c, 5000, true, 0,
+                          false, 0);
+}
+
 void RVevoMapConnectionPaths::SetPathEditMode(RGUIVevoMapConnection* c, bool on,
                                               bool offerReset) {
   if (!c) return;
@@ -395,12 +403,7 @@ void RVevoMapConnectionPaths::SetPathEditMode(RGUIVevoMapConnection* c, bool on,
     const bool adjusted = c->ptUserAdjustedOrigin != RPointF{} ||
                           c->ptUserAdjustedTarget != RPointF{} ||
                           !c->vecUserAdjustedMidPts.empty();
-    if (offerReset && adjusted) {
-      RLang& lang = RLang::GetInstance();
-      ShowActionBarWithButton(lang.Translate(u"Click to reset the line.", u""),
-                              lang.Translate(u"Reset", u""), kResetLineCommand, c, 5000, true, 0,
-                              false, 0);
-    }
+    if (offerReset && adjusted) OfferPathReset(c);
   } else {
     RVevoMapPathHandles::Release(c);
     c->bPlaceHandles = false;

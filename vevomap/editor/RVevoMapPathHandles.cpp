@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapDragState.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ struct HandleSet {
 
 HandleSet gSet;
 bool gMade = false;
-
-std::atomic<uint8_t> gDragging[RVevoMapPathHandles::kHandleCount] = {};
-RPointF gPressPoint;
-RPointF gStartValue;
 
 const RColorRGBA kBendColour(150, 255, 255, 255);
 const RColorRGBA kEndColour(150, 255, 255, 180);
@@ -75,32 +72,35 @@ RSpritePathAdvance* RVevoMapPathHandles::GetGuide(int index) {
   return index == 0 || index == 1 ? gSet.guides[index] : nullptr;
 }
 
+// The drag itself lives in the one drag record of the editor's input.
 bool RVevoMapPathHandles::IsDragging(int index) {
-  return ValidIndex(index) && gDragging[index].load() != 0;
+  return ValidIndex(index) && RVevoMapDragState::Get().handleDrag[index].load() != 0;
 }
 
 bool RVevoMapPathHandles::IsAnyDragging() {
-  for (const auto& d : gDragging) {
+  for (const auto& d : RVevoMapDragState::Get().handleDrag) {
     if (d.load() != 0) return true;
   }
   return false;
 }
 
 void RVevoMapPathHandles::SetDragging(int index, bool on) {
-  if (ValidIndex(index)) gDragging[index].store(on ? 1 : 0);
+  if (ValidIndex(index)) RVevoMapDragState::Get().handleDrag[index].store(on ? 1 : 0);
 }
 
-RPointF RVevoMapPathHandles::GetPressPoint() { return gPressPoint; }
+RPointF RVevoMapPathHandles::GetPressPoint() { return RVevoMapDragState::Get().handlePressPoint; }
 
-RPointF RVevoMapPathHandles::GetStartValue() { return gStartValue; }
+RPointF RVevoMapPathHandles::GetStartValue() { return RVevoMapDragState::Get().handleStartValue; }
 
 void RVevoMapPathHandles::SetPressValues(const RPointF& pressPoint, const RPointF& startValue) {
-  gPressPoint = pressPoint;
-  gStartValue = startValue;
+  RVevoMapDragState& s = RVevoMapDragState::Get();
+  s.handlePressPoint = pressPoint;
+  s.handleStartValue = startValue;
 }
 
 void RVevoMapPathHandles::ClearDrag() {
-  for (auto& d : gDragging) d.store(0);
-  gPressPoint = {};
-  gStartValue = {};
+  RVevoMapDragState& s = RVevoMapDragState::Get();
+  for (auto& d : s.handleDrag) d.store(0);
+  s.handlePressPoint = {};
+  s.handleStartValue = {};
 }
