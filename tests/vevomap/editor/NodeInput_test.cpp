@@ -315,7 +315,12 @@ TEST_F(NodeInputTest, ALongPressLiftsTheNodeAndADropReattachesIt) {
     const RPointF start = Place(node);
     const RPointF at = Centre(node);
     Press(at.x, at.y);
-    for (int i = 0; i < 40 && !node->bBeingDragged; ++i) Frames(1);
+    // Held still: the canvas ticks its pressed node each frame, as the
+    // frame tick does.
+    for (int i = 0; i < 40 && !node->bBeingDragged; ++i) {
+      Frames(1);
+      canvas->Tick();
+    }
     ASSERT_TRUE(node->bBeingDragged);
     EXPECT_TRUE(WasSent(4005, node));
     EXPECT_TRUE(child->bBeingDragged);
@@ -376,6 +381,12 @@ TEST_F(NodeInputTest, ADoubleClickOpensTheContentUnderThePointer) {
       content = view;
     } else if (c.kind == 1) {
       content = new RGUIAudioPlayer(true);
+    } else {
+      auto* box = static_cast<RGUIEditTextMultiline*>(RGUIEditTextMultiline::Create(true));
+      box->SetText(u"Body text");
+      box->SetSignificance(3);
+      box->SetSize(120, 40);
+      content = box;
     }
     RGUIVevoMapNodeChild* item =
         content ? RVevoMapNodeGeometry::InsertContentChild(node, content, true) : nullptr;
