@@ -13,6 +13,7 @@
 #include "gui/core/RGUIScrollDrag.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -99,11 +100,13 @@ bool Contains(RGUIControl* control, const RInputEvent* event) {
 }
 
 // A release that ends a gesture on the editor's own helpers (a text
-// selection handle, the content tool bar) keeps the node selected.
+// selection handle, the open context menu, the content tool bar) keeps the
+// node selected.
 bool ReleaseKeepsSelection(RGUIVevoMapEditor* editor, const RInputEvent* event) {
   if (event->uMessage != kLeftUp) return false;
   RGUIControl* pressed = GetLastPressedControl();
   if (pressed && IsControlAlive(pressed, kSelectionHandleType)) return true;
+  if (Contains(RGUIContextMenu::GetOpenContextMenu(), event)) return true;
   return editor && Contains(editor->pContentToolBar, event);
 }
 
