@@ -408,8 +408,8 @@ TEST_F(NodeInputTest, ADoubleClickOpensTheContentUnderThePointer) {
     Release(at.x, at.y);
     Frames(2);
     EXPECT_TRUE(WasSent(4008, item));
-    if (c.command == 4020) EXPECT_TRUE(WasSent(4020, node));
-    if (c.command == 4014) EXPECT_TRUE(WasSent(4014, item));
+    EXPECT_EQ(WasSent(4020, node), c.command == 4020);
+    EXPECT_EQ(WasSent(4014, item), c.command == 4014);
     if (c.kind == 0) {
       // The picture went to the viewer.
       EXPECT_NE(content->GetParent(), item);
