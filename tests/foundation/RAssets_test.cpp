@@ -48,10 +48,10 @@ bool NameBytes(const std::u16string& name, Bytes& bytes) {
   return ResourceBytes(RAssetRegistry::GetResourceId(name), bytes);
 }
 
-// Files whose content comes with the map documents and themes.
+// Files whose content comes with the map documents, and the one preview
+// no theme uses.
 bool IsPending(const std::u16string& file) {
-  return RStringUtils::StartsWith(file, u"Templates/Simple/") ||
-         RStringUtils::StartsWith(file, u"Themes/");
+  return RStringUtils::StartsWith(file, u"Templates/Simple/") || file == u"Themes/Nautical.png";
 }
 
 // While content is still being produced a missing asset skips its check.
@@ -189,7 +189,7 @@ TEST(RAssetRegistry, ResourceBytesAreFoundByIdOnly) {
   uint64_t size = 7;
   EXPECT_FALSE(RAssetRegistry::FindResource(999, data, size));
   EXPECT_FALSE(RAssetRegistry::FindResource(1500, data, size));
-  EXPECT_FALSE(RAssetRegistry::FindResource(1467, data, size));  // a theme preview, pending
+  EXPECT_FALSE(RAssetRegistry::FindResource(1476, data, size));  // a preview no theme uses, pending
   EXPECT_EQ(size, 7u);
 }
 
@@ -212,12 +212,12 @@ TEST(RFileAssets, ExistenceNeedsAnExtensionAndEmbeddedBytes) {
   EXPECT_TRUE(RFile::AssetExists(u"XML/Lang.whatever"));  // any extension finds the name
   EXPECT_TRUE(RFile::AssetExists(u"XML/Lang.xml"));       // cached answer
   EXPECT_FALSE(RFile::AssetExists(u"XML/lang.xml"));
-  EXPECT_FALSE(RFile::AssetExists(u"Themes/Beehive.png"));  // registered, no bytes yet
+  EXPECT_FALSE(RFile::AssetExists(u"Themes/Nautical.png"));  // registered, no bytes yet
   EXPECT_FALSE(RFile::AssetExists(u"No/Such.png"));
   EXPECT_FALSE(RFile::AssetExists(u""));
   EXPECT_TRUE(RFile::AssetExistsAsPNG(u"XML/Lang"));
   EXPECT_TRUE(RFile::AssetExistsAsJPG(u"XML/Lang.xml?x=1"));
-  EXPECT_FALSE(RFile::AssetExistsAsPNG(u"Themes/Beehive"));
+  EXPECT_FALSE(RFile::AssetExistsAsPNG(u"Themes/Nautical"));
 }
 
 TEST(RFileAssets, ExistenceOfIconsByChangedExtension) {
@@ -246,13 +246,13 @@ TEST(RFileAssets, ReadersLeaveTheirOutputsOnFailure) {
   std::unique_ptr<uint8_t[]> data(new uint8_t[1]{42});
   uint64_t size = 5;
   EXPECT_FALSE(RFile::ReadAssetData(u"No/Such", data, size));
-  EXPECT_FALSE(RFile::ReadAssetData(u"Themes/Beehive", data, size));
+  EXPECT_FALSE(RFile::ReadAssetData(u"Themes/Nautical", data, size));
   EXPECT_EQ(data[0], 42);
   EXPECT_EQ(size, 5u);
 
   std::string narrow = "keep";
   EXPECT_FALSE(RFile::ReadAssetString(u"XML/Lang", narrow));  // no extension, no ".png"
-  EXPECT_FALSE(RFile::ReadAssetString(u"Themes/Beehive.png", narrow));
+  EXPECT_FALSE(RFile::ReadAssetString(u"Themes/Nautical.png", narrow));
   EXPECT_EQ(narrow, "keep");
   std::u16string wide = u"keep";
   EXPECT_FALSE(RFile::ReadAssetText(u"XML/Lang", wide));
@@ -347,12 +347,12 @@ TEST(RFileAssets, ExtractFailsWhenAFileCannotBeWrittenOrRead) {
   std::u16string underFile = RStringUtils::ToUTF16(base + "/file/sub");
   EXPECT_FALSE(RFile::ExtractAsset(u"XML", underFile, false));
   EXPECT_FALSE(RFile::ExtractAsset(u"XML/Lang.xml", underFile, false));
-  EXPECT_FALSE(RFile::ExtractAsset(u"Themes/Beehive.png", RStringUtils::ToUTF16(base), false));
+  EXPECT_FALSE(RFile::ExtractAsset(u"Themes/Nautical.png", RStringUtils::ToUTF16(base), false));
 
   // An asset that cannot be read never costs the file it would replace.
-  ASSERT_TRUE(TestEnv::WriteBytes(base + "/Beehive.png", "mine"));
-  EXPECT_FALSE(RFile::ExtractAsset(u"Themes/Beehive.png", RStringUtils::ToUTF16(base), true));
-  EXPECT_EQ(TestEnv::ReadBytes(base + "/Beehive.png"), "mine");
+  ASSERT_TRUE(TestEnv::WriteBytes(base + "/Nautical.png", "mine"));
+  EXPECT_FALSE(RFile::ExtractAsset(u"Themes/Nautical.png", RStringUtils::ToUTF16(base), true));
+  EXPECT_EQ(TestEnv::ReadBytes(base + "/Nautical.png"), "mine");
 }
 
 TEST(RAssetContent, EveryEmbeddedFileIsSoundForItsKind) {
