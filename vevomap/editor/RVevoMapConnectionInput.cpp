@@ -1,5 +1,6 @@
 #include "vevomap/editor/RVevoMapConnectionInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,8 +60,8 @@ RPointF ToLine(const RGUIVevoMapConnection* c, const RRectF& rect, float scale,
           (point.y - rect.top) * scale - c->iRelativeY};
 }
 
-// The smallest excess |ap| + |pb| - |ab| over the line's segments within
-// the tolerance, in screen units; false when no segment is that near or the
+// The smallest distance from the point to the line's segments within the
+// tolerance, in screen units; false when no segment is that near or the
 // point lies outside the path's bounds grown by the margin.
 bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float scale,
                    const RPointF& point, float tolerance, float& nearest) {
@@ -75,16 +76,21 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   const std::vector<RPointF>& points =
       c->sprites[0] ? c->sprites[0]->GetPoints() : c->pathPoints;
   if (points.size() < 2) return false;
-  // The excess grows with the scale as lengths do: compared in line units.
+  // The distance to the nearest segment, in line units (lengths grow with
+  // the scale). Not the detour |ap| + |pb| - |ab|: beside the middle of a
+  // long segment that stays small far off the line.
   const float limit = tolerance * scale;
   bool found = false;
   float best = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    float excess = 0;
-    if (!RVevoMapConnectionPaths::IsPointNearSegmentWithExcess(points[i], points[i + 1], q, limit,
-                                                               excess))
-      continue;
-    if (!found || excess < best) best = excess;
+    const RPointF a = points[i], b = points[i + 1];
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len2 = dx * dx + dy * dy;
+    float t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float d = std::hypot(q.x - (a.x + t * dx), q.y - (a.y + t * dy));
+    if (!(d <= limit)) continue;
+    if (!found || d < best) best = d;
     found = true;
   }
   if (found) nearest = best / scale;

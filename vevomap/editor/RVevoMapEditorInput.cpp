@@ -317,8 +317,10 @@ RGUIVevoMapConnection* RVevoMapEditorInput::PickNearestLine(RGUIVevoMapEditor* e
   const int count = canvas->GetChildCount();
   for (int i = 0; i < count; ++i) {
     RGUIControl* child = canvas->GetChild(i);
+    // A line of a map just cleared waits on the canvas for the deletion
+    // step; it is no longer there for the user.
     if (child == nullptr || child->ctControlType != RGUIVevoMapConnection::kType ||
-        !child->bVisible)
+        !child->bVisible || IsControlPendingDeletion(child))
       continue;
     auto* line = static_cast<RGUIVevoMapConnection*>(child);
     // Only a strictly nearer line lowers best: the first keeps a tie.

@@ -56,6 +56,9 @@ class EditorCommandTest : public WidgetTest {
     canvas->SetZoomEnabled(false);
     canvas->Update();
     editor->EnterEditMode();
+    // An open map has its file; the editor takes no input without one.
+    editor->SetDocumentPath(
+        RStringUtils::ToUTF16(TestEnv::MakeTempDir("commands-map") + "/Map.nodl"));
   }
   void TearDown() override {
     RClipboardNode::Release();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/RStringUtils.h"
+#include "support/TestEnv.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
@@ -77,6 +78,9 @@ class LineInputGlTest : public SheetHarness {
     canvas->SetBackgroundColor(canvasColour);
     background->cFillColor = canvasColour;
     editor->EnterEditMode();
+    // An open map has its file; the editor takes no input without one.
+    editor->SetDocumentPath(
+        RStringUtils::ToUTF16(TestEnv::MakeTempDir("input-sheet") + "/Map.nodl"));
     editor->ApplySkin();
     editor->Enable();
     app.onEvent = [this](const RInputEvent& event) {

@@ -49,6 +49,8 @@ class LineInputTest : public EditorCommandTest {
   // The map emptied; the shared handles go with the line that showed them.
   void ClearMap() {
     if (Handles::Exist()) Handles::Release(Handles::GetOwner());
+    editor->pSelectedConnection = nullptr;
+    editor->RemoveAllNodes();
     editor->Clear();
   }
 
@@ -402,8 +404,7 @@ TEST_F(LineInputTest, HitTestsOnTheLineAndBesideItAtTwoDpisAndTwoZooms) {
   RGUIVevoMapConnection* line = Line(1, {700, 300});
   const std::vector<RPointF>& pts = line->sprites[0]->GetPoints();
   ASSERT_EQ(pts.size(), 2u);
-  // A level line: a point d past its end along it is 2d away by the
-  // measure (|ap| + |pb| - |ab|) the hit tests use.
+  // A level line: a point d past its end along it is d away.
   ASSERT_NEAR(pts[0].y, pts[1].y, 0.01f);
   const RPointF end = pts[1];
   for (const Case& c : cases) {
@@ -428,14 +429,15 @@ TEST_F(LineInputTest, HitTestsOnTheLineAndBesideItAtTwoDpisAndTwoZooms) {
     };
     const Probe probes[] = {
         {"on the line", false, -50, 0, true, 1, 0},
-        {"4 away (2 past its end)", false, 2, 0, true, 1, 4},
-        {"6 away (3 past its end)", false, 3, 0, true, 0, 6},
-        {"14 away (7 past its end)", false, 7, 0, true, 0, 14},
-        {"16 away (8 past its end)", false, 8, 0, false, 0, 16},
-        // Near the middle of a long segment the measure is small: only
-        // the bounds, grown by 30, keep the hit near the line.
-        {"25 beside its middle", true, 0, 25, true, -1, 0},
-        {"35 beside its middle", true, 0, 35, false, 0, 0},
+        {"4 past its end", false, 4, 0, true, 1, 4},
+        {"6 past its end", false, 6, 0, true, 0, 6},
+        {"14 past its end", false, 14, 0, true, 0, 14},
+        {"16 past its end", false, 16, 0, false, 0, 16},
+        // Beside the middle of a long segment the distance is the one
+        // across it, however long the segment.
+        {"4 beside its middle", true, 0, 4, true, 1, 4},
+        {"6 beside its middle", true, 0, 6, true, 0, 6},
+        {"25 beside its middle", true, 0, 25, false, 0, 0},
     };
     for (const Probe& p : probes) {
       SCOPED_TRACE(p.name);

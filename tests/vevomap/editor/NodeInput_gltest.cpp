@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/RStringUtils.h"
+#include "support/TestEnv.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RPointerState.h"
@@ -68,6 +69,9 @@ class NodeInputGlTest : public SheetHarness {
     canvas->SetZoomEnabled(false);
     background->cFillColor = kWhite;
     editor->EnterEditMode();
+    // An open map has its file; the editor takes no input without one.
+    editor->SetDocumentPath(
+        RStringUtils::ToUTF16(TestEnv::MakeTempDir("input-sheet") + "/Map.nodl"));
     editor->ApplySkin();
   }
   RGUIVevoMapNode* Node(RGUIVevoMapNode* parent, float x, float y, float w, float h,
