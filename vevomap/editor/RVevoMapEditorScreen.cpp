@@ -23,6 +23,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/editor/RVevoMapStylePanels.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ void RVevoMapEditorScreen::BuildUI(RGUIVevoMapEditor* editor) {
     BuildNavigationBar(editor);
     PlaceNavigationBar(editor);
     BuildOverlays(editor);
+    RVevoMapStylePanels::Build(editor);
     if (RGUIPanel* canvas = editor->GetCanvas()) canvas->CreateZoomButton();
   }
   if (RGUIPanel* canvas = editor->GetCanvas()) canvas->SetBackgroundColor(kWhite);

@@ -33,6 +33,7 @@
 #include "vevomap/editor/RVevoMapConnectionInput.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
 #include "vevomap/editor/RVevoMapNodeInput.h"
+#include "vevomap/editor/RVevoMapStylePanels.h"
 #include "vevomap/editor/RVevoMapThemes.h"
 
 VevoMapEditorCalls& GetVevoMapEditorCalls() {
@@ -68,4 +69,5 @@ void InstallVevoMapEditor() {
   RVevoMapEditorInput::Install(t);
   RVevoMapThemes::Install(t);
   RVevoMapEditorUi::Install(t);
+  RVevoMapStylePanels::Install();
 }
