@@ -12,6 +12,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RSpritePathAdvance.h"
+#include "styles/RThemeLevelStyle.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -51,22 +52,6 @@ void ApplyStyle(RGUIVevoMapConnection* c, const LineStyle& s) {
   c->cColor = s.cColor;
   c->fLineWidth = ClampedWidth(s.fLineWidth);
   c->InvalidateAll(false);
-}
-
-// The map theme's line shape, colour and width for the level of the line's
-// target; a line the user styled keeps its own, and level 0 has no line.
-void ApplyThemeLineStyle(RGUIVevoMapConnection* c) {
-  if (c->bUserSet || !c->pEditor || !c->target || !IsControlAlive(c->target, kNodeType)) return;
-  const int level = c->target->GetDepth();
-  if (level <= 0) return;
-  const ThemeLevelStyle& theme = c->pEditor->themeStyle;
-  int32_t type = c->type;
-  GetPerLevelLineType(theme, type, level);
-  RVevoMapConnectionPaths::SetType(c, type);
-  GetPerLevelLineColor(theme, c->cColor, level);
-  float width = c->fLineWidth;
-  GetPerLevelLineWidth(theme, width, level);
-  c->fLineWidth = ClampedWidth(width);
 }
 
 // The editor's buttons of one command id, when the screen made them.
@@ -191,7 +176,7 @@ void RVevoMapConnectionPaths::SetLineShapeForLayout(RGUIVevoMapConnection* c, in
   c->epParent = layoutType == 0 ? 0 : direction;
   c->epChild = childSide;
   c->eLayoutDirection = direction;
-  ApplyThemeLineStyle(c);
+  RThemeLevelStyle::ApplyThemeLineStyle(c, -1);
   c->Invalidate();
 }
 

@@ -76,6 +76,14 @@ RVevoMapThemeChange* RVevoMapThemes::TakeSnapshot(RGUIVevoMapEditor* editor) {
     change->fonts[top].reset(
         RGUIVevoMapNode::StoreFontSnapshot(top, true, true, true, true, true, true));
     change->shapes[top].reset(RGUIVevoMapNode::StoreShapeSnapshot(top, true, false));
+    std::vector<RGUIVevoMapNode*> stack{top};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* n = stack.back();
+      stack.pop_back();
+      change->titleHeights.emplace_back(n, n->iDefaultTitleTextHeight);
+      for (const auto& [index, sub] : n->subNodes)
+        if (sub) stack.push_back(sub);
+    }
   }
   return change;
 }
@@ -101,6 +109,7 @@ bool RVevoMapThemes::SetTheme(RGUIVevoMapEditor* editor, int id, bool record, bo
       before->frames = std::move(pending.frames);
       before->fonts = std::move(pending.fonts);
       before->shapes = std::move(pending.shapes);
+      before->titleHeights = std::move(pending.titleHeights);
       editor->pendingThemeSnapshot.reset();
     } else {
       before.reset(TakeSnapshot(editor));
@@ -188,6 +197,14 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;
     RGUIVevoMapNode::RestoreFontSnapshot(node, tag.get());
     MarkGroupsDirty(node);
+  }
+  // Every node's contents are placed again at the next frame, inside the
+  // shape that came back (the restores above lay them out before the new
+  // shape's outline is built).
+  for (const auto& [node, height] : change->titleHeights) {
+    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
+    node->iDefaultTitleTextHeight = height;
+    node->bContentLayoutPending = true;
   }
   // 7.
   editor->bRelayoutRequested = true;

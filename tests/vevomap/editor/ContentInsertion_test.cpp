@@ -446,9 +446,11 @@ TEST_F(ContentInsertionTest, NewSubNodeLineTakesItsStyleInOrder) {
   editor->defaultConnection->style = 5;
   editor->defaultConnection->fLineWidth = 11;
   editor->defaultConnection->SetHighlighted(true);
+  // Its width then follows the sibling before it, as the map's theme (with
+  // no widths of its own) keeps the lines of siblings alike.
   RGUIVevoMapNode* third = CI::CreateChildNode(editor, parent, u"C", true, false, -1, false);
   EXPECT_EQ(third->GetParentConnection()->style, 5);
-  EXPECT_FLOAT_EQ(third->GetParentConnection()->fLineWidth, 11);
+  EXPECT_FLOAT_EQ(third->GetParentConnection()->fLineWidth, 7);
 }
 
 // Every node's place, size and layout values, in tree order, positions

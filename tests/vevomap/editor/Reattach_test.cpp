@@ -1,6 +1,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
 #include "vevomap/editor/RVevoMapReattach.h"
+#include "vevomap/document/RMapStylesUi.h"
 #include "vevomap/editor/RVevoMapStructuralEdits.h"
 #include "StructureTestSupport.h"
 
@@ -132,6 +133,9 @@ TEST_F(ReattachTest, UndoPutsBackParentIndexLineAndStyles) {
   node->bShowShadow = false;
   node->fFrameThickness = 7;
   RGUIVevoMapConnection* line = node->GetParentConnection();
+  // The map's theme as new nodes get it, so that the nodes' title heights
+  // are the theme's before the move re-applies it.
+  for (RGUIVevoMapNode* top : {first, second}) ApplyThemeLevelStyle(top, -1, true, false);
   line->fLineWidth = 9;
   line->style = 2;
   ExpectUndoRedo([&] {
