@@ -198,13 +198,8 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
     RGUIVevoMapNode::RestoreFontSnapshot(node, tag.get());
     MarkGroupsDirty(node);
   }
-  // Every node's contents are placed again at the next frame, inside the
-  // shape that came back (the restores above lay them out before the new
-  // shape's outline is built).
   for (const auto& [node, height] : change->titleHeights) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    node->iDefaultTitleTextHeight = height;
-    node->bContentLayoutPending = true;
+    if (IsMapNode(node) && node->GetEditor() == editor) node->iDefaultTitleTextHeight = height;
   }
   // 7.
   editor->bRelayoutRequested = true;
