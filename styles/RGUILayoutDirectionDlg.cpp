@@ -168,7 +168,9 @@ void RGUILayoutDirectionDlg::ApplyDirection(int direction) {
       if (!IsControlAlive(node, RGUIVevoMapNode::kType)) continue;
       if (ui.setSubNodeLayout)
         ui.setSubNodeLayout(node, node->eSubNodeLayout, direction, bApplyToSubtree, false);
-      if (ui.applyColorSchemaDeferred) ui.applyColorSchemaDeferred(node, true, true, true, true);
+      // Without force: the schema must not take back the shapes the user
+      // forced, which the direction keeps.
+      if (ui.applyColorSchemaDeferred) ui.applyColorSchemaDeferred(node, true, true, false, true);
     }
   }
   if (iDirectionChangedCommand != 0 && pReceiver)

@@ -114,7 +114,20 @@ void RGUIVevoMapLayoutSchemaSpacingSlideIn::HideSlideIn() {
 }
 
 // ---------------------------------------------------------------------------
-// Commands.
+// Input and commands.
+
+bool RGUIVevoMapLayoutSchemaSpacingSlideIn::HandleInput(const RRectF& rect, float scale,
+                                                        const RInputEvent* event,
+                                                        bool /*fromParent*/) {
+  if (!bOpen || event == nullptr) return false;
+  if (event->uMessage == 9999) {
+    HideSlideIn();
+    return true;
+  }
+  // The dock hands events over without offering them to children; the
+  // slider, box and button are what this panel is for.
+  return RGUIPanel::HandleInput(rect, scale, event, true);
+}
 
 void RGUIVevoMapLayoutSchemaSpacingSlideIn::ApplySpacing() {
   if (!pTarget || !IsControlAlive(pTarget, RGUIVevoMapNode::kType) || !pSlider) return;

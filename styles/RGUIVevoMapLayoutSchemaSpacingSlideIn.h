@@ -47,6 +47,9 @@ class RGUIVevoMapLayoutSchemaSpacingSlideIn : public RGUIStyleSlideIn {
   RGUIButton* GetDoneButton() const { return pDoneButton; }
 
   // ---- Overrides ----
+  // Closed: refused. Escape closes; everything else goes to the parts.
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   // Closes as HideSlideIn does.
   void EndEditing(bool close) override;
