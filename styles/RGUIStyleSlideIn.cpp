@@ -73,7 +73,11 @@ bool RGUIStyleSlideIn::HandleInput(const RRectF& rect, float scale, const RInput
     EndEditing(true);
     return true;
   }
-  return RGUIPanel::HandleInput(rect, scale, event, fromParent);
+  // The shell offers a docked slide-in its input as a top-level control
+  // (without the children flag); its parts are reached only through the
+  // children pass, so that pass is always asked for here.
+  (void)fromParent;
+  return RGUIPanel::HandleInput(rect, scale, event, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,15 @@ class RStylePanelsUi {
     // -- end of line style --
 
     // -- direction and spacing --
+    // The node's spacing to its sub-nodes (with the flag its whole branch).
+    void (*setSubNodeSpacing)(RGUIVevoMapNode* node, float spacing, bool wholeBranch) = nullptr;
+    // The node's sub-node layout and direction, with the flag for its
+    // branch; forced shapes stay unless clearForcedShape.
+    void (*setSubNodeLayout)(RGUIVevoMapNode* node, int type, int direction, bool wholeBranch,
+                             bool clearForcedShape) = nullptr;
+    // Re-applies the node's colour schema from its schema root.
+    void (*applyColorSchemaDeferred)(RGUIVevoMapNode* node, bool adopt, bool themeBackground,
+                                     bool force, bool themeStyle) = nullptr;
     // -- end of direction and spacing --
 
     // -- font format --

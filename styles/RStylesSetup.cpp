@@ -2,6 +2,7 @@
 
 #include "styles/RGUIColorPicker.h"
 #include "styles/RGUIColorPreset.h"
+#include "styles/RGUILayoutDirectionDlg.h"
 #include "styles/RGUIPaletteButton.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RThemeStyles.h"
@@ -11,5 +12,6 @@ void InstallStyles() {
   RGUIColorPreset::Install();
   RGUIPaletteButton::Install();
   RGUIPaletteSelectionDlg::Install();
+  RGUILayoutDirectionDlg::Install();
   InstallThemeStyles();
 }

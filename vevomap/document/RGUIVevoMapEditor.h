@@ -645,11 +645,13 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Some node had a colour of its own when the theme list opened.
   bool bThemeForcedColors = false;
   // The theme list deletes itself once closed; the pointer is used only
-  // while it is alive. The palette panel is made once and goes with the
-  // editor (its owner deletes it).
+  // while it is alive. The palette and direction panels are made once and
+  // go with the editor (their owners delete them).
   class RGUIContextMenu* pThemeList = nullptr;
   class RGUIPaletteSelectionDlg* pThemePalettePanel = nullptr;
   std::shared_ptr<RGUIControl> themePalettePanelOwner;
+  class RGUILayoutDirectionDlg* pThemeDirectionPanel = nullptr;
+  std::shared_ptr<RGUIControl> themeDirectionPanelOwner;
   // -- end of themes --
   // -- settings and menus (RVevoMapSettingsCommands, RVevoMapMainMenus) --
   // The print image: the file it is written to, the scale it is rendered

@@ -22,6 +22,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "render/RSpritePathAdvance.h"
 #include "styles/RGUIColorPicker.h"
+#include "styles/RGUIVevoMapLayoutSchemaSpacingSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIRichTextEditor.h"
@@ -63,6 +64,12 @@ bool Alive(const RGUIControl* control, int type) {
 }
 
 std::u16string Translate(const char16_t* text) { return RLang::GetInstance().Translate(text); }
+
+RGUIVevoMapLayoutSchemaSpacingSlideIn* LiveSpacingPanel(RGUIVevoMapEditor* editor) {
+  RGUIControl* panel = editor->pSpacingSlideIn;
+  if (!Alive(panel, RGUIVevoMapLayoutSchemaSpacingSlideIn::kType)) return nullptr;
+  return dynamic_cast<RGUIVevoMapLayoutSchemaSpacingSlideIn*>(panel);
+}
 
 int Brightness(const RColorRGBA& c) { return c.r + c.g + c.b; }
 
@@ -357,15 +364,23 @@ bool RVevoMapNodeCommands::OnStyleCommand(RGUIVevoMapEditor* editor, int id,
       if (Alive(editor->pNotesEditor, RGUIRichTextEditor::kType) && editor->pNotesEditor->IsOpen())
         return true;
       editor->spacingSnapshot.reset(RGUIVevoMapNode::StoreSpacingSnapshot(node, true));
+      if (auto* panel = LiveSpacingPanel(editor)) panel->Open(node, 6066, 6067, editor);
       editor->HideNodeToolBar();
       RVevoMapSelection::HideToolBars(editor);
       return true;
     case 6066: {
-      if (!node) return true;
-      RXMLTag* before = editor->spacingSnapshot.release();
-      if (!before) before = RGUIVevoMapNode::StoreSpacingSnapshot(node, true);
-      editor->AddChanged(node, 7051, before, RGUIVevoMapNode::StoreSpacingSnapshot(node, true),
-                         false);
+      // The panel's node, not the selection: the user may have tapped
+      // another node while the panel was open.
+      auto* panel = LiveSpacingPanel(editor);
+      RGUIVevoMapNode* edited = panel && sender == panel ? panel->GetNode() : node;
+      std::unique_ptr<RXMLTag> before(editor->spacingSnapshot.release());
+      if (!edited) return true;
+      if (!before) before.reset(RGUIVevoMapNode::StoreSpacingSnapshot(edited, true));
+      std::unique_ptr<RXMLTag> after(RGUIVevoMapNode::StoreSpacingSnapshot(edited, true));
+      // Closing without a change leaves no empty undo step and the
+      // document as it was.
+      if (before->ToString(true, false) == after->ToString(true, false)) return true;
+      editor->AddChanged(edited, 7051, before.release(), after.release(), false);
       if (editor->GetCanvas()) editor->GetCanvas()->InvalidateAll(true);
       editor->SetModified(true);
       return true;

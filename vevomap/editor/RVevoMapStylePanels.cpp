@@ -13,6 +13,10 @@
 // -- line style includes --
 // -- end of line style includes --
 // -- direction and spacing includes --
+#include "styles/RGUIVevoMapLayoutSchemaSpacingSlideIn.h"
+#include "vevomap/editor/RVevoMapColorSchemas.h"
+#include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 // -- end of direction and spacing includes --
 // -- font format includes --
 // -- end of font format includes --
@@ -63,6 +67,9 @@ void RVevoMapStylePanels::Install() {
   // -- line style install --
   // -- end of line style install --
   // -- direction and spacing install --
+  t.setSubNodeSpacing = &RVevoMapNodeAppearance::SetSubNodeSpacing;
+  t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
+  t.applyColorSchemaDeferred = &RVevoMapColorSchemas::ApplyColorSchemaDeferred;
   // -- end of direction and spacing install --
   // -- font format install --
   // -- end of font format install --
@@ -83,6 +90,9 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   // -- line style build --
   // -- end of line style build --
   // -- direction and spacing build --
+  // The direction dialog is made by the theme list when first needed.
+  editor->pSpacingSlideIn =
+      Attach(editor, new RGUIVevoMapLayoutSchemaSpacingSlideIn(editor->bUseDPI));
   // -- end of direction and spacing build --
   // -- font format build --
   // -- end of font format build --

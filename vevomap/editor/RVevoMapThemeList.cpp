@@ -13,6 +13,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/content/RGUITreeView.h"
 #include "gui/widgets/RUserMessages.h"
+#include "styles/RGUILayoutDirectionDlg.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -57,10 +58,14 @@ RGUIPaletteSelectionDlg* LivePanel(RGUIVevoMapEditor* editor) {
   return panel && IsControlAlive(panel, RGUIPaletteSelectionDlg::kType) ? panel : nullptr;
 }
 
-// The layout direction panel is not part of this program: the chain that
-// would open it after a layout theme is skipped.
+RGUILayoutDirectionDlg* LiveDirectionPanel(RGUIVevoMapEditor* editor) {
+  RGUILayoutDirectionDlg* panel = editor->pThemeDirectionPanel;
+  return panel && IsControlAlive(panel, RGUILayoutDirectionDlg::kType) ? panel : nullptr;
+}
+
 void CloseBothPanels(RGUIVevoMapEditor* editor) {
   if (RGUIPaletteSelectionDlg* panel = LivePanel(editor)) panel->Close();
+  if (RGUILayoutDirectionDlg* panel = LiveDirectionPanel(editor)) panel->Close();
 }
 
 void CloseList(RGUIVevoMapEditor* editor) {
@@ -90,6 +95,16 @@ void OpenPalettePanel(RGUIVevoMapEditor* editor, int id, RGUIControl* tapped) {
   if (RGUIButton* title = panel->GetTitleButton(); title && !refresh) title->SetVisible(false);
 }
 
+// Layout themes offer the direction first; applying it goes on to the
+// palette panel when the theme allows palettes.
+void OpenDirectionPanel(RGUIVevoMapEditor* editor, int id, RGUIControl* tapped) {
+  RGUILayoutDirectionDlg* panel = LiveDirectionPanel(editor);
+  if (!panel) return;
+  DeactivateOtherControls(nullptr, false, false);
+  panel->Open(tapped, editor, 0, kApplyBase + id, kBackBase + id, kPanelCloseBase + id, editor,
+              true);
+}
+
 bool AnyForcedColor(RGUIVevoMapEditor* editor) {
   for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder())
     if (RVevoMapSelection::HasForcedColor(top, true)) return true;
@@ -115,6 +130,14 @@ void RVevoMapThemes::ShowThemeList(RGUIVevoMapEditor* editor) {
     AddToTopLayer(panel);
     editor->pThemePalettePanel = panel;
     editor->themePalettePanelOwner = std::shared_ptr<RGUIControl>(panel, [](RGUIControl* c) {
+      if (IsControlLive(c) && !IsControlPendingDeletion(c)) delete c;
+    });
+  }
+  if (!LiveDirectionPanel(editor)) {
+    auto* panel = new RGUILayoutDirectionDlg(true);
+    AddToTopLayer(panel);
+    editor->pThemeDirectionPanel = panel;
+    editor->themeDirectionPanelOwner = std::shared_ptr<RGUIControl>(panel, [](RGUIControl* c) {
       if (IsControlLive(c) && !IsControlPendingDeletion(c)) delete c;
     });
   }
@@ -198,14 +221,25 @@ bool RVevoMapThemes::OnThemeCommand(RGUIVevoMapEditor* editor, int id, RGUIContr
     CloseBothPanels(editor);
     RestorePending(editor, true);
     SetTheme(editor, theme, false, true, true, nullptr);
-    // The layout direction panel would come first for a theme that sets
-    // the layout; it does not exist, so the palette panel is the chain.
-    if (mapThemes.at(theme).bAllowPaletteChoice) OpenPalettePanel(editor, theme, LiveControl(data1));
+    if (LiveDirectionPanel(editor) && mapThemes.at(theme).bAllowDirectionChoice)
+      OpenDirectionPanel(editor, theme, LiveControl(data1));
+    else if (mapThemes.at(theme).bAllowPaletteChoice)
+      OpenPalettePanel(editor, theme, LiveControl(data1));
     return true;
   }
   if (const int theme = ThemeOffset(id, kApplyBase); theme >= 0) {
-    // The layout panel (first in the chain) does not exist; the palette
-    // panel, when the theme allows palettes, is already what answered.
+    // The chain: the direction panel's apply leads on to the palette panel
+    // when the theme allows palettes; the palette panel's own apply (the
+    // direction panel closed) applies, so the chain cannot go round.
+    if (RGUILayoutDirectionDlg* direction = LiveDirectionPanel(editor);
+        direction && direction->IsOpen()) {
+      RGUIControl* anchor = direction->GetAnchor();
+      direction->Close();
+      if (LivePanel(editor) && mapThemes.at(editor->mapTheme).bAllowPaletteChoice) {
+        OpenPalettePanel(editor, theme, anchor && IsControlAlive(anchor) ? anchor : nullptr);
+        return true;
+      }
+    }
     RestorePending(editor, false);
     SetTheme(editor, theme, true, true, true, nullptr);
     RVevoMapColorSchemas::RefreshColorPresets(editor);
