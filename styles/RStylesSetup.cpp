@@ -2,6 +2,7 @@
 
 #include "styles/RGUIColorPicker.h"
 #include "styles/RGUIColorPreset.h"
+#include "styles/RGUIFontFormatContextMenu.h"
 #include "styles/RGUIPaletteButton.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RThemeStyles.h"
@@ -9,6 +10,7 @@
 void InstallStyles() {
   RGUIColorPicker::Install();
   RGUIColorPreset::Install();
+  RGUIFontFormatContextMenu::Install();
   RGUIPaletteButton::Install();
   RGUIPaletteSelectionDlg::Install();
   InstallThemeStyles();
