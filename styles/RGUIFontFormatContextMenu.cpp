@@ -15,6 +15,7 @@
 namespace {
 
 constexpr RColorRGBA kWhite{255, 255, 255, 255};
+constexpr RColorRGBA kBarIcons{20, 20, 20, 255};
 
 std::u16string Tr(const std::u16string& english) {
   return RLang::GetInstance().Translate(english);
@@ -29,6 +30,7 @@ RGUIToolBar* MakeBar(RGUIFontFormatContextMenu* menu, const char16_t* const* ico
   }
   bar->SetColor(kWhite);
   bar->SetBackgroundColor(kWhite);
+  bar->SetIconColor(kBarIcons);
   bar->SetToggleStyle(toggleStyle);
   return bar;
 }
@@ -46,7 +48,7 @@ constexpr const char16_t* kStyleIcons[4] = {
 }  // namespace
 
 RGUIFontFormatContextMenu::RGUIFontFormatContextMenu(bool bUseDPIValue)
-    : RGUIContextMenu(bUseDPIValue) {
+    : RGUIContextMenu(bUseDPIValue), sOwnResource(sCurrentResource) {
   ctControlType = kType;
 }
 
@@ -152,11 +154,16 @@ void RGUIFontFormatContextMenu::OnLanguageChanged() {
 }
 
 void RGUIFontFormatContextMenu::ApplySkin() {
-  // A menu given an image of its own keeps its look.
-  if (!sCurrentResource.empty()) return;
+  // A menu given an image of its own keeps its look (the bar's own
+  // background image, set at construction, is not one).
+  if (sCurrentResource != sOwnResource) return;
   RGUIContextMenu::ApplySkin();
   const RColorRGBA text = SkinText();
   if (RGUIButton* colour = Live(pColorButton)) colour->SetTextColor(text);
+  // The bars stand white in both skins: their icons stay dark.
+  for (RGUIToolBar* bar : {pAlignBar, pAlignVBar, pStyleBar}) {
+    if (Live(bar) != nullptr) bar->SetIconColor(kBarIcons);
+  }
   if (RGUIButton* done = Live(pDoneButton)) {
     const RColorRGBA accent = RGUIColorManager::GetInstance().GetColor(5);
     done->SetColor(kWhite);

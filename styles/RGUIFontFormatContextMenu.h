@@ -119,4 +119,6 @@ class RGUIFontFormatContextMenu : public RGUIContextMenu {
   RGUIButton* pDoneButton = nullptr;
   std::map<int, std::u16string> mpFontMenu;
   std::u16string sPendingFont;
+  // The background image the bar base chose for itself.
+  std::u16string sOwnResource;
 };
