@@ -84,14 +84,35 @@ for _ in $(seq 1 120); do
   sleep 1
 done
 [ -n "$wid" ] || fail "no window within two minutes"
-sleep 12  # the asset groups load one a frame, the map fits itself
 
+grab() {  # file
+  timeout 30 import -window root -crop 1200x800+0+0 +repage "$1"
+}
 step=0
 shot() {  # name
   step=$((step + 1))
   kill -0 "$pid" 2>/dev/null || fail "the program ended before step $step ($1)"
   last="$out/EditorSession_${step}_$1.png"
-  timeout 30 import -window root -crop 1200x800+0+0 +repage "$last" || fail "no picture of $1"
+  grab "$last" || fail "no picture of $1"
+}
+# A step's picture once the screen differs from the reference (a slow,
+# loaded machine draws late), at most a minute after the action.
+shot_changed() {  # reference name what
+  local n=0
+  for _ in $(seq 1 30); do
+    shot "$2"
+    n=$(changed "$1" "$last")
+    [ "${n%.*}" -gt 2000 ] 2>/dev/null && return 0
+    step=$((step - 1))
+    sleep 2
+  done
+  fail "$3: the screen did not change ($n pixels)"
+}
+# The same step again, once what moved in has come to rest.
+settled() {  # name
+  sleep 2
+  step=$((step - 1))
+  shot "$1"
 }
 click() {  # x y
   xdotool mousemove --window "$wid" "$1" "$2" click 1
@@ -100,11 +121,6 @@ click() {  # x y
 # The pixels that differ by more than a trace between two pictures.
 changed() {  # a b
   compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
-}
-expect_change() {  # a b what
-  local n
-  n=$(changed "$1" "$2")
-  [ "${n%.*}" -gt 2000 ] 2>/dev/null || fail "$3: the screen did not change ($n pixels)"
 }
 pixel() {  # picture x y
   convert "$1" -format "%[fx:int(255*(r+g+b)/3)]" -crop "1x1+$2+$3" +repage info:
@@ -119,37 +135,53 @@ STANDARD_DARK="1113 44"
 CANVAS="300 650"
 MODE_SWITCH="1152 168"
 
+# The map is up once its canvas shows light (the asset groups load one a
+# frame, the map fits itself).
+grab "$work/first.png" || fail "no picture of the window"
+for _ in $(seq 1 60); do
+  [ "$(pixel "$work/first.png" 100 700)" -gt 200 ] && break
+  sleep 2
+  grab "$work/first.png" || true
+done
+[ "$(pixel "$work/first.png" 100 700)" -gt 200 ] || fail "the map's canvas never showed light"
+sleep 3
 shot map
 map_shot=$last
 click $MENU
+sleep 2
 click $THEME_ROW
-sleep 2
-shot theme_list
-expect_change "$map_shot" "$last" "opening the theme list"
+shot_changed "$map_shot" theme_list "opening the theme list"
+settled theme_list
+list_shot=$last
 click $STANDARD_DARK
-sleep 2
-shot theme_picked
+shot_changed "$list_shot" theme_picked "picking a theme"
+settled theme_picked
 # A tap on the canvas closes the list with the choice.
 click $CANVAS
-sleep 2
+sleep 3
 shot theme_accepted
+[ "$(pixel "$last" 100 700)" -lt 80 ] || fail "the dark theme did not reach the canvas"
 accepted=$last
-[ "$(pixel "$map_shot" 100 700)" -gt 200 ] || fail "the map's canvas was not light at the start"
-[ "$(pixel "$accepted" 100 700)" -lt 80 ] || fail "the dark theme did not reach the canvas"
 click $MENU
-click $SETTINGS_ROW
 sleep 2
-shot settings_day
+click $SETTINGS_ROW
+shot_changed "$accepted" settings_day "opening the settings menu"
+settled settings_day
 day_menu=$last
 click $MODE_SWITCH
-sleep 3
-shot night
-expect_change "$day_menu" "$last" "turning Night on"
+shot_changed "$day_menu" night "turning Night on"
+settled night
+for _ in $(seq 1 30); do
+  grep -q 'Skin="Night"' "$settings/Graphics.xml" && break
+  sleep 1
+done
 grep -q 'Skin="Night"' "$settings/Graphics.xml" || fail "the Night skin was not stored"
 click $CANVAS
-click $MENU
-click $SETTINGS_ROW
 sleep 2
+click $MENU
+sleep 2
+click $SETTINGS_ROW
+sleep 4
 shot settings_night
 
 echo "editor-session: passed; pictures in $out (EditorSession_*.png)"
