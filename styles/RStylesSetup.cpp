@@ -3,6 +3,7 @@
 #include "styles/RGUIColorPicker.h"
 #include "styles/RGUIColorPreset.h"
 #include "styles/RGUILayoutDirectionDlg.h"
+#include "styles/RGUIFontFormatContextMenu.h"
 #include "styles/RGUIPaletteButton.h"
 #include "styles/RGUIPaletteSelectionDlg.h"
 #include "styles/RThemeStyles.h"
@@ -10,6 +11,7 @@
 void InstallStyles() {
   RGUIColorPicker::Install();
   RGUIColorPreset::Install();
+  RGUIFontFormatContextMenu::Install();
   RGUIPaletteButton::Install();
   RGUIPaletteSelectionDlg::Install();
   RGUILayoutDirectionDlg::Install();

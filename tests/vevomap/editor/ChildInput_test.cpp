@@ -361,9 +361,11 @@ TEST_F(ChildInputTest, AMoveIsUndoneAndRedoneAsTheMapsXml) {
 
 // ---- Moving to another node ----
 
-// Disabled: fails once merged with the node input and the layout changes
-// (the item stays in its node); to be found next.
-TEST_F(ChildInputTest, DISABLED_ALongPressThenDragCarriesTheItemToTheNearestNode) {
+// Frames run between the moves as the program runs them: the node the
+// item is dragged out of shifts (animates) to keep it, and an animating
+// node hands the item to no other node, so moves with no frame between
+// them never reach the nearest one.
+TEST_F(ChildInputTest, ALongPressThenDragCarriesTheItemToTheNearestNode) {
   RGUIVevoMapNodeChild* a = Add(node, NewText(u"Stays"));
   RGUIVevoMapNodeChild* b = Add(node, NewText(u"Travels"));
   RGUIVevoMapNode* right = Node(800, 300, 200, 100);
@@ -400,8 +402,11 @@ TEST_F(ChildInputTest, DISABLED_ALongPressThenDragCarriesTheItemToTheNearestNode
     // 15 scaled units from the long press arm the move; then the item's
     // centre finds the nearest node.
     Move(origin.x + 20, origin.y);
-    for (int i = 1; i <= 4; ++i)
-      Move(origin.x + (goal.x - origin.x) * i / 4, origin.y + (goal.y - origin.y) * i / 4);
+    Frame();
+    for (int i = 1; i <= 8; ++i) {
+      Move(origin.x + (goal.x - origin.x) * i / 8, origin.y + (goal.y - origin.y) * i / 8);
+      Settle();
+    }
     Release(goal.x, goal.y);
     Settle();
     EXPECT_EQ(b->GetParent(), c.expected);
