@@ -45,6 +45,7 @@ void Commit(RGUIVevoMapNode* root, int palette) {
 void BM_ColorSchemaChoiceAndOk(benchmark::State& state) {
   if (!Prepare(state)) return;
   BenchMaps::Map& map = BenchMaps::CachedMap(static_cast<int>(state.range(0)));
+  map.editor->Enable();
   RGUIVevoMapNode* root = map.nodes[0];
   int palette = 0;
   for (auto _ : state) {
@@ -62,6 +63,7 @@ BENCHMARK(BM_ColorSchemaChoiceAndOk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 void UndoOrRedo(benchmark::State& state, bool undo) {
   if (!Prepare(state)) return;
   BenchMaps::Map& map = BenchMaps::CachedMap(static_cast<int>(state.range(0)));
+  map.editor->Enable();
   map.editor->Clear();
   Commit(map.nodes[0], 2);
   if (!undo) map.editor->Undo();

@@ -1,5 +1,9 @@
 #include "styles/RGUIColorSchemaSlideIn.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "foundation/RLang.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
@@ -21,6 +25,37 @@ constexpr int kUndoCode = 3008;
 constexpr int kHideNavigation = 11003;
 constexpr int kShowNavigation = 11002;
 constexpr uint64_t kNoteMs = 5000;
+
+bool SameAttributes(const RXMLTag& a, const RXMLTag& b) {
+  const auto& x = a.GetAttributes();
+  const auto& y = b.GetAttributes();
+  if (x.size() != y.size()) return false;
+  for (const auto& entry : x) {
+    const RXMLAttribute* other = y.Find(entry.first);
+    if (!other || other->value != entry.second.value) return false;
+  }
+  return true;
+}
+
+// Two snapshots hold the same state: names, attributes, values and children
+// alike, walked without recursion.
+bool SameTree(const RXMLTag* a, const RXMLTag* b) {
+  std::vector<std::pair<const RXMLTag*, const RXMLTag*>> stack{{a, b}};
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    if (!x || !y) {
+      if (x != y) return false;
+      continue;
+    }
+    if (x->GetName() != y->GetName() || x->GetValue() != y->GetValue() ||
+        x->GetChildCount() != y->GetChildCount() || !SameAttributes(*x, *y))
+      return false;
+    for (uint32_t i = 0; i < x->GetChildCount(); ++i)
+      stack.emplace_back(x->GetChildAt(i), y->GetChildAt(i));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -56,7 +91,7 @@ RGUIVevoMapNode* RGUIColorSchemaSlideIn::LiveTarget() const {
   RGUIVevoMapNode* node = GetTargetNode();
   if (!node) return nullptr;
   RGUIVevoMapEditor* editor = EditorOf(node);
-  if (!editor || !editor->GetCanvas() || node->parent != editor->GetCanvas()) return nullptr;
+  if (!editor || !editor->GetCanvas() || !editor->GetCanvas()->HasChild(node)) return nullptr;
   return node;
 }
 
@@ -173,7 +208,10 @@ void RGUIColorSchemaSlideIn::EndEditing(bool close) {
     // the box asks for them.
     ApplyEditedSchema(node, pApplyTextBox->IsChecked());
     RGUIVevoMapEditor* editor = EditorOf(node);
-    if (RecordSingleEdit(editor, kUndoCode, Snapshot(node))) {
+    std::unique_ptr<RXMLTag> after(Snapshot(node));
+    // An edit that changed nothing makes no step.
+    if (!SameTree(before.get(), after.get()) &&
+        RecordSingleEdit(editor, kUndoCode, after.release())) {
       if (auto refresh = RStylePanelsUi::Get().applyColorSchemaToMap) refresh(editor);
     }
   }

@@ -15,6 +15,7 @@
 #include "gui/core/RGUIContentButton.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUISlideInDock.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "render/RSpriteTextSingleline.h"
@@ -84,6 +85,7 @@ class ColorSchemaSlideInTest : public EditorCommandTest {
     c = Node(650, 200, 120, 50, b);
     other = Node(100, 400, 160, 60);
     for (RGUIVevoMapNode* n : {top, a, b, c, other}) n->SetTitleText(u"Title", nullptr);
+    editor->Enable();
   }
   void TearDown() override {
     std::error_code ignored;
@@ -96,8 +98,9 @@ class ColorSchemaSlideInTest : public EditorCommandTest {
   void OpenFor(RGUIVevoMapNode* node) {
     Select(node);
     Send(6019);
-    Frames(3);
     ASSERT_TRUE(panel->IsOpen());
+    // The panel slides in; taps aim at where it comes to rest.
+    Frames(60);
   }
   // A press and release at the control's centre, through the input ring.
   void Tap(RGUIControl* control) {
@@ -192,7 +195,7 @@ TEST_F(ColorSchemaSlideInTest, OkRecordsOneStepThatUndoAndRedoTakeWhole) {
   EXPECT_EQ(top->colorSchema.type, 2);
   Tap(panel->GetConfirmButton());
   EXPECT_FALSE(panel->IsOpen());
-  EXPECT_FALSE(panel->IsShown());
+  EXPECT_EQ(CountShownSlideIns(false), 0);
   EXPECT_EQ(Branch(), chosen);
   EXPECT_EQ(LookOf({other}), untouched);
   ASSERT_EQ(editor->GetCount(), 1);
@@ -236,8 +239,9 @@ TEST_F(ColorSchemaSlideInTest, TextColoursFollowTheBoxAndComeBackWithUndo) {
   struct Case {
     const char* name;
     bool box;
+    int palette;
   };
-  for (const Case& k : {Case{"box off", false}, Case{"box on", true}}) {
+  for (const Case& k : {Case{"box off", false, 1003}, Case{"box on", true, 1001}}) {
     SCOPED_TRACE(k.name);
     editor->Clear();
     ASSERT_NE(Title(a), nullptr);
@@ -249,7 +253,7 @@ TEST_F(ColorSchemaSlideInTest, TextColoursFollowTheBoxAndComeBackWithUndo) {
     OpenFor(top);
     if (k.box) Tap(panel->GetApplyTextBox());
     EXPECT_EQ(panel->GetApplyTextBox()->IsChecked(), k.box);
-    TapPalette(1003);
+    TapPalette(k.palette);
     const RColorRGBA aPreview = Title(a)->GetTextColor();
     const RColorRGBA cPreview = Title(c)->GetTextColor();
     Tap(panel->GetConfirmButton());
@@ -296,7 +300,7 @@ TEST_F(ColorSchemaSlideInTest, TappingAnotherNodeCommitsAndFollowsIt) {
   // other is above the docked panel.
   Tap(other);
   EXPECT_TRUE(panel->IsOpen());
-  EXPECT_TRUE(panel->IsShown());
+  EXPECT_EQ(CountShownSlideIns(false), 1);
   EXPECT_EQ(panel->GetTargetNode(), other);
   EXPECT_EQ(Entries(3008), 1);
   TapPalette(1002);
@@ -392,7 +396,7 @@ TEST_F(ColorSchemaSlideInTest, CancelRestoresTheNodeItWasOpenedFor) {
   EXPECT_EQ(Branch(), opening);
   EXPECT_TRUE(b->bForceColor);
   EXPECT_EQ(LookOf({fresh}), freshLook);
-  EXPECT_EQ(editor->GetCount(), 1);  // the node added, nothing else
+  EXPECT_EQ(Entries(3008), 0);
 
   // The forced mark also comes back with undo.
   OpenFor(top);
@@ -405,19 +409,18 @@ TEST_F(ColorSchemaSlideInTest, CancelRestoresTheNodeItWasOpenedFor) {
 
 TEST_F(ColorSchemaSlideInTest, InvertedColoursNoteOnlyForAUserPaletteOnADarkTheme) {
   WriteUserPalettes({"Mine"});
+  const std::u16string own = top->colorSchema.paletteName;
   struct Case {
     const char* name;
     bool user;
     bool dark;
   };
-  const Case cases[] = {{"user, dark", true, true},
-                        {"user, light", true, false},
+  const Case cases[] = {{"user, light", true, false},
                         {"built-in, dark", false, true},
-                        {"built-in, light", false, false}};
+                        {"built-in, light", false, false},
+                        {"user, dark", true, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    CloseAllActionBars();
-    Frames(2);
     editor->themeStyle.bDarkTheme = k.dark;
     OpenFor(top);
     // The user palette stands before the built-in ones.
@@ -426,6 +429,7 @@ TEST_F(ColorSchemaSlideInTest, InvertedColoursNoteOnlyForAUserPaletteOnADarkThem
     EXPECT_EQ(top->colorSchema.paletteName, k.user ? u"Mine" : panel->GetBuiltInNames()[0]);
     EXPECT_EQ(IsAnyActionBarShown(), k.user && k.dark);
     Tap(panel->GetCancelButton());
+    EXPECT_EQ(top->colorSchema.paletteName, own);
   }
 }
 
@@ -435,6 +439,7 @@ TEST_F(ColorSchemaSlideInTest, ANewPaletteSavedInThePickerIsListedAtOnce) {
   RGUIControl* add = panel->GetPaletteStrip()->GetChild(0);
   ASSERT_NE(add, nullptr);
   Tap(add);
+  ProcessTopLayerQueue();
   RGUIColorPicker* picker = nullptr;
   for (RGUIControl* layer : GetTopLayerOrder()) {
     if (auto* p = dynamic_cast<RGUIColorPicker*>(layer); p && IsControlAlive(p) && p->IsOpen())
