@@ -9,6 +9,7 @@
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUIColorSchemaSlideIn.h"
 #include "styles/RStylesSetup.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void BM_ColorSchemaChoiceAndOk(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ColorSchemaChoiceAndOk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSchemaChoiceAndOk)->Arg(1000)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // undo true: the undo is timed, the redo puts the step back untimed; and
 // the other way round.
@@ -65,7 +66,7 @@ void UndoOrRedo(benchmark::State& state, bool undo) {
   BenchMaps::Map& map = BenchMaps::CachedMap(static_cast<int>(state.range(0)));
   map.editor->Enable();
   map.editor->Clear();
-  Commit(map.nodes[0], 2);
+  Commit(map.nodes[0], undo ? 2 : 3);
   if (!undo) map.editor->Undo();
   for (auto _ : state) {
     if (undo ? !map.editor->Undo() : !map.editor->Redo()) {
@@ -84,8 +85,34 @@ void UndoOrRedo(benchmark::State& state, bool undo) {
 
 void BM_ColorSchemaUndo(benchmark::State& state) { UndoOrRedo(state, true); }
 void BM_ColorSchemaRedo(benchmark::State& state) { UndoOrRedo(state, false); }
-BENCHMARK(BM_ColorSchemaUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColorSchemaRedo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSchemaUndo)->Arg(1000)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSchemaRedo)->Arg(1000)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+
+namespace {
+
+// The parts of one commit at the root, each alone: the branch's snapshot
+// with text colours, its restore, and the forced schema application.
+void BM_ColorSchemaParts(benchmark::State& state) {
+  if (!Prepare(state)) return;
+  BenchMaps::Map& map = BenchMaps::CachedMap(10000);
+  RGUIVevoMapNode* root = map.nodes[0];
+  const int part = static_cast<int>(state.range(0));
+  std::unique_ptr<RXMLTag> snapshot(RGUIVevoMapNode::StoreColorSnapshot(root, true, false, true));
+  RColorSchema schema = RColorSchema::ConstructRainbow();
+  for (auto _ : state) {
+    if (part == 0) {
+      delete RGUIVevoMapNode::StoreColorSnapshot(root, true, false, true);
+    } else if (part == 1) {
+      RGUIVevoMapNode::RestoreColorSnapshot(root, snapshot.get(), false);
+    } else {
+      const RVevoMapEditorUi::Table& ui = RVevoMapEditorUi::Get();
+      ui.applyColorSchemaWithFlags(root, schema, true, false, false, false);
+    }
+  }
+}
+BENCHMARK(BM_ColorSchemaParts)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -112,6 +112,7 @@ void RGUIColorSchemaSlideIn::OpenFor(RGUIVevoMapNode* node, int doneId, int canc
   SetVisible(true);
   iCallerValue = callerValue;
   StartSingleEdit(node, doneId, cancelId, receiver, Snapshot(node));
+  bApplied = false;
   DeactivateOtherControls(nullptr, true, true);
   // Set directly: a click would re-apply through their commands.
   pSkipNodeBox->SetChecked(false);
@@ -149,13 +150,17 @@ void RGUIColorSchemaSlideIn::OpenFor(RGUIVevoMapNode* node, int doneId, int canc
 // Applying.
 
 void RGUIColorSchemaSlideIn::RestoreBefore(RGUIVevoMapNode* node) {
-  if (node && before) RGUIVevoMapNode::RestoreColorSnapshot(node, before.get(), false);
+  // Until a schema was applied the branch is as it was at opening.
+  if (!node || !before || !bApplied) return;
+  RGUIVevoMapNode::RestoreColorSnapshot(node, before.get(), false);
+  bApplied = false;
 }
 
 void RGUIColorSchemaSlideIn::ApplyEditedSchema(RGUIVevoMapNode* node, bool markText) {
   const RVevoMapEditorUi::Table& ui = RVevoMapEditorUi::Get();
   if (markText && ui.markForSchemaUpdate) ui.markForSchemaUpdate(node, true);
   // The user's forced colours give way to the chosen palette.
+  bApplied = true;
   if (ui.applyColorSchemaWithFlags)
     ui.applyColorSchemaWithFlags(node, schema, true, false, false, false);
   RGUIVevoMapEditor::RefreshOutlineColors(EditorOf(node));

@@ -118,6 +118,8 @@ class RGUIColorSchemaSlideIn : public RGUIStyleSlideIn {
   RGUIButton* pConfirmButton = nullptr;
   RGUIButton* pCancelButton = nullptr;
   int iCallerValue = 0;
+  // A schema was applied to the branch since opening or the last restore.
+  bool bApplied = false;
   std::vector<RColorPalette> vBuiltInPalettes;
   std::vector<std::u16string> vBuiltInNames;
   std::vector<RColorPalette> vUserPalettes;

@@ -84,7 +84,8 @@ void RGUIColorSchemaSlideIn::BuildParts() {
     auto* b = new RGUIButton(id, this, nullptr, bUseDPI);
     b->SetCurrentResource(u"");
     b->SetTextHeight(Sy(20));
-    b->SetIcon(icon);
+    // Beside the caption: the row is too low for an icon above it.
+    b->SetIconWithPosition(icon, 1);
     AddChild(b);
     return b;
   };

@@ -212,7 +212,7 @@ void FillTextColours(RGUIVevoMapNode* node, RXMLTag* tag) {
     if (!bodies.empty()) bodies += u';';
     AppendTextColour(bodies, text);
   }
-  tag->SetAttribute(u"sBodyTextColors", bodies);
+  if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", bodies);
 }
 
 void ReadTextColours(RGUIVevoMapNode* node, const RXMLTag* tag) {

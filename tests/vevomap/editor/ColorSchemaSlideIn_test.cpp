@@ -273,7 +273,7 @@ TEST_F(ColorSchemaSlideInTest, TextColoursFollowTheBoxAndComeBackWithUndo) {
     for (const RXMLTag* tag : {before, after}) {
       EXPECT_EQ(tag->GetName(), u"RGUIVevoMapNode");
       for (const char16_t* key :
-           {u"cBackgroundColor", u"cFrameColor", u"sTitleTextColor", u"sBodyTextColors"})
+           {u"cBackgroundColor", u"cFrameColor", u"sTitleTextColor"})
         EXPECT_TRUE(tag->HasAttribute(key)) << RStringUtils::ToUTF8(key);
       EXPECT_NE(tag->FindChild(u"colorSchema"), nullptr);
     }
