@@ -70,6 +70,8 @@ RGUIVevoMapNode* RGUIColorSchemaSlideIn::GetTargetNode() const {
       pTarget && IsControlAlive(pTarget, RGUIVevoMapNode::kType) ? pTarget : nullptr);
 }
 
+bool RGUIColorSchemaSlideIn::IsShown() const { return bOpen && RGUIPanel::IsShown(); }
+
 RGUIRadioButton* RGUIColorSchemaSlideIn::GetRadio(int id) const {
   switch (id) {
     case kBranchColorsId:

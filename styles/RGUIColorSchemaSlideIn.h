@@ -68,6 +68,9 @@ class RGUIColorSchemaSlideIn : public RGUIStyleSlideIn {
   void UpdateTexts() override;
 
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // Only an open panel counts as shown: a panel reports itself shown
+  // through its visible parts, which stay set between edits.
+  bool IsShown() const override;
 
   // ---- Read by tests and the editor ----
   const RColorSchema& GetEditedSchema() const { return schema; }
