@@ -524,10 +524,6 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
 // ---- Node snapshots ----
 
 RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
-                                             bool applyRootToSubNodes) {
-  return StoreColorSnapshot(node, withSubNodes, applyRootToSubNodes, false);
-}
-RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                              bool applyRootToSubNodes, bool withTextColors) {
   return StoreBranch(node, withSubNodes, applyRootToSubNodes,
                      [withTextColors](RGUIVevoMapNode* n, RXMLTag* tag, bool applyRoot) {
