@@ -24,6 +24,9 @@ class RStylePanelsUi {
     // -- end of shared --
 
     // -- colour schema --
+    // The editor's colour preset lists rebuilt from the map's palettes
+    // after a schema was committed.
+    void (*applyColorSchemaToMap)(RGUIVevoMapEditor* editor) = nullptr;
     // -- end of colour schema --
 
     // -- node style --

@@ -349,6 +349,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Pans the canvas so that the control and the margin on every side show.
   void ScrollToControl(RGUIControl* control, float margin);
   RGUITreeView* GetOutline() const { return outline.get(); }
+  // The outline items take the nodes' colours again when the editor is the
+  // interactive one and its outline is open.
+  static void RefreshOutlineColors(RGUIVevoMapEditor* editor);
 
   // ---- Node clipboard and delete (RGUIVevoMapEditorClipboard.cpp) ----
   // Copy (Ctrl+C, 6035): the selected node (else the first top-level node)

@@ -186,8 +186,11 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Writers return a new tag the caller owns; readers take a tag (null:
   // nothing) without owning it and ignore a tag not named
   // "RGUIVevoMapNode".
+  // With text colours the tags also carry "sTitleTextColor" and
+  // "sBodyTextColors" (each "RRGGBBAA", "!" after a colour the user chose;
+  // the bodies ";"-separated in child order), which the reader restores.
   static RXMLTag* StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
-                                     bool applyRootToSubNodes);
+                                     bool applyRootToSubNodes, bool withTextColors = false);
   static RXMLTag* StoreLayoutSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                       bool applyRootToSubNodes);
   static RXMLTag* StoreFrameSnapshot(RGUIVevoMapNode* node, bool withSubNodes,

@@ -134,14 +134,115 @@ RGUIControl* TitleText(const RGUIVevoMapNode* node) {
 
 // ---- Colour ----
 
-RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+constexpr uint64_t kTextColourChange = 0x100;
+constexpr int kSpreadSheetType = 92;
+
+// The node's content controls in child order that pass the test.
+template <typename Test>
+std::vector<RGUIControl*> ContentOf(const RGUIVevoMapNode* node, Test test) {
+  std::vector<RGUIControl*> found;
+  for (int i = 0; i < node->GetChildCount(); ++i) {
+    const RGUIControl* child = node->GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+    RGUIControl* content = child->GetChild(0);
+    if (content && test(content)) found.push_back(content);
+  }
+  return found;
+}
+
+// The texts a schema application colours besides the title: every other
+// content but a table, in child order.
+std::vector<RGUIControl*> BodyTextTargets(const RGUIVevoMapNode* node, const RGUIControl* title) {
+  return ContentOf(node, [title](const RGUIControl* c) {
+    return c != title && c->ctControlType != kSpreadSheetType;
+  });
+}
+
+char16_t HexDigit(unsigned v) { return static_cast<char16_t>(v < 10 ? u'0' + v : u'A' + v - 10); }
+
+// "RRGGBBAA", then "!" when the user chose the colour.
+void AppendTextColour(std::u16string& out, const RGUIControl* text) {
+  const RColorRGBA c = text->GetTextColor();
+  for (const uint8_t v : {c.r, c.g, c.b, c.a}) {
+    out += HexDigit(v >> 4);
+    out += HexDigit(v & 15u);
+  }
+  if (text->GetUserChanges() & kTextColourChange) out += u'!';
+}
+
+int HexValue(char16_t ch) {
+  if (ch >= u'0' && ch <= u'9') return ch - u'0';
+  if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+  if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+  return -1;
+}
+
+// Sets a text's colour and its user mark as stored; an entry that does not
+// read as eight hex digits changes nothing.
+void RestoreTextColour(RGUIControl* text, std::u16string_view entry) {
+  if (entry.size() < 8) return;
+  uint8_t v[4];
+  for (int i = 0; i < 4; ++i) {
+    const int hi = HexValue(entry[static_cast<size_t>(2 * i)]);
+    const int lo = HexValue(entry[static_cast<size_t>(2 * i + 1)]);
+    if (hi < 0 || lo < 0) return;
+    v[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  const RColorRGBA colour{v[0], v[1], v[2], v[3]};
+  const bool userSet = entry.size() > 8 && entry[8] == u'!';
+  const uint64_t changes = text->GetUserChanges();
+  const uint64_t wanted = userSet ? (changes | kTextColourChange) : (changes & ~kTextColourChange);
+  if (wanted != changes) text->SetUserChanges(wanted);
+  // Only a changed colour costs a new layout of the text.
+  if (text->GetTextColor() != colour) {
+    text->SetTextColor(colour);
+    text->Invalidate();
+  }
+}
+
+void FillTextColours(RGUIVevoMapNode* node, RXMLTag* tag) {
+  const RGUIControl* title = TitleText(node);
+  if (title) {
+    std::u16string entry;
+    AppendTextColour(entry, title);
+    tag->SetAttribute(u"sTitleTextColor", entry);
+  }
+  std::u16string bodies;
+  for (const RGUIControl* text : BodyTextTargets(node, title)) {
+    if (!bodies.empty()) bodies += u';';
+    AppendTextColour(bodies, text);
+  }
+  if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", bodies);
+}
+
+void ReadTextColours(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RGUIControl* title = TitleText(node);
+  if (const std::u16string* entry = tag->GetAttribute(u"sTitleTextColor"); entry && title)
+    RestoreTextColour(title, *entry);
+  const std::u16string* bodies = tag->GetAttribute(u"sBodyTextColors");
+  if (!bodies) return;
+  const std::u16string_view list(*bodies);
+  size_t from = 0;
+  for (RGUIControl* text : BodyTextTargets(node, title)) {
+    if (from >= list.size()) break;
+    size_t end = list.find(u';', from);
+    if (end == std::u16string_view::npos) end = list.size();
+    RestoreTextColour(text, list.substr(from, end - from));
+    from = end + 1;
+  }
+}
+
+RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, bool withTextColours) {
   tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
   tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
+  // The reader restores the mark; a schema applied with force clears it.
+  if (node->bForceColor) tag->SetAttributeBool(u"bForceColor", true);
   if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
   if (!node->GetParentNode()) {
     if (RGUIPanel* canvas = LiveCanvas(node))
       tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
   }
+  if (withTextColours) FillTextColours(node, tag);
   node->colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
   AddParentLineTag(node, tag);
   return tag;
@@ -158,6 +259,7 @@ SubNodeTags ReadColor(RGUIVevoMapNode* node, const RXMLTag* tag) {
       canvas->SetBackgroundColor(
           tag->GetAttributeColor(u"cPanelBackgroundColor", RColorRGBA(255, 255, 255, 254)));
   }
+  ReadTextColours(node, tag);
   node->Invalidate();
   SubNodeTags subTags{tag, 0};
   if (tag->GetChildCount() > 0) {
@@ -293,19 +395,6 @@ bool IsBodyText(const RGUIControl* content) {
   return kind == 3 || kind == 0;
 }
 
-// The node's content controls in child order that pass the test.
-template <typename Test>
-std::vector<RGUIControl*> ContentOf(const RGUIVevoMapNode* node, Test test) {
-  std::vector<RGUIControl*> found;
-  for (int i = 0; i < node->GetChildCount(); ++i) {
-    const RGUIControl* child = node->GetChild(i);
-    if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-    RGUIControl* content = child->GetChild(0);
-    if (content && test(content)) found.push_back(content);
-  }
-  return found;
-}
-
 std::vector<RGUIControl*> ContentOfType(const RGUIVevoMapNode* node, int type) {
   return ContentOf(node, [type](const RGUIControl* c) { return c->ctControlType == type; });
 }
@@ -435,8 +524,11 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
 // ---- Node snapshots ----
 
 RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
-                                             bool applyRootToSubNodes) {
-  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillColor);
+                                             bool applyRootToSubNodes, bool withTextColors) {
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes,
+                     [withTextColors](RGUIVevoMapNode* n, RXMLTag* tag, bool applyRoot) {
+                       return FillColor(n, tag, applyRoot, withTextColors);
+                     });
 }
 RXMLTag* RGUIVevoMapNode::StoreLayoutSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                               bool applyRootToSubNodes) {

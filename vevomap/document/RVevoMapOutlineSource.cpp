@@ -236,6 +236,12 @@ void RVevoMapOutlineSource::SetToolBarLabelsVisible(bool /*visible*/) {}
 
 // ---- The editor's operations for its outline ----
 
+void RGUIVevoMapEditor::RefreshOutlineColors(RGUIVevoMapEditor* editor) {
+  // Only the map page's editor has an outline a user sees.
+  if (!editor || !IsControlAlive(editor, kType) || !editor->bInteractive) return;
+  if (editor->outline && editor->outline->IsOpen()) editor->outline->UpdateItemColors();
+}
+
 void RGUIVevoMapEditor::ShowOutline() {
   if (!outline || !outlineSource) return;
   outline->ShowForMap(outlineSource.get(), !IsEditMode(), 0, this, true, false, true, false);

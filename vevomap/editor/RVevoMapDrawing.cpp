@@ -211,6 +211,12 @@ void DrawScreenDialogs(RGUIVevoMapEditor* editor, const RRectF& own, float scale
   } else if (IsNotesEditorOpen(editor)) {
     DrawIn(editor->pNotesEditor, own, scale);
   }
+  // The style panels docked over the map.
+  for (RGUIControl* panel :
+       {editor->pColorSchemaSlideIn, editor->pNodeStyleSlideIn, editor->pLayoutSchemaSlideIn,
+        editor->pLineStyleSlideIn, editor->pSpacingSlideIn, editor->pFontFormatSlideIn}) {
+    if (IsControlAlive(panel, kAnyControlType) && panel->IsShown()) DrawIn(panel, own, scale);
+  }
   if (!editor->bBulkEditMode) return;
   DrawIn(editor->pMultiSelectToolBar, own, scale);
   if (IsControlAlive(editor->pRubberBand, kAnyControlType) && editor->pRubberBand->IsShown())

@@ -82,6 +82,12 @@ bool OfferIn(RGUIControl* control, const RRectF& frame, float scale, const RInpu
 
 // Step 3: the editors that float over the map.
 bool OfferToSideEditors(RGUIVevoMapEditor* editor, const RInputEvent* event) {
+  // The style panels docked over the map (each takes input only while open).
+  for (RGUIControl* panel :
+       {editor->pColorSchemaSlideIn, editor->pNodeStyleSlideIn, editor->pLayoutSchemaSlideIn,
+        editor->pLineStyleSlideIn, editor->pSpacingSlideIn, editor->pFontFormatSlideIn}) {
+    if (Shown(panel) && OfferTo(panel, event)) return true;
+  }
   if (Alive(editor->pListEditor, RGUIListEditor::kType) && editor->pListEditor->IsOpen() &&
       OfferTo(editor->pListEditor, event))
     return true;

@@ -18,6 +18,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RUserMessages.h"
+#include "styles/RGUIColorSchemaSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -28,6 +29,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 
 namespace {
 
@@ -145,8 +147,16 @@ void RVevoMapLaunchers::OpenColorSchemaFor(RGUIVevoMapEditor* editor) {
         5000, nullptr, true, 0, false, 0);
     return;
   }
-  // The colour schema slide-in (receiver the editor, then both tool bars
-  // hidden) comes with the style panels; until then there is none to open.
+  auto* panel = dynamic_cast<RGUIColorSchemaSlideIn*>(
+      Live(editor->pColorSchemaSlideIn, RGUIStyleSlideIn::kType));
+  RGUIVevoMapNode* node = Live(editor->pSelectedNode, RGUIVevoMapNode::kType);
+  if (!panel || !node) return;
+  // A tap on another node while the panel is open: the edit so far becomes
+  // its own undo step, the panel stays and follows the new node.
+  if (panel->IsOpen()) panel->EndEditing(false);
+  panel->OpenFor(node, 0, 0, editor, 0);
+  RVevoMapSelection::HideNodeToolBar(editor);
+  RVevoMapSelection::HideToolBars(editor);
 }
 
 // The layout schema slide-in (6025, 6026) and the line style slide-in

@@ -5,6 +5,8 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapSelection.h"
 // -- colour schema includes --
+#include "styles/RGUIColorSchemaSlideIn.h"
+#include "vevomap/editor/RVevoMapColorSchemas.h"
 // -- end of colour schema includes --
 // -- node style includes --
 // -- end of node style includes --
@@ -59,6 +61,7 @@ void RVevoMapStylePanels::Install() {
   RStylePanelsUi::Table t;
   t.scrollIntoView = &ScrollIntoView;
   // -- colour schema install --
+  t.applyColorSchemaToMap = &RVevoMapColorSchemas::RefreshColorPresets;
   // -- end of colour schema install --
   // -- node style install --
   // -- end of node style install --
@@ -82,6 +85,7 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   if (!editor || !editor->bInteractive) return;
   (void)&Attach<RGUIControl>;
   // -- colour schema build --
+  editor->pColorSchemaSlideIn = Attach(editor, new RGUIColorSchemaSlideIn(true));
   // -- end of colour schema build --
   // -- node style build --
   // -- end of node style build --

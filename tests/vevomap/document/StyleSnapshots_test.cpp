@@ -136,7 +136,11 @@ std::string DescribeColors(const RGUIVevoMapNode* n) {
 
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
-      {"colour", RGUIVevoMapNode::StoreColorSnapshot, RGUIVevoMapNode::RestoreColorSnapshot,
+      {"colour",
+       [](RGUIVevoMapNode* n, bool subNodes, bool applyRoot) {
+         return RGUIVevoMapNode::StoreColorSnapshot(n, subNodes, applyRoot);
+       },
+       RGUIVevoMapNode::RestoreColorSnapshot,
        DescribeColors,
        [](RGUIVevoMapNode* n, int seed) {
          n->SetBackgroundColor(SeedColor(seed, 1));
