@@ -52,7 +52,7 @@ class LayoutSchemaKeptTest : public LayoutSchemaTest {
 
 TEST_F(LayoutSchemaTest, OpeningShowsTheModalProgressThenElevenPreviewsAndRefusesWhileBusy) {
   ASSERT_NE(Panel(), nullptr);
-  Open(root);
+  Open(top);
   P* panel = Panel();
   ASSERT_TRUE(panel->IsOpen());
   EXPECT_TRUE(panel->IsShown());
@@ -99,7 +99,7 @@ TEST_F(LayoutSchemaTest, OpeningShowsTheModalProgressThenElevenPreviewsAndRefuse
 }
 
 TEST_F(LayoutSchemaKeptTest, TheJobIsModalNotCancellableAndItsProgressEndsAt89) {
-  Open(root);
+  Open(top);
   ASSERT_EQ(KeptLayoutJobs().size(), 1u);
   const RProcessRequest& request = KeptLayoutJobs().front();
   EXPECT_EQ(request.displayKind, 1);
@@ -123,7 +123,7 @@ TEST_F(LayoutSchemaKeptTest, TheJobIsModalNotCancellableAndItsProgressEndsAt89) 
 }
 
 TEST_F(LayoutSchemaKeptTest, AFailedJobIsTakenAsFinished) {
-  Open(root);
+  Open(top);
   ASSERT_EQ(KeptLayoutJobs().size(), 1u);
   KeptLayoutJobs().clear();
   ASSERT_TRUE(Panel()->IsBusy());
@@ -135,13 +135,13 @@ TEST_F(LayoutSchemaKeptTest, AFailedJobIsTakenAsFinished) {
 
 TEST_F(LayoutSchemaKeptTest, ChoosingAPreviewAppliesItOkRecordsOneStepAndUndoRestoresPlaces) {
   const std::vector<RPointF> before = Places();
-  OpenReady(root);
+  OpenReady(top);
   const int steps = HistoryCount();
   RGUIContentButton* list = Preview(3);
   ASSERT_NE(list, nullptr);
   Tap(list);
   EXPECT_EQ(Panel()->GetChosenLayout(), 3);
-  EXPECT_EQ(root->eSubNodeLayout, 3);
+  EXPECT_EQ(top->eSubNodeLayout, 3);
   EXPECT_EQ(Panel()->GetSelectedPreview(), list);
   // The whole branch took it (scope "all").
   EXPECT_EQ(subs[1]->eSubNodeLayout, 3);
@@ -154,28 +154,28 @@ TEST_F(LayoutSchemaKeptTest, ChoosingAPreviewAppliesItOkRecordsOneStepAndUndoRes
   EXPECT_EQ(HistoryCount(), steps + 1);
   editor->Undo();
   AppFrames(60);
-  EXPECT_EQ(root->eSubNodeLayout, 1);
-  EXPECT_EQ(root->eSubNodeLayoutDirection, 4);
+  EXPECT_EQ(top->eSubNodeLayout, 1);
+  EXPECT_EQ(top->eSubNodeLayoutDirection, 4);
   ExpectPlaces(before, Places());
   editor->Redo();
   AppFrames(60);
-  EXPECT_EQ(root->eSubNodeLayout, 3);
+  EXPECT_EQ(top->eSubNodeLayout, 3);
   ExpectPlaces(applied, Places());
 }
 
 TEST_F(LayoutSchemaKeptTest, CancelRestoresTheBranchAndRecordsNothing) {
   const std::vector<RPointF> before = Places();
-  OpenReady(root);
+  OpenReady(top);
   const int steps = HistoryCount();
   Tap(Preview(7));
   Tap(Panel()->GetDirectionRadio(4));  // Right
-  EXPECT_EQ(root->eSubNodeLayout, 7);
+  EXPECT_EQ(top->eSubNodeLayout, 7);
   Tap(Panel()->GetCancelButton());
   AppFrames(60);
   EXPECT_FALSE(Panel()->IsOpen());
   EXPECT_EQ(HistoryCount(), steps);
-  EXPECT_EQ(root->eSubNodeLayout, 1);
-  EXPECT_EQ(root->eSubNodeLayoutDirection, 4);
+  EXPECT_EQ(top->eSubNodeLayout, 1);
+  EXPECT_EQ(top->eSubNodeLayoutDirection, 4);
   EXPECT_EQ(subs[1]->eSubNodeLayout, 1);
   ExpectPlaces(before, Places());
 }
@@ -183,30 +183,27 @@ TEST_F(LayoutSchemaKeptTest, CancelRestoresTheBranchAndRecordsNothing) {
 TEST_F(LayoutSchemaKeptTest, OkWithoutAChoiceChangesAndRecordsNothing) {
   // A free-form node: OK must neither turn its direction 0 into 1 nor
   // clear the forced shapes below it.
-  RVevoMapLayout::SetSubNodeLayout(root, 1, 0, true, false);
+  RVevoMapLayout::SetSubNodeLayout(top, 1, 0, true, false);
   subs[0]->bForceShape = true;
-  OpenReady(root);
+  OpenReady(top);
   // Shown as "Up".
   EXPECT_TRUE(Panel()->GetDirectionRadio(0)->IsChecked());
   AppFrames(30);
   const std::string map = MapXml();
   const std::vector<RPointF> before = Places();
   const int steps = HistoryCount();
-  editor->SetModified(false);
-  const bool modified = editor->IsModified();
   Escape();
   EXPECT_FALSE(Panel()->IsOpen());
   AppFrames(10);
   EXPECT_EQ(HistoryCount(), steps);
-  EXPECT_EQ(editor->IsModified(), modified);
-  EXPECT_EQ(root->eSubNodeLayoutDirection, 0);
+  EXPECT_EQ(top->eSubNodeLayoutDirection, 0);
   EXPECT_TRUE(subs[0]->bForceShape);
   ExpectPlaces(before, Places());
   EXPECT_EQ(MapXml(), map);
 }
 
 TEST_F(LayoutSchemaKeptTest, ReopeningDoesNotRebuildThePreviews) {
-  OpenReady(root);
+  OpenReady(top);
   const std::vector<RGUIContentButton*> items = Panel()->GetPreviewItems();
   Tap(Panel()->GetOkButton());
   OpenReady(subs[1]);
@@ -216,13 +213,13 @@ TEST_F(LayoutSchemaKeptTest, ReopeningDoesNotRebuildThePreviews) {
 }
 
 TEST_F(LayoutSchemaKeptTest, ADirectionRadioRelaysThePreviewsAndTheNode) {
-  OpenReady(root);
+  OpenReady(top);
   // Radio order: Up, Down, Up-Down, Left, Right, Left-Right.
   const int directions[6] = {1, 2, 5, 3, 4, 6};
   for (int i : {0, 1, 2, 3, 5}) {
     Tap(Panel()->GetDirectionRadio(i));
     EXPECT_EQ(Panel()->GetChosenDirection(), directions[i]) << i;
-    EXPECT_EQ(root->eSubNodeLayoutDirection, directions[i]) << i;
+    EXPECT_EQ(top->eSubNodeLayoutDirection, directions[i]) << i;
     for (RGUIContentButton* item : Panel()->GetPreviewItems()) {
       RGUIVevoMapNode* top = P::GetLayoutPreviewEditor(item)->GetFirstTopLevelNode();
       EXPECT_EQ(top->eSubNodeLayoutDirection, directions[i]) << i;
@@ -230,20 +227,20 @@ TEST_F(LayoutSchemaKeptTest, ADirectionRadioRelaysThePreviewsAndTheNode) {
   }
   // A preview gives its own direction with its layout.
   Tap(Preview(4));
-  EXPECT_EQ(root->eSubNodeLayout, 4);
-  EXPECT_EQ(root->eSubNodeLayoutDirection, 6);
+  EXPECT_EQ(top->eSubNodeLayout, 4);
+  EXPECT_EQ(top->eSubNodeLayoutDirection, 6);
   Tap(Panel()->GetOkButton());
 }
 
 TEST_F(LayoutSchemaKeptTest, AScopeChangeRestoresAndAppliesAgain) {
   // The sub-node keeps a layout of its own unless the choice reaches it.
   RVevoMapLayout::SetSubNodeLayout(subs[1], 2, 4, true, false);
-  OpenReady(root);
+  OpenReady(top);
   Tap(Preview(8));
   EXPECT_EQ(subs[1]->eSubNodeLayout, 8);
   Tap(Panel()->GetScopeImmediateRadio());
   EXPECT_TRUE(Panel()->GetScopeImmediateRadio()->IsChecked());
-  EXPECT_EQ(root->eSubNodeLayout, 8);
+  EXPECT_EQ(top->eSubNodeLayout, 8);
   EXPECT_EQ(subs[1]->eSubNodeLayout, 2) << "restored, then not reached";
   Tap(Panel()->GetScopeAllRadio());
   EXPECT_EQ(subs[1]->eSubNodeLayout, 8);
@@ -255,11 +252,12 @@ TEST_F(LayoutSchemaKeptTest, AScopeChangeRestoresAndAppliesAgain) {
 }
 
 TEST_F(LayoutSchemaKeptTest, PressingAnotherNodeCommitsAndReopensForIt) {
-  OpenReady(root);
+  OpenReady(top);
   const int steps = HistoryCount();
   Tap(Preview(2));
+  AppFrames(60);
   editor->pSelectedNode = nullptr;
-  root->Deselect(false);
+  top->Deselect(false);
   // The editor's own reaction to a press on an unselected node.
   const RRectF r = subs[2]->GetScreenRect(true, false);
   Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -41,14 +41,14 @@ class LayoutSchemaTest : public EditorCommandTest {
     RBackgroundTasks::SetStarter(&RJobRunner::Start);
     app.onEvent = [this](const RInputEvent& event) { Route(event); };
     editor->Enable();
-    // A root with three sub-nodes, the middle one with two of its own,
+    // A top with three sub-nodes, the middle one with two of its own,
     // laid out as a curved tree to the right.
-    root = Node(100, 300, 120, 50);
-    for (int i = 0; i < 3; ++i) subs.push_back(Node(0, 0, 100, 40, root));
+    top = Node(100, 300, 120, 50);
+    for (int i = 0; i < 3; ++i) subs.push_back(Node(0, 0, 100, 40, top));
     leaves.push_back(Node(0, 0, 80, 30, subs[1]));
     leaves.push_back(Node(0, 0, 80, 30, subs[1]));
-    RVevoMapLayout::SetSubNodeLayout(root, 1, 4, true, false);
-    Select(root);
+    RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+    Select(top);
   }
   void TearDown() override {
     EXPECT_TRUE(RJobRunner::WaitForAll());
@@ -164,13 +164,13 @@ class LayoutSchemaTest : public EditorCommandTest {
   // The places of the branch's nodes (targets, where animations end).
   std::vector<RPointF> Places() const {
     std::vector<RPointF> places;
-    for (RGUIVevoMapNode* n : {root, subs[0], subs[1], subs[2], leaves[0], leaves[1]})
+    for (RGUIVevoMapNode* n : {top, subs[0], subs[1], subs[2], leaves[0], leaves[1]})
       places.push_back({n->GetTargetX(), n->GetTargetY()});
     return places;
   }
   int HistoryCount() const { return editor->GetCount(); }
 
-  RGUIVevoMapNode* root = nullptr;
+  RGUIVevoMapNode* top = nullptr;
   std::vector<RGUIVevoMapNode*> subs;
   std::vector<RGUIVevoMapNode*> leaves;
 };
