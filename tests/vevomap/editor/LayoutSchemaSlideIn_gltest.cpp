@@ -147,14 +147,20 @@ class LayoutSchemaSheet : public SheetHarness {
     EXPECT_EQ(P::GetLayoutPreviewEditor(chosen)->GetFirstTopLevelNode()->eSubNodeLayout, 1);
     const RRectF c = Rect(chosen);
     EXPECT_GT(CountNear(p, c, skin.GetColor(4), 10), 200);
-    // Each shown preview draws lines in the text colour on its canvas.
-    int withLines = 0;
+    // Each whole preview in view draws its little map on its canvas: the
+    // map area (below the label band) is not plain canvas colour.
+    int drawn = 0;
+    int whole = 0;
     for (RGUIContentButton* item : panel->GetPreviewItems()) {
       const RRectF r = Rect(item);
-      if (r.right > float(sheetWidth) || r.left < 0) continue;
-      withLines += CountNear(p, r, skin.GetColor(7), 20) > 20;
+      if (r.right > float(sheetWidth) || r.left < 0 || item == chosen) continue;
+      ++whole;
+      const RRectF map{r.top + 35, r.left + 5, r.bottom - 5, r.right - 5};
+      const int area = int((map.bottom - map.top) * (map.right - map.left));
+      drawn += area - CountNear(p, map, skin.GetColor(2), 40) > 15;
     }
-    EXPECT_GE(withLines, 3);
+    EXPECT_GE(whole, 4);
+    EXPECT_EQ(drawn, whole);
     // The OK button's round back in skin colour 5.
     EXPECT_GT(CountNear(p, Rect(panel->GetOkButton()), skin.GetColor(5), 12), 50);
     // The radios lie inside the panel, below the strip.
