@@ -61,15 +61,16 @@ TEST_F(LayoutSchemaTest, OpeningShowsTheModalProgressThenElevenPreviewsAndRefuse
   ASSERT_NE(dialog, nullptr);
   EXPECT_FALSE(dialog->bCancellable);
 
-  // Busy: every command but the job's two is refused, input too.
-  if (panel->IsBusy()) {
-    for (int id : {P::kOkId, P::kCancelId, -111, -114, P::kScopeImmediateId, 8003})
-      EXPECT_FALSE(panel->OnCommand(id, nullptr, nullptr, nullptr)) << id;
-    RInputEvent escape;
-    escape.uMessage = 9999;
-    EXPECT_FALSE(panel->HandleInput(::GetScreenRect(), 1.0f, &escape, false));
-    EXPECT_TRUE(panel->IsOpen());
-  }
+  // Busy until the job's end is delivered: every command but the job's
+  // two is refused, input too.
+  ASSERT_TRUE(panel->IsBusy());
+  for (int id : {P::kOkId, P::kCancelId, -111, -114, P::kScopeImmediateId, 8003})
+    EXPECT_FALSE(panel->OnCommand(id, nullptr, nullptr, nullptr)) << id;
+  RInputEvent escape;
+  escape.uMessage = 9999;
+  EXPECT_FALSE(panel->HandleInput(::GetScreenRect(), 1.0f, &escape, false));
+  Escape();
+  EXPECT_TRUE(panel->IsOpen());
   ASSERT_TRUE(WaitForPreviews());
   EXPECT_EQ(ProgressDialog(), nullptr);
 
