@@ -367,7 +367,8 @@ void RGUILayoutSchemaSlideIn::Update() {
 }
 
 void RGUILayoutSchemaSlideIn::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) return;
+  // Drawn while it slides out after the edit, too.
+  if (!bVisible) return;
   // The strip stays out of the picture while the job fills it.
   const bool stripShown = pPreviewStrip->bVisible;
   if (bBusy) pPreviewStrip->bVisible = false;

@@ -69,6 +69,10 @@ class RGUILayoutSchemaSlideIn : public RGUIStyleSlideIn {
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   void Draw(RRectF& rect, float scale) override;
+  // Shown while an edit is open: the panel's own answer would come from
+  // its first part (the strip), which stays visible while the panel is
+  // hidden, and the editor takes a shown panel for an open side panel.
+  bool IsShown() const override { return bVisible && bOpen; }
   void Update() override;
   bool Tick() override;
 
