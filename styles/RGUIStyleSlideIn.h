@@ -67,6 +67,9 @@ class RGUIStyleSlideIn : public RGUIPanel {
   void ApplySkin() override;
   // Being hidden by the system commits.
   void HideSlideIn() override;
+  // Shown while open and visible: a closed panel is not a side panel on
+  // screen, whatever its children's flags say.
+  bool IsShown() const override { return bVisible && bOpen; }
 
  protected:
   explicit RGUIStyleSlideIn(bool bUseDPI);

@@ -33,6 +33,17 @@ class RStylePanelsUi {
     // -- end of node style --
 
     // -- layout schema --
+    // The layout engine's choice of sub-node layout and direction for the
+    // node (with recursive for its whole branch), laid out at once.
+    void (*setSubNodeLayout)(RGUIVevoMapNode* node, int type, int direction, bool recursive,
+                             bool clearForcedShape) = nullptr;
+    // The source line's style onto the lines below the node.
+    void (*applyLineStyleToSubtree)(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
+                                    bool recursive, bool userSet) = nullptr;
+    // A new sub-node with its line in the editor's default style, recording
+    // nothing; null when refused.
+    RGUIVevoMapNode* (*createChildNode)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
+                                        const std::u16string& title) = nullptr;
     // -- end of layout schema --
 
     // -- line style --

@@ -139,8 +139,10 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       node->LayoutContent(HasChildTags(tag) || HasChildTags(As<RXMLTag>(other)), false);
       RelayoutFromTop(node);
       MarkGroupsDirty(node);
+      // The snapshot holds the shape as it was; applying the theme's level
+      // style on top would change title colours and lines the step never
+      // recorded, and the map would not come back as it was written.
       ScrollToShow(node, margin);
-      ApplyThemeLevelStyle(node, -1, false, false);
       return;
     case 7042:
       if (!tag) return;

@@ -19,6 +19,7 @@
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RUserMessages.h"
 #include "styles/RGUIColorSchemaSlideIn.h"
+#include "styles/RGUILayoutSchemaSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -159,10 +160,22 @@ void RVevoMapLaunchers::OpenColorSchemaFor(RGUIVevoMapEditor* editor) {
   RVevoMapSelection::HideToolBars(editor);
 }
 
-// The layout schema slide-in (6025, 6026) and the line style slide-in
-// (6071, 6072, the line's buttons hidden and the canvas scrolled to it)
-// come with the style panels; until then there is none to open.
-void RVevoMapLaunchers::OpenLayoutSchemaFor(RGUIVevoMapEditor*, RGUIVevoMapNode*) {}
+// A panel still open for another node (the user pressed this one while
+// it was up) commits that edit first and stays docked.
+void RVevoMapLaunchers::OpenLayoutSchemaFor(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
+  editor = Ready(editor);
+  if (!editor || !Live(node, RGUIVevoMapNode::kType)) return;
+  RGUIControl* control = editor->pLayoutSchemaSlideIn;
+  if (!control || !IsControlAlive(control)) return;
+  auto* panel = dynamic_cast<RGUILayoutSchemaSlideIn*>(control);
+  if (!panel) return;
+  if (panel->IsOpen()) panel->EndEditing(false);
+  panel->OpenFor(node, 6025, 6026, editor, 0);
+}
+
+// The line style slide-in (6071, 6072, the line's buttons hidden and the
+// canvas scrolled to it) comes with the style panels; until then there is
+// none to open.
 
 void RVevoMapLaunchers::OpenLineStyleFor(RGUIVevoMapEditor*, RGUIVevoMapConnection*) {}
 

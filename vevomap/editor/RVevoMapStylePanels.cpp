@@ -11,6 +11,10 @@
 // -- node style includes --
 // -- end of node style includes --
 // -- layout schema includes --
+#include "styles/RGUILayoutSchemaSlideIn.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 // -- end of layout schema includes --
 // -- line style includes --
 // -- end of line style includes --
@@ -45,6 +49,11 @@ void ScrollIntoView(RGUIVevoMapNode* node, bool wholeSubtree) {
 // -- node style helpers --
 // -- end of node style helpers --
 // -- layout schema helpers --
+// A preview's sub-nodes: made without a step in the history or a scroll.
+RGUIVevoMapNode* CreatePreviewChildNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
+                                        const std::u16string& title) {
+  return RVevoMapContentInsertion::CreateChildNode(editor, parent, title, true, false, -1, false);
+}
 // -- end of layout schema helpers --
 // -- line style helpers --
 // -- end of line style helpers --
@@ -66,6 +75,9 @@ void RVevoMapStylePanels::Install() {
   // -- node style install --
   // -- end of node style install --
   // -- layout schema install --
+  t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
+  t.applyLineStyleToSubtree = &RVevoMapConnectionPaths::ApplyLineStyleToSubtree;
+  t.createChildNode = &CreatePreviewChildNode;
   // -- end of layout schema install --
   // -- line style install --
   // -- end of line style install --
@@ -90,6 +102,7 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   // -- node style build --
   // -- end of node style build --
   // -- layout schema build --
+  editor->pLayoutSchemaSlideIn = Attach(editor, new RGUILayoutSchemaSlideIn(true));
   // -- end of layout schema build --
   // -- line style build --
   // -- end of line style build --

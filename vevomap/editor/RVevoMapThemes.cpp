@@ -170,13 +170,8 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   editor->themeStyle = mapThemes.at(id);
   // 5.
   if (!restoreNodes) return;
-  // 6.
-  for (const auto& [node, tag] : change->layouts) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreLayoutSnapshot(node, tag.get(), false);
-    node->InvalidateAll(false);
-    RelayoutFromTop(node);
-  }
+  // 6. Shapes and fonts first: the contents are placed inside the shape
+  // and measured in their fonts, so the layout comes back on top of them.
   for (const auto& [node, tag] : change->colors) {
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;
     RGUIVevoMapNode::RestoreColorSnapshot(node, tag.get(), false);
@@ -191,6 +186,7 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   for (const auto& [node, tag] : change->shapes) {
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;
     RGUIVevoMapNode::RestoreShapeSnapshot(node, tag.get(), false);
+    node->LayoutContent(false, false);
     node->InvalidateAll(false);
   }
   for (const auto& [node, tag] : change->fonts) {
@@ -200,6 +196,12 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   }
   for (const auto& [node, height] : change->titleHeights) {
     if (IsMapNode(node) && node->GetEditor() == editor) node->iDefaultTitleTextHeight = height;
+  }
+  for (const auto& [node, tag] : change->layouts) {
+    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
+    RGUIVevoMapNode::RestoreLayoutSnapshot(node, tag.get(), false);
+    node->InvalidateAll(false);
+    RelayoutFromTop(node);
   }
   // 7.
   editor->bRelayoutRequested = true;
