@@ -141,7 +141,7 @@ class FontFormatSheet : public SheetHarness {
           panel->Update();
           panel->Tick();
         }
-        const Picture p = DrawSheet({panel}, 4);
+        const Picture p = DrawSheet({panel}, 16);
         Save(p, "FontFormat" + name + (selection ? "Selection_" : "Text_") + skinName);
         Check(p, selection);
         panel->EndEditing(true);

@@ -24,6 +24,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RUndoRedoEntry.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "StructureTestSupport.h"
 
 namespace {
@@ -43,6 +44,11 @@ class FontFormatTest : public StructureTest {
     // As the application's view delivers a record: the docked slide-ins
     // first, then the screen's controls.
     app.onEvent = [this](const RInputEvent& event) {
+      const std::vector<RGUIControl*> layer = GetTopLayerOrder();
+      for (auto it = layer.rbegin(); it != layer.rend(); ++it)
+        if (IsControlAlive(*it) && (*it)->bVisible &&
+            (*it)->HandleInput(::GetScreenRect(), 1.0f, &event, true))
+          return;
       for (RGUIControl* slideIn : GetDockedSlideIns())
         if (IsControlAlive(slideIn) && slideIn->HandleInput(::GetScreenRect(), 1.0f, &event, false)) {
           return;
@@ -76,10 +82,16 @@ class FontFormatTest : public StructureTest {
   void Run(int n) {
     for (int i = 0; i < n; ++i) {
       Frames(1);
+      ProcessTopLayerQueue();
       for (RGUIControl* slideIn : GetDockedSlideIns()) {
         if (!IsControlAlive(slideIn)) continue;
         slideIn->Update();
         slideIn->Tick();
+      }
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
       }
     }
   }
@@ -204,6 +216,43 @@ TEST_F(FontFormatTest, OneTextReachesItsScopeAndUndoesInOneStep) {
   }
 }
 
+TEST_F(FontFormatTest, TheEditorsFontCommandOpensItForTheEditedText) {
+  BuildMap();
+  auto* child = static_cast<RGUIVevoMapNodeChild*>(Title(b)->GetParent());
+  editor->pSelectedChild = child;
+  child->SetHighlighted(true);
+  Send(4046);
+  ASSERT_TRUE(panel->IsOpen());
+  EXPECT_TRUE(panel->IsSingleMode());
+  EXPECT_EQ(panel->GetScope(), Panel::kScopeNode);
+  EXPECT_TRUE(panel->GetScopeButton()->bVisible);
+  EXPECT_FALSE(panel->GetCancelButton()->bVisible);
+  ToggleBold();
+  const int steps = Steps();
+  Escape();
+  Run(2);
+  EXPECT_FALSE(panel->IsOpen());
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(editor->LastChangeCode(), 7052);
+  EXPECT_TRUE(Title(b)->GetBold());
+}
+
+TEST_F(FontFormatTest, BulkTextEditingOpensItForTheSelection) {
+  BuildMap();
+  RVevoMapMultiSelect::EnterMultiSelectEditing(editor);
+  editor->multiSelection = {a, b};
+  ASSERT_TRUE(RVevoMapMultiSelect::BulkEditText(editor));
+  ASSERT_TRUE(panel->IsOpen());
+  EXPECT_FALSE(panel->IsSingleMode());
+  ToggleBold();
+  const int changes = editor->iMultiSelectChanges;
+  Command(501);
+  Run(2);
+  EXPECT_EQ(editor->LastChangeCode(), 7055);
+  EXPECT_EQ(editor->iMultiSelectChanges, changes + 1);
+  EXPECT_TRUE(Title(a)->GetBold());
+}
+
 TEST_F(FontFormatTest, ThisControlChangesTheCheckBoxAlone) {
   BuildMap();
   auto* box = new RGUICheckBox(true);
@@ -321,22 +370,49 @@ TEST_F(FontFormatTest, TheSliderChangesOnlyTheSampleUntilReleased) {
   BuildMap();
   ASSERT_TRUE(OpenOn(Title(a)));
   Run(20);
-  const float height = Title(a)->GetTextHeight();
   RGUISliderH* slider = panel->GetSizeSlider();
   const RRectF rect = slider->GetScreenRect(true, false);
   ASSERT_GT(rect.right - rect.left, 20);
   const float y = (rect.top + rect.bottom) / 2;
-  Press(rect.left + 4, y);
-  Move(rect.left + (rect.right - rect.left) * 0.5f, y);
-  Move(rect.right - 4, y);
+  const float w = rect.right - rect.left;
+  // The press applies the value it sets; the drag after it only the sample.
+  Press(rect.left + w * 0.4f, y);
+  Run(1);
+  const float pressed = Title(a)->GetTextHeight();
+  EXPECT_EQ(pressed, slider->fVal);
+  Move(rect.left + w * 0.6f, y);
+  Move(rect.left + w * 0.9f, y);
   Run(1);
   const float dragged = slider->fVal;
-  EXPECT_GT(dragged, 60);
+  EXPECT_GT(dragged, pressed + 10);
   EXPECT_EQ(panel->GetSample()->GetTextHeight(), dragged);
-  EXPECT_EQ(Title(a)->GetTextHeight(), height);
-  Release(rect.right - 4, y);
+  EXPECT_EQ(Title(a)->GetTextHeight(), pressed);
+  Release(rect.left + w * 0.9f, y);
   Run(1);
-  EXPECT_EQ(Title(a)->GetTextHeight(), slider->fVal);
+  EXPECT_EQ(Title(a)->GetTextHeight(), dragged);
+  EXPECT_TRUE(panel->IsOpen());
+}
+
+TEST_F(FontFormatTest, AColourConfirmedInThePickerReachesTheTitle) {
+  BuildMap();
+  ASSERT_TRUE(OpenOn(Title(a)));
+  Run(20);
+  // The picker starts from the text's colour; the one it shows is chosen.
+  panel->GetSample()->SetTextColor(kRed);
+  Command(200);
+  RGUIColorPicker* picker = panel->GetColorPicker();
+  ASSERT_NE(picker, nullptr);
+  Run(30);
+  ASSERT_TRUE(picker->IsShown());
+  const RRectF ok = picker->GetOkButton()->GetScreenRect(true, false);
+  ASSERT_GT(ok.right - ok.left, 4);
+  const float x = (ok.left + ok.right) / 2, y = (ok.top + ok.bottom) / 2;
+  Press(x, y);
+  Release(x, y);
+  Run(3);
+  EXPECT_EQ(Title(a)->GetTextColor(), kRed);
+  EXPECT_EQ(panel->GetColorButton()->GetIconColor(), kRed);
+  EXPECT_TRUE(a->bForceColor);
   EXPECT_TRUE(panel->IsOpen());
 }
 
