@@ -185,7 +185,9 @@ bool RGUIFontFormatSlideIn::OpenFor(void* context, RGUIControl* source, int done
                                     uint8_t scopeFlag, int changeCode) {
   // A running edit is kept as its own step rather than dropped.
   if (bOpen) Finish(false, true);
+  bShowing = true;
   SetVisible(true);
+  bShowing = false;
   pSelection = nullptr;
   bScrolled = false;
   uChangeFlags = 0;
@@ -204,6 +206,8 @@ bool RGUIFontFormatSlideIn::OpenFor(void* context, RGUIControl* source, int done
   if (alive) ShowFormatOf(source, true);
 
   DropSingleRecord();
+  appliedScope = -1;
+  uAppliedFlags = 0;
   bNodeText = false;
   pEditor = nullptr;
   if (RGUIVevoMapNode* node = SourceNode()) {
@@ -243,7 +247,9 @@ bool RGUIFontFormatSlideIn::OpenForNodes(void* context, const std::set<RGUIContr
   if (!reference) return false;
   if (bOpen) Finish(false, true);
 
+  bShowing = true;
   SetVisible(true);
+  bShowing = false;
   bScrolled = false;
   uChangeFlags = 0;
   UpdateTexts();
@@ -588,6 +594,9 @@ void RGUIFontFormatSlideIn::OnLanguageChanged() {
 }
 
 void RGUIFontFormatSlideIn::SetVisible(bool bShow) {
+  // The editor shows its children together; a closed panel stays hidden
+  // until an opening shows it.
+  if (bShow && !bOpen && !bShowing) bShow = false;
   RGUIPanel::SetVisible(bShow);
   for (RGUIControl* part : std::initializer_list<RGUIControl*>{
            pFontButton, pColorButton, pSizeSlider, pAlignBar, pVAlignBar, pStyleBar, pDoneButton,

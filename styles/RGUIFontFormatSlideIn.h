@@ -168,8 +168,12 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   bool bNodeText = false;
   bool bScrolled = false;
   bool bEventInside = false;
+  bool bShowing = false;
   uint32_t uChangeFlags = 0;
   uint8_t uScopeFlag = 0;
+  // The scope and flags the scope was last applied with.
+  int appliedScope = -1;
+  uint32_t uAppliedFlags = 0;
   // One-control mode: the "FontChanges" entries of the nodes and lines
   // reached so far, and which ones they are.
   std::unique_ptr<RXMLTag> singleBefore;

@@ -295,9 +295,13 @@ void RGUIFontFormatSlideIn::ApplyToScope(RGUIVevoMapNode* node) {
       break;
   }
   RelayoutFromTop(node);
+  // The canvas itself only: invalidating each of its children would lay
+  // out the whole map again, not what the edit reached.
   if (RGUIVevoMapEditor* editor = node->GetEditor();
       editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->GetCanvas())
-    editor->GetCanvas()->InvalidateAll(true);
+    editor->GetCanvas()->InvalidateAll(false);
+  appliedScope = eScope;
+  uAppliedFlags = uChangeFlags;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,9 +315,10 @@ void RGUIFontFormatSlideIn::Commit() {
       DropSingleRecord();
       return;
     }
-    ApplyToScope(node);
+    // Every change reached the scope as it was made; only a scope or a
+    // change not yet applied there is applied once more.
+    if (appliedScope != eScope || uAppliedFlags != uChangeFlags) ApplyToScope(node);
     RecordSingle(node);
-    RelayoutFromTop(node);
     return;
   }
   RecordSelectionEdit([](RGUIControl* target, int kind) -> RXMLTag* {
