@@ -5,6 +5,7 @@
 // (RVevoMapStylePanels::Install). An unset entry does nothing (or answers
 // false/null): a panel then changes the map through the document alone.
 // Main thread only.
+#include <cstdint>
 #include <string>
 
 class RGUIControl;
@@ -12,6 +13,7 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RColorSchema;
+class RTextChangeInfo;
 
 class RStylePanelsUi {
  public:
@@ -62,6 +64,14 @@ class RStylePanelsUi {
     // -- end of direction and spacing --
 
     // -- font format --
+    // Applies a text change to the node's texts of the kinds asked (and
+    // with recursive to its whole branch and, with lines, the texts of the
+    // lines to its sub-nodes); placement 0 inside the node, 1 attached,
+    // -1 both. The node's content is laid out again.
+    void (*setContentFonts)(RGUIVevoMapNode* node, const RTextChangeInfo& change, bool withText,
+                            bool recursive, bool title, bool bodyText, bool checkBoxes,
+                            bool radioButtons, bool hyperlinks, bool connectionTexts,
+                            uint64_t changeFlags, int placement) = nullptr;
     // -- end of font format --
 
     // -- theme level style --

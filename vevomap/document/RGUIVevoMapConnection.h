@@ -43,6 +43,10 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // defaults.
   virtual RXMLTag* StoreStyleSnapshot();
   virtual bool RestoreStyleSnapshot(const RXMLTag* tag);
+  // The style snapshot with the label's text format ("LabelFormat") for
+  // the edits that change line texts; RestoreStyleSnapshot puts a held
+  // format back onto the label.
+  RXMLTag* StoreStyleAndLabelSnapshot();
   // The path handles while the line is selected for path editing.
   virtual void DrawPathHandles(RRectF& rect, float scale);
 
@@ -214,6 +218,7 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
  private:
   // The label when it is still alive, else null.
   RGUIEditTextMultiline* LiveLabel() const;
+  void RestoreLabelFormat(const RXMLTag* tag);
   // The colour a new label's text takes: the theme's body text colour.
   RColorRGBA LabelTextColor() const;
   // A new label with a new line label's text settings, owned by the caller.

@@ -56,6 +56,67 @@ RGUIControl* ListedControl(RGUIPanel* canvas, const RXMLTag* entry) {
   return canvas->GetChild(index);
 }
 
+// A node named by a font record entry's "sNodePath": steps from the
+// record's node separated by ".", "^" its parent, a number the sub-node of
+// that key; null when a step leads nowhere.
+RGUIVevoMapNode* NodeAtPath(RGUIVevoMapNode* node, const std::u16string& path) {
+  size_t pos = 0;
+  while (node && pos < path.size()) {
+    size_t end = path.find(u'.', pos);
+    if (end == std::u16string::npos) end = path.size();
+    if (end - pos == 1 && path[pos] == u'^') {
+      node = IsLiveNode(node->pParentNode) ? node->pParentNode : nullptr;
+    } else {
+      long key = 0;
+      bool negative = false;
+      bool digits = false;
+      for (size_t i = pos; i < end; ++i) {
+        const char16_t c = path[i];
+        if (i == pos && c == u'-') {
+          negative = true;
+        } else if (c >= u'0' && c <= u'9' && key < 100000000) {
+          key = key * 10 + (c - u'0');
+          digits = true;
+        } else {
+          return nullptr;
+        }
+      }
+      if (!digits) return nullptr;
+      RGUIVevoMapNode* sub = node->GetSubNode(static_cast<int>(negative ? -key : key));
+      node = IsLiveNode(sub) ? sub : nullptr;
+    }
+    pos = end + 1;
+  }
+  return node;
+}
+
+// A font record whose entries name their nodes by path holds exactly the
+// nodes (and line texts) an edit reached.
+bool IsPathFontRecord(const RXMLTag* tag) {
+  return tag->GetChildCount() > 0 && tag->GetChildAt(0)->HasAttribute(u"sNodePath");
+}
+
+void RestorePathFontRecord(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
+    const RXMLTag* entry = tag->GetChildAt(i);
+    const std::u16string* path = entry->GetAttribute(u"sNodePath");
+    RGUIVevoMapNode* target = path ? NodeAtPath(node, *path) : nullptr;
+    if (!target) continue;
+    if (entry->GetName() == kNodeTag) {
+      RGUIVevoMapNode::RestoreFontSnapshot(target, entry);
+      target->bForceColor = entry->GetAttributeBool(u"bForceColor", target->bForceColor);
+      MarkGroupsDirty(target);
+    } else if (entry->GetName() == kConnectionTag) {
+      RGUIVevoMapNode* parent = target->pParentNode;
+      if (!IsLiveNode(parent)) continue;
+      const auto line = parent->connections.find(target->GetIndexInParent());
+      if (line != parent->connections.end() && line->second &&
+          IsControlAlive(line->second, RGUIVevoMapConnection::kType))
+        line->second->RestoreStyleSnapshot(entry);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Nodes ----
@@ -189,6 +250,11 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       break;
     case 7052: {
       if (!tag) return;
+      if (IsPathFontRecord(tag)) {
+        RestorePathFontRecord(node, tag);
+        RelayoutFromTop(node);
+        break;
+      }
       RGUIVevoMapNode* parent = IsLiveNode(node->pParentNode) ? node->pParentNode : nullptr;
       if (tag->GetAttributeBool(u"bApplySiblings", false) && parent) {
         const int n = std::min(parent->GetSubNodeCount(), static_cast<int>(tag->GetChildCount()));

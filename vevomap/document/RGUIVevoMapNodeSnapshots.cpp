@@ -20,6 +20,8 @@ namespace {
 const std::u16string kNodeTag = u"RGUIVevoMapNode";
 const std::u16string kConnectionTag = u"RGUIVevoMapConnection";
 const std::u16string kApplyRoot = u"bWhenRestoringApplyRootToSubnodes";
+// A line text's format beside the line style (the font panel's records).
+const std::u16string kLabelFormatTag = u"LabelFormat";
 
 constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
 constexpr int kEditTextType = 42;
@@ -609,6 +611,31 @@ bool RGUIVevoMapConnection::RestoreStyleSnapshot(const RXMLTag* tag) {
   fLineWidth = tag->GetAttributeFloat(u"fLineWidth", 0.0f);
   eLayoutType = tag->GetAttributeInt(u"eLayoutType", 0);
   bUserSet = tag->GetAttributeBool(u"bUserSet", true);
+  RestoreLabelFormat(tag);
   Invalidate();
   return true;
+}
+
+RXMLTag* RGUIVevoMapConnection::StoreStyleAndLabelSnapshot() {
+  RXMLTag* tag = StoreStyleSnapshot();
+  if (RGUIEditTextMultiline* label = LiveLabel()) {
+    RXMLTag* format = tag->AddNewChild(kLabelFormatTag);
+    format->SetAttributeInt(u"iContentAlignV", label->contentAlignV);
+    format->AddChild(label->GetTextFormat().SaveXml());
+  }
+  return tag;
+}
+
+void RGUIVevoMapConnection::RestoreLabelFormat(const RXMLTag* tag) {
+  const RXMLTag* saved = tag ? tag->FindChild(kLabelFormatTag) : nullptr;
+  RGUIEditTextMultiline* label = saved ? LiveLabel() : nullptr;
+  if (!label) return;
+  if (const RXMLTag* runs = saved->FindChild(u"RSpriteTextFormat")) {
+    RSpriteTextFormat format;
+    format.LoadXml(runs);
+    label->SetTextFormat(format);
+  }
+  label->SetContentAlignV(saved->GetAttributeInt(u"iContentAlignV", label->contentAlignV));
+  label->InvalidateAll(false);
+  label->Update();
 }

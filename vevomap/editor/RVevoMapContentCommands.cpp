@@ -25,6 +25,7 @@
 #include "gui/widgets/RGUISearchBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "styles/RGUIFontFormatSlideIn.h"
 #include "text/RClipboard.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIRichTextEditor.h"
@@ -375,8 +376,12 @@ void OpenFont(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child, RGUIContro
   if (editor->bInteractive && !editor->IsBusy() && !IsNotesEditorOpen(editor)) {
     CopyFont(content->GetFontStyleInfo(), editor->fontSnapshot);
     editor->pFontSnapshotItem = child;
-    // The font panel comes with the style panels; until then none opens.
     Selection::HideToolBars(editor);
+    RGUIControl* panel = editor->pFontFormatSlideIn;
+    auto* font = panel && IsControlAlive(panel) ? dynamic_cast<RGUIFontFormatSlideIn*>(panel)
+                                                : nullptr;
+    if (font)
+      font->OpenFor(editor, content, 4047, 0, editor, editor->colorPresets[4].get(), 1, 7052);
   }
 }
 

@@ -25,6 +25,11 @@
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 // -- end of direction and spacing includes --
 // -- font format includes --
+#include "gui/core/RGUIRegistry.h"
+#include "styles/RGUIFontFormatSlideIn.h"
+#include "vevomap/editor/RVevoMapBulkStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 // -- end of font format includes --
 // -- theme level style includes --
 // -- end of theme level style includes --
@@ -60,6 +65,40 @@ RGUIVevoMapNode* CreatePreviewChildNode(RGUIVevoMapEditor* editor, RGUIVevoMapNo
 // -- direction and spacing helpers --
 // -- end of direction and spacing helpers --
 // -- font format helpers --
+RGUIFontFormatSlideIn* FontPanel(RGUIControl* control) {
+  if (!control || !IsControlAlive(control, RGUIFontFormatSlideIn::kType)) return nullptr;
+  return dynamic_cast<RGUIFontFormatSlideIn*>(control);
+}
+
+// Bulk text editing drives the font format panel for the whole selection.
+class FontFormatBulk : public RVevoMapBulkStyleSlideIn {
+ public:
+  bool Open(RGUIControl* slideIn, const Request& request) override {
+    RGUIFontFormatSlideIn* panel = FontPanel(slideIn);
+    if (!panel || !request.editor) return false;
+    if (panel->IsOpen()) panel->EndEditing(true);
+    return panel->OpenForNodes(request.editor, request.targets, request.appliedId,
+                               request.cancelledId, request.editor,
+                               request.editor->colorPresets[4].get(), 0, request.undoCode);
+  }
+  void EndEditing(RGUIControl* slideIn) override {
+    if (RGUIFontFormatSlideIn* panel = FontPanel(slideIn); panel && panel->IsOpen())
+      panel->EndEditing(true);
+  }
+  void Revert(RGUIControl* slideIn) override {
+    if (RGUIFontFormatSlideIn* panel = FontPanel(slideIn); panel && panel->IsOpen())
+      panel->Cancel(true);
+  }
+  void ApplyToTargets(RGUIControl* slideIn) override {
+    if (RGUIFontFormatSlideIn* panel = FontPanel(slideIn); panel && panel->IsOpen())
+      panel->ApplyPendingChange();
+  }
+};
+
+FontFormatBulk& TheFontFormatBulk() {
+  static FontFormatBulk bulk;
+  return bulk;
+}
 // -- end of font format helpers --
 // -- theme level style helpers --
 // -- end of theme level style helpers --
@@ -87,6 +126,9 @@ void RVevoMapStylePanels::Install() {
   t.applyColorSchemaDeferred = &RVevoMapColorSchemas::ApplyColorSchemaDeferred;
   // -- end of direction and spacing install --
   // -- font format install --
+  t.setContentFonts = &RVevoMapNodeAppearance::SetContentFonts;
+  RVevoMapMultiSelect::SetBulkStyleSlideIn(RVevoMapBulkStyleSlideIn::kFontFormat,
+                                           &TheFontFormatBulk());
   // -- end of font format install --
   // -- theme level style install --
   // -- end of theme level style install --
@@ -112,5 +154,6 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
       Attach(editor, new RGUIVevoMapLayoutSchemaSpacingSlideIn(editor->bUseDPI));
   // -- end of direction and spacing build --
   // -- font format build --
+  editor->pFontFormatSlideIn = Attach(editor, new RGUIFontFormatSlideIn(true));
   // -- end of font format build --
 }

@@ -143,7 +143,10 @@ TEST_F(ScreenTest, AnInteractiveEditorMakesItsScreenInOrder) {
       {"item select", e->pItemSelectDialog, 44, 1, 0, nullptr, false},
       {"list editor", e->pListEditor, 41, 1, 0, nullptr, false},
       {"notes editor", e->pNotesEditor, 60, 1, 0, nullptr, false},
+      {"colour schema", e->pColorSchemaSlideIn, 47, 1, 0, nullptr, false},
       {"layout schema", e->pLayoutSchemaSlideIn, 47, 1, 0, nullptr, false},
+      {"spacing", e->pSpacingSlideIn, 47, 1, 0, nullptr, false},
+      {"font format", e->pFontFormatSlideIn, 47, 1, 0, nullptr, false},
   };
   ASSERT_EQ(e->GetChildCount(), static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
