@@ -7,6 +7,11 @@
 // -- colour schema includes --
 // -- end of colour schema includes --
 // -- node style includes --
+#include "styles/RGUINodeStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapBulkStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapColorPickers.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 // -- end of node style includes --
 // -- layout schema includes --
 // -- end of layout schema includes --
@@ -37,6 +42,38 @@ void ScrollIntoView(RGUIVevoMapNode* node, bool wholeSubtree) {
 // -- colour schema helpers --
 // -- end of colour schema helpers --
 // -- node style helpers --
+void SetNodeColors(RGUIVevoMapNode* node, const RColorRGBA& background, const RColorRGBA& frame,
+                   const RColorRGBA& title, bool showShadow) {
+  RVevoMapNodeAppearance::SetNodeColors(node, background, frame, title, false, showShadow, true,
+                                        false);
+}
+
+// Bulk editing's node styles go through the editor's node style panel.
+class NodeStyleBulk : public RVevoMapBulkStyleSlideIn {
+ public:
+  bool Open(RGUIControl* slideIn, const Request& request) override {
+    auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn);
+    if (!panel) return false;
+    RGUIStyleSlideIn::SelectionRequest open;
+    open.selection = request.targets;
+    open.doneId = request.appliedId;
+    open.cancelId = request.cancelledId;
+    open.receiver = request.editor;
+    open.changeCode = request.undoCode;
+    return panel->OpenForNodes(open);
+  }
+  void EndEditing(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn)) panel->EndEditing(true);
+  }
+  void Revert(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn)) panel->RevertChanges(true);
+  }
+};
+
+NodeStyleBulk& TheNodeStyleBulk() {
+  static NodeStyleBulk bulk;
+  return bulk;
+}
 // -- end of node style helpers --
 // -- layout schema helpers --
 // -- end of layout schema helpers --
@@ -57,7 +94,11 @@ void RVevoMapStylePanels::Install() {
   // -- colour schema install --
   // -- end of colour schema install --
   // -- node style install --
-  // -- end of node style install --
+    t.setNodeColors = &SetNodeColors;
+  t.openNodePresetPicker = &RVevoMapColorPickers::ShowNodePresetPicker;
+  RVevoMapMultiSelect::SetBulkStyleSlideIn(RVevoMapBulkStyleSlideIn::kNodeStyle,
+                                           &TheNodeStyleBulk());
+// -- end of node style install --
   // -- layout schema install --
   // -- end of layout schema install --
   // -- line style install --
@@ -77,7 +118,8 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   // -- colour schema build --
   // -- end of colour schema build --
   // -- node style build --
-  // -- end of node style build --
+    editor->pNodeStyleSlideIn = Attach(editor, new RGUINodeStyleSlideIn(editor->bUseDPI));
+// -- end of node style build --
   // -- layout schema build --
   // -- end of layout schema build --
   // -- line style build --
