@@ -42,15 +42,20 @@ struct Screen {
   bool wide;
 };
 
-class NodeStyleGlTest : public SheetHarness, public ::testing::WithParamInterface<Screen> {
+const Screen kWide{"Wide", 1200, 800, true};
+const Screen kNarrow{"Narrow", 700, 800, false};
+
+class NodeStyleGlTest : public SheetHarness {
  protected:
-  NodeStyleGlTest() {
-    sheetWidth = GetParam().width;
-    sheetHeight = GetParam().height;
+  explicit NodeStyleGlTest(const Screen& screen = kWide) : screen(screen) {
+    sheetWidth = screen.width;
+    sheetHeight = screen.height;
   }
+  void DockedOverTheMap();
+  const Screen screen;
   void SetUp() override {
     SheetHarness::SetUp();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes/Simple"}));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes/Simple", u"GUI/Misc"}));
     InstallVevoMapDocument();
     InstallVevoMapEditor();
     InstallThemeStyles();
@@ -121,6 +126,18 @@ class NodeStyleGlTest : public SheetHarness, public ::testing::WithParamInterfac
     const RPointF at = control->GetScreenPosition();
     Tap(at.x + control->iWidth / 2, at.y + control->iHeight / 2);
   }
+  // As the frame tick runs them, and the docked slide-ins ticked and
+  // stepped on their slides as the application's frame does.
+  void Settle(int frames = 120) {
+    for (int i = 0; i < frames; ++i) {
+      SheetHarness::Settle(1);
+      for (RGUIControl* slideIn : GetDockedSlideIns()) {
+        if (!IsControlAlive(slideIn)) continue;
+        slideIn->Tick();
+        slideIn->UpdateAnimation();
+      }
+    }
+  }
   static RRectF Inside(RGUIControl* control, float inset) {
     const RRectF r = control->GetScreenRect(true, false);
     return {r.top + inset, r.left + inset, r.bottom - inset, r.right - inset};
@@ -131,8 +148,12 @@ class NodeStyleGlTest : public SheetHarness, public ::testing::WithParamInterfac
   RGUIPanel* canvas = nullptr;
 };
 
-TEST_P(NodeStyleGlTest, DockedOverTheMap) {
-  const Screen& screen = GetParam();
+class NodeStyleNarrowGlTest : public NodeStyleGlTest {
+ protected:
+  NodeStyleNarrowGlTest() : NodeStyleGlTest(kNarrow) {}
+};
+
+void NodeStyleGlTest::DockedOverTheMap() {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
     NewMap(skin);
@@ -174,7 +195,7 @@ TEST_P(NodeStyleGlTest, DockedOverTheMap) {
     EXPECT_EQ(a->cBackgroundColor, kPresetBack);
     EXPECT_EQ(b->cBackgroundColor, kPresetBack);
 
-    const Picture p = DrawSheet({panel}, 4);
+    const Picture p = DrawSheet({panel}, 25);
     Save(p, std::string("NodeStyle_") + screen.name + "_" + Name(skin));
 
     const RColorRGBA first = RGUIColorManager::GetInstance().GetColor(RSkinColors::kBackground);
@@ -199,8 +220,7 @@ TEST_P(NodeStyleGlTest, DockedOverTheMap) {
   }
 }
 
-const Screen kScreens[] = {{"Wide", 1200, 800, true}, {"Narrow", 700, 800, false}};
-INSTANTIATE_TEST_SUITE_P(Screens, NodeStyleGlTest, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(NodeStyleGlTest, DockedOverTheMapWide) { DockedOverTheMap(); }
+TEST_F(NodeStyleNarrowGlTest, DockedOverTheMapNarrow) { DockedOverTheMap(); }
 
 }  // namespace
