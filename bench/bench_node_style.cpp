@@ -56,7 +56,7 @@ void BM_NodeStylePresetOnOneNode(benchmark::State& state) {
   request.changeCode = 7056;
   int recorded = 0;
   for (auto _ : state) {
-    const int before = editor->GetCount();
+    const int before = editor->GetCurrentIndex();
     if (!s.panel->OpenForNodes(request)) {
       state.SkipWithError("the panel did not open");
       break;
@@ -65,7 +65,7 @@ void BM_NodeStylePresetOnOneNode(benchmark::State& state) {
                        s.panel->GetPresetPanel()->GetChild(1), nullptr, nullptr);
     s.panel->OnCommand(RGUINodeStyleSlideIn::kDoneId, s.panel->GetDoneButton(), nullptr,
                        nullptr);
-    recorded += editor->GetCount() - before;
+    recorded += editor->GetCurrentIndex() - before;
     editor->Undo();
     RInput::DeliverQueuedMessages();
   }

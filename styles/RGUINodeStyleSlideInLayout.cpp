@@ -31,7 +31,11 @@ std::u16string Tr(const std::u16string& text) {
   return RLang::GetInstance().Translate(text, u"");
 }
 
+// A plain fill of the background colour.
+constexpr char16_t kPlainFill[] = u"GUI/Misc/WhitePixel";
+
 void SetUpListPanel(RGUIPanel* panel) {
+  panel->SetCurrentResource(kPlainFill);
   panel->AddDropShadow();
   panel->SetAllowHorizontalScroll(false);
   panel->SetAllowVerticalScroll(true);
@@ -46,6 +50,7 @@ void SetUpListPanel(RGUIPanel* panel) {
 
 void RGUINodeStyleSlideIn::BuildParts() {
   ResetEditState();
+  SetCurrentResource(kPlainFill);
   pPresetPanel = new RGUIPanel(bUseDPI);
   SetUpListPanel(pPresetPanel);
   AddChild(pPresetPanel);

@@ -206,8 +206,8 @@ void NodeStyleGlTest::DockedOverTheMap() {
     EXPECT_GT(CountNear(p, done, kAccent, 16), doneArea / 3);
     const RRectF shapeFloor{shapes.bottom - 6, shapes.left + 4, shapes.bottom - 2, shapes.right - 24};
     EXPECT_GT(CountNear(p, shapeFloor, third, 12), 0) << "shape list background";
-    // The panel's own colour between the columns.
-    EXPECT_LE(Distance(p.At(int(presets.right + 2), int((presets.top + presets.bottom) / 2)), first), 16);
+    // The preset list on the first colour below its presets.
+    EXPECT_LE(Distance(p.At(int((presets.left + presets.right) / 2), int(presets.bottom - 10)), first), 16);
     // The nodes above the panel show the preset.
     const RRectF nodeA = Inside(a, 12);
     const int nodeArea = int((nodeA.bottom - nodeA.top) * (nodeA.right - nodeA.left));
