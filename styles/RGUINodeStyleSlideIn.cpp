@@ -212,6 +212,7 @@ void RGUINodeStyleSlideIn::EndEditing(bool close) {
   if (close) {
     // Closed first: hiding must find nothing left to commit.
     bOpen = false;
+    SetHidden(true);
     RGUIControl::HideSlideIn();
     ResetEditState();
   }
@@ -244,6 +245,7 @@ void RGUINodeStyleSlideIn::RevertChanges(bool close) {
   if (close) {
     // Closed first: hiding must find nothing left to commit.
     bOpen = false;
+    SetHidden(true);
     RGUIControl::HideSlideIn();
     ResetEditState();
   }

@@ -67,6 +67,10 @@ class RGUINodeStyleSlideIn : public RGUIStyleSlideIn {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // Shown only while an edit is open: the editor shows its children with
+  // itself, and the lists inside stay visible when the panel is hidden;
+  // neither makes a closed panel count as shown.
+  bool IsShown() const override { return bOpen && bVisible; }
 
   RGUIPanel* GetPresetPanel() const { return pPresetPanel; }
   RGUIPanel* GetShapePanel() const { return pShapePanel; }
