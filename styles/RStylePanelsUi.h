@@ -14,6 +14,9 @@ class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RColorSchema;
 class RTextChangeInfo;
+class RInput;
+struct RColorRGBA;
+struct RRectF;
 
 class RStylePanelsUi {
  public:
@@ -32,6 +35,17 @@ class RStylePanelsUi {
     // -- end of colour schema --
 
     // -- node style --
+    // The node's background, frame and title colours (the title's own
+    // mark cleared), its shadow switch and the frame shown; no undo entry.
+    void (*setNodeColors)(RGUIVevoMapNode* node, const RColorRGBA& background,
+                          const RColorRGBA& frame, const RColorRGBA& title,
+                          bool showShadow) = nullptr;
+    // The colour picker for a new node colour preset, its previews from the
+    // model node, the map's node presets as its recent list, opened at the
+    // anchor; it answers the receiver with confirmId or cancelId.
+    void (*openNodePresetPicker)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* model,
+                                 RInput* receiver, int confirmId, int cancelId,
+                                 const RRectF& anchor) = nullptr;
     // -- end of node style --
 
     // -- layout schema --

@@ -126,6 +126,43 @@ void AddGroupRectangle(RSpritePath& path) {
   path.SetSize(DpiScaleX(150), DpiScaleY(80));
 }
 
+// The node's previews (shadow, fill, frame, title; each only where the node
+// has one) and the four options, each option showing or hiding its
+// target's preview, found by role.
+void AddNodeTargets(RGUIColorPicker* picker, RGUIVevoMapNode* node, std::vector<int>& roles) {
+  if (const RSprite* shadow = ShadowSprite(node)) {
+    picker->AddColorTarget(u"", u"", shadow->CreateCopy(), DpiScaleX(15), DpiScaleY(15),
+                           DpiScaleX(143), DpiScaleY(78), RColorRGBA{0, 0, 0, 255}, false);
+    roles.push_back(RGUIVevoMapEditor::kShadowRole);
+  }
+  if (const RSprite* fill = FillSprite(node)) {
+    picker->AddColorTarget(u"Icons/Simple/64x64/Fill", u"", fill->CreateCopy(), DpiScaleX(10),
+                           DpiScaleY(10), DpiScaleX(149), DpiScaleY(86), FillColour(fill), true);
+    roles.push_back(RGUIVevoMapEditor::kFillRole);
+  }
+  if (const RSprite* frame = FrameSprite(node)) {
+    picker->AddColorTarget(u"Icons/Simple/64x64/Frame", u"", frame->CreateCopy(), DpiScaleX(10),
+                           DpiScaleY(10), DpiScaleX(150), DpiScaleY(85), FrameColour(frame),
+                           true);
+    roles.push_back(RGUIVevoMapEditor::kFrameRole);
+  }
+  const RColorRGBA titleColour = TitleColour(node);
+  float x = 0, y = 0, w = 0, h = 0;
+  RSpriteTextSingleline* title = TitlePreview(titleColour, x, y, w, h);
+  picker->AddColorTarget(u"Icons/Simple/64x64/Title", u"", title, x, y, w, h, titleColour, true);
+  roles.push_back(RGUIVevoMapEditor::kTitleRole);
+
+  // A node without one of the previews has no such target.
+  const float textHeight = DpiScaleY(kOptionTextHeight);
+  picker->AddOptionCheckBox(Tr(u"Background"), true, textHeight,
+                            TargetOf(roles, RGUIVevoMapEditor::kFillRole));
+  picker->AddOptionCheckBox(Tr(u"Frame"), true, textHeight,
+                            TargetOf(roles, RGUIVevoMapEditor::kFrameRole));
+  picker->AddOptionCheckBox(Tr(u"Shadow"), true, textHeight,
+                            TargetOf(roles, RGUIVevoMapEditor::kShadowRole));
+  picker->AddOptionCheckBox(Tr(u"Apply to Subnodes"), false, textHeight, -1);
+}
+
 }  // namespace
 
 void RVevoMapColorPickers::ShowBackgroundColorPicker(RGUIVevoMapEditor* editor) {
@@ -150,41 +187,24 @@ void RVevoMapColorPickers::ShowNodeColorPicker(RGUIVevoMapEditor* editor,
                                                RGUIVevoMapNode* node) {
   if (!IsInteractive(editor) || !node || !IsControlAlive(node, RGUIVevoMapNode::kType)) return;
   RGUIColorPicker* picker = NewPicker(editor);
-  std::vector<int>& roles = editor->nodeColorTargetRoles;
-  if (const RSprite* shadow = ShadowSprite(node)) {
-    picker->AddColorTarget(u"", u"", shadow->CreateCopy(), DpiScaleX(15), DpiScaleY(15),
-                           DpiScaleX(143), DpiScaleY(78), RColorRGBA{0, 0, 0, 255}, false);
-    roles.push_back(RGUIVevoMapEditor::kShadowRole);
-  }
-  if (const RSprite* fill = FillSprite(node)) {
-    picker->AddColorTarget(u"Icons/Simple/64x64/Fill", u"", fill->CreateCopy(), DpiScaleX(10),
-                           DpiScaleY(10), DpiScaleX(149), DpiScaleY(86), FillColour(fill), true);
-    roles.push_back(RGUIVevoMapEditor::kFillRole);
-  }
-  if (const RSprite* frame = FrameSprite(node)) {
-    picker->AddColorTarget(u"Icons/Simple/64x64/Frame", u"", frame->CreateCopy(), DpiScaleX(10),
-                           DpiScaleY(10), DpiScaleX(150), DpiScaleY(85), FrameColour(frame),
-                           true);
-    roles.push_back(RGUIVevoMapEditor::kFrameRole);
-  }
-  const RColorRGBA titleColour = TitleColour(node);
-  float x = 0, y = 0, w = 0, h = 0;
-  RSpriteTextSingleline* title = TitlePreview(titleColour, x, y, w, h);
-  picker->AddColorTarget(u"Icons/Simple/64x64/Title", u"", title, x, y, w, h, titleColour, true);
-  roles.push_back(RGUIVevoMapEditor::kTitleRole);
-
-  // Each option shows or hides its target's preview, found by role: a
-  // node without one of them has no such target.
-  const float textHeight = DpiScaleY(kOptionTextHeight);
-  picker->AddOptionCheckBox(Tr(u"Background"), true, textHeight,
-                            TargetOf(roles, RGUIVevoMapEditor::kFillRole));
-  picker->AddOptionCheckBox(Tr(u"Frame"), true, textHeight,
-                            TargetOf(roles, RGUIVevoMapEditor::kFrameRole));
-  picker->AddOptionCheckBox(Tr(u"Shadow"), true, textHeight,
-                            TargetOf(roles, RGUIVevoMapEditor::kShadowRole));
-  picker->AddOptionCheckBox(Tr(u"Apply to Subnodes"), false, textHeight, -1);
+  AddNodeTargets(picker, node, editor->nodeColorTargetRoles);
   picker->Show(6053, 6054, editor, u"", editor->colorPresets[kNodePresets].get(), false, true,
                NodeAnchor(editor));
+}
+
+void RVevoMapColorPickers::ShowNodePresetPicker(RGUIVevoMapEditor* editor,
+                                                RGUIVevoMapNode* model, RInput* receiver,
+                                                int confirmId, int cancelId,
+                                                const RRectF& anchor) {
+  if (!IsInteractive(editor) || !model || !IsControlAlive(model, RGUIVevoMapNode::kType)) return;
+  // Not the editor's own picker: its answers go to the receiver, and the
+  // editor's node-colour roles stay those of its own picker.
+  auto* picker = new RGUIColorPicker(true);
+  std::vector<int> roles;
+  AddNodeTargets(picker, model, roles);
+  // The full picker: the point is a colour combination not listed yet.
+  picker->Show(confirmId, cancelId, receiver, u"", editor->colorPresets[kNodePresets].get(),
+               false, false, anchor);
 }
 
 void RVevoMapColorPickers::ShowGroupingColorPicker(RGUIVevoMapEditor* editor,

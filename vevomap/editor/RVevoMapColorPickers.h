@@ -6,6 +6,8 @@
 // when the editor is not interactive. Main thread.
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
+class RInput;
+struct RRectF;
 
 class RVevoMapColorPickers {
  public:
@@ -13,5 +15,10 @@ class RVevoMapColorPickers {
 
   static void ShowBackgroundColorPicker(RGUIVevoMapEditor* editor);
   static void ShowNodeColorPicker(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node);
+  // A picker of the node style panel's new preset: the node's previews,
+  // the map's node presets as its recent list; answers go to the receiver.
+  static void ShowNodePresetPicker(RGUIVevoMapEditor* editor, RGUIVevoMapNode* model,
+                                   RInput* receiver, int confirmId, int cancelId,
+                                   const RRectF& anchor);
   static void ShowGroupingColorPicker(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node);
 };

@@ -9,6 +9,11 @@
 #include "vevomap/editor/RVevoMapColorSchemas.h"
 // -- end of colour schema includes --
 // -- node style includes --
+#include "styles/RGUINodeStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapBulkStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapColorPickers.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 // -- end of node style includes --
 // -- layout schema includes --
 #include "styles/RGUILayoutSchemaSlideIn.h"
@@ -52,6 +57,38 @@ void ScrollIntoView(RGUIVevoMapNode* node, bool wholeSubtree) {
 // -- colour schema helpers --
 // -- end of colour schema helpers --
 // -- node style helpers --
+void SetNodeColors(RGUIVevoMapNode* node, const RColorRGBA& background, const RColorRGBA& frame,
+                   const RColorRGBA& title, bool showShadow) {
+  RVevoMapNodeAppearance::SetNodeColors(node, background, frame, title, false, showShadow, true,
+                                        false);
+}
+
+// Bulk editing's node styles go through the editor's node style panel.
+class NodeStyleBulk : public RVevoMapBulkStyleSlideIn {
+ public:
+  bool Open(RGUIControl* slideIn, const Request& request) override {
+    auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn);
+    if (!panel) return false;
+    RGUIStyleSlideIn::SelectionRequest open;
+    open.selection = request.targets;
+    open.doneId = request.appliedId;
+    open.cancelId = request.cancelledId;
+    open.receiver = request.editor;
+    open.changeCode = request.undoCode;
+    return panel->OpenForNodes(open);
+  }
+  void EndEditing(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn)) panel->EndEditing(true);
+  }
+  void Revert(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUINodeStyleSlideIn*>(slideIn)) panel->RevertChanges(true);
+  }
+};
+
+NodeStyleBulk& TheNodeStyleBulk() {
+  static NodeStyleBulk bulk;
+  return bulk;
+}
 // -- end of node style helpers --
 // -- layout schema helpers --
 // A preview's sub-nodes: made without a step in the history or a scroll.
@@ -112,7 +149,11 @@ void RVevoMapStylePanels::Install() {
   t.applyColorSchemaToMap = &RVevoMapColorSchemas::RefreshColorPresets;
   // -- end of colour schema install --
   // -- node style install --
-  // -- end of node style install --
+    t.setNodeColors = &SetNodeColors;
+  t.openNodePresetPicker = &RVevoMapColorPickers::ShowNodePresetPicker;
+  RVevoMapMultiSelect::SetBulkStyleSlideIn(RVevoMapBulkStyleSlideIn::kNodeStyle,
+                                           &TheNodeStyleBulk());
+// -- end of node style install --
   // -- layout schema install --
   t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
   t.applyLineStyleToSubtree = &RVevoMapConnectionPaths::ApplyLineStyleToSubtree;
@@ -142,7 +183,8 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   editor->pColorSchemaSlideIn = Attach(editor, new RGUIColorSchemaSlideIn(true));
   // -- end of colour schema build --
   // -- node style build --
-  // -- end of node style build --
+    editor->pNodeStyleSlideIn = Attach(editor, new RGUINodeStyleSlideIn(editor->bUseDPI));
+// -- end of node style build --
   // -- layout schema build --
   editor->pLayoutSchemaSlideIn = Attach(editor, new RGUILayoutSchemaSlideIn(true));
   // -- end of layout schema build --

@@ -144,6 +144,7 @@ TEST_F(ScreenTest, AnInteractiveEditorMakesItsScreenInOrder) {
       {"list editor", e->pListEditor, 41, 1, 0, nullptr, false},
       {"notes editor", e->pNotesEditor, 60, 1, 0, nullptr, false},
       {"colour schema", e->pColorSchemaSlideIn, 47, 1, 0, nullptr, false},
+      {"node style", e->pNodeStyleSlideIn, 47, 1, 0, nullptr, false},
       {"layout schema", e->pLayoutSchemaSlideIn, 47, 1, 0, nullptr, false},
       {"spacing", e->pSpacingSlideIn, 47, 1, 0, nullptr, false},
       {"font format", e->pFontFormatSlideIn, 47, 1, 0, nullptr, false},
