@@ -18,6 +18,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RUserMessages.h"
+#include "styles/RGUILineStyleSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -28,6 +29,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 
 namespace {
 
@@ -149,12 +151,23 @@ void RVevoMapLaunchers::OpenColorSchemaFor(RGUIVevoMapEditor* editor) {
   // hidden) comes with the style panels; until then there is none to open.
 }
 
-// The layout schema slide-in (6025, 6026) and the line style slide-in
-// (6071, 6072, the line's buttons hidden and the canvas scrolled to it)
-// come with the style panels; until then there is none to open.
+// The layout schema slide-in (6025, 6026) comes with the style panels;
+// until then there is none to open.
 void RVevoMapLaunchers::OpenLayoutSchemaFor(RGUIVevoMapEditor*, RGUIVevoMapNode*) {}
 
-void RVevoMapLaunchers::OpenLineStyleFor(RGUIVevoMapEditor*, RGUIVevoMapConnection*) {}
+// The line's buttons give way to the panel, and the line is brought into
+// view above it.
+void RVevoMapLaunchers::OpenLineStyleFor(RGUIVevoMapEditor* editor,
+                                         RGUIVevoMapConnection* connection) {
+  editor = Ready(editor);
+  if (!editor || !Live(connection, RGUIVevoMapConnection::kType)) return;
+  RGUIControl* control = Live(editor->pLineStyleSlideIn, kAnyControlType);
+  auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(control);
+  if (!panel || !panel->OpenFor(connection, 6071, 6072, editor, 3007)) return;
+  RVevoMapConnectionPaths::HideConnectionToolBar(editor);
+  const float m = editor->bUseDPI ? DpiScaleY(20) : 20;
+  RVevoMapSelection::ScrollToControl(editor, connection, {m, m, panel->iHeight + m, m});
+}
 
 void RVevoMapLaunchers::ShowConnectionToolBar(RGUIVevoMapEditor* editor) {
   editor = Interactive(editor);
