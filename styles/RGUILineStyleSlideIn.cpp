@@ -48,6 +48,8 @@ RGUIToolBar* MakeImageBar(RGUIControl* receiver, bool bUseDPI) {
 }  // namespace
 
 RGUILineStyleSlideIn::RGUILineStyleSlideIn(bool bUseDPI) : RGUIStyleSlideIn(bUseDPI) {
+  // A panel of fixed parts: nothing to zoom or scroll.
+  SetZoomEnabled(false);
   BuildParts();
   ApplySkin();
 }
@@ -143,9 +145,9 @@ void RGUILineStyleSlideIn::BuildParts() {
   pSiblingsBox->SetChecked(true);
 
   pCancelButton = new RGUIButton(kCancelId, this, nullptr, bUseDPI);
-  pCancelButton->SetIcon(u"Icons/Simple/64x64/ThinX");
+  pCancelButton->SetIconWithPosition(u"Icons/Simple/64x64/ThinX", 1);
   pDoneButton = new RGUIButton(kDoneId, this, nullptr, bUseDPI);
-  pDoneButton->SetIcon(u"GUI/CheckBoxes/Simple/Checked");
+  pDoneButton->SetIconWithPosition(u"GUI/CheckBoxes/Simple/Checked", 1);
   for (RGUIButton* button : {pCancelButton, pDoneButton}) {
     button->SetCurrentResource(u"GUI/Buttons/Flat");
     button->SetTextHeight(SY(50));

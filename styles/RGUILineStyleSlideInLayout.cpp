@@ -220,6 +220,11 @@ void RGUILineStyleSlideIn::RecolorParts() {
     button->SetIconColor(text);
     button->SetShape(5, fill, fill, kBlack, fill, true, 2, 10, 0, 0, 0);
   }
+  // The line images are drawn dark: their bars stay white in every skin.
+  for (RGUIToolBar* bar : {pTypeBar, pOriginEndBar, pTargetEndBar}) {
+    bar->SetBackgroundColor(kWhite);
+    bar->SetColor(kWhite);
+  }
   SetBackgroundColor(back);
 }
 

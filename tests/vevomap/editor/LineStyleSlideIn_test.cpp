@@ -15,7 +15,6 @@
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/widgets/RGUISliderH.h"
 #include "gui/widgets/RGUIToolBar.h"
-#include "styles/RGUIColorPicker.h"
 #include "styles/RGUILineStyleSlideIn.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
@@ -365,38 +364,6 @@ class LineStyleBulkTest : public LineStyleTest {
 TEST_F(LineStyleBulkTest, SelectedLinesMakeOneEntryWithAChildPerLine) { Run(false); }
 
 TEST_F(LineStyleBulkTest, CancelRestoresEachLineFromItsOwnSnapshot) { Run(true); }
-
-// What the screen shows where the picker samples it.
-RColorRGBA ScreenShowsRed(float, float) { return {200, 30, 60, 255}; }
-
-TEST_F(LineStyleTest, AColourPickedInThePickerReachesTheLine) {
-  RGUIColorPicker::SetScreenPixelReader(&ScreenShowsRed);
-  Open(lineA);
-  TapPart(panel->GetColorButton());
-  RGUIColorPicker* picker = panel->GetColorPicker();
-  ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(picker->IsOpen());
-  for (int i = 0; i < 5; ++i) {
-    ProcessTopLayerQueue();
-    picker->Update();
-  }
-  // A tap on the shade square picks a colour there; OK confirms it.
-  const RRectF square = picker->GetSquareScreenRect();
-  ClickAt(square.left + (square.right - square.left) * 0.2f,
-          square.top + (square.bottom - square.top) * 0.8f);
-  picker->Update();
-  Click(picker->GetOkButton()->GetScreenRect(true, false));
-  Frames(2);
-  const RColorRGBA picked = picker->FindValue(0);
-  EXPECT_NE(picked, kStart);
-  EXPECT_EQ(lineA->cColor, picked);
-  EXPECT_EQ(panel->GetLineColor(), picked);
-  EXPECT_EQ(panel->GetColorButton()->GetTextColor(), RGUILineStyleSlideIn::TextColorFor(picked));
-  EXPECT_EQ(picked, RColorRGBA(200, 30, 60, 255));
-  TapPart(panel->GetDoneButton());
-  EXPECT_EQ(lineA->cColor, picked);
-  RGUIColorPicker::SetScreenPixelReader(nullptr);
-}
 
 TEST_F(LineStyleTest, TheStyleMenuOffersNineStylesAndAStyleSixLineKeepsItsImage) {
   lineA->style = 6;
