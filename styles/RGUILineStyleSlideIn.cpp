@@ -198,7 +198,6 @@ bool RGUILineStyleSlideIn::OpenFor(RGUIVevoMapConnection* line, int doneCommand,
   // Opening for another line ends the edit running (the editor re-opens
   // the panel when another line is tapped).
   if (bOpen) EndEditing(false);
-  SetVisible(true);
   DeactivateOtherControls(nullptr, true, true);
 
   ShowLineStyle(line);
@@ -216,6 +215,7 @@ bool RGUILineStyleSlideIn::OpenFor(RGUIVevoMapConnection* line, int doneCommand,
   pOrigin = origin;
   subtreeBefore.reset();
 
+  SetVisible(true);
   Show();
   InvalidateLayout();
   return true;
@@ -234,7 +234,6 @@ bool RGUILineStyleSlideIn::OpenForLines(const std::set<RGUIControl*>* lines, int
   if (!first) return false;
   if (bOpen) EndEditing(false);
   UpdateTexts();
-  SetVisible(true);
   DeactivateOtherControls(nullptr, true, true);
   ShowLineStyle(first);
 
@@ -250,10 +249,15 @@ bool RGUILineStyleSlideIn::OpenForLines(const std::set<RGUIControl*>* lines, int
   subtreeBefore.reset();
   iConnectionChanged = -1;
 
+  SetVisible(true);
   Show();
   InvalidateLayout();
   return true;
 }
+
+void RGUILineStyleSlideIn::SetVisible(bool show) { RGUIStyleSlideIn::SetVisible(show && bOpen); }
+
+bool RGUILineStyleSlideIn::IsShown() const { return bOpen && RGUIStyleSlideIn::IsShown(); }
 
 // ---------------------------------------------------------------------------
 // Commands.

@@ -93,6 +93,10 @@ class RGUILineStyleSlideIn : public RGUIStyleSlideIn {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  // Shown only while an edit is open: the editor showing its children
+  // leaves a closed panel hidden, and a closed one counts as no side panel.
+  void SetVisible(bool show) override;
+  bool IsShown() const override;
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
 

@@ -180,7 +180,10 @@ void RGUILineStyleSlideIn::EndEditing(bool close) {
     // The lines were changed with every choice already; applying again
     // would mark untouched ones user-set outside the undo step.
     bOpen = false;
-    if (close) RGUIPanel::HideSlideIn();
+    if (close) {
+      RGUIPanel::HideSlideIn();
+      SetVisible(false);
+    }
     PostDone();
     ResetEditState();
     return;
@@ -238,7 +241,10 @@ void RGUILineStyleSlideIn::RevertChanges(bool close) {
         static_cast<RGUIVevoMapConnection*>(target)->RestoreStyleSnapshot(snapshot);
     });
     bOpen = false;
-    if (close) RGUIPanel::HideSlideIn();
+    if (close) {
+      RGUIPanel::HideSlideIn();
+      SetVisible(false);
+    }
     PostCancel();
     ResetEditState();
     return;
@@ -248,7 +254,10 @@ void RGUILineStyleSlideIn::RevertChanges(bool close) {
 
 void RGUILineStyleSlideIn::FinishSingle(bool close, bool cancelled) {
   bOpen = false;
-  if (close) RGUIPanel::HideSlideIn();
+  if (close) {
+    RGUIPanel::HideSlideIn();
+    SetVisible(false);
+  }
   RGUIVevoMapNode* origin = LiveOrigin();
   // What no undo entry took is put back: the sub-tree first (it holds the
   // line as it was at opening), then the line from its own record.

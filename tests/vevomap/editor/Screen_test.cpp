@@ -143,6 +143,7 @@ TEST_F(ScreenTest, AnInteractiveEditorMakesItsScreenInOrder) {
       {"item select", e->pItemSelectDialog, 44, 1, 0, nullptr, false},
       {"list editor", e->pListEditor, 41, 1, 0, nullptr, false},
       {"notes editor", e->pNotesEditor, 60, 1, 0, nullptr, false},
+      {"line style panel", e->pLineStyleSlideIn, 47, 1, 0, nullptr, false},
   };
   ASSERT_EQ(e->GetChildCount(), static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
