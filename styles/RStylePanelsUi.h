@@ -63,6 +63,11 @@ class RStylePanelsUi {
     // -- end of layout schema --
 
     // -- line style --
+    // The line's style onto every line leaving the node (and with recursive
+    // the whole branch below, thinning a tapering style by level), each
+    // marked userSet (lines further down: not user-set).
+    void (*applyLineStyleToSubtree)(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
+                                    bool recursive, bool userSet) = nullptr;
     // -- end of line style --
 
     // -- direction and spacing --

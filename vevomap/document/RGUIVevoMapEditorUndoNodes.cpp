@@ -396,7 +396,9 @@ void RGUIVevoMapEditor::ApplyMapChange(int code, RUndoRedoData* rec) {
       static_cast<RGUIVevoMapConnection*>(control)->RestoreStyleSnapshot(entry);
     }
   }
-  bRelayoutRequested = true;
+  // Line styles move no node: a relayout of the whole map would make the
+  // step cost the map's size.
+  if (code != 7057) bRelayoutRequested = true;
 }
 
 void RGUIVevoMapEditor::ScrollToShow(RGUIControl* control, float margin) {

@@ -264,6 +264,12 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
   if (editor->bInteractive) {
     TickIfLive(editor->pMultiSelectToolBar);
     TickIfLive(editor->pRubberBand);
+    // The style panels docked over the map slide, lay out and step with it.
+    for (RGUIControl* panel :
+         {editor->pFontFormatSlideIn, editor->pSpacingSlideIn, editor->pColorSchemaSlideIn,
+          editor->pLineStyleSlideIn, editor->pLayoutSchemaSlideIn, editor->pNodeStyleSlideIn}) {
+      if (Live(panel) && panel->bVisible) panel->Tick();
+    }
     if (Live(editor->pMultiSelectToolBar) && editor->pMultiSelectToolBar->bNeedsLayout)
       PlaceMultiSelectToolBar(editor);
     // While it grows or shrinks it stays centred.

@@ -20,6 +20,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "styles/RGUIColorSchemaSlideIn.h"
 #include "styles/RGUILayoutSchemaSlideIn.h"
+#include "styles/RGUILineStyleSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -173,11 +174,19 @@ void RVevoMapLaunchers::OpenLayoutSchemaFor(RGUIVevoMapEditor* editor, RGUIVevoM
   panel->OpenFor(node, 6025, 6026, editor, 0);
 }
 
-// The line style slide-in (6071, 6072, the line's buttons hidden and the
-// canvas scrolled to it) comes with the style panels; until then there is
-// none to open.
-
-void RVevoMapLaunchers::OpenLineStyleFor(RGUIVevoMapEditor*, RGUIVevoMapConnection*) {}
+// The line's buttons give way to the panel, and the line is brought into
+// view above it.
+void RVevoMapLaunchers::OpenLineStyleFor(RGUIVevoMapEditor* editor,
+                                         RGUIVevoMapConnection* connection) {
+  editor = Ready(editor);
+  if (!editor || !Live(connection, RGUIVevoMapConnection::kType)) return;
+  RGUIControl* control = Live(editor->pLineStyleSlideIn, kAnyControlType);
+  auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(control);
+  if (!panel || !panel->OpenFor(connection, 6071, 6072, editor, 3007)) return;
+  RVevoMapConnectionPaths::HideConnectionToolBar(editor);
+  const float m = editor->bUseDPI ? DpiScaleY(20) : 20;
+  RVevoMapSelection::ScrollToControl(editor, connection, {m, m, panel->iHeight + m, m});
+}
 
 void RVevoMapLaunchers::ShowConnectionToolBar(RGUIVevoMapEditor* editor) {
   editor = Interactive(editor);

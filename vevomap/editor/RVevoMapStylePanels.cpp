@@ -22,6 +22,10 @@
 #include "vevomap/editor/RVevoMapLayout.h"
 // -- end of layout schema includes --
 // -- line style includes --
+#include "styles/RGUILineStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapBulkStyleSlideIn.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
 // -- end of line style includes --
 // -- direction and spacing includes --
 #include "styles/RGUIVevoMapLayoutSchemaSpacingSlideIn.h"
@@ -98,6 +102,27 @@ RGUIVevoMapNode* CreatePreviewChildNode(RGUIVevoMapEditor* editor, RGUIVevoMapNo
 }
 // -- end of layout schema helpers --
 // -- line style helpers --
+// Bulk editing of the selected lines through the editor's line style panel.
+class BulkLineStyle : public RVevoMapBulkStyleSlideIn {
+ public:
+  bool Open(RGUIControl* slideIn, const Request& request) override {
+    auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(slideIn);
+    if (!panel) return false;
+    return panel->OpenForLines(request.targets, request.appliedId, request.cancelledId,
+                               request.editor, request.undoCode);
+  }
+  void EndEditing(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(slideIn)) panel->EndEditing(true);
+  }
+  void Revert(RGUIControl* slideIn) override {
+    if (auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(slideIn)) panel->RevertChanges(true);
+  }
+};
+
+void ApplyLineStyleToSubtree(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
+                             bool recursive, bool userSet) {
+  RVevoMapConnectionPaths::ApplyLineStyleToSubtree(node, source, recursive, userSet);
+}
 // -- end of line style helpers --
 // -- direction and spacing helpers --
 // -- end of direction and spacing helpers --
@@ -160,6 +185,9 @@ void RVevoMapStylePanels::Install() {
   t.createChildNode = &CreatePreviewChildNode;
   // -- end of layout schema install --
   // -- line style install --
+  t.applyLineStyleToSubtree = &ApplyLineStyleToSubtree;
+  static BulkLineStyle bulkLineStyle;
+  RVevoMapMultiSelect::SetBulkStyleSlideIn(RVevoMapBulkStyleSlideIn::kLineStyle, &bulkLineStyle);
   // -- end of line style install --
   // -- direction and spacing install --
   t.setSubNodeSpacing = &RVevoMapNodeAppearance::SetSubNodeSpacing;
@@ -189,6 +217,7 @@ void RVevoMapStylePanels::Build(RGUIVevoMapEditor* editor) {
   editor->pLayoutSchemaSlideIn = Attach(editor, new RGUILayoutSchemaSlideIn(true));
   // -- end of layout schema build --
   // -- line style build --
+  editor->pLineStyleSlideIn = Attach(editor, new RGUILineStyleSlideIn(editor->bUseDPI));
   // -- end of line style build --
   // -- direction and spacing build --
   // The direction dialog is made by the theme list when first needed.

@@ -146,6 +146,7 @@ TEST_F(ScreenTest, AnInteractiveEditorMakesItsScreenInOrder) {
       {"colour schema", e->pColorSchemaSlideIn, 47, 1, 0, nullptr, false},
       {"node style", e->pNodeStyleSlideIn, 47, 1, 0, nullptr, false},
       {"layout schema", e->pLayoutSchemaSlideIn, 47, 1, 0, nullptr, false},
+      {"line style", e->pLineStyleSlideIn, 47, 1, 0, nullptr, false},
       {"spacing", e->pSpacingSlideIn, 47, 1, 0, nullptr, false},
       {"font format", e->pFontFormatSlideIn, 47, 1, 0, nullptr, false},
   };
