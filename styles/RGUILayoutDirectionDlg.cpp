@@ -168,9 +168,10 @@ void RGUILayoutDirectionDlg::ApplyDirection(int direction) {
       if (!IsControlAlive(node, RGUIVevoMapNode::kType)) continue;
       if (ui.setSubNodeLayout)
         ui.setSubNodeLayout(node, node->eSubNodeLayout, direction, bApplyToSubtree, false);
-      // Without force: the schema must not take back the shapes the user
+      // Without force and without the theme's level style (which is applied
+      // with force): the schema must not take back the shapes the user
       // forced, which the direction keeps.
-      if (ui.applyColorSchemaDeferred) ui.applyColorSchemaDeferred(node, true, true, false, true);
+      if (ui.applyColorSchemaDeferred) ui.applyColorSchemaDeferred(node, true, true, false, false);
     }
   }
   if (iDirectionChangedCommand != 0 && pReceiver)

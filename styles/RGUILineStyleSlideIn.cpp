@@ -324,10 +324,6 @@ bool RGUILineStyleSlideIn::OnCommand(int id, RGUIControl* sender, void* data1, v
   return RGUIStyleSlideIn::OnCommand(id, sender, data1, data2);
 }
 
-bool RGUILineStyleSlideIn::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                       bool) {
-  return RGUIStyleSlideIn::HandleInput(rect, scale, event, true);
-}
 
 // The control's own step (a pending layout, the docking slide), then the
 // children's.

@@ -90,8 +90,6 @@ class RGUILineStyleSlideIn : public RGUIStyleSlideIn {
 
   // The shell offers a docked panel input without the offer-to-children
   // flag; the parts are the panel's own, so they are offered always.
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   // Shown only while an edit is open: the editor showing its children
   // leaves a closed panel hidden, and a closed one counts as no side panel.

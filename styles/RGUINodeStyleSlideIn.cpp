@@ -76,10 +76,6 @@ bool RGUINodeStyleSlideIn::OpenForNodes(const SelectionRequest& request) {
 // ---------------------------------------------------------------------------
 // Input and commands.
 
-bool RGUINodeStyleSlideIn::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                       bool /*fromParent*/) {
-  return RGUIStyleSlideIn::HandleInput(rect, scale, event, true);
-}
 
 bool RGUINodeStyleSlideIn::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
   switch (id) {

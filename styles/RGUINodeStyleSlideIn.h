@@ -64,8 +64,6 @@ class RGUINodeStyleSlideIn : public RGUIStyleSlideIn {
   // The application offers a docked slide-in its events with the flag
   // that offers them to children cleared; the lists and buttons are
   // children, so they are offered the events all the same.
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   // Shown only while an edit is open: the editor shows its children with
   // itself, and the lists inside stay visible when the panel is hidden;

@@ -26,6 +26,16 @@ class RStylePanelsUi {
     // -- shared --
     // Brings the node (and with the flag its sub-tree) into view.
     void (*scrollIntoView)(RGUIVevoMapNode* node, bool wholeSubtree) = nullptr;
+    // The node's sub-node layout and direction (with recursive for its
+    // whole branch), laid out at once; forced shapes stay unless
+    // clearForcedShape.
+    void (*setSubNodeLayout)(RGUIVevoMapNode* node, int type, int direction, bool recursive,
+                             bool clearForcedShape) = nullptr;
+    // The line's style onto every line leaving the node (and with recursive
+    // the whole branch below, thinning a tapering style by level), each
+    // marked userSet (lines further down: not user-set).
+    void (*applyLineStyleToSubtree)(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
+                                    bool recursive, bool userSet) = nullptr;
     // -- end of shared --
 
     // -- colour schema --
@@ -49,13 +59,6 @@ class RStylePanelsUi {
     // -- end of node style --
 
     // -- layout schema --
-    // The layout engine's choice of sub-node layout and direction for the
-    // node (with recursive for its whole branch), laid out at once.
-    void (*setSubNodeLayout)(RGUIVevoMapNode* node, int type, int direction, bool recursive,
-                             bool clearForcedShape) = nullptr;
-    // The source line's style onto the lines below the node.
-    void (*applyLineStyleToSubtree)(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
-                                    bool recursive, bool userSet) = nullptr;
     // A new sub-node with its line in the editor's default style, recording
     // nothing; null when refused.
     RGUIVevoMapNode* (*createChildNode)(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
@@ -63,20 +66,11 @@ class RStylePanelsUi {
     // -- end of layout schema --
 
     // -- line style --
-    // The line's style onto every line leaving the node (and with recursive
-    // the whole branch below, thinning a tapering style by level), each
-    // marked userSet (lines further down: not user-set).
-    void (*applyLineStyleToSubtree)(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
-                                    bool recursive, bool userSet) = nullptr;
     // -- end of line style --
 
     // -- direction and spacing --
     // The node's spacing to its sub-nodes (with the flag its whole branch).
     void (*setSubNodeSpacing)(RGUIVevoMapNode* node, float spacing, bool wholeBranch) = nullptr;
-    // The node's sub-node layout and direction, with the flag for its
-    // branch; forced shapes stay unless clearForcedShape.
-    void (*setSubNodeLayout)(RGUIVevoMapNode* node, int type, int direction, bool wholeBranch,
-                             bool clearForcedShape) = nullptr;
     // Re-applies the node's colour schema from its schema root.
     void (*applyColorSchemaDeferred)(RGUIVevoMapNode* node, bool adopt, bool themeBackground,
                                      bool force, bool themeStyle) = nullptr;

@@ -33,7 +33,7 @@ const std::map<int, Made> kRows = {
     {31, Made::kControl},  {32, Made::kControl},  {33, Made::kControl},  {34, Made::kControl},
     {35, Made::kControl},  {36, Made::kControl},  {37, Made::kLater},    {38, Made::kControl},
     {39, Made::kControl},    {40, Made::kControl},  {41, Made::kControl},    {42, Made::kControl},
-    {43, Made::kControl},  {44, Made::kControl},  {45, Made::kControl},  {46, Made::kLater},
+    {43, Made::kControl},  {44, Made::kControl},  {45, Made::kControl},  {46, Made::kControl},
     {47, Made::kNothing},  {48, Made::kNothing},  {49, Made::kNothing},  {50, Made::kNothing},
     {51, Made::kControl},    {52, Made::kControl},  {53, Made::kControl},  {54, Made::kControl},
     {55, Made::kControl},    {56, Made::kControl},  {57, Made::kControl},  {58, Made::kNothing},
@@ -44,7 +44,7 @@ const std::map<int, Made> kRows = {
     {75, Made::kControl},  {76, Made::kControl},    {77, Made::kNothing},  {78, Made::kNothing},
     {79, Made::kNothing},  {80, Made::kControl},  {81, Made::kControl},  {82, Made::kControl},
     {83, Made::kNothing},  {84, Made::kControl},  {85, Made::kControl},  {86, Made::kControl},
-    {87, Made::kControl},  {88, Made::kLater},    {89, Made::kControl},  {90, Made::kNothing},
+    {87, Made::kControl},  {88, Made::kControl},    {89, Made::kControl},  {90, Made::kNothing},
     {91, Made::kNothing},  {92, Made::kControl},  {93, Made::kLater},    {94, Made::kLater},
     {95, Made::kLater},    {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
 };

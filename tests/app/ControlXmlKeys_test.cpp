@@ -514,6 +514,13 @@ const std::vector<Form>& Forms() {
       {43, u"EditTextCursor", {{u"bUseDPI", u"1", u"1"}}, {}},
       {44, u"ItemSelectDialog", {}, {}},
       {45, u"LoadingScreen", {}, {}},
+      // Made for a target at run time; nothing of its own is stored.
+      {46, u"FontFormatting",
+       Join(PanelKeys({{u"bAllowVerticalScroll", nullptr, u"1"},
+                       {u"cBackgroundColor", u"202,214,222,255", u"10,20,30,255"},
+                       {u"sBackgroundResource", u"GUI/Misc/WhitePixel", u"GUI/Misc/WhitePixel"}}),
+            {{u"sCurrentResource", u"GUI/Misc/WhitePixel", nullptr}}),
+       {u"pBackShape"}},
       // One "Color" per swatch; reading keeps only children of that name.
       {51, u"PaletteButton", ButtonKeys(), {u"ColorPalette"},
        u"<ColorPalette><Color Color=\"1,2,3,4\"/><Colour Color=\"5,6,7,8\"/></ColorPalette>",
@@ -616,6 +623,11 @@ const std::vector<Form>& Forms() {
             {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
        {}},
       {87, u"PeanutButton", {}, {}},
+      // Hidden until opened, on the skin's background.
+      {88, u"LayoutDirectionDialog",
+       Join(PanelKeys({{u"cBackgroundColor", u"202,214,222,255", u"10,20,30,255"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
       {89, u"PageFlipper", {}, {}},
       // A table is read out of edit mode, without selection, unscrolled,
       // on its header's colour.

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The editor's input steps, its long press, the nearest-line pick and the
 // sibling queries. Main thread, inside the frame's input pass.
 #include "vevomap/editor/RVevoMapEditorInput.h"
@@ -5,6 +6,7 @@
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollDrag.h"
 #include "gui/core/RInput.h"
@@ -82,10 +84,14 @@ bool OfferIn(RGUIControl* control, const RRectF& frame, float scale, const RInpu
 
 // Step 3: the editors that float over the map.
 bool OfferToSideEditors(RGUIVevoMapEditor* editor, const RInputEvent* event) {
-  // The style panels docked over the map (each takes input only while open).
+  // The style panels over the map (each takes input only while open); a
+  // panel in the bottom dock has had the record from the shell already,
+  // and a second offer would count a click outside it twice.
+  const std::vector<RGUIControl*> docked = GetDockedSlideIns();
   for (RGUIControl* panel :
        {editor->pColorSchemaSlideIn, editor->pNodeStyleSlideIn, editor->pLayoutSchemaSlideIn,
         editor->pLineStyleSlideIn, editor->pSpacingSlideIn, editor->pFontFormatSlideIn}) {
+    if (std::find(docked.begin(), docked.end(), panel) != docked.end()) continue;
     if (Shown(panel) && OfferTo(panel, event)) return true;
   }
   if (Alive(editor->pListEditor, RGUIListEditor::kType) && editor->pListEditor->IsOpen() &&

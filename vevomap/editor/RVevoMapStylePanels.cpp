@@ -119,10 +119,6 @@ class BulkLineStyle : public RVevoMapBulkStyleSlideIn {
   }
 };
 
-void ApplyLineStyleToSubtree(RGUIVevoMapNode* node, const RGUIVevoMapConnection* source,
-                             bool recursive, bool userSet) {
-  RVevoMapConnectionPaths::ApplyLineStyleToSubtree(node, source, recursive, userSet);
-}
 // -- end of line style helpers --
 // -- direction and spacing helpers --
 // -- end of direction and spacing helpers --
@@ -170,6 +166,8 @@ FontFormatBulk& TheFontFormatBulk() {
 void RVevoMapStylePanels::Install() {
   RStylePanelsUi::Table t;
   t.scrollIntoView = &ScrollIntoView;
+  t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
+  t.applyLineStyleToSubtree = &RVevoMapConnectionPaths::ApplyLineStyleToSubtree;
   // -- colour schema install --
   t.applyColorSchemaToMap = &RVevoMapColorSchemas::RefreshColorPresets;
   // -- end of colour schema install --
@@ -180,18 +178,14 @@ void RVevoMapStylePanels::Install() {
                                            &TheNodeStyleBulk());
 // -- end of node style install --
   // -- layout schema install --
-  t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
-  t.applyLineStyleToSubtree = &RVevoMapConnectionPaths::ApplyLineStyleToSubtree;
   t.createChildNode = &CreatePreviewChildNode;
   // -- end of layout schema install --
   // -- line style install --
-  t.applyLineStyleToSubtree = &ApplyLineStyleToSubtree;
   static BulkLineStyle bulkLineStyle;
   RVevoMapMultiSelect::SetBulkStyleSlideIn(RVevoMapBulkStyleSlideIn::kLineStyle, &bulkLineStyle);
   // -- end of line style install --
   // -- direction and spacing install --
   t.setSubNodeSpacing = &RVevoMapNodeAppearance::SetSubNodeSpacing;
-  t.setSubNodeLayout = &RVevoMapLayout::SetSubNodeLayout;
   t.applyColorSchemaDeferred = &RVevoMapColorSchemas::ApplyColorSchemaDeferred;
   // -- end of direction and spacing install --
   // -- font format install --

@@ -647,7 +647,8 @@ TEST_F(UndoNodesTest, SnapshotListsSkipIndexesOutsideTheCanvasAndControlsOfAnoth
     EXPECT_EQ(link->restored, expected);
     // The listed node is laid out where its fonts or style come back.
     EXPECT_EQ(gLayoutRuns, code == 7057 ? 0 : 1);
-    EXPECT_TRUE(editor->bRelayoutRequested);
+    // A line's style moves no node: only the node steps ask for a layout.
+    EXPECT_EQ(editor->bRelayoutRequested, code != 7057);
     EXPECT_EQ(Check(), "");
   }
 }

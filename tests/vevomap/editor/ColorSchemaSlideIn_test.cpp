@@ -78,6 +78,19 @@ class ColorSchemaSlideInTest : public EditorCommandTest {
     editor->themeStyle = FindThemeStyle(0);
     panel = dynamic_cast<RGUIColorSchemaSlideIn*>(editor->pColorSchemaSlideIn);
     ASSERT_NE(panel, nullptr);
+    // As the application's view delivers a record: the top layer, the
+    // docked slide-ins, then the screen's controls.
+    app.onEvent = [this](const RInputEvent& event) {
+      const std::vector<RGUIControl*> layer = GetTopLayerOrder();
+      for (auto it = layer.rbegin(); it != layer.rend(); ++it)
+        if (IsControlAlive(*it) && (*it)->bVisible &&
+            (*it)->HandleInput(::GetScreenRect(), 1.0f, &event, true))
+          return;
+      for (RGUIControl* slideIn : GetDockedSlideIns())
+        if (IsControlAlive(slideIn) && slideIn->HandleInput(::GetScreenRect(), 1.0f, &event, false))
+          return;
+      root->HandleInput(::GetScreenRect(), 1.0f, &event, true);
+    };
     // A root with two sub-nodes, one of them with a sub-node of its own.
     top = Node(100, 100, 160, 60);
     a = Node(400, 60, 120, 50, top);
