@@ -17,11 +17,23 @@ Two steps, one command each:
       after every end tag and after a start tag with children, the program's
       default escape set). texts.json holds {"languages": [[code, lang,
       display], ...], "texts": [...], "groups": {groupid: [...]}}; every text
-      becomes an "s" entry with its English child. Texts are kept exactly,
+      becomes an "s" entry with its English child, followed by one child per
+      other language from tr/CODE.json beside texts.json ({"texts": {english:
+      text}, "groups": {groupid: {english: text}}}). Texts are kept exactly,
       leading and trailing blanks included: they are lookup keys.
+
+  extract_texts.py check texts.json tr/CODE.json
+      Checks one language's file against the list: every text translated,
+      none empty, no text that is not listed, leading and trailing blanks and
+      line breaks as in the English text. Lists texts equal to the English.
+
+  extract_texts.py missing Lang.xml
+      Lists the entries of a built table that lack a language or hold an
+      empty text for it, one line each: the languages missing, then the text.
 """
 import collections
 import json
+import os
 import re
 import sys
 import unicodedata
@@ -111,10 +123,100 @@ def nfc(text):
     return unicodedata.normalize('NFC', text)
 
 
-def entry(text):
+def entry(text, children=()):
     if not text.strip():
         raise SystemExit('a blank text cannot be a key: %r' % text)
-    return '<s>\r\n<en>%s</en>\r\n</s>\r\n' % escape(nfc(text), False)
+    parts = ['<s>\r\n<en>%s</en>\r\n' % escape(nfc(text), False)]
+    for code, translated in children:
+        parts.append('<%s>%s</%s>\r\n' % (code, escape(nfc(translated), False), code))
+    parts.append('</s>\r\n')
+    return ''.join(parts)
+
+
+def load_translations(texts_path, codes):
+    folder = os.path.join(os.path.dirname(os.path.abspath(texts_path)), 'tr')
+    found = {}
+    for code in codes:
+        path = os.path.join(folder, code + '.json')
+        if os.path.exists(path):
+            with open(path, encoding='utf-8') as handle:
+                found[code] = json.load(handle)
+    return found
+
+
+def children_of(translations, codes, text, groupid=None):
+    out = []
+    for code in codes:
+        table = translations.get(code)
+        if table is None:
+            continue
+        if groupid is None:
+            translated = table.get('texts', {}).get(text)
+        else:
+            translated = table.get('groups', {}).get(groupid, {}).get(text)
+        if translated:
+            out.append((code, translated))
+    return out
+
+
+def edges(text):
+    lead = len(text) - len(text.lstrip())
+    trail = len(text) - len(text.rstrip())
+    return text[:lead], text[len(text) - trail:] if trail else '', text.count('\n')
+
+
+def check(texts_path, tr_path):
+    with open(texts_path, encoding='utf-8') as handle:
+        table = json.load(handle)
+    with open(tr_path, encoding='utf-8') as handle:
+        tr = json.load(handle)
+    wanted = [(None, text) for text in table['texts']]
+    for groupid, texts in table['groups'].items():
+        wanted.extend((groupid, text) for text in texts)
+    faults = 0
+    same = []
+    for groupid, text in wanted:
+        source = tr.get('texts', {}) if groupid is None else tr.get('groups', {}).get(groupid, {})
+        translated = source.get(text)
+        where = text if groupid is None else '%s|%s' % (groupid, text)
+        if not translated or not translated.strip():
+            print('missing: %r' % where)
+            faults += 1
+            continue
+        if edges(translated) != edges(text):
+            print('blanks or line breaks differ: %r -> %r' % (where, translated))
+            faults += 1
+        if translated == text:
+            same.append(where)
+    listed = set(table['texts'])
+    for text in tr.get('texts', {}):
+        if text not in listed:
+            print('not in the list: %r' % text)
+            faults += 1
+    for groupid, texts in tr.get('groups', {}).items():
+        for text in texts:
+            if text not in table['groups'].get(groupid, []):
+                print('not in the list: %r' % ('%s|%s' % (groupid, text)))
+                faults += 1
+    for where in same:
+        print('same as English: %r' % where)
+    print('%s: %d faults, %d texts equal to the English' % (tr_path, faults, len(same)))
+    return 1 if faults else 0
+
+
+def missing(table_path):
+    import xml.etree.ElementTree as ET
+    root = ET.parse(table_path).getroot()
+    codes = [child.tag for child in root.find('languages')]
+    count = 0
+    for element in root.iter('s'):
+        present = {child.tag: (child.text or '') for child in element}
+        lacking = [code for code in codes if not present.get(code, '').strip()]
+        if lacking:
+            count += 1
+            print('%s\t%s' % (','.join(lacking), present.get('en', '')))
+    print('%d entries lack a language' % count, file=sys.stderr)
+    return 1 if count else 0
 
 
 def build(texts_path, out_path):
@@ -125,15 +227,18 @@ def build(texts_path, out_path):
         parts.append('<%s display="%s" lang="%s"></%s>\r\n'
                      % (code, escape(nfc(display), True), escape(lang, True), code))
     parts.append('</languages>\r\n')
+    codes = [code for code, _, _ in table['languages'] if code != 'en']
+    translations = load_translations(texts_path, codes)
     seen = set()
     for text in table['texts']:
         if text in seen:
             raise SystemExit('listed twice: %r' % text)
         seen.add(text)
-        parts.append(entry(text))
+        parts.append(entry(text, children_of(translations, codes, text)))
     for groupid, texts in table['groups'].items():
         parts.append('<g groupid="%s">\r\n' % escape(groupid, True))
-        parts.extend(entry(text) for text in texts)
+        parts.extend(entry(text, children_of(translations, codes, text, groupid))
+                     for text in texts)
         parts.append('</g>\r\n')
     parts.append('</tarlen>\r\n')
     with open(out_path, 'w', encoding='utf-8', newline='') as handle:
@@ -147,6 +252,10 @@ def main(argv):
         candidates(argv[2:])
     elif len(argv) == 4 and argv[1] == 'build':
         build(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == 'check':
+        return check(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == 'missing':
+        return missing(argv[2])
     else:
         print(__doc__, file=sys.stderr)
         return 2
