@@ -1,0 +1,50 @@
+#pragma once
+// RMapDetails: what a file list's map row shows besides its name (picture,
+// creation and modification times, node count, size, background colour),
+// read off the main thread. A list hands a task per map row to the shared
+// reader pool; a worker reads the map's "Header.xml" and "Preview.jpg" (or
+// the legacy header) and posts one RMapDetailsResult to the list, which
+// owns it from then on and applies it on the main thread only while the
+// row still shows the same path. Failures are results too: a result without
+// entries. Task and result carry their own copies of every text.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+#include "gui/content/RDetailItem.h"
+
+class RGUIBaseFileList;
+class RGUIDetailListItem;
+
+struct RMapDetailsTask {
+  RGUIBaseFileList* list = nullptr;   // posted to; never touched by the worker
+  int resultCommand = 300;            // local 300, cloud 500
+  std::u16string mapPath;             // shown and measured
+  std::u16string workFolder;          // the reader may clear it
+  std::u16string fileToRead;          // the map itself or a copy of it
+  RGUIDetailListItem* row = nullptr;  // only carried back
+  std::u16string title;
+  std::u16string extension;           // lower case
+};
+
+struct RMapDetailsResult {
+  RGUIDetailListItem* row = nullptr;
+  RColorRGBA background{255, 255, 255, 255};
+  std::u16string picture;  // work folder + "/Preview.jpg" when read
+  std::u16string title;
+  std::vector<RDetailItem> entries;  // empty, or the four entries
+  std::u16string mapPath;
+  int64_t fileTime = 0;  // seconds since 1970; 0 when nothing was read
+};
+
+// The worker body both lists run: reads the task's map and posts one
+// result to task.list with task.resultCommand. Any thread.
+void ReadMapDetails(const RMapDetailsTask& task);
+
+// The legacy map header: little-endian, offsets 0/4/12/20/24/28/32, sides at
+// most 1080. False (outputs unwritten) for a missing, unreadable or short
+// file, or sides above the limit.
+bool ReadLegacyMapHeader(const std::u16string& path, uint64_t& creation, uint64_t& modification,
+                         uint32_t& nodeCount, uint64_t& fileSize, float& width, float& height,
+                         std::vector<uint8_t>& pixels);
