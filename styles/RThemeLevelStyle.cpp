@@ -125,8 +125,11 @@ void RThemeLevelStyle::ApplyThemeLevelStyle(RGUIVevoMapNode* node, int level, bo
                      ? theme.vecShapeAspectRatio[static_cast<size_t>(at)]
                      : n->fNodeShapeAspectRatio;
       }
-      if (shape != n->nsNodeShape)
+      if (shape != n->nsNodeShape) {
         n->BuildFrameSprites(shape, aspect, n->bShowShadow, n->bShowFrame, false, false, false);
+        // The contents sit inside the shape's inset: place them for the new one.
+        n->LayoutContent(false, false);
+      }
     }
     ApplyNodeLine(n, at, themeId, theme);
     // Title text height: the previous sibling's, else the level's. A height

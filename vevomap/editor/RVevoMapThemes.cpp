@@ -186,8 +186,17 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   for (const auto& [node, tag] : change->shapes) {
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;
     RGUIVevoMapNode::RestoreShapeSnapshot(node, tag.get(), false);
-    node->LayoutContent(false, false);
-    node->InvalidateAll(false);
+    // The snapshot holds the whole branch: every node's contents move with
+    // its restored shape.
+    std::vector<RGUIVevoMapNode*> stack{node};
+    while (!stack.empty()) {
+      RGUIVevoMapNode* n = stack.back();
+      stack.pop_back();
+      n->LayoutContent(false, false);
+      n->InvalidateAll(false);
+      for (const auto& [index, sub] : n->subNodes)
+        if (sub) stack.push_back(sub);
+    }
   }
   for (const auto& [node, tag] : change->fonts) {
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;

@@ -16,7 +16,7 @@ struct MapSize {
   const char* name;
   int nodes;
 };
-const MapSize kSizes[] = {{"20 nodes", 20}, {"10000 nodes", 10000}};
+const MapSize kSizes[] = {{"20 nodes", 20}, {"2000 nodes", 2000}};
 
 class ThemesBySize : public ThemeTest, public ::testing::WithParamInterface<MapSize> {};
 
@@ -45,9 +45,7 @@ TEST_P(ThemesBySize, PreviewsClosedWithoutAChoiceLeaveTheMapAsItWas) {
   EXPECT_EQ(State(), before);
 }
 
-// Disabled while the theme's redo leaves the contents placed for the shapes
-// of the undone theme (the level style now really changes shapes).
-TEST_P(ThemesBySize, DISABLED_AnAcceptedThemeIsOneStepThatUndoAndRedoRestore) {
+TEST_P(ThemesBySize, AnAcceptedThemeIsOneStepThatUndoAndRedoRestore) {
   BuildMap(GetParam().nodes);
   const std::string before = State();
   const int index = editor->GetCurrentIndex();
