@@ -39,7 +39,50 @@ struct SameAsEnglish {
   const char* reason;
 };
 const SameAsEnglish kSameAsEnglish[] = {
-    {"Tarlen", "*", "the program's name"},
+    {"HD", "*", "video quality, written so in every offered language"},
+    {"SD", "*", "video quality, written so in every offered language"},
+    {"URL (", "*", "the address word itself; some languages add a word before it"},
+    {"Drive", "ar,es,fr,he,hi,it,pt,ro,sw,th,tr,vi", "the cloud service's own name"},
+    {"Aa", "af,cs,da,de,es,fr,hu,it,nl,no,pl,pt,ro,sl,sv,sw,tr,vi",
+     "a font sample: languages in Latin letters show these two"},
+    {"OK", "af,cs,da,de,fr,hu,it,ja,nl,no,pl,pt,ro,sv,uk,vi", "the usual button text there"},
+    {"Audio", "de,es,fr,it,nl,ro", "the same word"},
+    {"Camera", "nl", "the same word"},
+    {"Color", "es", "the same word"},
+    {"Description", "fr", "the same word"},
+    {"Desktop", "de,it,ro", "the usual name of the folder"},
+    {"Details", "de,nl", "the same word"},
+    {"Documents", "fr", "the same word"},
+    {"Download", "da", "the usual word"},
+    {"Downloads", "de,nl,pt", "the usual name of the folder"},
+    {"Email", "vi", "the usual word"},
+    {"Export", "ro", "the same word"},
+    {"File", "it", "the usual menu word"},
+    {"Font", "ro", "the same word"},
+    {"Help", "nl", "the same word"},
+    {"Hyperlink", "de,nl,ro", "the same word"},
+    {"Image", "fr", "the same word"},
+    {"Label", "nl", "the same word"},
+    {"Local", "es,fr,pt,ro", "the same word"},
+    {"Manual", "es,pt,ro", "the same word"},
+    {"Map", "de", "the usual word for a mind map"},
+    {"Name", "de", "the same word"},
+    {"Name:", "de", "the same word"},
+    {"No", "es,it", "the same word"},
+    {"Node", "no", "the same word"},
+    {"Notes", "fr", "the same word"},
+    {"ON", "it", "the usual switch label"},
+    {"OFF", "it", "the usual switch label"},
+    {"Optional", "de", "the same word"},
+    {"Schema", "de,it,nl,sv", "the same word"},
+    {"Simple", "fr", "the same word"},
+    {"Start: ", "da,no,sv", "the same word"},
+    {"Style", "fr", "the same word"},
+    {"Text", "cs,de,ro,sv", "the same word"},
+    {"Transparent", "de,fr,ro", "the same word"},
+    {"Upload", "da", "the usual word"},
+    {"Version", "da,de,fr,sv", "the same word"},
+    {"Videos", "de", "the same word"},
 };
 
 bool MaySameAsEnglish(const std::string& text, const std::string& code) {
@@ -175,9 +218,11 @@ TEST_F(RLangTranslationsLoad, EachLanguageLoadsAndTranslatesTextsFromEveryPart) 
       const RXMLTag* child = byKey[sample]->FindChild(code);
       std::u16string expected = code == u"en" || child == nullptr ? std::u16string(sample) : child->GetValue();
       EXPECT_EQ(U8(lang.Translate(sample)), U8(expected)) << U8(code);
-      if (code != u"en") EXPECT_NE(U8(lang.Translate(sample)), U8(sample)) << U8(code) << ": " << U8(sample);
+      if (code != u"en" && !MaySameAsEnglish(U8(sample), U8(code)))
+        EXPECT_NE(U8(lang.Translate(sample)), U8(sample)) << U8(code) << ": " << U8(sample);
     }
-    if (code != u"en") EXPECT_NE(lang.Translate(u"Image", u"ToolBars"), u"Image") << U8(code);
+    if (code != u"en" && !MaySameAsEnglish("Image", U8(code)))
+      EXPECT_NE(lang.Translate(u"Image", u"ToolBars"), u"Image") << U8(code);
   }
 }
 

@@ -387,13 +387,14 @@ TEST(RLangTable, EmbeddedTableIsInTheProgramsOwnXmlForm) {
   EXPECT_EQ(U8(written), U8(text));
 }
 
-TEST_F(RLangTest, EmbeddedTableLoadsEveryLanguageWithEnglishTexts) {
+TEST_F(RLangTest, EmbeddedTableLoadsALanguageWithItsTexts) {
   RLang& lang = RLang::GetInstance();
   ASSERT_TRUE(lang.LoadLanguage(u"fr"));
   EXPECT_EQ(lang.GetCurrentCode(), u"fr");
   EXPECT_EQ(U8(lang.GetCurrentDisplayText()), "Fran\xC3\xA7" "ais (fr)");
-  EXPECT_EQ(T(u"Cancel"), u"Cancel");
-  EXPECT_EQ(T(u"Image", u"ToolBars"), u"Image");
+  EXPECT_EQ(U8(T(u"Cancel")), "Annuler");
+  EXPECT_EQ(U8(T(u"New Map")), "Nouvelle carte");
+  EXPECT_EQ(U8(T(u"Image", u"ToolBars")), "Image");  // the same word in French
 }
 
 }  // namespace
