@@ -249,7 +249,13 @@ std::string GLHarness::SavePng(const std::string& name, const uint8_t* pixels, i
                                int height, int channels) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string file = TestEnv::ArtifactDir() + "/";
-  if (test) file += std::string(test->test_suite_name()) + "." + test->name() + ".";
+  if (test) {
+    // Parameterised tests name themselves "Suite/Name/param": one file each.
+    std::string own = std::string(test->test_suite_name()) + "." + test->name() + ".";
+    for (char& c : own)
+      if (c == '/') c = '_';
+    file += own;
+  }
   file += name + ".png";
   const bool written =
       WritePngFile(RStringUtils::ToUTF16(file), width, height, channels, pixels, 0) != 0;

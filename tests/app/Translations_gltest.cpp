@@ -1,0 +1,169 @@
+// The interface in eight languages of different scripts and directions, in
+// both skins: the home screen with each of its three menus open, the
+// language dialog, an alert over an action bar, and a name prompt. Pictures
+// for a person to look at (right-to-left texts, shaped scripts, CJK and
+// Thai in the pack's fonts, nothing cut off); the checks say the language
+// really is the one drawn.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/RMain.h"
+#include "app/VevoMapView.h"
+#include "foundation/RLang.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RPointerState.h"
+#include "gui/widgets/RGUIAppBar.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUILangSelectionDlg.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
+#include "support/SheetHarness.h"
+
+namespace {
+
+std::string U8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text); }
+
+class TranslationsSheet : public SheetHarness {
+ protected:
+  TranslationsSheet() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallAllHooks();
+    InstallGuiContent();
+    ASSERT_TRUE(PlaceSystemCjkFont());
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default"}));
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
+    NewRoot();
+    testApp = std::make_unique<TestApp>();
+    testApp->MarkStarted();
+  }
+  void TearDown() override {
+    Clear();
+    testApp->ClearView();
+    testApp.reset();
+    RLang::GetInstance().LoadLanguage(u"en");
+    NotifyLanguageChanged();
+    SheetHarness::TearDown();
+  }
+  void Clear() {
+    RGUIContextMenu::CloseAllContextMenus();
+    CloseSharedAlert();
+    CloseAllActionBars();
+    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    for (int i = 0; i < 4; ++i) DeleteQueuedControls();
+  }
+  VevoMapView* Build() {
+    testApp->AttachView();
+    VevoMapView* view = testApp->GetView();
+    Settle(view);
+    return view;
+  }
+  void Settle(VevoMapView* view) {
+    for (int i = 0; i < 24; ++i) {
+      ProcessTopLayerQueue();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      view->Tick();
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+      RInput::DeliverQueuedMessages();
+    }
+  }
+  ImageProbe::Picture Draw(VevoMapView* view) {
+    std::vector<RGUIControl*> layer = {view};
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c) && c->bVisible) layer.push_back(c);
+    }
+    return DrawSheet(layer, 15);
+  }
+
+  std::unique_ptr<TestApp> testApp;
+};
+
+struct Scene {
+  const char* name;
+  // Opens what the picture shows; false when it could not.
+  bool (*open)(VevoMapView* view);
+};
+
+bool OpenMenu(VevoMapView* view, int command, int button) {
+  RGUIButton* anchor = view->GetAppBar()->GetMenuBar()->GetButton(button);
+  const RRectF r = anchor->GetScreenRect(true, false);
+  SetLastPointerPosition((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  return view->OnCommand(command, anchor, nullptr, nullptr);
+}
+
+const Scene kScenes[] = {
+    {"MainMenu", [](VevoMapView* v) { return OpenMenu(v, 122, 4); }},
+    {"SettingsMenu", [](VevoMapView* v) { return OpenMenu(v, 104, 3); }},
+    {"HelpMenu", [](VevoMapView* v) { return OpenMenu(v, 400, 4); }},
+    {"LanguageDialog", [](VevoMapView*) { return ShowLanguageSelection() != nullptr; }},
+    {"AlertAndActionBar",
+     [](VevoMapView*) {
+       ShowActionBarWithTwoButtons(Tr(u"Select items to delete"), Tr(u"Delete"), 105, Tr(u"Cancel"),
+                                   106, nullptr, 5000, false, 0, false, 0);
+       ShowAlertMessage(Tr(u"A folder with this name already exists in the target location."));
+       return true;
+     }},
+    {"NamePrompt",
+     [](VevoMapView*) {
+       auto* dialog = new RGUIInputDialog(true);
+       dialog->SetFade(false);
+       dialog->SetupField(0, u"", Tr(u"New Map"), u"", u"<>:\"/\\|?*", false,
+                          RGUIColorManager::GetInstance().GetTextColor());
+       dialog->Show(0, Tr(u"Rename Map"), 125, 126, nullptr, Tr(u"Rename"), Tr(u"Cancel"));
+       return true;
+     }},
+};
+
+class TranslationsByLanguage : public TranslationsSheet,
+                               public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(TranslationsByLanguage, HomeScreenMenusAndDialogsPerSkin) {
+  {
+    const char16_t* code = GetParam();
+    ASSERT_TRUE(RLang::GetInstance().LoadLanguage(code));
+    // A language whose font is missing would quietly fall back to English.
+    ASSERT_EQ(RLang::GetInstance().GetCurrentCode(), code);
+    NotifyLanguageChanged();
+    ASSERT_NE(U8(Tr(u"Cancel")), "Cancel");
+    for (const char16_t* skin : {u"Day", u"Night"}) {
+      RGUIColorManager::GetInstance().SetSkin(skin);
+      for (const Scene& scene : kScenes) {
+        SCOPED_TRACE(scene.name);
+        VevoMapView* view = Build();
+        ApplySkinToAllViews();
+        ASSERT_TRUE(scene.open(view));
+        Settle(view);
+        const ImageProbe::Picture p = Draw(view);
+        Save(p, "Translations_" + U8(code) + "_" + scene.name + "_" + U8(skin));
+        Clear();
+        Settle(view);
+        testApp->ClearView();
+        for (int i = 0; i < 4; ++i) DeleteQueuedControls();
+      }
+    }
+  }
+}
+
+// Latin, Cyrillic, Arabic and Hebrew (right to left), Japanese and Chinese,
+// Thai and Devanagari (shaped).
+INSTANTIATE_TEST_SUITE_P(Scripts, TranslationsByLanguage,
+                         ::testing::Values(u"de", u"ru", u"ar", u"he", u"ja", u"zh", u"th", u"hi"),
+                         [](const auto& info) { return RStringUtils::ToUTF8(info.param); });
+
+}  // namespace
