@@ -43,7 +43,9 @@ class TranslationsSheet : public SheetHarness {
     InstallAllHooks();
     InstallGuiContent();
     ASSERT_TRUE(PlaceSystemCjkFont());
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default"}));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default",
+                                            u"GUI/Misc", u"GUI/Buttons/Round", u"GUI/Buttons/Flat",
+                                            u"Icons/Simple/64x64"}));
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
     NewRoot();
     testApp = std::make_unique<TestApp>();
@@ -76,9 +78,7 @@ class TranslationsSheet : public SheetHarness {
       RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
       view->Tick();
       for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
+        if (IsControlAlive(top) && top->bVisible) top->Tick();
       }
       RInput::DeliverQueuedMessages();
     }
