@@ -26,11 +26,35 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "support/SheetHarness.h"
+#include "text/RGUIEditTextSingleline.h"
 
 namespace {
 
 std::string U8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text); }
+
+// The top layer drawn as the program's frame draws it: in the top-layer
+// pass, where an active editor (a prompt's field) draws, and a control with
+// a parent in its parent's frame. Drawn outside that pass, the field of an
+// open prompt leaves itself out.
+class TopLayerPass : public TestControl {
+ public:
+  void Draw(RRectF& rect, float scale) override {
+    SetDrawingTopLayer(true);
+    for (RGUIControl* control : GetTopLayerOrder()) {
+      if (!IsControlAlive(control)) continue;
+      RGUIControl* parent = control->GetParent();
+      if (parent && IsControlLive(parent)) {
+        RRectF r = parent->GetTargetScreenRect(true, false);
+        control->Draw(r, parent->fScreenScale);
+      } else {
+        RRectF r = rect;
+        control->Draw(r, scale);
+      }
+    }
+    SetDrawingTopLayer(false);
+  }
+};
 
 class TranslationsSheet : public SheetHarness {
  protected:
@@ -84,11 +108,19 @@ class TranslationsSheet : public SheetHarness {
     }
   }
   ImageProbe::Picture Draw(VevoMapView* view) {
-    std::vector<RGUIControl*> layer = {view};
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      if (IsControlAlive(c) && c->bVisible) layer.push_back(c);
+    TopLayerPass topLayer;
+    return DrawSheet({view, &topLayer}, 15);
+  }
+  // Pixels of the open prompt's first field in its text colour; -1 without
+  // a prompt.
+  static int FieldTextPixels(const ImageProbe::Picture& p) {
+    for (RGUIControl* control : GetTopLayerOrder()) {
+      if (!IsControlAlive(control, RGUIInputDialog::kControlType)) continue;
+      auto* dialog = static_cast<RGUIInputDialog*>(control);
+      const RRectF box = dialog->GetEditBox(0)->GetScreenRect(true, false);
+      return CountNear(p, box, dialog->GetFieldTextColor(0), 40);
     }
-    return DrawSheet(layer, 15);
+    return -1;
   }
 
   std::unique_ptr<TestApp> testApp;
@@ -107,6 +139,16 @@ bool OpenMenu(VevoMapView* view, int command, int button) {
   return view->OnCommand(command, anchor, nullptr, nullptr);
 }
 
+// As the map library's and the editor's rename prompts open it.
+bool OpenNamePrompt(VevoMapView*) {
+  auto* dialog = new RGUIInputDialog(true);
+  dialog->SetFade(false);
+  dialog->SetupField(0, u"", Tr(u"New Map"), u"", u"<>:\"/\\|?*", false,
+                     RGUIColorManager::GetInstance().GetTextColor());
+  dialog->Show(0, Tr(u"Rename Map"), 125, 126, nullptr, Tr(u"Rename"), Tr(u"Cancel"));
+  return true;
+}
+
 const Scene kScenes[] = {
     {"MainMenu", [](VevoMapView* v) { return OpenMenu(v, 122, 4); }},
     {"SettingsMenu", [](VevoMapView* v) { return OpenMenu(v, 104, 3); }},
@@ -119,15 +161,7 @@ const Scene kScenes[] = {
        ShowAlertMessage(Tr(u"A folder with this name already exists in the target location."));
        return true;
      }},
-    {"NamePrompt",
-     [](VevoMapView*) {
-       auto* dialog = new RGUIInputDialog(true);
-       dialog->SetFade(false);
-       dialog->SetupField(0, u"", Tr(u"New Map"), u"", u"<>:\"/\\|?*", false,
-                          RGUIColorManager::GetInstance().GetTextColor());
-       dialog->Show(0, Tr(u"Rename Map"), 125, 126, nullptr, Tr(u"Rename"), Tr(u"Cancel"));
-       return true;
-     }},
+    {"NamePrompt", OpenNamePrompt},
 };
 
 class TranslationsByLanguage : public TranslationsSheet,
@@ -151,12 +185,52 @@ TEST_P(TranslationsByLanguage, HomeScreenMenusAndDialogsPerSkin) {
         Settle(view);
         const ImageProbe::Picture p = Draw(view);
         Save(p, "Translations_" + U8(code) + "_" + scene.name + "_" + U8(skin));
+        // The prompt's field shows its initial text, as in the program.
+        if (std::string(scene.name) == "NamePrompt") {
+          EXPECT_GT(FieldTextPixels(p), 60);
+        }
         Clear();
         Settle(view);
         testApp->ClearView();
         for (int i = 0; i < 4; ++i) DeleteQueuedControls();
       }
     }
+  }
+}
+
+// The program's own frame (the application's draw) shows the prompt's
+// field: the picture the sheets above must match.
+TEST_F(TranslationsSheet, TheProgramsFrameDrawsThePromptsFieldPerSkin) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(U8(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    VevoMapView* view = Build();
+    ApplySkinToAllViews();
+    // Where the menu item that chose the command was, away from the field.
+    SetLastPointerPosition(float(sheetWidth - 30), 25);
+    ASSERT_TRUE(OpenNamePrompt(view));
+    Settle(view);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+    glViewport(0, 0, sheetWidth, sheetHeight);
+    for (int i = 0; i < 15; ++i) {
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 40);
+      for (int step = 0; step < 4; ++step) Tick();
+      glEnable(GL_SCISSOR_TEST);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      testApp->Draw();
+      glDisable(GL_SCISSOR_TEST);
+      glDisable(GL_BLEND);
+    }
+    glFinish();
+    ImageProbe::Picture p = ImageProbe::ReadFramebuffer(sheetWidth, sheetHeight);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    Save(p, "Translations_ProgramFrame_NamePrompt_" + U8(skin));
+    EXPECT_GT(FieldTextPixels(p), 60);
+    Clear();
+    Settle(view);
+    testApp->ClearView();
+    for (int i = 0; i < 4; ++i) DeleteQueuedControls();
   }
 }
 
