@@ -38,6 +38,7 @@ function(tarlen_tests folder)
       endif()
       gtest_discover_tests(${_exe}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${_kind}
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     endif()
