@@ -45,7 +45,7 @@ class DirectionSpacingGlTest : public SheetHarness {
     InstallGuiContent();
     ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/ListViews", u"Themes",
                                             u"GUI/CheckBoxes/Simple", u"GUI/CheckBoxes/Default",
-                                            u"ZeraVur"}));
+                                            u"ZeraVur", u"GUI/Panels/Default"}));
     InstallStyles();
     InstallVevoMapDocument();
     InstallVevoMapEditor();
@@ -156,6 +156,8 @@ TEST_F(DirectionSpacingGlTest, TheSpacingPanelDocksAtTheBottomWithSliderBoxAndDo
     auto* panel = dynamic_cast<RGUIVevoMapLayoutSchemaSpacingSlideIn*>(editor->pSpacingSlideIn);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->IsOpen());
+    // Fades run on the wall clock: the sheet shows the settled look.
+    panel->SetFade(false);
     Picture p = DrawSheet({panel}, 8);
     Save(p, "SpacingPanel_" + name);
     const RRectF r = panel->GetScreenRect(true, false);
@@ -163,6 +165,13 @@ TEST_F(DirectionSpacingGlTest, TheSpacingPanelDocksAtTheBottomWithSliderBoxAndDo
     EXPECT_NEAR(r.bottom - r.top, DpiScaleY(20 + 1.7f * 45), 1);
     // The slider, box and Done button are drawn: more than flat colour.
     EXPECT_GE(Colours(p, r), 3u);
+    // Over the skin's first colour, not over the map.
+    const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(RSkinColors::kBackground);
+    EXPECT_GT(CountNear(p, r, back, 10), int((r.bottom - r.top) * (r.right - r.left) / 2));
+    // Done's icon beside its text, at least 20 high.
+    RGUIButton* done = panel->GetDoneButton();
+    EXPECT_EQ(done->GetIconPosition(), 1);
+    EXPECT_GE(done->GetIconHeight(), DpiScaleY(20));
     HideSlideIns(false, nullptr);
     Settle(10);
   }

@@ -5,6 +5,7 @@
 // test-artifacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,10 @@ class LineStyleSheet : public SheetHarness {
       EXPECT_LE(r.right, p.right + 0.5f);
       EXPECT_GE(r.top, p.top - 0.5f);
       EXPECT_LE(r.bottom, p.bottom + 0.5f);
+      // A tool bar shows all its items: none cut off at its edge.
+      if (auto* bar = dynamic_cast<RGUIToolBar*>(parts[i])) {
+        EXPECT_LE(bar->MeasureItemsWidth(r.right - r.left, r.bottom - r.top), r.right - r.left + 0.5f);
+      }
       for (size_t k = i + 1; k < parts.size(); ++k) {
         const RRectF o = On(parts[k]);
         const bool apart = o.left >= r.right - 0.5f || o.right <= r.left + 0.5f ||
@@ -200,6 +205,20 @@ class LineStyleSheet : public SheetHarness {
         EXPECT_TRUE(apart) << i << " overlaps " << k;
       }
     }
+  }
+
+  // The style button's line image stands out from the button's back: the
+  // strongest contrast along the middle rows against the back near its top.
+  void ExpectStyleImageVisible(const Picture& p) {
+    const RRectF r = On(panel->GetStyleButton());
+    const uint8_t* at = p.At(int((r.left + r.right) / 2), int(r.top) + 4);
+    const RColorRGBA back(at[0], at[1], at[2], 255);
+    int strongest = 0;
+    const int mid = int((r.top + r.bottom) / 2);
+    for (int y = mid - 4; y <= mid + 4; ++y)
+      for (int x = int(r.left + (r.right - r.left) * 0.3f); x < int(r.left + (r.right - r.left) * 0.6f); ++x)
+        strongest = std::max(strongest, Distance(p.At(x, y), back));
+    EXPECT_GE(strongest, 120);
   }
 
   RGUIVevoMapEditor* editor = nullptr;
@@ -227,6 +246,7 @@ TEST_F(LineStyleSheet, OneLinePanelAtFullAndHalfWidth) {
       ExpectPartsLaidOut(true);
       const Picture p = Draw();
       Save(p, "LineStyleOneLine_" + std::to_string(c.width) + "_" + Name(skin));
+      ExpectStyleImageVisible(p);
       // The panel's background is the skin's first colour.
       const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(0);
       const RRectF gap = {panel->iRelativeY + 1, 1, panel->iRelativeY + m - 1, float(c.width) - 1};
@@ -252,6 +272,7 @@ TEST_F(LineStyleSheet, SelectedLinesPanel) {
     ExpectPartsLaidOut(false);
     const Picture p = Draw();
     Save(p, "LineStyleSelectedLines_" + Name(skin));
+    ExpectStyleImageVisible(p);
     panel->RevertChanges(true);
   }
 }
