@@ -79,6 +79,16 @@ class RGUILayoutDirectionDlg : public RGUIPanel {
   void Post(int32_t command);
   float Scaled(float n) const;
   float ScaledX(float n) const;
+  // Columns and button width for a dialog W wide; the height the rows
+  // need when six do not fit in one row (0 when they do).
+  struct Grid {
+    int columns = 1;
+    float width = 0;
+  };
+  static constexpr int kShownDirections = 6;
+  float UsableWidth(float W) const;
+  Grid PlanGrid(float W) const;
+  float GridHeight(float W) const;
 
   RRectF rPlacement;
   RGUIControl* pAnchor = nullptr;
