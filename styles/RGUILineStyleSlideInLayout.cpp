@@ -228,10 +228,13 @@ void RGUILineStyleSlideIn::RecolorParts() {
     button->SetIconColor(text);
     button->SetShape(5, fill, fill, kBlack, fill, true, 2, 10, 0, 0, 0);
   }
-  // The line images are drawn dark: their bars stay white in every skin.
+  // The line images are drawn dark: their bars stay white in every skin,
+  // and the images keep their own colours (a text-coloured tint would fill
+  // the hollow ends in a light skin).
   for (RGUIToolBar* bar : {pTypeBar, pOriginEndBar, pTargetEndBar}) {
     bar->SetBackgroundColor(kWhite);
     bar->SetColor(kWhite);
+    bar->SetIconColor(kWhite);
   }
   SetBackgroundColor(back);
 }

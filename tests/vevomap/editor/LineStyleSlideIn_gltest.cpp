@@ -221,6 +221,27 @@ class LineStyleSheet : public SheetHarness {
     EXPECT_GE(strongest, 120);
   }
 
+  // The hollow end shapes are drawn hollow: the hollow diamond's item
+  // holds clearly fewer dark pixels than the solid one's, on both bars.
+  void ExpectHollowEndsHollow(const Picture& p) {
+    const auto dark = [&](RGUIControl* item) {
+      const RRectF r = On(item);
+      int n = 0;
+      for (int y = int(r.top) + 3; y < int(r.bottom) - 3; ++y)
+        for (int x = int(r.left) + 3; x < int(r.right) - 3; ++x) {
+          const uint8_t* px = p.At(x, y);
+          n += px[0] + px[1] + px[2] < 200;
+        }
+      return n;
+    };
+    for (RGUIToolBar* bar : {panel->GetOriginEndBar(), panel->GetTargetEndBar()}) {
+      ASSERT_EQ(bar->GetChildCount(), 8);
+      const int solid = dark(bar->GetChild(6)), hollow = dark(bar->GetChild(7));
+      EXPECT_GT(solid, 0);
+      EXPECT_LT(hollow * 4, solid * 3) << solid << " " << hollow;
+    }
+  }
+
   RGUIVevoMapEditor* editor = nullptr;
   RGUIPanel* canvas = nullptr;
   RGUIVevoMapNode *top = nullptr, *a = nullptr, *b = nullptr;
@@ -247,6 +268,7 @@ TEST_F(LineStyleSheet, OneLinePanelAtFullAndHalfWidth) {
       const Picture p = Draw();
       Save(p, "LineStyleOneLine_" + std::to_string(c.width) + "_" + Name(skin));
       ExpectStyleImageVisible(p);
+      ExpectHollowEndsHollow(p);
       // The panel's background is the skin's first colour.
       const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(0);
       const RRectF gap = {panel->iRelativeY + 1, 1, panel->iRelativeY + m - 1, float(c.width) - 1};
@@ -273,6 +295,7 @@ TEST_F(LineStyleSheet, SelectedLinesPanel) {
     const Picture p = Draw();
     Save(p, "LineStyleSelectedLines_" + Name(skin));
     ExpectStyleImageVisible(p);
+    ExpectHollowEndsHollow(p);
     panel->RevertChanges(true);
   }
 }
