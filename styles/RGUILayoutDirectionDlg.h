@@ -9,6 +9,8 @@
 // The buttons are built from the highest direction down (6 ... 0) at the
 // first opening and kept; the last one, free-form, is never shown, so the
 // dialog reads "Left-Right", "Up-Down", "Right", "Left", "Down", "Up".
+// A dialog too narrow for the six in one row grows upwards from the
+// anchor's bottom into rows that show all six.
 //
 // A confirm (101) and a close (100) button hang over the top corners; they
 // have the dialog as parent but are not its children: the dialog lays
