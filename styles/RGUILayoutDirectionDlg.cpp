@@ -1,5 +1,7 @@
 #include "styles/RGUILayoutDirectionDlg.h"
 
+#include <algorithm>
+
 #include "foundation/RLang.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RControlOutput.h"
@@ -106,6 +108,18 @@ void RGUILayoutDirectionDlg::Open(RGUIControl* anchor, RGUIVevoMapEditor* editor
   bOpen = true;
   if (GetChildCount() == 0) BuildDirectionButtons();
   RGUIPaletteSelectionDlg::PlaceAtAnchor(*this, anchor, rPlacement);
+  // Too narrow for the six in one row: the dialog grows upwards from the
+  // anchor's bottom until their rows show whole, instead of scrolling a
+  // row of pictures too small to read.
+  const float rowsHeight = GridHeight(iTargetWidth);
+  if (IsTargetSet(iTargetWidth) && IsTargetSet(iTargetHeight) && rowsHeight > iTargetHeight) {
+    const RRectF screen = ::GetScreenRect();
+    const float h = std::min(rowsHeight, screen.bottom - screen.top);
+    const float bottom = GetTargetY() + iTargetHeight;
+    const float y = std::clamp(bottom - h, screen.top, screen.bottom - h);
+    AnimateToPosition(GetTargetX(), y);
+    AnimateToSize(iTargetWidth, h);
+  }
   SetVisible(true);
   AddToTopLayer(this);
   InvalidateAll(false);

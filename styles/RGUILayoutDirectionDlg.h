@@ -9,6 +9,8 @@
 // The buttons are built from the highest direction down (6 ... 0) at the
 // first opening and kept; the last one, free-form, is never shown, so the
 // dialog reads "Left-Right", "Up-Down", "Right", "Left", "Down", "Up".
+// A dialog too narrow for the six in one row grows upwards from the
+// anchor's bottom into rows that show all six.
 //
 // A confirm (101) and a close (100) button hang over the top corners; they
 // have the dialog as parent but are not its children: the dialog lays
@@ -79,6 +81,16 @@ class RGUILayoutDirectionDlg : public RGUIPanel {
   void Post(int32_t command);
   float Scaled(float n) const;
   float ScaledX(float n) const;
+  // Columns and button width for a dialog W wide; the height the rows
+  // need when six do not fit in one row (0 when they do).
+  struct Grid {
+    int columns = 1;
+    float width = 0;
+  };
+  static constexpr int kShownDirections = 6;
+  float UsableWidth(float W) const;
+  Grid PlanGrid(float W) const;
+  float GridHeight(float W) const;
 
   RRectF rPlacement;
   RGUIControl* pAnchor = nullptr;

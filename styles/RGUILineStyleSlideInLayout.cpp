@@ -24,6 +24,7 @@ constexpr float kRow = 35;
 constexpr float kWideScreen = 800;
 constexpr RColorRGBA kBlack{0, 0, 0, 255};
 constexpr RColorRGBA kWhite{255, 255, 255, 255};
+constexpr RColorRGBA kDarkTint{20, 20, 20, 255};
 constexpr const char16_t* kDropDownIcon = u"Icons/Simple/64x64/LeftDoubleArrow?Rotate=270";
 
 // The menu's order: style 6 is not offered, and narrow dashes come before
@@ -169,10 +170,11 @@ void RGUILineStyleSlideIn::LayOutSeveralLines(int columns) {
     PlaceCell(g, pStyleButton, 1, 0);
     PlaceCell(g, pWidthSlider, 2, 0);
     PlaceCell(g, pColorButton, 3, 0);
-    PlaceBar(g, pOriginEndBar, 0, 1);
-    PlaceBar(g, pTargetEndBar, 1, 1);
-    PlaceCell(g, pCancelButton, 2, 1);
-    PlaceCell(g, pDoneButton, 3, 1);
+    // Eight end shapes do not fit one cell: the two bars take one and a
+    // half cells each and Cancel and Done share the last.
+    PlaceBar(g, pOriginEndBar, 0, 1, 1.5f);
+    PlaceBar(g, pTargetEndBar, 1.5f, 1, 1.5f);
+    PlacePair(g, pCancelButton, pDoneButton, 3, 1);
   } else {
     PlaceBar(g, pTypeBar, 0, 0);
     PlaceCell(g, pStyleButton, 1, 0);
@@ -207,10 +209,16 @@ void RGUILineStyleSlideIn::RecolorParts() {
   const RColorRGBA back = skin.GetColor(0);
   const RColorRGBA fill = skin.GetColor(1);
   const RColorRGBA text = skin.GetColor(7);
-  pStyleButton->SetTextColor(text);
-  pStyleButton->SetIconColor(text);
-  pStyleButton->SetStateIcon(kDropDownIcon, text);
-  pStyleButton->SetShape(5, fill, fill, kBlack, fill, true, SX(4), SX(10), 0, 0, 0);
+  // The style images are drawn dark and a tint only darkens them: on a
+  // dark skin the button takes a white back, as the tool bars do.
+  const bool darkFill = fill.r + fill.g + fill.b < 385;
+  const RColorRGBA styleBack = darkFill ? kWhite : fill;
+  const RColorRGBA styleText = darkFill ? kDarkTint : text;
+  pStyleButton->SetTextColor(styleText);
+  pStyleButton->SetIconColor(darkFill ? kWhite : text);
+  pStyleButton->SetStateIcon(kDropDownIcon, styleText);
+  pStyleButton->SetShape(5, styleBack, styleBack, kBlack, styleBack, true, SX(4), SX(10), 0, 0,
+                         0);
   for (RGUICheckBox* box : {pSiblingsBox, pSubLinesBox, pDefaultBox}) {
     box->SetTextColor(text);
     box->SetColor(text);
@@ -220,10 +228,13 @@ void RGUILineStyleSlideIn::RecolorParts() {
     button->SetIconColor(text);
     button->SetShape(5, fill, fill, kBlack, fill, true, 2, 10, 0, 0, 0);
   }
-  // The line images are drawn dark: their bars stay white in every skin.
+  // The line images are drawn dark: their bars stay white in every skin,
+  // and the images keep their own colours (a text-coloured tint would fill
+  // the hollow ends in a light skin).
   for (RGUIToolBar* bar : {pTypeBar, pOriginEndBar, pTargetEndBar}) {
     bar->SetBackgroundColor(kWhite);
     bar->SetColor(kWhite);
+    bar->SetIconColor(kWhite);
   }
   SetBackgroundColor(back);
 }

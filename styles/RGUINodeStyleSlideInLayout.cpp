@@ -60,11 +60,13 @@ void RGUINodeStyleSlideIn::BuildParts() {
 
   pCancelButton = new RGUIButton(kCancelId, this, nullptr, bUseDPI);
   pCancelButton->SetCurrentResource(u"");
-  pCancelButton->SetIcon(u"Icons/Simple/64x64/ThinX");
+  // Icons beside the texts: above them a 35-high button leaves the icon
+  // a few pixels.
+  pCancelButton->SetIconWithPosition(u"Icons/Simple/64x64/ThinX", 1);
   AddChild(pCancelButton);
   pDoneButton = new RGUIButton(kDoneId, this, nullptr, bUseDPI);
   pDoneButton->SetCurrentResource(u"");
-  pDoneButton->SetIcon(u"GUI/CheckBoxes/Simple/Checked");
+  pDoneButton->SetIconWithPosition(u"GUI/CheckBoxes/Simple/Checked", 1);
   AddChild(pDoneButton);
 
   pApplyTextBox = new RGUICheckBox(kApplyTextId, this, bUseDPI);

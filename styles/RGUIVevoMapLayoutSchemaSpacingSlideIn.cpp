@@ -45,7 +45,9 @@ void RGUIVevoMapLayoutSchemaSpacingSlideIn::BuildParts() {
   AddChild(pSubtreeBox);
 
   pDoneButton = new RGUIButton(kDoneId, this, nullptr, bUseDPI);
-  pDoneButton->SetIcon(u"GUI/CheckBoxes/Simple/Checked");
+  // Beside the text: above it the 43-high button leaves the icon a few
+  // pixels.
+  pDoneButton->SetIconWithPosition(u"GUI/CheckBoxes/Simple/Checked", 1);
   pDoneButton->SetIconLimit(ScaledX(30), ScaledY(30));
   pDoneButton->SetText(u"Done");
   pDoneButton->SetTextHeight(25);

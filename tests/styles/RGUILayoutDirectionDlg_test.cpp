@@ -5,7 +5,9 @@
 // tests/vevomap/editor/DirectionSpacing_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,3 +299,42 @@ TEST_F(DirectionDialogTest, APressOutsidePostsAndPassesThroughEscapePostsNothing
 }
 
 }  // namespace
+
+// Dialogs as wide as a wide anchor show the six in one row; narrower ones
+// grow upwards from the anchor's bottom into rows that show all six, none
+// scrolled out of view.
+TEST_F(DirectionDialogTest, EveryDirectionShowsWholeAtEveryWidth) {
+  struct Case {
+    float width;
+    int rows;
+  };
+  for (const Case& c : {Case{800, 1}, Case{370, 3}}) {
+    SCOPED_TRACE(c.width);
+    screen->SetSize(c.width, 600);
+    anchor->SetSize(c.width, 200);
+    Open();
+    const RRectF r = dialog->GetTargetRect();
+    EXPECT_NEAR(r.bottom, 600, 0.5f);
+    EXPECT_NEAR(r.right - r.left, c.width, 0.5f);
+    const float m = DpiScaleX(10);
+    const float height =
+        c.rows == 1 ? DpiScaleY(100) : float(c.rows) * DpiScaleY(60) + float(c.rows + 1) * m;
+    EXPECT_NEAR(r.bottom - r.top, height, 0.5f);
+    std::set<float> tops;
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      RGUIControl* button = dialog->GetChild(i);
+      const RRectF b = button->GetScreenRect(true, false);
+      EXPECT_TRUE(button->bVisible);
+      EXPECT_GE(b.left, r.left - 0.5f);
+      EXPECT_LE(b.right, r.right + 0.5f);
+      EXPECT_GE(b.top, r.top - 0.5f);
+      EXPECT_LE(b.bottom, r.bottom + 0.5f);
+      EXPECT_GE(b.right - b.left, DpiScaleX(80) - 0.5f);
+      tops.insert(std::round(button->iRelativeY));
+    }
+    EXPECT_EQ(int(tops.size()), c.rows);
+    dialog->Close();
+    Frames(5);
+  }
+}

@@ -4,12 +4,14 @@
 // test-artifacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIContentButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUISlideInDock.h"
@@ -45,7 +47,7 @@ class DirectionSpacingGlTest : public SheetHarness {
     InstallGuiContent();
     ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/ListViews", u"Themes",
                                             u"GUI/CheckBoxes/Simple", u"GUI/CheckBoxes/Default",
-                                            u"ZeraVur"}));
+                                            u"ZeraVur", u"GUI/Panels/Default"}));
     InstallStyles();
     InstallVevoMapDocument();
     InstallVevoMapEditor();
@@ -119,17 +121,38 @@ TEST_F(DirectionSpacingGlTest, TheDirectionDialogShowsSixPicturesUnderTheirNames
     RGUILayoutDirectionDlg* dialog = editor->pThemeDirectionPanel;
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->IsOpen());
+    // Fades run on the wall clock: the sheet shows the settled look.
+    dialog->SetFade(false);
     Picture p = DrawSheet({}, 8);
     Save(p, "DirectionDialog_" + name);
     const RRectF d = dialog->GetScreenRect(true, false);
     EXPECT_GT(d.bottom - d.top, 50);
-    // Six buttons, each a picture over a label: more than the flat colours.
+    // Over the skin's first colour, not over the list below it.
+    const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(RSkinColors::kBackground);
+    EXPECT_GT(CountNear(p, d, back, 10), int((d.bottom - d.top) * (d.right - d.left) / 10));
+    // Six buttons, all inside the dialog, each a picture over a label: more
+    // than the flat colours, the picture at least 20 high and standing out
+    // from what lies under it.
     for (int i = 0; i < 6; ++i) {
       SCOPED_TRACE(i);
-      RGUIControl* button = dialog->GetChild(i);
+      auto* button = dynamic_cast<RGUIContentButton*>(dialog->GetChild(i));
+      ASSERT_NE(button, nullptr);
       const RRectF r = button->GetScreenRect(true, false);
-      if (r.right > d.right || r.left < d.left) continue;
+      EXPECT_GE(r.left, d.left - 0.5f);
+      EXPECT_LE(r.right, d.right + 0.5f);
+      EXPECT_GE(r.top, d.top - 0.5f);
+      EXPECT_LE(r.bottom, d.bottom + 0.5f);
       EXPECT_GE(Colours(p, r), 2u);
+      const RRectF picture = button->GetContent()->GetScreenRect(true, false);
+      EXPECT_GE(picture.bottom - picture.top, DpiScaleY(20));
+      int lo = 3 * 255, hi = 0;
+      for (int y = int(picture.top) + 1; y < int(picture.bottom) - 1; ++y)
+        for (int x = int(picture.left) + 1; x < int(picture.right) - 1; ++x) {
+          const uint8_t* px = p.At(x, y);
+          lo = std::min(lo, px[0] + px[1] + px[2]);
+          hi = std::max(hi, px[0] + px[1] + px[2]);
+        }
+      EXPECT_GE(hi - lo, 3 * 100);
     }
     EXPECT_FALSE(dialog->GetChild(6)->bVisible);
     ASSERT_TRUE(editor->OnCommand(3039, nullptr, nullptr, nullptr));
@@ -156,6 +179,8 @@ TEST_F(DirectionSpacingGlTest, TheSpacingPanelDocksAtTheBottomWithSliderBoxAndDo
     auto* panel = dynamic_cast<RGUIVevoMapLayoutSchemaSpacingSlideIn*>(editor->pSpacingSlideIn);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->IsOpen());
+    // Fades run on the wall clock: the sheet shows the settled look.
+    panel->SetFade(false);
     Picture p = DrawSheet({panel}, 8);
     Save(p, "SpacingPanel_" + name);
     const RRectF r = panel->GetScreenRect(true, false);
@@ -163,6 +188,13 @@ TEST_F(DirectionSpacingGlTest, TheSpacingPanelDocksAtTheBottomWithSliderBoxAndDo
     EXPECT_NEAR(r.bottom - r.top, DpiScaleY(20 + 1.7f * 45), 1);
     // The slider, box and Done button are drawn: more than flat colour.
     EXPECT_GE(Colours(p, r), 3u);
+    // Over the skin's first colour, not over the map.
+    const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(RSkinColors::kBackground);
+    EXPECT_GT(CountNear(p, r, back, 10), int((r.bottom - r.top) * (r.right - r.left) / 2));
+    // Done's icon beside its text, at least 20 high.
+    RGUIButton* done = panel->GetDoneButton();
+    EXPECT_EQ(done->GetIconPosition(), 1);
+    EXPECT_GE(done->GetIconHeight(), DpiScaleY(20));
     HideSlideIns(false, nullptr);
     Settle(10);
   }

@@ -5,6 +5,7 @@
 // test-artifacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,12 +194,51 @@ class LineStyleSheet : public SheetHarness {
       EXPECT_LE(r.right, p.right + 0.5f);
       EXPECT_GE(r.top, p.top - 0.5f);
       EXPECT_LE(r.bottom, p.bottom + 0.5f);
+      // A tool bar shows all its items: none cut off at its edge.
+      if (auto* bar = dynamic_cast<RGUIToolBar*>(parts[i])) {
+        EXPECT_LE(bar->MeasureItemsWidth(r.right - r.left, r.bottom - r.top), r.right - r.left + 0.5f);
+      }
       for (size_t k = i + 1; k < parts.size(); ++k) {
         const RRectF o = On(parts[k]);
         const bool apart = o.left >= r.right - 0.5f || o.right <= r.left + 0.5f ||
                            o.top >= r.bottom - 0.5f || o.bottom <= r.top + 0.5f;
         EXPECT_TRUE(apart) << i << " overlaps " << k;
       }
+    }
+  }
+
+  // The style button's line image stands out from the button's back: the
+  // strongest contrast along the middle rows against the back near its top.
+  void ExpectStyleImageVisible(const Picture& p) {
+    const RRectF r = On(panel->GetStyleButton());
+    const uint8_t* at = p.At(int((r.left + r.right) / 2), int(r.top) + 4);
+    const RColorRGBA back(at[0], at[1], at[2], 255);
+    int strongest = 0;
+    const int mid = int((r.top + r.bottom) / 2);
+    for (int y = mid - 4; y <= mid + 4; ++y)
+      for (int x = int(r.left + (r.right - r.left) * 0.3f); x < int(r.left + (r.right - r.left) * 0.6f); ++x)
+        strongest = std::max(strongest, Distance(p.At(x, y), back));
+    EXPECT_GE(strongest, 120);
+  }
+
+  // The hollow end shapes are drawn hollow: the hollow diamond's item
+  // holds clearly fewer dark pixels than the solid one's, on both bars.
+  void ExpectHollowEndsHollow(const Picture& p) {
+    const auto dark = [&](RGUIControl* item) {
+      const RRectF r = On(item);
+      int n = 0;
+      for (int y = int(r.top) + 3; y < int(r.bottom) - 3; ++y)
+        for (int x = int(r.left) + 3; x < int(r.right) - 3; ++x) {
+          const uint8_t* px = p.At(x, y);
+          n += px[0] + px[1] + px[2] < 200;
+        }
+      return n;
+    };
+    for (RGUIToolBar* bar : {panel->GetOriginEndBar(), panel->GetTargetEndBar()}) {
+      ASSERT_EQ(bar->GetChildCount(), 8);
+      const int solid = dark(bar->GetChild(6)), hollow = dark(bar->GetChild(7));
+      EXPECT_GT(solid, 0);
+      EXPECT_LT(hollow * 4, solid * 3) << solid << " " << hollow;
     }
   }
 
@@ -227,6 +267,8 @@ TEST_F(LineStyleSheet, OneLinePanelAtFullAndHalfWidth) {
       ExpectPartsLaidOut(true);
       const Picture p = Draw();
       Save(p, "LineStyleOneLine_" + std::to_string(c.width) + "_" + Name(skin));
+      ExpectStyleImageVisible(p);
+      ExpectHollowEndsHollow(p);
       // The panel's background is the skin's first colour.
       const RColorRGBA back = RGUIColorManager::GetInstance().GetColor(0);
       const RRectF gap = {panel->iRelativeY + 1, 1, panel->iRelativeY + m - 1, float(c.width) - 1};
@@ -252,6 +294,8 @@ TEST_F(LineStyleSheet, SelectedLinesPanel) {
     ExpectPartsLaidOut(false);
     const Picture p = Draw();
     Save(p, "LineStyleSelectedLines_" + Name(skin));
+    ExpectStyleImageVisible(p);
+    ExpectHollowEndsHollow(p);
     panel->RevertChanges(true);
   }
 }

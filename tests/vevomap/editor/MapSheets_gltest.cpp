@@ -179,6 +179,14 @@ class MapSheetsTest : public SheetHarness {
     // Fades run to their end.
     Settle(60);
   }
+  // The sheet's backdrop in the given colour instead of the skin's.
+  void MapBackdrop(const RColorRGBA& colour) {
+    background = std::make_unique<RSpritePath>();
+    background->SetFade(false);
+    background->bFill = true;
+    background->cFillColor = colour;
+    background->AddRectFromPoints({0, 0}, {float(sheetWidth), float(sheetHeight)});
+  }
   // Drawn over enough frames for every fade-in to end.
   Picture Draw() { return DrawSheet({}, 25); }
   // Every node of the branch, the root first.
@@ -329,6 +337,11 @@ TEST_F(MapSheetsTest, TenLineStylesWithTheEightEndShapes) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
     NewSheet(skin, 1.5f);
+    // Bare nodes show the map's background through them: the sheet is
+    // drawn on the map's own (its theme's, else the editor's white), as the
+    // editor draws it in either skin.
+    const RColorRGBA themed = Editor()->themeStyle.cBackground;
+    MapBackdrop(themed.a == 0 ? RColorRGBA(255, 255, 255, 255) : themed);
     std::vector<RGUIVevoMapConnection*> lines;
     for (int style = 0; style <= 9; ++style) {
       // One row of 120 per style.
@@ -359,6 +372,23 @@ TEST_F(MapSheetsTest, TenLineStylesWithTheEightEndShapes) {
     for (int style = 0; style <= 9; ++style) {
       SCOPED_TRACE(style);
       RGUIVevoMapConnection* line = lines[style];
+      // Both titles read against what lies under them: inside each node
+      // (its middle, the frame left out) the title's pixels stand far from
+      // the fill under them.
+      for (RGUIVevoMapNode* node : {line->origin, line->target}) {
+        const RRectF r = RectOf(node);
+        const RPointF a = OnSheet(0, {r.left, r.top}), b = OnSheet(0, {r.right, r.bottom});
+        int lo = 255 * 3, hi = 0;
+        const int iy = int((b.y - a.y) / 4), ix = int((b.x - a.x) / 4);
+        for (int y = int(a.y) + iy; y < int(b.y) - iy; ++y)
+          for (int x = int(a.x) + ix; x < int(b.x) - ix; ++x) {
+            const uint8_t* px = p.At(x, y);
+            const int sum = px[0] + px[1] + px[2];
+            lo = std::min(lo, sum);
+            hi = std::max(hi, sum);
+          }
+        EXPECT_GE(hi - lo, 3 * 110) << (node == line->origin ? "origin" : "target");
+      }
       ASSERT_GE(line->pathPoints.size(), 2u);
       const RPointF a = line->pathPoints.front(), b = line->pathPoints.back();
       // Along the middle half of the line: how many samples show the line.

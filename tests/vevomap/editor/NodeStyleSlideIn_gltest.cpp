@@ -55,7 +55,8 @@ class NodeStyleGlTest : public SheetHarness {
   const Screen screen;
   void SetUp() override {
     SheetHarness::SetUp();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes/Simple", u"GUI/Misc"}));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ContextMenu", u"GUI/CheckBoxes/Simple", u"GUI/Misc",
+                                            u"GUI/Panels/Default"}));
     InstallVevoMapDocument();
     InstallVevoMapEditor();
     InstallThemeStyles();
@@ -208,6 +209,17 @@ void NodeStyleGlTest::DockedOverTheMap() {
     EXPECT_GT(CountNear(p, shapeFloor, third, 12), 0) << "shape list background";
     // The preset list on the first colour below its presets.
     EXPECT_LE(Distance(p.At(int((presets.left + presets.right) / 2), int(presets.bottom - 10)), first), 16);
+    // Cancel and Done carry their icons beside their texts, at least 20
+    // high and drawn there in the text colour.
+    for (RGUIButton* button : {panel->GetCancelButton(), panel->GetDoneButton()}) {
+      EXPECT_EQ(button->GetIconPosition(), 1);
+      EXPECT_GE(button->GetIconHeight(), DpiScaleY(20));
+      const RRectF at = button->GetScreenRect(true, false);
+      RSprite& icon = button->Icon();
+      const RRectF drawn{at.top + icon.GetY(), at.left + icon.GetX(),
+                         at.top + icon.GetY() + icon.GetHeight(), at.left + icon.GetX() + icon.GetWidth()};
+      EXPECT_GT(CountNear(p, drawn, button->GetTextColor(), 60), 20);
+    }
     // The nodes above the panel show the preset.
     const RRectF nodeA = Inside(a, 12);
     const int nodeArea = int((nodeA.bottom - nodeA.top) * (nodeA.right - nodeA.left));
