@@ -9,6 +9,7 @@
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "render/RTextLayoutBase.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -403,7 +404,13 @@ std::vector<RGUIControl*> ContentOfType(const RGUIVevoMapNode* node, int type) {
 
 void AddFormatTag(RXMLTag* parent, const std::u16string& name, const RGUIControl* text) {
   RXMLTag* tag = parent->AddNewChild(name);
-  if (text) tag->AddChild(text->GetTextFormat().SaveXml());
+  if (!text) return;
+  // Read in place where the control has a layout: a branch's snapshot
+  // would otherwise copy every text's whole format once more.
+  if (const RTextLayoutBase* layout = text->GetTextLayout())
+    tag->AddChild(layout->format.SaveXml());
+  else
+    tag->AddChild(text->GetTextFormat().SaveXml());
 }
 
 void AddStyleTags(RXMLTag* parent, const std::u16string& listName, const std::u16string& name,
@@ -516,7 +523,9 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
   if (tag->GetAttributeBool(u"bGenerateHyperLinks", false))
     ApplyTextList(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType),
                   bodyColor);
-  node->LayoutContent(true, false);
+  // The node's own content only: a sub-node the snapshot covers is read
+  // (and laid out) in its turn, one it does not cover kept its fonts.
+  node->LayoutContent(false, false);
   if (!tag->GetAttributeBool(u"bGenerateSubNodes", false)) return {};
   return {tag->FindChild(u"SubNodes"), 0};
 }
