@@ -521,8 +521,8 @@ RRectF RGUIVevoMapNode::GetContentRect() const {
   return RRectF{};
 }
 
-void RGUIVevoMapNode::LayoutContent(bool remeasure, bool flag) {
-  if (auto fn = RVevoMapEditorUi::Get().layoutContent) fn(this, remeasure, flag);
+void RGUIVevoMapNode::LayoutContent(bool recursive, bool flag) {
+  if (auto fn = RVevoMapEditorUi::Get().layoutContent) fn(this, recursive, flag);
 }
 
 void RGUIVevoMapNode::SetGrouping(const RColorRGBA& frame, const RColorRGBA& fill, bool flag,

@@ -165,7 +165,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Hides the sub-nodes: the node shows collapsed.
   void Collapse();
   RRectF GetContentRect() const;
-  void LayoutContent(bool remeasure, bool flag);
+  void LayoutContent(bool recursive, bool flag);
   void SetGrouping(const RColorRGBA& frame, const RColorRGBA& fill, bool flag,
                    bool overrideColors);
   void RemoveGrouping(bool flag);
