@@ -211,7 +211,9 @@ bool RGUILocalFileList::Tick() {
 
 void RGUILocalFileList::LoadListSettings() {
   const bool busy = pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy();
-  if (busy || RDevice::GetCurrentThreadId() != RDevice::GetMainThreadId()) {
+  // Before the program records its main thread there is no other one.
+  const uint64_t mainThread = RDevice::GetMainThreadId();
+  if (busy || (mainThread != 0 && RDevice::GetCurrentThreadId() != mainThread)) {
     bReloadRequest.exchange(true);
     return;
   }
