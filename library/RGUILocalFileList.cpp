@@ -271,6 +271,12 @@ void RGUILocalFileList::BuildBreadcrumb() {
   const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
   auto* bar = new RGUIToolBar(bUseDPI);
   bar->SetCommandReceiver(this, false);
+  RGUIShape flat;
+  flat.SetTypeAndCorners(17, 10, 6, 0, 0);
+  flat.fFrameThickness = 0;
+  flat.rPadding = {6 * sy, 6 * s, 6 * sy, 6 * s};
+  bar->SetButtonsShape(flat);
+  bar->SetTextHeight(25 * sy);
   bar->InsertItem(u"Icons/Simple/64x64/ArrowLeft", u"", kCrumbBack, this, true, true,
                   u"::Back::", u"", -1);
   bar->InsertItem(u"Icons/Simple/64x64/Home", u"", kCrumbBase, this, true, true, u"::Tarlen::",
