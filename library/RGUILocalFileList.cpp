@@ -117,7 +117,8 @@ void RGUILocalFileList::ApplySkin() {
   }
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     pDetailList->ApplySkin();
-    SetBlockBackgroundColor(SkinBackground());
+    // The page behind the rows: the home screen's own content colour.
+    SetBlockBackgroundColor(SkinContent());
     if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
       auto* toolBar = static_cast<RGUIToolBar*>(bar);
       toolBar->SetButtonsResource(u"");
