@@ -315,6 +315,13 @@ bool RGUILocalFileList::AutoSaveOpenMap(int reason) {
   return true;
 }
 
+void RGUILocalFileList::OpenFromCache(const std::u16string& cacheFolder) {
+  EndSelectionModes();
+  if (pEditor == nullptr || !IsControlAlive(pEditor)) return;
+  pEditor->OpenFromCache(cacheFolder);
+  pEditor->ShowEditor(kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2], this);
+}
+
 bool RGUILocalFileList::OpenMap(const std::u16string& path) {
   RGUIVevoMapEditor* editor = pEditor;
   if (editor == nullptr || !IsControlAlive(editor, RGUIVevoMapEditor::kType)) return false;

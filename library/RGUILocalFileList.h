@@ -125,6 +125,7 @@ class RGUILocalFileList : public RGUIBaseFileList {
   // again later.") or while it shows unsaved changes (it offers to save).
   bool OpenMap(const std::u16string& path) override;
   bool AutoSaveOpenMap(int reason) override;
+  void OpenFromCache(const std::u16string& cacheFolder) override;
   void RenameItem(RGUIControl* row, const std::u16string& title,
                   const std::u16string& confirm) override;
   void DeleteItems(RGUIControl* row) override;

@@ -294,11 +294,15 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     case 83:
     case 178:
     case 157:
-    case 116:
-    case 91:
-      // Creating, moving and recovering come with the map operations.
+      // Creating and moving come with the map operations.
       ShowNotAvailable();
       return true;
+    case 116:
+    case 91: {
+      const std::u16string folder = TextOf(data1);
+      if (!folder.empty() && RFile::IsFolder(folder)) OpenFromCache(folder);
+      return true;
+    }
     case 158:
       sMoveSource.clear();
       return true;

@@ -500,3 +500,23 @@ TEST_F(LocalListTest, ImportingCopiesFromTempUnderAFreeName) {
   EXPECT_EQ(N(list->ImportFile(W(outside + "/Out.nodl"), u"Out.nodl", false, message)), "");
   EXPECT_EQ(message, u"File already exists.");
 }
+
+// One work folder per map, kept across rebuilds; those of maps that are
+// gone are swept at the first build.
+TEST_F(LocalListTest, EachMapKeepsOneWorkFolder) {
+  PutMap(maps + "/A.nodl");
+  const std::string kept = N(RGUILocalFileList::GetDetailsFolder(W(maps + "/A.nodl")));
+  const std::string stale = N(RGUILocalFileList::GetDetailsFolder(W(maps + "/Gone.nodl")));
+  EXPECT_NE(kept, stale);
+  Put(kept + "/Preview.jpg", "kept");
+  Put(stale + "/Preview.jpg", "stale");
+  Make();
+  EXPECT_EQ(Get(kept + "/Preview.jpg"), "kept");
+  EXPECT_FALSE(fs::exists(stale));
+  list->LoadListSettings();
+  list->LoadListSettings();
+  std::vector<std::u16string> folders;
+  RFile::ListFolder(W(data + "/Previews"), folders, false, true, false);
+  EXPECT_EQ(folders.size(), 1u);
+  EXPECT_EQ(Get(kept + "/Preview.jpg"), "kept");
+}
