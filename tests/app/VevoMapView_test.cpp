@@ -182,8 +182,9 @@ TEST_F(HomeScreenTest, BuildsTheAppBarLibraryAndScreens) {
   EXPECT_EQ(view->GetChildIndex(view->GetWizard()), -1);
   ASSERT_NE(LocalPage(), nullptr);
   EXPECT_EQ(LocalPage()->GetFolderName(), u"Maps");
-  // No cached map: the page loaded its list settings.
-  EXPECT_EQ(LocalPage()->GetSettingsLoadCount(), 1);
+  // No cached map: the page, built once when made, loaded its list
+  // settings again.
+  EXPECT_EQ(LocalPage()->GetRebuildCount(), 2);
 
   // The screen is 800 x 600 at 150 dpi.
   const float barHeight = DpiScaleY(50);
@@ -207,7 +208,9 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));
     EXPECT_EQ(RFile::IsFolder(data + u"/AudioRecordings"), cached);
-    EXPECT_EQ(LocalPage()->GetSettingsLoadCount(), cached ? 0 : 1);
+    // The page builds its rows when made; without a cached map the view
+    // asks once more.
+    EXPECT_EQ(LocalPage()->GetRebuildCount(), cached ? 1 : 2);
     testApp->ClearView();
   }
   RFile::DeleteFolder(cache);
@@ -479,13 +482,28 @@ TEST_F(HomeScreenTest, WebPagesMailVersionAndQuietCommands) {
 
 TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   Attach();
-  for (int id : {101, 105, 116, 117, 118, 119, 123, 124}) {
+  struct Case {
+    int id;
+    const char16_t* bar;  // null: no bar, the sort menu opens
+  };
+  const Case cases[] = {{101, u"Not available yet"}, {105, nullptr},
+                        {116, u"Not available yet"}, {117, u"Select items to delete"},
+                        {118, u"Not available yet"}, {119, u"Not available yet"},
+                        {123, u"Not available yet"}, {124, u"Select items to export"}};
+  for (const Case& c : cases) {
     const size_t bars = ActionBarTexts().size();
-    EXPECT_TRUE(view->OnCommand(id, view->GetAppBar(), nullptr, nullptr)) << id;
-    RInput::DeliverQueuedMessages();  // the refresh goes through the page's queue
+    EXPECT_TRUE(view->OnCommand(c.id, view->GetAppBar(), nullptr, nullptr)) << c.id;
+    RInput::DeliverQueuedMessages();  // the import goes through the page's queue
     const std::vector<std::u16string> texts = ActionBarTexts();
-    ASSERT_EQ(texts.size(), bars + 1) << id;
-    EXPECT_EQ(texts.back(), u"Not available yet") << id;
+    if (c.bar == nullptr) {
+      EXPECT_EQ(texts.size(), bars) << c.id;
+      EXPECT_NE(OpenMenu(), nullptr) << c.id;
+      RGUIContextMenu::CloseAllContextMenus();
+      continue;
+    }
+    ASSERT_EQ(texts.size(), bars + 1) << c.id;
+    EXPECT_EQ(texts.back(), c.bar) << c.id;
+    LocalPage()->EndSelectionModes();
   }
   // Without a page, and without a library, nothing happens.
   view->library->GetPageFlipper()->GetCurrentPage()->DeleteLater();
@@ -545,7 +563,8 @@ TEST_F(HomeScreenTest, SettingCommandsStoreRelabelAndRebuild) {
   RGUIColorManager::GetInstance().SetSkin(u"Night");
   for (const Case& c : cases) {
     labelled->SetText(u"unchanged");
-    const int rebuilds = page->GetRebuildCount();
+    // A rebuild is requested; the page's next tick serves it.
+    if (page->IsReloadRequested()) page->LoadListSettings();
     EXPECT_TRUE(view->OnCommand(c.id, sender, nullptr, nullptr)) << c.id;
     EXPECT_EQ(LabelOf(labelled), c.label ? c.label : u"unchanged") << c.id;
     EXPECT_EQ(RSettings::GetInt(u"App", u"UI", u"MainListLayoutMode", -1), c.layout) << c.id;
@@ -553,7 +572,7 @@ TEST_F(HomeScreenTest, SettingCommandsStoreRelabelAndRebuild) {
     EXPECT_EQ(RSettings::GetBool(u"App", u"UI", u"bAlwaysSaveOnBackButton", !c.alwaysSave),
               c.alwaysSave);
     EXPECT_EQ(RSettings::GetString(u"Graphics", u"UI", u"Skin", u""), c.skin) << c.id;
-    EXPECT_EQ(page->GetRebuildCount() - rebuilds, c.rebuilds) << c.id;
+    EXPECT_EQ(page->IsReloadRequested(), c.rebuilds == 1) << c.id;
   }
   // The skin reaches the background at once.
   view->OnCommand(298, sender, nullptr, nullptr);
@@ -642,9 +661,10 @@ TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
 
 TEST_F(HomeScreenTest, LanguageChangeRebuildsTheCurrentPage) {
   Attach();
-  const int before = LocalPage()->GetRebuildCount();
+  LocalPage()->LoadListSettings();
+  ASSERT_FALSE(LocalPage()->IsReloadRequested());
   view->OnLanguageChanged();
-  EXPECT_EQ(LocalPage()->GetRebuildCount() - before, 1);
+  EXPECT_TRUE(LocalPage()->IsReloadRequested());
 }
 
 TEST(MapCacheFolders, NamesAreThirtyTwoHexDigitsAndAnExtension) {
