@@ -12,6 +12,7 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "app/RScreen.h"
 #include "library/RGUIBaseFileList.h"
 #include "library/RGUIFileListManager.h"
 #include "newmap/RGUIVevoMapWizard.h"
@@ -64,6 +65,8 @@ bool VevoMapView::Attach(void* value, RApp* application, bool suspend) {
   AddChild(editor);
   library = new RGUIFileListManager(true);
   library->pEditor = editor;
+  // Escape at the library's root closes the window.
+  RGUIBaseFileList::SetCloseRequestHandler(&RequestWindowClose);
   library->BuildParts(editor, wizard, u"Maps", u"MapEnumeration", true);
   AddChild(library);
   appBar = new RGUIAppBar(true);
@@ -134,7 +137,7 @@ void VevoMapView::Update() {
 }
 
 void VevoMapView::OnLanguageChanged() {
-  if (RGUIBaseFileList* page = CurrentPage()) page->RebuildItems();
+  if (RGUIBaseFileList* page = CurrentPage()) page->RequestReload();
   InvalidateAll(false);
 }
 

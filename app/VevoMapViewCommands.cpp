@@ -206,7 +206,7 @@ bool VevoMapView::OnPageCommand(int id, RGUIControl* sender) {
     case 117: page->DeleteItems(nullptr); break;
     case 118: page->CreateNewMap(); break;
     case 119: page->CreateNewFolder(); break;
-    case 123: page->PostRefresh(); break;
+    case 123: page->PostImportCommand(); break;
     case 124: page->ExportItems(nullptr); break;
     default: return false;
   }

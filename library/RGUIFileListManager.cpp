@@ -16,8 +16,7 @@ void RGUIFileListManager::BuildParts(RGUIVevoMapEditor* editor, RGUIVevoMapWizar
   sEnumerationName = enumerationName;
   pFlipper = new RGUIPageFlipper(useDpi);
   AddChild(pFlipper);
-  auto* local = new RGUILocalFileList(folderName, useDpi);
-  local->pEditor = editor;
+  auto* local = new RGUILocalFileList(this, editor, wizard, folderName, enumerationName, useDpi);
   pFlipper->AddPage(local);
   pFlipper->SetCurrentPage(0);
   InvalidateAll(false);
@@ -31,7 +30,7 @@ RGUIBaseFileList* RGUIFileListManager::GetCurrentPage() const {
 void RGUIFileListManager::RebuildAllLists() {
   if (pFlipper == nullptr || !IsControlAlive(pFlipper)) return;
   for (int i = 0; i < pFlipper->GetChildCount(); ++i) {
-    if (auto* page = dynamic_cast<RGUIBaseFileList*>(pFlipper->GetChild(i))) page->RebuildItems();
+    if (auto* page = dynamic_cast<RGUIBaseFileList*>(pFlipper->GetChild(i))) page->RequestReload();
   }
 }
 

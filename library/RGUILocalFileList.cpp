@@ -1,16 +1,310 @@
 #include "library/RGUILocalFileList.h"
 
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
 #include "foundation/RLang.h"
+#include "foundation/RSettings.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/core/RControlOutput.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIColorManager.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIShape.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "library/RGUIFileListManager.h"
+#include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 constexpr int kBottomEdge = 0;
+constexpr int kInputDialogType = 38;
 }  // namespace
 
-RGUILocalFileList::RGUILocalFileList(const std::u16string& folderName, bool bUseDPI)
-    : RGUIBaseFileList(kType, bUseDPI), sFolderName(folderName) {}
+RGUILocalFileList::RGUILocalFileList(RGUIFileListManager* manager, RGUIVevoMapEditor* editor,
+                                     RGUIVevoMapWizard* wizard, const std::u16string& folderName,
+                                     const std::u16string& indexName, bool bUseDPI)
+    : RGUIBaseFileList(kType, bUseDPI),
+      pManager(manager),
+      pEditor(editor),
+      pWizard(wizard),
+      sFolderName(folderName),
+      sIndexName(indexName) {
+  BuildParts();
+}
+
+RGUILocalFileList::~RGUILocalFileList() {
+  // Results already posted find the list gone and are dropped by the queue.
+  RMapDetailsPool::GetInstance().CancelFor(this);
+  if (pInputDialog != nullptr && IsControlAlive(pInputDialog, kInputDialogType))
+    pInputDialog->DeleteLater();
+}
+
+std::u16string RGUILocalFileList::GetDriveDisplayName() const {
+  return RLang::GetInstance().Translate(u"Local");
+}
+
+std::u16string RGUILocalFileList::GetRootPathImpl() const {
+  const std::u16string root = RFile::GetAppDataFolder() + u"/" + sFolderName;
+  if (!RFile::IsFolder(root)) RFile::CreateFolderTree(root);
+  return root;
+}
+
+std::u16string RGUILocalFileList::GetIndexFilePath() const {
+  return RFile::GetAppDataFolder() + u"/" + sIndexName + u".xml";
+}
+
+std::u16string RGUILocalFileList::GetCurrentFullPath() {
+  const std::u16string root = GetRootPathImpl();
+  return sCurrentFolder.empty() ? root : root + u"/" + sCurrentFolder;
+}
+
+void RGUILocalFileList::GetSortMenuIds(int ids[5]) const {
+  for (int i = 0; i < 5; ++i) ids[i] = kSortMenuFirst + i;
+}
+
+void RGUILocalFileList::BuildParts() {
+  const float s = bUseDPI ? DpiScaleX(1.0f) : 1.0f;
+  const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
+  pNewMapButton = new RGUIButton(kNewMapButton, this, nullptr, bUseDPI);
+  pNewMapButton->SetIcon(u"Icons/Colored/VevoMapPlus?Diffuse=0xFFFFFFFF");
+  pNewMapButton->SetSize(200 * s, 200 * sy);
+  pNewMapButton->SetTextHeight(35 * sy);
+  pNewMapButton->SetVisible(false);
+  AddChild(pNewMapButton);
+
+  // Hidden: the home screen's recover entry reaches the archive instead.
+  pRecoverButton = new RGUIButton(kRecoverButton, this, nullptr, bUseDPI);
+  pRecoverButton->SetIcon(u"Icons/Simple/64x64/Recover");
+  pRecoverButton->SetTextHeight(30 * sy);
+  pRecoverButton->SetVisible(false);
+  AddChild(pRecoverButton);
+
+  pDetailList = new RGUIDetailList(kRowTapped, kRowCheckChanged, kRowMenu, kAddButton,
+                                   kDragBegun, kDroppedOnRow, this, nullptr,
+                                   RGUIDetailList::kNewButtonIcon,
+                                   RGUIDetailList::kDefaultSubMenuIcon, false, bUseDPI);
+  pDetailList->SetShowCheckBoxes(false);
+  pDetailList->SetShowCheckBoxesOnTop(true);
+  AddChild(pDetailList);
+
+  GetRootPathImpl();
+  const std::u16string last = RSettings::GetString(u"App", GetDriveTypeName(),
+                                                   u"LastActivePath", u"");
+  NavigateTo(last.empty() ? GetRootPathImpl() : last, true);
+  if (!IsInitialised()) LoadListSettings();
+
+  ApplySkin();
+  UpdateEmptyHint();
+  InvalidateAll(true);
+}
+
+void RGUILocalFileList::ApplySkin() {
+  RGUIControl::ApplySkin();
+  RGUIColorManager& colours = RGUIColorManager::GetInstance();
+  const RColorRGBA text = colours.GetTextColor();
+  if (pNewMapButton != nullptr && IsControlAlive(pNewMapButton)) {
+    pNewMapButton->SetTextColor(text);
+    pNewMapButton->SetIconColor(RColorRGBA{0x4C, 0xAF, 0x50, 255});
+  }
+  if (pRecoverButton != nullptr && IsControlAlive(pRecoverButton)) {
+    pRecoverButton->SetTextColor(text);
+    pRecoverButton->SetIconColor(text);
+  }
+  if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
+    pDetailList->ApplySkin();
+    SetBlockBackgroundColor(SkinBackground());
+    if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
+      auto* toolBar = static_cast<RGUIToolBar*>(bar);
+      toolBar->SetButtonsResource(u"");
+      toolBar->SetTextColor(text);
+      toolBar->SetBackgroundColor(SkinMenu());
+    }
+  }
+}
+
+bool RGUILocalFileList::IsShown() const { return bVisible; }
+
+void RGUILocalFileList::UpdateEmptyHint() {
+  if (pNewMapButton == nullptr || !IsControlAlive(pNewMapButton)) return;
+  if (pDetailList != nullptr && IsControlAlive(pDetailList) && pDetailList->GetItemCount() > 0) {
+    pNewMapButton->SetVisible(false);
+    return;
+  }
+  const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
+  pNewMapButton->SetText(RLang::GetInstance().Translate(u"New Map").c_str());
+  pNewMapButton->SetTextHeight(35 * sy);
+  pNewMapButton->SetVisible(true);
+  pNewMapButton->Update();
+  pNewMapButton->SetPosition((iWidth - pNewMapButton->iWidth) / 2,
+                             (iHeight - pNewMapButton->iHeight) / 2);
+}
+
+void RGUILocalFileList::Update() {
+  if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
+    pDetailList->SetShowInfo(RSettings::GetBool(u"App", u"UI", u"bShowListItemDetails", true));
+    // The manager has no tab bar beside the pages: the list takes its size.
+    const float width = iWidth;
+    const float height = iHeight;
+    if (width != fLastWidth || height != fLastHeight) {
+      pDetailList->SetPosition(0, 0);
+      pDetailList->SetSize(width, height);
+      fLastWidth = width;
+      fLastHeight = height;
+    }
+    if (IsInitialised() && RLang::GetInstance().GetCurrentCode() != sLanguageAtRebuild)
+      LoadListSettings();
+  }
+  UpdateEmptyHint();
+  RGUIControl::Update();
+  const bool shown = bVisible && iWidth > 0 && iHeight > 0;
+  if (bShown.load() && !shown && pDetailList != nullptr && IsControlAlive(pDetailList))
+    pDetailList->GetItemContainer()->Invalidate();
+  bShown.store(shown);
+}
+
+void RGUILocalFileList::OnLanguageChanged() {
+  UpdateEmptyHint();
+  InvalidateAll(true);
+}
+
+void RGUILocalFileList::Draw(RRectF& rect, float scale) {
+  if (!IsShown()) return;
+  RRectF own = ControlRectIn(*this, rect, scale);
+  for (RGUIControl* child : {static_cast<RGUIControl*>(pDetailList),
+                             static_cast<RGUIControl*>(pNewMapButton),
+                             static_cast<RGUIControl*>(pRecoverButton)}) {
+    if (child != nullptr && IsControlAlive(child) && child->bVisible) child->Draw(own, scale);
+  }
+}
+
+bool RGUILocalFileList::Tick() {
+  const bool result = RGUIControl::Tick();
+  TickChildren();
+  // Details results of one frame sort together.
+  if (bResortPending) {
+    bResortPending = false;
+    ResortAndReveal();
+  }
+  if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown()) return result;
+  if (!bReloadRequest.load()) return result;
+  if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy()) return result;
+  bReloadRequest.exchange(false);
+  if (!sPendingPath.empty()) {
+    const std::u16string pending = sPendingPath;
+    sPendingPath.clear();
+    if (!IsInitialised()) LoadListSettings();
+    if (RFile::IsFolder(pending) || RFile::FileExists(pending)) NavigateTo(pending, false);
+    EnumerateFolder(pending, nullptr);
+    ScrollToTop();
+  } else {
+    LoadListSettings();
+  }
+  if (pEditor != nullptr && IsControlAlive(pEditor) && !pEditor->GetDocumentPath().empty())
+    NavigateTo(pEditor->GetDocumentPath(), false);
+  return result;
+}
+
+void RGUILocalFileList::LoadListSettings() {
+  const bool busy = pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy();
+  if (busy || RDevice::GetCurrentThreadId() != RDevice::GetMainThreadId()) {
+    bReloadRequest.exchange(true);
+    return;
+  }
+  ++iRebuilds;
+  // Queued readers of the rows about to go are dropped; results already
+  // posted find their row gone or showing another path.
+  RMapDetailsPool::GetInstance().CancelFor(this);
+  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+  knownPaths.clear();
+  pCurrentFolder = nullptr;
+  iRowsSubmitted = 0;
+  const std::u16string root = GetRootPathImpl();
+  SaveLastActivePath(GetCurrentFullPath());
+
+  bool changed = false;
+  RXMLTag& top = index.GetRoot();
+  if (LoadIndexFile()) {
+    RegroupIndexEntries(root, &top, u"", changed);
+    if (!top.HasAttribute(u"iSortBy")) changed = true;
+    iSortBy.store(top.GetAttributeInt(u"iSortBy", 1));
+    if (BuildFolderItems(root, &top, u"")) changed = true;
+    top.SetValue(u"");
+  }
+  iMapCount.store(0);
+  top.SetName(sFolderName);
+  if (ScanFolderIntoIndex(root, &top, u"")) changed = true;
+  if (changed) {
+    SaveListSettings();
+    knownPaths.clear();
+    if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+    iRowsSubmitted = 0;
+    BuildFolderItems(root, &top, u"");
+  }
+  if (pCurrentFolder == nullptr && sCurrentFolder.empty()) pCurrentFolder = &top;
+  CountMaps(&top);
+  SweepStaleDetailsFolders();
+  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->SortItems(iSortBy.load());
+  BuildBreadcrumb();
+  bInitialised.exchange(true);
+  sLanguageAtRebuild = RLang::GetInstance().GetCurrentCode();
+  bReloadRequest.exchange(false);
+  SaveListSettings();
+  ApplySkin();
+  UpdateEmptyHint();
+  InvalidateWithParents();
+}
+
+void RGUILocalFileList::BuildBreadcrumb() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  if (sCurrentFolder.empty()) {
+    pDetailList->RemoveToolBar();
+    return;
+  }
+  const float s = bUseDPI ? DpiScaleX(1.0f) : 1.0f;
+  const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
+  auto* bar = new RGUIToolBar(bUseDPI);
+  bar->SetCommandReceiver(this, false);
+  bar->InsertItem(u"Icons/Simple/64x64/ArrowLeft", u"", kCrumbBack, this, true, true,
+                  u"::Back::", u"", -1);
+  bar->InsertItem(u"Icons/Simple/64x64/Home", u"", kCrumbBase, this, true, true, u"::Tarlen::",
+                  u"", -1);
+  int id = kCrumbBase + 2;
+  size_t start = 0;
+  while (start <= sCurrentFolder.size()) {
+    size_t cut = sCurrentFolder.find(u'/', start);
+    if (cut == std::u16string::npos) cut = sCurrentFolder.size();
+    const std::u16string part = sCurrentFolder.substr(start, cut - start);
+    if (!part.empty()) bar->InsertItem(u"", part, id++, this, true, true, part, u"", -1);
+    start = cut + 1;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (RGUIButton* button = bar->GetButton(i)) button->SetIconLimit(25 * s, 25 * sy);
+  }
+  pDetailList->SetToolBar(bar);
+}
+
+void RGUILocalFileList::ScrollToTop() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  if (auto* panel = dynamic_cast<RGUIPanel*>(pDetailList->GetItemContainer()))
+    panel->ScrollToTopLeft();
+}
+
+void RGUILocalFileList::ScrollToBottom() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  if (auto* panel = dynamic_cast<RGUIPanel*>(pDetailList->GetItemContainer()))
+    panel->ScrollToBottomRight();
+}
+
+bool RGUILocalFileList::AutoSaveOpenMap(int reason) {
+  if (pEditor == nullptr || !IsControlAlive(pEditor) || !pEditor->IsShown()) return false;
+  pEditor->AutoSave(reason != 0);
+  return true;
+}
 
 bool RGUILocalFileList::OpenMap(const std::u16string& path) {
   RGUIVevoMapEditor* editor = pEditor;

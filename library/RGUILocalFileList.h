@@ -1,44 +1,245 @@
 #pragma once
 // RGUILocalFileList (control type 77): the drive page of the maps kept on
-// this computer, in the data folder's folder of the given name. A stand-in
-// until the map library arrives: it lists nothing and its page operations
-// are the base's "Not available yet", but for OpenMap, which opens a map
-// handed to the program (command line, second instance) in the editor; it
-// counts the settings loads and rebuilds it is asked for. Main thread only.
+// this computer, under the data folder's folder of the given name ("Maps").
+// It shows the maps and folders of one folder as rows of a detail list,
+// walks folders through a breadcrumb, keeps the user's order of entries in
+// a folder index (data folder/<index name>.xml: root "Maps" with "iSortBy",
+// "Folder" elements with "Name", "File" elements holding absolute paths),
+// renames, deletes (each map first backed up in ".Archive") and exports.
+// Rows come first; each map's details are read by the shared reader pool
+// and arrive as command 300, applied while the row still shows that path;
+// results arriving together are sorted once, at the next tick.
+//
+// Paths use "/"; the index is read with either separator. Names that do not
+// survive the trip to the file system and back ("\" in a name, invalid
+// UTF-8) are left out of rows and index.
+//
+// Main thread only, but for the atomic flags and the import worker, which
+// reaches the list only by posted commands. Failures are results and
+// action-bar messages; a refused operation leaves disk and index unchanged.
+//
+// Sources by concern:
+//   RGUILocalFileList.cpp          construction, children, skin, layout,
+//                                  drawing, the rebuild and the tick
+//   RGUILocalFileListCommands.cpp  command dispatch, item menu, details
+//   RGUILocalFileListInput.cpp     input (Escape, the children)
+//   RGUILocalFileListIndex.cpp     the folder index, its passes, rows,
+//                                  navigation
+//   RGUILocalFileListRename.cpp    name prompts and CommitRename
+//   RGUILocalFileListImport.cpp    ImportFile and the import worker
+//   RGUILocalFileListDelete.cpp    selection modes, delete, share
+#include <atomic>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "foundation/RXMLDocument.h"
 #include "library/RGUIBaseFileList.h"
 
+class RGUIButton;
+class RGUIDetailList;
+class RGUIDetailListItem;
+class RGUIFileListManager;
+class RGUIInputDialog;
 class RGUIVevoMapEditor;
+class RGUIVevoMapWizard;
+class RXMLTag;
 
 class RGUILocalFileList : public RGUIBaseFileList {
  public:
   static constexpr int kType = 77;
-  // The ids the editor posts back to the page when it is left.
+  // The ids the editor posts back to the page.
   static constexpr int kEditorReturnIds[3] = {95, 96, 97};
+  static constexpr int kDetailsResult = 300;
+  // Detail list and breadcrumb.
+  static constexpr int kRowTapped = 171;
+  static constexpr int kRowCheckChanged = 172;
+  static constexpr int kRowMenu = 173;
+  static constexpr int kAddButton = 87;
+  static constexpr int kDragBegun = 174;
+  static constexpr int kDroppedOnRow = 175;
+  static constexpr int kDroppedOnCrumb = 176;
+  static constexpr int kCrumbBack = 280;
+  static constexpr int kCrumbBase = 100000;
+  static constexpr int kSortMenuFirst = 281;
+  // Item menu.
+  static constexpr int kFolderOpen = 150;
+  static constexpr int kFolderRename = 151;
+  static constexpr int kFolderMove = 154;
+  static constexpr int kFolderDelete = 156;
+  static constexpr int kMapEdit = 122;
+  static constexpr int kMapView = 123;
+  static constexpr int kMapShare = 129;
+  static constexpr int kMapRename = 124;
+  static constexpr int kMapMove = 127;
+  static constexpr int kMapCopy = 128;
+  static constexpr int kMapDelete = 131;
+  static constexpr int kMapDetails = 132;
+  static constexpr int kCopyToOtherBase = 300000;
+  static constexpr int kRecoverBase = 200000;
+  // Prompts and bars.
+  static constexpr int kRenameConfirm = 125;
+  static constexpr int kRenameCancel = 126;
+  static constexpr int kRenameExtConfirm = 152;
+  static constexpr int kRenameExtCancel = 153;
+  static constexpr int kNameCopyNext = 133;
+  static constexpr int kNameCopyDiscard = 134;
+  static constexpr int kDeleteBarDelete = 105;
+  static constexpr int kDeleteBarCancel = 106;
+  static constexpr int kExportBarExport = 101;
+  static constexpr int kExportBarCancel = 102;
+  static constexpr int kNewMapButton = 169;
+  static constexpr int kRecoverButton = 170;
+  static constexpr int kNewFolder = 177;
+  // The import worker hands its result back with this id.
+  static constexpr int kImportDone = 190;
+  static constexpr char16_t kExportFoldersMessage[] =
+      u"You can't export folders. Select files or go into the folder to export its files.";
 
-  RGUILocalFileList(const std::u16string& folderName, bool bUseDPI);
+  // manager and wizard may be null; editor may be null (nothing opens).
+  RGUILocalFileList(RGUIFileListManager* manager, RGUIVevoMapEditor* editor,
+                    RGUIVevoMapWizard* wizard, const std::u16string& folderName,
+                    const std::u16string& indexName, bool bUseDPI);
+  ~RGUILocalFileList() override;
 
-  // The map editor's open job with the editor shown in edit mode; true
-  // once started. Refused (false) without a live editor; while the editor
-  // opens, saves or imports ("Busy! Try again later."); and while it shows
-  // a map with unsaved changes, which it offers to save instead. A path
-  // that names no map fails in the open job, which tells the user.
-  bool OpenMap(const std::u16string& path) override;
+  // ---- Interface ----
+  std::u16string GetDriveIcon() const override { return u"Icons/Simple/64x64/HardDrive"; }
+  std::u16string GetDriveDisplayName() const override;
   bool IsLocalList() const override { return true; }
+  std::u16string GetRootPath() override { return GetRootPathImpl(); }
+  void ReceiveFileFromOtherList(const std::u16string& source,
+                                const std::u16string& target) override;
+  void ReceiveFolderFromOtherList(const std::u16string& source,
+                                  const std::u16string& target) override;
+  void NavigateTo(const std::u16string& path, bool force) override;
+  std::u16string GetCurrentFullPath() override;
+  std::u16string GetCurrentPath() const override { return sCurrentFolder; }
   std::u16string GetDriveTypeName() const override { return u"Local"; }
-  void LoadListSettings() override { ++iSettingsLoads; }
-  void RebuildItems() override { ++iRebuilds; }
+  int GetFileCount() const override { return iMapCount.load(); }
+  void LoadListSettings() override;
+  RGUIControl* AddOrRefreshItem(const std::u16string& path) override;
+  void ScrollToTop() override;
+  void ScrollToBottom() override;
+  // Opens a map handed to the program (command line, second instance) in
+  // the editor; false without a live editor, while it is busy ("Busy! Try
+  // again later.") or while it shows unsaved changes (it offers to save).
+  bool OpenMap(const std::u16string& path) override;
+  bool AutoSaveOpenMap(int reason) override;
+  void RenameItem(RGUIControl* row, const std::u16string& title,
+                  const std::u16string& confirm) override;
+  void DeleteItems(RGUIControl* row) override;
+  void ExportItems(RGUIControl* row) override;
+
+  // ---- Own operations ----
+  std::u16string GetRootPathImpl() const;
+  std::u16string GetIndexFilePath() const;
+  bool LoadIndexFile();
+  void SaveListSettings();
+  bool ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
+                           const std::u16string& relative);
+  void RegroupIndexEntries(const std::u16string& root, RXMLTag* element,
+                           const std::u16string& relative, bool& changed);
+  bool BuildFolderItems(const std::u16string& folder, RXMLTag* element,
+                        const std::u16string& relative);
+  void CountMaps(const RXMLTag* element);
+  RGUIDetailListItem* EnumerateFolder(const std::u16string& path, RXMLTag* element);
+  std::u16string GetEntryFolderPath(const RXMLTag* element) const;
+  static RXMLTag* FindEntryByText(RXMLTag* element, const std::u16string& text);
+  static void RebaseFilePaths(RXMLTag* element, const std::u16string& prefix,
+                              const std::u16string& oldText, const std::u16string& newText);
+  static void CountCloudMarkedFiles(const RXMLTag* element, int& counter);
+  void PromptRenameWithExtension(RGUIControl* row, const std::u16string& title,
+                                 const std::u16string& confirm);
+  bool PromptNameRecoveredMap(RGUIControl* row, const std::u16string& title,
+                              const std::u16string& confirm);
+  bool CommitRename(const std::u16string& name);
+  bool OpenItem(RGUIControl* row);
+  bool EditItem(RGUIControl* row);
+  // The path to open, or "" with the message set.
+  std::u16string ImportFile(const std::u16string& source, const std::u16string& targetRelative,
+                            bool forceCopy, std::u16string& message);
+  bool DeleteChosenItems();
+  bool ShareItems();
+  void ShowItemMenu(RGUIControl* row);
+  void UpdateEmptyHint();
+
+  // A name that the file system gives back unchanged (no "\" in it, and the
+  // wide path names the same entry): only those are listed.
+  static bool IsFaithfulName(const std::u16string& path);
+  // The work folder of a map's details: "Previews" in the data folder, one
+  // folder per map path, the same at every rebuild.
+  static std::u16string GetDetailsFolder(const std::u16string& mapPath);
+  // Makes sure ".Archive" holds an entry for the map (a readable map's
+  // parts with "path.txt", as a save leaves them; anything else copied as
+  // it is). False when it could not be written completely.
+  static bool EnsureArchiveEntry(const std::u16string& mapPath);
 
   const std::u16string& GetFolderName() const { return sFolderName; }
+  RXMLDocument& GetIndex() { return index; }
+  RXMLTag* GetCurrentFolderElement() const { return pCurrentFolder; }
+  RGUIDetailList* GetDetailListControl() const { return pDetailList; }
+  RGUIButton* GetNewMapButton() const { return pNewMapButton; }
+  const std::u16string& GetRenamePath() const { return sRenamePath; }
+  RGUIInputDialog* GetInputDialog() const { return pInputDialog; }
+  void SetCurrentFolder(const std::u16string& relative) { sCurrentFolder = relative; }
+  // The rebuilds done (tests and benchmarks watch it).
   int GetRebuildCount() const { return iRebuilds; }
-  int GetSettingsLoadCount() const { return iSettingsLoads; }
 
-  // Set by the library before any open (not owned).
-  RGUIVevoMapEditor* pEditor = nullptr;
+  // ---- RGUIControl ----
+  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
+                   bool fromParent) override;
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+  void Draw(RRectF& rect, float scale) override;
+  void Update() override;
+  bool Tick() override;
+  void OnLanguageChanged() override;
+  void ApplySkin() override;
+  bool IsShown() const override;
 
  protected:
+  RGUIDetailList* GetDetailList() const override { return pDetailList; }
+  void GetSortMenuIds(int ids[5]) const override;
+  void SaveSortKey() override { SaveListSettings(); }
+  void BuildParts();
+  void ApplyDetailsResult(void* record);
+  // The item of a path below the root: the folder's "Folder" element or the
+  // file's "File" element, anywhere in the index.
+  RXMLTag* FindIndexEntry(const std::u16string& path);
+  void ShowNamePrompt(RGUIControl* row, const std::u16string& title,
+                      const std::u16string& confirm, const std::u16string& initial,
+                      int confirmId, const std::u16string& secondText, int secondId);
+  void ShowSelectionBar(bool deleting);
+  void BuildBreadcrumb();
+  // Leaves the previews of maps the index no longer holds (once per run).
+  void SweepStaleDetailsFolders();
+
+  RGUIInputDialog* pInputDialog = nullptr;
+  RGUIFileListManager* pManager = nullptr;
+  RGUIVevoMapEditor* pEditor = nullptr;
+  RGUIVevoMapWizard* pWizard = nullptr;
+  RGUIDetailList* pDetailList = nullptr;
+  RGUIControl* pRowAfterSavePrompt = nullptr;
+  RGUIButton* pNewMapButton = nullptr;
+  RGUIButton* pRecoverButton = nullptr;
   std::u16string sFolderName;
+  std::u16string sIndexName;
+  std::u16string sSharedMapPath;
+  float fLastWidth = 0;
+  float fLastHeight = 0;
+  std::atomic<bool> bShown{false};
+  std::atomic<int> iMapCount{0};
+  RXMLDocument index;
+  bool bIndexLoaded = false;
+  std::u16string sCurrentFolder;
+  RXMLTag* pCurrentFolder = nullptr;
+  std::set<std::u16string> knownPaths;
+  std::u16string sRenamePath;
+  std::u16string sMoveSource;
+  RGUIControl* pMenuRow = nullptr;
+  std::vector<RGUIBaseFileList*> otherLists;
+  // Several details results in one frame are sorted once, at the tick.
+  bool bResortPending = false;
+  bool bSwept = false;
   int iRebuilds = 0;
-  int iSettingsLoads = 0;
+  int iRowsSubmitted = 0;
 };

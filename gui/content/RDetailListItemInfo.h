@@ -4,6 +4,7 @@
 // read during the call and not kept: the lists it points to stay the
 // caller's. A null info list means none; a null sub-menu list means the
 // detail list's default sub-menu items.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,4 +25,7 @@ struct RDetailListItemInfo {
   int iTag1 = 0;
   int iTag2 = 0;
   std::u16string sLink;
+  // The file's last-write time, seconds since 1970 (the file lists' map
+  // rows); not kept on the item.
+  int64_t iTime = 0;
 };

@@ -107,7 +107,7 @@ std::string HttpOk(const std::string& body) {
 
 class RecordingPage : public RGUILocalFileList {
  public:
-  RecordingPage() : RGUILocalFileList(u"Maps", true) {}
+  RecordingPage() : RGUILocalFileList(nullptr, nullptr, nullptr, u"Maps", u"MapEnumeration", true) {}
   bool OpenMap(const std::u16string& path) override {
     opened.push_back(path);
     return true;

@@ -182,8 +182,9 @@ TEST_F(HomeScreenTest, BuildsTheAppBarLibraryAndScreens) {
   EXPECT_EQ(view->GetChildIndex(view->GetWizard()), -1);
   ASSERT_NE(LocalPage(), nullptr);
   EXPECT_EQ(LocalPage()->GetFolderName(), u"Maps");
-  // No cached map: the page loaded its list settings.
-  EXPECT_EQ(LocalPage()->GetSettingsLoadCount(), 1);
+  // No cached map: the page, built once when made, loaded its list
+  // settings again.
+  EXPECT_EQ(LocalPage()->GetRebuildCount(), 2);
 
   // The screen is 800 x 600 at 150 dpi.
   const float barHeight = DpiScaleY(50);
@@ -207,7 +208,9 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));
     EXPECT_EQ(RFile::IsFolder(data + u"/AudioRecordings"), cached);
-    EXPECT_EQ(LocalPage()->GetSettingsLoadCount(), cached ? 0 : 1);
+    // The page builds its rows when made; without a cached map the view
+    // asks once more.
+    EXPECT_EQ(LocalPage()->GetRebuildCount(), cached ? 1 : 2);
     testApp->ClearView();
   }
   RFile::DeleteFolder(cache);
@@ -545,7 +548,8 @@ TEST_F(HomeScreenTest, SettingCommandsStoreRelabelAndRebuild) {
   RGUIColorManager::GetInstance().SetSkin(u"Night");
   for (const Case& c : cases) {
     labelled->SetText(u"unchanged");
-    const int rebuilds = page->GetRebuildCount();
+    // A rebuild is requested; the page's next tick serves it.
+    if (page->IsReloadRequested()) page->LoadListSettings();
     EXPECT_TRUE(view->OnCommand(c.id, sender, nullptr, nullptr)) << c.id;
     EXPECT_EQ(LabelOf(labelled), c.label ? c.label : u"unchanged") << c.id;
     EXPECT_EQ(RSettings::GetInt(u"App", u"UI", u"MainListLayoutMode", -1), c.layout) << c.id;
@@ -553,7 +557,7 @@ TEST_F(HomeScreenTest, SettingCommandsStoreRelabelAndRebuild) {
     EXPECT_EQ(RSettings::GetBool(u"App", u"UI", u"bAlwaysSaveOnBackButton", !c.alwaysSave),
               c.alwaysSave);
     EXPECT_EQ(RSettings::GetString(u"Graphics", u"UI", u"Skin", u""), c.skin) << c.id;
-    EXPECT_EQ(page->GetRebuildCount() - rebuilds, c.rebuilds) << c.id;
+    EXPECT_EQ(page->IsReloadRequested(), c.rebuilds == 1) << c.id;
   }
   // The skin reaches the background at once.
   view->OnCommand(298, sender, nullptr, nullptr);
@@ -642,9 +646,10 @@ TEST_F(HomeScreenTest, SwitchedSettingsSurviveARestart) {
 
 TEST_F(HomeScreenTest, LanguageChangeRebuildsTheCurrentPage) {
   Attach();
-  const int before = LocalPage()->GetRebuildCount();
+  LocalPage()->LoadListSettings();
+  ASSERT_FALSE(LocalPage()->IsReloadRequested());
   view->OnLanguageChanged();
-  EXPECT_EQ(LocalPage()->GetRebuildCount() - before, 1);
+  EXPECT_TRUE(LocalPage()->IsReloadRequested());
 }
 
 TEST(MapCacheFolders, NamesAreThirtyTwoHexDigitsAndAnExtension) {

@@ -49,6 +49,10 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args);
 // shows activity (true) or a percentage (false).
 void SetJobFlag(RProcessInterface::Key job, bool flag);
 
+// Brings the cache folder's entry in ".Archive" (named as the folder) up to
+// date, as every save does; false when a part could not be written.
+bool BackUpCacheFolder(const std::u16string& cache);
+
 // The 7-Zip test of a finished archive before it replaces the map
 // (ArchiveTest). A test puts a failing one in; null restores ArchiveTest.
 using SaveArchiveCheck = bool (*)(const std::u16string& archive);

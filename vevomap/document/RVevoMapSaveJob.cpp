@@ -193,36 +193,6 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// Brings the backup of the cache folder in ".Archive" up to date: a file is
-// copied when the backup lacks it or holds another version of it (size or
-// modification time differ; copies keep the time). Timed copies never
-// change once written, so one the backup holds is left alone. Links are not
-// followed. Failures only leave the backup older.
-void BackUpCacheFolder(const std::u16string& cache) {
-  const fs::path from(Narrow(cache));
-  const fs::path to(Narrow(RFile::GetArchiveFolder() + u"/" + LastComponent(cache)));
-  std::error_code error;
-  fs::create_directories(to, error);
-  fs::recursive_directory_iterator it(from, error), end;
-  for (; !error && it != end; it.increment(error)) {
-    const fs::path copy = to / it->path().lexically_relative(from);
-    struct stat source;
-    if (lstat(it->path().c_str(), &source) != 0) continue;
-    if (S_ISDIR(source.st_mode)) {
-      std::error_code ignored;
-      fs::create_directories(copy, ignored);
-      continue;
-    }
-    if (!S_ISREG(source.st_mode)) continue;
-    struct stat kept;
-    if (lstat(copy.c_str(), &kept) == 0 && S_ISREG(kept.st_mode)) {
-      const bool topLevel = it->path().parent_path() == from;
-      if (topLevel && IsTimedCopyName(it->path().filename().string())) continue;
-      if (SameVersion(source, kept)) continue;
-    }
-    Platform::CopyFileSafely(it->path().string(), copy.string(), true, true);
-  }
-}
 
 // Moves the finished archive over the target, through a link to the file
 // it names. A read-only target is refused, as the archive calls refuse
@@ -238,6 +208,42 @@ bool ReplaceTarget(const std::u16string& archive, const std::u16string& target) 
 }
 
 }  // namespace
+
+// Brings the backup of the cache folder in ".Archive" up to date: a file is
+// copied when the backup lacks it or holds another version of it (size or
+// modification time differ; copies keep the time). Timed copies never
+// change once written, so one the backup holds is left alone. Links are not
+// followed. A failure leaves the backup older and answers false.
+bool BackUpCacheFolder(const std::u16string& cache) {
+  const fs::path from(Narrow(cache));
+  const fs::path to(Narrow(RFile::GetArchiveFolder() + u"/" + LastComponent(cache)));
+  std::error_code error;
+  fs::create_directories(to, error);
+  if (error) return false;
+  bool complete = true;
+  fs::recursive_directory_iterator it(from, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    const fs::path copy = to / it->path().lexically_relative(from);
+    struct stat source;
+    if (lstat(it->path().c_str(), &source) != 0) continue;
+    if (S_ISDIR(source.st_mode)) {
+      std::error_code made;
+      fs::create_directories(copy, made);
+      if (made) complete = false;
+      continue;
+    }
+    if (!S_ISREG(source.st_mode)) continue;
+    struct stat kept;
+    if (lstat(copy.c_str(), &kept) == 0 && S_ISREG(kept.st_mode)) {
+      const bool topLevel = it->path().parent_path() == from;
+      if (topLevel && IsTimedCopyName(it->path().filename().string())) continue;
+      if (SameVersion(source, kept)) continue;
+    }
+    if (!Platform::CopyFileSafely(it->path().string(), copy.string(), true, true))
+      complete = false;
+  }
+  return complete && !error;
+}
 
 void SetSaveArchiveCheck(SaveArchiveCheck check) {
   g_archiveCheck.store(check ? check : &ArchiveTest);

@@ -57,7 +57,7 @@ bool IsBackdropGrey(const uint8_t* p, const uint8_t* reference) {
 // A drive page that records the maps it is asked to open.
 class RecordingPage : public RGUILocalFileList {
  public:
-  RecordingPage() : RGUILocalFileList(u"Maps", true) {}
+  RecordingPage() : RGUILocalFileList(nullptr, nullptr, nullptr, u"Maps", u"MapEnumeration", true) {}
   bool OpenMap(const std::u16string& path) override {
     opened.push_back(path);
     return true;

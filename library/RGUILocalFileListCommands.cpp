@@ -1,0 +1,353 @@
+// Command dispatch, the item menu and the details results.
+#include <memory>
+
+#include "foundation/RFile.h"
+#include "foundation/RLang.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
+#include "library/RGUILocalFileList.h"
+#include "library/RLibraryPaths.h"
+#include "library/RMapDetails.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+
+using namespace RLibraryPaths;
+
+namespace {
+constexpr int kBottomEdge = 0;
+
+const char16_t* TextOf(void* data) {
+  return data != nullptr ? static_cast<const char16_t*>(data) : u"";
+}
+
+RGUIDetailListItem* AsLiveRow(RGUIControl* control) {
+  if (control == nullptr || !IsControlAlive(control, RGUIDetailListItem::kType)) return nullptr;
+  return static_cast<RGUIDetailListItem*>(control);
+}
+}  // namespace
+
+bool RGUILocalFileList::OpenItem(RGUIControl* row) {
+  RGUIDetailListItem* item = AsLiveRow(row);
+  if (item == nullptr) return false;
+  EndSelectionModes();
+  if (pEditor == nullptr || !IsControlAlive(pEditor)) return false;
+  pEditor->OpenAndShow(item->GetHiddenInfo(), false, kEditorReturnIds[0], kEditorReturnIds[1],
+                       kEditorReturnIds[2], this);
+  return true;
+}
+
+bool RGUILocalFileList::EditItem(RGUIControl* row) {
+  RGUIDetailListItem* item = AsLiveRow(row);
+  if (item == nullptr) return false;
+  EndSelectionModes();
+  return OpenMap(item->GetHiddenInfo());
+}
+
+void RGUILocalFileList::ApplyDetailsResult(void* record) {
+  // Owned from here on, whatever happens to it.
+  std::unique_ptr<RMapDetailsResult> result(static_cast<RMapDetailsResult*>(record));
+  if (!result) return;
+  RGUIDetailListItem* row = AsLiveRow(result->row);
+  if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
+      row->GetHiddenInfo() != result->mapPath)
+    return;
+  RDetailListItemInfo info;
+  info.sImage = result->picture;
+  info.sTitle = result->title;
+  info.pInfoTexts = &result->entries;
+  info.sHiddenInfo = result->mapPath;
+  info.iTime = result->fileTime;
+  pDetailList->SetItemContent(row, info);
+  if (!result->picture.empty() && RFile::FileExists(result->picture))
+    row->LoadImage(result->picture, true);
+  else
+    row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
+  row->SetBackgroundColor(result->background);
+  bResortPending = true;
+  RequestTick();
+}
+
+void RGUILocalFileList::ShowItemMenu(RGUIControl* row) {
+  RGUIDetailListItem* item = AsLiveRow(row);
+  if (item == nullptr) return;
+  RLang& lang = RLang::GetInstance();
+  auto* menu = new RGUIContextMenu(bUseDPI);
+  const auto add = [&](const char16_t* icon, const char16_t* text, int id) {
+    menu->AddItem(icon, u" " + lang.Translate(text), id, this, true);
+  };
+  const bool folder = RFile::IsFolder(item->GetHiddenInfo());
+  if (folder) {
+    add(u"Icons/Simple/64x64/Folder", u"Open", kFolderOpen);
+    add(u"Icons/Simple/64x64/Text", u"Rename", kFolderRename);
+    add(u"Icons/Simple/64x64/Move", u"Move", kFolderMove);
+    add(u"Icons/Simple/64x64/X", u"Delete", kFolderDelete);
+  } else {
+    add(u"Icons/Simple/64x64/Pencil2", u"Edit", kMapEdit);
+    add(u"Icons/Simple/64x64/Search", u"View", kMapView);
+    add(u"Icons/Simple/64x64/Share", u"Share", kMapShare);
+    add(u"Icons/Simple/64x64/Text", u"Rename", kMapRename);
+    add(u"Icons/Simple/64x64/Move", u"Move", kMapMove);
+    add(u"GUI/ContextMenu/Copy", u"Copy", kMapCopy);
+  }
+  // The drive pages manager has no other signed-in page yet: no
+  // "Copy to" entries.
+  otherLists.clear();
+  if (!folder) {
+    add(u"Icons/Simple/64x64/X", u"Delete", kMapDelete);
+    add(u"Icons/Simple/64x64/Notes", u"Details", kMapDetails);
+  }
+  menu->Show(item, true);
+}
+
+bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (id >= kCrumbBase && id < kRecoverBase) {
+    std::u16string folder;
+    if (RGUIControl* bar = pDetailList != nullptr && IsControlAlive(pDetailList)
+                               ? pDetailList->GetToolBar()
+                               : nullptr;
+        bar != nullptr && IsControlAlive(bar)) {
+      auto* toolBar = static_cast<RGUIToolBar*>(bar);
+      for (int k = 2; k <= id - kCrumbBase && k < toolBar->GetItemCount(); ++k) {
+        if (RGUIButton* button = toolBar->GetButton(k))
+          folder = JoinRelative(folder, button->GetHiddenInfo());
+      }
+    }
+    EndSelectionModes();
+    sCurrentFolder = folder;
+    LoadListSettings();
+    return false;
+  }
+  if (id >= kRecoverBase && id < kCopyToOtherBase) {
+    ShowNotAvailable();
+    return true;
+  }
+  if (id >= kCopyToOtherBase) {
+    ShowNotAvailable();
+    return true;
+  }
+  RLang& lang = RLang::GetInstance();
+  switch (id) {
+    case kRowTapped: {
+      RGUIDetailListItem* row = AsLiveRow(sender);
+      if (row == nullptr) return true;
+      const bool folder = RFile::IsFolder(row->GetHiddenInfo());
+      if (bDeleteMode.load()) {
+        row->SetChecked(!row->IsChecked());
+      } else if (bExportMode.load()) {
+        if (folder && !row->IsChecked())
+          ShowActionBarMessage(kExportFoldersMessage, kBottomEdge, 5000);
+        else
+          row->SetChecked(!row->IsChecked());
+      } else if (folder) {
+        NavigateTo(row->GetHiddenInfo(), false);
+      } else if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown() &&
+                 pEditor->IsModified()) {
+        pRowAfterSavePrompt = row;
+        pEditor->PromptSaveChanges(false, 93, 94, this);
+      } else {
+        EditItem(row);
+      }
+      return true;
+    }
+    case kRowCheckChanged: {
+      RGUIDetailListItem* row = AsLiveRow(sender);
+      if (row != nullptr && bExportMode.load() && row->IsChecked() &&
+          RFile::IsFolder(row->GetHiddenInfo())) {
+        ShowActionBarMessage(kExportFoldersMessage, kBottomEdge, 5000);
+        row->SetChecked(false);
+      }
+      return true;
+    }
+    case kRowMenu:
+      pMenuRow = sender;
+      ShowItemMenu(sender);
+      return true;
+    case kAddButton:
+    case kNewMapButton:
+      CreateNewMap();
+      return true;
+    case kNewFolder:
+      CreateNewFolder();
+      return true;
+    case kDragBegun:
+      EndSelectionModes();
+      if (RGUIDetailListItem* row = AsLiveRow(sender)) sMoveSource = row->GetHiddenInfo();
+      return true;
+    case kDroppedOnRow:
+    case kDroppedOnCrumb:
+      // Moving maps comes with the map operations.
+      if (id == kDroppedOnRow) {
+        RGUIDetailListItem* row = AsLiveRow(sender);
+        if (row == nullptr || !RFile::IsFolder(row->GetHiddenInfo()))
+          ShowMessage(u"Drop the file over a folder.");
+        else
+          ShowNotAvailable();
+      } else {
+        ShowNotAvailable();
+      }
+      sMoveSource.clear();
+      LoadListSettings();
+      EndSelectionModes();
+      return true;
+    case kCrumbBack: {
+      EndSelectionModes();
+      sCurrentFolder = FolderOf(sCurrentFolder);
+      LoadListSettings();
+      return true;
+    }
+    case 281:
+    case 282:
+    case 283:
+    case 284:
+    case 285: {
+      static constexpr int kKeys[5] = {kSortTitle, kSortCreated, kSortModified, kSortFileSize,
+                                       kSortNodeCount};
+      ApplySort(kKeys[id - kSortMenuFirst]);
+      return true;
+    }
+    case kFolderOpen: {
+      RGUIDetailListItem* row = AsLiveRow(pMenuRow);
+      if (row != nullptr) {
+        sCurrentFolder = JoinRelative(sCurrentFolder, LastComponent(row->GetHiddenInfo()));
+        LoadListSettings();
+      }
+      return true;
+    }
+    case kFolderRename:
+      PromptRenameWithExtension(pMenuRow, lang.Translate(u"Rename Folder"),
+                                lang.Translate(u"Rename"));
+      return true;
+    case kMapRename:
+      RenameItem(pMenuRow, lang.Translate(u"Rename Map"), lang.Translate(u"Rename"));
+      return true;
+    case kFolderDelete:
+    case kMapDelete:
+      EndSelectionModes();
+      DeleteItems(pMenuRow);
+      return true;
+    case kMapEdit:
+    case 88:
+      EditItem(id == 88 ? sender : pMenuRow);
+      return true;
+    case kMapView:
+    case 89:
+      OpenItem(id == 89 ? sender : pMenuRow);
+      return true;
+    case kMapShare: {
+      EndSelectionModes();
+      RGUIDetailListItem* row = AsLiveRow(pMenuRow);
+      if (row != nullptr && pEditor != nullptr && IsControlAlive(pEditor)) {
+        sSharedMapPath = row->GetHiddenInfo();
+        if (pEditor->OpenFileVariant(sSharedMapPath, true)) pEditor->ReshowEditor();
+      }
+      return true;
+    }
+    case kFolderMove:
+    case kMapMove:
+    case kMapCopy:
+      // Moving and duplicating come with the map operations.
+      ShowNotAvailable();
+      return true;
+    case kMapDetails: {
+      RGUIDetailListItem* row = AsLiveRow(pMenuRow);
+      if (row != nullptr)
+        ShowAlertMessageWithIcon(row->GetShownInfo() + u"\n\n" + row->GetHiddenInfo(), u"",
+                                 RColorRGBA{255, 255, 255, 255});
+      return true;
+    }
+    case kRenameConfirm:
+    case kRenameExtConfirm:
+    case kNameCopyNext:
+      CommitRename(TextOf(data1));
+      return true;
+    case kRenameCancel:
+    case kRenameExtCancel:
+      sRenamePath.clear();
+      return true;
+    case kNameCopyDiscard: {
+      // The copy was never wanted: it goes without a backup.
+      if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return true;
+      const std::u16string path = sRenamePath;
+      sRenamePath.clear();
+      if (!path.empty() && RFile::FileExists(path) && RFile::DeleteFile(path)) {
+        if (RXMLTag* entry = FindIndexEntry(path)) entry->GetParent()->DeleteChild(entry);
+        SaveListSettings();
+        LoadListSettings();
+      }
+      return true;
+    }
+    case kDeleteBarDelete:
+      DeleteChosenItems();
+      return true;
+    case kDeleteBarCancel:
+    case kExportBarCancel:
+      EndSelectionModes();
+      return true;
+    case kExportBarExport:
+      ShareItems();
+      return true;
+    case 83:
+    case 178:
+    case 157:
+    case 116:
+    case 91:
+      // Creating, moving and recovering come with the map operations.
+      ShowNotAvailable();
+      return true;
+    case 158:
+      sMoveSource.clear();
+      return true;
+    case 93:
+      if (RGUIDetailListItem* row = AsLiveRow(pRowAfterSavePrompt)) EditItem(row);
+      else CreateNewMap();
+      return true;
+    case kEditorReturnIds[2]: {
+      if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
+      InvalidateWithParents();
+      if (!IsInitialised()) LoadListSettings();
+      const std::u16string saved = pEditor->GetDocumentPath();
+      AddOrRefreshItem(saved);
+      sPendingRevealPath = saved;
+      pEditor->EnterEditMode();
+      return true;
+    }
+    case 80:
+      LoadListSettings();
+      return true;
+    case 92:
+      DeleteItems(static_cast<RGUIControl*>(data1));
+      return true;
+    case 100:
+      ExportItems(static_cast<RGUIControl*>(data1));
+      return true;
+    case kDetailsResult:
+      ApplyDetailsResult(data1);
+      return true;
+    case kImportDone: {
+      // The worker's copy finished: the index and the row are main-thread
+      // work.
+      const std::u16string path = TextOf(data1);
+      if (!path.empty()) AddOrRefreshItem(path);
+      return true;
+    }
+    case 81:
+    case 82:
+    case 84:
+    case 86:
+    case 94:
+    case kEditorReturnIds[0]:
+    case kEditorReturnIds[1]:
+    case 117:
+    case 118:
+    case 155:
+    case 179:
+      return true;
+    default:
+      break;
+  }
+  return RGUIBaseFileList::OnCommand(id, sender, data1, data2);
+}
