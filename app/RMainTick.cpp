@@ -18,6 +18,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "library/RMapDetailsPool.h"
 #include "platform/PlatformFilePicker.h"
 #include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
@@ -211,6 +212,9 @@ void Main_OnShutdown() {
   Platform::FilePickerService::CancelAll();
   Platform::FilePickerService::WaitForWorkers(2000);
   while (RThreadScope::AnyHoldsShutdown()) RDevice::Sleep(100);
+  // Details readers post to lists that are about to go: they stop first,
+  // before the application lock is taken (a finishing reader needs it).
+  RMapDetailsPool::GetInstance().Shutdown();
 
   RMutexLock lock(GetAppLock());
   g_initialized.store(false);

@@ -16,6 +16,7 @@
 
 class RGUIBaseFileList;
 class RGUIDetailListItem;
+class RInput;
 
 struct RMapDetailsTask {
   RGUIBaseFileList* list = nullptr;   // posted to; never touched by the worker
@@ -26,6 +27,8 @@ struct RMapDetailsTask {
   RGUIDetailListItem* row = nullptr;  // only carried back
   std::u16string title;
   std::u16string extension;           // lower case
+  // Posted to instead of list when set (a receiver that is no list).
+  RInput* receiver = nullptr;
 };
 
 struct RMapDetailsResult {
@@ -38,9 +41,36 @@ struct RMapDetailsResult {
   int64_t fileTime = 0;  // seconds since 1970; 0 when nothing was read
 };
 
+// What a successful read learns of a map, before it becomes texts: kept by
+// RMapDetailsCache so that an unchanged map is not opened again.
+struct RMapDetailsFacts {
+  uint64_t creation = 0;      // seconds since 1970
+  uint64_t modification = 0;  // seconds since 1970
+  uint64_t nodeCount = 0;
+  uint64_t size = 0;          // bytes, 64-bit
+  int64_t fileTime = 0;       // the map's last-write time
+  RColorRGBA background{255, 255, 255, 255};
+  std::u16string picture;     // work folder + "/Preview.jpg"
+  bool pictureRead = false;   // the archive held a "Preview.jpg"
+};
+
 // The worker body both lists run: reads the task's map and posts one
-// result to task.list with task.resultCommand. Any thread.
+// result to task.list (task.receiver when set) with task.resultCommand.
+// Any thread.
 void ReadMapDetails(const RMapDetailsTask& task);
+// The same read without the post: a new result the caller owns. An
+// unchanged map whose details are kept (RMapDetailsCache) is not opened.
+RMapDetailsResult* BuildMapDetailsResult(const RMapDetailsTask& task);
+// Reads the map itself, ignoring kept details: false for a map that gives
+// no details (its work folder is then removed).
+bool ReadMapFacts(const RMapDetailsTask& task, RMapDetailsFacts& facts);
+// The four info entries of a map row, translated now.
+std::vector<RDetailItem> BuildMapDetailEntries(const RMapDetailsFacts& facts);
+// How many maps ReadMapFacts opened in this process (tests, benchmarks).
+uint64_t GetMapDetailsOpenCount();
+// A sort key: the value printed "%012llu" (numeric order as text below
+// 10^12, longer above).
+std::u16string FormatMapDetailsKey(uint64_t value);
 
 // The legacy map header: little-endian, offsets 0/4/12/20/24/28/32, sides at
 // most 1080. False (outputs unwritten) for a missing, unreadable or short

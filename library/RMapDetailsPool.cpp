@@ -1,12 +1,183 @@
 #include "library/RMapDetailsPool.h"
 
-// Stand-in until the pool arrives: tasks run at once on the caller's thread.
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "foundation/RAppLock.h"
+#include "gui/core/RInput.h"
+#include "library/RGUIBaseFileList.h"
+
 RMapDetailsPool& RMapDetailsPool::GetInstance() {
   static RMapDetailsPool pool;
   return pool;
 }
 
-void RMapDetailsPool::Submit(const RMapDetailsTask& task, int /*priority*/) { ReadMapDetails(task); }
-void RMapDetailsPool::Promote(const RGUIBaseFileList*, const std::vector<std::u16string>&) {}
-void RMapDetailsPool::CancelFor(const RGUIBaseFileList*) {}
-int RMapDetailsPool::GetPendingCount() const { return 0; }
+RMapDetailsPool::~RMapDetailsPool() { Shutdown(); }
+
+void RMapDetailsPool::SetWorkerCount(int count) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_workerCount = std::max(0, count);
+}
+
+int RMapDetailsPool::GetWorkerCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_workers.size());
+}
+
+void RMapDetailsPool::SetRunHook(RunHook hook) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_hook = std::move(hook);
+}
+
+void RMapDetailsPool::StartLocked() {
+  if (!m_workers.empty()) return;
+  int count = m_workerCount;
+  if (count <= 0) count = static_cast<int>(std::thread::hardware_concurrency());
+  count = std::max(1, count);
+  for (int i = 0; i < count; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+}
+
+void RMapDetailsPool::Submit(const RMapDetailsTask& task, int priority) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_stopping) return;
+  StartLocked();
+  m_queue.emplace(Key{priority, m_serial++}, Queued{task, m_cancelStamps[task.list]});
+  m_wake.notify_one();
+}
+
+void RMapDetailsPool::Promote(const RGUIBaseFileList* list,
+                              const std::vector<std::u16string>& mapPaths) {
+  if (mapPaths.empty()) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::map<std::u16string, size_t> order;
+  for (size_t i = 0; i < mapPaths.size(); ++i) order.emplace(mapPaths[i], i);
+  const int64_t base = m_frontPriority - static_cast<int64_t>(mapPaths.size());
+  m_frontPriority = base;
+  std::vector<std::map<Key, Queued>::node_type> moved;
+  for (auto it = m_queue.begin(); it != m_queue.end();) {
+    auto found = it->second.task.list == list ? order.find(it->second.task.mapPath) : order.end();
+    if (found == order.end()) {
+      ++it;
+      continue;
+    }
+    auto next = std::next(it);
+    auto node = m_queue.extract(it);
+    node.key() = Key{base + static_cast<int64_t>(found->second), node.key().second};
+    moved.push_back(std::move(node));
+    it = next;
+  }
+  for (auto& node : moved) m_queue.insert(std::move(node));
+}
+
+void RMapDetailsPool::CancelFor(const RGUIBaseFileList* list) {
+  // Taken first, as everywhere: a worker posts only while holding it, so
+  // none is half-way through posting this list's result while we wait.
+  RMutexLock appLock(GetAppLock());
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (auto it = m_queue.begin(); it != m_queue.end();) {
+    it = it->second.task.list == list ? m_queue.erase(it) : std::next(it);
+  }
+  ++m_cancelStamps[list];
+  // A running task hands its result over without the application lock,
+  // so this wait ends with the task, whatever the caller holds.
+  m_idle.wait(lock, [&] { return m_running[list] == 0; });
+  for (size_t i = 0; i < m_outbox.size();) {
+    if (m_outbox[i].first == list) {
+      delete m_outbox[i].second;
+      m_outbox.erase(m_outbox.begin() + static_cast<std::ptrdiff_t>(i));
+      m_outboxTasks.erase(m_outboxTasks.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+int RMapDetailsPool::GetPendingCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_queue.size() + m_outbox.size()) + m_runningTotal;
+}
+
+void RMapDetailsPool::WorkerLoop() {
+  for (;;) {
+    RMapDetailsTask task;
+    uint64_t stamp = 0;
+    RunHook hook;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+      if (m_stopping) return;
+      auto it = m_queue.begin();
+      task = std::move(it->second.task);
+      stamp = it->second.cancelStamp;
+      m_queue.erase(it);
+      ++m_running[task.list];
+      ++m_runningTotal;
+      hook = m_hook;
+    }
+    if (hook) hook(task);
+    RMapDetailsResult* result = BuildMapDetailsResult(task);
+    bool post = false;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      --m_running[task.list];
+      --m_runningTotal;
+      if (!m_stopping && m_cancelStamps[task.list] == stamp) {
+        m_outbox.emplace_back(task.list, result);
+        m_outboxTasks.push_back(std::move(task));
+        result = nullptr;
+        post = true;
+      }
+      m_idle.notify_all();
+    }
+    delete result;
+    if (post) PostOutbox();
+  }
+}
+
+void RMapDetailsPool::PostOutbox() {
+  RMutexLock appLock(GetAppLock());
+  std::vector<std::pair<const RGUIBaseFileList*, RMapDetailsResult*>> outbox;
+  std::vector<RMapDetailsTask> tasks;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    outbox.swap(m_outbox);
+    tasks.swap(m_outboxTasks);
+    if (m_stopping) {
+      for (auto& [list, result] : outbox) delete result;
+      return;
+    }
+  }
+  for (size_t i = 0; i < outbox.size(); ++i) {
+    const RMapDetailsTask& task = tasks[i];
+    RInput* target =
+        task.receiver ? task.receiver : static_cast<RInput*>(const_cast<RGUIBaseFileList*>(task.list));
+    if (target && RInput::IsRegistered(target)) {
+      RInput::PostMessageData(target, task.resultCommand, nullptr, outbox[i].second);
+    } else {
+      delete outbox[i].second;
+    }
+  }
+}
+
+void RMapDetailsPool::Shutdown() {
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    m_queue.clear();
+    workers.swap(m_workers);
+    m_wake.notify_all();
+  }
+  for (std::thread& worker : workers) {
+    if (worker.joinable()) worker.join();
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (auto& [list, result] : m_outbox) delete result;
+  m_outbox.clear();
+  m_outboxTasks.clear();
+  m_running.clear();
+  m_cancelStamps.clear();
+  m_runningTotal = 0;
+  m_stopping = false;
+}

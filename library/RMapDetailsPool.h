@@ -1,10 +1,22 @@
 #pragma once
-// RMapDetailsPool: the process-wide workers that run ReadMapDetails for the
-// file lists' rows, one per core, rows near the view first. Main thread
-// submits and cancels; workers only read files and post results. A list
-// cancels its queued tasks before it rebuilds or dies and waits for running
-// ones through CancelFor.
+// RMapDetailsPool: the process-wide workers that read the file lists' map
+// details, one per core (at least one), rows near the view first. The main
+// thread submits, promotes and cancels; workers only read files and hand
+// their results back. A finished result is posted to its list by the
+// worker while it holds the application lock, so a list that cancels
+// (CancelFor, also with that lock held) gets none of its old results after
+// the call. Workers start at the first Submit and are joined by Shutdown
+// (the program calls it at exit, without the application lock; the
+// destructor does the same for programs that do not). Nothing fails: a
+// task dropped by a cancel or a shut-down posts nothing.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "library/RMapDetails.h"
@@ -12,14 +24,61 @@
 class RMapDetailsPool {
  public:
   static RMapDetailsPool& GetInstance();
+  ~RMapDetailsPool();
 
   // Queues a task; a lower priority runs sooner (a list passes the row's
-  // distance from its view).
+  // distance from its view). Refused (nothing posted) during Shutdown.
   void Submit(const RMapDetailsTask& task, int priority);
-  // Runs the queued tasks of these maps first (the view moved).
+  // Runs the queued tasks of these maps first (the view moved), in the
+  // given order and ahead of any earlier promotion.
   void Promote(const RGUIBaseFileList* list, const std::vector<std::u16string>& mapPaths);
-  // Drops the list's queued tasks and waits until none of its tasks runs.
+  // Drops the list's queued tasks and waits until none of its tasks runs;
+  // results of the list not yet posted are freed. Any thread, with or
+  // without the application lock.
   void CancelFor(const RGUIBaseFileList* list);
   // Tasks queued or running (all lists).
   int GetPendingCount() const;
+
+  // Drops every queued task, lets running ones finish without posting and
+  // joins the workers. The next Submit starts them again. Call without the
+  // application lock.
+  void Shutdown();
+  // Workers made at the next start; 0 = one per core.
+  void SetWorkerCount(int count);
+  int GetWorkerCount() const;
+  // Called by a worker before it reads a task (tests watch and hold the
+  // order with it); empty for none. Set while no task runs.
+  using RunHook = std::function<void(const RMapDetailsTask&)>;
+  void SetRunHook(RunHook hook);
+
+ private:
+  struct Queued {
+    RMapDetailsTask task;
+    uint64_t cancelStamp = 0;
+  };
+  // Queue order: priority, then submission.
+  using Key = std::pair<int64_t, uint64_t>;
+
+  RMapDetailsPool() = default;
+  void StartLocked();
+  void WorkerLoop();
+  // Posts the finished results; the caller holds no pool lock.
+  void PostOutbox();
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_idle;
+  std::map<Key, Queued> m_queue;
+  std::vector<std::thread> m_workers;
+  // Finished results waiting to be posted, with the list they go to.
+  std::vector<std::pair<const RGUIBaseFileList*, RMapDetailsResult*>> m_outbox;
+  std::vector<RMapDetailsTask> m_outboxTasks;
+  std::map<const RGUIBaseFileList*, int> m_running;
+  std::map<const RGUIBaseFileList*, uint64_t> m_cancelStamps;
+  uint64_t m_serial = 0;
+  int64_t m_frontPriority = INT32_MIN;
+  int m_runningTotal = 0;
+  int m_workerCount = 0;
+  bool m_stopping = false;
+  RunHook m_hook;
 };
