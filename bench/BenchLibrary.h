@@ -396,7 +396,7 @@ inline bool Generate(const Options& options, std::vector<Entry>& entries, std::s
 
     // Unreadable entries (mode 000); their content is written first.
     written &= WriteFile(root + "/Locked.nodl", saved[0].bytes);
-    entries.push_back({"Locked.nodl", Expect::kFailed, "map of mode 000", 0, true});
+    entries.push_back({"Locked.nodl", Expect::kFailed, "map of mode 000", saved[0].nodes, true});
     fs::create_directories(root + "/Locked folder", ec);
     written &= WriteFile(root + "/Locked folder/Hidden.nodl", saved[0].bytes);
     entries.push_back({"Locked folder", Expect::kFolder, "folder of mode 000", 0, true});

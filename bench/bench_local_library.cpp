@@ -13,6 +13,7 @@
 // - details_heap_mib / details_rss_mib: heap and resident memory after all
 //   details above the home screen's first frame (goal < 100 MiB).
 // Needs a display; see BenchProgram.h. Release build: scripts/bench.sh.
+#include <GLFW/glfw3.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -162,12 +162,14 @@ sanitizer_clean() {
 
 # App bar: the sort button (left of the settings gear); the sort menu's
 # rows, in their order "Title", "Date Created", "Date Modified", "File
-# Size", "Node Count"; the second row of the list (the subfolder
-# "Projects" under Date Modified: folders first, by title).
+# Size", "Node Count". Tiles of five a row: under Date Modified the rows
+# without a date come first by title (".nodl", "Cut in half", "Header not
+# XML", "Locked", "Locked folder", "Projects", ...), so the subfolder
+# "Projects" is the first tile of the second row.
 SORT="1086 23"
-TITLE_ROW="1060 70"
-MODIFIED_ROW="1060 142"
-SECOND_ROW="300 190"
+TITLE_ROW="1060 61"
+MODIFIED_ROW="1060 155"
+PROJECTS_TILE="133 410"
 
 for skin in Day Night; do
   printf '<>\n<UI Skin="%s"></UI>\n</>\n' "$skin" >"$data/AppSettings/Graphics.xml"
@@ -204,9 +206,11 @@ for skin in Day Night; do
   shot_changed "$title_shot" by_date_modified "sorting by Date Modified"
   settled by_date_modified
   date_shot=$last
-  click $SECOND_ROW
+  click $PROJECTS_TILE
   shot_changed "$date_shot" subfolder "opening the subfolder"
   settled subfolder
+  # The list stores the folder it shows at once.
+  grep -q 'Maps/Projects"' "$data"/AppSettings/*.xml || fail "the subfolder Projects was not opened"
   xdotool key --window "$wid" Escape
   sleep 2
   shot back_at_root
