@@ -5,9 +5,11 @@
 // - rows_indexed_ms / rows_unindexed_ms: a rebuild of the root folder and
 //   the frame that lays its 2,000 rows out, with and without the folder
 //   index (MapEnumeration.xml) (goal < 1000 ms each);
-// - details_ms, details_max_frame_ms: every map's details read again (each
-//   map's time moved by a second) until the reader pool is idle, and the
-//   longest frame meanwhile (goals < 5000 ms, < 50 ms);
+// - details_ms, details_max_frame_ms, details_peak_jobs: every map's
+//   details read again (each map's time moved by a second) until the reader
+//   pool is idle and the rows' picture loads have ended, the longest frame
+//   meanwhile and the most picture-load jobs alive at once (goals < 5000
+//   ms, < 50 ms);
 // - rename_ms, rename_reads: a rebuild after one map was renamed, and the
 //   details tasks it started (goals < 200 ms, 0 beyond the renamed map);
 // - details_heap_mib / details_rss_mib: heap and resident memory after all
@@ -29,6 +31,7 @@
 
 #include "BenchLibrary.h"
 #include "BenchProgram.h"
+#include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "library/RGUIFileListManager.h"
@@ -37,7 +40,12 @@
 
 namespace {
 
-constexpr int kMaps = 2000;
+// TARLEN_BENCH_LIBRARY_MAPS chooses another count (a quick look).
+int MapCount() {
+  const char* value = std::getenv("TARLEN_BENCH_LIBRARY_MAPS");
+  const int count = value && *value ? std::atoi(value) : 0;
+  return count > 0 ? count : 2000;
+}
 
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");
@@ -78,7 +86,7 @@ bool MakeLibrary(const std::string& maps, std::string& error) {
   if (child == 0) {
     BenchLibrary::Options options;
     options.maps = maps;
-    options.count = kMaps;
+    options.count = MapCount();
     // Maps of 3 to 120 nodes (15 to 280 kB): 2,000 of them fill about 200 MB.
     options.distinct = 4;
     options.hostile = false;
@@ -100,15 +108,18 @@ bool MakeLibrary(const std::string& maps, std::string& error) {
   return true;
 }
 
-// Frames until the reader pool is idle; the longest frame. False when it
-// never became idle within the bound.
-bool RunUntilDetailsDone(double& maxFrameMs) {
+// Frames until the reader pool is idle and the rows' picture loads have
+// ended; the longest frame and the most background jobs alive at once (each
+// picture load is a job that waits for a frame to take its upload). False
+// when that never happened within the bound.
+bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
   maxFrameMs = 0;
-  const double limit = NowMs() + 120000;
+  const double limit = NowMs() + 300000;
   do {
     maxFrameMs = std::max(maxFrameMs, FrameMs());
+    if (peakJobs) *peakJobs = std::max(*peakJobs, RJobRunner::GetJobCount());
     if (NowMs() > limit) return false;
-  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0);
+  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0);
   // The last results are applied by the next frame.
   maxFrameMs = std::max(maxFrameMs, FrameMs());
   return true;
@@ -165,12 +176,14 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     }
     const double detailsStart = NowMs();
     list->LoadListSettings();
-    if (!RunUntilDetailsDone(maxFrame)) {
+    size_t peakJobs = 0;
+    if (!RunUntilDetailsDone(maxFrame, &peakJobs)) {
       state.SkipWithError("the details never finished");
       return;
     }
     state.counters["details_ms"] = NowMs() - detailsStart;
     state.counters["details_max_frame_ms"] = maxFrame;
+    state.counters["details_peak_jobs"] = static_cast<double>(peakJobs);
     for (int i = 0; i < 10; ++i) FrameMs();
     state.counters["details_heap_mib"] = HeapMiB() - homeHeap;
     state.counters["details_rss_mib"] = ResidentMiB() - homeRss;

@@ -214,6 +214,7 @@ for skin in Day Night; do
   xdotool key --window "$wid" Escape
   sleep 2
   shot back_at_root
+  settled back_at_root
   stop_program
   sanitizer_clean || fail "a sanitizer report in the $skin run"
   cp "$work/app.log" "$out/LocalLibrary_${skin}.log"
