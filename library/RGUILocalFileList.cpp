@@ -117,7 +117,8 @@ void RGUILocalFileList::ApplySkin() {
   }
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     pDetailList->ApplySkin();
-    SetBlockBackgroundColor(SkinBackground());
+    // The page behind the rows: the home screen's own content colour.
+    SetBlockBackgroundColor(SkinContent());
     if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
       auto* toolBar = static_cast<RGUIToolBar*>(bar);
       toolBar->SetButtonsResource(u"");
@@ -211,7 +212,9 @@ bool RGUILocalFileList::Tick() {
 
 void RGUILocalFileList::LoadListSettings() {
   const bool busy = pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy();
-  if (busy || RDevice::GetCurrentThreadId() != RDevice::GetMainThreadId()) {
+  // Before the program records its main thread there is no other one.
+  const uint64_t mainThread = RDevice::GetMainThreadId();
+  if (busy || (mainThread != 0 && RDevice::GetCurrentThreadId() != mainThread)) {
     bReloadRequest.exchange(true);
     return;
   }
@@ -269,6 +272,12 @@ void RGUILocalFileList::BuildBreadcrumb() {
   const float sy = bUseDPI ? DpiScaleY(1.0f) : 1.0f;
   auto* bar = new RGUIToolBar(bUseDPI);
   bar->SetCommandReceiver(this, false);
+  RGUIShape flat;
+  flat.SetTypeAndCorners(17, 10, 6, 0, 0);
+  flat.fFrameThickness = 0;
+  flat.rPadding = {6 * sy, 6 * s, 6 * sy, 6 * s};
+  bar->SetButtonsShape(flat);
+  bar->SetTextHeight(25 * sy);
   bar->InsertItem(u"Icons/Simple/64x64/ArrowLeft", u"", kCrumbBack, this, true, true,
                   u"::Back::", u"", -1);
   bar->InsertItem(u"Icons/Simple/64x64/Home", u"", kCrumbBase, this, true, true, u"::Tarlen::",

@@ -66,7 +66,8 @@ void RGUILocalFileList::ApplyDetailsResult(void* record) {
     row->LoadImage(result->picture, true);
   else
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
-  row->SetBackgroundColor(result->background);
+  // A failed read keeps the skin's tile colour rather than a default.
+  if (!result->entries.empty()) row->SetBackgroundColor(result->background);
   bResortPending = true;
   RequestTick();
 }

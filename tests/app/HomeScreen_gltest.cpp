@@ -87,9 +87,10 @@ TEST_F(HomeScreenSheet, BarTitleButtonsAndBackgroundPerSkin) {
     const ImageProbe::Picture p = Draw(view);
     Save(p, "HomeScreen_" + RStringUtils::ToUTF8(c.skin) + ".png");
 
-    // Below the bar the empty library leaves the view's background.
-    const RRectF below{200, 100, 700, 1100};
-    EXPECT_EQ(CountNear(p, below, c.background, 2), 500 * 1000);
+    // Below the bar the empty library leaves the view's background on
+    // both sides of its centred "New Map".
+    for (const RRectF& beside : {RRectF{200, 100, 700, 450}, RRectF{200, 750, 700, 1100}})
+      EXPECT_EQ(CountNear(p, beside, c.background, 2), 500 * 350);
 
     RGUIAppBar* bar = view->GetAppBar();
     ASSERT_EQ(bar->GetMenuBar()->GetItemCount(), 5);

@@ -268,7 +268,8 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
   for (int i = 0; i < 40; ++i) Frame();
   frame = ReadFrame();
   SavePng("root_view", frame.data(), kWidth, kHeight, 4);
-  const uint8_t* centre = Pixel(frame, kWidth / 2, kHeight / 2);
+  // Beside the empty library's centred "New Map".
+  const uint8_t* centre = Pixel(frame, kWidth / 8, kHeight / 2);
   EXPECT_EQ(centre[0], 10);  // skin colour 2 of the Night skin
   EXPECT_EQ(centre[1], 10);
   EXPECT_EQ(centre[2], 10);

@@ -482,13 +482,28 @@ TEST_F(HomeScreenTest, WebPagesMailVersionAndQuietCommands) {
 
 TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   Attach();
-  for (int id : {101, 105, 116, 117, 118, 119, 123, 124}) {
+  struct Case {
+    int id;
+    const char16_t* bar;  // null: no bar, the sort menu opens
+  };
+  const Case cases[] = {{101, u"Not available yet"}, {105, nullptr},
+                        {116, u"Not available yet"}, {117, u"Select items to delete"},
+                        {118, u"Not available yet"}, {119, u"Not available yet"},
+                        {123, u"Not available yet"}, {124, u"Select items to export"}};
+  for (const Case& c : cases) {
     const size_t bars = ActionBarTexts().size();
-    EXPECT_TRUE(view->OnCommand(id, view->GetAppBar(), nullptr, nullptr)) << id;
-    RInput::DeliverQueuedMessages();  // the refresh goes through the page's queue
+    EXPECT_TRUE(view->OnCommand(c.id, view->GetAppBar(), nullptr, nullptr)) << c.id;
+    RInput::DeliverQueuedMessages();  // the import goes through the page's queue
     const std::vector<std::u16string> texts = ActionBarTexts();
-    ASSERT_EQ(texts.size(), bars + 1) << id;
-    EXPECT_EQ(texts.back(), u"Not available yet") << id;
+    if (c.bar == nullptr) {
+      EXPECT_EQ(texts.size(), bars) << c.id;
+      EXPECT_NE(OpenMenu(), nullptr) << c.id;
+      RGUIContextMenu::CloseAllContextMenus();
+      continue;
+    }
+    ASSERT_EQ(texts.size(), bars + 1) << c.id;
+    EXPECT_EQ(texts.back(), c.bar) << c.id;
+    LocalPage()->EndSelectionModes();
   }
   // Without a page, and without a library, nothing happens.
   view->library->GetPageFlipper()->GetCurrentPage()->DeleteLater();

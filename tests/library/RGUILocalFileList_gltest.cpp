@@ -1,0 +1,407 @@
+// The local map list on the home screen at 1200 x 800, driven through the
+// input ring with real frames: the centred "New Map", the item menus, the
+// delete and export modes, the cloud-mark refusal, Escape and the
+// breadcrumb; pictures in both skins for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../app/AppTestSupport.h"
+#include "app/RMain.h"
+#include "app/VevoMapView.h"
+#include "foundation/RFile.h"
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RunSevenZip.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RPointerState.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAppBar.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
+#include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
+#include "support/SheetHarness.h"
+#include "text/RGUIEditTextMultiline.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+std::u16string W(const std::string& text) { return RStringUtils::ToUTF16(text); }
+
+void Put(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void PutMap(const std::string& path) {
+  const std::string work = path + ".parts";
+  Put(work + "/Header.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header/>");
+  Put(work + "/Content.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content/>");
+  ArchiveAddStored({W(work + "/Header.xml"), W(work + "/Content.xml")}, W(path));
+  fs::remove_all(work);
+}
+
+int g_closeRequests = 0;
+void CountCloseRequest() { ++g_closeRequests; }
+
+struct Entry {
+  int id;
+  std::u16string text;
+  std::u16string icon;
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+  return out << "{" << e.id << ", \"" << N(e.text) << "\", " << N(e.icon) << "}";
+}
+
+class MenuPeek : public RGUIContextMenu {
+ public:
+  static const RGUIContextMenuItem& Item(const RGUIContextMenu* menu, int index) {
+    return (menu->*(&MenuPeek::mpMenuItems)).at(index);
+  }
+};
+
+class LocalListSheet : public SheetHarness {
+ protected:
+  LocalListSheet() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallAllHooks();
+    InstallGuiContent();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default",
+                                            u"Icons/Colored", u"Icons/Simple/64x64",
+                                            u"GUI/CheckBoxes/Default", u"GUI/ContextMenu"}));
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
+    NewRoot();
+    data = N(RFile::GetAppDataFolder());
+    maps = data + "/Maps";
+    std::error_code ignored;
+    for (const char* name : {"/Maps", "/MapEnumeration.xml", "/.Archive", "/Previews"})
+      fs::remove_all(data + name, ignored);
+    fs::create_directories(maps);
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    // The block layout, the program's default.
+    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 1);
+    RSettings::SetBool(u"App", u"UI", u"bShowListItemDetails", true);
+    testApp = std::make_unique<TestApp>();
+    testApp->MarkStarted();
+    // The ring's records go to the program's own input entry.
+    app.onEvent = [this](const RInputEvent& event) { testApp->HandleInputEvent(&event); };
+    g_closeRequests = 0;
+  }
+  void TearDown() override {
+    app.onEvent = nullptr;
+    RGUIContextMenu::CloseAllContextMenus();
+    CloseAllActionBars();
+    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    testApp->ClearView();
+    testApp.reset();
+    RGUIBaseFileList::SetCloseRequestHandler(nullptr);
+    SheetHarness::TearDown();
+  }
+  void Build() {
+    testApp->AttachView();
+    view = testApp->GetView();
+    // The view registers the program's own; the test counts instead.
+    RGUIBaseFileList::SetCloseRequestHandler(&CountCloseRequest);
+    Frames(40);
+  }
+  RGUILocalFileList* Page() const {
+    return dynamic_cast<RGUILocalFileList*>(view->library->GetCurrentPage());
+  }
+  // Frames as the frame tick runs them: input and posts, the top layer,
+  // the view.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      RInput::DispatchPending(&app);
+      ProcessTopLayerQueue();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      view->Update();
+      view->Tick();
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+    }
+  }
+  void PushEvent(uint32_t message, float x, float y) {
+    SetLastPointerPosition(x, y);
+    RInputEvent event;
+    event.uMessage = message;
+    event.fX = event.fRawX = x;
+    event.fY = event.fRawY = y;
+    event.bHasPosition = message != 9999;
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    Frames(2);
+  }
+  // A click in the middle of a control, a second after the last one.
+  void Click(RGUIControl* control) {
+    ASSERT_NE(control, nullptr);
+    const RRectF r = control->GetScreenRect(true, false);
+    const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+    PushEvent(513, x, y);
+    PushEvent(514, x, y);
+    Frames(10);
+  }
+  void Escape() {
+    PushEvent(9999, 0, 0);
+    Frames(4);
+  }
+  RGUIDetailListItem* Row(const std::string& path) const {
+    return Page()->GetDetailListControl()->FindItemByHiddenInfo(W(path));
+  }
+  std::vector<RGUIActionBar*> Bars() {
+    ProcessTopLayerQueue();
+    std::vector<RGUIActionBar*> bars;
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c, 33) && c->bVisible) bars.push_back(static_cast<RGUIActionBar*>(c));
+    }
+    return bars;
+  }
+  std::u16string LastBarText() {
+    const std::vector<RGUIActionBar*> bars = Bars();
+    if (bars.empty() || bars.back()->pMessage == nullptr) return u"";
+    const char16_t* text = bars.back()->pMessage->GetText();
+    return text ? text : u"";
+  }
+  ImageProbe::Picture Picture(const std::string& name) {
+    std::vector<RGUIControl*> layer = {view};
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c) && c->bVisible) layer.push_back(c);
+    }
+    ImageProbe::Picture p = DrawSheet(layer, 15);
+    Save(p, "LocalList_" + name);
+    return p;
+  }
+  static std::vector<Entry> Entries(const RGUIContextMenu* menu) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      const RGUIContextMenuItem& item = MenuPeek::Item(menu, i);
+      entries.push_back({item.iCommand, item.sText, item.sIcon});
+    }
+    return entries;
+  }
+
+  std::unique_ptr<TestApp> testApp;
+  VevoMapView* view = nullptr;
+  std::string data;
+  std::string maps;
+};
+
+TEST_F(LocalListSheet, AnEmptyListShowsNewMapInItsMiddle) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    Build();
+    ApplySkinToAllViews();
+    Frames(4);
+    RGUIButton* button = Page()->GetNewMapButton();
+    ASSERT_TRUE(button->bVisible);
+    EXPECT_EQ(std::u16string(button->GetText()), u"New Map");
+    const RRectF b = button->GetScreenRect(true, false);
+    const RRectF l = Page()->GetScreenRect(true, false);
+    EXPECT_NEAR((b.left + b.right) / 2, (l.left + l.right) / 2, 2);
+    EXPECT_NEAR((b.top + b.bottom) / 2, (l.top + l.bottom) / 2, 2);
+    const ImageProbe::Picture p = Picture("NewMap_" + N(skin));
+    // The icon shows in the button, not the bare background.
+    EXPECT_LT(CountNear(p, b, SkinBackground(), 2), int((b.right - b.left) * (b.bottom - b.top)));
+    // The first map hides it.
+    PutMap(maps + "/First.nodl");
+    Page()->LoadListSettings();
+    Frames(4);
+    EXPECT_FALSE(button->bVisible);
+    fs::remove(maps + "/First.nodl");
+    testApp->ClearView();
+  }
+}
+
+TEST_F(LocalListSheet, BothItemMenusListTheirEntries) {
+  PutMap(maps + "/Plan.nodl");
+  fs::create_directories(maps + "/Projects");
+  const std::u16string s = u"Icons/Simple/64x64/";
+  const std::vector<Entry> mapEntries = {{122, u" Edit", s + u"Pencil2"},
+                                         {123, u" View", s + u"Search"},
+                                         {129, u" Share", s + u"Share"},
+                                         {124, u" Rename", s + u"Text"},
+                                         {127, u" Move", s + u"Move"},
+                                         {128, u" Copy", u"GUI/ContextMenu/Copy"},
+                                         {131, u" Delete", s + u"X"},
+                                         {132, u" Details", s + u"Notes"}};
+  const std::vector<Entry> folderEntries = {{150, u" Open", s + u"Folder"},
+                                            {151, u" Rename", s + u"Text"},
+                                            {154, u" Move", s + u"Move"},
+                                            {156, u" Delete", s + u"X"}};
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    Build();
+    ApplySkinToAllViews();
+    struct Case {
+      std::string path;
+      const std::vector<Entry>* entries;
+      const char* name;
+    };
+    const Case cases[] = {{maps + "/Plan.nodl", &mapEntries, "MapMenu"},
+                          {maps + "/Projects", &folderEntries, "FolderMenu"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      RGUIDetailListItem* row = Row(c.path);
+      ASSERT_NE(row, nullptr);
+      Click(row->GetSubMenuButton());
+      RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(Entries(menu), *c.entries);
+      Picture(std::string(c.name) + "_" + N(skin));
+      RGUIContextMenu::CloseAllContextMenus();
+      Frames(4);
+    }
+    testApp->ClearView();
+  }
+}
+
+TEST_F(LocalListSheet, DeleteAndExportModesCheckRowsAndEnd) {
+  PutMap(maps + "/Plan.nodl");
+  PutMap(maps + "/Notes.nodl");
+  fs::create_directories(maps + "/Projects");
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    Build();
+    ApplySkinToAllViews();
+    // Delete: the home screen's menu entry, then the rows tapped.
+    ASSERT_TRUE(view->OnCommand(117, view->GetAppBar(), nullptr, nullptr));
+    Frames(4);
+    EXPECT_TRUE(Page()->IsDeleteMode());
+    EXPECT_EQ(LastBarText(), u"Select items to delete");
+    Click(Row(maps + "/Plan.nodl"));
+    Click(Row(maps + "/Projects"));
+    EXPECT_TRUE(Row(maps + "/Plan.nodl")->IsChecked());
+    EXPECT_TRUE(Row(maps + "/Projects")->IsChecked());
+    EXPECT_FALSE(Row(maps + "/Notes.nodl")->IsChecked());
+    Picture("DeleteMode_" + N(skin));
+    Click(Row(maps + "/Projects"));
+    EXPECT_FALSE(Row(maps + "/Projects")->IsChecked());
+    Page()->EndSelectionModes();
+    Frames(4);
+
+    // Export: a folder is refused, a map is checked.
+    ASSERT_TRUE(view->OnCommand(124, view->GetAppBar(), nullptr, nullptr));
+    Frames(4);
+    EXPECT_TRUE(Page()->IsExportMode());
+    EXPECT_EQ(LastBarText(), u"Select items to export");
+    Click(Row(maps + "/Projects"));
+    EXPECT_FALSE(Row(maps + "/Projects")->IsChecked());
+    EXPECT_EQ(LastBarText(), RGUILocalFileList::kExportFoldersMessage);
+    Click(Row(maps + "/Notes.nodl"));
+    EXPECT_TRUE(Row(maps + "/Notes.nodl")->IsChecked());
+    Picture("ExportMode_" + N(skin));
+    Escape();
+    EXPECT_FALSE(Page()->IsExportMode());
+    EXPECT_FALSE(Row(maps + "/Notes.nodl")->IsChecked());
+    testApp->ClearView();
+  }
+  // Nothing was deleted by entering and leaving the modes.
+  EXPECT_TRUE(fs::exists(maps + "/Plan.nodl"));
+}
+
+TEST_F(LocalListSheet, AMapOnACloudIsNotDeleted) {
+  PutMap(maps + "/Cloud.nodl");
+  Put(data + "/MapEnumeration.xml",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Maps iSortBy=\"1\"><File iCloud=\"true\">" +
+          maps + "/Cloud.nodl</File></Maps>");
+  Build();
+  ASSERT_TRUE(view->OnCommand(117, view->GetAppBar(), nullptr, nullptr));
+  Frames(4);
+  Click(Row(maps + "/Cloud.nodl"));
+  ASSERT_TRUE(Row(maps + "/Cloud.nodl")->IsChecked());
+  // The bar's "Delete" button.
+  std::vector<RGUIActionBar*> bars = Bars();
+  ASSERT_FALSE(bars.empty());
+  Click(bars.back()->pButtons[0]);
+  Frames(4);
+  EXPECT_FALSE(Page()->IsDeleteMode());
+  EXPECT_EQ(LastBarText(),
+            u"One or more selected items are on the cloud storage. Remove them from the cloud "
+            u"first.");
+  EXPECT_TRUE(fs::exists(maps + "/Cloud.nodl"));
+  Picture("CloudRefusal");
+}
+
+TEST_F(LocalListSheet, EscapeLeavesTheBarThenTheFolderThenTheProgram) {
+  PutMap(maps + "/a/Inside.nodl");
+  Build();
+  Click(Row(maps + "/a"));
+  ASSERT_EQ(N(Page()->GetCurrentPath()), "a");
+  ASSERT_TRUE(view->OnCommand(117, view->GetAppBar(), nullptr, nullptr));
+  Frames(4);
+  struct Case {
+    const char* name;
+    const char* folderAfter;
+    bool deleteModeAfter;
+    int closeRequests;
+  };
+  const Case cases[] = {{"bar shown", "a", false, 0},
+                        {"subfolder", "", false, 0},
+                        {"root", "", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Escape();
+    EXPECT_EQ(N(Page()->GetCurrentPath()), c.folderAfter);
+    EXPECT_EQ(Page()->IsDeleteMode(), c.deleteModeAfter);
+    EXPECT_EQ(g_closeRequests, c.closeRequests);
+    EXPECT_TRUE(Bars().empty() || LastBarText() != u"Select items to delete");
+  }
+}
+
+TEST_F(LocalListSheet, TheBreadcrumbWalksBackHomeAndToAFolder) {
+  PutMap(maps + "/a/b/Deep.nodl");
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    Build();
+    ApplySkinToAllViews();
+    Click(Row(maps + "/a"));
+    Click(Row(maps + "/a/b"));
+    ASSERT_EQ(N(Page()->GetCurrentPath()), "a/b");
+    auto* bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetItemCount(), 4);
+    const char* tags[] = {"::Back::", "::Tarlen::", "a", "b"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(N(bar->GetButton(i)->GetHiddenInfo()), tags[i]);
+    Picture("Breadcrumb_" + N(skin));
+    struct Case {
+      int button;  // in the breadcrumb shown at a/b
+      const char* shows;
+    };
+    const Case cases[] = {{0, "a"}, {2, "a"}, {3, "a/b"}, {1, ""}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.button);
+      if (Page()->GetCurrentPath() != u"a/b") Page()->NavigateTo(W(maps + "/a/b"), false);
+      Frames(4);
+      bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
+      ASSERT_NE(bar, nullptr);
+      Click(bar->GetButton(c.button));
+      EXPECT_EQ(N(Page()->GetCurrentPath()), c.shows);
+    }
+    EXPECT_EQ(Page()->GetDetailListControl()->GetToolBar(), nullptr);
+    testApp->ClearView();
+  }
+}
+
+}  // namespace
