@@ -6,7 +6,10 @@
 // the legacy header) and posts one RMapDetailsResult to the list, which
 // owns it from then on and applies it on the main thread only while the
 // row still shows the same path. Failures are results too: a result without
-// entries. Task and result carry their own copies of every text.
+// entries. Task and result carry their own copies of every text. A map
+// whose size and last-write time are those of its last read is answered
+// from RMapDetailsCache without being opened; sizes are 64-bit and legacy
+// headers are read only as far as the file goes.
 #include <cstdint>
 #include <string>
 #include <vector>

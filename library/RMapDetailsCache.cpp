@@ -1,6 +1,8 @@
 #include "library/RMapDetailsCache.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "foundation/RFile.h"
@@ -22,6 +24,17 @@ uint64_t PathHash(const std::u16string& path) {
 bool IsBelow(const std::u16string& path, const std::u16string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
          (path[folder.size()] == u'/' || path[folder.size()] == u'\\');
+}
+
+// A plain rename: a work folder is a cache, so it is not worth the flush to
+// disk that a move of the user's files makes (which waits for every
+// preview just extracted).
+bool MoveWorkFolder(const std::u16string& from, const std::u16string& to) {
+  std::error_code error;
+  const std::filesystem::path target(RStringUtils::ToUTF8(to));
+  if (std::filesystem::exists(target, error)) RFile::DeleteFolder(to);
+  std::filesystem::rename(std::filesystem::path(RStringUtils::ToUTF8(from)), target, error);
+  return !error;
 }
 
 }  // namespace
@@ -88,8 +101,7 @@ size_t RMapDetailsCache::Rename(const std::u16string& oldPath, const std::u16str
         RFile::GetFileNameWithExtension(entry.workFolder) == WorkFolderName(path)) {
       const std::u16string target =
           RFile::CombinePath(RFile::GetFolderPath(entry.workFolder), WorkFolderName(renamed));
-      if (!RFile::IsFolder(entry.workFolder) ||
-          RFile::Move(entry.workFolder, target, true, false)) {
+      if (!RFile::IsFolder(entry.workFolder) || MoveWorkFolder(entry.workFolder, target)) {
         if (entry.facts.picture.compare(0, entry.workFolder.size(), entry.workFolder) == 0) {
           entry.facts.picture = target + entry.facts.picture.substr(entry.workFolder.size());
         }

@@ -191,6 +191,9 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
+  // Only items near the drawn ones keep a decoded picture: those more
+  // than twice the drawn count (at least kPictureMargin) away release it.
+  static constexpr int kPictureMargin = 16;
   void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
@@ -244,6 +247,9 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   void ApplyShapes();
   void HandleItemActivated(RGUIControl* sender);
   void OpenItemSubMenu(RGUIDetailListItem* item, RGUIControl* button);
+  // After a draw: items far from the drawn ones free their decoded
+  // pictures, items near them load theirs again.
+  void KeepPicturesNearView(uint64_t pass);
 
   RGUIListView* pListView = nullptr;
   RGUIPanel* pBlockContainer = nullptr;

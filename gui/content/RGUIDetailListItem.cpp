@@ -212,6 +212,8 @@ void RGUIDetailListItem::CopyProperties(const RGUIDetailListItem& other) {
   if (Alive(pCheck) && other.pCheck != nullptr) *pCheck = *other.pCheck;
   if (Alive(pImageView) && other.pImageView != nullptr) {
     pImageView->CopyProperties(*other.pImageView);
+    // A copy of a row far from the view still shows its picture.
+    if (!other.sReleasedImage.empty()) LoadImage(other.sReleasedImage, false);
   }
   if (Alive(pTitle) && other.pTitle != nullptr) pTitle->CopyFromEditor(*other.pTitle);
   sTitleText = other.sTitleText;
@@ -246,6 +248,7 @@ void RGUIDetailListItem::SetCommands(int checkCommand, int subMenuCommand, int c
 
 void RGUIDetailListItem::LoadImage(const std::u16string& path, bool /*flag*/) {
   if (!Alive(pImageView)) return;
+  sReleasedImage.clear();
   pImageView->LoadImage(path, u"", kImageLoadedCommand, kImageFailedCommand, this, false, false,
                         0, 0);
   InvalidateAll(false);
@@ -253,6 +256,7 @@ void RGUIDetailListItem::LoadImage(const std::u16string& path, bool /*flag*/) {
 
 void RGUIDetailListItem::SetImage(const std::u16string& path) {
   if (!Alive(pImageView)) return;
+  sReleasedImage.clear();
   pImageView->ClearImage();
   if (RGUIImageView::NamesAsset(path)) {
     pImageView->SetResourceImage(path);
@@ -264,8 +268,35 @@ void RGUIDetailListItem::SetImage(const std::u16string& path) {
 }
 
 std::u16string RGUIDetailListItem::GetImagePath() const {
+  if (!sReleasedImage.empty()) return sReleasedImage;
   return Alive(pImageView) ? pImageView->GetImagePath() : std::u16string();
 }
+
+bool RGUIDetailListItem::ReleaseImage() {
+  if (!sReleasedImage.empty() || !Alive(pImageView)) return false;
+  // Only a decoded file is worth freeing: an asset is shared, and a load
+  // still running is released at a later draw, once it has landed.
+  if (!pImageView->IsImageReady() || pImageView->IsResourceImage()) return false;
+  std::u16string path = pImageView->GetImagePath();
+  if (path.empty()) return false;
+  pImageView->ClearImage();
+  sReleasedImage = std::move(path);
+  return true;
+}
+
+bool RGUIDetailListItem::RestoreImage() {
+  if (sReleasedImage.empty()) return false;
+  const std::u16string path = sReleasedImage;
+  LoadImage(path, false);
+  return true;
+}
+
+namespace {
+uint64_t g_drawPass = 0;  // main thread only, as drawing is
+}  // namespace
+
+uint64_t RGUIDetailListItem::NextDrawPass() { return ++g_drawPass; }
+uint64_t RGUIDetailListItem::GetDrawPass() { return g_drawPass; }
 
 void RGUIDetailListItem::SetTitle(const std::u16string& title) {
   sTitleText = title;

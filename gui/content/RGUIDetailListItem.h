@@ -97,7 +97,20 @@ class RGUIDetailListItem : public RGUIControl {
   void LoadImage(const std::u16string& path, bool flag);
   // Clears the image view and shows the image at once.
   void SetImage(const std::u16string& path);
+  // The picture's file, also while its decoded copy is released.
   std::u16string GetImagePath() const;
+  // Picture residency: a row far from the view frees its decoded picture
+  // (ReleaseImage, false when there is none to free: nothing loaded yet, an
+  // asset) and loads it again when it comes near (RestoreImage, false when
+  // nothing was released). Drawing a released row restores it.
+  bool ReleaseImage();
+  bool RestoreImage();
+  bool IsImageReleased() const { return !sReleasedImage.empty(); }
+  // The detail lists' draw pass in which the item was last drawn; a list
+  // starts a new pass at each draw (NextDrawPass).
+  uint64_t GetLastDrawPass() const { return uLastDrawPass; }
+  static uint64_t NextDrawPass();
+  static uint64_t GetDrawPass();
   void SetTitle(const std::u16string& title);
   std::u16string GetTitle() const;
   // The text the title shows (a file name for an existing hidden path,
@@ -249,4 +262,7 @@ class RGUIDetailListItem : public RGUIControl {
   std::u16string sTitleText;
   bool bUseRadioButton = false;
   bool bTitleIsFileName = false;
+  // The file of a released picture (empty while it is resident).
+  std::u16string sReleasedImage;
+  uint64_t uLastDrawPass = 0;
 };

@@ -400,6 +400,16 @@ void RGUIDetailListItem::OutputParts(RRectF& rect, const Out& out) {
 
 void RGUIDetailListItem::Draw(RRectF& rect, float scale) {
   if (!IsShown()) return;
+  // Counted as seen only inside the clip: a container's full layout pass
+  // draws every row, most of them clipped away.
+  const RRectF own = ControlRectIn(*this, rect, scale);
+  const RRectF clip = GetCurrentClipRect();
+  if (own.bottom > clip.top && own.top < clip.bottom && own.right > clip.left &&
+      own.left < clip.right) {
+    uLastDrawPass = GetDrawPass();
+    // Shown again before its list's draw could bring the picture back.
+    if (!sReleasedImage.empty()) RestoreImage();
+  }
   OutputParts(rect, RScreenOutput{scale});
 }
 

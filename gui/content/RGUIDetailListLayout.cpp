@@ -281,6 +281,7 @@ void RGUIDetailList::Draw(RRectF& rect, float scale) {
   const RRectF incoming = rect;
   DrawBackground(rect, scale);
   RRectF own = ControlRectIn(*this, incoming, scale);
+  const uint64_t pass = RGUIDetailListItem::NextDrawPass();
   // A type left undecided (a list read from a file without one) shows the
   // container that holds its items, rather than none.
   if (GetCurrentLayout() == kListLayout) {
@@ -291,6 +292,31 @@ void RGUIDetailList::Draw(RRectF& rect, float scale) {
   if (pToolBar != nullptr && IsControlAlive(pToolBar)) pToolBar->Draw(own, scale);
   if (bShowNewButton) pNewButton->Draw(own, scale);
   rect = incoming;
+  KeepPicturesNearView(pass);
+}
+
+void RGUIDetailList::KeepPicturesNearView(uint64_t pass) {
+  const int count = GetItemCount();
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < count; ++i) {
+    const RGUIDetailListItem* item = GetItem(i);
+    if (item == nullptr || item->GetLastDrawPass() != pass) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  // Nothing drawn (hidden, scrolled past everything): nothing to go by.
+  if (first < 0) return;
+  const int margin = std::max(kPictureMargin, 2 * (last - first + 1));
+  for (int i = 0; i < count; ++i) {
+    RGUIDetailListItem* item = GetItem(i);
+    if (item == nullptr) continue;
+    if (i < first - margin || i > last + margin) {
+      item->ReleaseImage();
+    } else if (item->IsImageReleased()) {
+      item->RestoreImage();
+    }
+  }
 }
 
 void RGUIDetailList::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
