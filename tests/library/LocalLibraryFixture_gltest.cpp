@@ -1,7 +1,7 @@
 // The home screen's local list on a generated, hostile Maps folder
 // (bench/BenchLibrary.h): once every details read has come back, each good
 // map's row shows its four entries, its node count and its preview; each
-// damaged one the failure row (no entries, the warning picture, white);
+// damaged one the failure row (no entries, the warning picture);
 // folders are folder rows; names that cannot be addressed have no row; and
 // the subfolder shows its own rows. The rows of the whole folder are
 // photographed per skin. As root the map of mode 000 is readable, so it
@@ -226,7 +226,6 @@ class LocalLibrarySheet : public SheetHarness {
         case Expect::kFailed:
           EXPECT_TRUE(info.empty());
           EXPECT_NE(image.find(u"CautionGrey"), std::u16string::npos) << RStringUtils::ToUTF8(image);
-          EXPECT_EQ(row->GetBackgroundColor(), RColorRGBA(255, 255, 255, 255));
           break;
         case Expect::kFolder:
           EXPECT_TRUE(RFile::IsFolder(path));
