@@ -15,6 +15,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
+#include "library/RMapDetailsCache.h"
 #include "library/RMapDetailsPool.h"
 
 using namespace RLibraryPaths;
@@ -86,7 +87,7 @@ bool RGUILocalFileList::IsFaithfulName(const std::u16string& path) {
 }
 
 std::u16string RGUILocalFileList::GetDetailsFolder(const std::u16string& mapPath) {
-  return RFile::GetAppDataFolder() + u"/Previews/" + RStringUtils::MD5Hex(mapPath);
+  return RMapDetailsCache::WorkFolderFor(RFile::GetAppDataFolder() + u"/Previews", mapPath);
 }
 
 bool RGUILocalFileList::LoadIndexFile() {
@@ -444,12 +445,5 @@ void RGUILocalFileList::NavigateTo(const std::u16string& path, bool force) {
 void RGUILocalFileList::SweepStaleDetailsFolders() {
   if (bSwept || !sCurrentFolder.empty()) return;
   bSwept = true;
-  std::unordered_set<std::u16string> live;
-  for (const std::u16string& path : knownPaths) live.insert(RStringUtils::MD5Hex(path));
-  const std::u16string previews = RFile::GetAppDataFolder() + u"/Previews";
-  std::vector<std::u16string> folders;
-  if (!RFile::ListFolder(previews, folders, false, true, false)) return;
-  for (const std::u16string& folder : folders) {
-    if (live.count(LastComponent(folder)) == 0) RFile::DeleteFolder(folder);
-  }
+  RMapDetailsCache::GetInstance().Sweep(RFile::GetAppDataFolder() + u"/Previews", knownPaths);
 }

@@ -10,6 +10,7 @@
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUILocalFileList.h"
+#include "library/RMapDetailsCache.h"
 #include "library/RLibraryPaths.h"
 
 using namespace RLibraryPaths;
@@ -132,6 +133,9 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
   }
   sRenamePath.clear();
   knownPaths.erase(oldPath);
+  // The details read for the old path (or every map below a renamed
+  // folder) stay good: the bytes did not change.
+  RMapDetailsCache::GetInstance().Rename(oldPath, newPath);
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     if (RGUIDetailListItem* row = pDetailList->FindItemByHiddenInfo(oldPath)) {
       row->SetHiddenInfo(newPath);

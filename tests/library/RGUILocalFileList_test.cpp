@@ -511,12 +511,13 @@ TEST_F(LocalListTest, EachMapKeepsOneWorkFolder) {
   Put(kept + "/Preview.jpg", "kept");
   Put(stale + "/Preview.jpg", "stale");
   Make();
-  EXPECT_EQ(Get(kept + "/Preview.jpg"), "kept");
+  // The reader may refill the kept folder; it stays where it was.
+  EXPECT_TRUE(fs::is_directory(kept));
   EXPECT_FALSE(fs::exists(stale));
   list->LoadListSettings();
   list->LoadListSettings();
   std::vector<std::u16string> folders;
   RFile::ListFolder(W(data + "/Previews"), folders, false, true, false);
-  EXPECT_EQ(folders.size(), 1u);
-  EXPECT_EQ(Get(kept + "/Preview.jpg"), "kept");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(N(folders[0]), kept);
 }
