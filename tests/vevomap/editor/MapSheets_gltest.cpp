@@ -90,8 +90,11 @@ class MapSheetsTest : public SheetHarness {
       RGUIPanel* canvas = editor->GetCanvas();
       canvas->SetPosition(0, 0);
       canvas->SetSize(w, float(sheetHeight));
-      canvas->SetShowBackground(false);
-      canvas->cBackgroundColor = SkinBackground();
+      // The map's own background (its theme's, else the editor's white),
+      // in either skin, as the editor draws it: bare nodes show it through.
+      const RColorRGBA themed = editor->themeStyle.cBackground;
+      canvas->SetShowBackground(true);
+      canvas->SetBackgroundColor(themed.a == 0 ? RColorRGBA(255, 255, 255, 255) : themed);
       // Content units from the sheet's corner: no scroll margin.
       canvas->SetContentMargins(0, 0);
       canvas->SetZoomEnabled(true);
@@ -179,14 +182,6 @@ class MapSheetsTest : public SheetHarness {
     // Fades run to their end.
     Settle(60);
   }
-  // The sheet's backdrop in the given colour instead of the skin's.
-  void MapBackdrop(const RColorRGBA& colour) {
-    background = std::make_unique<RSpritePath>();
-    background->SetFade(false);
-    background->bFill = true;
-    background->cFillColor = colour;
-    background->AddRectFromPoints({0, 0}, {float(sheetWidth), float(sheetHeight)});
-  }
   // Drawn over enough frames for every fade-in to end.
   Picture Draw() { return DrawSheet({}, 25); }
   // Every node of the branch, the root first.
@@ -199,6 +194,9 @@ class MapSheetsTest : public SheetHarness {
   static RRectF RectOf(const RGUIVevoMapNode* node) {
     return {node->iRelativeY, node->iRelativeX, node->iRelativeY + node->iHeight,
             node->iRelativeX + node->iWidth};
+  }
+  RColorRGBA MapBackground(size_t editor) const {
+    return Editor(editor)->GetCanvas()->GetBackgroundColor();
   }
   // A content point of an editor's canvas on the sheet.
   RPointF OnSheet(size_t editor, RPointF p) const {
@@ -222,8 +220,8 @@ class MapSheetsTest : public SheetHarness {
       // Its frame, fill or title (a node of a simple layout shows only its
       // title): some of it is not the sheet.
       const RRectF onSheet{a.y, a.x, b.y, b.x};
-      const int all = CountNear(p, onSheet, SkinBackground(), 1000);
-      EXPECT_LT(CountNear(p, onSheet, SkinBackground(), 12), all - 4) << i << " " << Show(r);
+      const int all = CountNear(p, onSheet, MapBackground(editor), 1000);
+      EXPECT_LT(CountNear(p, onSheet, MapBackground(editor), 12), all - 4) << i << " " << Show(r);
     }
   }
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
@@ -337,11 +335,6 @@ TEST_F(MapSheetsTest, TenLineStylesWithTheEightEndShapes) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(Name(skin));
     NewSheet(skin, 1.5f);
-    // Bare nodes show the map's background through them: the sheet is
-    // drawn on the map's own (its theme's, else the editor's white), as the
-    // editor draws it in either skin.
-    const RColorRGBA themed = Editor()->themeStyle.cBackground;
-    MapBackdrop(themed.a == 0 ? RColorRGBA(255, 255, 255, 255) : themed);
     std::vector<RGUIVevoMapConnection*> lines;
     for (int style = 0; style <= 9; ++style) {
       // One row of 120 per style.
@@ -459,7 +452,7 @@ TEST_F(MapSheetsTest, AGroupedBranchUnderThreeThemes) {
     for (size_t i = 0; i < themes.size(); ++i) {
       const RRectF r = RectOf(grouped[i]);
       const RPointF q = OnSheet(i, {r.left - 8, r.top + 3});
-      EXPECT_LE(Distance(collapsed.At(int(q.x), int(q.y)), SkinBackground()), 12) << themes[i];
+      EXPECT_LE(Distance(collapsed.At(int(q.x), int(q.y)), MapBackground(i)), 12) << themes[i];
     }
   }
 }
@@ -489,9 +482,13 @@ TEST_F(MapSheetsTest, TheSelectedLineShowsItsPathHandlesWhileItsPathIsEdited) {
     auto cyan = [](const uint8_t* px) { return px[1] - px[0] > 25 && px[2] - px[0] > 25; };
     const Picture editing = Draw();
     Save(editing, "PathHandles_" + Name(skin));
+    // Around each bend point (the line itself runs through its middle).
     for (size_t i = 0; i < 4; ++i) {
       const RPointF q = at(i);
-      EXPECT_TRUE(cyan(editing.At(int(q.x), int(q.y)))) << i << " at " << q.x << ", " << q.y;
+      int tinted = 0;
+      for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) tinted += cyan(editing.At(int(q.x) + dx, int(q.y) + dy));
+      EXPECT_GE(tinted, 13 * 13 / 2) << i << " at " << q.x << ", " << q.y;
     }
     RVevoMapConnectionPaths::SetPathEditMode(line, false, false);
     Run();
@@ -500,7 +497,7 @@ TEST_F(MapSheetsTest, TheSelectedLineShowsItsPathHandlesWhileItsPathIsEdited) {
     // The bend controls lie off the curve: the sheet shows there again.
     for (size_t i : {1, 2}) {
       const RPointF q = at(i);
-      EXPECT_LE(Distance(done.At(int(q.x), int(q.y)), SkinBackground()), 12) << i;
+      EXPECT_LE(Distance(done.At(int(q.x), int(q.y)), MapBackground(0)), 12) << i;
     }
   }
 }
