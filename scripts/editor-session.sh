@@ -23,35 +23,19 @@ out="${TARLEN_ARTIFACTS:-$root/build/test-artifacts}"
 maker="${TARLEN_MAP_MAKER:-$root/build/tests/vevomap/editor/test_vevomap_editor_unit}"
 mkdir -p "$out"
 
-if [ -z "${EDITOR_SESSION_INNER:-}" ]; then
-  for tool in xvfb-run xdotool import compare; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "editor-session: $tool is missing (scripts/setup-deps.sh)" >&2; exit 2; }
-  done
-  exec env EDITOR_SESSION_INNER=1 xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
-fi
+name=editor-session
+prefix=EditorSession
+min_change=2000
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+xs_enter_display EDITOR_SESSION_INNER
 
 work=$(mktemp -d)
-pid=""
 cleanup() {
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    # A sanitizer build can take long over its exit: ten seconds, then gone.
-    for _ in $(seq 1 10); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  fi
+  stop_program
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "editor-session: FAILED: $*" >&2
-  [ -f "$work/app.log" ] && tail -20 "$work/app.log" >&2
-  exit 1
-}
 
 # The map: three nodes, written by the document's own save job.
 map="$work/Session.nodl"
@@ -68,63 +52,7 @@ printf '<>\n<UI Skin="Day"></UI>\n</>\n' >"$settings/Graphics.xml"
 export LIBGL_ALWAYS_SOFTWARE=1
 # A sanitizer build's exit report is not this session's business.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-if [ -n "${TARLEN_BIN:-}" ]; then
-  HOME="$home" XDG_RUNTIME_DIR="$work/run" "$TARLEN_BIN" "$map" >"$work/app.log" 2>&1 &
-else
-  HOME="$home" XDG_RUNTIME_DIR="$work/run" bash "$root/scripts/run.sh" "$map" >"$work/app.log" 2>&1 &
-fi
-pid=$!
-
-# GLFW's first window may be a hidden helper: the visible one is the map's.
-wid=""
-for _ in $(seq 1 120); do
-  wid=$(xdotool search --onlyvisible --name "Tarlen" 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-  sleep 1
-done
-[ -n "$wid" ] || fail "no window within two minutes"
-
-grab() {  # file
-  timeout 30 import -window root -crop 1200x800+0+0 +repage "$1"
-}
-step=0
-shot() {  # name
-  step=$((step + 1))
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before step $step ($1)"
-  last="$out/EditorSession_${step}_$1.png"
-  grab "$last" || fail "no picture of $1"
-}
-# A step's picture once the screen differs from the reference (a slow,
-# loaded machine draws late), at most a minute after the action.
-shot_changed() {  # reference name what
-  local n=0
-  for _ in $(seq 1 30); do
-    shot "$2"
-    n=$(changed "$1" "$last")
-    [ "${n%.*}" -gt 2000 ] 2>/dev/null && return 0
-    step=$((step - 1))
-    sleep 2
-  done
-  fail "$3: the screen did not change ($n pixels)"
-}
-# The same step again, once what moved in has come to rest.
-settled() {  # name
-  sleep 2
-  step=$((step - 1))
-  shot "$1"
-}
-click() {  # x y
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  sleep 2
-}
-# The pixels that differ by more than a trace between two pictures.
-changed() {  # a b
-  compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
-}
-pixel() {  # picture x y
-  convert "$1" -format "%[fx:int(255*(r+g+b)/3)]" -crop "1x1+$2+$3" +repage info:
-}
+start_program "$home" "$map"
 
 # Navigation bar: its menu item; the view-mode menu's rows; the first two
 # themes; the settings menu's Mode switch.

@@ -29,42 +29,21 @@ maker="${TARLEN_LIBRARY_MAKER:-$root/build/tests/library/tarlen-make-library}"
 count="${TARLEN_LIBRARY_COUNT:-40}"
 mkdir -p "$out"
 
-if [ -z "${LOCAL_LIBRARY_INNER:-}" ]; then
-  for tool in xvfb-run xdotool import compare sha256sum; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "local-library: $tool is missing (scripts/setup-deps.sh)" >&2; exit 2; }
-  done
-  [ -x "$maker" ] || { echo "local-library: no generator at $maker (build the tests)" >&2; exit 2; }
-  exec env LOCAL_LIBRARY_INNER=1 xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
-fi
+name=local-library
+# shellcheck source=scripts/xsession.sh
+source "$root/scripts/xsession.sh"
+[ -n "${LOCAL_LIBRARY_INNER:-}" ] || [ -x "$maker" ] ||
+  { echo "local-library: no generator at $maker (build the tests)" >&2; exit 2; }
+xs_enter_display LOCAL_LIBRARY_INNER sha256sum
 
 work=$(mktemp -d)
 chmod 755 "$work"
-pid=""
-stop_program() {
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    # A sanitizer build can take long over its exit: ten seconds, then gone.
-    for _ in $(seq 1 10); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=""
-  fi
-}
 cleanup() {
   stop_program
   chmod -R u+rwX "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "local-library: FAILED: $*" >&2
-  [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
-  exit 1
-}
 
 home="$work/home"
 data="$home/.local/share/Larkspinel/Tarlen"
@@ -111,55 +90,6 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Leaks at the exit are not this session's business; every other report is.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-grab() {  # file
-  timeout 30 import -window root -crop 1200x800+0+0 +repage "$1"
-}
-step=0
-shot() {  # name
-  step=$((step + 1))
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before step $step ($1)"
-  last="$out/LocalLibrary_${skin}_${step}_$1.png"
-  grab "$last" || fail "no picture of $1"
-}
-click() {  # x y
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  sleep 2
-}
-# The pixels that differ by more than a trace between two pictures.
-changed() {  # a b
-  compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
-}
-# A step's picture once the screen differs from the reference (a slow,
-# loaded machine draws late), at most a minute after the action.
-shot_changed() {  # reference name what
-  local n=0
-  for _ in $(seq 1 30); do
-    shot "$2"
-    n=$(changed "$1" "$last")
-    [ "${n%.*}" -gt 500 ] 2>/dev/null && return 0
-    step=$((step - 1))
-    sleep 2
-  done
-  fail "$3: the screen did not change ($n pixels)"
-}
-# The same step again once the screen has come to rest (rows fill in as
-# their details arrive).
-settled() {  # name
-  local previous
-  for _ in $(seq 1 20); do
-    previous="$work/settle.png"
-    cp "$last" "$previous"
-    sleep 2
-    step=$((step - 1))
-    shot "$1"
-    n=$(changed "$previous" "$last")
-    [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
-  done
-}
-sanitizer_clean() {
-  ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"
-}
-
 # App bar: the sort button (left of the settings gear); the sort menu's
 # rows, in their order "Title", "Date Created", "Date Modified", "File
 # Size", "Node Count". Tiles of five a row: under Date Modified the rows
@@ -174,21 +104,8 @@ PROJECTS_TILE="133 410"
 for skin in Day Night; do
   printf '<>\n<UI Skin="%s"></UI>\n</>\n' "$skin" >"$data/AppSettings/Graphics.xml"
   [ "$(id -u)" = 0 ] && chown 65534:65534 "$data/AppSettings/Graphics.xml"
-  step=0
-  if [ -n "${TARLEN_BIN:-}" ]; then
-    HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" "${run_as[@]}" "$TARLEN_BIN" >"$work/app.log" 2>&1 &
-  else
-    HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" "${run_as[@]}" bash "$root/scripts/run.sh" >"$work/app.log" 2>&1 &
-  fi
-  pid=$!
-  wid=""
-  for _ in $(seq 1 120); do
-    wid=$(xdotool search --onlyvisible --name "Tarlen" 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 1
-  done
-  [ -n "$wid" ] || fail "no window within two minutes"
+  prefix="LocalLibrary_$skin"
+  start_program "$home"
   sleep 4  # the asset groups load one a frame
   shot list
   settled list

@@ -360,7 +360,7 @@ TEST_F(ContentInsertionTest, UndoAndRedoOfEachAddedKind) {
 
 // ---- New nodes ----
 
-TEST_F(ContentInsertionTest, DISABLED_NewTopLevelNodeAndSubNodeUndoAndRedo) {
+TEST_F(ContentInsertionTest, NewTopLevelNodeAndSubNodeUndoAndRedo) {
   RGUIVevoMapNode* root = CI::CreateNode(editor, u"Root", 100, 100, false);
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(editor->GetTopLevelNodes().count(root));

@@ -1,0 +1,145 @@
+# Sourced by the scripts that drive the running program under Xvfb
+# (editor-session.sh, local-library.sh): starting and stopping it, finding
+# its window, clicks and keys, and pictures of the window's 1200 x 800 at
+# the screen's top-left corner. Not run by itself.
+#
+# The sourcing script sets before the calls: name (for messages), work (its
+# temporary folder, app.log inside), out (the picture folder), prefix (the
+# pictures' name start, e.g. "LocalLibrary_Day"); optionally run_as (a
+# command array the program runs under) and min_change (the pixels a step
+# must change, default 500). TARLEN_BIN names the program; without it
+# scripts/run.sh starts it.
+
+xs_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+pid=""
+wid=""
+step=0
+last=""
+run_as=("${run_as[@]+"${run_as[@]}"}")
+
+# Exits 2 (not a failure of the program) when a tool is missing; otherwise
+# runs the calling script again inside xvfb-run once.
+xs_enter_display() {  # inner-variable tools...
+  local inner=$1
+  shift
+  local tool
+  for tool in xvfb-run xdotool import compare "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$name: $tool is missing (scripts/setup-deps.sh)" >&2; exit 2; }
+  done
+  if [ -z "${!inner:-}" ]; then
+    # Two xvfb-run started at once may pick the same display and one server
+    # then fails: the inner run says so by 75, and gets another display.
+    local rc=0
+    for _ in 1 2 3; do
+      rc=0
+      env "$inner=1" xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" || rc=$?
+      [ "$rc" = 75 ] || exit "$rc"
+      sleep 3
+    done
+    exit "$rc"
+  fi
+}
+
+fail() {
+  echo "$name: FAILED: $*" >&2
+  [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
+  exit 1
+}
+
+# The program with the given HOME and arguments, its window found.
+start_program() {  # home args...
+  local home=$1
+  shift
+  if [ -n "${TARLEN_BIN:-}" ]; then
+    HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" \
+      "${run_as[@]+"${run_as[@]}"}" "$TARLEN_BIN" "$@" >"$work/app.log" 2>&1 &
+  else
+    HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" \
+      "${run_as[@]+"${run_as[@]}"}" bash "$xs_root/scripts/run.sh" "$@" >"$work/app.log" 2>&1 &
+  fi
+  pid=$!
+  step=0
+  # GLFW's first window may be a hidden helper: the visible one is ours.
+  wid=""
+  for _ in $(seq 1 120); do
+    wid=$(xdotool search --onlyvisible --name "Tarlen" 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      if grep -q "Failed to open display" "$work/app.log" 2>/dev/null; then
+        echo "$name: the display did not open; trying another" >&2
+        exit 75
+      fi
+      fail "the program ended before its window showed"
+    fi
+    sleep 1
+  done
+  fail "no window within two minutes"
+}
+
+stop_program() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    # A sanitizer build can take long over its exit: ten seconds, then gone.
+    for _ in $(seq 1 10); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+  fi
+}
+
+grab() {  # file
+  timeout 30 import -window root -crop 1200x800+0+0 +repage "$1"
+}
+shot() {  # name
+  step=$((step + 1))
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before step $step ($1)"
+  last="$out/${prefix}_${step}_$1.png"
+  grab "$last" || fail "no picture of $1"
+}
+click() {  # x y
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  sleep 2
+}
+key() {  # keys...
+  xdotool key --window "$wid" "$@"
+  sleep 2
+}
+# The pixels that differ by more than a trace between two pictures.
+changed() {  # a b
+  compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
+}
+pixel() {  # picture x y
+  convert "$1" -format "%[fx:int(255*(r+g+b)/3)]" -crop "1x1+$2+$3" +repage info:
+}
+# A step's picture once the screen differs from the reference (a slow,
+# loaded machine draws late), at most a minute after the action.
+shot_changed() {  # reference name what
+  local n=0
+  for _ in $(seq 1 30); do
+    shot "$2"
+    n=$(changed "$1" "$last")
+    [ "${n%.*}" -gt "${min_change:-500}" ] 2>/dev/null && return 0
+    step=$((step - 1))
+    sleep 2
+  done
+  fail "$3: the screen did not change ($n pixels)"
+}
+# The same step again once the screen has come to rest (rows fill in as
+# details arrive, panels slide in).
+settled() {  # name
+  local previous="$work/settle.png" n
+  for _ in $(seq 1 20); do
+    cp "$last" "$previous"
+    sleep 2
+    step=$((step - 1))
+    shot "$1"
+    n=$(changed "$previous" "$last")
+    [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
+  done
+}
+sanitizer_clean() {
+  ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"
+}
