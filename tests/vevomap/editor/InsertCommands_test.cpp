@@ -266,6 +266,8 @@ class InsertedContentTest : public InsertCommandsTest {
     const bool adds = RVevoMapContentInsertion::AddBodyText(probe, u"probe", true, false) != nullptr;
     editor->DeleteNode(probe);
     editor->Clear();
+    // The probe's deletion took the selection with it.
+    Select(node);
     if (!adds) GTEST_SKIP() << "needs the node's add operations";
   }
   // The content items the node holds: (content type, placement).
@@ -300,9 +302,7 @@ TEST_F(InsertedContentTest, EachAnswerAddsItsKindInsideOrOutside) {
   }
 }
 
-// Disabled: the empty title that 5002 adds (its hint only) does not count
-// as title text for HasTitleText; to settle with the title's placeholder.
-TEST_F(InsertedContentTest, DISABLED_ATitleGetsItsHintAndTextThenOffersBodyText) {
+TEST_F(InsertedContentTest, ATitleGetsItsHintAndTextThenOffersBodyText) {
   Send(5002);
   ASSERT_TRUE(node->HasTitleText(-1));
   auto* title = static_cast<RGUIEditTextMultiline*>(RVevoMapNodeGeometry::GetNodeTitleControl(node));
@@ -314,8 +314,12 @@ TEST_F(InsertedContentTest, DISABLED_ATitleGetsItsHintAndTextThenOffersBodyText)
   node->Select(true, false);
   Send(5002);
   ASSERT_TRUE(Chooser()->IsActive());
+  const size_t from = Log().size();
   Chooser()->OnCommand(102, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Log().back().id, 5006);
+  // The answer, then what the new body text itself asks of the editor.
+  const std::vector<int> ids = IdsFrom(from);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), 5006);
 }
 
 }  // namespace
