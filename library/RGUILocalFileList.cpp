@@ -145,6 +145,13 @@ void RGUILocalFileList::UpdateEmptyHint() {
                              (iHeight - pNewMapButton->iHeight) / 2);
 }
 
+void RGUILocalFileList::SetVisible(bool bShow) {
+  RGUIControl::SetVisible(bShow);
+  if (!bShow) return;
+  if (pRecoverButton != nullptr && IsControlAlive(pRecoverButton)) pRecoverButton->SetVisible(false);
+  UpdateEmptyHint();
+}
+
 void RGUILocalFileList::Update() {
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     pDetailList->SetShowInfo(RSettings::GetBool(u"App", u"UI", u"bShowListItemDetails", true));

@@ -217,6 +217,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool IsShown() const override;
+  // Showing the page shows every child; the recover button and the empty
+  // hint keep their own state (the page comes back from the editor so).
+  void SetVisible(bool bShow) override;
 
  protected:
   RGUIDetailList* GetDetailList() const override { return pDetailList; }
