@@ -124,9 +124,10 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void ScrollToBottom() override;
   // Opens a map handed to the program (command line, second instance, the
   // open dialog) in the editor: in place from a folder it may write, else
-  // as a copy in the shown folder. False, showing nothing, without a live
-  // editor, while it is busy or an action bar is up, and while it shows
-  // unsaved changes (it offers to save); a failed copy is told in an alert.
+  // as a copy in the shown folder. False without a live editor, while it is
+  // busy ("Busy! Try again later."), while an action bar is up, and while it
+  // shows unsaved changes (it offers to save); a failed copy is told in an
+  // alert.
   bool OpenMap(const std::u16string& path) override;
   bool AutoSaveOpenMap(int reason) override;
   void OpenFromCache(const std::u16string& cacheFolder) override;

@@ -56,8 +56,15 @@ bool RGUILocalFileList::EditItem(RGUIControl* row) {
 
 bool RGUILocalFileList::OpenMap(const std::u16string& path) {
   RGUIVevoMapEditor* editor = LiveEditor(pEditor);
-  // Busy covers the loading, saving, import and auto-save jobs.
-  if (editor == nullptr || editor->IsBusy()) return false;
+  if (editor == nullptr) return false;
+  // Busy covers the loading, saving, import and auto-save jobs. A map handed
+  // over from outside would otherwise vanish without a word.
+  if (editor->IsBusy()) {
+    RLang& lang = RLang::GetInstance();
+    ShowActionBarMessage(lang.Translate(u"Busy") + u"! " + lang.Translate(u"Try again later."),
+                         kBottomEdge, kMessageMs);
+    return false;
+  }
   if (IsAnyActionBarShown() || !RAppInterface::IsStarted()) return false;
   if (editor->IsShown() && editor->IsModified()) {
     // The user settles the changes first.

@@ -172,9 +172,9 @@ void InChild(const std::function<std::string()>& body, size_t fileSizeLimit = 0)
 
 }  // namespace
 
-// Opening is refused, in this order, without an editor, while it works,
-// while a bar is up and over unsaved changes; other kinds go to their
-// importers.
+// Opening is refused, in this order, without an editor, while it works
+// (the user is told), while a bar is up and over unsaved changes; other
+// kinds go to their importers.
 TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
   PutMap(outside + "/Plan.nodl");
   const std::u16string plan = W(outside + "/Plan.nodl");
@@ -190,11 +190,14 @@ TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
     std::u16string path;
     std::u16string bar;  // shown after the refusal
   };
+  const std::u16string kBusy = u"Busy! Try again later.";
   const Case cases[] = {
-      {"loading", [&] { editor->SetLoading(true); }, [&] { editor->SetLoading(false); }, plan, u""},
-      {"saving", [&] { editor->SetSaving(true); }, [&] { editor->SetSaving(false); }, plan, u""},
-      {"importing", [&] { editor->SetImporting(true); }, [&] { editor->SetImporting(false); }, plan,
-       u""},
+      {"loading", [&] { editor->SetLoading(true); },
+       [&] { editor->SetLoading(false); ClearBars(); }, plan, kBusy},
+      {"saving", [&] { editor->SetSaving(true); }, [&] { editor->SetSaving(false); ClearBars(); },
+       plan, kBusy},
+      {"importing", [&] { editor->SetImporting(true); },
+       [&] { editor->SetImporting(false); ClearBars(); }, plan, kBusy},
       {"a bar is up", [&] { ShowActionBarMessage(u"Something", 0, 5000); },
        [&] { ClearBars(); }, plan, u"Something"},
       {"FreeVevo", [] {}, [&] { ClearBars(); }, W(outside + "/Old.mm"), u"Not available yet"},
@@ -241,18 +244,25 @@ TEST_F(LocalListOpenTest, AMapFromOutsideOpensInPlaceOrAsACopy) {
   ClearBars();
   editor->SetModified(false);
 
-  list->NavigateTo(W(maps + "/Projects"), false);
-  ASSERT_EQ(N(list->GetCurrentPath()), "Projects");
   chmod(readOnly.c_str(), 0555);
   InChild([&] {
     std::string faults;
+    // At the top: a copy in the maps folder.
+    if (!list->OpenMap(W(readOnly + "/Plan.nodl"))) faults += "not opened at the top;";
+    if (N(editor->GetDocumentPath()) != maps + "/Plan.nodl") faults += "opened " + N(editor->GetDocumentPath()) + ";";
+    if (Get(maps + "/Plan.nodl") != original) faults += "top copy differs;";
+    FinishJobs();
+    ClearBars();
+    editor->SetModified(false);
+    list->NavigateTo(W(maps + "/Projects"), false);
+    if (list->GetCurrentPath() != u"Projects") faults += "not in Projects;";
     if (!list->OpenMap(W(readOnly + "/Plan.nodl"))) faults += "not opened;";
     // Into the shown folder, beside the map of that name.
     const std::string copy = maps + "/Projects/Plan (2).nodl";
     if (N(editor->GetDocumentPath()) != copy) faults += "opened " + N(editor->GetDocumentPath()) + ";";
     if (Get(copy) != original) faults += "copy differs;";
     if (Get(readOnly + "/Plan.nodl") != original) faults += "source changed;";
-    if (fs::exists(maps + "/Plan (2).nodl") || fs::exists(maps + "/Plan.nodl")) faults += "landed a folder up;";
+    if (fs::exists(maps + "/Plan (2).nodl")) faults += "landed a folder up;";
     if (Row(copy) == nullptr) faults += "no row;";
     return faults;
   });
@@ -280,6 +290,17 @@ TEST_F(LocalListOpenTest, AnUnreadableRowAsksForTheMapInItsFolder) {
   DeliverPicks();
   EXPECT_EQ(N(editor->GetDocumentPath()), outside + "/Found.nodl");
   EXPECT_TRUE(editor->IsShown());
+  FinishJobs();
+  ClearBars();
+  editor->SetModified(false);
+  // The home screen's Open: the same dialog, in the folder last used.
+  PutMap(outside + "/Other.nodl");
+  PickNext(outside + "/Other.nodl");
+  EXPECT_TRUE(Send(60));
+  ASSERT_EQ(picker->Requests().size(), 2u);
+  EXPECT_EQ(picker->Requests()[1].filters[0].label, "Map Files");
+  DeliverPicks();
+  EXPECT_EQ(N(editor->GetDocumentPath()), outside + "/Other.nodl");
 }
 
 // Import copies the chosen map into the shown folder; the source stays. A
