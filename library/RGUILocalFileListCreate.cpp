@@ -102,12 +102,21 @@ bool RGUILocalFileList::OnCreateCommand(int id, RGUIControl* /*sender*/,
         }
         return true;
       }
-      if (pWizard != nullptr && IsControlAlive(pWizard, RGUIVevoMapWizard::kType))
-        pWizard->Show(LiveEditor(pEditor), GetCurrentFullPath(), name, kWizardFinished,
-                      kWizardClosed1, kWizardClosed2, kEditorReturnIds[0], kEditorReturnIds[1],
-                      kEditorReturnIds[2], this);
-      else
+      if (pWizard == nullptr || !IsControlAlive(pWizard, RGUIVevoMapWizard::kType)) {
         ShowNotAvailable();
+        return true;
+      }
+      RGUIVevoMapEditor* editor = LiveEditor(pEditor);
+      if (editor == nullptr || editor->IsBusy()) {
+        // A running open or save keeps the editor: the name waits.
+        RLang& lang = RLang::GetInstance();
+        ShowActionBarMessage(lang.Translate(u"Busy") + u"! " + lang.Translate(u"Try again later."),
+                             0, 5000);
+        return false;
+      }
+      pWizard->Show(editor, GetCurrentFullPath(), name, kWizardFinished, kWizardClosed1,
+                    kWizardClosed2, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
+                    this);
       return true;
     }
     case kCreateFolder: {

@@ -425,6 +425,13 @@ TEST_F(LocalListOpenTest, NewMapsNeedAFreeName) {
     EXPECT_TRUE(list->GetInputDialog()->GetEditBox(0)->bActivated);
     EXPECT_FALSE(editor->IsShown());
   }
+  // A running save keeps the editor: the name waits.
+  editor->SetSaving(true);
+  Type(u"Trip");
+  EXPECT_EQ(LastBarText(), u"Busy! Try again later.");
+  EXPECT_TRUE(PromptOpen());
+  EXPECT_FALSE(editor->IsShown());
+  editor->SetSaving(false);
   Type(u" Trip ");
   EXPECT_FALSE(PromptOpen());
   EXPECT_TRUE(editor->IsShown());
