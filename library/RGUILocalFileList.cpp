@@ -145,6 +145,13 @@ void RGUILocalFileList::UpdateEmptyHint() {
                              (iHeight - pNewMapButton->iHeight) / 2);
 }
 
+void RGUILocalFileList::SetVisible(bool bShow) {
+  RGUIControl::SetVisible(bShow);
+  if (!bShow) return;
+  if (pRecoverButton != nullptr && IsControlAlive(pRecoverButton)) pRecoverButton->SetVisible(false);
+  UpdateEmptyHint();
+}
+
 void RGUILocalFileList::Update() {
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     pDetailList->SetShowInfo(RSettings::GetBool(u"App", u"UI", u"bShowListItemDetails", true));
@@ -320,23 +327,4 @@ void RGUILocalFileList::OpenFromCache(const std::u16string& cacheFolder) {
   if (pEditor == nullptr || !IsControlAlive(pEditor)) return;
   pEditor->OpenFromCache(cacheFolder);
   pEditor->ShowEditor(kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2], this);
-}
-
-bool RGUILocalFileList::OpenMap(const std::u16string& path) {
-  RGUIVevoMapEditor* editor = pEditor;
-  if (editor == nullptr || !IsControlAlive(editor, RGUIVevoMapEditor::kType)) return false;
-  if (editor->IsLoading() || editor->IsSaving() || editor->IsImporting()) {
-    RLang& lang = RLang::GetInstance();
-    ShowActionBarMessage(lang.Translate(u"Busy") + u"! " + lang.Translate(u"Try again later."),
-                         kBottomEdge);
-    return false;
-  }
-  // Opening over unsaved changes would lose them.
-  if (editor->IsShown() && editor->IsModified()) {
-    editor->PromptSaveChanges(false, 0, 0, nullptr);
-    return false;
-  }
-  editor->OpenAndShow(path, true, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
-                      this);
-  return true;
 }

@@ -28,6 +28,8 @@
 //   RGUILocalFileListRename.cpp    name prompts and CommitRename
 //   RGUILocalFileListImport.cpp    ImportFile and the import worker
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
+//   RGUILocalFileListOpen.cpp      opening maps, the open dialog, import
+//   RGUILocalFileListCreate.cpp    new maps and folders, duplicates
 #include <atomic>
 #include <set>
 #include <string>
@@ -120,9 +122,12 @@ class RGUILocalFileList : public RGUIBaseFileList {
   RGUIControl* AddOrRefreshItem(const std::u16string& path) override;
   void ScrollToTop() override;
   void ScrollToBottom() override;
-  // Opens a map handed to the program (command line, second instance) in
-  // the editor; false without a live editor, while it is busy ("Busy! Try
-  // again later.") or while it shows unsaved changes (it offers to save).
+  // Opens a map handed to the program (command line, second instance, the
+  // open dialog) in the editor: in place from a folder it may write, else
+  // as a copy in the shown folder. False without a live editor, while it is
+  // busy ("Busy! Try again later."), while an action bar is up, and while it
+  // shows unsaved changes (it offers to save); a failed copy is told in an
+  // alert.
   bool OpenMap(const std::u16string& path) override;
   bool AutoSaveOpenMap(int reason) override;
   void OpenFromCache(const std::u16string& cacheFolder) override;
@@ -155,7 +160,24 @@ class RGUILocalFileList : public RGUIBaseFileList {
                               const std::u16string& confirm);
   bool CommitRename(const std::u16string& name);
   bool OpenItem(RGUIControl* row);
+
+  // ---- Opening, importing, creating and duplicating maps ----
+  // (RGUILocalFileListOpen.cpp, RGUILocalFileListCreate.cpp)
+  // An unreadable row's map is asked for again in its folder (61).
   bool EditItem(RGUIControl* row);
+  bool ShowOpenFileDialog() override;
+  void CreateNewMap() override;
+  void CreateNewFolder() override;
+  // Copies the row's map under the first free " (n)" name and asks for the
+  // copy's name; false when nothing was copied (the failure is shown).
+  bool DuplicateMap(RGUIControl* row);
+  // The open dialog, the import and its answers (60 to 78); true when the
+  // id was one of them (answer holds the handler's result).
+  bool OnOpenCommand(int id, RGUIControl* sender, const std::u16string& text, bool& answer);
+  // The name prompts' answers and the save prompt's (83, 178, 93, 94);
+  // false keeps the prompt open.
+  bool OnCreateCommand(int id, RGUIControl* sender, const std::u16string& text);
+  const std::u16string& GetImportSource() const { return sImportSource; }
   // The path to open, or "" with the message set.
   std::u16string ImportFile(const std::u16string& source, const std::u16string& targetRelative,
                             bool forceCopy, std::u16string& message);
@@ -196,6 +218,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool IsShown() const override;
+  // Showing the page shows every child; the recover button and the empty
+  // hint keep their own state (the page comes back from the editor so).
+  void SetVisible(bool bShow) override;
 
  protected:
   RGUIDetailList* GetDetailList() const override { return pDetailList; }
@@ -236,6 +261,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::set<std::u16string> knownPaths;
   std::u16string sRenamePath;
   std::u16string sMoveSource;
+  // The file chosen for import, kept while the "Map already exists" bar
+  // waits for Overwrite or Rename.
+  std::u16string sImportSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
   // Several details results in one frame are sorted once, at the tick.

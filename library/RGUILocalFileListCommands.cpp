@@ -40,13 +40,6 @@ bool RGUILocalFileList::OpenItem(RGUIControl* row) {
   return true;
 }
 
-bool RGUILocalFileList::EditItem(RGUIControl* row) {
-  RGUIDetailListItem* item = AsLiveRow(row);
-  if (item == nullptr) return false;
-  EndSelectionModes();
-  return OpenMap(item->GetHiddenInfo());
-}
-
 void RGUILocalFileList::ApplyDetailsResult(void* record) {
   // Owned from here on, whatever happens to it.
   std::unique_ptr<RMapDetailsResult> result(static_cast<RMapDetailsResult*>(record));
@@ -129,6 +122,10 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
   if (id >= kCopyToOtherBase) {
     ShowNotAvailable();
     return true;
+  }
+  if ((id >= kShowOpenDialog && id <= 69) || (id >= kStartFreeVevoImport && id <= 78)) {
+    bool answer = true;
+    if (OnOpenCommand(id, sender, TextOf(data1), answer)) return answer;
   }
   RLang& lang = RLang::GetInstance();
   switch (id) {
@@ -249,9 +246,11 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case kFolderMove:
     case kMapMove:
-    case kMapCopy:
-      // Moving and duplicating come with the map operations.
+      // Moving comes with the map operations.
       ShowNotAvailable();
+      return true;
+    case kMapCopy:
+      DuplicateMap(pMenuRow);
       return true;
     case kMapDetails: {
       RGUIDetailListItem* row = AsLiveRow(pMenuRow);
@@ -293,8 +292,13 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     case 83:
     case 178:
+    case 93:
+    case 94:
+    case 84:
+    case 179:
+      return OnCreateCommand(id, sender, TextOf(data1));
     case 157:
-      // Creating and moving come with the map operations.
+      // Moving comes with the map operations.
       ShowNotAvailable();
       return true;
     case 116:
@@ -305,10 +309,6 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case 158:
       sMoveSource.clear();
-      return true;
-    case 93:
-      if (RGUIDetailListItem* row = AsLiveRow(pRowAfterSavePrompt)) EditItem(row);
-      else CreateNewMap();
       return true;
     case kEditorReturnIds[2]: {
       if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
@@ -341,15 +341,12 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case 81:
     case 82:
-    case 84:
     case 86:
-    case 94:
     case kEditorReturnIds[0]:
     case kEditorReturnIds[1]:
     case 117:
     case 118:
     case 155:
-    case 179:
       return true;
     default:
       break;

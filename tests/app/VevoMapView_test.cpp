@@ -21,6 +21,8 @@
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "support/TestEnv.h"
 #include "gui/core/RGUISwitch.h"
 #include "gui/core/RGUISwitchWithText.h"
 #include "gui/widgets/RGUIActionBar.h"
@@ -33,6 +35,8 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "platform/PlatformFilePicker.h"
+#include "platform/PlatformScriptedPicker.h"
 #include "platform/PlatformShell.h"
 #include "render/RFontDownloadManager.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -482,23 +486,40 @@ TEST_F(HomeScreenTest, WebPagesMailVersionAndQuietCommands) {
 
 TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   Attach();
+  // The open and import dialogs ask this picker, which answers with a cancel.
+  auto picker = std::make_shared<Platform::ScriptedPicker>();
+  Platform::FilePickerService::SetDesktopBackends({picker});
   struct Case {
     int id;
-    const char16_t* bar;  // null: no bar, the sort menu opens
+    const char16_t* bar;  // null: no bar, the sort menu, a prompt or a picker opens
+    const char16_t* prompt;  // the name prompt's title
+    size_t picks;            // the picker's requests so far
   };
-  const Case cases[] = {{101, u"Not available yet"}, {105, nullptr},
-                        {116, u"Not available yet"}, {117, u"Select items to delete"},
-                        {118, u"Not available yet"}, {119, u"Not available yet"},
-                        {123, u"Not available yet"}, {124, u"Select items to export"}};
+  const Case cases[] = {{101, u"Not available yet", nullptr, 0},
+                        {105, nullptr, nullptr, 0},
+                        {116, nullptr, nullptr, 1},
+                        {117, u"Select items to delete", nullptr, 1},
+                        {118, nullptr, u"New Map", 1},
+                        {119, nullptr, u"New Folder", 1},
+                        {123, nullptr, nullptr, 2},
+                        {124, u"Select items to export", nullptr, 2}};
   for (const Case& c : cases) {
     const size_t bars = ActionBarTexts().size();
     EXPECT_TRUE(view->OnCommand(c.id, view->GetAppBar(), nullptr, nullptr)) << c.id;
     RInput::DeliverQueuedMessages();  // the import goes through the page's queue
     const std::vector<std::u16string> texts = ActionBarTexts();
+    EXPECT_EQ(picker->Requests().size(), c.picks) << c.id;
     if (c.bar == nullptr) {
       EXPECT_EQ(texts.size(), bars) << c.id;
-      EXPECT_NE(OpenMenu(), nullptr) << c.id;
-      RGUIContextMenu::CloseAllContextMenus();
+      RGUIInputDialog* prompt = LocalPage()->GetInputDialog();
+      if (c.prompt != nullptr) {
+        ASSERT_TRUE(prompt != nullptr && prompt->IsOpen()) << c.id;
+        EXPECT_EQ(std::u16string(prompt->GetTitle()->GetText()), c.prompt) << c.id;
+        prompt->Reset();
+      } else if (c.picks == 0) {
+        EXPECT_NE(OpenMenu(), nullptr) << c.id;
+        RGUIContextMenu::CloseAllContextMenus();
+      }
       continue;
     }
     ASSERT_EQ(texts.size(), bars + 1) << c.id;
@@ -517,6 +538,8 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   EXPECT_TRUE(view->OnCommand(118, nullptr, nullptr, nullptr));
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(ActionBarTexts().size(), bars);
+  EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
+  Platform::FilePickerService::SetDesktopBackends({});
 }
 
 TEST_F(HomeScreenTest, CloudCommandsActOnlyOnACloudPage) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "../app/AppTestSupport.h"
@@ -31,6 +33,11 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+#include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 #include "text/RGUIEditTextMultiline.h"
 
 namespace {
@@ -402,6 +409,127 @@ TEST_F(LocalListSheet, TheBreadcrumbWalksBackHomeAndToAFolder) {
     EXPECT_EQ(Page()->GetDetailListControl()->GetToolBar(), nullptr);
     testApp->ClearView();
   }
+}
+
+class LocalListOpenSheet : public LocalListSheet {
+ protected:
+  void SetUp() override {
+    LocalListSheet::SetUp();
+    // The prompt's field draws in the program's text face.
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+  }
+  // An active field is drawn in the frame's top-layer pass, as the prompt
+  // that holds it is.
+  // Controls held by another (the active field of the prompt) are drawn by
+  // their holder, in its place.
+  ImageProbe::Picture TopPicture(const std::string& name) {
+    std::vector<RGUIControl*> layer = {view};
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c) && c->bVisible && !(c->GetParent() && IsControlLive(c->GetParent())))
+        layer.push_back(c);
+    }
+    SetDrawingTopLayer(true);
+    ImageProbe::Picture p = DrawSheet(layer, 15);
+    SetDrawingTopLayer(false);
+    Save(p, "LocalList_" + name);
+    return p;
+  }
+  // The editor's open and save jobs end before the view goes; the bound is
+  // reached only by a failure.
+  void WaitWhileEditorBusy() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (view->editor->IsBusy() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frames(1);
+    }
+    ASSERT_FALSE(view->editor->IsBusy());
+    Frames(4);
+  }
+};
+
+// The New Map prompt from the centred button, a taken name refused with
+// the prompt kept, a free one made and opened; then an import onto a
+// taken name shows its Rename / Overwrite bar.
+TEST_F(LocalListOpenSheet, TheNewMapPromptAndTheImportBar) {
+  const std::string outside = TestEnv::MakeTempDir("import");
+  PutMap(outside + "/Plan.nodl");
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    fs::remove_all(maps);
+    fs::remove(data + "/MapEnumeration.xml");
+    fs::create_directories(maps);
+    Build();
+    ApplySkinToAllViews();
+    // Made behind the list's back: the prompt checks the disk.
+    PutMap(maps + "/Plan.nodl");
+    Click(Page()->GetNewMapButton());
+    RGUIInputDialog* dialog = Page()->GetInputDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(std::u16string(dialog->GetTitle()->GetText()), u"New Map");
+    Frames(20);
+    const ImageProbe::Picture prompt = TopPicture("NewMapPrompt_" + N(skin));
+    const RRectF ok = dialog->GetOkButton()->GetScreenRect(true, false);
+    EXPECT_LT(CountNear(prompt, ok, SkinBackground(), 2),
+              int((ok.right - ok.left) * (ok.bottom - ok.top)));
+    dialog->GetEditBox(0)->SetText(u"Plan");
+    Click(dialog->GetOkButton());
+    EXPECT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(LastBarText(), u"Already exists. Use another name.");
+    Frames(20);
+    TopPicture("NewMapRefused_" + N(skin));
+    dialog->GetEditBox(0)->SetText(u"Trip");
+    Click(dialog->GetOkButton());
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(N(view->editor->GetDocumentPath()), maps + "/Trip.nodl");
+    EXPECT_TRUE(view->editor->IsShown());
+    WaitWhileEditorBusy();
+    EXPECT_TRUE(fs::exists(maps + "/Trip.nodl"));
+    view->editor->LeaveEditor();
+    Frames(10);
+    // Back on the page: its rows, and none of its hidden buttons.
+    ASSERT_NE(Row(maps + "/Trip.nodl"), nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Row(maps + "/Trip.nodl")->GetShownInfo().empty() &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frames(1);
+    }
+    EXPECT_NE(Row(maps + "/Trip.nodl")->GetShownInfo(), u"");
+    int shown = 0;
+    for (int i = 0; i < Page()->GetChildCount(); ++i) shown += Page()->GetChild(i)->bVisible ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    CloseAllActionBars();
+    Frames(4);
+    Page()->OnCommand(64, nullptr, const_cast<char16_t*>(W(outside + "/Plan.nodl").c_str()),
+                      nullptr);
+    Frames(20);
+    std::vector<RGUIActionBar*> bars = Bars();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(LastBarText(), u"Map already exists");
+    const ImageProbe::Picture bar = Picture("MapAlreadyExists_" + N(skin));
+    const RRectF b = bars.back()->GetScreenRect(true, false);
+    EXPECT_LT(CountNear(bar, b, SkinBackground(), 2), int((b.right - b.left) * (b.bottom - b.top)));
+    CloseAllActionBars();
+    Frames(4);
+    testApp->ClearView();
+  }
+}
+
+// A map given to the program opens through the shown page, where it lies.
+TEST_F(LocalListOpenSheet, AMapGivenToTheProgramOpensInPlace) {
+  const std::string outside = TestEnv::MakeTempDir("given");
+  PutMap(outside + "/Plan.nodl");
+  Build();
+  testApp->OpenFile(W(outside + "/Plan.nodl"));
+  EXPECT_EQ(N(view->editor->GetDocumentPath()), outside + "/Plan.nodl");
+  EXPECT_TRUE(view->editor->IsShown());
+  WaitWhileEditorBusy();
+  EXPECT_TRUE(fs::exists(outside + "/Plan.nodl"));
+  EXPECT_FALSE(fs::exists(maps + "/Plan.nodl"));
+  testApp->ClearView();
 }
 
 }  // namespace
