@@ -92,16 +92,19 @@ void RGUIAddCloudDialog::Choose(int serviceType) {
   Close();
 }
 
-void RGUIAddCloudDialog::WarnAboutBeta(const std::u16string& service, int okId, int cancelId) {
+void RGUIAddCloudDialog::WarnAboutBeta(bool googleDrive, int okId, int cancelId) {
   RLang& lang = RLang::GetInstance();
-  const std::u16string message =
-      lang.Translate(
-          service +
-          u" will warn you that this feature has not been verified. This is because it is still "
-          u"in beta. If you experience any issues please email us at: ") +
-      RWeb::kSupportAddress + u".";
-  ShowAlertTwoButtons(message, lang.Translate(u"OK"), okId, lang.Translate(u"Cancel"), cancelId,
-                      this, u"", RColorRGBA(255, 255, 255, 255));
+  const std::u16string intro =
+      googleDrive
+          ? lang.Translate(u"Google Drive will warn you that this feature has not been verified. "
+                           u"This is because it is still in beta. If you experience any issues "
+                           u"please email us at: ")
+          : lang.Translate(u"DropBox will warn you that this feature has not been verified. This "
+                           u"is because it is still in beta. If you experience any issues please "
+                           u"email us at: ");
+  ShowAlertTwoButtons(intro + RWeb::kSupportAddress + u".", lang.Translate(u"OK"), okId,
+                      lang.Translate(u"Cancel"), cancelId, this, u"",
+                      RColorRGBA(255, 255, 255, 255));
 }
 
 bool RGUIAddCloudDialog::OnCommand(int id, RGUIControl* /*sender*/, void* /*data1*/,
@@ -111,7 +114,7 @@ bool RGUIAddCloudDialog::OnCommand(int id, RGUIControl* /*sender*/, void* /*data
   const std::u16string db = RSettings::GetString(u"App", u"Cloud", u"DropBox_CloudStatus", u"");
   if (gd == u"beta") {
     if (id == kGoogleDrive) {
-      WarnAboutBeta(u"Google Drive", kGoogleDriveWarningOk, kGoogleDriveWarningCancel);
+      WarnAboutBeta(true, kGoogleDriveWarningOk, kGoogleDriveWarningCancel);
       return true;
     }
     if (id == kGoogleDriveWarningOk) {
@@ -121,7 +124,7 @@ bool RGUIAddCloudDialog::OnCommand(int id, RGUIControl* /*sender*/, void* /*data
   }
   if (db == u"beta") {
     if (id == kDropBox) {
-      WarnAboutBeta(u"DropBox", kDropBoxWarningOk, kDropBoxWarningCancel);
+      WarnAboutBeta(false, kDropBoxWarningOk, kDropBoxWarningCancel);
       return true;
     }
     if (id == kDropBoxWarningOk) {

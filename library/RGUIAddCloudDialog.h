@@ -69,7 +69,7 @@ class RGUIAddCloudDialog : public RGUIControl {
 
  protected:
   void Choose(int serviceType);
-  void WarnAboutBeta(const std::u16string& service, int okId, int cancelId);
+  void WarnAboutBeta(bool googleDrive, int okId, int cancelId);
   float ScaleX(float v) const;
   float ScaleY(float v) const;
 

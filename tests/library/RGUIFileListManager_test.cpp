@@ -501,4 +501,26 @@ TEST_F(FileListManagerTest, OtherSignedInListsAreTheLocalListAndCloudListsWithAS
   }
 }
 
+TEST_F(FileListManagerTest, ACloudPageAnswersItsPageCommandsNotAvailableYet) {
+  SetMirror(1, true);
+  Attach();
+  Relayout();
+  Tap(Tab(1));
+  ASSERT_EQ(manager->GetCurrentPage(), manager->GetCloudList(1));
+  for (int id : {116, 118, 119, 123}) {
+    CloseAllActionBars();
+    ProcessTopLayerQueue();
+    EXPECT_TRUE(view->OnCommand(id, nullptr, nullptr, nullptr)) << id;
+    Frames(2);
+    std::u16string last;
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (!IsControlAlive(c, 33) || !c->bVisible) continue;
+      auto* bar = static_cast<RGUIActionBar*>(c);
+      const char16_t* text = bar->pMessage ? bar->pMessage->GetText() : nullptr;
+      last = text ? text : u"";
+    }
+    EXPECT_EQ(last, u"Not available yet") << id;
+  }
+}
+
 }  // namespace
