@@ -154,7 +154,9 @@ class HomeScreenTest : public WidgetTest {
   // Makes a cloud page the current one.
   RGUICloudFileList* ShowCloudPage(RCloudDriveBaseAPI* client) {
     RGUIPageFlipper* flipper = view->library->GetPageFlipper();
-    auto* page = new RGUICloudFileList(client, u"GoogleDrive", true);
+    auto* page = new RGUICloudFileList(RGUICloudFileList::kGoogleDrive, view->library,
+                                       view->editor, view->GetWizard(), true);
+    page->SetCloudClient(client);
     flipper->AddPage(page);
     flipper->SetCurrentPage(flipper->GetChildCount() - 1);
     return page;
@@ -527,7 +529,8 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
     LocalPage()->EndSelectionModes();
   }
   // Without a page, and without a library, nothing happens.
-  view->library->GetPageFlipper()->GetCurrentPage()->DeleteLater();
+  RGUIPageFlipper* flipper = view->library->GetPageFlipper();
+  for (int i = 0; i < flipper->GetChildCount(); ++i) flipper->GetChild(i)->DeleteLater();
   DeleteQueuedControls();
   EXPECT_EQ(view->library->GetCurrentPage(), nullptr);
   const size_t bars = ActionBarTexts().size();
