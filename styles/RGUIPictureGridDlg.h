@@ -5,7 +5,9 @@
 // the placement against the anchor, the round close and confirm buttons
 // hanging over the top corners, opening and closing on the top layer, the
 // grid layout pass, input, drawing, tick and skin. A dialog adds its items,
-// their ids and texts and what a pick does through the hooks below.
+// their ids and texts and what a pick does through the hooks below; it may
+// plan the grid's columns itself and have the frame grow it upwards at
+// opening until its rows show whole.
 //
 // The round buttons (and a dialog's optional tab button) have the dialog
 // as parent but are not its children: the frame lays them out, ticks,

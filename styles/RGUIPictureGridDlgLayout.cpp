@@ -32,7 +32,7 @@ void RGUIPictureGridDlg::LayOutGrid(float W, float H) {
     float y = g;
     int column = 0;
     for (int i = 0; i < count; ++i) {
-      if (column == plan.columns || (x + w > W && x > g)) {
+      if ((plan.columns > 0 && column == plan.columns) || (x + w > W && x > g)) {
         x = g;
         y += h + g;
         column = 0;
