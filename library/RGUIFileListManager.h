@@ -48,10 +48,3 @@ class RGUIFileListManager : public RGUIControl {
   RGUIVevoMapWizard* pWizard = nullptr;
   std::u16string sEnumerationName;
 };
-
-class RGUIFileBrowser {
- public:
-  RGUIFileBrowser() = delete;
-  // The shared file browser exists, is alive and is open.
-  static bool IsOpen() { return false; }
-};
