@@ -139,26 +139,29 @@ class BrowserFixture : public Base {
     Base::TearDown();
   }
 
-  // Frames of 16 ms for the top layer.
+  // Frames of 16 ms for the top layer, in the program's order from where
+  // an input dispatch left off: the top layer laid out and ticked, then
+  // drawn, then the deletion step and the next dispatch (input records,
+  // then posted messages).
   void TopFrames(int n = 1) {
     for (int i = 0; i < n; ++i) {
       ProcessTopLayerQueue();
-      RInput::DeliverQueuedMessages();
-      this->AdvanceClock(16);
       for (RGUIControl* top : GetTopLayerOrder()) {
         if (!IsControlAlive(top)) continue;
         top->Update();
         if (top->bVisible) top->Tick();
       }
-      // The application draws every top-layer control, shown or not; a
-      // shown page needs GL (the gl tests draw it), a closed one only
-      // decides whether it goes.
+      // Every top-layer control is drawn, shown or not; a shown page needs
+      // GL (the gl tests draw it), a closed one only decides whether it
+      // goes.
       for (RGUIControl* top : GetTopLayerOrder()) {
         if (!IsControlAlive(top) || top->IsShown()) continue;
         RRectF rect = ::GetScreenRect();
         top->Draw(rect, 1.0f);
       }
+      this->AdvanceClock(16);
       DeleteQueuedControls();
+      RInput::DispatchPending(&this->app);
     }
   }
   RGUIFileBrowser* Browser() const { return RGUIFileBrowser::GetShared(); }
