@@ -10,6 +10,7 @@
 #include "foundation/RXMLTag.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
@@ -65,6 +66,13 @@ std::vector<std::u16string> Segments(const std::u16string& path) {
 }
 
 const char16_t* TextOf(void* data) { return static_cast<const char16_t*>(data); }
+
+// A row's name is a read-only text that would keep a tap on it as its own
+// click: a tap anywhere on the row is the row's.
+void LetTapsThrough(RGUIDetailListItem* item) {
+  if (item == nullptr) return;
+  if (RGUIControl* title = item->GetTitleControl()) title->bEnabled = false;
+}
 
 }  // namespace
 
@@ -424,10 +432,10 @@ void RGUIFileBrowser::ListFolder() {
   for (const std::u16string& name : folders) {
     uint32_t fileCount = 0, folderCount = 0;
     RFile::CountFolderEntries(Join(sCurrentFolder, name), fileCount, folderCount, false, u"");
-    pItemList->AddSimpleItem(fileCount != 0 || folderCount != 0
-                                 ? u"Icons/Colored/FolderLoaded?Diffuse=0xFFFFFFFF"
-                                 : u"Icons/Colored/FolderEmpty?Diffuse=0xFFFFFFFF",
-                             name, kFolderInfo);
+    LetTapsThrough(pItemList->AddSimpleItem(fileCount != 0 || folderCount != 0
+                                                ? u"Icons/Colored/FolderLoaded?Diffuse=0xFFFFFFFF"
+                                                : u"Icons/Colored/FolderEmpty?Diffuse=0xFFFFFFFF",
+                                            name, kFolderInfo));
   }
   for (const std::u16string& name : files) {
     if (!filter.empty()) {
@@ -435,7 +443,7 @@ void RGUIFileBrowser::ListFolder() {
       RStringUtils::Trim(extension);
       if (filter.count(extension) == 0) continue;
     }
-    pItemList->AddSimpleItem(u"Icons/Simple/64x64/File?Diffuse=0xFF646464", name, u"");
+    LetTapsThrough(pItemList->AddSimpleItem(u"Icons/Simple/64x64/File?Diffuse=0xFF646464", name, u""));
   }
   pItemList->SortItems(-1);
   InvalidateAll(false);

@@ -201,9 +201,9 @@ class BrowserFixture : public Base {
     TopFrames(40);
     RGUIDetailListItem* row = Row(title);
     ASSERT_NE(row, nullptr) << title;
-    // On the row's icon: the title text keeps a release on itself here.
+    // On the name.
     const RRectF r = row->GetScreenRect(true, false);
-    const RPointF at{r.left + (r.bottom - r.top) / 2, (r.top + r.bottom) / 2};
+    const RPointF at{r.left + (r.bottom - r.top) * 2, (r.top + r.bottom) / 2};
     Tap(at);
   }
   std::vector<std::string> PathLabels() const {

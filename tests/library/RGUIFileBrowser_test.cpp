@@ -343,10 +343,10 @@ TEST_F(FileBrowserEditorTest, APickedPictureReachesTheNode) {
   Browser()->SetFade(false);
   RGUIDetailListItem* row = Row("dot.png");
   ASSERT_NE(row, nullptr);
-  // A tap on the row's icon; the page closes in the frame that takes it.
+  // A tap on the picture's name; the page closes in the frame that takes
+  // it.
   Frames(40);
-  const RRectF r = row->GetScreenRect(true, false);
-  const RPointF at{r.left + (r.bottom - r.top) / 2, (r.top + r.bottom) / 2};
+  const RPointF at = Centre(row->GetTitleControl()->GetScreenRect(true, false));
   Push(513, at.x, at.y);
   Push(514, at.x, at.y);
   Frames(3);
