@@ -207,6 +207,15 @@ TEST_F(FileBrowserTest, PlacesAreTheUserFoldersInOrder) {
     TapControl(Browser()->GetPlacesBar()->GetButton(c.index));
     EXPECT_EQ(N(Browser()->GetCurrentFolder()), c.folder);
   }
+  // Drive offers the one root in a menu; choosing it goes there.
+  TapControl(Browser()->GetPlacesBar()->GetButton(0));
+  RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetMenuItemCount(), 1);
+  TopFrames(30);
+  TapControl(menu->GetButton(0));
+  EXPECT_EQ(N(Browser()->GetCurrentFolder()), "/");
+  EXPECT_EQ(PathLabels(), std::vector<std::string>{"/"});
 }
 
 TEST_F(FileBrowserTest, TheNextPictureRequestStartsAtTheLastPickAndAudioInMusic) {
