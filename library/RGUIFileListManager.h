@@ -131,10 +131,3 @@ class RGUIFileListManager : public RGUIControl {
   float fLastWidth = 0;
   float fLastHeight = 0;
 };
-
-class RGUIFileBrowser {
- public:
-  RGUIFileBrowser() = delete;
-  // The shared file browser exists, is alive and is open.
-  static bool IsOpen() { return false; }
-};

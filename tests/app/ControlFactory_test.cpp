@@ -31,7 +31,7 @@ const std::map<int, Made> kRows = {
     {23, Made::kControl},  {24, Made::kControl},  {25, Made::kControl},  {26, Made::kControl},
     {27, Made::kControl},    {28, Made::kControl},    {29, Made::kControl},    {30, Made::kControl},
     {31, Made::kControl},  {32, Made::kControl},  {33, Made::kControl},  {34, Made::kControl},
-    {35, Made::kControl},  {36, Made::kControl},  {37, Made::kLater},    {38, Made::kControl},
+    {35, Made::kControl},  {36, Made::kControl},  {37, Made::kControl},  {38, Made::kControl},
     {39, Made::kControl},    {40, Made::kControl},  {41, Made::kControl},    {42, Made::kControl},
     {43, Made::kControl},  {44, Made::kControl},  {45, Made::kControl},  {46, Made::kControl},
     {47, Made::kNothing},  {48, Made::kNothing},  {49, Made::kNothing},  {50, Made::kNothing},

@@ -480,6 +480,7 @@ const std::vector<Form>& Forms() {
         {u"statePosition", nullptr, u"2"}},
        {}, u"<Text>Words</Text><pIconShape type=\"3\"/>",
        {u"Text", u"RSpriteTextFormat", u"pIconShape"}, {{u"pIconShape", u"type", u"3"}}},
+      {37, u"FileBrowser", {}, {}},
       {38, u"InputDialog", {}, {}},
       // A line read alone has no ends: identities 0.
       {39, u"VevoMapConnection",
