@@ -6,7 +6,9 @@
 // The translations come from the embedded table "XML/Lang.xml"; the language
 // is chosen from the user's earlier choice, kept in "Lang.xml" in the data
 // folder, from the system's message language, or from a code the language
-// dialog passes.
+// dialog passes. A load reads only the offered languages and the chosen
+// language's texts (none for English, whose texts are the keys); the
+// language list and texts are those of the whole table parsed.
 #include <map>
 #include <string>
 
