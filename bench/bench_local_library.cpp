@@ -12,6 +12,8 @@
 //   ms, < 50 ms);
 // - rename_ms, rename_reads: a rebuild after one map was renamed, and the
 //   details tasks it started (goals < 200 ms, 0 beyond the renamed map);
+// - rows_cold_ms: a rebuild whose 2,000 rows are all made anew, and its
+//   frame (a rebuild otherwise keeps the rows of paths still listed);
 // - details_heap_mib / details_rss_mib: heap and resident memory after all
 //   details above the home screen's first frame (goal < 100 MiB).
 // Needs a display; see BenchProgram.h. Release build: scripts/bench.sh.
@@ -37,6 +39,7 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsPool.h"
+#include "gui/content/RGUIDetailList.h"
 
 namespace {
 
@@ -197,10 +200,19 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     }
     const double renameStart = NowMs();
     list->LoadListSettings();
-    const int reads = RMapDetailsPool::GetInstance().GetPendingCount();
+    const int reads = list->GetDetailsRequested();
     FrameMs();
     state.counters["rename_ms"] = NowMs() - renameStart;
     state.counters["rename_reads"] = reads;
+    RunUntilDetailsDone(maxFrame);
+
+    // Rows made anew (a rebuild keeps rows of paths still listed): the
+    // rows dropped first, then a rebuild and its frame.
+    const double coldStart = NowMs();
+    list->GetDetailListControl()->RemoveAllItems();
+    list->LoadListSettings();
+    FrameMs();
+    state.counters["rows_cold_ms"] = NowMs() - coldStart;
     RunUntilDetailsDone(maxFrame);
   }
 }

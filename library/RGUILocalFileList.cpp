@@ -1,5 +1,7 @@
 #include "library/RGUILocalFileList.h"
 
+#include <algorithm>
+
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
@@ -191,6 +193,7 @@ bool RGUILocalFileList::Tick() {
     bResortPending = false;
     ResortAndReveal();
   }
+  PromoteRowsNearView();
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown()) return result;
   if (!bReloadRequest.load()) return result;
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy()) return result;
@@ -219,10 +222,27 @@ void RGUILocalFileList::LoadListSettings() {
     return;
   }
   ++iRebuilds;
-  // Queued readers of the rows about to go are dropped; results already
-  // posted find their row gone or showing another path.
+  // Queued readers are dropped (rows still waiting are asked again below);
+  // results already posted find their row gone or showing another path.
   RMapDetailsPool::GetInstance().CancelFor(this);
-  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+  detailsPending.clear();
+  // The rows of paths still listed are kept with their details: a rebuild
+  // makes only the rows of new paths and removes those of paths gone.
+  const bool liveList = pDetailList != nullptr && IsControlAlive(pDetailList);
+  if (liveList && sCurrentFolder != sFolderAtRebuild) {
+    pDetailList->RemoveAllItems();
+    shownDetails.clear();
+  }
+  sFolderAtRebuild = sCurrentFolder;
+  rowsByPath.clear();
+  rowsInUse.clear();
+  if (liveList) {
+    for (int i = 0, count = pDetailList->GetItemCount(); i < count; ++i) {
+      if (RGUIDetailListItem* row = pDetailList->GetItem(i))
+        rowsByPath.emplace(row->GetHiddenInfo(), row);
+    }
+  }
+  bRebuilding = true;
   knownPaths.clear();
   pCurrentFolder = nullptr;
   iRowsSubmitted = 0;
@@ -244,10 +264,16 @@ void RGUILocalFileList::LoadListSettings() {
   if (changed) {
     SaveListSettings();
     knownPaths.clear();
-    if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+    // The second pass keeps what the first made; its readers start again
+    // in the order of this pass.
+    rowsInUse.clear();
+    RMapDetailsPool::GetInstance().CancelFor(this);
+    detailsPending.clear();
     iRowsSubmitted = 0;
     BuildFolderItems(root, &top, u"");
   }
+  RemoveRowsNotInUse();
+  bRebuilding = false;
   if (pCurrentFolder == nullptr && sCurrentFolder.empty()) pCurrentFolder = &top;
   CountMaps(&top);
   SweepStaleDetailsFolders();
@@ -339,4 +365,73 @@ bool RGUILocalFileList::OpenMap(const std::u16string& path) {
   editor->OpenAndShow(path, true, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
                       this);
   return true;
+}
+
+RGUIDetailListItem* RGUILocalFileList::FindRow(const std::u16string& path) const {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
+  auto it = rowsByPath.find(path);
+  if (it != rowsByPath.end() && IsControlAlive(it->second, RGUIDetailListItem::kType) &&
+      it->second->GetHiddenInfo() == path)
+    return it->second;
+  // Within a rebuild the index holds every row; elsewhere a row may have
+  // taken another path (a rename) since.
+  if (bRebuilding) return nullptr;
+  return pDetailList->FindItemByHiddenInfo(path);
+}
+
+void RGUILocalFileList::RemoveRowsNotInUse() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  std::vector<RGUIDetailListItem*> gone;
+  const int count = pDetailList->GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIDetailListItem* row = pDetailList->GetItem(i);
+    if (row != nullptr && rowsInUse.count(row) == 0) gone.push_back(row);
+  }
+  for (RGUIDetailListItem* row : gone) {
+    const std::u16string path = row->GetHiddenInfo();
+    shownDetails.erase(path);
+    if (auto it = rowsByPath.find(path); it != rowsByPath.end() && it->second == row)
+      rowsByPath.erase(it);
+  }
+  if (gone.empty()) return;
+  if (static_cast<int>(gone.size()) == count) {
+    pDetailList->RemoveAllItems();
+    return;
+  }
+  for (RGUIDetailListItem* row : gone) pDetailList->RemoveItem(row);
+}
+
+void RGUILocalFileList::PromoteRowsNearView() {
+  if (detailsPending.empty() || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  // The rows of the list's latest draw are those in view.
+  const int count = pDetailList->GetItemCount();
+  uint64_t pass = 0;
+  for (int i = 0; i < count; ++i) {
+    if (const RGUIDetailListItem* row = pDetailList->GetItem(i))
+      pass = std::max(pass, row->GetLastDrawPass());
+  }
+  if (pass == 0) return;
+  int first = -1, last = -1;
+  for (int i = 0; i < count; ++i) {
+    const RGUIDetailListItem* row = pDetailList->GetItem(i);
+    if (row == nullptr || row->GetLastDrawPass() != pass) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0 || (first == iPromotedFirst && last == iPromotedLast)) return;
+  iPromotedFirst = first;
+  iPromotedLast = last;
+  // The rows in view, then a view's worth below and above them.
+  std::vector<std::u16string> paths;
+  const auto add = [&](int i) {
+    if (i < 0 || i >= count) return;
+    if (const RGUIDetailListItem* row = pDetailList->GetItem(i)) {
+      if (detailsPending.count(row->GetHiddenInfo()) != 0) paths.push_back(row->GetHiddenInfo());
+    }
+  };
+  const int shown = last - first + 1;
+  for (int i = first; i <= last; ++i) add(i);
+  for (int i = last + 1; i <= last + shown; ++i) add(i);
+  for (int i = first - 1; i >= first - shown; --i) add(i);
+  RMapDetailsPool::GetInstance().Promote(this, paths);
 }

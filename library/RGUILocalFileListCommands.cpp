@@ -13,6 +13,7 @@
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
 #include "library/RMapDetails.h"
+#include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 using namespace RLibraryPaths;
@@ -48,22 +49,38 @@ bool RGUILocalFileList::EditItem(RGUIControl* row) {
 }
 
 void RGUILocalFileList::ApplyDetailsResult(void* record) {
-  // Owned from here on, whatever happens to it.
-  std::unique_ptr<RMapDetailsResult> result(static_cast<RMapDetailsResult*>(record));
+  // A record posted with the command is owned from here on; the pool's
+  // results wait in its mailbox and the command only says so.
+  if (record != nullptr)
+    ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult>(static_cast<RMapDetailsResult*>(record)));
+  for (auto& result : RMapDetailsPool::GetInstance().TakeResults(this))
+    ApplyOneDetailsResult(std::move(result));
+}
+
+void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result) {
   if (!result) return;
   RGUIDetailListItem* row = AsLiveRow(result->row);
   if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
       row->GetHiddenInfo() != result->mapPath)
     return;
+  detailsPending.erase(result->mapPath);
+  // A failed read is tried again at the next rebuild.
+  if (result->entries.empty())
+    shownDetails.erase(result->mapPath);
+  else
+    shownDetails[result->mapPath] =
+        ShownDetails{result->fileTime, result->fileSize, result->background};
   RDetailListItemInfo info;
   info.sImage = result->picture;
   info.sTitle = result->title;
   info.pInfoTexts = &result->entries;
   info.sHiddenInfo = result->mapPath;
   info.iTime = result->fileTime;
+  // The picture is decoded only once the row is drawn or near the view.
+  info.sImage.clear();
   pDetailList->SetItemContent(row, info);
   if (!result->picture.empty() && RFile::FileExists(result->picture))
-    row->LoadImage(result->picture, true);
+    row->SetImageDeferred(result->picture);
   else
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
   // A failed read keeps the skin's tile colour rather than a default.

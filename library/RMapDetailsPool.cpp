@@ -91,6 +91,28 @@ void RMapDetailsPool::CancelFor(const RGUIBaseFileList* list) {
       ++i;
     }
   }
+  if (auto box = m_mailbox.find(list); box != m_mailbox.end()) {
+    for (RMapDetailsResult* result : box->second) delete result;
+    m_mailbox.erase(box);
+  }
+}
+
+std::vector<std::unique_ptr<RMapDetailsResult>> RMapDetailsPool::TakeResults(
+    const RGUIBaseFileList* list) {
+  std::vector<std::unique_ptr<RMapDetailsResult>> taken;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto box = m_mailbox.find(list);
+  if (box == m_mailbox.end()) return taken;
+  taken.reserve(box->second.size());
+  for (RMapDetailsResult* result : box->second) taken.emplace_back(result);
+  m_mailbox.erase(box);
+  return taken;
+}
+
+size_t RMapDetailsPool::GetMailboxCount(const RGUIBaseFileList* list) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto box = m_mailbox.find(list);
+  return box == m_mailbox.end() ? 0 : box->second.size();
 }
 
 int RMapDetailsPool::GetPendingCount() const {
@@ -152,11 +174,19 @@ void RMapDetailsPool::PostOutbox() {
     const RMapDetailsTask& task = tasks[i];
     RInput* target =
         task.receiver ? task.receiver : static_cast<RInput*>(const_cast<RGUIBaseFileList*>(task.list));
-    if (target && RInput::IsRegistered(target)) {
-      RInput::PostMessageData(target, task.resultCommand, nullptr, outbox[i].second);
-    } else {
+    if (!target || !RInput::IsRegistered(target)) {
       delete outbox[i].second;
+      continue;
     }
+    bool signal = false;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      std::vector<RMapDetailsResult*>& box = m_mailbox[task.list];
+      // One signal per batch: the receiver empties the whole mailbox.
+      signal = box.empty();
+      box.push_back(outbox[i].second);
+    }
+    if (signal) RInput::PostMessageData(target, task.resultCommand, nullptr, nullptr);
   }
 }
 
@@ -175,6 +205,10 @@ void RMapDetailsPool::Shutdown() {
   std::lock_guard<std::mutex> lock(m_mutex);
   for (auto& [list, result] : m_outbox) delete result;
   m_outbox.clear();
+  for (auto& [list, box] : m_mailbox) {
+    for (RMapDetailsResult* result : box) delete result;
+  }
+  m_mailbox.clear();
   m_outboxTasks.clear();
   m_running.clear();
   m_cancelStamps.clear();

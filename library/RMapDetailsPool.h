@@ -5,7 +5,10 @@
 // their results back. A finished result is posted to its list by the
 // worker while it holds the application lock, so a list that cancels
 // (CancelFor, also with that lock held) gets none of its old results after
-// the call. Workers start at the first Submit and are joined by Shutdown
+// the call. A finished result waits in its list's mailbox; the posted
+// command (no data) only signals that the mailbox has something, and the
+// receiver takes the results with TakeResults. What a list never took (it
+// died before the signal arrived) is freed by its CancelFor. Workers start at the first Submit and are joined by Shutdown
 // (the program calls it at exit, without the application lock; the
 // destructor does the same for programs that do not). Nothing fails: a
 // task dropped by a cancel or a shut-down posts nothing.
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,8 +40,14 @@ class RMapDetailsPool {
   // results of the list not yet posted are freed. Any thread, with or
   // without the application lock.
   void CancelFor(const RGUIBaseFileList* list);
-  // Tasks queued or running (all lists).
+  // Tasks queued or running (all lists); results waiting in a mailbox are
+  // not counted.
   int GetPendingCount() const;
+  // The results waiting for the list, oldest first; the caller owns them.
+  // Main thread (the receiver of the signal).
+  std::vector<std::unique_ptr<RMapDetailsResult>> TakeResults(const RGUIBaseFileList* list);
+  // Results waiting in the list's mailbox.
+  size_t GetMailboxCount(const RGUIBaseFileList* list) const;
 
   // Drops every queued task, lets running ones finish without posting and
   // joins the workers. The next Submit starts them again. Call without the
@@ -73,6 +83,8 @@ class RMapDetailsPool {
   // Finished results waiting to be posted, with the list they go to.
   std::vector<std::pair<const RGUIBaseFileList*, RMapDetailsResult*>> m_outbox;
   std::vector<RMapDetailsTask> m_outboxTasks;
+  // Delivered results not yet taken by their list.
+  std::map<const RGUIBaseFileList*, std::vector<RMapDetailsResult*>> m_mailbox;
   std::map<const RGUIBaseFileList*, int> m_running;
   std::map<const RGUIBaseFileList*, uint64_t> m_cancelStamps;
   uint64_t m_serial = 0;

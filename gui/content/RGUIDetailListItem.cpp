@@ -267,6 +267,17 @@ void RGUIDetailListItem::SetImage(const std::u16string& path) {
   InvalidateAll(false);
 }
 
+void RGUIDetailListItem::SetImageDeferred(const std::u16string& path) {
+  if (!Alive(pImageView)) return;
+  if (path.empty()) {
+    SetImage(path);
+    return;
+  }
+  pImageView->ClearImage();
+  sReleasedImage = path;
+  InvalidateAll(false);
+}
+
 std::u16string RGUIDetailListItem::GetImagePath() const {
   if (!sReleasedImage.empty()) return sReleasedImage;
   return Alive(pImageView) ? pImageView->GetImagePath() : std::u16string();
