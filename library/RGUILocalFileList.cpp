@@ -121,12 +121,22 @@ void RGUILocalFileList::ApplySkin() {
     pDetailList->ApplySkin();
     // The page behind the rows: the home screen's own content colour.
     SetBlockBackgroundColor(SkinContent());
-    if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
-      auto* toolBar = static_cast<RGUIToolBar*>(bar);
-      toolBar->SetButtonsResource(u"");
-      toolBar->SetTextColor(text);
-      toolBar->SetBackgroundColor(SkinMenu());
-    }
+    ApplySkinToBar();
+  }
+  // Rows showing a map keep the map's colour.
+  for (const auto& [path, shown] : shownDetails) {
+    if (RGUIDetailListItem* row = FindRow(path)) row->SetBackgroundColor(shown.background);
+  }
+  sSkinAtRebuild = colours.GetCurrentSkin().name;
+}
+
+void RGUILocalFileList::ApplySkinToBar() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
+    auto* toolBar = static_cast<RGUIToolBar*>(bar);
+    toolBar->SetButtonsResource(u"");
+    toolBar->SetTextColor(RGUIColorManager::GetInstance().GetTextColor());
+    toolBar->SetBackgroundColor(SkinMenu());
   }
 }
 
@@ -236,6 +246,7 @@ void RGUILocalFileList::LoadListSettings() {
   sFolderAtRebuild = sCurrentFolder;
   rowsByPath.clear();
   rowsInUse.clear();
+  rowsMade.clear();
   if (liveList) {
     for (int i = 0, count = pDetailList->GetItemCount(); i < count; ++i) {
       if (RGUIDetailListItem* row = pDetailList->GetItem(i))
@@ -283,7 +294,15 @@ void RGUILocalFileList::LoadListSettings() {
   sLanguageAtRebuild = RLang::GetInstance().GetCurrentCode();
   bReloadRequest.exchange(false);
   SaveListSettings();
-  ApplySkin();
+  if (RGUIColorManager::GetInstance().GetCurrentSkin().name != sSkinAtRebuild) {
+    ApplySkin();
+  } else {
+    for (RGUIDetailListItem* row : rowsMade) {
+      if (IsControlAlive(row, RGUIDetailListItem::kType)) row->ApplySkin();
+    }
+    ApplySkinToBar();
+  }
+  rowsMade.clear();
   UpdateEmptyHint();
   InvalidateWithParents();
 }

@@ -245,9 +245,11 @@ void RGUIDetailList::Update() {
     ApplyShapes();
     if (bShowNewButton) {
       const float side = 2 * S(40);
+      // Clear of the window's edges, so the whole round button shows.
+      const float inset = S(16);
       pNewButton->SetVisible(true);
       pNewButton->SetSize(side, side);
-      pNewButton->SetPosition(W - side, H - side);
+      pNewButton->SetPosition(W - side - inset, H - side - inset);
       pNewButton->SetIconLimit(side / 2.5f, side / 2.5f);
     } else {
       pNewButton->SetVisible(false);
