@@ -115,6 +115,8 @@ bool MakeLibrary(const std::string& maps, std::string& error) {
 // ended; the longest frame and the most background jobs alive at once (each
 // picture load is a job that waits for a frame to take its upload). False
 // when that never happened within the bound.
+const RGUILocalFileList* g_list = nullptr;
+
 bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
   maxFrameMs = 0;
   const double limit = NowMs() + 300000;
@@ -122,7 +124,8 @@ bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
     maxFrameMs = std::max(maxFrameMs, FrameMs());
     if (peakJobs) *peakJobs = std::max(*peakJobs, RJobRunner::GetJobCount());
     if (NowMs() > limit) return false;
-  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0);
+  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0 ||
+           (g_list != nullptr && g_list->GetDetailsWaiting() > 0));
   // The last results are applied by the next frame.
   maxFrameMs = std::max(maxFrameMs, FrameMs());
   return true;
@@ -141,6 +144,7 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     (void)data;
     state.SkipWithError("the local list is a stand-in in this build");
   } else {
+    g_list = list;
     const std::string maps = data + "/Maps";
     const std::string index = data + "/MapEnumeration.xml";
     double maxFrame = 0;

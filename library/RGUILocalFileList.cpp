@@ -198,6 +198,7 @@ void RGUILocalFileList::Draw(RRectF& rect, float scale) {
 bool RGUILocalFileList::Tick() {
   const bool result = RGUIControl::Tick();
   TickChildren();
+  if (!resultsToApply.empty()) ApplyWaitingResults();
   // Details results of one frame sort together.
   if (bResortPending) {
     bResortPending = false;
@@ -235,6 +236,7 @@ void RGUILocalFileList::LoadListSettings() {
   // Queued readers are dropped (rows still waiting are asked again below);
   // results already posted find their row gone or showing another path.
   RMapDetailsPool::GetInstance().CancelFor(this);
+  resultsToApply.clear();
   detailsPending.clear();
   // The rows of paths still listed are kept with their details: a rebuild
   // makes only the rows of new paths and removes those of paths gone.

@@ -30,6 +30,7 @@
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -254,9 +255,16 @@ class RGUILocalFileList : public RGUIBaseFileList {
  public:
   // Details reads the latest rebuild asked for (tests and benchmarks).
   int GetDetailsRequested() const { return iRowsSubmitted; }
+  // Details results taken from the pool and not yet shown.
+  size_t GetDetailsWaiting() const { return resultsToApply.size(); }
+  // The time one tick may spend showing details; the rest wait for the next.
+  static constexpr int kApplyBudgetMicroseconds = 8000;
 
  protected:
   void ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result);
+  // Shows waiting results, oldest first, within the tick's budget.
+  void ApplyWaitingResults();
+  std::deque<std::unique_ptr<RMapDetailsResult>> resultsToApply;
   // The live row showing the path: the row index first, a search of the
   // rows outside a rebuild.
   RGUIDetailListItem* FindRow(const std::u16string& path) const;

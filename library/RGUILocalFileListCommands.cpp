@@ -1,4 +1,5 @@
 // Command dispatch, the item menu and the details results.
+#include <chrono>
 #include <memory>
 
 #include "foundation/RFile.h"
@@ -51,10 +52,24 @@ bool RGUILocalFileList::EditItem(RGUIControl* row) {
 void RGUILocalFileList::ApplyDetailsResult(void* record) {
   // A record posted with the command is owned from here on; the pool's
   // results wait in its mailbox and the command only says so.
-  if (record != nullptr)
-    ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult>(static_cast<RMapDetailsResult*>(record)));
+  if (record != nullptr) resultsToApply.emplace_back(static_cast<RMapDetailsResult*>(record));
   for (auto& result : RMapDetailsPool::GetInstance().TakeResults(this))
+    resultsToApply.push_back(std::move(result));
+  ApplyWaitingResults();
+}
+
+void RGUILocalFileList::ApplyWaitingResults() {
+  // Each shown result lays its row out again: a burst of them is spread
+  // over several frames rather than making one long.
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::microseconds(kApplyBudgetMicroseconds);
+  while (!resultsToApply.empty()) {
+    std::unique_ptr<RMapDetailsResult> result = std::move(resultsToApply.front());
+    resultsToApply.pop_front();
     ApplyOneDetailsResult(std::move(result));
+    if (std::chrono::steady_clock::now() - start >= budget) break;
+  }
+  if (!resultsToApply.empty()) RequestTick();
 }
 
 void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result) {
