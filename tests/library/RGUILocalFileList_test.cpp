@@ -513,7 +513,9 @@ TEST_F(LocalListTest, EachMapKeepsOneWorkFolder) {
   Put(kept + "/Preview.jpg", "kept");
   Put(stale + "/Preview.jpg", "stale");
   Make();
-  // The reader may refill the kept folder; it stays where it was.
+  // The reader may refill the kept folder; it stays where it was once the
+  // read is over.
+  ASSERT_TRUE(TestEnv::WaitUntil([] { return RMapDetailsPool::GetInstance().GetPendingCount() == 0; }));
   EXPECT_TRUE(fs::is_directory(kept));
   EXPECT_FALSE(fs::exists(stale));
   list->LoadListSettings();
