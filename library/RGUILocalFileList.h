@@ -31,10 +31,16 @@
 //   RGUILocalFileListOpen.cpp      opening maps, the open dialog, import
 //   RGUILocalFileListCreate.cpp    new maps and folders, duplicates
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "foundation/RColorRGBA.h"
 #include "foundation/RXMLDocument.h"
 #include "library/RGUIBaseFileList.h"
 
@@ -46,6 +52,7 @@ class RGUIInputDialog;
 class RGUIVevoMapEditor;
 class RGUIVevoMapWizard;
 class RXMLTag;
+struct RMapDetailsResult;
 
 class RGUILocalFileList : public RGUIBaseFileList {
  public:
@@ -271,4 +278,50 @@ class RGUILocalFileList : public RGUIBaseFileList {
   bool bSwept = false;
   int iRebuilds = 0;
   int iRowsSubmitted = 0;
+
+  // -- rows kept across rebuilds, details delivery and promotion --
+ public:
+  // Details reads the latest rebuild asked for (tests and benchmarks).
+  int GetDetailsRequested() const { return iRowsSubmitted; }
+  // Details results taken from the pool and not yet shown.
+  size_t GetDetailsWaiting() const { return resultsToApply.size(); }
+  // The time one tick may spend showing details; the rest wait for the next.
+  static constexpr int kApplyBudgetMicroseconds = 8000;
+
+ protected:
+  void ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result);
+  // Shows waiting results, oldest first, within the tick's budget.
+  void ApplyWaitingResults();
+  std::deque<std::unique_ptr<RMapDetailsResult>> resultsToApply;
+  // The live row showing the path: the row index first, a search of the
+  // rows outside a rebuild.
+  RGUIDetailListItem* FindRow(const std::u16string& path) const;
+  // Rows the running rebuild neither made nor kept are removed at its end.
+  void RemoveRowsNotInUse();
+  // The view moved: the pool reads the rows now near it first.
+  void PromoteRowsNearView();
+  // Rows by the path they show, refreshed at each rebuild.
+  std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
+  std::unordered_set<const RGUIDetailListItem*> rowsInUse;
+  bool bRebuilding = false;
+  // What a row's shown details were read from, by map path: a kept row
+  // whose map still has that time and size is not read again.
+  struct ShownDetails {
+    int64_t fileTime = 0;
+    uint64_t size = 0;
+    RColorRGBA background{255, 255, 255, 255};
+  };
+  std::unordered_map<std::u16string, ShownDetails> shownDetails;
+  // Rows waiting for their details, by map path (promotion looks here).
+  std::unordered_set<std::u16string> detailsPending;
+  int iPromotedFirst = -1;
+  int iPromotedLast = -1;
+  // The folder the rows show (rows of another folder are not kept).
+  std::u16string sFolderAtRebuild;
+  // Rows the running rebuild made; with the skin unchanged only they get
+  // it (a kept row has it, and applying it again lays the row out anew).
+  std::vector<RGUIDetailListItem*> rowsMade;
+  std::u16string sSkinAtRebuild;
+  void ApplySkinToBar();
+  // -- end of rows kept across rebuilds --
 };

@@ -1,4 +1,5 @@
 // Command dispatch, the item menu and the details results.
+#include <chrono>
 #include <memory>
 
 #include "foundation/RFile.h"
@@ -13,6 +14,7 @@
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
 #include "library/RMapDetails.h"
+#include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 using namespace RLibraryPaths;
@@ -41,22 +43,52 @@ bool RGUILocalFileList::OpenItem(RGUIControl* row) {
 }
 
 void RGUILocalFileList::ApplyDetailsResult(void* record) {
-  // Owned from here on, whatever happens to it.
-  std::unique_ptr<RMapDetailsResult> result(static_cast<RMapDetailsResult*>(record));
+  // A record posted with the command is owned from here on; the pool's
+  // results wait in its mailbox and the command only says so.
+  if (record != nullptr) resultsToApply.emplace_back(static_cast<RMapDetailsResult*>(record));
+  for (auto& result : RMapDetailsPool::GetInstance().TakeResults(this))
+    resultsToApply.push_back(std::move(result));
+  ApplyWaitingResults();
+}
+
+void RGUILocalFileList::ApplyWaitingResults() {
+  // Each shown result lays its row out again: a burst of them is spread
+  // over several frames rather than making one long.
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::microseconds(kApplyBudgetMicroseconds);
+  while (!resultsToApply.empty()) {
+    std::unique_ptr<RMapDetailsResult> result = std::move(resultsToApply.front());
+    resultsToApply.pop_front();
+    ApplyOneDetailsResult(std::move(result));
+    if (std::chrono::steady_clock::now() - start >= budget) break;
+  }
+  if (!resultsToApply.empty()) RequestTick();
+}
+
+void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result) {
   if (!result) return;
   RGUIDetailListItem* row = AsLiveRow(result->row);
   if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
       row->GetHiddenInfo() != result->mapPath)
     return;
+  detailsPending.erase(result->mapPath);
+  // A failed read is tried again at the next rebuild.
+  if (result->entries.empty())
+    shownDetails.erase(result->mapPath);
+  else
+    shownDetails[result->mapPath] =
+        ShownDetails{result->fileTime, result->fileSize, result->background};
   RDetailListItemInfo info;
   info.sImage = result->picture;
   info.sTitle = result->title;
   info.pInfoTexts = &result->entries;
   info.sHiddenInfo = result->mapPath;
   info.iTime = result->fileTime;
+  // The picture is decoded only once the row is drawn or near the view.
+  info.sImage.clear();
   pDetailList->SetItemContent(row, info);
   if (!result->picture.empty() && RFile::FileExists(result->picture))
-    row->LoadImage(result->picture, true);
+    row->SetImageDeferred(result->picture);
   else
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
   // A failed read keeps the skin's tile colour rather than a default.

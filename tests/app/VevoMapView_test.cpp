@@ -188,9 +188,8 @@ TEST_F(HomeScreenTest, BuildsTheAppBarLibraryAndScreens) {
   EXPECT_EQ(view->GetChildIndex(view->GetWizard()), -1);
   ASSERT_NE(LocalPage(), nullptr);
   EXPECT_EQ(LocalPage()->GetFolderName(), u"Maps");
-  // No cached map: the page, built once when made, loaded its list
-  // settings again.
-  EXPECT_EQ(LocalPage()->GetRebuildCount(), 2);
+  // The page built its rows when made; the view does not build them again.
+  EXPECT_EQ(LocalPage()->GetRebuildCount(), 1);
 
   // The screen is 800 x 600 at 150 dpi.
   const float barHeight = DpiScaleY(50);
@@ -214,9 +213,9 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));
     EXPECT_EQ(RFile::IsFolder(data + u"/AudioRecordings"), cached);
-    // The page builds its rows when made; without a cached map the view
-    // asks once more.
-    EXPECT_EQ(LocalPage()->GetRebuildCount(), cached ? 1 : 2);
+    // The page builds its rows when made, once, with or without a cached
+    // map.
+    EXPECT_EQ(LocalPage()->GetRebuildCount(), 1);
     testApp->ClearView();
   }
   RFile::DeleteFolder(cache);

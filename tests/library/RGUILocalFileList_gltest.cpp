@@ -532,4 +532,36 @@ TEST_F(LocalListOpenSheet, AMapGivenToTheProgramOpensInPlace) {
   testApp->ClearView();
 }
 
+// A tap on a folder row opens the folder in both layouts; the start-up
+// builds the rows once. Pictures of each layout with a long title, in both
+// skins, for a person to look at.
+TEST_F(LocalListSheet, ATapOnARowOpensItInBothLayouts) {
+  fs::create_directories(maps + "/Projects");
+  PutMap(maps + "/Projects/Inside.nodl");
+  PutMap(maps + "/A plan whose title is much longer than any row of the list could show.nodl");
+  PutMap(maps + "/Short.nodl");
+  struct Case {
+    int layout;
+    const char* name;
+  };
+  const Case cases[] = {{0, "List"}, {1, "Block"}};
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      RGUIColorManager::GetInstance().SetSkin(skin);
+      RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+      RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", c.layout);
+      Build();
+      ApplySkinToAllViews();
+      Frames(20);
+      EXPECT_EQ(Page()->GetRebuildCount(), 1);
+      EXPECT_EQ(Page()->GetDetailListControl()->GetCurrentLayout(), c.layout);
+      Picture(std::string("Rows_") + c.name + "_" + N(skin));
+      Click(Row(maps + "/Projects"));
+      EXPECT_EQ(N(Page()->GetCurrentPath()), "Projects");
+      testApp->ClearView();
+    }
+  }
+}
+
 }  // namespace
