@@ -29,6 +29,7 @@
 //   RGUILocalFileListImport.cpp    ImportFile and the import worker
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,7 +136,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string GetRootPathImpl() const;
   std::u16string GetIndexFilePath() const;
   bool LoadIndexFile();
-  void SaveListSettings();
+  // False when the index could not be written (the old file stays).
+  bool SaveListSettings();
   bool ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
                            const std::u16string& relative);
   void RegroupIndexEntries(const std::u16string& root, RXMLTag* element,
@@ -185,6 +187,33 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void SetCurrentFolder(const std::u16string& relative) { sCurrentFolder = relative; }
   // The rebuilds done (tests and benchmarks watch it).
   int GetRebuildCount() const { return iRebuilds; }
+
+  // -- moving, copying and recovering maps (RGUILocalFileListMove.cpp,
+  //    RGUILocalFileListRecover.cpp) --
+  // The folder selection for moving a row: a folder (its own folder and
+  // those inside it refused) or a map (any folder).
+  void ShowMoveFolderSelection(RGUIControl* row, bool folder);
+  // Moves the move source (a map or folder of the shown folder) into the
+  // target folder, on disk and in the index; a target whose last part is
+  // empty or "::Tarlen::" is the root. 1 when something moved; 0 when
+  // nothing did (refused or failed, with a message; disk, index and rows
+  // as before). The move source is cleared either way.
+  int MoveItems(const std::u16string& targetFolder);
+  // The folder a drop on breadcrumb button n moves into ("" for none).
+  std::u16string DropTargetOfCrumb(RGUIControl* button) const;
+  // Copies the menu row to other list i and shows that list's page.
+  void CopyToOtherList(int index);
+  void ShowRecoverableItems(RGUIControl* anchor) override;
+  // Starts the restore of archive entry i (in the order the menu lists).
+  void RecoverEntry(int index);
+  // The drive pages manager hands over the other signed-in pages.
+  void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
+  const std::u16string& GetMoveSource() const { return sMoveSource; }
+  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
+  // The answers of this concern; false for any other id.
+  bool OnMoveCommand(int id, RGUIControl* sender, void* data1);
+  bool OnRecoverCommand(int id, void* data1, void* data2);
+  // -- end of moving, copying and recovering maps --
 
   // ---- RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
@@ -238,6 +267,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string sMoveSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
+  // The archive entries the Recover menu lists: entry folder -> map path.
+  std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick.
   bool bResortPending = false;
   bool bSwept = false;

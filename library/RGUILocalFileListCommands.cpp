@@ -122,14 +122,8 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     LoadListSettings();
     return false;
   }
-  if (id >= kRecoverBase && id < kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
-  }
-  if (id >= kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
-  }
+  if (id >= kRecoverBase && id < kCopyToOtherBase) return OnRecoverCommand(id, data1, data2);
+  if (id >= kCopyToOtherBase) return OnMoveCommand(id, sender, data1);
   RLang& lang = RLang::GetInstance();
   switch (id) {
     case kRowTapped: {
@@ -180,20 +174,7 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     case kDroppedOnRow:
     case kDroppedOnCrumb:
-      // Moving maps comes with the map operations.
-      if (id == kDroppedOnRow) {
-        RGUIDetailListItem* row = AsLiveRow(sender);
-        if (row == nullptr || !RFile::IsFolder(row->GetHiddenInfo()))
-          ShowMessage(u"Drop the file over a folder.");
-        else
-          ShowNotAvailable();
-      } else {
-        ShowNotAvailable();
-      }
-      sMoveSource.clear();
-      LoadListSettings();
-      EndSelectionModes();
-      return true;
+      return OnMoveCommand(id, sender, data1);
     case kCrumbBack: {
       EndSelectionModes();
       sCurrentFolder = FolderOf(sCurrentFolder);
@@ -249,8 +230,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case kFolderMove:
     case kMapMove:
+      return OnMoveCommand(id, sender, data1);
     case kMapCopy:
-      // Moving and duplicating come with the map operations.
+      // Duplicating comes with the map operations.
       ShowNotAvailable();
       return true;
     case kMapDetails: {
@@ -291,21 +273,24 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     case kExportBarExport:
       ShareItems();
       return true;
+    case 157:
+    case 158:
+      return OnMoveCommand(id, sender, data1);
     case 83:
     case 178:
-    case 157:
-      // Creating and moving come with the map operations.
+      // Creating comes with the map operations.
       ShowNotAvailable();
       return true;
     case 116:
+    case 117:
+    case 118:
+    case kRecoverButton:
+      return OnRecoverCommand(id, data1, data2);
     case 91: {
       const std::u16string folder = TextOf(data1);
       if (!folder.empty() && RFile::IsFolder(folder)) OpenFromCache(folder);
       return true;
     }
-    case 158:
-      sMoveSource.clear();
-      return true;
     case 93:
       if (RGUIDetailListItem* row = AsLiveRow(pRowAfterSavePrompt)) EditItem(row);
       else CreateNewMap();
@@ -321,8 +306,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     }
     case 80:
-      LoadListSettings();
-      return true;
+    case 81:
+    case 82:
+      return OnMoveCommand(id, sender, data1);
     case 92:
       DeleteItems(static_cast<RGUIControl*>(data1));
       return true;
@@ -339,15 +325,11 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       if (!path.empty()) AddOrRefreshItem(path);
       return true;
     }
-    case 81:
-    case 82:
     case 84:
     case 86:
     case 94:
     case kEditorReturnIds[0]:
     case kEditorReturnIds[1]:
-    case 117:
-    case 118:
     case 155:
     case 179:
       return true;
