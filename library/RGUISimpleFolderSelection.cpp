@@ -258,6 +258,9 @@ void RGUISimpleFolderSelection::Update() {
   pCancelButton->SetSize(bw, bh);
   pSelectButton->SetPosition(2 * m + bw, h - (bh + m));
   pSelectButton->SetSize(bw, bh);
+  // The tree's search looks through a map's outline; a folder list has
+  // none (showing the tree shows it again).
+  if (RGUIButton* search = pTree->GetButton(RGUITreeView::kSearchButton)) search->SetVisible(false);
   RGUIControl::Update();
 }
 

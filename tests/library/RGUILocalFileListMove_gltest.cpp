@@ -6,7 +6,10 @@
 #include "library/LocalListSheet.h"
 
 #include "foundation/RTime.h"
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
 #include "gui/core/RGUITextWithIcon.h"
+#include "gui/content/RGUIListView.h"
 #include "gui/content/RGUITreeView.h"
 #include "gui/core/RGUIStaticText.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -18,6 +21,11 @@ namespace {
 
 class MoveSheet : public LocalListSheet {
  protected:
+  void SetUp() override {
+    LocalListSheet::SetUp();
+    // The folder tree's icons.
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/32x32"}));
+  }
   RGUISimpleFolderSelection* Dialog() const { return RGUISimpleFolderSelection::GetShared(); }
   // The row's menu opened by its button, then the entry with the id clicked.
   void MenuEntry(RGUIControl* row, int id) {
@@ -40,9 +48,25 @@ class MoveSheet : public LocalListSheet {
     ASSERT_NE(Dialog(), nullptr);
     RGUITextWithIcon* item = Dialog()->GetTree()->GetItemOfPath(W(path));
     ASSERT_NE(item, nullptr) << path;
-    Click(item);
+    // On the name: the icon before it opens and closes the folder.
+    const RRectF r = item->GetScreenRect(true, false);
+    const float x = r.right - 6, y = (r.top + r.bottom) / 2;
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+    PushEvent(513, x, y);
+    PushEvent(514, x, y);
+    Frames(4);
   }
   void ClickSelect() { Click(Dialog()->GetSelectButton()); }
+  // One drawing of the top layer as the program's frame does it (hidden
+  // controls too), then the deletions it queued.
+  void DrawTopLayer() {
+    for (RGUIControl* control : GetTopLayerOrder()) {
+      if (!IsControlAlive(control)) continue;
+      RRectF rect = ::GetScreenRect();
+      control->Draw(rect, 1.0f);
+    }
+    DeleteQueuedControls();
+  }
   std::vector<std::string> RowPaths() {
     std::vector<std::string> paths;
     RGUIDetailList* list = Page()->GetDetailListControl();
@@ -107,11 +131,18 @@ TEST_F(MoveSheet, TheFolderSelectionServesBothMoveKinds) {
         EXPECT_NEAR((r.left + r.right) / 2, 600, 2);
         EXPECT_NEAR((r.top + r.bottom) / 2, 400, 2);
       }
-      // Escape answers Cancel: the dialog goes once its answer arrived.
+      // Escape answers Cancel; the dialog goes at the next draw.
       Escape();
-      Frames(6);
-      EXPECT_EQ(Dialog(), nullptr);
+      EXPECT_FALSE(dialog->IsOpen());
       EXPECT_TRUE(Page()->GetMoveSource().empty());
+      // Drawn frame by frame until its fade ends (a bound only a failure
+      // reaches).
+      for (int i = 0; i < 600 && IsControlAlive(dialog); ++i) {
+        Frames(1);
+        DrawTopLayer();
+      }
+      EXPECT_EQ(Dialog(), nullptr);
+      EXPECT_FALSE(IsControlAlive(dialog));
     }
     testApp->ClearView();
   }
@@ -146,15 +177,22 @@ TEST_F(MoveSheet, AFolderMovesIntoASiblingButNotIntoItself) {
   ClickTreeFolder(maps + "/AB");
   ClickSelect();
   Frames(6);
+  DrawTopLayer();
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_FALSE(fs::exists(maps + "/A"));
   EXPECT_TRUE(fs::exists(maps + "/AB/A/m.nodl"));
   EXPECT_TRUE(fs::exists(maps + "/AB/A/sub"));
   EXPECT_EQ(RowPaths(), std::vector<std::string>{maps + "/AB"});
-  const std::string index = IndexText();
-  EXPECT_NE(index.find("<Folder Name=\"AB\"><Folder Name=\"A\">"), std::string::npos) << index;
-  EXPECT_NE(index.find(maps + "/AB/A/m.nodl</File>"), std::string::npos) << index;
-  EXPECT_EQ(index.find(maps + "/A/m.nodl"), std::string::npos) << index;
+  RXMLDocument index;
+  ASSERT_TRUE(index.Parse(W(IndexText())));
+  RXMLTag* ab = index.GetRoot().FindChild(u"Folder");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(*ab->GetAttribute(u"Name"), u"AB");
+  RXMLTag* a = ab->FindChild(u"Folder");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(*a->GetAttribute(u"Name"), u"A");
+  EXPECT_NE(a->FindChildWithValue(u"File", W(maps + "/AB/A/m.nodl")), nullptr);
+  EXPECT_EQ(index.GetRoot().FindDescendantWithValue(u"File", W(maps + "/A/m.nodl")), nullptr);
 }
 
 // A map move posts any folder, even the one it lies in (nothing happens).
@@ -167,7 +205,7 @@ TEST_F(MoveSheet, AMapMoveTakesAnyFolder) {
   ClickTreeFolder(maps);
   ClickSelect();
   Frames(4);
-  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_FALSE(Dialog()->IsOpen());
   EXPECT_TRUE(fs::exists(maps + "/Plan.nodl"));
   EXPECT_EQ(LastBarText(), u"");
   MenuEntry(Row(maps + "/Plan.nodl"), 127);
@@ -225,12 +263,12 @@ TEST_F(MoveSheet, DropsOnRowsAndOnTheBreadcrumb) {
       Frames(2);
     }
     drag(c.source);
+    bar = static_cast<RGUIToolBar*>(page->GetDetailListControl()->GetToolBar());
+    ASSERT_NE(bar, nullptr);
     RInput::PostMessageFrom(page, RGUILocalFileList::kDroppedOnCrumb, bar->GetButton(c.button));
     Frames(4);
     EXPECT_TRUE(fs::exists(c.lands));
     EXPECT_FALSE(fs::exists(c.source));
-    bar = static_cast<RGUIToolBar*>(page->GetDetailListControl()->GetToolBar());
-    ASSERT_NE(bar, nullptr);
   }
 }
 
