@@ -197,3 +197,72 @@ TEST_F(MoveTest, FailuresAreNamedAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copy to another page: a map through the import worker, a folder through
+// the folder copy; a folder that cannot be copied is named.
+TEST_F(MoveTest, CopiesReachTheOtherPageAndFailuresAreNamed) {
+  PutMap(maps + "/Plan.nodl");
+  PutMap(maps + "/Trip/Day1.nodl");
+  Make();
+  const std::string others = data + "/Others";
+  std::error_code ignored;
+  fs::remove_all(others, ignored);
+  fs::create_directories(others);
+  auto* other = new RGUILocalFileList(nullptr, nullptr, nullptr, u"Others", u"OthersIndex", true);
+  root->AddChild(other);
+  other->SetSize(800, 600);
+  const auto copy = [&](const std::string& path) {
+    list->OnCommand(RGUILocalFileList::kRowMenu, Row(path), nullptr, nullptr);
+    RGUIContextMenu::CloseAllContextMenus();
+    list->SetOtherLists({other});
+    EXPECT_TRUE(list->OnCommand(RGUILocalFileList::kCopyToOtherBase, nullptr, nullptr, nullptr));
+  };
+  const auto waitFor = [&](const std::string& path) {
+    // The worker's answer; a bound only a failure reaches.
+    for (int i = 0; i < 6000 && !other->GetDetailListControl()->FindItemByHiddenInfo(W(path)); ++i) {
+      RInput::DeliverQueuedMessages();
+      other->Tick();
+      RDevice::Sleep(10);
+    }
+    return other->GetDetailListControl()->FindItemByHiddenInfo(W(path)) != nullptr;
+  };
+  copy(maps + "/Plan.nodl");
+  EXPECT_TRUE(waitFor(others + "/Plan.nodl"));
+  EXPECT_TRUE(fs::exists(maps + "/Plan.nodl"));
+  copy(maps + "/Trip");
+  EXPECT_TRUE(waitFor(others + "/Trip"));
+  EXPECT_TRUE(fs::exists(others + "/Trip/Day1.nodl"));
+  // Again: the folder is there now, so this copy fails and says so.
+  copy(maps + "/Trip");
+  Deliver();
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(LastBarText(), u"Copy failed: Failed to copy the folder locally.");
+  other->DeleteLater();
+}
+
+// A recovery that cannot start, or whose copy fails, is said; the copy's
+// leftovers in the work folder go.
+TEST_F(MoveTest, AFailedRecoveryIsSaid) {
+  PutMap(maps + "/Plan.nodl");
+  Make();
+  ASSERT_TRUE(RGUILocalFileList::EnsureArchiveEntry(W(maps + "/Plan.nodl")));
+  fs::rename(maps + "/Plan.nodl", data + "/Plan.aside");
+  list->ShowRecoverableItems(nullptr);
+  RGUIContextMenu::CloseAllContextMenus();
+  // The map came back meanwhile: nothing to restore.
+  fs::rename(data + "/Plan.aside", maps + "/Plan.nodl");
+  EXPECT_TRUE(list->OnCommand(RGUILocalFileList::kRecoverBase, nullptr, nullptr, nullptr));
+  EXPECT_EQ(AlertText(), u"Failed to recover the map.");
+  CloseSharedAlert();
+  // The copy's failure, with what it had made so far.
+  const std::string partial = data + "/.TEMP/entry";
+  Put(partial + "/Header.xml", "<Header/>");
+  RInput::PostMessageStrStr(list, 117, W(data + "/.Archive/entry"), W(partial));
+  Deliver();
+  EXPECT_EQ(AlertText(), u"Failed to recover the map.");
+  EXPECT_FALSE(fs::exists(partial));
+}
+
+}  // namespace
