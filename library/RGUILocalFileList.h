@@ -213,6 +213,12 @@ class RGUILocalFileList : public RGUIBaseFileList {
   // The answers of this concern; false for any other id.
   bool OnMoveCommand(int id, RGUIControl* sender, void* data1);
   bool OnRecoverCommand(int id, void* data1, void* data2);
+  // Dragging a row: held still for kDragHoldMs, then moved, it follows the
+  // pointer and is dropped on a folder row or a breadcrumb button (174,
+  // 175, 176). True when the record belonged to a drag.
+  static constexpr int64_t kDragHoldMs = 500;
+  bool HandleRowDrag(const RInputEvent* event);
+  bool IsDraggingRow() const { return bRowDragging; }
   // -- end of moving, copying and recovering maps --
 
   // ---- RGUIControl ----
@@ -267,6 +273,12 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string sMoveSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
+  // The row pressed and, once held, dragged.
+  RGUIControl* pDragRow = nullptr;
+  float fDragPressX = 0;
+  float fDragPressY = 0;
+  int64_t tDragPress = 0;
+  bool bRowDragging = false;
   // The archive entries the Recover menu lists: entry folder -> map path.
   std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick.

@@ -272,6 +272,58 @@ TEST_F(MoveSheet, DropsOnRowsAndOnTheBreadcrumb) {
   }
 }
 
+// A row held, then dragged through the input ring onto a folder row, and
+// from inside a folder onto the breadcrumb's back button.
+TEST_F(MoveSheet, ARowDraggedOntoAFolderOrTheBackButtonMovesThere) {
+  PutMap(maps + "/Plan.nodl");
+  PutMap(maps + "/A/Inner.nodl");
+  Build();
+  const auto centre = [](RGUIControl* c) {
+    const RRectF r = c->GetScreenRect(true, false);
+    return RPointF{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto dragTo = [&](RGUIControl* from, RGUIControl* to) {
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const RPointF a = centre(from), b = centre(to);
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+    PushEvent(513, a.x, a.y);
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + RGUILocalFileList::kDragHoldMs + 100);
+    for (int i = 1; i <= 8; ++i)
+      PushEvent(512, a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
+    EXPECT_TRUE(Page()->IsDraggingRow());
+    PushEvent(514, b.x, b.y);
+    Frames(6);
+  };
+  dragTo(Row(maps + "/Plan.nodl"), Row(maps + "/A"));
+  EXPECT_TRUE(fs::exists(maps + "/A/Plan.nodl"));
+  EXPECT_FALSE(fs::exists(maps + "/Plan.nodl"));
+  Click(Row(maps + "/A"));
+  Frames(4);
+  auto* bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
+  ASSERT_NE(bar, nullptr);
+  dragTo(Row(maps + "/A/Inner.nodl"), bar->GetButton(0));
+  EXPECT_TRUE(fs::exists(maps + "/Inner.nodl"));
+  EXPECT_FALSE(fs::exists(maps + "/A/Inner.nodl"));
+  // The rows of A: Plan stays, Inner is gone from them.
+  EXPECT_NE(Row(maps + "/A/Plan.nodl"), nullptr);
+  EXPECT_EQ(Row(maps + "/A/Inner.nodl"), nullptr);
+  // Held too briefly and moved: a scroll, not a drag.
+  {
+    bar = static_cast<RGUIToolBar*>(Page()->GetDetailListControl()->GetToolBar());
+    ASSERT_NE(bar, nullptr);
+    Click(bar->GetButton(0));
+    const RPointF a = centre(Row(maps + "/A")), b = centre(Row(maps + "/Inner.nodl"));
+    PushEvent(513, a.x, a.y);
+    PushEvent(512, b.x, b.y);
+    EXPECT_FALSE(Page()->IsDraggingRow());
+    PushEvent(514, b.x, b.y);
+    Frames(4);
+    EXPECT_TRUE(fs::exists(maps + "/Inner.nodl"));
+    EXPECT_TRUE(fs::exists(maps + "/A/Plan.nodl"));
+  }
+}
+
 // Recover: the menu's entries from the archive, a 0-day entry listed, an
 // empty archive's alert, and an answer reopening the map in the editor.
 TEST_F(MoveSheet, RecoverListsTheArchiveAndReopensAMap) {
