@@ -219,6 +219,10 @@ class RGUILocalFileList : public RGUIBaseFileList {
   static constexpr int64_t kDragHoldMs = 500;
   bool HandleRowDrag(const RInputEvent* event);
   bool IsDraggingRow() const { return bRowDragging; }
+  // The dragged row's picture under the pointer, while a drag runs.
+  void DrawRowDrag(RRectF& own, float scale);
+  RGUIControl* GetDragPicture() const { return pDragPicture; }
+  void DropDragPicture();
   // -- end of moving, copying and recovering maps --
 
   // ---- RGUIControl ----
@@ -279,6 +283,11 @@ class RGUILocalFileList : public RGUIBaseFileList {
   float fDragPressY = 0;
   int64_t tDragPress = 0;
   bool bRowDragging = false;
+  // A half-transparent copy of the dragged row (a child, so it goes with
+  // the list; drawn only by DrawRowDrag) and where the pointer holds it.
+  RGUIControl* pDragPicture = nullptr;
+  float fDragGrabX = 0;
+  float fDragGrabY = 0;
   // The archive entries the Recover menu lists: entry folder -> map path.
   std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick.

@@ -232,6 +232,18 @@ void RGUILocalFileList::CopyToOtherList(int i) {
   flipper->InvalidateAll(false);
 }
 
+void RGUILocalFileList::DropDragPicture() {
+  if (pDragPicture != nullptr && IsControlAlive(pDragPicture) && HasChild(pDragPicture))
+    DeleteChild(pDragPicture);
+  pDragPicture = nullptr;
+}
+
+void RGUILocalFileList::DrawRowDrag(RRectF& own, float scale) {
+  if (!bRowDragging || pDragPicture == nullptr || !IsControlAlive(pDragPicture)) return;
+  RRectF r = own;
+  pDragPicture->Draw(r, scale);
+}
+
 bool RGUILocalFileList::HandleRowDrag(const RInputEvent* event) {
   if (event == nullptr || !event->bHasPosition) return false;
   const float x = event->fX, y = event->fY;
@@ -279,7 +291,22 @@ bool RGUILocalFileList::HandleRowDrag(const RInputEvent* event) {
         pDragRow->SetPressed(false);
         // The rest of the gesture is the list's, not the pressed row's.
         SetPressCapture(this);
+        const RRectF from = pDragRow->GetScreenRect(true, false);
+        fDragGrabX = fDragPressX - from.left;
+        fDragGrabY = fDragPressY - from.top;
+        DropDragPicture();
+        if (RGUIControl* copy = RGUIControl::Clone(pDragRow)) {
+          copy->SetAlpha(200);
+          copy->SetSize(pDragRow->iWidth, pDragRow->iHeight);
+          AddChild(copy);
+          pDragPicture = copy;
+        }
         OnCommand(kDragBegun, pDragRow, nullptr, nullptr);
+      }
+      if (pDragPicture != nullptr && IsControlAlive(pDragPicture)) {
+        const RRectF own = GetScreenRect(true, false);
+        pDragPicture->SetPosition(x - fDragGrabX - own.left, y - fDragGrabY - own.top);
+        pDragPicture->Update();
       }
       InvalidateAll(false);
       return true;
@@ -291,6 +318,7 @@ bool RGUILocalFileList::HandleRowDrag(const RInputEvent* event) {
       }
       bRowDragging = false;
       pDragRow = nullptr;
+      DropDragPicture();
       InvalidateAll(false);
       if (RGUIControl* row = rowAt())
         OnCommand(kDroppedOnRow, row, nullptr, nullptr);

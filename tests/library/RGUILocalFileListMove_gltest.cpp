@@ -292,7 +292,15 @@ TEST_F(MoveSheet, ARowDraggedOntoAFolderOrTheBackButtonMovesThere) {
     for (int i = 1; i <= 8; ++i)
       PushEvent(512, a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8);
     EXPECT_TRUE(Page()->IsDraggingRow());
+    // The row's picture follows the pointer.
+    RGUIControl* picture = Page()->GetDragPicture();
+    ASSERT_NE(picture, nullptr);
+    const RPointF held = centre(picture);
+    EXPECT_NEAR(held.x, b.x, 2);
+    EXPECT_NEAR(held.y, b.y, 2);
+    Picture("RowDrag");
     PushEvent(514, b.x, b.y);
+    EXPECT_EQ(Page()->GetDragPicture(), nullptr);
     Frames(6);
   };
   dragTo(Row(maps + "/Plan.nodl"), Row(maps + "/A"));
