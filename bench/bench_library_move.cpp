@@ -2,11 +2,13 @@
 // (BenchLibrary.h), in the program's own start-up (BenchProgram.h). One
 // run, phase by phase, each a counter:
 // - move_ms: the folder moved into another one through the list's move,
-//   with the index edit, its save, the rebuild and one frame (goal
-//   < 500 ms); move_own_ms is that without the rebuild (disk move, index
-//   edit, save), rebuild_ms a rebuild of the same folder on its own;
+//   with the index edit, its save, the rebuild and the frame after (goal
+//   < 500 ms); move_own_ms is the move without the rebuild (disk move,
+//   index edit, save), rebuild_ms a rebuild of the same folder on its own,
+//   move_frame_ms the frame after the move;
 // - rename_ms: the moved folder renamed through the list, with the index
-//   save and one frame (goal < 500 ms); rename_rebuild_ms the rebuild after.
+//   save and the frame after (goal < 500 ms); rename_own_ms without the
+//   frame; rename_rebuild_ms a rebuild after it, _frame_ms with its frame.
 // Needs a display; see BenchProgram.h. Release build: scripts/bench.sh.
 #include <GLFW/glfw3.h>
 #include <sys/wait.h>
@@ -22,14 +24,21 @@
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsPool.h"
 
 namespace {
 
-constexpr int kMaps = 2000;
-constexpr int kMoved = 500;
+// TARLEN_BENCH_LIBRARY_MAPS chooses another count (a quick look); a
+// quarter of them move.
+int MapCount() {
+  const char* value = std::getenv("TARLEN_BENCH_LIBRARY_MAPS");
+  const int count = value && *value ? std::atoi(value) : 0;
+  return count > 0 ? count : 2000;
+}
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(
@@ -53,7 +62,7 @@ void Settle() {
   Frame();
 }
 
-// 2,000 maps, 500 of them then put into "Big", and an empty "Target"; made
+// 2,000 maps, a quarter of them then put into "Big", and an empty "Target"; made
 // in a child process so that the program starts in an untouched one.
 bool MakeLibrary(const std::string& maps) {
   const pid_t child = fork();
@@ -61,7 +70,7 @@ bool MakeLibrary(const std::string& maps) {
   if (child == 0) {
     BenchLibrary::Options options;
     options.maps = maps;
-    options.count = kMaps;
+    options.count = MapCount();
     options.distinct = 4;
     options.hostile = false;
     options.seed = 59;
@@ -75,11 +84,11 @@ bool MakeLibrary(const std::string& maps) {
     fs::create_directories(maps + "/Target", ec);
     int moved = 0;
     for (const auto& item : fs::directory_iterator(maps)) {
-      if (moved == kMoved || !item.is_regular_file()) continue;
+      if (moved == MapCount() / 4 || !item.is_regular_file()) continue;
       fs::rename(item.path(), fs::path(maps) / "Big" / item.path().filename(), ec);
       if (!ec) ++moved;
     }
-    made = made && moved == kMoved;
+    made = made && moved == MapCount() / 4;
     if (!made) fprintf(stderr, "bench_library_move: %s\n", failure.c_str());
     fflush(stderr);
     _exit(made ? 0 : 1);
@@ -94,11 +103,13 @@ void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::stri
   Settle();
   state.counters["files"] = list->GetFileCount();
 
-  // The move, whole.
+  // The move, whole: the list's move (disk, index edit, save, rebuild),
+  // then the frame that lays the rows out.
   list->SetMoveSource(RStringUtils::ToUTF16(maps + "/Big"));
   const int rebuildsBefore = list->GetRebuildCount();
   double start = NowMs();
   const int moved = list->MoveItems(RStringUtils::ToUTF16(maps + "/Target"));
+  const double callMs = NowMs() - start;
   Frame();
   const double moveMs = NowMs() - start;
   const int moveRebuilds = list->GetRebuildCount() - rebuildsBefore;
@@ -107,14 +118,14 @@ void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::stri
     return;
   }
   state.counters["move_ms"] = moveMs;
+  state.counters["move_frame_ms"] = moveMs - callMs;
   Settle();
   // The same rebuild on its own: what the move's own part leaves out.
   start = NowMs();
   list->LoadListSettings();
-  Frame();
   const double rebuildMs = NowMs() - start;
   state.counters["rebuild_ms"] = rebuildMs;
-  state.counters["move_own_ms"] = moveMs - rebuildMs * moveRebuilds;
+  state.counters["move_own_ms"] = callMs - rebuildMs * moveRebuilds;
   Settle();
 
   // The rename, in the folder that holds it now.
@@ -129,6 +140,7 @@ void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::stri
   list->RenameItem(row, u"Rename Folder", u"Rename");
   start = NowMs();
   const bool renamed = list->CommitRename(u"Bigger");
+  state.counters["rename_own_ms"] = NowMs() - start;
   Frame();
   state.counters["rename_ms"] = NowMs() - start;
   if (!renamed || !std::filesystem::exists(maps + "/Target/Bigger")) {
@@ -137,8 +149,9 @@ void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::stri
   }
   start = NowMs();
   list->LoadListSettings();
-  Frame();
   state.counters["rename_rebuild_ms"] = NowMs() - start;
+  Frame();
+  state.counters["rename_rebuild_frame_ms"] = NowMs() - start;
   Settle();
 }
 
