@@ -28,6 +28,9 @@
 //   RGUILocalFileListRename.cpp    name prompts and CommitRename
 //   RGUILocalFileListImport.cpp    ImportFile and the import worker
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
+//   RGUILocalFileListMove.cpp      moves (folder selection, row drags and
+//                                  drops), copies to another page
+//   RGUILocalFileListRecover.cpp   the Recover menu and restores
 #include <atomic>
 #include <map>
 #include <set>

@@ -349,13 +349,13 @@ bool RGUILocalFileList::OnMoveCommand(int id, RGUIControl* sender, void* data1) 
       return true;
     case kDroppedOnRow: {
       RGUIDetailListItem* row = AsLiveRow(sender);
+      // A move that changed the index has rebuilt the rows already.
       if (row != nullptr && RFile::IsFolder(row->GetHiddenInfo())) {
         MoveItems(row->GetHiddenInfo());
       } else {
         sMoveSource.clear();
         ShowMessage(u"Drop the file over a folder.");
       }
-      LoadListSettings();
       EndSelectionModes();
       return true;
     }
@@ -370,7 +370,6 @@ bool RGUILocalFileList::OnMoveCommand(int id, RGUIControl* sender, void* data1) 
       }
       if (sender != nullptr && IsControlAlive(sender))
         sender->SetTextColor(RGUIColorManager::GetInstance().GetTextColor());
-      LoadListSettings();
       return true;
     }
     case kFolderCopied:

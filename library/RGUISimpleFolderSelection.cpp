@@ -332,10 +332,7 @@ void RGUISimpleFolderSelection::ApplySkin() {
 
 void RGUISimpleFolderSelection::OnLanguageChanged() {
   if (!bShown) return;
-  const std::u16string title = pTitle->GetText() != nullptr ? pTitle->GetText() : u"";
   RefreshTexts();
-  // The caller's title was translated when asked for; it stays.
-  if (!title.empty()) pTitle->SetText(title.c_str());
   bTextSizesPending = true;
   InvalidateAll(false);
 }

@@ -25,6 +25,7 @@
 #include "gui/core/RGUISwitchWithText.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RUserMessages.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -486,7 +487,13 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
     int id;
     const char16_t* bar;  // null: no bar, the sort menu opens
   };
-  const Case cases[] = {{101, u"Not available yet"}, {105, nullptr},
+  // Recover with nothing deleted: the alert, no bar.
+  EXPECT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
+  ASSERT_NE(GetSharedAlert(), nullptr);
+  EXPECT_TRUE(IsAlertShown());
+  EXPECT_EQ(std::u16string(GetSharedAlert()->pMessage->GetText()), u"No recoverable maps.");
+  CloseSharedAlert();
+  const Case cases[] = {{105, nullptr},
                         {116, u"Not available yet"}, {117, u"Select items to delete"},
                         {118, u"Not available yet"}, {119, u"Not available yet"},
                         {123, u"Not available yet"}, {124, u"Select items to export"}};

@@ -247,6 +247,11 @@ TEST_F(MoveTest, CopiesReachTheOtherPageAndFailuresAreNamed) {
 TEST_F(MoveTest, AFailedRecoveryIsSaid) {
   PutMap(maps + "/Plan.nodl");
   Make();
+  // The list's own Recover button, with nothing to recover.
+  EXPECT_TRUE(list->OnCommand(RGUILocalFileList::kRecoverButton, nullptr, nullptr, nullptr));
+  EXPECT_EQ(AlertText(), u"No recoverable maps.");
+  EXPECT_EQ(RGUIContextMenu::GetOpenContextMenu(), nullptr);
+  CloseSharedAlert();
   ASSERT_TRUE(RGUILocalFileList::EnsureArchiveEntry(W(maps + "/Plan.nodl")));
   fs::rename(maps + "/Plan.nodl", data + "/Plan.aside");
   list->ShowRecoverableItems(nullptr);
