@@ -248,9 +248,10 @@ TEST_F(MoveTest, AFailedRecoveryIsSaid) {
   PutMap(maps + "/Plan.nodl");
   Make();
   // The list's own Recover button, with nothing to recover.
+  RGUIContextMenu* menuBefore = RGUIContextMenu::GetOpenContextMenu();
   EXPECT_TRUE(list->OnCommand(RGUILocalFileList::kRecoverButton, nullptr, nullptr, nullptr));
   EXPECT_EQ(AlertText(), u"No recoverable maps.");
-  EXPECT_EQ(RGUIContextMenu::GetOpenContextMenu(), nullptr);
+  EXPECT_EQ(RGUIContextMenu::GetOpenContextMenu(), menuBefore);
   CloseSharedAlert();
   ASSERT_TRUE(RGUILocalFileList::EnsureArchiveEntry(W(maps + "/Plan.nodl")));
   fs::rename(maps + "/Plan.nodl", data + "/Plan.aside");
