@@ -200,6 +200,7 @@ void RGUILocalFileList::Draw(RRectF& rect, float scale) {
                              static_cast<RGUIControl*>(pRecoverButton)}) {
     if (child != nullptr && IsControlAlive(child) && child->bVisible) child->Draw(own, scale);
   }
+  DrawRowDrag(own, scale);
 }
 
 bool RGUILocalFileList::Tick() {

@@ -30,9 +30,13 @@
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
 //   RGUILocalFileListOpen.cpp      opening maps, the open dialog, import
 //   RGUILocalFileListCreate.cpp    new maps and folders, duplicates
+//   RGUILocalFileListMove.cpp      moves (folder selection, row drags and
+//                                  drops), copies to another page
+//   RGUILocalFileListRecover.cpp   the Recover menu and restores
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -147,7 +151,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string GetRootPathImpl() const;
   std::u16string GetIndexFilePath() const;
   bool LoadIndexFile();
-  void SaveListSettings();
+  // False when the index could not be written (the old file stays).
+  bool SaveListSettings();
   bool ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
                            const std::u16string& relative);
   void RegroupIndexEntries(const std::u16string& root, RXMLTag* element,
@@ -215,6 +220,43 @@ class RGUILocalFileList : public RGUIBaseFileList {
   // The rebuilds done (tests and benchmarks watch it).
   int GetRebuildCount() const { return iRebuilds; }
 
+  // -- moving, copying and recovering maps (RGUILocalFileListMove.cpp,
+  //    RGUILocalFileListRecover.cpp) --
+  // The folder selection for moving a row: a folder (its own folder and
+  // those inside it refused) or a map (any folder).
+  void ShowMoveFolderSelection(RGUIControl* row, bool folder);
+  // Moves the move source (a map or folder of the shown folder) into the
+  // target folder, on disk and in the index; a target whose last part is
+  // empty or "::Tarlen::" is the root. 1 when something moved; 0 when
+  // nothing did (refused or failed, with a message; disk, index and rows
+  // as before). The move source is cleared either way.
+  int MoveItems(const std::u16string& targetFolder);
+  // The folder a drop on breadcrumb button n moves into ("" for none).
+  std::u16string DropTargetOfCrumb(RGUIControl* button) const;
+  // Copies the menu row to other list i and shows that list's page.
+  void CopyToOtherList(int index);
+  void ShowRecoverableItems(RGUIControl* anchor) override;
+  // Starts the restore of archive entry i (in the order the menu lists).
+  void RecoverEntry(int index);
+  // The drive pages manager hands over the other signed-in pages.
+  void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
+  const std::u16string& GetMoveSource() const { return sMoveSource; }
+  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
+  // The answers of this concern; false for any other id.
+  bool OnMoveCommand(int id, RGUIControl* sender, void* data1);
+  bool OnRecoverCommand(int id, void* data1, void* data2);
+  // Dragging a row: held still for kDragHoldMs, then moved, it follows the
+  // pointer and is dropped on a folder row or a breadcrumb button (174,
+  // 175, 176). True when the record belonged to a drag.
+  static constexpr int64_t kDragHoldMs = 500;
+  bool HandleRowDrag(const RInputEvent* event);
+  bool IsDraggingRow() const { return bRowDragging; }
+  // The dragged row's picture under the pointer, while a drag runs.
+  void DrawRowDrag(RRectF& own, float scale);
+  RGUIControl* GetDragPicture() const { return pDragPicture; }
+  void DropDragPicture();
+  // -- end of moving, copying and recovering maps --
+
   // ---- RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
@@ -273,6 +315,19 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string sImportSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
+  // The row pressed and, once held, dragged.
+  RGUIControl* pDragRow = nullptr;
+  float fDragPressX = 0;
+  float fDragPressY = 0;
+  int64_t tDragPress = 0;
+  bool bRowDragging = false;
+  // A half-transparent copy of the dragged row (a child, so it goes with
+  // the list; drawn only by DrawRowDrag) and where the pointer holds it.
+  RGUIControl* pDragPicture = nullptr;
+  float fDragGrabX = 0;
+  float fDragGrabY = 0;
+  // The archive entries the Recover menu lists: entry folder -> map path.
+  std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick.
   bool bResortPending = false;
   bool bSwept = false;

@@ -147,14 +147,8 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     LoadListSettings();
     return false;
   }
-  if (id >= kRecoverBase && id < kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
-  }
-  if (id >= kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
-  }
+  if (id >= kRecoverBase && id < kCopyToOtherBase) return OnRecoverCommand(id, data1, data2);
+  if (id >= kCopyToOtherBase) return OnMoveCommand(id, sender, data1);
   if ((id >= kShowOpenDialog && id <= 69) || (id >= kStartFreeVevoImport && id <= 78)) {
     bool answer = true;
     if (OnOpenCommand(id, sender, TextOf(data1), answer)) return answer;
@@ -209,20 +203,7 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     case kDroppedOnRow:
     case kDroppedOnCrumb:
-      // Moving maps comes with the map operations.
-      if (id == kDroppedOnRow) {
-        RGUIDetailListItem* row = AsLiveRow(sender);
-        if (row == nullptr || !RFile::IsFolder(row->GetHiddenInfo()))
-          ShowMessage(u"Drop the file over a folder.");
-        else
-          ShowNotAvailable();
-      } else {
-        ShowNotAvailable();
-      }
-      sMoveSource.clear();
-      LoadListSettings();
-      EndSelectionModes();
-      return true;
+      return OnMoveCommand(id, sender, data1);
     case kCrumbBack: {
       EndSelectionModes();
       sCurrentFolder = FolderOf(sCurrentFolder);
@@ -278,9 +259,7 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case kFolderMove:
     case kMapMove:
-      // Moving comes with the map operations.
-      ShowNotAvailable();
-      return true;
+      return OnMoveCommand(id, sender, data1);
     case kMapCopy:
       DuplicateMap(pMenuRow);
       return true;
@@ -322,6 +301,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     case kExportBarExport:
       ShareItems();
       return true;
+    case 157:
+    case 158:
+      return OnMoveCommand(id, sender, data1);
     case 83:
     case 178:
     case 93:
@@ -329,19 +311,16 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     case 84:
     case 179:
       return OnCreateCommand(id, sender, TextOf(data1));
-    case 157:
-      // Moving comes with the map operations.
-      ShowNotAvailable();
-      return true;
     case 116:
+    case 117:
+    case 118:
+    case kRecoverButton:
+      return OnRecoverCommand(id, data1, data2);
     case 91: {
       const std::u16string folder = TextOf(data1);
       if (!folder.empty() && RFile::IsFolder(folder)) OpenFromCache(folder);
       return true;
     }
-    case 158:
-      sMoveSource.clear();
-      return true;
     case kEditorReturnIds[2]: {
       if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
       InvalidateWithParents();
@@ -353,8 +332,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     }
     case 80:
-      LoadListSettings();
-      return true;
+    case 81:
+    case 82:
+      return OnMoveCommand(id, sender, data1);
     case 92:
       DeleteItems(static_cast<RGUIControl*>(data1));
       return true;
@@ -371,13 +351,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       if (!path.empty()) AddOrRefreshItem(path);
       return true;
     }
-    case 81:
-    case 82:
     case 86:
     case kEditorReturnIds[0]:
     case kEditorReturnIds[1]:
-    case 117:
-    case 118:
     case 155:
       return true;
     default:

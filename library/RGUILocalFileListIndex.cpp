@@ -105,17 +105,18 @@ bool RGUILocalFileList::LoadIndexFile() {
   return true;
 }
 
-void RGUILocalFileList::SaveListSettings() {
+bool RGUILocalFileList::SaveListSettings() {
   RXMLTag& top = index.GetRoot();
   top.SetName(sFolderName);
   top.SetAttributeInt(u"iSortBy", iSortBy.load());
   std::u16string output;
-  if (!index.Write(output, nullptr, true, true, u"", true)) return;
+  if (!index.Write(output, nullptr, true, true, u"", true)) return false;
   const std::u16string path = GetIndexFilePath();
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    if (index.SaveFile(path, nullptr, true)) return;
+    if (index.SaveFile(path, nullptr, true)) return true;
     RDevice::Sleep(kPauseMs);
   }
+  return false;
 }
 
 bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,

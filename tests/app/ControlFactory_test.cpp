@@ -37,7 +37,7 @@ const std::map<int, Made> kRows = {
     {47, Made::kNothing},  {48, Made::kNothing},  {49, Made::kNothing},  {50, Made::kNothing},
     {51, Made::kControl},    {52, Made::kControl},  {53, Made::kControl},  {54, Made::kControl},
     {55, Made::kControl},    {56, Made::kControl},  {57, Made::kControl},  {58, Made::kNothing},
-    {59, Made::kControl},  {60, Made::kControl},  {61, Made::kNothing},  {62, Made::kNothing},
+    {59, Made::kControl},  {60, Made::kControl},  {61, Made::kControl},  {62, Made::kNothing},
     {63, Made::kControl},  {64, Made::kControl},  {65, Made::kNothing},  {66, Made::kNothing},
     {67, Made::kControl},    {68, Made::kControl},  {69, Made::kControl},    {70, Made::kNothing},
     {71, Made::kControl},  {72, Made::kNothing},  {73, Made::kControl},  {74, Made::kControl},

@@ -27,6 +27,7 @@
 #include "gui/core/RGUISwitchWithText.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RUserMessages.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -496,8 +497,13 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
     const char16_t* prompt;  // the name prompt's title
     size_t picks;            // the picker's requests so far
   };
-  const Case cases[] = {{101, u"Not available yet", nullptr, 0},
-                        {105, nullptr, nullptr, 0},
+  // Recover with nothing deleted: the alert, no bar.
+  EXPECT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
+  ASSERT_NE(GetSharedAlert(), nullptr);
+  EXPECT_TRUE(IsAlertShown());
+  EXPECT_EQ(std::u16string(GetSharedAlert()->pMessage->GetText()), u"No recoverable maps.");
+  CloseSharedAlert();
+  const Case cases[] = {{105, nullptr, nullptr, 0},
                         {116, nullptr, nullptr, 1},
                         {117, u"Select items to delete", nullptr, 1},
                         {118, nullptr, u"New Map", 1},

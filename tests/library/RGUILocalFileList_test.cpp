@@ -19,14 +19,6 @@ using namespace locallist;
 
 namespace {
 
-// Drops every capability of this (child) process, so that the file
-// system's permissions bind also when the tests run as root.
-bool DropCapabilities() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct caps[2] = {};
-  return syscall(SYS_capset, &header, caps) == 0;
-}
-
 std::vector<std::string> ChildrenOf(const RXMLTag& tag) {
   std::vector<std::string> out;
   for (uint32_t i = 0; i < tag.GetChildCount(); ++i) {
