@@ -315,9 +315,11 @@ class FileBrowserEditorTest : public BrowserFixture<EditorCommandTest> {
     KeepStartedJobs();
   }
   void TearDown() override {
-    KeptJobs().clear();
     RBackgroundTasks::SetStarter(nullptr);
     BrowserFixture<EditorCommandTest>::TearDown();
+    // The kept load runs once its view is gone: it then only frees itself
+    // (run while the view lives, it would wait for a texture upload).
+    RunKeptJobs();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
