@@ -510,7 +510,9 @@ TEST_F(MapOpenJobTest, DamagedMapsOpenEmptyOrFailCleanly) {
     EXPECT_TRUE(end.historyEnabled);
     EXPECT_EQ(end.shown, row.opens);
     EXPECT_EQ(editor->uNodeCount, row.nodes);
-    if (row.opens) EXPECT_EQ(CheckTree(), "");
+    if (row.opens) {
+      EXPECT_EQ(CheckTree(), "");
+    }
     editor->ClearDocument(true);
   }
 }
