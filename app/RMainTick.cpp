@@ -225,5 +225,8 @@ void Main_OnShutdown() {
   ClearGuiRegistries();
   RSettings::Save();
   delete app;
+  // Controls that the view's destruction queued (a dialog's scroll bars)
+  // would otherwise outlive the program's registries unreachable.
+  DeleteQueuedControls();
   RAnimation::Shutdown();
 }

@@ -33,6 +33,12 @@ function(tarlen_tests folder)
       set(_exe test_${_id}_${_kind})
       add_executable(${_exe} ${_srcs})
       target_link_libraries(${_exe} PRIVATE tarlen_test_support ${ARG_DEPS} GTest::gmock)
+      if(TARLEN_SANITIZE)
+        # The code under test carries both sanitizers; the tests' own code
+        # only AddressSanitizer: undefined-behaviour checks over GoogleTest's
+        # templates cost a third of the whole build and guard nothing we ship.
+        target_compile_options(${_exe} PRIVATE -fno-sanitize=undefined)
+      endif()
       if(_kind STREQUAL "gl")
         target_link_libraries(${_exe} PRIVATE tarlen_gl_harness)
       endif()
