@@ -213,6 +213,16 @@ TEST_F(WidgetSheetTest, LoadingScreenPanelAndStartUpLooksPerSkin) {
                          float(threeQuarters + 5)},
                         RColorRGBA(255, 255, 255, 255), 40),
               0);
+    // The icon with its glow stands over the line, clear of it: under the
+    // middle of the track, just above the line, only the dimmed screen;
+    // higher up, the icon.
+    const int middle = (x0 + x1) / 2;
+    EXPECT_EQ(CountNear(p, {float(y - 7), float(middle - 60), float(y - 3), float(middle + 60)},
+                        dimmed, 6),
+              4 * 120);
+    const int icon = CountNear(p, {float(y - 100), float(middle - 40), float(y - 60),
+                                   float(middle + 40)}, dimmed, 6);
+    EXPECT_LT(icon, 40 * 80 / 10);
   }
 }
 
