@@ -16,8 +16,10 @@
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGuiContentSetup.h"
+#include "gui/content/RGUIDetailList.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUIStaticText.h"
 #include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIContextMenu.h"
@@ -25,6 +27,8 @@
 #include "gui/widgets/RGUILangSelectionDlg.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
+#include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
 #include "support/SheetHarness.h"
 #include "text/RGUIEditTextSingleline.h"
 
@@ -67,9 +71,12 @@ class TranslationsSheet : public SheetHarness {
     InstallAllHooks();
     InstallGuiContent();
     ASSERT_TRUE(PlaceSystemCjkFont());
+    // The groups the home screen draws from, the coloured icons (the empty
+    // library's tile, the add-cloud tab) among them, as the program has them
+    // once its loading screen is gone.
     ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default",
                                             u"GUI/Misc", u"GUI/Buttons/Round", u"GUI/Buttons/Flat",
-                                            u"Icons/Simple/64x64"}));
+                                            u"Icons/Simple/64x64", u"Icons/Colored"}));
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
     NewRoot();
     testApp = std::make_unique<TestApp>();
@@ -93,6 +100,9 @@ class TranslationsSheet : public SheetHarness {
   VevoMapView* Build() {
     testApp->AttachView();
     VevoMapView* view = testApp->GetView();
+    // As the program's first tick after loading: the library's last state,
+    // which also offers the add-cloud tab.
+    view->RestoreLastState();
     Settle(view);
     return view;
   }
@@ -121,6 +131,34 @@ class TranslationsSheet : public SheetHarness {
       return CountNear(p, box, dialog->GetFieldTextColor(0), 40);
     }
     return -1;
+  }
+
+  // Pixels in the title's colour within the top 45 of the open prompt;
+  // -1 without a prompt.
+  static int TitleInkNearTheTop(const ImageProbe::Picture& p) {
+    for (RGUIControl* control : GetTopLayerOrder()) {
+      if (!IsControlAlive(control, RGUIInputDialog::kControlType)) continue;
+      auto* dialog = static_cast<RGUIInputDialog*>(control);
+      const RRectF box = dialog->GetScreenRect(true, false);
+      return CountNear(p, {box.top + 4, box.left + 6, box.top + DpiScaleY(45), box.right - 6},
+                       dialog->GetTitle()->GetTextColor(), 40);
+    }
+    return -1;
+  }
+  static void ExpectHomeAsTheProgramShowsIt(VevoMapView* view, const ImageProbe::Picture& p) {
+    RGUILocalFileList* list = view->library->GetLocalList();
+    ASSERT_TRUE(list != nullptr && IsControlAlive(list));
+    RGUIButton* tile = list->GetNewMapButton();
+    ASSERT_TRUE(tile != nullptr && IsControlAlive(tile) && tile->bVisible);
+    // The tile's green plus.
+    EXPECT_GT(CountNear(p, tile->GetScreenRect(true, false), RColorRGBA{0x4C, 0xAF, 0x50, 255}, 40),
+              100);
+    RGUIButton* add = list->GetDetailListControl()->GetNewButton();
+    ASSERT_TRUE(add != nullptr && IsControlAlive(add) && add->bVisible);
+    const RRectF r = add->GetScreenRect(true, false);
+    const RRectF page = list->GetScreenRect(true, false);
+    EXPECT_LE(r.right, page.right - 8);
+    EXPECT_LE(r.bottom, page.bottom - 8);
   }
 
   std::unique_ptr<TestApp> testApp;
@@ -185,9 +223,18 @@ TEST_P(TranslationsByLanguage, HomeScreenMenusAndDialogsPerSkin) {
         Settle(view);
         const ImageProbe::Picture p = Draw(view);
         Save(p, "Translations_" + U8(code) + "_" + scene.name + "_" + U8(skin));
+        // Beside a menu the home screen is as the program draws it: the
+        // empty library's tile with its picture, its add button clear of
+        // the window's corner.
+        if (std::string(scene.name).find("Menu") != std::string::npos) {
+          ExpectHomeAsTheProgramShowsIt(view, p);
+        }
         // The prompt's field shows its initial text, as in the program.
         if (std::string(scene.name) == "NamePrompt") {
           EXPECT_GT(FieldTextPixels(p), 60);
+          // The title's ink right under the panel's top edge, no empty
+          // band above it.
+          EXPECT_GT(TitleInkNearTheTop(p), 10);
         }
         Clear();
         Settle(view);
