@@ -4,6 +4,8 @@
 // breadcrumb; pictures in both skins for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -390,6 +392,57 @@ TEST_F(LocalListSheet, ATapOnARowOpensItInBothLayouts) {
       EXPECT_EQ(N(Page()->GetCurrentPath()), "Projects");
       testApp->ClearView();
     }
+  }
+}
+
+// The skin switched from the settings menu, as the program does it, leaves
+// the library's bars and page as a start in that skin draws them, in both
+// layouts.
+TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
+  fs::create_directories(maps + "/Projects");
+  PutMap(maps + "/Projects/Inside.nodl");
+  PutMap(maps + "/Short.nodl");
+  for (int layout : {0, 1}) {
+    SCOPED_TRACE(layout);
+    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", layout);
+    RGUIColorManager::GetInstance().SetSkin(u"Night");
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    Build();
+    Click(Row(maps + "/Projects"));  // with the folder's breadcrumb bar
+    Frames(20);  // the rows' slide in has ended
+    const ImageProbe::Picture fresh = Picture("SkinFresh_" + std::to_string(layout));
+    testApp->ClearView();
+
+    RGUIColorManager::GetInstance().SetSkin(u"Day");
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    Build();
+    Click(Row(maps + "/Projects"));
+    Frames(20);
+    ASSERT_TRUE(view->OnCommand(299, nullptr, nullptr, nullptr));
+    Frames(20);
+    const ImageProbe::Picture switched = Picture("SkinSwitched_" + std::to_string(layout));
+    // The bars (the app bar, the folder's breadcrumb, the drive tabs) and
+    // the page below the rows; the rows' details load at their own pace.
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < fresh.height; ++y) {
+      const bool bars = y < 100 || y >= fresh.height - 50;
+      const bool page = y >= 400 && y < 600;
+      if (!bars && !page) continue;
+      for (int x = 0; x < (bars ? fresh.width : 1000); ++x) {
+        const uint8_t* a = fresh.At(x, y);
+        const uint8_t* b = switched.At(x, y);
+        if (std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) <= 24)
+          continue;
+        if (differing++ == 0) {
+          first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(b[0]) + " " +
+                  std::to_string(b[1]) + " " + std::to_string(b[2]) + " instead of " +
+                  std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]);
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << first;
+    testApp->ClearView();
   }
 }
 
