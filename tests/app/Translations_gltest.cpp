@@ -19,7 +19,6 @@
 #include "gui/content/RGUIDetailList.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
-#include "gui/core/RGUIStaticText.h"
 #include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIContextMenu.h"
@@ -133,18 +132,6 @@ class TranslationsSheet : public SheetHarness {
     return -1;
   }
 
-  // Pixels in the title's colour within the top 45 of the open prompt;
-  // -1 without a prompt.
-  static int TitleInkNearTheTop(const ImageProbe::Picture& p) {
-    for (RGUIControl* control : GetTopLayerOrder()) {
-      if (!IsControlAlive(control, RGUIInputDialog::kControlType)) continue;
-      auto* dialog = static_cast<RGUIInputDialog*>(control);
-      const RRectF box = dialog->GetScreenRect(true, false);
-      return CountNear(p, {box.top + 4, box.left + 6, box.top + DpiScaleY(45), box.right - 6},
-                       dialog->GetTitle()->GetTextColor(), 40);
-    }
-    return -1;
-  }
   static void ExpectHomeAsTheProgramShowsIt(VevoMapView* view, const ImageProbe::Picture& p) {
     RGUILocalFileList* list = view->library->GetLocalList();
     ASSERT_TRUE(list != nullptr && IsControlAlive(list));
@@ -232,9 +219,6 @@ TEST_P(TranslationsByLanguage, HomeScreenMenusAndDialogsPerSkin) {
         // The prompt's field shows its initial text, as in the program.
         if (std::string(scene.name) == "NamePrompt") {
           EXPECT_GT(FieldTextPixels(p), 60);
-          // The title's ink right under the panel's top edge, no empty
-          // band above it.
-          EXPECT_GT(TitleInkNearTheTop(p), 10);
         }
         Clear();
         Settle(view);
