@@ -6,6 +6,7 @@
 // only where one was asked for).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,12 @@ class DetailListTicksTest : public SheetHarness {
       Settle(20);
       last = DrawSheet();
     }
-    for (int i = 0; i < 5; ++i) LoopFrame();
+    // Rows slide into place: frames until one lays out no item (bounded).
+    for (int i = 0; i < 300; ++i) {
+      const uint64_t before = RGUIDetailListItem::GetUpdateCount();
+      LoopFrame();
+      if (RGUIDetailListItem::GetUpdateCount() == before) break;
+    }
   }
 
   RGUIDetailList* List(int layout) {
@@ -167,6 +173,10 @@ TEST_F(DetailListTicksTest, APictureArrivingForAnIdleItemIsDrawn) {
       const int x = int((r.left + r.right) / 2);
       const int y = int((r.top + r.bottom) / 2);
       ASSERT_TRUE(x >= 0 && y >= 0 && x < last.width && y < last.height);
+      // The picture fades in by the clock: frames until it shows (a bound
+      // only a failure reaches).
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!isRed(last.At(x, y)) && std::chrono::steady_clock::now() < limit) LoopFrame();
       EXPECT_TRUE(isRed(last.At(x, y)));
       // Its neighbour, which got no picture, shows none.
       const RRectF n = list->GetItem(1)->GetImageView()->GetScreenRect(true, false);
