@@ -1,5 +1,7 @@
 #include "gui/content/RGUIDetailList.h"
 
+#include "gui/content/RGUIDetailBlockPanel.h"
+
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
 #include "foundation/RWeb.h"
@@ -113,9 +115,12 @@ void RGUIDetailList::BuildParts() {
   pListView->SetShowDividers(true);
   pListView->SetCurrentResource(u"");
   pListView->bLongPressEnabled = false;
+  // Rows lay themselves out on request: an idle list of thousands costs
+  // its frame nothing.
+  pListView->SetTicksOnRequest(true);
   AddChild(pListView);
 
-  pBlockContainer = new RGUIPanel(true);
+  pBlockContainer = new RGUIDetailBlockPanel(true);
   pBlockContainer->SetAllowHorizontalScroll(false);
   pBlockContainer->bLongPressEnabled = false;
   AddChild(pBlockContainer);

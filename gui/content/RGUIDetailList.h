@@ -266,4 +266,9 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   int32_t iSpare2Id = 0;
   RGUIControl* pToolBar = nullptr;
   float fNewButtonIconLimit = 0;
+  // What the last pass that walked the items found (Update, step 7).
+  const RGUIControl* pItemsSeenIn = nullptr;
+  int iItemsSeen = -1;
+  float fTitleHeightSeen = -1;
+  float fInfoHeightSeen = -1;
 };

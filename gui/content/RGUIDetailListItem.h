@@ -200,6 +200,13 @@ class RGUIDetailListItem : public RGUIControl {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   void Update() override;
+  bool Tick() override;
+  // A tile's tick only lays it out and follows a press: idle without those.
+  bool IsTickIdle() const override { return IsBaseTickIdle(); }
+  // Updates and ticks of all items since the process started (a list's
+  // frame cost, counted rather than timed).
+  static uint64_t GetUpdateCount();
+  static uint64_t GetTickCount();
   bool OnPress(const RRectF& rect, float scale, float x, float y) override;
   bool OnClick(const RRectF& rect, float scale, float x, float y) override;
   void OnLanguageChanged() override;

@@ -98,7 +98,21 @@ void RGUIDetailListItem::LayoutColors(bool wide) {
   pInfo->SetBackgroundColor(cBackgroundColor);
 }
 
+namespace {
+uint64_t g_itemUpdates = 0;
+uint64_t g_itemTicks = 0;
+}  // namespace
+
+uint64_t RGUIDetailListItem::GetUpdateCount() { return g_itemUpdates; }
+uint64_t RGUIDetailListItem::GetTickCount() { return g_itemTicks; }
+
+bool RGUIDetailListItem::Tick() {
+  ++g_itemTicks;
+  return RGUIControl::Tick();
+}
+
 void RGUIDetailListItem::Update() {
+  ++g_itemUpdates;
   const float W = iWidth;
   const float H = iHeight;
   if (bNeedsRebuild || (W == 0 && H == 0) || W != fLastWidth || H != fLastHeight) {

@@ -99,8 +99,9 @@ void RGUIDetailList::SortItems(int k) {
   if (moved) {
     container->RemoveChildren(order);
     container->InsertChildren(0, order);
+    // The list's layout places every item anew: those whose place changed
+    // ask for their own layout then.
     if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
-    for (RGUIControl* item : order) item->Invalidate();
   }
   InvalidateAll(false);
 }
@@ -256,20 +257,33 @@ void RGUIDetailList::Update() {
     }
   }
 
-  // 7. Every pass.
+  // 7. The items' text heights and visibility, when items or heights may
+  // have changed since the last pass (an item added, a height set): a list
+  // of thousands is not walked in every frame.
   RGUIControl* container = GetItemContainer();
-  for (int n = 0; n < container->GetChildCount(); ++n) {
-    if (RGUIDetailListItem* item = AsItem(container->GetChild(n))) {
-      item->SetTextHeightOverrides(fTitleTextHeight, fInfoTextHeight);
+  const bool itemsDue = bNeedsRebuild || container != pItemsSeenIn ||
+                        container->GetChildCount() != iItemsSeen ||
+                        fTitleTextHeight != fTitleHeightSeen || fInfoTextHeight != fInfoHeightSeen;
+  if (itemsDue) {
+    for (int n = 0; n < container->GetChildCount(); ++n) {
+      if (RGUIDetailListItem* item = AsItem(container->GetChild(n))) {
+        item->SetTextHeightOverrides(fTitleTextHeight, fInfoTextHeight);
+      }
     }
   }
   RGUIPanel::Update();
   if (pToolBar != nullptr && IsControlAlive(pToolBar) && pToolBar->IsPanelOrToolBar()) {
     static_cast<RGUIPanel*>(pToolBar)->ScrollToBottomRight();
   }
-  for (int n = 0; n < container->GetChildCount(); ++n) {
-    RGUIControl* item = container->GetChild(n);
-    if (item != nullptr && !item->bVisible) item->SetVisible(true);
+  if (itemsDue) {
+    for (int n = 0; n < container->GetChildCount(); ++n) {
+      RGUIControl* item = container->GetChild(n);
+      if (item != nullptr && !item->bVisible) item->SetVisible(true);
+    }
+    pItemsSeenIn = container;
+    iItemsSeen = container->GetChildCount();
+    fTitleHeightSeen = fTitleTextHeight;
+    fInfoHeightSeen = fInfoTextHeight;
   }
   fLastWidth = W;
   fLastHeight = H;

@@ -1,0 +1,189 @@
+// Frame cost of a long detail list: once laid out, an idle list of many
+// rows or tiles updates and ticks none of its items in later frames (the
+// items' own counters, not time); an item that changes is the only one laid
+// out again; a picture that arrives for an item in view is drawn with it.
+// Both layouts, frames run as the program's loop runs them (ticks; a layout
+// only where one was asked for).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGUIImageView.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+#include "tests/render/ImageFixtures.h"
+
+namespace {
+
+constexpr int kItems = 300;
+
+std::vector<RProcessRequest>& Jobs() {
+  static std::vector<RProcessRequest> jobs;
+  return jobs;
+}
+
+struct Layout {
+  const char* name;
+  int type;
+};
+constexpr Layout kLayouts[] = {{"List", RGUIDetailList::kListLayout},
+                               {"Block", RGUIDetailList::kBlockLayout}};
+
+class DetailListTicksTest : public SheetHarness {
+ protected:
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallGuiContent();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"GUI/CheckBoxes/Default",
+                                            u"GUI/RadioButtons/Default"}));
+    RBackgroundTasks::SetStarter([](RProcessRequest& job) {
+      Jobs().push_back(std::move(job));
+      return true;
+    });
+  }
+  void TearDown() override {
+    RunJobs();
+    RBackgroundTasks::SetStarter(nullptr);
+    RGUIColorManager::GetInstance().SetSkin(u"Day");
+    SheetHarness::TearDown();
+  }
+  static void RunJobs() {
+    std::vector<RProcessRequest> jobs;
+    jobs.swap(Jobs());
+    for (RProcessRequest& job : jobs) job.procedure(nullptr, job.argument);
+  }
+  // One frame of the program's loop: jobs, messages, the clock, the ticks
+  // of the root's children (a control lays itself out in its tick when it
+  // asked to), then a draw.
+  void LoopFrame() {
+    RunJobs();
+    RInput::DeliverQueuedMessages();
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    for (int c = 0; c < root->GetChildCount(); ++c) root->GetChild(c)->Tick();
+    last = DrawSheet();
+  }
+  // The first layout and the rows' slide into place, as other sheets do.
+  void FirstFrames() {
+    for (int i = 0; i < 2; ++i) {
+      RunJobs();
+      Settle(20);
+      last = DrawSheet();
+    }
+    // Rows slide into place: frames until one lays out no item (bounded).
+    for (int i = 0; i < 300; ++i) {
+      const uint64_t before = RGUIDetailListItem::GetUpdateCount();
+      LoopFrame();
+      if (RGUIDetailListItem::GetUpdateCount() == before) break;
+    }
+  }
+
+  RGUIDetailList* List(int layout) {
+    auto* list = new RGUIDetailList(1, 2, 3, 4, root, nullptr, u"Icons/Simple/64x64/ThinPlus",
+                                    RGUIDetailList::kDefaultSubMenuIcon, false, true);
+    root->AddChild(list);
+    list->SetPosition(20, 20);
+    list->SetSize(sheetWidth - 40.0f, sheetHeight - 40.0f);
+    list->SetFixedLayoutType(layout);
+    list->SetFade(false);
+    const RColorRGBA ink = RGUIColorManager::GetInstance().GetTextColor();
+    for (int i = 0; i < kItems; ++i) {
+      const std::u16string n = RStringUtils::ToUTF16(std::to_string(i));
+      std::vector<RDetailItem> infos = {RDetailItem(u"Row " + n, u"", ink)};
+      RDetailListItemInfo info;
+      info.sTitle = u"Map " + n;
+      info.pInfoTexts = &infos;
+      list->AddItem(info)->SetFade(false);
+    }
+    return list;
+  }
+
+  ImageProbe::Picture last;
+};
+
+TEST_F(DetailListTicksTest, IdleItemsCostNothingAndAChangedOneIsLaidOutAlone) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    NewRoot();
+    RGUIDetailList* list = List(layout.type);
+    FirstFrames();
+    ASSERT_EQ(list->GetItemCount(), kItems);
+    ASSERT_EQ(list->GetCurrentLayout(), layout.type);
+
+    const uint64_t updates = RGUIDetailListItem::GetUpdateCount();
+    const uint64_t ticks = RGUIDetailListItem::GetTickCount();
+    for (int i = 0; i < 10; ++i) LoopFrame();
+    EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - updates, 0u);
+    EXPECT_EQ(RGUIDetailListItem::GetTickCount() - ticks, 0u);
+
+    // One item in view changes: it alone is laid out, and shows it.
+    RGUIDetailListItem* item = list->GetItem(1);
+    item->SetTitle(u"Renamed");
+    const uint64_t before = RGUIDetailListItem::GetUpdateCount();
+    LoopFrame();
+    EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - before, 1u);
+    EXPECT_EQ(item->GetShownTitle(), u"Renamed");
+    const uint64_t after = RGUIDetailListItem::GetUpdateCount();
+    const uint64_t ticksAfter = RGUIDetailListItem::GetTickCount();
+    for (int i = 0; i < 5; ++i) LoopFrame();
+    EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - after, 0u);
+    EXPECT_EQ(RGUIDetailListItem::GetTickCount() - ticksAfter, 0u);
+  }
+}
+
+TEST_F(DetailListTicksTest, APictureArrivingForAnIdleItemIsDrawn) {
+  const std::string folder = TestEnv::MakeTempDir("ticks");
+  constexpr int kW = 60;
+  constexpr int kH = 60;
+  std::vector<uint8_t> red(size_t(kW) * kH * 3);
+  for (size_t i = 0; i < red.size(); i += 3) {
+    red[i] = 230;
+    red[i + 1] = 20;
+    red[i + 2] = 20;
+  }
+  const std::u16string picture = RStringUtils::ToUTF16(
+      ImageFixtures::WriteFile(folder, "red.png", ImageFixtures::Png(red, kW, kH, 3)));
+  // The picture fades in over the item's back: red, if not yet full.
+  auto isRed = [](const uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+  for (const Layout& layout : kLayouts) {
+    for (const char16_t* skin : {u"Day", u"Night"}) {
+      const std::string name = std::string(layout.name) + "_" + RStringUtils::ToUTF8(skin);
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+      NewRoot();
+      RGUIDetailList* list = List(layout.type);
+      FirstFrames();
+      RGUIDetailListItem* item = list->GetItem(2);
+      ASSERT_NE(item, nullptr);
+      ASSERT_NE(item->GetImageView(), nullptr);
+
+      item->LoadImage(picture, false);
+      // The load runs as a job; its result comes back as a message.
+      for (int i = 0; i < 6; ++i) LoopFrame();
+      ASSERT_TRUE(item->GetImageView()->IsImageReady());
+      const RRectF r = item->GetImageView()->GetScreenRect(true, false);
+      ASSERT_GT(r.right - r.left, 4.0f);
+      ASSERT_GT(r.bottom - r.top, 4.0f);
+      const int x = int((r.left + r.right) / 2);
+      const int y = int((r.top + r.bottom) / 2);
+      ASSERT_TRUE(x >= 0 && y >= 0 && x < last.width && y < last.height);
+      // The picture fades in by the clock: frames until it shows (a bound
+      // only a failure reaches).
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!isRed(last.At(x, y)) && std::chrono::steady_clock::now() < limit) LoopFrame();
+      EXPECT_TRUE(isRed(last.At(x, y)));
+      // Its neighbour, which got no picture, shows none.
+      const RRectF n = list->GetItem(1)->GetImageView()->GetScreenRect(true, false);
+      EXPECT_FALSE(isRed(last.At(int((n.left + n.right) / 2), int((n.top + n.bottom) / 2))));
+      Save(last, "DetailListTicks_Picture_" + name);
+    }
+  }
+}
+
+}  // namespace
