@@ -117,7 +117,7 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   RGUIPanel* canvas = nullptr;
   {
     RMutexLock lock(GetAppLock());
-    RGUIPanel* canvas = editor->GetCanvas();
+    canvas = editor->GetCanvas();
     if (!canvas) return false;
     root.SetAttributeColor(u"cBackgroundColor", canvas->GetBackgroundColor());
     // The canvas may change whenever the lock is given back: the walk goes
