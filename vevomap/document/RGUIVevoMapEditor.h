@@ -156,7 +156,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void ResetColorSchemaToDefault();
   void RestoreExpansionState();
   // Queues for deletion the read nodes that did not reach the canvas, with
-  // their lines (a read that failed or was cancelled).
+  // their lines (a read that failed, was cancelled or lost its editor);
+  // the canvas they were made for need not live any more.
   static void DiscardLoadedNodes(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
 
   // ---- Document operations (RGUIVevoMapEditorDocument.cpp) ----

@@ -311,13 +311,17 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
                                            RVevoMapReadContext& context) {
   for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
     RGUIVevoMapNode* node = e.node;
-    if (node->GetParent() && node->GetParent()->HasChild(node)) continue;
+    // The canvas the nodes were made for may be gone with its editor: it
+    // is only compared until it is known to live.
+    RGUIControl* parent = node->GetParent();
+    if (parent && IsControlLive(parent) && parent->HasChild(node)) continue;
     for (RGUIVevoMapConnection* line : node->loadedConnections) {
       context.lineOrigins.erase(line);
       context.lineTargets.erase(line);
       if (IsControlAlive(line)) line->DeleteLater();
     }
     node->loadedConnections.clear();
+    node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }
   loaded.entries.clear();

@@ -10,6 +10,9 @@ class RGUIVevoMapEditor;
 
 // The editor only while it is still a live map editor.
 RGUIVevoMapEditor* LiveMapEditor(RGUIVevoMapEditor* editor);
+// Runs the test hook of the open jobs, when one is set.
+enum class OpenJobStage;
+void ReachOpenJobStage(OpenJobStage stage);
 // Result text and the failed state.
 void EndJobFailed(const std::u16string& message, RProcessInterface::Key job);
 // RLang's translation with the empty group.

@@ -1,9 +1,21 @@
 #include "vevomap/document/RVevoMapJobs.h"
 
+#include <atomic>
+
 #include "foundation/RLang.h"
 #include "gui/core/RGUIRegistry.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapJobSupport.h"
+
+namespace {
+std::atomic<OpenJobStageHook> g_openJobStageHook{nullptr};
+}  // namespace
+
+void SetOpenJobStageHook(OpenJobStageHook hook) { g_openJobStageHook.store(hook); }
+
+void ReachOpenJobStage(OpenJobStage stage) {
+  if (OpenJobStageHook hook = g_openJobStageHook.load()) hook(stage);
+}
 
 RGUIVevoMapEditor* LiveMapEditor(RGUIVevoMapEditor* editor) {
   return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) ? editor : nullptr;

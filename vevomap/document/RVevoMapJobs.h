@@ -58,7 +58,25 @@ bool BackUpCacheFolder(const std::u16string& cache);
 using SaveArchiveCheck = bool (*)(const std::u16string& archive);
 void SetSaveArchiveCheck(SaveArchiveCheck check);
 
+// The points between an open's locked steps (both open jobs; the element
+// point once after each Content element). A test's hook runs there, on the
+// job thread outside the application lock, to act as the main thread may
+// (delete the editor, say). Null, the default, for none.
+enum class OpenJobStage {
+  kBeforeHeader,
+  kBeforeContent,
+  kContentElement,
+  kBeforeHandOver,
+  kBeforeAutoSave,
+  kBeforeEnd,
+};
+using OpenJobStageHook = void (*)(OpenJobStage stage);
+void SetOpenJobStageHook(OpenJobStageHook hook);
+
 // The failure endings; each takes the record (may be null) and frees it.
+// An open whose editor is gone ends without a word: no result text, no
+// state, no command; an editor still queued for deletion loses its
+// loading flag so that the deletion step may run.
 void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job);
 void FailSaveMapTask(const std::u16string& message, RProcessInterface::Key job,
                      SaveMapArgs* args);

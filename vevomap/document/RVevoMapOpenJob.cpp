@@ -1,7 +1,8 @@
 // The open jobs: a map file is extracted into the loading folder and read
 // from there; a cache folder left by auto-save is read from its newest
 // readable timed copies. Both run on a job thread and touch the editor only
-// inside the application lock (the readers take it themselves).
+// inside the application lock (the readers take it themselves), each time
+// after asking whether it still lives: it may go whenever the lock is free.
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/RunSevenZip.h"
 #include "gui/content/RSoundEngine.h"
 #include "gui/core/RDocumentReadScope.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
@@ -52,20 +54,42 @@ std::u16string LocalFileName(const std::u16string& path) {
   return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
-// The editor's history is cleared and off while a job fills the map.
-void PrepareEditor(RGUIVevoMapEditor* editor, RProcessInterface::Key job) {
+// The editor's history is cleared and off while a job fills the map; false
+// when the editor is gone.
+bool PrepareEditor(RGUIVevoMapEditor* editor, RProcessInterface::Key job) {
   {
     RMutexLock lock(GetAppLock());
+    if (!LiveMapEditor(editor)) return false;
     editor->Clear();
     editor->Disable();
   }
   RProcessInterface::SetTitle(job, TranslateJobText(u"Loading Vevo Map"));
   RProcessInterface::SetMessage(job, u"");
+  return true;
 }
 
 bool LiveUnderLock(RGUIVevoMapEditor* editor) {
   RMutexLock lock(GetAppLock());
   return LiveMapEditor(editor) != nullptr;
+}
+
+// An editor queued for deletion while it loads still counts as busy, and
+// a busy editor holds up the whole deletion queue: it must not stay
+// loading once its job lets go. Only the flag is touched; the control is
+// on its way out. Inside the application lock.
+void LetGoOfGoneEditor(RGUIVevoMapEditor* editor) {
+  if (editor && IsControlPendingDeletion(editor) &&
+      editor->ctControlType == RGUIVevoMapEditor::kType)
+    editor->SetLoading(false);
+}
+
+// The quiet ending of a job whose editor went away meanwhile.
+void EndForGoneEditor(OpenMapArgs* args) {
+  {
+    RMutexLock lock(GetAppLock());
+    LetGoOfGoneEditor(args->editor);
+  }
+  delete args;
 }
 
 // Files of the folder whose names start with prefix, by full path (so by
@@ -95,15 +119,22 @@ bool ReadContent(RGUIVevoMapEditor* editor, const std::u16string& file, RProcess
 
 void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job) {
   if (args) {
+    bool gone = false;
     {
       RMutexLock lock(GetAppLock());
       if (RGUIVevoMapEditor* editor = LiveMapEditor(args->editor)) {
         editor->Enable();
         RInput::PostMessageId(editor, kCloseMapCommand);
         editor->SetLoading(false);
+      } else {
+        // Nobody is left to be told: a failure text would only raise an
+        // alert about a map no one is opening any more.
+        LetGoOfGoneEditor(args->editor);
+        gone = true;
       }
     }
     delete args;
+    if (gone) return;
   }
   EndJobFailed(message, job);
 }
@@ -119,14 +150,17 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   if (!args) return;
   RGUIVevoMapEditor* editor = args->editor;
   if (!LiveUnderLock(editor)) {
-    delete args;
+    EndForGoneEditor(args);
     return;
   }
   const std::u16string loading = LoadingFolder();
   EnsureFolder(loading);
   DeleteLoadingMarker();
   const std::u16string markerTime = RTime::FormatNow(kMarkerTimeFormat);
-  PrepareEditor(editor, job);
+  if (!PrepareEditor(editor, job)) {
+    EndForGoneEditor(args);
+    return;
+  }
 
   const std::u16string path = args->path;
   if (path.empty() || !RFile::FileExists(path)) {
@@ -180,11 +214,13 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   }
   // Signature.txt is written by the save but never asked for here.
   const std::u16string header = loading + u"/Header.xml";
+  ReachOpenJobStage(OpenJobStage::kBeforeHeader);
   if (!RFile::FileExists(header) || RFile::GetFileSize64(header) == 0 ||
       !ReadMapHeader(editor, header)) {
     FailOpenMapTask(failed, args, job);
     return;
   }
+  ReachOpenJobStage(OpenJobStage::kBeforeContent);
 
   // A media entry that is a file where its folder belongs is a damaged map:
   // moved over the cache folder it would stand where the folder must be.
@@ -201,11 +237,16 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   }
   if (RFile::IsFolder(loading + u"/Video")) {
     RMutexLock lock(GetAppLock());
-    editor->LoadVideo(loading + u"/Video", cache + u"/Video", job);
+    if (LiveMapEditor(editor)) editor->LoadVideo(loading + u"/Video", cache + u"/Video", job);
   }
 
   if (!ReadContent(editor, loading + u"/Content.xml", job, *args)) {
     FailOpenMapTask(failed, args, job);
+    return;
+  }
+  ReachOpenJobStage(OpenJobStage::kBeforeEnd);
+  if (!LiveUnderLock(editor)) {
+    EndForGoneEditor(args);
     return;
   }
   DeleteLoadingMarker();
@@ -216,11 +257,10 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
 void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   if (!args) return;
   RGUIVevoMapEditor* editor = args->editor;
-  if (!LiveUnderLock(editor)) {
-    delete args;
+  if (!PrepareEditor(editor, job)) {
+    EndForGoneEditor(args);
     return;
   }
-  PrepareEditor(editor, job);
   // Stays until the map is back: a reopen that fails or crashes is asked
   // about at the next start.
   EnsureFolder(LoadingFolder());
@@ -253,7 +293,7 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
     // The document took the stored path untrimmed; blanks or a line end
     // would name another file and another cache folder.
     RMutexLock lock(GetAppLock());
-    editor->SetDocumentPath(mapPath);
+    if (LiveMapEditor(editor)) editor->SetDocumentPath(mapPath);
   }
 
   std::vector<std::u16string> files;
@@ -265,6 +305,7 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   uint64_t created = 0;
   uint64_t modified = 0;
   bool headerRead = false;
+  ReachOpenJobStage(OpenJobStage::kBeforeHeader);
   for (auto it = headers.rbegin(); it != headers.rend() && !headerRead; ++it) {
     RXMLDocument document;
     if (document.LoadFile(*it)) {
@@ -277,6 +318,7 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
     FailOpenMapTask(kNoCachedData, args, job);
     return;
   }
+  ReachOpenJobStage(OpenJobStage::kBeforeContent);
 
   if (folder != cache) RFile::CopyFolder(cache + u"/Images", folder + u"/Images", false, false);
   // After the move the media are in the new folder only; the engine must
@@ -291,24 +333,37 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   }
   if (const std::u16string video = media(u"Video"); RFile::IsFolder(video)) {
     RMutexLock lock(GetAppLock());
-    editor->LoadVideo(video, folder + u"/Video", job);
+    if (LiveMapEditor(editor)) editor->LoadVideo(video, folder + u"/Video", job);
   }
   RProcessInterface::SetTitle(job, TranslateJobText(u"Loading node data"));
 
   bool contentRead = false;
-  for (auto it = contents.rbegin(); it != contents.rend() && !contentRead; ++it) {
+  // An older copy is no use to an editor that is gone.
+  for (auto it = contents.rbegin(); it != contents.rend() && !contentRead && LiveUnderLock(editor);
+       ++it) {
     contentRead = ReadContent(editor, *it, job, *args);
   }
   if (!contentRead) {
     FailOpenMapTask(kNoCachedData, args, job);
     return;
   }
+  ReachOpenJobStage(OpenJobStage::kBeforeEnd);
+  bool live = false;
   {
+    // The read has cleared the loading flag: the editor may have gone at
+    // the deletion step since.
     RMutexLock lock(GetAppLock());
-    editor->tCreationTime = static_cast<int64_t>(created);
-    editor->tModificationTime = static_cast<int64_t>(modified);
-    // A restored map counts as not saved.
-    editor->SetModified(true);
+    if (LiveMapEditor(editor)) {
+      live = true;
+      editor->tCreationTime = static_cast<int64_t>(created);
+      editor->tModificationTime = static_cast<int64_t>(modified);
+      // A restored map counts as not saved.
+      editor->SetModified(true);
+    }
+  }
+  if (!live) {
+    EndForGoneEditor(args);
+    return;
   }
   DeleteLoadingMarker();
   delete args;

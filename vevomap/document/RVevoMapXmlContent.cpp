@@ -16,6 +16,8 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapJobSupport.h"
+#include "vevomap/document/RVevoMapJobs.h"
 #include "vevomap/document/RVevoMapLoadedNodes.h"
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
@@ -97,6 +99,8 @@ void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
     if (IsControlAlive(line)) line->DeleteLater();
   }
   node->loadedConnections.clear();
+  // It never joined the canvas, which may be gone by the deletion step.
+  node->parent = nullptr;
   node->DeleteLater();
 }
 
@@ -157,23 +161,29 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
     if (next == 0) return read > 0;
     if (read == 0) Job::SetTitle(job, Translate(u"Loading node data"));
 
-    RMutexLock lock(GetAppLock());
-    if (read % kElementsPerProgress == 0 && size > 0)
-      Job::SetProgress(job, static_cast<int32_t>(reader.GetBytesRead() * 100 / size));
-    auto* node = new RGUIVevoMapNode(false);
-    node->parent = editor->GetCanvas();
-    node->LoadXmlFields(&element, &context);
-    // Sized as the file has it: the content is not laid out again before
-    // the node's shape is first built.
-    node->iBuiltShape = -2;
-    if (element.GetAttributeInt(u"ctControlType", 0) == RGUIVevoMapNode::kType &&
-        loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
-                   element.GetAttributeUInt64(u"iParentID", 0),
-                   element.GetAttributeInt(u"iIndex", -1))) {
-      CollectLines(element, node, context, loaded.lines);
-      continue;
+    {
+      RMutexLock lock(GetAppLock());
+      // The editor may have gone while the lock was free: nothing more is
+      // made for it.
+      if (!LiveMapEditor(editor)) return false;
+      if (read % kElementsPerProgress == 0 && size > 0)
+        Job::SetProgress(job, static_cast<int32_t>(reader.GetBytesRead() * 100 / size));
+      auto* node = new RGUIVevoMapNode(false);
+      node->parent = editor->GetCanvas();
+      node->LoadXmlFields(&element, &context);
+      // Sized as the file has it: the content is not laid out again before
+      // the node's shape is first built.
+      node->iBuiltShape = -2;
+      if (element.GetAttributeInt(u"ctControlType", 0) == RGUIVevoMapNode::kType &&
+          loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
+                     element.GetAttributeUInt64(u"iParentID", 0),
+                     element.GetAttributeInt(u"iIndex", -1))) {
+        CollectLines(element, node, context, loaded.lines);
+      } else {
+        DropNode(node, context);
+      }
     }
-    DropNode(node, context);
+    ReachOpenJobStage(OpenJobStage::kContentElement);
   }
 }
 
@@ -186,14 +196,14 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   if (!reader.Open(path, job)) return false;
 
   Job::SetProgress(job, 20);
-  RGUIPanel* canvas = nullptr;
   {
     RMutexLock lock(GetAppLock());
+    if (!LiveMapEditor(editor)) return false;
     editor->RemoveAllNodes();
     editor->pSelectedNode = nullptr;
     editor->pSelectedChild = nullptr;
     editor->pSelectedConnection = nullptr;
-    canvas = editor->GetCanvas();
+    RGUIPanel* canvas = editor->GetCanvas();
     if (!canvas) return false;
     RColorRGBA background =
         reader.GetRoot().GetAttributeColor(u"cBackgroundColor", {255, 255, 255, 255});
@@ -209,8 +219,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     RVevoMapReadContext::Scope scope(&context);
     rebuilt = RebuildNodeTree(reader, editor, job, loaded, context);
   }
+  ReachOpenJobStage(OpenJobStage::kBeforeHandOver);
   AppLockHold lock;
-  if (!rebuilt || Job::IsCanceled(job)) {
+  // Made for an editor that may be gone: they are freed without it.
+  if (!rebuilt || Job::IsCanceled(job) || !LiveMapEditor(editor)) {
     RGUIVevoMapEditor::DiscardLoadedNodes(loaded, context);
     return false;
   }
@@ -230,7 +242,7 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   for (RGUIVevoMapNode* top : tops) editor->RefreshLoadedContent(top);
   editor->SelectLoadedItems(context);
-  editor->FixLoadedTextColors(canvas);
+  editor->FixLoadedTextColors(editor->GetCanvas());
   std::set<uint32_t> automaticColours;
   editor->ApplyColorSchemaWithPresets(automaticColours);
   for (RGUIVevoMapNode* top : tops) top->RestoreLoadedColors(automaticColours);
@@ -243,10 +255,21 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   lock.Release();
 
   if (prepareAutoSave) {
-    // A timed copy: until the first auto-save it is what a reopen after a
-    // crash finds.
+    ReachOpenJobStage(OpenJobStage::kBeforeAutoSave);
+    // No longer loading, the editor may go at any deletion step: marked as
+    // auto-saving, it stays until the copy is written. One already
+    // auto-saving writes the same copy.
     Job::SetTitle(job, u"Preparing auto-save");
-    editor->AutoSaveContent(job, true, u"", false);
+    bool writing = false;
+    lock.Take();
+    if (LiveMapEditor(editor)) writing = editor->bAutoSaving.exchange(1) == 0;
+    lock.Release();
+    if (writing) {
+      // A timed copy: until the first auto-save it is what a reopen after
+      // a crash finds.
+      editor->AutoSaveContent(job, true, u"", false);
+      editor->bAutoSaving.exchange(0);
+    }
   }
   return true;
 }
