@@ -16,24 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kTextInput = 99;
-constexpr uint32_t kKeyDown = 256;
-constexpr uint32_t kKeyUp = 257;
-constexpr uint32_t kCharacter = 258;
-constexpr uint32_t kEscape = 9999;
-
 bool SameSize(float a, float b) { return std::abs(a - b) < 0.5f; }
 
 }  // namespace
-
-RRectF RGUIFileBrowser::PageRect(const RRectF& rect, float scale) const {
-  RRectF r;
-  r.top = rect.top + iRelativeY / scale;
-  r.left = rect.left + iRelativeX / scale;
-  r.bottom = r.top + iHeight / scale;
-  r.right = r.left + iWidth / scale;
-  return r;
-}
 
 // ---------------------------------------------------------------------------
 // Layout.
@@ -69,8 +54,7 @@ void RGUIFileBrowser::Update() {
   const float w = screenW;
   const float h = screenH;
   const RRectF whole = ::GetScreenRect();
-  sprBackdrop.SetPosition(0, 0);
-  sprBackdrop.SetSize(whole.right - whole.left, whole.bottom - whole.top);
+  PlaceBackdrop(whole.right - whole.left, whole.bottom - whole.top);
   sprPanel.SetPosition(0, 0);
   sprPanel.SetSize(w, h);
 
@@ -148,44 +132,12 @@ void RGUIFileBrowser::OnLanguageChanged() {
 // ---------------------------------------------------------------------------
 // Input.
 
-bool RGUIFileBrowser::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                  bool /*fromParent*/) {
-  if (event == nullptr || !bOpen) return false;
-  if (event->uMessage == kEscape) return OnCommand(kCloseId, this, nullptr, nullptr);
-  if (DispatchInputToChildren(PageRect(rect, scale), scale, event)) return true;
-  const uint32_t m = event->uMessage;
-  // Keys go on to whoever has the keyboard; the pointer stays here.
-  return !(m == kTextInput || m == kKeyDown || m == kKeyUp || m == kCharacter);
-}
+bool RGUIFileBrowser::OnEscape() { return OnCommand(kCloseId, this, nullptr, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Drawing and looks.
 
-void RGUIFileBrowser::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) {
-    // Closed: gone once the answer it posted (sent by one of its rows) has
-    // been delivered.
-    if (!bOpen && IsControlAlive(this)) DeleteLaterWhenDelivered();
-    return;
-  }
-  sprBackdrop.Draw(::GetScreenRect(), 1.0f);
-  const RRectF saved = rect;
-  const RRectF page = PageRect(saved, scale);
-  const RRectF clip = GetCurrentClipRect();
-  SetClipRect(page);
-  rect = page;
-  DrawDropShadow(page, scale);
-  sprPanel.Draw(page, scale);
-  for (RGUIControl* control : std::initializer_list<RGUIControl*>{
-           pItemList, pTitle, pPathPanel, pCloseButton, pPlacesBar}) {
-    if (control != nullptr && control->IsShown()) {
-      RRectF r = page;
-      control->Draw(r, scale);
-    }
-  }
-  SetClipRect(clip);
-  rect = saved;
-}
+void RGUIFileBrowser::DrawPanel(const RRectF& own, float scale) { sprPanel.Draw(own, scale); }
 
 void RGUIFileBrowser::ApplySkin() {
   if (bLoadedFromXml) return;
@@ -195,8 +147,7 @@ void RGUIFileBrowser::ApplySkin() {
   const RColorRGBA c1 = skin.GetColor(1);
   const RColorRGBA c3 = skin.GetColor(3);
   const RColorRGBA c7 = skin.GetColor(7);
-  sprBackdrop.cDiffuse = RColorRGBA(20, 20, 20, 255);
-  sprBackdrop.SetAlpha(200);
+  SkinBackdrop();
   sprPanel.cDiffuse = c1;
   sprPanel.SetAlpha(255);
   pCloseButton->SetIconColor(c7);
@@ -210,16 +161,8 @@ void RGUIFileBrowser::ApplySkin() {
   }
 }
 
-void RGUIFileBrowser::SetVisible(bool bShow) {
-  sprPanel.SetVisible(bShow);
-  sprBackdrop.SetVisible(bShow);
-  RGUIControl::SetVisible(bShow);
-}
+void RGUIFileBrowser::SetPanelVisible(bool bShow) { sprPanel.SetVisible(bShow); }
 
-bool RGUIFileBrowser::IsShown() const { return bOpen || sprPanel.IsDrawn(); }
+bool RGUIFileBrowser::IsPanelDrawn() const { return sprPanel.IsDrawn(); }
 
-void RGUIFileBrowser::SetFade(bool fade) {
-  sprPanel.SetFade(fade);
-  sprBackdrop.SetFade(fade);
-  RGUIControl::SetFade(fade);
-}
+void RGUIFileBrowser::SetPanelFade(bool fade) { sprPanel.SetFade(fade); }
