@@ -1,7 +1,5 @@
 #include "library/RGUIAddCloudDialog.h"
 
-#include <initializer_list>
-
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
@@ -59,6 +57,7 @@ void RGUIAddCloudDialog::BuildParts() {
   pCloseButton->iIconLimitW = ScaleX(25);
   pCloseButton->iIconLimitH = ScaleY(25);
   AddChild(pCloseButton);
+  SetPanel(&shpPanel);
   SetDrawnParts({pTitle, pGoogleDrive, pDropBox, pOneDrive, pCloseButton});
 
   bShown = false;
@@ -153,15 +152,4 @@ bool RGUIAddCloudDialog::OnEscape() {
   SetVisible(false);
   bShown = false;
   return true;
-}
-
-void RGUIAddCloudDialog::SetPanelVisible(bool bShow) { shpPanel.SetVisible(bShow); }
-
-bool RGUIAddCloudDialog::IsPanelDrawn() const { return shpPanel.pathFill.IsDrawn(); }
-
-void RGUIAddCloudDialog::SetPanelFade(bool fade) {
-  for (RSprite* sprite : std::initializer_list<RSprite*>{
-           &shpPanel.pathFill, &shpPanel.pathShadow, &shpPanel.pathFrame, &shpPanel.pathGlow}) {
-    sprite->SetFade(fade);
-  }
 }

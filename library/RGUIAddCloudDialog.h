@@ -70,10 +70,6 @@ class RGUIAddCloudDialog : public RGUIDialogFrame {
   bool IsDialogOpen() const override { return bShown; }
   // Escape closes without a word.
   bool OnEscape() override;
-  void DrawPanel(const RRectF& own, float scale) override;
-  void SetPanelVisible(bool bShow) override;
-  bool IsPanelDrawn() const override;
-  void SetPanelFade(bool fade) override;
 
   RGUIShape shpPanel;
   RGUIStaticText* pTitle = nullptr;        // child

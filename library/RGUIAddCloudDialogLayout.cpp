@@ -83,10 +83,6 @@ void RGUIAddCloudDialog::Update() {
   RGUIControl::Update();
 }
 
-void RGUIAddCloudDialog::DrawPanel(const RRectF& own, float scale) {
-  shpPanel.Draw(own, scale);
-}
-
 void RGUIAddCloudDialog::ApplySkin() {
   if (bLoadedFromXml || pTitle == nullptr) return;
   ApplySkinToChildren();

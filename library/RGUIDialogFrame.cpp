@@ -1,5 +1,7 @@
 #include "library/RGUIDialogFrame.h"
 
+#include <initializer_list>
+
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
@@ -63,7 +65,8 @@ void RGUIDialogFrame::Draw(RRectF& rect, float scale) {
   const RRectF savedClip = GetCurrentClipRect();
   if (bClipToPanel) SetClipRect(own);
   DrawDropShadow(own, scale);
-  DrawPanel(own, scale);
+  if (panelShape != nullptr) panelShape->Draw(own, scale);
+  if (panelSprite != nullptr) panelSprite->Draw(own, scale);
   for (RGUIControl* part : drawnParts) {
     if (part != nullptr && part->IsShown()) {
       RRectF r = own;
@@ -81,15 +84,28 @@ bool RGUIDialogFrame::Tick() {
 }
 
 void RGUIDialogFrame::SetVisible(bool bShow) {
-  SetPanelVisible(bShow);
+  if (panelShape != nullptr) panelShape->SetVisible(bShow);
+  if (panelSprite != nullptr) panelSprite->SetVisible(bShow);
   sprBackdrop.SetVisible(bShow);
   RGUIControl::SetVisible(bShow);
+}
+
+bool RGUIDialogFrame::IsPanelDrawn() const {
+  return (panelShape != nullptr && panelShape->pathFill.IsDrawn()) ||
+         (panelSprite != nullptr && panelSprite->IsDrawn());
 }
 
 bool RGUIDialogFrame::IsShown() const { return IsDialogOpen() || IsPanelDrawn(); }
 
 void RGUIDialogFrame::SetFade(bool fade) {
   sprBackdrop.SetFade(fade);
-  SetPanelFade(fade);
+  if (panelShape != nullptr) {
+    for (RSprite* sprite : std::initializer_list<RSprite*>{
+             &panelShape->pathFill, &panelShape->pathShadow, &panelShape->pathFrame,
+             &panelShape->pathGlow}) {
+      sprite->SetFade(fade);
+    }
+  }
+  if (panelSprite != nullptr) panelSprite->SetFade(fade);
   RGUIControl::SetFade(fade);
 }

@@ -8,12 +8,14 @@
 // the first draw after it closed, once the answers it posted were
 // delivered.
 //
-// A derived dialog says whether it is open, what escape does, and how its
-// panel is drawn, shown and faded. Main thread only; nothing fails.
+// A derived dialog says whether it is open and what escape does, and names
+// its panel (a shape or a plain sprite of its own). Main thread only;
+// nothing fails.
 #include <initializer_list>
 #include <vector>
 
 #include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIShape.h"
 #include "render/RSprite.h"
 
 class RGUIDialogFrame : public RGUIControl {
@@ -34,11 +36,11 @@ class RGUIDialogFrame : public RGUIControl {
   virtual bool IsDialogOpen() const = 0;
   // Escape while open; the result is the input's.
   virtual bool OnEscape() = 0;
-  virtual void DrawPanel(const RRectF& own, float scale) = 0;
-  virtual void SetPanelVisible(bool bShow) = 0;
-  // The panel is still on screen (fading out after a close).
-  virtual bool IsPanelDrawn() const = 0;
-  virtual void SetPanelFade(bool fade) = 0;
+
+  // The panel behind the parts, drawn at the dialog's rectangle; the
+  // dialog keeps it.
+  void SetPanel(RGUIShape* shape) { panelShape = shape; }
+  void SetPanel(RSprite* sprite) { panelSprite = sprite; }
 
   // The parts drawn over the panel, first at the bottom; null ones are
   // passed over.
@@ -52,6 +54,11 @@ class RGUIDialogFrame : public RGUIControl {
   RSprite sprBackdrop;
 
  private:
+  // The panel is still on screen (fading out after a close).
+  bool IsPanelDrawn() const;
+
+  RGUIShape* panelShape = nullptr;
+  RSprite* panelSprite = nullptr;
   std::vector<RGUIControl*> drawnParts;
   bool bClipToPanel;
 };

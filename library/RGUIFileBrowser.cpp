@@ -140,6 +140,7 @@ void RGUIFileBrowser::BuildParts() {
 
   pPlacesBar = new RGUIToolBar(bUseDPI);
   AddChild(pPlacesBar);
+  SetPanel(&sprPanel);
   SetDrawnParts({pItemList, pTitle, pPathPanel, pCloseButton, pPlacesBar});
 
   SetHidden(true);

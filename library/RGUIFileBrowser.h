@@ -134,10 +134,6 @@ class RGUIFileBrowser : public RGUIDialogFrame {
   bool IsDialogOpen() const override { return bOpen; }
   // Escape answers as the close button does.
   bool OnEscape() override;
-  void DrawPanel(const RRectF& own, float scale) override;
-  void SetPanelVisible(bool bShow) override;
-  bool IsPanelDrawn() const override;
-  void SetPanelFade(bool fade) override;
   bool bLayoutDue = true;
 
   // Members in the order the page is described.

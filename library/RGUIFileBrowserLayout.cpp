@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIDetailList.h"
@@ -137,8 +136,6 @@ bool RGUIFileBrowser::OnEscape() { return OnCommand(kCloseId, this, nullptr, nul
 // ---------------------------------------------------------------------------
 // Drawing and looks.
 
-void RGUIFileBrowser::DrawPanel(const RRectF& own, float scale) { sprPanel.Draw(own, scale); }
-
 void RGUIFileBrowser::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
@@ -160,9 +157,3 @@ void RGUIFileBrowser::ApplySkin() {
     if (RGUIButton* button = pPathBar->GetButton(i)) button->SetTextColor(c7);
   }
 }
-
-void RGUIFileBrowser::SetPanelVisible(bool bShow) { sprPanel.SetVisible(bShow); }
-
-bool RGUIFileBrowser::IsPanelDrawn() const { return sprPanel.IsDrawn(); }
-
-void RGUIFileBrowser::SetPanelFade(bool fade) { sprPanel.SetFade(fade); }

@@ -1,7 +1,6 @@
 #include "library/RGUISimpleFolderSelection.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
@@ -13,7 +12,6 @@
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RUserMessages.h"
-#include "render/RSpriteDrawing.h"
 
 namespace {
 constexpr int kBottomEdge = 0;
@@ -83,6 +81,7 @@ void RGUISimpleFolderSelection::BuildParts() {
   AddChild(pCancelButton);
   pSelectButton = new RGUIButton(kSelectCommand, this, nullptr, bUseDPI);
   AddChild(pSelectButton);
+  SetPanel(&shpPanel);
   SetDrawnParts({pTree, pTitle, pCancelButton, pSelectButton});
 
   AddDropShadow();
@@ -240,10 +239,6 @@ void RGUISimpleFolderSelection::Update() {
   RGUIControl::Update();
 }
 
-void RGUISimpleFolderSelection::DrawPanel(const RRectF& own, float scale) {
-  shpPanel.Draw(own, scale);
-}
-
 void RGUISimpleFolderSelection::ApplySkin() {
   if (bLoadedFromXml) return;
   ApplySkinToChildren();
@@ -288,15 +283,4 @@ void RGUISimpleFolderSelection::OnLanguageChanged() {
   RefreshTexts();
   bTextSizesPending = true;
   InvalidateAll(false);
-}
-
-void RGUISimpleFolderSelection::SetPanelVisible(bool bShow) { shpPanel.SetVisible(bShow); }
-
-bool RGUISimpleFolderSelection::IsPanelDrawn() const { return shpPanel.pathFill.IsDrawn(); }
-
-void RGUISimpleFolderSelection::SetPanelFade(bool fade) {
-  for (RSprite* sprite : std::initializer_list<RSprite*>{
-           &shpPanel.pathFill, &shpPanel.pathShadow, &shpPanel.pathFrame, &shpPanel.pathGlow}) {
-    sprite->SetFade(fade);
-  }
 }

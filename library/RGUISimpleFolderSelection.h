@@ -70,10 +70,6 @@ class RGUISimpleFolderSelection : public RGUIDialogFrame {
   // ---- The frame's questions ----
   bool IsDialogOpen() const override { return bShown; }
   bool OnEscape() override;
-  void DrawPanel(const RRectF& own, float scale) override;
-  void SetPanelVisible(bool bShow) override;
-  bool IsPanelDrawn() const override;
-  void SetPanelFade(bool fade) override;
 
   bool bShown = false;
   RGUIShape shpPanel;
