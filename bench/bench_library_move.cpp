@@ -19,8 +19,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchLibrary.h"
-#include "BenchProgram.h"
+#include "BenchHomeList.h"
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
@@ -34,17 +33,8 @@ namespace {
 
 // TARLEN_BENCH_LIBRARY_MAPS chooses another count (a quick look); a
 // quarter of them move.
-int MapCount() {
-  const char* value = std::getenv("TARLEN_BENCH_LIBRARY_MAPS");
-  const int count = value && *value ? std::atoi(value) : 0;
-  return count > 0 ? count : 2000;
-}
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+using bench_home_list::MapCount;
+using bench_home_list::NowMs;
 
 void Frame() {
   if (Main_OnTick()) glfwSwapBuffers(GetMainWindow());
@@ -64,38 +54,21 @@ void Settle() {
 
 // 2,000 maps, a quarter of them then put into "Big", and an empty "Target"; made
 // in a child process so that the program starts in an untouched one.
-bool MakeLibrary(const std::string& maps) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    BenchLibrary::Options options;
-    options.maps = maps;
-    options.count = MapCount();
-    options.distinct = 4;
-    options.hostile = false;
-    options.seed = 59;
-    std::vector<BenchLibrary::Entry> entries;
-    std::string failure;
-    bool made = BenchLibrary::Generate(options, entries, failure);
-    BenchLibrary::RemoveSaveLeftovers();
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(maps + "/Big", ec);
-    fs::create_directories(maps + "/Target", ec);
-    int moved = 0;
-    for (const auto& item : fs::directory_iterator(maps)) {
-      if (moved == MapCount() / 4 || !item.is_regular_file()) continue;
-      fs::rename(item.path(), fs::path(maps) / "Big" / item.path().filename(), ec);
-      if (!ec) ++moved;
-    }
-    made = made && moved == MapCount() / 4;
-    if (!made) fprintf(stderr, "bench_library_move: %s\n", failure.c_str());
-    fflush(stderr);
-    _exit(made ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool MakeLibrary(const std::string& maps, std::string& error) {
+  return bench_home_list::GenerateInChild(
+      maps, 59, "bench_library_move", error, [](const std::string& folder) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::create_directories(folder + "/Big", ec);
+        fs::create_directories(folder + "/Target", ec);
+        int moved = 0;
+        for (const auto& item : fs::directory_iterator(folder)) {
+          if (moved == MapCount() / 4 || !item.is_regular_file()) continue;
+          fs::rename(item.path(), fs::path(folder) / "Big" / item.path().filename(), ec);
+          if (!ec) ++moved;
+        }
+        return moved == MapCount() / 4;
+      });
 }
 
 void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::string& maps) {
@@ -157,34 +130,14 @@ void RunPhases(benchmark::State& state, RGUILocalFileList* list, const std::stri
 
 void BM_LibraryMove(benchmark::State& state) {
   for (auto _ : state) {
-    if (!bench_program::UsePrivateHome()) {
-      state.SkipWithError("no private HOME");
-      return;
-    }
-    const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/Larkspinel/Tarlen";
-    if (!MakeLibrary(data + "/Maps")) {
-      state.SkipWithError("the library was not generated");
-      return;
-    }
-    if (!bench_program::Start(state)) return;
-    if (bench_program::RunToHomeScreen() < 0) {
-      state.SkipWithError("the home screen never came");
-      return;
-    }
-    auto* app = static_cast<VevoMapApp*>(RApp::Get());
-    VevoMapView* view = app ? app->GetView() : nullptr;
-    RGUIFileListManager* library = view ? view->library : nullptr;
-    RGUIBaseFileList* page = library ? library->GetCurrentPage() : nullptr;
-    auto* list = page && IsControlAlive(page, RGUILocalFileList::kType)
-                     ? dynamic_cast<RGUILocalFileList*>(page)
-                     : nullptr;
-    if (!list)
-      state.SkipWithError("no local list on the home screen");
-    else
-      RunPhases(state, list, data + "/Maps");
-    state.PauseTiming();
-    bench_program::Finish();
-    state.ResumeTiming();
+    bench_home_list::RunOnHomeList(
+        state,
+        [](const std::string& data, std::string& error) {
+          return MakeLibrary(data + "/Maps", error);
+        },
+        [&state](RGUILocalFileList* list, const std::string& data) {
+          RunPhases(state, list, data + "/Maps");
+        });
   }
 }
 BENCHMARK(BM_LibraryMove)->Unit(benchmark::kMillisecond)->Iterations(1);

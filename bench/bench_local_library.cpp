@@ -31,8 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchLibrary.h"
-#include "BenchProgram.h"
+#include "BenchHomeList.h"
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
@@ -43,12 +42,8 @@
 
 namespace {
 
-// TARLEN_BENCH_LIBRARY_MAPS chooses another count (a quick look).
-int MapCount() {
-  const char* value = std::getenv("TARLEN_BENCH_LIBRARY_MAPS");
-  const int count = value && *value ? std::atoi(value) : 0;
-  return count > 0 ? count : 2000;
-}
+using bench_home_list::MapCount;
+using bench_home_list::NowMs;
 
 double ResidentMiB() {
   std::ifstream status("/proc/self/status");
@@ -64,12 +59,6 @@ double HeapMiB() {
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // One frame without the loop's wait for the next: the frame's own cost.
 double FrameMs() {
   const double start = NowMs();
@@ -78,37 +67,10 @@ double FrameMs() {
   return NowMs() - start;
 }
 
-// The library is made in a child process, so the program later starts in
-// a process whose fonts and registries the generator never touched.
+// Maps of 3 to 120 nodes (15 to 280 kB): 2,000 of them fill about 200 MB.
 bool MakeLibrary(const std::string& maps, std::string& error) {
-  const pid_t child = fork();
-  if (child < 0) {
-    error = "fork failed";
-    return false;
-  }
-  if (child == 0) {
-    BenchLibrary::Options options;
-    options.maps = maps;
-    options.count = MapCount();
-    // Maps of 3 to 120 nodes (15 to 280 kB): 2,000 of them fill about 200 MB.
-    options.distinct = 4;
-    options.hostile = false;
-    options.seed = 58;
-    std::vector<BenchLibrary::Entry> entries;
-    std::string failure;
-    const bool made = BenchLibrary::Generate(options, entries, failure);
-    BenchLibrary::RemoveSaveLeftovers();
-    if (!made) fprintf(stderr, "bench_local_library: %s\n", failure.c_str());
-    fflush(stderr);
-    _exit(made ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "the library was not generated";
-    return false;
-  }
-  return true;
+  return bench_home_list::GenerateInChild(maps, 58, "bench_local_library", error,
+                                          [](const std::string&) { return true; });
 }
 
 // Frames until the reader pool is idle and the rows' picture loads have
@@ -223,39 +185,17 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
 
 void BM_LocalLibrary(benchmark::State& state) {
   for (auto _ : state) {
-    if (!bench_program::UsePrivateHome()) {
-      state.SkipWithError("no private HOME");
-      return;
-    }
-    const std::string data =
-        std::string(std::getenv("XDG_DATA_HOME")) + "/Larkspinel/Tarlen";
-    std::string error;
-    const double made = NowMs();
-    if (!MakeLibrary(data + "/Maps", error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    state.counters["generate_s"] = (NowMs() - made) / 1000.0;
-    if (!bench_program::Start(state)) return;
-    if (bench_program::RunToHomeScreen() < 0) {
-      state.SkipWithError("the home screen never came");
-      return;
-    }
-    auto* app = static_cast<VevoMapApp*>(RApp::Get());
-    VevoMapView* view = app ? app->GetView() : nullptr;
-    RGUIFileListManager* library = view ? view->library : nullptr;
-    RGUIBaseFileList* page = library ? library->GetCurrentPage() : nullptr;
-    auto* list = page && IsControlAlive(page, RGUILocalFileList::kType)
-                     ? dynamic_cast<RGUILocalFileList*>(page)
-                     : nullptr;
-    if (!list) {
-      state.SkipWithError("no local list on the home screen");
-    } else {
-      RunPhases(state, list, data);
-    }
-    state.PauseTiming();
-    bench_program::Finish();
-    state.ResumeTiming();
+    bench_home_list::RunOnHomeList(
+        state,
+        [&state](const std::string& data, std::string& error) {
+          const double made = NowMs();
+          if (!MakeLibrary(data + "/Maps", error)) return false;
+          state.counters["generate_s"] = (NowMs() - made) / 1000.0;
+          return true;
+        },
+        [&state](RGUILocalFileList* list, const std::string& data) {
+          RunPhases(state, list, data);
+        });
   }
 }
 BENCHMARK(BM_LocalLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTextInput = 99;
-constexpr uint32_t kKeyDown = 256;
-constexpr uint32_t kKeyUp = 257;
-constexpr uint32_t kCharacter = 258;
-constexpr uint32_t kEscape = 9999;
-
 RGUIButton* NewServiceButton(int id, RGUIControl* dialog, const char16_t* text,
                              const char16_t* icon, bool useDpi) {
   auto* button = new RGUIButton(id, dialog, nullptr, useDpi);
@@ -35,15 +29,16 @@ RGUIButton* NewServiceButton(int id, RGUIControl* dialog, const char16_t* text,
 
 }  // namespace
 
-RGUIAddCloudDialog::RGUIAddCloudDialog(bool bUseDPI) : RGUIControl(-1, bUseDPI) {}
+// Its parts stand out of the panel (the close button on the corner): not
+// clipped.
+RGUIAddCloudDialog::RGUIAddCloudDialog(bool bUseDPI) : RGUIDialogFrame(-1, bUseDPI, false) {}
 
 float RGUIAddCloudDialog::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v; }
 float RGUIAddCloudDialog::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUIAddCloudDialog::BuildParts() {
   if (pTitle != nullptr) return;
-  sprBackdrop.SetAnimationGroup(u"GUI/Misc");
-  sprBackdrop.SetAnimation(u"WhitePixel");
+  LoadBackdrop();
 
   pTitle = new RGUIStaticText(bUseDPI);
   pTitle->SetTextHeight(ScaleY(25));
@@ -62,6 +57,8 @@ void RGUIAddCloudDialog::BuildParts() {
   pCloseButton->iIconLimitW = ScaleX(25);
   pCloseButton->iIconLimitH = ScaleY(25);
   AddChild(pCloseButton);
+  SetPanel(&shpPanel);
+  SetDrawnParts({pTitle, pGoogleDrive, pDropBox, pOneDrive, pCloseButton});
 
   bShown = false;
   fLastWidth = 0;
@@ -151,30 +148,8 @@ bool RGUIAddCloudDialog::OnCommand(int id, RGUIControl* /*sender*/, void* /*data
   }
 }
 
-bool RGUIAddCloudDialog::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                     bool /*fromParent*/) {
-  if (event == nullptr || !bShown) return false;
-  if (event->uMessage == kEscape) {
-    SetVisible(false);
-    bShown = false;
-    return true;
-  }
-  if (DispatchInputToChildren(ControlRectIn(*this, rect, scale), scale, event)) return true;
-  const uint32_t m = event->uMessage;
-  // Keys go on to whoever has the keyboard; the pointer stays here.
-  return !(m == kTextInput || m == kKeyDown || m == kKeyUp || m == kCharacter);
+bool RGUIAddCloudDialog::OnEscape() {
+  SetVisible(false);
+  bShown = false;
+  return true;
 }
-
-bool RGUIAddCloudDialog::Tick() {
-  const bool result = RGUIControl::Tick();
-  if (bVisible) TickChildren();
-  return result;
-}
-
-void RGUIAddCloudDialog::SetVisible(bool bShow) {
-  shpPanel.SetVisible(bShow);
-  sprBackdrop.SetVisible(bShow);
-  RGUIControl::SetVisible(bShow);
-}
-
-bool RGUIAddCloudDialog::IsShown() const { return bVisible || shpPanel.pathFill.IsDrawn(); }

@@ -14,14 +14,13 @@
 //
 // Sources: RGUIAddCloudDialog.cpp (parts, commands, input);
 // RGUIAddCloudDialogLayout.cpp (layout, drawing, skin).
-#include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIShape.h"
-#include "render/RSprite.h"
+#include "library/RGUIDialogFrame.h"
 
 class RGUIButton;
 class RGUIStaticText;
 
-class RGUIAddCloudDialog : public RGUIControl {
+class RGUIAddCloudDialog : public RGUIDialogFrame {
  public:
   // Commands of the dialog's own buttons and warnings.
   static constexpr int kGoogleDrive = 104;
@@ -51,15 +50,9 @@ class RGUIAddCloudDialog : public RGUIControl {
   RGUIButton* GetOneDriveButton() const { return pOneDrive; }
   RGUIButton* GetCloseButton() const { return pCloseButton; }
 
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
-  void Draw(RRectF& rect, float scale) override;
   void Update() override;
   void ApplySkin() override;
-  void SetVisible(bool bShow) override;
-  bool IsShown() const override;
-  bool Tick() override;
 
   // Set by the owner before it sets the shown flag.
   int iChoiceId = 0;
@@ -73,7 +66,11 @@ class RGUIAddCloudDialog : public RGUIControl {
   float ScaleX(float v) const;
   float ScaleY(float v) const;
 
-  RSprite sprBackdrop;
+  // ---- The frame's questions ----
+  bool IsDialogOpen() const override { return bShown; }
+  // Escape closes without a word.
+  bool OnEscape() override;
+
   RGUIShape shpPanel;
   RGUIStaticText* pTitle = nullptr;        // child
   RGUIButton* pGoogleDrive = nullptr;      // child

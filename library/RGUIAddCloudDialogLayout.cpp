@@ -53,8 +53,7 @@ void RGUIAddCloudDialog::Update() {
     const float w = iWidth;
     const float h = iHeight;
     const float s = ScaleX(10);
-    sprBackdrop.SetPosition(0, 0);
-    sprBackdrop.SetSize(screenW, screenH);
+    PlaceBackdrop(screenW, screenH);
     shpPanel.SetVisible(true);
     shpPanel.SetBounds(0, 0, w, h);
 
@@ -84,29 +83,6 @@ void RGUIAddCloudDialog::Update() {
   RGUIControl::Update();
 }
 
-void RGUIAddCloudDialog::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) {
-    // Gone from the screen for good: the next request builds a new dialog.
-    if (!bShown && IsControlAlive(this)) DeleteLater();
-    return;
-  }
-  sprBackdrop.Draw(::GetScreenRect(), 1.0f);
-  const RRectF saved = rect;
-  const RRectF own = ControlRectIn(*this, saved, scale);
-  shpPanel.Draw(own, scale);
-  for (RGUIControl* part : {static_cast<RGUIControl*>(pTitle),
-                            static_cast<RGUIControl*>(pGoogleDrive),
-                            static_cast<RGUIControl*>(pDropBox),
-                            static_cast<RGUIControl*>(pOneDrive),
-                            static_cast<RGUIControl*>(pCloseButton)}) {
-    if (part != nullptr && part->IsShown()) {
-      RRectF r = own;
-      part->Draw(r, scale);
-    }
-  }
-  rect = saved;
-}
-
 void RGUIAddCloudDialog::ApplySkin() {
   if (bLoadedFromXml || pTitle == nullptr) return;
   ApplySkinToChildren();
@@ -115,8 +91,7 @@ void RGUIAddCloudDialog::ApplySkin() {
   const RColorRGBA c7 = skin.GetColor(7);
   const RColorRGBA white(255, 255, 255, 255);
 
-  sprBackdrop.cDiffuse = RColorRGBA(20, 20, 20, 255);
-  sprBackdrop.SetAlpha(200);
+  SkinBackdrop();
 
   shpPanel.SetTypeAndRadius(RGUIShape::kRoundRect, ScaleX(10));
   shpPanel.bDoShadow = true;

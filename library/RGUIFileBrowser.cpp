@@ -79,7 +79,7 @@ void LetTapsThrough(RGUIDetailListItem* item) {
 // ---------------------------------------------------------------------------
 // Construction.
 
-RGUIFileBrowser::RGUIFileBrowser(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
+RGUIFileBrowser::RGUIFileBrowser(bool bUseDPI) : RGUIDialogFrame(kType, bUseDPI, true) {
   BuildParts();
   LoadLastPaths();
 }
@@ -110,10 +110,9 @@ float RGUIFileBrowser::ScaleX(float v) const { return bUseDPI ? DpiScaleX(v) : v
 float RGUIFileBrowser::ScaleY(float v) const { return bUseDPI ? DpiScaleY(v) : v; }
 
 void RGUIFileBrowser::BuildParts() {
-  for (RSprite* sprite : {&sprPanel, &sprBackdrop}) {
-    sprite->SetAnimationGroup(u"GUI/Misc");
-    sprite->SetAnimation(u"WhitePixel");
-  }
+  sprPanel.SetAnimationGroup(u"GUI/Misc");
+  sprPanel.SetAnimation(u"WhitePixel");
+  LoadBackdrop();
   pTitle = new RGUIStaticText(bUseDPI);
   AddChild(pTitle);
 
@@ -141,6 +140,8 @@ void RGUIFileBrowser::BuildParts() {
 
   pPlacesBar = new RGUIToolBar(bUseDPI);
   AddChild(pPlacesBar);
+  SetPanel(&sprPanel);
+  SetDrawnParts({pItemList, pTitle, pPathPanel, pCloseButton, pPlacesBar});
 
   SetHidden(true);
   ApplySkin();

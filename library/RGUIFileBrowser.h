@@ -28,7 +28,7 @@
 #include <set>
 #include <string>
 
-#include "gui/core/RGUIControl.h"
+#include "library/RGUIDialogFrame.h"
 #include "render/RSprite.h"
 
 class RGUIButton;
@@ -38,7 +38,7 @@ class RGUIPanel;
 class RGUIStaticText;
 class RGUIToolBar;
 
-class RGUIFileBrowser : public RGUIControl {
+class RGUIFileBrowser : public RGUIDialogFrame {
  public:
   static constexpr int kType = 37;
   // Commands of its parts.
@@ -102,18 +102,12 @@ class RGUIFileBrowser : public RGUIControl {
   RGUIDetailList* GetItemList() const { return pItemList; }
 
   // ---- Overrides of RGUIControl ----
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
-  void Draw(RRectF& rect, float scale) override;
   void Update() override;
   void InvalidateAll(bool bRecurse) override;
   bool Tick() override;
   void OnLanguageChanged() override;
   void ApplySkin() override;
-  void SetVisible(bool bShow) override;
-  bool IsShown() const override;
-  void SetFade(bool fade) override;
 
  protected:
   void BuildParts();
@@ -134,13 +128,16 @@ class RGUIFileBrowser : public RGUIControl {
   void CreateNewFolder(const std::u16string& name);
   // The back button stands only where there is a parent to go to.
   bool HasParentFolder() const;
-  RRectF PageRect(const RRectF& rect, float scale) const;
   bool TargetIsAlive() const;
+
+  // ---- The frame's questions ----
+  bool IsDialogOpen() const override { return bOpen; }
+  // Escape answers as the close button does.
+  bool OnEscape() override;
   bool bLayoutDue = true;
 
   // Members in the order the page is described.
   RSprite sprPanel;
-  RSprite sprBackdrop;
   RGUIStaticText* pTitle = nullptr;        // child of the page
   RGUIButton* pBackButton = nullptr;       // child of the path panel
   RGUIToolBar* pPathBar = nullptr;         // child of the path panel

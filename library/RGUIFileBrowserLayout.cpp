@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIDetailList.h"
@@ -16,24 +15,9 @@
 
 namespace {
 
-constexpr uint32_t kTextInput = 99;
-constexpr uint32_t kKeyDown = 256;
-constexpr uint32_t kKeyUp = 257;
-constexpr uint32_t kCharacter = 258;
-constexpr uint32_t kEscape = 9999;
-
 bool SameSize(float a, float b) { return std::abs(a - b) < 0.5f; }
 
 }  // namespace
-
-RRectF RGUIFileBrowser::PageRect(const RRectF& rect, float scale) const {
-  RRectF r;
-  r.top = rect.top + iRelativeY / scale;
-  r.left = rect.left + iRelativeX / scale;
-  r.bottom = r.top + iHeight / scale;
-  r.right = r.left + iWidth / scale;
-  return r;
-}
 
 // ---------------------------------------------------------------------------
 // Layout.
@@ -69,8 +53,7 @@ void RGUIFileBrowser::Update() {
   const float w = screenW;
   const float h = screenH;
   const RRectF whole = ::GetScreenRect();
-  sprBackdrop.SetPosition(0, 0);
-  sprBackdrop.SetSize(whole.right - whole.left, whole.bottom - whole.top);
+  PlaceBackdrop(whole.right - whole.left, whole.bottom - whole.top);
   sprPanel.SetPosition(0, 0);
   sprPanel.SetSize(w, h);
 
@@ -148,44 +131,10 @@ void RGUIFileBrowser::OnLanguageChanged() {
 // ---------------------------------------------------------------------------
 // Input.
 
-bool RGUIFileBrowser::HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                                  bool /*fromParent*/) {
-  if (event == nullptr || !bOpen) return false;
-  if (event->uMessage == kEscape) return OnCommand(kCloseId, this, nullptr, nullptr);
-  if (DispatchInputToChildren(PageRect(rect, scale), scale, event)) return true;
-  const uint32_t m = event->uMessage;
-  // Keys go on to whoever has the keyboard; the pointer stays here.
-  return !(m == kTextInput || m == kKeyDown || m == kKeyUp || m == kCharacter);
-}
+bool RGUIFileBrowser::OnEscape() { return OnCommand(kCloseId, this, nullptr, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Drawing and looks.
-
-void RGUIFileBrowser::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) {
-    // Closed: gone once the answer it posted (sent by one of its rows) has
-    // been delivered.
-    if (!bOpen && IsControlAlive(this)) DeleteLaterWhenDelivered();
-    return;
-  }
-  sprBackdrop.Draw(::GetScreenRect(), 1.0f);
-  const RRectF saved = rect;
-  const RRectF page = PageRect(saved, scale);
-  const RRectF clip = GetCurrentClipRect();
-  SetClipRect(page);
-  rect = page;
-  DrawDropShadow(page, scale);
-  sprPanel.Draw(page, scale);
-  for (RGUIControl* control : std::initializer_list<RGUIControl*>{
-           pItemList, pTitle, pPathPanel, pCloseButton, pPlacesBar}) {
-    if (control != nullptr && control->IsShown()) {
-      RRectF r = page;
-      control->Draw(r, scale);
-    }
-  }
-  SetClipRect(clip);
-  rect = saved;
-}
 
 void RGUIFileBrowser::ApplySkin() {
   if (bLoadedFromXml) return;
@@ -195,8 +144,7 @@ void RGUIFileBrowser::ApplySkin() {
   const RColorRGBA c1 = skin.GetColor(1);
   const RColorRGBA c3 = skin.GetColor(3);
   const RColorRGBA c7 = skin.GetColor(7);
-  sprBackdrop.cDiffuse = RColorRGBA(20, 20, 20, 255);
-  sprBackdrop.SetAlpha(200);
+  SkinBackdrop();
   sprPanel.cDiffuse = c1;
   sprPanel.SetAlpha(255);
   pCloseButton->SetIconColor(c7);
@@ -208,18 +156,4 @@ void RGUIFileBrowser::ApplySkin() {
   for (int i = 0; i < pPathBar->GetItemCount(); ++i) {
     if (RGUIButton* button = pPathBar->GetButton(i)) button->SetTextColor(c7);
   }
-}
-
-void RGUIFileBrowser::SetVisible(bool bShow) {
-  sprPanel.SetVisible(bShow);
-  sprBackdrop.SetVisible(bShow);
-  RGUIControl::SetVisible(bShow);
-}
-
-bool RGUIFileBrowser::IsShown() const { return bOpen || sprPanel.IsDrawn(); }
-
-void RGUIFileBrowser::SetFade(bool fade) {
-  sprPanel.SetFade(fade);
-  sprBackdrop.SetFade(fade);
-  RGUIControl::SetFade(fade);
 }

@@ -1,7 +1,6 @@
 #include "library/RGUISimpleFolderSelection.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
@@ -13,14 +12,8 @@
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RUserMessages.h"
-#include "render/RSpriteDrawing.h"
 
 namespace {
-constexpr uint32_t kTextInput = 99;
-constexpr uint32_t kKeyDown = 256;
-constexpr uint32_t kKeyUp = 257;
-constexpr uint32_t kCharacter = 258;
-constexpr uint32_t kEscape = 9999;
 constexpr int kBottomEdge = 0;
 constexpr uint64_t kMessageMs = 5000;
 
@@ -57,7 +50,7 @@ RGUISimpleFolderSelection* ShowFolderSelection(int selectId, int cancelId, RInpu
 }
 
 RGUISimpleFolderSelection::RGUISimpleFolderSelection(bool bUseDPI)
-    : RGUIControl(kType, bUseDPI) {}
+    : RGUIDialogFrame(kType, bUseDPI, true) {}
 
 RGUISimpleFolderSelection::~RGUISimpleFolderSelection() {
   if (g_shared == this) g_shared = nullptr;
@@ -77,8 +70,7 @@ void RGUISimpleFolderSelection::BuildParts() {
   pTarget = nullptr;
   bSkipChecks = false;
   fLastWidth = fLastHeight = 0;
-  sprBackdrop.SetAnimationGroup(u"GUI/Misc");
-  sprBackdrop.SetAnimation(u"WhitePixel");
+  LoadBackdrop();
   sprBackdrop.SetFade(false);
 
   pTitle = new RGUIStaticText(bUseDPI);
@@ -89,6 +81,8 @@ void RGUISimpleFolderSelection::BuildParts() {
   AddChild(pCancelButton);
   pSelectButton = new RGUIButton(kSelectCommand, this, nullptr, bUseDPI);
   AddChild(pSelectButton);
+  SetPanel(&shpPanel);
+  SetDrawnParts({pTree, pTitle, pCancelButton, pSelectButton});
 
   AddDropShadow();
   AddToTopLayer(this);
@@ -201,27 +195,9 @@ bool RGUISimpleFolderSelection::OnCommand(int id, RGUIControl* /*sender*/, void*
   }
 }
 
-RRectF RGUISimpleFolderSelection::OwnRect(const RRectF& rect, float scale) const {
-  RRectF r;
-  r.top = rect.top + iRelativeY / scale;
-  r.left = rect.left + iRelativeX / scale;
-  r.bottom = r.top + iHeight / scale;
-  r.right = r.left + iWidth / scale;
-  return r;
-}
-
-bool RGUISimpleFolderSelection::HandleInput(const RRectF& rect, float scale,
-                                            const RInputEvent* event, bool /*fromParent*/) {
-  if (event == nullptr || !bShown) return false;
-  if (event->uMessage == kEscape) {
-    Cancel();
-    return true;
-  }
-  const RRectF own = OwnRect(rect, scale);
-  if (RGUIControl::HandleInput(own, scale, event, true)) return true;
-  const uint32_t m = event->uMessage;
-  // Keys go on to whoever has the keyboard; the pointer stays here.
-  return !(m == kTextInput || m == kKeyDown || m == kKeyUp || m == kCharacter);
+bool RGUISimpleFolderSelection::OnEscape() {
+  Cancel();
+  return true;
 }
 
 void RGUISimpleFolderSelection::Update() {
@@ -240,8 +216,7 @@ void RGUISimpleFolderSelection::Update() {
     fLastWidth = w;
     fLastHeight = h;
   }
-  sprBackdrop.SetPosition(0, 0);
-  sprBackdrop.SetSize(GetScreenWidth(), GetScreenHeight());
+  PlaceBackdrop(GetScreenWidth(), GetScreenHeight());
   SetPosition((GetScreenWidth() - w) / 2, (GetScreenHeight() - h) / 2);
   shpPanel.SetVisible(bVisible);
   shpPanel.SetBounds(0, 0, w, h);
@@ -262,32 +237,6 @@ void RGUISimpleFolderSelection::Update() {
   // none (showing the tree shows it again).
   if (RGUIButton* search = pTree->GetButton(RGUITreeView::kSearchButton)) search->SetVisible(false);
   RGUIControl::Update();
-}
-
-void RGUISimpleFolderSelection::Draw(RRectF& rect, float scale) {
-  if (!IsShown()) {
-    // Closed: gone once the answer it posted has been delivered.
-    if (!bShown && IsControlAlive(this) && !IsControlPendingDeletion(this))
-      DeleteLaterWhenDelivered();
-    return;
-  }
-  sprBackdrop.Draw(::GetScreenRect(), 1.0f);
-  const RRectF saved = rect;
-  const RRectF own = OwnRect(saved, scale);
-  const RRectF savedClip = GetCurrentClipRect();
-  SetClipRect(own);
-  if (dropShadow && dropShadow->sprite && dropShadow->bOn) dropShadow->sprite->Draw(own, scale);
-  shpPanel.Draw(own, scale);
-  for (RGUIControl* part : {static_cast<RGUIControl*>(pTree), static_cast<RGUIControl*>(pTitle),
-                            static_cast<RGUIControl*>(pCancelButton),
-                            static_cast<RGUIControl*>(pSelectButton)}) {
-    if (part->IsShown()) {
-      RRectF r = own;
-      part->Draw(r, scale);
-    }
-  }
-  SetClipRect(savedClip);
-  rect = saved;
 }
 
 void RGUISimpleFolderSelection::ApplySkin() {
@@ -312,8 +261,7 @@ void RGUISimpleFolderSelection::ApplySkin() {
   shpPanel.pathShadow.SetLineColor(shadow);
   InvalidateAll(false);
 
-  sprBackdrop.cDiffuse = RColorRGBA(20, 20, 20, 255);
-  sprBackdrop.SetAlpha(200);
+  SkinBackdrop();
 
   pTitle->SetTextHeight(DpiScaleY(25));
   pTitle->SetTextColor(c7);
@@ -335,29 +283,4 @@ void RGUISimpleFolderSelection::OnLanguageChanged() {
   RefreshTexts();
   bTextSizesPending = true;
   InvalidateAll(false);
-}
-
-bool RGUISimpleFolderSelection::Tick() {
-  const bool result = RGUIControl::Tick();
-  if (bVisible) TickChildren();
-  return result;
-}
-
-void RGUISimpleFolderSelection::SetVisible(bool bShow) {
-  shpPanel.SetVisible(bShow);
-  sprBackdrop.SetVisible(bShow);
-  RGUIControl::SetVisible(bShow);
-}
-
-bool RGUISimpleFolderSelection::IsShown() const {
-  return bShown || shpPanel.pathFill.IsDrawn();
-}
-
-void RGUISimpleFolderSelection::SetFade(bool fade) {
-  for (RSprite* sprite : std::initializer_list<RSprite*>{
-           &sprBackdrop, &shpPanel.pathFill, &shpPanel.pathShadow, &shpPanel.pathFrame,
-           &shpPanel.pathGlow}) {
-    sprite->SetFade(fade);
-  }
-  RGUIControl::SetFade(fade);
 }

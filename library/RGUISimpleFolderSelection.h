@@ -16,15 +16,14 @@
 // deletion would be dropped). Main thread only; nothing else can fail.
 #include <string>
 
-#include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIShape.h"
-#include "render/RSprite.h"
+#include "library/RGUIDialogFrame.h"
 
 class RGUIButton;
 class RGUIStaticText;
 class RGUITreeView;
 
-class RGUISimpleFolderSelection : public RGUIControl {
+class RGUISimpleFolderSelection : public RGUIDialogFrame {
  public:
   static constexpr int kType = 61;
   static constexpr int kCancelCommand = 101;
@@ -46,17 +45,10 @@ class RGUISimpleFolderSelection : public RGUIControl {
   static void Close();
 
   // ---- Overrides of RGUIControl ----
-  bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
-                   bool fromParent) override;
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
-  void Draw(RRectF& rect, float scale) override;
   void Update() override;
   void OnLanguageChanged() override;
   void ApplySkin() override;
-  void SetVisible(bool bShow) override;
-  bool IsShown() const override;
-  void SetFade(bool fade) override;
-  bool Tick() override;
 
   // ---- Read access for callers and tests ----
   bool IsOpen() const { return bShown; }
@@ -74,11 +66,13 @@ class RGUISimpleFolderSelection : public RGUIControl {
   void Select();
   void Cancel();
   void CloseThis();
-  RRectF OwnRect(const RRectF& rect, float scale) const;
+
+  // ---- The frame's questions ----
+  bool IsDialogOpen() const override { return bShown; }
+  bool OnEscape() override;
 
   bool bShown = false;
   RGUIShape shpPanel;
-  RSprite sprBackdrop;
   RGUIStaticText* pTitle = nullptr;       // child
   RGUITreeView* pTree = nullptr;          // child
   RGUIButton* pCancelButton = nullptr;    // child

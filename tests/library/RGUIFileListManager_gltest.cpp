@@ -32,6 +32,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUIAddCloudDialog.h"
 #include "library/RGUIFileListManager.h"
+#include "FileListManagerTestSupport.h"
 #include "support/SheetHarness.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
@@ -40,14 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+using file_list_manager_test::N;
+using file_list_manager_test::Put;
 
-void Put(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-class DrivePagesSheet : public SheetHarness {
+class DrivePagesSheet : public file_list_manager_test::ManagerFixture<SheetHarness> {
  protected:
   DrivePagesSheet() {
     sheetWidth = 1200;
@@ -62,29 +59,11 @@ class DrivePagesSheet : public SheetHarness {
                                             u"GUI/CheckBoxes/Default", u"GUI/ContextMenu"}));
     ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
     NewRoot();
-    data = N(RFile::GetAppDataFolder());
-    std::error_code ignored;
-    for (const char* name : {"/GoogleDrive", "/DropBox", "/OneDrive", "/.TEMP", "/Maps",
-                             "/MapEnumeration.xml"})
-      fs::remove_all(data + name, ignored);
-    fs::create_directories(data + "/Maps");
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
     RSettings::SetUInt(u"App", u"UI", u"DrivePage", 0);
-    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 1);
-    RSettings::SetBool(u"App", u"UI", u"bShowListItemDetails", true);
-    testApp = std::make_unique<TestApp>();
-    testApp->MarkStarted();
-    app.onEvent = [this](const RInputEvent& event) { testApp->HandleInputEvent(&event); };
+    StartProgram();
   }
   void TearDown() override {
-    app.onEvent = nullptr;
-    WaitForJobs();
-    RGUIContextMenu::CloseAllContextMenus();
-    CloseAllActionBars();
-    CloseSharedAlert();
-    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
-    if (testApp) testApp->ClearView();
-    testApp.reset();
+    StopProgram();
     SheetHarness::TearDown();
   }
   void Build() {
@@ -105,26 +84,13 @@ class DrivePagesSheet : public SheetHarness {
     view = nullptr;
     manager = nullptr;
   }
-  void WaitForJobs() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < end) {
-      RInput::DeliverQueuedMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       RInput::DispatchPending(&app);
       ProcessTopLayerQueue();
       RInput::DeliverQueuedMessages();
       RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      view->Update();
-      view->Tick();
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
+      UpdateViewAndTopLayer();
     }
   }
   void PushEvent(uint32_t message, float x, float y) {
@@ -147,13 +113,7 @@ class DrivePagesSheet : public SheetHarness {
     PushEvent(514, x, y);
     Frames(10);
   }
-  RGUIAddCloudDialog* Dialog() const {
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      auto* dialog = dynamic_cast<RGUIAddCloudDialog*>(c);
-      if (dialog != nullptr && IsControlAlive(dialog)) return dialog;
-    }
-    return nullptr;
-  }
+  RGUIAddCloudDialog* Dialog() const { return FindAddCloudDialog(false); }
   ImageProbe::Picture Picture(const std::string& name) {
     std::vector<RGUIControl*> layer = {view};
     for (RGUIControl* c : GetTopLayerOrder()) {
@@ -163,11 +123,6 @@ class DrivePagesSheet : public SheetHarness {
     Save(p, "DrivePages_" + name);
     return p;
   }
-
-  std::unique_ptr<TestApp> testApp;
-  VevoMapView* view = nullptr;
-  RGUIFileListManager* manager = nullptr;
-  std::string data;
 };
 
 TEST_F(DrivePagesSheet, TheTabBarWithACloudTabAndTheAddCloudDialog) {
@@ -221,11 +176,9 @@ TEST_F(DrivePagesSheet, TheRecoveryQuestionNamesTheMapThatFailedToLoad) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
     RGUIColorManager::GetInstance().SetSkin(skin);
-    const std::string map = data + "/Maps/Holiday Plans.nodl";
-    const std::string cache = N(GetDocumentCacheFolder(RStringUtils::ToUTF16(map)));
-    Put(cache + "/path.txt", "___APPFOLDER_PLACEHOLDER___/Maps/Holiday Plans.nodl");
+    const std::string cache = PutCachePath("Holiday Plans");
     Put(cache + "/Content.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content/>");
-    Put(data + "/.TEMP/Loading/loading.txt", "Dec 14, 2026 09:00AM");
+    PutLoadingMarker();
     Build();
     RGUIAlert* alert = GetSharedAlert();
     ASSERT_NE(alert, nullptr);

@@ -36,6 +36,7 @@
 #include "library/RGUIAddCloudDialog.h"
 #include "library/RGUICloudFileList.h"
 #include "library/RGUILocalFileList.h"
+#include "FileListManagerTestSupport.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
@@ -43,48 +44,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
-
-void Put(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using file_list_manager_test::N;
+using file_list_manager_test::Put;
 
 constexpr const char* kMirrors[3] = {"GoogleDrive", "DropBox", "OneDrive"};
 
-class FileListManagerTest : public WidgetTest {
+class FileListManagerTest : public file_list_manager_test::ManagerFixture<WidgetTest> {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
     InstallAllHooks();
     ClearSlideInDock();
-    data = N(RFile::GetAppDataFolder());
-    std::error_code ignored;
-    for (const char* name : {"/GoogleDrive", "/DropBox", "/OneDrive", "/.TEMP", "/Maps",
-                             "/MapEnumeration.xml"})
-      fs::remove_all(data + name, ignored);
-    fs::create_directories(data + "/Maps");
     // A first start: nothing stored yet.
     RSettings::RemoveGroup(u"App", u"UI");
     RSettings::RemoveGroup(u"App", u"Cloud");
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
-    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 1);
-    RSettings::SetBool(u"App", u"UI", u"bShowListItemDetails", true);
-    testApp = std::make_unique<TestApp>();
-    testApp->MarkStarted();
-    // The ring's records go to the program's own entry (top layer first).
-    app.onEvent = [this](const RInputEvent& event) { testApp->HandleInputEvent(&event); };
+    StartProgram();
   }
   void TearDown() override {
-    app.onEvent = nullptr;
-    WaitForJobs();
-    RGUIContextMenu::CloseAllContextMenus();
-    CloseAllActionBars();
-    CloseSharedAlert();
-    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
-    testApp->ClearView();
-    testApp.reset();
+    StopProgram();
     ClearSlideInDock();
     WidgetTest::TearDown();
   }
@@ -102,22 +79,7 @@ class FileListManagerTest : public WidgetTest {
       AdvanceClock(16);
       RInput::DeliverQueuedMessages();
       ProcessTopLayerQueue();
-      view->Update();
-      view->Tick();
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
-    }
-  }
-  // The open job of a reopened map ends before the next test; a bound
-  // only a failure reaches.
-  void WaitForJobs() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < end) {
-      RInput::DeliverQueuedMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      UpdateViewAndTopLayer();
     }
   }
   // A tap in the middle of a control, a second after the last one.
@@ -149,13 +111,7 @@ class FileListManagerTest : public WidgetTest {
     return shown;
   }
   int CurrentPage() const { return manager->GetPageFlipper()->GetCurrentPageIndex(); }
-  RGUIAddCloudDialog* OpenDialog() const {
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      auto* dialog = dynamic_cast<RGUIAddCloudDialog*>(c);
-      if (dialog != nullptr && IsControlAlive(dialog) && dialog->bShown) return dialog;
-    }
-    return nullptr;
-  }
+  RGUIAddCloudDialog* OpenDialog() const { return FindAddCloudDialog(true); }
   std::u16string AlertText() {
     RGUIAlert* alert = GetSharedAlert();
     if (alert == nullptr || !IsAlertShown() || alert->pMessage == nullptr) return u"";
@@ -181,9 +137,7 @@ class FileListManagerTest : public WidgetTest {
   // with the data folder's placeholder), its files modified the given
   // seconds ago.
   std::string PutCache(const std::string& mapName, int secondsAgo) {
-    const std::string map = data + "/Maps/" + mapName + ".nodl";
-    const std::string folder = N(GetDocumentCacheFolder(RStringUtils::ToUTF16(map)));
-    Put(folder + "/path.txt", "___APPFOLDER_PLACEHOLDER___/Maps/" + mapName + ".nodl");
+    const std::string folder = PutCachePath(mapName);
     Put(folder + "/Header.xml", "<Header tCreationTime=\"21\" tModificationTime=\"22\"/>");
     Put(folder + "/Content.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content>\n<VevoMapNode "
@@ -193,12 +147,6 @@ class FileListManagerTest : public WidgetTest {
       fs::last_write_time(folder + file, when);
     return folder;
   }
-  void PutLoadingMarker() { Put(data + "/.TEMP/Loading/loading.txt", "Dec 14, 2026 09:00AM"); }
-
-  std::unique_ptr<TestApp> testApp;
-  VevoMapView* view = nullptr;
-  RGUIFileListManager* manager = nullptr;
-  std::string data;
 };
 
 TEST_F(FileListManagerTest, FirstStartShowsTheLocalPageAndNoCloudTab) {
