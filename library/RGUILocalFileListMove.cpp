@@ -17,6 +17,7 @@
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RInput.h"
+#include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
@@ -276,6 +277,10 @@ bool RGUILocalFileList::HandleRowDrag(const RInputEvent* event) {
       // The press goes on to the rows as ever.
       return false;
     case kPointerMove: {
+      if (pDragRow == nullptr) return false;
+      // A release another control took (a menu opened by the press) never
+      // reaches the list: a move with the button up is no drag.
+      if (!bRowDragging && !IsLeftButtonDown()) pDragRow = nullptr;
       if (pDragRow == nullptr) return false;
       if (!bRowDragging) {
         const bool moved =
