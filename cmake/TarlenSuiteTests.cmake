@@ -6,7 +6,7 @@
 #
 # In: TARLEN_EXE (the test executable), TARLEN_SUITES (the generated list,
 # rewritten whenever the executable is newer), TARLEN_LABEL ("unit" or "gl"),
-# TARLEN_WORKDIR. A listing that fails becomes one failing test, so a broken
+# TARLEN_WORKDIR, TARLEN_DISPLAY_WRAPPER (scripts/with-display.sh). A listing that fails becomes one failing test, so a broken
 # executable cannot vanish from the run.
 
 if(NOT EXISTS "${TARLEN_EXE}")
@@ -35,16 +35,22 @@ if(NOT EXISTS "${TARLEN_SUITES}" OR "${TARLEN_EXE}" IS_NEWER_THAN "${TARLEN_SUIT
     if(_tarlen_suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    string(APPEND _tarlen_text
-      "add_test([==[${_tarlen_suite}]==] [==[${TARLEN_EXE}]==] [==[--gtest_filter=${_tarlen_suite}.*]==])\n"
-      "set_tests_properties([==[${_tarlen_suite}]==] PROPERTIES LABELS ${TARLEN_LABEL}"
-      " WORKING_DIRECTORY [==[${TARLEN_WORKDIR}]==] TIMEOUT 1200")
     if(TARLEN_LABEL STREQUAL "gl")
-      # One GL process at a time on the shared virtual display; the scripted
-      # sessions, which bring their own display, run beside them.
-      string(APPEND _tarlen_text " RESOURCE_LOCK tarlen_display")
+      # Each GL suite takes one of the virtual displays that scripts/test.sh
+      # offers as the "displays" resource: parallel GL contexts on one
+      # display now and then fail to be created. The scripted sessions
+      # bring their own display and run beside them.
+      string(APPEND _tarlen_text
+        "add_test([==[${_tarlen_suite}]==] /bin/sh [==[${TARLEN_DISPLAY_WRAPPER}]==]"
+        " [==[${TARLEN_EXE}]==] [==[--gtest_filter=${_tarlen_suite}.*]==])\n"
+        "set_tests_properties([==[${_tarlen_suite}]==] PROPERTIES LABELS ${TARLEN_LABEL}"
+        " WORKING_DIRECTORY [==[${TARLEN_WORKDIR}]==] TIMEOUT 1200 RESOURCE_GROUPS displays:1)\n")
+    else()
+      string(APPEND _tarlen_text
+        "add_test([==[${_tarlen_suite}]==] [==[${TARLEN_EXE}]==] [==[--gtest_filter=${_tarlen_suite}.*]==])\n"
+        "set_tests_properties([==[${_tarlen_suite}]==] PROPERTIES LABELS ${TARLEN_LABEL}"
+        " WORKING_DIRECTORY [==[${TARLEN_WORKDIR}]==] TIMEOUT 1200)\n")
     endif()
-    string(APPEND _tarlen_text ")\n")
   endforeach()
   file(WRITE "${TARLEN_SUITES}" "${_tarlen_text}")
 endif()

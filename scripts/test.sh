@@ -25,14 +25,48 @@ status=0
 echo "== unit tests"
 ctest --test-dir "$BUILD" -L unit --output-on-failure -j"$JOBS" || status=1
 echo "== gl tests"
-# The in-process GL suites take turns on one virtual display (a lock in their
-# CTest entries: parallel GL contexts on one display now and then fail to be
-# created); the scripted sessions bring their own display and run beside them.
+# The in-process GL suites run one per virtual display (parallel GL contexts
+# on one display now and then fail to be created), as many displays as
+# cores; CTest hands them out as the "displays" resource
+# (scripts/with-display.sh). The scripted sessions bring their own display.
 # The leak checker's walk over dynamic TLS now and then reads a bogus entry
 # left by the GL driver's threads and dies after a passing test; the GL
 # tests leave that TLS unscanned.
-ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" || status=1
+displays=()
+xservers=()
+for n in $(seq 90 140); do
+  [ ${#displays[@]} -ge "$JOBS" ] && break
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 1 600); do
+    [ -S "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xpid" 2>/dev/null; then
+    displays+=("$n")
+    xservers+=("$xpid")
+  else
+    kill "$xpid" 2>/dev/null
+  fi
+done
+if [ ${#displays[@]} -eq 0 ]; then
+  echo "test.sh: no virtual display could be started"
+  status=1
+else
+  spec="$BUILD/gl-displays.json"
+  {
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
+    sep=""
+    for n in "${displays[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
+    printf ']}]}\n'
+  } > "$spec"
+  DISPLAY=":${displays[0]}" ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" \
+    ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" --resource-spec-file "$spec" || status=1
+  kill "${xservers[@]}" 2>/dev/null
+  wait "${xservers[@]}" 2>/dev/null
+fi
 echo "== fuzz (short pass)"
 TARLEN_BUILD_DIR="$BUILD" FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh 50 || status=1
 
