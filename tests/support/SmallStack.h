@@ -18,12 +18,13 @@
 namespace SmallStack {
 
 // The stack of the runs. A recursive walk needs at least a return address
-// and one saved pointer a level: 16 bytes, so 131072 / 16 = 8192 levels fill
-// it even at that unreachable minimum (the sanitizer Debug build spends 64
-// bytes or more a level). Chains of kDepth levels therefore overflow it
-// with any recursion, while a loop needs only its own few frames.
-constexpr size_t kStackBytes = 128 * 1024;
-constexpr int kDepth = 10000;
+// and one saved pointer a level: 16 bytes, so 262144 / 16 = 16384 levels
+// fill it even at that unreachable minimum (the sanitizer Debug build
+// spends 64 bytes or more a level). Chains of kDepth levels therefore
+// overflow it with any recursion, while a loop needs only its own frames
+// (text layout and shaping among them, hence not less).
+constexpr size_t kStackBytes = 256 * 1024;
+constexpr int kDepth = 20000;
 
 inline bool Run(const std::function<void()>& run, size_t stackBytes = kStackBytes) {
   struct Job {
