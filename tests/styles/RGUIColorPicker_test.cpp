@@ -313,7 +313,17 @@ TEST_F(ColorPickerTest, OkPutsTheColoursAtTheFrontOfTheRecentList) {
   EXPECT_EQ(list->GetChildAt(0)->GetAttributeColor(u"cPresetTextColor", kNone),
             RColorRGBA(20, 30, 40, 255));
 
-  for (int i = 0; i < 200; ++i) confirm({static_cast<uint8_t>(i), 99, 7, 255});
+  // Each showing builds a button for every remembered preset: the list is
+  // brought to its bound with copies of the element the picker wrote, and
+  // the last three colours are confirmed through the picker, each pushing
+  // one element out at the end.
+  for (int i = 0; i < 197; ++i) {
+    auto* copy = new RXMLTag(*list->GetChildAt(0));
+    copy->SetAttributeColor(u"cPresetBackColor", {static_cast<uint8_t>(i), 99, 7, 255});
+    ASSERT_NE(list->InsertChildAt(copy, 0), nullptr);
+  }
+  ASSERT_EQ(list->GetChildCount(), 200u);
+  for (int i = 197; i < 200; ++i) confirm({static_cast<uint8_t>(i), 99, 7, 255});
   ASSERT_EQ(list->GetChildCount(), 200u);
   EXPECT_EQ(backAt(0), RColorRGBA(199, 99, 7, 255));
   // The two earlier colours and the foreign element went out at the end.

@@ -4,6 +4,7 @@
 // slim one, and after every step their transcripts agree.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -180,6 +181,7 @@ class RestingEditorTest : public GuiTest {
     const int length = editor->GetTextLength();
     auto position = [&] { return length > 0 ? static_cast<int>(random() % (length + 1)) : 0; };
     const int op = static_cast<int>(random() % 17);
+    opsSeen.set(static_cast<size_t>(op));
     switch (op) {
       case 0:
         editor->SetText(RandomText(random).c_str());
@@ -333,8 +335,11 @@ class RestingEditorTest : public GuiTest {
     return transcript;
   }
 
+  // Seeds enough that each kind of box meets every operation (checked at
+  // the end); each step of each run is observed whole.
   void ExpectSameRuns(bool singleLine) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
+    opsSeen.reset();
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
       const std::vector<std::string> warm = Run(singleLine, true, seed, 40);
       const std::vector<std::string> slim = Run(singleLine, false, seed, 40);
       ASSERT_EQ(warm.size(), slim.size());
@@ -351,8 +356,10 @@ class RestingEditorTest : public GuiTest {
         }
       }
     }
+    EXPECT_TRUE(opsSeen.all()) << opsSeen;
   }
 
+  std::bitset<17> opsSeen;
   RMemoryClipboard clipboard;
   TestControl* root = nullptr;
   Receiver* receiver = nullptr;

@@ -574,7 +574,9 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
   const std::string plain = Content(Node(1, 0));
   const std::string absolute = TestEnv::Home() + "/x";
   std::string chain;
-  for (uint64_t i = 1; i <= 100000; ++i) chain += Node(i, i - 1);
+  // Past the depth bound: the rest of the chain starts a second top-level node.
+  constexpr uint64_t kChain = RGUIVevoMapEditor::kMaxLoadedDepth + 5;
+  for (uint64_t i = 1; i <= kChain; ++i) chain += Node(i, i - 1);
 
   struct Row {
     const char* name;
@@ -631,8 +633,8 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
        stored({{"Header.xml", kHeader},
                {"Content.xml", Content(Node(1, 3) + Node(2, 1) + Node(3, 2) + Node(4, 4))}}),
        "", 4},
-      {"a 100,000-node chain", stored({{"Header.xml", kHeader}, {"Content.xml", Content(chain)}}),
-       "", 100000},
+      {"a chain past the depth bound",
+       stored({{"Header.xml", kHeader}, {"Content.xml", Content(chain)}}), "", kChain},
       {"an image whose source lies outside the data folder",
        stored({{"Header.xml", kHeader},
                {"Content.xml",

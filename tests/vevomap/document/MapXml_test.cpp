@@ -414,7 +414,9 @@ TEST_F(MapXmlTest, CancelledReadsLeaveNoNodes) {
 }
 
 TEST_F(MapXmlTest, LongChainsEndAtTheDepthBound) {
-  constexpr int kNodes = 100000;
+  // Two whole chains past the bound and a short rest.
+  constexpr int kChain = RGUIVevoMapEditor::kMaxLoadedDepth + 1;
+  constexpr int kNodes = 2 * kChain + 5;
   std::string nodes;
   nodes.reserve(kNodes * 90);
   for (int i = 1; i <= kNodes; ++i) nodes += Node("n", i, i - 1, 0);
@@ -422,7 +424,7 @@ TEST_F(MapXmlTest, LongChainsEndAtTheDepthBound) {
   EXPECT_EQ(editor->uNodeCount, static_cast<uint32_t>(kNodes));
   // 10,001 nodes a chain: depths 0 .. 10,000.
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
-  ASSERT_EQ(tops.size(), 10u);
+  ASSERT_EQ(tops.size(), 3u);
   int deepest = 0;
   for (RGUIVevoMapNode* top : tops) {
     int depth = 0;
@@ -435,7 +437,8 @@ TEST_F(MapXmlTest, LongChainsEndAtTheDepthBound) {
 }
 
 TEST_F(MapXmlTest, ManySiblingsWithOneIndexKeepFileOrder) {
-  constexpr int kSiblings = 50000;
+  // Far more than a sort orders by insertion, all with the same index.
+  constexpr int kSiblings = 5000;
   std::string nodes = Node("p", 1, 0, 0);
   for (int i = 0; i < kSiblings; ++i) nodes += Node(std::to_string(i), i + 2, 1, 0);
   ASSERT_TRUE(ReadContent(Content(nodes)));

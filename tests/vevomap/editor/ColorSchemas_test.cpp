@@ -19,6 +19,7 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/ThemeLevelStyle.h"
 #include "vevomap/editor/RVevoMapColorSchemas.h"
+#include "support/SmallStack.h"
 
 // Failures print colours as (r,g,b,a); gtest finds this through the
 // colour's own (global) namespace.
@@ -544,37 +545,41 @@ TEST_F(ColorSchemasTest, TopLevelNodesThatWereSubNodesTakeTheFirstRootsSchema) {
   }
 }
 
-// ---- A chain far deeper than any call stack ----
+// ---- A chain far deeper than a small call stack ----
 
-TEST_F(ColorSchemasTest, AHundredThousandLevelChainIsWalkedWithoutRecursion) {
-  constexpr int kDepth = 100000;
-  const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
-  Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 3), false, false, false, false);
-  RGUIVevoMapNode* last = chain.back();
-  EXPECT_EQ(last->colorSchema.level, kDepth - 1);
-  EXPECT_EQ(last->cBackgroundColor, Made(1, kDepth - 1).first);
-  Paint(last);
-  Schemas::ApplyColorSchemaDeferred(last, false, false, false, false);
-  EXPECT_EQ(last->cBackgroundColor, Made(1, kDepth - 1).first);
-  Schemas::MarkForSchemaUpdate(chain[0], true);
-  EXPECT_TRUE(last->bDoTextInTheNextColorSchemaApplication);
-  Schemas::ClearColorSchema(last);
-  EXPECT_TRUE(chain[0]->colorSchema.paletteName.empty());
-  EXPECT_TRUE(last->colorSchema.paletteName.empty());
+TEST_F(ColorSchemasTest, ADeepChainIsWalkedWithoutRecursion) {
+  constexpr int kDepth = SmallStack::kDepth;
+  ASSERT_TRUE(SmallStack::Run([&] {
+    const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
+    Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 3), false, false, false, false);
+    RGUIVevoMapNode* last = chain.back();
+    EXPECT_EQ(last->colorSchema.level, kDepth - 1);
+    EXPECT_EQ(last->cBackgroundColor, Made(1, kDepth - 1).first);
+    Paint(last);
+    Schemas::ApplyColorSchemaDeferred(last, false, false, false, false);
+    EXPECT_EQ(last->cBackgroundColor, Made(1, kDepth - 1).first);
+    Schemas::MarkForSchemaUpdate(chain[0], true);
+    EXPECT_TRUE(last->bDoTextInTheNextColorSchemaApplication);
+    Schemas::ClearColorSchema(last);
+    EXPECT_TRUE(chain[0]->colorSchema.paletteName.empty());
+    EXPECT_TRUE(last->colorSchema.paletteName.empty());
+  }));
 }
 
-TEST_F(ColorSchemasTest, AHundredThousandLevelChainOfOtherPalettesIsAdoptedWithoutRecursion) {
-  constexpr int kDepth = 100000;
-  const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
-  const RColorSchema schemas[2] = {Palette(u"autumn", 2), Palette(u"navy", 2)};
-  for (int i = 1; i < kDepth; ++i) chain[i]->colorSchema = schemas[i % 2];
-  Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 2), false, true, false, false);
-  for (const int level : {1, 2, kDepth - 1}) {
-    SCOPED_TRACE(level);
-    EXPECT_EQ(chain[level]->colorSchema.paletteName, u"rainbow");
-    EXPECT_EQ(chain[level]->colorSchema.level, level);
-    EXPECT_EQ(chain[level]->cBackgroundColor, Made(level % 7, level).first);
-  }
+TEST_F(ColorSchemasTest, ADeepChainOfOtherPalettesIsAdoptedWithoutRecursion) {
+  constexpr int kDepth = SmallStack::kDepth;
+  ASSERT_TRUE(SmallStack::Run([&] {
+    const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
+    const RColorSchema schemas[2] = {Palette(u"autumn", 2), Palette(u"navy", 2)};
+    for (int i = 1; i < kDepth; ++i) chain[i]->colorSchema = schemas[i % 2];
+    Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 2), false, true, false, false);
+    for (const int level : {1, 2, kDepth - 1}) {
+      SCOPED_TRACE(level);
+      EXPECT_EQ(chain[level]->colorSchema.paletteName, u"rainbow");
+      EXPECT_EQ(chain[level]->colorSchema.level, level);
+      EXPECT_EQ(chain[level]->cBackgroundColor, Made(level % 7, level).first);
+    }
+  }));
 }
 
 // ---- Presets ----

@@ -19,6 +19,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -540,36 +541,38 @@ TEST_F(ConnectionPathsTest, CopyStyleTakesShapeEndsStyleColourAndAClampedWidth) 
   EXPECT_TRUE(line->bNeedsRebuild);
 }
 
-TEST_F(ConnectionPathsTest, AStyleReachesA100000DeepChainThinningByThreeALevel) {
-  constexpr int kDepth = 100000;
-  std::vector<RGUIVevoMapNode*> chain{AddTop()};
-  for (int i = 1; i < kDepth; ++i) chain.push_back(AddSub(chain.back()));
-  RGUIVevoMapConnection source(true);
-  source.style = 9;
-  source.fLineWidth = 16;
-  source.cColor = {1, 2, 3, 255};
-  Paths::ApplyLineStyleToSubtree(chain[0], &source, true, true);
-  const RGUIVevoMapConnection* first = chain[0]->connections.at(0);
-  EXPECT_EQ(first->fLineWidth, 16);
-  EXPECT_TRUE(first->bUserSet);
-  const float widths[] = {13, 10, 7, 4, 2, 2};
-  for (int level = 1; level < 7; ++level) {
-    const RGUIVevoMapConnection* line = chain[level]->connections.at(0);
-    EXPECT_EQ(line->fLineWidth, widths[level - 1]) << level;
-    EXPECT_FALSE(line->bUserSet);
-  }
-  const RGUIVevoMapConnection* last = chain[kDepth - 2]->connections.at(0);
-  EXPECT_EQ(last->style, 9);
-  EXPECT_EQ(last->cColor, source.cColor);
-  EXPECT_EQ(last->fLineWidth, 2);
+TEST_F(ConnectionPathsTest, AStyleReachesADeepChainThinningByThreeALevel) {
+  constexpr int kDepth = SmallStack::kDepth;
+  ASSERT_TRUE(SmallStack::Run([&] {
+    std::vector<RGUIVevoMapNode*> chain{AddTop()};
+    for (int i = 1; i < kDepth; ++i) chain.push_back(AddSub(chain.back()));
+    RGUIVevoMapConnection source(true);
+    source.style = 9;
+    source.fLineWidth = 16;
+    source.cColor = {1, 2, 3, 255};
+    Paths::ApplyLineStyleToSubtree(chain[0], &source, true, true);
+    const RGUIVevoMapConnection* first = chain[0]->connections.at(0);
+    EXPECT_EQ(first->fLineWidth, 16);
+    EXPECT_TRUE(first->bUserSet);
+    const float widths[] = {13, 10, 7, 4, 2, 2};
+    for (int level = 1; level < 7; ++level) {
+      const RGUIVevoMapConnection* line = chain[level]->connections.at(0);
+      EXPECT_EQ(line->fLineWidth, widths[level - 1]) << level;
+      EXPECT_FALSE(line->bUserSet);
+    }
+    const RGUIVevoMapConnection* last = chain[kDepth - 2]->connections.at(0);
+    EXPECT_EQ(last->style, 9);
+    EXPECT_EQ(last->cColor, source.cColor);
+    EXPECT_EQ(last->fLineWidth, 2);
 
-  // Not recursive: the node's own lines only.
-  RGUIVevoMapConnection plain(true);
-  plain.style = 2;
-  plain.fLineWidth = 5;
-  Paths::ApplyLineStyleToSubtree(chain[2], &plain, false, false);
-  EXPECT_EQ(chain[2]->connections.at(0)->style, 2);
-  EXPECT_EQ(chain[3]->connections.at(0)->style, 9);
+    // Not recursive: the node's own lines only.
+    RGUIVevoMapConnection plain(true);
+    plain.style = 2;
+    plain.fLineWidth = 5;
+    Paths::ApplyLineStyleToSubtree(chain[2], &plain, false, false);
+    EXPECT_EQ(chain[2]->connections.at(0)->style, 2);
+    EXPECT_EQ(chain[3]->connections.at(0)->style, 9);
+  }));
 }
 
 TEST_F(ConnectionPathsTest, ACrossLinkTakesItsStyleFromTheFirstSourceThatApplies) {

@@ -547,9 +547,11 @@ std::string MapXmlOf(RGUIVevoMapEditor* map) {
   return TestEnv::ReadBytes(path);
 }
 
-TEST_F(ContentInsertionTest, SubNodeOnTheLargeMapUndoesAndRedoesWithARecordOfOneNode) {
+TEST_F(ContentInsertionTest, SubNodeOnALargeMapUndoesAndRedoesWithARecordOfOneNode) {
+  // Large enough that a record of the whole map could not pass for one of
+  // a node.
   BenchMaps::Map map;
-  BenchMaps::Build(map, 10000);
+  BenchMaps::Build(map, 1000);
   RGUIVevoMapEditor* large = map.editor;
   large->Enable();
   RGUIVevoMapNode* parent = map.nodes[map.nodes.size() / 2];

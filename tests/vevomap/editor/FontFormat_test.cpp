@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -98,8 +98,31 @@ class FontFormatTest : public StructureTest {
   // The map's XML without the places and sizes that relayout and line
   // paths settle on over frames: the styles the edit is about.
   std::string Formats() {
-    static const std::regex kPlaces(R"( (iRelativeX|iRelativeY|iWidth|iHeight)="[^"]*")");
-    return std::regex_replace(Map(), kPlaces, "");
+    // By hand: a regular expression over the whole map costs seconds in the
+    // sanitizer build.
+    static const std::string_view kPlaces[] = {" iRelativeX=\"", " iRelativeY=\"",
+                                               " iWidth=\"", " iHeight=\""};
+    const std::string map = Map();
+    std::string out;
+    out.reserve(map.size());
+    size_t i = 0;
+    while (i < map.size()) {
+      size_t skip = std::string::npos;
+      if (map[i] == ' ') {
+        for (std::string_view place : kPlaces) {
+          if (map.compare(i, place.size(), place) != 0) continue;
+          const size_t close = map.find('"', i + place.size());
+          if (close != std::string::npos) skip = close + 1;
+          break;
+        }
+      }
+      if (skip != std::string::npos) {
+        i = skip;
+      } else {
+        out += map[i++];
+      }
+    }
+    return out;
   }
   static RGUIVevoMapConnection* LineInto(RGUIVevoMapNode* node) {
     return node->GetParentNode()->connections.at(node->GetIndexInParent());

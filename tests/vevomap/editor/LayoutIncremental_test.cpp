@@ -438,6 +438,11 @@ TEST_F(LayoutAgainstScratch, RandomEditsGiveTheLayoutFromScratch) {
       for (size_t i = 0; i < kept.size(); ++i) {
         const RGUIVevoMapNode* n = kept[i];
         const RGUIVevoMapNode* p = n->GetParentNode();
+        // The description of a node is built only for a failure: for every
+        // node at every step it would cost more than the layouts compared.
+        if (std::fabs(n->GetTargetX() - fresh[i]->GetTargetX()) <= 0.05f &&
+            std::fabs(n->GetTargetY() - fresh[i]->GetTargetY()) <= 0.05f)
+          continue;
         const std::string about = "node " + std::to_string(i) + " type " +
                                   std::to_string(n->eSubNodeLayout) + "/" +
                                   std::to_string(n->eSubNodeLayoutDirection) + " parent " +

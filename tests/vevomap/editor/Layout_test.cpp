@@ -11,6 +11,7 @@
 
 #include "../document/MapTestSupport.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -590,36 +591,40 @@ TEST_F(LayoutTest, SubtreeRectanglesAndOverlapsCoverTheWholeBranch) {
 }
 
 TEST_F(LayoutTest, AChainFarDeeperThanTheCallStackLaysOutCollapsesAndExpands) {
-  constexpr int kDepth = 100000;
-  RGUIVevoMapNode* top = AddTop();
-  RGUIVevoMapNode* last = top;
-  for (int i = 1; i < kDepth; ++i) last = editor->AttachSubNode(last, new RGUIVevoMapNode(true), true, -1);
-  RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
-  EXPECT_NEAR(last->GetTargetX(), top->GetTargetX() + (kDepth - 1) * 200.0f,
-              1.0f);
-  EXPECT_NEAR(last->GetTargetY(), top->GetTargetY(), kNear);
-  const RRectF bounds = RVevoMapLayout::GetSubtreeBounds(top);
-  EXPECT_EQ(bounds.right, last->GetTargetX() + 100);
-  EXPECT_TRUE(RVevoMapLayout::SubtreeIntersects(top, {0, bounds.right - 1, 1, bounds.right}, true));
-  RVevoMapLayout::MarkSubtreeDragged(top, true);
-  RVevoMapLayout::ClearSubtreeDragged(top, true);
-  RVevoMapLayout::Collapse(top);
-  EXPECT_FALSE(last->bVisible);
-  RVevoMapLayout::Expand(top, true);
-  EXPECT_TRUE(last->bVisible);
-  EXPECT_TRUE(RVevoMapLayout::IsFullyExpanded(top));
-  // Expanding lays each node's content out again, which may resize the
-  // content-less nodes: a level is a node's width plus gap and margin.
-  RVevoMapLayout::RelayoutFromTop(last);
-  int misplaced = 0;
-  for (RGUIVevoMapNode* n = last; n->GetParentNode(); n = n->GetParentNode()) {
-    const RRectF parent = n->GetParentNode()->GetTargetRect();
-    if (std::abs(n->GetTargetX() - (parent.right + 100.0f)) > 2.0f) ++misplaced;
-  }
-  EXPECT_EQ(misplaced, 0);
-  RVevoMapLayout::SetSubNodeLayout(top, 0, 0, false, false);
-  EXPECT_EQ(last->eSubNodeLayout, 0);
-  EXPECT_TRUE(std::isfinite(RVevoMapLayout::MeasureSubtree(top, false).right));
+  constexpr int kDepth = SmallStack::kDepth;
+  ASSERT_TRUE(SmallStack::Run([&] {
+    RGUIVevoMapNode* top = AddTop();
+    RGUIVevoMapNode* last = top;
+    for (int i = 1; i < kDepth; ++i)
+      last = editor->AttachSubNode(last, new RGUIVevoMapNode(true), true, -1);
+    RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+    EXPECT_NEAR(last->GetTargetX(), top->GetTargetX() + (kDepth - 1) * 200.0f,
+                1.0f);
+    EXPECT_NEAR(last->GetTargetY(), top->GetTargetY(), kNear);
+    const RRectF bounds = RVevoMapLayout::GetSubtreeBounds(top);
+    EXPECT_EQ(bounds.right, last->GetTargetX() + 100);
+    EXPECT_TRUE(
+        RVevoMapLayout::SubtreeIntersects(top, {0, bounds.right - 1, 1, bounds.right}, true));
+    RVevoMapLayout::MarkSubtreeDragged(top, true);
+    RVevoMapLayout::ClearSubtreeDragged(top, true);
+    RVevoMapLayout::Collapse(top);
+    EXPECT_FALSE(last->bVisible);
+    RVevoMapLayout::Expand(top, true);
+    EXPECT_TRUE(last->bVisible);
+    EXPECT_TRUE(RVevoMapLayout::IsFullyExpanded(top));
+    // Expanding lays each node's content out again, which may resize the
+    // content-less nodes: a level is a node's width plus gap and margin.
+    RVevoMapLayout::RelayoutFromTop(last);
+    int misplaced = 0;
+    for (RGUIVevoMapNode* n = last; n->GetParentNode(); n = n->GetParentNode()) {
+      const RRectF parent = n->GetParentNode()->GetTargetRect();
+      if (std::abs(n->GetTargetX() - (parent.right + 100.0f)) > 2.0f) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    RVevoMapLayout::SetSubNodeLayout(top, 0, 0, false, false);
+    EXPECT_EQ(last->eSubNodeLayout, 0);
+    EXPECT_TRUE(std::isfinite(RVevoMapLayout::MeasureSubtree(top, false).right));
+  }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -447,24 +448,26 @@ TEST_F(SubtreeTest, TitlesAndColorsBelowTheNodeDepthFirstInIndexOrder) {
   EXPECT_TRUE(TitleCalls().empty());
 }
 
-// A chain as deep as the benchmarks' deepest: no walk may recurse per level.
-TEST_F(SubtreeTest, WalksOverAHundredThousandDeepChain) {
-  constexpr int kNodes = 100000;
-  RGUIVevoMapNode* top = AddTop();
-  RGUIVevoMapNode* node = top;
-  for (int i = 1; i < kNodes; ++i)
-    node = editor->AddNode(node, new RGUIVevoMapNode(true), true, false, -1);
-  editor->SetSubtreeTitles(top, u"deep");
-  ASSERT_EQ(TitleCalls().size(), static_cast<size_t>(kNodes - 1));
-  EXPECT_EQ(TitleCalls().back().first, node);
-  RGUIEditTextMultiline* deepest = AddTitle(node);
-  const RColorRGBA blue{10, 10, 200, 255};
-  editor->SetSubtreeTitleColors(top, blue);
-  EXPECT_EQ(deepest->GetTextColor(), blue);
-  RColorSchema schema;
-  schema.paletteName = u"deep";
-  top->SetColorSchema(schema, true);
-  EXPECT_EQ(node->colorSchema, schema);
+// No walk may recurse per level.
+TEST_F(SubtreeTest, WalksOverAChainDeeperThanASmallStack) {
+  constexpr int kNodes = SmallStack::kDepth;
+  ASSERT_TRUE(SmallStack::Run([&] {
+    RGUIVevoMapNode* top = AddTop();
+    RGUIVevoMapNode* node = top;
+    for (int i = 1; i < kNodes; ++i)
+      node = editor->AddNode(node, new RGUIVevoMapNode(true), true, false, -1);
+    editor->SetSubtreeTitles(top, u"deep");
+    ASSERT_EQ(TitleCalls().size(), static_cast<size_t>(kNodes - 1));
+    EXPECT_EQ(TitleCalls().back().first, node);
+    RGUIEditTextMultiline* deepest = AddTitle(node);
+    const RColorRGBA blue{10, 10, 200, 255};
+    editor->SetSubtreeTitleColors(top, blue);
+    EXPECT_EQ(deepest->GetTextColor(), blue);
+    RColorSchema schema;
+    schema.paletteName = u"deep";
+    top->SetColorSchema(schema, true);
+    EXPECT_EQ(node->colorSchema, schema);
+  }));
 }
 
 // ---- Text box, button and screen ----

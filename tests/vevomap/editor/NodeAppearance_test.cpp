@@ -24,6 +24,7 @@
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -646,33 +647,35 @@ TEST_F(NodeAppearanceTest, NothingIsRecordedWhileTheHistoryIsOff) {
 
 // ---- Branches of any depth ----
 
-TEST_F(NodeAppearanceTest, BranchWideOperationsReachTheEndOfAHundredThousandDeepChain) {
-  const std::vector<RGUIVevoMapNode*> chain = BuildChain(100000);
-  RGUIVevoMapNode* top = chain.front();
-  RGUIVevoMapNode* last = chain.back();
+TEST_F(NodeAppearanceTest, BranchWideOperationsReachTheEndOfADeepChain) {
+  ASSERT_TRUE(SmallStack::Run([&] {
+    const std::vector<RGUIVevoMapNode*> chain = BuildChain(SmallStack::kDepth);
+    RGUIVevoMapNode* top = chain.front();
+    RGUIVevoMapNode* last = chain.back();
 
-  A::BuildFrameSprites(top, 9, 0.0f, false, true, true, false, false);
-  EXPECT_EQ(last->nsNodeShape, 9);
-  EXPECT_NE(last->frameSprites[0], nullptr);
+    A::BuildFrameSprites(top, 9, 0.0f, false, true, true, false, false);
+    EXPECT_EQ(last->nsNodeShape, 9);
+    EXPECT_NE(last->frameSprites[0], nullptr);
 
-  A::SetNodeColors(top, RColorRGBA(1, 2, 3, 255), RColorRGBA(4, 5, 6, 255),
-                   RColorRGBA(7, 8, 9, 255), true, false, false, false);
-  EXPECT_EQ(last->cFrameColor, RColorRGBA(4, 5, 6, 255));
-  EXPECT_EQ(Title(last)->GetTextColor(), RColorRGBA(7, 8, 9, 255));
+    A::SetNodeColors(top, RColorRGBA(1, 2, 3, 255), RColorRGBA(4, 5, 6, 255),
+                     RColorRGBA(7, 8, 9, 255), true, false, false, false);
+    EXPECT_EQ(last->cFrameColor, RColorRGBA(4, 5, 6, 255));
+    EXPECT_EQ(Title(last)->GetTextColor(), RColorRGBA(7, 8, 9, 255));
 
-  A::ApplyThemeFrameThickness(top, 0);
-  EXPECT_FLOAT_EQ(chain[1]->fFrameThickness, 3.0f);
-  EXPECT_FLOAT_EQ(last->fFrameThickness, 2.0f);
+    A::ApplyThemeFrameThickness(top, 0);
+    EXPECT_FLOAT_EQ(chain[1]->fFrameThickness, 3.0f);
+    EXPECT_FLOAT_EQ(last->fFrameThickness, 2.0f);
 
-  RSpriteTextFormat format;
-  format.SetBold(true, 0, 1);
-  RTextChangeInfo change(u"", format);
-  A::SetContentFonts(top, change, false, true, true, false, false, false, false, false, 0x1, -1);
-  EXPECT_TRUE(Title(last)->GetBold());
+    RSpriteTextFormat format;
+    format.SetBold(true, 0, 1);
+    RTextChangeInfo change(u"", format);
+    A::SetContentFonts(top, change, false, true, true, false, false, false, false, false, 0x1, -1);
+    EXPECT_TRUE(Title(last)->GetBold());
 
-  A::SetSubNodeSpacing(top, 75.0f, true);
-  EXPECT_FLOAT_EQ(last->fSubNodeLayoutSpacing, 75.0f);
-  editor->RemoveAllNodes();
+    A::SetSubNodeSpacing(top, 75.0f, true);
+    EXPECT_FLOAT_EQ(last->fSubNodeLayoutSpacing, 75.0f);
+    editor->RemoveAllNodes();
+  }));
 }
 
 }  // namespace

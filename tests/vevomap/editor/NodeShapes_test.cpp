@@ -11,6 +11,7 @@
 #include "../document/MapTestSupport.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -390,8 +391,8 @@ TEST_F(NodeShapesTest, GroupFrameColoursComeFromTheThemeAndTheNode) {
   }
 }
 
-TEST_F(NodeShapesTest, ChainOneHundredThousandDeepIsWalkedWithoutRecursion) {
-  constexpr int kDepth = 100000;
+TEST_F(NodeShapesTest, ADeepChainIsWalkedWithoutRecursion) {
+  constexpr int kDepth = SmallStack::kDepth;
   // Wired by hand, off any canvas: the walk reads only the maps.
   std::vector<std::unique_ptr<RGUIVevoMapNode>> chain;
   chain.reserve(kDepth);
@@ -405,15 +406,17 @@ TEST_F(NodeShapesTest, ChainOneHundredThousandDeepIsWalkedWithoutRecursion) {
     parent->subNodeIndexes[chain[i].get()] = 0;
     chain[i]->pParentNode = parent;
   }
-  std::vector<RRectF> rects;
-  EXPECT_EQ(RVevoMapNodeShapes::CollectGroupRects(chain[0].get(), rects, {0, 0}, 0), kDepth - 1);
-  EXPECT_EQ(rects.size(), static_cast<size_t>(kDepth));
-  EXPECT_EQ(rects.back(), (RRectF{(kDepth - 1) * 20.0f, 0, (kDepth - 1) * 20.0f + 10, 10}));
-  for (auto& node : chain) {
-    node->subNodes.clear();
-    node->subNodeIndexes.clear();
-    node->pParentNode = nullptr;
-  }
+  ASSERT_TRUE(SmallStack::Run([&] {
+    std::vector<RRectF> rects;
+    EXPECT_EQ(RVevoMapNodeShapes::CollectGroupRects(chain[0].get(), rects, {0, 0}, 0), kDepth - 1);
+    EXPECT_EQ(rects.size(), static_cast<size_t>(kDepth));
+    EXPECT_EQ(rects.back(), (RRectF{(kDepth - 1) * 20.0f, 0, (kDepth - 1) * 20.0f + 10, 10}));
+    for (auto& node : chain) {
+      node->subNodes.clear();
+      node->subNodeIndexes.clear();
+      node->pParentNode = nullptr;
+    }
+  }));
 }
 
 // ---- Callouts of attached content ----

@@ -292,21 +292,23 @@ TEST_F(StructuralEditsTest, ADeletedContentItemComesBackWhereItWas) {
   }
 }
 
-// The benchmarks' generated map of 10,000 nodes (tests may not use the
-// benchmark headers): 3 to 7 sub-nodes per node breadth first, a title on
-// every node and a cross-link every 50 nodes, in an editor without screen.
+// A map shaped as the benchmarks' generated one, of 1,000 nodes (tests may
+// not use the benchmark headers): 3 to 7 sub-nodes per node breadth first,
+// a title on every node and a cross-link every 50 nodes, in an editor
+// without screen.
 struct BigMap {
+  static constexpr size_t kNodes = 1000;
   BigMap() {
     std::mt19937 random(1);
     editor = new RGUIVevoMapEditor(nullptr, false, true);
     nodes.push_back(editor->AddTopLevelNode(new RGUIVevoMapNode(true), false));
     nodes[0]->SetTitleText(u"Node 0", nullptr);
     std::deque<RGUIVevoMapNode*> open{nodes[0]};
-    while (nodes.size() < 10000 && !open.empty()) {
+    while (nodes.size() < kNodes && !open.empty()) {
       RGUIVevoMapNode* parent = open.front();
       open.pop_front();
       const int children = 3 + static_cast<int>(random() % 5);
-      for (int i = 0; i < children && nodes.size() < 10000; ++i) {
+      for (int i = 0; i < children && nodes.size() < kNodes; ++i) {
         auto* node = editor->AddNode(parent, new RGUIVevoMapNode(true), true, false, -1);
         node->SetTitleText(u"Node " + RStringUtils::ToUTF16(std::to_string(nodes.size())),
                            nullptr);
@@ -329,7 +331,7 @@ struct BigMap {
   std::vector<RGUIVevoMapNode*> nodes;
 };
 
-TEST_F(StructuralEditsTest, UndoAndRedoOnTheTenThousandNodeMap) {
+TEST_F(StructuralEditsTest, UndoAndRedoOnAThousandNodeMap) {
   BigMap map;
   RGUIVevoMapEditor* big = map.editor;
   big->Enable();
@@ -338,7 +340,7 @@ TEST_F(StructuralEditsTest, UndoAndRedoOnTheTenThousandNodeMap) {
     EXPECT_TRUE(WriteMapContent(big, RStringUtils::ToUTF16(path), nullptr));
     return TestEnv::ReadBytes(path);
   };
-  // A branch of a few dozen nodes in the middle of the map.
+  // A branch of several levels in the middle of the map.
   RGUIVevoMapNode* branch = map.nodes[30];
   ASSERT_GT(branch->GetSubNodeCount(), 0);
   const std::string before = xml();

@@ -16,7 +16,8 @@ struct MapSize {
   const char* name;
   int nodes;
 };
-const MapSize kSizes[] = {{"20 nodes", 20}, {"2000 nodes", 2000}};
+// 900 nodes reach six levels, as deep as the theme's per-level styles go.
+const MapSize kSizes[] = {{"20 nodes", 20}, {"900 nodes", 900}};
 
 class ThemesBySize : public ThemeTest, public ::testing::WithParamInterface<MapSize> {};
 
