@@ -55,7 +55,8 @@ if [ ${#displays[@]} -eq 0 ]; then
   echo "test.sh: no virtual display could be started"
   status=1
 else
-  spec="$BUILD/gl-displays.json"
+  # CTest reads the spec from its build folder: the path must not be relative.
+  spec="$(cd "$BUILD" && pwd)/gl-displays.json"
   {
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
     sep=""

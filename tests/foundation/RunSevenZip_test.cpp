@@ -504,15 +504,19 @@ TEST(RunSevenZip, AddNeedsNoTemporaryFolder) {
   Write(src + "/media/big.bin", std::string(3 * 1024 * 1024 + 17, 'b'));
   Write(src + "/Header.xml", "<Header/>");
   std::string arc = TestEnv::MakeTempDir("arc") + "/Map.nodl";
+  // The child checks what it wrote itself: a death test's child may be the
+  // executable run afresh, with folders of its own.
   EXPECT_EXIT(
       {
         setenv("TMPDIR", "/nonexistent/no-temporary-folder", 1);
-        _exit(ArchiveAddStored({W(src + "/Header.xml"), W(src + "/media")}, W(arc)) ? 0 : 1);
+        if (!ArchiveAddStored({W(src + "/Header.xml"), W(src + "/media")}, W(arc))) _exit(1);
+        std::string out = TestEnv::MakeTempDir("out");
+        if (!ArchiveExtract(W(arc), W(out))) _exit(2);
+        _exit(TestEnv::ReadBytes(out + "/media/big.bin") == std::string(3 * 1024 * 1024 + 17, 'b')
+                  ? 0
+                  : 3);
       },
       ::testing::ExitedWithCode(0), "");
-  std::string out = TestEnv::MakeTempDir("out");
-  ASSERT_TRUE(ArchiveExtract(W(arc), W(out)));
-  EXPECT_EQ(TestEnv::ReadBytes(out + "/media/big.bin"), std::string(3 * 1024 * 1024 + 17, 'b'));
 }
 
 // What the writer stores comes back exactly, through libarchive and
