@@ -221,12 +221,13 @@ void Main_OnShutdown() {
   RApp* app = RApp::Get();
   if (app) app->CloseView();
   ShutdownScreen();
-  DeleteQueuedControls();
+  // Destructors queue parts of their own (a text box's scroll bars) for the
+  // next step: the steps run until nothing more is queued (a few levels
+  // deep; a busy editor holds the queue), or those parts would outlive the
+  // registries unreachable.
+  for (int step = 0; step < 16 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
   ClearGuiRegistries();
   RSettings::Save();
   delete app;
-  // Controls that the view's destruction queued (a dialog's scroll bars)
-  // would otherwise outlive the program's registries unreachable.
-  DeleteQueuedControls();
   RAnimation::Shutdown();
 }
