@@ -55,16 +55,16 @@ if [ ${#displays[@]} -eq 0 ]; then
   echo "test.sh: no virtual display could be started"
   status=1
 else
-  # CTest reads the spec from its build folder: the path must not be relative.
-  spec="$(cd "$BUILD" && pwd)/gl-displays.json"
+  # CTest reads this file from inside its build folder: a full path.
+  displays_file="$(cd "$BUILD" && pwd)/gl-displays.json"
   {
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
     sep=""
     for n in "${displays[@]}"; do printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"; sep=", "; done
     printf ']}]}\n'
-  } > "$spec"
+  } > "$displays_file"
   DISPLAY=":${displays[0]}" ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" \
-    ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" --resource-spec-file "$spec" || status=1
+    ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" --resource-spec-file "$displays_file" || status=1
   kill "${xservers[@]}" 2>/dev/null
   wait "${xservers[@]}" 2>/dev/null
 fi
