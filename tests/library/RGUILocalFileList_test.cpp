@@ -390,6 +390,9 @@ TEST_F(LocalListTest, DetailsResultsReachOnlyTheirOwnRow) {
   PutMap(maps + "/A.nodl");
   PutMap(maps + "/B.nodl");
   Make();
+  // The list's own reads land first, so that none overwrites a case's result.
+  ASSERT_TRUE(TestEnv::WaitUntil([] { return RMapDetailsPool::GetInstance().GetPendingCount() == 0; }));
+  Deliver();
   RGUIDetailListItem* a = Row(maps + "/A.nodl");
   struct Case {
     const char* name;
