@@ -85,7 +85,7 @@ TEST_F(HomeScreenSheet, BarTitleButtonsAndBackgroundPerSkin) {
     VevoMapView* view = Build();
     ApplySkinToAllViews();
     const ImageProbe::Picture p = Draw(view);
-    Save(p, "HomeScreen_" + RStringUtils::ToUTF8(c.skin) + ".png");
+    Save(p, "HomeScreen_" + RStringUtils::ToUTF8(c.skin));
 
     // Below the bar the empty library leaves the view's background on
     // both sides of its centred "New Map".
@@ -139,7 +139,7 @@ TEST_F(HomeScreenSheet, EachMenuOpenPerSkin) {
       ASSERT_NE(menu, nullptr);
       EXPECT_EQ(menu->GetMenuItemCount(), c.entries);
       const ImageProbe::Picture p = Draw(view);
-      Save(p, std::string("HomeScreen_") + c.name + "Menu_" + RStringUtils::ToUTF8(skin) + ".png");
+      Save(p, std::string("HomeScreen_") + c.name + "Menu_" + RStringUtils::ToUTF8(skin));
       RGUIContextMenu::CloseAllContextMenus();
       Settle(view);
       testApp->ClearView();

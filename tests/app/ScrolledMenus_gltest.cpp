@@ -197,7 +197,7 @@ TEST_F(ScrolledMenuSheet, TheSettingsMenusBarStaysWithinItsList) {
       return DrawSheet(layer, 15);
     };
     const ImageProbe::Picture shown = draw();
-    Save(shown, "ScrolledMenu_Settings_" + RStringUtils::ToUTF8(skin) + ".png");
+    Save(shown, "ScrolledMenu_Settings_" + RStringUtils::ToUTF8(skin));
     bar->SetHidden(true);
     const ImageProbe::Picture hidden = draw();
     int inside = 0;

@@ -274,7 +274,7 @@ TEST_F(LocalLibrarySheet, TheListDrawsPerSkin) {
     ApplySkinToAllViews();
     SettleDetails(testApp->GetView());
     const ImageProbe::Picture picture = DrawSheet({testApp->GetView()}, 15);
-    Save(picture, "LocalLibraryFixture_" + RStringUtils::ToUTF8(skin) + ".png");
+    Save(picture, "LocalLibraryFixture_" + RStringUtils::ToUTF8(skin));
   }
 }
 
