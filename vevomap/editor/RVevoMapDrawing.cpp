@@ -301,6 +301,10 @@ void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale)
     if (IsOutside(item) && item->IsShown()) DrawSprite(CalloutSprite(node, i, false), own, scale);
   }
   if (HasFrameUnderFill(node)) DrawSprite(NodeSprite(node, kFrameSprite), own, scale);
+  // A fading fill steps when it is drawn, and is drawn only once its alpha
+  // is above 0: stepped here first, or a fill that fades in from 0 never
+  // shows.
+  if (RSpritePathAdvance* fill = NodeSprite(node, kFillSprite)) fill->UpdateAlpha();
   if (HasFill(node)) DrawSprite(NodeSprite(node, kFillSprite), own, scale);
   for (int i = 0; i < count; ++i) {
     RGUIControl* item = node->GetChild(i);

@@ -24,6 +24,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapEditorScreen.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapLayout.h"
@@ -70,7 +71,7 @@ class ScreenGlTest : public SheetHarness {
     top = editor->CreateNode(u"Plan", 350, 300, false);
     ASSERT_NE(top, nullptr);
     for (const char16_t* title : {u"Ideas", u"People", u"Dates"})
-      editor->CreateSubNode(top, title, 1, 4, true, -1);
+      RVevoMapContentInsertion::CreateChildNode(editor, top, title, true, false, -1, false);
     // Laid out again once the frames measured the titles.
     RelayoutFromTop(top);
     Settle(30);
@@ -190,6 +191,46 @@ TEST_F(ScreenGlTest, APreviewShowsItsMapAlone) {
     EXPECT_EQ(CountNotWhite(p, RRectF{0, 0, 60, 1200}), 0);
     EXPECT_EQ(CountNotWhite(p, RRectF{650, 1050, 800, 1200}), 0);
     EXPECT_GT(CountNotWhite(p, MapArea()), 500);
+  }
+}
+
+// Nodes fade in when made; their fill must arrive with them. On this
+// free-form map the lines run to the nodes' centres and lie under them, so
+// the fill is also what keeps the lines off the titles.
+TEST_F(ScreenGlTest, NewNodesShowTheirFillOverTheirLines) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewEditor(skin, true);
+    editor->EnterEditMode();
+    Settle(30);
+    const Picture p = DrawSheet({}, 15);
+    Save(p, "Fills_" + Name(skin));
+    for (RGUIVevoMapNode* node : {top, top->GetSubNode(0), top->GetSubNode(2)}) {
+      SCOPED_TRACE(node->GetIndexInParent());
+      const RRectF r = node->GetScreenRect(true, false);
+      const float w = r.right - r.left;
+      const float h = r.bottom - r.top;
+      ASSERT_GT(w, 20);
+      // The band above the title, inside the frame: one fill colour, not the
+      // canvas's white, and no line across it.
+      RRectF band;
+      band.left = r.left + w * 0.3f;
+      band.right = r.right - w * 0.3f;
+      band.top = r.top + h * 0.22f;
+      band.bottom = r.top + h * 0.3f;
+      const uint8_t* centre = p.At(int((band.left + band.right) / 2), int(band.top));
+      const RColorRGBA colour(centre[0], centre[1], centre[2], 255);
+      EXPECT_GT(Distance(centre, kWhite), 12);
+      int fill = 0;
+      int total = 0;
+      for (int y = int(band.top); y <= int(band.bottom); ++y) {
+        for (int x = int(band.left); x <= int(band.right); ++x) {
+          ++total;
+          fill += Distance(p.At(x, y), colour) <= 6;
+        }
+      }
+      EXPECT_GT(fill, total * 3 / 4);
+    }
   }
 }
 
