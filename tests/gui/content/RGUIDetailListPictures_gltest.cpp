@@ -17,41 +17,18 @@
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIScrollBar.h"
-#include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
+
+#include "ContentSheetHarness.h"
 
 namespace {
 
 constexpr int kItems = 300;
 
-std::vector<RProcessRequest>& Jobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
-class DetailListPicturesTest : public SheetHarness {
+class DetailListPicturesTest : public ContentSheetHarness {
  protected:
-  void SetUp() override {
-    SheetHarness::SetUp();
-    InstallGuiContent();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"GUI/CheckBoxes/Default",
-                                            u"GUI/RadioButtons/Default"}));
-    RBackgroundTasks::SetStarter([](RProcessRequest& job) {
-      Jobs().push_back(std::move(job));
-      return true;
-    });
-  }
-  void TearDown() override {
-    RunJobs();
-    RBackgroundTasks::SetStarter(nullptr);
-    SheetHarness::TearDown();
-  }
-  static void RunJobs() {
-    std::vector<RProcessRequest> jobs;
-    jobs.swap(Jobs());
-    for (RProcessRequest& job : jobs) job.procedure(nullptr, job.argument);
-  }
+  DetailListPicturesTest() : ContentSheetHarness(true) {}
   // Jobs, their results and the layout, then one draw.
   void Frame() {
     for (int i = 0; i < 3; ++i) {

@@ -16,18 +16,14 @@
 #include "gui/content/RGUIDetailListItem.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGuiContentSetup.h"
-#include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
+
+#include "ContentSheetHarness.h"
 
 namespace {
 
 constexpr int kItems = 300;
-
-std::vector<RProcessRequest>& Jobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
 
 struct Layout {
   const char* name;
@@ -36,28 +32,13 @@ struct Layout {
 constexpr Layout kLayouts[] = {{"List", RGUIDetailList::kListLayout},
                                {"Block", RGUIDetailList::kBlockLayout}};
 
-class DetailListTicksTest : public SheetHarness {
+class DetailListTicksTest : public ContentSheetHarness {
  protected:
-  void SetUp() override {
-    SheetHarness::SetUp();
-    InstallGuiContent();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"GUI/CheckBoxes/Default",
-                                            u"GUI/RadioButtons/Default"}));
-    RBackgroundTasks::SetStarter([](RProcessRequest& job) {
-      Jobs().push_back(std::move(job));
-      return true;
-    });
-  }
+  DetailListTicksTest() : ContentSheetHarness(true) {}
   void TearDown() override {
     RunJobs();
-    RBackgroundTasks::SetStarter(nullptr);
     RGUIColorManager::GetInstance().SetSkin(u"Day");
-    SheetHarness::TearDown();
-  }
-  static void RunJobs() {
-    std::vector<RProcessRequest> jobs;
-    jobs.swap(Jobs());
-    for (RProcessRequest& job : jobs) job.procedure(nullptr, job.argument);
+    ContentSheetHarness::TearDown();
   }
   // One frame of the program's loop: jobs, messages, the clock, the ticks
   // of the root's children (a control lays itself out in its tick when it

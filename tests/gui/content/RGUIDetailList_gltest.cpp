@@ -14,19 +14,15 @@
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUICheckBox.h"
-#include "support/SheetHarness.h"
 #include "text/RGUIEditTextMultiline.h"
+
+#include "ContentSheetHarness.h"
 
 namespace {
 
-class DetailListSheetTest : public SheetHarness {
+class DetailListSheetTest : public ContentSheetHarness {
  protected:
-  void SetUp() override {
-    SheetHarness::SetUp();
-    InstallGuiContent();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"GUI/CheckBoxes/Default",
-                                            u"GUI/RadioButtons/Default"}));
-  }
+  DetailListSheetTest() : ContentSheetHarness(false) {}
 
   RGUIDetailList* List(float x, float y, float w, float h, int layout) {
     auto* list = new RGUIDetailList(1, 2, 3, 4, root, nullptr, u"Icons/Simple/64x64/ThinPlus",

@@ -17,46 +17,22 @@
 #include "gui/content/RGuiContentSetup.h"
 #include "render/RSpriteSvgPdf.h"
 #include "render/RSvgDocument.h"
-#include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
+
+#include "ContentSheetHarness.h"
 
 namespace {
 
 using ImageFixtures::Corners;
 using ImageProbe::Picture;
 
-std::vector<RProcessRequest>& Jobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 constexpr float kW = 200;
 constexpr float kH = 130;
 
-class ImageViewSheetTest : public SheetHarness {
+class ImageViewSheetTest : public ContentSheetHarness {
  protected:
-  void SetUp() override {
-    SheetHarness::SetUp();
-    InstallGuiContent();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored"}));
-    RBackgroundTasks::SetStarter([](RProcessRequest& job) {
-      Jobs().push_back(std::move(job));
-      return true;
-    });
-  }
-  void TearDown() override {
-    RunJobs();
-    RBackgroundTasks::SetStarter(nullptr);
-    SheetHarness::TearDown();
-  }
-  // The jobs run here, on the thread that owns the context, as a job's
-  // upload would be taken by the frame.
-  static void RunJobs() {
-    std::vector<RProcessRequest> jobs;
-    jobs.swap(Jobs());
-    for (RProcessRequest& job : jobs) job.procedure(nullptr, job.argument);
-  }
+  ImageViewSheetTest() : ContentSheetHarness(true, false) {}
   RGUIImageView* View(float x, float y, const std::string& path) {
     auto* view = new RGUIImageView(false);
     view->SetPosition(x, y);
