@@ -31,11 +31,6 @@ namespace {
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
 
-std::vector<RProcessRequest>& StartedJobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 int64_t& Seconds() {
   static int64_t now = 1700000000;
   return now;
@@ -63,11 +58,7 @@ class MapCacheTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    StartedJobs().clear();
-    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-      StartedJobs().push_back(std::move(request));
-      return true;
-    });
+    KeepStartedJobs();
     Seconds() = 1700000000;
     RTime::SetNowFunction(&Now);
     data = N(RFile::GetAppDataFolder());
@@ -87,7 +78,7 @@ class MapCacheTest : public MapTest {
   // Runs the kept jobs in start order on this thread.
   static size_t RunJobs() {
     std::vector<RProcessRequest> jobs;
-    jobs.swap(StartedJobs());
+    jobs.swap(KeptJobs());
     for (RProcessRequest& job : jobs) job.procedure(nullptr, job.argument);
     return jobs.size();
   }
@@ -475,7 +466,7 @@ TEST_F(MapCacheTest, TheFrameClockStartsACopyAfterSixtySecondsOfAPendingChange) 
     editor->bBulkEditMode = row.bulkEdit;
     editor->bThemeMenuShown = row.themeMenu;
     editor->Tick();
-    EXPECT_EQ(StartedJobs().size(), row.starts ? 1u : 0u);
+    EXPECT_EQ(KeptJobs().size(), row.starts ? 1u : 0u);
     EXPECT_EQ(editor->tLastAutoSave, row.starts ? RAppClock::GetFrameTime() : last);
     EXPECT_EQ(editor->IsAutoSavePending(), row.pending && !row.starts);
     editor->SetLoading(false);
@@ -493,7 +484,7 @@ TEST_F(MapCacheTest, OneCopyJobAtATimeAndDeletionsWaitUntilItEnded) {
   RGUIVevoMapNode* doomed = AddTop();
   editor->SetModified(true);
   editor->AutoSave(false);
-  ASSERT_EQ(StartedJobs().size(), 1u);
+  ASSERT_EQ(KeptJobs().size(), 1u);
   EXPECT_TRUE(editor->IsAutoSaving());
   EXPECT_TRUE(editor->IsBusy());
   // A second request while the first has not ended starts nothing, and
@@ -502,7 +493,7 @@ TEST_F(MapCacheTest, OneCopyJobAtATimeAndDeletionsWaitUntilItEnded) {
   AdvanceClock(120000);
   editor->SetModified(true);
   editor->Tick();
-  EXPECT_EQ(StartedJobs().size(), 1u);
+  EXPECT_EQ(KeptJobs().size(), 1u);
   EXPECT_TRUE(editor->IsAutoSavePending());
 
   // A node whose deletion comes meanwhile (the history let go of it) stays
@@ -524,14 +515,14 @@ TEST_F(MapCacheTest, OneCopyJobAtATimeAndDeletionsWaitUntilItEnded) {
   // The next change starts the next copy at the next frame.
   editor->SetModified(true);
   editor->Tick();
-  EXPECT_EQ(StartedJobs().size(), 1u);
+  EXPECT_EQ(KeptJobs().size(), 1u);
   RunJobs();
   // Nor does a copy start beside an open or a save.
   for (const bool loading : {true, false}) {
     editor->SetLoading(loading);
     editor->SetSaving(!loading);
     editor->AutoSave(false);
-    EXPECT_TRUE(StartedJobs().empty());
+    EXPECT_TRUE(KeptJobs().empty());
     EXPECT_FALSE(editor->IsAutoSaving());
   }
   editor->SetSaving(false);

@@ -23,11 +23,6 @@ namespace {
 
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 
-std::vector<RProcessRequest>& StartedJobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 // Two nodes under a root, a cross-link and a repeated identity (dropped as
 // it is read): every kind of control the reader makes and lets go of.
 const std::string kHeader = "<Header tCreationTime=\"21\" tModificationTime=\"22\"/>";
@@ -85,18 +80,14 @@ class MapOpenEditorGoneTest : public MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
-    StartedJobs().clear();
-    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-      StartedJobs().push_back(std::move(request));
-      return true;
-    });
+    KeepStartedJobs();
     SetOpenJobStageHook(&AtStage);
     RFile::CreateFolderTree(RFile::GetAppDataFolder() + u"/.TEMP");
   }
   void TearDown() override {
     SetOpenJobStageHook(nullptr);
     RBackgroundTasks::SetStarter(nullptr);
-    StartedJobs().clear();
+    KeptJobs().clear();
     MapTest::TearDown();
   }
 };
@@ -157,11 +148,11 @@ TEST_F(MapOpenEditorGoneTest, AnOpenWhoseEditorGoesEndsQuietlyAndFreesWhatItMade
       gone->OpenFromCache(W(cache));
     else
       gone->OpenFile(W(map), true);
-    ASSERT_EQ(StartedJobs().size(), 1u);
+    ASSERT_EQ(KeptJobs().size(), 1u);
     if (!row.stage) TakeEditorAway();
 
     std::vector<RProcessRequest> jobs;
-    jobs.swap(StartedJobs());
+    jobs.swap(KeptJobs());
     RProcessInterface record;
     jobs[0].procedure(record.GetKey(), jobs[0].argument);
 
@@ -170,7 +161,7 @@ TEST_F(MapOpenEditorGoneTest, AnOpenWhoseEditorGoesEndsQuietlyAndFreesWhatItMade
     EXPECT_EQ(RStringUtils::ToUTF8(RProcessInterface::GetResultText(record.GetKey())), "");
     // Nothing was posted to the editor that is gone (nor to anyone else).
     EXPECT_EQ(RInput::GetQueuedMessageCount(), ThePlan().messagesAfter);
-    EXPECT_TRUE(StartedJobs().empty());
+    EXPECT_TRUE(KeptJobs().empty());
     // The deletion step is not held up: the editor and everything the job
     // made for it are destroyed.
     for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();

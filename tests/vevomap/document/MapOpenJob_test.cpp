@@ -48,11 +48,6 @@ namespace {
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
 
-std::vector<RProcessRequest>& StartedJobs() {
-  static std::vector<RProcessRequest> jobs;
-  return jobs;
-}
-
 // ---- Map parts ----
 
 const std::string kHeader =
@@ -211,11 +206,7 @@ class MapOpenJobTest : public MapTest {
     // Pictures keep their pixels; no upload waits for a frame.
     RGLCaps::SetGraphicsInitialized(false);
     RGLCaps::SetQuitting(true);
-    StartedJobs().clear();
-    RBackgroundTasks::SetStarter([](RProcessRequest& request) {
-      StartedJobs().push_back(std::move(request));
-      return true;
-    });
+    KeepStartedJobs();
     data = N(RFile::GetAppDataFolder());
     RFile::CreateFolderTree(W(data));
     loading = data + "/.TEMP/Loading";
@@ -237,9 +228,9 @@ class MapOpenJobTest : public MapTest {
   std::pair<int32_t, std::u16string> RunJobs() {
     std::pair<int32_t, std::u16string> first{-1, u""};
     bool any = false;
-    while (!StartedJobs().empty()) {
+    while (!KeptJobs().empty()) {
       std::vector<RProcessRequest> jobs;
-      jobs.swap(StartedJobs());
+      jobs.swap(KeptJobs());
       for (RProcessRequest& job : jobs) {
         RProcessInterface record;
         job.procedure(record.GetKey(), job.argument);
