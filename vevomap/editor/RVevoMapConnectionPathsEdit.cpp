@@ -356,6 +356,9 @@ void RVevoMapConnectionPaths::PlaceConnectionButtons(RGUIVevoMapEditor* editor) 
       button->SetPosition(r.left, r.top);
       return;
     }
+    // Already there or on its way: a relayout that did not move the line
+    // does not send it back to the middle.
+    if (button->GetTargetX() == r.left && button->GetTargetY() == r.top) return;
     button->SetPosition(kept.x - size / 2, kept.y - size / 2);
     button->AnimateToPosition(r.left, r.top);
   });

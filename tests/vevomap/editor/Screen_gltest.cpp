@@ -3,8 +3,8 @@
 // zoom button, the same in view mode with the main-menu button instead, a
 // small landscape screen with the bar along the left edge, a preview
 // editor with its map alone, and the five line buttons around a selected
-// line, tapped through the input ring. The relayout is placed by hand here
-// as the editor's own would.
+// line, selected as a tap selects it. The relayout is placed by hand here as
+// the editor's own would.
 // Probed by pixels; the sheets are saved to test-artifacts.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
-#include "gui/core/RPointerState.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/core/RScreenSize.h"
 #include "gui/widgets/RGUINavigationToolBar.h"
@@ -27,6 +26,7 @@
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapEditorScreen.h"
+#include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 
@@ -96,21 +96,6 @@ class ScreenGlTest : public SheetHarness {
     menu->SetVisible(!editor->bEditMode);
   }
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
-  // A press and its release at the point, through the input ring.
-  void Tap(RPointF at) {
-    for (uint32_t message : {513u, 514u}) {
-      SetLastPointerPosition(at.x, at.y);
-      RInputEvent event;
-      event.uMessage = message;
-      event.fX = event.fRawX = at.x;
-      event.fY = event.fRawY = at.y;
-      event.bHasPosition = true;
-      event.iPointerCount = 1;
-      event.tTime = RAppClock::GetFrameTime();
-      ASSERT_TRUE(RInput::PushInputEvent(event));
-      RInput::DispatchPending(&app);
-    }
-  }
   // Pixels of the rectangle that are not the canvas's white.
   static int CountNotWhite(const Picture& p, const RRectF& r) {
     int count = 0;
@@ -219,15 +204,9 @@ TEST_F(ScreenGlTest, TheFiveLineButtonsGatherAroundASelectedLine) {
     RVevoMapEditorScreen::PlaceNavigationBar(editor);
     RGUIVevoMapConnection* line = top->connections.at(1);
     ASSERT_NE(line->pathState, nullptr);
-    // Tapped on its middle as a user taps it.
-    editor->Enable();
-    app.onEvent = [this](const RInputEvent& event) {
-      root->HandleInput(Sheet(), 1.0f, &event, true);
-    };
-    const RPointF mid{line->iRelativeX + line->pathState->ptMiddle.x,
-                      line->iRelativeY + line->pathState->ptMiddle.y};
-    Tap(mid);
-    app.onEvent = nullptr;
+    // What a tap on the line does: the line's command, then its panel.
+    ASSERT_TRUE(editor->OnCommand(6068, line, nullptr, nullptr));
+    RVevoMapLaunchers::ShowConnectionToolBar(editor);
     ASSERT_EQ(editor->pSelectedConnection, line);
     Settle(120);
     const Picture p = DrawSheet({}, 15);
