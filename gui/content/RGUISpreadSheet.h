@@ -117,6 +117,9 @@ class RGUISpreadSheet : public RGUIPanel, public RRenderCallback {
   // ---- Edit mode and selection ----
   void SetEditMode(bool on);
   bool GetEditMode() const { return bEditMode; }
+  // Live editing (true) or passive display, as a map's content item asks:
+  // the sheet's edit mode.
+  void SetInteractive(bool on) { SetEditMode(on); }
   void SetSelectionType(int type);
   int GetSelectionType() const { return SelectionType; }
   void SelectColumn(int column);

@@ -144,6 +144,12 @@ void RGUIVevoMapNode::InvalidateMeasure() {
     n->bMeasureValid = false;
 }
 
+void RGUIVevoMapNode::InvalidateLayout() {
+  RGUIControl::InvalidateAll(false);
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (RGUIControl* child = GetChild(i)) child->InvalidateAll(true);
+}
+
 void RGUIVevoMapNode::CopyFrom(const RGUIControl* other) {
   if (other && other->ctControlType == kType)
     CopyFrom(*static_cast<const RGUIVevoMapNode*>(other));

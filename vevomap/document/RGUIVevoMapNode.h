@@ -238,6 +238,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Marks the node's measurement and every ancestor's as outdated; stops at
   // the first ancestor already marked (the marks close upwards).
   void InvalidateMeasure();
+  // The node's layout and drawing are outdated: both of its marks set, its
+  // layout hook told, and every item it holds invalidated with what it
+  // wraps (a node shown again after a collapse).
+  virtual void InvalidateLayout();
 
   // ---- Group frame ----
   bool HasGroupFrame() const { return groupFrame != nullptr; }

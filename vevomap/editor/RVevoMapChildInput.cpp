@@ -308,6 +308,20 @@ bool RVevoMapChildInput::IsArmedForMove(const RGUIVevoMapNodeChild* child) {
   return child && Memory().armed == child;
 }
 
+void RVevoMapChildInput::ClearContentMarks(RGUIVevoMapNodeChild* child) {
+  if (!child) return;
+  PressMemory& memory = Memory();
+  if (memory.armed == child) memory.armed = nullptr;
+  RGUIControl* content = ContentOf(child);
+  if (!content) return;
+  if (content->ctControlType == RGUISpreadSheet::kType) {
+    static_cast<RGUISpreadSheet*>(content)->SetInteractive(false);
+  } else if (content->bActivated && (content->ctControlType == kMultiLineTextType ||
+                                     content->ctControlType == kSingleLineTextType)) {
+    content->SetActivated(false, nullptr, true, true);
+  }
+}
+
 void RVevoMapChildInput::CollectAnchors(const RGUIVevoMapNodeChild* child) {
   auto& anchors = RVevoMapDragState::Get().nodeAnchors;
   anchors.clear();

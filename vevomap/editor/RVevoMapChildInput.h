@@ -47,6 +47,9 @@ class RVevoMapChildInput {
   // The item's long press armed it to be carried to another node and the
   // drag has not ended yet.
   static bool IsArmedForMove(const RGUIVevoMapNodeChild* child);
+  // Clears both marks a deselected item loses: editing where it stands (a
+  // text is deactivated, a table made passive) and being armed for a move.
+  static void ClearContentMarks(RGUIVevoMapNodeChild* child);
   // Collects the nine anchor points of every node on the item's canvas
   // into the drag record (a move between nodes looks for the nearest).
   static void CollectAnchors(const RGUIVevoMapNodeChild* child);

@@ -330,6 +330,8 @@ void RVevoMapConnectionPaths::GetConnectionButtonRects(RPointF p, float editorWi
   rects[4] = box(p.x + DpiScaleY(40 - 23), p.y + DpiScaleY(23), DpiScaleY(46));
 }
 
+// Places only: whether the buttons show is the line panel's choice
+// (ShowConnectionToolBar), which a relayout must not undo.
 void RVevoMapConnectionPaths::PlaceConnectionButtons(RGUIVevoMapEditor* editor) {
   if (!editor || !editor->bInteractive) return;
   RGUIVevoMapConnection* c = editor->pSelectedConnection;
@@ -350,11 +352,13 @@ void RVevoMapConnectionPaths::PlaceConnectionButtons(RGUIVevoMapEditor* editor) 
     const RRectF& r = rects[k];
     const float size = r.right - r.left;
     button->SetSize(size, size);
-    button->SetHidden(false);
     if (k == 0) {
       button->SetPosition(r.left, r.top);
       return;
     }
+    // Already there or on its way: a relayout that did not move the line
+    // does not send it back to the middle.
+    if (button->GetTargetX() == r.left && button->GetTargetY() == r.top) return;
     button->SetPosition(kept.x - size / 2, kept.y - size / 2);
     button->AnimateToPosition(r.left, r.top);
   });

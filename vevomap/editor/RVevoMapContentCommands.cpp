@@ -265,7 +265,7 @@ void Edit(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child, RGUIControl* c
   }
   switch (type) {
     case kTableType:
-      static_cast<RGUISpreadSheet*>(content)->SetEditMode(true);
+      static_cast<RGUISpreadSheet*>(content)->SetInteractive(true);
       child->InvalidateAll(false);
       return;
     case kImageType:

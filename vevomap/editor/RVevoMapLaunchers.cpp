@@ -39,6 +39,8 @@ constexpr int kButtonType = 3;
 constexpr int kMultilineTextType = 42;
 constexpr int kItemSelectDialogType = 44;
 constexpr int kCloseOutlineCommand = 3030;
+// The settings key of the notes editor opened for one text.
+constexpr const char16_t* kNodeTextKey = u"VevoMapNodeTextBox";
 
 // The editor's colour preset lists: node, draw, line, back, text, select.
 constexpr int kBackPresets = 3;
@@ -245,7 +247,13 @@ void RVevoMapLaunchers::ShowNodeTextEditor(RGUIVevoMapEditor* editor,
               text->GetTextColor(), text->GetBackgroundColor(), surrounding,
               text->GetAlignment(), text->contentAlignV, 6010, 6012, editor,
               Presets(editor, kTextPresets), Presets(editor, kSelectPresets),
-              Presets(editor, kBackPresets), child, u"VevoMapNodeTextBox", false);
+              Presets(editor, kBackPresets), child, kNodeTextKey, false);
+}
+
+bool RVevoMapLaunchers::IsNodeTextEditorOpen(const RGUIVevoMapEditor* editor) {
+  editor = editor ? Live(editor, RGUIVevoMapEditor::kType) : nullptr;
+  const RGUIRichTextEditor* notes = editor ? NotesEditor(editor) : nullptr;
+  return notes && notes->IsOpen() && notes->GetSettingsKey() == kNodeTextKey;
 }
 
 void RVevoMapLaunchers::ShowExportMenuForOpenedMap(RGUIVevoMapEditor* editor) {

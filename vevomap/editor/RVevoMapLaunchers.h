@@ -42,6 +42,8 @@ class RVevoMapLaunchers {
   // One text content (type 42) in the notes editor in place; save 6010,
   // cancel 6012. Any other content opens nothing.
   static void ShowNodeTextEditor(RGUIVevoMapEditor* editor, RGUIVevoMapNodeChild* child);
+  // The notes editor stands open for one text (ShowNodeTextEditor's form).
+  static bool IsNodeTextEditorOpen(const RGUIVevoMapEditor* editor);
   // The export menu's twelve items, opened for the map.
   static void ShowExportMenuForOpenedMap(RGUIVevoMapEditor* editor);
 

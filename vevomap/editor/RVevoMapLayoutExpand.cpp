@@ -65,7 +65,7 @@ void RVevoMapLayout::Expand(RGUIVevoMapNode* node, bool recursive) {
     ForEachPair(n, [&](RGUIVevoMapNode* sub, RGUIVevoMapConnection* line) {
       if (sub) {
         sub->SetVisible(true);
-        sub->InvalidateAll(true);
+        sub->InvalidateLayout();
         sub->LayoutContent(false, false);
         RVevoMapNodeShapes::SetAttachedControlsVisible(sub, true);
       }

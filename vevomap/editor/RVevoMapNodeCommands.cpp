@@ -117,10 +117,14 @@ void AddChildOrSibling(RGUIVevoMapEditor* editor, bool sibling) {
   RVevoMapStructuralEdits::EditSelectedContent(editor, node);
 }
 
-// 6010: the node text editor's text goes into the selected text item.
-void ApplyNodeTextEditor(RGUIVevoMapEditor* editor, const char16_t* text,
+// 6010: the node text editor's text goes into the item it was opened for
+// (its sender), which a deselection may meanwhile have taken from the
+// selection; without such a sender, into the selected text item.
+void ApplyNodeTextEditor(RGUIVevoMapEditor* editor, RGUIControl* sender, const char16_t* text,
                          const RSpriteTextFormat* format) {
-  RGUIVevoMapNodeChild* item = editor->pSelectedChild;
+  RGUIVevoMapNodeChild* item = Alive(sender, RGUIVevoMapNodeChild::kType)
+                                   ? static_cast<RGUIVevoMapNodeChild*>(sender)
+                                   : editor->pSelectedChild;
   if (!Alive(item, RGUIVevoMapNodeChild::kType)) return;
   RGUIControl* content = item->GetContent();
   if (!Alive(content, kMultilineType)) return;
@@ -190,7 +194,7 @@ bool RVevoMapNodeCommands::OnNodeCommand(RGUIVevoMapEditor* editor, int id, RGUI
       AddChildOrSibling(editor, id == 6009);
       return true;
     case 6010:
-      ApplyNodeTextEditor(editor, static_cast<const char16_t*>(data1),
+      ApplyNodeTextEditor(editor, sender, static_cast<const char16_t*>(data1),
                           static_cast<const RSpriteTextFormat*>(data2));
       return true;
     case 6013:

@@ -21,9 +21,12 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
+#include "vevomap/editor/RVevoMapChildInput.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
+#include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 
 namespace {
@@ -301,6 +304,7 @@ void RVevoMapSelection::SelectChild(RGUIVevoMapNodeChild* child, bool select, bo
   if (select) {
     if (notify) Notify(editor, kContentSelected, child);
   } else {
+    RVevoMapChildInput::ClearContentMarks(child);
     if (notify) Notify(editor, kContentDeselected, child);
     Deactivate(child->GetContent());
   }
@@ -310,6 +314,7 @@ void RVevoMapSelection::SelectChild(RGUIVevoMapNodeChild* child, bool select, bo
 void RVevoMapSelection::DeselectChild(RGUIVevoMapNodeChild* child) {
   if (!child) return;
   child->SetHighlighted(false);
+  RVevoMapChildInput::ClearContentMarks(child);
   RGUIVevoMapEditor* editor = child->GetEditor();
   Notify(editor, kContentDeselected, child);
   RGUIControl* content = child->GetContent();
@@ -354,14 +359,17 @@ void RVevoMapSelection::DeselectConnection(RGUIVevoMapConnection* connection) {
 void RVevoMapSelection::DeselectAll(RGUIVevoMapEditor* editor, bool nodes, bool content,
                                     bool connections, bool wholeCanvas) {
   if (!editor) return;
-  // The multi-selection comes with multi-select editing; until then there
-  // is nothing to remove from it.
+  const bool multiSelect = editor->bBulkEditMode;
   if (nodes) {
     if (RGUIVevoMapNode* node = Live(editor->pSelectedNode, RGUIVevoMapNode::kType))
       DeselectNode(node, false);
     editor->pSelectedNode = nullptr;
-    if (wholeCanvas)
-      for (RGUIVevoMapNode* node : CanvasItems<RGUIVevoMapNode>(editor)) DeselectNode(node, false);
+    if (wholeCanvas) {
+      for (RGUIVevoMapNode* node : CanvasItems<RGUIVevoMapNode>(editor)) {
+        DeselectNode(node, false);
+        if (multiSelect) RVevoMapMultiSelect::RemoveFromMultiSelection(editor, node);
+      }
+    }
   }
   if (content) {
     if (RGUIVevoMapNodeChild* child = Live(editor->pSelectedChild, RGUIVevoMapNodeChild::kType))
@@ -376,9 +384,12 @@ void RVevoMapSelection::DeselectAll(RGUIVevoMapEditor* editor, bool nodes, bool 
             Live(editor->pSelectedConnection, RGUIVevoMapConnection::kType))
       DeselectConnection(line);
     editor->pSelectedConnection = nullptr;
-    if (wholeCanvas)
-      for (RGUIVevoMapConnection* line : CanvasItems<RGUIVevoMapConnection>(editor))
+    if (wholeCanvas) {
+      for (RGUIVevoMapConnection* line : CanvasItems<RGUIVevoMapConnection>(editor)) {
         DeselectConnection(line);
+        if (multiSelect) RVevoMapMultiSelect::RemoveFromMultiSelection(editor, line);
+      }
+    }
   }
   if (editor->bInteractive) {
     DetachResizer(editor);
@@ -386,6 +397,9 @@ void RVevoMapSelection::DeselectAll(RGUIVevoMapEditor* editor, bool nodes, bool 
     HideContentBar(editor);
     editor->bContentToolBarShown = false;
   }
+  // The node text editor goes with the selection; what was typed in it
+  // reaches its text first.
+  if (RVevoMapLaunchers::IsNodeTextEditorOpen(editor)) editor->pNotesEditor->HideSlideIn();
 }
 
 void RVevoMapSelection::DeselectAllConnections(RGUIVevoMapEditor* editor) {

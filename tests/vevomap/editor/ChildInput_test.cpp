@@ -22,6 +22,7 @@
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
+#include "gui/content/RGUISpreadSheet.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
@@ -31,6 +32,7 @@
 #include "vevomap/editor/RVevoMapChildInput.h"
 #include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 
 namespace {
 
@@ -223,6 +225,71 @@ TEST_F(ChildInputTest, ATapSelectsTheItemAndAReleaseElsewhereLetsItGo) {
   // Nothing moved, so nothing was recorded.
   for (int i = 0; i < editor->GetCount(); ++i)
     EXPECT_NE(editor->GetEntry(i)->changeCode, kContentMoved);
+}
+
+// However an item loses its selection - a tap on the empty canvas, the
+// editor letting go of everything, the item's own deselection - it stops
+// being edited where it stands (a text stops taking keys, a table turns
+// passive) and a long press's arming for a move ends.
+TEST_F(ChildInputTest, ADeselectedItemLosesItsEditingAndMoveMarks) {
+  auto* sheet = new RGUISpreadSheet(true);
+  sheet->AddColumn(u"Day");
+  sheet->AddRow(u"Monday");
+  RGUIVevoMapNodeChild* text = Add(node, NewText(u"Typed"));
+  RGUIVevoMapNodeChild* table = Add(node, sheet);
+  enum Mark { kTyping, kTableEditing, kArmed };
+  enum Way { kTapElsewhere, kDeselectAll, kItemDeselected };
+  struct Case {
+    const char* name;
+    Mark mark;
+    Way way;
+  };
+  const Case cases[] = {
+      {"text, tap elsewhere", kTyping, kTapElsewhere},
+      {"text, everything let go", kTyping, kDeselectAll},
+      {"text, the item deselected", kTyping, kItemDeselected},
+      {"table, tap elsewhere", kTableEditing, kTapElsewhere},
+      {"table, everything let go", kTableEditing, kDeselectAll},
+      {"table, the item deselected", kTableEditing, kItemDeselected},
+      {"held after a long press, everything let go", kArmed, kDeselectAll},
+      {"held after a long press, the item deselected", kArmed, kItemDeselected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNodeChild* item = c.mark == kTableEditing ? table : text;
+    const RPointF at = Centre(item);
+    if (c.mark == kArmed) {
+      Pause();
+      Press(at.x, at.y);
+      HoldForLongPress();
+      ASSERT_TRUE(RVevoMapChildInput::IsArmedForMove(item));
+    } else {
+      Tap(at.x, at.y);
+      ASSERT_EQ(editor->pSelectedChild, item);
+      ASSERT_TRUE(Send(4014, editor->pContentToolBar));
+      ASSERT_TRUE(RVevoMapChildInput::IsEditingInPlace(item));
+    }
+    switch (c.way) {
+      case kTapElsewhere:
+        Tap(1000, 700);
+        break;
+      case kDeselectAll:
+        editor->DeselectAll(true, true, true, false);
+        break;
+      case kItemDeselected:
+        RVevoMapSelection::SelectChild(item, false, true);
+        break;
+    }
+    EXPECT_FALSE(item->bHighlighted);
+    EXPECT_FALSE(RVevoMapChildInput::IsEditingInPlace(item));
+    EXPECT_FALSE(RVevoMapChildInput::IsArmedForMove(item));
+    EXPECT_FALSE(sheet->GetEditMode());
+    EXPECT_FALSE(item->GetContent()->bActivated);
+    if (c.mark == kArmed) Release(at.x, at.y);
+    editor->DeselectAll(true, true, true, false);
+    RVevoMapDragState::Reset();
+    Settle();
+  }
 }
 
 TEST_F(ChildInputTest, AGesturePressNeverStartsADrag) {

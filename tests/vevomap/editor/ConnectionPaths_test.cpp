@@ -754,7 +754,8 @@ TEST_F(ConnectionPathsTest, TheEditorsConnectionButtonsGatherAroundTheSelectedLi
   const RPointF targets[5] = {{-30, -30}, {20, -60}, {-side, -side}, {-side, 23}, {17, 23}};
   for (int i = 0; i < 5; ++i) {
     RGUIButton* b = buttons[static_cast<size_t>(i)];
-    EXPECT_TRUE(b->bVisible) << i;
+    // Placed, not shown: showing them is the line panel's choice.
+    EXPECT_FALSE(b->bVisible) << i;
     EXPECT_NEAR(b->iWidth, sizes[i] * d, 0.01f) << i;
     if (i > 0) {
       EXPECT_NEAR(b->iRelativeX + b->iWidth / 2, p.x, 0.01f) << i;

@@ -15,7 +15,10 @@
 #include "CommandTestSupport.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RFile.h"
+#include "gui/content/RDetailListItemInfo.h"
 #include "gui/content/RGUIAlarm.h"
+#include "gui/content/RGUIAudioPlayer.h"
+#include "gui/content/RSoundEngine.h"
 #include "gui/content/RGUICalendarEvent.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListWithBar.h"
@@ -34,12 +37,15 @@
 #include "gui/widgets/RUserMessages.h"
 #include "platform/PlatformShell.h"
 #include "render/RGLCaps.h"
+#include "tests/gui/content/AudioTestSupport.h"
 #include "tests/render/ImageFixtures.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIRichTextEditor.h"
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 #include "vevomap/editor/RVevoMapContentCommands.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
+#include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 
@@ -366,6 +372,61 @@ TEST_F(ContentCommandsTest, PictureTurnsAndCropsUndoAndRedo) {
       child, [&] { Send(4016, nullptr, reinterpret_cast<char16_t*>(crop), &frame); }, 7032);
 }
 
+// A sound replaced through the picker's answer (4028) and a list edited
+// in the list editor (Edit, then OK: 4030) are one step each, undone and
+// redone as the map was written.
+TEST_F(ContentCommandsTest, ReplacedSoundAndEditedListUndoAndRedo) {
+  ASSERT_TRUE(AudioTestSupport::StartSilentEngine());
+  const std::string sounds = TestEnv::MakeTempDir("sounds");
+  auto* player = new RGUIAudioPlayer(true);
+  ASSERT_TRUE(player->LoadAudioFile(AudioTestSupport::WriteWav(sounds, "first.wav", 400)));
+  RGUIVevoMapNodeChild* sound = Item(player);
+  const std::u16string second = AudioTestSupport::WriteWav(sounds, "second.wav", 700);
+  {
+    // The player takes its volume from the sound engine whenever it lets a
+    // sound go (its own concern): the volume is left out of the comparison.
+    static const std::regex kVolume(" fAudioVolume=\"[^\"]*\"");
+    const auto map = [this] { return std::regex_replace(Settled(), kVolume, ""); };
+    const std::string before = map();
+    const int steps = editor->GetCount();
+    Reselect(sound);
+    Send(4028, nullptr, second.c_str());
+    ASSERT_EQ(editor->GetCount(), steps + 1);
+    EXPECT_EQ(editor->LastChangeCode(), 7018);
+    EXPECT_EQ(player->GetAudioFile(), second);
+    const std::string after = map();
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(editor->Undo());
+    const std::string undone = map();
+    EXPECT_TRUE(undone == before) << Around(undone, before);
+    ASSERT_TRUE(editor->Redo());
+    const std::string redone = map();
+    EXPECT_TRUE(redone == after) << Around(redone, after);
+  }
+
+  auto* list = static_cast<RGUIDetailListWithBar*>(RGUIDetailListWithBar::Create(true));
+  list->SetTitle(u"Groceries");
+  RDetailListItemInfo milk;
+  milk.sTitle = u"Milk";
+  list->AddItem(milk);
+  RGUIVevoMapNodeChild* groceries = Item(list);
+  ExpectUndoRedo(
+      groceries,
+      [&] {
+        ASSERT_TRUE(Send(4014, editor->pContentToolBar));
+        RGUIListEditor* lists = editor->pListEditor;
+        ASSERT_TRUE(lists->IsOpen());
+        RDetailListItemInfo tea;
+        tea.sTitle = u"Tea";
+        lists->GetWorkList()->AddItem(tea);
+        lists->OnCommand(RGUIListEditor::kOk, lists->GetOkButton(), nullptr, nullptr);
+        Frames(2);
+        EXPECT_EQ(list->GetList()->GetItemCount(), 2);
+      },
+      7022);
+  AudioTestSupport::StopEngine();
+}
+
 TEST_F(ContentCommandsTest, FlippingTwiceLeavesThePictureAsItWas) {
   RGUIVevoMapNodeChild* child = Item(NewImage(Picture("flip.png", 40, 20)));
   const std::string before = Settled();
@@ -388,6 +449,43 @@ TEST_F(ContentCommandsTest, APictureStillLoadingNeitherTurnsNorRecords) {
   RunJobs();
   Send(4062);
   EXPECT_EQ(editor->GetCount(), steps + 1);
+}
+
+// The node text editor (the text editor button, 4059) goes with the
+// selection, whichever part of it is let go: what was typed reaches the
+// text it was opened for even when that text is no longer selected. Open
+// node notes are not that editor and stay.
+TEST_F(ContentCommandsTest, LettingTheSelectionGoPutsTheNodeTextEditorAwayKeepingTheText) {
+  struct Row {
+    const char* what;
+    bool nodes, content, lines;
+  };
+  const Row rows[] = {{"lines only", false, false, true},
+                      {"content only", false, true, false},
+                      {"everything", true, true, true}};
+  RGUIRichTextEditor* notes = editor->pNotesEditor;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    RGUIVevoMapNodeChild* child = Item(NewText(u"Draft"));
+    ASSERT_TRUE(Send(4059, editor->pTextEditorButton));
+    Frames(2);
+    ASSERT_TRUE(RVevoMapLaunchers::IsNodeTextEditorOpen(editor));
+    notes->GetEditor()->SetText(u"Final words");
+    editor->DeselectAll(r.nodes, r.content, r.lines, false);
+    EXPECT_FALSE(notes->IsOpen());
+    Frames(2);
+    auto* text = static_cast<RGUIEditTextMultiline*>(child->GetContent());
+    EXPECT_EQ(std::u16string(text->GetText()), u"Final words");
+    EXPECT_EQ(editor->pSelectedChild == child, !r.content);
+    EXPECT_EQ(child->bHighlighted, !r.content);
+    editor->DeselectAll(true, true, true, false);
+  }
+  node->sNotes = u"Remember the milk";
+  RVevoMapLaunchers::ShowNodeNotes(editor, node);
+  ASSERT_TRUE(notes->IsOpen());
+  editor->DeselectAll(true, true, true, false);
+  EXPECT_TRUE(notes->IsOpen());
+  notes->Close();
 }
 
 TEST_F(ContentCommandsTest, TextBoxSizeIsOneStepAndCancelRestoresBothLimits) {

@@ -12,6 +12,8 @@
 
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/content/RGUITreeView.h"
+#include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -234,6 +236,51 @@ TEST_F(EditorFrameTest, TurningASmallLandscapeScreenToPortraitMovesTheNavigation
     e->DeleteLater();
   }
   SetScreenRect({0, 0, 600, 800});
+}
+
+// An open outline docks beside the map on a landscape screen and below it
+// on a portrait one: turning the screen moves it to the other edge.
+TEST_F(EditorFrameTest, TurningTheScreenDocksTheOpenOutlineAtTheOtherEdge) {
+  auto* e = new RGUIVevoMapEditor(nullptr, true, true);
+  root->AddChild(e);
+  GiveDocument(e);
+  e->bEditMode = true;
+  SetScreenRect({0, 0, 800, 1200});
+  GetSavedScreenRect(true);
+  e->SetSize(1200, 800);
+  e->Update();
+  e->ShowOutline();
+  RGUITreeView* outline = e->GetOutline();
+  ASSERT_NE(outline, nullptr);
+  ASSERT_TRUE(outline->IsOpen());
+  for (int i = 0; i < 30; ++i) Frame(e);
+  EXPECT_EQ(GetSlideInSide(outline), kSlideInRight);
+
+  struct Turn {
+    const char* name;
+    float w, h;
+    int side;
+  };
+  for (const Turn& turn : {Turn{"portrait", 800, 1200, kSlideInBottom},
+                           Turn{"landscape again", 1200, 800, kSlideInRight}}) {
+    SCOPED_TRACE(turn.name);
+    SetScreenRect({0, 0, turn.h, turn.w});
+    GetSavedScreenRect(true);
+    e->SetSize(turn.w, turn.h);
+    e->Update();
+    for (int i = 0; i < 30; ++i) Frame(e);
+    EXPECT_TRUE(outline->IsOpen());
+    EXPECT_EQ(GetSlideInSide(outline), turn.side);
+    if (turn.side == kSlideInBottom) {
+      EXPECT_FLOAT_EQ(outline->iWidth, turn.w);
+    } else {
+      EXPECT_FLOAT_EQ(outline->iHeight, turn.h);
+    }
+  }
+  outline->Close();
+  e->DeleteLater();
+  SetScreenRect({0, 0, 600, 800});
+  GetSavedScreenRect(true);
 }
 
 TEST_F(EditorFrameTest, ContentButtonsAreAtMostSixtyUnitsAndSitOnTheirItems) {

@@ -24,6 +24,7 @@
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIItemSelectDialog.h"
 #include "gui/widgets/RUserMessages.h"
+#include "styles/RGUIStyleSlideIn.h"
 #include "styles/RThemeTables.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIRichTextEditor.h"
@@ -180,6 +181,9 @@ TEST_F(LaunchersTest, EachLauncherOpensNothingWhereItsGuardsRefuse) {
   };
   // What each launcher would open, all closed.
   const auto nothingOpen = [this] {
+    for (RGUIControl* panel : {editor->pColorSchemaSlideIn, editor->pLayoutSchemaSlideIn,
+                               editor->pLineStyleSlideIn})
+      EXPECT_FALSE(dynamic_cast<RGUIStyleSlideIn*>(panel)->IsOpen());
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_FALSE(lists->IsOpen());
     EXPECT_EQ(RExportMenuHook::GetRecorded().opens, 0);
@@ -206,6 +210,37 @@ TEST_F(LaunchersTest, EachLauncherOpensNothingWhereItsGuardsRefuse) {
       {"palette refusal, notes open", kNotesOpen, [](LaunchersTest* t) {
          t->editor->themeStyle.bAllowPaletteChoice = false;
          L::OpenColorSchemaFor(t->editor);
+       }},
+      {"colour schema, notes open", kNotesOpen, [](LaunchersTest* t) {
+         t->editor->themeStyle.bAllowPaletteChoice = true;
+         t->Select(t->Node(100, 100, 200, 80));
+         L::OpenColorSchemaFor(t->editor);
+       }},
+      {"colour schema, preview", kPreview, [](LaunchersTest* t) {
+         t->editor->themeStyle.bAllowPaletteChoice = true;
+         t->Select(t->Node(100, 100, 200, 80));
+         L::OpenColorSchemaFor(t->editor);
+       }},
+      {"colour schema, no selected node", kDeadTarget, [](LaunchersTest* t) {
+         t->editor->themeStyle.bAllowPaletteChoice = true;
+         L::OpenColorSchemaFor(t->editor);
+       }},
+      {"layout schema, notes open", kNotesOpen, [](LaunchersTest* t) {
+         L::OpenLayoutSchemaFor(t->editor, t->Node(100, 100, 200, 80));
+       }},
+      {"layout schema, preview", kPreview, [](LaunchersTest* t) {
+         L::OpenLayoutSchemaFor(t->editor, t->Node(100, 100, 200, 80));
+       }},
+      {"layout schema, dead node", kDeadTarget, [](LaunchersTest* t) {
+         RGUIVevoMapNode* node = t->Node(100, 100, 200, 80);
+         node->DeleteLater();
+         L::OpenLayoutSchemaFor(t->editor, node);
+       }},
+      {"line style, notes open", kNotesOpen, [](LaunchersTest* t) {
+         L::OpenLineStyleFor(t->editor, t->SelectedLine());
+       }},
+      {"line style, preview", kPreview, [](LaunchersTest* t) {
+         L::OpenLineStyleFor(t->editor, t->SelectedLine());
        }},
       {"list editor, preview", kPreview, [](LaunchersTest* t) {
          L::ShowListEditor(t->editor, t->ListItem(u"Groceries", {u"Milk"}));
@@ -260,12 +295,15 @@ TEST_F(LaunchersTest, EachLauncherOpensNothingWhereItsGuardsRefuse) {
     if (notes->IsOpen()) notes->Close();
     editor->bInteractive = true;
     editor->pSelectedNode = nullptr;
+    editor->pSelectedConnection = nullptr;
     DeleteQueuedControls();
   }
 }
 
 TEST_F(LaunchersTest, TheLineButtonsShowOnlyInEditModeWithNoSidePanelOpen) {
-  SelectedLine();
+  RGUIVevoMapConnection* line = SelectedLine();
+  line->Update();
+  ASSERT_NE(line->pathState, nullptr);
   struct Case {
     const char* name;
     bool interactive, editMode, notesOpen;
@@ -284,6 +322,11 @@ TEST_F(LaunchersTest, TheLineButtonsShowOnlyInEditModeWithNoSidePanelOpen) {
     if (c.editMode) editor->EnterEditMode(); else editor->EnterViewMode();
     if (c.notesOpen) OpenOtherNotes();
     L::ShowConnectionToolBar(editor);
+    EXPECT_EQ(LineButtonsShown(), std::vector<bool>(5, c.shown));
+    // The editor's relayouts place them again and leave them as they are.
+    editor->InvalidateAll(false);
+    Frames(2);
+    RVevoMapConnectionPaths::PlaceConnectionButtons(editor);
     EXPECT_EQ(LineButtonsShown(), std::vector<bool>(5, c.shown));
     if (notes->IsOpen()) notes->Close();
     editor->EnterEditMode();

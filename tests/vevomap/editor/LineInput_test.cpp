@@ -15,6 +15,7 @@
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "render/RSpritePathAdvance.h"
+#include "styles/RGUILineStyleSlideIn.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/editor/RVevoMapConnectionInput.h"
@@ -198,6 +199,45 @@ TEST_F(LineInputTest, ATapSelectsTheLineWithItsButtonsAndATapBesideItLetsItGo) {
     EXPECT_FALSE(line->bPressed);
     EXPECT_FALSE(line->bPathEditMode);
   }
+}
+
+// The line's edit button, tapped: the line style panel opens for that line
+// with its path handles on, and the five buttons give way to it. The
+// editor's relayouts place the buttons but do not show them again while
+// the panel is up; once it closed, a tap on the line shows them.
+TEST_F(LineInputTest, TheEditButtonOpensTheLineStylePanelAndItsButtonsStayAway) {
+  RGUIVevoMapConnection* line = Line(0);
+  Tap(line, Middle(line));
+  ASSERT_EQ(editor->pSelectedConnection, line);
+  ASSERT_TRUE(ButtonsShown());
+  Frames(40);
+  RGUIButton* edit = nullptr;
+  for (RGUIButton* b : editor->pConnectionButtons)
+    if (b->iCommandId == 6070) edit = b;
+  ASSERT_NE(edit, nullptr);
+  const RRectF r = edit->GetScreenRect(true, false);
+  Tap(nullptr, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  Frames(2);
+  auto* panel = dynamic_cast<RGUILineStyleSlideIn*>(editor->pLineStyleSlideIn);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->IsOpen());
+  EXPECT_EQ(panel->GetEditedLine(), line);
+  EXPECT_TRUE(line->bPathEditMode);
+  const auto anyShown = [this] {
+    for (RGUIButton* b : editor->pConnectionButtons)
+      if (b->bVisible) return true;
+    return false;
+  };
+  EXPECT_FALSE(anyShown());
+  for (int i = 0; i < 3; ++i) {
+    editor->InvalidateAll(false);
+    Frames(2);
+  }
+  EXPECT_FALSE(anyShown());
+  panel->EndEditing(true);
+  Frames(2);
+  Tap(line, Middle(line));
+  EXPECT_TRUE(ButtonsShown());
 }
 
 TEST_F(LineInputTest, DraggingAcrossAnUnselectedLinePansTheCanvasInsteadOfSelectingIt) {

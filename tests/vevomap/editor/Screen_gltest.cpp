@@ -3,7 +3,8 @@
 // zoom button, the same in view mode with the main-menu button instead, a
 // small landscape screen with the bar along the left edge, a preview
 // editor with its map alone, and the five line buttons around a selected
-// line. The relayout is placed by hand here as the editor's own would.
+// line, selected as a tap selects it. The relayout is placed by hand here as
+// the editor's own would.
 // Probed by pixels; the sheets are saved to test-artifacts.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapContentInsertion.h"
 #include "vevomap/editor/RVevoMapEditorScreen.h"
+#include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 
@@ -243,8 +245,10 @@ TEST_F(ScreenGlTest, TheFiveLineButtonsGatherAroundASelectedLine) {
     RVevoMapEditorScreen::PlaceNavigationBar(editor);
     RGUIVevoMapConnection* line = top->connections.at(1);
     ASSERT_NE(line->pathState, nullptr);
-    editor->pSelectedConnection = line;
-    RVevoMapConnectionPaths::PlaceConnectionButtons(editor);
+    // What a tap on the line does: the line's command, then its panel.
+    ASSERT_TRUE(editor->OnCommand(6068, line, nullptr, nullptr));
+    RVevoMapLaunchers::ShowConnectionToolBar(editor);
+    ASSERT_EQ(editor->pSelectedConnection, line);
     Settle(120);
     const Picture p = DrawSheet({}, 15);
     Save(p, "LineButtons_" + Name(skin));

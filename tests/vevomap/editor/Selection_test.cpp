@@ -4,6 +4,7 @@
 // removing a grouping as one undo step, showing the editor again, the
 // shown state of nodes and lines, and stale pointers in the editor.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,29 @@ TEST_F(SelectionTest, DeselectingTheWholeCanvasReachesUnrecordedSelections) {
   EXPECT_FALSE(line->bPathEditMode);
 }
 
+// In multi-select editing, letting the whole canvas go also takes its
+// nodes and lines out of the multi-selection; the editor's own selection
+// alone leaves the set as it is.
+TEST_F(SelectionTest, DeselectingTheWholeCanvasInMultiSelectEditingEmptiesItsNodesAndLines) {
+  RGUIVevoMapNode* top = AddTop();
+  RGUIVevoMapNode* sub = AddSub(top);
+  RGUIVevoMapConnection* line = LineTo(sub);
+  RGUIVevoMapNodeChild* item = AddItem(sub, 0);
+  editor->bBulkEditMode = true;
+  const std::set<RGUIControl*> all{top, sub, line, item};
+  editor->multiSelection = all;
+  editor->DeselectAll(true, true, true, false);
+  EXPECT_EQ(editor->multiSelection, all);
+  editor->DeselectAll(true, true, true, true);
+  EXPECT_EQ(editor->multiSelection, std::set<RGUIControl*>{item});
+  // Outside multi-select editing the set is not the canvas's business.
+  editor->bBulkEditMode = false;
+  editor->multiSelection = all;
+  editor->DeselectAll(true, true, true, true);
+  EXPECT_EQ(editor->multiSelection, all);
+  editor->multiSelection.clear();
+}
+
 TEST_F(SelectionTest, StalePointersInTheEditorAreNotTouched) {
   RGUIVevoMapNode* top = AddTop();
   RGUIVevoMapNode* gone = AddSub(top);
@@ -553,6 +577,34 @@ TEST_F(SelectionTest, AHiddenNodeOrLineCountsAsShownWhileItsSpritesFadeOut) {
   line->sprites[0]->uCurrentAlpha = 0;
   EXPECT_FALSE(sub->IsShown());
   EXPECT_FALSE(line->IsShown());
+}
+
+// A node's layout invalidation marks the node for layout and redrawing and
+// reaches every item with what it wraps; an expand uses it for each node
+// it shows again.
+TEST_F(SelectionTest, InvalidatingANodesLayoutReachesEveryItemAndItsContent) {
+  for (const bool byExpand : {false, true}) {
+    SCOPED_TRACE(byExpand ? "shown again by an expand" : "asked directly");
+    RGUIVevoMapNode* top = AddTop();
+    RGUIVevoMapNode* sub = AddSub(top);
+    RGUIVevoMapNodeChild* inside = AddItem(sub, 0);
+    RGUIVevoMapNodeChild* attached = AddItem(sub, 1);
+    if (byExpand) RVevoMapLayout::Collapse(top);
+    std::vector<RGUIControl*> marked{sub, inside, inside->GetContent(), attached,
+                                     attached->GetContent()};
+    for (RGUIControl* c : marked) {
+      c->bNeedsLayout = false;
+      c->bNeedsRebuild = false;
+    }
+    if (byExpand)
+      RVevoMapLayout::Expand(top, false);
+    else
+      sub->InvalidateLayout();
+    for (size_t i = 0; i < marked.size(); ++i) {
+      EXPECT_TRUE(marked[i]->bNeedsLayout) << i;
+      EXPECT_TRUE(marked[i]->bNeedsRebuild) << i;
+    }
+  }
 }
 
 TEST_F(SelectionTest, InvalidatingAnItemReachesItsContent) {
