@@ -4,7 +4,9 @@
 // each theme, laid out as the theme lays a map out (a theme without a
 // layout of its own: a curved tree to both sides), zoomed to fit and drawn
 // off-screen by the program's own drawing at twice the list's item size at
-// 150 dpi (370 x 233: 185 wide, 0.63 of that high).
+// 150 dpi (370 x 233: 185 wide, 0.63 of that high), its bottom quarter
+// left to the theme's name, which the list writes there: the strip is
+// darkened so that a light name reads on every theme.
 //
 // Usage: tarlen_themethumbs <output folder>   (needs a display: run it
 // under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1). The PNGs it writes are
@@ -61,6 +63,9 @@ constexpr int kThumbH = 233;
 // The map is laid out at this size and zoomed down to the thumbnail.
 constexpr float kSceneW = 1110;
 constexpr float kSceneH = 699;
+// The theme list writes the theme's name over the picture's bottom edge:
+// the map keeps out of that strip, which is darkened.
+constexpr float kNameStrip = 0.25f;
 
 bool OpenContext() {
   if (!std::getenv("DISPLAY") || !glfwInit()) return false;
@@ -190,11 +195,17 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
   const float margin = 30;
   const float w = bounds.right - bounds.left + 2 * margin;
   const float h = bounds.bottom - bounds.top + 2 * margin;
-  const float zoom = std::max(w / kSceneW, h / kSceneH);
+  // A little above the strip, so that no frame touches it.
+  const float mapH = kSceneH * (0.97f - kNameStrip);
+  const float zoom = std::max(w / kSceneW, h / mapH);
   canvas->SetZoom(zoom);
   const float cx = (bounds.left + bounds.right) / 2;
   const float cy = (bounds.top + bounds.bottom) / 2;
   canvas->SetScrollPosition(cx - kSceneW * zoom / 2, cy - kSceneH * zoom / 2);
+  // The canvas keeps its scroll within its content: the picture itself is
+  // drawn higher, the map's middle in the middle of what lies above the
+  // strip.
+  const float lift = (kSceneH - mapH) / 2 * kThumbH / kSceneH;
   Frames(editor, 6);
 
   const RColorRGBA back = canvas->GetBackgroundColor();
@@ -220,13 +231,22 @@ bool DrawTheme(int id, const RColorPalette& rainbow, const std::string& file) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       const float scale = kSceneW / kThumbW;
-      RRectF rect{0, 0, kSceneH, kSceneW};
+      RRectF rect{-lift, 0, kSceneH - lift, kSceneW};
       editor->Draw(rect, scale);
     });
   }
   bool written = false;
   if (pixels) {
     for (int i = 3; i < size.width * size.height * 4; i += 4) pixels[i] = 255;
+    // The name's strip darkened, so that the list's light caption reads on
+    // every theme's background.
+    const int strip = static_cast<int>(static_cast<float>(size.height) * (1 - kNameStrip));
+    for (int y = strip; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          uint8_t& v = pixels[(static_cast<size_t>(y) * size.width + x) * 4 + c];
+          v = static_cast<uint8_t>(v * 45 / 100);
+        }
     written = WritePngFile(RStringUtils::ToUTF16(file), size.width, size.height, 4, pixels, 0) != 0;
     free(pixels);
   }

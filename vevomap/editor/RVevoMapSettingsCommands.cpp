@@ -24,10 +24,15 @@
 #include "styles/RGUIColorPicker.h"
 #include "vevomap/document/RColorRGBAHistory.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "gui/widgets/RGUICornerToolBar.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/editor/RVevoMapColorPickers.h"
+#include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapMainMenus.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeToolBar.h"
 #include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapThemes.h"
 
@@ -70,6 +75,28 @@ void Store(const char16_t* group, const char16_t* key, bool value) {
   RSettings::Save();
 }
 
+// A tool bar on screen shows the labels the key now asks for at once, as
+// the tool bars' own "Show toolbar text" switches have it; a hidden one
+// reads the key when it is next built.
+void RebuildShownToolBars(RGUIVevoMapEditor* editor) {
+  if (editor->bContentToolBarShown) {
+    if (Live(editor->pSelectedChild, RGUIVevoMapNodeChild::kType))
+      RVevoMapContentToolBar::BuildContentToolBar(editor, editor->pSelectedChild, true);
+    return;
+  }
+  RGUIVevoMapNode* node = editor->pSelectedNode;
+  if (!Live(node, RGUIVevoMapNode::kType)) return;
+  for (RGUICornerToolBar* bar : {editor->pCornerBar1, editor->pCornerBar2}) {
+    if (!Live(bar, RGUICornerToolBar::kType) || !bar->IsShown() || !bar->IsExpanded()) return;
+  }
+  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
+}
+
+void SetToolbarText(RGUIVevoMapEditor* editor, bool on) {
+  Store(kUi, kToolbarTextKey, on);
+  RebuildShownToolBars(editor);
+}
+
 void ApplyBackgroundColor(RGUIVevoMapEditor* editor) {
   RGUIColorPicker* picker = editor->pColorPicker;
   RGUIPanel* canvas = editor->GetCanvas();
@@ -92,6 +119,7 @@ void ResetDefaults(RGUIVevoMapEditor* editor) {
   RSettings::SetBool(kApp, kUi, kInsideKey, false);
   RSettings::SetBool(kApp, kUi, kOutsideKey, false);
   RSettings::Save();
+  RebuildShownToolBars(editor);
   ShowActionBarMessage(Tr(u"Defaults reset"), kBottomEdge, kMessageMs);
 }
 
@@ -206,7 +234,7 @@ bool RVevoMapSettingsCommands::OnCommand(RGUIVevoMapEditor* editor, int id, RGUI
     case 3013:
     case 3014: Store(u"Export", u"bGenWaterMark", id == 3013); return true;
     case 3015:
-    case 3016: Store(kUi, kToolbarTextKey, id == 3015); return true;
+    case 3016: SetToolbarText(editor, id == 3015); return true;
     case 3017:
     case 3018: Store(kUi, kAlwaysSaveKey, id == 3018); return true;
     case 3019:

@@ -8,6 +8,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RSpriteTextSingleline.h"
 
 namespace {
 constexpr uint32_t kLeftDown = 513;
@@ -24,7 +25,7 @@ void RVevoMapThemeGrid::SetCellSize(float w, float h, float innerW) {
   fCellH = h;
   fInnerW = innerW;
   fIconLimitW = innerW;
-  fIconLimitH = std::max(1.0f, h - SY(20) - SY(14));
+  fIconLimitH = w > 0 ? innerW * h / w : 1.0f;
   fIconSizeW = fIconLimitW;
   fIconSizeH = fIconLimitH;
   iIconPosition = 0;
@@ -104,8 +105,36 @@ void RVevoMapThemeGrid::Update() {
     if (button->iWidth != fCellW - gap || button->iHeight != fCellH - gap)
       button->SetSize(fCellW - gap, fCellH - gap);
     button->Update();
+    PlaceThumbnail(button);
   }
   bAllowHorizontalScroll = false;
   bAllowVerticalScroll = true;
   UpdateContentBounds(true);
+}
+
+// After the cell's own layout, which keeps an icon above its caption at two
+// thirds of the height and would leave the picture a fraction of its cell.
+void RVevoMapThemeGrid::PlaceThumbnail(RGUIButton* cell) {
+  if (cell->iWidth <= 0 || cell->iHeight <= 0 || fCellW <= 0) return;
+  RSprite& icon = cell->Icon();
+  const float w = std::min(fInnerW, cell->iWidth);
+  const float h = std::min(w * fCellH / fCellW, cell->iHeight);
+  const float x = (cell->iWidth - w) / 2;
+  const float y = (cell->iHeight - h) / 2;
+  if (icon.GetWidth() != w || icon.GetHeight() != h) icon.SetSize(w, h);
+  if (icon.GetX() != x || icon.GetY() != y) icon.SetPosition(x, y);
+  if (!cell->HasCaption()) return;
+  if (bCaptionSet && cell->GetTextColor() != cCaption) cell->SetTextColor(cCaption);
+  RSpriteTextSingleline& line = cell->Caption();
+  RSpriteTextSingleline* second = cell->CaptionLine2();
+  const bool twoLines = second != nullptr && second->GetWidth() > 0;
+  const float bottom = y + h - SY(2);
+  float top = bottom - line.GetHeight() - (twoLines ? second->GetHeight() : 0.0f);
+  const float lineX = x + (w - line.GetWidth()) / 2;
+  if (line.GetX() != lineX || line.GetY() != top) line.SetPosition(lineX, top);
+  if (twoLines) {
+    top += line.GetHeight();
+    const float secondX = x + (w - second->GetWidth()) / 2;
+    if (second->GetX() != secondX || second->GetY() != top) second->SetPosition(secondX, top);
+  }
 }

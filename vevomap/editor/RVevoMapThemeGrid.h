@@ -7,6 +7,11 @@
 // the screen high; it scrolls vertically when the cells do not fit. So the
 // map stays visible beside it while themes are previewed.
 //
+// A thumbnail fills its cell at the list's inner width, as high as its
+// picture's proportions (the cell's) make it; the theme's name lies on the
+// dark strip the pictures keep free along their bottom edge, in the caption
+// colour (the skin's text colour until one is given).
+//
 // Every close reports the cancel command, also the close by a press
 // outside (the menu's own outside policy closes silently there): the
 // receiver must learn that the list is gone to settle its preview. A press
@@ -21,8 +26,12 @@ class RVevoMapThemeGrid : public RGUIContextMenu {
  public:
   explicit RVevoMapThemeGrid(bool bUseDPI);
 
-  // Cells of w x h; a thumbnail is at most innerW wide.
+  // Cells of w x h; a thumbnail is innerW wide.
   void SetCellSize(float w, float h, float innerW);
+  void SetCaptionColor(const RColorRGBA& colour) {
+    cCaption = colour;
+    bCaptionSet = true;
+  }
   // The grid's own rectangle on the screen for the current screen.
   RRectF GridRect() const;
   int GetColumnCount() const;
@@ -34,6 +43,10 @@ class RVevoMapThemeGrid : public RGUIContextMenu {
   void Update() override;
 
  private:
+  void PlaceThumbnail(RGUIButton* cell);
+
+  RColorRGBA cCaption;
+  bool bCaptionSet = false;
   float fCellW = 0;
   float fCellH = 0;
   float fInnerW = 0;

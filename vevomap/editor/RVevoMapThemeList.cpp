@@ -160,6 +160,8 @@ void RVevoMapThemes::ShowThemeList(RGUIVevoMapEditor* editor) {
   ThumbnailSize(GetScreenWidth(), GetScreenHeight(), DpiScaleX(185), DpiScaleX(150), w, h);
   list->SetCellSize(w, h, 0.9f * w);
   // 7.
+  // The names lie on the thumbnails' dark bottom strip.
+  list->SetCaptionColor({240, 240, 240, 255});
   for (int id : vecThemeOrder) {
     const auto name = mapThemeNames.find(id);
     const auto thumb = mapThemeThumbnails.find(id);

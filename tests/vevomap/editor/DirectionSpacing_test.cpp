@@ -17,6 +17,7 @@
 #include "gui/widgets/RGUISliderH.h"
 #include "styles/RGUILayoutDirectionDlg.h"
 #include "styles/RGUIVevoMapLayoutSchemaSpacingSlideIn.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 
 namespace {
 
@@ -205,6 +206,9 @@ TEST_F(DirectionSpacingTest, TheSliderLaysTheMapOutAtEveryMoveTheBoxAtTheNextOne
   RGUIVevoMapNode* top = nodes[0];
   RGUIVevoMapNode* sub = nodes[1];
   ASSERT_GT(sub->GetSubNodeCount(), 0);
+  // A tree growing right, whose places follow the spacing.
+  RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+  Run(5);
   const float subSpacing = sub->fSubNodeLayoutSpacing;
   OpenSpacing(top);
   auto* panel = Spacing();
@@ -215,13 +219,17 @@ TEST_F(DirectionSpacingTest, TheSliderLaysTheMapOutAtEveryMoveTheBoxAtTheNextOne
   EXPECT_NEAR(panel->iHeight, DpiScaleY(20 + 1.7f * 45), 0.5f);
   EXPECT_FALSE(panel->GetSubtreeBox()->IsChecked());
 
-  const RRectF subBefore = nodes[1]->GetTargetRect();
+  std::vector<RRectF> placesBefore;
+  for (RGUIVevoMapNode* node : nodes) placesBefore.push_back(node->GetTargetRect());
   Slide(0.9f);
   const float wide = top->fSubNodeLayoutSpacing;
   EXPECT_EQ(wide, panel->GetSlider()->fVal);
   EXPECT_GT(wide, 150);
   EXPECT_EQ(std::fmod(wide, 2.0f), 0.0f);
-  (void)subBefore;
+  // Laid out at the move: sub-nodes stand elsewhere.
+  int moved = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) moved += !(nodes[i]->GetTargetRect() == placesBefore[i]);
+  EXPECT_GT(moved, 0);
   EXPECT_EQ(sub->fSubNodeLayoutSpacing, subSpacing);
 
   // Checking the box changes nothing yet; the next move takes the branch.
@@ -277,6 +285,9 @@ TEST_F(DirectionSpacingTest, EveryCloseIsRecordedOnlyDoneMarksTheDocument) {
     EXPECT_FALSE(panel->IsOpen());
     // Done marks the document before its post reaches the editor.
     if (c.marks) EXPECT_TRUE(editor->IsModified());
+    // The panel alone marks nothing; Escape's dispatch delivers the post at
+    // once, whose recorded step marks the document as every close's does.
+    if (c.way == kClose203 || c.way == kHidden) EXPECT_FALSE(editor->IsModified());
     Run(3);
     ASSERT_EQ(editor->GetCurrentIndex(), index + 1);
     EXPECT_EQ(editor->LastChangeCode(), 7051);

@@ -1,7 +1,8 @@
 // Picture sheets of whole maps as the editor lays them out and draws them,
 // in Day and Night: the eleven layout types growing right, the six
 // directions of a tree and of a list, the ten line styles with the eight
-// end shapes, and a grouped branch under three themes. Each sheet is probed
+// end shapes, a grouped branch under three themes, and maps made under the
+// light theme switched to dark ones. Each sheet is probed
 // (where the sub-nodes went, that nothing overlaps, that lines, ends and
 // group frames show) and saved to test-artifacts for a person to look at.
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapThemes.h"
 
 namespace {
 
@@ -453,6 +455,58 @@ TEST_F(MapSheetsTest, AGroupedBranchUnderThreeThemes) {
       const RRectF r = RectOf(grouped[i]);
       const RPointF q = OnSheet(i, {r.left - 8, r.top + 3});
       EXPECT_LE(Distance(collapsed.At(int(q.x), int(q.y)), MapBackground(i)), 12) << themes[i];
+    }
+  }
+}
+
+// Titles written under the light theme (black) turn light with a dark
+// theme, as a map made under it shows them: filled nodes, a frame-only
+// theme and one with a coloured text. The map's colours are its theme's
+// alone, so one skin shows them.
+TEST_F(MapSheetsTest, TitlesMadeUnderALightThemeReadUnderADarkOne) {
+  const std::vector<int> themes = {1, 4, 6, 8};
+  for (const char16_t* skin : {u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewSheet(skin, 1.6f, std::vector<int>(themes.size(), 0));
+    std::vector<RGUIVevoMapNode*> tops;
+    for (size_t i = 0; i < themes.size(); ++i)
+      tops.push_back(Tree(Editor(i), 10, 500, 1, kRight, u"Theme"));
+    Run();
+    for (size_t i = 0; i < themes.size(); ++i) {
+      // As the theme list accepts a theme.
+      ASSERT_TRUE(RVevoMapThemes::SetTheme(Editor(i), themes[i], true, false, true, nullptr));
+      for (RGUIVevoMapNode* node : Branch(tops[i])) Fit(node);
+      RVevoMapLayout::RelayoutFromTop(tops[i]);
+    }
+    Run();
+    const Picture p = Draw();
+    Save(p, "DarkThemeTitles_" + Name(skin));
+    for (size_t i = 0; i < themes.size(); ++i) {
+      SCOPED_TRACE(themes[i]);
+      const ThemeLevelStyle& theme = FindThemeStyle(themes[i]);
+      ExpectLaidOutAndDrawn(p, i, tops[i]);
+      for (RGUIVevoMapNode* node : Branch(tops[i])) {
+        RGUIControl* title = node->GetNodeTitleControl();
+        ASSERT_NE(title, nullptr);
+        const char16_t* text = title->GetText();
+        SCOPED_TRACE(RStringUtils::ToUTF8(text ? text : u""));
+        const RColorRGBA c = title->GetTextColor();
+        EXPECT_EQ(c, theme.cTitleText);
+        // The middle of the title, inside the frame: some of its strokes
+        // stand out light against the dark fill.
+        const RRectF r = RectOf(node);
+        const float w = r.right - r.left;
+        const float h = r.bottom - r.top;
+        const RPointF a = OnSheet(i, {r.left + 0.3f * w, r.top + 0.3f * h});
+        const RPointF b = OnSheet(i, {r.right - 0.3f * w, r.bottom - 0.3f * h});
+        int light = 0;
+        for (int y = int(a.y); y <= int(b.y); ++y)
+          for (int x = int(a.x); x <= int(b.x); ++x) {
+            const uint8_t* px = p.At(x, y);
+            light += px[0] + px[1] + px[2] > 300;
+          }
+        EXPECT_GE(light, 4);
+      }
     }
   }
 }

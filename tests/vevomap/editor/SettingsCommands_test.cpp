@@ -17,6 +17,7 @@
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUITreeView.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RPanelSnapshots.h"
 #include "gui/widgets/RGUIActionBar.h"
@@ -27,7 +28,10 @@
 #include "render/RBitmap.h"
 #include "styles/RGUIColorPicker.h"
 #include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapSettingsCommands.h"
 #include "MenuTestSupport.h"
 
@@ -117,6 +121,63 @@ TEST_F(SettingsCommandsTest, TheSwitchCommandsWriteTheirKeys) {
     RSettings::SetBool(u"App", c.group, c.key, !c.value);
     EXPECT_TRUE(Send(c.id));
     EXPECT_EQ(Stored(c.group, c.key, !c.value), c.value);
+  }
+}
+
+// "Show toolbar text" (3015, 3016) relabels a tool bar on screen at once,
+// the node's or a content item's, as the bars' own switches do; so does
+// "Reset Defaults", which shows the labels again. (The settings menu is
+// reached through the navigation bar, which folds the bars away first.)
+TEST_F(SettingsCommandsTest, TheToolbarTextCommandsRelabelTheShownToolBar) {
+  const auto anyLabel = [](RGUIToolBar* bar) {
+    for (int i = 0; i < bar->GetItemCount(); ++i) {
+      const char16_t* text = bar->GetButton(i)->GetText();
+      if (text && *text) return true;
+    }
+    return false;
+  };
+  struct Step {
+    int id;
+    bool labels;
+  };
+  const Step steps[] = {{3016, false}, {3015, true}, {3016, false}, {3004, true}};
+  for (const bool content : {false, true}) {
+    SCOPED_TRACE(content ? "content tool bar" : "node tool bar");
+    RSettings::SetBool(u"App", u"UI", u"bShowToolbarText", true);
+    RGUIVevoMapNode* node = Node(300, 400, 160, 60);
+    Select(node);
+    if (content) {
+      auto* item = new RGUIVevoMapNodeChild(new RGUIImageView(true), editor, true);
+      node->AddChild(item);
+      item->ApplyParentRelationship(0);
+      editor->pSelectedChild = item;
+      RVevoMapContentToolBar::BuildContentToolBar(editor, item, false);
+    } else {
+      RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
+    }
+    Frames(2);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.id);
+      EXPECT_TRUE(Send(step.id));
+      Frames(1);
+      ASSERT_EQ(Stored(u"UI", u"bShowToolbarText", !step.labels), step.labels);
+      RGUIToolBar* bar = nullptr;
+      if (content) {
+        ASSERT_TRUE(editor->bContentToolBarShown);
+        bar = editor->pContentToolBar;
+      } else {
+        ASSERT_TRUE(editor->pCornerBar1->IsShown() && editor->pCornerBar1->IsExpanded());
+        bar = editor->pCornerBar1->GetVerticalBar();
+      }
+      ASSERT_GT(bar->GetItemCount(), 0);
+      EXPECT_EQ(anyLabel(bar), step.labels);
+    }
+    CloseAllActionBars();
+    RVevoMapSelection::HideToolBars(editor);
+    editor->HideNodeToolBar();
+    node->Select(false, false);
+    editor->pSelectedNode = nullptr;
+    editor->pSelectedChild = nullptr;
   }
 }
 
