@@ -309,7 +309,7 @@ class RGUILocalFileList : public RGUIBaseFileList {
   bool bIndexLoaded = false;
   std::u16string sCurrentFolder;
   RXMLTag* pCurrentFolder = nullptr;
-  std::set<std::u16string> knownPaths;
+  std::unordered_set<std::u16string> knownPaths;
   std::u16string sRenamePath;
   std::u16string sMoveSource;
   // The file chosen for import, kept while the "Map already exists" bar

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "foundation/RDevice.h"
@@ -497,5 +498,6 @@ void RGUILocalFileList::NavigateTo(const std::u16string& path, bool force) {
 void RGUILocalFileList::SweepStaleDetailsFolders() {
   if (bSwept || !sCurrentFolder.empty()) return;
   bSwept = true;
-  RMapDetailsCache::GetInstance().Sweep(RFile::GetAppDataFolder() + u"/Previews", knownPaths);
+  const std::set<std::u16string> listed(knownPaths.begin(), knownPaths.end());
+  RMapDetailsCache::GetInstance().Sweep(RFile::GetAppDataFolder() + u"/Previews", listed);
 }
