@@ -8,9 +8,11 @@
 // - details_ms, details_max_frame_ms, details_peak_jobs: every map's
 //   details read again (each map's time moved by a second) until the reader
 //   pool is idle and the rows' picture loads have ended, the longest frame
-//   meanwhile and the most picture-load jobs alive at once (goals < 5000
-//   ms, < 50 ms);
-// - rename_ms, rename_reads: a rebuild after one map was renamed, and the
+//   meanwhile (wall time, and the main thread's processor time of the
+//   longest in processor time: on a loaded machine a frame mostly waits)
+//   and the most picture-load jobs alive at once (goals < 5000 ms, < 50 ms);
+// - rename_ms, rename_cpu_ms, rename_reads: a rebuild after one map was
+//   renamed and its frame (wall and main-thread processor time), and the
 //   details tasks it started (goals < 200 ms, 0 beyond the renamed map);
 // - rows_cold_ms: a rebuild whose 2,000 rows are all made anew, and its
 //   frame (a rebuild otherwise keeps the rows of paths still listed);
@@ -21,6 +23,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,11 +62,23 @@ double HeapMiB() {
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
 }
 
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The main thread's processor time in the latest FrameMs: on a loaded
+// machine the frame's wall time is mostly waiting for a processor.
+double g_lastFrameCpuMs = 0;
+
 // One frame without the loop's wait for the next: the frame's own cost.
 double FrameMs() {
   const double start = NowMs();
+  const double cpu = ThreadCpuMs();
   if (Main_OnTick()) glfwSwapBuffers(GetMainWindow());
   glfwPollEvents();
+  g_lastFrameCpuMs = ThreadCpuMs() - cpu;
   return NowMs() - start;
 }
 
@@ -79,17 +94,22 @@ bool MakeLibrary(const std::string& maps, std::string& error) {
 // when that never happened within the bound.
 const RGUILocalFileList* g_list = nullptr;
 
+double g_maxFrameCpuMs = 0;
+
 bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
   maxFrameMs = 0;
+  g_maxFrameCpuMs = 0;
   const double limit = NowMs() + 300000;
   do {
     maxFrameMs = std::max(maxFrameMs, FrameMs());
+    g_maxFrameCpuMs = std::max(g_maxFrameCpuMs, g_lastFrameCpuMs);
     if (peakJobs) *peakJobs = std::max(*peakJobs, RJobRunner::GetJobCount());
     if (NowMs() > limit) return false;
   } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0 ||
            (g_list != nullptr && g_list->GetDetailsWaiting() > 0));
   // The last results are applied by the next frame.
   maxFrameMs = std::max(maxFrameMs, FrameMs());
+  g_maxFrameCpuMs = std::max(g_maxFrameCpuMs, g_lastFrameCpuMs);
   return true;
 }
 
@@ -152,6 +172,7 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     }
     state.counters["details_ms"] = NowMs() - detailsStart;
     state.counters["details_max_frame_ms"] = maxFrame;
+    state.counters["details_max_frame_cpu_ms"] = g_maxFrameCpuMs;
     state.counters["details_peak_jobs"] = static_cast<double>(peakJobs);
     for (int i = 0; i < 10; ++i) FrameMs();
     state.counters["details_heap_mib"] = HeapMiB() - homeHeap;
@@ -165,10 +186,12 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
       return;
     }
     const double renameStart = NowMs();
+    const double renameCpu = ThreadCpuMs();
     list->LoadListSettings();
     const int reads = list->GetDetailsRequested();
     FrameMs();
     state.counters["rename_ms"] = NowMs() - renameStart;
+    state.counters["rename_cpu_ms"] = ThreadCpuMs() - renameCpu;
     state.counters["rename_reads"] = reads;
     RunUntilDetailsDone(maxFrame);
 

@@ -264,6 +264,9 @@ void RGUILocalFileList::LoadListSettings() {
     }
   }
   bRebuilding = true;
+  ForgetDiskReads();
+  iFolderReads = 0;
+  iStatusCalls = 0;
   knownPaths.clear();
   pCurrentFolder = nullptr;
   iRowsSubmitted = 0;
@@ -295,6 +298,7 @@ void RGUILocalFileList::LoadListSettings() {
   }
   RemoveRowsNotInUse();
   bRebuilding = false;
+  ForgetDiskReads();
   if (pCurrentFolder == nullptr && sCurrentFolder.empty()) pCurrentFolder = &top;
   CountMaps(&top);
   SweepStaleDetailsFolders();

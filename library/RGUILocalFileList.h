@@ -25,6 +25,8 @@
 //   RGUILocalFileListInput.cpp     input (Escape, the children)
 //   RGUILocalFileListIndex.cpp     the folder index, its passes, rows,
 //                                  navigation
+//   RGUILocalFileListDisk.cpp      what a rebuild reads of the disk (each
+//                                  folder once)
 //   RGUILocalFileListRename.cpp    name prompts and CommitRename
 //   RGUILocalFileListImport.cpp    ImportFile and the import worker
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
@@ -307,7 +309,7 @@ class RGUILocalFileList : public RGUIBaseFileList {
   bool bIndexLoaded = false;
   std::u16string sCurrentFolder;
   RXMLTag* pCurrentFolder = nullptr;
-  std::set<std::u16string> knownPaths;
+  std::unordered_set<std::u16string> knownPaths;
   std::u16string sRenamePath;
   std::u16string sMoveSource;
   // The file chosen for import, kept while the "Map already exists" bar
@@ -379,4 +381,44 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string sSkinAtRebuild;
   void ApplySkinToBar();
   // -- end of rows kept across rebuilds --
+
+  // -- what a rebuild reads of the disk (RGUILocalFileListDisk.cpp) --
+  // A rebuild reads each folder it meets once (one directory read giving
+  // every entry's type, size and time) and answers its passes from that;
+  // outside a rebuild a path costs one status call. Names that do not
+  // survive the trip back to the file system are not among the entries.
+ public:
+  struct DiskEntry {
+    bool isFolder = false;
+    bool isFile = false;  // a regular file, links followed
+    uint64_t size = 0;
+    int64_t modifiedTime = 0;  // seconds; 0 for folders
+  };
+  // What the path names, or false when nothing listable. Within a rebuild
+  // from its folder's read.
+  bool LookUpDiskEntry(const std::u16string& path, DiskEntry& entry);
+  // Folder reads and single status calls of the latest rebuild (tests).
+  int GetFolderReads() const { return iFolderReads; }
+  int GetStatusCalls() const { return iStatusCalls; }
+
+ protected:
+  struct DiskFolder {
+    bool listed = false;  // unreadable: its entries are asked one by one
+    uint32_t files = 0;   // every entry but folders, as the folder rows count
+    uint32_t folders = 0;
+    // Faithful entries in the order the system lists them.
+    std::vector<std::u16string> paths;
+  };
+  // The folder's read, made at the first call of a rebuild.
+  const DiskFolder& ReadDiskFolder(const std::u16string& folder);
+  // Forgets the reads (the end of a rebuild, or the disk changed).
+  void ForgetDiskReads();
+  std::unordered_map<std::u16string, DiskEntry> diskEntries;
+  std::unordered_map<std::u16string, DiskFolder> diskFolders;
+  int iFolderReads = 0;
+  int iStatusCalls = 0;
+  // The index file's text as this list last read or wrote it ("" when
+  // unknown): saving that text again is skipped.
+  std::u16string sIndexTextOnDisk;
+  // -- end of what a rebuild reads of the disk --
 };

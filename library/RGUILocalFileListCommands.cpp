@@ -7,6 +7,7 @@
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
 #include "gui/core/RGUIButton.h"
+#include "render/RFrameDamage.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -93,6 +94,14 @@ void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult>
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
   // A failed read keeps the skin's tile colour rather than a default.
   if (!result->entries.empty()) row->SetBackgroundColor(result->background);
+  // Laid out here, as its own tick would, so that the tick's budget pays
+  // for the layout too; the list's pass then finds the row done.
+  if (row->bNeedsLayout && row->bVisible && row->iWidth > 0 && row->iHeight > 0) {
+    row->bNeedsLayout = false;
+    RFrameDamage::Mark();
+    row->Update();
+    row->bNeedsRebuild = false;
+  }
   bResortPending = true;
   RequestTick();
 }

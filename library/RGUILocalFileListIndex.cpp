@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "foundation/RDevice.h"
@@ -91,12 +92,15 @@ std::u16string RGUILocalFileList::GetDetailsFolder(const std::u16string& mapPath
 }
 
 bool RGUILocalFileList::LoadIndexFile() {
+  sIndexTextOnDisk.clear();
   std::u16string text;
   if (!RFile::FileExists(GetIndexFilePath()) ||
       !RFile::ReadTextFileRetry(GetIndexFilePath(), text, kTries, kPauseMs))
     return false;
+  std::u16string read = text;
   RXMLDocument parsed;
   if (!parsed.Parse(std::move(text))) return false;
+  sIndexTextOnDisk = std::move(read);
   index = parsed;
   NormaliseFileTexts(&index.GetRoot());
   bIndexLoaded = true;
@@ -112,8 +116,15 @@ bool RGUILocalFileList::SaveListSettings() {
   std::u16string output;
   if (!index.Write(output, nullptr, true, true, u"", true)) return false;
   const std::u16string path = GetIndexFilePath();
+  // The file holds this text already (read or written by this list): a
+  // rebuild that changed nothing writes nothing.
+  if (output == sIndexTextOnDisk && RFile::FileExists(path)) return true;
+  sIndexTextOnDisk.clear();
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    if (index.SaveFile(path, nullptr, true)) return true;
+    if (index.SaveFile(path, nullptr, true)) {
+      sIndexTextOnDisk = std::move(output);
+      return true;
+    }
     RDevice::Sleep(kPauseMs);
   }
   return false;
@@ -121,15 +132,17 @@ bool RGUILocalFileList::SaveListSettings() {
 
 bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
                                             const std::u16string& relative) {
-  std::vector<std::u16string> entries;
-  std::vector<bool> isFolder;
-  if (!RFile::ListFolder(folder, entries, false, true, true, nullptr, &isFolder)) return false;
+  const DiskFolder& read = ReadDiskFolder(folder);
+  if (!read.listed) return false;
   bool changed = false;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::u16string& entry = entries[i];
-    if (!IsFaithfulName(entry)) continue;
+  // The reads of the folders below may grow the table: the paths are
+  // copied first.
+  const std::vector<std::u16string> entries = read.paths;
+  for (const std::u16string& entry : entries) {
+    DiskEntry disk;
+    if (!LookUpDiskEntry(entry, disk)) continue;
     const std::u16string name = LastComponent(entry);
-    if (i < isFolder.size() && isFolder[i]) {
+    if (disk.isFolder) {
       RXMLTag* child = FindFolderChild(element, name);
       if (child == nullptr) {
         child = element->AddNewChild(kFolder);
@@ -139,7 +152,9 @@ bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTa
       if (ScanFolderIntoIndex(entry, child, JoinRelative(relative, name))) changed = true;
       continue;
     }
-    if (knownPaths.count(entry) != 0 || !IsMapExtension(entry)) continue;
+    // Only regular files: a pipe or a broken link named ".nodl" would go
+    // in and out of the index at every rebuild.
+    if (knownPaths.count(entry) != 0 || !disk.isFile || !IsMapExtension(entry)) continue;
     // Rows of new entries come from the pass over the index that follows a
     // change.
     changed = true;
@@ -202,7 +217,11 @@ void RGUILocalFileList::RegroupIndexEntries(const std::u16string& root, RXMLTag*
 
 bool RGUILocalFileList::BuildFolderItems(const std::u16string& folder, RXMLTag* element,
                                          const std::u16string& relative) {
-  if (!RFile::IsFolder(folder) && !RFile::CreateFolder(folder)) return false;
+  if (!ReadDiskFolder(folder).listed && !RFile::IsFolder(folder)) {
+    if (!RFile::CreateFolder(folder)) return false;
+    // Made empty just now.
+    diskFolders[folder].listed = true;
+  }
   const bool shown = relative == sCurrentFolder;
   if (shown) pCurrentFolder = element;
   bool changed = false;
@@ -230,8 +249,9 @@ bool RGUILocalFileList::BuildFolderItems(const std::u16string& folder, RXMLTag* 
       continue;
     }
     const std::u16string path = child->GetValue();
-    if (!RFile::FileExists(path) || RFile::IsFolder(path) || !IsMapExtension(path) ||
-        knownPaths.count(path) != 0 || !IsFaithfulName(path)) {
+    DiskEntry disk;
+    if (!LookUpDiskEntry(path, disk) || !disk.isFile || !IsMapExtension(path) ||
+        knownPaths.count(path) != 0) {
       element->DeleteChildAt(i);
       changed = true;
       continue;
@@ -252,14 +272,23 @@ void RGUILocalFileList::CountMaps(const RXMLTag* element) {
 RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& path,
                                                        RXMLTag* element) {
   if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
-  const bool isFolder = RFile::IsFolder(path);
-  if (!isFolder && IsMapExtension(path) && !RFile::FileExists(path)) return nullptr;
-  if (!IsFaithfulName(path)) return nullptr;
+  // One status call (or the rebuild's folder read) answers every question
+  // below: a faithful name, folder or file, size and time.
+  DiskEntry disk;
+  if (!LookUpDiskEntry(path, disk)) return nullptr;
+  const bool isFolder = disk.isFolder;
+  if (!isFolder && IsMapExtension(path) && !disk.isFile) return nullptr;
   knownPaths.insert(path);
   RLang& lang = RLang::GetInstance();
   if (isFolder) {
     uint32_t files = 0, folders = 0;
-    RFile::CountFolderEntries(path, files, folders, false, u"");
+    if (bRebuilding) {
+      const DiskFolder& inside = ReadDiskFolder(path);
+      files = inside.files;
+      folders = inside.folders;
+    } else {
+      RFile::CountFolderEntries(path, files, folders, false, u"");
+    }
     if (element != nullptr && element->GetName() == kFolder) {
       files = std::max(files, element->CountChildren(kFile));
       folders = std::max(folders, element->CountChildren(kFolder));
@@ -285,13 +314,14 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
       rowsMade.push_back(item);
     }
     if (item != nullptr) {
-      item->SetVisible(true);
+      // Showing a shown row again would lay it out anew.
+      if (!item->bVisible) item->SetVisible(true);
       rowsByPath[path] = item;
       rowsInUse.insert(item);
     }
     return item;
   }
-  if (!RFile::FileExists(path)) return nullptr;
+  if (!disk.isFile) return nullptr;
   RGUIDetailListItem* item = FindRow(path);
   const bool kept = item != nullptr;
   if (item == nullptr) {
@@ -299,14 +329,13 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
     if (item != nullptr) rowsMade.push_back(item);
   }
   if (item == nullptr) return nullptr;
-  item->SetVisible(true);
+  if (!item->bVisible) item->SetVisible(true);
   rowsByPath[path] = item;
   rowsInUse.insert(item);
   // A kept row whose map is as it was when its details were read shows
   // them still: nothing is read.
   if (auto shown = shownDetails.find(path); shown != shownDetails.end()) {
-    if (kept && shown->second.fileTime == RFile::GetModifiedTime(path) &&
-        shown->second.size == RFile::GetFileSize64(path))
+    if (kept && shown->second.fileTime == disk.modifiedTime && shown->second.size == disk.size)
       return item;
     shownDetails.erase(shown);
   }
@@ -318,8 +347,8 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
   task.list = this;
   task.resultCommand = kDetailsResult;
   task.mapPath = path;
+  // The reader makes the folder when it extracts into it.
   task.workFolder = GetDetailsFolder(path);
-  RFile::CreateFolderTree(task.workFolder);
   // The map is read where it lies: no shared copy whose details would
   // stick to every other map.
   task.fileToRead = path;
@@ -469,5 +498,6 @@ void RGUILocalFileList::NavigateTo(const std::u16string& path, bool force) {
 void RGUILocalFileList::SweepStaleDetailsFolders() {
   if (bSwept || !sCurrentFolder.empty()) return;
   bSwept = true;
-  RMapDetailsCache::GetInstance().Sweep(RFile::GetAppDataFolder() + u"/Previews", knownPaths);
+  const std::set<std::u16string> listed(knownPaths.begin(), knownPaths.end());
+  RMapDetailsCache::GetInstance().Sweep(RFile::GetAppDataFolder() + u"/Previews", listed);
 }

@@ -267,6 +267,8 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     }
     entry.isFolder = S_ISDIR(st.st_mode);
     entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+    entry.isFile = S_ISREG(st.st_mode);
+    entry.modifiedTime = entry.isFolder ? 0 : static_cast<int64_t>(st.st_mtim.tv_sec);
     found.push_back(std::move(entry));
   }
   closedir(dir);

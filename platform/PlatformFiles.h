@@ -72,6 +72,10 @@ struct FolderEntry {
   bool isFolder = false;   // after following a link; a dangling link is a file
   bool isSymlink = false;  // the entry itself is a symbolic link
   uint64_t size = 0;       // 0 for folders
+  // From the same status call: a regular file (after following a link) and
+  // its modification time, seconds since 1970 (0 for folders).
+  bool isFile = false;
+  int64_t modifiedTime = 0;
 };
 // The folder's entries in the order the system enumerates them, without
 // "." and "..". False (entries untouched) when it cannot be opened.

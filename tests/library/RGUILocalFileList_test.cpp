@@ -2,6 +2,7 @@
 
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -574,6 +575,59 @@ TEST_F(LocalListTest, ARebuildAfterARenameKeepsTheOtherRows) {
     ASSERT_NE(Row(maps + "/Budget.nodl"), nullptr);
     EXPECT_EQ(Row(maps + "/Budget.nodl")->GetInfoTexts().size(), 4u);
     EXPECT_EQ(Rows()->GetItemCount(), 4);
+  }
+}
+
+// A rebuild reads each folder of the library once (that read gives every
+// entry's type, size and time) and asks nothing of a single map; an index
+// the rebuild left as it was is not written again, one it changed is.
+TEST_F(LocalListTest, ARebuildReadsEachFolderOnceAndRewritesOnlyAChangedIndex) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> maps;  // below Maps
+    int folders;                    // folders a rebuild reads
+  };
+  const Case cases[] = {
+      {"flat", {"A", "B", "C"}, 1},
+      {"subfolders", {"A", "Sub/B", "Sub/Deeper/C", "Other/D"}, 4},
+  };
+  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+  const auto indexInode = [&] {
+    struct stat info {};
+    return stat((data + "/MapEnumeration.xml").c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(maps, ignored);
+    fs::remove(data + "/MapEnumeration.xml", ignored);
+    fs::create_directories(maps);
+    for (const std::string& map : c.maps) PutMap(maps + "/" + map + ".nodl");
+    if (list == nullptr) Make();
+    list->LoadListSettings();
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
+    const ino_t written = indexInode();
+    ASSERT_NE(written, ino_t{0});
+
+    list->LoadListSettings();
+    EXPECT_EQ(list->GetFolderReads(), c.folders);
+    EXPECT_EQ(list->GetStatusCalls(), 0);
+    EXPECT_EQ(indexInode(), written) << "an unchanged index was written again";
+
+    // Renamed behind the list's back: the same reads, the index rewritten.
+    fs::rename(maps + "/A.nodl", maps + "/Renamed.nodl");
+    list->LoadListSettings();
+    EXPECT_EQ(list->GetFolderReads(), c.folders);
+    EXPECT_EQ(list->GetStatusCalls(), 0);
+    EXPECT_NE(indexInode(), written);
+    RXMLDocument index = WrittenIndex();
+    EXPECT_NE(index.GetRoot().FindDescendantWithValue(u"File", W(maps + "/Renamed.nodl")), nullptr);
+    EXPECT_EQ(index.GetRoot().FindDescendantWithValue(u"File", W(maps + "/A.nodl")), nullptr);
+    EXPECT_NE(Row(maps + "/Renamed.nodl"), nullptr);
+    EXPECT_EQ(Row(maps + "/A.nodl"), nullptr);
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
   }
 }
 
