@@ -22,6 +22,10 @@ struct RVevoMapReadContext {
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;
   RGUIVevoMapConnection* selectedConnection = nullptr;
+  // Set when the read changed what the file says (dropped or moved a node
+  // or line, upgraded an older form): the loaded map then no longer writes
+  // back as the file was, so the file cannot stand in for its copy.
+  bool repaired = false;
 
   // The context of the read running on this thread, or null.
   static RVevoMapReadContext* Current();

@@ -38,6 +38,7 @@
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobs.h"
+#include "vevomap/document/RVevoMapXml.h"
 
 extern char** environ;
 
@@ -856,6 +857,58 @@ TEST_F(MapOpenJobTest, AJobThatEndsAtOnceKeepsThePathItRead) {
   EXPECT_TRUE(timed);
   editor->SetModified(false);
   editor->ClearDocument(true);
+}
+
+// The first timed copy after an open holds what the Content writer gives
+// for the opened map: a file read without a repair is taken over as it is
+// (it is those very bytes), a repaired one is written anew.
+TEST_F(MapOpenJobTest, TheFirstTimedCopyHoldsTheOpenedMapsContent) {
+  RGUIVevoMapNode* first = AddTop();
+  AddSub(AddSub(first));
+  AddSub(first);
+  AddTop();
+  // Written before and after the canvas took its drawing order: the same
+  // map, its nodes in another order.
+  const std::string written = dir + "/written.xml";
+  ASSERT_TRUE(WriteMapContent(editor, W(written), nullptr));
+  const std::string otherOrder = TestEnv::ReadBytes(written);
+  editor->OrderCanvasChildren();
+  ASSERT_TRUE(WriteMapContent(editor, W(written), nullptr));
+  const std::string writerForm = TestEnv::ReadBytes(written);
+  ASSERT_NE(otherOrder, writerForm);
+  editor->SetModified(false);
+  editor->ClearDocument(true);
+
+  struct Case {
+    const char* name;
+    std::string content;
+    bool same;  // the file already holds the bytes the writer gives
+  };
+  const Case cases[] = {
+      {"writer's form", writerForm, true},
+      {"nodes in another order", otherOrder, false},
+      {"repeated identity", Content(Node(1, 0) + Node(1, 0) + Node(2, 1)), false},
+      {"parent missing", Content(Node(1, 0) + Node(2, 7)), false},
+      {"repeated index", Content(Node(1, 0) + Node(2, 1) + Node(3, 1)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string map = dir + "/" + c.name + ".nodl";
+    StoredArchive(MakeFolder({{"Header.xml", kHeader}, {"Content.xml", c.content}}), map);
+    const OpenEnd end = Open(map);
+    ASSERT_EQ(end.state, RProcessInterface::kFinished) << N(end.text);
+    std::string timed;
+    for (const auto& entry : fs::directory_iterator(CacheOf(map))) {
+      if (entry.path().filename().string().starts_with("Content_"))
+        timed = TestEnv::ReadBytes(entry.path().string());
+    }
+    const std::string again = dir + "/again.xml";
+    ASSERT_TRUE(WriteMapContent(editor, W(again), nullptr));
+    EXPECT_EQ(timed, TestEnv::ReadBytes(again));
+    EXPECT_EQ(timed == c.content, c.same);
+    editor->SetModified(false);
+    editor->ClearDocument(true);
+  }
 }
 
 // A map the save job wrote opens again in a second editor with its whole
