@@ -290,7 +290,9 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
         const float h = std::max(height, kMinWrapperSide);
         wrapper->SetSize(w, h);
         if (content) content->SetSize(w, h);
-        if (context) context->repaired = true;
+        // A wrapper stored 0 x 0 was never laid out: its content sizes it
+        // at the first layout whatever it is read as.
+        if (context && (width != 0 || height != 0)) context->repaired = true;
       }
       AddChild(wrapper);
       if (content && content->ctControlType == kMultilineTextType)
