@@ -240,10 +240,10 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
                        bool skipMedia) override;
   void AutoSaveMedia(RProcessInterface::Key job, bool images, bool audio, bool video,
                      const std::u16string& folder) override;
-  // Open speed: the first timed copy after an open, as AutoSaveContent
-  // (timed, the map's own cache folder) except that the Content part is a
-  // copy of `readContent`, the file just read, unless that is empty or the
-  // map changed since.
+  // The first timed copy after an open: AutoSaveContent (timed, into the
+  // map's own cache folder), except that the Content part is a copy of
+  // `readContent`, the file just read, unless that is empty or the map
+  // has changed since (then it is written as usual).
   bool AutoSaveOpenedContent(RProcessInterface::Key job, const std::u16string& readContent);
   // The audio file of every audio player of the branch, depth first.
   static void CollectContentMedia(RGUIVevoMapNode* node, std::set<std::u16string>& files);

@@ -23,8 +23,8 @@ struct RVevoMapReadContext {
   RGUIVevoMapNodeChild* selectedChild = nullptr;
   RGUIVevoMapConnection* selectedConnection = nullptr;
   // Set when the read changed what the file says (dropped or moved a node
-  // or line, upgraded an older form): the loaded map then no longer writes
-  // back as the file was, so the file cannot stand in for its copy.
+  // or line, upgraded an older form, grew a stored size): the file then no
+  // longer stands for the loaded map, and a copy of it must be written.
   bool repaired = false;
 
   // The context of the read running on this thread, or null.

@@ -323,8 +323,9 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     lock.Release();
     if (writing) {
       // A timed copy: until the first auto-save it is what a reopen after
-      // a crash finds. A file that the writer would give again for the map
-      // read from it is copied instead of written.
+      // a crash finds. A file read without a repair, its nodes in the
+      // writer's order under the writer's identities, reads back as this
+      // very map and is copied; a repaired one is written with its repairs.
       editor->AutoSaveOpenedContent(job, writesAsRead ? path : std::u16string());
       editor->bAutoSaving.exchange(0);
     }
