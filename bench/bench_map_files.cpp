@@ -2,7 +2,8 @@
 // (a title on every node): the save job (from the save's start to the
 // job's finished state: parts, check, stored archive, read-back, test,
 // move, timed copies, backup) and the open job (from the open's start to
-// its finished state, the first timed copy included). The open job also
+// its finished state, the first timed copy included), of the generated
+// map's file and of that map saved again after an open. The open job also
 // reads the varied maps of BenchMaps.h and a chain of 100,000 nodes, one
 // sub-node under the other. All should grow linearly with the nodes; reported per node, as min and median of five
 // repetitions, with the load average beside them. The jobs run on this
@@ -96,17 +97,33 @@ void BM_SaveMap(benchmark::State& state) {
   state.counters["load1"] = LoadAverage();
 }
 
+// With a second argument of 1 the file opened is the map as the program
+// saves it after an open (its contents laid out by the reader), which the
+// open's first timed copy takes over instead of writing it again; with 0
+// it is the generated map's own first save.
 void BM_OpenMap(benchmark::State& state) {
   BenchRoot();
   SetUpOnce();
   KeepJobs();
   const int count = static_cast<int>(state.range(0));
-  const std::u16string path = MapPath(count);
-  if (!RFile::FileExists(path) && SaveOnce(BenchMaps::CachedMap(count).editor, path) < 0) {
+  const bool resaved = state.range(1) != 0;
+  const std::u16string saved = MapPath(count);
+  if (!RFile::FileExists(saved) && SaveOnce(BenchMaps::CachedMap(count).editor, saved) < 0) {
     state.SkipWithError("the save job failed");
     return;
   }
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
+  std::u16string path = saved;
+  if (resaved) {
+    path = RStringUtils::ToUTF16(BenchRoot() + "/maps/Resaved_" + std::to_string(count) + ".nodl");
+    if (!RFile::FileExists(path)) {
+      editor->OpenFile(saved, true);
+      if (RunStartedJob() != RProcessInterface::kFinished || SaveOnce(editor, path) < 0) {
+        state.SkipWithError("the resave failed");
+        return;
+      }
+    }
+  }
   double total = 0;
   for (auto _ : state) {
     editor->ClearDocument(false);
@@ -172,9 +189,12 @@ BENCHMARK(BM_SaveMap)
     ->ComputeStatistics("min", Minimum)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenMap)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(50000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({50000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

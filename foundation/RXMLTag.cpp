@@ -19,12 +19,29 @@ void RXMLAttributeMap::clear() {
   m_keys.reset();
 }
 
+namespace {
+
+// A name's first four units packed so that integers order as the names do
+// (a shorter name pads with 0): most comparisons of attribute names, which
+// share few leading units, end at this one integer comparison.
+inline uint64_t PackedPrefix(std::u16string_view name) {
+  uint64_t prefix = 0;
+  for (size_t k = 0; k < 4; ++k) prefix = (prefix << 16) | (k < name.size() ? name[k] : 0);
+  return prefix;
+}
+
+}  // namespace
+
 size_t RXMLAttributeMap::LowerBound(std::u16string_view key) const {
+  const uint64_t keyPrefix = PackedPrefix(key);
   size_t low = 0;
   size_t high = m_entries.size();
   while (low < high) {
     const size_t mid = low + (high - low) / 2;
-    if (std::u16string_view(KeyAt(mid)) < key) {
+    const std::u16string_view probe(KeyAt(mid));
+    const uint64_t probePrefix = PackedPrefix(probe);
+    const bool before = probePrefix != keyPrefix ? probePrefix < keyPrefix : probe < key;
+    if (before) {
       low = mid + 1;
     } else {
       high = mid;

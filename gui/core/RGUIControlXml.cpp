@@ -23,7 +23,7 @@ bool ParseFiniteFloat(const std::u16string& text, float& out) {
   return true;
 }
 
-float ReadNumber(const RXMLTag& tag, const std::u16string& key, float fallback) {
+float ReadNumber(const RXMLTag& tag, std::u16string_view key, float fallback) {
   const std::u16string* text = tag.GetAttribute(key);
   float value = fallback;
   if (text && ParseFiniteFloat(*text, value)) return value;
@@ -32,7 +32,7 @@ float ReadNumber(const RXMLTag& tag, const std::u16string& key, float fallback) 
 
 // Exactly four finite numbers joined by ","; anything else (a two-value
 // rectangle, a bad number) gives the default all-zero rectangle.
-RRectF ReadRect(const RXMLTag& tag, const std::u16string& key) {
+RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
   const std::u16string* text = tag.GetAttribute(key);
   if (!text) return {};
   std::vector<std::u16string> parts;
@@ -43,7 +43,7 @@ RRectF ReadRect(const RXMLTag& tag, const std::u16string& key) {
   return {values[0], values[1], values[2], values[3]};
 }
 
-void WriteRect(RXMLTag& tag, const std::u16string& key, const RRectF& rect) {
+void WriteRect(RXMLTag& tag, std::u16string_view key, const RRectF& rect) {
   tag.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
 }
 

@@ -18,7 +18,7 @@ std::u16string MidPointKey(size_t index) {
 
 bool IsZero(const RPointF& point) { return point.x == 0 && point.y == 0; }
 
-RPointF ReadPoint(const RXMLTag& tag, const std::u16string& key) {
+RPointF ReadPoint(const RXMLTag& tag, std::u16string_view key) {
   const RXMLTag::Point p = tag.GetAttributePoint(key, RXMLTag::Point{0, 0});
   return RPointF{p[0], p[1]};
 }
@@ -80,9 +80,12 @@ bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
   fLineWidth = tag->GetAttributeFloat(u"fLineWidth", 0);
   eLayoutType = tag->GetAttributeInt(u"eLayoutType", 0);
   bIsCrossLink = tag->GetAttributeBool(u"bIsCrossLink", false);
+  RVevoMapReadContext* context = RVevoMapReadContext::Current();
   // Older files kept the flag under another name.
-  bUserSet = tag->HasAttribute(u"bUserSet") ? tag->GetAttributeBool(u"bUserSet", false)
-                                            : tag->GetAttributeBool(u"bForceColor", false);
+  const bool userSetNamed = tag->HasAttribute(u"bUserSet");
+  bUserSet = userSetNamed ? tag->GetAttributeBool(u"bUserSet", false)
+                          : tag->GetAttributeBool(u"bForceColor", false);
+  if (context && !userSetNamed) context->repaired = true;
   ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin");
   ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget");
   vecUserAdjustedMidPts.clear();
@@ -91,7 +94,6 @@ bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
     if (!tag->HasAttribute(key)) break;
     vecUserAdjustedMidPts.push_back(ReadPoint(*tag, key));
   }
-  RVevoMapReadContext* context = RVevoMapReadContext::Current();
   if (context && tag->GetAttributeBool(u"bConnectionSelected", false))
     context->selectedConnection = this;
   if (RXMLTag* label = tag->GetChildAt(0)) GetLabel()->LoadXml(label);

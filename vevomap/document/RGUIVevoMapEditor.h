@@ -240,6 +240,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
                        bool skipMedia) override;
   void AutoSaveMedia(RProcessInterface::Key job, bool images, bool audio, bool video,
                      const std::u16string& folder) override;
+  // The first timed copy after an open: AutoSaveContent (timed, into the
+  // map's own cache folder), except that the Content part is a copy of
+  // `readContent`, the file just read, unless that is empty or the map
+  // has changed since (then it is written as usual).
+  bool AutoSaveOpenedContent(RProcessInterface::Key job, const std::u16string& readContent);
   // The audio file of every audio player of the branch, depth first.
   static void CollectContentMedia(RGUIVevoMapNode* node, std::set<std::u16string>& files);
   // Copies the map's audio files (only `used` when given) into the folder;
@@ -668,6 +673,11 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // ---- end of editor commands ----
 
  private:
+  // AutoSaveContent, with the Content part copied from `contentCopy`
+  // instead of written when that is given and the map is unchanged.
+  bool AutoSaveParts(RProcessInterface::Key job, bool timed, const std::u16string& folder,
+                     bool skipMedia, const std::u16string& contentCopy);
+
   // The canvas holds the drawing order except for these branches (nodes
   // whose branch, with the line to them, was placed anywhere) and
   // cross-links; bCanvasOrderKnown false means nothing is known.

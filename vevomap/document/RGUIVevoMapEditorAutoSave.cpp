@@ -310,6 +310,17 @@ void RGUIVevoMapEditor::AutoSave(bool skipMedia) {
 
 bool RGUIVevoMapEditor::AutoSaveContent(RProcessInterface::Key job, bool timed,
                                         const std::u16string& folderGiven, bool skipMedia) {
+  return AutoSaveParts(job, timed, folderGiven, skipMedia, std::u16string());
+}
+
+bool RGUIVevoMapEditor::AutoSaveOpenedContent(RProcessInterface::Key job,
+                                              const std::u16string& readContent) {
+  return AutoSaveParts(job, true, std::u16string(), false, readContent);
+}
+
+bool RGUIVevoMapEditor::AutoSaveParts(RProcessInterface::Key job, bool timed,
+                                      const std::u16string& folderGiven, bool skipMedia,
+                                      const std::u16string& contentCopy) {
   RMutexLock serial(*autoSaveMutex);
   Job::SetTitle(job, Translate(u"Saving Content"));
   bAutoSavePending.exchange(0);
@@ -337,7 +348,19 @@ bool RGUIVevoMapEditor::AutoSaveContent(RProcessInterface::Key job, bool timed,
   RFile::DeleteFile(content);
   // Each writer takes the application lock itself while it reads the map.
   WriteMapHeader(this, header);
-  WriteMapContent(this, content, job);
+  bool copied = false;
+  if (!contentCopy.empty()) {
+    bool unchanged = false;
+    {
+      RMutexLock lock(GetAppLock());
+      unchanged = !IsModified();
+    }
+    if (unchanged) {
+      Job::SetMessage(job, Translate(u"Writing Node Content..."));
+      copied = RFile::CopyFile(contentCopy, content, true);
+    }
+  }
+  if (!copied) WriteMapContent(this, content, job);
 
   const bool good = XmlPartRootHasChild(header, job) && XmlPartRootHasChild(content, job);
   iAutoSaveFailures = good ? 0 : iAutoSaveFailures + 1;

@@ -148,6 +148,7 @@ bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
       pCanvas->AddChild(line);
     }
   }
+  if (!dropped.empty()) context.repaired = true;
   for (RGUIVevoMapConnection* line : dropped) {
     line->DeleteLater();
     context.lineOrigins.erase(line);

@@ -74,9 +74,10 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   RemoveAllChildren();
   pUnreadContent.reset();
   if (RXMLTag* element = tag->GetChildAt(0)) {
-    RGUIControl* content = element->GetName() == u"MainMenuList"
-                               ? CreateOlderList(element, this)
-                               : CreateFromXml(element, this, false);
+    const bool older = element->GetName() == u"MainMenuList";
+    if (older && context) context->repaired = true;
+    RGUIControl* content =
+        older ? CreateOlderList(element, this) : CreateFromXml(element, this, false);
     if (!content) {
       // A content this program cannot make is kept as it was written, so
       // that a save gives it back; the wrapper keeps the content's size.

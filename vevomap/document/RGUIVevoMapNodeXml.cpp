@@ -29,19 +29,23 @@ constexpr float kMinWrapperSide = 20;
 
 bool IsZero(const RRectF& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
 
-void WriteRect(RXMLTag& tag, const std::u16string& key, const RRectF& r) {
+void WriteRect(RXMLTag& tag, std::u16string_view key, const RRectF& r) {
   tag.SetAttributeRect(key, r.top, r.left, r.bottom, r.right);
 }
 
-RRectF ReadRect(const RXMLTag& tag, const std::u16string& key) {
+RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
   const RXMLTag::Rect r = tag.GetAttributeRect(key, RXMLTag::Rect{0, 0, 0, 0});
   return RRectF{r[0], r[1], r[2], r[3]};
 }
 
 // Alpha 253 was an older mark of a colour the user chose; 254 is today's.
-RColorRGBA ReadMarkedColour(const RXMLTag& tag, const std::u16string& key) {
+RColorRGBA ReadMarkedColour(const RXMLTag& tag, std::u16string_view key,
+                            RVevoMapReadContext* context) {
   RColorRGBA colour = tag.GetAttributeColor(key, RColorRGBA(0, 0, 0, 255));
-  if (colour.a == 253) colour.a = 254;
+  if (colour.a == 253) {
+    colour.a = 254;
+    if (context) context->repaired = true;
+  }
   return colour;
 }
 
@@ -193,8 +197,8 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight", 0);
   iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight", 0);
   fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 4.0f);
-  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor");
-  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor");
+  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor", context);
+  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor", context);
   cNotesBackgroundColor =
       tag->GetAttributeColor(u"cNotesBackgroundColor", RColorRGBA(255, 255, 200, 254));
   notesAlignment = tag->GetAttributeInt(u"notesAlignment", 1);
@@ -255,12 +259,15 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       RGUIControl* content = wrapper->GetContent();
       if (!content && !wrapper->pUnreadContent) {
         if (context && context->selectedChild == wrapper) context->selectedChild = nullptr;
+        if (context) context->repaired = true;
         Discard(wrapper);
         continue;
       }
       if (content && content->ctControlType == kEditTextType) {
-        if (auto* old = dynamic_cast<RGUIEditTextMultiline*>(content))
+        if (auto* old = dynamic_cast<RGUIEditTextMultiline*>(content)) {
           content = UpgradeEditText(wrapper, old);
+          if (context) context->repaired = true;
+        }
       }
       if (content && content->ctControlType == kMultilineTextType) {
         auto* text = static_cast<RGUIEditTextMultiline*>(content);
@@ -283,6 +290,9 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
         const float h = std::max(height, kMinWrapperSide);
         wrapper->SetSize(w, h);
         if (content) content->SetSize(w, h);
+        // A wrapper stored 0 x 0 was never laid out: its content sizes it
+        // at the first layout whatever it is read as.
+        if (context && (width != 0 || height != 0)) context->repaired = true;
       }
       AddChild(wrapper);
       if (content && content->ctControlType == kMultilineTextType)
@@ -299,15 +309,19 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
+        if (context) context->repaired = true;
         Discard(line);
       }
     } else {
+      if (context) context->repaired = true;
       Discard(control);
     }
   }
   if (!notesRead) {
     const std::u16string* notes = tag->GetAttribute(u"sNotes");
     sNotes = notes ? *notes : std::u16string();
+    // The older attribute is written back as an element.
+    if (context) context->repaired = true;
   }
   if (const RXMLTag* schema = tag->FindChild(u"colorSchema")) colorSchema.LoadXml(schema);
   if (context) textFormat.CollectFontNames(context->fonts, false);

@@ -22,6 +22,10 @@ struct RVevoMapReadContext {
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;
   RGUIVevoMapConnection* selectedConnection = nullptr;
+  // Set when the read changed what the file says (dropped or moved a node
+  // or line, upgraded an older form, grew a stored size): the file then no
+  // longer stands for the loaded map, and a copy of it must be written.
+  bool repaired = false;
 
   // The context of the read running on this thread, or null.
   static RVevoMapReadContext* Current();

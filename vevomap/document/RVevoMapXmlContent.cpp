@@ -104,6 +104,55 @@ void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
   node->DeleteLater();
 }
 
+// Whether every read node stands where its element put it: under the
+// parent it named (none for a top-level node), at the index it gave.
+bool KeptAsRead(const RVevoMapLoadedNodes& loaded) {
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
+    const RGUIVevoMapNode* parent = e.node->pParentNode;
+    if (parent != loaded.Find(e.parentId) || (e.parentId != 0 && !parent)) return false;
+    if (e.index != (parent ? e.node->GetIndexInParent() : 0)) return false;
+  }
+  return true;
+}
+
+// Whether a write of the loaded map would give the file's nodes in the
+// file's order under the file's identities. The writer walks the canvas
+// and numbers nodes as it first names them: each node, its parent, then
+// the ends of its lines and of its cross-links.
+bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
+  RVevoMapWriteContext ids;
+  size_t k = 0;
+  const int count = canvas->GetChildCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIControl* child = canvas->GetChild(i);
+    if (!child || child->ctControlType != RGUIVevoMapNode::kType) continue;
+    auto* node = static_cast<RGUIVevoMapNode*>(child);
+    if (k >= loaded.entries.size() || loaded.entries[k].node != node ||
+        ids.IdOf(node) != loaded.entries[k].id)
+      return false;
+    ids.IdOf(node->pParentNode);
+    for (const auto* lines : {&node->connections, &node->crossLinks}) {
+      for (const auto& [index, line] : *lines) {
+        if (!line) continue;
+        ids.IdOf(line->origin);
+        ids.IdOf(line->target);
+      }
+    }
+    ++k;
+  }
+  return k == loaded.entries.size();
+}
+
+// The lines the read nodes own, to their sub-nodes and cross-links.
+size_t CountLines(const RVevoMapLoadedNodes& loaded) {
+  size_t count = 0;
+  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
+    if (!IsControlAlive(e.node, RGUIVevoMapNode::kType)) continue;
+    count += e.node->connections.size() + e.node->crossLinks.size();
+  }
+  return count;
+}
+
 }  // namespace
 
 bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
@@ -180,6 +229,7 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
                      element.GetAttributeInt(u"iIndex", -1))) {
         CollectLines(element, node, context, loaded.lines);
       } else {
+        context.repaired = true;
         DropNode(node, context);
       }
     }
@@ -194,6 +244,7 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   Job::SetMessage(job, Translate(u"Reading Nodes From File..."));
   RXMLStreamReader reader;
   if (!reader.Open(path, job)) return false;
+  bool backgroundKept = true;
 
   Job::SetProgress(job, 20);
   {
@@ -207,12 +258,14 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     if (!canvas) return false;
     RColorRGBA background =
         reader.GetRoot().GetAttributeColor(u"cBackgroundColor", {255, 255, 255, 255});
+    backgroundKept = background.a == 255;
     background.a = 255;
     canvas->SetBackgroundColor(background);
   }
   Job::SetProgress(job, 30);
 
   RVevoMapReadContext context;
+  if (!backgroundKept) context.repaired = true;
   RVevoMapLoadedNodes loaded;
   bool rebuilt = false;
   {
@@ -228,6 +281,7 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   }
 
   editor->AttachLoadedNodes(loaded);
+  if (!context.repaired && !KeptAsRead(loaded)) context.repaired = true;
   if (Job::IsCanceled(job)) {
     // The lines never reached the canvas.
     for (RGUIVevoMapConnection* line : loaded.lines) line->DeleteLater();
@@ -235,9 +289,12 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   }
   editor->LinkLoadedConnections(loaded, context);
   if (Job::IsCanceled(job)) return false;
+  const size_t linked = CountLines(loaded);
   editor->CreateMissingConnections(loaded);
   editor->OrderCanvasChildren();
   editor->RemoveBrokenLines();
+  if (CountLines(loaded) != linked) context.repaired = true;
+  const bool writesAsRead = !context.repaired && WritesAsRead(editor->GetCanvas(), loaded);
   editor->LoadMapFonts(context.fonts);
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   for (RGUIVevoMapNode* top : tops) editor->RefreshLoadedContent(top);
@@ -266,8 +323,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     lock.Release();
     if (writing) {
       // A timed copy: until the first auto-save it is what a reopen after
-      // a crash finds.
-      editor->AutoSaveContent(job, true, u"", false);
+      // a crash finds. A file read without a repair, its nodes in the
+      // writer's order under the writer's identities, reads back as this
+      // very map and is copied; a repaired one is written with its repairs.
+      editor->AutoSaveOpenedContent(job, writesAsRead ? path : std::u16string());
       editor->bAutoSaving.exchange(0);
     }
   }

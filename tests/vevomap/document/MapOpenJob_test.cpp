@@ -38,6 +38,7 @@
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapJobs.h"
+#include "vevomap/document/RVevoMapXml.h"
 
 extern char** environ;
 
@@ -847,6 +848,97 @@ TEST_F(MapOpenJobTest, AJobThatEndsAtOnceKeepsThePathItRead) {
   EXPECT_TRUE(timed);
   editor->SetModified(false);
   editor->ClearDocument(true);
+}
+
+// The first timed copy after an open holds what the Content writer gives
+// for the opened map: a file read without a repair is taken over as it is
+// (it is those very bytes), a repaired one is written anew.
+TEST_F(MapOpenJobTest, TheFirstTimedCopyHoldsTheOpenedMapsContent) {
+  RGUIVevoMapNode* first = AddTop();
+  first->SetTitleText(u"First", nullptr);
+  AddSub(AddSub(first))->SetTitleText(u"Deep", nullptr);
+  AddSub(first);
+  AddTop();
+  // Written before and after the canvas took its drawing order: the same
+  // map, its nodes in another order. Its titles were never laid out: their
+  // wrappers are written 0 x 0 and take their size from the first layout.
+  const std::string written = dir + "/written.xml";
+  ASSERT_TRUE(WriteMapContent(editor, W(written), nullptr));
+  const std::string otherOrder = TestEnv::ReadBytes(written);
+  editor->OrderCanvasChildren();
+  ASSERT_TRUE(WriteMapContent(editor, W(written), nullptr));
+  const std::string fresh = TestEnv::ReadBytes(written);
+  ASSERT_NE(otherOrder, fresh);
+  editor->SetModified(false);
+  editor->ClearDocument(true);
+
+  // Opens the content and then the map's cache folder: the first timed
+  // copy, what the writer gives for the opened map and for the map
+  // restored from that copy.
+  struct Opened {
+    std::string timed, written, restored;
+  };
+  int opened = 0;
+  auto open = [&](const std::string& content) {
+    Opened out;
+    const std::string map = dir + "/Opened " + std::to_string(++opened) + ".nodl";
+    StoredArchive(MakeFolder({{"Header.xml", kHeader}, {"Content.xml", content}}), map);
+    const OpenEnd end = Open(map);
+    EXPECT_EQ(end.state, RProcessInterface::kFinished) << N(end.text);
+    for (const auto& entry : fs::directory_iterator(CacheOf(map))) {
+      if (entry.path().filename().string().starts_with("Content_"))
+        out.timed = TestEnv::ReadBytes(entry.path().string());
+    }
+    const std::string again = dir + "/again.xml";
+    EXPECT_TRUE(WriteMapContent(editor, W(again), nullptr));
+    out.written = TestEnv::ReadBytes(again);
+    editor->SetModified(false);
+    editor->ClearDocument(false);
+    const OpenEnd restored = Open(CacheOf(map), true);
+    EXPECT_EQ(restored.state, RProcessInterface::kFinished) << N(restored.text);
+    EXPECT_TRUE(WriteMapContent(editor, W(again), nullptr));
+    out.restored = TestEnv::ReadBytes(again);
+    editor->SetModified(false);
+    editor->ClearDocument(true);
+    return out;
+  };
+  // A map as the program writes it after an open; and with its first
+  // wrapper stored 10 x 5, which the reader grows.
+  const std::string resaved = open(fresh).written;
+  std::string small = resaved;
+  const size_t wrapper = small.find("<VevoMapNodeChild ");
+  ASSERT_NE(wrapper, std::string::npos);
+  const size_t close = small.find('>', wrapper);
+  std::string tag = small.substr(wrapper, close - wrapper);
+  for (const auto& [key, value] : {std::pair{"iWidth=\"", "10"}, {"iHeight=\"", "5"}}) {
+    const size_t at = tag.find(key) + std::string(key).size();
+    tag.replace(at, tag.find('"', at) - at, value);
+  }
+  small.replace(wrapper, close - wrapper, tag);
+
+  struct Case {
+    const char* name;
+    std::string content;
+    bool copied;  // the timed copy holds the file's bytes
+  };
+  const Case cases[] = {
+      {"written after an open", resaved, true},
+      {"never laid out", fresh, true},
+      {"a 10 x 5 wrapper", small, false},
+      {"nodes in another order", otherOrder, false},
+      {"repeated identity", Content(Node(1, 0) + Node(1, 0) + Node(2, 1)), false},
+      {"parent missing", Content(Node(1, 0) + Node(2, 7)), false},
+      {"repeated index", Content(Node(1, 0) + Node(2, 1) + Node(3, 1)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Opened result = open(c.content);
+    EXPECT_EQ(result.restored, result.written);
+    EXPECT_EQ(result.timed == c.content, c.copied);
+    // Written, the copy is what the writer gives; a map in the writer's
+    // form is its own copy.
+    if (!c.copied || c.content == result.written) EXPECT_EQ(result.timed, result.written);
+  }
 }
 
 // A map the save job wrote opens again in a second editor with its whole
