@@ -726,4 +726,7 @@ class RGUIControl : public RInput, public RUpdatable {
   std::unique_ptr<RGUIControlExtras> pExtras;
   void TickRequestedChildren();
   void AddTickRequest(RGUIControl* child);
+  // An added child of a panel that ticks on request: its first tick lays
+  // it out, as a full pass over the children would.
+  void RequestFirstLayout(RGUIControl* child);
 };

@@ -344,6 +344,11 @@ void RGUIControl::AddTickRequest(RGUIControl* child) {
     extras.tickRequestsDuringPass.push_back(child);
 }
 
+void RGUIControl::RequestFirstLayout(RGUIControl* child) {
+  child->bNeedsLayout = true;
+  AddTickRequest(child);
+}
+
 void RGUIControl::RequestTick() {
   RGUIControl* c = this;
   for (int depth = 0; depth < kTickRequestDepth; ++depth) {
@@ -383,13 +388,12 @@ void RGUIControl::TickRequestedChildren() {
   requests.swap(extras.tickRequests);
   using Due = std::pair<int, RGUIControl*>;
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
-  std::set<RGUIControl*> queued;
+  // What this pass has taken on: the requests it started with (those not
+  // due now stay out of it) and those due later in it that asked during it.
+  std::set<RGUIControl*> queuedLater;
   for (RGUIControl* child : requests) {
     int key = 0;
-    if (keyOf(child, &key)) {
-      due.emplace(key, child);
-      queued.insert(child);
-    }
+    if (keyOf(child, &key)) due.emplace(key, child);
   }
   extras.bTickPassRunning = true;
   extras.tickRequestsDuringPass.clear();
@@ -411,9 +415,10 @@ void RGUIControl::TickRequestedChildren() {
     asked.swap(extras.tickRequestsDuringPass);
     for (RGUIControl* c : asked) {
       int later = 0;
-      if (queued.count(c) || !keyOf(c, &later) || later <= key) continue;
+      if (requests.count(c) || queuedLater.count(c) || !keyOf(c, &later) || later <= key)
+        continue;
       extras.tickRequests.erase(c);
-      queued.insert(c);
+      queuedLater.insert(c);
       due.emplace(later, c);
     }
   }
