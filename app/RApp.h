@@ -154,7 +154,8 @@ class VevoMapApp : public RApp {
   bool CanClose() override;
   void CheckForUpdates() override;
   // With a root view the path goes to the current drive page (dropped while
-  // there is none); without one it waits in pendingPath.
+  // there is none); without one, or while the start-up assets load, it
+  // waits in pendingPath.
   void OpenFile(const std::u16string& path) override;
   bool AutoSaveOpenMap() override;
   void RefreshView() override;

@@ -8,7 +8,7 @@
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/ROpenInputDialogs.h"
-#include "library/RGUIFileListManager.h"
+#include "library/RGUIFileBrowser.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RSoftKeyboardHandler.h"
 

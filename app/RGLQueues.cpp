@@ -1,5 +1,7 @@
 #include "app/RGLQueues.h"
 
+#include <chrono>
+
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
 #include "render/RTexture.h"
@@ -10,6 +12,12 @@ bool RGLQueues::RunTickStep() {
   DeleteOnePendingFramebuffer();
   DeleteOnePendingRenderbuffer();
   const bool hadUpload = GetGLQueueSizes().uploads != 0;
-  UploadOnePendingTexture();
+  // A budget of real time, not of the injected clock: it bounds what the
+  // frame costs.
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::microseconds(kUploadBudgetMicroseconds);
+  while (UploadOnePendingTexture()) {
+    if (std::chrono::steady_clock::now() - start >= budget) break;
+  }
   return hadUpload;
 }

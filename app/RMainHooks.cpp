@@ -19,6 +19,7 @@
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
+#include "library/RLibrarySetup.h"
 #include "foundation/RBackgroundTask.h"
 #include "render/RFontDownloadManager.h"
 #include "styles/RGUIColorPicker.h"
@@ -96,5 +97,6 @@ void InstallAllHooks() {
   InstallVevoMapDocument();
   InstallVevoMapEditor();
   InstallStyles();
+  InstallLibrary();
   InstallAppHooks();
 }

@@ -56,7 +56,9 @@ void VevoMapApp::CloseView() {
 
 void VevoMapApp::Update() {
   UpdateFrame();
-  if (pendingPath.empty() || !started.load()) return;
+  // The map opens once the start-up assets are in: the page would refuse it
+  // before.
+  if (pendingPath.empty() || !started.load() || IsLoadingAssets()) return;
   VevoMapView* root = GetView();
   if (root && IsAlive(root->library, kFileListManagerType)) {
     if (RGUIBaseFileList* page = root->library->GetCurrentPage(); IsAlive(page)) {
@@ -68,7 +70,7 @@ void VevoMapApp::Update() {
 
 void VevoMapApp::OpenFile(const std::u16string& path) {
   VevoMapView* root = GetView();
-  if (!root) {
+  if (!root || IsLoadingAssets()) {
     pendingPath = path;
     return;
   }

@@ -75,7 +75,9 @@ bool VevoMapView::Attach(void* value, RApp* application, bool suspend) {
   BuildAppBarItems();
 
   if (!Alive(editor) || !editor->HasCachedMaps()) {
-    if (RGUIBaseFileList* page = CurrentPage()) page->LoadListSettings();
+    // The page built its rows as it was made: only one not yet built is.
+    if (RGUIBaseFileList* page = CurrentPage(); page != nullptr && !page->IsInitialised())
+      page->LoadListSettings();
     RFile::DeleteFolder(data + u"/AudioRecordings");
   }
 

@@ -12,6 +12,8 @@
 //   ms, < 50 ms);
 // - rename_ms, rename_reads: a rebuild after one map was renamed, and the
 //   details tasks it started (goals < 200 ms, 0 beyond the renamed map);
+// - rows_cold_ms: a rebuild whose 2,000 rows are all made anew, and its
+//   frame (a rebuild otherwise keeps the rows of paths still listed);
 // - details_heap_mib / details_rss_mib: heap and resident memory after all
 //   details above the home screen's first frame (goal < 100 MiB).
 // Needs a display; see BenchProgram.h. Release build: scripts/bench.sh.
@@ -37,6 +39,7 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsPool.h"
+#include "gui/content/RGUIDetailList.h"
 
 namespace {
 
@@ -112,6 +115,8 @@ bool MakeLibrary(const std::string& maps, std::string& error) {
 // ended; the longest frame and the most background jobs alive at once (each
 // picture load is a job that waits for a frame to take its upload). False
 // when that never happened within the bound.
+const RGUILocalFileList* g_list = nullptr;
+
 bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
   maxFrameMs = 0;
   const double limit = NowMs() + 300000;
@@ -119,7 +124,8 @@ bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
     maxFrameMs = std::max(maxFrameMs, FrameMs());
     if (peakJobs) *peakJobs = std::max(*peakJobs, RJobRunner::GetJobCount());
     if (NowMs() > limit) return false;
-  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0);
+  } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0 ||
+           (g_list != nullptr && g_list->GetDetailsWaiting() > 0));
   // The last results are applied by the next frame.
   maxFrameMs = std::max(maxFrameMs, FrameMs());
   return true;
@@ -138,6 +144,7 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     (void)data;
     state.SkipWithError("the local list is a stand-in in this build");
   } else {
+    g_list = list;
     const std::string maps = data + "/Maps";
     const std::string index = data + "/MapEnumeration.xml";
     double maxFrame = 0;
@@ -197,10 +204,19 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     }
     const double renameStart = NowMs();
     list->LoadListSettings();
-    const int reads = RMapDetailsPool::GetInstance().GetPendingCount();
+    const int reads = list->GetDetailsRequested();
     FrameMs();
     state.counters["rename_ms"] = NowMs() - renameStart;
     state.counters["rename_reads"] = reads;
+    RunUntilDetailsDone(maxFrame);
+
+    // Rows made anew (a rebuild keeps rows of paths still listed): the
+    // rows dropped first, then a rebuild and its frame.
+    const double coldStart = NowMs();
+    list->GetDetailListControl()->RemoveAllItems();
+    list->LoadListSettings();
+    FrameMs();
+    state.counters["rows_cold_ms"] = NowMs() - coldStart;
     RunUntilDetailsDone(maxFrame);
   }
 }

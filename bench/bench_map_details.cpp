@@ -45,11 +45,12 @@ class BenchApp : public RAppInterface, public RInput {
 
 class Receiver : public RInput {
  public:
-  bool OnCommand(int, RGUIControl*, void* data1, void*) override {
-    auto* result = static_cast<RMapDetailsResult*>(data1);
-    ++results;
-    if (result->entries.size() == 4) ++withEntries;
-    delete result;
+  bool OnCommand(int, RGUIControl*, void*, void*) override {
+    // The tasks name no list: their results wait under none.
+    for (auto& result : RMapDetailsPool::GetInstance().TakeResults(nullptr)) {
+      ++results;
+      if (result->entries.size() == 4) ++withEntries;
+    }
     return true;
   }
   int results = 0;

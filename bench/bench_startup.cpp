@@ -2,10 +2,13 @@
 // at the settled home screen while nothing happens (CPU time of this
 // process per second of wall clock, in percent of one core, with the loop
 // iterations and the drawn frames per second, over one quiet safety-redraw
-// period). Needs a display; see BenchProgram.h.
+// period). Needs a display; see BenchProgram.h. The language load that
+// start-up makes, for English and two translated languages, needs none.
 #include <GLFW/glfw3.h>
 
 #include "BenchProgram.h"
+#include "foundation/RFile.h"
+#include "foundation/RLang.h"
 #include "render/RGLHeaders.h"
 
 namespace {
@@ -63,5 +66,28 @@ void BM_IdleLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What start-up pays for its language: the table read and the texts of the
+// chosen language taken, the choice file written.
+void BM_LoadLanguage(benchmark::State& state, const char16_t* code) {
+  if (!bench_program::UsePrivateHome()) {
+    state.SkipWithError("no private HOME");
+    return;
+  }
+  // Start-up has made the data folder by then; without it every save of
+  // the choice file would wait through its retries.
+  RFile::CreateFolderTree(RFile::GetAppDataFolder());
+  RLang& lang = RLang::GetInstance();
+  for (auto _ : state) {
+    if (!lang.LoadLanguage(code)) {
+      state.SkipWithError("the language did not load");
+      return;
+    }
+  }
+  state.counters["translated"] = lang.Translate(u"Cancel") != u"Cancel";
+}
+BENCHMARK_CAPTURE(BM_LoadLanguage, en, u"en")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLanguage, de, u"de")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLanguage, ja, u"ja")->Unit(benchmark::kMillisecond);
 
 }  // namespace

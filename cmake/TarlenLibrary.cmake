@@ -36,11 +36,17 @@ function(tarlen_tests folder)
       if(_kind STREQUAL "gl")
         target_link_libraries(${_exe} PRIVATE tarlen_gl_harness)
       endif()
-      gtest_discover_tests(${_exe}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_kind}
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      # One CTest test per suite, listed when CTest reads the tests
+      # (cmake/TarlenSuiteTests.cmake).
+      set(_include "${CMAKE_CURRENT_BINARY_DIR}/${_exe}_include.cmake")
+      file(GENERATE OUTPUT "${_include}" CONTENT
+"set(TARLEN_EXE [==[$<TARGET_FILE:${_exe}>]==])
+set(TARLEN_SUITES [==[${CMAKE_CURRENT_BINARY_DIR}/${_exe}_suites.cmake]==])
+set(TARLEN_LABEL ${_kind})
+set(TARLEN_WORKDIR [==[${PROJECT_BINARY_DIR}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TarlenSuiteTests.cmake]==])
+")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
     endif()
   endforeach()
 endfunction()

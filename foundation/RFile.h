@@ -319,14 +319,18 @@ class RFile {
                              const std::u16string& kindKey, const std::u16string& defaultFolder,
                              const std::u16string& defaultName,
                              const std::u16string& requiredRoot, const std::u16string& filters);
-  // The in-app file browser with the audio (picture) extensions; an empty
-  // start folder becomes the user's Music (Pictures) folder. False while no
-  // browser is installed.
-  static bool BrowseAudioFile(int actionId, int mode, RInput* target, const std::u16string& title,
-                              const std::u16string& startFolder, int value1, int value2);
-  static bool BrowsePictureFile(int actionId, int mode, RInput* target,
+  // The in-app file browser with the audio (picture) extensions and no
+  // root folder: the chosen path goes to target with successId, a cancel
+  // with cancelId; actionId names the request kind whose last folder is
+  // remembered, places the start places (0 all). An empty start folder
+  // becomes the user's Music (Pictures) folder. False while no browser is
+  // installed.
+  static bool BrowseAudioFile(int successId, int cancelId, RInput* target,
+                              const std::u16string& title, const std::u16string& startFolder,
+                              int actionId, int places);
+  static bool BrowsePictureFile(int successId, int cancelId, RInput* target,
                                 const std::u16string& title, const std::u16string& startFolder,
-                                int value1, int value2);
+                                int actionId, int places);
   // Shows an existing file, selected, in the desktop's file manager; false
   // for an empty or missing path, a folder, or when nothing took it.
   static bool ShowInExplorer(const std::u16string& path);

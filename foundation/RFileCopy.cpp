@@ -484,8 +484,16 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
   // target's file system, not one per file.
   const bool durable = result == ChunkResult::Done && syncfs(out.Get()) == 0;
   const bool closed = out.Close();
+  // A replaced target waits aside until the source is gone, so that a source
+  // that cannot be removed leaves both files as they were.
+  std::string aside;
+  if (durable && closed && Platform::IsFile(to)) {
+    aside = TempBeside(to);
+    if (rename(to.c_str(), aside.c_str()) != 0) aside.clear();
+  }
   if (!durable || !closed || rename(temp.c_str(), to.c_str()) != 0) {
     unlink(temp.c_str());
+    if (!aside.empty()) rename(aside.c_str(), to.c_str());
     if (result == ChunkResult::Cancelled) {
       Note(show, T(u"Move canceled"));
     } else {
@@ -498,6 +506,15 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
     Fd folder(open(ToSystemPath(GetFolderPath(target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) fsync(folder.Get());
   }
-  if (FileExists(source)) DeleteFile(source);
+  if (FileExists(source) && !DeleteFile(source)) {
+    if (aside.empty()) {
+      unlink(to.c_str());
+    } else {
+      rename(aside.c_str(), to.c_str());
+    }
+    Note(show, CannotOpenText(u"Move failed", source));
+    return false;
+  }
+  if (!aside.empty()) unlink(aside.c_str());
   return true;
 }

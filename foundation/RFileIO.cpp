@@ -236,8 +236,27 @@ bool RFile::Move(const std::u16string& source, const std::u16string& target, boo
   bool targetExists = !target.empty() && Platform::IsFile(to);
   if (targetExists && !replace) return false;
   if (Platform::RenamePath(from, to, targetExists) == Platform::RenameResult::Done) return true;
-  if (!Platform::CopyFileSafely(from, to, replace || copyMayOverwrite, true)) return false;
-  DeleteFile(source);
+  // The old target waits aside until the source is gone: a source that
+  // cannot be removed (a read-only folder) must leave both files as they
+  // were, not a copy reported as a move.
+  std::string aside;
+  if (targetExists) {
+    aside = AsideName(to);
+    if (Platform::RenamePath(to, aside, false) != Platform::RenameResult::Done) return false;
+  }
+  auto putBack = [&] {
+    if (!aside.empty()) Platform::RenamePath(aside, to, true);
+  };
+  if (!Platform::CopyFileSafely(from, to, replace || copyMayOverwrite, true)) {
+    putBack();
+    return false;
+  }
+  if (!DeleteFile(source)) {
+    Platform::RemoveFile(to);
+    putBack();
+    return false;
+  }
+  if (!aside.empty()) Platform::RemoveFile(aside);
   return true;
 }
 

@@ -19,11 +19,15 @@ class RFilePickerHooks {
   struct Table {
     // The registration serial of a live receiver, 0 for none.
     uint64_t (*receiverSerial)(const void* receiver) = nullptr;
-    // The in-app file browser: action id, mode, target, title, start
-    // folder, "|"-separated extensions, two further values, extension text.
-    bool (*showFileBrowser)(int actionId, int mode, RInput* target, const std::u16string& title,
-                            const std::u16string& startFolder, const std::u16string& extensions,
-                            int value1, int value2, const std::u16string& extension) = nullptr;
+    // The in-app file browser: the ids posted to the target on a pick (with
+    // the path as text) and on cancel, target, title, start folder,
+    // "|"-separated extensions, the request kind whose last folder is
+    // remembered (0 none), the start places (0 all, -1 none, else kind
+    // bits) and the folder the walk is confined to (empty: none).
+    bool (*showFileBrowser)(int successId, int cancelId, RInput* target,
+                            const std::u16string& title, const std::u16string& startFolder,
+                            const std::u16string& extensions, int actionId, int places,
+                            const std::u16string& rootFolder) = nullptr;
   };
 
   // Sets the table's non-null fields; the others keep their value.

@@ -316,25 +316,27 @@ bool RFile::PickSaveAsFile(int commandId, int, RInput* target, const std::u16str
   return pick->Ask(folder, defaultName);
 }
 
-bool RFile::BrowseAudioFile(int actionId, int mode, RInput* target, const std::u16string& title,
-                            const std::u16string& startFolder, int value1, int value2) {
+bool RFile::BrowseAudioFile(int successId, int cancelId, RInput* target,
+                            const std::u16string& title, const std::u16string& startFolder,
+                            int actionId, int places) {
   const RFilePickerHooks::Table hooks = RFilePickerHooks::Get();
   if (!hooks.showFileBrowser) return false;
   const std::u16string folder = startFolder.empty() ? GetSpecialFolder(kFolderMusic) : startFolder;
-  return hooks.showFileBrowser(actionId, mode, target, title, folder,
+  return hooks.showFileBrowser(successId, cancelId, target, title, folder,
                                u"mp3|wav|3gp|mp4|m4a|aac|3gp|flac|mid|xmf|mxmf|rtttl|rtx|ota|imy|"
                                u"mkv|ogg",
-                               value1, value2, u"");
+                               actionId, places, u"");
 }
 
-bool RFile::BrowsePictureFile(int actionId, int mode, RInput* target, const std::u16string& title,
-                              const std::u16string& startFolder, int value1, int value2) {
+bool RFile::BrowsePictureFile(int successId, int cancelId, RInput* target,
+                              const std::u16string& title, const std::u16string& startFolder,
+                              int actionId, int places) {
   const RFilePickerHooks::Table hooks = RFilePickerHooks::Get();
   if (!hooks.showFileBrowser) return false;
   const std::u16string folder =
       startFolder.empty() ? GetSpecialFolder(kFolderPictures) : startFolder;
-  return hooks.showFileBrowser(actionId, mode, target, title, folder, u"jpg|jpeg|png|tga|bmp|gif",
-                               value1, value2, u"");
+  return hooks.showFileBrowser(successId, cancelId, target, title, folder,
+                               u"jpg|jpeg|png|tga|bmp|gif", actionId, places, u"");
 }
 
 bool RFile::ShowInExplorer(const std::u16string& path) {

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RFile.h"
+#include "foundation/RLangTableReader.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
@@ -31,8 +33,8 @@ bool IsNeutralLocale(const std::string& locale) {
 
 // Code -> the language's display entry ("Deutsch (de)"), from the table's
 // "languages" list.
-std::map<std::u16string, std::u16string> ReadLanguageList(const RXMLTag& root) {
-  std::map<std::u16string, std::u16string> list;
+RLang::LanguageList ReadLanguageList(const RXMLTag& root) {
+  RLang::LanguageList list;
   const RXMLTag* languages = root.FindChild(u"languages");
   if (languages == nullptr) return list;
   for (uint32_t i = 0; i < languages->GetChildCount(); ++i) {
@@ -101,12 +103,6 @@ bool RLang::LoadLanguage(const std::u16string& requested, JobKey job) {
     RMutexLock lock(m_mutex);
     m_previousCode = m_currentCode;
   }
-  RXMLDocument table;
-  if (!LoadTranslationAsset(table)) return false;
-  RXMLTag& root = table.GetRoot();
-  root.LowerCaseNames();
-  const std::map<std::u16string, std::u16string> languages = ReadLanguageList(root);
-
   const std::u16string device = GetSystemLanguage();
   const std::u16string choicePath = GetChoiceFilePath();
   RXMLDocument choice;
@@ -117,16 +113,16 @@ bool RLang::LoadLanguage(const std::u16string& requested, JobKey job) {
   } else {
     chosen = userSet.empty() ? device : userSet;
   }
-  if (languages.find(chosen) == languages.end()) chosen = kEnglish;
-  if (chosen != kEnglish && IsLanguageFontMissing(chosen)) chosen = kEnglish;
-  const bool english = chosen == kEnglish;
+  // Known before the table is read, so that only the texts shown are read.
+  const bool fontMissing = chosen != kEnglish && IsLanguageFontMissing(chosen);
+  const std::u16string textsOf = (chosen == kEnglish || fontMissing) ? u"" : chosen;
 
+  LanguageList languages;
   TranslationMap translations;
-  ReadTranslationGroup(job, root, chosen, english, translations);
-  for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
-    const RXMLTag* child = root.GetChildAt(i);
-    if (child->GetName() == u"g") ReadTranslationGroup(job, *child, chosen, english, translations);
-  }
+  if (!ReadTable(job, textsOf, languages, translations)) return false;
+  if (languages.find(chosen) == languages.end() || fontMissing) chosen = kEnglish;
+  // English texts are the keys: an empty map shows every caller's text.
+  if (chosen == kEnglish) translations.clear();
   {
     RMutexLock lock(m_mutex);
     m_translations.swap(translations);
@@ -135,6 +131,39 @@ bool RLang::LoadLanguage(const std::u16string& requested, JobKey job) {
     if (language != languages.end()) m_currentDisplay = language->second;
   }
   WriteChoiceFile(choice, choicePath, chosen, device, userSet);
+  return true;
+}
+
+bool RLang::ReadTable(JobKey job, const std::u16string& code, LanguageList& languages,
+                      TranslationMap& translations) {
+  if (!job) {
+    const int32_t id = RAssetRegistry::GetResourceId(RFile::RemoveExtension(kTableAsset));
+    const uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    if (id == 0 || !RAssetRegistry::FindResource(id, bytes, size) || bytes == nullptr ||
+        size == 0) {
+      return false;
+    }
+    if (RLangTableReader::Read(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size),
+                               code, languages, translations)) {
+      return true;
+    }
+  }
+  // Outside the writer's plain form (or with a job to tell its progress):
+  // the whole table is parsed, and decides.
+  languages.clear();
+  translations.clear();
+  RXMLDocument table;
+  if (!LoadTranslationAsset(table)) return false;
+  RXMLTag& root = table.GetRoot();
+  root.LowerCaseNames();
+  languages = ReadLanguageList(root);
+  if (code.empty()) return true;
+  ReadTranslationGroup(job, root, code, false, translations);
+  for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
+    const RXMLTag* child = root.GetChildAt(i);
+    if (child->GetName() == u"g") ReadTranslationGroup(job, *child, code, false, translations);
+  }
   return true;
 }
 

@@ -6,7 +6,9 @@
 // The translations come from the embedded table "XML/Lang.xml"; the language
 // is chosen from the user's earlier choice, kept in "Lang.xml" in the data
 // folder, from the system's message language, or from a code the language
-// dialog passes.
+// dialog passes. A load reads only the offered languages and the chosen
+// language's texts (none for English, whose texts are the keys); the
+// language list and texts are those of the whole table parsed.
 #include <map>
 #include <string>
 
@@ -19,6 +21,8 @@ class RXMLTag;
 class RLang {
  public:
   using TranslationMap = std::map<std::u16string, std::u16string>;
+  // Code -> the language's display entry ("Deutsch (de)").
+  using LanguageList = std::map<std::u16string, std::u16string>;
   using JobKey = RProcessInterface::Key;
   // The file where the font that a language needs is kept once it has been
   // downloaded; empty when the language needs no downloaded font.
@@ -74,6 +78,13 @@ class RLang {
   ~RLang() = default;
   RLang(const RLang&) = delete;
   RLang& operator=(const RLang&) = delete;
+
+  // The offered languages and the texts of `code` (none for ""): from the
+  // table's bytes in one pass when they are in the writer's plain form,
+  // else (and always with a job) by parsing the whole table. False when the
+  // table cannot be read.
+  static bool ReadTable(JobKey job, const std::u16string& code, LanguageList& languages,
+                        TranslationMap& translations);
 
   // Guards the map and the three codes; held only for lookups and swaps.
   mutable RMutex m_mutex;

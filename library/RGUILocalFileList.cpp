@@ -1,5 +1,7 @@
 #include "library/RGUILocalFileList.h"
 
+#include <algorithm>
+
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
@@ -119,12 +121,22 @@ void RGUILocalFileList::ApplySkin() {
     pDetailList->ApplySkin();
     // The page behind the rows: the home screen's own content colour.
     SetBlockBackgroundColor(SkinContent());
-    if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
-      auto* toolBar = static_cast<RGUIToolBar*>(bar);
-      toolBar->SetButtonsResource(u"");
-      toolBar->SetTextColor(text);
-      toolBar->SetBackgroundColor(SkinMenu());
-    }
+    ApplySkinToBar();
+  }
+  // Rows showing a map keep the map's colour.
+  for (const auto& [path, shown] : shownDetails) {
+    if (RGUIDetailListItem* row = FindRow(path)) row->SetBackgroundColor(shown.background);
+  }
+  sSkinAtRebuild = colours.GetCurrentSkin().name;
+}
+
+void RGUILocalFileList::ApplySkinToBar() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  if (RGUIControl* bar = pDetailList->GetToolBar(); bar != nullptr && IsControlAlive(bar)) {
+    auto* toolBar = static_cast<RGUIToolBar*>(bar);
+    toolBar->SetButtonsResource(u"");
+    toolBar->SetTextColor(RGUIColorManager::GetInstance().GetTextColor());
+    toolBar->SetBackgroundColor(SkinMenu());
   }
 }
 
@@ -143,6 +155,13 @@ void RGUILocalFileList::UpdateEmptyHint() {
   pNewMapButton->Update();
   pNewMapButton->SetPosition((iWidth - pNewMapButton->iWidth) / 2,
                              (iHeight - pNewMapButton->iHeight) / 2);
+}
+
+void RGUILocalFileList::SetVisible(bool bShow) {
+  RGUIControl::SetVisible(bShow);
+  if (!bShow) return;
+  if (pRecoverButton != nullptr && IsControlAlive(pRecoverButton)) pRecoverButton->SetVisible(false);
+  UpdateEmptyHint();
 }
 
 void RGUILocalFileList::Update() {
@@ -181,16 +200,19 @@ void RGUILocalFileList::Draw(RRectF& rect, float scale) {
                              static_cast<RGUIControl*>(pRecoverButton)}) {
     if (child != nullptr && IsControlAlive(child) && child->bVisible) child->Draw(own, scale);
   }
+  DrawRowDrag(own, scale);
 }
 
 bool RGUILocalFileList::Tick() {
   const bool result = RGUIControl::Tick();
   TickChildren();
+  if (!resultsToApply.empty()) ApplyWaitingResults();
   // Details results of one frame sort together.
   if (bResortPending) {
     bResortPending = false;
     ResortAndReveal();
   }
+  PromoteRowsNearView();
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown()) return result;
   if (!bReloadRequest.load()) return result;
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy()) return result;
@@ -219,10 +241,29 @@ void RGUILocalFileList::LoadListSettings() {
     return;
   }
   ++iRebuilds;
-  // Queued readers of the rows about to go are dropped; results already
-  // posted find their row gone or showing another path.
+  // Queued readers are dropped (rows still waiting are asked again below);
+  // results already posted find their row gone or showing another path.
   RMapDetailsPool::GetInstance().CancelFor(this);
-  if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+  resultsToApply.clear();
+  detailsPending.clear();
+  // The rows of paths still listed are kept with their details: a rebuild
+  // makes only the rows of new paths and removes those of paths gone.
+  const bool liveList = pDetailList != nullptr && IsControlAlive(pDetailList);
+  if (liveList && sCurrentFolder != sFolderAtRebuild) {
+    pDetailList->RemoveAllItems();
+    shownDetails.clear();
+  }
+  sFolderAtRebuild = sCurrentFolder;
+  rowsByPath.clear();
+  rowsInUse.clear();
+  rowsMade.clear();
+  if (liveList) {
+    for (int i = 0, count = pDetailList->GetItemCount(); i < count; ++i) {
+      if (RGUIDetailListItem* row = pDetailList->GetItem(i))
+        rowsByPath.emplace(row->GetHiddenInfo(), row);
+    }
+  }
+  bRebuilding = true;
   knownPaths.clear();
   pCurrentFolder = nullptr;
   iRowsSubmitted = 0;
@@ -244,10 +285,16 @@ void RGUILocalFileList::LoadListSettings() {
   if (changed) {
     SaveListSettings();
     knownPaths.clear();
-    if (pDetailList != nullptr && IsControlAlive(pDetailList)) pDetailList->RemoveAllItems();
+    // The second pass keeps what the first made; its readers start again
+    // in the order of this pass.
+    rowsInUse.clear();
+    RMapDetailsPool::GetInstance().CancelFor(this);
+    detailsPending.clear();
     iRowsSubmitted = 0;
     BuildFolderItems(root, &top, u"");
   }
+  RemoveRowsNotInUse();
+  bRebuilding = false;
   if (pCurrentFolder == nullptr && sCurrentFolder.empty()) pCurrentFolder = &top;
   CountMaps(&top);
   SweepStaleDetailsFolders();
@@ -257,7 +304,15 @@ void RGUILocalFileList::LoadListSettings() {
   sLanguageAtRebuild = RLang::GetInstance().GetCurrentCode();
   bReloadRequest.exchange(false);
   SaveListSettings();
-  ApplySkin();
+  if (RGUIColorManager::GetInstance().GetCurrentSkin().name != sSkinAtRebuild) {
+    ApplySkin();
+  } else {
+    for (RGUIDetailListItem* row : rowsMade) {
+      if (IsControlAlive(row, RGUIDetailListItem::kType)) row->ApplySkin();
+    }
+    ApplySkinToBar();
+  }
+  rowsMade.clear();
   UpdateEmptyHint();
   InvalidateWithParents();
 }
@@ -322,21 +377,71 @@ void RGUILocalFileList::OpenFromCache(const std::u16string& cacheFolder) {
   pEditor->ShowEditor(kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2], this);
 }
 
-bool RGUILocalFileList::OpenMap(const std::u16string& path) {
-  RGUIVevoMapEditor* editor = pEditor;
-  if (editor == nullptr || !IsControlAlive(editor, RGUIVevoMapEditor::kType)) return false;
-  if (editor->IsLoading() || editor->IsSaving() || editor->IsImporting()) {
-    RLang& lang = RLang::GetInstance();
-    ShowActionBarMessage(lang.Translate(u"Busy") + u"! " + lang.Translate(u"Try again later."),
-                         kBottomEdge);
-    return false;
+RGUIDetailListItem* RGUILocalFileList::FindRow(const std::u16string& path) const {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return nullptr;
+  auto it = rowsByPath.find(path);
+  if (it != rowsByPath.end() && IsControlAlive(it->second, RGUIDetailListItem::kType) &&
+      it->second->GetHiddenInfo() == path)
+    return it->second;
+  // Within a rebuild the index holds every row; elsewhere a row may have
+  // taken another path (a rename) since.
+  if (bRebuilding) return nullptr;
+  return pDetailList->FindItemByHiddenInfo(path);
+}
+
+void RGUILocalFileList::RemoveRowsNotInUse() {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  std::vector<RGUIDetailListItem*> gone;
+  const int count = pDetailList->GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    RGUIDetailListItem* row = pDetailList->GetItem(i);
+    if (row != nullptr && rowsInUse.count(row) == 0) gone.push_back(row);
   }
-  // Opening over unsaved changes would lose them.
-  if (editor->IsShown() && editor->IsModified()) {
-    editor->PromptSaveChanges(false, 0, 0, nullptr);
-    return false;
+  for (RGUIDetailListItem* row : gone) {
+    const std::u16string path = row->GetHiddenInfo();
+    shownDetails.erase(path);
+    if (auto it = rowsByPath.find(path); it != rowsByPath.end() && it->second == row)
+      rowsByPath.erase(it);
   }
-  editor->OpenAndShow(path, true, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
-                      this);
-  return true;
+  if (gone.empty()) return;
+  if (static_cast<int>(gone.size()) == count) {
+    pDetailList->RemoveAllItems();
+    return;
+  }
+  for (RGUIDetailListItem* row : gone) pDetailList->RemoveItem(row);
+}
+
+void RGUILocalFileList::PromoteRowsNearView() {
+  if (detailsPending.empty() || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
+  // The rows of the list's latest draw are those in view.
+  const int count = pDetailList->GetItemCount();
+  uint64_t pass = 0;
+  for (int i = 0; i < count; ++i) {
+    if (const RGUIDetailListItem* row = pDetailList->GetItem(i))
+      pass = std::max(pass, row->GetLastDrawPass());
+  }
+  if (pass == 0) return;
+  int first = -1, last = -1;
+  for (int i = 0; i < count; ++i) {
+    const RGUIDetailListItem* row = pDetailList->GetItem(i);
+    if (row == nullptr || row->GetLastDrawPass() != pass) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0 || (first == iPromotedFirst && last == iPromotedLast)) return;
+  iPromotedFirst = first;
+  iPromotedLast = last;
+  // The rows in view, then a view's worth below and above them.
+  std::vector<std::u16string> paths;
+  const auto add = [&](int i) {
+    if (i < 0 || i >= count) return;
+    if (const RGUIDetailListItem* row = pDetailList->GetItem(i)) {
+      if (detailsPending.count(row->GetHiddenInfo()) != 0) paths.push_back(row->GetHiddenInfo());
+    }
+  };
+  const int shown = last - first + 1;
+  for (int i = first; i <= last; ++i) add(i);
+  for (int i = last + 1; i <= last + shown; ++i) add(i);
+  for (int i = first - 1; i >= first - shown; --i) add(i);
+  RMapDetailsPool::GetInstance().Promote(this, paths);
 }

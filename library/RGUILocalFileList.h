@@ -28,11 +28,23 @@
 //   RGUILocalFileListRename.cpp    name prompts and CommitRename
 //   RGUILocalFileListImport.cpp    ImportFile and the import worker
 //   RGUILocalFileListDelete.cpp    selection modes, delete, share
+//   RGUILocalFileListOpen.cpp      opening maps, the open dialog, import
+//   RGUILocalFileListCreate.cpp    new maps and folders, duplicates
+//   RGUILocalFileListMove.cpp      moves (folder selection, row drags and
+//                                  drops), copies to another page
+//   RGUILocalFileListRecover.cpp   the Recover menu and restores
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "foundation/RColorRGBA.h"
 #include "foundation/RXMLDocument.h"
 #include "library/RGUIBaseFileList.h"
 
@@ -44,6 +56,7 @@ class RGUIInputDialog;
 class RGUIVevoMapEditor;
 class RGUIVevoMapWizard;
 class RXMLTag;
+struct RMapDetailsResult;
 
 class RGUILocalFileList : public RGUIBaseFileList {
  public:
@@ -120,9 +133,12 @@ class RGUILocalFileList : public RGUIBaseFileList {
   RGUIControl* AddOrRefreshItem(const std::u16string& path) override;
   void ScrollToTop() override;
   void ScrollToBottom() override;
-  // Opens a map handed to the program (command line, second instance) in
-  // the editor; false without a live editor, while it is busy ("Busy! Try
-  // again later.") or while it shows unsaved changes (it offers to save).
+  // Opens a map handed to the program (command line, second instance, the
+  // open dialog) in the editor: in place from a folder it may write, else
+  // as a copy in the shown folder. False without a live editor, while it is
+  // busy ("Busy! Try again later."), while an action bar is up, and while it
+  // shows unsaved changes (it offers to save); a failed copy is told in an
+  // alert.
   bool OpenMap(const std::u16string& path) override;
   bool AutoSaveOpenMap(int reason) override;
   void OpenFromCache(const std::u16string& cacheFolder) override;
@@ -135,7 +151,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::u16string GetRootPathImpl() const;
   std::u16string GetIndexFilePath() const;
   bool LoadIndexFile();
-  void SaveListSettings();
+  // False when the index could not be written (the old file stays).
+  bool SaveListSettings();
   bool ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
                            const std::u16string& relative);
   void RegroupIndexEntries(const std::u16string& root, RXMLTag* element,
@@ -155,7 +172,24 @@ class RGUILocalFileList : public RGUIBaseFileList {
                               const std::u16string& confirm);
   bool CommitRename(const std::u16string& name);
   bool OpenItem(RGUIControl* row);
+
+  // ---- Opening, importing, creating and duplicating maps ----
+  // (RGUILocalFileListOpen.cpp, RGUILocalFileListCreate.cpp)
+  // An unreadable row's map is asked for again in its folder (61).
   bool EditItem(RGUIControl* row);
+  bool ShowOpenFileDialog() override;
+  void CreateNewMap() override;
+  void CreateNewFolder() override;
+  // Copies the row's map under the first free " (n)" name and asks for the
+  // copy's name; false when nothing was copied (the failure is shown).
+  bool DuplicateMap(RGUIControl* row);
+  // The open dialog, the import and its answers (60 to 78); true when the
+  // id was one of them (answer holds the handler's result).
+  bool OnOpenCommand(int id, RGUIControl* sender, const std::u16string& text, bool& answer);
+  // The name prompts' answers and the save prompt's (83, 178, 93, 94);
+  // false keeps the prompt open.
+  bool OnCreateCommand(int id, RGUIControl* sender, const std::u16string& text);
+  const std::u16string& GetImportSource() const { return sImportSource; }
   // The path to open, or "" with the message set.
   std::u16string ImportFile(const std::u16string& source, const std::u16string& targetRelative,
                             bool forceCopy, std::u16string& message);
@@ -186,6 +220,43 @@ class RGUILocalFileList : public RGUIBaseFileList {
   // The rebuilds done (tests and benchmarks watch it).
   int GetRebuildCount() const { return iRebuilds; }
 
+  // -- moving, copying and recovering maps (RGUILocalFileListMove.cpp,
+  //    RGUILocalFileListRecover.cpp) --
+  // The folder selection for moving a row: a folder (its own folder and
+  // those inside it refused) or a map (any folder).
+  void ShowMoveFolderSelection(RGUIControl* row, bool folder);
+  // Moves the move source (a map or folder of the shown folder) into the
+  // target folder, on disk and in the index; a target whose last part is
+  // empty or "::Tarlen::" is the root. 1 when something moved; 0 when
+  // nothing did (refused or failed, with a message; disk, index and rows
+  // as before). The move source is cleared either way.
+  int MoveItems(const std::u16string& targetFolder);
+  // The folder a drop on breadcrumb button n moves into ("" for none).
+  std::u16string DropTargetOfCrumb(RGUIControl* button) const;
+  // Copies the menu row to other list i and shows that list's page.
+  void CopyToOtherList(int index);
+  void ShowRecoverableItems(RGUIControl* anchor) override;
+  // Starts the restore of archive entry i (in the order the menu lists).
+  void RecoverEntry(int index);
+  // The drive pages manager hands over the other signed-in pages.
+  void SetOtherLists(const std::vector<RGUIBaseFileList*>& lists) { otherLists = lists; }
+  const std::u16string& GetMoveSource() const { return sMoveSource; }
+  void SetMoveSource(const std::u16string& path) { sMoveSource = path; }
+  // The answers of this concern; false for any other id.
+  bool OnMoveCommand(int id, RGUIControl* sender, void* data1);
+  bool OnRecoverCommand(int id, void* data1, void* data2);
+  // Dragging a row: held still for kDragHoldMs, then moved, it follows the
+  // pointer and is dropped on a folder row or a breadcrumb button (174,
+  // 175, 176). True when the record belonged to a drag.
+  static constexpr int64_t kDragHoldMs = 500;
+  bool HandleRowDrag(const RInputEvent* event);
+  bool IsDraggingRow() const { return bRowDragging; }
+  // The dragged row's picture under the pointer, while a drag runs.
+  void DrawRowDrag(RRectF& own, float scale);
+  RGUIControl* GetDragPicture() const { return pDragPicture; }
+  void DropDragPicture();
+  // -- end of moving, copying and recovering maps --
+
   // ---- RGUIControl ----
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
@@ -196,6 +267,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool IsShown() const override;
+  // Showing the page shows every child; the recover button and the empty
+  // hint keep their own state (the page comes back from the editor so).
+  void SetVisible(bool bShow) override;
 
  protected:
   RGUIDetailList* GetDetailList() const override { return pDetailList; }
@@ -236,11 +310,73 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::set<std::u16string> knownPaths;
   std::u16string sRenamePath;
   std::u16string sMoveSource;
+  // The file chosen for import, kept while the "Map already exists" bar
+  // waits for Overwrite or Rename.
+  std::u16string sImportSource;
   RGUIControl* pMenuRow = nullptr;
   std::vector<RGUIBaseFileList*> otherLists;
+  // The row pressed and, once held, dragged.
+  RGUIControl* pDragRow = nullptr;
+  float fDragPressX = 0;
+  float fDragPressY = 0;
+  int64_t tDragPress = 0;
+  bool bRowDragging = false;
+  // A half-transparent copy of the dragged row (a child, so it goes with
+  // the list; drawn only by DrawRowDrag) and where the pointer holds it.
+  RGUIControl* pDragPicture = nullptr;
+  float fDragGrabX = 0;
+  float fDragGrabY = 0;
+  // The archive entries the Recover menu lists: entry folder -> map path.
+  std::map<std::u16string, std::u16string> archiveEntries;
   // Several details results in one frame are sorted once, at the tick.
   bool bResortPending = false;
   bool bSwept = false;
   int iRebuilds = 0;
   int iRowsSubmitted = 0;
+
+  // -- rows kept across rebuilds, details delivery and promotion --
+ public:
+  // Details reads the latest rebuild asked for (tests and benchmarks).
+  int GetDetailsRequested() const { return iRowsSubmitted; }
+  // Details results taken from the pool and not yet shown.
+  size_t GetDetailsWaiting() const { return resultsToApply.size(); }
+  // The time one tick may spend showing details; the rest wait for the next.
+  static constexpr int kApplyBudgetMicroseconds = 8000;
+
+ protected:
+  void ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result);
+  // Shows waiting results, oldest first, within the tick's budget.
+  void ApplyWaitingResults();
+  std::deque<std::unique_ptr<RMapDetailsResult>> resultsToApply;
+  // The live row showing the path: the row index first, a search of the
+  // rows outside a rebuild.
+  RGUIDetailListItem* FindRow(const std::u16string& path) const;
+  // Rows the running rebuild neither made nor kept are removed at its end.
+  void RemoveRowsNotInUse();
+  // The view moved: the pool reads the rows now near it first.
+  void PromoteRowsNearView();
+  // Rows by the path they show, refreshed at each rebuild.
+  std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
+  std::unordered_set<const RGUIDetailListItem*> rowsInUse;
+  bool bRebuilding = false;
+  // What a row's shown details were read from, by map path: a kept row
+  // whose map still has that time and size is not read again.
+  struct ShownDetails {
+    int64_t fileTime = 0;
+    uint64_t size = 0;
+    RColorRGBA background{255, 255, 255, 255};
+  };
+  std::unordered_map<std::u16string, ShownDetails> shownDetails;
+  // Rows waiting for their details, by map path (promotion looks here).
+  std::unordered_set<std::u16string> detailsPending;
+  int iPromotedFirst = -1;
+  int iPromotedLast = -1;
+  // The folder the rows show (rows of another folder are not kept).
+  std::u16string sFolderAtRebuild;
+  // Rows the running rebuild made; with the skin unchanged only they get
+  // it (a kept row has it, and applying it again lays the row out anew).
+  std::vector<RGUIDetailListItem*> rowsMade;
+  std::u16string sSkinAtRebuild;
+  void ApplySkinToBar();
+  // -- end of rows kept across rebuilds --
 };

@@ -1,4 +1,5 @@
 // Command dispatch, the item menu and the details results.
+#include <chrono>
 #include <memory>
 
 #include "foundation/RFile.h"
@@ -13,6 +14,7 @@
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
 #include "library/RMapDetails.h"
+#include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 using namespace RLibraryPaths;
@@ -40,30 +42,53 @@ bool RGUILocalFileList::OpenItem(RGUIControl* row) {
   return true;
 }
 
-bool RGUILocalFileList::EditItem(RGUIControl* row) {
-  RGUIDetailListItem* item = AsLiveRow(row);
-  if (item == nullptr) return false;
-  EndSelectionModes();
-  return OpenMap(item->GetHiddenInfo());
+void RGUILocalFileList::ApplyDetailsResult(void* record) {
+  // A record posted with the command is owned from here on; the pool's
+  // results wait in its mailbox and the command only says so.
+  if (record != nullptr) resultsToApply.emplace_back(static_cast<RMapDetailsResult*>(record));
+  for (auto& result : RMapDetailsPool::GetInstance().TakeResults(this))
+    resultsToApply.push_back(std::move(result));
+  ApplyWaitingResults();
 }
 
-void RGUILocalFileList::ApplyDetailsResult(void* record) {
-  // Owned from here on, whatever happens to it.
-  std::unique_ptr<RMapDetailsResult> result(static_cast<RMapDetailsResult*>(record));
+void RGUILocalFileList::ApplyWaitingResults() {
+  // Each shown result lays its row out again: a burst of them is spread
+  // over several frames rather than making one long.
+  const auto start = std::chrono::steady_clock::now();
+  const auto budget = std::chrono::microseconds(kApplyBudgetMicroseconds);
+  while (!resultsToApply.empty()) {
+    std::unique_ptr<RMapDetailsResult> result = std::move(resultsToApply.front());
+    resultsToApply.pop_front();
+    ApplyOneDetailsResult(std::move(result));
+    if (std::chrono::steady_clock::now() - start >= budget) break;
+  }
+  if (!resultsToApply.empty()) RequestTick();
+}
+
+void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result) {
   if (!result) return;
   RGUIDetailListItem* row = AsLiveRow(result->row);
   if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
       row->GetHiddenInfo() != result->mapPath)
     return;
+  detailsPending.erase(result->mapPath);
+  // A failed read is tried again at the next rebuild.
+  if (result->entries.empty())
+    shownDetails.erase(result->mapPath);
+  else
+    shownDetails[result->mapPath] =
+        ShownDetails{result->fileTime, result->fileSize, result->background};
   RDetailListItemInfo info;
   info.sImage = result->picture;
   info.sTitle = result->title;
   info.pInfoTexts = &result->entries;
   info.sHiddenInfo = result->mapPath;
   info.iTime = result->fileTime;
+  // The picture is decoded only once the row is drawn or near the view.
+  info.sImage.clear();
   pDetailList->SetItemContent(row, info);
   if (!result->picture.empty() && RFile::FileExists(result->picture))
-    row->LoadImage(result->picture, true);
+    row->SetImageDeferred(result->picture);
   else
     row->SetImage(u"Icons/Colored/CautionGrey?Diffuse=0xFFFFFFFF");
   // A failed read keeps the skin's tile colour rather than a default.
@@ -122,13 +147,11 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     LoadListSettings();
     return false;
   }
-  if (id >= kRecoverBase && id < kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
-  }
-  if (id >= kCopyToOtherBase) {
-    ShowNotAvailable();
-    return true;
+  if (id >= kRecoverBase && id < kCopyToOtherBase) return OnRecoverCommand(id, data1, data2);
+  if (id >= kCopyToOtherBase) return OnMoveCommand(id, sender, data1);
+  if ((id >= kShowOpenDialog && id <= 69) || (id >= kStartFreeVevoImport && id <= 78)) {
+    bool answer = true;
+    if (OnOpenCommand(id, sender, TextOf(data1), answer)) return answer;
   }
   RLang& lang = RLang::GetInstance();
   switch (id) {
@@ -180,20 +203,7 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     case kDroppedOnRow:
     case kDroppedOnCrumb:
-      // Moving maps comes with the map operations.
-      if (id == kDroppedOnRow) {
-        RGUIDetailListItem* row = AsLiveRow(sender);
-        if (row == nullptr || !RFile::IsFolder(row->GetHiddenInfo()))
-          ShowMessage(u"Drop the file over a folder.");
-        else
-          ShowNotAvailable();
-      } else {
-        ShowNotAvailable();
-      }
-      sMoveSource.clear();
-      LoadListSettings();
-      EndSelectionModes();
-      return true;
+      return OnMoveCommand(id, sender, data1);
     case kCrumbBack: {
       EndSelectionModes();
       sCurrentFolder = FolderOf(sCurrentFolder);
@@ -249,9 +259,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case kFolderMove:
     case kMapMove:
+      return OnMoveCommand(id, sender, data1);
     case kMapCopy:
-      // Moving and duplicating come with the map operations.
-      ShowNotAvailable();
+      DuplicateMap(pMenuRow);
       return true;
     case kMapDetails: {
       RGUIDetailListItem* row = AsLiveRow(pMenuRow);
@@ -291,25 +301,26 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     case kExportBarExport:
       ShareItems();
       return true;
+    case 157:
+    case 158:
+      return OnMoveCommand(id, sender, data1);
     case 83:
     case 178:
-    case 157:
-      // Creating and moving come with the map operations.
-      ShowNotAvailable();
-      return true;
+    case 93:
+    case 94:
+    case 84:
+    case 179:
+      return OnCreateCommand(id, sender, TextOf(data1));
     case 116:
+    case 117:
+    case 118:
+    case kRecoverButton:
+      return OnRecoverCommand(id, data1, data2);
     case 91: {
       const std::u16string folder = TextOf(data1);
       if (!folder.empty() && RFile::IsFolder(folder)) OpenFromCache(folder);
       return true;
     }
-    case 158:
-      sMoveSource.clear();
-      return true;
-    case 93:
-      if (RGUIDetailListItem* row = AsLiveRow(pRowAfterSavePrompt)) EditItem(row);
-      else CreateNewMap();
-      return true;
     case kEditorReturnIds[2]: {
       if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
       InvalidateWithParents();
@@ -321,8 +332,9 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     }
     case 80:
-      LoadListSettings();
-      return true;
+    case 81:
+    case 82:
+      return OnMoveCommand(id, sender, data1);
     case 92:
       DeleteItems(static_cast<RGUIControl*>(data1));
       return true;
@@ -339,17 +351,10 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       if (!path.empty()) AddOrRefreshItem(path);
       return true;
     }
-    case 81:
-    case 82:
-    case 84:
     case 86:
-    case 94:
     case kEditorReturnIds[0]:
     case kEditorReturnIds[1]:
-    case 117:
-    case 118:
     case 155:
-    case 179:
       return true;
     default:
       break;

@@ -105,6 +105,8 @@ void RGUILocalFileList::ReceiveFileFromOtherList(const std::u16string& source,
 
 void RGUILocalFileList::ReceiveFolderFromOtherList(const std::u16string& source,
                                                    const std::u16string& target) {
-  RFile::StartCopy(source, GetRootPathImpl() + u"/" + Normalised(target), false, true,
-                   kFolderCopied, kFolderCopyCancelled, kFolderCopyFailed, this);
+  // The answer 81 tells the user; the copy itself says nothing more.
+  const std::u16string relative = Normalised(target);
+  RFile::StartCopy(source, relative.empty() ? GetRootPathImpl() : GetRootPathImpl() + u"/" + relative,
+                   false, false, kFolderCopied, kFolderCopyCancelled, kFolderCopyFailed, this);
 }

@@ -105,17 +105,18 @@ bool RGUILocalFileList::LoadIndexFile() {
   return true;
 }
 
-void RGUILocalFileList::SaveListSettings() {
+bool RGUILocalFileList::SaveListSettings() {
   RXMLTag& top = index.GetRoot();
   top.SetName(sFolderName);
   top.SetAttributeInt(u"iSortBy", iSortBy.load());
   std::u16string output;
-  if (!index.Write(output, nullptr, true, true, u"", true)) return;
+  if (!index.Write(output, nullptr, true, true, u"", true)) return false;
   const std::u16string path = GetIndexFilePath();
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    if (index.SaveFile(path, nullptr, true)) return;
+    if (index.SaveFile(path, nullptr, true)) return true;
     RDevice::Sleep(kPauseMs);
   }
+  return false;
 }
 
 bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTag* element,
@@ -277,17 +278,39 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
     content.sTitle = LastComponent(path);
     content.pInfoTexts = &info;
     content.sHiddenInfo = path;
-    RGUIDetailListItem* item = pDetailList->FindItemByHiddenInfo(path);
-    item = item != nullptr ? pDetailList->SetItemContent(item, content)
-                           : pDetailList->AddItem(content);
-    if (item != nullptr) item->SetVisible(true);
+    RGUIDetailListItem* item = FindRow(path);
+    if (item != nullptr) {
+      item = pDetailList->SetItemContent(item, content);
+    } else if ((item = pDetailList->AddItem(content)) != nullptr) {
+      rowsMade.push_back(item);
+    }
+    if (item != nullptr) {
+      item->SetVisible(true);
+      rowsByPath[path] = item;
+      rowsInUse.insert(item);
+    }
     return item;
   }
   if (!RFile::FileExists(path)) return nullptr;
-  RGUIDetailListItem* item = pDetailList->FindItemByHiddenInfo(path);
-  if (item == nullptr) item = pDetailList->AddSimpleItem(u"", BaseNameOf(path), path);
+  RGUIDetailListItem* item = FindRow(path);
+  const bool kept = item != nullptr;
+  if (item == nullptr) {
+    item = pDetailList->AddSimpleItem(u"", BaseNameOf(path), path);
+    if (item != nullptr) rowsMade.push_back(item);
+  }
   if (item == nullptr) return nullptr;
   item->SetVisible(true);
+  rowsByPath[path] = item;
+  rowsInUse.insert(item);
+  // A kept row whose map is as it was when its details were read shows
+  // them still: nothing is read.
+  if (auto shown = shownDetails.find(path); shown != shownDetails.end()) {
+    if (kept && shown->second.fileTime == RFile::GetModifiedTime(path) &&
+        shown->second.size == RFile::GetFileSize64(path))
+      return item;
+    shownDetails.erase(shown);
+  }
+  if (kept && detailsPending.count(path) != 0) return item;
 
   // One work folder per map, the same at every rebuild, so that a reader
   // may keep what it extracted while the map is unchanged.
@@ -304,6 +327,7 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
   task.title = BaseNameOf(path);
   task.extension = Lower(ExtensionOf(path));
   RMapDetailsPool::GetInstance().Submit(task, iRowsSubmitted++);
+  detailsPending.insert(path);
   return item;
 }
 

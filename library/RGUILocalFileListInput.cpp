@@ -34,6 +34,7 @@ bool RGUILocalFileList::HandleInput(const RRectF& rect, float scale, const RInpu
     RequestAppClose();
     return true;
   }
+  if (HandleRowDrag(event)) return true;
   const RRectF own = ControlRectIn(*this, rect, scale);
   for (RGUIControl* child : {static_cast<RGUIControl*>(pNewMapButton),
                              static_cast<RGUIControl*>(pRecoverButton),

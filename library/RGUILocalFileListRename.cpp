@@ -103,6 +103,7 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
     }
     // The entry keeps its place, its children and their cloud marks; the
     // maps below it now live under the new folder.
+    RXMLTag* renamed = nullptr;
     if (RXMLTag* parent = pCurrentFolder) {
       for (uint32_t i = 0; i < parent->GetChildCount(); ++i) {
         RXMLTag* child = parent->GetChildAt(i);
@@ -110,9 +111,20 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
         if (child->GetName() == u"Folder" && childName != nullptr && *childName == oldName) {
           child->SetAttribute(u"Name", name);
           RebaseFilePaths(child, oldPath + u"/", oldPath + u"/", newPath + u"/");
+          renamed = child;
           break;
         }
       }
+    }
+    // An index that cannot be written would name a folder that is gone.
+    if (!SaveListSettings()) {
+      if (renamed != nullptr) {
+        renamed->SetAttribute(u"Name", oldName);
+        RebaseFilePaths(renamed, newPath + u"/", newPath + u"/", oldPath + u"/");
+      }
+      RFile::Rename(newPath, oldPath);
+      ShowMessage(u"Failed to rename file. Make sure you have permissions.");
+      return false;
     }
   } else {
     if (!IsMapExtension(newPath)) newPath += u".nodl";
@@ -124,11 +136,26 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
       ShowMessage(u"Failed to rename file. Make sure you have permissions.");
       return false;
     }
+    RXMLTag* entry = nullptr;
+    bool added = false;
     if (pCurrentFolder != nullptr) {
-      if (RXMLTag* entry = pCurrentFolder->FindChildWithValue(u"File", oldPath))
+      entry = pCurrentFolder->FindChildWithValue(u"File", oldPath);
+      if (entry != nullptr) {
         entry->SetValue(newPath);
-      else
-        pCurrentFolder->AddNewChildWithValue(u"File", newPath);
+      } else {
+        entry = pCurrentFolder->AddNewChildWithValue(u"File", newPath);
+        added = true;
+      }
+    }
+    // An index that cannot be written would name a map that is gone.
+    if (!SaveListSettings()) {
+      if (entry != nullptr && added)
+        pCurrentFolder->DeleteChild(entry);
+      else if (entry != nullptr)
+        entry->SetValue(oldPath);
+      RFile::Rename(newPath, oldPath);
+      ShowMessage(u"Failed to rename file. Make sure you have permissions.");
+      return false;
     }
   }
   sRenamePath.clear();
@@ -142,7 +169,6 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
       row->SetTitle(isFolder ? LastComponent(newPath) : BaseNameOf(newPath));
     }
   }
-  SaveListSettings();
   AddOrRefreshItem(newPath);
   return true;
 }

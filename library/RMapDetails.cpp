@@ -146,6 +146,7 @@ RMapDetailsResult* BuildMapDetailsResult(const RMapDetailsTask& task) {
   result->picture = facts.picture;
   result->entries = BuildMapDetailEntries(facts);
   result->fileTime = facts.fileTime;
+  result->fileSize = facts.size;
   return result;
 }
 

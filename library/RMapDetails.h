@@ -42,6 +42,7 @@ struct RMapDetailsResult {
   std::vector<RDetailItem> entries;  // empty, or the four entries
   std::u16string mapPath;
   int64_t fileTime = 0;  // seconds since 1970; 0 when nothing was read
+  uint64_t fileSize = 0;  // bytes; 0 when nothing was read
 };
 
 // What a successful read learns of a map, before it becomes texts: kept by

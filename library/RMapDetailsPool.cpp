@@ -82,20 +82,33 @@ void RMapDetailsPool::CancelFor(const RGUIBaseFileList* list) {
   // A running task hands its result over without the application lock,
   // so this wait ends with the task, whatever the caller holds.
   m_idle.wait(lock, [&] { return m_running[list] == 0; });
-  for (size_t i = 0; i < m_outbox.size();) {
-    if (m_outbox[i].first == list) {
-      delete m_outbox[i].second;
-      m_outbox.erase(m_outbox.begin() + static_cast<std::ptrdiff_t>(i));
-      m_outboxTasks.erase(m_outboxTasks.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+  if (auto box = m_mailbox.find(list); box != m_mailbox.end()) {
+    for (RMapDetailsResult* result : box->second) delete result;
+    m_mailbox.erase(box);
   }
+}
+
+std::vector<std::unique_ptr<RMapDetailsResult>> RMapDetailsPool::TakeResults(
+    const RGUIBaseFileList* list) {
+  std::vector<std::unique_ptr<RMapDetailsResult>> taken;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto box = m_mailbox.find(list);
+  if (box == m_mailbox.end()) return taken;
+  taken.reserve(box->second.size());
+  for (RMapDetailsResult* result : box->second) taken.emplace_back(result);
+  m_mailbox.erase(box);
+  return taken;
+}
+
+size_t RMapDetailsPool::GetMailboxCount(const RGUIBaseFileList* list) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto box = m_mailbox.find(list);
+  return box == m_mailbox.end() ? 0 : box->second.size();
 }
 
 int RMapDetailsPool::GetPendingCount() const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return static_cast<int>(m_queue.size() + m_outbox.size()) + m_runningTotal;
+  return static_cast<int>(m_queue.size()) + m_runningTotal;
 }
 
 void RMapDetailsPool::WorkerLoop() {
@@ -117,46 +130,40 @@ void RMapDetailsPool::WorkerLoop() {
     }
     if (hook) hook(task);
     RMapDetailsResult* result = BuildMapDetailsResult(task);
-    bool post = false;
+    bool signal = false;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       --m_running[task.list];
       --m_runningTotal;
       if (!m_stopping && m_cancelStamps[task.list] == stamp) {
-        m_outbox.emplace_back(task.list, result);
-        m_outboxTasks.push_back(std::move(task));
+        // Into the mailbox without the application lock, which the frame
+        // holds: workers go on reading while a frame runs. Only the first
+        // result of a batch signals; the receiver takes the whole batch.
+        std::vector<RMapDetailsResult*>& box = m_mailbox[task.list];
+        signal = box.empty();
+        box.push_back(result);
         result = nullptr;
-        post = true;
       }
       m_idle.notify_all();
     }
     delete result;
-    if (post) PostOutbox();
+    if (signal) Signal(task);
   }
 }
 
-void RMapDetailsPool::PostOutbox() {
+void RMapDetailsPool::Signal(const RMapDetailsTask& task) {
   RMutexLock appLock(GetAppLock());
-  std::vector<std::pair<const RGUIBaseFileList*, RMapDetailsResult*>> outbox;
-  std::vector<RMapDetailsTask> tasks;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    outbox.swap(m_outbox);
-    tasks.swap(m_outboxTasks);
-    if (m_stopping) {
-      for (auto& [list, result] : outbox) delete result;
-      return;
-    }
+  RInput* target =
+      task.receiver ? task.receiver : static_cast<RInput*>(const_cast<RGUIBaseFileList*>(task.list));
+  if (target && RInput::IsRegistered(target)) {
+    RInput::PostMessageData(target, task.resultCommand, nullptr, nullptr);
+    return;
   }
-  for (size_t i = 0; i < outbox.size(); ++i) {
-    const RMapDetailsTask& task = tasks[i];
-    RInput* target =
-        task.receiver ? task.receiver : static_cast<RInput*>(const_cast<RGUIBaseFileList*>(task.list));
-    if (target && RInput::IsRegistered(target)) {
-      RInput::PostMessageData(target, task.resultCommand, nullptr, outbox[i].second);
-    } else {
-      delete outbox[i].second;
-    }
+  // Nobody will take them.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (auto box = m_mailbox.find(task.list); box != m_mailbox.end()) {
+    for (RMapDetailsResult* result : box->second) delete result;
+    m_mailbox.erase(box);
   }
 }
 
@@ -173,9 +180,10 @@ void RMapDetailsPool::Shutdown() {
     if (worker.joinable()) worker.join();
   }
   std::lock_guard<std::mutex> lock(m_mutex);
-  for (auto& [list, result] : m_outbox) delete result;
-  m_outbox.clear();
-  m_outboxTasks.clear();
+  for (auto& [list, box] : m_mailbox) {
+    for (RMapDetailsResult* result : box) delete result;
+  }
+  m_mailbox.clear();
   m_running.clear();
   m_cancelStamps.clear();
   m_runningTotal = 0;

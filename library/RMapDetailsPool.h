@@ -2,17 +2,22 @@
 // RMapDetailsPool: the process-wide workers that read the file lists' map
 // details, one per core (at least one), rows near the view first. The main
 // thread submits, promotes and cancels; workers only read files and hand
-// their results back. A finished result is posted to its list by the
-// worker while it holds the application lock, so a list that cancels
-// (CancelFor, also with that lock held) gets none of its old results after
-// the call. Workers start at the first Submit and are joined by Shutdown
-// (the program calls it at exit, without the application lock; the
-// destructor does the same for programs that do not). Nothing fails: a
-// task dropped by a cancel or a shut-down posts nothing.
+// their results back. A finished result waits in its list's mailbox (put
+// there without the application lock, so workers keep reading while a
+// frame runs); the first of a batch posts the list's result command, with
+// no data, and the receiver takes the whole batch with TakeResults. A list
+// that cancels (CancelFor) gets none of its old results after the call (a
+// signal may still come and finds nothing); what it never took is freed
+// then, so a list destroyed before its signal arrives leaks nothing.
+// Workers start at the first Submit and are joined by Shutdown (the
+// program calls it at exit, without the application lock; the destructor
+// does the same for programs that do not). Nothing fails: a task dropped by
+// a cancel or a shut-down posts nothing.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,8 +41,14 @@ class RMapDetailsPool {
   // results of the list not yet posted are freed. Any thread, with or
   // without the application lock.
   void CancelFor(const RGUIBaseFileList* list);
-  // Tasks queued or running (all lists).
+  // Tasks queued or running (all lists); results waiting in a mailbox are
+  // not counted.
   int GetPendingCount() const;
+  // The results waiting for the list, oldest first; the caller owns them.
+  // Main thread (the receiver of the signal).
+  std::vector<std::unique_ptr<RMapDetailsResult>> TakeResults(const RGUIBaseFileList* list);
+  // Results waiting in the list's mailbox.
+  size_t GetMailboxCount(const RGUIBaseFileList* list) const;
 
   // Drops every queued task, lets running ones finish without posting and
   // joins the workers. The next Submit starts them again. Call without the
@@ -62,17 +73,17 @@ class RMapDetailsPool {
   RMapDetailsPool() = default;
   void StartLocked();
   void WorkerLoop();
-  // Posts the finished results; the caller holds no pool lock.
-  void PostOutbox();
+  // Posts the command that says the task's list has results waiting; the
+  // caller holds no pool lock.
+  void Signal(const RMapDetailsTask& task);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_idle;
   std::map<Key, Queued> m_queue;
   std::vector<std::thread> m_workers;
-  // Finished results waiting to be posted, with the list they go to.
-  std::vector<std::pair<const RGUIBaseFileList*, RMapDetailsResult*>> m_outbox;
-  std::vector<RMapDetailsTask> m_outboxTasks;
+  // Delivered results not yet taken by their list.
+  std::map<const RGUIBaseFileList*, std::vector<RMapDetailsResult*>> m_mailbox;
   std::map<const RGUIBaseFileList*, int> m_running;
   std::map<const RGUIBaseFileList*, uint64_t> m_cancelStamps;
   uint64_t m_serial = 0;

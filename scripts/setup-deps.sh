@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
+  # linker: links the large sanitizer test executables several times faster
+  lld
   # compiler cache: rebuilds in several checkouts share their objects
   ccache
   # window, input, OpenGL, headless display

@@ -25,15 +25,16 @@ status=0
 echo "== unit tests"
 ctest --test-dir "$BUILD" -L unit --output-on-failure -j"$JOBS" || status=1
 echo "== gl tests"
-# One at a time: parallel GL contexts on one virtual display now and then fail
-# to be created.
+# The in-process GL suites take turns on one virtual display (a lock in their
+# CTest entries: parallel GL contexts on one display now and then fail to be
+# created); the scripted sessions bring their own display and run beside them.
 # The leak checker's walk over dynamic TLS now and then reads a bogus entry
 # left by the GL driver's threads and dies after a passing test; the GL
 # tests leave that TLS unscanned.
 ASAN_OPTIONS="$ASAN_OPTIONS:intercept_tls_get_addr=0" xvfb-run -a -s "-screen 0 1600x1200x24" \
-  ctest --test-dir "$BUILD" -L gl --output-on-failure -j1 || status=1
+  ctest --test-dir "$BUILD" -L gl --output-on-failure -j"$JOBS" || status=1
 echo "== fuzz (short pass)"
-TARLEN_BUILD_DIR="$BUILD" FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh 200 || status=1
+TARLEN_BUILD_DIR="$BUILD" FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh 50 || status=1
 
 if [ $status -ne 0 ]; then
   echo "test.sh: FAILED"

@@ -194,6 +194,8 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   // Only items near the drawn ones keep a decoded picture: those more
   // than twice the drawn count (at least kPictureMargin) away release it.
   static constexpr int kPictureMargin = 16;
+  // Pictures of items near (not in) the view that one draw starts loading.
+  static constexpr int kPicturesAheadPerDraw = 4;
   void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,

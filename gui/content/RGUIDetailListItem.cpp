@@ -30,8 +30,8 @@ bool Alive(const RGUIControl* control) {
   return control != nullptr && IsControlAlive(control);
 }
 
-// A read-only text that never scrolls, takes no focus and draws no frame:
-// the title and the info block.
+// A read-only text that never scrolls, takes no focus or input and draws no
+// frame: the title and the info block.
 RGUIEditTextMultiline* MakeLabel(bool bUseDPI) {
   auto* text = new RGUIEditTextMultiline(bUseDPI);
   text->SetUseSnapshot(false);
@@ -44,6 +44,9 @@ RGUIEditTextMultiline* MakeLabel(bool bUseDPI) {
   text->SetContentMargins(0, 0);
   text->bLongPressEnabled = false;
   text->SetAlignment(0);
+  // Display only: a press on a row's text is the row's (a list view's tap
+  // or a tile's click), so the text never captures it.
+  text->SetEnabled(false, false);
   return text;
 }
 
@@ -264,6 +267,17 @@ void RGUIDetailListItem::SetImage(const std::u16string& path) {
     pImageView->LoadImage(path, u"", kImageLoadedCommand, kImageFailedCommand, this, false,
                           false, 0, 0);
   }
+  InvalidateAll(false);
+}
+
+void RGUIDetailListItem::SetImageDeferred(const std::u16string& path) {
+  if (!Alive(pImageView)) return;
+  if (path.empty()) {
+    SetImage(path);
+    return;
+  }
+  pImageView->ClearImage();
+  sReleasedImage = path;
   InvalidateAll(false);
 }
 

@@ -97,6 +97,10 @@ class RGUIDetailListItem : public RGUIControl {
   void LoadImage(const std::u16string& path, bool flag);
   // Clears the image view and shows the image at once.
   void SetImage(const std::u16string& path);
+  // Names the picture's file without decoding it: the picture loads when
+  // the item is drawn or comes near the drawn ones, as a released one does
+  // (the file may have been written anew: it is always read again).
+  void SetImageDeferred(const std::u16string& path);
   // The picture's file, also while its decoded copy is released.
   std::u16string GetImagePath() const;
   // Picture residency: a row far from the view frees its decoded picture

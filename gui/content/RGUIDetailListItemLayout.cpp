@@ -212,12 +212,16 @@ void RGUIDetailListItem::LayoutParts() {
     const std::u16string path = LastComponent(GetHiddenInfo());
     shown = isFolder ? RFile::GetFileNameWithExtension(path) : RFile::GetFileName(path);
   }
+  // Words wrap whole; only a name without blanks breaks where it must.
   if (RTextLayoutBase* layout = pTitle->GetTextLayout()) {
-    layout->SetBreakAnywhere(bTitleIsFileName);
+    layout->SetBreakAnywhere(bTitleIsFileName && shown.find(u' ') == std::u16string::npos);
   }
   const RSpriteTextFormat titleFormat = FormatAt(pTitle, t);
   const float tw = MeasureTextWidth(shown, titleFormat) + 2 * m;
-  const float A = std::min(W, R - L);
+  // The title ends a little before the sub-menu button, never under it.
+  float titleLeft = wide ? x : m;
+  if (wide && bShowCheckBox && !(bShowCheckBoxesOnTop && bShowImage)) titleLeft += S(6) + c + m;
+  const float A = std::max(0.0f, std::min(W, R - titleLeft - S(4)));
   float h;
   RSpriteTextFormat shortened;
   if (wide && HasInfoText()) {
@@ -309,7 +313,7 @@ void RGUIDetailListItem::LayoutParts() {
   if (wide) {
     pTitle->SetPosition(x, H / 2 - (b + h) / 2);
     pTitle->SetUnderline(!sLink.empty());
-    pTitle->SetWidth(std::min(A, R));
+    pTitle->SetWidth(A);
   } else {
     pTitle->SetPosition(m, S(5));
   }

@@ -245,9 +245,11 @@ void RGUIDetailList::Update() {
     ApplyShapes();
     if (bShowNewButton) {
       const float side = 2 * S(40);
+      // Clear of the window's edges, so the whole round button shows.
+      const float inset = S(16);
       pNewButton->SetVisible(true);
       pNewButton->SetSize(side, side);
-      pNewButton->SetPosition(W - side, H - side);
+      pNewButton->SetPosition(W - side - inset, H - side - inset);
       pNewButton->SetIconLimit(side / 2.5f, side / 2.5f);
     } else {
       pNewButton->SetVisible(false);
@@ -309,12 +311,19 @@ void RGUIDetailList::KeepPicturesNearView(uint64_t pass) {
   if (first < 0) return;
   const int margin = std::max(kPictureMargin, 2 * (last - first + 1));
   for (int i = 0; i < count; ++i) {
-    RGUIDetailListItem* item = GetItem(i);
-    if (item == nullptr) continue;
-    if (i < first - margin || i > last + margin) {
-      item->ReleaseImage();
-    } else if (item->IsImageReleased()) {
-      item->RestoreImage();
+    if (i >= first - margin && i <= last + margin) continue;
+    if (RGUIDetailListItem* item = GetItem(i)) item->ReleaseImage();
+  }
+  // Items beside the drawn ones load ahead of need, nearest first and a
+  // few per draw: each load is a job of its own, and a burst of them (a
+  // list whose pictures all changed) would make one long frame. Drawn
+  // items load theirs as they draw.
+  int started = 0;
+  for (int d = 1; d <= margin && started < kPicturesAheadPerDraw; ++d) {
+    for (int i : {last + d, first - d}) {
+      if (i < 0 || i >= count || started >= kPicturesAheadPerDraw) continue;
+      RGUIDetailListItem* item = GetItem(i);
+      if (item != nullptr && item->IsImageReleased() && item->RestoreImage()) ++started;
     }
   }
 }

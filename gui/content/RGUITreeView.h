@@ -134,6 +134,8 @@ class RGUITreeView : public RGUIPanel {
   RGUITextWithIcon* GetItemOfNode(const RGUIControl* node) const;
   RGUIControl* GetNodeOfItem(const RGUITextWithIcon* item) const;
   RGUITextWithIcon* GetItemOfPath(const std::u16string& path) const;
+  // The folder a folder-tree item stands for; "" for any other item.
+  std::u16string GetFolderPathOfItem(const RGUITextWithIcon* item) const;
   RGUITextWithIcon* GetSelectedItem() const { return pSelectedItem; }
   // Every listed row in order: the node (map mode) or null.
   int GetRowCount() const { return static_cast<int>(rows.size()); }

@@ -66,6 +66,12 @@ RGUITextWithIcon* RGUITreeView::GetItemOfPath(const std::u16string& path) const 
   return it == pathToItem.end() ? nullptr : it->second;
 }
 
+std::u16string RGUITreeView::GetFolderPathOfItem(const RGUITextWithIcon* item) const {
+  if (item == nullptr) return std::u16string();
+  auto it = folderItems.find(const_cast<RGUITextWithIcon*>(item));
+  return it == folderItems.end() ? std::u16string() : it->second.path;
+}
+
 RGUIControl* RGUITreeView::GetRowNode(int row) const {
   return row >= 0 && row < GetRowCount() ? rows[row].node : nullptr;
 }

@@ -480,6 +480,7 @@ const std::vector<Form>& Forms() {
         {u"statePosition", nullptr, u"2"}},
        {}, u"<Text>Words</Text><pIconShape type=\"3\"/>",
        {u"Text", u"RSpriteTextFormat", u"pIconShape"}, {{u"pIconShape", u"type", u"3"}}},
+      {37, u"FileBrowser", {}, {}},
       {38, u"InputDialog", {}, {}},
       // A line read alone has no ends: identities 0.
       {39, u"VevoMapConnection",
@@ -566,6 +567,7 @@ const std::vector<Form>& Forms() {
        {{u"pToolBarH", u"bZoomEnabled", u"1"}, {u"pToolBarV", u"bKeepContentCentered", u"1"}}},
       {59, u"ProcessSlideIn", {}, {}},
       {60, u"RichTextEditor", {{u"bUseDPI", u"1", u"1"}}, {}},
+      {61, u"Control", {}, {}},
       {63, u"Alarm", {{u"lTime", u"0", u"12345"}}, {u"TextWithIcon"}, kLabelElement.c_str(),
        {u"TextWithIcon"}},
       // A new event starts at the current time.

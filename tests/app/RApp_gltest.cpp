@@ -23,6 +23,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -30,7 +31,10 @@
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUILoadingScreen.h"
+#include "gui/widgets/RGUITabBar.h"
 #include "gui/widgets/RGuiWidgetsSetup.h"
+#include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
 #include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
 #include "render/RFont.h"
@@ -268,8 +272,15 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
   for (int i = 0; i < 40; ++i) Frame();
   frame = ReadFrame();
   SavePng("root_view", frame.data(), kWidth, kHeight, 4);
-  // Beside the empty library's centred "New Map".
-  const uint8_t* centre = Pixel(frame, kWidth / 8, kHeight / 2);
+  // Beside the empty library's centred "New Map", right of the drive tabs
+  // (this small screen has them down the left side).
+  RGUIFileListManager* library = app->GetView()->library;
+  const RRectF tabs = library->GetTabBar()->GetScreenRect(true, false);
+  auto* local = dynamic_cast<RGUILocalFileList*>(library->GetCurrentPage());
+  ASSERT_NE(local, nullptr);
+  const RRectF newMap = local->GetNewMapButton()->GetScreenRect(true, false);
+  ASSERT_GT(newMap.left - tabs.right, 2);
+  const uint8_t* centre = Pixel(frame, int((tabs.right + newMap.left) / 2), kHeight / 2);
   EXPECT_EQ(centre[0], 10);  // skin colour 2 of the Night skin
   EXPECT_EQ(centre[1], 10);
   EXPECT_EQ(centre[2], 10);

@@ -360,8 +360,15 @@ TEST_F(RAppTest, AMapHandedToTheApplicationOpensInTheEditorUnlessThatLosesWork) 
   EXPECT_EQ(editor->GetDocumentPath(), plan);
   EXPECT_TRUE(IsAnyActionBarShown());
 
-  // Unsaved changes on screen are offered for saving instead of lost.
+  // Unsaved changes on screen are offered for saving instead of lost (once
+  // the busy message has gone: a map is not opened under a bar).
   editor->bLoading.store(0);
+  CloseAllActionBars();
+  ProcessTopLayerQueue();
+  for (RGUIControl* c : GetTopLayerOrder()) {
+    if (IsControlAlive(c, 33)) c->Tick();
+  }
+  ASSERT_FALSE(IsAnyActionBarShown());
   editor->SetModified(true);
   testApp->OpenFile(other);
   EXPECT_EQ(StartedJobs().size(), 1u);

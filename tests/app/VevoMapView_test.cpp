@@ -21,10 +21,13 @@
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "support/TestEnv.h"
 #include "gui/core/RGUISwitch.h"
 #include "gui/core/RGUISwitchWithText.h"
 #include "gui/widgets/RGUIActionBar.h"
 #include "gui/widgets/RGUIAlert.h"
+#include "gui/widgets/RUserMessages.h"
 #include "gui/widgets/RGUIAppBar.h"
 #include "gui/widgets/RGUIPageFlipper.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -33,6 +36,8 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "platform/PlatformFilePicker.h"
+#include "platform/PlatformScriptedPicker.h"
 #include "platform/PlatformShell.h"
 #include "render/RFontDownloadManager.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -150,7 +155,9 @@ class HomeScreenTest : public WidgetTest {
   // Makes a cloud page the current one.
   RGUICloudFileList* ShowCloudPage(RCloudDriveBaseAPI* client) {
     RGUIPageFlipper* flipper = view->library->GetPageFlipper();
-    auto* page = new RGUICloudFileList(client, u"GoogleDrive", true);
+    auto* page = new RGUICloudFileList(RGUICloudFileList::kGoogleDrive, view->library,
+                                       view->editor, view->GetWizard(), true);
+    page->SetCloudClient(client);
     flipper->AddPage(page);
     flipper->SetCurrentPage(flipper->GetChildCount() - 1);
     return page;
@@ -182,9 +189,8 @@ TEST_F(HomeScreenTest, BuildsTheAppBarLibraryAndScreens) {
   EXPECT_EQ(view->GetChildIndex(view->GetWizard()), -1);
   ASSERT_NE(LocalPage(), nullptr);
   EXPECT_EQ(LocalPage()->GetFolderName(), u"Maps");
-  // No cached map: the page, built once when made, loaded its list
-  // settings again.
-  EXPECT_EQ(LocalPage()->GetRebuildCount(), 2);
+  // The page built its rows when made; the view does not build them again.
+  EXPECT_EQ(LocalPage()->GetRebuildCount(), 1);
 
   // The screen is 800 x 600 at 150 dpi.
   const float barHeight = DpiScaleY(50);
@@ -208,9 +214,9 @@ TEST_F(HomeScreenTest, StartUpClearsPreviewsAndKeepsRecordingsWhileAMapIsCached)
     Attach();
     EXPECT_FALSE(RFile::IsFolder(data + u"/.TEMP/Previews"));
     EXPECT_EQ(RFile::IsFolder(data + u"/AudioRecordings"), cached);
-    // The page builds its rows when made; without a cached map the view
-    // asks once more.
-    EXPECT_EQ(LocalPage()->GetRebuildCount(), cached ? 1 : 2);
+    // The page builds its rows when made, once, with or without a cached
+    // map.
+    EXPECT_EQ(LocalPage()->GetRebuildCount(), 1);
     testApp->ClearView();
   }
   RFile::DeleteFolder(cache);
@@ -482,23 +488,45 @@ TEST_F(HomeScreenTest, WebPagesMailVersionAndQuietCommands) {
 
 TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   Attach();
+  // The open and import dialogs ask this picker, which answers with a cancel.
+  auto picker = std::make_shared<Platform::ScriptedPicker>();
+  Platform::FilePickerService::SetDesktopBackends({picker});
   struct Case {
     int id;
-    const char16_t* bar;  // null: no bar, the sort menu opens
+    const char16_t* bar;  // null: no bar, the sort menu, a prompt or a picker opens
+    const char16_t* prompt;  // the name prompt's title
+    size_t picks;            // the picker's requests so far
   };
-  const Case cases[] = {{101, u"Not available yet"}, {105, nullptr},
-                        {116, u"Not available yet"}, {117, u"Select items to delete"},
-                        {118, u"Not available yet"}, {119, u"Not available yet"},
-                        {123, u"Not available yet"}, {124, u"Select items to export"}};
+  // Recover with nothing deleted: the alert, no bar.
+  EXPECT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
+  ASSERT_NE(GetSharedAlert(), nullptr);
+  EXPECT_TRUE(IsAlertShown());
+  EXPECT_EQ(std::u16string(GetSharedAlert()->pMessage->GetText()), u"No recoverable maps.");
+  CloseSharedAlert();
+  const Case cases[] = {{105, nullptr, nullptr, 0},
+                        {116, nullptr, nullptr, 1},
+                        {117, u"Select items to delete", nullptr, 1},
+                        {118, nullptr, u"New Map", 1},
+                        {119, nullptr, u"New Folder", 1},
+                        {123, nullptr, nullptr, 2},
+                        {124, u"Select items to export", nullptr, 2}};
   for (const Case& c : cases) {
     const size_t bars = ActionBarTexts().size();
     EXPECT_TRUE(view->OnCommand(c.id, view->GetAppBar(), nullptr, nullptr)) << c.id;
     RInput::DeliverQueuedMessages();  // the import goes through the page's queue
     const std::vector<std::u16string> texts = ActionBarTexts();
+    EXPECT_EQ(picker->Requests().size(), c.picks) << c.id;
     if (c.bar == nullptr) {
       EXPECT_EQ(texts.size(), bars) << c.id;
-      EXPECT_NE(OpenMenu(), nullptr) << c.id;
-      RGUIContextMenu::CloseAllContextMenus();
+      RGUIInputDialog* prompt = LocalPage()->GetInputDialog();
+      if (c.prompt != nullptr) {
+        ASSERT_TRUE(prompt != nullptr && prompt->IsOpen()) << c.id;
+        EXPECT_EQ(std::u16string(prompt->GetTitle()->GetText()), c.prompt) << c.id;
+        prompt->Reset();
+      } else if (c.picks == 0) {
+        EXPECT_NE(OpenMenu(), nullptr) << c.id;
+        RGUIContextMenu::CloseAllContextMenus();
+      }
       continue;
     }
     ASSERT_EQ(texts.size(), bars + 1) << c.id;
@@ -506,7 +534,8 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
     LocalPage()->EndSelectionModes();
   }
   // Without a page, and without a library, nothing happens.
-  view->library->GetPageFlipper()->GetCurrentPage()->DeleteLater();
+  RGUIPageFlipper* flipper = view->library->GetPageFlipper();
+  for (int i = 0; i < flipper->GetChildCount(); ++i) flipper->GetChild(i)->DeleteLater();
   DeleteQueuedControls();
   EXPECT_EQ(view->library->GetCurrentPage(), nullptr);
   const size_t bars = ActionBarTexts().size();
@@ -517,6 +546,8 @@ TEST_F(HomeScreenTest, PageCommandsReachThePageOrAreSkippedWithoutOne) {
   EXPECT_TRUE(view->OnCommand(118, nullptr, nullptr, nullptr));
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(ActionBarTexts().size(), bars);
+  EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
+  Platform::FilePickerService::SetDesktopBackends({});
 }
 
 TEST_F(HomeScreenTest, CloudCommandsActOnlyOnACloudPage) {

@@ -3,6 +3,7 @@
 // started jobs for the test to run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -387,6 +388,44 @@ TEST_F(RFileCopyTest, MovesOntoExistingFilesAndTheirFallback) {
       EXPECT_EQ(RProcessInterface::GetProgress(record.GetKey()), 100);
     }
     EXPECT_FALSE(HasLeftovers(dir + "/move-" + c.name));
+  }
+}
+
+// A source in a folder that may not be written cannot leave: the move job
+// (its own move and its copy fallback) fails and leaves the target as it
+// was. Run in a child without capabilities so that the mode binds for root.
+TEST_F(RFileCopyTest, AMoveWhoseSourceCannotLeaveFailsAndKeepsTheTarget) {
+  struct Case {
+    const char* name;
+    const char* targetBefore;  // null: no target
+  };
+  const Case cases[] = {{"new", nullptr}, {"replaced", "T"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string locked = dir + "/locked-" + c.name;
+    const std::string source = locked + "/source.txt";
+    const std::string target = dir + "/moved-" + c.name + "/target.txt";
+    Write(source, "S");
+    if (c.targetBefore) Write(target, c.targetBefore);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    auto run = [&] {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct caps[2] = {};
+      if (syscall(SYS_capset, &header, caps) != 0) _exit(3);
+      RFileMoveRequest request;
+      request.replace = true;
+      request.copyWhenMoveFails = true;
+      _exit(RFile::MoveFileWithProgress(nullptr, W(source), W(target), request) ? 4 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(TestEnv::ReadBytes(source), "S");
+    if (c.targetBefore) {
+      EXPECT_EQ(TestEnv::ReadBytes(target), c.targetBefore);
+    } else {
+      EXPECT_FALSE(fs::exists(target));
+    }
+    EXPECT_FALSE(HasLeftovers(dir + "/moved-" + c.name));
   }
 }
 

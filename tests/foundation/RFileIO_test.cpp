@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -301,6 +303,43 @@ TEST_F(RFileIO, MoveAcrossFileSystems) {
   EXPECT_TRUE(fs::exists(other + "/folder/inner"));
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"folder", "map.nodl"}));
   fs::remove_all(other);
+}
+
+// The source lies in a folder that may not be written: it cannot leave, so
+// the move fails and leaves no copy, and an existing target stays as it was.
+// Run in a child without capabilities so that the folder's mode binds also
+// for root.
+TEST_F(RFileIO, AMoveWhoseSourceCannotLeaveChangesNothing) {
+  struct Row {
+    const char* name;
+    bool targetExists;
+  };
+  const Row rows[] = {{"no target", false}, {"existing target", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string locked = P(std::string("locked ") + row.name);
+    const std::string open = P(std::string("open ") + row.name);
+    fs::create_directories(locked);
+    fs::create_directories(open);
+    ASSERT_TRUE(TestEnv::WriteBytes(locked + "/map.nodl", "source"));
+    if (row.targetExists) ASSERT_TRUE(TestEnv::WriteBytes(open + "/map.nodl", "old"));
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    auto run = [&] {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct caps[2] = {};
+      if (syscall(SYS_capset, &header, caps) != 0) _exit(3);
+      const bool moved = RFile::Move(W(locked + "/map.nodl"), W(open + "/map.nodl"), true, true);
+      _exit(moved ? 4 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(TestEnv::ReadBytes(locked + "/map.nodl"), "source");
+    EXPECT_EQ(Entries(open), row.targetExists ? std::vector<std::string>{"map.nodl"}
+                                              : std::vector<std::string>{});
+    if (row.targetExists) {
+      EXPECT_EQ(TestEnv::ReadBytes(open + "/map.nodl"), "old");
+    }
+  }
 }
 
 TEST_F(RFileIO, RenameRules) {

@@ -278,6 +278,51 @@ TEST_F(RLangTest, UnreadableTableChangesNothing) {
   }
 }
 
+// A table the one-pass reader leaves to the whole parse still loads.
+TEST_F(RLangTest, TableOutsideThePlainFormStillLoads) {
+  std::string table = kSmallTable;
+  table.insert(table.find("<s>"), "<!-- kept by hand -->\r\n");
+  ScopedLangTable scoped(table);
+  RLang& lang = RLang::GetInstance();
+  ASSERT_TRUE(lang.LoadLanguage(u"de"));
+  EXPECT_EQ(lang.GetCurrentDisplayText(), u"Deutsch (de)");
+  EXPECT_EQ(T(u"Cancel"), u"Abbrechen");
+  EXPECT_EQ(T(u"Done"), u"Fertig");
+  EXPECT_EQ(T(u"Image", u"ToolBars"), u"Bild");
+}
+
+// The embedded table cut short or with a broken tag: the load fails and the
+// texts stay English, whichever language is asked for.
+TEST_F(RLangTest, DamagedEmbeddedTableKeepsEnglish) {
+  std::string whole;
+  ASSERT_TRUE(RFile::ReadAssetString(RLang::kTableAsset, whole));
+  RLang& lang = RLang::GetInstance();
+  ASSERT_TRUE(lang.LoadLanguage(u"en"));
+  std::string broken = whole;
+  const size_t entry = broken.find("<s>", broken.size() / 2);
+  ASSERT_NE(entry, std::string::npos);
+  broken.replace(entry, 3, "<s");  // the tag runs into the next one
+  std::vector<std::string> tables = {broken, whole.substr(0, whole.size() - 12)};
+  for (size_t cut : {whole.size() / 10, whole.size() / 2, whole.size() * 9 / 10}) {
+    tables.push_back(whole.substr(0, cut));
+  }
+  setenv("LANG", "de_DE.UTF-8", 1);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    ScopedLangTable table(tables[i]);
+    for (const char16_t* code : {u"de", u"ja", u""}) {
+      EXPECT_FALSE(lang.LoadLanguage(code)) << i;
+      EXPECT_EQ(lang.GetCurrentCode(), u"en") << i;
+      EXPECT_EQ(T(u"Cancel"), u"Cancel") << i;
+      EXPECT_EQ(T(u"Image", u"ToolBars"), u"Image") << i;
+    }
+  }
+  // The whole table again, at a first start: the system's German.
+  RFile::DeleteFile(RLang::GetChoiceFilePath());
+  ASSERT_TRUE(lang.LoadLanguage(u""));
+  EXPECT_EQ(lang.GetCurrentCode(), u"de");
+  EXPECT_EQ(U8(T(u"Cancel")), "Abbrechen");
+}
+
 std::u16string g_fontPath;
 std::u16string FontPathForJapanese(const std::u16string& code) {
   return code == u"ja" ? g_fontPath : std::u16string();

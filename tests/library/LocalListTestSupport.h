@@ -3,7 +3,10 @@
 // list built over them, its rows, its written folder index and the
 // messages it shows.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,14 @@ inline void PutMap(const std::string& path, size_t padding = 0) {
   fs::create_directories(fs::path(path).parent_path());
   ASSERT_TRUE(ArchiveAddStored({W(work + "/Header.xml"), W(work + "/Content.xml")}, W(path)));
   fs::remove_all(work);
+}
+
+// Drops every capability of this (child) process, so that the file
+// system's permissions bind also when the tests run as root.
+inline bool DropCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2] = {};
+  return syscall(SYS_capset, &header, caps) == 0;
 }
 
 inline std::vector<RGUIControl*> TopLayerOfType(int type) {

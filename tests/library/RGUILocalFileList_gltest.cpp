@@ -8,9 +8,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "../app/AppTestSupport.h"
+#include "library/LocalListSheet.h"
 #include "app/RMain.h"
 #include "app/VevoMapView.h"
 #include "foundation/RFile.h"
@@ -31,181 +34,14 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+#include "gui/core/RGUIStaticText.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 #include "text/RGUIEditTextMultiline.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
-std::u16string W(const std::string& text) { return RStringUtils::ToUTF16(text); }
-
-void Put(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void PutMap(const std::string& path) {
-  const std::string work = path + ".parts";
-  Put(work + "/Header.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header/>");
-  Put(work + "/Content.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content/>");
-  ArchiveAddStored({W(work + "/Header.xml"), W(work + "/Content.xml")}, W(path));
-  fs::remove_all(work);
-}
-
-int g_closeRequests = 0;
-void CountCloseRequest() { ++g_closeRequests; }
-
-struct Entry {
-  int id;
-  std::u16string text;
-  std::u16string icon;
-  bool operator==(const Entry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Entry& e) {
-  return out << "{" << e.id << ", \"" << N(e.text) << "\", " << N(e.icon) << "}";
-}
-
-class MenuPeek : public RGUIContextMenu {
- public:
-  static const RGUIContextMenuItem& Item(const RGUIContextMenu* menu, int index) {
-    return (menu->*(&MenuPeek::mpMenuItems)).at(index);
-  }
-};
-
-class LocalListSheet : public SheetHarness {
- protected:
-  LocalListSheet() {
-    sheetWidth = 1200;
-    sheetHeight = 800;
-  }
-  void SetUp() override {
-    SheetHarness::SetUp();
-    InstallAllHooks();
-    InstallGuiContent();
-    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default",
-                                            u"Icons/Colored", u"Icons/Simple/64x64",
-                                            u"GUI/CheckBoxes/Default", u"GUI/ContextMenu"}));
-    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
-    NewRoot();
-    data = N(RFile::GetAppDataFolder());
-    maps = data + "/Maps";
-    std::error_code ignored;
-    for (const char* name : {"/Maps", "/MapEnumeration.xml", "/.Archive", "/Previews"})
-      fs::remove_all(data + name, ignored);
-    fs::create_directories(maps);
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
-    // The block layout, the program's default.
-    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 1);
-    RSettings::SetBool(u"App", u"UI", u"bShowListItemDetails", true);
-    testApp = std::make_unique<TestApp>();
-    testApp->MarkStarted();
-    // The ring's records go to the program's own input entry.
-    app.onEvent = [this](const RInputEvent& event) { testApp->HandleInputEvent(&event); };
-    g_closeRequests = 0;
-  }
-  void TearDown() override {
-    app.onEvent = nullptr;
-    RGUIContextMenu::CloseAllContextMenus();
-    CloseAllActionBars();
-    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
-    testApp->ClearView();
-    testApp.reset();
-    RGUIBaseFileList::SetCloseRequestHandler(nullptr);
-    SheetHarness::TearDown();
-  }
-  void Build() {
-    testApp->AttachView();
-    view = testApp->GetView();
-    // The view registers the program's own; the test counts instead.
-    RGUIBaseFileList::SetCloseRequestHandler(&CountCloseRequest);
-    Frames(40);
-  }
-  RGUILocalFileList* Page() const {
-    return dynamic_cast<RGUILocalFileList*>(view->library->GetCurrentPage());
-  }
-  // Frames as the frame tick runs them: input and posts, the top layer,
-  // the view.
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      RInput::DispatchPending(&app);
-      ProcessTopLayerQueue();
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      view->Update();
-      view->Tick();
-      for (RGUIControl* top : GetTopLayerOrder()) {
-        if (!IsControlAlive(top)) continue;
-        top->Update();
-        if (top->bVisible) top->Tick();
-      }
-    }
-  }
-  void PushEvent(uint32_t message, float x, float y) {
-    SetLastPointerPosition(x, y);
-    RInputEvent event;
-    event.uMessage = message;
-    event.fX = event.fRawX = x;
-    event.fY = event.fRawY = y;
-    event.bHasPosition = message != 9999;
-    event.tTime = RAppClock::GetFrameTime();
-    ASSERT_TRUE(RInput::PushInputEvent(event));
-    Frames(2);
-  }
-  // A click in the middle of a control, a second after the last one.
-  void Click(RGUIControl* control) {
-    ASSERT_NE(control, nullptr);
-    const RRectF r = control->GetScreenRect(true, false);
-    const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
-    PushEvent(513, x, y);
-    PushEvent(514, x, y);
-    Frames(10);
-  }
-  void Escape() {
-    PushEvent(9999, 0, 0);
-    Frames(4);
-  }
-  RGUIDetailListItem* Row(const std::string& path) const {
-    return Page()->GetDetailListControl()->FindItemByHiddenInfo(W(path));
-  }
-  std::vector<RGUIActionBar*> Bars() {
-    ProcessTopLayerQueue();
-    std::vector<RGUIActionBar*> bars;
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      if (IsControlAlive(c, 33) && c->bVisible) bars.push_back(static_cast<RGUIActionBar*>(c));
-    }
-    return bars;
-  }
-  std::u16string LastBarText() {
-    const std::vector<RGUIActionBar*> bars = Bars();
-    if (bars.empty() || bars.back()->pMessage == nullptr) return u"";
-    const char16_t* text = bars.back()->pMessage->GetText();
-    return text ? text : u"";
-  }
-  ImageProbe::Picture Picture(const std::string& name) {
-    std::vector<RGUIControl*> layer = {view};
-    for (RGUIControl* c : GetTopLayerOrder()) {
-      if (IsControlAlive(c) && c->bVisible) layer.push_back(c);
-    }
-    ImageProbe::Picture p = DrawSheet(layer, 15);
-    Save(p, "LocalList_" + name);
-    return p;
-  }
-  static std::vector<Entry> Entries(const RGUIContextMenu* menu) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-      const RGUIContextMenuItem& item = MenuPeek::Item(menu, i);
-      entries.push_back({item.iCommand, item.sText, item.sIcon});
-    }
-    return entries;
-  }
-
-  std::unique_ptr<TestApp> testApp;
-  VevoMapView* view = nullptr;
-  std::string data;
-  std::string maps;
-};
 
 TEST_F(LocalListSheet, AnEmptyListShowsNewMapInItsMiddle) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
@@ -401,6 +237,159 @@ TEST_F(LocalListSheet, TheBreadcrumbWalksBackHomeAndToAFolder) {
     }
     EXPECT_EQ(Page()->GetDetailListControl()->GetToolBar(), nullptr);
     testApp->ClearView();
+  }
+}
+
+class LocalListOpenSheet : public LocalListSheet {
+ protected:
+  void SetUp() override {
+    LocalListSheet::SetUp();
+    // The prompt's field draws in the program's text face.
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+  }
+  // An active field is drawn in the frame's top-layer pass, as the prompt
+  // that holds it is.
+  // Controls held by another (the active field of the prompt) are drawn by
+  // their holder, in its place.
+  ImageProbe::Picture TopPicture(const std::string& name) {
+    std::vector<RGUIControl*> layer = {view};
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c) && c->bVisible && !(c->GetParent() && IsControlLive(c->GetParent())))
+        layer.push_back(c);
+    }
+    SetDrawingTopLayer(true);
+    ImageProbe::Picture p = DrawSheet(layer, 15);
+    SetDrawingTopLayer(false);
+    Save(p, "LocalList_" + name);
+    return p;
+  }
+  // The editor's open and save jobs end before the view goes; the bound is
+  // reached only by a failure.
+  void WaitWhileEditorBusy() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (view->editor->IsBusy() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frames(1);
+    }
+    ASSERT_FALSE(view->editor->IsBusy());
+    Frames(4);
+  }
+};
+
+// The New Map prompt from the centred button, a taken name refused with
+// the prompt kept, a free one made and opened; then an import onto a
+// taken name shows its Rename / Overwrite bar.
+TEST_F(LocalListOpenSheet, TheNewMapPromptAndTheImportBar) {
+  const std::string outside = TestEnv::MakeTempDir("import");
+  PutMap(outside + "/Plan.nodl");
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    fs::remove_all(maps);
+    fs::remove(data + "/MapEnumeration.xml");
+    fs::create_directories(maps);
+    Build();
+    ApplySkinToAllViews();
+    // Made behind the list's back: the prompt checks the disk.
+    PutMap(maps + "/Plan.nodl");
+    Click(Page()->GetNewMapButton());
+    RGUIInputDialog* dialog = Page()->GetInputDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(std::u16string(dialog->GetTitle()->GetText()), u"New Map");
+    Frames(20);
+    const ImageProbe::Picture prompt = TopPicture("NewMapPrompt_" + N(skin));
+    const RRectF ok = dialog->GetOkButton()->GetScreenRect(true, false);
+    EXPECT_LT(CountNear(prompt, ok, SkinBackground(), 2),
+              int((ok.right - ok.left) * (ok.bottom - ok.top)));
+    dialog->GetEditBox(0)->SetText(u"Plan");
+    Click(dialog->GetOkButton());
+    EXPECT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(LastBarText(), u"Already exists. Use another name.");
+    Frames(20);
+    TopPicture("NewMapRefused_" + N(skin));
+    dialog->GetEditBox(0)->SetText(u"Trip");
+    Click(dialog->GetOkButton());
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(N(view->editor->GetDocumentPath()), maps + "/Trip.nodl");
+    EXPECT_TRUE(view->editor->IsShown());
+    WaitWhileEditorBusy();
+    EXPECT_TRUE(fs::exists(maps + "/Trip.nodl"));
+    view->editor->LeaveEditor();
+    Frames(10);
+    // Back on the page: its rows, and none of its hidden buttons.
+    ASSERT_NE(Row(maps + "/Trip.nodl"), nullptr);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Row(maps + "/Trip.nodl")->GetShownInfo().empty() &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Frames(1);
+    }
+    EXPECT_NE(Row(maps + "/Trip.nodl")->GetShownInfo(), u"");
+    int shown = 0;
+    for (int i = 0; i < Page()->GetChildCount(); ++i) shown += Page()->GetChild(i)->bVisible ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    CloseAllActionBars();
+    Frames(4);
+    Page()->OnCommand(64, nullptr, const_cast<char16_t*>(W(outside + "/Plan.nodl").c_str()),
+                      nullptr);
+    Frames(20);
+    std::vector<RGUIActionBar*> bars = Bars();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(LastBarText(), u"Map already exists");
+    const ImageProbe::Picture bar = Picture("MapAlreadyExists_" + N(skin));
+    const RRectF b = bars.back()->GetScreenRect(true, false);
+    EXPECT_LT(CountNear(bar, b, SkinBackground(), 2), int((b.right - b.left) * (b.bottom - b.top)));
+    CloseAllActionBars();
+    Frames(4);
+    testApp->ClearView();
+  }
+}
+
+// A map given to the program opens through the shown page, where it lies.
+TEST_F(LocalListOpenSheet, AMapGivenToTheProgramOpensInPlace) {
+  const std::string outside = TestEnv::MakeTempDir("given");
+  PutMap(outside + "/Plan.nodl");
+  Build();
+  testApp->OpenFile(W(outside + "/Plan.nodl"));
+  EXPECT_EQ(N(view->editor->GetDocumentPath()), outside + "/Plan.nodl");
+  EXPECT_TRUE(view->editor->IsShown());
+  WaitWhileEditorBusy();
+  EXPECT_TRUE(fs::exists(outside + "/Plan.nodl"));
+  EXPECT_FALSE(fs::exists(maps + "/Plan.nodl"));
+  testApp->ClearView();
+}
+
+// A tap on a folder row opens the folder in both layouts; the start-up
+// builds the rows once. Pictures of each layout with a long title, in both
+// skins, for a person to look at.
+TEST_F(LocalListSheet, ATapOnARowOpensItInBothLayouts) {
+  fs::create_directories(maps + "/Projects");
+  PutMap(maps + "/Projects/Inside.nodl");
+  PutMap(maps + "/A plan whose title is much longer than any row of the list could show.nodl");
+  PutMap(maps + "/Short.nodl");
+  struct Case {
+    int layout;
+    const char* name;
+  };
+  const Case cases[] = {{0, "List"}, {1, "Block"}};
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      RGUIColorManager::GetInstance().SetSkin(skin);
+      RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+      RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", c.layout);
+      Build();
+      ApplySkinToAllViews();
+      Frames(20);
+      EXPECT_EQ(Page()->GetRebuildCount(), 1);
+      EXPECT_EQ(Page()->GetDetailListControl()->GetCurrentLayout(), c.layout);
+      Picture(std::string("Rows_") + c.name + "_" + N(skin));
+      Click(Row(maps + "/Projects"));
+      EXPECT_EQ(N(Page()->GetCurrentPath()), "Projects");
+      testApp->ClearView();
+    }
   }
 }
 

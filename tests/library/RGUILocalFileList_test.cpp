@@ -5,25 +5,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
 #include "foundation/RDevice.h"
 #include "library/LocalListTestSupport.h"
 #include "library/RMapDetails.h"
+#include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 using namespace locallist;
 
 namespace {
-
-// Drops every capability of this (child) process, so that the file
-// system's permissions bind also when the tests run as root.
-bool DropCapabilities() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct caps[2] = {};
-  return syscall(SYS_capset, &header, caps) == 0;
-}
 
 std::vector<std::string> ChildrenOf(const RXMLTag& tag) {
   std::vector<std::string> out;
@@ -511,7 +505,9 @@ TEST_F(LocalListTest, EachMapKeepsOneWorkFolder) {
   Put(kept + "/Preview.jpg", "kept");
   Put(stale + "/Preview.jpg", "stale");
   Make();
-  // The reader may refill the kept folder; it stays where it was.
+  // The reader may refill the kept folder; it stays where it was once the
+  // read is over.
+  ASSERT_TRUE(TestEnv::WaitUntil([] { return RMapDetailsPool::GetInstance().GetPendingCount() == 0; }));
   EXPECT_TRUE(fs::is_directory(kept));
   EXPECT_FALSE(fs::exists(stale));
   list->LoadListSettings();
@@ -520,4 +516,86 @@ TEST_F(LocalListTest, EachMapKeepsOneWorkFolder) {
   RFile::ListFolder(W(data + "/Previews"), folders, false, true, false);
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(N(folders[0]), kept);
+}
+
+// A rebuild keeps the rows of the paths still listed (the same controls)
+// and reads none of their maps again; a map renamed on disk is the only one
+// read, one renamed by the list (its details follow it) not even that.
+TEST_F(LocalListTest, ARebuildAfterARenameKeepsTheOtherRows) {
+  struct Case {
+    const char* name;
+    bool byTheList;
+    int tasks;  // details tasks the rebuild starts
+    uint64_t reads;
+  };
+  const Case cases[] = {{"renamed on disk", false, 1, 1}, {"renamed by the list", true, 0, 0}};
+  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(maps, ignored);
+    fs::remove(data + "/MapEnumeration.xml", ignored);
+    for (const char* name : {"A", "B", "C", "Plan"}) PutMap(maps + "/" + name + ".nodl");
+    if (list == nullptr) Make();
+    list->LoadListSettings();
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
+    std::vector<RGUIDetailListItem*> kept;
+    for (const char* name : {"A", "B", "C"}) {
+      kept.push_back(Row(maps + "/" + name + ".nodl"));
+      ASSERT_NE(kept.back(), nullptr);
+      EXPECT_EQ(kept.back()->GetInfoTexts().size(), 4u);
+    }
+    if (c.byTheList) {
+      list->RenameItem(Row(maps + "/Plan.nodl"), u"Rename Map", u"Rename");
+      ASSERT_TRUE(list->CommitRename(u"Budget"));
+      list->GetInputDialog()->Reset();
+      ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+      Deliver();
+    } else {
+      fs::rename(maps + "/Plan.nodl", maps + "/Budget.nodl");
+    }
+    const uint64_t opened = GetMapDetailsOpenCount();
+    const int rebuilds = list->GetRebuildCount();
+    list->LoadListSettings();
+    EXPECT_EQ(list->GetRebuildCount(), rebuilds + 1);
+    EXPECT_EQ(list->GetDetailsRequested(), c.tasks);
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
+    EXPECT_EQ(GetMapDetailsOpenCount() - opened, c.reads);
+    int i = 0;
+    for (const char* name : {"A", "B", "C"}) {
+      EXPECT_EQ(Row(maps + "/" + name + ".nodl"), kept[i++]) << name;
+    }
+    EXPECT_EQ(Row(maps + "/Plan.nodl"), nullptr);
+    ASSERT_NE(Row(maps + "/Budget.nodl"), nullptr);
+    EXPECT_EQ(Row(maps + "/Budget.nodl")->GetInfoTexts().size(), 4u);
+    EXPECT_EQ(Rows()->GetItemCount(), 4);
+  }
+}
+
+// Results waiting for a list that is destroyed before they arrive are
+// freed with it (the leak checker of the sanitizer build sees the rest).
+TEST_F(LocalListTest, AListGoneWithResultsWaitingFreesThem) {
+  PutMap(maps + "/A.nodl");
+  PutMap(maps + "/B.nodl");
+  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+  Make();
+  ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+  Deliver();
+  // Both maps changed: their details are read again, and nothing takes
+  // the results before the list goes.
+  for (const char* name : {"A", "B"}) {
+    const std::string path = maps + "/" + name + ".nodl";
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  }
+  list->LoadListSettings();
+  ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+  const RGUIBaseFileList* gone = list;
+  EXPECT_EQ(pool.GetMailboxCount(gone), 2u);
+  root->RemoveChild(list);
+  delete list;
+  list = nullptr;
+  EXPECT_EQ(pool.GetMailboxCount(gone), 0u);
+  RInput::DeliverQueuedMessages();
 }

@@ -19,16 +19,21 @@ using namespace MapDetailsTest;
 
 namespace {
 
+// Takes the results of its lists from their mailboxes at each signal.
 class ResultReceiver : public RInput {
  public:
   bool OnCommand(int id, RGUIControl*, void* data1, void*) override {
-    auto* result = static_cast<RMapDetailsResult*>(data1);
-    ids.push_back(id);
-    titles.push_back(N(result->title));
-    entries.push_back(result->entries.size());
-    delete result;
+    EXPECT_EQ(data1, nullptr);
+    for (const RGUIBaseFileList* list : lists) {
+      for (auto& result : RMapDetailsPool::GetInstance().TakeResults(list)) {
+        ids.push_back(id);
+        titles.push_back(N(result->title));
+        entries.push_back(result->entries.size());
+      }
+    }
     return true;
   }
+  std::vector<const RGUIBaseFileList*> lists;
   std::vector<int> ids;
   std::vector<std::string> titles;
   std::vector<size_t> entries;
@@ -68,6 +73,7 @@ class MapDetailsPoolTest : public GuiTest {
     GuiTest::SetUp();
     // Made after the registries were cleared, so it is a live receiver.
     owned = std::make_unique<ResultReceiver>();
+    owned->lists = {A(), B()};
     UseUtc();
     RMapDetailsCache::GetInstance().Clear();
     pool.Shutdown();
@@ -132,9 +138,13 @@ TEST_F(MapDetailsPoolTest, ResultsCarryTheirCommandAndDetails) {
   pool.Shutdown();
   const std::string map = dir + "/Real.nodl";
   WriteMapArchive(map, Header("uNodeCount=\"3\""), true);
+  // A list of the other kind (its own command) with its own receiver.
+  ResultReceiver cloud;
+  cloud.lists = {B()};
+  receiver().lists = {A()};
   RMapDetailsTask task = Task(map, dir + "/work/Real");
-  task.list = const_cast<RGUIBaseFileList*>(A());
-  task.receiver = owned.get();
+  task.list = const_cast<RGUIBaseFileList*>(B());
+  task.receiver = &cloud;
   task.resultCommand = 500;
   pool.Submit(task, 0);
   pool.Submit(TaskFor(A(), "none"), 1);
@@ -142,16 +152,12 @@ TEST_F(MapDetailsPoolTest, ResultsCarryTheirCommandAndDetails) {
   EXPECT_GE(pool.GetWorkerCount(), 1);
   EXPECT_EQ(pool.GetWorkerCount(), std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
   RInput::DeliverQueuedMessages();
-  ASSERT_EQ(receiver().ids.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    if (receiver().titles[i] == "Real") {
-      EXPECT_EQ(receiver().ids[i], 500);
-      EXPECT_EQ(receiver().entries[i], 4u);
-    } else {
-      EXPECT_EQ(receiver().ids[i], 300);
-      EXPECT_EQ(receiver().entries[i], 0u);
-    }
-  }
+  EXPECT_EQ(cloud.titles, std::vector<std::string>{"Real"});
+  EXPECT_EQ(cloud.ids, std::vector<int>{500});
+  EXPECT_EQ(cloud.entries, std::vector<size_t>{4u});
+  EXPECT_EQ(receiver().titles, std::vector<std::string>{"none"});
+  EXPECT_EQ(receiver().ids, std::vector<int>{300});
+  EXPECT_EQ(receiver().entries, std::vector<size_t>{0u});
 }
 
 // CancelFor, called with the application lock held as a list's handlers
@@ -199,6 +205,31 @@ TEST_F(MapDetailsPoolTest, ADeadReceiverGetsNothingAndNothingLeaks) {
   ASSERT_TRUE(WaitUntil([&] { return Drained(); }));
   RInput::DeliverQueuedMessages();
   EXPECT_TRUE(receiver().titles.empty());
+}
+
+// A result waits in its list's mailbox; the posted command carries none.
+// A list that goes before taking its results has them freed by its cancel,
+// and the signal already posted then finds nothing.
+TEST_F(MapDetailsPoolTest, ResultsWaitInAMailboxThatACancelEmpties) {
+  struct Case {
+    const char* name;
+    bool cancelFirst;
+    size_t delivered;
+  };
+  const Case cases[] = {{"taken at the signal", false, 2}, {"the list went first", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver().titles.clear();
+    pool.Submit(TaskFor(A(), "one"), 0);
+    pool.Submit(TaskFor(A(), "two"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Drained(); }));
+    EXPECT_EQ(pool.GetMailboxCount(A()), 2u);
+    if (c.cancelFirst) pool.CancelFor(A());
+    EXPECT_EQ(pool.GetMailboxCount(A()), c.cancelFirst ? 0u : 2u);
+    RInput::DeliverQueuedMessages();
+    EXPECT_EQ(receiver().titles.size(), c.delivered);
+    EXPECT_EQ(pool.GetMailboxCount(A()), 0u);
+  }
 }
 
 TEST_F(MapDetailsPoolTest, ShutdownDropsQueuedTasksAndJoinsTheWorkers) {

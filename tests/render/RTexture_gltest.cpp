@@ -85,19 +85,20 @@ TEST_F(RTextureGLTest, AWorkersUploadIsTakenByOneTickAndReadsBackRight) {
   DeleteTexture(slot);
 }
 
-TEST_F(RTextureGLTest, EachTickUploadsAtMostOneQueuedTexture) {
+// A tick takes queued uploads while its time budget lasts, and at least
+// one: a burst lands in a few frames, however long each upload is.
+TEST_F(RTextureGLTest, EachTickUploadsQueuedTexturesWithinItsBudget) {
   uint32_t slots[3] = {0, 0, 0};
   std::vector<std::thread> workers;
   for (uint32_t& slot : slots) {
     workers.emplace_back([&slot] { UploadTexture(Request(kPattern.data(), &slot)); });
   }
   WaitForUploads(3);
-  Tick();
-  EXPECT_EQ(Uploads(), 2u);
-  Tick();
-  EXPECT_EQ(Uploads(), 1u);
-  Tick();
-  EXPECT_EQ(Uploads(), 0u);
+  for (size_t left = 3; left > 0;) {
+    Tick();
+    ASSERT_LT(Uploads(), left);
+    left = Uploads();
+  }
   for (auto& worker : workers) worker.join();
   for (uint32_t slot : slots) {
     EXPECT_NE(slot, kNoTexture);

@@ -15,6 +15,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RMapStylesUi.h"
+#include "vevomap/document/RVevoMapJobSupport.h"
 
 const char16_t* const kMapPresetNames[6] = {u"NodeColorPresets", u"DrawColorPresets",
                                             u"LineColorPresets", u"BackColorPresets",
@@ -82,6 +83,8 @@ bool ReadMapHeader(RGUIVevoMapEditor* editor, const std::u16string& path) {
   if (root.GetName() != u"Header") return false;
 
   RMutexLock lock(GetAppLock());
+  // Read on a job thread: the editor may have gone while the file loaded.
+  if (!LiveMapEditor(editor)) return false;
   RGUIPanel* canvas = editor->GetCanvas();
   if (canvas)
     canvas->SetBackgroundColor(root.GetAttributeColor(u"cBackgroundColor", {0, 0, 0, 255}));

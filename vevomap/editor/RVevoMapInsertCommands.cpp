@@ -28,6 +28,10 @@ namespace {
 using Insertion = RVevoMapContentInsertion;
 
 constexpr int kChooserCancelled = 5001;
+// The request kinds of the in-app browser: each starts where its last pick
+// was made.
+constexpr int kPictureAction = 201;
+constexpr int kAudioAction = 202;
 constexpr int kMultiLineTextType = 42;
 constexpr int kPeanutType = 87;
 // The chooser sits at the node's top-right corner.
@@ -232,7 +236,8 @@ bool RVevoMapInsertCommands::OnCommand(RGUIVevoMapEditor* editor, int id, RGUICo
       RVevoMapSelection::HideNodeToolBar(editor);
       return true;
     case 5010:
-      RFile::BrowsePictureFile(5011, 0, editor, Translated(u"Select Image"), u"", 0, 0);
+      RFile::BrowsePictureFile(5011, 0, editor, Translated(u"Select Image"), u"", kPictureAction,
+                               0);
       RVevoMapSelection::HideNodeToolBar(editor);
       return true;
     case 5011: {
@@ -254,7 +259,7 @@ bool RVevoMapInsertCommands::OnCommand(RGUIVevoMapEditor* editor, int id, RGUICo
       RFile::PickMusicFile(5019, editor);
       return true;
     case 5018:
-      RFile::BrowseAudioFile(5019, 0, editor, Translated(u"Select Audio"), u"", 0, 0);
+      RFile::BrowseAudioFile(5019, 0, editor, Translated(u"Select Audio"), u"", kAudioAction, 0);
       RVevoMapSelection::HideNodeToolBar(editor);
       return true;
     case 5019:

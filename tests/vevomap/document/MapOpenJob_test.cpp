@@ -454,6 +454,69 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
   }
 }
 
+// Damaged and minimal maps: each opens (an empty map when no node survives)
+// or fails with the open's failure text, and the editor is left usable.
+TEST_F(MapOpenJobTest, DamagedMapsOpenEmptyOrFailCleanly) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  const std::string emptyHeader = decl + "<Header/>";
+  const std::string plain = Content(Node(1, 0));
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> parts;
+    bool opens;
+    uint32_t nodes;
+  };
+  const std::vector<Row> rows = {
+      {"bare Header and bare Content",
+       {{"Header.xml", emptyHeader}, {"Content.xml", decl + "<Content/>"}}, false, 0},
+      {"bare Header", {{"Header.xml", emptyHeader}, {"Content.xml", plain}}, true, 1},
+      {"no Content.xml", {{"Header.xml", kHeader}}, false, 0},
+      {"zero-byte Content.xml", {{"Header.xml", kHeader}, {"Content.xml", ""}}, false, 0},
+      {"Content.xml not XML", {{"Header.xml", kHeader}, {"Content.xml", "<Content><"}}, false, 0},
+      {"root not Header", {{"Header.xml", decl + "<Content/>"}, {"Content.xml", plain}}, false, 0},
+      {"Header.xml not XML", {{"Header.xml", "Header"}, {"Content.xml", plain}}, false, 0},
+      {"node without attributes",
+       {{"Header.xml", kHeader}, {"Content.xml", Content("<VevoMapNode/>\n")}}, true, 0},
+      {"node with only its type",
+       {{"Header.xml", kHeader}, {"Content.xml", Content("<VevoMapNode ctControlType=\"28\"/>\n")}},
+       true, 0},
+      {"node with only its type beside a node",
+       {{"Header.xml", kHeader},
+        {"Content.xml", Content("<VevoMapNode ctControlType=\"28\"/>\n" + Node(1, 0))}},
+       true, 1},
+      {"unknown element in Content",
+       {{"Header.xml", kHeader}, {"Content.xml", Content("<Other/>\n")}}, true, 0},
+      {"default node and line without attributes",
+       {{"Header.xml",
+         decl + "<Header><VevoMapNode NodeType=\"Default\"/>"
+                "<VevoMapConnection ConnectionType=\"Default\"/>"
+                "<LineColorPresets><Preset/></LineColorPresets></Header>"},
+        {"Content.xml", plain}},
+       true, 1},
+      {"default node of another type",
+       {{"Header.xml",
+         decl + "<Header><VevoMapNode NodeType=\"Default\" ctControlType=\"39\"/>"
+                "<VevoMapConnection ConnectionType=\"Default\" ctControlType=\"28\"/></Header>"},
+        {"Content.xml", plain}},
+       true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = StoredArchive(MakeFolder(row.parts), dir + "/" + row.name + ".nodl");
+    const OpenEnd end = Open(path);
+    EXPECT_EQ(end.state, row.opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
+    EXPECT_EQ(N(end.text), row.opens ? "" : FailedText(path));
+    EXPECT_FALSE(end.loading);
+    EXPECT_TRUE(end.historyEnabled);
+    EXPECT_EQ(end.shown, row.opens);
+    EXPECT_EQ(editor->uNodeCount, row.nodes);
+    if (row.opens) {
+      EXPECT_EQ(CheckTree(), "");
+    }
+    editor->ClearDocument(true);
+  }
+}
+
 // Archives the 7-Zip program makes from a map folder, stored or
 // compressed, open as ours do, with their pictures and sounds.
 TEST_F(MapOpenJobTest, ArchivesOfThe7ZipProgramOpenWithTheirMedia) {

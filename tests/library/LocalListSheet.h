@@ -1,0 +1,211 @@
+#pragma once
+// The home screen at 1200 x 800 with its local map list, driven through the
+// input ring with real frames (the program's own input entry, the top
+// layer, the view), and the helpers its tests share: maps made on disk,
+// clicks, Escape, action-bar texts, menu entries and pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../app/AppTestSupport.h"
+#include "app/RMain.h"
+#include "app/VevoMapView.h"
+#include "foundation/RFile.h"
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RunSevenZip.h"
+#include "gui/content/RGUIDetailList.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RPointerState.h"
+#include "gui/widgets/RGUIActionBar.h"
+#include "gui/widgets/RGUIAppBar.h"
+#include "gui/widgets/RGUIContextMenu.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "gui/widgets/RUserMessages.h"
+#include "library/RGUIFileListManager.h"
+#include "library/RGUILocalFileList.h"
+#include "support/SheetHarness.h"
+#include "text/RGUIEditTextMultiline.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
+std::u16string W(const std::string& text) { return RStringUtils::ToUTF16(text); }
+
+void Put(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void PutMap(const std::string& path) {
+  const std::string work = path + ".parts";
+  Put(work + "/Header.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header/>");
+  Put(work + "/Content.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content/>");
+  ArchiveAddStored({W(work + "/Header.xml"), W(work + "/Content.xml")}, W(path));
+  fs::remove_all(work);
+}
+
+int g_closeRequests = 0;
+void CountCloseRequest() { ++g_closeRequests; }
+
+struct Entry {
+  int id;
+  std::u16string text;
+  std::u16string icon;
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+  return out << "{" << e.id << ", \"" << N(e.text) << "\", " << N(e.icon) << "}";
+}
+
+class MenuPeek : public RGUIContextMenu {
+ public:
+  static const RGUIContextMenuItem& Item(const RGUIContextMenu* menu, int index) {
+    return (menu->*(&MenuPeek::mpMenuItems)).at(index);
+  }
+};
+
+class LocalListSheet : public SheetHarness {
+ protected:
+  LocalListSheet() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallAllHooks();
+    InstallGuiContent();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/ScrollBars/Mobile", u"GUI/ScrollBars/Default",
+                                            u"Icons/Colored", u"Icons/Simple/64x64",
+                                            u"GUI/CheckBoxes/Default", u"GUI/ContextMenu"}));
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"SpinCycle"));
+    NewRoot();
+    data = N(RFile::GetAppDataFolder());
+    maps = data + "/Maps";
+    std::error_code ignored;
+    for (const char* name : {"/Maps", "/MapEnumeration.xml", "/.Archive", "/Previews"})
+      fs::remove_all(data + name, ignored);
+    fs::create_directories(maps);
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    // The block layout, the program's default.
+    RSettings::SetInt(u"App", u"UI", u"MainListLayoutMode", 1);
+    RSettings::SetBool(u"App", u"UI", u"bShowListItemDetails", true);
+    testApp = std::make_unique<TestApp>();
+    testApp->MarkStarted();
+    // The ring's records go to the program's own input entry.
+    app.onEvent = [this](const RInputEvent& event) { testApp->HandleInputEvent(&event); };
+    g_closeRequests = 0;
+  }
+  void TearDown() override {
+    app.onEvent = nullptr;
+    RGUIContextMenu::CloseAllContextMenus();
+    CloseAllActionBars();
+    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    testApp->ClearView();
+    testApp.reset();
+    RGUIBaseFileList::SetCloseRequestHandler(nullptr);
+    SheetHarness::TearDown();
+  }
+  void Build() {
+    testApp->AttachView();
+    view = testApp->GetView();
+    // The view registers the program's own; the test counts instead.
+    RGUIBaseFileList::SetCloseRequestHandler(&CountCloseRequest);
+    Frames(40);
+  }
+  RGUILocalFileList* Page() const {
+    return dynamic_cast<RGUILocalFileList*>(view->library->GetCurrentPage());
+  }
+  // Frames as the frame tick runs them: input and posts, the top layer,
+  // the view.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      RInput::DispatchPending(&app);
+      ProcessTopLayerQueue();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      view->Update();
+      view->Tick();
+      for (RGUIControl* top : GetTopLayerOrder()) {
+        if (!IsControlAlive(top)) continue;
+        top->Update();
+        if (top->bVisible) top->Tick();
+      }
+    }
+  }
+  void PushEvent(uint32_t message, float x, float y) {
+    SetLastPointerPosition(x, y);
+    RInputEvent event;
+    event.uMessage = message;
+    event.fX = event.fRawX = x;
+    event.fY = event.fRawY = y;
+    event.bHasPosition = message != 9999;
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    Frames(2);
+  }
+  // A click in the middle of a control, a second after the last one.
+  void Click(RGUIControl* control) {
+    ASSERT_NE(control, nullptr);
+    const RRectF r = control->GetScreenRect(true, false);
+    const float x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+    PushEvent(513, x, y);
+    PushEvent(514, x, y);
+    Frames(10);
+  }
+  void Escape() {
+    PushEvent(9999, 0, 0);
+    Frames(4);
+  }
+  RGUIDetailListItem* Row(const std::string& path) const {
+    return Page()->GetDetailListControl()->FindItemByHiddenInfo(W(path));
+  }
+  std::vector<RGUIActionBar*> Bars() {
+    ProcessTopLayerQueue();
+    std::vector<RGUIActionBar*> bars;
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c, 33) && c->bVisible) bars.push_back(static_cast<RGUIActionBar*>(c));
+    }
+    return bars;
+  }
+  std::u16string LastBarText() {
+    const std::vector<RGUIActionBar*> bars = Bars();
+    if (bars.empty() || bars.back()->pMessage == nullptr) return u"";
+    const char16_t* text = bars.back()->pMessage->GetText();
+    return text ? text : u"";
+  }
+  ImageProbe::Picture Picture(const std::string& name) {
+    std::vector<RGUIControl*> layer = {view};
+    for (RGUIControl* c : GetTopLayerOrder()) {
+      if (IsControlAlive(c) && c->bVisible) layer.push_back(c);
+    }
+    ImageProbe::Picture p = DrawSheet(layer, 15);
+    Save(p, "LocalList_" + name);
+    return p;
+  }
+  static std::vector<Entry> Entries(const RGUIContextMenu* menu) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      const RGUIContextMenuItem& item = MenuPeek::Item(menu, i);
+      entries.push_back({item.iCommand, item.sText, item.sIcon});
+    }
+    return entries;
+  }
+
+  std::unique_ptr<TestApp> testApp;
+  VevoMapView* view = nullptr;
+  std::string data;
+  std::string maps;
+};
+
+}  // namespace
