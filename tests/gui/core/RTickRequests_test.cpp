@@ -21,6 +21,10 @@ class Counted : public TestControl {
       handOn->Invalidate();
       handOn = nullptr;
     }
+    if (destroy) {
+      delete destroy;
+      destroy = nullptr;
+    }
     return result;
   }
   bool IsTickIdle() const override { return IsBaseTickIdle(); }
@@ -32,6 +36,7 @@ class Counted : public TestControl {
   int id;
   int updates = 0;
   RGUIControl* handOn = nullptr;
+  RGUIControl* destroy = nullptr;
 };
 
 class TickRequestsTest : public GuiTest {
@@ -149,6 +154,16 @@ TEST_F(TickRequestsTest, RemovedAndDeletedChildrenAreNotTickedAndCannotTellMeans
   panel->SetTicksOnRequest(false);
   EXPECT_TRUE(panel->GetTickRequests().empty());
   EXPECT_EQ(Frame().size(), 48u);
+}
+
+TEST_F(TickRequestsTest, AChildDestroyedByAnEarlierTickOfThePassIsNotTicked) {
+  // Down from the last child: 30 destroys 12 outright (no deletion step),
+  // which had asked for its tick in this frame; 11 is still ticked.
+  children[30]->destroy = children[12];
+  for (int id : {30, 12, 11}) children[static_cast<size_t>(id)]->Invalidate();
+  EXPECT_EQ(Frame(), (std::vector<int>{30, 11}));
+  EXPECT_TRUE(Frame().empty());
+  EXPECT_TRUE(panel->GetTickRequests().empty());
 }
 
 TEST_F(TickRequestsTest, AnAddedChildIsLaidOutByItsOwnTickAndTheOthersKeepTheirLayout) {

@@ -17,6 +17,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
 
@@ -200,6 +201,59 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
     frame();
     const uint64_t builds = RVevoMapConnectionPaths::GetBuildCount() - built;
     EXPECT_LE(builds, apart);
+    editor->DeleteNode(top);
+  }
+}
+
+// A node hidden by a collapse above it can have a sub-node expanded under
+// it: the line to that shown sub-node stays shown, and when the hidden node
+// moves alone the line follows it as a rebuilt line would.
+TEST_F(LayoutIncrementalTest, AHiddenNodeThatMovesTakesItsShownLineAlong) {
+  struct Row {
+    const char* name;
+    std::function<void(RGUIVevoMapNode*)> move;
+  } rows[] = {
+      {"placed", [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX + 300, n->iRelativeY + 200); }},
+      {"moved by hand",
+       [](RGUIVevoMapNode* n) {
+         RVevoMapNodeGeometry::SetUserPosition(n, n->iRelativeX - 250, n->iRelativeY + 150, false,
+                                               true);
+       }},
+  };
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = AddTop();
+    top->SetPosition(100, 100);
+    RGUIVevoMapNode* middle = AddSub(top);
+    RGUIVevoMapNode* leaf = AddSub(middle);
+    for (RGUIVevoMapNode* n : {top, middle, leaf}) n->SetSize(120, 60);
+    RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+    RVevoMapLayout::RelayoutFromTop(top);
+    frame();
+    RVevoMapLayout::Collapse(top);
+    RVevoMapLayout::Expand(middle, false);
+    frame();
+    RGUIVevoMapConnection* line = middle->connections.at(0);
+    ASSERT_FALSE(middle->bVisible);
+    ASSERT_TRUE(leaf->bVisible);
+    ASSERT_TRUE(line->bVisible);
+    const std::vector<RPointF> before = line->pathPoints;
+    row.move(middle);
+    frame();
+    const std::vector<RPointF> kept = line->pathPoints;
+    line->InvalidateAll(false);
+    frame();
+    EXPECT_NE(line->pathPoints, before) << "the move does not reach the line to tell";
+    ASSERT_EQ(kept.size(), line->pathPoints.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_NEAR(kept[i].x, line->pathPoints[i].x, 0.05f) << "point " << i;
+      EXPECT_NEAR(kept[i].y, line->pathPoints[i].y, 0.05f) << "point " << i;
+    }
     editor->DeleteNode(top);
   }
 }
