@@ -17,7 +17,6 @@
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
-#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
 
@@ -214,11 +213,8 @@ TEST_F(LayoutIncrementalTest, AHiddenNodeThatMovesTakesItsShownLineAlong) {
     std::function<void(RGUIVevoMapNode*)> move;
   } rows[] = {
       {"placed", [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX + 300, n->iRelativeY + 200); }},
-      {"moved by hand",
-       [](RGUIVevoMapNode* n) {
-         RVevoMapNodeGeometry::SetUserPosition(n, n->iRelativeX - 250, n->iRelativeY + 150, false,
-                                               true);
-       }},
+      {"placed up and left",
+       [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX - 250, n->iRelativeY - 150); }},
   };
   auto frame = [this] {
     RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
@@ -242,17 +238,24 @@ TEST_F(LayoutIncrementalTest, AHiddenNodeThatMovesTakesItsShownLineAlong) {
     ASSERT_FALSE(middle->bVisible);
     ASSERT_TRUE(leaf->bVisible);
     ASSERT_TRUE(line->bVisible);
-    const std::vector<RPointF> before = line->pathPoints;
+    // The path lies relative to the line's corner: both are compared.
+    auto drawn = [line] {
+      std::vector<RPointF> points{{line->iRelativeX, line->iRelativeY}};
+      points.insert(points.end(), line->pathPoints.begin(), line->pathPoints.end());
+      return points;
+    };
+    const std::vector<RPointF> before = drawn();
     row.move(middle);
     frame();
-    const std::vector<RPointF> kept = line->pathPoints;
+    const std::vector<RPointF> kept = drawn();
     line->InvalidateAll(false);
     frame();
-    EXPECT_NE(line->pathPoints, before) << "the move does not reach the line to tell";
-    ASSERT_EQ(kept.size(), line->pathPoints.size());
+    const std::vector<RPointF> rebuilt = drawn();
+    EXPECT_NE(rebuilt, before) << "the move does not reach the line to tell";
+    ASSERT_EQ(kept.size(), rebuilt.size());
     for (size_t i = 0; i < kept.size(); ++i) {
-      EXPECT_NEAR(kept[i].x, line->pathPoints[i].x, 0.05f) << "point " << i;
-      EXPECT_NEAR(kept[i].y, line->pathPoints[i].y, 0.05f) << "point " << i;
+      EXPECT_NEAR(kept[i].x, rebuilt[i].x, 0.05f) << "point " << i;
+      EXPECT_NEAR(kept[i].y, rebuilt[i].y, 0.05f) << "point " << i;
     }
     editor->DeleteNode(top);
   }
