@@ -432,8 +432,19 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
     bool done = false;  // arranged now (not skipped)
     bool incomplete = false;
   };
-  std::vector<Visit> visits{{top, target, -1}};
-  std::vector<int> stack{0};
+  // The buffers of the last pass are reused: a pass over tens of thousands
+  // of nodes would otherwise grow them afresh from a fragmented heap each
+  // time (a nested pass finds them taken and makes its own).
+  static std::vector<Visit> spareVisits;
+  static std::vector<int> spareStack;
+  std::vector<Visit> visits;
+  std::vector<int> stack;
+  visits.swap(spareVisits);
+  stack.swap(spareStack);
+  visits.clear();
+  stack.clear();
+  visits.push_back({top, target, -1});
+  stack.push_back(0);
   bool topMoved = true;
   Targets targets;
   while (!stack.empty()) {
@@ -494,6 +505,8 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
       n->bArrangePending = false;
     }
   }
+  if (visits.capacity() > spareVisits.capacity()) visits.swap(spareVisits);
+  if (stack.capacity() > spareStack.capacity()) stack.swap(spareStack);
   return topMoved;
 }
 

@@ -204,6 +204,63 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
   }
 }
 
+// A node hidden by a collapse above it can have a sub-node expanded under
+// it: the line to that shown sub-node stays shown, and when the hidden node
+// moves alone the line follows it as a rebuilt line would.
+TEST_F(LayoutIncrementalTest, AHiddenNodeThatMovesTakesItsShownLineAlong) {
+  struct Row {
+    const char* name;
+    std::function<void(RGUIVevoMapNode*)> move;
+  } rows[] = {
+      {"placed", [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX + 300, n->iRelativeY + 200); }},
+      {"placed up and left",
+       [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX - 250, n->iRelativeY - 150); }},
+  };
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = AddTop();
+    top->SetPosition(100, 100);
+    RGUIVevoMapNode* middle = AddSub(top);
+    RGUIVevoMapNode* leaf = AddSub(middle);
+    for (RGUIVevoMapNode* n : {top, middle, leaf}) n->SetSize(120, 60);
+    RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+    RVevoMapLayout::RelayoutFromTop(top);
+    frame();
+    RVevoMapLayout::Collapse(top);
+    RVevoMapLayout::Expand(middle, false);
+    frame();
+    RGUIVevoMapConnection* line = middle->connections.at(0);
+    ASSERT_FALSE(middle->bVisible);
+    ASSERT_TRUE(leaf->bVisible);
+    ASSERT_TRUE(line->bVisible);
+    // The path lies relative to the line's corner: both are compared.
+    auto drawn = [line] {
+      std::vector<RPointF> points{{line->iRelativeX, line->iRelativeY}};
+      points.insert(points.end(), line->pathPoints.begin(), line->pathPoints.end());
+      return points;
+    };
+    const std::vector<RPointF> before = drawn();
+    row.move(middle);
+    frame();
+    const std::vector<RPointF> kept = drawn();
+    line->InvalidateAll(false);
+    frame();
+    const std::vector<RPointF> rebuilt = drawn();
+    EXPECT_NE(rebuilt, before) << "the move does not reach the line to tell";
+    ASSERT_EQ(kept.size(), rebuilt.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_NEAR(kept[i].x, rebuilt[i].x, 0.05f) << "point " << i;
+      EXPECT_NEAR(kept[i].y, rebuilt[i].y, 0.05f) << "point " << i;
+    }
+    editor->DeleteNode(top);
+  }
+}
+
 // Two maps built alike take the same edits; after each edit the one keeps
 // what the layout knows, the other forgets it before every layout call.
 class LayoutAgainstScratch : public MapTest {
