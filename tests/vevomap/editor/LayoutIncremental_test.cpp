@@ -204,6 +204,99 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
   }
 }
 
+// A branch whose arrangement only moves (the nodes after a new sub-node) is
+// moved whole: placed outright, its nodes and inner lines skip their
+// updates; animated, each node heads for its place as before. Either way
+// the places are those of a layout from scratch and every line draws as a
+// rebuilt one.
+TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlacesIt) {
+  struct Row {
+    const char* name;
+    int type;
+    int direction;
+    bool animate;
+  } rows[] = {{"tree to the right", 1, 4, false}, {"list going down", 3, 2, false},
+              {"tree on both sides", 1, 6, false}, {"tree going up", 2, 1, false},
+              {"tree to the right, animated", 1, 4, true}};
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = BuildEven(5, 3, row.type, row.direction);
+    for (int i = 0; i < 3; ++i) {
+      frame();
+      RVevoMapLayout::RelayoutFromTop(top);
+    }
+    frame();
+    editor->bAnimateLayout = row.animate;
+    const std::vector<RGUIVevoMapNode*> nodes = Walk({top});
+    std::vector<RPointF> before;
+    for (RGUIVevoMapNode* n : nodes) before.push_back({n->GetTargetX(), n->GetTargetY()});
+    RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(1)->subNodes.at(1);
+    RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                   parent->eSubNodeLayoutDirection, true, -1);
+    added->SetSize(120, 80);
+    RVevoMapLayout::RelayoutFromTop(added);
+    size_t moved = 0;
+    size_t asked = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i]->GetTargetX() == before[i].x && nodes[i]->GetTargetY() == before[i].y)
+        continue;
+      ++moved;
+      asked += nodes[i]->bNeedsLayout ? 1 : 0;
+    }
+    EXPECT_GT(moved, 30u) << "the edit moves too little to tell";
+    if (row.animate) {
+      EXPECT_EQ(asked, moved);
+    } else {
+      // The changed path and the tops of the branches moved whole.
+      EXPECT_LE(asked, 4u * 4u);
+    }
+    std::vector<RPointF> incremental;
+    for (RGUIVevoMapNode* n : Walk({top})) incremental.push_back({n->GetTargetX(), n->GetTargetY()});
+    for (int i = 0; i < 60; ++i) frame();
+    // The lines as kept, then as rebuilt from scratch.
+    auto lines = [&] {
+      std::vector<std::vector<RPointF>> all;
+      for (RGUIVevoMapNode* n : Walk({top})) {
+        for (const auto& [index, line] : n->connections) {
+          std::vector<RPointF> one{{line->iRelativeX, line->iRelativeY}};
+          one.insert(one.end(), line->pathPoints.begin(), line->pathPoints.end());
+          all.push_back(one);
+        }
+      }
+      return all;
+    };
+    const auto kept = lines();
+    for (RGUIVevoMapNode* n : Walk({top})) {
+      for (const auto& [index, line] : n->connections) line->InvalidateAll(false);
+    }
+    frame();
+    const auto rebuilt = lines();
+    ASSERT_EQ(kept.size(), rebuilt.size());
+    for (size_t l = 0; l < kept.size(); ++l) {
+      ASSERT_EQ(kept[l].size(), rebuilt[l].size()) << "line " << l;
+      for (size_t k = 0; k < kept[l].size(); ++k) {
+        EXPECT_NEAR(kept[l][k].x, rebuilt[l][k].x, 0.05f) << "line " << l << " point " << k;
+        EXPECT_NEAR(kept[l][k].y, rebuilt[l][k].y, 0.05f) << "line " << l << " point " << k;
+      }
+    }
+    editor->bAnimateLayout = false;
+    ForgetLayout({top});
+    RVevoMapLayout::RelayoutFromTop(top);
+    size_t i = 0;
+    for (RGUIVevoMapNode* n : Walk({top})) {
+      EXPECT_NEAR(n->GetTargetX(), incremental[i].x, 0.01f) << i;
+      EXPECT_NEAR(n->GetTargetY(), incremental[i].y, 0.01f) << i;
+      ++i;
+    }
+    editor->DeleteNode(top);
+  }
+}
+
 // A node hidden by a collapse above it can have a sub-node expanded under
 // it: the line to that shown sub-node stays shown, and when the hidden node
 // moves alone the line follows it as a rebuilt line would.
