@@ -450,7 +450,9 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
 // The line between two nodes that moved alike takes the corner its update
 // would give it; its path lies relative to that corner and is kept.
 void FollowLine(RGUIVevoMapConnection* line) {
-  if (!line || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) || line->bNeedsLayout) {
+  // A hidden line is left to its update, which keeps it until it shows.
+  if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
+      line->bNeedsLayout) {
     if (line) line->Invalidate();
     return;
   }

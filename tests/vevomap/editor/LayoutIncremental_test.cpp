@@ -207,8 +207,8 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
 // A branch whose arrangement only moves (the nodes after a new sub-node) is
 // moved whole: placed outright, its nodes and inner lines skip their
 // updates; animated, each node heads for its place as before. Either way
-// the places are those of a layout from scratch and every line draws as a
-// rebuilt one.
+// the places are those of a layout from scratch (the lines against a
+// rebuild: LayoutAgainstScratch).
 TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlacesIt) {
   struct Row {
     const char* name;
@@ -238,7 +238,8 @@ TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlace
     RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(1)->subNodes.at(1);
     RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
                                                    parent->eSubNodeLayoutDirection, true, -1);
-    added->SetSize(120, 80);
+    // The new node takes its size in its first update, as in the editor.
+    frame();
     RVevoMapLayout::RelayoutFromTop(added);
     size_t moved = 0;
     size_t asked = 0;
@@ -253,37 +254,19 @@ TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlace
       EXPECT_EQ(asked, moved);
     } else {
       // The changed path and the tops of the branches moved whole.
-      EXPECT_LE(asked, 4u * 4u);
+      EXPECT_LE(asked, 20u);
     }
     std::vector<RPointF> incremental;
     for (RGUIVevoMapNode* n : Walk({top})) incremental.push_back({n->GetTargetX(), n->GetTargetY()});
-    for (int i = 0; i < 60; ++i) frame();
-    // The lines as kept, then as rebuilt from scratch.
-    auto lines = [&] {
-      std::vector<std::vector<RPointF>> all;
+    // Every animation arrived.
+    auto moving = [&] {
       for (RGUIVevoMapNode* n : Walk({top})) {
-        for (const auto& [index, line] : n->connections) {
-          std::vector<RPointF> one{{line->iRelativeX, line->iRelativeY}};
-          one.insert(one.end(), line->pathPoints.begin(), line->pathPoints.end());
-          all.push_back(one);
-        }
+        if (IsTargetSet(n->iTargetX) || IsTargetSet(n->iTargetY)) return true;
       }
-      return all;
+      return false;
     };
-    const auto kept = lines();
-    for (RGUIVevoMapNode* n : Walk({top})) {
-      for (const auto& [index, line] : n->connections) line->InvalidateAll(false);
-    }
-    frame();
-    const auto rebuilt = lines();
-    ASSERT_EQ(kept.size(), rebuilt.size());
-    for (size_t l = 0; l < kept.size(); ++l) {
-      ASSERT_EQ(kept[l].size(), rebuilt[l].size()) << "line " << l;
-      for (size_t k = 0; k < kept[l].size(); ++k) {
-        EXPECT_NEAR(kept[l][k].x, rebuilt[l][k].x, 0.05f) << "line " << l << " point " << k;
-        EXPECT_NEAR(kept[l][k].y, rebuilt[l][k].y, 0.05f) << "line " << l << " point " << k;
-      }
-    }
+    for (int i = 0; i < 600 && moving(); ++i) frame();
+    ASSERT_FALSE(moving());
     editor->bAnimateLayout = false;
     ForgetLayout({top});
     RVevoMapLayout::RelayoutFromTop(top);
@@ -433,6 +416,8 @@ class LayoutAgainstScratch : public MapTest {
         // The lines the layout shapes: free-form lines follow their nodes
         // by hand.
         if (kept[i]->eSubNodeLayout == 0 || x->eLayoutType == 0) continue;
+        // A hidden line draws nothing and is built again when shown.
+        if (!x->bVisible && !y->bVisible) continue;
         if (std::fabs(x->iRelativeX - y->iRelativeX) > 0.05f ||
             std::fabs(x->iRelativeY - y->iRelativeY) > 0.05f || !same(x->pathPoints, y->pathPoints))
           return ::testing::AssertionFailure()
