@@ -2,7 +2,11 @@
 // the generated maps (a curved tree left and right of the root), with the
 // next frame's layout; then the step undone with its frame. Both should
 // cost what they change, not the map. "record nodes" is the node count of
-// the undo record the step holds: it must not grow with the map.
+// the undo record the step holds: it must not grow with the map. The split
+// ("... edit ms": the step itself with its relayout, "... frame ms": the
+// next frame) and the nodes the layout placed per step ("moved") show
+// where the time goes: a node added under a leaf in the middle of the tree
+// makes its branch taller, so the layout moves most nodes after it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +22,13 @@
 
 namespace {
 
+// One frame of the editor: its per-frame step and its relayout.
+void Frame(RGUIVevoMapEditor* editor) {
+  RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+  editor->Tick();
+  editor->Update();
+}
+
 BenchMaps::Map& LaidOutMap(int count) {
   static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
   auto& slot = maps[count];
@@ -27,15 +38,12 @@ BenchMaps::Map& LaidOutMap(int count) {
     RVevoMapLayout::SetSubNodeLayout(slot->nodes[0], 1, 6, true, false);
     RVevoMapLayout::RelayoutFromTop(slot->nodes[0]);
     slot->editor->Enable();
+    // The map as shown in a window: its canvas sized, every node and line
+    // laid out once before the edit.
+    slot->editor->SetSize(1200, 800);
+    Frame(slot->editor);
   }
   return *slot;
-}
-
-// One frame of the editor: its per-frame step and its relayout.
-void Frame(RGUIVevoMapEditor* editor) {
-  RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-  editor->Tick();
-  editor->Update();
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
@@ -49,11 +57,15 @@ void BM_CreateChildNode(benchmark::State& state) {
   RGUIVevoMapNode* parent = map.nodes[map.nodes.size() / 2];
   double created = 0;
   double undone = 0;
+  double createEdit = 0;
+  double undoEdit = 0;
   size_t recordNodes = 0;
+  RVevoMapLayout::ResetPassCounts();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     RGUIVevoMapNode* node =
         RVevoMapContentInsertion::CreateChildNode(editor, parent, u"New idea", true, false, -1, true);
+    createEdit += Seconds(start);
     Frame(editor);
     created += Seconds(start);
     benchmark::DoNotOptimize(node);
@@ -63,6 +75,7 @@ void BM_CreateChildNode(benchmark::State& state) {
       recordNodes = layout->GetNodeCount();
     start = std::chrono::steady_clock::now();
     editor->Undo();
+    undoEdit += Seconds(start);
     Frame(editor);
     undone += Seconds(start);
     // The undone node goes for good when the next step drops it.
@@ -75,6 +88,12 @@ void BM_CreateChildNode(benchmark::State& state) {
   state.counters["create ms"] = created * 1000 / runs;
   state.counters["undo ms"] = undone * 1000 / runs;
   state.counters["record nodes"] = static_cast<double>(recordNodes);
+  state.counters["create edit ms"] = createEdit * 1000 / runs;
+  state.counters["create frame ms"] = (created - createEdit) * 1000 / runs;
+  state.counters["undo edit ms"] = undoEdit * 1000 / runs;
+  state.counters["undo frame ms"] = (undone - undoEdit) * 1000 / runs;
+  state.counters["moved"] =
+      static_cast<double>(RVevoMapLayout::GetPassCounts().arranged) / (2 * runs);
 }
 BENCHMARK(BM_CreateChildNode)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
 

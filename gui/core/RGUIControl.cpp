@@ -170,7 +170,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   ++child->iListCount;
   childList.Insert(at, child);
   child->ApplyParentRelationship(child->parentRelationship);
-  if (bTicksOnRequest) AddTickRequest(child);
+  if (bTicksOnRequest) RequestFirstLayout(child);
   Invalidate();
   return at;
 }
@@ -201,7 +201,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
   childList.InsertRange(at, added);
   for (RGUIControl* child : added) {
     child->ApplyParentRelationship(child->parentRelationship);
-    if (bTicksOnRequest) AddTickRequest(child);
+    if (bTicksOnRequest) RequestFirstLayout(child);
     Invalidate();
   }
   return static_cast<int>(added.size());

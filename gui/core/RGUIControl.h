@@ -37,6 +37,7 @@
 
 #include "foundation/RColorRGBA.h"
 #include "gui/core/RChildList.h"
+#include "gui/core/RControlSet.h"
 #include "gui/core/RInput.h"
 #include "render/RFont.h"
 #include "render/RSprite.h"
@@ -113,7 +114,7 @@ struct RGUIControlExtras {
   std::set<RGUIControl*> attachedControls;
   // A control that ticks on request: its children that asked for a tick
   // and those that asked while a pass runs (RGUIControl::RequestTick).
-  std::set<RGUIControl*> tickRequests;
+  RControlSet tickRequests;
   std::vector<RGUIControl*> tickRequestsDuringPass;
   bool bTickPassRunning = false;
 };
@@ -465,7 +466,7 @@ class RGUIControl : public RInput, public RUpdatable {
   bool IsBaseTickIdle() const { return !(bNeedsLayout && bVisible) && !bPressed; }
   // The children waiting for a tick on request; an entry may name a
   // control that is gone since (check IsControlAlive before reading it).
-  const std::set<RGUIControl*>& GetTickRequests() const { return Extras().tickRequests; }
+  const RControlSet& GetTickRequests() const { return Extras().tickRequests; }
 
   // Scroll-container values; the panels answer them.
   virtual float GetZoomValue() const { return 1.0f; }
@@ -726,4 +727,7 @@ class RGUIControl : public RInput, public RUpdatable {
   std::unique_ptr<RGUIControlExtras> pExtras;
   void TickRequestedChildren();
   void AddTickRequest(RGUIControl* child);
+  // An added child of a panel that ticks on request: its first tick lays
+  // it out, as a full pass over the children would.
+  void RequestFirstLayout(RGUIControl* child);
 };

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <queue>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -340,9 +340,33 @@ void RGUIControl::SetTicksOnRequest(bool on) {
 
 void RGUIControl::AddTickRequest(RGUIControl* child) {
   RGUIControlExtras& extras = MutableExtras();
-  if (extras.tickRequests.insert(child).second && extras.bTickPassRunning)
+  if (extras.tickRequests.insert(child) && extras.bTickPassRunning)
     extras.tickRequestsDuringPass.push_back(child);
 }
+
+void RGUIControl::RequestFirstLayout(RGUIControl* child) {
+  child->bNeedsLayout = true;
+  AddTickRequest(child);
+}
+
+namespace {
+
+// Whether the owner named by a child may be read. A layout pass moves
+// thousands of children of one owner, each asking for its tick: the owner
+// last found live is taken as live again while no control was destroyed
+// since, without the registry's lock and lookup.
+bool IsLiveOwner(const RGUIControl* owner) {
+  static thread_local const RGUIControl* known = nullptr;
+  static thread_local uint64_t knownAt = 0;
+  const uint64_t destroyed = GetControlDestructionCount();
+  if (owner == known && destroyed == knownAt) return true;
+  if (!IsControlLive(owner)) return false;
+  known = owner;
+  knownAt = destroyed;
+  return true;
+}
+
+}  // namespace
 
 void RGUIControl::RequestTick() {
   RGUIControl* c = this;
@@ -351,7 +375,7 @@ void RGUIControl::RequestTick() {
     // A removed or queued child can outlive the parent it names: only a
     // live one is read. One that does not list the control (a button a
     // node owns and ticks itself) still hears of it.
-    if (owner == nullptr || !IsControlLive(owner)) return;
+    if (owner == nullptr || !IsLiveOwner(owner)) return;
     if (owner->bTicksOnRequest) {
       owner->AddTickRequest(c);
       return;
@@ -365,10 +389,17 @@ void RGUIControl::TickRequestedChildren() {
   if (extras.tickRequests.empty() || extras.bTickPassRunning) return;
   const int count = GetChildCount();
   const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
+  // Each request is looked up in the registry once; while no control is
+  // destroyed the ones found live stay live, and only after a destruction
+  // is each one looked up again before it is read.
+  const uint64_t destroyedAtStart = GetControlDestructionCount();
+  auto live = [destroyedAtStart](const RGUIControl* child) {
+    return GetControlDestructionCount() == destroyedAtStart || IsControlLive(child);
+  };
   // The full pass goes down from the last child, or up through the
   // visible range: the key orders the due children the same way.
-  auto keyOf = [&](RGUIControl* child, int* key) {
-    if (!IsControlLive(child) || child->parent != this) return false;
+  auto keyOf = [&](RGUIControl* child, int* key, bool checked) {
+    if (!(checked ? live(child) : IsControlLive(child)) || child->parent != this) return false;
     const int index = childList.IndexOf(child);
     if (index < 0) return false;
     if (ranged && (index < iVisibleFirst || index > iVisibleLast)) {
@@ -379,46 +410,65 @@ void RGUIControl::TickRequestedChildren() {
     *key = ranged ? index : -index;
     return true;
   };
-  std::set<RGUIControl*> requests;
-  requests.swap(extras.tickRequests);
+  // The tables of the last pass are reused (a nested pass of another
+  // control finds them taken and makes its own): a pass over tens of
+  // thousands of requests would otherwise allocate them afresh each frame.
   using Due = std::pair<int, RGUIControl*>;
-  std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due;
-  std::set<RGUIControl*> queued;
+  static std::vector<Due> spareDue;
+  static RControlSet spareRequests;
+  RControlSet requests;
+  requests.swap(spareRequests);
+  requests.clear();
+  requests.swap(extras.tickRequests);
+  std::vector<Due> due;
+  due.swap(spareDue);
+  due.clear();
+  due.reserve(requests.size());
   for (RGUIControl* child : requests) {
     int key = 0;
-    if (keyOf(child, &key)) {
-      due.emplace(key, child);
-      queued.insert(child);
-    }
+    if (keyOf(child, &key, false)) due.emplace_back(key, child);
   }
+  // Taken first by the smallest key.
+  const auto later = std::greater<Due>();
+  std::make_heap(due.begin(), due.end(), later);
+  // What this pass has taken on: the requests it started with (those not
+  // due now stay out of it) and those due later in it that asked during it.
+  RControlSet queuedLater;
   extras.bTickPassRunning = true;
   extras.tickRequestsDuringPass.clear();
   while (!due.empty()) {
-    const auto [key, child] = due.top();
-    due.pop();
-    if (!IsControlLive(child) || child->parent != this) continue;
+    std::pop_heap(due.begin(), due.end(), later);
+    const auto [key, child] = due.back();
+    due.pop_back();
+    if (!live(child) || child->parent != this) continue;
     child->Tick();
-    if (IsControlLive(child) && !child->IsTickIdle()) extras.tickRequests.insert(child);
+    if (live(child) && !child->IsTickIdle()) extras.tickRequests.insert(child);
     if (GetChildCount() != count) {
       // The full pass ends when a tick adds or removes children; the rest
       // wait for the next frame.
-      for (; !due.empty(); due.pop()) extras.tickRequests.insert(due.top().second);
+      for (const Due& rest : due) extras.tickRequests.insert(rest.second);
+      due.clear();
       break;
     }
     // Children that asked during this tick and come later in the pass are
     // ticked in it, as the full pass would.
+    if (extras.tickRequestsDuringPass.empty()) continue;
     std::vector<RGUIControl*> asked;
     asked.swap(extras.tickRequestsDuringPass);
     for (RGUIControl* c : asked) {
-      int later = 0;
-      if (queued.count(c) || !keyOf(c, &later) || later <= key) continue;
+      int at = 0;
+      if (requests.count(c) || queuedLater.count(c) || !keyOf(c, &at, true) || at <= key)
+        continue;
       extras.tickRequests.erase(c);
-      queued.insert(c);
-      due.emplace(later, c);
+      queuedLater.insert(c);
+      due.emplace_back(at, c);
+      std::push_heap(due.begin(), due.end(), later);
     }
   }
   extras.bTickPassRunning = false;
   extras.tickRequestsDuringPass.clear();
+  if (requests.capacity() > spareRequests.capacity()) requests.swap(spareRequests);
+  if (due.capacity() > spareDue.capacity()) due.swap(spareDue);
 }
 
 void RGUIControl::TickChildren() {

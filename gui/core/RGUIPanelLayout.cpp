@@ -50,7 +50,15 @@ void RGUIPanel::Update() {
   }
   const bool boundsChanged = UpdateContentBounds(false);
   LayoutZoomButton();
-  if (unchanged && !boundsChanged) {
+  // A shown panel that ticks its children on request hears of every added
+  // child (it asks for its tick and its layout), and a removed one leaves
+  // the others as they were: a changed count alone relays out none of them,
+  // so adding one node to a map of thousands does not update them all. One
+  // without a size never measures its content and keeps the full pass.
+  const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 &&
+                                iHeight > 0 && iWidth == fLastLayoutWidth &&
+                                iHeight == fLastLayoutHeight;
+  if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
     if (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this)) {
       RGUIControl::Update();

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Counted as each control leaves the registry, before its memory goes.
+std::atomic<uint64_t> gDestroyedControls{0};
+
 // A queued deletion: the control and the order it was queued in.
 struct PendingEntry {
   RGUIControl* control = nullptr;
@@ -172,6 +175,10 @@ bool IsControlLive(const RGUIControl* control) {
   if (!control) return false;
   RMutexLock lock(GetAppLock());
   return IsLiveLocked(control);
+}
+
+uint64_t GetControlDestructionCount() {
+  return gDestroyedControls.load(std::memory_order_relaxed);
 }
 
 size_t GetLiveControlCount() {
@@ -531,6 +538,7 @@ void RegisterControl(RGUIControl* control) {
 
 void UnregisterControl(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
+  gDestroyedControls.fetch_add(1, std::memory_order_relaxed);
   Registry& r = Reg();
   r.appViews.erase(control);
   // Deactivation may have been refused (view-only mode); no registry keeps

@@ -9,6 +9,7 @@
 // deletion step and the top-layer queue run on the main thread in the
 // frame tick; the queries may be called from any thread.
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -24,6 +25,10 @@ bool IsControlPendingDeletion(const RGUIControl* control);
 // Constructed and not yet destroyed (pending ones included).
 bool IsControlLive(const RGUIControl* control);
 size_t GetLiveControlCount();
+// How many controls were destroyed so far: a pointer found live stays live
+// while this count is unchanged, so a walk over many controls checks each
+// once and then only the count. Any thread.
+uint64_t GetControlDestructionCount();
 size_t GetPendingDeletionCount();
 
 // The top layer.

@@ -591,6 +591,25 @@ void RGUIVevoMapNode::SetVisible(bool show) {
     RGUIControl::SetVisible(show);
 }
 
+void RGUIVevoMapNode::OnLayoutInvalidated() {
+  RGUIControl::OnLayoutInvalidated();
+  if (bVisible) return;
+  // A shown node tells its lines when its update runs; a hidden one is
+  // never updated, yet a line of it can stay shown (one to a sub-node
+  // expanded under a collapse higher up): after a move that line would keep
+  // its old path.
+  for (const auto& [index, line] : connections) {
+    if (line && IsControlLive(line) && line->bVisible) line->Invalidate();
+  }
+  RGUIVevoMapNode* up = pParentNode;
+  if (!up || !IsControlAlive(up, kType)) return;
+  if (const auto found = up->subNodeIndexes.find(this); found != up->subNodeIndexes.end()) {
+    if (const auto line = up->connections.find(found->second);
+        line != up->connections.end() && IsControlLive(line->second) && line->second->bVisible)
+      line->second->Invalidate();
+  }
+}
+
 void RGUIVevoMapNode::SetFade(bool on) {
   if (auto fn = RVevoMapEditorUi::Get().nodeSetFade)
     fn(this, on);

@@ -68,6 +68,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void SetSize(float w, float h) override;
   // The map editor's: the node's sprites, buttons and cross-links follow.
   void SetVisible(bool show) override;
+  // A hidden node is never updated, so a move of it reaches its shown lines
+  // here (see the source).
+  void OnLayoutInvalidated() override;
   // Also while its fill or frame sprite still shows (fading out).
   bool IsShown() const override;
   void SetFade(bool on) override;

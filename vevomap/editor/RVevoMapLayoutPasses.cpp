@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
+#include "render/RFrameDamage.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapLayout.h"
@@ -422,6 +425,142 @@ bool ShiftBranch(RGUIVevoMapNode* top, float dx, float dy, bool& complete) {
   return topMoved;
 }
 
+// Whether a relayout may place nodes outright (no animation): only then
+// can a branch that moves whole skip each node's update.
+bool PlacesOutright(const RGUIVevoMapNode* node) {
+  RGUIVevoMapEditor* editor = node->GetEditor();
+  return !(editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout);
+}
+
+// Moves a node that keeps its place relative to every node and line around
+// it: its shape, content, buttons and group frame lie relative to it, so
+// only its place changes. False when it must go the usual way (pressed,
+// dragged, animating, hidden: a hidden node's shown lines need telling).
+bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
+  if (node->bPressed || node->bBeingDragged || !node->bVisible ||
+      IsTargetSet(node->iTargetX) || IsTargetSet(node->iTargetY))
+    return false;
+  ++passCounts.arranged;
+  node->iRelativeX += dx;
+  node->iRelativeY += dy;
+  node->UpdateRect();
+  return true;
+}
+
+// The line between two nodes that moved alike takes the corner its update
+// would give it; its path lies relative to that corner and is kept.
+void FollowLine(RGUIVevoMapConnection* line) {
+  // A hidden line is left to its update, which keeps it until it shows.
+  if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
+      line->bNeedsLayout) {
+    if (line) line->Invalidate();
+    return;
+  }
+  const RGUIVevoMapNode* o = line->origin;
+  const RGUIVevoMapNode* t = line->target;
+  if (!o || !t) {
+    line->Invalidate();
+    return;
+  }
+  line->iRelativeX = std::min(o->iRelativeX, t->iRelativeX);
+  line->iRelativeY = std::min(o->iRelativeY, t->iRelativeY);
+  line->UpdateRect();
+}
+
+void InvalidateLinesOf(RGUIVevoMapNode* node) {
+  for (const auto& [number, link] : node->crossLinks) {
+    if (link) link->Invalidate();
+  }
+}
+
+// Moves the branch below an arranged node that moved by (dx, dy) with its
+// measurement, direction and target size unchanged: every node the
+// arranging pass would visit below it lands where that pass would put it,
+// moved by the same amount, so each is shifted, not arranged again. The
+// top itself is placed by the caller. False when some node refused (the
+// caller keeps the top pending).
+bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
+  if (dx == 0.0f && dy == 0.0f) return true;
+  const bool outright = PlacesOutright(top);
+  bool complete = true;
+  bool direct = false;
+  struct Item {
+    RGUIVevoMapNode* node;
+    RGUIVevoMapConnection* line;  // from its parent, when both move
+  };
+  static std::vector<Item> spare;
+  std::vector<Item> stack;
+  stack.swap(spare);
+  stack.clear();
+  auto pushSubNodes = [&](RGUIVevoMapNode* n, bool linesFollow) {
+    for (const auto& [index, sub] : n->subNodes) {
+      if (!sub) continue;
+      RGUIVevoMapConnection* line = nullptr;
+      if (linesFollow) {
+        if (const auto found = n->connections.find(index); found != n->connections.end())
+          line = found->second;
+      }
+      stack.push_back({sub, line});
+    }
+  };
+  // The top's own update tells its lines.
+  pushSubNodes(top, false);
+  while (!stack.empty()) {
+    const Item item = stack.back();
+    stack.pop_back();
+    RGUIVevoMapNode* n = item.node;
+    if (n->eSubNodeLayout == 0) {
+      bool whole = true;
+      ShiftBranch(n, dx, dy, whole);
+      if (!whole) complete = false;
+      continue;
+    }
+    const bool leaf = IsLeaf(n);
+    const int d = n->eSubNodeLayoutDirection;
+    // Not placed by the arranging pass either.
+    if (!leaf && (d < 1 || d > 6)) {
+      if (item.line) item.line->Invalidate();
+      continue;
+    }
+    bool shifted = false;
+    if (outright && ShiftInPlace(n, dx, dy)) {
+      shifted = true;
+      direct = true;
+      if (item.line) FollowLine(item.line);
+      InvalidateLinesOf(n);
+    } else if (!MoveNodeTo(n, n->GetTargetX() + dx, n->GetTargetY() + dy)) {
+      if (item.line) item.line->Invalidate();
+      complete = false;
+      n->InvalidateMeasure();
+      continue;
+    }
+    Shift(n->rLayoutOwn, dx, dy);
+    Shift(n->rLayoutTarget, dx, dy);
+    if (leaf) {
+      // Lines to sub-nodes a collapse hides: their far ends stay.
+      if (shifted) {
+        for (const auto& [index, line] : n->connections) {
+          if (line) line->Invalidate();
+        }
+      }
+      continue;
+    }
+    pushSubNodes(n, shifted);
+  }
+  if (direct) {
+    RFrameDamage::MarkChange();
+    // The canvas's culling index follows its children at the next draw.
+    RGUIControl* canvas = top->GetParent();
+    if (canvas && IsControlAlive(canvas)) canvas->OnLayoutInvalidated();
+  }
+  if (stack.capacity() > spare.capacity()) stack.swap(spare);
+  return complete;
+}
+
+bool SameSize(const RRectF& a, const RRectF& b) {
+  return Width(a) == Width(b) && Height(a) == Height(b);
+}
+
 // The arranging pass; false when the top node was not moved.
 bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
   struct Visit {
@@ -432,8 +571,19 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
     bool done = false;  // arranged now (not skipped)
     bool incomplete = false;
   };
-  std::vector<Visit> visits{{top, target, -1}};
-  std::vector<int> stack{0};
+  // The buffers of the last pass are reused: a pass over tens of thousands
+  // of nodes would otherwise grow them afresh from a fragmented heap each
+  // time (a nested pass finds them taken and makes its own).
+  static std::vector<Visit> spareVisits;
+  static std::vector<int> spareStack;
+  std::vector<Visit> visits;
+  std::vector<int> stack;
+  visits.swap(spareVisits);
+  stack.swap(spareStack);
+  visits.clear();
+  stack.clear();
+  visits.push_back({top, target, -1});
+  stack.push_back(0);
   bool topMoved = true;
   Targets targets;
   while (!stack.empty()) {
@@ -459,11 +609,28 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
         n->iLayoutDirection == d &&
         (!placed || (n->GetTargetX() == x && n->GetTargetY() == y)))
       continue;
+    // A branch that only moves: its arrangement is the last one moved.
+    RPointF was;
+    const bool wholeMove = placed && !IsLeaf(n) && !n->bArrangePending && n->bMeasureValid &&
+                           n->iLayoutDirection == d && SameSize(n->rLayoutTarget, J) &&
+                           PlaceOf(n, n->rLayoutTarget, d, was) &&
+                           n->GetTargetX() == was.x - off.x && n->GetTargetY() == was.y - off.y;
     Visit& visit = visits[static_cast<size_t>(vi)];
     visit.done = true;
     visit.direction = d;
     if (!placed) {
       if (vi == 0) topMoved = false;
+      continue;
+    }
+    if (wholeMove) {
+      const float dx = x - n->GetTargetX();
+      const float dy = y - n->GetTargetY();
+      if (!MoveNodeTo(n, x, y)) {
+        visits[static_cast<size_t>(vi)].incomplete = true;
+        if (vi == 0) topMoved = false;
+        continue;
+      }
+      if (!ShiftArranged(n, dx, dy)) visits[static_cast<size_t>(vi)].incomplete = true;
       continue;
     }
     if (!MoveNodeTo(n, x, y)) {
@@ -494,6 +661,8 @@ bool Arrange(RGUIVevoMapNode* top, const RRectF& target) {
       n->bArrangePending = false;
     }
   }
+  if (visits.capacity() > spareVisits.capacity()) visits.swap(spareVisits);
+  if (stack.capacity() > spareStack.capacity()) stack.swap(spareStack);
   return topMoved;
 }
 

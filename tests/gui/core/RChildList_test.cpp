@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -385,13 +386,19 @@ TEST_F(ChildListTest, AListedControlThatIsGoneIsFoundByAddressOnly) {
       Counted& parent = *Make();
       Counted& other = *Make();
       RGUIControl* kept = Make();
-      auto* gone = new Counted();
+      // Its memory stays the test's after it is destroyed: a control made
+      // later must not take its address and be mistaken for it.
+      struct alignas(Counted) Storage {
+        unsigned char bytes[sizeof(Counted)];
+      };
+      auto storage = std::make_unique<Storage>();
+      auto* gone = new (storage->bytes) Counted();
       parent.AddChild(gone);
       parent.AddChild(kept);
       if (joinsAnother) other.AddChild(gone);
       RGUIControl* front = Make();
       parent.AddChild(front, 0);
-      delete gone;
+      gone->~Counted();
       EXPECT_EQ(parent.GetChildIndex(kept), 2);
       EXPECT_EQ(parent.GetChildIndex(gone), 1);
       // Edits before and around the entry: it moves up, across the blocks

@@ -21,12 +21,22 @@ class Counted : public TestControl {
       handOn->Invalidate();
       handOn = nullptr;
     }
+    if (destroy) {
+      delete destroy;
+      destroy = nullptr;
+    }
     return result;
   }
   bool IsTickIdle() const override { return IsBaseTickIdle(); }
+  void Update() override {
+    ++updates;
+    RGUIControl::Update();
+  }
   std::vector<int>* log;
   int id;
+  int updates = 0;
   RGUIControl* handOn = nullptr;
+  RGUIControl* destroy = nullptr;
 };
 
 class TickRequestsTest : public GuiTest {
@@ -144,6 +154,59 @@ TEST_F(TickRequestsTest, RemovedAndDeletedChildrenAreNotTickedAndCannotTellMeans
   panel->SetTicksOnRequest(false);
   EXPECT_TRUE(panel->GetTickRequests().empty());
   EXPECT_EQ(Frame().size(), 48u);
+}
+
+TEST_F(TickRequestsTest, AChildDestroyedByAnEarlierTickOfThePassIsNotTicked) {
+  // Down from the last child: 30 destroys 12 outright (no deletion step),
+  // which had asked for its tick in this frame; 11 is still ticked.
+  children[30]->destroy = children[12];
+  for (int id : {30, 12, 11}) children[static_cast<size_t>(id)]->Invalidate();
+  EXPECT_EQ(Frame(), (std::vector<int>{30, 11}));
+  EXPECT_TRUE(Frame().empty());
+  EXPECT_TRUE(panel->GetTickRequests().empty());
+}
+
+TEST_F(TickRequestsTest, AnAddedChildIsLaidOutByItsOwnTickAndTheOthersKeepTheirLayout) {
+  // The panel's own frame: the requested children, then its layout.
+  auto frame = [this] {
+    AdvanceClock(16);
+    panel->Tick();
+  };
+  frame();
+  // One laid out before and put back, one new: each is laid out once, by
+  // its tick; a removal lays out nobody.
+  panel->RemoveChild(children[9]);
+  Settle();
+  frame();
+  children[9]->bNeedsLayout = false;
+  auto* added = new Counted(&log, 50);
+  added->SetSize(50, 8);
+  struct Row {
+    const char* name;
+    void (*change)(RGUIPanel*, Counted*, Counted*);
+    std::vector<Counted*> laidOut;
+  };
+  const Row rows[] = {
+      {"put back", [](RGUIPanel* p, Counted* back, Counted*) { p->AddChild(back); }, {children[9]}},
+      {"new", [](RGUIPanel* p, Counted*, Counted* fresh) { p->AddChild(fresh); }, {added}},
+      {"removed", [](RGUIPanel* p, Counted* back, Counted*) { p->RemoveChild(back); }, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (Counted* c : children) c->updates = 0;
+    added->updates = 0;
+    row.change(panel, children[9], added);
+    frame();
+    std::vector<Counted*> updated;
+    for (Counted* c : children) {
+      if (c->updates > 0) updated.push_back(c);
+    }
+    if (added->updates > 0) updated.push_back(added);
+    EXPECT_EQ(updated, row.laidOut);
+    for (Counted* c : updated) EXPECT_EQ(c->updates, 1);
+    Settle();
+  }
+  children[9]->DeleteLater();
 }
 
 }  // namespace

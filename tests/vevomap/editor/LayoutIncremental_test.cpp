@@ -204,6 +204,139 @@ TEST_F(LayoutIncrementalTest, NodesMovedByARelayoutKeepTheirShapesAndShiftedLine
   }
 }
 
+// A branch whose arrangement only moves (the nodes after a new sub-node) is
+// moved whole: placed outright, its nodes and inner lines skip their
+// updates; animated, each node heads for its place as before. Either way
+// the places are those of a layout from scratch (the lines against a
+// rebuild: LayoutAgainstScratch).
+TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlacesIt) {
+  struct Row {
+    const char* name;
+    int type;
+    int direction;
+    bool animate;
+  } rows[] = {{"tree to the right", 1, 4, false}, {"list going down", 3, 2, false},
+              {"tree on both sides", 1, 6, false}, {"tree going up", 2, 1, false},
+              {"tree to the right, animated", 1, 4, true}};
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = BuildEven(5, 3, row.type, row.direction);
+    for (int i = 0; i < 3; ++i) {
+      frame();
+      RVevoMapLayout::RelayoutFromTop(top);
+    }
+    frame();
+    editor->bAnimateLayout = row.animate;
+    const std::vector<RGUIVevoMapNode*> nodes = Walk({top});
+    std::vector<RPointF> before;
+    for (RGUIVevoMapNode* n : nodes) before.push_back({n->GetTargetX(), n->GetTargetY()});
+    RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(1)->subNodes.at(1);
+    RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                   parent->eSubNodeLayoutDirection, true, -1);
+    // The new node takes its size in its first update, as in the editor.
+    frame();
+    RVevoMapLayout::RelayoutFromTop(added);
+    size_t moved = 0;
+    size_t asked = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i]->GetTargetX() == before[i].x && nodes[i]->GetTargetY() == before[i].y)
+        continue;
+      ++moved;
+      asked += nodes[i]->bNeedsLayout ? 1 : 0;
+    }
+    EXPECT_GT(moved, 30u) << "the edit moves too little to tell";
+    if (row.animate) {
+      EXPECT_EQ(asked, moved);
+    } else {
+      // The changed path and the tops of the branches moved whole.
+      EXPECT_LE(asked, 20u);
+    }
+    std::vector<RPointF> incremental;
+    for (RGUIVevoMapNode* n : Walk({top})) incremental.push_back({n->GetTargetX(), n->GetTargetY()});
+    // Every animation arrived.
+    auto moving = [&] {
+      for (RGUIVevoMapNode* n : Walk({top})) {
+        if (IsTargetSet(n->iTargetX) || IsTargetSet(n->iTargetY)) return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < 600 && moving(); ++i) frame();
+    ASSERT_FALSE(moving());
+    editor->bAnimateLayout = false;
+    ForgetLayout({top});
+    RVevoMapLayout::RelayoutFromTop(top);
+    size_t i = 0;
+    for (RGUIVevoMapNode* n : Walk({top})) {
+      EXPECT_NEAR(n->GetTargetX(), incremental[i].x, 0.01f) << i;
+      EXPECT_NEAR(n->GetTargetY(), incremental[i].y, 0.01f) << i;
+      ++i;
+    }
+    editor->DeleteNode(top);
+  }
+}
+
+// A node hidden by a collapse above it can have a sub-node expanded under
+// it: the line to that shown sub-node stays shown, and when the hidden node
+// moves alone the line follows it as a rebuilt line would.
+TEST_F(LayoutIncrementalTest, AHiddenNodeThatMovesTakesItsShownLineAlong) {
+  struct Row {
+    const char* name;
+    std::function<void(RGUIVevoMapNode*)> move;
+  } rows[] = {
+      {"placed", [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX + 300, n->iRelativeY + 200); }},
+      {"placed up and left",
+       [](RGUIVevoMapNode* n) { n->SetPosition(n->iRelativeX - 250, n->iRelativeY - 150); }},
+  };
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = AddTop();
+    top->SetPosition(100, 100);
+    RGUIVevoMapNode* middle = AddSub(top);
+    RGUIVevoMapNode* leaf = AddSub(middle);
+    for (RGUIVevoMapNode* n : {top, middle, leaf}) n->SetSize(120, 60);
+    RVevoMapLayout::SetSubNodeLayout(top, 1, 4, true, false);
+    RVevoMapLayout::RelayoutFromTop(top);
+    frame();
+    RVevoMapLayout::Collapse(top);
+    RVevoMapLayout::Expand(middle, false);
+    frame();
+    RGUIVevoMapConnection* line = middle->connections.at(0);
+    ASSERT_FALSE(middle->bVisible);
+    ASSERT_TRUE(leaf->bVisible);
+    ASSERT_TRUE(line->bVisible);
+    // The path lies relative to the line's corner: both are compared.
+    auto drawn = [line] {
+      std::vector<RPointF> points{{line->iRelativeX, line->iRelativeY}};
+      points.insert(points.end(), line->pathPoints.begin(), line->pathPoints.end());
+      return points;
+    };
+    const std::vector<RPointF> before = drawn();
+    row.move(middle);
+    frame();
+    const std::vector<RPointF> kept = drawn();
+    line->InvalidateAll(false);
+    frame();
+    const std::vector<RPointF> rebuilt = drawn();
+    EXPECT_NE(rebuilt, before) << "the move does not reach the line to tell";
+    ASSERT_EQ(kept.size(), rebuilt.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_NEAR(kept[i].x, rebuilt[i].x, 0.05f) << "point " << i;
+      EXPECT_NEAR(kept[i].y, rebuilt[i].y, 0.05f) << "point " << i;
+    }
+    editor->DeleteNode(top);
+  }
+}
+
 // Two maps built alike take the same edits; after each edit the one keeps
 // what the layout knows, the other forgets it before every layout call.
 class LayoutAgainstScratch : public MapTest {
@@ -283,6 +416,8 @@ class LayoutAgainstScratch : public MapTest {
         // The lines the layout shapes: free-form lines follow their nodes
         // by hand.
         if (kept[i]->eSubNodeLayout == 0 || x->eLayoutType == 0) continue;
+        // A hidden line draws nothing and is built again when shown.
+        if (!x->bVisible && !y->bVisible) continue;
         if (std::fabs(x->iRelativeX - y->iRelativeX) > 0.05f ||
             std::fabs(x->iRelativeY - y->iRelativeY) > 0.05f || !same(x->pathPoints, y->pathPoints))
           return ::testing::AssertionFailure()
