@@ -2,7 +2,8 @@
 // pick tests every line of the canvas (goal under 2 ms at 50,000 nodes).
 // BM_NearestLinePick is the pick alone; BM_CanvasPress a press and its
 // release through the editor's whole input pass (the canvas and its
-// children included), as the window delivers them. Headless: no drawing.
+// children included), as the window delivers them; BM_NearestLinePickByScan
+// the pick over every line, without the line index. Headless: no drawing.
 #include <benchmark/benchmark.h>
 
 #include "BenchMaps.h"
@@ -59,6 +60,22 @@ void BM_NearestLinePick(benchmark::State& state) {
   state.counters["children"] = static_cast<double>(map.editor->GetCanvas()->GetChildCount());
 }
 BENCHMARK(BM_NearestLinePick)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same pick over every line of the canvas, as it was made before the
+// line index: the figure the index is measured against.
+void BM_NearestLinePickByScan(benchmark::State& state) {
+  SetUpOnce();
+  BenchMaps::Map& map = SettledMap(static_cast<int>(state.range(0)));
+  RRectF content;
+  float scale = 1;
+  RVevoMapEditorInput::CanvasContentFrame(map.editor, EditorFrame(), 1.0f, content, scale);
+  const RPointF point = PressPoint(map);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        RVevoMapEditorInput::PickNearestLineByScan(map.editor, content, scale, point));
+  }
+}
+BENCHMARK(BM_NearestLinePickByScan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_CanvasPress(benchmark::State& state) {
   SetUpOnce();

@@ -37,8 +37,6 @@ constexpr int kPathAdjusted = 7050;
 
 // Scaled units.
 constexpr float kHitTolerance = 15;
-constexpr float kPickTolerance = 5;
-constexpr float kBoundsMargin = 30;
 constexpr float kPanDistance = 15;
 
 // The pointer count of the last press, as the editor's pick saw it: every
@@ -69,7 +67,7 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   const RPointF q = ToLine(c, rect, scale, point);
   // The bounds first: the editor asks every line of the map on a press.
   const RRectF& b = c->pathState->rBounds;
-  const float margin = DpiScaleX(kBoundsMargin) * scale;
+  const float margin = DpiScaleX(RVevoMapConnectionInput::kBoundsMargin) * scale;
   if (!(q.x >= b.left - margin && q.x <= b.right + margin && q.y >= b.top - margin &&
         q.y <= b.bottom + margin))
     return false;
@@ -335,7 +333,9 @@ bool RVevoMapConnectionInput::HitTest(const RGUIVevoMapConnection* c, const RRec
 bool RVevoMapConnectionInput::HitTestDistance(const RGUIVevoMapConnection* c, const RRectF& rect,
                                               float scale, const RPointF& point, float& best) {
   float nearest = 0;
-  if (!NearestExcess(c, rect, scale, point, DpiScaleY(kPickTolerance), nearest)) return false;
+  if (!NearestExcess(c, rect, scale, point, DpiScaleY(RVevoMapConnectionInput::kPickTolerance),
+                     nearest))
+    return false;
   if (!(nearest < best)) return false;
   best = nearest;
   return true;
