@@ -6,11 +6,14 @@
 // the pick over every line, without the line index. Headless: no drawing.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "BenchMaps.h"
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RInput.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -58,6 +61,14 @@ void BM_NearestLinePick(benchmark::State& state) {
         RVevoMapEditorInput::PickNearestLine(map.editor, content, scale, point));
   }
   state.counters["children"] = static_cast<double>(map.editor->GetCanvas()->GetChildCount());
+  // Canvas units per screen unit, the lines the index holds and the lines
+  // it offers for this point.
+  state.counters["scale"] = scale;
+  state.counters["entries"] = static_cast<double>(RVevoMapLineIndex::GetEntryCount(map.editor));
+  std::vector<RGUIVevoMapConnection*> near;
+  const RPointF at{(point.x - content.left) * scale, (point.y - content.top) * scale};
+  RVevoMapLineIndex::Query(map.editor, {at.y - 10, at.x - 10, at.y + 10, at.x + 10}, near);
+  state.counters["candidates"] = static_cast<double>(near.size());
 }
 BENCHMARK(BM_NearestLinePick)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 

@@ -82,6 +82,13 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   float best = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const RPointF a = points[i], b = points[i + 1];
+    // A point beyond the segment's box grown by the limit (and a unit for
+    // rounding) is farther than the limit: a long curve has thousands of
+    // segments, few of them near.
+    const float grow = limit + 1;
+    if (q.x < std::min(a.x, b.x) - grow || q.x > std::max(a.x, b.x) + grow ||
+        q.y < std::min(a.y, b.y) - grow || q.y > std::max(a.y, b.y) + grow)
+      continue;
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len2 = dx * dx + dy * dy;
     float t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;

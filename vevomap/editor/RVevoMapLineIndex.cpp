@@ -182,10 +182,9 @@ bool RVevoMapLineIndex::Query(RGUIVevoMapEditor* editor, const RRectF& rect,
   if (canvas == nullptr || !IsControlAlive(canvas)) return true;
   const int32_t c0 = CellOf(rect.left), c1 = CellOf(rect.right);
   const int32_t r0 = CellOf(rect.top), r1 = CellOf(rect.bottom);
-  // A rectangle of many cells (a press far zoomed out): the scan is as
-  // quick.
-  if (!(c0 <= c1 && r0 <= r1) ||
-      int64_t{c1 - c0 + 1} * (int64_t{r1} - r0 + 1) > static_cast<int64_t>(kMostCells))
+  // A rectangle of very many cells (a press far zoomed out): the scan is
+  // as quick.
+  if (!(c0 <= c1 && r0 <= r1) || int64_t{c1 - c0 + 1} * (int64_t{r1} - r0 + 1) > kMostQueryCells)
     return false;
 
   std::vector<const RGUIVevoMapConnection*> found;

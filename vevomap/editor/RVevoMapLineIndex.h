@@ -35,6 +35,8 @@ class RVevoMapLineIndex {
   static constexpr float kCellSize = 256;
   // A line listing more cells than this is read by every query instead.
   static constexpr size_t kMostCells = 1024;
+  // A query over more cells than this answers false (the caller scans).
+  static constexpr int64_t kMostQueryCells = 1 << 14;
 
   // The line's path was rebuilt (rebuilt) or the line may have moved: its
   // entry in its editor's index follows. A line without a path or without
