@@ -2,14 +2,18 @@
 // pick tests every line of the canvas (goal under 2 ms at 50,000 nodes).
 // BM_NearestLinePick is the pick alone; BM_CanvasPress a press and its
 // release through the editor's whole input pass (the canvas and its
-// children included), as the window delivers them. Headless: no drawing.
+// children included), as the window delivers them; BM_NearestLinePickByScan
+// the pick over every line, without the line index. Headless: no drawing.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "BenchMaps.h"
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RInput.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -57,8 +61,32 @@ void BM_NearestLinePick(benchmark::State& state) {
         RVevoMapEditorInput::PickNearestLine(map.editor, content, scale, point));
   }
   state.counters["children"] = static_cast<double>(map.editor->GetCanvas()->GetChildCount());
+  // Canvas units per screen unit, the lines the index holds and the lines
+  // it offers for this point.
+  state.counters["scale"] = scale;
+  state.counters["entries"] = static_cast<double>(RVevoMapLineIndex::GetEntryCount(map.editor));
+  std::vector<RGUIVevoMapConnection*> near;
+  const RPointF at{(point.x - content.left) * scale, (point.y - content.top) * scale};
+  RVevoMapLineIndex::Query(map.editor, {at.y - 10, at.x - 10, at.y + 10, at.x + 10}, near);
+  state.counters["candidates"] = static_cast<double>(near.size());
 }
 BENCHMARK(BM_NearestLinePick)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same pick over every line of the canvas, as it was made before the
+// line index: the figure the index is measured against.
+void BM_NearestLinePickByScan(benchmark::State& state) {
+  SetUpOnce();
+  BenchMaps::Map& map = SettledMap(static_cast<int>(state.range(0)));
+  RRectF content;
+  float scale = 1;
+  RVevoMapEditorInput::CanvasContentFrame(map.editor, EditorFrame(), 1.0f, content, scale);
+  const RPointF point = PressPoint(map);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        RVevoMapEditorInput::PickNearestLineByScan(map.editor, content, scale, point));
+  }
+}
+BENCHMARK(BM_NearestLinePickByScan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_CanvasPress(benchmark::State& state) {
   SetUpOnce();

@@ -2,7 +2,8 @@
 // with HitTestDistance, as the editor tests them, once for a press on a
 // line and once for a press on empty canvas. The nodes stand as a tree
 // layout puts them, so that lines have the lengths they have on screen.
-// Goal: under 2 ms a press at 50,000 nodes.
+// BM_IndexedPick* is the editor's pick, through its line index. Goal:
+// under 2 ms a press at 50,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "BenchMaps.h"
 #include "gui/core/RGUIPanel.h"
 #include "vevomap/editor/RVevoMapConnectionInput.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
 
 namespace {
 
@@ -89,10 +91,41 @@ void Pick(benchmark::State& state, bool onALine) {
   state.counters["picked"] = picked > 0 ? 1 : 0;
 }
 
+// The editor's pick, which asks only the lines its line index finds near
+// the point.
+void IndexedPick(benchmark::State& state, bool onALine) {
+  SetUpOnce();
+  BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
+  const std::vector<RGUIVevoMapConnection*>& lines = PreparedLines(map);
+  RGUIVevoMapConnection* target = lines[lines.size() / 2];
+  const RPointF point =
+      onALine ? RPointF{target->iRelativeX + target->pathState->ptMiddle.x,
+                        target->iRelativeY + target->pathState->ptMiddle.y}
+              : RPointF{-500, -500};
+  const RRectF rect{0, 0, 800, 1200};
+  int picked = 0;
+  for (auto _ : state) {
+    RGUIVevoMapConnection* nearest =
+        RVevoMapEditorInput::PickNearestLine(map.editor, rect, 1.0f, point);
+    picked += nearest != nullptr;
+    benchmark::DoNotOptimize(nearest);
+  }
+  state.counters["lines"] = static_cast<double>(lines.size());
+  state.counters["picked"] = picked > 0 ? 1 : 0;
+}
+
 void BM_PickOnALine(benchmark::State& state) { Pick(state, true); }
 void BM_PickOnEmptyCanvas(benchmark::State& state) { Pick(state, false); }
+void BM_IndexedPickOnALine(benchmark::State& state) { IndexedPick(state, true); }
+void BM_IndexedPickOnEmptyCanvas(benchmark::State& state) { IndexedPick(state, false); }
 
 BENCHMARK(BM_PickOnALine)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickOnEmptyCanvas)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedPickOnALine)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexedPickOnEmptyCanvas)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -644,6 +644,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   RGUIControl* pTypingRedoText = nullptr;
   // Shared: the record type stays incomplete here.
   std::shared_ptr<RTextChangeInfo> typingRedo;
+  // Where the lines lie, for the nearest-line pick (RVevoMapLineIndex);
+  // made with the first line's path. Shared: the type stays incomplete.
+  std::shared_ptr<class RVevoMapLineIndex> lineIndex;
   // -- end of input --
   // -- multi-select editing (RVevoMapMultiSelect) --
   // -- end of multi-select editing --

@@ -37,8 +37,6 @@ constexpr int kPathAdjusted = 7050;
 
 // Scaled units.
 constexpr float kHitTolerance = 15;
-constexpr float kPickTolerance = 5;
-constexpr float kBoundsMargin = 30;
 constexpr float kPanDistance = 15;
 
 // The pointer count of the last press, as the editor's pick saw it: every
@@ -69,7 +67,7 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   const RPointF q = ToLine(c, rect, scale, point);
   // The bounds first: the editor asks every line of the map on a press.
   const RRectF& b = c->pathState->rBounds;
-  const float margin = DpiScaleX(kBoundsMargin) * scale;
+  const float margin = DpiScaleX(RVevoMapConnectionInput::kBoundsMargin) * scale;
   if (!(q.x >= b.left - margin && q.x <= b.right + margin && q.y >= b.top - margin &&
         q.y <= b.bottom + margin))
     return false;
@@ -84,6 +82,13 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   float best = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const RPointF a = points[i], b = points[i + 1];
+    // A point beyond the segment's box grown by the limit (and a unit for
+    // rounding) is farther than the limit: a long curve has thousands of
+    // segments, few of them near.
+    const float grow = limit + 1;
+    if (q.x < std::min(a.x, b.x) - grow || q.x > std::max(a.x, b.x) + grow ||
+        q.y < std::min(a.y, b.y) - grow || q.y > std::max(a.y, b.y) + grow)
+      continue;
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len2 = dx * dx + dy * dy;
     float t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
@@ -335,7 +340,9 @@ bool RVevoMapConnectionInput::HitTest(const RGUIVevoMapConnection* c, const RRec
 bool RVevoMapConnectionInput::HitTestDistance(const RGUIVevoMapConnection* c, const RRectF& rect,
                                               float scale, const RPointF& point, float& best) {
   float nearest = 0;
-  if (!NearestExcess(c, rect, scale, point, DpiScaleY(kPickTolerance), nearest)) return false;
+  if (!NearestExcess(c, rect, scale, point, DpiScaleY(RVevoMapConnectionInput::kPickTolerance),
+                     nearest))
+    return false;
   if (!(nearest < best)) return false;
   best = nearest;
   return true;

@@ -31,6 +31,11 @@ class RVevoMapConnectionInput {
   // Sets connectionInput.
   static void Install(RVevoMapEditorUi::Table& t);
 
+  // Scaled units around a path's bounds within which the hit tests look
+  // at its segments, and how near a segment HitTestDistance takes a point.
+  static constexpr float kBoundsMargin = 30;
+  static constexpr float kPickTolerance = 5;
+
   static bool OnInput(RGUIVevoMapConnection* connection, const RRectF& rect, float scale,
                       const RInputEvent* event, bool fromParent);
   // The point (screen units) on the line drawn with the rectangle's origin

@@ -9,6 +9,7 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -287,12 +288,16 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   in.bPathEditMode = c->bPathEditMode;
   TaperFor(c, c->fLineWidth, in.fTaperEnd, in.bSolid);
 
+  bool rebuilt = false;
   if (!c->pathState || !(c->pathState->inputs == in) || !c->sprites[kLineSprite]) {
     if (!c->pathState) c->pathState = std::make_unique<RGUIVevoMapConnection::PathState>();
     c->pathState->inputs = std::move(in);
     Rebuild(c, origin, target);
+    rebuilt = true;
   }
   c->RGUIControl::Update();
+  // The nearest-line pick finds the line where it now lies.
+  RVevoMapLineIndex::Note(c, rebuilt);
   if (c->HasLabel()) {
     RGUIEditTextMultiline* label = c->GetLabel();
     const RPointF mid = c->pathState->ptMiddle;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <vector>
 // The editor's input steps, its long press, the nearest-line pick and the
 // sibling queries. Main thread, inside the frame's input pass.
 #include "vevomap/editor/RVevoMapEditorInput.h"
@@ -29,6 +31,7 @@
 #include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapEditorFrame.h"
 #include "vevomap/editor/RVevoMapEditorMenus.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 #include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "vevomap/editor/RVevoMapNodeInput.h"
 #include "vevomap/editor/RVevoMapSelection.h"
@@ -44,6 +47,8 @@ constexpr int kMultilineEditType = 42;
 // A line farther than this (scaled) from the press is never picked, and
 // the search starts from here.
 constexpr float kPickStartUnits = 100;
+// The pick's candidates, kept between presses.
+std::vector<RGUIVevoMapConnection*> gPickCandidates;
 
 bool Alive(const RGUIControl* control, int type = kAnyControlType) {
   return control != nullptr && IsControlAlive(control, type);
@@ -318,10 +323,53 @@ void RVevoMapEditorInput::OnEscape(RGUIVevoMapEditor* editor) {
 
 // ---- The nearest-line pick ----
 
+namespace {
+
+// A line the pick may take: shown, and not waiting for the deletion step (a
+// line of a map just cleared stays on the canvas until then, no longer
+// there for the user).
+bool Pickable(const RGUIControl* child) {
+  return child != nullptr && child->ctControlType == RGUIVevoMapConnection::kType &&
+         child->bVisible && !IsControlPendingDeletion(child);
+}
+
+}  // namespace
+
 RGUIVevoMapConnection* RVevoMapEditorInput::PickNearestLine(RGUIVevoMapEditor* editor,
                                                             const RRectF& content,
                                                             float contentScale,
                                                             const RPointF& point) {
+  RGUIPanel* canvas = editor ? editor->GetCanvas() : nullptr;
+  if (!Alive(canvas)) return nullptr;
+  if (!(contentScale > 0) || !std::isfinite(contentScale))
+    return PickNearestLineByScan(editor, content, contentScale, point);
+  // Only a line with a segment within the tolerance of the point can be
+  // hit; a little more is asked for, as the hit test rounds its own way.
+  const RPointF at{(point.x - content.left) * contentScale,
+                   (point.y - content.top) * contentScale};
+  const float margin = DpiScaleY(RVevoMapConnectionInput::kPickTolerance) * contentScale + 1 +
+                       1e-4f * (std::fabs(at.x) + std::fabs(at.y));
+  std::vector<RGUIVevoMapConnection*>& candidates = gPickCandidates;
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) ||
+      !RVevoMapLineIndex::Query(editor, {at.y - margin, at.x - margin, at.y + margin, at.x + margin},
+                                candidates))
+    return PickNearestLineByScan(editor, content, contentScale, point);
+  float best = DpiScaleX(kPickStartUnits);
+  RGUIVevoMapConnection* nearest = nullptr;
+  // In canvas order, as the scan meets them: the first keeps a tie.
+  for (RGUIVevoMapConnection* line : candidates) {
+    if (Pickable(line) &&
+        RVevoMapConnectionInput::HitTestDistance(line, content, contentScale, point, best))
+      nearest = line;
+  }
+  candidates.clear();
+  return nearest;
+}
+
+RGUIVevoMapConnection* RVevoMapEditorInput::PickNearestLineByScan(RGUIVevoMapEditor* editor,
+                                                                  const RRectF& content,
+                                                                  float contentScale,
+                                                                  const RPointF& point) {
   RGUIPanel* canvas = editor ? editor->GetCanvas() : nullptr;
   if (!Alive(canvas)) return nullptr;
   float best = DpiScaleX(kPickStartUnits);
@@ -329,11 +377,7 @@ RGUIVevoMapConnection* RVevoMapEditorInput::PickNearestLine(RGUIVevoMapEditor* e
   const int count = canvas->GetChildCount();
   for (int i = 0; i < count; ++i) {
     RGUIControl* child = canvas->GetChild(i);
-    // A line of a map just cleared waits on the canvas for the deletion
-    // step; it is no longer there for the user.
-    if (child == nullptr || child->ctControlType != RGUIVevoMapConnection::kType ||
-        !child->bVisible || IsControlPendingDeletion(child))
-      continue;
+    if (!Pickable(child)) continue;
     auto* line = static_cast<RGUIVevoMapConnection*>(child);
     // Only a strictly nearer line lowers best: the first keeps a tie.
     if (RVevoMapConnectionInput::HitTestDistance(line, content, contentScale, point, best))

@@ -48,8 +48,14 @@ class RVevoMapEditorInput {
   // the first on a tie; null for none. content is the canvas's content
   // frame and contentScale its scale with the zoom, as the canvas hands
   // them to its children.
+  // Asks only the lines the editor's line index finds near the point.
   static RGUIVevoMapConnection* PickNearestLine(RGUIVevoMapEditor* editor, const RRectF& content,
                                                 float contentScale, const RPointF& point);
+  // The same answer from every line of the canvas (the reference the index
+  // is checked against, and the way without an index).
+  static RGUIVevoMapConnection* PickNearestLineByScan(RGUIVevoMapEditor* editor,
+                                                      const RRectF& content, float contentScale,
+                                                      const RPointF& point);
   // The canvas's content frame and scale inside the editor's rectangle.
   static void CanvasContentFrame(RGUIVevoMapEditor* editor, const RRectF& editorRect, float scale,
                                  RRectF& content, float& contentScale);

@@ -13,10 +13,12 @@
 #include "gui/core/RGUIScrollDrag.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIButtonToolBarCombo.h"
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -37,6 +39,7 @@ namespace {
 constexpr uint32_t kLeftDown = 513;
 constexpr uint32_t kLeftUp = 514;
 constexpr int kSelectionHandleType = 14;
+constexpr int kMultilineEditType = 42;
 constexpr int kImageType = 15;
 constexpr int kAudioType = 32;
 constexpr int kNodeTapped = 4001;
@@ -99,13 +102,32 @@ bool Contains(RGUIControl* control, const RInputEvent* event) {
   return Inside(control->GetScreenRect(true, false), event);
 }
 
+// Inside the formatting bar (or its button) of a text being edited: the
+// bar floats beside the text, often outside the node.
+bool InsideFormatBar(const RInputEvent* event) {
+  for (RGUIControl* control : GetActivatedControls()) {
+    if (!IsControlAlive(control, kMultilineEditType)) continue;
+    RGUIControl* button = static_cast<RGUIEditTextMultiline*>(control)->pFormatButton;
+    if (!Live(button, RGUIButtonToolBarCombo::kType)) continue;
+    auto* combo = static_cast<RGUIButtonToolBarCombo*>(button);
+    if (Contains(combo, event)) return true;
+    if (!combo->IsOpen()) continue;
+    for (RGUIControl* bar : {static_cast<RGUIControl*>(combo->GetHorizontalBar()),
+                             static_cast<RGUIControl*>(combo->GetVerticalBar())}) {
+      if (Contains(bar, event)) return true;
+    }
+  }
+  return false;
+}
+
 // A release that ends a gesture on the editor's own helpers (a text
-// selection handle, the open context menu, the content tool bar) keeps the
-// node selected.
+// selection handle, the formatting bar of the text being edited, the open
+// context menu, the content tool bar) keeps the node selected.
 bool ReleaseKeepsSelection(RGUIVevoMapEditor* editor, const RInputEvent* event) {
   if (event->uMessage != kLeftUp) return false;
   RGUIControl* pressed = GetLastPressedControl();
   if (pressed && IsControlAlive(pressed, kSelectionHandleType)) return true;
+  if (InsideFormatBar(event)) return true;
   if (Contains(RGUIContextMenu::GetOpenContextMenu(), event)) return true;
   return editor && Contains(editor->pContentToolBar, event);
 }

@@ -2,7 +2,8 @@
 // clock: taps, free-form drags and their undo, drags under a laid-out
 // parent (put back with the hint, or swapped with a sibling and undone in
 // one step), the second finger, a collapsed node's branch, the long press
-// that lifts a node and its drop, and double clicks on content.
+// that lifts a node and its drop, double clicks on content, and releases on
+// the formatting bar of the title being edited.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 #include "gui/content/RGUIAudioPlayer.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIImageViewer.h"
+#include "gui/widgets/RGUIButtonToolBarCombo.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "vevomap/editor/RVevoMapDragState.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 #include "vevomap/editor/RVevoMapNodeInput.h"
 
@@ -422,6 +426,61 @@ TEST_F(NodeInputTest, ADoubleClickOpensTheContentUnderThePointer) {
       EXPECT_EQ(content->GetParent(), item);
     }
     editor->Clear();
+    editor->DeselectAll(true, true, true, false);
+    editor->RemoveAllNodes();
+    Frames(2);
+  }
+}
+
+// A node whose title is being edited keeps its selection when a release
+// lands on the formatting bar of that text (or its button), which floats
+// outside the node; a release elsewhere outside the node lets it go.
+TEST_F(NodeInputTest, AReleaseOnTheFormatBarOfTheEditedTextKeepsTheNodeSelected) {
+  struct Case {
+    const char* name;
+    int where;  // 0 the bar, 1 the bar's button, 2 elsewhere
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"on the formatting bar", 0, true},
+      {"on the format button", 1, true},
+      {"elsewhere outside the node", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNode* node = Node(500, 400, 160, 70);
+    node->SetTitleText(u"Title", nullptr);
+    Settle();
+    Select(node);
+    RVevoMapNodeAppearance::Activate(node, true);
+    auto* text =
+        static_cast<RGUIEditTextMultiline*>(RVevoMapNodeGeometry::GetNodeTitleControl(node));
+    ASSERT_NE(text, nullptr);
+    text->SetActivated(true, nullptr, true, true);
+    ASSERT_TRUE(text->OpenFormatToolBar());
+    ProcessTopLayerQueue();
+    Frames(2);
+    ASSERT_TRUE(node->bActivatedSelection);
+    ASSERT_TRUE(IsControlAlive(text->pFormatButton, RGUIButtonToolBarCombo::kType));
+    auto* combo = static_cast<RGUIButtonToolBarCombo*>(text->pFormatButton);
+    ASSERT_TRUE(combo->IsOpen());
+    RGUIControl* bar = combo->GetHorizontalBar();
+    if (!IsControlAlive(bar) || !bar->IsShown()) bar = combo->GetVerticalBar();
+    ASSERT_TRUE(IsControlAlive(bar));
+    const RRectF nodeRect = node->GetScreenRect(true, false);
+    const RRectF target = c.where == 0   ? bar->GetScreenRect(true, false)
+                          : c.where == 1 ? combo->GetScreenRect(true, false)
+                                         : RRectF{700, 40, 720, 60};
+    // A point of the target outside the node.
+    RPointF at{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+    if (RectContainsPoint(nodeRect, at)) at.y = target.bottom - 1;
+    ASSERT_FALSE(RectContainsPoint(nodeRect, at));
+    ASSERT_TRUE(RectContainsPoint(target, at));
+    Release(at.x, at.y);
+    Frames(1);
+    EXPECT_EQ(node->bHighlighted, c.keeps);
+    EXPECT_EQ(editor->pSelectedNode == node, c.keeps);
+    text->SetActivated(false, nullptr, true, true);
     editor->DeselectAll(true, true, true, false);
     editor->RemoveAllNodes();
     Frames(2);
