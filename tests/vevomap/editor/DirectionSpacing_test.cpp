@@ -159,9 +159,11 @@ TEST_F(DirectionSpacingTest, LeftGoesToEveryTopLevelNodeKeepingForcedShapes) {
   for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
     EXPECT_EQ(top->eSubNodeLayoutDirection, 3);
     // The whole branch with it: the dialog was opened for sub-trees.
-    for (int i = 0; i < top->GetSubNodeCount(); ++i)
-      if (top->GetSubNode(i)->GetSubNodeCount() > 0)
+    for (int i = 0; i < top->GetSubNodeCount(); ++i) {
+      if (top->GetSubNode(i)->GetSubNodeCount() > 0) {
         EXPECT_EQ(top->GetSubNode(i)->eSubNodeLayoutDirection, 3);
+      }
+    }
   }
   EXPECT_TRUE(forced->bForceShape);
   EXPECT_EQ(forced->nsNodeShape, 7);
