@@ -302,7 +302,13 @@ RXMLTag* RXMLTag::AddChild(RXMLTag* tag) {
 }
 
 RXMLTag* RXMLTag::AddNewChild(const std::u16string& name) {
-  return AddChild(new RXMLTag(name));
+  // A new tag can be no ancestor: no walk up the tree, which made building
+  // a deep chain quadratic.
+  auto* tag = new RXMLTag(name);
+  tag->m_parent = this;
+  tag->m_index = static_cast<uint32_t>(m_children.size());
+  m_children.push_back(tag);
+  return tag;
 }
 
 RXMLTag* RXMLTag::AddNewChildWithValue(const std::u16string& name, const std::u16string& value) {

@@ -87,6 +87,7 @@ class RXMLAttributeMap {
     return m_entries.size();
   }
   bool empty() const { return m_entries.empty(); }
+  void reserve(size_t count) { m_entries.reserve(count); }
   size_t count(std::u16string_view key) const { return Find(key) != nullptr ? 1 : 0; }
   void clear();
 
@@ -194,6 +195,11 @@ class RXMLTag : public RUndoRedoData {
   RXMLTag* GetChildAt(uint32_t index) const;
   RXMLTag* GetLastChild() const;
   uint32_t GetChildCount() const { return static_cast<uint32_t>(m_children.size()); }
+  // Room for that many children, or attributes, in all: a writer that
+  // knows its tag's size builds it without regrowing (and, setting the
+  // attributes in name order, without a sort).
+  void ReserveChildren(uint32_t count) { m_children.reserve(count); }
+  void ReserveAttributes(uint32_t count) { m_attributes.reserve(count); }
 
   // ---- Searches (exact, case-sensitive) ----
   // The n-th (1-based) direct child with that name.

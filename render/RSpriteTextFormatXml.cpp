@@ -129,8 +129,18 @@ RColorRGBA ParseColor(const std::u16string& text) {
 
 RXMLTag* RSpriteTextFormat::SaveXml() const {
   auto* tag = new RXMLTag(u"RSpriteTextFormat");
-  tag->SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
+  // Sized once: a branch's font snapshot writes one format per text.
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
+  uint32_t children = 0;
+  for (const RRunMap<bool>* map : boolMaps)
+    children += !(map->empty() || (map->size() == 1 && !map->begin()->second));
+  for (const bool present : {!mpTextHeight.empty(), !mpTextColor.empty(),
+                             !mpSelectionColor.empty(), !mpTextFont.empty(),
+                             !mpHyperlink.empty(), !mpParagraph.empty()})
+    children += present;
+  if (children > 0) tag->ReserveChildren(children);
+  tag->ReserveAttributes(mpParagraph.empty() ? 1 : 3);
+  tag->SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
   for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, kBoolMapNames[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
     SaveRuns(*tag, u"mpTextHeight", mpTextHeight, [](float value) { return FloatToWString(value); });

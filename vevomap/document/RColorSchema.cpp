@@ -40,26 +40,33 @@ RColorSchema& RColorSchema::Assign(const RColorSchema& other) {
 
 void RColorSchema::SaveXml(RXMLTag* tag) const {
   if (!tag) return;
-  tag->SetAttribute(u"paletteName", paletteName);
-  tag->SetAttributeInt(u"type", type);
+  // Attributes in name order and children into blocks of their size: a
+  // branch's snapshot writes one schema per node.
+  const bool withGroups = level == 0;
+  tag->ReserveAttributes(withGroups && !cThemeBackColors.empty() ? 6 : 5);
+  if (withGroups && !cThemeBackColors.empty()) {
+    std::u16string text;
+    for (const auto& [name, colour] : cThemeBackColors) {
+      if (!text.empty()) text += u';';
+      text += name + u":" + colour.ToHexString(u"#", true);
+    }
+    tag->SetAttribute(u"cThemeBackColors", std::move(text));
+  }
   tag->SetAttributeInt(u"con", con);
   tag->SetAttributeInt(u"level", level);
+  tag->SetAttribute(u"paletteName", paletteName);
   tag->SetAttribute(u"startsAtRoot", startsAtRoot ? u"1" : u"0");
-  if (level != 0) return;
+  tag->SetAttributeInt(u"type", type);
+  if (!withGroups) return;
+  tag->ReserveChildren(tag->GetChildCount() + static_cast<uint32_t>(groups.size()));
   for (const ColorGroup& group : groups) {
     RXMLTag* child = tag->AddNewChild(u"ColorGroup");
+    child->ReserveAttributes(4);
     child->SetAttributeColor(u"cColorBackground", group.cColorBackground);
     child->SetAttributeColor(u"cColorFrame", group.cColorFrame);
-    child->SetAttributeColor(u"cColorTitle", group.cColorTitle);
     child->SetAttributeColor(u"cColorText", group.cColorText);
+    child->SetAttributeColor(u"cColorTitle", group.cColorTitle);
   }
-  if (cThemeBackColors.empty()) return;
-  std::u16string text;
-  for (const auto& [name, colour] : cThemeBackColors) {
-    if (!text.empty()) text += u';';
-    text += name + u":" + colour.ToHexString(u"#", true);
-  }
-  tag->SetAttribute(u"cThemeBackColors", text);
 }
 
 void RColorSchema::LoadXml(const RXMLTag* tag) {

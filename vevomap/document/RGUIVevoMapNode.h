@@ -189,6 +189,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Writers return a new tag the caller owns; readers take a tag (null:
   // nothing) without owning it and ignore a tag not named
   // "RGUIVevoMapNode".
+  // Left out, since the reader gives them back the same: in a branch
+  // snapshot the line's values that are the line reader's defaults, and in
+  // a font snapshot a list of a kind the node has none of.
   // With text colours the tags also carry "sTitleTextColor" and
   // "sBodyTextColors" (each "RRGGBBAA", "!" after a colour the user chose;
   // the bodies ";"-separated in child order), which the reader restores.

@@ -37,17 +37,24 @@ struct SubNodeTags {
 };
 
 // Writes the node's snapshot and, with sub-nodes, one snapshot per sub-node
-// in index order into the container that fill (node, tag, apply root)
-// returns; only the top tag carries the apply-root flag.
+// in index order into the container that fill (node, tag, apply root,
+// sub-node count) returns; only the top tag carries the apply-root flag.
+// A kind puts at most `leading` tags of its own into the node's tag, before
+// the sub-nodes' unless fill gives another container: the node's child list
+// is sized once.
 template <typename Fill>
-RXMLTag* StoreBranch(RGUIVevoMapNode* node, bool withSubNodes, bool applyRoot, Fill fill) {
+RXMLTag* StoreBranch(RGUIVevoMapNode* node, bool withSubNodes, bool applyRoot, uint32_t leading,
+                     bool subsInNodeTag, Fill fill) {
   if (!node) return nullptr;
   auto* top = new RXMLTag(kNodeTag);
   std::vector<std::pair<RGUIVevoMapNode*, RXMLTag*>> stack{{node, top}};
   while (!stack.empty()) {
     auto [current, tag] = stack.back();
     stack.pop_back();
-    RXMLTag* container = fill(current, tag, tag == top && applyRoot);
+    const auto subs = withSubNodes ? static_cast<uint32_t>(current->subNodes.size()) : 0u;
+    if (const uint32_t own = leading + (subsInNodeTag ? subs : 0); own > 0)
+      tag->ReserveChildren(own);
+    RXMLTag* container = fill(current, tag, tag == top && applyRoot, subs);
     if (!withSubNodes || !container) continue;
     for (const auto& [index, sub] : current->subNodes) {
       RXMLTag* child = container->AddNewChild(kNodeTag);
@@ -102,12 +109,40 @@ RGUIVevoMapConnection* ParentLine(const RGUIVevoMapNode* node) {
   return line == parent->connections.end() ? nullptr : line->second;
 }
 
+// A line's style as a branch snapshot keeps it: only the values that differ
+// from the reader's defaults, which the reader gives the others. A branch
+// writes one line per node, and most of a line's values are the defaults.
+RXMLTag* LineStyleTag(const RGUIVevoMapConnection& line) {
+  auto* tag = new RXMLTag(kConnectionTag);
+  const bool visible = !line.bConnectionVisible;
+  const bool userSet = !line.bUserSet;
+  const bool colour = line.cColor != kOpaqueBlack;
+  const bool width = line.fLineWidth != 0.0f;
+  tag->ReserveAttributes(visible + userSet + colour + (line.eLayoutType != 0) +
+                         (line.eShapeOrigin != 0) + (line.eShapeTarget != 0) +
+                         (line.epChild != 0) + (line.epParent != 0) + width +
+                         (line.style != 0) + (line.type != 0));
+  // In name order.
+  if (visible) tag->SetAttributeBool(u"bConnectionVisible", false);
+  if (userSet) tag->SetAttributeBool(u"bUserSet", false);
+  if (colour) tag->SetAttributeColor(u"cColor", line.cColor);
+  if (line.eLayoutType != 0) tag->SetAttributeInt(u"eLayoutType", line.eLayoutType);
+  if (line.eShapeOrigin != 0) tag->SetAttributeInt(u"eShapeOrigin", line.eShapeOrigin);
+  if (line.eShapeTarget != 0) tag->SetAttributeInt(u"eShapeTarget", line.eShapeTarget);
+  if (line.epChild != 0) tag->SetAttributeInt(u"epChild", line.epChild);
+  if (line.epParent != 0) tag->SetAttributeInt(u"epParent", line.epParent);
+  if (width) tag->SetAttributeFloat(u"fLineWidth", line.fLineWidth);
+  if (line.style != 0) tag->SetAttributeInt(u"style", line.style);
+  if (line.type != 0) tag->SetAttributeInt(u"type", line.type);
+  return tag;
+}
+
 // The line from the parent always gets a tag when there is a parent, so
 // that the sub-node tags after it stay where the readers look for them.
 void AddParentLineTag(RGUIVevoMapNode* node, RXMLTag* tag) {
   if (!node->GetParentNode()) return;
   RGUIVevoMapConnection* line = ParentLine(node);
-  tag->AddChild(line ? line->StoreStyleSnapshot() : new RXMLTag(kConnectionTag));
+  tag->AddChild(line ? LineStyleTag(*line) : new RXMLTag(kConnectionTag));
 }
 
 // A node tag in the line's place (a branch restored from its top's tag
@@ -203,19 +238,14 @@ void RestoreTextColour(RGUIControl* text, std::u16string_view entry) {
   }
 }
 
-void FillTextColours(RGUIVevoMapNode* node, RXMLTag* tag) {
-  const RGUIControl* title = TitleText(node);
-  if (title) {
-    std::u16string entry;
-    AppendTextColour(entry, title);
-    tag->SetAttribute(u"sTitleTextColor", entry);
-  }
-  std::u16string bodies;
-  for (const RGUIControl* text : BodyTextTargets(node, title)) {
+// The node's text colour entries, empty where it has no such text.
+void TextColours(const RGUIVevoMapNode* node, std::u16string& title, std::u16string& bodies) {
+  const RGUIControl* titleText = TitleText(node);
+  if (titleText) AppendTextColour(title, titleText);
+  for (const RGUIControl* text : BodyTextTargets(node, titleText)) {
     if (!bodies.empty()) bodies += u';';
     AppendTextColour(bodies, text);
   }
-  if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", bodies);
 }
 
 void ReadTextColours(RGUIVevoMapNode* node, const RXMLTag* tag) {
@@ -236,16 +266,22 @@ void ReadTextColours(RGUIVevoMapNode* node, const RXMLTag* tag) {
 }
 
 RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, bool withTextColours) {
-  tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
-  tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
+  RGUIPanel* canvas = node->GetParentNode() ? nullptr : LiveCanvas(node);
+  std::u16string title;
+  std::u16string bodies;
+  if (withTextColours) TextColours(node, title, bodies);
+  // Set in name order into a block of their number: a branch writes one
+  // tag per node, so no regrowth and no sort.
+  tag->ReserveAttributes(2 + node->bForceColor + applyRoot + (canvas != nullptr) +
+                         !title.empty() + !bodies.empty());
   // The reader restores the mark; a schema applied with force clears it.
   if (node->bForceColor) tag->SetAttributeBool(u"bForceColor", true);
   if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
-  if (!node->GetParentNode()) {
-    if (RGUIPanel* canvas = LiveCanvas(node))
-      tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
-  }
-  if (withTextColours) FillTextColours(node, tag);
+  tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
+  tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
+  if (canvas) tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
+  if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", std::move(bodies));
+  if (!title.empty()) tag->SetAttribute(u"sTitleTextColor", std::move(title));
   node->colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
   AddParentLineTag(node, tag);
   return tag;
@@ -278,16 +314,18 @@ SubNodeTags ReadColor(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 // ---- Layout ----
 
-RXMLTag* FillLayout(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+RXMLTag* FillLayout(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, uint32_t /*subs*/) {
+  // In name order into a block of their number (so for every writer here).
+  tag->ReserveAttributes(8 + applyRoot);
+  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
+  tag->SetAttributeBool(u"bLayoutSchemaRoot", node->bLayoutSchemaRoot);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
   tag->SetAttributeInt(u"eSubNodeLayout", node->eSubNodeLayout);
   tag->SetAttributeInt(u"eSubNodeLayoutDirection", node->eSubNodeLayoutDirection);
+  tag->SetAttributeFloat(u"fFrameThickness", node->fFrameThickness);
   tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", node->fSubNodeLayoutSpacing);
-  tag->SetAttributeBool(u"bLayoutSchemaRoot", node->bLayoutSchemaRoot);
   tag->SetAttributeFloat(u"x", node->GetTargetX());
   tag->SetAttributeFloat(u"y", node->GetTargetY());
-  tag->SetAttributeFloat(u"fFrameThickness", node->fFrameThickness);
-  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
-  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
   AddParentLineTag(node, tag);
   return tag;
 }
@@ -312,7 +350,7 @@ SubNodeTags ReadLayout(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 // ---- Spacing ----
 
-RXMLTag* FillSpacing(RGUIVevoMapNode* node, RXMLTag* tag, bool /*applyRoot*/) {
+RXMLTag* FillSpacing(RGUIVevoMapNode* node, RXMLTag* tag, bool /*applyRoot*/, uint32_t /*subs*/) {
   tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", node->fSubNodeLayoutSpacing);
   return tag;
 }
@@ -326,15 +364,16 @@ SubNodeTags ReadSpacing(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 // ---- Frame ----
 
-RXMLTag* FillFrame(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
+RXMLTag* FillFrame(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, uint32_t /*subs*/) {
+  tag->ReserveAttributes(6 + applyRoot);
+  tag->SetAttributeBool(u"bForceColor", node->bForceColor);
+  tag->SetAttributeBool(u"bShowFrame", node->bShowFrame);
+  tag->SetAttributeBool(u"bShowShadow", node->bShowShadow);
+  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
   tag->SetAttributeColor(u"cBackgroundColor", node->cBackgroundColor);
   tag->SetAttributeColor(u"cFrameColor", node->cFrameColor);
   const RGUIControl* title = TitleText(node);
   tag->SetAttributeColor(u"cTitleColor", title ? title->GetTextColor() : kOpaqueBlack);
-  tag->SetAttributeBool(u"bShowFrame", node->bShowFrame);
-  tag->SetAttributeBool(u"bShowShadow", node->bShowShadow);
-  tag->SetAttributeBool(u"bForceColor", node->bForceColor);
-  if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
   return tag;
 }
 
@@ -359,13 +398,14 @@ SubNodeTags ReadFrame(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 // ---- Shape ----
 
-RXMLTag* FillShape(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot) {
-  tag->SetAttributeInt(u"nsNodeShape", node->nsNodeShape);
-  tag->SetAttributeFloat(u"fNodeShapeAspectRatio", node->fNodeShapeAspectRatio);
+RXMLTag* FillShape(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, uint32_t /*subs*/) {
+  tag->ReserveAttributes(5 + applyRoot);
+  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
   tag->SetAttributeBool(u"bShowFrame", node->bShowFrame);
   tag->SetAttributeBool(u"bShowShadow", node->bShowShadow);
-  tag->SetAttributeBool(u"bForceShape", node->bForceShape);
   if (applyRoot) tag->SetAttributeBool(kApplyRoot, true);
+  tag->SetAttributeFloat(u"fNodeShapeAspectRatio", node->fNodeShapeAspectRatio);
+  tag->SetAttributeInt(u"nsNodeShape", node->nsNodeShape);
   return tag;
 }
 
@@ -405,6 +445,7 @@ std::vector<RGUIControl*> ContentOfType(const RGUIVevoMapNode* node, int type) {
 void AddFormatTag(RXMLTag* parent, const std::u16string& name, const RGUIControl* text) {
   RXMLTag* tag = parent->AddNewChild(name);
   if (!text) return;
+  tag->ReserveChildren(1);
   // Read in place where the control has a layout: a branch's snapshot
   // would otherwise copy every text's whole format once more.
   if (const RTextLayoutBase* layout = text->GetTextLayout())
@@ -413,15 +454,20 @@ void AddFormatTag(RXMLTag* parent, const std::u16string& name, const RGUIControl
     tag->AddChild(text->GetTextFormat().SaveXml());
 }
 
+// An empty list is left out: the reader finds nothing to restore either
+// way, and a branch of plain titles would write four empty tags a node.
 void AddStyleTags(RXMLTag* parent, const std::u16string& listName, const std::u16string& name,
                   const std::vector<RGUIControl*>& controls) {
+  if (controls.empty()) return;
   RXMLTag* list = parent->AddNewChild(listName);
+  list->ReserveChildren(static_cast<uint32_t>(controls.size()));
   for (const RGUIControl* control : controls) {
     RXMLTag* tag = list->AddNewChild(name);
+    tag->ReserveAttributes(7);
     tag->SetAttributeBool(u"bBold", control->GetBold());
     tag->SetAttributeBool(u"bItalic", control->GetItalic());
-    tag->SetAttributeBool(u"bUnderlined", control->GetUnderline());
     tag->SetAttributeBool(u"bStrikedOut", control->GetStrikeOut());
+    tag->SetAttributeBool(u"bUnderlined", control->GetUnderline());
     tag->SetAttributeColor(u"cColor", control->GetTextColor());
     tag->SetAttributeFloat(u"fHeight", control->GetTextHeight());
     const char16_t* font = control->GetFontName();
@@ -429,18 +475,23 @@ void AddStyleTags(RXMLTag* parent, const std::u16string& listName, const std::u1
   }
 }
 
-RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag) {
-  tag->SetAttributeBool(u"bGenerateTitles", parts.titles);
+RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag, uint32_t subs) {
+  // Room for the two attributes the font panel's records add.
+  tag->ReserveAttributes(8);
   tag->SetAttributeBool(u"bGenerateBodies", parts.bodies);
-  tag->SetAttributeBool(u"bGenerateSubNodes", parts.subNodes);
   tag->SetAttributeBool(u"bGenerateCheckBoxes", parts.checkBoxes);
-  tag->SetAttributeBool(u"bGenerateRadioButtons", parts.radioButtons);
   tag->SetAttributeBool(u"bGenerateHyperLinks", parts.hyperLinks);
+  tag->SetAttributeBool(u"bGenerateRadioButtons", parts.radioButtons);
+  tag->SetAttributeBool(u"bGenerateSubNodes", parts.subNodes);
+  tag->SetAttributeBool(u"bGenerateTitles", parts.titles);
   if (parts.titles) AddFormatTag(tag, u"TitleText", TitleText(node));
   if (parts.bodies) {
-    RXMLTag* bodies = tag->AddNewChild(u"Bodies");
-    for (const RGUIControl* body : ContentOf(node, IsBodyText))
-      AddFormatTag(bodies, u"BodyText", body);
+    const std::vector<RGUIControl*> texts = ContentOf(node, IsBodyText);
+    if (!texts.empty()) {
+      RXMLTag* bodies = tag->AddNewChild(u"Bodies");
+      bodies->ReserveChildren(static_cast<uint32_t>(texts.size()));
+      for (const RGUIControl* body : texts) AddFormatTag(bodies, u"BodyText", body);
+    }
   }
   if (parts.checkBoxes)
     AddStyleTags(tag, u"CheckBoxes", u"CheckText", ContentOfType(node, kCheckBoxType));
@@ -448,7 +499,10 @@ RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag) {
     AddStyleTags(tag, u"RadioButtons", u"RadioText", ContentOfType(node, kRadioButtonType));
   if (parts.hyperLinks)
     AddStyleTags(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType));
-  return parts.subNodes ? tag->AddNewChild(u"SubNodes") : nullptr;
+  if (!parts.subNodes) return nullptr;
+  RXMLTag* subNodes = tag->AddNewChild(u"SubNodes");
+  if (subs > 0) subNodes->ReserveChildren(subs);
+  return subNodes;
 }
 
 // The whole text's style from the tag's attributes, then (a text box) the
@@ -536,33 +590,36 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 RXMLTag* RGUIVevoMapNode::StoreColorSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                              bool applyRootToSubNodes, bool withTextColors) {
-  return StoreBranch(node, withSubNodes, applyRootToSubNodes,
-                     [withTextColors](RGUIVevoMapNode* n, RXMLTag* tag, bool applyRoot) {
+  // The schema and the line from the parent lead the sub-nodes.
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, 2, true,
+                     [withTextColors](RGUIVevoMapNode* n, RXMLTag* tag, bool applyRoot, uint32_t) {
                        return FillColor(n, tag, applyRoot, withTextColors);
                      });
 }
 RXMLTag* RGUIVevoMapNode::StoreLayoutSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                               bool applyRootToSubNodes) {
-  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillLayout);
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, 1, true, FillLayout);
 }
 RXMLTag* RGUIVevoMapNode::StoreFrameSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                              bool applyRootToSubNodes) {
-  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillFrame);
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, 0, true, FillFrame);
 }
 RXMLTag* RGUIVevoMapNode::StoreShapeSnapshot(RGUIVevoMapNode* node, bool withSubNodes,
                                              bool applyRootToSubNodes) {
-  return StoreBranch(node, withSubNodes, applyRootToSubNodes, FillShape);
+  return StoreBranch(node, withSubNodes, applyRootToSubNodes, 0, true, FillShape);
 }
 RXMLTag* RGUIVevoMapNode::StoreSpacingSnapshot(RGUIVevoMapNode* node, bool withSubNodes) {
-  return StoreBranch(node, withSubNodes, false, FillSpacing);
+  return StoreBranch(node, withSubNodes, false, 0, true, FillSpacing);
 }
 RXMLTag* RGUIVevoMapNode::StoreFontSnapshot(RGUIVevoMapNode* node, bool withSubNodes, bool titles,
                                             bool bodies, bool checkBoxes, bool radioButtons,
                                             bool hyperLinks) {
   const FontParts parts{titles, bodies, withSubNodes, checkBoxes, radioButtons, hyperLinks};
-  return StoreBranch(node, withSubNodes, false,
-                     [&parts](RGUIVevoMapNode* n, RXMLTag* tag, bool /*applyRoot*/) {
-                       return FillFont(parts, n, tag);
+  // Its own tags lead; the sub-nodes' go into "SubNodes".
+  const uint32_t leading = withSubNodes + titles + bodies + checkBoxes + radioButtons + hyperLinks;
+  return StoreBranch(node, withSubNodes, false, leading, false,
+                     [&parts](RGUIVevoMapNode* n, RXMLTag* tag, bool, uint32_t subs) {
+                       return FillFont(parts, n, tag, subs);
                      });
 }
 
@@ -593,17 +650,19 @@ void RGUIVevoMapNode::RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* 
 
 RXMLTag* RGUIVevoMapConnection::StoreStyleSnapshot() {
   auto* tag = new RXMLTag(kConnectionTag);
+  // In name order into a block of the right size: no regrowth, no sort.
+  tag->ReserveAttributes(11);
   tag->SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
-  tag->SetAttributeInt(u"type", type);
-  tag->SetAttributeInt(u"style", style);
-  tag->SetAttributeInt(u"epParent", epParent);
-  tag->SetAttributeInt(u"epChild", epChild);
+  tag->SetAttributeBool(u"bUserSet", bUserSet);
+  tag->SetAttributeColor(u"cColor", cColor);
+  tag->SetAttributeInt(u"eLayoutType", eLayoutType);
   tag->SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
   tag->SetAttributeInt(u"eShapeTarget", eShapeTarget);
-  tag->SetAttributeColor(u"cColor", cColor);
+  tag->SetAttributeInt(u"epChild", epChild);
+  tag->SetAttributeInt(u"epParent", epParent);
   tag->SetAttributeFloat(u"fLineWidth", fLineWidth);
-  tag->SetAttributeInt(u"eLayoutType", eLayoutType);
-  tag->SetAttributeBool(u"bUserSet", bUserSet);
+  tag->SetAttributeInt(u"style", style);
+  tag->SetAttributeInt(u"type", type);
   return tag;
 }
 

@@ -694,4 +694,90 @@ TEST_F(StyleSnapshotsTest, LayoutSnapshotOfALargeMapHeapPerNode) {
   for (size_t i = 0; i < nodes.size(); ++i) ASSERT_EQ(Describe(layout, nodes[i]), described[i]);
 }
 
+// Inside a branch snapshot the line from the parent is written without
+// the values that are the line reader's defaults, and still comes back
+// whole: per line state, the names written into a's line tag of the
+// colour and the layout snapshots of the top, and the line restored.
+TEST_F(StyleSnapshotsTest, ABranchsLineTagsLeaveOutTheReadersDefaults) {
+  BuildTree();
+  RGUIVevoMapConnection* line = a->GetParentConnection();
+  ASSERT_NE(line, nullptr);
+  const std::vector<std::string> styled = {"type", "style", "epParent", "epChild",
+                                           "eShapeOrigin", "eShapeTarget", "cColor",
+                                           "fLineWidth", "eLayoutType"};
+  std::vector<std::string> seed3 = styled;
+  seed3.push_back("bUserSet");
+  std::vector<std::string> seed2 = styled;
+  seed2.push_back("bConnectionVisible");
+  struct Row {
+    const char* name;
+    std::function<void()> set;
+    std::vector<std::string> names;
+  };
+  const std::vector<Row> rows = {
+      {"every value the default",
+       [line] {
+         RXMLTag empty(u"RGUIVevoMapConnection");
+         line->RestoreStyleSnapshot(&empty);
+       },
+       {}},
+      {"styled, user-set off", [line] { StyleLine(line, 3); }, seed3},
+      {"styled, hidden", [line] { StyleLine(line, 2); }, seed2},
+  };
+  struct Snapshot {
+    const char* name;
+    std::function<RXMLTag*()> store;
+    std::function<void(const RXMLTag*)> restore;
+    uint32_t aAt;
+    uint32_t lineAt;
+  };
+  const std::vector<Snapshot> snapshots = {
+      {"colour", [this] { return RGUIVevoMapNode::StoreColorSnapshot(top, true, false); },
+       [this](const RXMLTag* tag) { RGUIVevoMapNode::RestoreColorSnapshot(top, tag, false); }, 1,
+       1},
+      {"layout", [this] { return RGUIVevoMapNode::StoreLayoutSnapshot(top, true, false); },
+       [this](const RXMLTag* tag) { RGUIVevoMapNode::RestoreLayoutSnapshot(top, tag, false); }, 0,
+       0},
+  };
+  for (const Snapshot& snapshot : snapshots) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(snapshot.name) + ", " + row.name);
+      row.set();
+      const std::string before = DescribeLine(line);
+      Tag tag(snapshot.store());
+      const RXMLTag* aTag = tag->GetChildAt(snapshot.aAt);
+      ASSERT_NE(aTag, nullptr);
+      const RXMLTag* lineTag = aTag->GetChildAt(snapshot.lineAt);
+      ASSERT_NE(lineTag, nullptr);
+      EXPECT_EQ(Text(lineTag->GetName()), "RGUIVevoMapConnection");
+      EXPECT_EQ(AttributeNames(lineTag), Sorted(row.names));
+      StyleLine(line, 7);
+      snapshot.restore(tag.get());
+      EXPECT_EQ(DescribeLine(line), before);
+    }
+  }
+  // The line's own snapshot keeps writing every value.
+  Tag own(line->StoreStyleSnapshot());
+  EXPECT_EQ(own->GetAttributes().size(), 11u);
+}
+
+// A font snapshot leaves out the list of a kind the node has none of; the
+// title it holds still comes back.
+TEST_F(StyleSnapshotsTest, AFontSnapshotLeavesOutTheListsOfKindsTheNodeLacks) {
+  BuildTree();
+  RGUIVevoMapNode* plain = AddSub(b);
+  plain->SetTitleText(u"Only a title", nullptr);
+  Tag tag(RGUIVevoMapNode::StoreFontSnapshot(plain, false, true, true, true, true, true));
+  EXPECT_EQ(ChildNames(tag.get()), std::vector<std::string>({"TitleText"}));
+  EXPECT_EQ(AttributeNames(tag.get()),
+            Sorted({"bGenerateTitles", "bGenerateBodies", "bGenerateSubNodes",
+                    "bGenerateCheckBoxes", "bGenerateRadioButtons", "bGenerateHyperLinks"}));
+  RGUIControl* title = plain->GetNodeTitleControl();
+  const std::string before = DescribeText(title);
+  StyleText(title, 4);
+  ASSERT_NE(DescribeText(title), before);
+  RGUIVevoMapNode::RestoreFontSnapshot(plain, tag.get());
+  EXPECT_EQ(DescribeText(title), before);
+}
+
 }  // namespace
