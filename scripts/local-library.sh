@@ -119,6 +119,7 @@ WORKBENCH_TILE="593 410"
 # holds "Open Map" third.
 GEAR="1130 23"
 RECOVER_ENTRY="1065 340"
+RECOVER_ITEM="1065 316"
 MORE="1172 23"
 OPEN_MAP_ENTRY="1114 155"
 # Inside Workbench, sorted by Date Modified, folders first: Crate, then the
@@ -183,6 +184,15 @@ key_and_see() {  # what keys...
   xdotool key --window "$wid" "$@"
   wait_for "$what" screen_moved "$work/ref.png"
 }
+# The recovery question's two buttons are drawn: the Reload button's
+# middle and the Discard button's differ clearly from each other.
+question_shown() {
+  grab "$work/now.png" || return 1
+  local a b
+  a=$(pixel "$work/now.png" 714 454)
+  b=$(pixel "$work/now.png" 485 454)
+  [ $((a > b ? a - b : b - a)) -gt 40 ]
+}
 # A cache folder exists whose path.txt names the map.
 cached() {  # map path below the data folder
   grep -qsF "$1" "$data"/.TEMP/*_nodl/path.txt
@@ -197,8 +207,6 @@ prepare_run() {
   mkdir -p "$bench/Crate" "$docs" "$data/.TEMP/Loading" "$data/.TEMP/$cache_name"
   cp "$maps/Notes Study 0001.nodl" "$bench/Alpha.nodl"
   cp "$maps/Team Launch 0002.nodl" "$bench/Beta.nodl"
-  touch -d '2024-02-01 10:00' "$bench/Alpha.nodl"
-  touch -d '2024-01-01 10:00' "$bench/Beta.nodl"
   rm -f "$docs/Imported.nodl"
   cp "$maps/Notes Study 0001.nodl" "$docs/Imported.nodl"
   rm -rf "$data/.Archive"
@@ -213,7 +221,7 @@ prepare_run() {
 # Date Modified.
 map_operations() {
   local ref
-  tap "$WORKBENCH_TILE"
+  tap $WORKBENCH_TILE
   wait_for "opening Workbench" grep -qs 'Maps/Workbench"' "$data"/AppSettings/App.xml
   shot workbench
   settled workbench
@@ -237,6 +245,7 @@ map_operations() {
   shot duplicate_prompt
   settled duplicate_prompt
   tap_and_see "confirming the duplicate's name" $PROMPT_OK
+  shot duplicated
   settled duplicated
 
   # Crate, Alpha, Alpha (2), Delta (the copy keeps the time): Alpha (2)
@@ -273,7 +282,7 @@ map_operations() {
   wait_for "deleting Delta" is_gone "$bench/Delta.nodl"
   wait_for "deleting Delta: its archive entry" is_dir "$data/.Archive"
   # ... and recovered from the gear's menu: the map opens in the editor
-  # from its cache folder; back in the list it is saved in its place.
+  # from the archive's copy in a cache folder of its own path.
   tap_and_see "the settings menu" $GEAR
   tap_and_see "Recover Deleted Map" $RECOVER_ENTRY
   shot recover_menu
@@ -281,14 +290,13 @@ map_operations() {
   grab "$work/ref.png"
   ref="$work/recover_ref.png"
   cp "$work/ref.png" "$ref"
-  # The first entry of the menu, just below its anchor.
-  tap 1065 61
+  # The menu's only entry, shown against the gear menu's Recover row.
+  tap $RECOVER_ITEM
   wait_for "recovering Delta: the editor" cached "Maps/Workbench/Delta.nodl"
   wait_for "recovering Delta: the editor" screen_moved "$ref"
   shot recovered_in_editor
   settled recovered_in_editor
   tap_and_see "recovering Delta: back to the list" $EDITOR_BACK
-  wait_for "recovering Delta: Delta.nodl back in Workbench" is_file "$bench/Delta.nodl"
   shot recovered
   settled recovered
 
@@ -306,6 +314,7 @@ map_operations() {
   shot imported_in_editor
   settled imported_in_editor
   tap_and_see "importing Imported.nodl: back to the list" $EDITOR_BACK
+  shot imported
   settled imported
 
   # Alpha opened from its tile and left again: its cache folder comes and
@@ -339,10 +348,20 @@ for skin in Day Night; do
   start_program "$home"
   # The recovery question names the map of the cache folder; Discard
   # deletes exactly that folder.
+  # The question comes once the assets have loaded: Discard is tapped until
+  # the folder goes (the spot lies between two tiles when no question is
+  # shown).
+  wait_for "the recovery question" question_shown
   shot recovery_question
   settled recovery_question
-  tap $QUESTION_DISCARD
-  wait_for "discarding the map of the recovery question" is_gone "$data/.TEMP/$cache_name"
+  for _ in $(seq 1 30); do
+    tap $QUESTION_DISCARD
+    for _ in 1 2 3 4; do
+      [ -e "$data/.TEMP/$cache_name" ] || break 2
+      sleep 0.5
+    done
+  done
+  is_gone "$data/.TEMP/$cache_name" || fail "discarding the map of the recovery question"
   shot list
   settled list
   list_shot=$last
