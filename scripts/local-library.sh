@@ -140,6 +140,7 @@ CLOUD_TAB="668 775"
 # The open dialog, in Documents: its second row and OK.
 DIALOG_SECOND_ROW="371 282"
 DIALOG_OK="700 624"
+SAVE_DIALOG_SAVE="700 624"
 bench="$maps/Workbench"
 docs="$home/Documents"
 cache_name=0123456789abcdef0123456789abcdef_nodl
@@ -296,7 +297,12 @@ map_operations() {
   wait_for "recovering Delta: the editor" screen_moved "$ref"
   shot recovered_in_editor
   settled recovered_in_editor
-  tap_and_see "recovering Delta: back to the list" $EDITOR_BACK
+  # Leaving it asks where to save it, offering its old name and folder.
+  tap_and_see "recovering Delta: leaving the editor" $EDITOR_BACK
+  shot recovered_save
+  settled recovered_save
+  tap $SAVE_DIALOG_SAVE
+  wait_for "recovering Delta: Delta.nodl back in Workbench" is_file "$bench/Delta.nodl"
   shot recovered
   settled recovered
 
