@@ -208,14 +208,18 @@ prepare_run() {
   mkdir -p "$bench/Crate" "$docs" "$data/.TEMP/Loading" "$data/.TEMP/$cache_name"
   cp "$maps/Notes Study 0001.nodl" "$bench/Alpha.nodl"
   cp "$maps/Team Launch 0002.nodl" "$bench/Beta.nodl"
+  chmod u+w "$docs"
   rm -f "$docs/Imported.nodl"
   cp "$maps/Notes Study 0001.nodl" "$docs/Imported.nodl"
+  # The program makes this folder itself; made here, Documents can be
+  # read-only, so that opening a map from it copies the map into the list.
+  mkdir -p "$docs/Larkspinel"
   rm -rf "$data/.Archive"
   printf '___APPFOLDER_PLACEHOLDER___/Maps/Ghost.nodl' >"$data/.TEMP/$cache_name/path.txt"
   echo '<Header/>' >"$data/.TEMP/$cache_name/Header.xml"
   echo loading >"$data/.TEMP/Loading/loading.txt"
   [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$bench" "$docs" "$data/.TEMP"
-  return 0
+  chmod 555 "$docs"
 }
 
 # The map operations inside Workbench; the list shows the root, sorted by
@@ -303,11 +307,14 @@ map_operations() {
   settled recovered_save
   tap $SAVE_DIALOG_SAVE
   wait_for "recovering Delta: Delta.nodl back in Workbench" is_file "$bench/Delta.nodl"
+  # Saved, the editor stays; the back button now leaves it.
+  wait_for "recovering Delta: the save dialog closed" screen_moved "$last"
+  tap_and_see "recovering Delta: back to the list" $EDITOR_BACK
   shot recovered
   settled recovered
 
-  # The import: Open Map, Imported.nodl picked in Documents; a copy lands
-  # in Workbench and opens; the source stays.
+  # The import: Open Map, Imported.nodl picked in the read-only Documents;
+  # a copy lands in Workbench and opens; the source stays.
   tap_and_see "the more menu" $MORE
   tap_and_see "Open Map" $OPEN_MAP_ENTRY
   shot file_browser
