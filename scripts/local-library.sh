@@ -195,6 +195,11 @@ question_shown() {
   b=$(pixel "$work/now.png" 485 454)
   [ $((a > b ? a - b : b - a)) -gt 40 ]
 }
+# Some map is open: a cache folder with its path.txt exists.
+any_cached() {
+  compgen -G "$data/.TEMP/*_nodl/path.txt" >/dev/null
+}
+none_cached() { ! any_cached; }
 # A cache folder exists whose path.txt names the map.
 cached() {  # map path below the data folder
   grep -qsF "$1" "$data"/.TEMP/*_nodl/path.txt
@@ -239,11 +244,19 @@ map_operations() {
   tap_and_see "the menu of Beta" $(tile_menu 2)
   tap_and_see "Rename of Beta" $(menu_entry 2 Rename)
   shot rename_prompt
+  settled rename_prompt
+  cp "$last" "$work/rename_prompt.png"
   xdotool key --window "$wid" ctrl+a
   xdotool type --window "$wid" --delay 30 Delta
-  tap $PROMPT_OK
+  # Return confirms and closes the prompt.
+  key_and_see "renaming Beta to Delta: the prompt closed" Return
   wait_for "renaming Beta to Delta" is_file "$bench/Delta.nodl"
   is_gone "$bench/Beta.nodl" || fail "renaming Beta to Delta: Beta.nodl is still there"
+  shot renamed
+  settled renamed
+  changed_from_prompt=$(changed "$work/rename_prompt.png" "$last")
+  [ "${changed_from_prompt%.*}" -gt "${min_change:-500}" ] 2>/dev/null ||
+    fail "renaming Beta to Delta: the prompt stayed open"
 
   # Crate, Alpha, Delta: Alpha duplicated as "Alpha (2)", whose name is
   # taken as offered.
@@ -253,7 +266,7 @@ map_operations() {
   cmp -s "$bench/Alpha.nodl" "$bench/Alpha (2).nodl" || fail "duplicating Alpha: the copy differs"
   shot duplicate_prompt
   settled duplicate_prompt
-  tap_and_see "confirming the duplicate's name" $PROMPT_OK
+  key_and_see "confirming the duplicate's name" Return
   shot duplicated
   settled duplicated
 
@@ -325,9 +338,23 @@ map_operations() {
   wait_for "recovering Delta: Delta.nodl back in Workbench" is_file "$bench/Delta.nodl"
   # Saved, the editor stays; the back button now leaves it.
   wait_for "recovering Delta: the save dialog closed" screen_moved "$last"
+  # Once saved it is listed (the index names it) ...
+  wait_for "recovering Delta: its entry in the index" \
+    grep -qsF "Maps/Workbench/Delta.nodl<" "$data/MapEnumeration.xml"
   tap_and_see "recovering Delta: back to the list" $EDITOR_BACK
+  wait_for "recovering Delta: its cache folder" bash -c "! grep -qsF 'Maps/Workbench/Delta.nodl' '$data'/.TEMP/*_nodl/path.txt"
   shot recovered
   settled recovered
+  # ... and the next map opens with the editor's bar whole (the second
+  # map tile, Delta now being the newest), left by its back button.
+  tap "$(tile 2 | cut -d' ' -f1)" 230
+  wait_for "opening a map after the recovery" any_cached
+  shot map_after_recovery
+  settled map_after_recovery
+  tap_and_see "leaving the map after the recovery" $EDITOR_BACK
+  wait_for "leaving the map after the recovery: its cache folder" none_cached
+  shot back_after_recovery
+  settled back_after_recovery
 
   # The add-cloud dialog from its tab, closed with Escape.
   tap_and_see "the add-cloud dialog" $CLOUD_TAB
@@ -348,8 +375,11 @@ map_operations() {
   wait_for "importing Imported.nodl: the editor" cached "Maps/Workbench/Imported.nodl"
   shot imported_in_editor
   settled imported_in_editor
-  # The editor shows no back button here (the program's fault, reported):
-  # the step ends in the editor and the next start begins at the root.
+  # A map opened from a read-only folder is left like any other.
+  tap_and_see "leaving Imported.nodl" $EDITOR_BACK
+  wait_for "leaving Imported.nodl: its cache folder" bash -c "! grep -qsF 'Maps/Workbench/Imported.nodl' '$data'/.TEMP/*_nodl/path.txt"
+  shot back_from_import
+  settled back_from_import
 }
 
 snapshot "$work/before"
@@ -378,26 +408,24 @@ for skin in Day Night; do
   shot list
   settled list
   list_shot=$last
-  click $SORT
+  tap $SORT
   shot_changed "$list_shot" sort_menu "opening the sort menu"
-  click $TITLE_ROW
-  sleep 2
+  tap_and_see "sorting by Title" $TITLE_ROW
   shot by_title
   settled by_title
   title_shot=$last
-  click $SORT
-  sleep 2
-  click $MODIFIED_ROW
+  tap_and_see "the sort menu again" $SORT
+  tap $MODIFIED_ROW
   shot_changed "$title_shot" by_date_modified "sorting by Date Modified"
   settled by_date_modified
   date_shot=$last
-  click $PROJECTS_TILE
+  tap $PROJECTS_TILE
   shot_changed "$date_shot" subfolder "opening the subfolder"
   settled subfolder
   # The list stores the folder it shows at once.
-  grep -q 'Maps/Projects"' "$data"/AppSettings/*.xml || fail "the subfolder Projects was not opened"
-  xdotool key --window "$wid" Escape
-  sleep 2
+  wait_for "opening the subfolder Projects" grep -qs 'Maps/Projects"' "$data"/AppSettings/App.xml
+  key_and_see "back at the root" Escape
+  wait_for "back at the root" grep -qs 'LastActivePath="[^"]*Maps"' "$data"/AppSettings/App.xml
   shot back_at_root
   settled back_at_root
   snapshot "$work/after"
