@@ -354,7 +354,6 @@ map_operations() {
   tap_and_see "leaving the map after the recovery" $EDITOR_BACK
   wait_for "leaving the map after the recovery: its cache folder" none_cached
   shot back_after_recovery
-  settled back_after_recovery
 
   # The add-cloud dialog from its tab, closed with Escape.
   tap_and_see "the add-cloud dialog" $CLOUD_TAB
@@ -379,7 +378,6 @@ map_operations() {
   tap_and_see "leaving Imported.nodl" $EDITOR_BACK
   wait_for "leaving Imported.nodl: its cache folder" bash -c "! grep -qsF 'Maps/Workbench/Imported.nodl' '$data'/.TEMP/*_nodl/path.txt"
   shot back_from_import
-  settled back_from_import
 }
 
 snapshot "$work/before"
@@ -412,7 +410,6 @@ for skin in Day Night; do
   shot_changed "$list_shot" sort_menu "opening the sort menu"
   tap_and_see "sorting by Title" $TITLE_ROW
   shot by_title
-  settled by_title
   title_shot=$last
   tap_and_see "the sort menu again" $SORT
   tap $MODIFIED_ROW
@@ -427,7 +424,6 @@ for skin in Day Night; do
   key_and_see "back at the root" Escape
   wait_for "back at the root" grep -qs 'LastActivePath="[^"]*Maps"' "$data"/AppSettings/App.xml
   shot back_at_root
-  settled back_at_root
   snapshot "$work/after"
   if ! cmp -s "$work/before" "$work/after"; then
     diff "$work/before" "$work/after" | head -20 >&2
