@@ -14,11 +14,14 @@
 # and answers the recovery question with Discard. After the browsing, the
 # folder "Workbench" (two maps and the empty folder "Crate", laid out
 # afresh for each skin) takes the map operations through the user's clicks
-# and keys: rename, duplicate, a drag into Crate, the move's folder
-# selection, delete and Recover, the import of a map from Documents through
-# the open dialog, opening a map and coming back, and the add-cloud dialog.
-# Every step waits for its effect on disk (or on the screen) for at most a
-# minute and names itself when it does not come.
+# and keys: rename (confirmed with Return, the prompt closing), duplicate,
+# a drag into Crate, the move's folder selection, opening a map and coming
+# back, delete and Recover (the recovered map saved through its save
+# dialog, then named by the index, and the next map left by the editor's
+# back button), the add-cloud dialog, and the import of a map from the
+# read-only Documents through the open dialog, left again. Every step
+# waits for its effect on disk (or on the screen) for at most a minute and
+# names itself when it does not come; no step waits a fixed time.
 #
 # Exits non-zero when the program ends early, the sanitizers report, a step
 # fails, or the Maps folder outside Workbench changed in any byte, name,

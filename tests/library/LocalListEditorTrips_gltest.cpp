@@ -56,7 +56,15 @@ class EditorTripSheet : public LocalListSheet {
     return true;
   }
   RGUIVevoMapEditor* Editor() const { return view->editor; }
-  bool EditorReady() const { return Editor()->IsShown() && !Editor()->IsBusy(); }
+  // No job of the editor runs and no progress dialog covers it (an
+  // auto-save may start after the open and shows one when it takes long).
+  bool Idle() const {
+    if (Editor()->IsBusy()) return false;
+    for (RGUIControl* c : GetTopLayerOrder())
+      if (IsControlAlive(c) && c->IsProcessDialog() && c->IsShown()) return false;
+    return true;
+  }
+  bool EditorReady() const { return Editor()->IsShown() && Idle(); }
   std::string EditorState() const {
     return std::string("shown ") + (Editor()->IsShown() ? "1" : "0") + " loading " +
            (Editor()->IsLoading() ? "1" : "0") + " saving " + (Editor()->IsSaving() ? "1" : "0") +
@@ -76,6 +84,7 @@ class EditorTripSheet : public LocalListSheet {
       return bar->GetTargetX() == bar->iRelativeX && bar->GetTargetY() == bar->iRelativeY;
     }));
     Frames(10);
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
     const ImageProbe::Picture p = Picture(name);
     RGUINavigationToolBar* bar = Editor()->pNavigationBar;
     for (int i = 0; i < 3; ++i) {
@@ -169,6 +178,7 @@ TEST_F(EditorTripSheet, EachMapOpenedAfterALeaveHasTheEditorsBar) {
       ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
       EXPECT_EQ(N(Editor()->GetDocumentPath()), maps + name);
       ExpectBarDrawn("EditorTrip" + std::to_string(trip) + "_" + N(skin));
+      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
       Click(BackButton());
       ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
       EXPECT_NE(Row(maps + name), nullptr);
@@ -203,6 +213,7 @@ TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar)
   ExpectBarDrawn("EditorTripRecovered");
 
   picker->Script(maps + "/Plan.nodl");
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
   Click(BackButton());
   // The save's end is delivered a frame after its job.
   ASSERT_TRUE(FramesUntil([&] { return Row(maps + "/Plan.nodl") != nullptr; }));
@@ -212,6 +223,7 @@ TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar)
   EXPECT_NE(Row(maps + "/Plan.nodl"), nullptr);
   EXPECT_TRUE(Indexed(maps + "/Plan.nodl"));
 
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
   Click(BackButton());
   ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
   EXPECT_NE(Row(maps + "/Plan.nodl"), nullptr);
@@ -220,6 +232,7 @@ TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar)
   Click(Row(maps + "/Other.nodl"));
   ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
   ExpectBarDrawn("EditorTripAfterRecovered");
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
   Click(BackButton());
   EXPECT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
   testApp->ClearView();
