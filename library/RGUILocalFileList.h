@@ -63,7 +63,8 @@ struct RMapDetailsResult;
 class RGUILocalFileList : public RGUIBaseFileList {
  public:
   static constexpr int kType = 77;
-  // The ids the editor posts back to the page.
+  // The ids the editor posts back to the page: left, a save begins, a save
+  // finished.
   static constexpr int kEditorReturnIds[3] = {95, 96, 97};
   static constexpr int kDetailsResult = 300;
   // Detail list and breadcrumb.

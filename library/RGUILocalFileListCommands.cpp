@@ -331,6 +331,8 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
       return true;
     }
     case kEditorReturnIds[2]: {
+      // A save finished: the map (a new or recovered one too) gets its row
+      // while the editor still names it.
       if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
       InvalidateWithParents();
       if (!IsInitialised()) LoadListSettings();

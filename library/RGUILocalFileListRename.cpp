@@ -38,8 +38,10 @@ void RGUILocalFileList::ShowNamePrompt(RGUIControl* row, const std::u16string& t
     pInputDialog = new RGUIInputDialog(true);
   pInputDialog->SetupField(0, u"", initial, u"", kForbidden, false,
                            RGUIColorManager::GetInstance().GetTextColor());
+  // "Next" is the keyboard's caption only: as a third button's command it
+  // would confirm twice, and the second, failing, kept the prompt open.
   pInputDialog->Show(0, title, confirmId, secondId, this, confirm,
-                     RLang::GetInstance().Translate(secondText), confirmId, u"Next");
+                     RLang::GetInstance().Translate(secondText), 0, u"Next");
 }
 
 void RGUILocalFileList::RenameItem(RGUIControl* row, const std::u16string& title,

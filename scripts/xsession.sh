@@ -117,23 +117,24 @@ pixel() {  # picture x y
 # A step's picture once the screen differs from the reference (a slow,
 # loaded machine draws late), at most a minute after the action.
 shot_changed() {  # reference name what
-  local n=0
-  for _ in $(seq 1 30); do
+  local n=0 until=$((SECONDS + 60))
+  while [ "$SECONDS" -le "$until" ]; do
     shot "$2"
     n=$(changed "$1" "$last")
     [ "${n%.*}" -gt "${min_change:-500}" ] 2>/dev/null && return 0
     step=$((step - 1))
-    sleep 2
+    sleep 0.5
   done
   fail "$3: the screen did not change ($n pixels)"
 }
 # The same step again once the screen has come to rest (rows fill in as
-# details arrive, panels slide in).
+# details arrive, panels slide in): two pictures half a second apart that
+# agree, for at most a minute.
 settled() {  # name
-  local previous="$work/settle.png" n
-  for _ in $(seq 1 20); do
+  local previous="$work/settle.png" n until=$((SECONDS + 60))
+  while [ "$SECONDS" -le "$until" ]; do
     cp "$last" "$previous"
-    sleep 2
+    sleep 0.5
     step=$((step - 1))
     shot "$1"
     n=$(changed "$previous" "$last")

@@ -443,7 +443,9 @@ TEST_F(LocalListOpenTest, NewMapsNeedAFreeName) {
   FinishJobs();
   EXPECT_TRUE(fs::exists(maps + "/Trip.nodl"));
   EXPECT_FALSE(fs::exists(maps + "/Trip (2).nodl"));
-  // Back from the editor, the list shows it.
+  // The save's end as the editor reports it (the program's own run of it
+  // is in LocalListEditorTrips_gltest): the list shows the map.
+  Send(RGUILocalFileList::kEditorReturnIds[2]);
   editor->LeaveEditor();
   Deliver();
   EXPECT_NE(Row(maps + "/Trip.nodl"), nullptr);

@@ -477,8 +477,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   int64_t tDelayedSaveDue = 0;
   int64_t tLastAutoSave = 0;
   int32_t iAutoSaveFailures = 0;
-  // Where the editor screen returns (command, save finished, left) and
-  // whom it tells.
+  // Where the editor screen returns (left, save begins with the path, save
+  // finished) and whom it tells.
   int32_t iReturnIds[3] = {0, 0, 0};
 
   // Input records the editor stand-in took (tests).

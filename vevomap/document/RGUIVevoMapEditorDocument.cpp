@@ -182,7 +182,8 @@ bool RGUIVevoMapEditor::StartSave(const std::u16string& path, bool clearHistory,
   args->editor = this;
   args->bClearHistory = clearHistory ? 1 : 0;
   args->bPathChanged = pathChanged ? 1 : 0;
-  if (iReturnIds[0] != 0) RInput::SendMessageStr(commandReceiver, iReturnIds[0], path);
+  // ShowEditor's second id: a save begins, with its path.
+  if (iReturnIds[1] != 0) RInput::SendMessageStr(commandReceiver, iReturnIds[1], path);
   RProcessRequest request;
   request.procedure = [](RProcessInterface::Key job, void* argument) {
     SaveMapTask(job, static_cast<SaveMapArgs*>(argument));

@@ -103,8 +103,9 @@ void RVevoMapEditorCommands::LeaveAfterSave(RGUIVevoMapEditor* editor) {
 }
 
 void RVevoMapEditorCommands::SaveFinished(RGUIVevoMapEditor* editor) {
-  if (editor->iReturnIds[1] != 0)
-    RInput::SendMessageId(editor->commandReceiver, editor->iReturnIds[1]);
+  // ShowEditor's third id: the save finished (the path is still the map's).
+  if (editor->iReturnIds[2] != 0)
+    RInput::SendMessageId(editor->commandReceiver, editor->iReturnIds[2]);
   editor->SendDeferred(editor->iCommandAfterSave);
   bool left = false;
   if (editor->bLeaveAfterSave) {

@@ -122,11 +122,21 @@ void RVevoMapStructuralEdits::Install(RVevoMapEditorUi::Table& t) {
 
 void RVevoMapStructuralEdits::LeaveEditor(RGUIVevoMapEditor* editor) {
   if (!IsLiveEditor(editor)) return;
-  editor->SetHidden(true);
+  // The editor's own flag, as showing it sets it: a cascade would hide the
+  // screen's bars and buttons, and the next map would open without them.
+  // What had the keyboard inside the screen lets it go, as hiding does.
+  if (RGUIControl* active = GetActivatedControl()) {
+    for (RGUIControl* c = active; c != nullptr; c = c->GetParent()) {
+      if (c != editor) continue;
+      active->SetActivated(false, nullptr, true, true);
+      break;
+    }
+  }
+  editor->bVisible = false;
   editor->bEditorShown.exchange(0);
-  // ShowEditor's ids are (save begins, saved, left).
-  if (editor->pReturnReceiver && editor->iReturnIds[2] != 0)
-    RInput::PostMessageFrom(editor->pReturnReceiver, editor->iReturnIds[2], editor);
+  // ShowEditor's ids are (left, save begins, saved).
+  if (editor->pReturnReceiver && editor->iReturnIds[0] != 0)
+    RInput::PostMessageFrom(editor->pReturnReceiver, editor->iReturnIds[0], editor);
   editor->InvalidateWithParents();
 }
 

@@ -369,7 +369,7 @@ TEST_F(MapDocumentOpsTest, ASaveTakesThePathOverAndItsJobEndsTheSaving) {
     SetSaveArchiveCheck(row.check);
     EXPECT_TRUE(editor->StartSave(target, false, 11, 22));
     // The caller hears of the new path at once.
-    EXPECT_EQ(caller->commands, std::vector<int>{81});
+    EXPECT_EQ(caller->commands, std::vector<int>{82});
     EXPECT_TRUE(editor->IsSaving());
     ASSERT_EQ(KeptJobs().size(), 1u);
     const RProcessRequest& job = KeptJobs()[0];
@@ -550,14 +550,15 @@ TEST_F(MapDocumentOpsTest, TheEditorAnswersTheSaveQuestionsCommands) {
     bool shownAfter, modifiedAfter, leaveAfter, cacheKept, saveStarted;
   };
   const Row rows[] = {
-      // The caller hears of the path at once.
-      {"save", 1001, true, {}, {81}, true, true, true, true, true},
+      // The ids given as (left, save begins, saved); the caller hears of the
+      // path at once.
+      {"save", 1001, true, {}, {82}, true, true, true, true, true},
       {"discard and stay", 1002, true, {{71, 0}}, {}, true, false, false, false, false},
-      {"discard and leave", 1002, false, {{71, 0}}, {83}, false, false, false, false, false},
+      {"discard and leave", 1002, false, {{71, 0}}, {81}, false, false, false, false, false},
       {"cancel", 1003, true, {{72, 0}}, {}, true, true, false, true, false},
       {"picker cancelled", 2059, true, {{72, 0}}, {}, true, true, false, true, false},
-      {"saved and leave", 2035, true, {{71, 0}}, {82, 83}, false, false, false, true, false},
-      {"saved and stay", 2035, false, {{71, 0}}, {82}, true, true, false, true, false},
+      {"saved and leave", 2035, true, {{71, 0}}, {83, 81}, false, false, false, true, false},
+      {"saved and stay", 2035, false, {{71, 0}}, {83}, true, true, false, true, false},
       {"save failed", 2036, true, {}, {}, true, true, false, true, false},
       // A changed map is asked about again, without leaving afterwards.
       {"close", 3060, true, {}, {}, true, true, false, true, false},

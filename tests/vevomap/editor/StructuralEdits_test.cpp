@@ -364,7 +364,7 @@ TEST_F(StructuralEditsTest, LeavingTellsTheReceiverAndHides) {
   EXPECT_FALSE(editor->IsShown());
   RInput::DeliverQueuedMessages();
   ASSERT_EQ(receiver->received.size(), 1u);
-  EXPECT_EQ(receiver->received[0].id, 97);
+  EXPECT_EQ(receiver->received[0].id, 95);
 }
 
 TEST_F(StructuralEditsTest, MultiSelectionKeepsOneEntryAndEndsTheMode) {

@@ -1,0 +1,264 @@
+// Trips from the home screen's local list into the real map editor and
+// back, driven through the input ring with real frames: maps opened one
+// after another by a tap on their rows and left by the editor's back
+// button; a deleted map recovered from the Recover menu, saved through the
+// save dialog and left; the rename prompt answered with Return. Pictures
+// of the editor after a trip in both skins, for a person to look at.
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "library/LocalListSheet.h"
+
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
+#include "gui/content/RGUIListView.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RGUINavigationToolBar.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "platform/PlatformFilePicker.h"
+#include "platform/PlatformScriptedPicker.h"
+#include "support/TestEnv.h"
+#include "text/RGUIEditTextSingleline.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+
+namespace {
+
+class EditorTripSheet : public LocalListSheet {
+ protected:
+  void SetUp() override {
+    LocalListSheet::SetUp();
+    ASSERT_TRUE(RFont::EnsureFamilyLoaded(u"LiberationSans"));
+    picker = std::make_shared<Platform::ScriptedPicker>();
+    Platform::FilePickerService::SetDesktopBackends({picker});
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
+    Platform::FilePickerService::SetDesktopBackends({});
+    // The editor's jobs end before the view goes.
+    if (VevoMapView* shown = testApp->GetView())
+      FramesUntil([&] { return !shown->editor->IsBusy(); });
+    LocalListSheet::TearDown();
+  }
+  // Frames (and the pickers' answers) until the state is reached; the
+  // bound is met only by a failure.
+  bool FramesUntil(const std::function<bool()>& reached) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!reached()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Frames(1);
+    }
+    return true;
+  }
+  RGUIVevoMapEditor* Editor() const { return view->editor; }
+  // No job of the editor runs and no progress dialog covers it (an
+  // auto-save may start after the open and shows one when it takes long).
+  bool Idle() const {
+    if (Editor()->IsBusy()) return false;
+    for (RGUIControl* c : GetTopLayerOrder())
+      if (IsControlAlive(c) && c->IsProcessDialog() && c->IsShown()) return false;
+    return true;
+  }
+  bool EditorReady() const { return Editor()->IsShown() && Idle(); }
+  std::string EditorState() const {
+    return std::string("shown ") + (Editor()->IsShown() ? "1" : "0") + " loading " +
+           (Editor()->IsLoading() ? "1" : "0") + " saving " + (Editor()->IsSaving() ? "1" : "0") +
+           " busy " + (Editor()->IsBusy() ? "1" : "0") + " path " + N(Editor()->GetDocumentPath());
+  }
+  RGUIButton* BackButton() const {
+    RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+    if (bar == nullptr || !IsControlAlive(bar)) return nullptr;
+    RGUIToolBar* lead = bar->GetToolBar(0);
+    return lead != nullptr ? lead->GetButton(0) : nullptr;
+  }
+  // The editor's bar with its buttons drawn: each of them shows its white
+  // icon on the bar.
+  void ExpectBarDrawn(const std::string& name) {
+    ASSERT_TRUE(FramesUntil([&] {
+      RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+      return bar->GetTargetX() == bar->iRelativeX && bar->GetTargetY() == bar->iRelativeY;
+    }));
+    Frames(10);
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    const ImageProbe::Picture p = Picture(name);
+    RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+    for (int i = 0; i < 3; ++i) {
+      RGUIToolBar* part = bar->GetToolBar(i);
+      ASSERT_GT(part->GetItemCount(), 0) << "part " << i;
+      for (int k = 0; k < part->GetItemCount(); ++k) {
+        RGUIButton* button = part->GetButton(k);
+        SCOPED_TRACE(testing::Message() << "part " << i << " button " << k);
+        EXPECT_TRUE(button->IsShown());
+        const RRectF r = button->GetScreenRect(true, false);
+        EXPECT_GT(CountNear(p, r, RColorRGBA(255, 255, 255, 255), 60), 10);
+      }
+    }
+  }
+  // Maps made as the user makes them: the New Map prompt, the named map
+  // saved and shown, then left. The view is built afresh afterwards.
+  void MakeMaps(std::initializer_list<const char16_t*> names) {
+    Build();
+    for (const char16_t* name : names) {
+      Page()->CreateNewMap();
+      Frames(20);
+      RGUIInputDialog* dialog = Page()->GetInputDialog();
+      ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
+      dialog->GetEditBox(0)->SetText(name);
+      Click(dialog->GetOkButton());
+      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
+          << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
+      Editor()->LeaveEditor();
+      ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+    }
+    testApp->ClearView();
+  }
+  void ClickMenuEntry(int id) {
+    RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      if (MenuPeek::Item(menu, i).iCommand == id) {
+        Click(menu->GetList()->GetItem(static_cast<uint32_t>(i)));
+        return;
+      }
+    }
+    FAIL() << "no entry " << id;
+  }
+  void Return() {
+    RInputEvent event;
+    event.uMessage = 256;
+    event.uParam = 13;
+    event.tTime = RAppClock::GetFrameTime();
+    ASSERT_TRUE(RInput::PushInputEvent(event));
+    Frames(4);
+  }
+  bool Indexed(const std::string& path) const {
+    std::ifstream in(data + "/MapEnumeration.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RXMLDocument doc;
+    if (!doc.Parse(W(text))) return false;
+    std::vector<const RXMLTag*> stack{&doc.GetRoot()};
+    while (!stack.empty()) {
+      const RXMLTag* tag = stack.back();
+      stack.pop_back();
+      if (tag->GetName() == u"File" && N(tag->GetValue()) == path) return true;
+      for (uint32_t i = 0; i < tag->GetChildCount(); ++i) stack.push_back(tag->GetChildAt(i));
+    }
+    return false;
+  }
+
+  std::shared_ptr<Platform::ScriptedPicker> picker;
+};
+
+// Every trip finds the editor's bar whole: back, undo and redo, find and
+// menu, shown and drawn, also after the editor was left before.
+TEST_F(EditorTripSheet, EachMapOpenedAfterALeaveHasTheEditorsBar) {
+  MakeMaps({u"Alpha", u"Beta"});
+  struct Case {
+    const char16_t* skin;
+    std::vector<const char*> trips;
+  };
+  const Case cases[] = {{u"Day", {"/Alpha.nodl", "/Beta.nodl", "/Alpha.nodl"}},
+                        {u"Night", {"/Beta.nodl", "/Alpha.nodl"}}};
+  for (const Case& c : cases) {
+    const char16_t* skin = c.skin;
+    SCOPED_TRACE(N(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    Build();
+    ApplySkinToAllViews();
+    int trip = 0;
+    for (const char* name : c.trips) {
+      SCOPED_TRACE(name);
+      ++trip;
+      Click(Row(maps + name));
+      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+      EXPECT_EQ(N(Editor()->GetDocumentPath()), maps + name);
+      ExpectBarDrawn("EditorTrip" + std::to_string(trip) + "_" + N(skin));
+      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+      Click(BackButton());
+      ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+      EXPECT_NE(Row(maps + name), nullptr);
+    }
+    testApp->ClearView();
+  }
+}
+
+// A recovered map is not saved yet: leaving asks where to save it; once
+// saved it has its row and index entry while the editor stays, and the
+// next map opens with the editor's bar whole.
+TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar) {
+  MakeMaps({u"Plan", u"Other"});
+  Build();
+  // Deleted from its menu and the delete bar's button.
+  auto* plan = static_cast<RGUIDetailListItem*>(Row(maps + "/Plan.nodl"));
+  ASSERT_NE(plan, nullptr);
+  Click(plan->GetSubMenuButton());
+  ClickMenuEntry(RGUILocalFileList::kMapDelete);
+  ASSERT_FALSE(Bars().empty());
+  Click(Bars().back()->pButtons[0]);
+  ASSERT_TRUE(FramesUntil([&] { return !fs::exists(maps + "/Plan.nodl"); }));
+  ASSERT_EQ(Row(maps + "/Plan.nodl"), nullptr);
+  EXPECT_FALSE(Indexed(maps + "/Plan.nodl"));
+  // The settings menu's Recover entry, then the map's entry.
+  ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
+  Frames(6);
+  ClickMenuEntry(200000);
+  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  EXPECT_EQ(N(Editor()->GetDocumentPath()), maps + "/Plan.nodl");
+  EXPECT_TRUE(Editor()->IsModified());
+  ExpectBarDrawn("EditorTripRecovered");
+
+  picker->Script(maps + "/Plan.nodl");
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+  Click(BackButton());
+  // The save's end is delivered a frame after its job.
+  ASSERT_TRUE(FramesUntil([&] { return Row(maps + "/Plan.nodl") != nullptr; }));
+  ASSERT_EQ(picker->Requests().size(), 1u);
+  EXPECT_TRUE(Editor()->IsShown());
+  EXPECT_FALSE(Editor()->IsModified());
+  EXPECT_NE(Row(maps + "/Plan.nodl"), nullptr);
+  EXPECT_TRUE(Indexed(maps + "/Plan.nodl"));
+
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+  Click(BackButton());
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+  EXPECT_NE(Row(maps + "/Plan.nodl"), nullptr);
+  EXPECT_TRUE(Indexed(maps + "/Plan.nodl"));
+
+  Click(Row(maps + "/Other.nodl"));
+  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  ExpectBarDrawn("EditorTripAfterRecovered");
+  ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+  Click(BackButton());
+  EXPECT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+  testApp->ClearView();
+}
+
+// Return in the rename prompt renames once and closes the prompt.
+TEST_F(EditorTripSheet, ReturnInTheRenamePromptRenamesAndCloses) {
+  PutMap(maps + "/Beta.nodl");
+  Build();
+  auto* row = static_cast<RGUIDetailListItem*>(Row(maps + "/Beta.nodl"));
+  ASSERT_NE(row, nullptr);
+  Click(row->GetSubMenuButton());
+  ClickMenuEntry(124);
+  RGUIInputDialog* dialog = Page()->GetInputDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsOpen());
+  EXPECT_EQ(dialog->GetFieldText(0), u"Beta");
+  ASSERT_TRUE(dialog->GetEditBox(0)->bActivated);
+  dialog->GetEditBox(0)->SetText(u"Delta");
+  Return();
+  EXPECT_FALSE(dialog->IsOpen());
+  EXPECT_TRUE(fs::exists(maps + "/Delta.nodl"));
+  EXPECT_FALSE(fs::exists(maps + "/Beta.nodl"));
+  EXPECT_EQ(LastBarText(), u"");
+  EXPECT_NE(Row(maps + "/Delta.nodl"), nullptr);
+  testApp->ClearView();
+}
+
+}  // namespace
