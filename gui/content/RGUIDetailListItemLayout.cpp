@@ -186,7 +186,6 @@ void RGUIDetailListItem::LayoutParts() {
   // 6. The info text and the right limit.
   pInfo->SetTextHeight(std::max(i - 1, 1.0f));
   float R = iRelativeX + W - m;
-  float L = 0;
 
   // 7. Image.
   float x = S(6);
@@ -197,12 +196,9 @@ void RGUIDetailListItem::LayoutParts() {
       pImageView->SetPosition(S(6), H / 2 - g / 2);
       x = S(6) + g + m + S(6);
       pImageView->SetAlpha(bShowCheckBox && bShowCheckBoxesOnTop ? 150 : 255);
-      L = S(6) + g;
     } else {
       pImageView->SetAlpha(255);
     }
-  } else if (wide) {
-    L = S(12) + c;
   }
 
   // 8. Sub-menu button (the status icons decide where it sits).

@@ -218,11 +218,13 @@ TEST_F(RLangTranslationsLoad, EachLanguageLoadsAndTranslatesTextsFromEveryPart) 
       const RXMLTag* child = byKey[sample]->FindChild(code);
       std::u16string expected = code == u"en" || child == nullptr ? std::u16string(sample) : child->GetValue();
       EXPECT_EQ(U8(lang.Translate(sample)), U8(expected)) << U8(code);
-      if (code != u"en" && !MaySameAsEnglish(U8(sample), U8(code)))
+      if (code != u"en" && !MaySameAsEnglish(U8(sample), U8(code))) {
         EXPECT_NE(U8(lang.Translate(sample)), U8(sample)) << U8(code) << ": " << U8(sample);
+      }
     }
-    if (code != u"en" && !MaySameAsEnglish("Image", U8(code)))
+    if (code != u"en" && !MaySameAsEnglish("Image", U8(code))) {
       EXPECT_NE(lang.Translate(u"Image", u"ToolBars"), u"Image") << U8(code);
+    }
   }
 }
 

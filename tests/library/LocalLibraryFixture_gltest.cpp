@@ -164,8 +164,11 @@ class LocalLibrarySheet : public SheetHarness {
       RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
       view->Tick();
       RInput::DeliverQueuedMessages();
-      const bool busy =
-          RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0;
+      // Results a tick's budget left waiting count too: under load they
+      // are shown over more frames than the quiet count.
+      const bool busy = RMapDetailsPool::GetInstance().GetPendingCount() > 0 ||
+                        RJobRunner::GetJobCount() > 0 ||
+                        (list != nullptr && list->GetDetailsWaiting() > 0);
       quiet = busy ? 0 : quiet + 1;
       return quiet > 10;
     });

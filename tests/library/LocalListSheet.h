@@ -64,7 +64,7 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Entry& e) {
+inline std::ostream& operator<<(std::ostream& out, const Entry& e) {
   return out << "{" << e.id << ", \"" << N(e.text) << "\", " << N(e.icon) << "}";
 }
 

@@ -420,7 +420,9 @@ TEST_F(FileListManagerTest, TheLastPageAndFolderComeBackWithoutACachedMap) {
     EXPECT_EQ(CurrentPage(), c.page);
     EXPECT_EQ(Tabs()->GetSelectedIndex(), c.page);
     EXPECT_EQ(StoredPage(), c.stored);
-    if (c.page == 0) EXPECT_EQ(manager->GetLocalList()->GetCurrentPath(), u"Projects");
+    if (c.page == 0) {
+      EXPECT_EQ(manager->GetLocalList()->GetCurrentPath(), u"Projects");
+    }
     testApp->ClearView();
     DeleteQueuedControls();
   }

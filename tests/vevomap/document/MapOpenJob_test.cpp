@@ -937,7 +937,9 @@ TEST_F(MapOpenJobTest, TheFirstTimedCopyHoldsTheOpenedMapsContent) {
     EXPECT_EQ(result.timed == c.content, c.copied);
     // Written, the copy is what the writer gives; a map in the writer's
     // form is its own copy.
-    if (!c.copied || c.content == result.written) EXPECT_EQ(result.timed, result.written);
+    if (!c.copied || c.content == result.written) {
+      EXPECT_EQ(result.timed, result.written);
+    }
   }
 }
 

@@ -484,7 +484,9 @@ TEST_F(ChildInputTest, ALongPressThenDragCarriesTheItemToTheNearestNode) {
     EXPECT_EQ(LastMove(false)->pNode, c.expected);
     EXPECT_EQ(LastMove(false)->parentRelationship, b->parentRelationship);
     // The node it left closes around what remains.
-    if (from != c.expected) EXPECT_EQ(from->GetChildIndex(b), -1);
+    if (from != c.expected) {
+      EXPECT_EQ(from->GetChildIndex(b), -1);
+    }
     editor->DeselectAll(true, true, true, false);
     Frames(2);
   }

@@ -286,10 +286,14 @@ TEST_F(DirectionSpacingTest, EveryCloseIsRecordedOnlyDoneMarksTheDocument) {
     }
     EXPECT_FALSE(panel->IsOpen());
     // Done marks the document before its post reaches the editor.
-    if (c.marks) EXPECT_TRUE(editor->IsModified());
+    if (c.marks) {
+      EXPECT_TRUE(editor->IsModified());
+    }
     // The panel alone marks nothing; Escape's dispatch delivers the post at
     // once, whose recorded step marks the document as every close's does.
-    if (c.way == kClose203 || c.way == kHidden) EXPECT_FALSE(editor->IsModified());
+    if (c.way == kClose203 || c.way == kHidden) {
+      EXPECT_FALSE(editor->IsModified());
+    }
     Run(3);
     ASSERT_EQ(editor->GetCurrentIndex(), index + 1);
     EXPECT_EQ(editor->LastChangeCode(), 7051);

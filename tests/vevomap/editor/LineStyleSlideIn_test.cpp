@@ -234,7 +234,9 @@ TEST_F(LineStyleTest, ScopeBoxesDecideWhichLinesChangeAndTheStepUndoesThem) {
       }
       EXPECT_EQ(line->fLineWidth, std::max(2.0f, width - 3 * found->second.first));
       EXPECT_EQ(line->bUserSet, found->second.second);
-      if (c.style >= 0) EXPECT_EQ(line->style, c.style);
+      if (c.style >= 0) {
+        EXPECT_EQ(line->style, c.style);
+      }
     }
     // One step; the line alone is recorded from its own style.
     ASSERT_EQ(editor->GetCount(), entries + 1);

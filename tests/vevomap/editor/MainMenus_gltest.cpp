@@ -180,7 +180,9 @@ TEST_F(MainMenusGlTest, ThePrintImageIsTheMapAtTwiceItsSize) {
   // job's scale, left with the panel, the done id posted.
   RImg::RBitmap* render = canvas->RenderToBitmap(scale, kWhite, u"print", false);
   ASSERT_NE(render, nullptr);
-  if (render->GetPixels() == nullptr) ASSERT_TRUE(render->ReadPixelsFromTexture());
+  if (render->GetPixels() == nullptr) {
+    ASSERT_TRUE(render->ReadPixelsFromTexture());
+  }
   SetRenderJobResult(canvas, render);
   ASSERT_TRUE(editor->OnCommand(3033, nullptr, nullptr, nullptr));
   EXPECT_TRUE(editor->IsEditMode());

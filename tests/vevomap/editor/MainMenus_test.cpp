@@ -60,7 +60,9 @@ class MainMenusTest : public MenuCommandTest {
     const std::string folder =
         writable ? TestEnv::MakeTempDir("menus") : TestEnv::MakeTempDir("menus") + "/gone/deeper";
     const std::string file = folder + "/Plan.nodl";
-    if (writable) ASSERT_TRUE(TestEnv::WriteBytes(file, "x"));
+    if (writable) {
+      ASSERT_TRUE(TestEnv::WriteBytes(file, "x"));
+    }
     editor->SetDocumentPath(RStringUtils::ToUTF16(file));
   }
   RGUISwitchWithText* SwitchAt(RGUIContextMenu* menu, int row) {

@@ -51,8 +51,9 @@ class NodeStyleTest : public MultiSelectTest {
     for (int i = 0; i < 3; ++i) {
       RGUIVevoMapNode* node = Titled(u"Node " + std::u16string(1, u'A' + i), nullptr);
       node->SetPosition(100 + 250.0f * i, 100 + 60.0f * i);
-      RVevoMapNodeAppearance::SetNodeColors(node, backs[i], {10, 10, 10 + i * 40, 255},
-                                            {0, 0, 0, 255}, false, i != 2, i != 1, false);
+      const RColorRGBA frame(10, 10, static_cast<uint8_t>(10 + i * 40), 255);
+      RVevoMapNodeAppearance::SetNodeColors(node, backs[i], frame, {0, 0, 0, 255}, false, i != 2,
+                                            i != 1, false);
       node->BuildFrameSprites(i == 0 ? 5 : 4, 0.0f, node->bShowShadow, node->bShowFrame, false,
                               false, false);
       nodes.push_back(node);
@@ -230,7 +231,9 @@ TEST_P(NodeStyleEndTest, EveryEndCommitsExceptCancel) {
   }
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_EQ(editor->GetCount(), historyAtOpen + (c.records ? 1 : 0));
-  if (c.records) EXPECT_EQ(Last()->changeCode, 7056);
+  if (c.records) {
+    EXPECT_EQ(Last()->changeCode, 7056);
+  }
   EXPECT_EQ(editor->iMultiSelectChanges, c.changes);
   EXPECT_TRUE(editor->pMultiSelectToolBar->bEnabled);
   Settle();
