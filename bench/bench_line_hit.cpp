@@ -65,17 +65,20 @@ std::vector<RGUIVevoMapConnection*>& PreparedLines(BenchMaps::Map& map) {
   return lines;
 }
 
+// On a line: the middle of a line half-way through the canvas; else a
+// point between two columns where no line runs.
+RPointF ProbePoint(const std::vector<RGUIVevoMapConnection*>& lines, bool onALine) {
+  if (!onALine) return RPointF{-500, -500};
+  const RGUIVevoMapConnection* target = lines[lines.size() / 2];
+  return RPointF{target->iRelativeX + target->pathState->ptMiddle.x,
+                 target->iRelativeY + target->pathState->ptMiddle.y};
+}
+
 void Pick(benchmark::State& state, bool onALine) {
   SetUpOnce();
   BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
   const std::vector<RGUIVevoMapConnection*>& lines = PreparedLines(map);
-  // On a line: the middle of a line half-way through the canvas; else a
-  // point between two columns where no line runs.
-  RGUIVevoMapConnection* target = lines[lines.size() / 2];
-  const RPointF point =
-      onALine ? RPointF{target->iRelativeX + target->pathState->ptMiddle.x,
-                        target->iRelativeY + target->pathState->ptMiddle.y}
-              : RPointF{-500, -500};
+  const RPointF point = ProbePoint(lines, onALine);
   const RRectF rect{0, 0, 800, 1200};
   int picked = 0;
   for (auto _ : state) {
@@ -97,11 +100,7 @@ void IndexedPick(benchmark::State& state, bool onALine) {
   SetUpOnce();
   BenchMaps::Map& map = CachedMap(static_cast<int>(state.range(0)));
   const std::vector<RGUIVevoMapConnection*>& lines = PreparedLines(map);
-  RGUIVevoMapConnection* target = lines[lines.size() / 2];
-  const RPointF point =
-      onALine ? RPointF{target->iRelativeX + target->pathState->ptMiddle.x,
-                        target->iRelativeY + target->pathState->ptMiddle.y}
-              : RPointF{-500, -500};
+  const RPointF point = ProbePoint(lines, onALine);
   const RRectF rect{0, 0, 800, 1200};
   int picked = 0;
   for (auto _ : state) {

@@ -322,7 +322,9 @@ TEST_F(RFileIO, AMoveWhoseSourceCannotLeaveChangesNothing) {
     fs::create_directories(locked);
     fs::create_directories(open);
     ASSERT_TRUE(TestEnv::WriteBytes(locked + "/map.nodl", "source"));
-    if (row.targetExists) ASSERT_TRUE(TestEnv::WriteBytes(open + "/map.nodl", "old"));
+    if (row.targetExists) {
+      ASSERT_TRUE(TestEnv::WriteBytes(open + "/map.nodl", "old"));
+    }
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     auto run = [&] {
       __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};

@@ -117,17 +117,6 @@ class EditorTripSheet : public LocalListSheet {
     }
     testApp->ClearView();
   }
-  void ClickMenuEntry(int id) {
-    RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
-    ASSERT_NE(menu, nullptr);
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-      if (MenuPeek::Item(menu, i).iCommand == id) {
-        Click(menu->GetList()->GetItem(static_cast<uint32_t>(i)));
-        return;
-      }
-    }
-    FAIL() << "no entry " << id;
-  }
   void Return() {
     RInputEvent event;
     event.uMessage = 256;
@@ -197,7 +186,7 @@ TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar)
   auto* plan = static_cast<RGUIDetailListItem*>(Row(maps + "/Plan.nodl"));
   ASSERT_NE(plan, nullptr);
   Click(plan->GetSubMenuButton());
-  ClickMenuEntry(RGUILocalFileList::kMapDelete);
+  ClickOpenMenuEntry(RGUILocalFileList::kMapDelete);
   ASSERT_FALSE(Bars().empty());
   Click(Bars().back()->pButtons[0]);
   ASSERT_TRUE(FramesUntil([&] { return !fs::exists(maps + "/Plan.nodl"); }));
@@ -206,7 +195,7 @@ TEST_F(EditorTripSheet, ARecoveredMapSavedAndLeftIsListedAndTheNextMapHasTheBar)
   // The settings menu's Recover entry, then the map's entry.
   ASSERT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
   Frames(6);
-  ClickMenuEntry(200000);
+  ClickOpenMenuEntry(200000);
   ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
   EXPECT_EQ(N(Editor()->GetDocumentPath()), maps + "/Plan.nodl");
   EXPECT_TRUE(Editor()->IsModified());
@@ -245,7 +234,7 @@ TEST_F(EditorTripSheet, ReturnInTheRenamePromptRenamesAndCloses) {
   auto* row = static_cast<RGUIDetailListItem*>(Row(maps + "/Beta.nodl"));
   ASSERT_NE(row, nullptr);
   Click(row->GetSubMenuButton());
-  ClickMenuEntry(124);
+  ClickOpenMenuEntry(124);
   RGUIInputDialog* dialog = Page()->GetInputDialog();
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->IsOpen());

@@ -20,6 +20,7 @@
 #include "foundation/RunSevenZip.h"
 #include "gui/content/RGUIDetailList.h"
 #include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGUIListView.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIRegistry.h"
@@ -166,6 +167,18 @@ class LocalListSheet : public SheetHarness {
   void Escape() {
     PushEvent(9999, 0, 0);
     Frames(4);
+  }
+  // The entry with the id in the open context menu, clicked.
+  void ClickOpenMenuEntry(int id) {
+    RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+      if (MenuPeek::Item(menu, i).iCommand == id) {
+        Click(menu->GetList()->GetItem(static_cast<uint32_t>(i)));
+        return;
+      }
+    }
+    FAIL() << "no entry " << id;
   }
   RGUIDetailListItem* Row(const std::string& path) const {
     return Page()->GetDetailListControl()->FindItemByHiddenInfo(W(path));

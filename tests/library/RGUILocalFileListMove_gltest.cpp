@@ -33,17 +33,6 @@ class MoveSheet : public LocalListSheet {
     Click(static_cast<RGUIDetailListItem*>(row)->GetSubMenuButton());
     ClickOpenMenuEntry(id);
   }
-  void ClickOpenMenuEntry(int id) {
-    RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
-    ASSERT_NE(menu, nullptr);
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
-      if (MenuPeek::Item(menu, i).iCommand == id) {
-        Click(menu->GetList()->GetItem(static_cast<uint32_t>(i)));
-        return;
-      }
-    }
-    FAIL() << "no entry " << id;
-  }
   void ClickTreeFolder(const std::string& path) {
     ASSERT_NE(Dialog(), nullptr);
     RGUITextWithIcon* item = Dialog()->GetTree()->GetItemOfPath(W(path));
