@@ -68,7 +68,21 @@ Targets FindTargets(const BenchMaps::Map& map) {
         map.nodes[i]->incomingCrossLinks.empty())
       leaf = map.nodes[i];
   }
-  return {map.nodes[middle / 2], leaf, map.nodes[middle]};
+  // A title of like length at every size, so the figures compare map sizes
+  // rather than the titles the generator happened to give.
+  RGUIVevoMapNode* node = map.nodes[middle];
+  for (size_t i = middle; i < map.nodes.size(); ++i) {
+    const RGUIControl* title = map.nodes[i]->GetNodeTitleControl();
+    const char16_t* text = title ? title->GetText() : nullptr;
+    const size_t length = text ? std::char_traits<char16_t>::length(text) : 0;
+    if (length >= 38 && length <= 42) {
+      node = map.nodes[i];
+      break;
+    }
+  }
+  // Likewise a parent whose branch is as small at every size.
+  RGUIVevoMapNode* parent = BenchMaps::FindBranch(map, 6, 12);
+  return {parent ? parent : map.nodes[middle / 2], leaf, node};
 }
 
 // Records one step as the editor's command would; false when the kind's
