@@ -217,6 +217,11 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
                                    bool applyRootToSubNodes);
   static void RestoreSpacingSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag);
   static void RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag);
+  // As RestoreFontSnapshot, for a restore that other changes follow before
+  // the next frame (a theme's preview): a text whose format reads as stored
+  // keeps it (its user marks restored), and a node whose texts changed lays
+  // out its contents at its next frame instead of now.
+  static void RestoreFontSnapshotLater(RGUIVevoMapNode* node, const RXMLTag* tag);
 
   // Removes one of the node's cross-links for good (the canvas deletes it).
   static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);

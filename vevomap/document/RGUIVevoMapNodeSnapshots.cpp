@@ -584,6 +584,105 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
   return {tag->FindChild(u"SubNodes"), 0};
 }
 
+// ---- Font, laid out later ----
+
+// A bool map of one "off" run reads as one without runs: the stored form
+// leaves such a run out, so a format read back from it holds none.
+bool SameBoolRuns(const RRunMap<bool>& a, const RRunMap<bool>& b) {
+  const auto allOff = [](const RRunMap<bool>& m) {
+    return m.empty() || (m.size() == 1 && !m.begin()->second);
+  };
+  return a == b || (allOff(a) && allOff(b));
+}
+
+// Whether two formats draw the same text alike.
+bool SameRuns(const RSpriteTextFormat& a, const RSpriteTextFormat& b) {
+  return SameBoolRuns(a.mpBold, b.mpBold) && SameBoolRuns(a.mpItalic, b.mpItalic) &&
+         SameBoolRuns(a.mpUnderline, b.mpUnderline) &&
+         SameBoolRuns(a.mpStrikeOut, b.mpStrikeOut) && a.mpTextHeight == b.mpTextHeight &&
+         a.mpTextColor == b.mpTextColor && a.mpSelectionColor == b.mpSelectionColor &&
+         a.mpTextFont == b.mpTextFont && a.mpHyperlink == b.mpHyperlink &&
+         a.mpParagraph == b.mpParagraph;
+}
+
+// A text box's stored format, set only where it reads differently from the
+// box's own; the box lays itself out when it is next updated. The user's
+// marks come back either way. True when the text's look changed.
+bool SetStoredFormat(RGUIControl* control, const RXMLTag* saved) {
+  auto* text = static_cast<RGUIEditTextMultiline*>(control);
+  RSpriteTextFormat format;
+  format.LoadXml(saved);
+  const RTextLayoutBase* layout = text->GetTextLayout();
+  if (layout && SameRuns(layout->format, format)) {
+    if (layout->format.uUserChanges != format.uUserChanges)
+      text->SetUserChanges(format.uUserChanges);
+    return false;
+  }
+  text->SetTextFormat(format);
+  return true;
+}
+
+// As ApplyTextTag, but a text box's whole stored format waits for the next
+// update to be laid out. True when the text may have changed.
+bool ApplyTextTagLater(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& defaultColor) {
+  const RXMLTag* saved = tag->FindChild(u"RSpriteTextFormat");
+  if (control->ctControlType == kEditTextType && saved && !tag->HasAttribute(u"fHeight"))
+    return SetStoredFormat(control, saved);
+  ApplyTextTag(control, tag, defaultColor);
+  return true;
+}
+
+bool ApplyTextListLater(const RXMLTag* tag, const std::u16string& listName,
+                        const std::u16string& name, const std::vector<RGUIControl*>& controls,
+                        const RColorRGBA& defaultColor) {
+  const RXMLTag* list = tag->FindChild(listName);
+  if (!list) return false;
+  bool changed = false;
+  for (size_t n = 0; n < controls.size(); ++n) {
+    const RXMLTag* child = list->FindChild(name, static_cast<uint32_t>(n + 1));
+    if (!child) break;
+    changed |= ApplyTextTagLater(controls[n], child, defaultColor);
+  }
+  return changed;
+}
+
+// ReadFont's values; a node whose texts changed lays its contents out at
+// its next frame, one whose texts read as stored is left alone.
+SubNodeTags ReadFontLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RColorRGBA titleColor{0, 0, 0, 254};
+  RColorRGBA bodyColor{0, 0, 0, 254};
+  if (RGUIVevoMapEditor* editor = node->GetEditor();
+      editor && IsControlAlive(editor, RGUIVevoMapEditor::kType)) {
+    titleColor = editor->themeStyle.cTitleText;
+    bodyColor = editor->themeStyle.cBodyText;
+  }
+  bool changed = false;
+  if (tag->GetAttributeBool(u"bGenerateTitles", false)) {
+    RGUIControl* title = TitleText(node);
+    const RXMLTag* titleTag = tag->FindChild(u"TitleText");
+    if (title && titleTag) changed |= ApplyTextTagLater(title, titleTag, titleColor);
+  }
+  if (tag->GetAttributeBool(u"bGenerateBodies", false))
+    changed |= ApplyTextListLater(tag, u"Bodies", u"BodyText", ContentOf(node, IsBodyText),
+                                  bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateCheckBoxes", false))
+    changed |= ApplyTextListLater(tag, u"CheckBoxes", u"CheckText",
+                                  ContentOfType(node, kCheckBoxType), bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateRadioButtons", false))
+    changed |= ApplyTextListLater(tag, u"RadioButtons", u"RadioText",
+                                  ContentOfType(node, kRadioButtonType), bodyColor);
+  if (tag->GetAttributeBool(u"bGenerateHyperLinks", false))
+    changed |= ApplyTextListLater(tag, u"HyperLinks", u"HyperText",
+                                  ContentOfType(node, RGUIHyperLink::kType), bodyColor);
+  if (changed) {
+    node->bContentLayoutPending = true;
+    node->InvalidateMeasure();
+    node->RequestTick();
+  }
+  if (!tag->GetAttributeBool(u"bGenerateSubNodes", false)) return {};
+  return {tag->FindChild(u"SubNodes"), 0};
+}
+
 }  // namespace
 
 // ---- Node snapshots ----
@@ -644,6 +743,9 @@ void RGUIVevoMapNode::RestoreSpacingSnapshot(RGUIVevoMapNode* node, const RXMLTa
 }
 void RGUIVevoMapNode::RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* tag) {
   RestoreBranch(node, tag, false, false, ReadFont);
+}
+void RGUIVevoMapNode::RestoreFontSnapshotLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RestoreBranch(node, tag, false, false, ReadFontLater);
 }
 
 // ---- Line snapshot ----

@@ -200,7 +200,9 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   }
   for (const auto& [node, tag] : change->fonts) {
     if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreFontSnapshot(node, tag.get());
+    // Laid out at the next frame, once: a preview sets the fonts of its
+    // theme on top of these before then.
+    RGUIVevoMapNode::RestoreFontSnapshotLater(node, tag.get());
     MarkGroupsDirty(node);
   }
   for (const auto& [node, height] : change->titleHeights) {

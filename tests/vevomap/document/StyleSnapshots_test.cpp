@@ -19,6 +19,7 @@
 #include "gui/content/RGUIHyperLink.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRadioButton.h"
+#include "gui/core/RTextChangeInfo.h"
 #include "text/RGUIEditTextMultiline.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -218,6 +219,25 @@ const std::vector<Kind>& Kinds() {
        },
        [](RGUIVevoMapNode* n, const RXMLTag* tag, bool) {
          RGUIVevoMapNode::RestoreFontSnapshot(n, tag);
+       },
+       [](const RGUIVevoMapNode* n) {
+         std::string out;
+         for (const RGUIControl* content : ContentControls(n))
+           out += std::to_string(content->ctControlType) + ": " + DescribeText(content) + "\n";
+         return out;
+       },
+       [](RGUIVevoMapNode* n, int seed) {
+         int salt = 0;
+         for (RGUIControl* content : ContentControls(n)) StyleText(content, seed + salt++);
+       },
+       false, false},
+      // The theme's restore: the same values, the layout at the next frame.
+      {"font laid out later",
+       [](RGUIVevoMapNode* n, bool withSubNodes, bool) {
+         return RGUIVevoMapNode::StoreFontSnapshot(n, withSubNodes, true, true, true, true, true);
+       },
+       [](RGUIVevoMapNode* n, const RXMLTag* tag, bool) {
+         RGUIVevoMapNode::RestoreFontSnapshotLater(n, tag);
        },
        [](const RGUIVevoMapNode* n) {
          std::string out;
@@ -442,6 +462,46 @@ TEST_F(StyleSnapshotsTest, AFontSnapshotWithoutTheTitleFlagLeavesTheTitleAlone) 
   tag->SetAttributeBool(u"bGenerateTitles", true);
   RGUIVevoMapNode::RestoreFontSnapshot(a, tag.get());
   EXPECT_NE(DescribeText(title), changed);
+}
+
+// The later restore sets only what reads differently from the snapshot:
+// a title as it was (an "off" run the stored form leaves out included)
+// asks for no new layout, its user marks come back all the same, and a
+// changed title gets its format back and lays out at the next frame.
+TEST_F(StyleSnapshotsTest, AFontRestoredLaterLeavesTitlesThatReadAsStoredAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(RGUIControl*)> change;
+    bool laidOut;
+  };
+  const Case cases[] = {
+      {"unchanged", [](RGUIControl*) {}, false},
+      {"an off run", [](RGUIControl* t) { t->SetBoldRange(false, 0, 3); }, false},
+      {"marks cleared", [](RGUIControl* t) { t->SetUserChanges(0); }, false},
+      {"height", [](RGUIControl* t) { t->SetTextHeight(31.0f); }, true},
+      {"restyled", [](RGUIControl* t) { StyleText(t, 2); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildTree();
+    RGUIControl* title = a->GetNodeTitleControl();
+    ASSERT_NE(title, nullptr);
+    title->SetItalic(true);
+    title->OrUserChanges(kChangeItalic | kChangeTextHeight);
+    a->LayoutContent(false, false);
+    const std::string before = DescribeText(title);
+    const uint64_t marks = title->GetUserChanges();
+    // Titles and bodies, the text boxes a theme restyles.
+    Tag tag(RGUIVevoMapNode::StoreFontSnapshot(a, false, true, true, false, false, false));
+    c.change(title);
+    a->bContentLayoutPending = false;
+    RGUIVevoMapNode::RestoreFontSnapshotLater(a, tag.get());
+    EXPECT_EQ(DescribeText(title), before);
+    EXPECT_EQ(title->GetUserChanges(), marks);
+    EXPECT_EQ(a->bContentLayoutPending, c.laidOut);
+    editor->RemoveAllNodes();
+    DeleteQueuedControls();
+  }
 }
 
 TEST_F(StyleSnapshotsTest, ALineSnapshotWithoutAttributesGivesAVisibleUserSetBlackLine) {
