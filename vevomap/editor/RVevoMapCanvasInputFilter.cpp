@@ -115,7 +115,7 @@ void RVevoMapCanvasInputFilter::Attach(RGUIVevoMapEditor* editor) {
   if (editor == nullptr) return;
   RGUIPanel* canvas = editor->GetCanvas();
   if (!Alive(canvas)) return;
-  if (!editor->canvasInputFilter)
+  if (!editor->canvasInputFilter || editor->canvasInputFilter->pEditor != editor)
     editor->canvasInputFilter = std::make_shared<RVevoMapCanvasInputFilter>(editor);
   RVevoMapCanvasInputFilter* filter = editor->canvasInputFilter.get();
   if (filter->pCanvas == canvas && canvas->GetChildInputFilter() == filter) return;
