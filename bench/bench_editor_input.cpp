@@ -2,8 +2,10 @@
 // pick tests every line of the canvas (goal under 2 ms at 50,000 nodes).
 // BM_NearestLinePick is the pick alone; BM_CanvasPress a press and its
 // release through the editor's whole input pass (the canvas and its
-// children included), as the window delivers them; BM_NearestLinePickByScan
-// the pick over every line, without the line index. Headless: no drawing.
+// children included), as the window delivers them, the canvas offering it
+// to the children near the point and the busy ones; BM_CanvasPressUnfiltered
+// the same offered to every child; BM_NearestLinePickByScan the pick over
+// every line, without the line index. Headless: no drawing.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,7 +14,9 @@
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RInput.h"
+#include "vevomap/editor/RVevoMapCanvasInputFilter.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
@@ -28,10 +32,16 @@ BenchMaps::Map& SettledMap(int count) {
     map.editor->SetDocumentPath(u"/bench/Input.nodl");
     // Shown, as the map page shows it: a hidden editor takes no input.
     map.editor->SetVisible(true);
+    map.editor->SetSize(1200, 800);
+    // Laid out from its root, as a map opened in a window: without it every
+    // node would stand on one spot and every child would lie near a press.
+    RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+    RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
     map.editor->bRelayoutRequested = true;
     for (int frame = 0; frame < 400; ++frame) {
       RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
       map.editor->Tick();
+      map.editor->Update();
     }
     settled[count] = true;
   }
@@ -88,9 +98,10 @@ void BM_NearestLinePickByScan(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestLinePickByScan)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-void BM_CanvasPress(benchmark::State& state) {
+void CanvasPress(benchmark::State& state, bool filtered) {
   SetUpOnce();
   BenchMaps::Map& map = SettledMap(static_cast<int>(state.range(0)));
+  RVevoMapCanvasInputFilter::SetEnabled(filtered);
   const RPointF point = PressPoint(map);
   RInputEvent press;
   press.uMessage = 513;
@@ -105,7 +116,21 @@ void BM_CanvasPress(benchmark::State& state) {
     benchmark::DoNotOptimize(map.editor->HandleInput(EditorFrame(), 1.0f, &press, true));
     benchmark::DoNotOptimize(map.editor->HandleInput(EditorFrame(), 1.0f, &release, true));
   }
+  state.counters["watched"] =
+      static_cast<double>(RVevoMapCanvasInputFilter::GetWatchedCount(map.editor));
+  RVevoMapCanvasInputFilter::SetEnabled(true);
 }
+
+void BM_CanvasPress(benchmark::State& state) { CanvasPress(state, true); }
 BENCHMARK(BM_CanvasPress)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The same press offered to every child of the canvas, as before the
+// canvas filtered its input: the figure the filter is measured against.
+void BM_CanvasPressUnfiltered(benchmark::State& state) { CanvasPress(state, false); }
+BENCHMARK(BM_CanvasPressUnfiltered)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -26,6 +26,7 @@
 //   RGUIPanelCullIndex.cpp the spatial index behind the culled draw
 //   RGUIPanelInput.cpp     HandleInput, gestures and notifications,
 //                          commands, Tick
+//   RGUIPanelChildInput.cpp  the child input filter's dispatch
 //   RGUIPanelZoom.cpp      zoom setters, zoom animation, zoom button
 //   RGUIPanelXml.cpp       SaveXml, LoadXml
 //   RGUIPanelSnapshot.cpp  snapshots, render jobs and their registries
@@ -44,6 +45,7 @@ class RGUIShape;
 class RRenderCallback;
 class RXMLTag;
 class RGUIPanelCullIndex;
+class RGUIChildInputFilter;
 class RExportSettings;
 
 // The gesture a panel recognised last, filled before it sends its
@@ -119,6 +121,8 @@ struct RGUIPanelExtras {
   int32_t iRightPressId = 0;
   int32_t iRightClickId = 0;
   bool bFollowCentre = false;
+  // Narrows which children hear each input record (not owned; null: all).
+  RGUIChildInputFilter* pChildInputFilter = nullptr;
 };
 
 // A panel's snapshot while one is asked for or shown; the panel gives the
@@ -335,6 +339,19 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // animates.
   void SetFollowControl(RGUIControl* control, const RRectF& margins, bool centre);
   void SetFollowRect(const RRectF& rect, bool centre);
+
+  // ---- Child input filter (RGUIPanelChildInput.cpp) ----
+  // The filter is the caller's; null offers every record to every child.
+  void SetChildInputFilter(RGUIChildInputFilter* filter);
+  RGUIChildInputFilter* GetChildInputFilter() const { return PanelExtras().pChildInputFilter; }
+  // The children (parentRelationship 0) whose rectangle, united with their
+  // attached controls', may meet rect (content units), ascending by index:
+  // the culling index's candidates, the index made current first.
+  void FindChildrenMeeting(const RRectF& rect, std::vector<int>& out);
+  // The child loop of HandleInput: DispatchInputToChildren, or with a
+  // filter only the children it chooses, in the same order.
+  bool DispatchInputToChosenChildren(const RRectF& content, float scale,
+                                     const RInputEvent* event);
 
   // ---- Render callbacks ----
   void SetRenderCallbacks(RRenderCallback* before, int32_t beforeId, RRenderCallback* after,

@@ -173,7 +173,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       const float contentScale = scale * fZoom;
       const float h0 = GetHorizontalScrollPosition();
       const float v0 = GetVerticalScrollPosition();
-      const bool taken = DispatchInputToChildren(content, contentScale, event);
+      const bool taken = DispatchInputToChosenChildren(content, contentScale, event);
       if (message == kLeftDown || message == kRightDown) {
         ptZoomCentre = {event->fX, event->fY};
         ptPressContent = {(event->fX - own.left) * contentScale - ptContentOffset.x * contentScale,

@@ -647,6 +647,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Where the lines lie, for the nearest-line pick (RVevoMapLineIndex);
   // made with the first line's path. Shared: the type stays incomplete.
   std::shared_ptr<class RVevoMapLineIndex> lineIndex;
+  // Which canvas children hear each record (RVevoMapCanvasInputFilter);
+  // made at the first input. Shared: the type stays incomplete.
+  std::shared_ptr<class RVevoMapCanvasInputFilter> canvasInputFilter;
   // -- end of input --
   // -- multi-select editing (RVevoMapMultiSelect) --
   // -- end of multi-select editing --

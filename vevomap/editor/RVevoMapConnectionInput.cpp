@@ -39,8 +39,8 @@ constexpr int kPathAdjusted = 7050;
 constexpr float kHitTolerance = 15;
 constexpr float kPanDistance = 15;
 
-// The pointer count of the last press, as the editor's pick saw it: every
-// press the canvas offers reaches every shown line before the pick.
+// The pointer count of the last press the canvas handed its children (or
+// a selected line's handles took).
 int gLastPressPointers = 1;
 
 RGUIVevoMapEditor* LiveEditor(const RGUIVevoMapConnection* c) {
@@ -346,6 +346,10 @@ bool RVevoMapConnectionInput::HitTestDistance(const RGUIVevoMapConnection* c, co
   if (!(nearest < best)) return false;
   best = nearest;
   return true;
+}
+
+void RVevoMapConnectionInput::NotePress(const RInputEvent& event) {
+  if (event.uMessage == kPress) gLastPressPointers = event.iPointerCount;
 }
 
 bool RVevoMapConnectionInput::IsHandleDragActive(const RGUIVevoMapConnection* c) {

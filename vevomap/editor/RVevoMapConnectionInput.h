@@ -3,9 +3,9 @@
 // with its buttons (6068) or misses it (6069), the drag across it that pans
 // the canvas, its four path handles (one undo step 7050 a drag) and the hit
 // tests the editor's nearest-line pick uses. The drag itself is kept in
-// RVevoMapDragState. Every record the canvas offers reaches every shown
-// line, so a record that concerns none of them costs a few comparisons;
-// the hit tests allocate nothing and look at a line's points only when
+// RVevoMapDragState. The canvas offers a record to the lines that may
+// pass near it and to those busy with a press, a selection or a label
+// (RVevoMapCanvasInputFilter); the hit tests allocate nothing and look at a line's points only when
 // the point lies near its bounds. Main thread; nothing fails: a line
 // without a live editor takes no input.
 //
@@ -48,6 +48,9 @@ class RVevoMapConnectionInput {
   // of equally near lines the first one tested keeps the pick.
   static bool HitTestDistance(const RGUIVevoMapConnection* connection, const RRectF& rect,
                               float scale, const RPointF& point, float& best);
+  // The canvas hands a press to its children: a line's tap looks at the
+  // pointer count of the press its release ends, whichever child took it.
+  static void NotePress(const RInputEvent& event);
   // In path-edit mode with one of the four handle drags running.
   static bool IsHandleDragActive(const RGUIVevoMapConnection* connection);
   // Ends a handle drag and records it (7050) when the path changed.

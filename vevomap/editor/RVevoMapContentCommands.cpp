@@ -36,6 +36,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeDimensionsInfo.h"
+#include "vevomap/editor/RVevoMapCanvasInputFilter.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
@@ -180,6 +181,8 @@ void NodeDeselected(RGUIVevoMapEditor* editor, RGUIControl* sender) {
 void ContentSelected(RGUIVevoMapEditor* editor, RGUIControl* sender) {
   auto* child = Live(static_cast<RGUIVevoMapNodeChild*>(sender), RGUIVevoMapNodeChild::kType);
   if (!child) return;
+  // Marked by its sender: it hears the records off its rectangle too.
+  RVevoMapCanvasInputFilter::Watch(child);
   const std::u16string message = Translated(u"Please select a node, not the content of a node.");
   if (editor->bCrossLinkPickMode) {
     ShowActionBarWithButton(message, Translated(u"Cancel"), 6048, editor, 0, true, 6048, false,

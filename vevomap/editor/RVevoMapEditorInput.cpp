@@ -26,6 +26,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapCanvasInputFilter.h"
 #include "vevomap/editor/RVevoMapChildInput.h"
 #include "vevomap/editor/RVevoMapConnectionInput.h"
 #include "vevomap/editor/RVevoMapDragState.h"
@@ -276,6 +277,7 @@ bool RVevoMapEditorInput::OnInput(RGUIVevoMapEditor* editor, const RRectF& rect,
   bool used = false;
   const bool hits = editor->InputHitsRect(own, event);
   if (hits && Alive(canvas)) {
+    RVevoMapCanvasInputFilter::Attach(editor);
     used = canvas->HandleInput(own, scale, event, true);
     if (used && !canvas->bPressed) {
       if (message == kLeftUp) drag.pressedConnection = nullptr;

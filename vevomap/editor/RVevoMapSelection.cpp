@@ -23,6 +23,7 @@
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
 #include "vevomap/editor/RVevoMapChildInput.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "vevomap/editor/RVevoMapCanvasInputFilter.h"
 #include "vevomap/editor/RVevoMapContentToolBar.h"
 #include "vevomap/editor/RVevoMapLaunchers.h"
 #include "vevomap/editor/RVevoMapLayout.h"
@@ -209,6 +210,8 @@ bool RVevoMapSelection::SelectNode(RGUIVevoMapNode* node, bool select, bool noti
   if (!node) return false;
   const bool changed = node->bHighlighted != select;
   node->SetHighlighted(select);
+  // A selected node hears the records off its rectangle too.
+  if (select) RVevoMapCanvasInputFilter::Watch(node);
   if (!select) {
     node->bActivatedSelection = false;
     node->bBeingDragged = false;
@@ -300,6 +303,7 @@ bool RVevoMapSelection::HasForcedColor(const RGUIVevoMapNode* node, bool recursi
 void RVevoMapSelection::SelectChild(RGUIVevoMapNodeChild* child, bool select, bool notify) {
   if (!child) return;
   child->SetHighlighted(select);
+  if (select) RVevoMapCanvasInputFilter::Watch(child);
   RGUIVevoMapEditor* editor = child->GetEditor();
   if (select) {
     if (notify) Notify(editor, kContentSelected, child);
@@ -342,6 +346,7 @@ void RVevoMapSelection::SelectConnection(RGUIVevoMapConnection* connection, bool
   if (!connection) return;
   if (connection->HasLabel()) Deactivate(connection->GetLabel());
   connection->SetHighlighted(true);
+  RVevoMapCanvasInputFilter::Watch(connection);
   if (withHandles) RVevoMapConnectionPaths::SetPathEditMode(connection, true, option != 0);
   connection->Invalidate();
 }
