@@ -15,6 +15,25 @@ namespace {
 
 const char16_t* const kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
                                           u"mpStrikeOut"};
+// The element names, made once on first use (never during another file's
+// static set-up): a branch's font snapshot writes a format per text, and a
+// name made from a literal at each write costs an allocation of its own.
+struct ElementNames {
+  std::u16string format = u"RSpriteTextFormat";
+  std::u16string boolMaps[4] = {kBoolMapNames[0], kBoolMapNames[1], kBoolMapNames[2],
+                                kBoolMapNames[3]};
+  std::u16string textHeight = u"mpTextHeight";
+  std::u16string textColor = u"mpTextColor";
+  std::u16string selectionColor = u"mpSelectionColor";
+  std::u16string textFont = u"mpTextFont";
+  std::u16string hyperlink = u"mpHyperlink";
+  std::u16string rtl = u"mpRTL";
+};
+
+const ElementNames& Names() {
+  static const ElementNames names;
+  return names;
+}
 
 std::u16string PositionName(uint32_t pos) { return RStringUtils::UInt64ToString(pos); }
 
@@ -32,7 +51,7 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // their digits padded to ten on the right, a shorter name first on a tie.
 // That takes time linear in the runs where sorting their names would not.
 template <typename T, typename ToText>
-void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText toText) {
+void SaveRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<T>& map, ToText toText) {
   // The map keeps its runs in one sorted array, so the merge reads it in
   // a few forward streams.
   const size_t runCount = map.size();
@@ -76,17 +95,18 @@ void SaveRuns(RXMLTag& tag, const char16_t* name, const RRunMap<T>& map, ToText 
 }
 
 // A single "off" run is the default and not worth an element.
-void SaveBoolRuns(RXMLTag& tag, const char16_t* name, const RRunMap<bool>& map) {
+void SaveBoolRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
   SaveRuns(tag, name, map, [](bool value) { return std::u16string(BoolText(value)); });
 }
 
-void SaveColorRuns(RXMLTag& tag, const char16_t* name, const RRunMap<RColorRGBA>& map) {
+void SaveColorRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
   SaveRuns(tag, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
 }
 
-void SaveStringRuns(RXMLTag& tag, const char16_t* name, const RRunMap<std::u16string>& map) {
+void SaveStringRuns(RXMLTag& tag, const std::u16string& name,
+                    const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
   SaveRuns(tag, name, map, [](const std::u16string& value) { return value; });
 }
@@ -109,7 +129,7 @@ void LoadLegacyBits(const std::u16string& encoded, RRunMap<bool>* maps[4]) {
 }
 
 template <typename Read>
-void LoadRuns(const RXMLTag& tag, const char16_t* name, Read read) {
+void LoadRuns(const RXMLTag& tag, const std::u16string& name, Read read) {
   const RXMLTag* child = tag.FindChild(name);
   if (!child) return;
   for (const auto& entry : child->GetAttributes()) read(PositionOf(entry.second), entry.second.value);
@@ -128,7 +148,7 @@ RColorRGBA ParseColor(const std::u16string& text) {
 }  // namespace
 
 RXMLTag* RSpriteTextFormat::SaveXml() const {
-  auto* tag = new RXMLTag(u"RSpriteTextFormat");
+  auto* tag = new RXMLTag(Names().format);
   // Sized once: a branch's font snapshot writes one format per text.
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   uint32_t children = 0;
@@ -141,21 +161,22 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
   if (children > 0) tag->ReserveChildren(children);
   tag->ReserveAttributes(mpParagraph.empty() ? 1 : 3);
   tag->SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
-  for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, kBoolMapNames[i], *boolMaps[i]);
+  for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, Names().boolMaps[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    SaveRuns(*tag, u"mpTextHeight", mpTextHeight, [](float value) { return FloatToWString(value); });
+    SaveRuns(*tag, Names().textHeight, mpTextHeight,
+             [](float value) { return FloatToWString(value); });
   }
-  SaveColorRuns(*tag, u"mpTextColor", mpTextColor);
-  SaveColorRuns(*tag, u"mpSelectionColor", mpSelectionColor);
-  SaveStringRuns(*tag, u"mpTextFont", mpTextFont);
-  SaveStringRuns(*tag, u"mpHyperlink", mpHyperlink);
+  SaveColorRuns(*tag, Names().textColor, mpTextColor);
+  SaveColorRuns(*tag, Names().selectionColor, mpSelectionColor);
+  SaveStringRuns(*tag, Names().textFont, mpTextFont);
+  SaveStringRuns(*tag, Names().hyperlink, mpHyperlink);
   if (!mpParagraph.empty()) {
     // Only the first paragraph's alignment and significance are kept.
     const RParagraphFormat& first = mpParagraph.begin()->second;
     tag->SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
     if (first.significance != 0)
       tag->SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
-    SaveRuns(*tag, u"mpRTL", mpParagraph, [](const RParagraphFormat& value) {
+    SaveRuns(*tag, Names().rtl, mpParagraph, [](const RParagraphFormat& value) {
       return std::u16string(BoolText(value.rtl));
     });
   }
@@ -173,26 +194,26 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
   } else {
     for (int i = 0; i < 4; ++i) {
       RRunMap<bool>& map = *boolMaps[i];
-      LoadRuns(*tag, kBoolMapNames[i], [&](uint32_t pos, const std::u16string& value) {
+      LoadRuns(*tag, Names().boolMaps[i], [&](uint32_t pos, const std::u16string& value) {
         map[pos] = RStringUtils::ToBool(value);
       });
     }
   }
-  LoadRuns(*tag, u"mpTextHeight", [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(*tag, Names().textHeight, [&](uint32_t pos, const std::u16string& value) {
     mpTextHeight[pos] = RStringUtils::ToFloat(value);
   });
-  LoadRuns(*tag, u"mpTextColor", [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(*tag, Names().textColor, [&](uint32_t pos, const std::u16string& value) {
     mpTextColor[pos] = ParseColor(value);
   });
-  LoadRuns(*tag, u"mpSelectionColor", [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(*tag, Names().selectionColor, [&](uint32_t pos, const std::u16string& value) {
     mpSelectionColor[pos] = ParseColor(value);
   });
   // Older documents stored the font as an asset path; the family is its
   // last component.
-  LoadRuns(*tag, u"mpTextFont", [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(*tag, Names().textFont, [&](uint32_t pos, const std::u16string& value) {
     mpTextFont[pos] = RFile::GetFileNameWithExtension(value);
   });
-  LoadRuns(*tag, u"mpHyperlink", [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(*tag, Names().hyperlink, [&](uint32_t pos, const std::u16string& value) {
     mpHyperlink[pos] = value;
   });
 
@@ -201,8 +222,8 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
     paragraph.alignment = RStringUtils::ToInt(*alignment);
   if (const std::u16string* significance = tag->GetAttribute(u"significance"))
     paragraph.significance = RStringUtils::ToInt(*significance);
-  if (tag->FindChild(u"mpRTL")) {
-    LoadRuns(*tag, u"mpRTL", [&](uint32_t pos, const std::u16string& value) {
+  if (tag->FindChild(Names().rtl)) {
+    LoadRuns(*tag, Names().rtl, [&](uint32_t pos, const std::u16string& value) {
       mpParagraph[pos] = {paragraph.alignment, paragraph.significance, RStringUtils::ToBool(value)};
     });
   } else if (paragraph.NotEqual(RParagraphFormat{})) {

@@ -138,7 +138,7 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   RGUIVevoMapNode* SourceNode() const;
   // Snapshots a node (and with lines the texts of the lines to its
   // sub-nodes) the first time the edit reaches it.
-  void ReachNode(RGUIVevoMapNode* node, const std::u16string& path, bool lines);
+  void ReachNode(RGUIVevoMapNode* node, std::u16string path, bool lines);
   void ReachBranch(RGUIVevoMapNode* node, bool lines);
   RXMLTag* SingleEntry(RGUIVevoMapNode* node, const std::u16string& path) const;
   void RecordSingle(RGUIVevoMapNode* node);

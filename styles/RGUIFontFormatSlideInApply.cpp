@@ -75,6 +75,17 @@ std::u16string Key(int key) {
   return std::u16string(s.begin(), s.end());
 }
 
+// "path.key", built in one string.
+std::u16string SubPath(const std::u16string& path, int key) {
+  const std::string digits = std::to_string(key);
+  std::u16string sub;
+  sub.reserve(path.size() + 1 + digits.size());
+  sub += path;
+  sub += u'.';
+  sub.append(digits.begin(), digits.end());
+  return sub;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -110,19 +121,22 @@ RXMLTag* RGUIFontFormatSlideIn::SingleEntry(RGUIVevoMapNode* node,
   return tag;
 }
 
-void RGUIFontFormatSlideIn::ReachNode(RGUIVevoMapNode* node, const std::u16string& path,
-                                      bool lines) {
+void RGUIFontFormatSlideIn::ReachNode(RGUIVevoMapNode* node, std::u16string path, bool lines) {
   if (!singleBefore) return;
-  if (reachedNodes.emplace(node, path).second) {
+  const bool lineReached = lines && !path.empty() && path[0] != u'^';
+  const auto [known, added] = reachedNodes.try_emplace(node, std::move(path));
+  // The path moved into the set only for a node reached the first time.
+  const std::u16string& reachedBy = added ? known->second : path;
+  if (added) {
     reachedOrder.push_back(node);
-    singleBefore->AddChild(SingleEntry(node, path));
+    singleBefore->AddChild(SingleEntry(node, reachedBy));
   }
-  if (!lines || path.empty() || path[0] == u'^') return;
+  if (!lineReached) return;
   // The line into a descendant carries a text the branch change reaches.
   RGUIVevoMapConnection* line = LineInto(node);
   if (!line || !line->HasText() || !reachedLines.insert(line).second) return;
   RXMLTag* tag = line->StoreStyleAndLabelSnapshot();
-  tag->SetAttribute(u"sNodePath", path);
+  tag->SetAttribute(u"sNodePath", reachedBy);
   singleBefore->AddChild(tag);
 }
 
@@ -135,9 +149,11 @@ void RGUIFontFormatSlideIn::ReachBranch(RGUIVevoMapNode* node, bool lines) {
   while (!stack.empty()) {
     auto [current, path] = std::move(stack.back());
     stack.pop_back();
-    ReachNode(current, path, lines);
+    // The sub-nodes' paths first, so that the node's own moves into the
+    // set instead of being copied; they are still reached after it.
     for (auto it = current->subNodes.rbegin(); it != current->subNodes.rend(); ++it)
-      if (IsLiveNode(it->second)) stack.emplace_back(it->second, path + u"." + Key(it->first));
+      if (IsLiveNode(it->second)) stack.emplace_back(it->second, SubPath(path, it->first));
+    ReachNode(current, std::move(path), lines);
   }
 }
 

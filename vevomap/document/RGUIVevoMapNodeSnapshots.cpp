@@ -23,6 +23,20 @@ const std::u16string kConnectionTag = u"RGUIVevoMapConnection";
 const std::u16string kApplyRoot = u"bWhenRestoringApplyRootToSubnodes";
 // A line text's format beside the line style (the font panel's records).
 const std::u16string kLabelFormatTag = u"LabelFormat";
+// Child names a branch writes once a node: held here, so that no node
+// builds and drops a name of its own from a literal.
+const std::u16string kColorSchemaTag = u"colorSchema";
+const std::u16string kTitleTextTag = u"TitleText";
+const std::u16string kBodiesTag = u"Bodies";
+const std::u16string kBodyTextTag = u"BodyText";
+const std::u16string kCheckBoxesTag = u"CheckBoxes";
+const std::u16string kCheckTextTag = u"CheckText";
+const std::u16string kRadioButtonsTag = u"RadioButtons";
+const std::u16string kRadioTextTag = u"RadioText";
+const std::u16string kHyperLinksTag = u"HyperLinks";
+const std::u16string kHyperTextTag = u"HyperText";
+const std::u16string kSubNodesTag = u"SubNodes";
+const std::u16string kTextFormatTag = u"RSpriteTextFormat";
 
 constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
 constexpr int kEditTextType = 42;
@@ -282,7 +296,7 @@ RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, bool wit
   if (canvas) tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
   if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", std::move(bodies));
   if (!title.empty()) tag->SetAttribute(u"sTitleTextColor", std::move(title));
-  node->colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
+  node->colorSchema.SaveXml(tag->AddNewChild(kColorSchemaTag));
   AddParentLineTag(node, tag);
   return tag;
 }
@@ -484,23 +498,23 @@ RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag, u
   tag->SetAttributeBool(u"bGenerateRadioButtons", parts.radioButtons);
   tag->SetAttributeBool(u"bGenerateSubNodes", parts.subNodes);
   tag->SetAttributeBool(u"bGenerateTitles", parts.titles);
-  if (parts.titles) AddFormatTag(tag, u"TitleText", TitleText(node));
+  if (parts.titles) AddFormatTag(tag, kTitleTextTag, TitleText(node));
   if (parts.bodies) {
     const std::vector<RGUIControl*> texts = ContentOf(node, IsBodyText);
     if (!texts.empty()) {
-      RXMLTag* bodies = tag->AddNewChild(u"Bodies");
+      RXMLTag* bodies = tag->AddNewChild(kBodiesTag);
       bodies->ReserveChildren(static_cast<uint32_t>(texts.size()));
-      for (const RGUIControl* body : texts) AddFormatTag(bodies, u"BodyText", body);
+      for (const RGUIControl* body : texts) AddFormatTag(bodies, kBodyTextTag, body);
     }
   }
   if (parts.checkBoxes)
-    AddStyleTags(tag, u"CheckBoxes", u"CheckText", ContentOfType(node, kCheckBoxType));
+    AddStyleTags(tag, kCheckBoxesTag, kCheckTextTag, ContentOfType(node, kCheckBoxType));
   if (parts.radioButtons)
-    AddStyleTags(tag, u"RadioButtons", u"RadioText", ContentOfType(node, kRadioButtonType));
+    AddStyleTags(tag, kRadioButtonsTag, kRadioTextTag, ContentOfType(node, kRadioButtonType));
   if (parts.hyperLinks)
-    AddStyleTags(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType));
+    AddStyleTags(tag, kHyperLinksTag, kHyperTextTag, ContentOfType(node, RGUIHyperLink::kType));
   if (!parts.subNodes) return nullptr;
-  RXMLTag* subNodes = tag->AddNewChild(u"SubNodes");
+  RXMLTag* subNodes = tag->AddNewChild(kSubNodesTag);
   if (subs > 0) subNodes->ReserveChildren(subs);
   return subNodes;
 }
@@ -508,7 +522,7 @@ RXMLTag* FillFont(const FontParts& parts, RGUIVevoMapNode* node, RXMLTag* tag, u
 // The whole text's style from the tag's attributes, then (a text box) the
 // format runs of its "RSpriteTextFormat" child on top.
 void ApplyTextTag(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& defaultColor) {
-  const RXMLTag* saved = tag->FindChild(u"RSpriteTextFormat");
+  const RXMLTag* saved = tag->FindChild(kTextFormatTag);
   if (control->ctControlType == kEditTextType && saved && !tag->HasAttribute(u"fHeight")) {
     // A text box's whole format as stored: the whole-text setters below
     // would add runs of their defaults that the text never had.
@@ -529,7 +543,7 @@ void ApplyTextTag(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& de
   const std::u16string* font = tag->GetAttribute(u"sFont");
   control->SetFont(font ? font->c_str() : u"LiberationSans");
   if (control->ctControlType == kEditTextType) {
-    if (const RXMLTag* runs = tag->FindChild(u"RSpriteTextFormat")) {
+    if (const RXMLTag* runs = tag->FindChild(kTextFormatTag)) {
       auto* text = static_cast<RGUIEditTextMultiline*>(control);
       RSpriteTextFormat format = text->GetTextFormat();
       format.LoadXml(runs);
@@ -563,25 +577,25 @@ SubNodeTags ReadFont(RGUIVevoMapNode* node, const RXMLTag* tag) {
   }
   if (tag->GetAttributeBool(u"bGenerateTitles", false)) {
     RGUIControl* title = TitleText(node);
-    const RXMLTag* titleTag = tag->FindChild(u"TitleText");
+    const RXMLTag* titleTag = tag->FindChild(kTitleTextTag);
     if (title && titleTag) ApplyTextTag(title, titleTag, titleColor);
   }
   if (tag->GetAttributeBool(u"bGenerateBodies", false))
-    ApplyTextList(tag, u"Bodies", u"BodyText", ContentOf(node, IsBodyText), bodyColor);
+    ApplyTextList(tag, kBodiesTag, kBodyTextTag, ContentOf(node, IsBodyText), bodyColor);
   if (tag->GetAttributeBool(u"bGenerateCheckBoxes", false))
-    ApplyTextList(tag, u"CheckBoxes", u"CheckText", ContentOfType(node, kCheckBoxType),
+    ApplyTextList(tag, kCheckBoxesTag, kCheckTextTag, ContentOfType(node, kCheckBoxType),
                   bodyColor);
   if (tag->GetAttributeBool(u"bGenerateRadioButtons", false))
-    ApplyTextList(tag, u"RadioButtons", u"RadioText", ContentOfType(node, kRadioButtonType),
+    ApplyTextList(tag, kRadioButtonsTag, kRadioTextTag, ContentOfType(node, kRadioButtonType),
                   bodyColor);
   if (tag->GetAttributeBool(u"bGenerateHyperLinks", false))
-    ApplyTextList(tag, u"HyperLinks", u"HyperText", ContentOfType(node, RGUIHyperLink::kType),
+    ApplyTextList(tag, kHyperLinksTag, kHyperTextTag, ContentOfType(node, RGUIHyperLink::kType),
                   bodyColor);
   // The node's own content only: a sub-node the snapshot covers is read
   // (and laid out) in its turn, one it does not cover kept its fonts.
   node->LayoutContent(false, false);
   if (!tag->GetAttributeBool(u"bGenerateSubNodes", false)) return {};
-  return {tag->FindChild(u"SubNodes"), 0};
+  return {tag->FindChild(kSubNodesTag), 0};
 }
 
 // ---- Font, laid out later ----

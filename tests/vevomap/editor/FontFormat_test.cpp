@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -237,6 +238,58 @@ TEST_F(FontFormatTest, OneTextReachesItsScopeAndUndoesInOneStep) {
     receiver->received.clear();
     editor->Clear();
   }
+}
+
+// "Apply to Subnodes" at the root of a deep branch: both records name the
+// same nodes and line texts by their paths, in the order the change
+// reached them (paths longer than a short string's own room included),
+// and undo and redo bring back the two forms exactly.
+TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
+  BuildMap();
+  RGUIVevoMapNode* deep = a11;
+  for (const char16_t* title : {u"D1", u"D2", u"D3", u"D4"}) deep = Titled(title, deep);
+  Settle();
+  const std::string before = Formats();
+  ASSERT_TRUE(OpenOn(Title(r)));
+  Command(507);
+  ToggleBold();
+  Command(501);
+  Run(2);
+  ASSERT_EQ(editor->LastChangeCode(), 7052);
+  // The nodes in the order the change reached them; the line texts by path.
+  const std::vector<std::u16string> nodes = {
+      u"",          u"0",           u"0.0",           u"0.0.0",
+      u"0.0.0.0",   u"0.0.0.0.0",   u"0.0.0.0.0.0",   u"0.0.0.0.0.0.0",
+      u"0.1",       u"1",           u"2"};
+  const std::set<std::u16string> lines = {u"0", u"0.0"};
+  for (const bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "after" : "before");
+    const RXMLTag* record = LastRecord(redo);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(*record->GetAttribute(u"bApplySubNodes"), u"1");
+    std::vector<std::u16string> nodePaths;
+    std::set<std::u16string> linePaths;
+    for (uint32_t i = 0; i < record->GetChildCount(); ++i) {
+      const RXMLTag* entry = record->GetChildAt(i);
+      const std::u16string* path = entry->GetAttribute(u"sNodePath");
+      ASSERT_NE(path, nullptr);
+      if (entry->GetName() == u"RGUIVevoMapNode")
+        nodePaths.push_back(*path);
+      else if (entry->GetName() == u"RGUIVevoMapConnection")
+        linePaths.insert(*path);
+    }
+    EXPECT_EQ(nodePaths, nodes);
+    EXPECT_EQ(linePaths, lines);
+    EXPECT_EQ(record->GetChildCount(), nodes.size() + lines.size());
+  }
+  EXPECT_TRUE(Title(deep)->GetBold());
+  const std::string done = Formats();
+  ASSERT_TRUE(editor->Undo());
+  Settle();
+  EXPECT_EQ(Formats(), before);
+  ASSERT_TRUE(editor->Redo());
+  Settle();
+  EXPECT_EQ(Formats(), done);
 }
 
 TEST_F(FontFormatTest, TheEditorsFontCommandOpensItForTheEditedText) {
