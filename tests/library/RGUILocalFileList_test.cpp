@@ -708,6 +708,31 @@ TEST_F(LocalListTest, ARebuildPassesTheIndexOnceAndAddsWhatTheScanFound) {
   }
 }
 
+// Every rebuild stores the shown folder as LastActivePath; one that shows
+// the folder it stored last writes no settings file (a save rewrites and
+// syncs them all), one that shows another folder saves it at once.
+TEST_F(LocalListTest, ARebuildOfTheSameFolderWritesNoSettings) {
+  PutMap(maps + "/A.nodl");
+  PutMap(maps + "/Sub/B.nodl");
+  Make();
+  const std::string settings = data + "/AppSettings/App.xml";
+  const auto inode = [&] {
+    struct stat info {};
+    return stat(settings.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  list->LoadListSettings();
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t{0});
+  for (int i = 0; i < 2; ++i) list->LoadListSettings();
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(N(RSettings::GetString(u"App", u"Local", u"LastActivePath", u"")), maps);
+
+  list->NavigateTo(W(maps + "/Sub"), false);
+  EXPECT_NE(inode(), written);
+  RSettings::Load();
+  EXPECT_EQ(N(RSettings::GetString(u"App", u"Local", u"LastActivePath", u"")), maps + "/Sub");
+}
+
 // Results waiting for a list that is destroyed before they arrive are
 // freed with it (the leak checker of the sanitizer build sees the rest).
 TEST_F(LocalListTest, AListGoneWithResultsWaitingFreesThem) {
