@@ -180,8 +180,15 @@ void RGUIBaseFileList::DeleteItems(RGUIControl* /*row*/) { ShowNotAvailable(); }
 void RGUIBaseFileList::ExportItems(RGUIControl* /*row*/) { ShowNotAvailable(); }
 
 void RGUIBaseFileList::SaveLastActivePath(const std::u16string& path) {
+  // Every rebuild stores the shown folder: one that stores the path it
+  // stored last writes nothing (a save writes and syncs every settings
+  // file, which a rebuild after a rename waited for).
+  if (path == sSavedActivePath &&
+      RSettings::GetString(u"App", GetDriveTypeName(), u"LastActivePath", u"") == path)
+    return;
   RSettings::SetString(u"App", GetDriveTypeName(), u"LastActivePath", path);
   RSettings::Save();
+  sSavedActivePath = path;
 }
 
 bool RGUIBaseFileList::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {

@@ -138,6 +138,8 @@ class RGUIBaseFileList : public RGUIControl {
   std::u16string sPendingPath;
 
  protected:
+  // The path the latest SaveLastActivePath stored and saved.
+  std::u16string sSavedActivePath;
   static void ShowNotAvailable();
   // A timed action-bar message, translated.
   static void ShowMessage(const std::u16string& english);

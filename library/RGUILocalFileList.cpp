@@ -274,8 +274,13 @@ void RGUILocalFileList::LoadListSettings() {
   SaveLastActivePath(GetCurrentFullPath());
 
   bool changed = false;
+  bool passed = false;
+  scanAdded.clear();
+  bScanNeedsFullPass = false;
+  iEntriesPassed = 0;
   RXMLTag& top = index.GetRoot();
   if (LoadIndexFile()) {
+    passed = true;
     RegroupIndexEntries(root, &top, u"", changed);
     if (!top.HasAttribute(u"iSortBy")) changed = true;
     iSortBy.store(top.GetAttributeInt(u"iSortBy", 1));
@@ -285,17 +290,29 @@ void RGUILocalFileList::LoadListSettings() {
   iMapCount.store(0);
   top.SetName(sFolderName);
   if (ScanFolderIntoIndex(root, &top, u"")) changed = true;
+  // Written once the passes changed it; the end of the rebuild writes only
+  // what that did not.
+  bool saved = false;
   if (changed) {
-    SaveListSettings();
-    knownPaths.clear();
-    // The second pass keeps what the first made; its readers start again
-    // in the order of this pass.
-    rowsInUse.clear();
-    RMapDetailsPool::GetInstance().CancelFor(this);
-    detailsPending.clear();
-    iRowsSubmitted = 0;
-    BuildFolderItems(root, &top, u"");
+    saved = SaveListSettings();
+    if (passed && pCurrentFolder != nullptr && !bScanNeedsFullPass) {
+      // The pass over the index met every entry but the scan's additions,
+      // which come last in their folders: their rows follow, the others
+      // stay as that pass left them (a rename costs one row, not two
+      // passes over thousands).
+      BuildScanAdditions();
+    } else {
+      knownPaths.clear();
+      // The second pass keeps what the first made; its readers start
+      // again in the order of this pass.
+      rowsInUse.clear();
+      RMapDetailsPool::GetInstance().CancelFor(this);
+      detailsPending.clear();
+      iRowsSubmitted = 0;
+      if (BuildFolderItems(root, &top, u"")) saved = false;
+    }
   }
+  scanAdded.clear();
   RemoveRowsNotInUse();
   bRebuilding = false;
   ForgetDiskReads();
@@ -307,7 +324,7 @@ void RGUILocalFileList::LoadListSettings() {
   bInitialised.exchange(true);
   sLanguageAtRebuild = RLang::GetInstance().GetCurrentCode();
   bReloadRequest.exchange(false);
-  SaveListSettings();
+  if (!saved) SaveListSettings();
   if (RGUIColorManager::GetInstance().GetCurrentSkin().name != sSkinAtRebuild) {
     ApplySkin();
   } else {

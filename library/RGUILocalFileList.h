@@ -381,6 +381,24 @@ class RGUILocalFileList : public RGUIBaseFileList {
   std::vector<RGUIDetailListItem*> rowsMade;
   std::u16string sSkinAtRebuild;
   void ApplySkinToBar();
+  // What the scan of a rebuild added to the index after the pass over it:
+  // the pass that follows makes rows for these alone, unless the scan met
+  // something that pass did not (then every entry is passed again).
+  struct ScanAddition {
+    std::u16string path;
+    RXMLTag* parent = nullptr;
+    RXMLTag* folder = nullptr;  // the new "Folder" element; null for a map
+  };
+  std::vector<ScanAddition> scanAdded;
+  bool bScanNeedsFullPass = false;
+  // The rows of the scan's additions (LoadListSettings, after a change).
+  void BuildScanAdditions();
+  // Entries the passes of the latest rebuild visited (tests).
+ public:
+  int GetEntriesPassed() const { return iEntriesPassed; }
+
+ protected:
+  int iEntriesPassed = 0;
   // -- end of rows kept across rebuilds --
 
   // -- what a rebuild reads of the disk (RGUILocalFileListDisk.cpp) --

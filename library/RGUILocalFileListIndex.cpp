@@ -148,6 +148,10 @@ bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTa
         child = element->AddNewChild(kFolder);
         child->SetAttribute(kName, name);
         changed = true;
+        scanAdded.push_back(ScanAddition{entry, element, child});
+      } else if (knownPaths.count(entry) == 0) {
+        // An entry the index held that the pass over it did not meet.
+        bScanNeedsFullPass = true;
       }
       if (ScanFolderIntoIndex(entry, child, JoinRelative(relative, name))) changed = true;
       continue;
@@ -155,10 +159,14 @@ bool RGUILocalFileList::ScanFolderIntoIndex(const std::u16string& folder, RXMLTa
     // Only regular files: a pipe or a broken link named ".nodl" would go
     // in and out of the index at every rebuild.
     if (knownPaths.count(entry) != 0 || !disk.isFile || !IsMapExtension(entry)) continue;
-    // Rows of new entries come from the pass over the index that follows a
-    // change.
+    // Rows of new entries come from the pass that follows a change.
     changed = true;
-    if (FindFileChild(element, entry) == nullptr) element->AddNewChildWithValue(kFile, entry);
+    if (FindFileChild(element, entry) == nullptr) {
+      scanAdded.push_back(ScanAddition{entry, element, nullptr});
+      element->AddNewChildWithValue(kFile, entry);
+    } else {
+      bScanNeedsFullPass = true;
+    }
   }
   return changed;
 }
@@ -227,6 +235,7 @@ bool RGUILocalFileList::BuildFolderItems(const std::u16string& folder, RXMLTag* 
   bool changed = false;
   for (uint32_t i = 0; i < element->GetChildCount();) {
     RXMLTag* child = element->GetChildAt(i);
+    ++iEntriesPassed;
     if (child->GetName() == kFolder) {
       const std::u16string name = NameOf(child);
       if (!IsPlainFolderName(name)) {
@@ -261,6 +270,21 @@ bool RGUILocalFileList::BuildFolderItems(const std::u16string& folder, RXMLTag* 
     ++i;
   }
   return changed;
+}
+
+void RGUILocalFileList::BuildScanAdditions() {
+  std::unordered_set<const RXMLTag*> recounted;
+  for (const ScanAddition& added : scanAdded) {
+    ++iEntriesPassed;
+    if (added.parent == pCurrentFolder) {
+      EnumerateFolder(added.path, added.folder != nullptr ? added.folder : added.parent);
+    } else if (added.parent->GetParent() == pCurrentFolder &&
+               recounted.insert(added.parent).second) {
+      // A shown folder's row counts what its entry holds now.
+      EnumerateFolder(FolderOf(added.path), added.parent);
+    }
+    knownPaths.insert(added.path);
+  }
 }
 
 void RGUILocalFileList::CountMaps(const RXMLTag* element) {

@@ -13,6 +13,7 @@
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpritePathAdvance.h"
 
 namespace {
@@ -59,6 +60,24 @@ bool Before(const SortRecord& a, const SortRecord& b, int k) {
   return a.title < b.title;
 }
 
+// Places a tile as SetPosition does but asks it for no layout: a tile's
+// layout does not depend on where it sits, and a sort or an insertion
+// shifts thousands of them. A running move stops; the frame is marked
+// changed, the container hears that a child moved (its cull index goes
+// stale) and the tile's screen rectangle follows (its parts' are computed
+// when asked, as after a scroll).
+void ShiftTile(RGUIControl& tile, float x, float y) {
+  tile.iTargetX = kNoTarget;
+  tile.iTargetY = kNoTarget;
+  if (tile.iRelativeX == x && tile.iRelativeY == y) return;
+  tile.iRelativeX = x;
+  tile.iRelativeY = y;
+  tile.UpdateRect();
+  RFrameDamage::MarkChange();
+  if (tile.parent != nullptr && IsControlAlive(tile.parent)) tile.parent->OnLayoutInvalidated();
+  tile.UpdateTargetScreenRect();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -97,8 +116,16 @@ void RGUIDetailList::SortItems(int k) {
   bool moved = false;
   for (int n = 0; n < count && !moved; ++n) moved = container->GetChild(n) != order[n];
   if (moved) {
+    // Taken out and put back, every item is asked for a first layout; an
+    // item's layout does not depend on its place in the order, so those
+    // laid out already keep theirs (the container's layout moves them).
+    std::vector<RGUIControl*> settled;
+    for (const SortRecord& r : records) {
+      if (!r.item->bNeedsLayout) settled.push_back(r.item);
+    }
     container->RemoveChildren(order);
     container->InsertChildren(0, order);
+    for (RGUIControl* item : settled) item->bNeedsLayout = false;
     // The list's layout places every item anew: those whose place changed
     // ask for their own layout then.
     if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
@@ -184,7 +211,11 @@ void RGUIDetailList::LayoutBlock(float width, float top, float height) {
     RGUIControl* item = pBlockContainer->GetChild(n);
     if (item == nullptr) continue;
     item->SetSize(d, d);
-    item->SetPosition(x, y);
+    // One that a sort or an insertion only shifted keeps its layout.
+    if (AsItem(item) != nullptr)
+      ShiftTile(*item, x, y);
+    else
+      item->SetPosition(x, y);
     x += d + gap;
     if (x + d > width) {
       x = gap;

@@ -35,6 +35,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
+#include "library/RMapDetailsPool.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "gui/core/RGUIStaticText.h"
@@ -392,6 +393,64 @@ TEST_F(LocalListSheet, ATapOnARowOpensItInBothLayouts) {
       EXPECT_EQ(N(Page()->GetCurrentPath()), "Projects");
       testApp->ClearView();
     }
+  }
+}
+
+// A map renamed behind the list's back sorts first until its details come
+// (a row without them has no key), then takes its place by them: the rebuild and
+// the frames until then lay out the renamed row alone, the others only
+// move. Pictures of the list after it, in both skins.
+TEST_F(LocalListSheet, ARenameLaysOutTheRenamedRowAlone) {
+  constexpr int kMaps = 24;
+  const auto base = fs::file_time_type::clock::now();
+  for (int i = 0; i < kMaps; ++i) {
+    const std::string path = maps + "/Map " + std::to_string(10 + i) + ".nodl";
+    PutMap(path);
+    // Distinct times: the default sort (Date Modified) gives one order.
+    fs::last_write_time(path, base - std::chrono::minutes(i));
+  }
+  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+  // Frames until no details are read or waiting (a bound only a failure
+  // reaches).
+  const auto settle = [&] {
+    return TestEnv::WaitUntil([&] {
+      Frames(1);
+      return pool.GetPendingCount() == 0 && Page()->GetDetailsWaiting() == 0 &&
+             pool.GetMailboxCount(Page()) == 0;
+    });
+  };
+  int round = 0;
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    Build();
+    ApplySkinToAllViews();
+    ASSERT_TRUE(settle());
+    Frames(20);
+    RGUIDetailList* rows = Page()->GetDetailListControl();
+    ASSERT_EQ(rows->GetItemCount(), kMaps);
+    // The third newest map is renamed.
+    const std::string from = N(rows->GetItem(2)->GetHiddenInfo());
+    const std::string to = maps + "/Renamed " + std::to_string(round++) + ".nodl";
+    fs::rename(from, to);
+
+    const uint64_t updates = RGUIDetailListItem::GetUpdateCount();
+    Page()->LoadListSettings();
+    ASSERT_NE(Row(to), nullptr);
+    EXPECT_EQ(rows->GetItem(0), Row(to)) << "a row without details sorts first";
+    ASSERT_TRUE(settle());
+    Frames(20);
+    // Made (laid out at its first size), then shown with its details.
+    EXPECT_LE(RGUIDetailListItem::GetUpdateCount() - updates, 3u);
+    EXPECT_EQ(Row(to)->GetInfoTexts().size(), 4u);
+    // In the sort's order again: sorting once more moves nothing.
+    std::vector<RGUIDetailListItem*> order;
+    for (int i = 0; i < rows->GetItemCount(); ++i) order.push_back(rows->GetItem(i));
+    rows->SortItems(Page()->GetSortKey());
+    for (int i = 0; i < rows->GetItemCount(); ++i) EXPECT_EQ(rows->GetItem(i), order[i]) << i;
+    Picture("Renamed_" + N(skin));
+    testApp->ClearView();
   }
 }
 

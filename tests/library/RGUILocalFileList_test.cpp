@@ -631,6 +631,108 @@ TEST_F(LocalListTest, ARebuildReadsEachFolderOnceAndRewritesOnlyAChangedIndex) {
   }
 }
 
+// A rebuild passes over the index once: what its scan of the disk then
+// adds (a map renamed or put there behind the list's back, a new folder)
+// gets its row without a second pass over every entry, and a shown
+// folder's row counts what came into it. Without an index file every entry
+// is passed once, as in a first start.
+TEST_F(LocalListTest, ARebuildPassesTheIndexOnceAndAddsWhatTheScanFound) {
+  enum Change { kRename, kIntoSubfolder, kNewFolder, kNoIndex };
+  struct Case {
+    const char* name;
+    Change change;
+    int passed;  // A, B, C, Sub and Sub/D make five
+    std::string row;
+    const char* shows;  // in the row's info ("" for a map row)
+  };
+  const Case cases[] = {
+      {"no index file", kNoIndex, 5, "/Sub", "Files: 1"},
+      {"renamed on disk", kRename, 5 + 1, "/Renamed.nodl", ""},
+      {"a map put into a shown folder", kIntoSubfolder, 5 + 1, "/Sub", "Files: 2"},
+      {"a new folder holding a map", kNewFolder, 5 + 2, "/New", "Files: 1"},
+  };
+  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(maps, ignored);
+    fs::remove(data + "/MapEnumeration.xml", ignored);
+    for (const char* name : {"A", "B", "C", "Sub/D"}) PutMap(maps + "/" + name + ".nodl");
+    if (list == nullptr) Make();
+    list->LoadListSettings();
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
+    const RGUIDetailListItem* kept = Row(maps + "/B.nodl");
+    ASSERT_NE(kept, nullptr);
+
+    switch (c.change) {
+      case kRename:
+        fs::rename(maps + "/A.nodl", maps + "/Renamed.nodl");
+        break;
+      case kIntoSubfolder:
+        PutMap(maps + "/Sub/E.nodl");
+        break;
+      case kNewFolder:
+        PutMap(maps + "/New/F.nodl");
+        break;
+      case kNoIndex:
+        fs::remove(data + "/MapEnumeration.xml");
+        break;
+    }
+    list->LoadListSettings();
+    EXPECT_EQ(list->GetEntriesPassed(), c.passed);
+    RGUIDetailListItem* row = Row(maps + c.row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Row(maps + "/B.nodl"), kept);
+    const int rows = c.change == kNewFolder ? 5 : 4;
+    EXPECT_EQ(Rows()->GetItemCount(), rows);
+    // The index on disk holds what the disk holds.
+    RXMLDocument index = WrittenIndex();
+    int files = 0;
+    for (const char* name : {"/Renamed.nodl", "/A.nodl", "/B.nodl", "/C.nodl", "/Sub/D.nodl",
+                             "/Sub/E.nodl", "/New/F.nodl"}) {
+      const bool onDisk = fs::exists(maps + name);
+      files += onDisk;
+      EXPECT_EQ(index.GetRoot().FindDescendantWithValue(u"File", W(maps + name)) != nullptr, onDisk)
+          << name;
+    }
+    EXPECT_EQ(list->GetFileCount(), files);
+    ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
+    Deliver();
+    ASSERT_EQ(Row(maps + c.row), row);
+    if (c.change == kRename) EXPECT_EQ(row->GetInfoTexts().size(), 4u);
+    if (*c.shows != 0) {
+      EXPECT_NE(N(row->GetShownInfo()).find(c.shows), std::string::npos)
+          << N(row->GetShownInfo());
+    }
+  }
+}
+
+// Every rebuild stores the shown folder as LastActivePath; one that shows
+// the folder it stored last writes no settings file (a save rewrites and
+// syncs them all), one that shows another folder saves it at once.
+TEST_F(LocalListTest, ARebuildOfTheSameFolderWritesNoSettings) {
+  PutMap(maps + "/A.nodl");
+  PutMap(maps + "/Sub/B.nodl");
+  Make();
+  const std::string settings = data + "/AppSettings/App.xml";
+  const auto inode = [&] {
+    struct stat info {};
+    return stat(settings.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  list->LoadListSettings();
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t{0});
+  for (int i = 0; i < 2; ++i) list->LoadListSettings();
+  EXPECT_EQ(inode(), written);
+  EXPECT_EQ(N(RSettings::GetString(u"App", u"Local", u"LastActivePath", u"")), maps);
+
+  list->NavigateTo(W(maps + "/Sub"), false);
+  EXPECT_NE(inode(), written);
+  RSettings::Load();
+  EXPECT_EQ(N(RSettings::GetString(u"App", u"Local", u"LastActivePath", u"")), maps + "/Sub");
+}
+
 // Results waiting for a list that is destroyed before they arrive are
 // freed with it (the leak checker of the sanitizer build sees the rest).
 TEST_F(LocalListTest, AListGoneWithResultsWaitingFreesThem) {

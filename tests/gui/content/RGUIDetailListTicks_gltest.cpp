@@ -65,7 +65,8 @@ class DetailListTicksTest : public ContentSheetHarness {
     }
   }
 
-  RGUIDetailList* List(int layout) {
+  // titleOf(i) names item i; "Map <i>" without one.
+  RGUIDetailList* List(int layout, std::u16string (*titleOf)(int) = nullptr) {
     auto* list = new RGUIDetailList(1, 2, 3, 4, root, nullptr, u"Icons/Simple/64x64/ThinPlus",
                                     RGUIDetailList::kDefaultSubMenuIcon, false, true);
     root->AddChild(list);
@@ -78,7 +79,7 @@ class DetailListTicksTest : public ContentSheetHarness {
       const std::u16string n = RStringUtils::ToUTF16(std::to_string(i));
       std::vector<RDetailItem> infos = {RDetailItem(u"Row " + n, u"", ink)};
       RDetailListItemInfo info;
-      info.sTitle = u"Map " + n;
+      info.sTitle = titleOf != nullptr ? titleOf(i) : u"Map " + n;
       info.pInfoTexts = &infos;
       list->AddItem(info)->SetFade(false);
     }
@@ -115,6 +116,70 @@ TEST_F(DetailListTicksTest, IdleItemsCostNothingAndAChangedOneIsLaidOutAlone) {
     for (int i = 0; i < 5; ++i) LoopFrame();
     EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - after, 0u);
     EXPECT_EQ(RGUIDetailListItem::GetTickCount() - ticksAfter, 0u);
+  }
+}
+
+// A sort that moves every tile (the order reversed) or shifts them all by
+// one place (the last one sorted first) lays none of them out again: each
+// only takes its new place, where it is drawn.
+TEST_F(DetailListTicksTest, ASortMovesTilesWithoutLayingThemOut) {
+  struct Case {
+    const char* name;
+    std::u16string (*titleOf)(int);
+    int sortKey;
+  };
+  // Titles descending: a sort by title reverses the list.
+  const auto descending = [](int i) {
+    return RStringUtils::ToUTF16("Map " + std::to_string(1000 + kItems - 1 - i));
+  };
+  // Titles ascending but the last, which sorts first.
+  const auto lastFirst = [](int i) {
+    return i == kItems - 1 ? std::u16string(u"Aaa")
+                           : RStringUtils::ToUTF16("Map " + std::to_string(1000 + i));
+  };
+  const Case cases[] = {{"Reversed", descending, -1}, {"LastFirst", lastFirst, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewRoot();
+    RGUIDetailList* list = List(RGUIDetailList::kBlockLayout, c.titleOf);
+    FirstFrames();
+    // The tile that sorts first shows red; the places of the first tiles.
+    RGUIDetailListItem* mover = list->GetItem(kItems - 1);
+    mover->SetBackgroundColor(RColorRGBA{230, 20, 20, 255});
+    FirstFrames();
+    // The grid as a later layout of the list finds it (the first one ran
+    // before the scroll bar had its resting width).
+    list->InvalidateAll(false);
+    FirstFrames();
+    std::vector<RPointF> places;
+    for (int i = 0; i < kItems; ++i)
+      places.push_back({list->GetItem(i)->iRelativeX, list->GetItem(i)->iRelativeY});
+    const RRectF first = list->GetItem(0)->GetScreenRect(true, false);
+    const RGUIDetailListItem* before = list->GetItem(0);
+
+    const uint64_t updates = RGUIDetailListItem::GetUpdateCount();
+    list->SortItems(c.sortKey);
+    LoopFrame();
+    EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - updates, 0u);
+    ASSERT_EQ(list->GetItem(0), mover);
+    int misplaced = 0;
+    for (int i = 0; i < kItems; ++i) {
+      const RGUIDetailListItem* item = list->GetItem(i);
+      misplaced += item->iRelativeX != places[i].x || item->iRelativeY != places[i].y;
+    }
+    EXPECT_EQ(misplaced, 0);
+    const RRectF moved = mover->GetScreenRect(true, false);
+    EXPECT_EQ(moved.left, first.left);
+    EXPECT_EQ(moved.top, first.top);
+    // Drawn there: red in the first place's upper part (beside the title,
+    // above the picture), the tile that was first drawn elsewhere.
+    const int x = int(first.left + (first.right - first.left) * 0.85f);
+    const int y = int(first.top + (first.bottom - first.top) * 0.5f);
+    const auto isRed = [](const uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    EXPECT_TRUE(isRed(last.At(x, y)))
+        << int(last.At(x, y)[0]) << " " << int(last.At(x, y)[1]) << " " << int(last.At(x, y)[2]);
+    Save(last, std::string("DetailListTicks_Sorted_") + c.name);
+    EXPECT_NE(before, mover);
   }
 }
 

@@ -272,6 +272,58 @@ TEST_F(DetailListTest, ALongSortedListSortsOnASmallStack) {
   }
 }
 
+// A sort in the block layout moves the tiles it shifts without laying any
+// of them out again; a tap finds each tile at its new place.
+TEST_F(DetailListTest, SortedTilesOnlyMoveAndTapsFindThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> titles;
+  };
+  const Case cases[] = {{"reversed", {u"E", u"D", u"C", u"B", u"A"}},
+                        {"last first", {u"B", u"C", u"D", u"E", u"A"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec->ids.clear();
+    rec->senders.clear();
+    RGUIDetailList* list = NewList(780, 580);
+    list->SetFixedLayoutType(RGUIDetailList::kBlockLayout);
+    for (const std::u16string& title : c.titles) Add(list, title);
+    for (int i = 0; i < 3; ++i) Frame(list);
+    std::vector<RRectF> places;
+    for (int n = 0; n < list->GetItemCount(); ++n)
+      places.push_back(list->GetItem(n)->GetScreenRect(true, false));
+    // A grid of more than one row and column.
+    ASSERT_NE(places.front().top, places.back().top);
+    ASSERT_NE(places[0].left, places[1].left);
+
+    const uint64_t updates = RGUIDetailListItem::GetUpdateCount();
+    list->SortItems(-1);
+    Frame(list);
+    EXPECT_EQ(RGUIDetailListItem::GetUpdateCount() - updates, 0u);
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    for (int n = 0; n < list->GetItemCount(); ++n) {
+      const RRectF r = list->GetItem(n)->GetScreenRect(true, false);
+      EXPECT_EQ(r.left, places[n].left) << n;
+      EXPECT_EQ(r.top, places[n].top) << n;
+    }
+    // A tap in the middle of each place reaches the tile now there.
+    for (int n = 0; n < list->GetItemCount(); ++n) {
+      const float x = (places[n].left + places[n].right) / 2;
+      const float y = (places[n].top + places[n].bottom) / 2;
+      rec->ids.clear();
+      rec->senders.clear();
+      // Apart in time: no double tap.
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 1000);
+      Press(x, y);
+      Release(x, y);
+      Frame(list);
+      ASSERT_EQ(rec->ids, (std::vector<int>{11})) << n;
+      EXPECT_EQ(rec->senders[0], list->GetItem(n)) << n;
+    }
+    list->SetVisible(false);
+  }
+}
+
 TEST_F(DetailListTest, ActivatingAnItemOpensItsLinkOrPostsTheId) {
   struct Case {
     const char* name;
