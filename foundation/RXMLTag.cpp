@@ -1,6 +1,7 @@
 #include "foundation/RXMLTag.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -91,10 +92,54 @@ size_t RXMLAttributeMap::LowerBound(std::u16string_view key) const {
   return low;
 }
 
+namespace {
+
+// Where a name was last found, by the address of the name's text and the
+// size of the map: a reader asks every element of a kind for the same
+// names, given as the same literals, so the position found in one element
+// is most often the position in the next. A guess is checked before use.
+struct FindHint {
+  const char16_t* key;
+  uint32_t size;
+  uint32_t index;
+};
+constexpr size_t kFindHintBits = 9;
+thread_local std::array<FindHint, size_t{1} << kFindHintBits> tFindHints{};
+
+FindHint& HintFor(std::u16string_view key, size_t size) {
+  const uint64_t mixed =
+      (reinterpret_cast<uintptr_t>(key.data()) ^ (static_cast<uint64_t>(size) << 40)) *
+      0x9E3779B97F4A7C15ull;
+  return tFindHints[mixed >> (64 - kFindHintBits)];
+}
+
+bool SameText(const std::u16string& a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+}
+
+bool Before(std::u16string_view a, std::u16string_view b) {
+  const uint64_t pa = PackedPrefix(a);
+  const uint64_t pb = PackedPrefix(b);
+  return pa != pb ? pa < pb : a < b;
+}
+
+}  // namespace
+
 RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
   Settle();
+  const size_t count = m_entries.size();
+  // The hint holds where the key stood, or would stand, in a map like
+  // this: its own entry there, or its neighbours on either side of it.
+  FindHint& hint = HintFor(key, count);
+  if (hint.key == key.data() && hint.size == count && hint.index <= count) {
+    const size_t at = hint.index;
+    if (at < count && SameText(KeyAt(at), key)) return &m_entries[at];
+    if ((at == 0 || Before(KeyAt(at - 1), key)) && (at == count || Before(key, KeyAt(at))))
+      return nullptr;
+  }
   const size_t at = LowerBound(key);
-  return at < m_entries.size() && KeyAt(at) == key ? &m_entries[at] : nullptr;
+  hint = {key.data(), static_cast<uint32_t>(count), static_cast<uint32_t>(at)};
+  return at < count && SameText(KeyAt(at), key) ? &m_entries[at] : nullptr;
 }
 
 const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
