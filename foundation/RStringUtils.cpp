@@ -526,11 +526,26 @@ void RStringUtils::UTF16ToUTF8(const char16_t* text, std::string& out) {
   out.swap(buffer);
 }
 
+namespace {
+constexpr size_t kShortText = 32;
+}  // namespace
+
 void RStringUtils::AppendUTF8(std::u16string_view text, std::string& out) {
   // Most of what the program writes is ASCII: its leading run is narrowed
   // eight units a step, the rest encoded in full.
   const char16_t* p = text.data();
   const size_t n = text.size();
+  // Short ASCII texts (names, numbers) are narrowed on the stack and
+  // appended at once.
+  if (n <= kShortText) {
+    char narrow[kShortText];
+    size_t i = 0;
+    for (; i < n && p[i] < 0x80; ++i) narrow[i] = static_cast<char>(p[i]);
+    if (i == n) {
+      out.append(narrow, n);
+      return;
+    }
+  }
   size_t ascii = 0;
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));

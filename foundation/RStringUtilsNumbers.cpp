@@ -96,6 +96,14 @@ size_t RStringUtils::DoubleToChars(double value, char* out) {
     out[0] = '0';
     return 1;
   }
+  // Whole numbers, most of what is stored, need no fixed form: "%f" gives
+  // their digits, a sign and only zeros after the mark, which go.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    char* end = out;
+    if (std::signbit(value)) *end++ = '-';
+    const auto digits = static_cast<int64_t>(std::fabs(value));
+    return static_cast<size_t>(std::to_chars(end, end + 20, digits).ptr - out);
+  }
   return TrimTrailingZeros(out, FixedSix(value, out), true);
 }
 

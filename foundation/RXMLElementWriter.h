@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
@@ -65,12 +66,16 @@ class RXMLElementWriter {
     }
     RXMLText::PutAscii(m_out, "<");
     RXMLText::Put(m_out, tag.GetName());
-    for (const auto& entry : tag.GetAttributes()) {
-      if (IsXMLNameRefused(entry.second.name)) return false;
+    // In key order without sorting the tag, which is written once.
+    const RXMLTag::AttributeMap& attributes = tag.GetAttributes();
+    attributes.KeyOrder(m_order);
+    for (const uint32_t index : m_order) {
+      const RXMLAttribute& attribute = attributes.EntryAt(index);
+      if (IsXMLNameRefused(attribute.name)) return false;
       RXMLText::PutAscii(m_out, " ");
-      RXMLText::Put(m_out, entry.second.name);
+      RXMLText::Put(m_out, attribute.name);
       RXMLText::PutAscii(m_out, "=\"");
-      Value(tag, entry.second.value, m_attributeSet);
+      Value(tag, attribute.value, m_attributeSet);
       RXMLText::PutAscii(m_out, "\"");
     }
     RXMLText::PutAscii(m_out, close);
@@ -155,4 +160,6 @@ class RXMLElementWriter {
   RStringUtils::XMLEscapeSet m_textSet;
   uint32_t m_total;
   uint32_t m_written = 0;
+  // The attribute order of the tag being started.
+  std::vector<uint32_t> m_order;
 };

@@ -121,21 +121,30 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to,
                                    std::vector<RXMLAttribute>& entries) {
-  size_t i = from;
+  // The list lies inside the window: it is scanned through pointers, and
+  // the searches for '=' and the closing quote go a block of units a step.
+  const char16_t* p = m_text.data() + (from - m_base);
+  const char16_t* const end = m_text.data() + (to - m_base);
   while (true) {
-    while (i < to && (At(i) == u' ' || At(i) == u'\t')) ++i;
-    if (i >= to) return true;
-    size_t equals = i;
-    while (equals < to && At(equals) != u'=') ++equals;
-    if (equals >= to) return true;
-    const std::u16string_view name = View(i, equals - i);
+    while (p < end && (*p == u' ' || *p == u'\t')) ++p;
+    if (p >= end) return true;
+    const char16_t* const equals = RStringUtils::FindEither(p, end, u'=', u'=');
+    if (equals >= end) return true;
+    const std::u16string_view name(p, static_cast<size_t>(equals - p));
     if (IsXMLNameRefused(name)) return false;
-    const size_t open = equals + 1;
-    if (open >= to || (At(open) != u'"' && At(open) != u'\'')) return false;
-    const char16_t quote = At(open);
-    size_t close = open + 1;
-    while (close < to && At(close) != quote) ++close;
-    if (close >= to) return false;
+    const char16_t* const open = equals + 1;
+    if (open >= end || (*open != u'"' && *open != u'\'')) return false;
+    const char16_t quote = *open;
+    // Only a value holding '&' can hold a reference to decode.
+    bool ampersand = false;
+    const char16_t* close = open + 1;
+    while (true) {
+      close = RStringUtils::FindEither(close, end, quote, u'&');
+      if (close >= end) return false;
+      if (*close == quote) break;
+      ampersand = true;
+      ++close;
+    }
     if (m_spareAttributes.empty()) {
       entries.push_back(RXMLAttribute{});
     } else {
@@ -144,9 +153,9 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
     }
     RXMLAttribute& entry = entries.back();
     entry.name.assign(name);
-    entry.value.assign(View(open + 1, close - open - 1));
-    if (m_unescape) RStringUtils::XMLUnescape(entry.value);
-    i = close + 1;
+    entry.value.assign(open + 1, static_cast<size_t>(close - open - 1));
+    if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
+    p = close + 1;
   }
 }
 

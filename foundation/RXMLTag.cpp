@@ -1,8 +1,11 @@
 #include "foundation/RXMLTag.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "foundation/RCrypt.h"
@@ -11,9 +14,40 @@
 
 // ---- Attribute map ----
 
-RXMLAttributeMap::~RXMLAttributeMap() = default;
+namespace {
+
+// Attributes of dropped tags, their strings' storage kept, for the tags
+// built next on the same thread: a writer builds and drops an element per
+// node of a map, and would otherwise allocate every name and value anew.
+// Bounded in count and in the storage each keeps.
+constexpr size_t kSpareLimit = 1024;
+constexpr size_t kSpareUnits = 64;
+// Trivially destructible: still readable while and after the pool goes
+// with its thread, when a tag held elsewhere may be dropped too.
+thread_local bool tSparesGone = false;
+struct SpareAttributes {
+  std::vector<RXMLAttribute> items;
+  ~SpareAttributes() { tSparesGone = true; }
+};
+thread_local SpareAttributes tSpares;
+
+void KeepSpares(std::vector<RXMLAttribute>& entries) {
+  if (entries.empty() || tSparesGone) return;
+  std::vector<RXMLAttribute>& spares = tSpares.items;
+  if (spares.capacity() == 0) spares.reserve(kSpareLimit);
+  for (RXMLAttribute& entry : entries) {
+    if (spares.size() >= kSpareLimit) break;
+    if (entry.name.capacity() > kSpareUnits || entry.value.capacity() > kSpareUnits) continue;
+    spares.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
+RXMLAttributeMap::~RXMLAttributeMap() { KeepSpares(m_entries); }
 
 void RXMLAttributeMap::clear() {
+  KeepSpares(m_entries);
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();
@@ -25,6 +59,14 @@ namespace {
 // (a shorter name pads with 0): most comparisons of attribute names, which
 // share few leading units, end at this one integer comparison.
 inline uint64_t PackedPrefix(std::u16string_view name) {
+  static_assert(std::endian::native == std::endian::little);
+  if (name.size() >= 4) {
+    // One load: the first unit lands lowest, so the four are reversed.
+    uint64_t units;
+    std::memcpy(&units, name.data(), sizeof units);
+    return (units << 48) | ((units & 0xFFFF0000u) << 16) | ((units >> 16) & 0xFFFF0000u) |
+           (units >> 48);
+  }
   uint64_t prefix = 0;
   for (size_t k = 0; k < 4; ++k) prefix = (prefix << 16) | (k < name.size() ? name[k] : 0);
   return prefix;
@@ -50,10 +92,54 @@ size_t RXMLAttributeMap::LowerBound(std::u16string_view key) const {
   return low;
 }
 
+namespace {
+
+// Where a name was last found, by the address of the name's text and the
+// size of the map: a reader asks every element of a kind for the same
+// names, given as the same literals, so the position found in one element
+// is most often the position in the next. A guess is checked before use.
+struct FindHint {
+  const char16_t* key;
+  uint32_t size;
+  uint32_t index;
+};
+constexpr size_t kFindHintBits = 9;
+thread_local std::array<FindHint, size_t{1} << kFindHintBits> tFindHints{};
+
+FindHint& HintFor(std::u16string_view key, size_t size) {
+  const uint64_t mixed =
+      (reinterpret_cast<uintptr_t>(key.data()) ^ (static_cast<uint64_t>(size) << 40)) *
+      0x9E3779B97F4A7C15ull;
+  return tFindHints[mixed >> (64 - kFindHintBits)];
+}
+
+bool SameText(const std::u16string& a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+}
+
+bool Before(std::u16string_view a, std::u16string_view b) {
+  const uint64_t pa = PackedPrefix(a);
+  const uint64_t pb = PackedPrefix(b);
+  return pa != pb ? pa < pb : a < b;
+}
+
+}  // namespace
+
 RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
   Settle();
+  const size_t count = m_entries.size();
+  // The hint holds where the key stood, or would stand, in a map like
+  // this: its own entry there, or its neighbours on either side of it.
+  FindHint& hint = HintFor(key, count);
+  if (hint.key == key.data() && hint.size == count && hint.index <= count) {
+    const size_t at = hint.index;
+    if (at < count && SameText(KeyAt(at), key)) return &m_entries[at];
+    if ((at == 0 || Before(KeyAt(at - 1), key)) && (at == count || Before(key, KeyAt(at))))
+      return nullptr;
+  }
   const size_t at = LowerBound(key);
-  return at < m_entries.size() && KeyAt(at) == key ? &m_entries[at] : nullptr;
+  hint = {key.data(), static_cast<uint32_t>(count), static_cast<uint32_t>(at)};
+  return at < count && SameText(KeyAt(at), key) ? &m_entries[at] : nullptr;
 }
 
 const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
@@ -87,6 +173,13 @@ RXMLAttribute* RXMLAttributeMap::Place(std::u16string_view key) {
   }
   // Tags built attribute by attribute mostly get several.
   if (m_entries.capacity() == 0) m_entries.reserve(8);
+  if (!tSparesGone && !tSpares.items.empty()) {
+    RXMLAttribute& entry = m_entries.emplace_back(std::move(tSpares.items.back()));
+    tSpares.items.pop_back();
+    entry.name.assign(key);
+    entry.value.clear();
+    return &entry;
+  }
   RXMLAttribute& entry = m_entries.emplace_back();
   entry.name.assign(key);
   return &entry;
@@ -142,40 +235,53 @@ const std::u16string& NameOf(const RXMLAttribute& attribute) { return attribute.
 
 }  // namespace
 
-void RXMLAttributeMap::SettleNow() const {
-  // Sorted as positions, so that each entry moves once; of equal names the
-  // stable order puts the latest set last, and that one is kept.
-  // Each position carries its name's first four units packed so that
-  // integers order as the names do: most comparisons end there. The
-  // position itself breaks ties, which keeps the sort stable.
+void RXMLAttributeMap::KeyOrder(std::vector<uint32_t>& order) const {
+  order.clear();
+  const size_t count = m_entries.size();
+  if (!m_unsorted) {
+    for (size_t i = 0; i < count; ++i) order.push_back(static_cast<uint32_t>(i));
+    return;
+  }
+  // Sorted as positions, so that no entry moves; of equal names the stable
+  // order puts the latest set last, and that one is kept. Each position
+  // carries its name's first four units packed so that integers order as
+  // the names do: most comparisons end there. The position itself breaks
+  // ties, which keeps the sort stable.
   struct Position {
     uint64_t prefix;
     uint32_t index;
   };
-  const size_t count = m_entries.size();
   thread_local std::vector<Position> positions;
   positions.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    const std::u16string& name = m_entries[i].name;
-    uint64_t prefix = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      prefix = (prefix << 16) | (k < name.size() ? name[k] : 0);
-    }
-    positions[i] = {prefix, static_cast<uint32_t>(i)};
+    positions[i] = {PackedPrefix(m_entries[i].name), static_cast<uint32_t>(i)};
   }
   std::sort(positions.begin(), positions.end(), [this](const Position& a, const Position& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     const int order = m_entries[a.index].name.compare(m_entries[b.index].name);
     return order != 0 ? order < 0 : a.index < b.index;
   });
-  std::vector<RXMLAttribute> sorted;
-  sorted.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const RXMLAttribute& entry = m_entries[positions[i].index];
-    if (i + 1 < count && m_entries[positions[i + 1].index].name == entry.name) continue;
-    sorted.push_back(std::move(m_entries[positions[i].index]));
+    const Position& at = positions[i];
+    if (i + 1 < count && positions[i + 1].prefix == at.prefix &&
+        m_entries[positions[i + 1].index].name == m_entries[at.index].name)
+      continue;
+    order.push_back(at.index);
   }
-  m_entries = std::move(sorted);
+}
+
+void RXMLAttributeMap::SettleNow() const {
+  thread_local std::vector<uint32_t> order;
+  KeyOrder(order);
+  // Through a kept buffer and back, so the block keeps its storage and
+  // nothing is allocated.
+  thread_local std::vector<RXMLAttribute> sorted;
+  sorted.clear();
+  sorted.reserve(order.size());
+  for (const uint32_t index : order) sorted.push_back(std::move(m_entries[index]));
+  m_entries.resize(sorted.size());
+  for (size_t i = 0; i < sorted.size(); ++i) m_entries[i] = std::move(sorted[i]);
+  sorted.clear();
   m_unsorted = false;
 }
 

@@ -110,6 +110,11 @@ class RXMLAttributeMap {
   void AssignFrom(std::vector<RXMLAttribute>& attributes);
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();
+  // The positions of the entries in key order (of equal keys, the one set
+  // last), found without sorting the map: a writer that goes over a tag
+  // once reads the entries in that order through EntryAt.
+  void KeyOrder(std::vector<uint32_t>& order) const;
+  const RXMLAttribute& EntryAt(size_t index) const { return m_entries[index]; }
   // Moves every entry to the end of `pool` and leaves the map empty; its
   // storage (and the entries' strings) stay allocated for reuse.
   void MoveEntriesTo(std::vector<RXMLAttribute>& pool);

@@ -42,7 +42,25 @@ TEST(RStringUtilsNumbers, DoubleWriters) {
 }
 
 TEST(RStringUtilsNumbers, DoubleWriterMatchesPrintfAndIgnoresLocale) {
-  const double values[] = {3.14159265, -2.5e-7, 123456.0000049, 1e300, 0.125, 99.9999995};
+  // Whole numbers on both sides of the short form's bound too.
+  const double values[] = {3.14159265,
+                           -2.5e-7,
+                           123456.0000049,
+                           1e300,
+                           0.125,
+                           99.9999995,
+                           0.0,
+                           -0.0,
+                           1.0,
+                           -7.0,
+                           801.0,
+                           4294967296.0,
+                           999999999999999.0,
+                           1e15,
+                           -1e15,
+                           -123456789012.0,
+                           0.5,
+                           -0.5};
   for (double v : values) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", v);

@@ -188,6 +188,78 @@ TEST(RXMLStreamTest, RandomTreesWriteAndReadAsWholeDocuments) {
   }
 }
 
+// Tags built attribute by attribute, out of name order and with names set
+// twice, are written without being sorted first: the bytes are those of
+// their copies, which hold the attributes sorted (names that share their
+// first units, short names and names beyond ASCII among them).
+TEST(RXMLStreamTest, TagsBuiltOutOfOrderWriteAsTheirSortedCopies) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstreamorder");
+  const std::u16string built = U16(folder + "/built.xml");
+  const std::u16string copied = U16(folder + "/copied.xml");
+  const std::u16string names[] = {u"iDefaultTitleTextHeight",
+                                  u"iDefaultBodyTextHeight",
+                                  u"iDef",
+                                  u"iDe",
+                                  u"i",
+                                  u"I",
+                                  u"bShowFrame",
+                                  u"bShowShadow",
+                                  u"cGroupFrame",
+                                  u"cGroupFill",
+                                  u"\u00e9l\u00e9ment",
+                                  u"\u4e2d",
+                                  u"Zeta",
+                                  u"a",
+                                  u"ab",
+                                  u"abc",
+                                  u"abcd",
+                                  u"abcde"};
+  std::mt19937 random(7);
+  auto below = [&random](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RXMLTag root(u"Content");
+    root.SetAttribute(u"z", u"1");
+    root.SetAttribute(u"a", u"2");
+    for (int c = 0; c < 6; ++c) {
+      RXMLTag* child = root.AddNewChild(u"VevoMapNode");
+      for (size_t k = below(40); k > 0; --k) {
+        const std::u16string& name = names[below(std::size(names))];
+        switch (below(4)) {
+          case 0:
+            child->SetAttributeFloat(name, static_cast<float>(below(2000)) / 4 - 100);
+            break;
+          case 1:
+            child->SetAttributeInt(name, static_cast<int>(below(100000)) - 500);
+            break;
+          case 2:
+            child->SetAttributeColor(name, {1, 2, static_cast<uint8_t>(below(256)), 255});
+            break;
+          default:
+            child->SetAttribute(name, u"<\u00e9&\"" + std::u16string(below(40), u'x'));
+            break;
+        }
+        // A look-up midway sorts what was set so far.
+        if (below(10) == 0) child->HasAttribute(u"abc");
+      }
+      if (below(2) == 0) child->AddNewChild(u"sNotes")->SetAttributeBool(u"b", true);
+    }
+    const RXMLTag copy(root);
+    ASSERT_TRUE(WriteStream(built, root, true));
+    RXMLDocument document;
+    document.GetRoot() = copy;
+    ASSERT_TRUE(document.SaveFile(copied, nullptr, true));
+    const std::string bytes = TestEnv::ReadBytes(folder + "/copied.xml");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(TestEnv::ReadBytes(folder + "/built.xml"), bytes);
+    // The tags read back with the values set last.
+    ASSERT_TRUE(document.LoadFile(built));
+    EXPECT_EQ(Describe(document.GetRoot()), Describe(copy));
+  }
+}
+
 // Files that are not the writer's own form, byte by byte: foreign markup,
 // the marker removal of the whole-document reader, invalid UTF-8, text
 // that normalisation changes. Whatever LoadFile makes of them, the stream

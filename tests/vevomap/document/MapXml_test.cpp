@@ -5,19 +5,27 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "MapTestSupport.h"
 #include "foundation/RDevice.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RTime.h"
 #include "foundation/RXMLDocument.h"
-#include "MapTestSupport.h"
-#include "support/TestEnv.h"
+#include "gui/content/RGUIHyperLink.h"
+#include "gui/content/RGUIImageView.h"
+#include "gui/content/RGUISpreadSheet.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
+#include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RTextSetup.h"
+#include "vevomap/document/RVevoMapWriteContext.h"
 #include "vevomap/document/RVevoMapXml.h"
 
 namespace {
@@ -657,3 +665,106 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
 }
 
 }  // namespace
+
+// The writer sends each node's element to the file as it is built, its
+// attributes never sorted in place: the bytes are those of a whole
+// document of the same elements copied (which sorts them), on random maps
+// with every kind of element a node holds.
+TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
+  // Tables are made through the content factory.
+  InstallGuiContent();
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    editor->RemoveAllNodes();
+    DrainDeletions();
+    std::vector<RGUIVevoMapNode*> nodes;
+    for (int i = 0; i < 24; ++i) {
+      RGUIVevoMapNode* node = nodes.empty() || below(5) == 0
+                                  ? AddTop()
+                                  : AddSub(nodes[below(static_cast<int>(nodes.size()))]);
+      nodes.push_back(node);
+      node->SetTitleText(u"Node \u00e9 <" + RStringUtils::ToUTF16(std::to_string(i)) + u"> & \"q\"",
+                         nullptr);
+      node->nsNodeShape = below(4);
+      node->fFrameThickness = static_cast<float>(below(9)) / 2;
+      node->cBackgroundColor = {static_cast<uint8_t>(below(256)), 20, 30, 254};
+      node->ptUserSize = {static_cast<float>(below(300)), 12.25f};
+      if (below(3) == 0) node->rHardMargins = {1, 2.5f, 3, 4};
+      if (below(3) == 0) node->sNotes = u"Notes\r\nline \u4e2d\U0001F600 ]]>";
+      if (below(4) == 0) node->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
+      RGUIControl* content = nullptr;
+      switch (below(6)) {
+        case 0: {
+          auto* body = new RGUIEditTextMultiline(true);
+          body->SetText(u"Body text\twith <markup> & more");
+          content = body;
+          break;
+        }
+        case 1:
+          content = new RGUICheckBox(true);
+          break;
+        case 2:
+          content = new RGUIImageView(true);
+          break;
+        case 3: {
+          auto* link = new RGUIHyperLink(true);
+          link->SetText(u"https://example.org/?a=1&b=2");
+          content = link;
+          break;
+        }
+        case 4: {
+          auto* table =
+              dynamic_cast<RGUISpreadSheet*>(CreateControlByType(RGUISpreadSheet::kType, false));
+          ASSERT_NE(table, nullptr);
+          table->AddColumn(u"C1");
+          table->AddRow(u"R1");
+          table->GetCell(0, 0)->SetText(u"cell");
+          content = table;
+          break;
+        }
+        default:
+          break;
+      }
+      if (content) node->AddChild(new RGUIVevoMapNodeChild(content, editor, true));
+    }
+    for (int i = 0; i < 5; ++i) {
+      RGUIVevoMapConnection* link = AddCrossLink(nodes[below(24)], nodes[below(24)]);
+      if (i % 2 == 0)
+        link->GetLabel()->SetText((u"label " + RStringUtils::ToUTF16(std::to_string(i))).c_str());
+    }
+    for (RGUIVevoMapNode* node : nodes) {
+      for (const auto& [index, line] : node->connections) {
+        if (below(2) == 0) continue;
+        line->ptUserAdjustedOrigin = {3, 4};
+        line->vecUserAdjustedMidPts = {{1, 2}, {7.5f, 8}};
+      }
+    }
+    editor->OrderCanvasChildren();
+
+    ASSERT_TRUE(WriteMapContent(editor, Path("streamed.xml"), nullptr));
+    RXMLDocument document;
+    RXMLTag& root = document.GetRoot();
+    root.SetName(u"Content");
+    root.SetAttributeColor(u"cBackgroundColor", canvas->GetBackgroundColor());
+    {
+      RVevoMapWriteContext identities;
+      RVevoMapWriteContext::Scope scope(&identities);
+      for (RGUIControl* child : CanvasOrder()) {
+        if (child->ctControlType != RGUIVevoMapNode::kType) continue;
+        std::unique_ptr<RXMLTag> element(SaveControlXml(child));
+        ASSERT_NE(element, nullptr);
+        root.AddChild(new RXMLTag(*element));
+      }
+    }
+    ASSERT_TRUE(document.SaveFile(Path("tree.xml"), nullptr, true));
+    const std::string tree = TestEnv::ReadBytes(folder + "/tree.xml");
+    for (const char* kind :
+         {"VevoMapNodeChild", "VevoMapConnection", "bIsCrossLink=\"1\"", "bGroupingSet=\"1\"",
+          "colorSchema", "RSpriteTextFormat", "vecUserAdjustedMidPts[1]"}) {
+      EXPECT_NE(tree.find(kind), std::string::npos) << kind;
+    }
+    EXPECT_EQ(FirstDifference(TestEnv::ReadBytes(folder + "/streamed.xml"), tree), "");
+  }
+}
