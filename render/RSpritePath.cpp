@@ -131,7 +131,9 @@ void RSpritePath::MoveBy(float dx, float dy) {
     fY = fMinY;
     bDirty = true;
   }
-  RebuildGeometry();
+  // The bounds moved with the points; the drawn geometry (a strip) waits
+  // for the next draw, so that moving what is never drawn makes none.
+  bRebuild = true;
 }
 
 void RSpritePath::SetWidth(float width) { SetSize(width, fHeight); }
@@ -159,7 +161,8 @@ void RSpritePath::SetSize(float width, float height) {
   fWidth = width;
   fHeight = height;
   if (changed) bDirty = true;
-  RebuildGeometry();
+  UpdateBounds();
+  bRebuild = true;
 }
 
 void RSpritePath::SetRect(const RRectF& rect) {
