@@ -131,9 +131,7 @@ void RSpritePath::MoveBy(float dx, float dy) {
     fY = fMinY;
     bDirty = true;
   }
-  // The bounds moved with the points; the drawn geometry (a strip) waits
-  // for the next draw, so that moving what is never drawn makes none.
-  bRebuild = true;
+  RebuildGeometry();
 }
 
 void RSpritePath::SetWidth(float width) { SetSize(width, fHeight); }
@@ -161,8 +159,7 @@ void RSpritePath::SetSize(float width, float height) {
   fWidth = width;
   fHeight = height;
   if (changed) bDirty = true;
-  UpdateBounds();
-  bRebuild = true;
+  RebuildGeometry();
 }
 
 void RSpritePath::SetRect(const RRectF& rect) {
