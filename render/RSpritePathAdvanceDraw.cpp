@@ -21,6 +21,11 @@ bool Upload(uint32_t& buffer, const void* data, size_t bytes) {
   return true;
 }
 
+// The clip rectangle bounds what reaches the screen only while the scissor
+// test (whose box SetClipRect sets from it) is on: otherwise nothing is
+// left out.
+bool ClipBoundsOutput() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+
 // A long strip mostly outside the clip (a line that crosses the view) is
 // drawn from its first to its last segment that meets the clip: the
 // segments left out lie wholly outside it, so the pixels are the same and
@@ -32,7 +37,7 @@ bool VisibleStripRange(const std::vector<RStripVertex>& strip, const RRectF& ori
                        int32_t& first, int32_t& count) {
   first = 0;
   count = static_cast<int32_t>(strip.size());
-  if (strip.size() < kRangedStripVertices || scale <= 0) return true;
+  if (strip.size() < kRangedStripVertices || scale <= 0 || !ClipBoundsOutput()) return true;
   const RRectF clip = GetCurrentClipRect();
   // In the strip's own units, a pixel wider all round for rounding.
   const float left = (clip.left - origin.left - 1) * scale;
@@ -81,7 +86,7 @@ void RSpritePathAdvance::UpdateVertexBuffer() {
 // drawn control that lies wholly outside the view (the far end of a line
 // that crosses it) costs no draw call.
 bool RSpritePathAdvance::MeetsClip(const RRectF& origin, float scale) const {
-  if (scale <= 0 || vecPoints.empty()) return true;
+  if (scale <= 0 || vecPoints.empty() || !ClipBoundsOutput()) return true;
   const float widest = std::max({fLineWidth, fLineWidthS, fLineWidthE, 0.0f});
   const float margin = kMitreLimit * widest + kFringeWidth;
   const RRectF clip = GetCurrentClipRect();
