@@ -32,6 +32,7 @@ const RColorRGBA kFills[] = {
 };
 constexpr float kNodeW = 140;
 constexpr float kNodeH = 50;
+constexpr int kSettled = 12;
 
 class FarViewTest : public SheetHarness {
  protected:
@@ -169,16 +170,17 @@ TEST_F(FarViewTest, ZoomOneLooksTheSameBeforeAndAfterAFarZoomWithTheShortcutOnOr
     SCOPED_TRACE(Name(skin));
     NewMap(skin);
     Zoom(1);
-    const Picture before = DrawSheet();
+    // Drawn until fades (the drop shadows') have settled.
+    const Picture before = DrawSheet({}, kSettled);
     Save(before, std::string("FarView_Zoom1Before_") + Name(skin));
     Zoom(30);
     DrawSheet();
     Zoom(1);
-    const Picture after = DrawSheet();
+    const Picture after = DrawSheet({}, kSettled);
     Save(after, std::string("FarView_Zoom1After_") + Name(skin));
     EXPECT_EQ(Differences(before, after), 0);
     RVevoMapFarView::SetEnabled(false);
-    const Picture without = DrawSheet();
+    const Picture without = DrawSheet({}, kSettled);
     RVevoMapFarView::SetEnabled(true);
     EXPECT_EQ(Differences(before, without), 0);
     // The nodes draw as ever: their frames built their strips.
