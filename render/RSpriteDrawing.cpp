@@ -203,25 +203,26 @@ void EndDashedLineProgram() {
 namespace {
 
 void DrawStrip(const RShaderProgram& program, uint32_t stripBuffer, int32_t count,
-               const float widthSpec[4], const RColorRGBA& colour) {
+               const float widthSpec[4], const RColorRGBA& colour, int32_t first) {
   PointAttribute(program.v4Position, stripBuffer, 3);
   glUniform4f(program.v4WidthSpec, widthSpec[0], widthSpec[1], widthSpec[2], widthSpec[3]);
   SetColourUniform(program.v4ColorIn, colour);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+  glDrawArrays(GL_TRIANGLE_STRIP, first, count);
 }
 
 }  // namespace
 
 void DrawAntiAliasedStrip(uint32_t stripBuffer, int32_t count, const float widthSpec[4],
-                          const RColorRGBA& colour) {
+                          const RColorRGBA& colour, int32_t first) {
   DrawStrip(RShaderPrograms::Get(RShaderPrograms::ShaderLine), stripBuffer, count, widthSpec,
-            colour);
+            colour, first);
 }
 
 void DrawDashedStrip(uint32_t stripBuffer, uint32_t lengthBuffer, int32_t count,
-                     const float widthSpec[4], const RColorRGBA& colour, float dash, float gap) {
+                     const float widthSpec[4], const RColorRGBA& colour, float dash, float gap,
+                     int32_t first) {
   const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderDashedLine);
   PointAttribute(program.fLineLen, lengthBuffer, 1);
   glUniform4f(program.v4DashSpec, dash, gap, 0.0f, 0.0f);
-  DrawStrip(program, stripBuffer, count, widthSpec, colour);
+  DrawStrip(program, stripBuffer, count, widthSpec, colour, first);
 }

@@ -92,8 +92,10 @@ void BeginDashedLineProgram(const RRectF& offset, float zoom);
 void EndDashedLineProgram();
 // One strip of (x, y, distance) vertices with the band (inner0, inner1,
 // outer0, outer1) over |distance| and the colour, in the program begun
-// above; the dashed form adds the running lengths and (dash, gap).
+// above; the dashed form adds the running lengths and (dash, gap). first
+// (even) is the strip's first vertex drawn.
 void DrawAntiAliasedStrip(uint32_t stripBuffer, int32_t count, const float widthSpec[4],
-                          const RColorRGBA& colour);
+                          const RColorRGBA& colour, int32_t first = 0);
 void DrawDashedStrip(uint32_t stripBuffer, uint32_t lengthBuffer, int32_t count,
-                     const float widthSpec[4], const RColorRGBA& colour, float dash, float gap);
+                     const float widthSpec[4], const RColorRGBA& colour, float dash, float gap,
+                     int32_t first = 0);

@@ -60,6 +60,10 @@ class RSpritePathAdvance : public RSpritePath {
   void ExportOutlinePdf(const RRectF& origin, float scale, RPdfImageCache* cache, RPdfDoc* doc,
                         RPdfPage* page);
 
+  // Some of the strip may fall inside the current clip rectangle drawn at
+  // origin and scale (a cheap test on the points' bounds).
+  bool MeetsClip(const RRectF& origin, float scale) const;
+
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
   const std::vector<RStripVertex>& GetStripVertices() const { return vecStrip; }

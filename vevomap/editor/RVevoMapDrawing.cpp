@@ -24,6 +24,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/ThemeLevelStyle.h"
+#include "vevomap/editor/RVevoMapFarView.h"
 
 namespace {
 
@@ -250,34 +251,34 @@ void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, floa
   RGUIVevoMapConnection* line = editor->pSelectedConnection;
   if (line && (!IsControlAlive(line, RGUIVevoMapConnection::kType) || line->parent != canvas))
     line = nullptr;
-  if (!selected && !line) {
-    RRectF r = own;
-    canvas->Draw(r, scale);
-    return;
-  }
+  // What a far zoom leaves as bare shapes is gathered while the children
+  // draw and drawn in one go after them, under the selected node.
+  const bool farBatch = RVevoMapFarView::Begin(canvas);
   {
     RRectF r = own;
     RGUIPanel::SetSkippedChild(selected);
     canvas->DrawContent(r, scale);
     RGUIPanel::SetSkippedChild(nullptr);
   }
-  // The selected node over every other node and line, inside the canvas's
-  // clip and content transform.
-  const RRectF saved = GetCurrentClipRect();
-  RRectF canvasRect = ControlRectIn(*canvas, own, scale);
-  SetClipRect(IntersectRects(canvasRect, saved));
-  float contentScale = scale;
-  canvas->BeginContentTransform(canvasRect, contentScale);
-  if (selected) {
-    RRectF r = canvasRect;
-    selected->Draw(r, contentScale);
+  if (selected || line || farBatch) {
+    // Inside the canvas's clip and content transform.
+    const RRectF saved = GetCurrentClipRect();
+    RRectF canvasRect = ControlRectIn(*canvas, own, scale);
+    SetClipRect(IntersectRects(canvasRect, saved));
+    if (farBatch) RVevoMapFarView::Flush();
+    float contentScale = scale;
+    canvas->BeginContentTransform(canvasRect, contentScale);
+    if (selected) {
+      RRectF r = canvasRect;
+      selected->Draw(r, contentScale);
+    }
+    if (line) {
+      RRectF r = canvasRect;
+      line->DrawPathHandles(r, contentScale);
+    }
+    canvas->EndContentTransform(canvasRect, contentScale);
+    SetClipRect(saved);
   }
-  if (line) {
-    RRectF r = canvasRect;
-    line->DrawPathHandles(r, contentScale);
-  }
-  canvas->EndContentTransform(canvasRect, contentScale);
-  SetClipRect(saved);
   RRectF r = own;
   canvas->DrawOverlays(r, scale);
 }
@@ -285,6 +286,7 @@ void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, floa
 void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale) {
   if (!node->IsShown()) return;
   const RRectF own = ControlRectIn(*node, rect, scale);
+  if (RVevoMapFarView::DrawNode(node, own, scale)) return;
   const bool highlighted = node->bHighlighted;
   if (highlighted) DrawSprite(NodeSprite(node, kHighlightSprite), own, scale);
 
@@ -360,10 +362,19 @@ void RVevoMapDrawing::DrawConnection(RGUIVevoMapConnection* connection, RRectF& 
                                      float scale) {
   if (!connection->IsShown()) return;
   const RRectF own = ControlRectIn(*connection, rect, scale);
-  if (connection->bHighlighted)
-    DrawSprite(connection->sprites[kLineHighlightSprite].get(), own, scale);
   const RGUIVevoMapEditor* editor = connection->GetEditor();
   const bool editing = editor && editor->IsEditMode();
+  if (RVevoMapFarView::IsFar(connection->origin, scale) &&
+      RVevoMapFarView::IsFar(connection->target, scale)) {
+    // Between two nodes of a few pixels: the path alone, its label left out.
+    if (editing || connection->bConnectionVisible) {
+      RVevoMapFarView::DrawConnection(connection, own, scale,
+                                      connection->bConnectionVisible ? 255 : kHiddenLineAlpha);
+    }
+    return;
+  }
+  if (connection->bHighlighted)
+    DrawSprite(connection->sprites[kLineHighlightSprite].get(), own, scale);
   // A hidden line stays faintly visible while the map is edited.
   if (editing || connection->bConnectionVisible) {
     const uint8_t alpha = connection->bConnectionVisible ? 255 : kHiddenLineAlpha;

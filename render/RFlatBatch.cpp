@@ -1,0 +1,203 @@
+// The flat batch: shapes grouped by alpha with the colour in each vertex,
+// one upload and one draw call per alpha and kind at the flush. It borrows
+// the packed-colour glyph program with a one-texel opaque mask.
+#include "render/RFlatBatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RTexture.h"
+
+namespace {
+
+constexpr int kFloatsPerVertex = 3;
+
+// r + 256 g + 65536 b, exact in a float (below 2^24).
+float Packed(const RColorRGBA& c) {
+  return static_cast<float>(uint32_t{c.r} + 256u * c.g + 65536u * c.b);
+}
+
+// Grows [low, high] about its middle to at least one unit.
+void Widen(float& low, float& high) {
+  if (high - low >= 1) return;
+  const float middle = (low + high) / 2;
+  low = middle - 0.5f;
+  high = middle + 0.5f;
+}
+
+}  // namespace
+
+RFlatBatch::RFlatBatch() { std::fill(std::begin(bucketOf), std::end(bucketOf), -1); }
+
+RFlatBatch::~RFlatBatch() { QueueVertexBufferForDeletion(uBuffer); }
+
+RFlatBatch::Bucket& RFlatBatch::BucketFor(uint8_t alpha) {
+  int32_t& slot = bucketOf[alpha];
+  if (slot < 0) {
+    // A bucket left from the last pass keeps its storage.
+    if (iUsedBuckets == buckets.size()) buckets.emplace_back();
+    buckets[iUsedBuckets].alpha = alpha;
+    slot = static_cast<int32_t>(iUsedBuckets++);
+  }
+  return buckets[static_cast<size_t>(slot)];
+}
+
+void RFlatBatch::AddRect(const RRectF& rect, const RColorRGBA& colour) {
+  if (colour.a == 0) return;
+  float left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;
+  Widen(left, right);
+  Widen(top, bottom);
+  const float c = Packed(colour);
+  std::vector<float>& v = BucketFor(colour.a).rects;
+  v.insert(v.end(), {left, top, c, right, top, c, left, bottom, c,  //
+                     right, top, c, right, bottom, c, left, bottom, c});
+}
+
+void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& origin,
+                             float scale, const RColorRGBA& colour) {
+  if (colour.a == 0 || count < 2 || scale <= 0) return;
+  Bucket& bucket = BucketFor(colour.a);
+  std::vector<float>& v = bucket.strips;
+  const size_t first = v.size();
+  const float c = Packed(colour);
+  auto at = [&](size_t i) {
+    return RPointF{origin.left + points[i].x / scale, origin.top + points[i].y / scale};
+  };
+  // A sleeve along the direction from the last point kept: the points that
+  // stay inside it, moving forward, are passed over. A gentle curve of
+  // hundreds of points becomes a few segments that no pixel tells apart.
+  RPointF kept = at(0);
+  v.insert(v.end(), {kept.x, kept.y, c});
+  const float tolerance = kPolylineTolerance;
+  size_t i = 1;
+  while (i < count) {
+    // The direction: the first point at least the tolerance away.
+    size_t j = i;
+    RPointF d = at(j);
+    while (j + 1 < count && std::fabs(d.x - kept.x) < tolerance &&
+           std::fabs(d.y - kept.y) < tolerance) {
+      d = at(++j);
+    }
+    const float dx = d.x - kept.x, dy = d.y - kept.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+      const float ux = dx / length, uy = dy / length;
+      float along = length;
+      while (j + 1 < count) {
+        const RPointF q = at(j + 1);
+        const float qx = q.x - kept.x, qy = q.y - kept.y;
+        const float t = qx * ux + qy * uy;
+        if (t < along || std::fabs(qx * uy - qy * ux) >= tolerance) break;
+        along = t;
+        d = q;
+        ++j;
+      }
+    }
+    v.insert(v.end(), {d.x, d.y, c});
+    kept = d;
+    i = j + 1;
+  }
+  bucket.starts.push_back(static_cast<int32_t>(first / kFloatsPerVertex));
+  bucket.counts.push_back(static_cast<int32_t>((v.size() - first) / kFloatsPerVertex));
+}
+
+size_t RFlatBatch::GetVertexCount() const {
+  size_t floats = 0;
+  for (size_t i = 0; i < iUsedBuckets; ++i)
+    floats += buckets[i].rects.size() + buckets[i].strips.size();
+  return floats / kFloatsPerVertex;
+}
+
+void RFlatBatch::Clear(bool release) {
+  for (size_t i = 0; i < iUsedBuckets; ++i) bucketOf[buckets[i].alpha] = -1;
+  iUsedBuckets = 0;
+  if (release) {
+    // A far pass is rare and its arrays big: nothing stays once it ends.
+    buckets = {};
+    upload = {};
+    starts = {};
+    return;
+  }
+  for (Bucket& b : buckets) {
+    b.rects.clear();
+    b.strips.clear();
+    b.starts.clear();
+    b.counts.clear();
+  }
+}
+
+void RFlatBatch::Flush() {
+  if (iUsedBuckets == 0) {
+    if (!buckets.empty()) Clear(true);
+    return;
+  }
+  const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMaskPacked);
+  const bool usable = program.program != 0 && program.v2Position >= 0 &&
+                      program.v2TexCoordIn0 >= 0 && program.v3TexColorRGBIn >= 0;
+  upload.clear();
+  upload.reserve(GetVertexCount() * kFloatsPerVertex);
+  for (size_t i = 0; i < iUsedBuckets; ++i)
+    upload.insert(upload.end(), buckets[i].strips.begin(), buckets[i].strips.end());
+  for (size_t i = 0; i < iUsedBuckets; ++i)
+    upload.insert(upload.end(), buckets[i].rects.begin(), buckets[i].rects.end());
+  if (usable && !upload.empty() && EnsureVertexBuffer(uBuffer)) {
+    glActiveTexture(GL_TEXTURE0);
+    if (uWhiteTexture == 0) {
+      // The program multiplies by a mask's alpha: one opaque texel.
+      GLuint name = 0;
+      glGenTextures(1, &name);
+      uWhiteTexture = name;
+      glBindTexture(GL_TEXTURE_2D, name);
+      const uint8_t opaque = 255;
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, &opaque);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glBindTexture(GL_TEXTURE_2D, uWhiteTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, uBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(float)),
+                 upload.data(), GL_STREAM_DRAW);
+    glUseProgram(program.program);
+    glUniform1f(program.fZoomIn, 1.0f);
+    glUniform4f(program.v4OffsetIn, 0.0f, 0.0f, 0.0f, 0.0f);
+    const auto position = static_cast<GLuint>(program.v2Position);
+    const auto colours = static_cast<GLuint>(program.v3TexColorRGBIn);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(position);
+    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(colours);
+    glVertexAttribPointer(colours, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    // Every vertex samples the one texel.
+    glDisableVertexAttribArray(static_cast<GLuint>(program.v2TexCoordIn0));
+    glVertexAttrib2f(static_cast<GLuint>(program.v2TexCoordIn0), 0.5f, 0.5f);
+    glLineWidth(1.0f);
+    GLint base = 0;
+    for (size_t i = 0; i < iUsedBuckets; ++i) {
+      const Bucket& b = buckets[i];
+      if (b.counts.empty()) continue;
+      starts.assign(b.starts.begin(), b.starts.end());
+      for (int32_t& s : starts) s += base;
+      // 0-255, as the program divides the packed colour alike.
+      glUniform1f(program.fTexColorAlphaIn, static_cast<float>(b.alpha));
+      glMultiDrawArrays(GL_LINE_STRIP, starts.data(), b.counts.data(),
+                        static_cast<GLsizei>(b.counts.size()));
+      base += static_cast<GLint>(b.strips.size() / kFloatsPerVertex);
+    }
+    for (size_t i = 0; i < iUsedBuckets; ++i) {
+      const Bucket& b = buckets[i];
+      const auto count = static_cast<GLsizei>(b.rects.size() / kFloatsPerVertex);
+      if (count == 0) continue;
+      glUniform1f(program.fTexColorAlphaIn, static_cast<float>(b.alpha));
+      glDrawArrays(GL_TRIANGLES, base, count);
+      base += count;
+    }
+    glDisableVertexAttribArray(position);
+    glDisableVertexAttribArray(colours);
+  }
+  Clear(false);
+}

@@ -1,0 +1,75 @@
+#include "vevomap/editor/RVevoMapFarView.h"
+
+#include <atomic>
+
+#include "gui/core/RGUIPanel.h"
+#include "render/RFlatBatch.h"
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+
+namespace {
+
+std::atomic<bool> g_enabled{true};
+const RGUIPanel* g_canvas = nullptr;
+
+RFlatBatch& Batch() {
+  static RFlatBatch& batch = *new RFlatBatch();
+  return batch;
+}
+
+}  // namespace
+
+void RVevoMapFarView::SetEnabled(bool on) { g_enabled.store(on); }
+bool RVevoMapFarView::IsEnabled() { return g_enabled.load(); }
+
+bool RVevoMapFarView::Begin(const RGUIPanel* canvas) {
+  if (g_canvas || !canvas || !IsEnabled()) return false;
+  g_canvas = canvas;
+  return true;
+}
+
+void RVevoMapFarView::Flush() {
+  g_canvas = nullptr;
+  Batch().Flush();
+}
+
+bool RVevoMapFarView::IsFar(const RGUIVevoMapNode* node, float scale) {
+  return g_canvas && node && node->parent == g_canvas && scale > 0 &&
+         node->iHeight < kFarNodePixels * scale;
+}
+
+bool RVevoMapFarView::DrawNode(RGUIVevoMapNode* node, const RRectF& own, float scale) {
+  if (!IsFar(node, scale)) return false;
+  // The colour the shape shows most of: its fill, else its frame; a node
+  // without either is only text, which is left out at this size.
+  RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
+  if (fill) fill->UpdateAlpha();
+  if (RVevoMapDrawing::HasFill(node)) {
+    Batch().AddRect(own, fill->cFillColor);
+    return true;
+  }
+  if (RVevoMapDrawing::HasFrameUnderFill(node) || RVevoMapDrawing::HasFrameOverContent(node)) {
+    if (RSpritePathAdvance* frame =
+            RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFrameSprite)) {
+      frame->UpdateAlpha();
+      Batch().AddRect(own, frame->cLineColor);
+    }
+  }
+  return true;
+}
+
+bool RVevoMapFarView::DrawConnection(RGUIVevoMapConnection* line, const RRectF& own,
+                                     float scale, uint8_t alpha) {
+  if (!IsFar(line->origin, scale) || !IsFar(line->target, scale)) return false;
+  RSpritePathAdvance* path = line->sprites[RVevoMapDrawing::kLineSprite].get();
+  if (!path) return true;
+  if (path->GetAlpha() != alpha) path->SetAlpha(alpha);
+  path->UpdateAlpha();
+  const std::vector<RPointF>& points = path->GetPoints();
+  Batch().AddPolyline(points.data(), path->GetDrawnPointCount(), own, scale, path->cLineColor);
+  return true;
+}
+
+size_t RVevoMapFarView::GetGatheredVertexCount() { return Batch().GetVertexCount(); }
