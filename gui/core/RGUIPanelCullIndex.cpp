@@ -141,18 +141,23 @@ void RGUIPanelCullIndex::Place(int32_t id) {
     oversized.push_back(id);
     return;
   }
+  const int32_t count = static_cast<int32_t>(covered);
+  if (freeRuns.size() <= static_cast<size_t>(count)) freeRuns.resize(static_cast<size_t>(count) + 1);
+  std::vector<int32_t>& spare = freeRuns[static_cast<size_t>(count)];
+  if (!spare.empty()) {
+    e.firstLink = spare.back();
+    spare.pop_back();
+  } else {
+    e.firstLink = static_cast<int32_t>(links.size());
+    links.resize(links.size() + static_cast<size_t>(count));
+  }
+  e.linkCount = count;
+  int32_t link = e.firstLink;
   for (int32_t r = e.r0; r <= e.r1; ++r) {
-    for (int32_t c = e.c0; c <= e.c1; ++c) {
-      int32_t link;
-      if (!freeLinks.empty()) {
-        link = freeLinks.back();
-        freeLinks.pop_back();
-      } else {
-        link = static_cast<int32_t>(links.size());
-        links.emplace_back();
-      }
+    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
       int32_t& head = cellHead[static_cast<size_t>(r) * iCols + c];
-      links[static_cast<size_t>(link)] = {id, head};
+      links[static_cast<size_t>(link)] = {id, -1, head};
+      if (head >= 0) links[static_cast<size_t>(head)].prev = link;
       head = link;
     }
   }
@@ -171,18 +176,21 @@ void RGUIPanelCullIndex::Unplace(int32_t id) {
     }
     return;
   }
-  for (int32_t r = e.r0; r <= e.r1; ++r) {
-    for (int32_t c = e.c0; c <= e.c1; ++c) {
-      int32_t* at = &cellHead[static_cast<size_t>(r) * iCols + c];
-      while (*at >= 0 && links[static_cast<size_t>(*at)].id != id) {
-        at = &links[static_cast<size_t>(*at)].next;
+  int32_t link = e.firstLink;
+  for (int32_t r = e.r0; r <= e.r1 && link >= 0; ++r) {
+    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
+      const Link& l = links[static_cast<size_t>(link)];
+      if (l.prev >= 0) {
+        links[static_cast<size_t>(l.prev)].next = l.next;
+      } else {
+        cellHead[static_cast<size_t>(r) * iCols + c] = l.next;
       }
-      if (*at < 0) continue;
-      const int32_t link = *at;
-      *at = links[static_cast<size_t>(link)].next;
-      freeLinks.push_back(link);
+      if (l.next >= 0) links[static_cast<size_t>(l.next)].prev = l.prev;
     }
   }
+  if (e.firstLink >= 0) freeRuns[static_cast<size_t>(e.linkCount)].push_back(e.firstLink);
+  e.firstLink = -1;
+  e.linkCount = 0;
   e.c0 = e.r0 = 1;
   e.c1 = e.r1 = 0;
 }
@@ -220,7 +228,7 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   entries.clear();
   freeIds.clear();
   links.clear();
-  freeLinks.clear();
+  freeRuns.clear();
   oversized.clear();
   noted.clear();
   idKeys.clear();

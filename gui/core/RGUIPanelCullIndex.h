@@ -65,13 +65,18 @@ class RGUIPanelCullIndex {
     RRectF measure;  // for the content bounds: what the panel measures
     // The cells the entry is listed in (c0 > c1: none, oversized or free).
     int32_t c0 = 1, c1 = 0, r0 = 1, r1 = 0;
+    // Its memberships: links[firstLink] on, one per cell row by row.
+    int32_t firstLink = -1;
+    int32_t linkCount = 0;
     bool counted = false;    // shown and alive: in the content bounds
     bool oversized = false;  // in `oversized`
     bool outside = false;    // reaches past the grid
   };
-  // One membership of an entry in a cell's list.
+  // One membership of an entry in a cell's list (doubly linked, so that
+  // an entry leaves each of its cells at once, however full).
   struct Link {
     int32_t id = -1;
+    int32_t prev = -1;
     int32_t next = -1;
   };
 
@@ -96,7 +101,8 @@ class RGUIPanelCullIndex {
   std::vector<Entry> entries;
   std::vector<int32_t> freeIds;
   std::vector<Link> links;
-  std::vector<int32_t> freeLinks;
+  // Freed runs of links by length (an entry covers at most 64 cells).
+  std::vector<std::vector<int32_t>> freeRuns;
   std::vector<int32_t> cellHead;
   std::vector<int32_t> oversized;
   std::vector<uint32_t> seen;
