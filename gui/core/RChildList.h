@@ -60,6 +60,8 @@ class RChildList {
       return before;
     }
     bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+    // False for an entry the list no longer owns (its control may be gone).
+    bool Owned() const { return (*m_at & kNotOwned) == 0; }
 
    private:
     friend class RChildList;

@@ -39,6 +39,8 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
 void DisownInOldList(const RGUIControl* child) {
   if (child->iListCount > 0 && IsControlLive(child->parent)) {
     child->parent->childList.Disown(child);
+    // Its entry in the old parent's culling index goes too.
+    child->parent->OnChildGeometryChanged(const_cast<RGUIControl*>(child));
   }
 }
 
@@ -172,6 +174,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   child->ApplyParentRelationship(child->parentRelationship);
   if (bTicksOnRequest) RequestFirstLayout(child);
   Invalidate();
+  OnChildGeometryChanged(child);
   return at;
 }
 
@@ -203,6 +206,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
     child->ApplyParentRelationship(child->parentRelationship);
     if (bTicksOnRequest) RequestFirstLayout(child);
     Invalidate();
+    OnChildGeometryChanged(child);
   }
   return static_cast<int>(added.size());
 }
@@ -230,6 +234,8 @@ bool RGUIControl::RemoveChild(RGUIControl* child, bool bDetachFirst) {
   childList.RemoveAt(index);
   if (exists) --child->iListCount;
   Invalidate();
+  // One that is gone told at its destruction.
+  if (exists) OnChildGeometryChanged(child);
   // The removed child leaves the top layer, not its former parent: a
   // dialog whose item goes stays up.
   RGUIRegistryDetail::QueueTopLayerRemoval(child);
@@ -257,10 +263,14 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
     first[found[k].second] = 1;
   }
   std::vector<RGUIControl*> removed;
+  std::vector<RGUIControl*> existing;
   for (size_t i = 0; i < children.size(); ++i) {
     if (!first[i]) continue;
     removed.push_back(children[i]);
-    if (exists[i]) --children[i]->iListCount;
+    if (exists[i]) {
+      --children[i]->iListCount;
+      existing.push_back(children[i]);
+    }
   }
   if (removed.empty()) return 0;
   if (pExtras) {
@@ -275,6 +285,7 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
     Invalidate();
     RGUIRegistryDetail::QueueTopLayerRemoval(child);
   }
+  for (RGUIControl* child : existing) OnChildGeometryChanged(child);
   return static_cast<int>(removed.size());
 }
 
@@ -301,6 +312,7 @@ void RGUIControl::RemoveAllChildren() {
     pExtras->attachedControls.clear();
     pExtras->tickRequests.clear();
   }
+  OnChildGeometryChanged(nullptr);
 }
 
 bool RGUIControl::MoveChild(RGUIControl* child, int newIndex) {
@@ -355,6 +367,7 @@ void RGUIControl::ApplyParentRelationship(int value) {
   } else {
     if (parent->pExtras) parent->pExtras->attachedControls.erase(this);
   }
+  parent->OnChildGeometryChanged(this);
 }
 
 void RGUIControl::RemoveFromParentAttached() {
@@ -437,6 +450,8 @@ bool RGUIControl::UpdateTextEditAnchor() {
 void RGUIControl::DeleteLater() {
   OnDeleteLater();
   RGUIRegistryDetail::QueueForDeletion(this);
+  // No longer alive: out of the parent's content bounds.
+  TellParentGeometryChanged();
 }
 
 bool RGUIControl::DeleteLaterWhenDelivered() {

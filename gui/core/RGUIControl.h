@@ -152,6 +152,17 @@ class RGUIControl : public RInput, public RUpdatable {
   virtual void InvalidateAll(bool bRecurse);
   virtual void SpareHook(int value);
   virtual void OnLayoutInvalidated() {}
+  // A child joined or left, or its rectangle, targets, visibility,
+  // relationship or attached controls may have changed (null: any child
+  // may have). The child may be in its destructor: only its address and
+  // plain fields may be read. By default a control whose attached control
+  // changed tells its own parent, its bounds with attached controls having
+  // changed too; a panel keeps its culling index and content bounds by it.
+  virtual void OnChildGeometryChanged(RGUIControl* child);
+  // Tells the parent, when it still exists, that this control changed as
+  // OnChildGeometryChanged describes. Invalidate and the tree operations
+  // do it; code that writes a position directly calls it.
+  void TellParentGeometryChanged();
   // A panel that drew the control in its last frame on screen leaves it
   // out now (scrolled or culled away, or the panel itself left the view):
   // what only drawing needs may go, to be made again when next drawn. The

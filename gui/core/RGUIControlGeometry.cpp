@@ -86,6 +86,7 @@ void RGUIControl::Invalidate() {
   }
   RFrameDamage::MarkChange();
   OnLayoutInvalidated();
+  TellParentGeometryChanged();
 }
 
 void RGUIControl::InvalidateAll(bool bRecurse) {
@@ -96,6 +97,7 @@ void RGUIControl::InvalidateAll(bool bRecurse) {
   bNeedsRebuild = true;
   RFrameDamage::MarkChange();
   OnLayoutInvalidated();
+  TellParentGeometryChanged();
   if (!bRecurse) return;
   for (RGUIControl* child : childList.Snapshot()) child->InvalidateAll(true);
 }
@@ -104,7 +106,12 @@ void RGUIControl::InvalidateAll(bool bRecurse) {
 // Position and size.
 
 void RGUIControl::SetPosition(float x, float y) {
-  if (iRelativeX != x || iRelativeY != y) Invalidate();
+  if (iRelativeX != x || iRelativeY != y) {
+    Invalidate();
+  } else if (IsTargetSet(iTargetX) || IsTargetSet(iTargetY)) {
+    // Only the move's target goes: the measured bounds follow it.
+    TellParentGeometryChanged();
+  }
   iRelativeX = x;
   iRelativeY = y;
   // Also with the current position: a running move stops here.
@@ -114,14 +121,22 @@ void RGUIControl::SetPosition(float x, float y) {
 }
 
 void RGUIControl::SetRelativeX(float x) {
-  if (iRelativeX != x) Invalidate();
+  if (iRelativeX != x) {
+    Invalidate();
+  } else if (IsTargetSet(iTargetX)) {
+    TellParentGeometryChanged();
+  }
   iRelativeX = x;
   iTargetX = kNoTarget;
   UpdateRect();
 }
 
 void RGUIControl::SetRelativeY(float y) {
-  if (iRelativeY != y) Invalidate();
+  if (iRelativeY != y) {
+    Invalidate();
+  } else if (IsTargetSet(iTargetY)) {
+    TellParentGeometryChanged();
+  }
   iRelativeY = y;
   iTargetY = kNoTarget;
   UpdateRect();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -355,14 +356,21 @@ namespace {
 // thousands of children of one owner, each asking for its tick: the owner
 // last found live is taken as live again while no control was destroyed
 // since, without the registry's lock and lookup.
+// A few owners are remembered at once (the canvas and the nodes whose
+// parts change in turn), all forgotten at the first destruction.
 bool IsLiveOwner(const RGUIControl* owner) {
-  static thread_local const RGUIControl* known = nullptr;
+  constexpr size_t kKnown = 16;
+  static thread_local const RGUIControl* known[kKnown] = {};
   static thread_local uint64_t knownAt = 0;
   const uint64_t destroyed = GetControlDestructionCount();
-  if (owner == known && destroyed == knownAt) return true;
+  if (destroyed != knownAt) {
+    std::fill(std::begin(known), std::end(known), nullptr);
+    knownAt = destroyed;
+  }
+  const size_t slot = (reinterpret_cast<uintptr_t>(owner) >> 4) % kKnown;
+  if (owner == known[slot]) return true;
   if (!IsControlLive(owner)) return false;
-  known = owner;
-  knownAt = destroyed;
+  known[slot] = owner;
   return true;
 }
 
@@ -382,6 +390,16 @@ void RGUIControl::RequestTick() {
     }
     c = owner;
   }
+}
+
+void RGUIControl::TellParentGeometryChanged() {
+  if (parent != nullptr && IsLiveOwner(parent)) parent->OnChildGeometryChanged(this);
+}
+
+void RGUIControl::OnChildGeometryChanged(RGUIControl* child) {
+  // The bounds with attached controls changed with the attached one.
+  if (child != nullptr && child->parentRelationship == 1 && parentRelationship == 0)
+    TellParentGeometryChanged();
 }
 
 void RGUIControl::TickRequestedChildren() {

@@ -229,11 +229,11 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
   void Update() override;
-  void Invalidate() override;
-  void InvalidateAll(bool bRecurse) override;
-  // Also reached from a child whose animation moved it: the culling index
-  // then follows at the next draw.
+  // Reached from a child whose animation moved it; the child told its move
+  // through OnChildGeometryChanged already.
   void OnLayoutInvalidated() override;
+  // The culling index and the content bounds follow the child.
+  void OnChildGeometryChanged(RGUIControl* child) override;
   // Drops the snapshot (asked for again at the next draw) and passes the
   // call to the children drawn in the last frame.
   void OnLeftView() override;
@@ -575,8 +575,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   RGUIPanelExtras& MutablePanelExtras();
   RGUIPanelSnapshot& MutableSnapshot();
 
-  // The culling index of the children, rebuilt when the panel measures
-  // them or the child list changed; scrolling never rebuilds it.
+  // The culling index of the children and their measured bounds, kept
+  // child by child as the children tell their changes; made at the first
+  // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::vector<int> vCullCandidates;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
@@ -595,9 +596,6 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The scale of a snapshot dropped when the panel left the view, asked
   // for again at the next draw; 0 for none.
   float fSnapshotScaleOnReturn = 0;
-  // Set while the panel invalidates itself, so that only a child's move
-  // marks the culling index stale.
-  bool bSelfInvalidating = false;
 
  private:
   RGUIPanel(const RGUIPanel&) = delete;

@@ -1,10 +1,12 @@
-// The panel's culling grid.
+// The panel's culling grid and the content bounds, kept child by child.
 #include "gui/core/RGUIPanelCullIndex.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gui/core/RGUIControl.h"
+#include "gui/core/RGUIRegistry.h"
 
 namespace {
 
@@ -13,6 +15,9 @@ namespace {
 constexpr double kCellsPerEntry = 2.0;
 constexpr int64_t kMaxCellsPerEntry = 64;
 constexpr int64_t kMaxCells = int64_t{1} << 21;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// A pointer slot that held a key once; an empty one is null.
+const RGUIControl* const kNoKey = nullptr;
 
 bool Finite(const RRectF& r) {
   return std::isfinite(r.top) && std::isfinite(r.left) && std::isfinite(r.bottom) &&
@@ -49,21 +54,205 @@ RRectF RGUIPanelCullIndex::ChildBounds(const RGUIControl& child) {
   return r;
 }
 
+// ---------------------------------------------------------------------------
+// Child pointer to entry id.
+
+size_t RGUIPanelCullIndex::Home(const RGUIControl* child) const {
+  // Controls are at least 16-byte aligned: the low bits carry nothing.
+  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child)) >> 4;
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (idKeys.size() - 1);
+}
+
+int32_t RGUIPanelCullIndex::FindId(const RGUIControl* child) const {
+  if (iIdCount == 0 || child == nullptr) return -1;
+  const size_t mask = idKeys.size() - 1;
+  for (size_t i = Home(child);; i = (i + 1) & mask) {
+    if (idKeys[i] == child) return idValues[i];
+    if (idKeys[i] == kNoKey) return -1;
+  }
+}
+
+void RGUIPanelCullIndex::InsertId(const RGUIControl* child, int32_t id) {
+  if ((iIdCount + 1) * 2 > idKeys.size()) {
+    std::vector<const RGUIControl*> keys;
+    std::vector<int32_t> values;
+    keys.swap(idKeys);
+    values.swap(idValues);
+    const size_t size = std::max<size_t>(64, keys.size() * 2);
+    idKeys.assign(size, kNoKey);
+    idValues.assign(size, -1);
+    iIdCount = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] != kNoKey) InsertId(keys[i], values[i]);
+    }
+  }
+  const size_t mask = idKeys.size() - 1;
+  for (size_t i = Home(child);; i = (i + 1) & mask) {
+    if (idKeys[i] == child || idKeys[i] == kNoKey) {
+      if (idKeys[i] == kNoKey) ++iIdCount;
+      idKeys[i] = child;
+      idValues[i] = id;
+      return;
+    }
+  }
+}
+
+void RGUIPanelCullIndex::EraseId(const RGUIControl* child) {
+  if (iIdCount == 0) return;
+  const size_t mask = idKeys.size() - 1;
+  size_t hole = Home(child);
+  for (;; hole = (hole + 1) & mask) {
+    if (idKeys[hole] == child) break;
+    if (idKeys[hole] == kNoKey) return;
+  }
+  // Each later key of the run moves into the hole unless its home lies
+  // cyclically after the hole (it would no longer be found from there).
+  for (size_t i = (hole + 1) & mask; idKeys[i] != kNoKey; i = (i + 1) & mask) {
+    const size_t home = Home(idKeys[i]);
+    const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+    if (stays) continue;
+    idKeys[hole] = idKeys[i];
+    idValues[hole] = idValues[i];
+    hole = i;
+  }
+  idKeys[hole] = kNoKey;
+  idValues[hole] = -1;
+  --iIdCount;
+}
+
+// ---------------------------------------------------------------------------
+// Entries in the grid.
+
+void RGUIPanelCullIndex::Place(int32_t id) {
+  Entry& e = entries[static_cast<size_t>(id)];
+  const RRectF& b = e.bounds;
+  e.c0 = CellOf(b.left, fOriginX, fCellW, iCols);
+  e.c1 = CellOf(b.right, fOriginX, fCellW, iCols);
+  e.r0 = CellOf(b.top, fOriginY, fCellH, iRows);
+  e.r1 = CellOf(b.bottom, fOriginY, fCellH, iRows);
+  e.outside = !(b.left >= fOriginX && b.top >= fOriginY && b.right <= fOriginX + fCellW * iCols &&
+                b.bottom <= fOriginY + fCellH * iRows);
+  if (e.outside) ++iOutside;
+  const int64_t covered = int64_t{e.c1 - e.c0 + 1} * (e.r1 - e.r0 + 1);
+  if (b.left < -1e29f || covered > kMaxCellsPerEntry) {
+    e.oversized = true;
+    e.c0 = e.r0 = 1;
+    e.c1 = e.r1 = 0;
+    oversized.push_back(id);
+    return;
+  }
+  const int32_t count = static_cast<int32_t>(covered);
+  if (freeRuns.size() <= static_cast<size_t>(count)) freeRuns.resize(static_cast<size_t>(count) + 1);
+  std::vector<int32_t>& spare = freeRuns[static_cast<size_t>(count)];
+  if (!spare.empty()) {
+    e.firstLink = spare.back();
+    spare.pop_back();
+  } else {
+    e.firstLink = static_cast<int32_t>(links.size());
+    links.resize(links.size() + static_cast<size_t>(count));
+  }
+  e.linkCount = count;
+  int32_t link = e.firstLink;
+  for (int32_t r = e.r0; r <= e.r1; ++r) {
+    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
+      int32_t& head = cellHead[static_cast<size_t>(r) * iCols + c];
+      links[static_cast<size_t>(link)] = {id, -1, head};
+      if (head >= 0) links[static_cast<size_t>(head)].prev = link;
+      head = link;
+    }
+  }
+}
+
+void RGUIPanelCullIndex::Unplace(int32_t id) {
+  Entry& e = entries[static_cast<size_t>(id)];
+  if (e.outside) --iOutside;
+  e.outside = false;
+  if (e.oversized) {
+    e.oversized = false;
+    auto it = std::find(oversized.begin(), oversized.end(), id);
+    if (it != oversized.end()) {
+      *it = oversized.back();
+      oversized.pop_back();
+    }
+    return;
+  }
+  int32_t link = e.firstLink;
+  for (int32_t r = e.r0; r <= e.r1 && link >= 0; ++r) {
+    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
+      const Link& l = links[static_cast<size_t>(link)];
+      if (l.prev >= 0) {
+        links[static_cast<size_t>(l.prev)].next = l.next;
+      } else {
+        cellHead[static_cast<size_t>(r) * iCols + c] = l.next;
+      }
+      if (l.next >= 0) links[static_cast<size_t>(l.next)].prev = l.prev;
+    }
+  }
+  if (e.firstLink >= 0) freeRuns[static_cast<size_t>(e.linkCount)].push_back(e.firstLink);
+  e.firstLink = -1;
+  e.linkCount = 0;
+  e.c0 = e.r0 = 1;
+  e.c1 = e.r1 = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Content bounds.
+
+void RGUIPanelCullIndex::Measure(Entry& e) const {
+  const RGUIControl& child = *e.child;
+  e.measure = bIncludeAttached ? child.GetBoundsWithAttached() : child.GetTargetRect();
+}
+
+void RGUIPanelCullIndex::Fold(const Entry& e) {
+  // The order of the panel's own fold: a coordinate that is not a number
+  // never enters.
+  fMinX = std::min(fMinX, e.measure.left);
+  fMinY = std::min(fMinY, e.measure.top);
+  fMaxX = std::max(fMaxX, e.measure.right);
+  fMaxY = std::max(fMaxY, e.measure.bottom);
+}
+
+void RGUIPanelCullIndex::RefoldBounds() {
+  fMinX = fMinY = kInf;
+  fMaxX = fMaxY = -kInf;
+  for (const Entry& e : entries) {
+    if (e.child != nullptr && e.counted) Fold(e);
+  }
+  bRefold = false;
+}
+
+// ---------------------------------------------------------------------------
+// Building and keeping current.
+
 void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   entries.clear();
+  freeIds.clear();
+  links.clear();
+  freeRuns.clear();
   oversized.clear();
-  cells.clear();
+  noted.clear();
+  idKeys.clear();
+  idValues.clear();
+  iIdCount = 0;
+  iOutside = 0;
+  iCounted = 0;
   iChildCount = panel.GetChildCount();
   bStale = false;
   entries.reserve(static_cast<size_t>(iChildCount));
+  const bool anyPending = GetPendingDeletionCount() != 0;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
   double sumW = 0, sumH = 0;
-  int index = -1;
-  for (RGUIControl* child : panel.childList) {
-    ++index;
-    if (child == nullptr || child->parentRelationship != 0) continue;
-    Entry e{child, ChildBounds(*child), index};
+  for (auto it = panel.childList.begin(); it != panel.childList.end(); ++it) {
+    RGUIControl* child = *it;
+    // An entry the list no longer owns may name a control that is gone.
+    if (child == nullptr || (!it.Owned() && !IsControlLive(child))) continue;
+    if (child->parentRelationship != 0) continue;
+    Entry e;
+    e.child = child;
+    e.bounds = ChildBounds(*child);
+    e.counted =
+        child->bVisible && (!(anyPending || !it.Owned()) || IsControlAlive(child));
     if (!Finite(e.bounds)) {
       e.bounds = {-1e30f, -1e30f, 1e30f, 1e30f};
     } else {
@@ -82,11 +271,16 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
       sumH += std::max(0.0f, e.bounds.bottom - e.bounds.top);
     }
     entries.push_back(e);
+    Measure(entries.back());
+    if (e.counted) ++iCounted;
   }
+  iLiveEntries = iBuiltEntries = entries.size();
   seen.assign(entries.size(), 0);
   uQueryStamp = 0;
+  RefoldBounds();
   if (entries.empty()) {
     iCols = iRows = 0;
+    cellHead.clear();
     return;
   }
   const double n = static_cast<double>(entries.size());
@@ -106,67 +300,176 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   fCellH = static_cast<float>(ch);
   iCols = static_cast<int32_t>(std::max(1.0, std::ceil(spanX / cw)));
   iRows = static_cast<int32_t>(std::max(1.0, std::ceil(spanY / ch)));
-  cells.assign(static_cast<size_t>(iCols) * iRows, {});
+  cellHead.assign(static_cast<size_t>(iCols) * iRows, -1);
+  links.reserve(entries.size() * 2);
   for (size_t id = 0; id < entries.size(); ++id) {
-    const RRectF& b = entries[id].bounds;
-    const int32_t c0 = CellOf(b.left, fOriginX, fCellW, iCols);
-    const int32_t c1 = CellOf(b.right, fOriginX, fCellW, iCols);
-    const int32_t r0 = CellOf(b.top, fOriginY, fCellH, iRows);
-    const int32_t r1 = CellOf(b.bottom, fOriginY, fCellH, iRows);
-    const int64_t covered = int64_t{c1 - c0 + 1} * (r1 - r0 + 1);
-    if (b.left < -1e29f || covered > kMaxCellsPerEntry) {
-      oversized.push_back(static_cast<int32_t>(id));
-      continue;
-    }
-    for (int32_t r = r0; r <= r1; ++r) {
-      for (int32_t c = c0; c <= c1; ++c) {
-        cells[static_cast<size_t>(r) * iCols + c].push_back(static_cast<int32_t>(id));
-      }
-    }
+    Place(static_cast<int32_t>(id));
+    InsertId(entries[id].child, static_cast<int32_t>(id));
   }
 }
 
 bool RGUIPanelCullIndex::IsBuiltFor(const RGUIControl& panel) const {
-  return !bStale && iChildCount == panel.GetChildCount();
+  // A child joins or leaves with a note; a changed count without one
+  // means the list changed behind the index.
+  return !bStale && (iChildCount == panel.GetChildCount() || !noted.empty());
+}
+
+void RGUIPanelCullIndex::NoteChanged(const RGUIControl* child) {
+  if (child == nullptr) {
+    bStale = true;
+    return;
+  }
+  if (bStale) return;
+  if (noted.empty()) uNotedAt = GetControlDestructionCount();
+  noted.insert(const_cast<RGUIControl*>(child));
+}
+
+void RGUIPanelCullIndex::Drop(int32_t id) {
+  Entry& e = entries[static_cast<size_t>(id)];
+  Unplace(id);
+  if (e.counted) {
+    --iCounted;
+    // It held an edge: the bounds may shrink.
+    if (!bRefold && (e.measure.left <= fMinX || e.measure.top <= fMinY ||
+                     e.measure.right >= fMaxX || e.measure.bottom >= fMaxY))
+      bRefold = true;
+  }
+  EraseId(e.child);
+  e = Entry{};
+  freeIds.push_back(id);
+  --iLiveEntries;
+}
+
+void RGUIPanelCullIndex::Refresh(const RGUIControl& panel, const RGUIControl* child,
+                                 bool anyPending) {
+  int32_t id = FindId(child);
+  if (child->parentRelationship != 0 || panel.childList.IndexOf(child) < 0) {
+    if (id >= 0) Drop(id);
+    return;
+  }
+  if (id < 0) {
+    if (!freeIds.empty()) {
+      id = freeIds.back();
+      freeIds.pop_back();
+    } else {
+      id = static_cast<int32_t>(entries.size());
+      entries.emplace_back();
+      seen.push_back(0);
+    }
+    InsertId(child, id);
+    ++iLiveEntries;
+  } else {
+    Entry& old = entries[static_cast<size_t>(id)];
+    Unplace(id);
+    if (old.counted) {
+      --iCounted;
+      if (!bRefold && (old.measure.left <= fMinX || old.measure.top <= fMinY ||
+                       old.measure.right >= fMaxX || old.measure.bottom >= fMaxY))
+        bRefold = true;
+    }
+  }
+  Entry& e = entries[static_cast<size_t>(id)];
+  e.child = child;
+  e.bounds = ChildBounds(*child);
+  if (!Finite(e.bounds)) e.bounds = {-1e30f, -1e30f, 1e30f, 1e30f};
+  e.counted = child->bVisible && (!anyPending || IsControlAlive(child));
+  Measure(e);
+  Place(id);
+  if (e.counted) {
+    ++iCounted;
+    if (!bRefold) Fold(e);
+  }
+}
+
+void RGUIPanelCullIndex::Sync(const RGUIControl& panel, bool includeAttached) {
+  if (includeAttached != bIncludeAttached) {
+    bIncludeAttached = includeAttached;
+    bStale = true;
+  }
+  if (!IsBuiltFor(panel)) {
+    Rebuild(panel);
+    return;
+  }
+  if (noted.empty()) return;
+  // No grid yet (no child had counted): the first ones lay it out.
+  if (iCols <= 0 || iRows <= 0) {
+    Rebuild(panel);
+    return;
+  }
+  const bool anyPending = GetPendingDeletionCount() != 0;
+  // A noted control is read only once known to exist: while none was
+  // destroyed since the first note, all of them do.
+  const bool lookUp = GetControlDestructionCount() != uNotedAt;
+  RControlSet batch;
+  batch.swap(noted);
+  for (RGUIControl* child : batch) {
+    if (lookUp && !IsControlLive(child)) {
+      const int32_t id = FindId(child);
+      if (id >= 0) Drop(id);
+      continue;
+    }
+    Refresh(panel, child, anyPending);
+  }
+  batch.clear();
+  // The emptied table serves the next notes.
+  if (noted.empty()) noted.swap(batch);
+  iChildCount = panel.GetChildCount();
+  // Content far past the grid fills its edge cells, and twice or half the
+  // entries make its cells the wrong size: lay it out again.
+  if (iOutside > 64 + iLiveEntries / 8 || iLiveEntries > 2 * iBuiltEntries + 64 ||
+      2 * iLiveEntries + 64 < iBuiltEntries)
+    Rebuild(panel);
+}
+
+bool RGUIPanelCullIndex::GetContentBounds(const RGUIControl& panel, bool includeAttached,
+                                          RRectF& out) {
+  Sync(panel, includeAttached);
+  if (bRefold) RefoldBounds();
+  if (iCounted == 0) return false;
+  out = {fMinY, fMinX, fMaxY, fMaxX};
+  return true;
 }
 
 bool RGUIPanelCullIndex::Query(const RGUIControl& panel, const RRectF& rect,
                                std::vector<int>& out) {
   out.clear();
-  if (entries.empty()) return true;
+  Sync(panel, bIncludeAttached);
+  if (iLiveEntries == 0 || iCols <= 0 || iRows <= 0) return true;
   if (++uQueryStamp == 0) {
     std::fill(seen.begin(), seen.end(), 0);
     uQueryStamp = 1;
   }
+  placed.clear();
   auto consider = [&](int32_t id) {
     if (seen[static_cast<size_t>(id)] == uQueryStamp) return;
     seen[static_cast<size_t>(id)] = uQueryStamp;
-    if (Meets(entries[static_cast<size_t>(id)].bounds, rect)) out.push_back(id);
+    const Entry& e = entries[static_cast<size_t>(id)];
+    if (e.child != nullptr && Meets(e.bounds, rect)) placed.push_back({0, id});
   };
   for (int32_t id : oversized) consider(id);
-  if (iCols > 0 && iRows > 0 && rect.right >= fOriginX && rect.bottom >= fOriginY) {
-    const float maxX = fOriginX + fCellW * iCols;
-    const float maxY = fOriginY + fCellH * iRows;
-    if (rect.left <= maxX && rect.top <= maxY) {
-      const int32_t c0 = CellOf(rect.left, fOriginX, fCellW, iCols);
-      const int32_t c1 = CellOf(rect.right, fOriginX, fCellW, iCols);
-      const int32_t r0 = CellOf(rect.top, fOriginY, fCellH, iRows);
-      const int32_t r1 = CellOf(rect.bottom, fOriginY, fCellH, iRows);
-      for (int32_t r = r0; r <= r1; ++r) {
-        for (int32_t c = c0; c <= c1; ++c) {
-          for (int32_t id : cells[static_cast<size_t>(r) * iCols + c]) consider(id);
+  // Entries past the grid lie in its edge cells: a rectangle past it asks
+  // those.
+  const int32_t c0 = CellOf(rect.left, fOriginX, fCellW, iCols);
+  const int32_t c1 = CellOf(rect.right, fOriginX, fCellW, iCols);
+  const int32_t r0 = CellOf(rect.top, fOriginY, fCellH, iRows);
+  const int32_t r1 = CellOf(rect.bottom, fOriginY, fCellH, iRows);
+  if (rect.left <= rect.right && rect.top <= rect.bottom) {
+    for (int32_t r = r0; r <= r1; ++r) {
+      for (int32_t c = c0; c <= c1; ++c) {
+        for (int32_t link = cellHead[static_cast<size_t>(r) * iCols + c]; link >= 0;
+             link = links[static_cast<size_t>(link)].next) {
+          consider(links[static_cast<size_t>(link)].id);
         }
       }
     }
   }
-  // Entries were made in index order, so ids sort like indexes.
-  std::sort(out.begin(), out.end());
-  for (int& id : out) {
-    const Entry& e = entries[static_cast<size_t>(id)];
-    // An entry names the child it was made for: a reordered list shows at
-    // the first candidate that moved.
-    if (panel.childList.At(e.index) != e.child) return false;
-    id = e.index;
+  for (auto& [index, id] : placed) {
+    index = panel.childList.IndexOf(entries[static_cast<size_t>(id)].child);
+    // A child that left without a note.
+    if (index < 0) return false;
   }
+  std::sort(placed.begin(), placed.end());
+  out.reserve(placed.size());
+  for (const auto& [index, id] : placed) out.push_back(index);
   return true;
 }

@@ -1,17 +1,31 @@
 #pragma once
 // RGUIPanelCullIndex: which children of a panel may meet a rectangle,
-// without testing every child. Each child (parentRelationship 0) is entered
-// with its rectangle united with its attached controls' rectangles (moved
-// by the child's position) into a uniform grid over the content; children
-// too large for the grid go to a list that every query checks. A query
-// answers candidate child indexes in ascending order; the caller still
-// tests each candidate's current rectangle. The panel rebuilds the index
-// when it measures its children or hears that one moved, never for a
-// scroll; a query that finds the child list changed under it answers false
-// and the caller rebuilds. Main thread only, like the panel.
+// without testing every child, and the bounds the panel measures of its
+// children, both kept current child by child. Each child (parentRelationship
+// 0) is entered with its rectangle united with its attached controls'
+// rectangles (moved by the child's position) into a uniform grid over the
+// content; children too large for the grid go to a list that every query
+// checks. A query answers candidate child indexes in ascending order; the
+// caller still tests each candidate's current rectangle.
+//
+// The panel tells the index of every child that joined, left, moved,
+// changed size or visibility, or whose attached controls did (NoteChanged,
+// reached through RGUIControl::OnChildGeometryChanged); the entry follows
+// at the next query or bounds read, so a frame costs the children that
+// changed, not the panel's. The grid is laid out again only when the
+// content outgrew it or the entries doubled or halved since. The bounds
+// shrink only when a child that held one of their edges moved in or left:
+// then they are measured again over the entries' stored rectangles.
+//
+// A noted pointer is never read until its control is found live; a
+// query whose entries no longer match the child list (a child that went
+// without a note) answers false, and the caller rebuilds. Main thread only,
+// like the panel.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "gui/core/RControlSet.h"
 #include "render/RSprite.h"
 
 class RGUIControl;
@@ -20,15 +34,25 @@ class RGUIPanelCullIndex {
  public:
   // Enters every child of the panel; O(children).
   void Rebuild(const RGUIControl& panel);
-  // Built for a child list of this length.
+  // Built, not stale, and no child joined or left unnoted.
   bool IsBuiltFor(const RGUIControl& panel) const;
   void MarkStale() { bStale = true; }
   bool IsStale() const { return bStale; }
+  // The child may have joined, left, moved, resized, shown, hidden, gone
+  // for deletion or changed its attached controls; null: any child may
+  // have (the next use rebuilds). The pointer is not read here.
+  void NoteChanged(const RGUIControl* child);
   // Candidates meeting `rect` (edges touching count), ascending. False when
-  // an entry no longer names the child at its index (the list was
-  // reordered): the caller rebuilds and asks again.
+  // an entry no longer names a child of the panel: the caller rebuilds and
+  // asks again.
   bool Query(const RGUIControl& panel, const RRectF& rect, std::vector<int>& out);
-  size_t GetEntryCount() const { return entries.size(); }
+  // The union of the shown, alive children's rectangles as the panel
+  // measures them (with attached controls when includeAttached, else the
+  // target rectangle alone); false when no child counts. Brings the noted
+  // children in first (rebuilding when stale).
+  bool GetContentBounds(const RGUIControl& panel, bool includeAttached, RRectF& out);
+  size_t GetEntryCount() const { return iLiveEntries; }
+  size_t GetNotedCount() const { return noted.size(); }
 
   // The child's rectangle united with its attached controls', in the
   // panel's content units.
@@ -37,13 +61,59 @@ class RGUIPanelCullIndex {
  private:
   struct Entry {
     const RGUIControl* child = nullptr;
-    RRectF bounds;
-    int32_t index = 0;
+    RRectF bounds;   // for culling: current rectangles
+    RRectF measure;  // for the content bounds: what the panel measures
+    // The cells the entry is listed in (c0 > c1: none, oversized or free).
+    int32_t c0 = 1, c1 = 0, r0 = 1, r1 = 0;
+    // Its memberships: links[firstLink] on, one per cell row by row.
+    int32_t firstLink = -1;
+    int32_t linkCount = 0;
+    bool counted = false;    // shown and alive: in the content bounds
+    bool oversized = false;  // in `oversized`
+    bool outside = false;    // reaches past the grid
   };
+  // One membership of an entry in a cell's list (doubly linked, so that
+  // an entry leaves each of its cells at once, however full).
+  struct Link {
+    int32_t id = -1;
+    int32_t prev = -1;
+    int32_t next = -1;
+  };
+
+  // Brings the noted children in; rebuilds instead when stale or when the
+  // grid no longer fits.
+  void Sync(const RGUIControl& panel, bool includeAttached);
+  // The entry of a live child of the panel, entered or moved; or dropped.
+  void Refresh(const RGUIControl& panel, const RGUIControl* child, bool anyPending);
+  void Place(int32_t id);
+  void Unplace(int32_t id);
+  void Drop(int32_t id);
+  void Measure(Entry& e) const;
+  void Fold(const Entry& e);
+  void RefoldBounds();
+
+  // Child pointer to entry id: open addressing, linear probing.
+  int32_t FindId(const RGUIControl* child) const;
+  void InsertId(const RGUIControl* child, int32_t id);
+  void EraseId(const RGUIControl* child);
+  size_t Home(const RGUIControl* child) const;
+
   std::vector<Entry> entries;
-  std::vector<std::vector<int32_t>> cells;
+  std::vector<int32_t> freeIds;
+  std::vector<Link> links;
+  // Freed runs of links by length (an entry covers at most 64 cells).
+  std::vector<std::vector<int32_t>> freeRuns;
+  std::vector<int32_t> cellHead;
   std::vector<int32_t> oversized;
   std::vector<uint32_t> seen;
+  std::vector<const RGUIControl*> idKeys;
+  std::vector<int32_t> idValues;
+  size_t iIdCount = 0;
+  RControlSet noted;
+  // The destruction count when the first of `noted` came: a control
+  // destroyed since may be one of them, and each is looked up.
+  uint64_t uNotedAt = 0;
+  std::vector<std::pair<int, int32_t>> placed;
   uint32_t uQueryStamp = 0;
   float fOriginX = 0;
   float fOriginY = 0;
@@ -52,5 +122,15 @@ class RGUIPanelCullIndex {
   int32_t iCols = 0;
   int32_t iRows = 0;
   int32_t iChildCount = -1;
+  size_t iLiveEntries = 0;
+  size_t iBuiltEntries = 0;
+  // Entries whose rectangle reaches past the grid (listed in its edge
+  // cells); many of them make the grid be laid out again.
+  size_t iOutside = 0;
+  // The fold of the counted entries' measures; exact unless refold.
+  float fMinX = 0, fMinY = 0, fMaxX = 0, fMaxY = 0;
+  size_t iCounted = 0;
+  bool bRefold = true;
+  bool bIncludeAttached = true;
   bool bStale = true;
 };

@@ -29,22 +29,14 @@ RRectF Grown(const RRectF& r, float d) { return {r.top - d, r.left - d, r.bottom
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Invalidation (the culling index hears of children that moved).
+// Invalidation (the culling index hears of children that changed).
 
-void RGUIPanel::Invalidate() {
-  bSelfInvalidating = true;
-  RGUIControl::Invalidate();
-  bSelfInvalidating = false;
-}
+void RGUIPanel::OnLayoutInvalidated() {}
 
-void RGUIPanel::InvalidateAll(bool bRecurse) {
-  bSelfInvalidating = true;
-  RGUIControl::InvalidateAll(bRecurse);
-  bSelfInvalidating = false;
-}
-
-void RGUIPanel::OnLayoutInvalidated() {
-  if (!bSelfInvalidating && pCullIndex) pCullIndex->MarkStale();
+void RGUIPanel::OnChildGeometryChanged(RGUIControl* child) {
+  RGUIControl::OnChildGeometryChanged(child);
+  // Without an index yet, the first use enters every child.
+  if (pCullIndex) pCullIndex->NoteChanged(child);
 }
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,6 @@ void RGUIPanel::ResetContentBounds() {
     fRestTotal[0] = fRestTotal[1] = 0;
     bNeedsHBar = bNeedsVBar = false;
     ptContentOffset = {-fRestMinimum[0], -fRestMinimum[1]};
-    if (pCullIndex) pCullIndex->MarkStale();
     return;
   }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
@@ -114,7 +113,6 @@ void RGUIPanel::ResetContentBounds() {
   }
   bNeedsHBar = bNeedsVBar = false;
   ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
-  if (pCullIndex) pCullIndex->MarkStale();
 }
 
 bool RGUIPanel::UpdateContentBounds(bool force) {
@@ -152,38 +150,23 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   } else {
     const bool measure = IsDragTakenOver() ? changed : (z == fZoomAtLastLayout || changed);
     if (measure) {
-      mn = {kFar, kFar};
-      mx = {-kFar, -kFar};
-      bool counted = false;
-      for (int i = 0; i < count; ++i) {
-        if (GetChildCount() != count) break;
-        const RGUIControl* child = GetChild(i);
-        if (!child || child->parentRelationship != 0 || !child->bVisible ||
-            !IsControlAlive(child)) {
-          continue;
-        }
-        const RRectF r =
-            bBoundsIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect();
-        mn.x = std::min(mn.x, r.left);
-        mn.y = std::min(mn.y, r.top);
-        mx.x = std::max(mx.x, r.right);
-        mx.y = std::max(mx.y, r.bottom);
-        counted = true;
-      }
+      // The index keeps the union of the children's rectangles as they
+      // change, so a measure costs the children that changed since.
+      if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+      RRectF measured;
       // Only attached or dead controls: nothing to scroll, as with no
       // children (the untouched extremes would make a 1e6 wide content).
-      if (!counted) {
+      if (!pCullIndex->GetContentBounds(*this, bBoundsIncludeAttached, measured)) {
         ResetContentBounds();
         return false;
       }
+      mn = {std::min(kFar, measured.left), std::min(kFar, measured.top)};
+      mx = {std::max(-kFar, measured.right), std::max(-kFar, measured.bottom)};
       mn.x -= fContentMarginX;
       mn.y -= fContentMarginY;
       mx.x += fContentMarginX;
       mx.y += fContentMarginY;
       rContentBounds = {mn.y, mn.x, mx.y, mx.x};
-      // The culling index follows the measured children.
-      if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
-      pCullIndex->Rebuild(*this);
     }
   }
 

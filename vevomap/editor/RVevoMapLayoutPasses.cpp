@@ -444,6 +444,8 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
   node->iRelativeX += dx;
   node->iRelativeY += dy;
   node->UpdateRect();
+  // The canvas's culling index and bounds follow this node alone.
+  node->TellParentGeometryChanged();
   return true;
 }
 
@@ -465,6 +467,7 @@ void FollowLine(RGUIVevoMapConnection* line) {
   line->iRelativeX = std::min(o->iRelativeX, t->iRelativeX);
   line->iRelativeY = std::min(o->iRelativeY, t->iRelativeY);
   line->UpdateRect();
+  line->TellParentGeometryChanged();
 }
 
 void InvalidateLinesOf(RGUIVevoMapNode* node) {
@@ -547,12 +550,7 @@ bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
     }
     pushSubNodes(n, shifted);
   }
-  if (direct) {
-    RFrameDamage::MarkChange();
-    // The canvas's culling index follows its children at the next draw.
-    RGUIControl* canvas = top->GetParent();
-    if (canvas && IsControlAlive(canvas)) canvas->OnLayoutInvalidated();
-  }
+  if (direct) RFrameDamage::MarkChange();
   if (stack.capacity() > spare.capacity()) stack.swap(spare);
   return complete;
 }

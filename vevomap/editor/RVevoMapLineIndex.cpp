@@ -102,12 +102,36 @@ void RVevoMapLineIndex::Note(const RGUIVevoMapConnection* line, bool rebuilt) {
   RGUIVevoMapEditor* editor = LiveEditorOf(line);
   if (editor == nullptr) return;
   RVevoMapLineIndex* index = IndexOf(editor, true);
-  auto it = index->entries.find(line);
+  auto [it, added] = index->entries.try_emplace(line);
+  Entry& e = it->second;
+  if (e.waiting) return;
   // The same path at the same place lists the same cells.
-  if (!rebuilt && it != index->entries.end() && it->second.x == line->iRelativeX &&
-      it->second.y == line->iRelativeY)
-    return;
-  index->Enter(line);
+  if (!rebuilt && !added && e.x == line->iRelativeX && e.y == line->iRelativeY) return;
+  // Listed at the next query: until then the entry keeps its old cells.
+  e.waiting = true;
+  index->waiting.push_back(line);
+  if (added && index->entries.size() > 2 * index->iCompactedAt + 1024) index->Compact();
+}
+
+void RVevoMapLineIndex::EnterWaiting() {
+  std::vector<const RGUIVevoMapConnection*> told;
+  told.swap(waiting);
+  for (const RGUIVevoMapConnection* line : told) {
+    auto it = entries.find(line);
+    // Dropped since by a compaction.
+    if (it == entries.end() || !it->second.waiting) continue;
+    it->second.waiting = false;
+    // Gone since it was told, or without a path now: nothing to list.
+    if (!IsControlAlive(line, RGUIVevoMapConnection::kType) || !line->pathState) {
+      Remove(line);
+      continue;
+    }
+    Enter(line);
+  }
+  if (waiting.empty()) {
+    told.clear();
+    waiting.swap(told);
+  }
 }
 
 void RVevoMapLineIndex::Unlink(const RGUIVevoMapConnection* line, const Entry& e) {
@@ -143,6 +167,11 @@ void RVevoMapLineIndex::Enter(const RGUIVevoMapConnection* line) {
   auto [it, added] = entries.try_emplace(line);
   Entry& e = it->second;
   if (!added) Unlink(line, e);
+  // Listed now: a later told move lists it again.
+  if (e.waiting) {
+    e.waiting = false;
+    waiting.erase(std::find(waiting.begin(), waiting.end(), line));
+  }
   e.x = line->iRelativeX;
   e.y = line->iRelativeY;
   const RRectF& b = line->pathState->rBounds;
@@ -172,6 +201,10 @@ size_t RVevoMapLineIndex::GetEntryCount(const RGUIVevoMapEditor* editor) {
   return editor && editor->lineIndex ? editor->lineIndex->entries.size() : 0;
 }
 
+size_t RVevoMapLineIndex::GetWaitingCount(const RGUIVevoMapEditor* editor) {
+  return editor && editor->lineIndex ? editor->lineIndex->waiting.size() : 0;
+}
+
 bool RVevoMapLineIndex::Query(RGUIVevoMapEditor* editor, const RRectF& rect,
                               std::vector<RGUIVevoMapConnection*>& out) {
   out.clear();
@@ -180,6 +213,7 @@ bool RVevoMapLineIndex::Query(RGUIVevoMapEditor* editor, const RRectF& rect,
   if (index == nullptr) return false;
   RGUIPanel* canvas = editor->GetCanvas();
   if (canvas == nullptr || !IsControlAlive(canvas)) return true;
+  index->EnterWaiting();
   const int32_t c0 = CellOf(rect.left), c1 = CellOf(rect.right);
   const int32_t r0 = CellOf(rect.top), r1 = CellOf(rect.bottom);
   // A rectangle of very many cells (a press far zoomed out): the scan is

@@ -8,8 +8,11 @@
 // sub-node spans half the map while passing near few of its points. The
 // path rebuild tells the index when a line's path was rebuilt or the line
 // moved, so a moved node costs the entries of its own lines and nothing is
-// ever rebuilt whole. A line that would list very many cells is kept in a
-// short list that every query reads.
+// ever rebuilt whole. A told line waits in a list and its cells are listed
+// at the next query: a relayout moves most lines of a big map, frame after
+// frame while it animates, and only a press asks where they lie. A line
+// that would list very many cells is kept in a short list that every query
+// reads.
 //
 // Entries are hints: a query answers the live lines of the canvas listed
 // in the cells the rectangle meets, in canvas order, and the caller still
@@ -39,16 +42,19 @@ class RVevoMapLineIndex {
   static constexpr int64_t kMostQueryCells = 1 << 14;
 
   // The line's path was rebuilt (rebuilt) or the line may have moved: its
-  // entry in its editor's index follows. A line without a path or without
-  // a live editor is left alone.
+  // entry in its editor's index follows at the next query. A line without
+  // a path or without a live editor is left alone.
   static void Note(const RGUIVevoMapConnection* line, bool rebuilt);
   // The lines of the editor's canvas listed in the cells the rectangle
   // (canvas units) meets, ascending by canvas index; false when the
   // editor keeps no index yet (no line has a path).
   static bool Query(RGUIVevoMapEditor* editor, const RRectF& rect,
                     std::vector<RGUIVevoMapConnection*>& out);
-  // Entries held (live or not), for tests and benchmarks.
+  // Entries held (live or not, listed or waiting), for tests and
+  // benchmarks.
   static size_t GetEntryCount(const RGUIVevoMapEditor* editor);
+  // Lines told since the last query, whose cells are not listed yet.
+  static size_t GetWaitingCount(const RGUIVevoMapEditor* editor);
 
   void Enter(const RGUIVevoMapConnection* line);
   void Remove(const RGUIVevoMapConnection* line);
@@ -61,6 +67,8 @@ class RVevoMapLineIndex {
     RRectF bounds;
     std::vector<uint64_t> cells;
     bool oversized = false;
+    // Told since its cells were listed: it is in `waiting`.
+    bool waiting = false;
   };
   static uint64_t CellKey(int32_t col, int32_t row);
   static int32_t CellOf(float v);
@@ -71,10 +79,14 @@ class RVevoMapLineIndex {
   void Link(const RGUIVevoMapConnection* line, Entry& e);
   // Drops the entries of lines that no longer exist.
   void Compact();
+  // Lists the cells of the lines told since the last query.
+  void EnterWaiting();
 
   std::unordered_map<const RGUIVevoMapConnection*, Entry> entries;
   std::unordered_map<uint64_t, std::vector<const RGUIVevoMapConnection*>> cells;
   std::vector<const RGUIVevoMapConnection*> oversized;
+  // Lines told since the last query, each once (its entry is marked).
+  std::vector<const RGUIVevoMapConnection*> waiting;
   // The entry count after the last compaction; the next one runs when the
   // count has doubled.
   size_t iCompactedAt = 0;

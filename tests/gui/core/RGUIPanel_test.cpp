@@ -5,6 +5,7 @@
 // culling index against a test of every child.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -764,13 +765,12 @@ TEST_F(PanelTest, CullIndexMatchesATestOfEveryChild) {
     }
     ASSERT_EQ(filtered, expected) << "query " << q;
   }
-  // A reordered list is noticed at the first candidate that moved.
+  // A reordered list answers the new indexes, still ascending.
   const RRectF all{-1e6f, -1e6f, 1e6f, 1e6f};
   parent.SwapChildren(0, 1);
-  EXPECT_FALSE(index.Query(parent, all, got));
-  index.Rebuild(parent);
   EXPECT_TRUE(index.Query(parent, all, got));
   EXPECT_EQ(got.size(), 600u);
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
 }
 
 TEST_F(PanelTest, OverlapSearchesPlaceTheChildrenInContentSpace) {

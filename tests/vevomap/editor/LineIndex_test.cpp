@@ -204,7 +204,10 @@ TEST_F(LineIndexTest, AMovedLineIsFoundWhereItLiesAndADeletedOneNowhere) {
   // Both nodes 400 units down, far beyond the cell the line was in.
   RVevoMapNodeGeometry::SetUserPosition(left, 0, 500, true, false);
   Frames(2);
+  // The move is listed when a press asks, not in the frames that moved it.
+  EXPECT_GE(RVevoMapLineIndex::GetWaitingCount(editor), 1u);
   EXPECT_EQ(RVevoMapEditorInput::PickNearestLine(editor, content, 1.0f, {300, y}), nullptr);
+  EXPECT_EQ(RVevoMapLineIndex::GetWaitingCount(editor), 0u);
   EXPECT_EQ(RVevoMapEditorInput::PickNearestLine(editor, content, 1.0f, {300, y + 400}), line);
   const size_t entries = RVevoMapLineIndex::GetEntryCount(editor);
   EXPECT_GE(entries, 1u);

@@ -1,0 +1,234 @@
+// The panel's culling index and content bounds, kept child by child: after
+// every step of a random run of adds, removals, moves, resizes, animated
+// moves, hides, shows, attached controls moving, deletions and reorders,
+// the bounds equal a measure of every child and each query finds exactly
+// the children a test of every child finds, in index order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "gui/core/GuiTestSupport.h"
+#include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+
+namespace {
+
+constexpr float kFar = 1e9f;
+
+// A panel whose index the test reads.
+class IndexedPanel : public RGUIPanel {
+ public:
+  IndexedPanel() : RGUIPanel(true) {}
+  RGUIPanelCullIndex& Index() {
+    if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
+    return *pCullIndex;
+  }
+};
+
+bool Meets(const RRectF& a, const RRectF& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The panel's own measure of every child: shown, alive, not attached.
+bool MeasureEveryChild(const RGUIControl& panel, bool withAttached, RRectF& out) {
+  RRectF r{kFar, kFar, -kFar, -kFar};
+  bool any = false;
+  for (RGUIControl* child : panel.childList) {
+    if (child->parentRelationship != 0 || !child->bVisible || !IsControlAlive(child)) continue;
+    const RRectF b = withAttached ? child->GetBoundsWithAttached() : child->GetTargetRect();
+    r = {std::min(r.top, b.top), std::min(r.left, b.left), std::max(r.bottom, b.bottom),
+         std::max(r.right, b.right)};
+    any = true;
+  }
+  out = r;
+  return any;
+}
+
+class CullIndexTest : public GuiTest {
+ protected:
+  void TearDown() override {
+    if (IsControlAlive(panel)) panel->DeleteLater();
+    GuiTest::TearDown();
+  }
+
+  TestControl* NewChild(std::mt19937& rng) {
+    std::uniform_real_distribution<float> at(-500, 5000);
+    std::uniform_real_distribution<float> size(1, 120);
+    auto* child = new TestControl();
+    child->SetPosition(at(rng), at(rng));
+    child->SetSize(size(rng), size(rng));
+    if (rng() % 6 == 0) {
+      // An attached label beside its owner.
+      auto* label = new TestControl();
+      label->SetPosition(size(rng) * 3, -size(rng));
+      label->SetSize(40, 20);
+      child->AddChild(label);
+      label->ApplyParentRelationship(1);
+    }
+    return child;
+  }
+
+  // The children a test of each finds.
+  std::vector<int> EveryChildMeeting(const RRectF& rect) {
+    std::vector<int> found;
+    for (int i = 0; i < panel->GetChildCount(); ++i) {
+      const RGUIControl* child = panel->GetChild(i);
+      if (child->parentRelationship == 0 && Meets(RGUIPanelCullIndex::ChildBounds(*child), rect))
+        found.push_back(i);
+    }
+    return found;
+  }
+
+  void Check(std::mt19937& rng, int step, bool withAttached) {
+    RRectF expected;
+    const bool anyExpected = MeasureEveryChild(*panel, withAttached, expected);
+    RRectF got;
+    const bool anyGot = panel->Index().GetContentBounds(*panel, withAttached, got);
+    ASSERT_EQ(anyGot, anyExpected) << "step " << step;
+    if (anyExpected) {
+      EXPECT_EQ(got.left, expected.left) << "step " << step;
+      EXPECT_EQ(got.top, expected.top) << "step " << step;
+      EXPECT_EQ(got.right, expected.right) << "step " << step;
+      EXPECT_EQ(got.bottom, expected.bottom) << "step " << step;
+    }
+    std::uniform_real_distribution<float> at(-900, 5600);
+    std::uniform_real_distribution<float> span(0, 900);
+    std::vector<int> candidates;
+    for (int q = 0; q < 6; ++q) {
+      const float x = at(rng), y = at(rng);
+      const RRectF rect{y, x, y + span(rng), x + span(rng)};
+      ASSERT_TRUE(panel->Index().Query(*panel, rect, candidates)) << "step " << step;
+      ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
+      std::vector<int> filtered;
+      for (int i : candidates) {
+        if (Meets(RGUIPanelCullIndex::ChildBounds(*panel->GetChild(i)), rect))
+          filtered.push_back(i);
+      }
+      ASSERT_EQ(filtered, EveryChildMeeting(rect)) << "step " << step << ", query " << q;
+    }
+  }
+
+  IndexedPanel* panel = nullptr;
+};
+
+TEST_F(CullIndexTest, KeptChildByChildItEqualsAMeasureAndATestOfEveryChild) {
+  for (const bool withAttached : {true, false}) {
+    std::mt19937 rng(withAttached ? 91 : 17);
+    panel = new IndexedPanel();
+    panel->SetSize(800, 600);
+    for (int i = 0; i < 60; ++i) panel->AddChild(NewChild(rng));
+    Check(rng, -1, withAttached);
+    std::uniform_real_distribution<float> at(-800, 6000);
+    std::uniform_real_distribution<float> size(1, 150);
+    int kinds[11] = {};
+    for (int step = 0; step < 400; ++step) {
+      const int count = panel->GetChildCount();
+      RGUIControl* child = count > 0 ? panel->GetChild(static_cast<int>(rng() % count)) : nullptr;
+      const int kind = child ? static_cast<int>(rng() % 11) : 0;
+      ++kinds[kind];
+      switch (kind) {
+        case 0:
+          panel->AddChild(NewChild(rng), static_cast<int>(rng() % (count + 1)));
+          break;
+        case 1:
+          // Out for good (its deletion step comes later) or left aside.
+          if (rng() % 2) {
+            panel->RemoveChild(child);
+            child->DeleteLater();
+          } else {
+            panel->DeleteChild(child);
+          }
+          break;
+        case 2:
+          child->SetPosition(at(rng), at(rng));
+          break;
+        case 3:
+          child->SetSize(size(rng), size(rng));
+          break;
+        case 4:
+          // The measure takes the move's end, the cull the place now.
+          child->AnimateToPosition(at(rng), at(rng));
+          if (rng() % 2) child->UpdateAnimation();
+          break;
+        case 5:
+          child->SetVisible(!child->bVisible);
+          break;
+        case 6: {
+          const auto& attached = child->GetAttachedControls();
+          if (!attached.empty()) (*attached.begin())->SetPosition(size(rng) * 4, -size(rng) * 2);
+          break;
+        }
+        case 7:
+          panel->MoveChild(child, static_cast<int>(rng() % count));
+          break;
+        case 8: {
+          // A branch in and out in one pass each.
+          std::vector<RGUIControl*> branch;
+          for (int i = 0; i < 5; ++i) branch.push_back(NewChild(rng));
+          panel->InsertChildren(static_cast<int>(rng() % (count + 1)), branch);
+          if (rng() % 2) {
+            branch.resize(3);
+            panel->RemoveChildren(branch);
+            for (RGUIControl* gone : branch) gone->DeleteLater();
+          }
+          break;
+        }
+        case 9:
+          // A moved child that stops where it stands.
+          child->AnimateToPosition(at(rng), at(rng));
+          child->SetPosition(child->iRelativeX, child->iRelativeY);
+          break;
+        default:
+          // Queued deletions go, each leaving the list.
+          DeleteQueuedControls();
+          break;
+      }
+      Check(rng, step, withAttached);
+      if (HasFailure()) return;
+    }
+    for (int kind = 0; kind < 11; ++kind) EXPECT_GT(kinds[kind], 0) << "kind " << kind;
+    panel->DeleteLater();
+    DeleteQueuedControls();
+  }
+}
+
+// A child that moves is the only one the index revisits, and a reordered
+// list answers its new indexes.
+TEST_F(CullIndexTest, AMoveIsNotedAloneAndAReorderAnswersTheNewOrder) {
+  std::mt19937 rng(5);
+  panel = new IndexedPanel();
+  panel->SetSize(800, 600);
+  std::vector<RGUIControl*> children;
+  for (int i = 0; i < 200; ++i) {
+    children.push_back(NewChild(rng));
+    panel->AddChild(children.back());
+  }
+  RRectF bounds;
+  ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
+  EXPECT_EQ(panel->Index().GetNotedCount(), 0u);
+  children[7]->SetPosition(-3000, 12000);
+  EXPECT_EQ(panel->Index().GetNotedCount(), 1u);
+  ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
+  EXPECT_EQ(bounds.left, -3000);
+  EXPECT_EQ(bounds.bottom, 12000 + children[7]->iHeight);
+  // Moved back in, the far edges shrink back.
+  children[7]->SetPosition(100, 100);
+  RRectF expected;
+  ASSERT_TRUE(MeasureEveryChild(*panel, true, expected));
+  ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
+  EXPECT_EQ(bounds.left, expected.left);
+  EXPECT_EQ(bounds.bottom, expected.bottom);
+
+  const RRectF all{-1e6f, -1e6f, 1e6f, 1e6f};
+  std::vector<int> got;
+  panel->SwapChildren(0, 1);
+  ASSERT_TRUE(panel->Index().Query(*panel, all, got));
+  ASSERT_EQ(got.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], i);
+  EXPECT_EQ(panel->GetChild(0), children[1]);
+}
+
+}  // namespace
