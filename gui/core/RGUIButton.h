@@ -237,9 +237,9 @@ class RGUIButton : public RGUIControl {
   uint8_t uButtonAlpha = 255;
   bool bShiftWhenPressed = true;  // stored, copied and saved only
   bool bHighlightOnMouseOverOrPress = false;
+  int32_t iconPosition = 0;  // -1/0 above, 1 left, 2 below, 3 right, 4 centred
   // Icon paths repeat over a map's buttons: one copy per process.
   RInternedName sIconName;
-  int32_t iconPosition = 0;  // -1/0 above, 1 left, 2 below, 3 right, 4 centred
   int32_t statePosition = 3;
   RPointF stateIconOffset;
   float iIconLimitW = 0;
