@@ -80,6 +80,26 @@
 // needs a slimmer RGUIControl; the button's own share of a never-shown
 // button is 448 bytes (2800 before). A caption line costs 1040 bytes
 // before layout and 1616 laid out, hence the captioned figure.
+//
+// After the content's character rule, the editor's companion set and the
+// button's read buffers became records made on first use, skin and icon
+// names came to be kept once per process (a pointer in each control) and a
+// nested take of the application lock only counts (text layout takes it
+// several times per character). Release, 50,000 objects, five runs of each
+// interleaved with the code before, load 21 to 28; CPU time min / median:
+//   records: RGUIControl 336 -> 312 B, RGUIButton 696 -> 584 B,
+//            editor 1032 -> 968 B, content 832 -> 720 B
+//   title box, empty                    2160 -> 1920 B   (goal 600)
+//   title box laid out, never edited    3418 -> 3178 B   (goal 1500)
+//   single-line box with a title        2806 -> 2566 B
+//   50,000 title boxes built, laid out  758 / 1051 -> 537 / 717 ms (goal 250)
+//   enter and leave edit mode           18.0 / 24.5 -> 16.4 / 21.4 us
+//   button never shown (node button)    848 -> 592 B     (goal 600: met)
+//   node button laid out and drawn      1264 -> 1008 B   (goal 1500: met)
+//   captioned button, drawn             2637 -> 2447 B
+// What is left of an empty title box is mostly the two control records
+// (editor 968 B, content 720 B): the goal needs a box that is not two
+// controls while it rests.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -15,17 +15,20 @@ RMutex::RMutex(std::string /*name*/) {}
 RMutex::~RMutex() = default;
 
 void RMutex::Lock() {
+  // A nested take only counts: the holder already owns the mutex, and text
+  // layout takes the application lock several times per character.
   if (IsHeldByCurrentThread()) {
-    m_mutex.lock();
-  } else {
+    ++m_depth;
+    return;
+  }
+  if (!m_mutex.try_lock()) {
     m_waiting.fetch_add(1);
     m_mutex.lock();
     m_waiting.fetch_sub(1);
   }
-  if (m_depth++ == 0) {
-    m_owner.store(ThreadToken(), std::memory_order_relaxed);
-    m_takes.fetch_add(1);
-  }
+  m_depth = 1;
+  m_owner.store(ThreadToken(), std::memory_order_relaxed);
+  m_takes.fetch_add(1);
 }
 
 void RMutex::YieldToWaiters() {
@@ -38,7 +41,8 @@ void RMutex::YieldToWaiters() {
 }
 
 void RMutex::Unlock() {
-  if (--m_depth == 0) m_owner.store(0, std::memory_order_relaxed);
+  if (--m_depth != 0) return;
+  m_owner.store(0, std::memory_order_relaxed);
   m_mutex.unlock();
 }
 

@@ -342,6 +342,7 @@ void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
   EnsureScrollBars();
   Hint();
   pContent->layout.GpuCache();
+  pContent->HoldCharRules();
 }
 
 void RGUIEditTextMultiline::ReleaseIdleParts() {

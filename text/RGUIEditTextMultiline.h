@@ -28,6 +28,7 @@
 
 #include "gui/core/RGUIPanel.h"
 #include "render/RSpriteTextSingleline.h"
+#include "text/RCompanionSet.h"
 
 class RGUITextMultilineContent;
 class RTextLayoutMLineMFormat;
@@ -295,8 +296,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   RGUITextMultilineContent* pContent = nullptr;  // owned child
   RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
   bool bSnapshotUse = true;
-  // Controls served before the editor while it is active; not owned.
-  std::set<RGUIControl*> setEditAttachedControls;
+  // Controls served before the editor while it is active; not owned. Made
+  // when the first one is added, dropped with the last.
+  RCompanionSet setEditAttachedControls;
   bool bReadOnly = false;
   int32_t fsControlTextDiffuse = 0;
   int32_t fsControlTextHeight = 0;

@@ -206,32 +206,55 @@ bool RGUITextMultilineContent::IsShown() const { return bVisible || uAlpha != 0;
 // ---- Character rule ----
 
 bool RGUITextMultilineContent::IsCharAllowed(char16_t c) const {
-  return (setAllowedChars.empty() || setAllowedChars.count(c) != 0) &&
-         (setForbiddenChars.empty() || setForbiddenChars.count(c) == 0);
+  if (!pCharRules) return true;
+  const RCharRules& rules = *pCharRules;
+  return (rules.allowed.empty() || rules.allowed.count(c) != 0) &&
+         (rules.forbidden.empty() || rules.forbidden.count(c) == 0);
 }
 
 bool RGUITextMultilineContent::HasInvalidChars() const {
-  if (setAllowedChars.empty() && setForbiddenChars.empty()) return false;
+  if (!pCharRules) return false;
   for (char16_t c : layout.sText) {
     if (!IsCharAllowed(c)) return true;
   }
   return false;
 }
 
+void RGUITextMultilineContent::HoldCharRules() {
+  if (!pCharRules) pCharRules = std::make_unique<RCharRules>();
+}
+
+void RGUITextMultilineContent::SetCharRule(std::set<char16_t> RCharRules::*side,
+                                           const std::u16string& chars) {
+  if (!pCharRules) {
+    if (chars.empty()) return;
+    pCharRules = std::make_unique<RCharRules>();
+  }
+  (*pCharRules).*side = std::set<char16_t>(chars.begin(), chars.end());
+  // Without a rule the record goes, unless the box is kept warm.
+  const RGUIEditTextMultiline* editor = GetEditor();
+  if (pCharRules->allowed.empty() && pCharRules->forbidden.empty() &&
+      !(editor && editor->IsKeptWarm())) {
+    pCharRules.reset();
+  }
+}
+
 void RGUITextMultilineContent::SetAllowedChars(const std::u16string& chars) {
-  setAllowedChars = std::set<char16_t>(chars.begin(), chars.end());
+  SetCharRule(&RCharRules::allowed, chars);
 }
 
 void RGUITextMultilineContent::SetForbiddenChars(const std::u16string& chars) {
-  setForbiddenChars = std::set<char16_t>(chars.begin(), chars.end());
+  SetCharRule(&RCharRules::forbidden, chars);
 }
 
 std::u16string RGUITextMultilineContent::GetAllowedChars() const {
-  return std::u16string(setAllowedChars.begin(), setAllowedChars.end());
+  if (!pCharRules) return {};
+  return std::u16string(pCharRules->allowed.begin(), pCharRules->allowed.end());
 }
 
 std::u16string RGUITextMultilineContent::GetForbiddenChars() const {
-  return std::u16string(setForbiddenChars.begin(), setForbiddenChars.end());
+  if (!pCharRules) return {};
+  return std::u16string(pCharRules->forbidden.begin(), pCharRules->forbidden.end());
 }
 
 // ---- Editing ----
@@ -371,17 +394,19 @@ void RGUITextMultilineContent::PasteText(const std::u16string& given) {
       text.resize(cut);
     }
     bool removed = false;
-    if (!setAllowedChars.empty()) {
+    static const RCharRules kNoRules;
+    const RCharRules& rules = pCharRules ? *pCharRules : kNoRules;
+    if (!rules.allowed.empty()) {
       const size_t before = text.size();
-      std::erase_if(text, [&](char16_t c) { return setAllowedChars.count(c) == 0; });
+      std::erase_if(text, [&](char16_t c) { return rules.allowed.count(c) == 0; });
       if (text.size() != before) {
         removed = true;
         ShowMessage(Translate(u"Some characters were removed"));
       }
     }
-    if (!setForbiddenChars.empty()) {
+    if (!rules.forbidden.empty()) {
       const size_t before = text.size();
-      std::erase_if(text, [&](char16_t c) { return setForbiddenChars.count(c) != 0; });
+      std::erase_if(text, [&](char16_t c) { return rules.forbidden.count(c) != 0; });
       if (text.size() != before) {
         removed = true;
         ShowMessage(Translate(u"Some characters were removed"));
@@ -508,8 +533,7 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
   uTargetAlpha = other.uTargetAlpha;
   tCreation = other.tCreation;
   bMenuOnLongPress = other.bMenuOnLongPress;
-  setAllowedChars = other.setAllowedChars;
-  setForbiddenChars = other.setForbiddenChars;
+  pCharRules = other.pCharRules ? std::make_unique<RCharRules>(*other.pCharRules) : nullptr;
   ResetRenderCache();
   bHasVisibleLines = false;
   uFirstVisibleLine = uLastVisibleLine = uCharsBeforeFirstVisible = 0;

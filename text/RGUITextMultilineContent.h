@@ -15,6 +15,7 @@
 // messages (the text limit, a refused character); ranges that come from
 // outside are clamped to the text, nothing throws.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -71,6 +72,9 @@ class RGUITextMultilineContent : public RGUIControl {
   // The sets as texts, in code-unit order.
   std::u16string GetAllowedChars() const;
   std::u16string GetForbiddenChars() const;
+  // Makes the rule's record even while both sets are empty (a box kept
+  // warm holds everything).
+  void HoldCharRules();
 
   // ---- Editing ----
   // Replaces the selection by the text at the caret, under the text limit
@@ -183,8 +187,13 @@ class RGUITextMultilineContent : public RGUIControl {
   uint8_t uAlpha = 0;
   uint8_t uTargetAlpha = 255;
   int64_t tCreation = 0;
-  std::set<char16_t> setAllowedChars;
-  std::set<char16_t> setForbiddenChars;
+  // The character rule, made when a box is first given one (few are):
+  // without it every character is allowed.
+  struct RCharRules {
+    std::set<char16_t> allowed;
+    std::set<char16_t> forbidden;
+  };
+  std::unique_ptr<RCharRules> pCharRules;
   bool bMenuOnLongPress = true;
   int64_t tLastWordSelection = 0;
   float fLastEditorWidth = 0;
@@ -222,6 +231,9 @@ class RGUITextMultilineContent : public RGUIControl {
   // The long-press word and menu step shared by OnLongPress and the
   // editor's right click.
   void SelectForMenuAt(const RPointF& point);
+
+  // Sets one side of the character rule.
+  void SetCharRule(std::set<char16_t> RCharRules::*side, const std::u16string& chars);
 
   // Shows a user message at the top edge for 5000 ms.
   static void ShowMessage(const std::u16string& text);

@@ -653,7 +653,7 @@ void RGUIButton::SetIconWithPosition(std::u16string path, int position) {
     EditIcon([&](RSprite& sprite) { ShowAssetPath(sprite, path); });
     cIconDiffuse = ReadIcon([](const RSprite& sprite) { return sprite.cDiffuse; });
   }
-  sIconName = std::move(path);
+  sIconName = path;
   iconPosition = position;
   fLastLayoutWidth = fLastLayoutHeight = 0;
   InvalidateAll(false);
@@ -799,21 +799,26 @@ bool RGUIButton::SetText(const char16_t* text) {
   return true;
 }
 
+RGUIButton::RReadBuffers& RGUIButton::ReadBuffers() const {
+  if (!pReadBuffers) pReadBuffers = std::make_unique<RReadBuffers>();
+  return *pReadBuffers;
+}
+
 const char16_t* RGUIButton::GetText() const {
-  sCaptionBuffer.clear();
-  if (!txtLine1) return sCaptionBuffer.c_str();
+  if (!txtLine1) return u"";
+  std::u16string& caption = ReadBuffers().caption;
   const std::u16string& first = txtLine1->layout.sText;
-  sCaptionBuffer = first;
-  if (!txtLine2 || txtLine2->layout.sText.empty()) return sCaptionBuffer.c_str();
-  if (!sCaptionBuffer.empty() && sCaptionBuffer.back() == u'-') {
+  caption = first;
+  if (!txtLine2 || txtLine2->layout.sText.empty()) return caption.c_str();
+  if (!caption.empty() && caption.back() == u'-') {
     if (cBreakChar == 0) {
-      sCaptionBuffer.pop_back();
+      caption.pop_back();
     } else {
-      sCaptionBuffer.back() = cBreakChar;
+      caption.back() = cBreakChar;
     }
   }
-  sCaptionBuffer += txtLine2->layout.sText;
-  return sCaptionBuffer.c_str();
+  caption += txtLine2->layout.sText;
+  return caption.c_str();
 }
 
 int RGUIButton::GetTextLength() const {
@@ -906,10 +911,11 @@ void RGUIButton::SetFont(const char16_t* name) {
 }
 
 const char16_t* RGUIButton::GetFontName() const {
-  sFontNameBuffer =
+  std::u16string& fontName = ReadBuffers().fontName;
+  fontName =
       ReadCaption([](const RSpriteTextSingleline& line) { return line.layout.GetFontNameAt(0); });
-  if (sFontNameBuffer.empty()) sFontNameBuffer = u"LiberationSans";
-  return sFontNameBuffer.c_str();
+  if (fontName.empty()) fontName = u"LiberationSans";
+  return fontName.c_str();
 }
 
 RFontTTF* RGUIButton::GetFont() const {

@@ -237,8 +237,9 @@ class RGUIButton : public RGUIControl {
   uint8_t uButtonAlpha = 255;
   bool bShiftWhenPressed = true;  // stored, copied and saved only
   bool bHighlightOnMouseOverOrPress = false;
-  std::u16string sIconName;
   int32_t iconPosition = 0;  // -1/0 above, 1 left, 2 below, 3 right, 4 centred
+  // Icon paths repeat over a map's buttons: one copy per process.
+  RInternedName sIconName;
   int32_t statePosition = 3;
   RPointF stateIconOffset;
   float iIconLimitW = 0;
@@ -311,8 +312,14 @@ class RGUIButton : public RGUIControl {
   int64_t tClickTime = 0;
   float fLastLayoutWidth = 0;
   float fLastLayoutHeight = 0;
-  mutable std::u16string sCaptionBuffer;
-  mutable std::u16string sFontNameBuffer;
+  // What GetText and GetFontName hand out, made at the first such query
+  // (most buttons are never asked).
+  struct RReadBuffers {
+    std::u16string caption;
+    std::u16string fontName;
+  };
+  RReadBuffers& ReadBuffers() const;
+  mutable std::unique_ptr<RReadBuffers> pReadBuffers;
 
  private:
   RGUIButton(const RGUIButton&) = delete;

@@ -39,6 +39,7 @@
 #include "gui/core/RChildList.h"
 #include "gui/core/RControlSet.h"
 #include "gui/core/RInput.h"
+#include "gui/core/RInternedName.h"
 #include "render/RFont.h"
 #include "render/RSprite.h"
 #include "render/RSpriteTextFormat.h"
@@ -679,7 +680,8 @@ class RGUIControl : public RInput, public RUpdatable {
   RGUIControl* parent = nullptr;
   // The children in index order; each child keeps its own index.
   RChildList childList{this};
-  std::u16string sCurrentResource;
+  // Skin names repeat over thousands of controls: one copy per process.
+  RInternedName sCurrentResource;
   int64_t tAnimationStart = 0;
   std::unique_ptr<RGUIDropShadow> dropShadow;
   std::unique_ptr<RGUIControlFrame> controlFrame;

@@ -278,7 +278,7 @@ void RGUISliderH::UpdateKnobImage() {
   if (bPressed) {
     tint = cKnobDiffusePressed == kWhite ? cMeterDiffuse : cKnobDiffusePressed;
   }
-  sprKnob.SetAnimationGroup(sCurrentResource.empty() ? kDefaultSkin : sCurrentResource);
+  sprKnob.SetAnimationGroup(sCurrentResource.empty() ? kDefaultSkin : sCurrentResource.Get());
   sprKnob.SetAnimation(bPressed ? u"KnobDown" : u"KnobUp");
   sprKnob.cDiffuse = tint;
   sprKnob.SetAlpha(tint.a);

@@ -117,3 +117,25 @@ TEST(RMutex, YieldingLetsTheWaitingThreadInFirstUnlessHeldNested) {
     EXPECT_FALSE(m.HasWaiters());
   }
 }
+
+// A nested take only counts: the lock stays held until the outermost
+// release, and the thread waiting for it gets it then.
+TEST(RMutex, NestedHoldsKeepTheLockUntilTheLastRelease) {
+  RMutex m("test");
+  for (int i = 0; i < 3; ++i) m.Lock();
+  m.Unlock();
+  m.Unlock();
+  std::atomic<bool> got{false};
+  std::thread waiter([&] {
+    RMutexLock lock(m);
+    got = true;
+  });
+  EXPECT_TRUE(TestEnv::WaitUntil([&] { return m.HasWaiters(); }));
+  EXPECT_FALSE(got.load());
+  EXPECT_TRUE(m.IsHeldByCurrentThread());
+  m.Unlock();
+  waiter.join();
+  EXPECT_TRUE(got.load());
+  EXPECT_FALSE(m.IsHeldByCurrentThread());
+  EXPECT_TRUE(OtherThreadCanLock(m));
+}

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ class RestingEditorTest : public GuiTest {
     RGUITextMultilineContent* content = editor->GetContent();
     const int length = editor->GetTextLength();
     auto position = [&] { return length > 0 ? static_cast<int>(random() % (length + 1)) : 0; };
-    const int op = static_cast<int>(random() % 17);
+    const int op = static_cast<int>(random() % 18);
     opsSeen.set(static_cast<size_t>(op));
     switch (op) {
       case 0:
@@ -251,6 +252,18 @@ class RestingEditorTest : public GuiTest {
       case 15:
         Wheel(random() % 2 == 0);
         break;
+      case 16: {
+        // A character rule, set or cleared; typing then meets it.
+        static const char16_t* const kRules[] = {u"", u"abcdefghijklmnopqrstuvwxyz ", u"()0123",
+                                                 u"\u9879"};
+        const char16_t* rule = kRules[random() % std::size(kRules)];
+        if (random() % 2 == 0) {
+          editor->SetAllowedChars(rule);
+        } else {
+          editor->SetForbiddenChars(rule);
+        }
+        break;
+      }
       default:
         if (editor->bActivated) editor->ScrollCaretIntoView();
         break;
@@ -292,6 +305,9 @@ class RestingEditorTest : public GuiTest {
             << " hintH=" << editor->pHint->GetTextHeight();
       }
     }
+    out << " allowed=" << Utf8(editor->GetAllowedChars())
+        << " forbidden=" << Utf8(editor->GetForbiddenChars())
+        << " invalid=" << content->HasInvalidChars() << " allowsQ=" << content->IsCharAllowed(u'Q');
     out << " lines=" << content->bHasVisibleLines << ' ' << content->uFirstVisibleLine << '-'
         << content->uLastVisibleLine;
     if (editor->bActivated) {
@@ -359,7 +375,7 @@ class RestingEditorTest : public GuiTest {
     EXPECT_TRUE(opsSeen.all()) << opsSeen;
   }
 
-  std::bitset<17> opsSeen;
+  std::bitset<18> opsSeen;
   RMemoryClipboard clipboard;
   TestControl* root = nullptr;
   Receiver* receiver = nullptr;
@@ -411,3 +427,54 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
 }
 
 }  // namespace
+
+// The character rule and the companions are records of their own: a box
+// without a rule holds none, an editing box holds its companions only while
+// it is edited, and a rule set back to nothing gives its record back.
+TEST_F(RestingEditorTest, RuleAndCompanionsAreHeldOnlyWhileTheyExist) {
+  StartRun(false, false);
+  RGUITextMultilineContent* content = editor->GetContent();
+  editor->SetText(u"Plan (2024)");
+  Frame();
+  EXPECT_EQ(content->pCharRules, nullptr);
+  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+
+  struct Row {
+    const char16_t* allowed;
+    const char16_t* forbidden;
+    bool held;
+    bool invalid;
+  };
+  const Row rows[] = {
+      {u"", u"", false, false},
+      {u"Plan ()2024", u"", true, false},
+      {u"", u"()", true, true},
+      {u"abc", u"", true, true},
+      {u"", u"", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.allowed) + "|" + Utf8(row.forbidden));
+    editor->SetAllowedChars(row.allowed);
+    editor->SetForbiddenChars(row.forbidden);
+    EXPECT_EQ(content->pCharRules != nullptr, row.held);
+    EXPECT_EQ(content->HasInvalidChars(), row.invalid);
+    EXPECT_EQ(editor->GetAllowedChars().empty(), row.allowed[0] == 0);
+    EXPECT_EQ(editor->GetForbiddenChars().empty(), row.forbidden[0] == 0);
+  }
+
+  // Typing meets the rule whether or not the record was made before.
+  editor->SetForbiddenChars(u"x");
+  editor->SetActivated(true, nullptr, true, false);
+  Frame();
+  RTextEditState::GetInstance().ClearSelection();
+  content->SetCaretPosition(editor->GetTextLength());
+  Type(u"xyx");
+  EXPECT_EQ(editor->GetText(), std::u16string(u"Plan (2024)y"));
+
+  TestControl companion;
+  editor->AddCompanionControl(&companion);
+  EXPECT_EQ(editor->setEditAttachedControls, (std::set<RGUIControl*>{&companion}));
+  editor->SetActivated(false, nullptr, true, false);
+  Frame();
+  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+}
