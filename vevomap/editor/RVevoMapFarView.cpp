@@ -1,18 +1,35 @@
 #include "vevomap/editor/RVevoMapFarView.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "gui/core/RGUIPanel.h"
 #include "render/RFlatBatch.h"
 #include "render/RSpritePathAdvance.h"
+#include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 
 namespace {
 
+constexpr int kEditTextType = 42;
+
 std::atomic<bool> g_enabled{true};
 const RGUIPanel* g_canvas = nullptr;
+
+// The colour a titled node's text starts in; false when it has no text.
+bool TitleInk(const RGUIVevoMapNode* node, RColorRGBA& ink) {
+  const RGUIControl* title = node->GetNodeTitleControl();
+  if (!title || title->ctControlType != kEditTextType) return false;
+  const char16_t* text = title->GetText();
+  if (!text || !*text) return false;
+  const RSpriteTextFormat& format =
+      static_cast<const RGUIEditTextMultiline*>(title)->GetLayout().format;
+  ink = format.mpTextColor.empty() ? format.cDefaultTextColor
+                                   : format.mpTextColor.begin()->second;
+  return ink.a > 0;
+}
 
 RFlatBatch& Batch() {
   static RFlatBatch& batch = *new RFlatBatch();
@@ -42,8 +59,7 @@ bool RVevoMapFarView::IsFar(const RGUIVevoMapNode* node, float scale) {
 
 bool RVevoMapFarView::DrawNode(RGUIVevoMapNode* node, const RRectF& own, float scale) {
   if (!IsFar(node, scale)) return false;
-  // The colour the shape shows most of: its fill, else its frame; a node
-  // without either is only text, which is left out at this size.
+  // The colour the shape shows most of: its fill, else its frame.
   RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
   if (fill) fill->UpdateAlpha();
   if (RVevoMapDrawing::HasFill(node)) {
@@ -55,7 +71,19 @@ bool RVevoMapFarView::DrawNode(RGUIVevoMapNode* node, const RRectF& own, float s
             RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFrameSprite)) {
       frame->UpdateAlpha();
       Batch().AddRect(own, frame->cLineColor);
+      return true;
     }
+  }
+  // A node that is only text (list layouts' sub-nodes) would vanish: its
+  // title shows as a bar of its text colour, as a line of unreadable text.
+  RColorRGBA ink;
+  if (TitleInk(node, ink)) {
+    const float middle = (own.top + own.bottom) / 2;
+    const float half = std::max((own.bottom - own.top) / 6, 0.5f);
+    RRectF bar = own;
+    bar.top = middle - half;
+    bar.bottom = middle + half;
+    Batch().AddRect(bar, ink);
   }
   return true;
 }

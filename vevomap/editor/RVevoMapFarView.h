@@ -1,7 +1,8 @@
 #pragma once
 // RVevoMapFarView: the map zoomed so far out that a node covers a few
 // pixels. Such a node is drawn as one rectangle of its fill colour (its
-// frame colour when it has no fill) and a line between two such nodes as a
+// frame colour when it has no fill, a thin bar of its text colour when it
+// is only text) and a line between two such nodes as a
 // one-pixel polyline along its path, all gathered in one shared batch that
 // the map's draw flushes after the canvas's children, under the selected
 // node. No title, content, shadow, line ends or label at that size, and no

@@ -189,4 +189,29 @@ TEST_F(FarViewTest, ZoomOneLooksTheSameBeforeAndAfterAFarZoomWithTheShortcutOnOr
   }
 }
 
+TEST_F(FarViewTest, ANodeThatIsOnlyTextShowsAsABarOfItsTextColour) {
+  const RColorRGBA ink(200, 30, 160, 255);
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    RGUIVevoMapNode* text = Place(nodes[0], 520, 620, kFills[0]);
+    nodes.pop_back();
+    text->nsNodeShape = 0;
+    RSpriteTextFormat format;
+    format.cDefaultTextColor = ink;
+    text->SetTitleText(u"Only words here", &format);
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    Settle(2);
+    Zoom(20);
+    const Picture p = DrawSheet();
+    Save(p, std::string("FarView_OnlyText_") + Name(skin));
+    const RRectF v = canvas->GetVisibleRect();
+    const float k = float(sheetWidth) / (v.right - v.left);
+    const RRectF around{(620 - v.top) * k - 2, (520 - v.left) * k - 1,
+                        (620 + kNodeH - v.top) * k + 2, (520 + kNodeW - v.left) * k + 1};
+    EXPECT_GT(CountNear(p, around, ink, 60), 0);
+  }
+}
+
 }  // namespace
