@@ -11,12 +11,8 @@
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
-#include "styles/RThemeStyles.h"
 #include "support/SheetHarness.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
-#include "vevomap/document/RVevoMapDocumentSetup.h"
-#include "vevomap/editor/RVevoMapEditorSetup.h"
-#include "vevomap/editor/RVevoMapExport.h"
 #include "vevomap/editor/RVevoMapFarView.h"
 #include "MapDrawingSupport.h"
 
@@ -42,19 +38,7 @@ class FarViewTest : public SheetHarness {
   }
   void SetUp() override {
     SheetHarness::SetUp();
-    InstallVevoMapDocument();
-    InstallVevoMapEditor();
-    InstallThemeStyles();
-    RVevoMapEditorUi::Table t;
-    RVevoMapDrawing::Install(t);
-    RVevoMapExport::Install(t);
-    RVevoMapEditorUi::Install(t);
-    // Hand-placed nodes and lines: the editor's frame step would lay them
-    // out anew.
-    RVevoMapEditorUi::Table all = RVevoMapEditorUi::Get();
-    all.editorTick = nullptr;
-    RVevoMapEditorUi::Reset();
-    RVevoMapEditorUi::Install(all);
+    InstallHandPlacedDrawing();
     RVevoMapFarView::SetEnabled(true);
   }
   void TearDown() override {

@@ -5,9 +5,30 @@
 #include <vector>
 
 #include "render/RSpritePathAdvance.h"
+#include "styles/RThemeStyles.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapEditorSetup.h"
+#include "vevomap/editor/RVevoMapExport.h"
+
+// The map's operations with its drawing and output, but without the
+// editor's own frame step: sheets of hand-placed nodes, lines and frames
+// would be laid out and built anew by it.
+inline void InstallHandPlacedDrawing() {
+  InstallVevoMapDocument();
+  InstallVevoMapEditor();
+  InstallThemeStyles();
+  RVevoMapEditorUi::Table t;
+  RVevoMapDrawing::Install(t);
+  RVevoMapExport::Install(t);
+  RVevoMapEditorUi::Install(t);
+  RVevoMapEditorUi::Table all = RVevoMapEditorUi::Get();
+  all.editorTick = nullptr;
+  RVevoMapEditorUi::Reset();
+  RVevoMapEditorUi::Install(all);
+}
 
 // A node's fill and frame over its rectangle.
 inline void GiveShape(RGUIVevoMapNode* node, float x, float y, float w, float h,

@@ -10,14 +10,10 @@
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
-#include "styles/RThemeStyles.h"
 #include "support/SheetHarness.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
-#include "vevomap/document/RVevoMapDocumentSetup.h"
-#include "vevomap/editor/RVevoMapEditorSetup.h"
-#include "vevomap/editor/RVevoMapExport.h"
 #include "MapDrawingSupport.h"
 
 namespace {
@@ -38,20 +34,7 @@ class MapDrawingTest : public SheetHarness {
   }
   void SetUp() override {
     SheetHarness::SetUp();
-    InstallVevoMapDocument();
-    InstallVevoMapEditor();
-    InstallThemeStyles();
-    RVevoMapEditorUi::Table t;
-    RVevoMapDrawing::Install(t);
-    RVevoMapExport::Install(t);
-    RVevoMapEditorUi::Install(t);
-    // The sheets show hand-placed nodes, lines and frames: the editor's own
-    // frame step would lay them out and build them anew, so the document's
-    // step stays.
-    RVevoMapEditorUi::Table all = RVevoMapEditorUi::Get();
-    all.editorTick = nullptr;
-    RVevoMapEditorUi::Reset();
-    RVevoMapEditorUi::Install(all);
+    InstallHandPlacedDrawing();
   }
   void TearDown() override {
     SheetHarness::TearDown();
