@@ -700,7 +700,9 @@ TEST_F(LocalListTest, ARebuildPassesTheIndexOnceAndAddsWhatTheScanFound) {
     ASSERT_TRUE(TestEnv::WaitUntil([&] { return pool.GetPendingCount() == 0; }));
     Deliver();
     ASSERT_EQ(Row(maps + c.row), row);
-    if (c.change == kRename) EXPECT_EQ(row->GetInfoTexts().size(), 4u);
+    if (c.change == kRename) {
+      EXPECT_EQ(row->GetInfoTexts().size(), 4u);
+    }
     if (*c.shows != 0) {
       EXPECT_NE(N(row->GetShownInfo()).find(c.shows), std::string::npos)
           << N(row->GetShownInfo());
