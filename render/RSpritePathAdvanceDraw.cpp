@@ -44,19 +44,31 @@ bool VisibleStripRange(const std::vector<RStripVertex>& strip, const RRectF& ori
   const float right = (clip.right - origin.left + 1) * scale;
   const float top = (clip.top - origin.top - 1) * scale;
   const float bottom = (clip.bottom - origin.top + 1) * scale;
+  // The sides of the clip that both vertices of a point lie beyond: a
+  // segment's four vertices all lie beyond one side (its bounds miss the
+  // clip) when its two points share such a side. Each point is classified
+  // once, and the walk goes in from both ends to the first segment that
+  // meets the clip.
+  auto beyond = [&](size_t k) {
+    const RStripVertex& a = strip[2 * k];
+    const RStripVertex& b = strip[2 * k + 1];
+    return (a.x < left && b.x < left ? 1u : 0u) | (a.x > right && b.x > right ? 2u : 0u) |
+           (a.y < top && b.y < top ? 4u : 0u) | (a.y > bottom && b.y > bottom ? 8u : 0u);
+  };
   const size_t segments = strip.size() / 2 - 1;
-  size_t low = segments, high = 0;
-  for (size_t k = 0; k < segments; ++k) {
-    const RStripVertex* v = &strip[2 * k];
-    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
-    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
-    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
-    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
-    if (maxX < left || minX > right || maxY < top || minY > bottom) continue;
-    low = std::min(low, k);
-    high = k;
+  size_t low = 0;
+  for (uint32_t start = beyond(0); low < segments; ++low) {
+    const uint32_t end = beyond(low + 1);
+    if ((start & end) == 0) break;
+    start = end;
   }
-  if (low > high) return false;
+  if (low == segments) return false;
+  size_t high = segments - 1;
+  for (uint32_t end = beyond(segments); high > low; --high) {
+    const uint32_t start = beyond(high);
+    if ((start & end) == 0) break;
+    end = start;
+  }
   first = static_cast<int32_t>(2 * low);
   count = static_cast<int32_t>(2 * (high - low) + 4);
   return true;
