@@ -444,8 +444,9 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
   node->iRelativeX += dx;
   node->iRelativeY += dy;
   node->UpdateRect();
-  // The canvas's culling index and bounds follow this node alone.
-  node->TellParentGeometryChanged();
+  // The canvas's culling index and bounds follow this node alone, now
+  // while it is at hand.
+  node->TellParentMoved();
   return true;
 }
 
@@ -467,12 +468,34 @@ void FollowLine(RGUIVevoMapConnection* line) {
   line->iRelativeX = std::min(o->iRelativeX, t->iRelativeX);
   line->iRelativeY = std::min(o->iRelativeY, t->iRelativeY);
   line->UpdateRect();
-  line->TellParentGeometryChanged();
+  line->TellParentMoved();
 }
 
 void InvalidateLinesOf(RGUIVevoMapNode* node) {
   for (const auto& [number, link] : node->crossLinks) {
     if (link) link->Invalidate();
+  }
+}
+
+// Asks ahead for what a shift reads of a node and its line: the nodes of a
+// large branch lie far apart in memory, and reading them one after
+// another would wait on each in turn.
+void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* line) {
+  __builtin_prefetch(&node->bPressed);
+  __builtin_prefetch(&node->iRelativeX);
+  __builtin_prefetch(&node->rParentRect.bottom);
+  __builtin_prefetch(&node->subNodes);
+  __builtin_prefetch(&node->connections);
+  __builtin_prefetch(&node->crossLinks);
+  __builtin_prefetch(&node->eSubNodeLayout);
+  __builtin_prefetch(&node->rLayoutOwn);
+  __builtin_prefetch(&node->rLayoutTarget);
+  __builtin_prefetch(&node->bBeingDragged);
+  if (line) {
+    __builtin_prefetch(&line->bVisible);
+    __builtin_prefetch(&line->iRelativeX);
+    __builtin_prefetch(&line->rParentRect.bottom);
+    __builtin_prefetch(&line->origin);
   }
 }
 
@@ -496,13 +519,18 @@ bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
   stack.swap(spare);
   stack.clear();
   auto pushSubNodes = [&](RGUIVevoMapNode* n, bool linesFollow) {
+    // Both lists are in index order: one walk pairs each sub-node with
+    // its line.
+    auto c = n->connections.begin();
+    const auto cEnd = n->connections.end();
     for (const auto& [index, sub] : n->subNodes) {
       if (!sub) continue;
       RGUIVevoMapConnection* line = nullptr;
       if (linesFollow) {
-        if (const auto found = n->connections.find(index); found != n->connections.end())
-          line = found->second;
+        while (c != cEnd && c->first < index) ++c;
+        if (c != cEnd && c->first == index) line = c->second;
       }
+      PrefetchShifted(sub, line);
       stack.push_back({sub, line});
     }
   };
