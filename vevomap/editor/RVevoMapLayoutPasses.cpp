@@ -16,6 +16,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -452,7 +453,7 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
 
 // The line between two nodes that moved alike takes the corner its update
 // would give it; its path lies relative to that corner and is kept.
-void FollowLine(RGUIVevoMapConnection* line) {
+void FollowLine(RGUIVevoMapConnection* line, RGUIVevoMapEditor* editor) {
   // A hidden line is left to its update, which keeps it until it shows.
   if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
       line->bNeedsLayout) {
@@ -469,6 +470,8 @@ void FollowLine(RGUIVevoMapConnection* line) {
   line->iRelativeY = std::min(o->iRelativeY, t->iRelativeY);
   line->UpdateRect();
   line->TellParentMoved();
+  // The nearest-line pick finds it where it now lies.
+  RVevoMapLineIndex::NoteFollowed(editor, line);
 }
 
 void InvalidateLinesOf(RGUIVevoMapNode* node) {
@@ -508,6 +511,8 @@ void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* l
 bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
   if (dx == 0.0f && dy == 0.0f) return true;
   const bool outright = PlacesOutright(top);
+  RGUIVevoMapEditor* editor = top->GetEditor();
+  if (editor && !IsControlAlive(editor, RGUIVevoMapEditor::kType)) editor = nullptr;
   bool complete = true;
   bool direct = false;
   struct Item {
@@ -557,7 +562,7 @@ bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
     if (outright && ShiftInPlace(n, dx, dy)) {
       shifted = true;
       direct = true;
-      if (item.line) FollowLine(item.line);
+      if (item.line) FollowLine(item.line, editor);
       InvalidateLinesOf(n);
     } else if (!MoveNodeTo(n, n->GetTargetX() + dx, n->GetTargetY() + dy)) {
       if (item.line) item.line->Invalidate();
