@@ -7,9 +7,9 @@
 // next frame) and the nodes the layout placed per step ("moved") show
 // where the time goes: a node added under a leaf in the middle of the tree
 // makes its branch taller, so the layout moves most nodes after it. The
-// "cpu ms" figures are the thread's processor time for the same spans:
-// on a shared machine they leave out the time the thread waited for a
-// processor.
+// "cpu ms" figures are the thread's processor time for the same spans
+// (the step with its frame, and the frame alone): on a shared machine
+// they leave out the time the thread waited for a processor.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -72,6 +72,8 @@ void BM_CreateChildNode(benchmark::State& state) {
   double undoEdit = 0;
   double createCpu = 0;
   double undoCpu = 0;
+  double createFrameCpu = 0;
+  double undoFrameCpu = 0;
   size_t recordNodes = 0;
   RVevoMapLayout::ResetPassCounts();
   for (auto _ : state) {
@@ -80,9 +82,11 @@ void BM_CreateChildNode(benchmark::State& state) {
     RGUIVevoMapNode* node =
         RVevoMapContentInsertion::CreateChildNode(editor, parent, u"New idea", true, false, -1, true);
     createEdit += Seconds(start);
+    double frameCpuStart = ThreadCpuSeconds();
     Frame(editor);
     created += Seconds(start);
     createCpu += ThreadCpuSeconds() - cpuStart;
+    createFrameCpu += ThreadCpuSeconds() - frameCpuStart;
     benchmark::DoNotOptimize(node);
     const RUndoRedoEntry* entry = editor->GetEntry(editor->GetCurrentIndex() - 1);
     if (auto* layout = entry ? dynamic_cast<const RVevoMapBranchLayoutInfo*>(entry->undoData)
@@ -92,9 +96,11 @@ void BM_CreateChildNode(benchmark::State& state) {
     cpuStart = ThreadCpuSeconds();
     editor->Undo();
     undoEdit += Seconds(start);
+    frameCpuStart = ThreadCpuSeconds();
     Frame(editor);
     undone += Seconds(start);
     undoCpu += ThreadCpuSeconds() - cpuStart;
+    undoFrameCpu += ThreadCpuSeconds() - frameCpuStart;
     // The undone node goes for good when the next step drops it.
     state.PauseTiming();
     editor->Clear();
@@ -106,6 +112,8 @@ void BM_CreateChildNode(benchmark::State& state) {
   state.counters["undo ms"] = undone * 1000 / runs;
   state.counters["create cpu ms"] = createCpu * 1000 / runs;
   state.counters["undo cpu ms"] = undoCpu * 1000 / runs;
+  state.counters["create frame cpu ms"] = createFrameCpu * 1000 / runs;
+  state.counters["undo frame cpu ms"] = undoFrameCpu * 1000 / runs;
   state.counters["record nodes"] = static_cast<double>(recordNodes);
   state.counters["create edit ms"] = createEdit * 1000 / runs;
   state.counters["create frame ms"] = (created - createEdit) * 1000 / runs;
