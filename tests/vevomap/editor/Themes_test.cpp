@@ -8,7 +8,10 @@
 #include <string>
 
 #include "ThemeTestSupport.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RVevoMapThemeChange.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 
 namespace {
 
@@ -75,6 +78,62 @@ TEST_P(ThemesBySize, AnAcceptedThemeIsOneStepThatUndoAndRedoRestore) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, ThemesBySize, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::to_string(info.param.nodes); });
+
+// More than titles: body texts and a check box, a line with a text, a
+// schema root of its own below the top, a second top-level node and a
+// node with a colour of its own. Previews closed without a choice, and an
+// accepted theme's undo and redo, bring the stored form back exactly.
+TEST_F(ThemeTest, ContentBesideTitlesComesBackFromPreviewsAndUndo) {
+  BuildMap(20);
+  using CI = RVevoMapContentInsertion;
+  ASSERT_NE(CI::AddBodyText(nodes[2], u"Body inside", true, false), nullptr);
+  ASSERT_NE(CI::AddBodyText(nodes[2], u"Body outside", false, false), nullptr);
+  ASSERT_NE(CI::AddCheckBoxDialog(nodes[5], u"Task", true, false, false), nullptr);
+  RGUIVevoMapConnection* line = nodes[6]->GetParentConnection();
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->GetLabel(), nullptr);
+  line->GetLabel()->SetText(u"Line text");
+  RColorSchema own;
+  own.paletteName = u"rainbow";
+  own.groups = {rainbow.groups.rbegin(), rainbow.groups.rend()};
+  own.type = 2;
+  own.con = 0;
+  RVevoMapColorSchemas::ApplyColorSchema(nodes[4], own, true, true, false, true);
+  nodes[7]->bForceColor = true;
+  nodes[7]->SetBackgroundColor(RColorRGBA(10, 20, 30, 255));
+  RGUIVevoMapNode* second = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  second->SetTitleText(u"Second", nullptr);
+  second->SetPosition(1200, 300);
+  editor->AddNode(second, new RGUIVevoMapNode(true), true, false, -1)->SetTitleText(u"Under", nullptr);
+  editor->OrderCanvasChildren();
+  Run(12);
+  const std::string before = State();
+
+  OpenList();
+  for (int theme : {12, 21, 2}) Tap(theme);
+  for (int i = 0; i < 3 && List(); ++i) {
+    Escape();
+    Run(3);
+  }
+  ASSERT_EQ(List(), nullptr);
+  Run(3);
+  EXPECT_EQ(State(), before);
+
+  OpenList();
+  Tap(2);
+  Tap(21);
+  TapOutside();
+  ASSERT_EQ(editor->mapTheme, 21);
+  Run(3);
+  const std::string after = State();
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(editor->Undo());
+  Run(3);
+  EXPECT_EQ(State(), before);
+  ASSERT_TRUE(editor->Redo());
+  Run(3);
+  EXPECT_EQ(State(), after);
+}
 
 // What follows a preview: the palette panel for themes that allow palettes
 // (the layout direction panel of layout themes is not part of the program),
