@@ -237,7 +237,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Puts one part of the states back onto the nodes they were taken from,
   // as restoring that part's snapshot would (the fonts as
   // RestoreFontSnapshotLater does); a node no longer alive or now in
-  // another editor than `editor` is left out.
+  // another editor than `editor` is left out. The frame part leaves the
+  // sprites to the shape part, which must follow it.
   static void RestoreStyleStates(const std::vector<RVevoMapNodeStyleState>& states,
                                  StylePart part, const RGUIVevoMapEditor* editor);
 

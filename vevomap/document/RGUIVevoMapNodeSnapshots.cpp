@@ -751,6 +751,19 @@ void RestoreParentLine(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   line->Invalidate();
 }
 
+// The text of the line from the parent as it was (a theme's colours and
+// fonts reach it): as a line snapshot with its label's format restores it.
+void RestoreLineLabel(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  if (!state.bHasLineLabel || !node->GetParentNode()) return;
+  RGUIVevoMapConnection* line = ParentLine(node);
+  RGUIEditTextMultiline* label = line && line->HasLabel() ? line->GetLabel() : nullptr;
+  if (!label) return;
+  label->SetTextFormat(state.lineLabelFormat);
+  label->SetContentAlignV(state.iLineLabelAlignV);
+  label->InvalidateAll(false);
+  label->Update();
+}
+
 // What the schema's stored form brings back: below a schema root the node
 // keeps its own groups and theme backgrounds.
 void RestoreSchema(RColorSchema& schema, const RColorSchema& saved) {
@@ -796,7 +809,14 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
   state.iDefaultTitleTextHeight = node->iDefaultTitleTextHeight;
   if (node->GetParentNode()) {
     state.bHasLine = true;
-    state.line = LineValues(ParentLine(node));
+    RGUIVevoMapConnection* line = ParentLine(node);
+    state.line = LineValues(line);
+    if (const RGUIEditTextMultiline* label =
+            line && line->HasLabel() ? line->GetLabel() : nullptr) {
+      state.bHasLineLabel = true;
+      state.iLineLabelAlignV = label->contentAlignV;
+      state.lineLabelFormat = label->GetTextFormat();
+    }
   }
   const RColorSchema& schema = node->colorSchema;
   state.colorSchema.paletteName = schema.paletteName;
@@ -833,12 +853,17 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   node->Invalidate();
   RestoreSchema(node->colorSchema, state.colorSchema);
   RestoreParentLine(node, state);
+  RestoreLineLabel(node, state);
 }
 
 void RestoreFrameState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
   // The sprites first: a rebuilt frame takes the colours set after it.
-  node->BuildFrameSprites(node->nsNodeShape, node->fNodeShapeAspectRatio, state.bShowShadow,
-                          state.bShowFrame, false, false, node->bForceShape);
+  // Without the forced-shape mark the shape part that follows makes new
+  // sprites whatever these are, and colours them from the node's fields
+  // set here: sprites built now would only be dropped.
+  if (state.bForceShape)
+    node->BuildFrameSprites(node->nsNodeShape, node->fNodeShapeAspectRatio, state.bShowShadow,
+                            state.bShowFrame, false, false, node->bForceShape);
   node->SetBackgroundColor(state.cBackgroundColor);
   node->cFrameColor = state.cFrameColor;
   node->SetFrameColor();

@@ -1,7 +1,8 @@
 #pragma once
 // RVevoMapNodeStyleState: one node's style as a theme record keeps it, by
-// value: colours, frame, shape, layout, the line from its parent, its
-// colour schema, its title's text format and default title height. The
+// value: colours, frame, shape, layout, the line from its parent with its
+// text's format, its colour schema, its title's text format and default
+// title height. The
 // same values as the node's colour, frame, shape, layout and font
 // snapshots hold, without their tag trees: a record of a whole map holds
 // one of these a node, and a theme preview reads them back at every pick.
@@ -61,6 +62,11 @@ struct RVevoMapNodeStyleState {
   // defaults when there was no line object) comes back with the node.
   bool bHasLine = false;
   Line line;
+  // The line's text, when it had one: its format and vertical alignment,
+  // which a theme's colours and fonts reach as they reach the titles.
+  bool bHasLineLabel = false;
+  int32_t iLineLabelAlignV = 0;
+  RSpriteTextFormat lineLabelFormat;
   // Groups and theme backgrounds count only at a schema root (level 0);
   // below one the node keeps its own, as the schema's stored form does.
   RColorSchema colorSchema;

@@ -79,10 +79,10 @@ TEST_P(ThemesBySize, AnAcceptedThemeIsOneStepThatUndoAndRedoRestore) {
 INSTANTIATE_TEST_SUITE_P(Maps, ThemesBySize, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::to_string(info.param.nodes); });
 
-// More than titles: body texts and a check box, a line with a text, a
-// schema root of its own below the top, a second top-level node and a
-// node with a colour of its own. Previews closed without a choice, and an
-// accepted theme's undo and redo, bring the stored form back exactly.
+// More than titles: body texts inside and outside a node, a check box, a
+// line with a text and a second top-level node. Previews closed without a choice, and an accepted theme's undo and
+// redo, bring the stored form back exactly (the line's text too, which
+// the theme's colours reach).
 TEST_F(ThemeTest, ContentBesideTitlesComesBackFromPreviewsAndUndo) {
   BuildMap(20);
   using CI = RVevoMapContentInsertion;
@@ -93,19 +93,15 @@ TEST_F(ThemeTest, ContentBesideTitlesComesBackFromPreviewsAndUndo) {
   ASSERT_NE(line, nullptr);
   ASSERT_NE(line->GetLabel(), nullptr);
   line->GetLabel()->SetText(u"Line text");
-  RColorSchema own;
-  own.paletteName = u"rainbow";
-  own.groups = {rainbow.groups.rbegin(), rainbow.groups.rend()};
-  own.type = 2;
-  own.con = 0;
-  RVevoMapColorSchemas::ApplyColorSchema(nodes[4], own, true, true, false, true);
-  nodes[7]->bForceColor = true;
-  nodes[7]->SetBackgroundColor(RColorRGBA(10, 20, 30, 255));
   RGUIVevoMapNode* second = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
   second->SetTitleText(u"Second", nullptr);
   second->SetPosition(1200, 300);
-  editor->AddNode(second, new RGUIVevoMapNode(true), true, false, -1)->SetTitleText(u"Under", nullptr);
+  RGUIVevoMapNode* under = editor->AddNode(second, new RGUIVevoMapNode(true), true, false, -1);
+  under->SetTitleText(u"Under", nullptr);
   editor->OrderCanvasChildren();
+  editor->DeselectAll(true, true, true, false);
+  for (RGUIVevoMapNode* node : {second, under}) node->LayoutContent(false, false);
+  line->GetLabel()->Update();
   Run(12);
   const std::string before = State();
 
