@@ -9,6 +9,7 @@
 #include "styles/RColorSchemaList.h"
 #include "styles/RGUIColorSchemaSlideIn.h"
 #include "styles/RStylesSetup.h"
+#include "vevomap/document/RUndoRecordDisposer.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 
 namespace {
@@ -54,6 +55,9 @@ void BM_ColorSchemaChoiceAndOk(benchmark::State& state) {
     palette = 1 - palette;
     state.PauseTiming();
     map.editor->Clear();
+    // The dropped records are freed while the user is idle, not during the
+    // next edit.
+    RUndoRecordDisposer::Flush();
     state.ResumeTiming();
   }
 }
@@ -66,6 +70,7 @@ void UndoOrRedo(benchmark::State& state, bool undo) {
   BenchMaps::Map& map = BenchMaps::CachedMap(static_cast<int>(state.range(0)));
   map.editor->Enable();
   map.editor->Clear();
+  RUndoRecordDisposer::Flush();
   Commit(map.nodes[0], undo ? 2 : 3);
   if (!undo) map.editor->Undo();
   for (auto _ : state) {

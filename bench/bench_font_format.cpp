@@ -4,7 +4,9 @@
 //   within 1.5x between the 1,000- and 10,000-node maps.
 // - BM_BoldSubnodesOfRoot: open on the root's title, "Apply to Subnodes",
 //   bold, Done (the step undone outside the timing): the whole map's
-//   titles change and are recorded; under 150 ms on 10,000 nodes.
+//   titles change and are recorded; under 150 ms on 10,000 nodes. The
+//   step undone before is dropped by the Done; its records are freed off
+//   the edit's thread.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -14,6 +16,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "styles/RGUIFontFormatSlideIn.h"
+#include "vevomap/document/RUndoRecordDisposer.h"
 
 namespace {
 
@@ -72,6 +75,9 @@ void BM_BoldSubnodesOfRoot(benchmark::State& state) {
     s.panel->OnCommand(501, nullptr, nullptr, nullptr);
     state.PauseTiming();
     editor->Undo();
+    // The step a Done drops is freed while the user is idle, not during
+    // the next edit.
+    RUndoRecordDisposer::Flush();
     state.ResumeTiming();
   }
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "render/RSpriteTextFormat.h"
 #include "gui/core/RGUIControl.h"
@@ -34,6 +35,7 @@ class RGUIVevoMapNodeChild;
 class RSprite;
 class RSpritePathAdvance;
 class RXMLTag;
+struct RVevoMapNodeStyleState;
 struct RVevoMapReadContext;
 
 class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
@@ -222,6 +224,23 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // keeps it (its user marks restored), and a node whose texts changed lays
   // out its contents at its next frame instead of now.
   static void RestoreFontSnapshotLater(RGUIVevoMapNode* node, const RXMLTag* tag);
+
+  // ---- Style states (RGUIVevoMapNodeSnapshots.cpp) ----
+  // The values of the colour, frame, shape, layout and font snapshots of a
+  // whole branch without their tags (a theme record's form). Appends the
+  // state of the node and of every node below it, in the order in which
+  // the restores take them.
+  static void StoreStyleStates(RGUIVevoMapNode* node,
+                               std::vector<RVevoMapNodeStyleState>& states);
+  // The parts a theme record puts back, in the order it does.
+  enum class StylePart { kColor, kFrame, kShape, kFontLater, kTitleHeight, kLayout };
+  // Puts one part of the states back onto the nodes they were taken from,
+  // as restoring that part's snapshot would (the fonts as
+  // RestoreFontSnapshotLater does); a node no longer alive or now in
+  // another editor than `editor` is left out. The frame part leaves the
+  // sprites to the shape part, which must follow it.
+  static void RestoreStyleStates(const std::vector<RVevoMapNodeStyleState>& states,
+                                 StylePart part, const RGUIVevoMapEditor* editor);
 
   // Removes one of the node's cross-links for good (the canvas deletes it).
   static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);

@@ -15,6 +15,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapNodeStyleState.h"
 
 namespace {
 
@@ -622,10 +623,8 @@ bool SameRuns(const RSpriteTextFormat& a, const RSpriteTextFormat& b) {
 // A text box's stored format, set only where it reads differently from the
 // box's own; the box lays itself out when it is next updated. The user's
 // marks come back either way. True when the text's look changed.
-bool SetStoredFormat(RGUIControl* control, const RXMLTag* saved) {
+bool SetStoredFormat(RGUIControl* control, const RSpriteTextFormat& format) {
   auto* text = static_cast<RGUIEditTextMultiline*>(control);
-  RSpriteTextFormat format;
-  format.LoadXml(saved);
   const RTextLayoutBase* layout = text->GetTextLayout();
   if (layout && SameRuns(layout->format, format)) {
     if (layout->format.uUserChanges != format.uUserChanges)
@@ -640,8 +639,11 @@ bool SetStoredFormat(RGUIControl* control, const RXMLTag* saved) {
 // update to be laid out. True when the text may have changed.
 bool ApplyTextTagLater(RGUIControl* control, const RXMLTag* tag, const RColorRGBA& defaultColor) {
   const RXMLTag* saved = tag->FindChild(u"RSpriteTextFormat");
-  if (control->ctControlType == kEditTextType && saved && !tag->HasAttribute(u"fHeight"))
-    return SetStoredFormat(control, saved);
+  if (control->ctControlType == kEditTextType && saved && !tag->HasAttribute(u"fHeight")) {
+    RSpriteTextFormat format;
+    format.LoadXml(saved);
+    return SetStoredFormat(control, format);
+  }
   ApplyTextTag(control, tag, defaultColor);
   return true;
 }
@@ -662,14 +664,29 @@ bool ApplyTextListLater(const RXMLTag* tag, const std::u16string& listName,
 
 // ReadFont's values; a node whose texts changed lays its contents out at
 // its next frame, one whose texts read as stored is left alone.
-SubNodeTags ReadFontLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
-  RColorRGBA titleColor{0, 0, 0, 254};
-  RColorRGBA bodyColor{0, 0, 0, 254};
+// The text colours a font reader gives a text whose tag names none: the
+// theme's, or a near-opaque black outside an editor.
+void DefaultTextColours(const RGUIVevoMapNode* node, RColorRGBA& title, RColorRGBA& body) {
+  title = {0, 0, 0, 254};
+  body = {0, 0, 0, 254};
   if (RGUIVevoMapEditor* editor = node->GetEditor();
       editor && IsControlAlive(editor, RGUIVevoMapEditor::kType)) {
-    titleColor = editor->themeStyle.cTitleText;
-    bodyColor = editor->themeStyle.cBodyText;
+    title = editor->themeStyle.cTitleText;
+    body = editor->themeStyle.cBodyText;
   }
+}
+
+// A node whose texts changed lays its contents out at its next frame.
+void LayOutContentLater(RGUIVevoMapNode* node) {
+  node->bContentLayoutPending = true;
+  node->InvalidateMeasure();
+  node->RequestTick();
+}
+
+SubNodeTags ReadFontLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
+  RColorRGBA titleColor;
+  RColorRGBA bodyColor;
+  DefaultTextColours(node, titleColor, bodyColor);
   bool changed = false;
   if (tag->GetAttributeBool(u"bGenerateTitles", false)) {
     RGUIControl* title = TitleText(node);
@@ -688,13 +705,212 @@ SubNodeTags ReadFontLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
   if (tag->GetAttributeBool(u"bGenerateHyperLinks", false))
     changed |= ApplyTextListLater(tag, u"HyperLinks", u"HyperText",
                                   ContentOfType(node, RGUIHyperLink::kType), bodyColor);
-  if (changed) {
-    node->bContentLayoutPending = true;
-    node->InvalidateMeasure();
-    node->RequestTick();
-  }
+  if (changed) LayOutContentLater(node);
   if (!tag->GetAttributeBool(u"bGenerateSubNodes", false)) return {};
   return {tag->FindChild(u"SubNodes"), 0};
+}
+
+// ---- Style states ----
+
+RVevoMapNodeStyleState::Line LineValues(const RGUIVevoMapConnection* line) {
+  RVevoMapNodeStyleState::Line values;
+  // No line object: the values an empty line tag reads as.
+  if (!line) return values;
+  values.bConnectionVisible = line->bConnectionVisible;
+  values.bUserSet = line->bUserSet;
+  values.cColor = line->cColor;
+  values.eLayoutType = line->eLayoutType;
+  values.eShapeOrigin = line->eShapeOrigin;
+  values.eShapeTarget = line->eShapeTarget;
+  values.epChild = line->epChild;
+  values.epParent = line->epParent;
+  values.fLineWidth = line->fLineWidth;
+  values.style = line->style;
+  values.type = line->type;
+  return values;
+}
+
+// As RestoreParentLine with the line's style tag: a style tag holds no
+// label format, so the label is left alone.
+void RestoreParentLine(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  if (!state.bHasLine || !node->GetParentNode()) return;
+  RGUIVevoMapConnection* line = ParentLine(node);
+  if (!line) return;
+  const RVevoMapNodeStyleState::Line& v = state.line;
+  line->bConnectionVisible = v.bConnectionVisible;
+  line->type = v.type;
+  line->style = v.style;
+  line->epParent = v.epParent;
+  line->epChild = v.epChild;
+  line->eShapeOrigin = v.eShapeOrigin;
+  line->eShapeTarget = v.eShapeTarget;
+  line->cColor = v.cColor;
+  line->fLineWidth = v.fLineWidth;
+  line->eLayoutType = v.eLayoutType;
+  line->bUserSet = v.bUserSet;
+  line->Invalidate();
+}
+
+// The text of the line from the parent as it was (a theme's colours and
+// fonts reach it): as a line snapshot with its label's format restores it.
+void RestoreLineLabel(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  if (!state.bHasLineLabel || !node->GetParentNode()) return;
+  RGUIVevoMapConnection* line = ParentLine(node);
+  RGUIEditTextMultiline* label = line && line->HasLabel() ? line->GetLabel() : nullptr;
+  if (!label) return;
+  label->SetTextFormat(state.lineLabelFormat);
+  label->SetContentAlignV(state.iLineLabelAlignV);
+  label->InvalidateAll(false);
+  label->Update();
+}
+
+// What the schema's stored form brings back: below a schema root the node
+// keeps its own groups and theme backgrounds.
+void RestoreSchema(RColorSchema& schema, const RColorSchema& saved) {
+  schema.paletteName = saved.paletteName;
+  schema.type = saved.type;
+  schema.con = saved.con;
+  schema.level = saved.level;
+  schema.startsAtRoot = saved.startsAtRoot;
+  if (saved.level != 0) return;
+  schema.groups = saved.groups;
+  schema.cThemeBackColors = saved.cThemeBackColors;
+}
+
+bool HasOtherTexts(const RGUIVevoMapNode* node) {
+  return !ContentOf(node, [](const RGUIControl* c) {
+            return IsBodyText(c) || c->ctControlType == kCheckBoxType ||
+                   c->ctControlType == kRadioButtonType ||
+                   c->ctControlType == RGUIHyperLink::kType;
+          }).empty();
+}
+
+void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
+  state.node = node;
+  state.cBackgroundColor = node->cBackgroundColor;
+  state.cFrameColor = node->cFrameColor;
+  state.bForceColor = node->bForceColor;
+  state.bShowFrame = node->bShowFrame;
+  state.bShowShadow = node->bShowShadow;
+  if (RGUIPanel* canvas = node->GetParentNode() ? nullptr : LiveCanvas(node)) {
+    state.bHasPanelBackground = true;
+    state.cPanelBackgroundColor = canvas->GetBackgroundColor();
+  }
+  state.bForceShape = node->bForceShape;
+  state.bLayoutSchemaRoot = node->bLayoutSchemaRoot;
+  state.nsNodeShape = node->nsNodeShape;
+  state.fNodeShapeAspectRatio = node->fNodeShapeAspectRatio;
+  state.eSubNodeLayout = node->eSubNodeLayout;
+  state.eSubNodeLayoutDirection = node->eSubNodeLayoutDirection;
+  state.fFrameThickness = node->fFrameThickness;
+  state.fSubNodeLayoutSpacing = node->fSubNodeLayoutSpacing;
+  state.x = node->GetTargetX();
+  state.y = node->GetTargetY();
+  state.iDefaultTitleTextHeight = node->iDefaultTitleTextHeight;
+  if (node->GetParentNode()) {
+    state.bHasLine = true;
+    RGUIVevoMapConnection* line = ParentLine(node);
+    state.line = LineValues(line);
+    if (const RGUIEditTextMultiline* label =
+            line && line->HasLabel() ? line->GetLabel() : nullptr) {
+      state.bHasLineLabel = true;
+      state.iLineLabelAlignV = label->contentAlignV;
+      state.lineLabelFormat = label->GetTextFormat();
+    }
+  }
+  const RColorSchema& schema = node->colorSchema;
+  state.colorSchema.paletteName = schema.paletteName;
+  state.colorSchema.type = schema.type;
+  state.colorSchema.con = schema.con;
+  state.colorSchema.level = schema.level;
+  state.colorSchema.startsAtRoot = schema.startsAtRoot;
+  if (schema.level == 0) {
+    state.colorSchema.groups = schema.groups;
+    state.colorSchema.cThemeBackColors = schema.cThemeBackColors;
+  }
+  const RGUIControl* title = TitleText(node);
+  state.cTitleColor = title ? title->GetTextColor() : kOpaqueBlack;
+  if (title) {
+    state.bHasTitle = true;
+    const RTextLayoutBase* layout = title->GetTextLayout();
+    state.titleFormat = layout ? layout->format : title->GetTextFormat();
+  }
+  if (HasOtherTexts(node))
+    state.otherFonts.reset(RGUIVevoMapNode::StoreFontSnapshot(node, false, false, true, true,
+                                                              true, true));
+}
+
+void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  node->SetBackgroundColor(state.cBackgroundColor);
+  node->cFrameColor = state.cFrameColor;
+  node->SetFrameColor();
+  node->bForceColor = state.bForceColor;
+  FollowGroupColors(node);
+  if (!node->GetParentNode() && state.bHasPanelBackground) {
+    if (RGUIPanel* canvas = LiveCanvas(node))
+      canvas->SetBackgroundColor(state.cPanelBackgroundColor);
+  }
+  node->Invalidate();
+  RestoreSchema(node->colorSchema, state.colorSchema);
+  RestoreParentLine(node, state);
+  RestoreLineLabel(node, state);
+}
+
+void RestoreFrameState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  // The sprites first: a rebuilt frame takes the colours set after it.
+  // Without the forced-shape mark the shape part that follows makes new
+  // sprites whatever these are, and colours them from the node's fields
+  // set here: sprites built now would only be dropped.
+  if (state.bForceShape)
+    node->BuildFrameSprites(node->nsNodeShape, node->fNodeShapeAspectRatio, state.bShowShadow,
+                            state.bShowFrame, false, false, node->bForceShape);
+  node->SetBackgroundColor(state.cBackgroundColor);
+  node->cFrameColor = state.cFrameColor;
+  node->SetFrameColor();
+  if (RGUIControl* title = TitleText(node)) title->SetTextColor(state.cTitleColor);
+  node->bForceColor = state.bForceColor;
+  FollowGroupColors(node);
+  node->Invalidate();
+}
+
+void RestoreShapeState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  node->BuildFrameSprites(state.nsNodeShape, state.fNodeShapeAspectRatio, state.bShowShadow,
+                          state.bShowFrame, false, false, state.bForceShape);
+  node->bForceShape = state.bForceShape;
+  node->Invalidate();
+}
+
+void RestoreFontStateLater(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  bool changed = false;
+  if (RGUIControl* title = TitleText(node)) {
+    if (state.bHasTitle) {
+      changed = SetStoredFormat(title, state.titleFormat);
+    } else {
+      // A title made since: its tag held no format, so it reads as defaults.
+      RColorRGBA titleColor;
+      RColorRGBA bodyColor;
+      DefaultTextColours(node, titleColor, bodyColor);
+      const RXMLTag empty(kTitleTextTag);
+      ApplyTextTag(title, &empty, titleColor);
+      changed = true;
+    }
+  }
+  if (changed) LayOutContentLater(node);
+  // The other texts lay the contents out on their own when they change.
+  if (state.otherFonts) ReadFontLater(node, state.otherFonts.get());
+}
+
+void RestoreLayoutState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
+  node->eSubNodeLayout = state.eSubNodeLayout;
+  node->eSubNodeLayoutDirection = state.eSubNodeLayoutDirection;
+  node->fSubNodeLayoutSpacing = state.fSubNodeLayoutSpacing;
+  node->bLayoutSchemaRoot = state.bLayoutSchemaRoot;
+  node->AnimateToPosition(state.x, state.y);
+  node->fFrameThickness = state.fFrameThickness;
+  node->bForceShape = state.bForceShape;
+  node->Invalidate();
+  node->InvalidateMeasure();
+  RestoreParentLine(node, state);
 }
 
 }  // namespace
@@ -760,6 +976,50 @@ void RGUIVevoMapNode::RestoreFontSnapshot(RGUIVevoMapNode* node, const RXMLTag* 
 }
 void RGUIVevoMapNode::RestoreFontSnapshotLater(RGUIVevoMapNode* node, const RXMLTag* tag) {
   RestoreBranch(node, tag, false, false, ReadFontLater);
+}
+
+// ---- Style states ----
+
+void RGUIVevoMapNode::StoreStyleStates(RGUIVevoMapNode* node,
+                                       std::vector<RVevoMapNodeStyleState>& states) {
+  if (!node) return;
+  // The order RestoreBranch walks a branch in.
+  std::vector<RGUIVevoMapNode*> stack{node};
+  while (!stack.empty()) {
+    RGUIVevoMapNode* current = stack.back();
+    stack.pop_back();
+    StoreStyleState(current, states.emplace_back());
+    for (const auto& [index, sub] : current->subNodes)
+      if (sub) stack.push_back(sub);
+  }
+}
+
+void RGUIVevoMapNode::RestoreStyleStates(const std::vector<RVevoMapNodeStyleState>& states,
+                                         StylePart part, const RGUIVevoMapEditor* editor) {
+  for (const RVevoMapNodeStyleState& state : states) {
+    RGUIVevoMapNode* node = state.node;
+    if (!node || !IsControlAlive(node, kType) || node->GetEditor() != editor) continue;
+    switch (part) {
+      case StylePart::kColor:
+        RestoreColorState(node, state);
+        break;
+      case StylePart::kFrame:
+        RestoreFrameState(node, state);
+        break;
+      case StylePart::kShape:
+        RestoreShapeState(node, state);
+        break;
+      case StylePart::kFontLater:
+        RestoreFontStateLater(node, state);
+        break;
+      case StylePart::kTitleHeight:
+        node->iDefaultTitleTextHeight = state.iDefaultTitleTextHeight;
+        break;
+      case StylePart::kLayout:
+        RestoreLayoutState(node, state);
+        break;
+    }
+  }
 }
 
 // ---- Line snapshot ----

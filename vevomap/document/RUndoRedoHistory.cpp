@@ -4,13 +4,14 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RUndoRedoData.h"
+#include "vevomap/document/RUndoRecordDisposer.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
 void RUndoRedoHistory::DeleteRecords(RUndoRedoEntry& entry) {
   // One record may serve as both sides of a step; delete it once.
   if (entry.redoData == entry.undoData) entry.redoData = nullptr;
-  delete entry.undoData;
-  delete entry.redoData;
+  RUndoRecordDisposer::Dispose(entry.undoData);
+  RUndoRecordDisposer::Dispose(entry.redoData);
   entry.undoData = nullptr;
   entry.redoData = nullptr;
 }

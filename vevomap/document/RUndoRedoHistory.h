@@ -5,7 +5,9 @@
 // steps, so one undo of a step bigger than the limit (a bulk delete of a
 // thousand nodes) still brings all of it back. Entries below the current index
 // are in effect and can be undone; those from it on can be redone. The
-// history owns every record its entries hold and deletes each exactly once;
+// history owns every record its entries hold and deletes each exactly once
+// (a large one on the thread of RUndoRecordDisposer, so that dropping a
+// branch's records does not hold up the edit that dropped them);
 // it never owns an entry's object but tells it (OnHistoryRelease) when it
 // drops the last entry that kept a detached object: an undone creation
 // dropped from the redo tail, or a deletion trimmed from the front.

@@ -1,6 +1,7 @@
 #include "vevomap/document/RVevoMapEditorUi.h"
 
 #include <atomic>
+#include <deque>
 
 #include "foundation/RAppLock.h"
 
@@ -9,6 +10,20 @@ namespace {
 RVevoMapEditorUi::Table& Storage() {
   static RVevoMapEditorUi::Table table;
   return table;
+}
+
+// Every table handed to readers, in the order installed: a reader may
+// still hold an earlier one, so none is freed (one a start-up, one a test).
+std::deque<RVevoMapEditorUi::Table>& Published() {
+  static auto* tables = new std::deque<RVevoMapEditorUi::Table>();
+  return *tables;
+}
+std::atomic<const RVevoMapEditorUi::Table*> gPublished{nullptr};
+
+// Under the application lock.
+void PublishTable(const RVevoMapEditorUi::Table& t) {
+  Published().push_back(t);
+  gPublished.store(&Published().back(), std::memory_order_release);
 }
 
 std::atomic<void (*)(RGUIVevoMapEditor*)> gEditorUpdate{nullptr};
@@ -139,12 +154,14 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.connectionExportSvg, table.connectionExportSvg);
   Merge(t.connectionExportPdf, table.connectionExportPdf);
   PublishHot(t);
+  PublishTable(t);
 }
 
 void RVevoMapEditorUi::Reset() {
   RMutexLock lock(GetAppLock());
   Storage() = Table();
   PublishHot(Storage());
+  PublishTable(Storage());
 }
 
 RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
@@ -162,7 +179,9 @@ RVevoMapEditorUi::Hot RVevoMapEditorUi::GetHot() {
              gConnectionInput.load(std::memory_order_acquire)};
 }
 
-RVevoMapEditorUi::Table RVevoMapEditorUi::Get() {
-  RMutexLock lock(GetAppLock());
-  return Storage();
+const RVevoMapEditorUi::Table& RVevoMapEditorUi::Get() {
+  // Read at every node of a map-wide pass: no lock and no copy.
+  static const Table kEmpty;
+  const Table* table = gPublished.load(std::memory_order_acquire);
+  return table ? *table : kEmpty;
 }

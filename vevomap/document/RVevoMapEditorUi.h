@@ -5,8 +5,9 @@
 // start-up with one explicit call (InstallVevoMapEditor); the document's
 // classes declare these operations under their own names and pass them on.
 // An unset entry does nothing and answers empty (null, false, a zero
-// rectangle). Main thread; the table is guarded by the application lock
-// for its one read or write.
+// rectangle). Main thread; Install and Reset take the application lock
+// and publish a new table, which Get reads without one (a table once read
+// stays valid to the end of the process).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -232,5 +233,5 @@ class RVevoMapEditorUi {
   static void Install(const Table& table);
   // Empties the table (tests).
   static void Reset();
-  static Table Get();
+  static const Table& Get();
 };

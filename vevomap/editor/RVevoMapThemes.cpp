@@ -70,20 +70,9 @@ RVevoMapThemeChange* RVevoMapThemes::TakeSnapshot(RGUIVevoMapEditor* editor) {
   change->iTheme = editor->mapTheme;
   if (RGUIPanel* canvas = editor->GetCanvas()) change->cBackground = canvas->GetBackgroundColor();
   for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) {
-    change->layouts[top].reset(RGUIVevoMapNode::StoreLayoutSnapshot(top, true, false));
-    change->colors[top].reset(RGUIVevoMapNode::StoreColorSnapshot(top, true, false));
-    change->frames[top].reset(RGUIVevoMapNode::StoreFrameSnapshot(top, true, false));
-    change->fonts[top].reset(
-        RGUIVevoMapNode::StoreFontSnapshot(top, true, true, true, true, true, true));
-    change->shapes[top].reset(RGUIVevoMapNode::StoreShapeSnapshot(top, true, false));
-    std::vector<RGUIVevoMapNode*> stack{top};
-    while (!stack.empty()) {
-      RGUIVevoMapNode* n = stack.back();
-      stack.pop_back();
-      change->titleHeights.emplace_back(n, n->iDefaultTitleTextHeight);
-      for (const auto& [index, sub] : n->subNodes)
-        if (sub) stack.push_back(sub);
-    }
+    RVevoMapThemeChange::Branch& branch = change->branches.emplace_back();
+    branch.top = top;
+    RGUIVevoMapNode::StoreStyleStates(top, branch.nodes);
   }
   return change;
 }
@@ -104,12 +93,7 @@ bool RVevoMapThemes::SetTheme(RGUIVevoMapEditor* editor, int id, bool record, bo
       RVevoMapThemeChange& pending = *editor->pendingThemeSnapshot;
       before->iTheme = pending.iTheme;
       before->cBackground = pending.cBackground;
-      before->layouts = std::move(pending.layouts);
-      before->colors = std::move(pending.colors);
-      before->frames = std::move(pending.frames);
-      before->fonts = std::move(pending.fonts);
-      before->shapes = std::move(pending.shapes);
-      before->titleHeights = std::move(pending.titleHeights);
+      before->branches = std::move(pending.branches);
       editor->pendingThemeSnapshot.reset();
     } else {
       before.reset(TakeSnapshot(editor));
@@ -160,8 +144,7 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   RGUIPanel* canvas = editor->GetCanvas();
   if (canvas) canvas->SetBackgroundColor(change->cBackground);
   // 3.
-  if (change->layouts.empty() && change->colors.empty() && change->frames.empty() &&
-      change->fonts.empty() && change->shapes.empty()) {
+  if (change->branches.empty()) {
     SetTheme(editor, id, false, false, false, nullptr);
     return;
   }
@@ -172,23 +155,28 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
   if (!restoreNodes) return;
   // 6. Shapes and fonts first: the contents are placed inside the shape
   // and measured in their fonts, so the layout comes back on top of them.
-  for (const auto& [node, tag] : change->colors) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreColorSnapshot(node, tag.get(), false);
-    node->InvalidateAll(false);
-    RVevoMapColorSchemas::ApplyColorSchemaDeferred(node, false, false, false, false);
+  // Each part is put back over every branch before the next part.
+  using Part = RGUIVevoMapNode::StylePart;
+  auto live = [editor](RGUIVevoMapNode* top) {
+    return IsMapNode(top) && top->GetEditor() == editor;
+  };
+  for (const RVevoMapThemeChange::Branch& branch : change->branches) {
+    if (!live(branch.top)) continue;
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kColor, editor);
+    branch.top->InvalidateAll(false);
+    RVevoMapColorSchemas::ApplyColorSchemaDeferred(branch.top, false, false, false, false);
   }
-  for (const auto& [node, tag] : change->frames) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreFrameSnapshot(node, tag.get(), false);
-    node->InvalidateAll(false);
+  for (const RVevoMapThemeChange::Branch& branch : change->branches) {
+    if (!live(branch.top)) continue;
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kFrame, editor);
+    branch.top->InvalidateAll(false);
   }
-  for (const auto& [node, tag] : change->shapes) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreShapeSnapshot(node, tag.get(), false);
-    // The snapshot holds the whole branch: every node's contents move with
+  for (const RVevoMapThemeChange::Branch& branch : change->branches) {
+    if (!live(branch.top)) continue;
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kShape, editor);
+    // The record holds the whole branch: every node's contents move with
     // its restored shape.
-    std::vector<RGUIVevoMapNode*> stack{node};
+    std::vector<RGUIVevoMapNode*> stack{branch.top};
     while (!stack.empty()) {
       RGUIVevoMapNode* n = stack.back();
       stack.pop_back();
@@ -198,21 +186,20 @@ void RVevoMapThemes::ReapplyStyles(RGUIVevoMapEditor* editor, const RVevoMapThem
         if (sub) stack.push_back(sub);
     }
   }
-  for (const auto& [node, tag] : change->fonts) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
+  for (const RVevoMapThemeChange::Branch& branch : change->branches) {
+    if (!live(branch.top)) continue;
     // Laid out at the next frame, once: a preview sets the fonts of its
     // theme on top of these before then.
-    RGUIVevoMapNode::RestoreFontSnapshotLater(node, tag.get());
-    MarkGroupsDirty(node);
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kFontLater, editor);
+    MarkGroupsDirty(branch.top);
   }
-  for (const auto& [node, height] : change->titleHeights) {
-    if (IsMapNode(node) && node->GetEditor() == editor) node->iDefaultTitleTextHeight = height;
-  }
-  for (const auto& [node, tag] : change->layouts) {
-    if (!IsMapNode(node) || node->GetEditor() != editor) continue;
-    RGUIVevoMapNode::RestoreLayoutSnapshot(node, tag.get(), false);
-    node->InvalidateAll(false);
-    RelayoutFromTop(node);
+  for (const RVevoMapThemeChange::Branch& branch : change->branches)
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kTitleHeight, editor);
+  for (const RVevoMapThemeChange::Branch& branch : change->branches) {
+    if (!live(branch.top)) continue;
+    RGUIVevoMapNode::RestoreStyleStates(branch.nodes, Part::kLayout, editor);
+    branch.top->InvalidateAll(false);
+    RelayoutFromTop(branch.top);
   }
   // 7.
   editor->bRelayoutRequested = true;

@@ -5,12 +5,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MapTestSupport.h"
 #include "foundation/RUndoRedoData.h"
+#include "foundation/RXMLTag.h"
 #include "gui/core/RGUIRegistry.h"
+#include "vevomap/document/RUndoRecordDisposer.h"
 #include "vevomap/document/RUndoRedoHistory.h"
 
 namespace {
@@ -266,6 +270,67 @@ const HistoryCase kHistoryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UndoHistoryTest, ::testing::ValuesIn(kHistoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Records freed off the edit's thread ----
+
+// A tag record that notes which thread deleted it.
+class ThreadNotingTag : public RXMLTag {
+ public:
+  ThreadNotingTag(std::vector<std::thread::id>& deleters, std::mutex& mutex, int children)
+      : RXMLTag(u"Record"), m_deleters(deleters), m_mutex(mutex) {
+    for (int i = 0; i < children; ++i) AddNewChild(u"Entry")->SetAttributeInt(u"n", i);
+  }
+  ~ThreadNotingTag() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deleters.push_back(std::this_thread::get_id());
+  }
+
+ private:
+  std::vector<std::thread::id>& m_deleters;
+  std::mutex& m_mutex;
+};
+
+// A redo tail replaced by a new step, a trimmed front and a cleared history
+// free their tag trees on the disposer's thread, each once, and all of them
+// by the flush; a tag without children and any other record go at once, on
+// the thread that dropped them.
+TEST(UndoRecordDisposerTest, DroppedTagTreesAreFreedElsewhereEachOnce) {
+  std::vector<std::thread::id> deleters;
+  std::mutex mutex;
+  auto deletedCount = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return deleters.size();
+  };
+  auto tree = [&] { return new ThreadNotingTag(deleters, mutex, 200); };
+  LoggingHistory history;
+  CountedObject object;
+  history.AddChanged(&object, 7052, tree(), tree(), false);
+  ASSERT_TRUE(history.Undo());
+  // The step undone is dropped by the next one.
+  history.AddChanged(&object, 7052, tree(), new ThreadNotingTag(deleters, mutex, 0), false);
+  ASSERT_TRUE(history.Undo());
+  // A record without children and a record of another kind: gone at once.
+  const int before = Deletions()[900];
+  history.AddChanged(&object, 7052, new ThreadNotingTag(deleters, mutex, 0), new CountedRecord(900),
+                     false);
+  EXPECT_EQ(Deletions()[900], before);
+  ASSERT_TRUE(history.Undo());
+  history.AddChanged(&object, 7052, tree(), tree(), false);
+  EXPECT_EQ(Deletions()[900], before + 1);
+  history.Clear();
+  RUndoRecordDisposer::Flush();
+  ASSERT_EQ(deletedCount(), 7u);
+  const std::thread::id here = std::this_thread::get_id();
+  // The first step's two trees and the second step's tree went to the
+  // disposer, as did the cleared fourth step's two; the childless tags of
+  // the second and third steps were freed here.
+  int elsewhere = 0;
+  for (const std::thread::id id : deleters) elsewhere += id != here;
+  EXPECT_EQ(elsewhere, 5);
+  // Nothing is queued once flushed: another flush returns at once.
+  RUndoRecordDisposer::Flush();
+  EXPECT_EQ(deletedCount(), 7u);
+}
 
 // ---- The map editor's history with real nodes ----
 

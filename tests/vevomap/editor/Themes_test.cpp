@@ -8,7 +8,10 @@
 #include <string>
 
 #include "ThemeTestSupport.h"
+#include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RVevoMapThemeChange.h"
+#include "vevomap/editor/RVevoMapContentInsertion.h"
 
 namespace {
 
@@ -75,6 +78,58 @@ TEST_P(ThemesBySize, AnAcceptedThemeIsOneStepThatUndoAndRedoRestore) {
 
 INSTANTIATE_TEST_SUITE_P(Maps, ThemesBySize, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::to_string(info.param.nodes); });
+
+// More than titles: body texts inside and outside a node, a check box, a
+// line with a text and a second top-level node. Previews closed without a choice, and an accepted theme's undo and
+// redo, bring the stored form back exactly (the line's text too, which
+// the theme's colours reach).
+TEST_F(ThemeTest, ContentBesideTitlesComesBackFromPreviewsAndUndo) {
+  BuildMap(20);
+  using CI = RVevoMapContentInsertion;
+  ASSERT_NE(CI::AddBodyText(nodes[2], u"Body inside", true, false), nullptr);
+  ASSERT_NE(CI::AddBodyText(nodes[2], u"Body outside", false, false), nullptr);
+  ASSERT_NE(CI::AddCheckBoxDialog(nodes[5], u"Task", true, false, false), nullptr);
+  RGUIVevoMapConnection* line = nodes[6]->GetParentConnection();
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(line->GetLabel(), nullptr);
+  line->GetLabel()->SetText(u"Line text");
+  RGUIVevoMapNode* second = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  second->SetTitleText(u"Second", nullptr);
+  second->SetPosition(1200, 300);
+  RGUIVevoMapNode* under = editor->AddNode(second, new RGUIVevoMapNode(true), true, false, -1);
+  under->SetTitleText(u"Under", nullptr);
+  editor->OrderCanvasChildren();
+  editor->DeselectAll(true, true, true, false);
+  for (RGUIVevoMapNode* node : {second, under}) node->LayoutContent(false, false);
+  line->GetLabel()->Update();
+  Run(12);
+  const std::string before = State();
+
+  OpenList();
+  for (int theme : {12, 21, 2}) Tap(theme);
+  for (int i = 0; i < 3 && List(); ++i) {
+    Escape();
+    Run(3);
+  }
+  ASSERT_EQ(List(), nullptr);
+  Run(3);
+  EXPECT_EQ(State(), before);
+
+  OpenList();
+  Tap(2);
+  Tap(21);
+  TapOutside();
+  ASSERT_EQ(editor->mapTheme, 21);
+  Run(3);
+  const std::string after = State();
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(editor->Undo());
+  Run(3);
+  EXPECT_EQ(State(), before);
+  ASSERT_TRUE(editor->Redo());
+  Run(3);
+  EXPECT_EQ(State(), after);
+}
 
 // What follows a preview: the palette panel for themes that allow palettes
 // (the layout direction panel of layout themes is not part of the program),
