@@ -134,7 +134,6 @@ void RMapDetailsPool::WorkerLoop() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       --m_running[task.list];
-      --m_runningTotal;
       if (!m_stopping && m_cancelStamps[task.list] == stamp) {
         // Into the mailbox without the application lock, which the frame
         // holds: workers go on reading while a frame runs. Only the first
@@ -148,6 +147,10 @@ void RMapDetailsPool::WorkerLoop() {
     }
     delete result;
     if (signal) Signal(task);
+    // Counted until its message is posted, so that no pending task means
+    // every result is already announced to its receiver.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_runningTotal;
   }
 }
 

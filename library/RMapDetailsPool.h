@@ -41,8 +41,9 @@ class RMapDetailsPool {
   // results of the list not yet posted are freed. Any thread, with or
   // without the application lock.
   void CancelFor(const RGUIBaseFileList* list);
-  // Tasks queued or running (all lists); results waiting in a mailbox are
-  // not counted.
+  // Tasks queued or running (all lists), a task counting until its result
+  // is announced to its receiver; results waiting in a mailbox are not
+  // counted.
   int GetPendingCount() const;
   // The results waiting for the list, oldest first; the caller owns them.
   // Main thread (the receiver of the signal).
