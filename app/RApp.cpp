@@ -171,6 +171,8 @@ void RApp::ShutDown() {
 // Asset groups.
 
 void RApp::AddAssetGroup(const std::u16string& name) {
+  // Decoded from now on, so the loading frame only uploads.
+  RAnimation::DecodeAhead(name);
   RMutexLock lock(GetAppLock());
   groupsToLoad.push_back(name);
   loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());

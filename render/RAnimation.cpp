@@ -1,9 +1,7 @@
 #include "render/RAnimation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -13,6 +11,7 @@
 #include "render/RFrameDamage.h"
 #include "render/RFont.h"
 #include "render/RGLCaps.h"
+#include "render/RGroupDecoder.h"
 #include "render/RImg.h"
 
 namespace {
@@ -101,31 +100,39 @@ void StoreGroup(RAnimationGroup& group) {
   TheCatalogue().groups[group.name] = group;
 }
 
-struct DecodedImage {
-  uint8_t* pixels = nullptr;  // malloc'd; null when the image did not decode
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t pixelType = 0;
-};
+std::vector<std::u16string> AssetNamesOf(const std::vector<RAnimationSequence*>& images) {
+  std::vector<std::u16string> names;
+  names.reserve(images.size());
+  for (const RAnimationSequence* image : images) names.push_back(image->assetPath);
+  return names;
+}
 
-// The images' pixels as they upload, decoded on up to four threads (this
-// one among them), in the list's order.
-std::vector<DecodedImage> DecodeImages(const std::vector<RAnimationSequence*>& images) {
-  std::vector<DecodedImage> decoded(images.size());
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < images.size(); i = next++) {
-      DecodedImage& image = decoded[i];
-      image.pixels = RImg::DecodeAssetForTexture(images[i]->assetPath, image.width, image.height,
-                                                 image.pixelType);
+// The pixels of the images, in their order: those decoded ahead when the
+// group was queued for it, the others decoded now.
+std::vector<RDecodedImage> DecodedImagesOf(const std::u16string& groupName,
+                                           const std::vector<RAnimationSequence*>& images) {
+  std::vector<std::u16string> aheadNames;
+  std::vector<RDecodedImage> ahead;
+  if (!RGroupDecoder::Take(groupName, aheadNames, ahead)) {
+    return RGroupDecoder::DecodeAll(AssetNamesOf(images));
+  }
+  std::map<std::u16string, size_t> aheadIndex;
+  for (size_t i = 0; i < aheadNames.size(); ++i) aheadIndex.emplace(aheadNames[i], i);
+  std::vector<RDecodedImage> decoded(images.size());
+  std::vector<RAnimationSequence*> late;
+  std::vector<size_t> lateAt;
+  for (size_t i = 0; i < images.size(); ++i) {
+    auto it = aheadIndex.find(images[i]->assetPath);
+    if (it == aheadIndex.end()) {
+      late.push_back(images[i]);
+      lateAt.push_back(i);
+      continue;
     }
-  };
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t helpers = std::min({cores, size_t{4}, images.size()}) - (images.empty() ? 0 : 1);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  for (std::thread& thread : threads) thread.join();
+    std::swap(decoded[i], ahead[it->second]);
+  }
+  for (RDecodedImage& unused : ahead) free(unused.pixels);
+  std::vector<RDecodedImage> now = RGroupDecoder::DecodeAll(AssetNamesOf(late));
+  for (size_t i = 0; i < now.size(); ++i) decoded[lateAt[i]] = now[i];
   return decoded;
 }
 
@@ -236,11 +243,12 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
   // Decoded on workers: only the uploads need this thread. Elsewhere an
   // upload would wait for a tick, so nothing is decoded and every image
   // fails at once, as an embedded image's load does there.
-  std::vector<DecodedImage> decoded =
-      RDevice::IsMainThread() ? DecodeImages(missing) : std::vector<DecodedImage>(missing.size());
+  std::vector<RDecodedImage> decoded =
+      RDevice::IsMainThread() ? DecodedImagesOf(groupName, missing)
+                              : std::vector<RDecodedImage>(missing.size());
   for (size_t i = 0; i < missing.size(); ++i) {
     RAnimationSequence& sequence = *missing[i];
-    const DecodedImage& image = decoded[i];
+    const RDecodedImage& image = decoded[i];
     RTextureUploadRequest request;
     request.name = sequence.assetPath;
     request.pixels = image.pixels;
@@ -264,6 +272,19 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
 
 bool RAnimation::LoadAnimations(const std::vector<std::u16string>& names) {
   for (const std::u16string& name : names) LoadAnimation(name);
+  return true;
+}
+
+bool RAnimation::DecodeAhead(const std::u16string& groupName) {
+  if (!RDevice::IsMainThread()) return false;
+  RAnimationGroup* group = FindAnimation(groupName);
+  if (!group || group->loaded) return false;
+  std::vector<RAnimationSequence*> missing;
+  for (auto& [name, sequence] : group->sequences) {
+    if (sequence.textureId == kNoTexture) missing.push_back(&sequence);
+  }
+  if (missing.empty()) return false;
+  RGroupDecoder::Queue(groupName, AssetNamesOf(missing));
   return true;
 }
 
@@ -296,6 +317,8 @@ bool RAnimation::UnloadAnimations(const std::vector<std::u16string>* names) {
   if (names) {
     for (const std::u16string& name : *names) UnloadAnimation(name);
   } else {
+    // Images decoded ahead for a later load would never be taken now.
+    RGroupDecoder::Stop();
     Catalogue& catalogue = TheCatalogue();
     catalogue.loadedGroups.clear();
     for (auto& [name, group] : catalogue.groups) UnloadAnimation(name);
@@ -319,6 +342,7 @@ bool RAnimation::ReloadAllTextures() {
 }
 
 void RAnimation::Shutdown() {
+  RGroupDecoder::Stop();
   Catalogue& catalogue = TheCatalogue();
   catalogue.groups.clear();
   // The font map goes too. Its families were normally deleted, with their

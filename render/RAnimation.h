@@ -73,6 +73,10 @@ class RAnimation {
   // The name is appended to the loaded-group list in any case.
   static bool LoadAnimation(const std::u16string& groupName);
   static bool LoadAnimations(const std::vector<std::u16string>& names);
+  // Starts decoding the images of a group that is not loaded yet on a worker
+  // thread, for the LoadAnimation that follows (RGroupDecoder). Main thread;
+  // false when there is nothing to decode or an unknown group.
+  static bool DecodeAhead(const std::u16string& groupName);
   // Leaves a group unloaded until a sprite draws one of its images: the
   // sprite asks for it (LoadForDraw) and the group loads before that draw,
   // so no frame shows the image missing. False for an unknown group.

@@ -183,6 +183,7 @@ bool Main_CreateShaderPrograms() {
     program = built;
     if (!complete) return false;
   }
+  glReleaseShaderCompiler();
   return true;
 }
 

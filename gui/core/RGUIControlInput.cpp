@@ -353,26 +353,9 @@ void RGUIControl::RequestFirstLayout(RGUIControl* child) {
 namespace {
 
 // Whether the owner named by a child may be read. A layout pass moves
-// thousands of children of one owner, each asking for its tick: the owner
-// last found live is taken as live again while no control was destroyed
-// since, without the registry's lock and lookup.
-// A few owners are remembered at once (the canvas and the nodes whose
-// parts change in turn), all forgotten at the first destruction.
-bool IsLiveOwner(const RGUIControl* owner) {
-  constexpr size_t kKnown = 16;
-  static thread_local const RGUIControl* known[kKnown] = {};
-  static thread_local uint64_t knownAt = 0;
-  const uint64_t destroyed = GetControlDestructionCount();
-  if (destroyed != knownAt) {
-    std::fill(std::begin(known), std::end(known), nullptr);
-    knownAt = destroyed;
-  }
-  const size_t slot = (reinterpret_cast<uintptr_t>(owner) >> 4) % kKnown;
-  if (owner == known[slot]) return true;
-  if (!IsControlLive(owner)) return false;
-  known[slot] = owner;
-  return true;
-}
+// thousands of children of one owner, each asking for its tick: the owners
+// found live are taken as live again while no control was destroyed since.
+bool IsLiveOwner(const RGUIControl* owner) { return IsControlLiveRemembered(owner); }
 
 }  // namespace
 

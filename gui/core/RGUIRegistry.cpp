@@ -108,12 +108,51 @@ std::vector<ControlRef> RefsOf(const std::vector<RGUIControl*>& controls) {
   return refs;
 }
 
+// A few controls found live, per thread. A control found live stays live
+// while no control is destroyed: walks that meet the same owners again and
+// again (a press passing through thousands of controls releases the same
+// list and panel each time) skip the lookup. All are forgotten at the first
+// destruction.
+struct RememberedLive {
+  static constexpr size_t kKnown = 16;
+  const RGUIControl* known[kKnown] = {};
+  uint64_t knownAt = 0;
+
+  static size_t SlotOf(const RGUIControl* control) {
+    return (reinterpret_cast<uintptr_t>(control) >> 4) % kKnown;
+  }
+  // Whether the control is remembered; no lock needed.
+  bool Has(const RGUIControl* control) {
+    const uint64_t destroyed = GetControlDestructionCount();
+    if (destroyed != knownAt) {
+      std::fill(std::begin(known), std::end(known), nullptr);
+      knownAt = destroyed;
+    }
+    return control && control == known[SlotOf(control)];
+  }
+  // Remembers a control known to be live without looking it up.
+  void Add(const RGUIControl* control) {
+    Has(nullptr);  // forgets the others first when a control was destroyed
+    if (control) known[SlotOf(control)] = control;
+  }
+};
+
+thread_local RememberedLive g_rememberedLive;
+
+// IsLiveLocked through the remembered controls (lock held).
+bool IsLiveRemembered(const RGUIControl* control) {
+  if (g_rememberedLive.Has(control)) return true;
+  if (!IsLiveLocked(control)) return false;
+  g_rememberedLive.Add(control);
+  return true;
+}
+
 // The parent that owns the control (lists it as a child), when live. A
 // removed child keeps its old parent pointer; the ownership test keeps the
 // walks from following it.
 RGUIControl* OwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsLiveLocked(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
+  if (!IsLiveRemembered(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
   return parent;
 }
 
@@ -175,6 +214,13 @@ bool IsControlLive(const RGUIControl* control) {
   if (!control) return false;
   RMutexLock lock(GetAppLock());
   return IsLiveLocked(control);
+}
+
+bool IsControlLiveRemembered(const RGUIControl* control) {
+  if (!control) return false;
+  if (g_rememberedLive.Has(control)) return true;
+  RMutexLock lock(GetAppLock());
+  return IsLiveRemembered(control);
 }
 
 uint64_t GetControlDestructionCount() {
@@ -410,7 +456,7 @@ void SetLastClickedControl(RGUIControl* control) {
 void ReleaseMouseCapture() {
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
-  RGUIControl* control = IsLiveLocked(r.pressCapture) ? r.pressCapture : nullptr;
+  RGUIControl* control = IsLiveRemembered(r.pressCapture) ? r.pressCapture : nullptr;
   for (; control; control = OwningParent(control)) control->bPressed = false;
   r.pressCapture = nullptr;
 }
@@ -431,6 +477,9 @@ void ReleasePressCaptures() {
 
 void CapturePress(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
+  // Live: its caller is handling it. Remembered, its release (by the next
+  // control the press passes) needs no lookup.
+  g_rememberedLive.Add(control);
   Registry& r = Reg();
   r.pressCapture = control;
   r.lastPressed = control;

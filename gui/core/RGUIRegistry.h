@@ -24,6 +24,10 @@ bool IsControlValid(const RGUIControl* control);
 bool IsControlPendingDeletion(const RGUIControl* control);
 // Constructed and not yet destroyed (pending ones included).
 bool IsControlLive(const RGUIControl* control);
+// IsControlLive for walks that meet the same few controls again and again:
+// a few found live are remembered until the next destruction. Any thread
+// (each remembers its own).
+bool IsControlLiveRemembered(const RGUIControl* control);
 size_t GetLiveControlCount();
 // How many controls were destroyed so far: a pointer found live stays live
 // while this count is unchanged, so a walk over many controls checks each
@@ -77,7 +81,8 @@ void ReleaseMouseCapture();
 void ReleaseHandleCapture();
 // Both of the above under one lock: each control a press passes runs them.
 void ReleasePressCaptures();
-// The control becomes the press capture and the last pressed control.
+// The control becomes the press capture and the last pressed control. It
+// must be live (its caller is handling the press).
 void CapturePress(RGUIControl* control);
 // Clears the press times of every live control except the given one.
 void CancelLongPressExcept(RGUIControl* control);

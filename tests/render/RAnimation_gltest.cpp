@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/RGLHeaders.h"
+#include "render/RGroupDecoder.h"
 #include "support/GLHarness.h"
 
 namespace {
@@ -76,6 +77,39 @@ TEST_F(RAnimationGLTest, UnloadingDeletesTheGroupsTexturesAndReloadMakesThemAgai
   }
   EXPECT_NE(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")->textureId, kNoTexture);
   EXPECT_NE(RAnimation::FindSequence(u"Icons/Simple/64x64", u"Star")->textureId, kNoTexture);
+}
+
+// Each texture of the group, level 0 read back as RGBA.
+std::vector<std::vector<uint8_t>> GroupPixels(const std::u16string& groupName) {
+  std::vector<std::vector<uint8_t>> pixels;
+  for (const auto& [name, sequence] : RAnimation::FindAnimation(groupName)->sequences) {
+    glBindTexture(GL_TEXTURE_2D, sequence.textureId);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<uint8_t> level(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    pixels.push_back(std::move(level));
+  }
+  return pixels;
+}
+
+TEST_F(RAnimationGLTest, AGroupDecodedAheadUploadsTheSamePixels) {
+  const std::u16string group = u"Icons/Simple/32x32";
+  ASSERT_TRUE(RAnimation::LoadAnimation(group));
+  const std::vector<std::vector<uint8_t>> plain = GroupPixels(group);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_TRUE(RAnimation::UnloadAnimation(group));
+
+  ASSERT_TRUE(RAnimation::DecodeAhead(group));
+  EXPECT_TRUE(RGroupDecoder::IsQueued(group));
+  ASSERT_TRUE(RAnimation::LoadAnimation(group));
+  EXPECT_FALSE(RGroupDecoder::IsQueued(group));  // taken by the load
+  EXPECT_EQ(GroupPixels(group), plain);
+  // Loaded, there is nothing left to decode ahead; an unknown group has none.
+  EXPECT_FALSE(RAnimation::DecodeAhead(group));
+  EXPECT_FALSE(RAnimation::DecodeAhead(u"No/Such/Group"));
 }
 
 }  // namespace

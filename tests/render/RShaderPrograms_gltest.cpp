@@ -111,6 +111,17 @@ TEST_F(ShaderProgramsTest, EveryProgramBuildsWithEveryName) {
   EXPECT_EQ(static_cast<uint32_t>(current), P::Get(P::ShaderTextured).program);
 }
 
+TEST_F(ShaderProgramsTest, ProgramsBuiltAfterTheSetStillCompileAndLink) {
+  // Building the set lets the driver drop its compiler's resources; a later
+  // program (a new context, say) brings them back.
+  ASSERT_TRUE(Main_CreateShaderPrograms());
+  const uint32_t program =
+      Main_BuildShaderProgram(P::VertexSource(P::ShaderColour), P::FragmentSource(P::ShaderColour));
+  ASSERT_NE(program, 0u);
+  EXPECT_TRUE(glIsProgram(program));
+  glDeleteProgram(program);
+}
+
 TEST_F(ShaderProgramsTest, BrokenSourcesGiveNoHandle) {
   EXPECT_EQ(Main_CompileShader(GL_VERTEX_SHADER, "#version 150\nvoid main() { nonsense }\n"), 0u);
   EXPECT_EQ(Main_BuildShaderProgram(P::VertexSource(P::ShaderColour), "void main() { x }"), 0u);

@@ -501,6 +501,48 @@ TEST_F(RegistryTest, ReleasingCapturesClearsTheChainOfOwners) {
   ReleaseHandleCapture();
 }
 
+// A press remembers its capture and the capture's owners as live, so the
+// next release looks nothing up; a destruction in between ends that, and the
+// release reads no destroyed control (the sanitizer build would report it).
+TEST_F(RegistryTest, ARememberedCaptureOrOwnerDestroyedBeforeTheReleaseIsNotRead) {
+  for (const bool destroyCapture : {true, false}) {
+    SCOPED_TRACE(destroyCapture ? "the capture destroyed" : "its owner destroyed");
+    auto root = std::make_unique<Named>("root");
+    auto* panel = new Named("panel");
+    auto* button = new Named("button");
+    root->AddChild(panel);
+    panel->AddChild(button);
+    // Twice, so the release has remembered the owners too.
+    for (int i = 0; i < 2; ++i) {
+      CapturePress(button);
+      EXPECT_TRUE(IsControlLiveRemembered(button));
+      EXPECT_TRUE(IsControlLiveRemembered(panel));
+      ReleaseMouseCapture();
+    }
+    root->bPressed = true;
+    CapturePress(button);
+    if (destroyCapture) {
+      delete button;
+      EXPECT_FALSE(IsControlLiveRemembered(button));
+      ReleaseMouseCapture();
+      EXPECT_TRUE(root->bPressed);  // nothing left to release
+    } else {
+      // The button keeps its old parent pointer to the destroyed panel.
+      panel->RemoveChild(button);
+      root->RemoveChild(panel);
+      delete panel;
+      EXPECT_FALSE(IsControlLiveRemembered(panel));
+      button->bPressed = true;
+      ReleaseMouseCapture();
+      EXPECT_FALSE(button->bPressed);
+      EXPECT_TRUE(root->bPressed);  // the walk stopped at the destroyed owner
+      delete button;
+    }
+    EXPECT_EQ(GetPressCapture(), nullptr);
+    EXPECT_FALSE(IsControlLiveRemembered(nullptr));
+  }
+}
+
 int g_clearAudio = 0;
 int g_clearHandlers = 0;
 std::vector<std::string> g_reRegisterSteps;
