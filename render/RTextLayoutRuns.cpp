@@ -18,10 +18,11 @@ RFont::RFontTTF* LoadedRegular(RFont* family) {
   return face != nullptr && face->_LoadInfo() ? face : nullptr;
 }
 
-bool HasGlyph(RFont* family, char16_t c) {
-  RFont::RFontTTF* face = LoadedRegular(family);
+bool HasGlyph(RFont::RFontTTF* face, char16_t c) {
   return face != nullptr && face->GetGlyphForChar(c) != nullptr;
 }
+
+bool HasGlyph(RFont* family, char16_t c) { return HasGlyph(LoadedRegular(family), c); }
 
 // Walks the font runs forward, looking each name up once per run.
 class FamilyCursor {
@@ -120,12 +121,16 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
     writeFont(RSpriteTextFormat::DefaultFontName(), first, last - 1);
     current = defaultFamily;
   }
-  if (LoadedRegular(current) == nullptr) return;
+  // Faces, once loaded, stay loaded: each is looked up once, not per
+  // character.
+  RFont::RFontTTF* currentFace = LoadedRegular(current);
+  if (currentFace == nullptr) return;
+  RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
 
   for (uint32_t p = first; p < last; ++p) {
     const char16_t c = sText[p];
-    if (IsLineBreakChar(c) || HasGlyph(current, c)) continue;
-    if (HasGlyph(defaultFamily, c)) {
+    if (IsLineBreakChar(c) || HasGlyph(currentFace, c)) continue;
+    if (HasGlyph(defaultFace, c)) {
       const uint32_t e = FallbackRangeEnd(p, last, defaultFamily, current);
       writeFont(RSpriteTextFormat::DefaultFontName(), p, e);
       p = e;
