@@ -100,6 +100,24 @@
 // What is left of an empty title box is mostly the two control records
 // (editor 968 B, content 720 B): the goal needs a box that is not two
 // controls while it rests.
+//
+// After the text layout stopped asking the same questions glyph by glyph
+// (a nested take of a lock is inline; font fallback asks each face about
+// each character once per scan and looks its faces up once; itemising
+// looks a family's face up once per font run; line breaking and placing
+// remember the text height over its run; the decoration passes skip what
+// no run sets and take one colour for a text of one colour) and the two
+// records lost their holes. Release, 50,000 objects, CPU medians of seven
+// runs interleaved with the code before, load 29 to 32; instructions by
+// callgrind over five passes of 5,000 boxes, the first pass's font loading
+// left out:
+//   records: editor 968 -> 936 B, content 720 -> 704 B
+//   title box, empty                    1920 -> 1872 B   (goal 600)
+//   title box laid out, never edited    3178 -> 3130 B   (goal 1500)
+//   single-line box with a title        2566 -> 2518 B
+//   50,000 title boxes built, laid out  594 -> 540 ms    (goal 250)
+//   one title set and laid out          86,300 -> 68,100 instructions
+//   enter and leave edit mode           8.4 -> 7.1 us
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

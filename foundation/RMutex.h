@@ -16,11 +16,26 @@ class RMutex {
   RMutex(const RMutex&) = delete;
   RMutex& operator=(const RMutex&) = delete;
 
-  void Lock();
-  void Unlock();
+  // A nested take or release only counts, here in the header: text layout
+  // takes the application lock many times per character.
+  void Lock() {
+    if (IsHeldByCurrentThread()) {
+      ++m_depth;
+      return;
+    }
+    LockFirst();
+  }
+  void Unlock() {
+    if (--m_depth != 0) return;
+    UnlockLast();
+  }
 
-  // True when the calling thread holds the lock (at any depth).
-  bool IsHeldByCurrentThread() const;
+  // True when the calling thread holds the lock (at any depth). Only the
+  // calling thread stores its own token, so a stale read never shows it
+  // falsely.
+  bool IsHeldByCurrentThread() const {
+    return m_owner.load(std::memory_order_relaxed) == ThreadToken();
+  }
   // The caller holds the lock once (not nested): when another thread waits
   // for it, that thread gets it before the caller takes it back, so that a
   // job working in steps lets the main thread draw between them (a plain
@@ -31,6 +46,14 @@ class RMutex {
   bool HasWaiters() const { return m_waiting.load() != 0; }
 
  private:
+  // A value unique to the calling thread while it runs, never 0.
+  static uintptr_t ThreadToken() {
+    static thread_local char token;
+    return reinterpret_cast<uintptr_t>(&token);
+  }
+  void LockFirst();
+  void UnlockLast();
+
   std::recursive_mutex m_mutex;
   // The holder's thread token (0 = free): written only by the holder, read
   // by any thread.
@@ -45,9 +68,9 @@ class RMutex {
 // Holds an RMutex for the rest of the scope (also when an exception leaves it).
 class RMutexLock {
  public:
-  explicit RMutexLock(RMutex& mutex);
-  explicit RMutexLock(RMutex* mutex);
-  ~RMutexLock();
+  explicit RMutexLock(RMutex& mutex) : m_mutex(&mutex) { m_mutex->Lock(); }
+  explicit RMutexLock(RMutex* mutex) : m_mutex(mutex) { m_mutex->Lock(); }
+  ~RMutexLock() { m_mutex->Unlock(); }
   RMutexLock(const RMutexLock&) = delete;
   RMutexLock& operator=(const RMutexLock&) = delete;
 

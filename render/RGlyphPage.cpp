@@ -103,6 +103,7 @@ const RFontGlyph* RFont::RFontTTF::GetGlyphForChar(uint32_t code) {
   if (!m_loaded) return nullptr;
   const int32_t index = GlyphIndexLocked(code);
   if (index == 0) return (code == 13 || code == 10) ? &kEmptyGlyph : nullptr;
+  if (const RFontGlyph* glyph = FindGlyphLocked(index)) return glyph;
   return GetGlyphByIndex(index);
 }
 

@@ -42,6 +42,12 @@ template <typename T, typename IsSet, typename Emit>
 void ForEachStretch(const RTextLayoutBase& layout, const RTextLayoutLine& line,
                     const RRunMap<T>& map, const T& def, IsSet isSet, bool byColour,
                     bool byHeight, Emit emit) {
+  // Most texts set no underline, strike-out or selection anywhere: then
+  // no placement starts a stretch.
+  if (!isSet(def) && std::none_of(map.begin(), map.end(),
+                                  [&](const auto& entry) { return isSet(entry.second); })) {
+    return;
+  }
   const auto& P = line.placements;
   const size_t n = P.size();
   size_t s = 0;
@@ -153,15 +159,21 @@ void RTextLayoutBase::RebuildSelectionPass(uint32_t firstLine, bool wholeLine) {
 void RTextLayoutBase::RebuildTextColorsPass(uint32_t firstLine, bool wholeLine) {
   const RColorRGBA colour0 = GetRunValueAt(format.mpTextColor, 0, format.cDefaultTextColor);
   const auto end = PassEnd(mpLines, wholeLine, ActivePassEnd());
+  // One colour for the whole text (none set, or one from its start): every
+  // placement takes the colour at 0.
+  const auto& map = format.mpTextColor;
+  const bool oneColour = wholeLine || map.empty() || (map.size() == 1 && map.begin()->first == 0);
   static thread_local std::vector<RColorRGBA> colours;
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
     colours.clear();
-    for (const RTextGlyphPlacement& p : line.placements) {
-      colours.push_back(wholeLine ? colour0
-                                  : GetRunValueAt(format.mpTextColor,
-                                                  static_cast<uint32_t>(p.first),
-                                                  format.cDefaultTextColor));
+    if (oneColour) {
+      colours.assign(line.placements.size(), colour0);
+    } else {
+      for (const RTextGlyphPlacement& p : line.placements) {
+        colours.push_back(
+            GetRunValueAt(map, static_cast<uint32_t>(p.first), format.cDefaultTextColor));
+      }
     }
     line.SetColours(colours.data());
   }

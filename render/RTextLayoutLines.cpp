@@ -40,6 +40,16 @@ struct FaceMemo {
 };
 thread_local FaceMemo t_faceMemo;
 
+// The text height HeightAt found last and the characters [from, to) over
+// which it holds; forgotten at every line layout, as the face is.
+struct HeightMemo {
+  const RTextLayoutBase* owner = nullptr;
+  uint32_t from = 1;
+  uint32_t to = 0;
+  float height = 0.0f;
+};
+thread_local HeightMemo t_heightMemo;
+
 // Kerning pairs asked during one line layout: measuring and placing ask for
 // the same pairs, each through the face's lock. Entries of earlier layouts
 // (whose faces may be gone) are told apart by the layout's number.
@@ -423,6 +433,17 @@ void RunBounds(const RRunMap<T>& map, uint32_t pos, uint32_t& from, uint32_t& to
   to = next == map.end() ? 0xffffffffu : next->first;
 }
 
+// The text height at pos: measuring and placing ask it for every glyph, in
+// character order.
+float HeightAt(const RTextLayoutBase& layout, uint32_t pos) {
+  HeightMemo& memo = t_heightMemo;
+  if (memo.owner == &layout && pos >= memo.from && pos < memo.to) return memo.height;
+  uint32_t from = 0, to = 0;
+  RunBounds(layout.format.mpTextHeight, pos, from, to);
+  memo = HeightMemo{&layout, from, to, layout.format.GetTextHeightAt(pos)};
+  return memo.height;
+}
+
 }  // namespace
 
 RFont::RFontTTF* RTextLayoutBase::FaceAt(const RFont* family, uint32_t pos) const {
@@ -475,6 +496,7 @@ void RTextLayoutBase::StoreEmptyLine(uint32_t key, uint32_t formatPos, float y) 
 uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   RMutexLock lock(GetAppLock());
   t_faceMemo = FaceMemo{};  // the format may have changed since
+  t_heightMemo = HeightMemo{};
   t_kerning.Forget();
   if (mpRuns.empty()) {
     mpLines.clear();
@@ -553,7 +575,7 @@ void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& 
     }
   }
   p.faceSlot = static_cast<uint8_t>(slot - scratch.faces.begin());
-  const float height = format.GetTextHeightAt(static_cast<uint32_t>(e.first));
+  const float height = HeightAt(*this, static_cast<uint32_t>(e.first));
   // The first placement sets both; on equal heights the earlier face stays.
   if (scratch.placements.empty() || height > line.height) {
     line.height = height;
@@ -696,7 +718,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     while (j < n && firstAt(j) == clusterFirst) ++j;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = format.GetTextHeightAt(first);
+    const float height = HeightAt(*this, first);
     const float scale = height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
@@ -748,7 +770,7 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     while (k >= 0 && firstAt(k) == clusterFirst) --k;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = format.GetTextHeightAt(first);
+    const float height = HeightAt(*this, first);
     const float scale = height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
@@ -835,7 +857,7 @@ void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
   for (size_t k = 0; k < placements.size(); ++k) {
     const RTextGlyphPlacement& p = placements[k];
     RFont::RFontTTF* face = line.FaceOf(p);
-    const float height = format.GetTextHeightAt(static_cast<uint32_t>(p.first));
+    const float height = HeightAt(*this, static_cast<uint32_t>(p.first));
     const float scale = height / Resolution(face);
     if (face != nullptr && !face->IsRightToLeft() && havePrev && prevFace == face &&
         std::fabs(prevHeight - height) < 1e-6f) {

@@ -18,9 +18,57 @@ RFont::RFontTTF* LoadedRegular(RFont* family) {
   return face != nullptr && face->_LoadInfo() ? face : nullptr;
 }
 
-bool HasGlyph(RFont* family, char16_t c) {
-  RFont::RFontTTF* face = LoadedRegular(family);
+bool HasGlyph(RFont::RFontTTF* face, char16_t c) {
   return face != nullptr && face->GetGlyphForChar(c) != nullptr;
+}
+
+bool HasGlyph(RFont* family, char16_t c) { return HasGlyph(LoadedRegular(family), c); }
+
+// Whether one face draws the characters of [base, end) of a text, each
+// asked of the face at most once: the fallback scan asks again for the
+// characters after every fallback stretch. Faces, once loaded, stay loaded,
+// so an answer stays true for the scan.
+class GlyphPresence {
+ public:
+  GlyphPresence(const std::u16string& text, uint32_t base, uint32_t end,
+                std::vector<int8_t>& known)
+      : m_text(text), m_base(base), m_known(known) {
+    m_known.assign(end - base, -1);
+  }
+  void SetFace(RFont::RFontTTF* face) {
+    if (face == m_face) return;
+    m_face = face;
+    std::fill(m_known.begin(), m_known.end(), int8_t{-1});
+  }
+  bool Has(uint32_t p) {
+    int8_t& known = m_known[p - m_base];
+    if (known < 0) known = HasGlyph(m_face, m_text[p]) ? 1 : 0;
+    return known != 0;
+  }
+
+ private:
+  const std::u16string& m_text;
+  uint32_t m_base;
+  std::vector<int8_t>& m_known;
+  RFont::RFontTTF* m_face = nullptr;
+};
+
+// The end of a fallback stretch from p: on while the fallback draws the
+// next character (breaks go along), then back while the current font
+// draws the last one.
+template <typename FallbackHas, typename CurrentHas>
+uint32_t StretchEnd(const std::u16string& text, uint32_t p, uint32_t last,
+                    FallbackHas&& fallbackHas, CurrentHas&& currentHas) {
+  uint32_t i = p;
+  while (i + 1 < last) {
+    if (!IsLineBreakChar(text[i + 1]) && !fallbackHas(i + 1)) break;
+    ++i;
+  }
+  while (i > p) {
+    if (!IsLineBreakChar(text[i]) && !currentHas(i)) break;
+    --i;
+  }
+  return i;
 }
 
 // Walks the font runs forward, looking each name up once per run.
@@ -81,18 +129,9 @@ bool RTextLayoutBase::IsDigitChar(char16_t c) {
 
 uint32_t RTextLayoutBase::FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback,
                                            RFont* current) const {
-  uint32_t i = p;
-  while (i + 1 < last) {
-    const char16_t c = sText[i + 1];
-    if (!IsLineBreakChar(c) && !HasGlyph(fallback, c)) break;
-    ++i;
-  }
-  while (i > p) {
-    const char16_t c = sText[i];
-    if (!IsLineBreakChar(c) && !HasGlyph(current, c)) break;
-    --i;
-  }
-  return i;
+  return StretchEnd(
+      sText, p, last, [&](uint32_t i) { return HasGlyph(fallback, sText[i]); },
+      [&](uint32_t i) { return HasGlyph(current, sText[i]); });
 }
 
 void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
@@ -120,21 +159,37 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
     writeFont(RSpriteTextFormat::DefaultFontName(), first, last - 1);
     current = defaultFamily;
   }
-  if (LoadedRegular(current) == nullptr) return;
+  // Faces, once loaded, stay loaded: each is looked up once, not per
+  // character.
+  RFont::RFontTTF* currentFace = LoadedRegular(current);
+  if (currentFace == nullptr) return;
+  RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
+  static thread_local std::vector<int8_t> currentKnown;
+  static thread_local std::vector<int8_t> fallbackKnown;
+  GlyphPresence currentHas(sText, first, last, currentKnown);
+  currentHas.SetFace(currentFace);
+  GlyphPresence fallbackHas(sText, first, last, fallbackKnown);
+  auto stretchEnd = [&](uint32_t p, RFont::RFontTTF* fallbackFace) {
+    fallbackHas.SetFace(fallbackFace);
+    return StretchEnd(
+        sText, p, last, [&](uint32_t i) { return fallbackHas.Has(i); },
+        [&](uint32_t i) { return currentHas.Has(i); });
+  };
 
   for (uint32_t p = first; p < last; ++p) {
     const char16_t c = sText[p];
-    if (IsLineBreakChar(c) || HasGlyph(current, c)) continue;
-    if (HasGlyph(defaultFamily, c)) {
-      const uint32_t e = FallbackRangeEnd(p, last, defaultFamily, current);
+    if (IsLineBreakChar(c) || currentHas.Has(p)) continue;
+    if (HasGlyph(defaultFace, c)) {
+      const uint32_t e = stretchEnd(p, defaultFace);
       writeFont(RSpriteTextFormat::DefaultFontName(), p, e);
       p = e;
       continue;
     }
     const std::u16string name = FindFallbackFontName(c);
     RFont* fallback = name.empty() ? nullptr : RFont::Find(name);
-    if (LoadedRegular(fallback) == nullptr) continue;
-    const uint32_t e = FallbackRangeEnd(p, last, fallback, current);
+    RFont::RFontTTF* fallbackFace = LoadedRegular(fallback);
+    if (fallbackFace == nullptr) continue;
+    const uint32_t e = stretchEnd(p, fallbackFace);
     writeFont(name, p, e);
     p = e;
   }
@@ -220,6 +275,8 @@ void RTextLayoutBase::ItemizeRuns(uint32_t start) {
     mpRuns.emplace(RunKey{first, last}, RTextLayoutRun{first, last, family, rtl, {}});
   };
 
+  RFont* ownFamily = nullptr;
+  RFont::RFontTTF* ownFace = nullptr;
   for (uint32_t p = start; p < length; ++p) {
     const char16_t c = sText[p];
     if (IsLineBreakChar(c)) {
@@ -231,7 +288,14 @@ void RTextLayoutBase::ItemizeRuns(uint32_t start) {
       runStart = p + 1;
       continue;
     }
-    RFont* family = FamilyForChar(p, families.At(p));
+    // Mostly the font run's own family draws the character: its face is
+    // looked up once per family, not per character.
+    RFont* own = families.At(p);
+    if (own != ownFamily) {
+      ownFamily = own;
+      ownFace = LoadedRegular(own);
+    }
+    RFont* family = HasGlyph(ownFace, c) ? own : FamilyForChar(p, own);
     // A fresh run has no family yet: the character's own stands in.
     const bool rtl = neighbours.IsRtlAt(p, pending ? runFamily : family);
     if (pending && family == runFamily && rtl == runRtl) continue;

@@ -276,12 +276,21 @@ class RGUIEditTextMultiline : public RGUIPanel {
                  RPdfPage* page) override;
 
   // ---- Fields, with a new editor's values ----
+  // Ordered by size (pointers, then 4-byte values, then flags) so that the
+  // record, which every title box carries, has no holes.
   RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
-  float fLastWidth = 0;
-  float fLastHeight = 0;
   // The hint's sprite, made when a hint is first set.
   std::unique_ptr<RSpriteTextSingleline> pHint;
-  bool bHintPresent = false;
+  RInput* pReceiver = nullptr;                   // not owned
+  RGUITextMultilineContent* pContent = nullptr;  // owned child
+  RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
+  // Controls served before the editor while it is active; not owned. Made
+  // when the first one is added, dropped with the last.
+  RCompanionSet setEditAttachedControls;
+  void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
+  RGUIControl* pFormatButton = nullptr;                 // type 57, owned
+  float fLastWidth = 0;
+  float fLastHeight = 0;
   int32_t iTextChangedId = 0;
   int32_t iActivatedId = 0;
   int32_t iDeactivatedId = 0;
@@ -291,38 +300,31 @@ class RGUIEditTextMultiline : public RGUIPanel {
   int32_t iFormatChangedId = 0;
   int32_t iHandleMovedId = 0;
   int32_t iSizeChangedId = 0;
-  RInput* pReceiver = nullptr;  // not owned
-  bool bTwoFingerScroll = false;
-  RGUITextMultilineContent* pContent = nullptr;  // owned child
-  RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
-  bool bSnapshotUse = true;
-  // Controls served before the editor while it is active; not owned. Made
-  // when the first one is added, dropped with the last.
-  RCompanionSet setEditAttachedControls;
-  bool bReadOnly = false;
   int32_t fsControlTextDiffuse = 0;
   int32_t fsControlTextHeight = 0;
   int32_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
   int32_t iScrollOnDeactivation = 1;  // the same values
   RColorRGBA cBackgroundColor{255, 255, 255, 255};
+  float fFormatToolBarScale = 0.66f;
+  // Where the last layout pass placed the hint (a hint made later starts
+  // there): text height, left, top; a negative height: not placed yet.
+  float fHintPlace[3] = {-1, 0, 0};
+  bool bHintPresent = false;
+  bool bTwoFingerScroll = false;
+  bool bSnapshotUse = true;
+  bool bReadOnly = false;
   bool bShowEditBackground = true;
   bool bShowBackgroundOnlyWhenActivated = false;
   bool bPendingFormatShown = false;
   bool bFormatButtonEnabled = true;
-  float fFormatToolBarScale = 0.66f;
   bool bFormatButtonFollowsSelection = true;
   bool bTypingClosesFormatToolBars = true;
   bool bActivateOnLongPress = false;
-  void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
   bool bClipboardItemsInFormatToolBar = false;
   bool bSelectionChanged = false;
-  RGUIControl* pFormatButton = nullptr;  // type 57, owned
   // The last press hit the editor's rectangle (two-finger scrolling).
   bool bLastPressHit = false;
   bool bKeepWarm = false;
-  // Where the last layout pass placed the hint (a hint made later starts
-  // there): text height, left, top; a negative height: not placed yet.
-  float fHintPlace[3] = {-1, 0, 0};
 
  protected:
   // The construction steps all three constructors share.

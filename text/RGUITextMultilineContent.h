@@ -176,16 +176,9 @@ class RGUITextMultilineContent : public RGUIControl {
   bool GetFade() const override { return bFadeOn; }
 
   // ---- Fields ----
+  // Ordered by size after the layout (8-byte values, 4-byte values, then
+  // flags) so that the record, which every title box carries, has no holes.
   RTextRenderMLineMFormat layout;
-  // Visible line range (keys of the layout's lines) and the characters
-  // before the first visible line; bHasVisibleLines false: none.
-  bool bHasVisibleLines = false;
-  uint32_t uFirstVisibleLine = 0;
-  uint32_t uLastVisibleLine = 0;
-  uint32_t uCharsBeforeFirstVisible = 0;
-  bool bFadeOn = true;
-  uint8_t uAlpha = 0;
-  uint8_t uTargetAlpha = 255;
   int64_t tCreation = 0;
   // The character rule, made when a box is first given one (few are):
   // without it every character is allowed.
@@ -194,15 +187,24 @@ class RGUITextMultilineContent : public RGUIControl {
     std::set<char16_t> forbidden;
   };
   std::unique_ptr<RCharRules> pCharRules;
-  bool bMenuOnLongPress = true;
   int64_t tLastWordSelection = 0;
+  // Counts the changes of the text (not of its formats), so that only a
+  // real edit is reported as one.
+  uint64_t uTextRevision = 0;
+  // Visible line range (keys of the layout's lines) and the characters
+  // before the first visible line; bHasVisibleLines false: none.
+  uint32_t uFirstVisibleLine = 0;
+  uint32_t uLastVisibleLine = 0;
+  uint32_t uCharsBeforeFirstVisible = 0;
   float fLastEditorWidth = 0;
   float fLastEditorHeight = 0;
   float fLastContentWidth = 0;
   float fLastContentHeight = 0;
-  // Counts the changes of the text (not of its formats), so that only a
-  // real edit is reported as one.
-  uint64_t uTextRevision = 0;
+  bool bHasVisibleLines = false;
+  bool bFadeOn = true;
+  uint8_t uAlpha = 0;
+  uint8_t uTargetAlpha = 255;
+  bool bMenuOnLongPress = true;
   // The pointer lay in the editor's or the content's rectangle at the last
   // positioned event.
   bool bPointerInEditor = false;

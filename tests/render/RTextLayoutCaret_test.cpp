@@ -147,6 +147,40 @@ TEST_F(RTextLayoutCaretTest, PerRunSegmentsAreCutByRunsColoursAndHeights) {
   EXPECT_FLOAT_EQ(line.Selections()[0].x1, line.width);
 }
 
+// Run maps that hold entries but set nothing draw no decoration, and a text
+// of one colour from its start has it at every placement, as a text of
+// several colours has each.
+TEST_F(RTextLayoutCaretTest, RunsThatSetNothingDrawNothingAndOneColourReachesEveryGlyph) {
+  RTextLayoutMLineMFormat layout;
+  layout.SetText(u"one two");
+  layout.SetUnderlineRange(true, 1, 2);
+  layout.SetStrikeOutRange(true, 1, 2);
+  layout.SetSelectionColorRange({1, 2, 3, 4}, 1, 2);
+  layout.Update(false);
+  const RTextLayoutLine& line = layout.mpLines.at(0);
+  ASSERT_EQ(line.Underlines().size(), 1u);
+  ASSERT_EQ(line.StrikeOuts().size(), 1u);
+  ASSERT_EQ(line.Selections().size(), 1u);
+  layout.SetUnderlineRange(false, 0, 99);
+  layout.SetStrikeOutRange(false, 1, 2);
+  layout.SetSelectionColorRange(RSpriteTextFormat::kNoColor, 0, 99);
+  layout.Update(false);
+  EXPECT_TRUE(line.Underlines().empty());
+  EXPECT_TRUE(line.StrikeOuts().empty());
+  EXPECT_TRUE(line.Selections().empty());
+
+  const RColorRGBA red{200, 0, 0, 255};
+  const RColorRGBA blue{0, 0, 255, 255};
+  layout.SetTextColor(red);
+  layout.Update(false);
+  for (size_t k = 0; k < line.placements.size(); ++k) EXPECT_EQ(line.ColourAt(k), red) << k;
+  layout.SetTextColorRange(blue, 4, 3);
+  layout.Update(false);
+  for (size_t k = 0; k < line.placements.size(); ++k) {
+    EXPECT_EQ(line.ColourAt(k), k >= 4 ? blue : red) << k;
+  }
+}
+
 // The line under a point as the straightforward search finds it: walking
 // from the last line upwards to the first whose top is not below it.
 RTextCaretSlot WalkHitTest(const RTextLayoutBase& layout, float x, float y) {

@@ -86,6 +86,33 @@ TEST_F(RTextLayoutRunsTest, FallbackWritesTheRangeFamilyIntoTheFontRuns) {
   EXPECT_EQ(unknown.GetFontNameAt(0), u"LiberationSans");
 }
 
+// The fallback scan remembers what each face draws while it walks one
+// text: stretches of two scripts taking turns, a break inside a stretch and
+// spaces that go back to the text's own font.
+TEST_F(RTextLayoutRunsTest, FallbackStretchesOfScriptsTakingTurnsEachGetTheirOwnFamily) {
+  const std::u16string thai = u"NotoSansThai";
+  const std::u16string arabic = u"NotoNaskhArabic";
+  const std::u16string latin = u"LiberationSans";
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> fonts;  // per character
+  };
+  const Case cases[] = {
+      {u"a\u0E01 \u0627 \u0E02b", {latin, thai, latin, arabic, latin, thai, latin}},
+      {u"\u0E01\u0E02\n\u0E03 x", {thai, thai, thai, thai, latin, latin}},
+      {u"\u0627\u0E01\u0628", {arabic, thai, arabic}},
+      {u"x\u0E01\u0E02 \u0E03 y", {latin, thai, thai, thai, thai, latin, latin}},
+  };
+  for (const Case& c : cases) {
+    RTextLayoutMLineMFormat layout;
+    LayOut(layout, c.text);
+    ASSERT_EQ(c.fonts.size(), c.text.size());
+    for (uint32_t p = 0; p < c.text.size(); ++p) {
+      EXPECT_EQ(layout.GetFontNameAt(p), c.fonts[p]) << "position " << p;
+    }
+  }
+}
+
 TEST_F(RTextLayoutRunsTest, ACharacterNoFontHasIsAQuestionMarkOfTheDefaultFamily) {
   RTextLayoutMLineMFormat layout;
   LayOut(layout, u"a\u1234b");
