@@ -2,9 +2,11 @@
 // growing editor, the spacing, and the text with its format; older
 // elements kept one style for the whole text in keys of their own.
 #include <string>
+#include <typeinfo>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RFont.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -73,34 +75,47 @@ bool HasOneStyleForm(const RXMLTag& tag) {
 }  // namespace
 
 RXMLTag* RGUIEditTextMultiline::SaveXml() {
-  RXMLTag* tag = RGUIPanel::SaveXml();
-  if (!tag) return nullptr;
-  if (bReadOnly) tag->SetAttributeBool(u"bReadOnly", true);
-  if (bShowBackgroundOnlyWhenActivated) {
-    tag->SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+  RXMLTagOut out;
+  BeginEditTextXml(out);
+  return out.Release();
+}
+
+void RGUIEditTextMultiline::WriteXml(RXMLOut& out) {
+  if (typeid(*this) != typeid(RGUIEditTextMultiline)) {
+    RGUIPanel::WriteXml(out);
+    return;
   }
-  if (bShowEditBackground) tag->SetAttributeBool(u"bShowEditBackground", true);
-  if (fsControlTextDiffuse != 0) tag->SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
-  if (fsControlTextHeight != 0) tag->SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
+  BeginEditTextXml(out);
+  out.End();
+}
+
+void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
+  BeginPanelXml(out);
+  if (bReadOnly) out.SetAttributeBool(u"bReadOnly", true);
+  if (bShowBackgroundOnlyWhenActivated) {
+    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+  }
+  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground", true);
+  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
+  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
   // The editor's colour, not the panel's (which follows activation).
-  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
   const RTextRenderMLineMFormat& layout = pContent->layout;
   if (layout.bGrowControlWithText) {
-    tag->SetAttributeBool(u"bGrowControlWithText", true);
-    tag->SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
-    tag->SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
-    tag->SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
-    tag->SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
-    tag->SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
+    out.SetAttributeBool(u"bGrowControlWithText", true);
+    out.SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
+    out.SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
+    out.SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
+    out.SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
+    out.SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
   }
-  tag->SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
+  out.SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
   // The whole text, zero characters too: the writer escapes them, and a
   // note cut at one would lose its rest on the next save.
   if (!layout.sText.empty()) {
-    tag->AddNewChildWithValue(u"Text", layout.sText);
-    if (RXMLTag* format = layout.format.SaveXml()) tag->AddChild(format);
+    out.AddValueChild(u"Text", layout.sText);
+    layout.format.WriteXml(out);
   }
-  return tag;
 }
 
 bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {

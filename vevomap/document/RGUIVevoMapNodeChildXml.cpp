@@ -1,8 +1,10 @@
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -53,16 +55,29 @@ RGUIControl* CreateOlderList(RXMLTag* element, RGUIControl* wrapper) {
 }  // namespace
 
 RXMLTag* RGUIVevoMapNodeChild::SaveXml() {
-  RXMLTag* tag = RGUIControl::SaveXml();
-  if (!tag) return nullptr;
-  if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
-    tag->SetAttributeBool(u"bNodeChildSelected", true);
-  if (pUnreadContent) {
-    tag->AddChild(new RXMLTag(*pUnreadContent));
-  } else if (RXMLTag* content = SaveControlXml(GetContent())) {
-    tag->AddChild(content);
+  RXMLTagOut out;
+  BeginWrapperXml(out);
+  return out.Release();
+}
+
+void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) {
+  if (typeid(*this) != typeid(RGUIVevoMapNodeChild)) {
+    RGUIControl::WriteXml(out);
+    return;
   }
-  return tag;
+  BeginWrapperXml(out);
+  out.End();
+}
+
+void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
+  BeginControlXml(out);
+  if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
+    out.SetAttributeBool(u"bNodeChildSelected", true);
+  if (pUnreadContent) {
+    out.AddTag(*pUnreadContent);
+  } else {
+    WriteControlXml(out, GetContent());
+  }
 }
 
 bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {

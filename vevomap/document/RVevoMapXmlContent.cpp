@@ -185,8 +185,11 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   for (size_t i = 0; i < total; ++i) {
     RGUIControl* child = entries[i];
     if (IsControlAlive(child, RGUIVevoMapNode::kType) && child->GetParent() == canvas) {
-      std::unique_ptr<RXMLTag> element(SaveControlXml(child));
-      if (element && !writer.WriteChild(*element)) return false;
+      // Straight to the file, without a tag tree of the node.
+      RXMLOut* out = writer.BeginChild();
+      if (!out) return false;
+      const bool written = WriteControlXml(*out, child);
+      if (!writer.EndChild(written)) return false;
     }
     if (Job::IsCanceled(job)) return false;
     if (i % kEntriesPerLock == 0) {
