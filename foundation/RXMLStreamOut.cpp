@@ -1,6 +1,8 @@
 #include "foundation/RXMLStreamOut.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "foundation/RXMLDocument.h"
@@ -8,6 +10,9 @@
 #include "foundation/RXMLTag.h"
 
 namespace {
+
+// Layouts kept at most; a writer of a few element kinds needs a few dozen.
+constexpr size_t kMaxLayouts = 512;
 
 // A name's first four units packed so that integers order as the names
 // do: most comparisons of a sort end there.
@@ -64,6 +69,20 @@ void AppendEscaped(std::u16string_view text, const RStringUtils::XMLEscapeSet& s
   }
 }
 
+// The typed setters' texts (RXMLTag's formatters, written narrow): ASCII
+// that needs no escaping.
+template <typename Integer>
+void AppendInteger(std::string& out, Integer value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void AppendFloat(std::string& out, float value) {
+  char buffer[RStringUtils::kDoubleTextMax];
+  out.append(buffer, RStringUtils::DoubleToChars(value, buffer));
+}
+
 }  // namespace
 
 RXMLStreamOut::RXMLStreamOut(std::string& out) : m_out(out) {
@@ -78,9 +97,12 @@ RXMLStreamOut::~RXMLStreamOut() = default;
 void RXMLStreamOut::Begin(std::u16string_view name) {
   if (m_depth == m_frames.size()) m_frames.emplace_back();
   Frame& frame = m_frames[m_depth++];
-  frame.text.assign(name);
-  frame.nameLength = static_cast<uint32_t>(name.size());
-  frame.attributes.clear();
+  frame.name.assign(name);
+  frame.names.clear();
+  frame.namesHash = 0;
+  frame.nameStarts.clear();
+  frame.valueStarts.assign(1, 0);
+  frame.values.clear();
   frame.value.clear();
   frame.children.clear();
   // "<!" and "<?" would be read as a comment or an instruction; the rest
@@ -92,56 +114,161 @@ void RXMLStreamOut::SetValue(std::u16string_view text) {
   if (m_depth > 0) m_frames[m_depth - 1].value.assign(text);
 }
 
-void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view text) {
-  if (m_depth == 0) return;
+RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
+  if (m_depth == 0) return nullptr;
   Frame& frame = m_frames[m_depth - 1];
-  Attribute attribute;
-  attribute.name = static_cast<uint32_t>(frame.text.size());
-  attribute.nameLength = static_cast<uint32_t>(name.size());
-  frame.text.append(name);
-  attribute.value = static_cast<uint32_t>(frame.text.size());
-  attribute.valueLength = static_cast<uint32_t>(text.size());
-  frame.text.append(text);
-  frame.attributes.push_back(attribute);
+  const auto length = static_cast<uint32_t>(name.size());
+  frame.names += static_cast<char16_t>(length >> 16);
+  frame.names += static_cast<char16_t>(length & 0xFFFF);
+  frame.nameStarts.push_back(static_cast<uint32_t>(frame.names.size()));
+  frame.names.append(name);
+  uint64_t mix = length;
+  if (length > 0) mix ^= (static_cast<uint64_t>(name[0]) << 24) ^ (static_cast<uint64_t>(name.back()) << 44);
+  frame.namesHash = (frame.namesHash ^ mix) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+  return &frame;
+}
+
+void RXMLStreamOut::EndAttribute(Frame& frame) {
+  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.size()));
+}
+
+void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view text) {
+  if (Frame* frame = StartAttribute(name)) {
+    AppendEscaped(text, m_attributeSet, frame->values);
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeBool(std::u16string_view name, bool value) {
+  if (Frame* frame = StartAttribute(name)) {
+    frame->values += value ? '1' : '0';
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeInt(std::u16string_view name, int value) {
+  if (Frame* frame = StartAttribute(name)) {
+    AppendInteger(frame->values, value);
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
+  if (Frame* frame = StartAttribute(name)) {
+    AppendInteger(frame->values, value);
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeFloat(std::u16string_view name, float value) {
+  if (Frame* frame = StartAttribute(name)) {
+    AppendFloat(frame->values, value);
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
+  if (Frame* frame = StartAttribute(name)) {
+    std::string& values = frame->values;
+    AppendInteger(values, static_cast<unsigned>(color.r));
+    for (const uint8_t channel : {color.g, color.b, color.a}) {
+      values += ',';
+      AppendInteger(values, static_cast<unsigned>(channel));
+    }
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributePoint(std::u16string_view name, float x, float y) {
+  if (Frame* frame = StartAttribute(name)) {
+    AppendFloat(frame->values, x);
+    frame->values += ',';
+    AppendFloat(frame->values, y);
+    EndAttribute(*frame);
+  }
+}
+
+void RXMLStreamOut::SetAttributeRect(std::u16string_view name, float a, float b, float c,
+                                     float d) {
+  if (Frame* frame = StartAttribute(name)) {
+    const float values[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) frame->values += ',';
+      AppendFloat(frame->values, values[i]);
+    }
+    EndAttribute(*frame);
+  }
+}
+
+const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(const Frame& frame) {
+  const auto [first, last] = m_layouts.equal_range(frame.namesHash);
+  for (auto it = first; it != last; ++it) {
+    const std::u16string& names = it->second.names;
+    if (names.size() == frame.names.size() &&
+        std::memcmp(names.data(), frame.names.data(), names.size() * sizeof(char16_t)) == 0)
+      return it->second;
+  }
+  if (m_layouts.size() >= kMaxLayouts) m_layouts.clear();
+
+  const std::u16string_view names = frame.names;
+  const auto nameOf = [&](uint32_t i) {
+    const uint32_t start = frame.nameStarts[i];
+    const uint32_t length = (static_cast<uint32_t>(names[start - 2]) << 16) | names[start - 1];
+    return names.substr(start, length);
+  };
+  // In name order, of equal names the one set last, as a tag keeps them.
+  struct Position {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  const auto count = static_cast<uint32_t>(frame.nameStarts.size());
+  std::vector<Position> positions(count);
+  for (uint32_t i = 0; i < count; ++i) positions[i] = {PackedPrefix(nameOf(i)), i};
+  std::sort(positions.begin(), positions.end(), [&](const Position& a, const Position& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int order = nameOf(a.index).compare(nameOf(b.index));
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
+  Layout layout;
+  layout.names = frame.names;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t index = positions[i].index;
+    if (i + 1 < count && positions[i + 1].prefix == positions[i].prefix &&
+        nameOf(positions[i + 1].index) == nameOf(index))
+      continue;
+    layout.order.push_back(index);
+    layout.openings += ' ';
+    if (!AppendName(nameOf(index), layout.openings)) layout.refused = true;
+    layout.openings += "=\"";
+    layout.openingEnds.push_back(static_cast<uint32_t>(layout.openings.size()));
+  }
+  return m_layouts.emplace(frame.namesHash, std::move(layout))->second;
 }
 
 void RXMLStreamOut::WriteStartTag(const Frame& frame, std::string& out) {
-  const std::u16string_view text = frame.text;
-  const auto nameOf = [&](const Attribute& a) { return text.substr(a.name, a.nameLength); };
   out += '<';
-  if (!AppendName(text.substr(0, frame.nameLength), out)) m_failed = true;
-  // In name order, of equal names the one set last, as a tag keeps them.
-  const size_t count = frame.attributes.size();
-  m_order.resize(count);
-  bool sorted = true;
-  for (size_t i = 0; i < count; ++i) {
-    m_order[i] = {PackedPrefix(nameOf(frame.attributes[i])), static_cast<uint32_t>(i)};
-    if (i > 0 && sorted) {
-      const Position& before = m_order[i - 1];
-      sorted = before.prefix < m_order[i].prefix ||
-               (before.prefix == m_order[i].prefix &&
-                nameOf(frame.attributes[i - 1]) < nameOf(frame.attributes[i]));
-    }
+  if (!AppendName(frame.name, out)) m_failed = true;
+  const Layout& layout = LayoutOf(frame);
+  if (layout.refused) m_failed = true;
+  // Sized once (at most every value, each with its closing quote), filled
+  // by copies, cut to what was written.
+  const size_t at = out.size();
+  out.resize(at + layout.openings.size() + frame.values.size() + layout.order.size() + 1);
+  char* to = out.data() + at;
+  uint32_t opening = 0;
+  for (size_t i = 0; i < layout.order.size(); ++i) {
+    const uint32_t index = layout.order[i];
+    const uint32_t openingLength = layout.openingEnds[i] - opening;
+    std::memcpy(to, layout.openings.data() + opening, openingLength);
+    to += openingLength;
+    opening = layout.openingEnds[i];
+    const uint32_t valueLength = frame.valueStarts[index + 1] - frame.valueStarts[index];
+    std::memcpy(to, frame.values.data() + frame.valueStarts[index], valueLength);
+    to += valueLength;
+    *to++ = '"';
   }
-  if (!sorted) {
-    std::sort(m_order.begin(), m_order.end(), [&](const Position& a, const Position& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      const int order = nameOf(frame.attributes[a.index]).compare(nameOf(frame.attributes[b.index]));
-      return order != 0 ? order < 0 : a.index < b.index;
-    });
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const Attribute& attribute = frame.attributes[m_order[i].index];
-    if (i + 1 < count && m_order[i + 1].prefix == m_order[i].prefix &&
-        nameOf(frame.attributes[m_order[i + 1].index]) == nameOf(attribute))
-      continue;
-    out += ' ';
-    if (!AppendName(nameOf(attribute), out)) m_failed = true;
-    out += "=\"";
-    AppendEscaped(text.substr(attribute.value, attribute.valueLength), m_attributeSet, out);
-    out += '"';
-  }
-  out += '>';
+  *to++ = '>';
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 void RXMLStreamOut::End() {
@@ -157,7 +284,7 @@ void RXMLStreamOut::End() {
     out += frame.children;
   }
   out += "</";
-  AppendName(std::u16string_view(frame.text).substr(0, frame.nameLength), out);
+  AppendName(frame.name, out);
   out += ">\r\n";
   --m_depth;
 }

@@ -179,6 +179,7 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
+  identities.Reserve(entries.size());
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
