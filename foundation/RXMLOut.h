@@ -44,8 +44,9 @@ class RXMLOut {
   virtual void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
   virtual void SetAttributePoint(std::u16string_view name, float x, float y);
   virtual void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d);
-  // Attributes already in name order, names unique: a tag takes them as
-  // one block. `attributes` may be left empty.
+  // All the attributes of an element that has none yet, already in name
+  // order, names unique: a tag takes them as one block. `attributes` may be
+  // left empty.
   virtual void SetSortedAttributes(std::vector<RXMLAttribute>&& attributes);
 
   // A child element holding only a text.

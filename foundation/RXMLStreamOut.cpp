@@ -118,10 +118,13 @@ RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
   if (m_depth == 0) return nullptr;
   Frame& frame = m_frames[m_depth - 1];
   const auto length = static_cast<uint32_t>(name.size());
-  frame.names += static_cast<char16_t>(length >> 16);
-  frame.names += static_cast<char16_t>(length & 0xFFFF);
-  frame.nameStarts.push_back(static_cast<uint32_t>(frame.names.size()));
-  frame.names.append(name);
+  const size_t at = frame.names.size();
+  frame.names.resize(at + 2 + length);
+  char16_t* to = frame.names.data() + at;
+  to[0] = static_cast<char16_t>(length >> 16);
+  to[1] = static_cast<char16_t>(length & 0xFFFF);
+  if (length > 0) std::memcpy(to + 2, name.data(), length * sizeof(char16_t));
+  frame.nameStarts.push_back(static_cast<uint32_t>(at + 2));
   uint64_t mix = length;
   if (length > 0) mix ^= (static_cast<uint64_t>(name[0]) << 24) ^ (static_cast<uint64_t>(name.back()) << 44);
   frame.namesHash = (frame.namesHash ^ mix) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;

@@ -2,11 +2,10 @@
 // growing editor, the spacing, and the text with its format; older
 // elements kept one style for the whole text in keys of their own.
 #include <string>
-#include <typeinfo>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
-#include "foundation/RXMLTagOut.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RFont.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -74,20 +73,9 @@ bool HasOneStyleForm(const RXMLTag& tag) {
 
 }  // namespace
 
-RXMLTag* RGUIEditTextMultiline::SaveXml() {
-  RXMLTagOut out;
-  BeginEditTextXml(out);
-  return out.Release();
-}
+RXMLTag* RGUIEditTextMultiline::SaveXml() { return SaveXmlThrough(this, &RGUIEditTextMultiline::BeginEditTextXml); }
 
-void RGUIEditTextMultiline::WriteXml(RXMLOut& out) {
-  if (typeid(*this) != typeid(RGUIEditTextMultiline)) {
-    RGUIPanel::WriteXml(out);
-    return;
-  }
-  BeginEditTextXml(out);
-  out.End();
-}
+void RGUIEditTextMultiline::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIEditTextMultiline::BeginEditTextXml, out); }
 
 void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
   BeginPanelXml(out);

@@ -1,9 +1,8 @@
 #include <string>
-#include <typeinfo>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
-#include "foundation/RXMLTagOut.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -27,20 +26,9 @@ RPointF ReadPoint(const RXMLTag& tag, std::u16string_view key) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapConnection::SaveXml() {
-  RXMLTagOut out;
-  BeginLineXml(out);
-  return out.Release();
-}
+RXMLTag* RGUIVevoMapConnection::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapConnection::BeginLineXml); }
 
-void RGUIVevoMapConnection::WriteXml(RXMLOut& out) {
-  if (typeid(*this) != typeid(RGUIVevoMapConnection)) {
-    RGUIControl::WriteXml(out);
-    return;
-  }
-  BeginLineXml(out);
-  out.End();
-}
+void RGUIVevoMapConnection::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapConnection::BeginLineXml, out); }
 
 void RGUIVevoMapConnection::BeginLineXml(RXMLOut& out) {
   BeginControlXml(out);

@@ -1,10 +1,9 @@
 #include <cmath>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 #include "foundation/RXMLTag.h"
-#include "foundation/RXMLTagOut.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -54,20 +53,9 @@ RGUIControl* CreateOlderList(RXMLTag* element, RGUIControl* wrapper) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapNodeChild::SaveXml() {
-  RXMLTagOut out;
-  BeginWrapperXml(out);
-  return out.Release();
-}
+RXMLTag* RGUIVevoMapNodeChild::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapNodeChild::BeginWrapperXml); }
 
-void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) {
-  if (typeid(*this) != typeid(RGUIVevoMapNodeChild)) {
-    RGUIControl::WriteXml(out);
-    return;
-  }
-  BeginWrapperXml(out);
-  out.End();
-}
+void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapNodeChild::BeginWrapperXml, out); }
 
 void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
   BeginControlXml(out);

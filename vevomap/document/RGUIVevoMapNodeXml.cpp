@@ -2,10 +2,9 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <typeinfo>
 
 #include "foundation/RXMLTag.h"
-#include "foundation/RXMLTagOut.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -114,20 +113,9 @@ void Discard(RGUIControl* control) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapNode::SaveXml() {
-  RXMLTagOut out;
-  BeginNodeXml(out);
-  return out.Release();
-}
+RXMLTag* RGUIVevoMapNode::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapNode::BeginNodeXml); }
 
-void RGUIVevoMapNode::WriteXml(RXMLOut& out) {
-  if (typeid(*this) != typeid(RGUIVevoMapNode)) {
-    RGUIControl::WriteXml(out);
-    return;
-  }
-  BeginNodeXml(out);
-  out.End();
-}
+void RGUIVevoMapNode::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapNode::BeginNodeXml, out); }
 
 void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
   BeginControlXml(out);
