@@ -29,6 +29,7 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "styles/RThemeStyles.h"
+#include "text/RTextSetup.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -42,6 +43,9 @@ inline void InstallOnce() {
     InstallVevoMapDocument();
     InstallVevoMapEditor();
     InstallThemeStyles();
+    // The node text boxes: without their type a read keeps every title as
+    // an unread element instead of making its text box.
+    InstallTextEditing();
     return true;
   }();
   (void)done;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -107,10 +108,12 @@ BenchMaps::Map& ContentMap(int count) {
   return *slot;
 }
 
+// The files of one run (about 140 MB), removed at exit.
 std::u16string BenchFolder() {
   static const std::u16string folder = [] {
     const std::string path = "/tmp/bench_map_xml_" + std::to_string(getpid());
     RFile::CreateFolderTree(RStringUtils::ToUTF16(path));
+    std::atexit([] { std::filesystem::remove_all("/tmp/bench_map_xml_" + std::to_string(getpid())); });
     return RStringUtils::ToUTF16(path);
   }();
   return folder;
@@ -189,6 +192,10 @@ void BM_ReadContent(benchmark::State& state) {
   DrainDeletions();
   const int64_t loaded = gHeap.load() - before;
   const int64_t above = gPeak.load() - before - loaded;
+  // The titles became text boxes, not elements kept unread.
+  const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
+  if (tops.empty() || !tops.front()->GetNodeTitleControl())
+    state.SkipWithError("the read made no title text box");
   editor->RemoveAllNodes();
   DrainDeletions();
   delete editor;

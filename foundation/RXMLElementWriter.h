@@ -1,8 +1,9 @@
 #pragma once
 // RXMLElementWriter: the program's XML text form, element by element, into
 // a wide text (RXMLDocument::Write) or as UTF-8 into an RXMLFileSink
-// (RXMLDocument::SaveFile, RXMLStreamWriter), so that every writer gives
-// the same bytes for the same tree. The form: no indentation, attributes in
+// (RXMLDocument::SaveFile, RXMLStreamWriter) or a narrow text
+// (RXMLStreamOut), so that every writer gives the same bytes for the same
+// tree. The form: no indentation, attributes in
 // the order of their names, CR LF after every end tag and after a start tag
 // that is followed by children, "<name/>" for an empty element that asks for
 // it. Every text appended is separated from the next by ASCII markup, so
@@ -36,8 +37,10 @@ inline void PutAscii(std::u16string& out, std::string_view ascii) {
 inline void PutAscii(std::string& out, std::string_view ascii) { out.append(ascii); }
 
 inline std::u16string& Target(std::u16string& out) { return out; }
+inline std::string& Target(std::string& out) { return out; }
 inline std::string& Target(RXMLFileSink& out) { return out.Buffer(); }
 inline void FlushIfFull(std::u16string&) {}
+inline void FlushIfFull(std::string&) {}
 inline void FlushIfFull(RXMLFileSink& out) { out.FlushIfFull(); }
 
 }  // namespace RXMLText

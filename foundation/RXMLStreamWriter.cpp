@@ -6,6 +6,7 @@
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLElementWriter.h"
 #include "foundation/RXMLFileSink.h"
+#include "foundation/RXMLStreamOut.h"
 #include "foundation/RXMLTag.h"
 
 struct RXMLStreamWriter::State {
@@ -17,10 +18,15 @@ struct RXMLStreamWriter::State {
   // here; the caller reports its own), but looks at the cancel request
   // inside large elements too.
   RXMLElementWriter<RXMLFileSink> writer;
+  // Children written without tags, and where the one begun last started.
+  RXMLStreamOut out;
+  size_t childStart = 0;
+  bool childStartsList = false;
   bool childWritten = false;
   bool failed = false;
 
-  explicit State(JobKey key) : job(key), writer(sink, key, true, u"", 0) {}
+  explicit State(JobKey key)
+      : job(key), writer(sink, key, true, u"", 0), out(sink.Buffer()) {}
   bool Canceled() const { return job != nullptr && RProcessInterface::IsCanceled(job); }
 };
 
@@ -68,6 +74,37 @@ bool RXMLStreamWriter::WriteChild(const RXMLTag& child) {
     state.childWritten = true;
   }
   if (!state.writer.Element(child)) return Fail();
+  return true;
+}
+
+RXMLOut* RXMLStreamWriter::BeginChild() {
+  if (!m_state) return nullptr;
+  State& state = *m_state;
+  if (state.failed || state.Canceled()) {
+    Fail();
+    return nullptr;
+  }
+  state.childStart = state.sink.Buffer().size();
+  state.childStartsList = !state.childWritten;
+  if (!state.childWritten) {
+    state.writer.BeforeChildren(state.root);
+    state.childWritten = true;
+  }
+  return &state.out;
+}
+
+bool RXMLStreamWriter::EndChild(bool keep) {
+  if (!m_state) return false;
+  State& state = *m_state;
+  if (state.failed || state.out.Failed() || !state.out.Idle()) return Fail();
+  if (!keep) {
+    // The text of the dropped child never reaches the file; nor does the
+    // line break before a first child that did not come.
+    state.sink.Buffer().resize(state.childStart);
+    if (state.childStartsList) state.childWritten = false;
+    return true;
+  }
+  state.sink.FlushIfFull();
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "foundation/RProcessInterface.h"
 
+class RXMLOut;
 class RXMLTag;
 
 class RXMLStreamWriter {
@@ -36,6 +37,13 @@ class RXMLStreamWriter {
   // False (and the temporary file gone) when the job asked to cancel or a
   // name cannot be written back.
   bool WriteChild(const RXMLTag& child);
+  // The same for a child written straight into the writer's RXMLOut by
+  // its maker, without a tag: BeginChild gives the out (null after a
+  // failure or a cancel request), EndChild takes what was written, or
+  // drops it when `keep` is false (as if it had never begun). EndChild is
+  // false after a refused name or a failed write.
+  RXMLOut* BeginChild();
+  bool EndChild(bool keep);
   // Writes the end tag and puts the file in place of the target; false
   // (the target as it was) when the job asked to cancel or a write failed.
   bool Finish();

@@ -752,6 +752,13 @@ std::u16string RXMLTag::ColorText(const RColorRGBA& color) {
   return text;
 }
 
+void RXMLTag::AppendIntegerText(std::u16string& out, int64_t value) { AppendInteger(out, value); }
+void RXMLTag::AppendUnsignedText(std::u16string& out, uint64_t value) { AppendInteger(out, value); }
+void RXMLTag::AppendFloatText(std::u16string& out, float value) { AppendDouble(out, value); }
+void RXMLTag::AppendColorText(std::u16string& out, const RColorRGBA& color) {
+  AppendColor(out, color);
+}
+
 void RXMLTag::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
   std::u16string& text = Scratch();
   AppendColor(text, color);

@@ -267,6 +267,11 @@ class RXMLTag : public RUndoRedoData {
   void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
   // A colour's attribute text, "r,g,b,a".
   static std::u16string ColorText(const RColorRGBA& color);
+  // The typed setters' texts, appended: for writers that build no tags.
+  static void AppendIntegerText(std::u16string& out, int64_t value);
+  static void AppendUnsignedText(std::u16string& out, uint64_t value);
+  static void AppendFloatText(std::u16string& out, float value);
+  static void AppendColorText(std::u16string& out, const RColorRGBA& color);
   Point GetAttributePoint(std::u16string_view name, const Point& fallback) const;
   void SetAttributePoint(std::u16string_view name, float x, float y);
   Rect GetAttributeRect(std::u16string_view name, const Rect& fallback) const;

@@ -12,6 +12,7 @@
 #include "render/RRunMap.h"
 
 class RXMLTag;
+class RXMLOut;
 
 struct RParagraphFormat {
   int32_t alignment = 1;  // 0 left, 1 centred, 2 right
@@ -135,6 +136,8 @@ class RSpriteTextFormat {
   // ---- XML form (RSpriteTextFormatXml.cpp) ----
   // A new "RSpriteTextFormat" element owned by the caller.
   RXMLTag* SaveXml() const;
+  // The same element into `out`.
+  void WriteXml(RXMLOut& out) const;
   // Reads on top of what this format holds; nothing is cleared first.
   bool LoadXml(const RXMLTag* tag);
 };

@@ -9,6 +9,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "render/RSpriteTextFormat.h"
 
 namespace {
@@ -51,7 +52,7 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 // their digits padded to ten on the right, a shorter name first on a tie.
 // That takes time linear in the runs where sorting their names would not.
 template <typename T, typename ToText>
-void SaveRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<T>& map, ToText toText) {
+void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, ToText toText) {
   // The map keeps its runs in one sorted array, so the merge reads it in
   // a few forward streams.
   const size_t runCount = map.size();
@@ -91,24 +92,26 @@ void SaveRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<T>& map, T
     const auto& run = runAt(next->at++);
     attributes.push_back({PositionName(run.first), toText(run.second)});
   }
-  tag.AddNewChild(name)->SetAttributes(std::move(attributes));
+  out.Begin(name);
+  out.SetSortedAttributes(std::move(attributes));
+  out.End();
 }
 
 // A single "off" run is the default and not worth an element.
-void SaveBoolRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<bool>& map) {
+void SaveBoolRuns(RXMLOut& out, const std::u16string& name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
-  SaveRuns(tag, name, map, [](bool value) { return std::u16string(BoolText(value)); });
+  SaveRuns(out, name, map, [](bool value) { return std::u16string(BoolText(value)); });
 }
 
-void SaveColorRuns(RXMLTag& tag, const std::u16string& name, const RRunMap<RColorRGBA>& map) {
+void SaveColorRuns(RXMLOut& out, const std::u16string& name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
-  SaveRuns(tag, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
+  SaveRuns(out, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
 }
 
-void SaveStringRuns(RXMLTag& tag, const std::u16string& name,
+void SaveStringRuns(RXMLOut& out, const std::u16string& name,
                     const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
-  SaveRuns(tag, name, map, [](const std::u16string& value) { return value; });
+  SaveRuns(out, name, map, [](const std::u16string& value) { return value; });
 }
 
 // The legacy form: base64 bytes, one per character, bits 1 bold, 2 italic,
@@ -148,7 +151,13 @@ RColorRGBA ParseColor(const std::u16string& text) {
 }  // namespace
 
 RXMLTag* RSpriteTextFormat::SaveXml() const {
-  auto* tag = new RXMLTag(Names().format);
+  RXMLTagOut out;
+  WriteXml(out);
+  return out.Release();
+}
+
+void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
+  out.Begin(Names().format);
   // Sized once: a branch's font snapshot writes one format per text.
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   uint32_t children = 0;
@@ -158,29 +167,29 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
                              !mpSelectionColor.empty(), !mpTextFont.empty(),
                              !mpHyperlink.empty(), !mpParagraph.empty()})
     children += present;
-  if (children > 0) tag->ReserveChildren(children);
-  tag->ReserveAttributes(mpParagraph.empty() ? 1 : 3);
-  tag->SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
-  for (int i = 0; i < 4; ++i) SaveBoolRuns(*tag, Names().boolMaps[i], *boolMaps[i]);
+  if (children > 0) out.ReserveChildren(children);
+  out.ReserveAttributes(mpParagraph.empty() ? 1 : 3);
+  out.SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
+  for (int i = 0; i < 4; ++i) SaveBoolRuns(out, Names().boolMaps[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    SaveRuns(*tag, Names().textHeight, mpTextHeight,
+    SaveRuns(out, Names().textHeight, mpTextHeight,
              [](float value) { return FloatToWString(value); });
   }
-  SaveColorRuns(*tag, Names().textColor, mpTextColor);
-  SaveColorRuns(*tag, Names().selectionColor, mpSelectionColor);
-  SaveStringRuns(*tag, Names().textFont, mpTextFont);
-  SaveStringRuns(*tag, Names().hyperlink, mpHyperlink);
+  SaveColorRuns(out, Names().textColor, mpTextColor);
+  SaveColorRuns(out, Names().selectionColor, mpSelectionColor);
+  SaveStringRuns(out, Names().textFont, mpTextFont);
+  SaveStringRuns(out, Names().hyperlink, mpHyperlink);
   if (!mpParagraph.empty()) {
     // Only the first paragraph's alignment and significance are kept.
     const RParagraphFormat& first = mpParagraph.begin()->second;
-    tag->SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
+    out.SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
     if (first.significance != 0)
-      tag->SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
-    SaveRuns(*tag, Names().rtl, mpParagraph, [](const RParagraphFormat& value) {
+      out.SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
+    SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value) {
       return std::u16string(BoolText(value.rtl));
     });
   }
-  return tag;
+  out.End();
 }
 
 bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {

@@ -262,6 +262,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // ---- Persistence and export (RGUIEditTextMultilineXml.cpp,
   // RGUIEditTextMultilineExport.cpp) ----
   RXMLTag* SaveXml() override;
+  void WriteXml(RXMLOut& out) override;
   // Never fails: absent keys take their defaults; older elements that keep
   // one style for the whole text are read too.
   bool LoadXml(RXMLTag* tag) override;
@@ -327,6 +328,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   bool bKeepWarm = false;
 
  protected:
+  // The editor's element: begun, left open.
+  void BeginEditTextXml(RXMLOut& out);
   // The construction steps all three constructors share.
   void Init();
   // The panel notification ids and receiver (construction, Assign, CopyFrom).

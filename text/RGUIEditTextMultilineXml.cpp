@@ -5,6 +5,7 @@
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RFont.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -72,35 +73,37 @@ bool HasOneStyleForm(const RXMLTag& tag) {
 
 }  // namespace
 
-RXMLTag* RGUIEditTextMultiline::SaveXml() {
-  RXMLTag* tag = RGUIPanel::SaveXml();
-  if (!tag) return nullptr;
-  if (bReadOnly) tag->SetAttributeBool(u"bReadOnly", true);
+RXMLTag* RGUIEditTextMultiline::SaveXml() { return SaveXmlThrough(this, &RGUIEditTextMultiline::BeginEditTextXml); }
+
+void RGUIEditTextMultiline::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIEditTextMultiline::BeginEditTextXml, out); }
+
+void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
+  BeginPanelXml(out);
+  if (bReadOnly) out.SetAttributeBool(u"bReadOnly", true);
   if (bShowBackgroundOnlyWhenActivated) {
-    tag->SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
   }
-  if (bShowEditBackground) tag->SetAttributeBool(u"bShowEditBackground", true);
-  if (fsControlTextDiffuse != 0) tag->SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
-  if (fsControlTextHeight != 0) tag->SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
+  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground", true);
+  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
+  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
   // The editor's colour, not the panel's (which follows activation).
-  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
   const RTextRenderMLineMFormat& layout = pContent->layout;
   if (layout.bGrowControlWithText) {
-    tag->SetAttributeBool(u"bGrowControlWithText", true);
-    tag->SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
-    tag->SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
-    tag->SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
-    tag->SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
-    tag->SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
+    out.SetAttributeBool(u"bGrowControlWithText", true);
+    out.SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
+    out.SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
+    out.SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
+    out.SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
+    out.SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
   }
-  tag->SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
+  out.SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
   // The whole text, zero characters too: the writer escapes them, and a
   // note cut at one would lose its rest on the next save.
   if (!layout.sText.empty()) {
-    tag->AddNewChildWithValue(u"Text", layout.sText);
-    if (RXMLTag* format = layout.format.SaveXml()) tag->AddChild(format);
+    out.AddValueChild(u"Text", layout.sText);
+    layout.format.WriteXml(out);
   }
-  return tag;
 }
 
 bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {

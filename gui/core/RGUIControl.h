@@ -45,6 +45,7 @@
 #include "render/RSpriteTextFormat.h"
 
 class RXMLTag;
+class RXMLOut;
 // The font face type is nested in RFont.
 using RFontTTF = RFont::RFontTTF;
 class RTextLayoutBase;
@@ -141,6 +142,14 @@ class RGUIControl : public RInput, public RUpdatable {
   // A new element owned by the caller.
   virtual RXMLTag* SaveXml();
   virtual bool LoadXml(RXMLTag* tag);
+  // Writes the control's element into `out`: by default SaveXml's tag. A
+  // class whose elements a document holds by the thousand writes them
+  // directly, with the same bytes, and only for its own class (a subclass
+  // that changes SaveXml is written through its tag).
+  virtual void WriteXml(RXMLOut& out);
+  // What every control's element holds (name and attributes), for the
+  // classes' own SaveXml and WriteXml: begins the element, leaves it open.
+  void BeginControlXml(RXMLOut& out);
   // With bRecurse also on the direct children (not further down).
   virtual void SetCommandReceiver(RInput* receiver, bool bRecurse);
   // Drawing and export move the rectangle to the control and restore it.

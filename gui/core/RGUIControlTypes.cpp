@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "foundation/RXMLOut.h"
 #include "foundation/RXMLTag.h"
 #include "gui/core/RGUIControl.h"
 
@@ -228,4 +229,17 @@ RXMLTag* SaveControlXml(RGUIControl* control) {
     return nullptr;
   }
   return tag;
+}
+
+bool WriteControlXml(RXMLOut& out, RGUIControl* control) {
+  if (!control) return false;
+  NestingScope scope(tSaveNesting);
+  if (scope.Refused()) return false;
+  const size_t mark = out.Mark();
+  control->WriteXml(out);
+  if (scope.WholeNestFailed()) {
+    out.DropSince(mark);
+    return false;
+  }
+  return true;
 }

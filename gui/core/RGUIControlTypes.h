@@ -23,6 +23,7 @@
 
 class RGUIControl;
 class RXMLTag;
+class RXMLOut;
 
 // The same bound as the XML reader's element depth.
 constexpr int kMaxControlXmlDepth = 512;
@@ -80,6 +81,9 @@ RGUIControl* CreateControlFromXml(RXMLTag* tag, RGUIControl* parent, bool bUseDP
 // control or when some nested save went past kMaxControlXmlDepth (the
 // partial element is deleted).
 RXMLTag* SaveControlXml(RGUIControl* control);
+// The same into `out` through the control's WriteXml: false, and nothing
+// written, for a null control or a nest too deep.
+bool WriteControlXml(RXMLOut& out, RGUIControl* control);
 
 // A new control made for the source's number with bUseDPI, into which the
 // copy routine of that number copied the source; owned by the caller (no

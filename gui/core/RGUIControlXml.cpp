@@ -1,9 +1,11 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
@@ -43,41 +45,51 @@ RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
   return {values[0], values[1], values[2], values[3]};
 }
 
-void WriteRect(RXMLTag& tag, std::u16string_view key, const RRectF& rect) {
-  tag.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
+void WriteRect(RXMLOut& out, std::u16string_view key, const RRectF& rect) {
+  out.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
 }
 
 }  // namespace
 
 RXMLTag* RGUIControl::SaveXml() {
-  const char16_t* name = ControlTypeNames::Find(ctControlType);
-  auto* tag = new RXMLTag(name ? name : kUnnamedControlElement);
+  RXMLTagOut out;
+  BeginControlXml(out);
+  return out.Release();
+}
 
-  tag->SetAttributeBool(u"bUseDPI", bUseDPI);
-  tag->SetAttributeInt(u"ctControlType", ctControlType);
-  if (RectIsNonZero(rControlMargins)) WriteRect(*tag, u"rControlMargins", rControlMargins);
+void RGUIControl::WriteXml(RXMLOut& out) {
+  std::unique_ptr<RXMLTag> tag(SaveXml());
+  if (tag) out.AddTag(*tag);
+}
+
+void RGUIControl::BeginControlXml(RXMLOut& out) {
+  const char16_t* name = ControlTypeNames::Find(ctControlType);
+  out.Begin(name ? name : kUnnamedControlElement);
+
+  out.SetAttributeBool(u"bUseDPI", bUseDPI);
+  out.SetAttributeInt(u"ctControlType", ctControlType);
+  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins", rControlMargins);
   if (RectIsNonZero(GetRegisterClickMargins()))
-    WriteRect(*tag, u"rRegisterClickMargins", GetRegisterClickMargins());
-  tag->SetAttributeInt(u"parentRelationship", parentRelationship);
-  if (bActivationEnabled) tag->SetAttributeBool(u"bActivationEnabled", true);
-  if (bKeepMouseDownAfterLongPress) tag->SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
-  if (!sCurrentResource.empty()) tag->SetAttribute(u"sCurrentResource", sCurrentResource);
+    WriteRect(out, u"rRegisterClickMargins", GetRegisterClickMargins());
+  out.SetAttributeInt(u"parentRelationship", parentRelationship);
+  if (bActivationEnabled) out.SetAttributeBool(u"bActivationEnabled", true);
+  if (bKeepMouseDownAfterLongPress) out.SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
+  if (!sCurrentResource.empty()) out.SetAttribute(u"sCurrentResource", sCurrentResource.Get());
 
   // A control inside a node's content child stands for that child: it
   // stores the child's size and position.
   const RGUIControl* geometry = this;
   if (parent && IsControlAlive(parent) && parent->ctControlType == kNodeContentChildType)
     geometry = parent;
-  tag->SetAttributeFloat(u"iWidth", geometry->GetPreferredWidth());
-  tag->SetAttributeFloat(u"iHeight", geometry->GetPreferredHeight());
-  tag->SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
-  tag->SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
+  out.SetAttributeFloat(u"iWidth", geometry->GetPreferredWidth());
+  out.SetAttributeFloat(u"iHeight", geometry->GetPreferredHeight());
+  out.SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
+  out.SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
 
-  if (!GetHiddenInfo().empty()) tag->SetAttribute(u"sHiddenInfo", GetHiddenInfo());
-  if (contentAlignH != 0) tag->SetAttributeInt(u"contentAlignH", contentAlignH);
-  if (contentAlignV != 0) tag->SetAttributeInt(u"contentAlignV", contentAlignV);
-  if (toggleStyle != 0) tag->SetAttributeInt(u"toggleStyle", toggleStyle);
-  return tag;
+  if (!GetHiddenInfo().empty()) out.SetAttribute(u"sHiddenInfo", GetHiddenInfo());
+  if (contentAlignH != 0) out.SetAttributeInt(u"contentAlignH", contentAlignH);
+  if (contentAlignV != 0) out.SetAttributeInt(u"contentAlignV", contentAlignV);
+  if (toggleStyle != 0) out.SetAttributeInt(u"toggleStyle", toggleStyle);
 }
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {

@@ -224,6 +224,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void CopyFrom(const RGUIControl* other) override;
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
+  // The panel's element up to its subclass's part: begun, left open.
+  void BeginPanelXml(RXMLOut& out);
   void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,

@@ -2,7 +2,10 @@
 // background colour and image, and the back shape as a child element.
 // Absent flags read as false, so an element that names none of them loads
 // without scrolling and without background.
+#include <memory>
+
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIShape.h"
 
@@ -14,8 +17,13 @@ constexpr char16_t kBackShapeKey[] = u"pBackShape";
 }  // namespace
 
 RXMLTag* RGUIPanel::SaveXml() {
-  RXMLTag* tag = RGUIControl::SaveXml();
-  if (tag == nullptr) return nullptr;
+  RXMLTagOut out;
+  BeginPanelXml(out);
+  return out.Release();
+}
+
+void RGUIPanel::BeginPanelXml(RXMLOut& out) {
+  BeginControlXml(out);
   const struct {
     const char16_t* key;
     bool value;
@@ -29,26 +37,25 @@ RXMLTag* RGUIPanel::SaveXml() {
       {u"bShowBackground", bShowBackground},
   };
   for (const auto& flag : flags) {
-    if (flag.value) tag->SetAttributeBool(flag.key, true);
+    if (flag.value) out.SetAttributeBool(flag.key, true);
   }
-  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
   const std::u16string group = BackgroundGroupName();
   const std::u16string name = BackgroundAnimationName();
   const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
   if (!unfound.empty() && !BackgroundHasAnimation()) {
-    tag->SetAttribute(u"sBackgroundResource", unfound);
+    out.SetAttribute(u"sBackgroundResource", unfound);
   } else if (!group.empty() || !name.empty()) {
-    tag->SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
+    out.SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
   }
-  if (bKeepContentCentered) tag->SetAttributeBool(u"bKeepContentCentered", true);
-  if (bKeepZoomOutMaxOnSizeChange) tag->SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", true);
+  if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered", true);
+  if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", true);
   if (pBackShape) {
-    if (RXMLTag* shape = pBackShape->SaveXml()) {
+    if (std::unique_ptr<RXMLTag> shape{pBackShape->SaveXml()}) {
       shape->SetName(kBackShapeKey);
-      tag->AddChild(shape);
+      out.AddTag(*shape);
     }
   }
-  return tag;
 }
 
 bool RGUIPanel::LoadXml(RXMLTag* tag) {

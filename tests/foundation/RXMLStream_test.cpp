@@ -5,6 +5,7 @@
 // the text held while reading stays small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "foundation/RXMLOut.h"
 #include "foundation/RXMLStreamReader.h"
 #include "foundation/RXMLStreamWriter.h"
 #include "foundation/RXMLTag.h"
@@ -169,6 +171,63 @@ class RandomTree {
   std::mt19937 m_random;
 };
 
+// A tag given to an RXMLOut as a save would give it: attributes in a
+// shuffled order, some set twice (a stale value first), some only after
+// the children; an empty element that asks for "<name/>" goes as a tag.
+void Replay(const RXMLTag& tag, RXMLOut& out, std::mt19937& random) {
+  if (tag.GetEmptyElement() && tag.GetChildCount() == 0 && tag.GetValue().empty()) {
+    out.AddTag(tag);
+    return;
+  }
+  out.Begin(tag.GetName());
+  std::vector<const RXMLAttribute*> attributes;
+  for (const auto& entry : tag.GetAttributes()) attributes.push_back(&entry.second);
+  std::shuffle(attributes.begin(), attributes.end(), random);
+  const size_t early = attributes.empty() ? 0 : random() % (attributes.size() + 1);
+  for (size_t i = 0; i < early; ++i) {
+    if (random() % 3 == 0) out.SetAttributeInt(attributes[i]->name, -7);
+    out.SetAttribute(attributes[i]->name, attributes[i]->value);
+  }
+  out.SetValue(tag.GetValue());
+  for (uint32_t i = 0; i < tag.GetChildCount(); ++i) {
+    if (random() % 4 == 0) {
+      out.AddTag(*tag.GetChildAt(i));
+    } else {
+      Replay(*tag.GetChildAt(i), out, random);
+    }
+  }
+  for (size_t i = early; i < attributes.size(); ++i)
+    out.SetAttribute(attributes[i]->name, attributes[i]->value);
+  out.End();
+}
+
+// The same write with the children given to the writer's RXMLOut as a
+// save gives them (Replay), a half-written child dropped before the first
+// one and now and then between them: dropped children leave no trace.
+bool WriteStreamWithoutTags(const std::u16string& path, const RXMLTag& root, bool declaration,
+                            uint32_t seed) {
+  std::mt19937 random(seed);
+  RXMLStreamWriter writer;
+  if (!writer.Begin(path, root, nullptr, declaration)) return false;
+  for (uint32_t i = 0; i <= root.GetChildCount(); ++i) {
+    if (i == 0 || random() % 3 == 0) {
+      RXMLOut* out = writer.BeginChild();
+      if (!out) return false;
+      out->Begin(u"Dropped");
+      out->SetAttribute(u"a", u"1");
+      out->AddValueChild(u"inner", u"text");
+      out->End();
+      if (!writer.EndChild(false)) return false;
+    }
+    if (i == root.GetChildCount()) break;
+    RXMLOut* out = writer.BeginChild();
+    if (!out) return false;
+    Replay(*root.GetChildAt(i), *out, random);
+    if (!writer.EndChild(true)) return false;
+  }
+  return writer.Finish();
+}
+
 TEST(RXMLStreamTest, RandomTreesWriteAndReadAsWholeDocuments) {
   const std::string folder = TestEnv::MakeTempDir("xmlstream");
   const std::u16string whole = U16(folder + "/whole.xml");
@@ -185,6 +244,12 @@ TEST(RXMLStreamTest, RandomTreesWriteAndReadAsWholeDocuments) {
     const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
     ASSERT_EQ(TestEnv::ReadBytes(folder + "/stream.xml"), bytes);
     ExpectReadsAsLoaded(stream, {1, 2, 3, 5, 16, RXMLStreamReader::kChunkBytes});
+    // Folded maps keep keys that differ from the written names: a save
+    // never writes through them.
+    if (seed % 3 != 0) {
+      ASSERT_TRUE(WriteStreamWithoutTags(stream, document.GetRoot(), declaration, seed));
+      EXPECT_EQ(TestEnv::ReadBytes(folder + "/stream.xml"), bytes);
+    }
   }
 }
 
@@ -257,6 +322,31 @@ TEST(RXMLStreamTest, TagsBuiltOutOfOrderWriteAsTheirSortedCopies) {
     // The tags read back with the values set last.
     ASSERT_TRUE(document.LoadFile(built));
     EXPECT_EQ(Describe(document.GetRoot()), Describe(copy));
+  }
+}
+
+// A name the reader could not read back, of an element or an attribute
+// written without tags, fails the write and keeps the old file.
+TEST(RXMLStreamTest, RefusedNamesWrittenWithoutTagsKeepTheOldFile) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstreamout");
+  const std::u16string stream = U16(folder + "/stream.xml");
+  RXMLTag old(u"Old");
+  ASSERT_TRUE(WriteStream(stream, old, true));
+  const std::string before = TestEnv::ReadBytes(folder + "/stream.xml");
+  for (const std::u16string bad : {u"a b", u"x=", u"q\"/"}) {
+    for (const bool asAttribute : {false, true}) {
+      RXMLStreamWriter writer;
+      ASSERT_TRUE(writer.Begin(stream, RXMLTag(u"Content"), nullptr, true));
+      RXMLOut* out = writer.BeginChild();
+      ASSERT_NE(out, nullptr);
+      out->Begin(asAttribute ? std::u16string(u"fine") : bad);
+      if (asAttribute) out->SetAttribute(bad, u"1");
+      out->End();
+      EXPECT_FALSE(writer.EndChild(true));
+      EXPECT_EQ(writer.BeginChild(), nullptr);
+      EXPECT_FALSE(writer.Finish());
+      EXPECT_EQ(TestEnv::ReadBytes(folder + "/stream.xml"), before);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "vevomap/document/RMapStylesUi.h"
 
 namespace {
@@ -40,32 +41,39 @@ RColorSchema& RColorSchema::Assign(const RColorSchema& other) {
 
 void RColorSchema::SaveXml(RXMLTag* tag) const {
   if (!tag) return;
+  RXMLTagOut out(tag);
+  out.Begin(tag->GetName());
+  WriteXml(out);
+}
+
+void RColorSchema::WriteXml(RXMLOut& out) const {
   // Attributes in name order and children into blocks of their size: a
   // branch's snapshot writes one schema per node.
   const bool withGroups = level == 0;
-  tag->ReserveAttributes(withGroups && !cThemeBackColors.empty() ? 6 : 5);
+  out.ReserveAttributes(withGroups && !cThemeBackColors.empty() ? 6 : 5);
   if (withGroups && !cThemeBackColors.empty()) {
     std::u16string text;
     for (const auto& [name, colour] : cThemeBackColors) {
       if (!text.empty()) text += u';';
       text += name + u":" + colour.ToHexString(u"#", true);
     }
-    tag->SetAttribute(u"cThemeBackColors", std::move(text));
+    out.SetAttribute(u"cThemeBackColors", text);
   }
-  tag->SetAttributeInt(u"con", con);
-  tag->SetAttributeInt(u"level", level);
-  tag->SetAttribute(u"paletteName", paletteName);
-  tag->SetAttribute(u"startsAtRoot", startsAtRoot ? u"1" : u"0");
-  tag->SetAttributeInt(u"type", type);
+  out.SetAttributeInt(u"con", con);
+  out.SetAttributeInt(u"level", level);
+  out.SetAttribute(u"paletteName", paletteName);
+  out.SetAttribute(u"startsAtRoot", startsAtRoot ? u"1" : u"0");
+  out.SetAttributeInt(u"type", type);
   if (!withGroups) return;
-  tag->ReserveChildren(tag->GetChildCount() + static_cast<uint32_t>(groups.size()));
+  out.ReserveChildren(static_cast<uint32_t>(groups.size()));
   for (const ColorGroup& group : groups) {
-    RXMLTag* child = tag->AddNewChild(u"ColorGroup");
-    child->ReserveAttributes(4);
-    child->SetAttributeColor(u"cColorBackground", group.cColorBackground);
-    child->SetAttributeColor(u"cColorFrame", group.cColorFrame);
-    child->SetAttributeColor(u"cColorText", group.cColorText);
-    child->SetAttributeColor(u"cColorTitle", group.cColorTitle);
+    out.Begin(u"ColorGroup");
+    out.ReserveAttributes(4);
+    out.SetAttributeColor(u"cColorBackground", group.cColorBackground);
+    out.SetAttributeColor(u"cColorFrame", group.cColorFrame);
+    out.SetAttributeColor(u"cColorText", group.cColorText);
+    out.SetAttributeColor(u"cColorTitle", group.cColorTitle);
+    out.End();
   }
 }
 

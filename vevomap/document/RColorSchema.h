@@ -20,6 +20,7 @@
 #include "foundation/RColorRGBA.h"
 
 class RXMLTag;
+class RXMLOut;
 
 struct ColorGroup {
   RColorRGBA cColorTitle;
@@ -40,6 +41,8 @@ class RColorSchema {
   // changes nothing.
   RColorSchema& Assign(const RColorSchema& other);
   void SaveXml(RXMLTag* tag) const;
+  // The same into the element open in `out`.
+  void WriteXml(RXMLOut& out) const;
   void LoadXml(const RXMLTag* tag);
   // The default schema of a new top-level node: the "rainbow" palette's
   // groups (none when the styles cannot find it), spread by branch, lines

@@ -71,6 +71,7 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   bool IsTickIdle() const override;
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
+  void WriteXml(RXMLOut& out) override;
   bool LoadXml(RXMLTag* tag) override;
   void CopyFrom(const RGUIControl* other) override;
   void OnHistoryRelease() override;
@@ -216,6 +217,8 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // ---- end of path working state ----
 
  private:
+  // The element, begun and left open.
+  void BeginLineXml(RXMLOut& out);
   // The label when it is still alive, else null.
   RGUIEditTextMultiline* LiveLabel() const;
   void RestoreLabelFormat(const RXMLTag* tag);

@@ -2,6 +2,7 @@
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -25,45 +26,47 @@ RPointF ReadPoint(const RXMLTag& tag, std::u16string_view key) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapConnection::SaveXml() {
-  RXMLTag* tag = RGUIControl::SaveXml();
-  if (!tag) return nullptr;
-  tag->SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
-  tag->SetAttributeInt(u"type", type);
-  tag->SetAttributeInt(u"style", style);
-  tag->SetAttributeInt(u"epParent", epParent);
-  tag->SetAttributeInt(u"epChild", epChild);
-  tag->SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
-  tag->SetAttributeInt(u"eShapeTarget", eShapeTarget);
-  tag->SetAttributeColor(u"cColor", cColor);
-  tag->SetAttributeFloat(u"fLineWidth", fLineWidth);
-  tag->SetAttributeInt(u"eLayoutType", eLayoutType);
-  tag->SetAttributeInt(u"bIsCrossLink", bIsCrossLink ? 1 : 0);
-  tag->SetAttributeBool(u"bUserSet", bUserSet);
+RXMLTag* RGUIVevoMapConnection::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapConnection::BeginLineXml); }
+
+void RGUIVevoMapConnection::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapConnection::BeginLineXml, out); }
+
+void RGUIVevoMapConnection::BeginLineXml(RXMLOut& out) {
+  BeginControlXml(out);
+  out.SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
+  out.SetAttributeInt(u"type", type);
+  out.SetAttributeInt(u"style", style);
+  out.SetAttributeInt(u"epParent", epParent);
+  out.SetAttributeInt(u"epChild", epChild);
+  out.SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
+  out.SetAttributeInt(u"eShapeTarget", eShapeTarget);
+  out.SetAttributeColor(u"cColor", cColor);
+  out.SetAttributeFloat(u"fLineWidth", fLineWidth);
+  out.SetAttributeInt(u"eLayoutType", eLayoutType);
+  out.SetAttributeInt(u"bIsCrossLink", bIsCrossLink ? 1 : 0);
+  out.SetAttributeBool(u"bUserSet", bUserSet);
   if (!IsZero(ptUserAdjustedOrigin))
-    tag->SetAttributePoint(u"ptUserAdjustedOrigin", ptUserAdjustedOrigin.x,
+    out.SetAttributePoint(u"ptUserAdjustedOrigin", ptUserAdjustedOrigin.x,
                            ptUserAdjustedOrigin.y);
   if (!IsZero(ptUserAdjustedTarget))
-    tag->SetAttributePoint(u"ptUserAdjustedTarget", ptUserAdjustedTarget.x,
+    out.SetAttributePoint(u"ptUserAdjustedTarget", ptUserAdjustedTarget.x,
                            ptUserAdjustedTarget.y);
   for (size_t i = 0; i < vecUserAdjustedMidPts.size(); ++i)
-    tag->SetAttributePoint(MidPointKey(i), vecUserAdjustedMidPts[i].x, vecUserAdjustedMidPts[i].y);
+    out.SetAttributePoint(MidPointKey(i), vecUserAdjustedMidPts[i].x, vecUserAdjustedMidPts[i].y);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedConnection == this)
-    tag->SetAttributeBool(u"bConnectionSelected", true);
+    out.SetAttributeBool(u"bConnectionSelected", true);
 
   // A line written alone numbers its ends in a context of its own.
   RVevoMapWriteContext own;
   RVevoMapWriteContext* ids = RVevoMapWriteContext::Current();
   if (!ids) ids = &own;
   const uint64_t originId = ids->IdOf(origin);
-  tag->SetAttributeUInt64(u"iTargetNodeID", ids->IdOf(target));
-  tag->SetAttributeUInt64(u"iOriginNodeID", originId);
+  out.SetAttributeUInt64(u"iTargetNodeID", ids->IdOf(target));
+  out.SetAttributeUInt64(u"iOriginNodeID", originId);
 
   // The label is made on first use: a line without one has nothing to add.
   if (RGUIEditTextMultiline* text = LiveLabel(); text && text->GetTextLength() > 0) {
-    if (RXMLTag* label = SaveControlXml(text)) tag->AddChild(label);
+    WriteControlXml(out, text);
   }
-  return tag;
 }
 
 bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {

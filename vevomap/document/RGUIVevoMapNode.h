@@ -89,6 +89,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // The node alone: no identities are collected, so its own lines, which
   // nothing could link, are dropped.
   RXMLTag* SaveXml() override;
+  void WriteXml(RXMLOut& out) override;
   bool LoadXml(RXMLTag* tag) override;
   // The full reader of a map read: lines found in the element go into the
   // context's identity maps, fonts into its font set (null: neither).
@@ -416,6 +417,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   std::set<RGUIControl*> heldControls;
 
  private:
+  // The element, begun and left open.
+  void BeginNodeXml(RXMLOut& out);
   RGUIButton* pNotesButton = nullptr;
   RGUIButton* pSecondButton = nullptr;
 };

@@ -71,6 +71,9 @@ class RGUIVevoMapNodeChild : public RGUIControl, public RUndoRedoObject {
   void OnHistoryRelease() override;
   // Element "VevoMapNodeChild" (RGUIVevoMapNodeChildXml.cpp).
   RXMLTag* SaveXml() override;
+  void WriteXml(RXMLOut& out) override;
+  // The element, begun and left open.
+  void BeginWrapperXml(RXMLOut& out);
   bool LoadXml(RXMLTag* tag) override;
 
   RGUIControl* GetContent() const { return GetChild(0); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/content/RGUIDetailListWithBar.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIControlTypes.h"
@@ -52,17 +53,19 @@ RGUIControl* CreateOlderList(RXMLTag* element, RGUIControl* wrapper) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapNodeChild::SaveXml() {
-  RXMLTag* tag = RGUIControl::SaveXml();
-  if (!tag) return nullptr;
+RXMLTag* RGUIVevoMapNodeChild::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapNodeChild::BeginWrapperXml); }
+
+void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapNodeChild::BeginWrapperXml, out); }
+
+void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
+  BeginControlXml(out);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
-    tag->SetAttributeBool(u"bNodeChildSelected", true);
+    out.SetAttributeBool(u"bNodeChildSelected", true);
   if (pUnreadContent) {
-    tag->AddChild(new RXMLTag(*pUnreadContent));
-  } else if (RXMLTag* content = SaveControlXml(GetContent())) {
-    tag->AddChild(content);
+    out.AddTag(*pUnreadContent);
+  } else {
+    WriteControlXml(out, GetContent());
   }
-  return tag;
 }
 
 bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {

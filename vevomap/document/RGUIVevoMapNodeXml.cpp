@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/RXMLTag.h"
+#include "gui/core/RGUIControlXmlOut.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
@@ -29,8 +30,8 @@ constexpr float kMinWrapperSide = 20;
 
 bool IsZero(const RRectF& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
 
-void WriteRect(RXMLTag& tag, std::u16string_view key, const RRectF& r) {
-  tag.SetAttributeRect(key, r.top, r.left, r.bottom, r.right);
+void WriteRect(RXMLOut& out, std::u16string_view key, const RRectF& r) {
+  out.SetAttributeRect(key, r.top, r.left, r.bottom, r.right);
 }
 
 RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
@@ -112,9 +113,12 @@ void Discard(RGUIControl* control) {
 
 }  // namespace
 
-RXMLTag* RGUIVevoMapNode::SaveXml() {
-  RXMLTag* tag = RGUIControl::SaveXml();
-  if (!tag) return nullptr;
+RXMLTag* RGUIVevoMapNode::SaveXml() { return SaveXmlThrough(this, &RGUIVevoMapNode::BeginNodeXml); }
+
+void RGUIVevoMapNode::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIVevoMapNode::BeginNodeXml, out); }
+
+void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
+  BeginControlXml(out);
   // A node written alone numbers within a context of its own, which its
   // lines share, so that they name it as their origin.
   RVevoMapWriteContext own;
@@ -125,58 +129,57 @@ RXMLTag* RGUIVevoMapNode::SaveXml() {
     ownScope.emplace(&own);
   }
 
-  tag->SetAttributeInt(u"nsNodeShape", nsNodeShape);
-  tag->SetAttributeFloat(u"fNodeShapeAspectRatio", fNodeShapeAspectRatio);
-  tag->SetAttributeInt(u"eSubNodeLayout", eSubNodeLayout);
-  tag->SetAttributeInt(u"eSubNodeLayoutDirection", eSubNodeLayoutDirection);
-  tag->SetAttributeFloat(u"fSubNodeLayoutSpacing", fSubNodeLayoutSpacing);
-  tag->SetAttributeBool(u"bLayoutSchemaRoot", bLayoutSchemaRoot);
-  tag->SetAttributeFloat(u"iDefaultTitleTextHeight", iDefaultTitleTextHeight);
-  tag->SetAttributeFloat(u"iDefaultBodyTextHeight", iDefaultBodyTextHeight);
-  tag->SetAttributeFloat(u"fFrameThickness", fFrameThickness);
-  tag->SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
-  tag->SetAttributeColor(u"cFrameColor", cFrameColor);
-  tag->SetAttributeColor(u"cNotesBackgroundColor", cNotesBackgroundColor);
-  tag->SetAttributeInt(u"notesAlignment", notesAlignment);
-  tag->SetAttributeInt(u"notesAlignmentV", notesAlignmentV);
-  tag->SetAttributeBool(u"bShowFrame", bShowFrame);
-  tag->SetAttributeBool(u"bShowShadow", bShowShadow);
-  tag->SetAttributeBool(u"bForceShape", bForceShape);
-  tag->SetAttributeBool(u"bForceColor", bForceColor);
-  tag->SetAttributeBool(u"bForceSize", bForceSize);
-  tag->SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication",
+  out.SetAttributeInt(u"nsNodeShape", nsNodeShape);
+  out.SetAttributeFloat(u"fNodeShapeAspectRatio", fNodeShapeAspectRatio);
+  out.SetAttributeInt(u"eSubNodeLayout", eSubNodeLayout);
+  out.SetAttributeInt(u"eSubNodeLayoutDirection", eSubNodeLayoutDirection);
+  out.SetAttributeFloat(u"fSubNodeLayoutSpacing", fSubNodeLayoutSpacing);
+  out.SetAttributeBool(u"bLayoutSchemaRoot", bLayoutSchemaRoot);
+  out.SetAttributeFloat(u"iDefaultTitleTextHeight", iDefaultTitleTextHeight);
+  out.SetAttributeFloat(u"iDefaultBodyTextHeight", iDefaultBodyTextHeight);
+  out.SetAttributeFloat(u"fFrameThickness", fFrameThickness);
+  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cFrameColor", cFrameColor);
+  out.SetAttributeColor(u"cNotesBackgroundColor", cNotesBackgroundColor);
+  out.SetAttributeInt(u"notesAlignment", notesAlignment);
+  out.SetAttributeInt(u"notesAlignmentV", notesAlignmentV);
+  out.SetAttributeBool(u"bShowFrame", bShowFrame);
+  out.SetAttributeBool(u"bShowShadow", bShowShadow);
+  out.SetAttributeBool(u"bForceShape", bForceShape);
+  out.SetAttributeBool(u"bForceColor", bForceColor);
+  out.SetAttributeBool(u"bForceSize", bForceSize);
+  out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication",
                         bDoTextInTheNextColorSchemaApplication);
-  tag->SetAttributePoint(u"ptUserSize", ptUserSize.x, ptUserSize.y);
-  if (!IsZero(rHardMargins)) WriteRect(*tag, u"rHardMargins", rHardMargins);
-  if (!IsZero(rPercentMargins)) WriteRect(*tag, u"rPercentMargins", rPercentMargins);
-  tag->SetAttributeBool(u"bGroupingSet", HasGroupFrame());
-  tag->SetAttributeColor(u"cGroupFrame", cGroupFrame);
-  tag->SetAttributeColor(u"cGroupFill", cGroupFill);
-  tag->SetAttributeBool(u"bOverrideGroupColor", bOverrideGroupColor);
-  tag->SetAttributeBool(u"bSubNodesExpanded", bSubNodesExpanded);
+  out.SetAttributePoint(u"ptUserSize", ptUserSize.x, ptUserSize.y);
+  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins", rHardMargins);
+  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins", rPercentMargins);
+  out.SetAttributeBool(u"bGroupingSet", HasGroupFrame());
+  out.SetAttributeColor(u"cGroupFrame", cGroupFrame);
+  out.SetAttributeColor(u"cGroupFill", cGroupFill);
+  out.SetAttributeBool(u"bOverrideGroupColor", bOverrideGroupColor);
+  out.SetAttributeBool(u"bSubNodesExpanded", bSubNodesExpanded);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedNode == this)
-    tag->SetAttributeBool(u"bNodeSelected", true);
-  tag->SetAttributeUInt64(u"iNodeID", ids->IdOf(this));
-  tag->SetAttributeUInt64(u"iParentID", ids->IdOf(pParentNode));
-  tag->SetAttributeInt(u"iIndex", pParentNode ? std::max(GetIndexInParent(), 0) : 0);
+    out.SetAttributeBool(u"bNodeSelected", true);
+  out.SetAttributeUInt64(u"iNodeID", ids->IdOf(this));
+  out.SetAttributeUInt64(u"iParentID", ids->IdOf(pParentNode));
+  out.SetAttributeInt(u"iIndex", pParentNode ? std::max(GetIndexInParent(), 0) : 0);
 
   for (int i = 0; i < GetChildCount(); ++i) {
     RGUIControl* child = GetChild(i);
     if (!child || child->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-    if (RXMLTag* element = SaveControlXml(child)) tag->AddChild(element);
+    WriteControlXml(out, child);
   }
   for (const auto& [index, line] : connections) {
-    if (!line) continue;
-    if (RXMLTag* element = SaveControlXml(line)) tag->AddChild(element);
+    if (line) WriteControlXml(out, line);
   }
   for (const auto& [number, link] : crossLinks) {
-    if (!link) continue;
-    if (RXMLTag* element = SaveControlXml(link)) tag->AddChild(element);
+    if (link) WriteControlXml(out, link);
   }
-  colorSchema.SaveXml(tag->AddNewChild(u"colorSchema"));
-  tag->AddNewChildWithValue(u"sNotes", sNotes);
-  if (RXMLTag* format = textFormat.SaveXml()) tag->AddChild(format);
-  return tag;
+  out.Begin(u"colorSchema");
+  colorSchema.WriteXml(out);
+  out.End();
+  out.AddValueChild(u"sNotes", sNotes);
+  textFormat.WriteXml(out);
 }
 
 bool RGUIVevoMapNode::LoadXml(RXMLTag* tag) { return LoadXmlFields(tag, nullptr); }

@@ -7,6 +7,7 @@
 // its thread (Scope); an element writer that finds none current numbers
 // within a context of its own for that element. Null has identity 0. One
 // writing thread.
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@ class RGUIVevoMapNode;
 class RVevoMapWriteContext {
  public:
   uint64_t IdOf(const RGUIVevoMapNode* node);
+  // Room for that many identities, for a writer that knows the map's size.
+  void Reserve(size_t count) { m_ids.reserve(count); }
 
   // The context of the write running on this thread, or null.
   static RVevoMapWriteContext* Current();

@@ -179,14 +179,18 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
+  identities.Reserve(entries.size());
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
   for (size_t i = 0; i < total; ++i) {
     RGUIControl* child = entries[i];
     if (IsControlAlive(child, RGUIVevoMapNode::kType) && child->GetParent() == canvas) {
-      std::unique_ptr<RXMLTag> element(SaveControlXml(child));
-      if (element && !writer.WriteChild(*element)) return false;
+      // Straight to the file, without a tag tree of the node.
+      RXMLOut* out = writer.BeginChild();
+      if (!out) return false;
+      const bool written = WriteControlXml(*out, child);
+      if (!writer.EndChild(written)) return false;
     }
     if (Job::IsCanceled(job)) return false;
     if (i % kEntriesPerLock == 0) {

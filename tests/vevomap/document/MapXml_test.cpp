@@ -24,6 +24,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUIEditTextSingleline.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 #include "vevomap/document/RVevoMapXml.h"
@@ -666,10 +667,10 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
 
 }  // namespace
 
-// The writer sends each node's element to the file as it is built, its
-// attributes never sorted in place: the bytes are those of a whole
-// document of the same elements copied (which sorts them), on random maps
-// with every kind of element a node holds.
+// The writer sends each node's element to the file as it is made, without
+// a tag tree: the bytes are those of a whole document of the same
+// elements saved as tags and copied (which sorts them), on random maps with
+// every kind of element a node holds (one not written directly too).
 TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
   // Tables are made through the content factory.
   InstallGuiContent();
@@ -695,7 +696,14 @@ TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
       if (below(3) == 0) node->sNotes = u"Notes\r\nline \u4e2d\U0001F600 ]]>";
       if (below(4) == 0) node->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
       RGUIControl* content = nullptr;
-      switch (below(6)) {
+      switch (below(7)) {
+        case 5: {
+          // A subclass of the node text box: written through its tag.
+          auto* line = new RGUIEditTextSingleline(true);
+          line->SetText(u"one line & <more>");
+          content = line;
+          break;
+        }
         case 0: {
           auto* body = new RGUIEditTextMultiline(true);
           body->SetText(u"Body text\twith <markup> & more");
