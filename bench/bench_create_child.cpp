@@ -44,8 +44,14 @@ BenchMaps::Map& LaidOutMap(int count) {
     RVevoMapLayout::RelayoutFromTop(slot->nodes[0]);
     slot->editor->Enable();
     // The map as shown in a window: its canvas sized, every node and line
-    // laid out once before the edit.
+    // laid out once before the edit. The nodes take their sizes in their
+    // first update, after the layout above: laid out again on them (and
+    // drawn), the timed steps find a settled map rather than the first
+    // one of them laying out all of it.
     slot->editor->SetSize(1200, 800);
+    Frame(slot->editor);
+    RVevoMapLayout::RelayoutFromTop(slot->nodes[0]);
+    Frame(slot->editor);
     Frame(slot->editor);
   }
   return *slot;

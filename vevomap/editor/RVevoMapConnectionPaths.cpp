@@ -246,8 +246,13 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   const RRectF o = c->origin->GetRect();
   const RRectF t = c->target->GetRect();
   const float left = std::min(o.left, t.left), top = std::min(o.top, t.top);
+  // Placing the line is part of this update: it must not ask for another
+  // one, or every line that moved is updated again next frame and a
+  // relayout in between finds it pending and cannot move it whole.
+  const bool pending = c->bNeedsLayout;
   c->SetPosition(left, top);
   c->SetSize(std::max(o.right, t.right) - left, std::max(o.bottom, t.bottom) - top);
+  if (!pending) c->bNeedsLayout = false;
   const RRectF origin = Shift(o, -left, -top);
   const RRectF target = Shift(t, -left, -top);
 

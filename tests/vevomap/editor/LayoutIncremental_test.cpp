@@ -61,6 +61,19 @@ class LayoutIncrementalTest : public MapTest {
     RVevoMapLayout::SetSubNodeLayout(top, type, direction, true, false);
     return top;
   }
+  void Frame() {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  }
+  // Sizes taken, laid out on them and every shape and line built.
+  void Settle(RGUIVevoMapNode* top) {
+    for (int i = 0; i < 3; ++i) {
+      Frame();
+      RVevoMapLayout::RelayoutFromTop(top);
+    }
+    Frame();
+  }
   static std::vector<RGUIVevoMapNode*> Path(RGUIVevoMapNode* node) {
     std::vector<RGUIVevoMapNode*> path;
     for (RGUIVevoMapNode* n = node; n; n = n->GetParentNode()) path.push_back(n);
@@ -347,6 +360,71 @@ TEST_F(LayoutIncrementalTest, LinesOfABranchMovedWholeArePickedWhereTheyNowLie) 
         << "line " << i << " after many edits";
   }
   editor->DeleteNode(top);
+}
+
+// A line's update places it without asking for another: once the frames
+// after a relayout that moved every node have updated the lines (a line hears of its
+// node's move in the node's update, so that may take two), none waits for
+// a layout and the next frame updates none; the relayout after the next
+// edit moves the branches that only move with their lines, without an
+// update each.
+TEST_F(LayoutIncrementalTest, AnUpdatedLineAsksForNoFurtherUpdate) {
+  struct Row {
+    const char* name;
+    int type;
+    int direction;
+  } rows[] = {{"tree to the right", 1, 4}, {"list going down", 3, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RGUIVevoMapNode* top = BuildEven(5, 3, row.type, row.direction);
+    Settle(top);
+    editor->bAnimateLayout = false;
+    auto lines = [&] {
+      std::vector<RGUIVevoMapConnection*> all;
+      for (RGUIVevoMapNode* n : Walk({top})) {
+        for (const auto& [index, line] : n->connections) all.push_back(line);
+      }
+      return all;
+    };
+    auto asking = [&] {
+      size_t count = 0;
+      for (RGUIVevoMapConnection* line : lines()) count += line->bNeedsLayout ? 1 : 0;
+      return count;
+    };
+    // Every node moved away and laid out again from scratch: every line
+    // moves with an update of its own.
+    for (RGUIVevoMapNode* n : Walk({top}))
+      RVevoMapLayout::SetLayoutPosition(n, n->GetTargetX() + 40, n->GetTargetY() + 30);
+    for (int i = 0; i < 3; ++i) Frame();
+    ForgetLayout({top});
+    RVevoMapLayout::RelayoutFromTop(top);
+    Frame();
+    Frame();
+    EXPECT_EQ(asking(), 0u);
+    const uint64_t built = RVevoMapConnectionPaths::GetBuildCount();
+    Frame();
+    EXPECT_EQ(RVevoMapConnectionPaths::GetBuildCount(), built);
+    EXPECT_EQ(asking(), 0u);
+    // An edit after it: the lines of the branches that only move follow
+    // their nodes; only those whose ends moved apart ask.
+    const std::vector<RGUIVevoMapConnection*> old = lines();
+    std::vector<RPointF> before;
+    for (RGUIVevoMapConnection* line : old) before.push_back({line->iRelativeX, line->iRelativeY});
+    RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(1)->subNodes.at(1);
+    RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                   parent->eSubNodeLayoutDirection, true, -1);
+    Frame();
+    RVevoMapLayout::RelayoutFromTop(added);
+    size_t moved = 0;
+    for (size_t i = 0; i < old.size(); ++i)
+      moved += old[i]->iRelativeX != before[i].x || old[i]->iRelativeY != before[i].y ? 1 : 0;
+    EXPECT_GT(moved, 30u) << "the edit moves too little to tell";
+    EXPECT_LE(asking(), 20u);
+    Frame();
+    Frame();
+    EXPECT_EQ(asking(), 0u);
+    editor->DeleteNode(top);
+  }
 }
 
 // A node hidden by a collapse above it can have a sub-node expanded under
