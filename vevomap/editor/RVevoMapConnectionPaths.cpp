@@ -195,7 +195,7 @@ void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, 
 // rectangle's border.
 void Clip(RGUIVevoMapConnection* c, const RRectF& rect, bool fromStart) {
   if (!c->sprites[kLineSprite]) return;
-  std::vector<RPointF>& pts = c->sprites[kLineSprite]->vecPoints;
+  std::vector<RPointF>& pts = c->sprites[kLineSprite]->vecPoints.Edit();
   const size_t n = pts.size();
   if (n < 2) return;
   RPointF at;
