@@ -11,19 +11,21 @@
 namespace {
 
 struct Key {
-  int32_t kind;
-  uint32_t x0, y0, x1, y1;
-  bool fill;
+  int32_t kind = 0;
+  int32_t count = 0;
+  bool fill = false;
+  // The points' bits, unused ones 0.
+  uint32_t coords[2 * RPathOutlineCache::kMaxPoints] = {};
   bool operator==(const Key&) const = default;
 };
 
 struct KeyHash {
   size_t operator()(const Key& k) const {
     uint64_t h = 1469598103934665603ull;
-    for (const uint32_t v : {static_cast<uint32_t>(k.kind), k.x0, k.y0, k.x1, k.y1,
-                             static_cast<uint32_t>(k.fill)}) {
-      h = (h ^ v) * 1099511628211ull;
-    }
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint32_t>(k.kind));
+    mix(static_cast<uint32_t>(k.count) | (k.fill ? 0x100u : 0u));
+    for (const uint32_t v : k.coords) mix(v);
     return static_cast<size_t>(h ^ (h >> 29));
   }
 };
@@ -63,19 +65,21 @@ Cache& TheCache() {
 
 }  // namespace
 
-void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPointF& p0,
-                                   const RPointF& p1, Builder build) {
+void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPointF* points,
+                                   int count, Builder build) {
   if (!build) return;
-  if (!path.vecPoints.empty()) {
-    build(path, kind, p0, p1);
+  if (!path.vecPoints.empty() || !points || count < 1 || count > kMaxPoints) {
+    build(path, kind, points);
     return;
   }
-  const Key key{kind,
-                std::bit_cast<uint32_t>(p0.x),
-                std::bit_cast<uint32_t>(p0.y),
-                std::bit_cast<uint32_t>(p1.x),
-                std::bit_cast<uint32_t>(p1.y),
-                path.bFill};
+  Key key;
+  key.kind = kind;
+  key.count = count;
+  key.fill = path.bFill;
+  for (int i = 0; i < count; ++i) {
+    key.coords[2 * i] = std::bit_cast<uint32_t>(points[i].x);
+    key.coords[2 * i + 1] = std::bit_cast<uint32_t>(points[i].y);
+  }
   Outline outline;
   {
     Cache& cache = TheCache();
@@ -86,7 +90,7 @@ void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPoint
       // adds and marks there it adds and marks on any path without points.
       RSpritePath scratch;
       scratch.bFill = key.fill;
-      build(scratch, kind, p0, p1);
+      build(scratch, kind, points);
       if (cache.outlines.size() >= cache.pruneAt) cache.Prune();
       it = cache.outlines
                .emplace(key, Outline{scratch.vecPoints, scratch.bPathFlag, scratch.NeedsRebuild()})

@@ -5,9 +5,10 @@
 // it changes them (RPointList copies on write), and ends up exactly as if
 // the builder had run on it: the same points, path flag and rebuild mark.
 //
-// An outline is keyed by the builder's kind, its box (p0, p1, compared bit
-// for bit) and the path's fill flag, which some builders read; the builder
-// must depend on nothing else. Entries no path holds any longer are dropped
+// An outline is keyed by the builder's kind, its points (a box's corners or
+// a curve's control points, at most kMaxPoints, compared bit for bit) and
+// the path's fill flag, which some builders read; the builder must depend
+// on nothing else. Entries no path holds any longer are dropped
 // as the cache grows. Any thread (one lock); nothing fails.
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +21,13 @@ class RPathOutlineCache {
  public:
   RPathOutlineCache() = delete;
 
-  // Appends the outline `build(path, kind, p0, p1)` makes to `path`.
-  // When the path already has points the builder simply runs on it.
-  using Builder = void (*)(RSpritePath& path, int32_t kind, const RPointF& p0,
-                           const RPointF& p1);
-  static void AddOutline(RSpritePath& path, int32_t kind, const RPointF& p0, const RPointF& p1,
+  static constexpr int kMaxPoints = 4;
+
+  // Appends the outline `build(path, kind, points)` makes to `path`, from
+  // `count` (1 to kMaxPoints) points. When the path already has points, or
+  // the count is out of range, the builder simply runs on it.
+  using Builder = void (*)(RSpritePath& path, int32_t kind, const RPointF* points);
+  static void AddOutline(RSpritePath& path, int32_t kind, const RPointF* points, int count,
                          Builder build);
 
   // Entries kept now (held by paths or not yet dropped).

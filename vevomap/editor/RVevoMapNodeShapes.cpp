@@ -78,9 +78,11 @@ void AddShapeOutline(RSpritePath& path, int shape, const RPointF& p0, const RPoi
 // The outline of a shape id in the box, shared with every other node that
 // has the same shape and size (the points are copied only if changed).
 void AddSharedOutline(RSpritePath& path, int shape, const RPointF& p0, const RPointF& p1) {
-  RPathOutlineCache::AddOutline(path, shape, p0, p1,
-                                [](RSpritePath& p, int32_t kind, const RPointF& a,
-                                   const RPointF& b) { AddShapeOutline(p, kind, a, b); });
+  const RPointF box[2] = {p0, p1};
+  RPathOutlineCache::AddOutline(path, shape, box, 2,
+                                [](RSpritePath& p, int32_t kind, const RPointF* corners) {
+                                  AddShapeOutline(p, kind, corners[0], corners[1]);
+                                });
 }
 
 RSpritePathAdvance& SpriteOf(std::unique_ptr<RSpritePathAdvance>& slot) {
