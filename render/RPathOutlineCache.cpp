@@ -66,7 +66,7 @@ Cache& TheCache() {
 }  // namespace
 
 void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPointF* points,
-                                   int count, Builder build) {
+                                   int count, Builder build, bool readsFill) {
   if (!build) return;
   if (!path.vecPoints.empty() || !points || count < 1 || count > kMaxPoints) {
     build(path, kind, points);
@@ -75,7 +75,7 @@ void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPoint
   Key key;
   key.kind = kind;
   key.count = count;
-  key.fill = path.bFill;
+  key.fill = readsFill && path.bFill;
   for (int i = 0; i < count; ++i) {
     key.coords[2 * i] = std::bit_cast<uint32_t>(points[i].x);
     key.coords[2 * i + 1] = std::bit_cast<uint32_t>(points[i].y);

@@ -25,10 +25,12 @@ class RPathOutlineCache {
 
   // Appends the outline `build(path, kind, points)` makes to `path`, from
   // `count` (1 to kMaxPoints) points. When the path already has points, or
-  // the count is out of range, the builder simply runs on it.
+  // the count is out of range, the builder simply runs on it. A builder
+  // that never reads the fill flag (readsFill false) gives filled and open
+  // paths one shared outline.
   using Builder = void (*)(RSpritePath& path, int32_t kind, const RPointF* points);
   static void AddOutline(RSpritePath& path, int32_t kind, const RPointF* points, int count,
-                         Builder build);
+                         Builder build, bool readsFill = true);
 
   // Entries kept now (held by paths or not yet dropped).
   static size_t GetEntryCount();

@@ -111,6 +111,18 @@ TEST(RPathOutlineCache, EqualOutlinesShareAndSeparateWhenChanged) {
   RPathOutlineCache::AddOutline(d, 0, box, 2, &Build);
   EXPECT_EQ(d.GetPoints(), original);
 
+  // A builder said not to read the fill flag gives filled and open paths
+  // one outline, the one it builds on either.
+  RSpritePathAdvance filled, open, direct;
+  filled.bFill = direct.bFill = true;
+  RPathOutlineCache::AddOutline(filled, 0, box, 2, &Build, false);
+  RPathOutlineCache::AddOutline(open, 0, box, 2, &Build, false);
+  Build(direct, 0, box);
+  EXPECT_TRUE(filled.vecPoints.SharesWith(open.vecPoints));
+  EXPECT_TRUE(SameBits(filled.GetPoints(), direct.GetPoints()));
+  EXPECT_TRUE(filled.bFill);
+  EXPECT_EQ(filled.bPathFlag, direct.bPathFlag);
+
   // A path with points of its own gets the outline appended by the builder.
   RSpritePathAdvance e;
   e.AddPoint({-1, -1});

@@ -76,13 +76,18 @@ void AddShapeOutline(RSpritePath& path, int shape, const RPointF& p0, const RPoi
 }
 
 // The outline of a shape id in the box, shared with every other node that
-// has the same shape and size (the points are copied only if changed).
+// has the same shape and size (the points are copied only if changed). The
+// callout and the clouds hub a filled outline on the centre; the others
+// give the fill, the frame and the glow one outline.
 void AddSharedOutline(RSpritePath& path, int shape, const RPointF& p0, const RPointF& p1) {
   const RPointF box[2] = {p0, p1};
-  RPathOutlineCache::AddOutline(path, shape, box, 2,
-                                [](RSpritePath& p, int32_t kind, const RPointF* corners) {
-                                  AddShapeOutline(p, kind, corners[0], corners[1]);
-                                });
+  const bool readsFill = shape == 14 || shape == 16 || shape == 17;
+  RPathOutlineCache::AddOutline(
+      path, shape, box, 2,
+      [](RSpritePath& p, int32_t kind, const RPointF* corners) {
+        AddShapeOutline(p, kind, corners[0], corners[1]);
+      },
+      readsFill);
 }
 
 RSpritePathAdvance& SpriteOf(std::unique_ptr<RSpritePathAdvance>& slot) {
