@@ -6,8 +6,13 @@
 // ("... edit ms": the step itself with its relayout, "... frame ms": the
 // next frame) and the nodes the layout placed per step ("moved") show
 // where the time goes: a node added under a leaf in the middle of the tree
-// makes its branch taller, so the layout moves most nodes after it.
+// makes its branch taller, so the layout moves most nodes after it. The
+// "cpu ms" figures are the thread's processor time for the same spans
+// (the step with its frame, and the frame alone): on a shared machine
+// they leave out the time the thread waited for a processor.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <map>
@@ -50,6 +55,12 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_CreateChildNode(benchmark::State& state) {
   BenchMaps::SetUpOnce();
   BenchMaps::Map& map = LaidOutMap(static_cast<int>(state.range(0)));
@@ -59,25 +70,37 @@ void BM_CreateChildNode(benchmark::State& state) {
   double undone = 0;
   double createEdit = 0;
   double undoEdit = 0;
+  double createCpu = 0;
+  double undoCpu = 0;
+  double createFrameCpu = 0;
+  double undoFrameCpu = 0;
   size_t recordNodes = 0;
   RVevoMapLayout::ResetPassCounts();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuSeconds();
     RGUIVevoMapNode* node =
         RVevoMapContentInsertion::CreateChildNode(editor, parent, u"New idea", true, false, -1, true);
     createEdit += Seconds(start);
+    double frameCpuStart = ThreadCpuSeconds();
     Frame(editor);
     created += Seconds(start);
+    createCpu += ThreadCpuSeconds() - cpuStart;
+    createFrameCpu += ThreadCpuSeconds() - frameCpuStart;
     benchmark::DoNotOptimize(node);
     const RUndoRedoEntry* entry = editor->GetEntry(editor->GetCurrentIndex() - 1);
     if (auto* layout = entry ? dynamic_cast<const RVevoMapBranchLayoutInfo*>(entry->undoData)
                              : nullptr)
       recordNodes = layout->GetNodeCount();
     start = std::chrono::steady_clock::now();
+    cpuStart = ThreadCpuSeconds();
     editor->Undo();
     undoEdit += Seconds(start);
+    frameCpuStart = ThreadCpuSeconds();
     Frame(editor);
     undone += Seconds(start);
+    undoCpu += ThreadCpuSeconds() - cpuStart;
+    undoFrameCpu += ThreadCpuSeconds() - frameCpuStart;
     // The undone node goes for good when the next step drops it.
     state.PauseTiming();
     editor->Clear();
@@ -87,6 +110,10 @@ void BM_CreateChildNode(benchmark::State& state) {
   const double runs = static_cast<double>(state.iterations());
   state.counters["create ms"] = created * 1000 / runs;
   state.counters["undo ms"] = undone * 1000 / runs;
+  state.counters["create cpu ms"] = createCpu * 1000 / runs;
+  state.counters["undo cpu ms"] = undoCpu * 1000 / runs;
+  state.counters["create frame cpu ms"] = createFrameCpu * 1000 / runs;
+  state.counters["undo frame cpu ms"] = undoFrameCpu * 1000 / runs;
   state.counters["record nodes"] = static_cast<double>(recordNodes);
   state.counters["create edit ms"] = createEdit * 1000 / runs;
   state.counters["create frame ms"] = (created - createEdit) * 1000 / runs;

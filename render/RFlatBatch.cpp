@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
@@ -26,6 +29,69 @@ void Widen(float& low, float& high) {
   const float middle = (low + high) / 2;
   low = middle - 0.5f;
   high = middle + 0.5f;
+}
+
+// Where a point lies on screen: (left + x / scale, top + y / scale).
+struct ScreenMap {
+  float left;
+  float top;
+  float scale;
+  RPointF At(const RPointF& p) const { return {left + p.x / scale, top + p.y / scale}; }
+};
+
+// How far the sleeve from `kept` along (ux, uy) reaches: from points[j],
+// the points after it are taken while each lies further along than the one
+// before and within the tolerance of the sleeve's axis. Returns the last
+// point taken; along is updated to its distance along the axis.
+size_t WalkSleeve(const RPointF* points, size_t count, size_t j, const ScreenMap& map,
+                  RPointF kept, float ux, float uy, float tolerance, float& along) {
+#if defined(__SSE2__)
+  // Four points at a time, each lane the same IEEE steps in the same order
+  // as the loop below, so the points taken are exactly the same.
+  const __m128 left = _mm_set1_ps(map.left), top = _mm_set1_ps(map.top);
+  const __m128 scale = _mm_set1_ps(map.scale);
+  const __m128 keptX = _mm_set1_ps(kept.x), keptY = _mm_set1_ps(kept.y);
+  const __m128 axisX = _mm_set1_ps(ux), axisY = _mm_set1_ps(uy);
+  const __m128 limit = _mm_set1_ps(tolerance), sign = _mm_set1_ps(-0.0f);
+  while (j + 4 < count) {
+    const __m128 a = _mm_loadu_ps(&points[j + 1].x);  // x1 y1 x2 y2
+    const __m128 b = _mm_loadu_ps(&points[j + 3].x);  // x3 y3 x4 y4
+    const __m128 px = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 py = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 qx = _mm_sub_ps(_mm_add_ps(left, _mm_div_ps(px, scale)), keptX);
+    const __m128 qy = _mm_sub_ps(_mm_add_ps(top, _mm_div_ps(py, scale)), keptY);
+    const __m128 t = _mm_add_ps(_mm_mul_ps(qx, axisX), _mm_mul_ps(qy, axisY));
+    const __m128 cross = _mm_sub_ps(_mm_mul_ps(qx, axisY), _mm_mul_ps(qy, axisX));
+    const __m128 off = _mm_andnot_ps(sign, cross);
+    // Each lane's predecessor along the axis: along, t0, t1, t2.
+    const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(t), 4));
+    const __m128 before = _mm_move_ss(shifted, _mm_set_ss(along));
+    const __m128 outside = _mm_or_ps(_mm_cmplt_ps(t, before), _mm_cmpge_ps(off, limit));
+    const int stop = _mm_movemask_ps(outside);
+    alignas(16) float ts[4];
+    _mm_store_ps(ts, t);
+    if (stop == 0) {
+      along = ts[3];
+      j += 4;
+      continue;
+    }
+    const int taken = __builtin_ctz(static_cast<unsigned>(stop));
+    if (taken > 0) {
+      along = ts[taken - 1];
+      j += static_cast<size_t>(taken);
+    }
+    return j;
+  }
+#endif
+  while (j + 1 < count) {
+    const RPointF q = map.At(points[j + 1]);
+    const float qx = q.x - kept.x, qy = q.y - kept.y;
+    const float t = qx * ux + qy * uy;
+    if (t < along || std::fabs(qx * uy - qy * ux) >= tolerance) break;
+    along = t;
+    ++j;
+  }
+  return j;
 }
 
 }  // namespace
@@ -63,9 +129,8 @@ void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& 
   std::vector<float>& v = bucket.strips;
   const size_t first = v.size();
   const float c = Packed(colour);
-  auto at = [&](size_t i) {
-    return RPointF{origin.left + points[i].x / scale, origin.top + points[i].y / scale};
-  };
+  const ScreenMap map{origin.left, origin.top, scale};
+  auto at = [&](size_t i) { return map.At(points[i]); };
   // A sleeve along the direction from the last point kept: the points that
   // stay inside it, moving forward, are passed over. A gentle curve of
   // hundreds of points becomes a few segments that no pixel tells apart.
@@ -84,17 +149,11 @@ void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& 
     const float dx = d.x - kept.x, dy = d.y - kept.y;
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length > 0) {
-      const float ux = dx / length, uy = dy / length;
       float along = length;
-      while (j + 1 < count) {
-        const RPointF q = at(j + 1);
-        const float qx = q.x - kept.x, qy = q.y - kept.y;
-        const float t = qx * ux + qy * uy;
-        if (t < along || std::fabs(qx * uy - qy * ux) >= tolerance) break;
-        along = t;
-        d = q;
-        ++j;
-      }
+      const size_t last = WalkSleeve(points, count, j, map, kept, dx / length, dy / length,
+                                     tolerance, along);
+      if (last != j) d = at(last);
+      j = last;
     }
     v.insert(v.end(), {d.x, d.y, c});
     kept = d;

@@ -44,19 +44,63 @@ bool VisibleStripRange(const std::vector<RStripVertex>& strip, const RRectF& ori
   const float right = (clip.right - origin.left + 1) * scale;
   const float top = (clip.top - origin.top - 1) * scale;
   const float bottom = (clip.bottom - origin.top + 1) * scale;
+  // The sides of the clip that both vertices of a point lie beyond: a
+  // segment's four vertices all lie beyond one side (its bounds miss the
+  // clip) when its two points share such a side. The walk goes in from both
+  // ends to the first segment that meets the clip; along a run of points
+  // beyond one side (a line coming from afar) only that side is tested.
+  auto beyond = [&](size_t k) {
+    const RStripVertex& a = strip[2 * k];
+    const RStripVertex& b = strip[2 * k + 1];
+    return (a.x < left && b.x < left ? 1u : 0u) | (a.x > right && b.x > right ? 2u : 0u) |
+           (a.y < top && b.y < top ? 4u : 0u) | (a.y > bottom && b.y > bottom ? 8u : 0u);
+  };
+  // Side bit 1, 2, 4, 8 as "sign * coordinate < limit" (negation is exact).
+  struct Side {
+    float RStripVertex::*coordinate;
+    float sign;
+    float limit;
+  };
+  const Side sides[4] = {{&RStripVertex::x, 1, left},
+                         {&RStripVertex::x, -1, -right},
+                         {&RStripVertex::y, 1, top},
+                         {&RStripVertex::y, -1, -bottom}};
+  auto beyondSide = [&](size_t k, const Side& side) {
+    const float a = strip[2 * k].*side.coordinate * side.sign;
+    const float b = strip[2 * k + 1].*side.coordinate * side.sign;
+    return a < side.limit && b < side.limit;
+  };
+  auto sideOf = [&](uint32_t shared) -> const Side& {
+    return sides[__builtin_ctz(shared)];
+  };
   const size_t segments = strip.size() / 2 - 1;
-  size_t low = segments, high = 0;
-  for (size_t k = 0; k < segments; ++k) {
-    const RStripVertex* v = &strip[2 * k];
-    const float minX = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
-    const float maxX = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
-    const float minY = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
-    const float maxY = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
-    if (maxX < left || minX > right || maxY < top || minY > bottom) continue;
-    low = std::min(low, k);
-    high = k;
+  size_t low = 0;
+  uint32_t start = beyond(0);
+  while (low < segments) {
+    const uint32_t end = beyond(low + 1);
+    const uint32_t shared = start & end;
+    if (shared == 0) break;
+    // Segment low lies outside, and so does each next one whose far point
+    // stays beyond the same side.
+    const Side& side = sideOf(shared);
+    size_t k = low + 1;
+    while (k < segments && beyondSide(k + 1, side)) ++k;
+    start = k == low + 1 ? end : beyond(k);
+    low = k;
   }
-  if (low > high) return false;
+  if (low == segments) return false;
+  size_t high = segments - 1;
+  uint32_t end = beyond(segments);
+  while (high > low) {
+    const uint32_t begin = beyond(high);
+    const uint32_t shared = begin & end;
+    if (shared == 0) break;
+    const Side& side = sideOf(shared);
+    size_t k = high;
+    while (k > low + 1 && beyondSide(k - 1, side)) --k;
+    end = k == high ? begin : beyond(k);
+    high = k - 1;
+  }
   first = static_cast<int32_t>(2 * low);
   count = static_cast<int32_t>(2 * (high - low) + 4);
   return true;
@@ -107,30 +151,31 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
   if (bFill) DrawFillOnly(origin, scale);
   if (uStripBuffer == kNoBuffer) return;
 
+  // No segment meets the clip: no program set-up either.
+  int32_t first = 0, count = 0;
+  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (strip.size() < 4 || !VisibleStripRange(strip, origin, scale, first, count)) return;
+
   const bool dashed = IsDashed();
   if (dashed) {
     BeginDashedLineProgram(origin, scale);
   } else {
     BeginAntiAliasedLineProgram(origin, scale);
   }
-  int32_t first = 0, count = 0;
-  const std::vector<RStripVertex>& strip = GetStripVertices();
-  if (strip.size() >= 4 && VisibleStripRange(strip, origin, scale, first, count)) {
-    if (bFade) cLineColor.a = uCurrentAlpha;
-    const float width = bZoomIndependentWidth ? fLineWidth : fLineWidth * scale;
-    float fringe = std::min(kFringeWidth, width);
-    if (dashed || !bPathIsShadow) fringe *= scale;
-    float band[4] = {0, 0, width - fringe, width};
-    if (bDoubleLine) {
-      band[0] = 0.1f;
-      band[1] = fringe + 0.1f;
-    }
-    if (dashed) {
-      DrawDashedStrip(uStripBuffer, uLengthBuffer, count, band, cLineColor, ptDashedLineSpec.x,
-                      ptDashedLineSpec.y, first);
-    } else {
-      DrawAntiAliasedStrip(uStripBuffer, count, band, cLineColor, first);
-    }
+  if (bFade) cLineColor.a = uCurrentAlpha;
+  const float width = bZoomIndependentWidth ? fLineWidth : fLineWidth * scale;
+  float fringe = std::min(kFringeWidth, width);
+  if (dashed || !bPathIsShadow) fringe *= scale;
+  float band[4] = {0, 0, width - fringe, width};
+  if (bDoubleLine) {
+    band[0] = 0.1f;
+    band[1] = fringe + 0.1f;
+  }
+  if (dashed) {
+    DrawDashedStrip(uStripBuffer, uLengthBuffer, count, band, cLineColor, ptDashedLineSpec.x,
+                    ptDashedLineSpec.y, first);
+  } else {
+    DrawAntiAliasedStrip(uStripBuffer, count, band, cLineColor, first);
   }
   if (dashed) {
     EndDashedLineProgram();

@@ -164,6 +164,13 @@ class RGUIControl : public RInput, public RUpdatable {
   // OnChildGeometryChanged describes. Invalidate and the tree operations
   // do it; code that writes a position directly calls it.
   void TellParentGeometryChanged();
+  // A child that only moved, its size, visibility and life unchanged, and
+  // that may be read now (the relayout that placed it holds it). By
+  // default as OnChildGeometryChanged; a panel brings the child's culling
+  // entry up to date at once, while the child is in cache.
+  virtual void OnChildMoved(RGUIControl* child);
+  // Tells the parent, when it still exists, that this control only moved.
+  void TellParentMoved();
   // A panel that drew the control in its last frame on screen leaves it
   // out now (scrolled or culled away, or the panel itself left the view):
   // what only drawing needs may go, to be made again when next drawn. The

@@ -396,6 +396,12 @@ void RGUIControl::TellParentGeometryChanged() {
   if (parent != nullptr && IsLiveOwner(parent)) parent->OnChildGeometryChanged(this);
 }
 
+void RGUIControl::TellParentMoved() {
+  if (parent != nullptr && IsLiveOwner(parent)) parent->OnChildMoved(this);
+}
+
+void RGUIControl::OnChildMoved(RGUIControl* child) { OnChildGeometryChanged(child); }
+
 void RGUIControl::OnChildGeometryChanged(RGUIControl* child) {
   // The bounds with attached controls changed with the attached one.
   if (child != nullptr && child->parentRelationship == 1 && parentRelationship == 0)

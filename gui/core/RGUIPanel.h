@@ -234,6 +234,7 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void OnLayoutInvalidated() override;
   // The culling index and the content bounds follow the child.
   void OnChildGeometryChanged(RGUIControl* child) override;
+  void OnChildMoved(RGUIControl* child) override;
   // Drops the snapshot (asked for again at the next draw) and passes the
   // call to the children drawn in the last frame.
   void OnLeftView() override;

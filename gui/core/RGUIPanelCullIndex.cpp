@@ -231,6 +231,7 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   freeRuns.clear();
   oversized.clear();
   noted.clear();
+  moved.clear();
   idKeys.clear();
   idValues.clear();
   iIdCount = 0;
@@ -251,8 +252,8 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
     Entry e;
     e.child = child;
     e.bounds = ChildBounds(*child);
-    e.counted =
-        child->bVisible && (!(anyPending || !it.Owned()) || IsControlAlive(child));
+    e.alive = !(anyPending || !it.Owned()) || IsControlAlive(child);
+    e.counted = child->bVisible && e.alive;
     if (!Finite(e.bounds)) {
       e.bounds = {-1e30f, -1e30f, 1e30f, 1e30f};
     } else {
@@ -340,6 +341,71 @@ void RGUIPanelCullIndex::Drop(int32_t id) {
   --iLiveEntries;
 }
 
+RRectF RGUIPanelCullIndex::CullBounds(const RGUIControl& child) {
+  const RRectF b = ChildBounds(child);
+  return Finite(b) ? b : RRectF{-1e30f, -1e30f, 1e30f, 1e30f};
+}
+
+void RGUIPanelCullIndex::Enter(int32_t id, const RGUIControl* child, bool alive, bool fresh) {
+  Entry& e = entries[static_cast<size_t>(id)];
+  e.child = child;
+  e.alive = alive;
+  Store(id, CullBounds(*child),
+        bIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect(),
+        child->bVisible && alive, fresh);
+}
+
+void RGUIPanelCullIndex::Store(int32_t id, const RRectF& b, const RRectF& measure, bool counted,
+                               bool fresh) {
+  Entry& e = entries[static_cast<size_t>(id)];
+  const RRectF oldMeasure = e.measure;
+  const bool wasCounted = !fresh && e.counted;
+  // A move within the same cells keeps the entry's links.
+  bool sameCells = false;
+  if (!fresh && !e.oversized && e.firstLink >= 0 && b.left >= -1e29f) {
+    sameCells = CellOf(b.left, fOriginX, fCellW, iCols) == e.c0 &&
+                CellOf(b.right, fOriginX, fCellW, iCols) == e.c1 &&
+                CellOf(b.top, fOriginY, fCellH, iRows) == e.r0 &&
+                CellOf(b.bottom, fOriginY, fCellH, iRows) == e.r1;
+  }
+  if (sameCells) {
+    e.bounds = b;
+    const bool outside =
+        !(b.left >= fOriginX && b.top >= fOriginY && b.right <= fOriginX + fCellW * iCols &&
+          b.bottom <= fOriginY + fCellH * iRows);
+    if (outside != e.outside) {
+      if (outside) {
+        ++iOutside;
+      } else {
+        --iOutside;
+      }
+      e.outside = outside;
+    }
+  } else {
+    if (!fresh) Unplace(id);
+    e.bounds = b;
+    Place(id);
+  }
+  e.measure = measure;
+  e.counted = counted;
+  if (wasCounted) {
+    --iCounted;
+    // It held an edge that the new measure does not hold as far out (or
+    // no longer counts): the bounds may shrink. A coordinate that is not
+    // a number compares false and refolds too.
+    if (!bRefold &&
+        ((oldMeasure.left <= fMinX && !(counted && measure.left <= oldMeasure.left)) ||
+         (oldMeasure.top <= fMinY && !(counted && measure.top <= oldMeasure.top)) ||
+         (oldMeasure.right >= fMaxX && !(counted && measure.right >= oldMeasure.right)) ||
+         (oldMeasure.bottom >= fMaxY && !(counted && measure.bottom >= oldMeasure.bottom))))
+      bRefold = true;
+  }
+  if (counted) {
+    ++iCounted;
+    if (!bRefold) Fold(e);
+  }
+}
+
 void RGUIPanelCullIndex::Refresh(const RGUIControl& panel, const RGUIControl* child,
                                  bool anyPending) {
   int32_t id = FindId(child);
@@ -347,38 +413,61 @@ void RGUIPanelCullIndex::Refresh(const RGUIControl& panel, const RGUIControl* ch
     if (id >= 0) Drop(id);
     return;
   }
-  if (id < 0) {
-    if (!freeIds.empty()) {
-      id = freeIds.back();
-      freeIds.pop_back();
-    } else {
-      id = static_cast<int32_t>(entries.size());
-      entries.emplace_back();
-      seen.push_back(0);
-    }
-    InsertId(child, id);
-    ++iLiveEntries;
+  const bool alive = !anyPending || IsControlAlive(child);
+  if (id >= 0) {
+    Enter(id, child, alive, false);
+    return;
+  }
+  if (!freeIds.empty()) {
+    id = freeIds.back();
+    freeIds.pop_back();
   } else {
-    Entry& old = entries[static_cast<size_t>(id)];
-    Unplace(id);
-    if (old.counted) {
-      --iCounted;
-      if (!bRefold && (old.measure.left <= fMinX || old.measure.top <= fMinY ||
-                       old.measure.right >= fMaxX || old.measure.bottom >= fMaxY))
-        bRefold = true;
-    }
+    id = static_cast<int32_t>(entries.size());
+    entries.emplace_back();
+    seen.push_back(0);
   }
-  Entry& e = entries[static_cast<size_t>(id)];
-  e.child = child;
-  e.bounds = ChildBounds(*child);
-  if (!Finite(e.bounds)) e.bounds = {-1e30f, -1e30f, 1e30f, 1e30f};
-  e.counted = child->bVisible && (!anyPending || IsControlAlive(child));
-  Measure(e);
-  Place(id);
-  if (e.counted) {
-    ++iCounted;
-    if (!bRefold) Fold(e);
+  InsertId(child, id);
+  ++iLiveEntries;
+  Enter(id, child, alive, true);
+}
+
+void RGUIPanelCullIndex::NoteMoved(const RGUIControl* child) {
+  if (child == nullptr || bStale) {
+    NoteChanged(child);
+    return;
   }
+  // More moves than entries: entering them all again costs no more.
+  if (moved.size() > entries.size() + 64) {
+    moved.clear();
+    bStale = true;
+    return;
+  }
+  moved.push_back({child, -1, child->bVisible, CullBounds(*child),
+                   bIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect()});
+}
+
+void RGUIPanelCullIndex::EnterMoved() {
+  // The lookups first: independent of each other, they overlap in memory.
+  for (Move& m : moved) m.id = FindId(m.child);
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < moved.size(); ++i) {
+    if (i + kAhead < moved.size() && moved[i + kAhead].id >= 0)
+      __builtin_prefetch(&entries[static_cast<size_t>(moved[i + kAhead].id)]);
+    const Move& m = moved[i];
+    // Not entered: it joined with a note, which enters it.
+    if (m.id < 0) continue;
+    // Its life as last entered: going for deletion comes with a note.
+    const Entry& e = entries[static_cast<size_t>(m.id)];
+    Store(m.id, m.bounds, m.measure, m.visible && e.alive, false);
+  }
+  moved.clear();
+}
+
+bool RGUIPanelCullIndex::GridFits() const {
+  // Content far past the grid fills its edge cells, and twice or half the
+  // entries make its cells the wrong size.
+  return !(iOutside > 64 + iLiveEntries / 8 || iLiveEntries > 2 * iBuiltEntries + 64 ||
+           2 * iLiveEntries + 64 < iBuiltEntries);
 }
 
 void RGUIPanelCullIndex::Sync(const RGUIControl& panel, bool includeAttached) {
@@ -390,10 +479,17 @@ void RGUIPanelCullIndex::Sync(const RGUIControl& panel, bool includeAttached) {
     Rebuild(panel);
     return;
   }
-  if (noted.empty()) return;
+  if (noted.empty() && moved.empty()) return;
   // No grid yet (no child had counted): the first ones lay it out.
   if (iCols <= 0 || iRows <= 0) {
     Rebuild(panel);
+    return;
+  }
+  // The moves first, by pointer alone: a child that left, went or changed
+  // since was noted, and its note below reads it if it still exists.
+  if (!moved.empty()) EnterMoved();
+  if (noted.empty()) {
+    if (!GridFits()) Rebuild(panel);
     return;
   }
   const bool anyPending = GetPendingDeletionCount() != 0;
@@ -414,11 +510,7 @@ void RGUIPanelCullIndex::Sync(const RGUIControl& panel, bool includeAttached) {
   // The emptied table serves the next notes.
   if (noted.empty()) noted.swap(batch);
   iChildCount = panel.GetChildCount();
-  // Content far past the grid fills its edge cells, and twice or half the
-  // entries make its cells the wrong size: lay it out again.
-  if (iOutside > 64 + iLiveEntries / 8 || iLiveEntries > 2 * iBuiltEntries + 64 ||
-      2 * iLiveEntries + 64 < iBuiltEntries)
-    Rebuild(panel);
+  if (!GridFits()) Rebuild(panel);
 }
 
 bool RGUIPanelCullIndex::GetContentBounds(const RGUIControl& panel, bool includeAttached,

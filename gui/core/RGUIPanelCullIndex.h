@@ -12,8 +12,12 @@
 // changed size or visibility, or whose attached controls did (NoteChanged,
 // reached through RGUIControl::OnChildGeometryChanged); the entry follows
 // at the next query or bounds read, so a frame costs the children that
-// changed, not the panel's. The grid is laid out again only when the
-// content outgrew it or the entries doubled or halved since. The bounds
+// changed, not the panel's. A child that only moved and may be read at
+// once (RefreshMoved: a relayout placing thousands of children) is
+// brought in right then, while it is in cache, rather than read again at
+// the next query in no particular order. The grid is laid out again only
+// when the content outgrew it or the entries doubled or halved since; an
+// entry whose cells did not change keeps its cell links. The bounds
 // shrink only when a child that held one of their edges moved in or left:
 // then they are measured again over the entries' stored rectangles.
 //
@@ -42,6 +46,11 @@ class RGUIPanelCullIndex {
   // for deletion or changed its attached controls; null: any child may
   // have (the next use rebuilds). The pointer is not read here.
   void NoteChanged(const RGUIControl* child);
+  // The live child only moved, just now: its rectangles are taken at once,
+  // while it is in cache, and its entry follows at the next use (before
+  // the notes, by its pointer alone). Its life is taken as last entered
+  // (going for deletion comes with a note).
+  void NoteMoved(const RGUIControl* child);
   // Candidates meeting `rect` (edges touching count), ascending. False when
   // an entry no longer names a child of the panel: the caller rebuilds and
   // asks again.
@@ -69,6 +78,7 @@ class RGUIPanelCullIndex {
     int32_t firstLink = -1;
     int32_t linkCount = 0;
     bool counted = false;    // shown and alive: in the content bounds
+    bool alive = false;      // not pending deletion when last entered
     bool oversized = false;  // in `oversized`
     bool outside = false;    // reaches past the grid
   };
@@ -85,6 +95,25 @@ class RGUIPanelCullIndex {
   void Sync(const RGUIControl& panel, bool includeAttached);
   // The entry of a live child of the panel, entered or moved; or dropped.
   void Refresh(const RGUIControl& panel, const RGUIControl* child, bool anyPending);
+  // A child's move, taken when it moved.
+  struct Move {
+    const RGUIControl* child = nullptr;
+    int32_t id = -1;
+    bool visible = false;
+    RRectF bounds;
+    RRectF measure;
+  };
+
+  // The culling rectangle (a non-finite one covers everything).
+  static RRectF CullBounds(const RGUIControl& child);
+  // Enters the child's current rectangles in entry id (fresh: a new
+  // entry, in no cell yet).
+  void Enter(int32_t id, const RGUIControl* child, bool alive, bool fresh);
+  void Store(int32_t id, const RRectF& bounds, const RRectF& measure, bool counted, bool fresh);
+  // Enters the moves taken since the last use.
+  void EnterMoved();
+  // Whether the grid still serves the entries (else it is laid out again).
+  bool GridFits() const;
   void Place(int32_t id);
   void Unplace(int32_t id);
   void Drop(int32_t id);
@@ -110,6 +139,7 @@ class RGUIPanelCullIndex {
   std::vector<int32_t> idValues;
   size_t iIdCount = 0;
   RControlSet noted;
+  std::vector<Move> moved;
   // The destruction count when the first of `noted` came: a control
   // destroyed since may be one of them, and each is looked up.
   uint64_t uNotedAt = 0;

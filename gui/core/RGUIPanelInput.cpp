@@ -39,6 +39,11 @@ void RGUIPanel::OnChildGeometryChanged(RGUIControl* child) {
   if (pCullIndex) pCullIndex->NoteChanged(child);
 }
 
+void RGUIPanel::OnChildMoved(RGUIControl* child) {
+  RGUIControl::OnChildGeometryChanged(child);
+  if (pCullIndex) pCullIndex->NoteMoved(child);
+}
+
 // ---------------------------------------------------------------------------
 // Input.
 

@@ -16,6 +16,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -444,14 +445,15 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
   node->iRelativeX += dx;
   node->iRelativeY += dy;
   node->UpdateRect();
-  // The canvas's culling index and bounds follow this node alone.
-  node->TellParentGeometryChanged();
+  // The canvas's culling index and bounds follow this node alone, now
+  // while it is at hand.
+  node->TellParentMoved();
   return true;
 }
 
 // The line between two nodes that moved alike takes the corner its update
 // would give it; its path lies relative to that corner and is kept.
-void FollowLine(RGUIVevoMapConnection* line) {
+void FollowLine(RGUIVevoMapConnection* line, RGUIVevoMapEditor* editor) {
   // A hidden line is left to its update, which keeps it until it shows.
   if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
       line->bNeedsLayout) {
@@ -467,12 +469,36 @@ void FollowLine(RGUIVevoMapConnection* line) {
   line->iRelativeX = std::min(o->iRelativeX, t->iRelativeX);
   line->iRelativeY = std::min(o->iRelativeY, t->iRelativeY);
   line->UpdateRect();
-  line->TellParentGeometryChanged();
+  line->TellParentMoved();
+  // The nearest-line pick finds it where it now lies.
+  RVevoMapLineIndex::NoteFollowed(editor, line);
 }
 
 void InvalidateLinesOf(RGUIVevoMapNode* node) {
   for (const auto& [number, link] : node->crossLinks) {
     if (link) link->Invalidate();
+  }
+}
+
+// Asks ahead for what a shift reads of a node and its line: the nodes of a
+// large branch lie far apart in memory, and reading them one after
+// another would wait on each in turn.
+void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* line) {
+  __builtin_prefetch(&node->bPressed);
+  __builtin_prefetch(&node->iRelativeX);
+  __builtin_prefetch(&node->rParentRect.bottom);
+  __builtin_prefetch(&node->subNodes);
+  __builtin_prefetch(&node->connections);
+  __builtin_prefetch(&node->crossLinks);
+  __builtin_prefetch(&node->eSubNodeLayout);
+  __builtin_prefetch(&node->rLayoutOwn);
+  __builtin_prefetch(&node->rLayoutTarget);
+  __builtin_prefetch(&node->bBeingDragged);
+  if (line) {
+    __builtin_prefetch(&line->bVisible);
+    __builtin_prefetch(&line->iRelativeX);
+    __builtin_prefetch(&line->rParentRect.bottom);
+    __builtin_prefetch(&line->origin);
   }
 }
 
@@ -485,6 +511,8 @@ void InvalidateLinesOf(RGUIVevoMapNode* node) {
 bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
   if (dx == 0.0f && dy == 0.0f) return true;
   const bool outright = PlacesOutright(top);
+  RGUIVevoMapEditor* editor = top->GetEditor();
+  if (editor && !IsControlAlive(editor, RGUIVevoMapEditor::kType)) editor = nullptr;
   bool complete = true;
   bool direct = false;
   struct Item {
@@ -496,13 +524,18 @@ bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
   stack.swap(spare);
   stack.clear();
   auto pushSubNodes = [&](RGUIVevoMapNode* n, bool linesFollow) {
+    // Both lists are in index order: one walk pairs each sub-node with
+    // its line.
+    auto c = n->connections.begin();
+    const auto cEnd = n->connections.end();
     for (const auto& [index, sub] : n->subNodes) {
       if (!sub) continue;
       RGUIVevoMapConnection* line = nullptr;
       if (linesFollow) {
-        if (const auto found = n->connections.find(index); found != n->connections.end())
-          line = found->second;
+        while (c != cEnd && c->first < index) ++c;
+        if (c != cEnd && c->first == index) line = c->second;
       }
+      PrefetchShifted(sub, line);
       stack.push_back({sub, line});
     }
   };
@@ -529,7 +562,7 @@ bool ShiftArranged(RGUIVevoMapNode* top, float dx, float dy) {
     if (outright && ShiftInPlace(n, dx, dy)) {
       shifted = true;
       direct = true;
-      if (item.line) FollowLine(item.line);
+      if (item.line) FollowLine(item.line, editor);
       InvalidateLinesOf(n);
     } else if (!MoveNodeTo(n, n->GetTargetX() + dx, n->GetTargetY() + dy)) {
       if (item.line) item.line->Invalidate();

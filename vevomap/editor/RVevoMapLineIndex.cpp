@@ -113,7 +113,47 @@ void RVevoMapLineIndex::Note(const RGUIVevoMapConnection* line, bool rebuilt) {
   if (added && index->entries.size() > 2 * index->iCompactedAt + 1024) index->Compact();
 }
 
+void RVevoMapLineIndex::NoteFollowed(RGUIVevoMapEditor* editor,
+                                     const RGUIVevoMapConnection* line) {
+  if (editor == nullptr || line == nullptr || !editor->lineIndex) return;
+  RVevoMapLineIndex& index = *editor->lineIndex;
+  if (index.bCheckAll) return;
+  if (index.followed.size() > index.entries.size() + 1024) {
+    index.followed.clear();
+    index.followed.shrink_to_fit();
+    index.bCheckAll = true;
+    return;
+  }
+  if (index.followed.empty()) index.uFollowedAt = GetControlDestructionCount();
+  index.followed.push_back(line);
+}
+
+void RVevoMapLineIndex::TakeFollowed() {
+  auto check = [this](const RGUIVevoMapConnection* line, Entry& e) {
+    if (e.waiting || (e.x == line->iRelativeX && e.y == line->iRelativeY)) return;
+    e.waiting = true;
+    waiting.push_back(line);
+  };
+  if (bCheckAll) {
+    bCheckAll = false;
+    for (auto& [line, e] : entries) {
+      if (IsControlAlive(line, RGUIVevoMapConnection::kType)) check(line, e);
+    }
+    return;
+  }
+  // A line is read only once known to exist.
+  const bool lookUp = GetControlDestructionCount() != uFollowedAt;
+  for (const RGUIVevoMapConnection* line : followed) {
+    auto it = entries.find(line);
+    if (it == entries.end()) continue;
+    if (lookUp && !IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
+    check(line, it->second);
+  }
+  followed.clear();
+}
+
 void RVevoMapLineIndex::EnterWaiting() {
+  TakeFollowed();
   std::vector<const RGUIVevoMapConnection*> told;
   told.swap(waiting);
   for (const RGUIVevoMapConnection* line : told) {
@@ -202,7 +242,9 @@ size_t RVevoMapLineIndex::GetEntryCount(const RGUIVevoMapEditor* editor) {
 }
 
 size_t RVevoMapLineIndex::GetWaitingCount(const RGUIVevoMapEditor* editor) {
-  return editor && editor->lineIndex ? editor->lineIndex->waiting.size() : 0;
+  return editor && editor->lineIndex
+             ? editor->lineIndex->waiting.size() + editor->lineIndex->followed.size()
+             : 0;
 }
 
 bool RVevoMapLineIndex::Query(RGUIVevoMapEditor* editor, const RRectF& rect,

@@ -45,6 +45,12 @@ class RVevoMapLineIndex {
   // entry in its editor's index follows at the next query. A line without
   // a path or without a live editor is left alone.
   static void Note(const RGUIVevoMapConnection* line, bool rebuilt);
+  // The line moved with both its nodes, its path kept (a relayout moving
+  // a branch whole moves thousands): nothing is looked up now; at the
+  // next query each such line is compared with where it was listed. The
+  // editor is live; an editor without an index lists every line when it
+  // makes one.
+  static void NoteFollowed(RGUIVevoMapEditor* editor, const RGUIVevoMapConnection* line);
   // The lines of the editor's canvas listed in the cells the rectangle
   // (canvas units) meets, ascending by canvas index; false when the
   // editor keeps no index yet (no line has a path).
@@ -53,7 +59,8 @@ class RVevoMapLineIndex {
   // Entries held (live or not, listed or waiting), for tests and
   // benchmarks.
   static size_t GetEntryCount(const RGUIVevoMapEditor* editor);
-  // Lines told since the last query, whose cells are not listed yet.
+  // Lines told or followed since the last query, whose cells are not
+  // listed yet (a followed line that did not move away counts too).
   static size_t GetWaitingCount(const RGUIVevoMapEditor* editor);
 
   void Enter(const RGUIVevoMapConnection* line);
@@ -81,12 +88,21 @@ class RVevoMapLineIndex {
   void Compact();
   // Lists the cells of the lines told since the last query.
   void EnterWaiting();
+  // Makes the followed lines that stand elsewhere than listed wait.
+  void TakeFollowed();
 
   std::unordered_map<const RGUIVevoMapConnection*, Entry> entries;
   std::unordered_map<uint64_t, std::vector<const RGUIVevoMapConnection*>> cells;
   std::vector<const RGUIVevoMapConnection*> oversized;
   // Lines told since the last query, each once (its entry is marked).
   std::vector<const RGUIVevoMapConnection*> waiting;
+  // Lines followed since the last query, unchecked: one may come twice or
+  // be gone since (looked up when a control was destroyed after the first
+  // came, at uFollowedAt).
+  std::vector<const RGUIVevoMapConnection*> followed;
+  uint64_t uFollowedAt = 0;
+  // More were followed than there are entries: every entry is compared.
+  bool bCheckAll = false;
   // The entry count after the last compaction; the next one runs when the
   // count has doubled.
   size_t iCompactedAt = 0;

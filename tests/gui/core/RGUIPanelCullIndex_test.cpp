@@ -1,6 +1,7 @@
 // The panel's culling index and content bounds, kept child by child: after
 // every step of a random run of adds, removals, moves, resizes, animated
-// moves, hides, shows, attached controls moving, deletions and reorders,
+// moves, hides, shows, attached controls moving, deletions, reorders and
+// runs of moves told as a relayout tells them (some then changed again),
 // the bounds equal a measure of every child and each query finds exactly
 // the children a test of every child finds, in index order.
 #include <gtest/gtest.h>
@@ -123,11 +124,12 @@ TEST_F(CullIndexTest, KeptChildByChildItEqualsAMeasureAndATestOfEveryChild) {
     Check(rng, -1, withAttached);
     std::uniform_real_distribution<float> at(-800, 6000);
     std::uniform_real_distribution<float> size(1, 150);
-    int kinds[11] = {};
+    constexpr int kKinds = 12;
+    int kinds[kKinds] = {};
     for (int step = 0; step < 400; ++step) {
       const int count = panel->GetChildCount();
       RGUIControl* child = count > 0 ? panel->GetChild(static_cast<int>(rng() % count)) : nullptr;
-      const int kind = child ? static_cast<int>(rng() % 11) : 0;
+      const int kind = child ? static_cast<int>(rng() % kKinds) : 0;
       ++kinds[kind];
       switch (kind) {
         case 0:
@@ -181,15 +183,49 @@ TEST_F(CullIndexTest, KeptChildByChildItEqualsAMeasureAndATestOfEveryChild) {
           child->AnimateToPosition(at(rng), at(rng));
           child->SetPosition(child->iRelativeX, child->iRelativeY);
           break;
-        default:
+        case 10:
           // Queued deletions go, each leaving the list.
           DeleteQueuedControls();
           break;
+        default: {
+          // A relayout's run: each child placed directly and told as only
+          // moved, some twice; then one of them may change again in
+          // another way before the next use.
+          const int moves = 1 + static_cast<int>(rng() % 30);
+          std::uniform_real_distribution<float> delta(-300, 300);
+          RGUIControl* last = nullptr;
+          for (int i = 0; i < moves; ++i) {
+            last = panel->GetChild(static_cast<int>(rng() % count));
+            last->iRelativeX += delta(rng);
+            last->iRelativeY += delta(rng);
+            last->UpdateRect();
+            last->TellParentMoved();
+          }
+          switch (rng() % 5) {
+            case 0:
+              panel->RemoveChild(last);
+              last->DeleteLater();
+              break;
+            case 1:
+              last->SetVisible(!last->bVisible);
+              break;
+            case 2:
+              last->SetSize(size(rng), size(rng));
+              break;
+            case 3:
+              panel->DeleteChild(last);
+              DeleteQueuedControls();
+              break;
+            default:
+              break;
+          }
+          break;
+        }
       }
       Check(rng, step, withAttached);
       if (HasFailure()) return;
     }
-    for (int kind = 0; kind < 11; ++kind) EXPECT_GT(kinds[kind], 0) << "kind " << kind;
+    for (int kind = 0; kind < kKinds; ++kind) EXPECT_GT(kinds[kind], 0) << "kind " << kind;
     panel->DeleteLater();
     DeleteQueuedControls();
   }
@@ -222,8 +258,19 @@ TEST_F(CullIndexTest, AMoveIsNotedAloneAndAReorderAnswersTheNewOrder) {
   EXPECT_EQ(bounds.left, expected.left);
   EXPECT_EQ(bounds.bottom, expected.bottom);
 
-  const RRectF all{-1e6f, -1e6f, 1e6f, 1e6f};
+  // A move told as only a move takes no note; the bounds and queries
+  // follow it all the same.
+  children[9]->iRelativeX = -4000;
+  children[9]->UpdateRect();
+  children[9]->TellParentMoved();
+  EXPECT_EQ(panel->Index().GetNotedCount(), 0u);
+  ASSERT_TRUE(panel->Index().GetContentBounds(*panel, true, bounds));
+  EXPECT_EQ(bounds.left, -4000);
   std::vector<int> got;
+  ASSERT_TRUE(panel->Index().Query(*panel, {-1e6f, -4000, 1e6f, -3999}, got));
+  EXPECT_NE(std::find(got.begin(), got.end(), 9), got.end());
+
+  const RRectF all{-1e6f, -1e6f, 1e6f, 1e6f};
   panel->SwapChildren(0, 1);
   ASSERT_TRUE(panel->Index().Query(*panel, all, got));
   ASSERT_EQ(got.size(), 200u);

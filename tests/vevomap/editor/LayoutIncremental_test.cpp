@@ -16,7 +16,9 @@
 #include "foundation/RAppClock.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
 
@@ -278,6 +280,73 @@ TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlace
     }
     editor->DeleteNode(top);
   }
+}
+
+// The lines of a branch moved whole move without an update of their own;
+// the nearest-line pick still finds each where it now lies, as a test of
+// every line does.
+TEST_F(LayoutIncrementalTest, LinesOfABranchMovedWholeArePickedWhereTheyNowLie) {
+  auto frame = [this] {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    editor->Tick();
+    editor->Update();
+  };
+  RGUIVevoMapNode* top = BuildEven(4, 3, 1, 4);
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    RVevoMapLayout::RelayoutFromTop(top);
+  }
+  frame();
+  editor->bAnimateLayout = false;
+  std::vector<RGUIVevoMapConnection*> lines;
+  for (RGUIVevoMapNode* n : Walk({top})) {
+    for (const auto& [index, line] : n->connections) lines.push_back(line);
+  }
+  std::vector<RPointF> before;
+  for (RGUIVevoMapConnection* line : lines) before.push_back({line->iRelativeX, line->iRelativeY});
+  const RRectF content{0, 0, 800, 1200};
+  // The pick lists every line where it stands now.
+  RVevoMapEditorInput::PickNearestLine(editor, content, 1.0f, {0, 0});
+  RGUIVevoMapNode* parent = top->subNodes.at(0)->subNodes.at(0);
+  RGUIVevoMapNode* added = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                 parent->eSubNodeLayoutDirection, true, -1);
+  frame();
+  RVevoMapLayout::RelayoutFromTop(added);
+  frame();
+  size_t moved = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    RGUIVevoMapConnection* line = lines[i];
+    if (line->iRelativeX == before[i].x && line->iRelativeY == before[i].y) continue;
+    ++moved;
+    ASSERT_FALSE(line->pathPoints.empty());
+    const RPointF p = line->pathPoints[line->pathPoints.size() / 2];
+    const RPointF at{line->iRelativeX + p.x - content.left, line->iRelativeY + p.y - content.top};
+    EXPECT_EQ(RVevoMapEditorInput::PickNearestLine(editor, content, 1.0f, at),
+              RVevoMapEditorInput::PickNearestLineByScan(editor, content, 1.0f, at))
+        << "line " << i;
+  }
+  EXPECT_GT(moved, 10u) << "the edit moves too little to tell";
+  // Many more lines followed than listed before the next pick: each listed
+  // line is compared then.
+  for (int i = 0; i < 60; ++i) {
+    RGUIVevoMapNode* more = editor->CreateSubNode(parent, u"", parent->eSubNodeLayout,
+                                                  parent->eSubNodeLayoutDirection, true, -1);
+    frame();
+    RVevoMapLayout::RelayoutFromTop(more);
+    frame();
+  }
+  // Bounded by the entries, however many moves came.
+  EXPECT_LE(RVevoMapLineIndex::GetWaitingCount(editor),
+            2 * RVevoMapLineIndex::GetEntryCount(editor) + 1025);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const RGUIVevoMapConnection* line = lines[i];
+    const RPointF p = line->pathPoints[line->pathPoints.size() / 2];
+    const RPointF at{line->iRelativeX + p.x - content.left, line->iRelativeY + p.y - content.top};
+    EXPECT_EQ(RVevoMapEditorInput::PickNearestLine(editor, content, 1.0f, at),
+              RVevoMapEditorInput::PickNearestLineByScan(editor, content, 1.0f, at))
+        << "line " << i << " after many edits";
+  }
+  editor->DeleteNode(top);
 }
 
 // A node hidden by a collapse above it can have a sub-node expanded under

@@ -1,0 +1,76 @@
+// The flat batch's polylines without a GL context: which points a polyline
+// keeps. The points are walked several at a time; a corner, a step back or
+// the end at every place within such a group must end the segment there.
+#include "render/RFlatBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const RColorRGBA kInk(30, 60, 90, 255);
+const RRectF kOrigin{0, 0, 800, 1200};
+
+size_t Kept(const std::vector<RPointF>& points, const RRectF& origin = kOrigin,
+            float scale = 1) {
+  RFlatBatch batch;
+  batch.AddPolyline(points.data(), points.size(), origin, scale, kInk);
+  return batch.GetVertexCount();
+}
+
+// count points 10 apart along x from (100, 100).
+std::vector<RPointF> StraightRun(size_t count) {
+  std::vector<RPointF> points;
+  for (size_t i = 0; i < count; ++i) points.push_back({100 + 10 * float(i), 100});
+  return points;
+}
+
+TEST(RFlatBatchTest, AStraightRunOfAnyLengthKeepsItsTwoEnds) {
+  for (size_t count = 2; count <= 14; ++count) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(Kept(StraightRun(count)), 2u);
+  }
+  // Wobbling by less than the tolerance about the first segment's axis,
+  // scaled and moved.
+  std::vector<RPointF> wobbly = StraightRun(301);
+  for (size_t i = 2; i < wobbly.size(); ++i) wobbly[i].y += (i % 2 ? 0.2f : -0.2f);
+  EXPECT_EQ(Kept(wobbly), 2u);
+  for (RPointF& p : wobbly) p = {p.x * 7, p.y * 7};
+  EXPECT_EQ(Kept(wobbly, {40, 25, 840, 1225}, 7), 2u);
+}
+
+TEST(RFlatBatchTest, ACornerAnywhereIsKept) {
+  // Along x to the corner, then down.
+  for (size_t corner = 1; corner <= 11; ++corner) {
+    SCOPED_TRACE(corner);
+    std::vector<RPointF> points = StraightRun(corner + 1);
+    for (size_t i = 1; i <= 12 - corner; ++i)
+      points.push_back({points[corner].x, 100 + 10 * float(i)});
+    EXPECT_EQ(Kept(points), 3u);
+  }
+}
+
+TEST(RFlatBatchTest, AStepBackAnywhereEndsTheSegmentBeforeIt) {
+  // The point at `back` lies behind the one before it: that one, the step
+  // and the two ends are kept.
+  for (size_t back = 2; back <= 11; ++back) {
+    SCOPED_TRACE(back);
+    std::vector<RPointF> points = StraightRun(13);
+    points[back].x = points[back - 1].x - 5;
+    EXPECT_EQ(Kept(points), 4u);
+  }
+}
+
+TEST(RFlatBatchTest, APointOutsideTheSleeveEndsTheSegmentBeforeIt) {
+  // Straight on to `bend`, then one point a pixel aside and straight on
+  // from there: each change of direction is kept.
+  for (size_t bend = 2; bend <= 11; ++bend) {
+    SCOPED_TRACE(bend);
+    std::vector<RPointF> points = StraightRun(13);
+    for (size_t i = bend; i < points.size(); ++i) points[i].y += 1;
+    EXPECT_EQ(Kept(points), 4u);
+  }
+}
+
+}  // namespace
