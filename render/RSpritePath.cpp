@@ -118,7 +118,7 @@ void RSpritePath::SetPositionPoint(const RPointF& point) { SetPosition(point.x, 
 void RSpritePath::SetPosition(float x, float y) { MoveBy(x - fX, y - fY); }
 
 void RSpritePath::MoveBy(float dx, float dy) {
-  for (RPointF& p : vecPoints) {
+  for (RPointF& p : vecPoints.Edit()) {
     p.x += dx;
     p.y += dy;
   }
@@ -149,7 +149,7 @@ void RSpritePath::SetSize(float width, float height) {
   const float sx = width / fWidth;
   const float sy = height / fHeight;
   bool first = true;
-  for (RPointF& p : vecPoints) {
+  for (RPointF& p : vecPoints.Edit()) {
     p.x = sx * (p.x - fX) + fX;
     p.y = sy * (p.y - fY) + fY;
     fMaxX = first ? p.x : std::max(fMaxX, p.x);
@@ -220,7 +220,7 @@ void RSpritePath::RemoveLastPoint(bool markRebuild) {
 
 void RSpritePath::SetPoint(const RPointF& point, size_t index, bool markRebuild) {
   if (index < vecPoints.size()) {
-    vecPoints[index] = point;
+    vecPoints.Edit()[index] = point;
   } else {
     vecPoints.push_back(point);
   }
@@ -258,7 +258,7 @@ void RSpritePath::BuildHullAroundRects(const std::vector<RRectF>& rects, float m
   if (corners.size() < 3) return;
   const std::vector<RPointF> hull = RShapeBuilders::ConvexHull(std::move(corners));
   if (hull.empty()) return;
-  RShapeBuilders::RoundedHull(vecPoints, hull);
+  RShapeBuilders::RoundedHull(vecPoints.Edit(), hull);
   bRebuild = true;
 }
 
@@ -348,7 +348,7 @@ void RSpritePath::AddLine(const RPointF& a, const RPointF& b) {
 void RSpritePath::AddRoundedCorner(const RPointF& a, const RPointF& corner, const RPointF& b,
                                    float percent) {
   bool rounded = false;
-  RShapeBuilders::RoundedCorner(vecPoints, a, corner, b, percent, rounded);
+  RShapeBuilders::RoundedCorner(vecPoints.Edit(), a, corner, b, percent, rounded);
   if (rounded) bPathFlag = true;
   bRebuild = true;
 }
@@ -361,7 +361,7 @@ void RSpritePath::AddCorner(const RPointF& a, const RPointF& b, const RPointF& c
 void RSpritePath::AddRoundedCorners(const RPointF& a, const RPointF& b, const RPointF& c,
                                     const RPointF& d, float percent) {
   bool rounded = false;
-  RShapeBuilders::RoundedCorners(vecPoints, a, b, c, d, percent, rounded);
+  RShapeBuilders::RoundedCorners(vecPoints.Edit(), a, b, c, d, percent, rounded);
   if (rounded) bPathFlag = true;
   bRebuild = true;
 }
@@ -374,13 +374,13 @@ void RSpritePath::AddCorners(const RPointF& a, const RPointF& b, const RPointF& 
 
 void RSpritePath::AddCubicCurve(const RPointF& a, const RPointF& b, const RPointF& c,
                                 const RPointF& d) {
-  RShapeBuilders::CubicCurve(vecPoints, a, b, c, d);
+  RShapeBuilders::CubicCurve(vecPoints.Edit(), a, b, c, d);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddQuadCurveEx(const RPointF& a, const RPointF& control, const RPointF& b,
                                  bool includeStart) {
-  RShapeBuilders::QuadCurve(vecPoints, a, control, b, includeStart);
+  RShapeBuilders::QuadCurve(vecPoints.Edit(), a, control, b, includeStart);
   MarkShapeBuilt();
 }
 
@@ -389,7 +389,7 @@ void RSpritePath::AddQuadCurve(const RPointF& a, const RPointF& control, const R
 }
 
 void RSpritePath::AddEllipse(float cx, float cy, float rx, float ry) {
-  RShapeBuilders::Ellipse(vecPoints, cx, cy, rx, ry);
+  RShapeBuilders::Ellipse(vecPoints.Edit(), cx, cy, rx, ry);
   MarkShapeBuilt();
 }
 
@@ -399,7 +399,7 @@ void RSpritePath::AddEllipseInRect(const RPointF& p0, const RPointF& p1) {
 }
 
 void RSpritePath::AddEllipseCallout(float cx, float cy, float rx, float ry) {
-  RShapeBuilders::EllipseCallout(vecPoints, cx, cy, rx, ry, bFill);
+  RShapeBuilders::EllipseCallout(vecPoints.Edit(), cx, cy, rx, ry, bFill);
   MarkShapeBuilt();
 }
 
@@ -409,17 +409,17 @@ void RSpritePath::AddEllipseCalloutInRect(const RPointF& p0, const RPointF& p1) 
 }
 
 void RSpritePath::AddShield(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::Shield(vecPoints, p0, p1);
+  RShapeBuilders::Shield(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddHeart(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::Heart(vecPoints, p0, p1);
+  RShapeBuilders::Heart(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddRect(const RRectF& rect) {
-  RShapeBuilders::Rect(vecPoints, rect);
+  RShapeBuilders::Rect(vecPoints.Edit(), rect);
   bRebuild = true;
 }
 
@@ -429,12 +429,12 @@ void RSpritePath::AddRoundRect(const RPointF& p0, const RPointF& p1, float perce
     AddRectFromPoints(p0, p1);
     return;
   }
-  RShapeBuilders::RoundRectCorners(vecPoints, p0, p1, r, 15);
+  RShapeBuilders::RoundRectCorners(vecPoints.Edit(), p0, p1, r, 15);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddRectFromPoints(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::RectFromPoints(vecPoints, p0, p1);
+  RShapeBuilders::RectFromPoints(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
@@ -445,7 +445,7 @@ void RSpritePath::AddRoundRectCorners(const RPointF& p0, const RPointF& p1, floa
     AddRectFromPoints(p0, p1);
     return;
   }
-  RShapeBuilders::RoundRectCorners(vecPoints, p0, p1, r, corners);
+  RShapeBuilders::RoundRectCorners(vecPoints.Edit(), p0, p1, r, corners);
   MarkShapeBuilt();
 }
 
@@ -460,7 +460,7 @@ void RSpritePath::AddRoundRectOneSharp(const RPointF& p0, const RPointF& p1, flo
     AddRectFromPoints(p0, p1);
     return;
   }
-  RShapeBuilders::RoundRectOneSharp(vecPoints, p0, p1, r, corner);
+  RShapeBuilders::RoundRectOneSharp(vecPoints.Edit(), p0, p1, r, corner);
   MarkShapeBuilt();
 }
 
@@ -471,7 +471,7 @@ void RSpritePath::AddRoundRectPointer(const RPointF& p0, const RPointF& p1, floa
     AddRectFromPoints(p0, p1);
     return;
   }
-  RShapeBuilders::RoundRectPointer(vecPoints, p0, p1, r, position);
+  RShapeBuilders::RoundRectPointer(vecPoints.Edit(), p0, p1, r, position);
   MarkShapeBuilt();
 }
 
@@ -489,65 +489,65 @@ void RoundOrSharp(std::vector<RPointF>& out, const std::vector<RPointF>& vertice
 }  // namespace
 
 void RSpritePath::AddRoundHexagon(const RPointF& p0, const RPointF& p1, float percent) {
-  RoundOrSharp(vecPoints, RShapeBuilders::HexagonVertices(p0, p1),
+  RoundOrSharp(vecPoints.Edit(), RShapeBuilders::HexagonVertices(p0, p1),
                RShapeBuilders::RadiusFromPercent(p0, p1, percent));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddHexagon(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::ClosedPolygon(vecPoints, RShapeBuilders::HexagonVertices(p0, p1));
+  RShapeBuilders::ClosedPolygon(vecPoints.Edit(), RShapeBuilders::HexagonVertices(p0, p1));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddRoundHexagonTall(const RPointF& p0, const RPointF& p1, float percent) {
-  RoundOrSharp(vecPoints, RShapeBuilders::HexagonTallVertices(p0, p1),
+  RoundOrSharp(vecPoints.Edit(), RShapeBuilders::HexagonTallVertices(p0, p1),
                RShapeBuilders::RadiusFromPercent(p0, p1, percent));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddHexagonTall(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::ClosedPolygon(vecPoints, RShapeBuilders::HexagonTallVertices(p0, p1));
+  RShapeBuilders::ClosedPolygon(vecPoints.Edit(), RShapeBuilders::HexagonTallVertices(p0, p1));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddRoundOctagon(const RPointF& p0, const RPointF& p1, float percent) {
-  RoundOrSharp(vecPoints, RShapeBuilders::OctagonVertices(p0, p1),
+  RoundOrSharp(vecPoints.Edit(), RShapeBuilders::OctagonVertices(p0, p1),
                RShapeBuilders::RadiusFromPercent(p0, p1, percent));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddOctagon(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::ClosedPolygon(vecPoints, RShapeBuilders::OctagonVertices(p0, p1));
+  RShapeBuilders::ClosedPolygon(vecPoints.Edit(), RShapeBuilders::OctagonVertices(p0, p1));
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddCloudSevenArcs(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::CloudArcs(vecPoints, p0, p1, true, bFill);
+  RShapeBuilders::CloudArcs(vecPoints.Edit(), p0, p1, true, bFill);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddCloudSixArcs(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::CloudArcs(vecPoints, p0, p1, false, bFill);
+  RShapeBuilders::CloudArcs(vecPoints.Edit(), p0, p1, false, bFill);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddDiamond(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::Diamond(vecPoints, p0, p1);
+  RShapeBuilders::Diamond(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddTriangle(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::Triangle(vecPoints, p0, p1);
+  RShapeBuilders::Triangle(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddStar(const RPointF& p0, const RPointF& p1) {
-  RShapeBuilders::Star(vecPoints, p0, p1);
+  RShapeBuilders::Star(vecPoints.Edit(), p0, p1);
   MarkShapeBuilt();
 }
 
 void RSpritePath::AddParallelogram(const RPointF& p0, const RPointF& p1, float offset) {
-  RShapeBuilders::ClosedPolygon(vecPoints, RShapeBuilders::ParallelogramVertices(p0, p1, offset));
+  RShapeBuilders::ClosedPolygon(vecPoints.Edit(), RShapeBuilders::ParallelogramVertices(p0, p1, offset));
   MarkShapeBuilt();
 }
 
@@ -564,7 +564,7 @@ void RSpritePath::AddParallelogramAngle(const RPointF& p0, const RPointF& p1, fl
 
 void RSpritePath::AddRoundParallelogram(const RPointF& p0, const RPointF& p1, float offset,
                                         float percent) {
-  RoundOrSharp(vecPoints, RShapeBuilders::ParallelogramVertices(p0, p1, offset),
+  RoundOrSharp(vecPoints.Edit(), RShapeBuilders::ParallelogramVertices(p0, p1, offset),
                RShapeBuilders::RadiusFromPercent(p0, p1, percent));
   MarkShapeBuilt();
 }

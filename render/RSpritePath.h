@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/RPointList.h"
 #include "render/RSprite.h"
 
 class RSpritePath : public RSprite {
@@ -179,7 +180,8 @@ class RSpritePath : public RSprite {
   bool bFill = false;
   // Line width in pixels; also the smallest extent of the bounds.
   float fLineWidth = 1.0f;
-  std::vector<RPointF> vecPoints;
+  // Shared with copies of the path and with equal outlines until changed.
+  RPointList vecPoints;
   float fMinX = 0;
   float fMaxX = 0;
   float fMinY = 0;

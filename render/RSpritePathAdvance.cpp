@@ -232,6 +232,21 @@ void WritePathLengths(const std::vector<RPointF>& p, bool dashed, std::vector<fl
 
 RSpritePathAdvance::RSpritePathAdvance() { ClearPath(true); }
 
+const std::vector<RStripVertex>& RSpritePathAdvance::GetStripVertices() const {
+  static const std::vector<RStripVertex> none;
+  return strip_ ? strip_->vertices : none;
+}
+
+const std::vector<float>& RSpritePathAdvance::GetPathLengths() const {
+  static const std::vector<float> none;
+  return strip_ ? strip_->lengths : none;
+}
+
+RSpritePathAdvance::Strip& RSpritePathAdvance::OwnStrip() {
+  if (!strip_) strip_ = std::make_unique<Strip>();
+  return *strip_;
+}
+
 RSpritePathAdvance::RSpritePathAdvance(const RSpritePathAdvance& other) : RSpritePathAdvance() {
   Assign(other);
 }
@@ -245,8 +260,7 @@ RSpritePathAdvance::~RSpritePathAdvance() {
   QueueVertexBufferForDeletion(uLengthBuffer);
   uStripBuffer = uLengthBuffer = kNoBuffer;
   iStripBufferSize = iLengthBufferSize = 0;
-  vecStrip.clear();
-  vecPathLengths.clear();
+  strip_.reset();
   fLineWidthS = fLineWidthE = -1.0f;
   bPathIsShadow = bDoubleLine = false;
   RSpritePath::Clear(true);
@@ -254,8 +268,12 @@ RSpritePathAdvance::~RSpritePathAdvance() {
 
 RSpritePathAdvance& RSpritePathAdvance::Assign(const RSpritePathAdvance& other) {
   if (&other == this) return *this;
-  vecStrip = other.vecStrip;
-  vecPathLengths = other.vecPathLengths;
+  if (other.strip_) {
+    OwnStrip() = *other.strip_;
+  } else if (strip_) {
+    strip_->vertices.clear();
+    strip_->lengths.clear();
+  }
   ptDashedLineSpec = other.ptDashedLineSpec;
   fLineWidthS = other.fLineWidthS;
   fLineWidthE = other.fLineWidthE;
@@ -267,8 +285,10 @@ RSpritePathAdvance& RSpritePathAdvance::Assign(const RSpritePathAdvance& other) 
 }
 
 void RSpritePathAdvance::ClearPath(bool resetFlags) {
-  vecStrip.clear();
-  vecPathLengths.clear();
+  if (strip_) {
+    strip_->vertices.clear();
+    strip_->lengths.clear();
+  }
   ptDashedLineSpec = {0, 0};
   fLineWidthS = fLineWidthE = -1.0f;
   if (resetFlags) bPathIsShadow = bDoubleLine = false;
@@ -281,8 +301,10 @@ void RSpritePathAdvance::RebuildGeometry() {
   const std::vector<RPointF>& p = vecPoints;
   const size_t n = p.size();
   if (n < 2) {
-    vecStrip.clear();
-    vecPathLengths.clear();
+    if (strip_) {
+      strip_->vertices.clear();
+      strip_->lengths.clear();
+    }
     return;
   }
 
@@ -304,10 +326,11 @@ void RSpritePathAdvance::RebuildGeometry() {
   StripScratch& scratch = tScratch;
   scratch.Resize(n);
   SegmentDirections(p.data(), n, closed, scratch.dirX.data(), scratch.dirY.data());
-  vecStrip.resize(2 * n);
+  Strip& strip = OwnStrip();
+  strip.vertices.resize(2 * n);
   WriteStrip(p.data(), n, scratch.dirX.data(), scratch.dirY.data(), width, style,
-             vecStrip.data());
-  WritePathLengths(p, IsDashed(), vecPathLengths);
+             strip.vertices.data());
+  WritePathLengths(p, IsDashed(), strip.lengths);
 }
 
 void RSpritePathAdvance::BuildOutline(std::vector<RPointF>& points) {
@@ -318,12 +341,13 @@ void RSpritePathAdvance::BuildOutline(std::vector<RPointF>& points) {
     fLineWidthE *= 0.25f;
   }
   RebuildGeometry();
-  if (vecStrip.size() >= 4) {
-    const size_t k = (vecStrip.size() & ~static_cast<size_t>(1)) / 2;
+  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (strip.size() >= 4) {
+    const size_t k = (strip.size() & ~static_cast<size_t>(1)) / 2;
     points.assign(2 * k, RPointF{});
     for (size_t j = 0; j < k; ++j) {
-      const RStripVertex& a = vecStrip[2 * j];
-      const RStripVertex& b = vecStrip[2 * j + 1];
+      const RStripVertex& a = strip[2 * j];
+      const RStripVertex& b = strip[2 * j + 1];
       points[j] = {a.x, a.y};
       points[2 * k - 1 - j] = {b.x, b.y};
     }

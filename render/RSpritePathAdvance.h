@@ -7,6 +7,7 @@
 // a double line and a dash pattern, and turns its strip into a closed
 // outline polygon for SVG and PDF.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,9 @@ class RSpritePathAdvance : public RSpritePath {
 
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
-  const std::vector<RStripVertex>& GetStripVertices() const { return vecStrip; }
-  const std::vector<float>& GetPathLengths() const { return vecPathLengths; }
+  // Empty until the first build of a path with two points or more.
+  const std::vector<RStripVertex>& GetStripVertices() const;
+  const std::vector<float>& GetPathLengths() const;
 
   // ---- The record ----
   // Start and end widths; -1 when the line is not tapered.
@@ -81,10 +83,20 @@ class RSpritePathAdvance : public RSpritePath {
   bool bDoubleLine = false;
   // The drawn width ignores the zoom.
   bool bZoomIndependentWidth = true;
-  std::vector<RStripVertex> vecStrip;
-  std::vector<float> vecPathLengths;  // two per point, only when dashed
   uint32_t uStripBuffer = kNoBuffer;
   int32_t iStripBufferSize = 0;
   uint32_t uLengthBuffer = kNoBuffer;
   int32_t iLengthBufferSize = 0;
+
+ private:
+  // The strip and the path lengths (two per point, only when dashed),
+  // made with the first build that has a strip: most paths of a big map
+  // are never drawn and hold none.
+  struct Strip {
+    std::vector<RStripVertex> vertices;
+    std::vector<float> lengths;
+  };
+  // The strip to write, made when there is none.
+  Strip& OwnStrip();
+  std::unique_ptr<Strip> strip_;
 };

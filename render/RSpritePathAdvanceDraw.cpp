@@ -112,17 +112,19 @@ void RSpritePathAdvance::UpdateVertexBuffer() {
   if (!bDirty) return;
   RSpritePath::UpdateVertexBuffer();
   if (bDirty) return;  // no buffer could be made; try again next draw
-  if (vecStrip.empty()) {
+  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (strip.empty()) {
     iStripBufferSize = iLengthBufferSize = 0;
     return;
   }
-  const size_t stripBytes = vecStrip.size() * sizeof(RStripVertex);
-  if (Upload(uStripBuffer, vecStrip.data(), stripBytes)) {
+  const size_t stripBytes = strip.size() * sizeof(RStripVertex);
+  if (Upload(uStripBuffer, strip.data(), stripBytes)) {
     iStripBufferSize = static_cast<int32_t>(stripBytes);
   }
-  iLengthBufferSize = static_cast<int32_t>(vecPathLengths.size() * sizeof(float));
-  if (!vecPathLengths.empty()) {
-    Upload(uLengthBuffer, vecPathLengths.data(), vecPathLengths.size() * sizeof(float));
+  const std::vector<float>& lengths = GetPathLengths();
+  iLengthBufferSize = static_cast<int32_t>(lengths.size() * sizeof(float));
+  if (!lengths.empty()) {
+    Upload(uLengthBuffer, lengths.data(), lengths.size() * sizeof(float));
   }
 }
 
@@ -151,7 +153,8 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
 
   // No segment meets the clip: no program set-up either.
   int32_t first = 0, count = 0;
-  if (vecStrip.size() < 4 || !VisibleStripRange(vecStrip, origin, scale, first, count)) return;
+  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (strip.size() < 4 || !VisibleStripRange(strip, origin, scale, first, count)) return;
 
   const bool dashed = IsDashed();
   if (dashed) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/core/RGUIRegistry.h"
+#include "render/RPathOutlineCache.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -95,6 +96,17 @@ void TaperFor(const RGUIVevoMapConnection* c, float width, float& end, bool& sol
 RSpritePathAdvance& SpriteOf(RGUIVevoMapConnection* c, int index) {
   if (!c->sprites[index]) c->sprites[index] = std::make_unique<RSpritePathAdvance>();
   return *c->sprites[index];
+}
+
+// The line of a type through its points (4, 2, 3 and 4 of them).
+void AddLineCurve(RSpritePath& line, int32_t type, const RPointF* p) {
+  switch (type) {
+    case 0: line.AddCubicCurve(p[0], p[1], p[2], p[3]); break;
+    case 1: line.AddLine(p[0], p[1]); break;
+    case 2: line.AddRoundedCorner(p[0], p[1], p[2], 5); break;
+    case 3: line.AddRoundedCorners(p[0], p[1], p[2], p[3], 5); break;
+    default: break;
+  }
 }
 
 RRectF BoundsOf(const std::vector<RPointF>& points) {
@@ -195,14 +207,16 @@ void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, 
 // rectangle's border.
 void Clip(RGUIVevoMapConnection* c, const RRectF& rect, bool fromStart) {
   if (!c->sprites[kLineSprite]) return;
-  std::vector<RPointF>& pts = c->sprites[kLineSprite]->vecPoints;
-  const size_t n = pts.size();
+  RPointList& points = c->sprites[kLineSprite]->vecPoints;
+  const size_t n = points.size();
   if (n < 2) return;
   RPointF at;
   for (size_t k = 0; k + 1 < n; ++k) {
     const size_t i = fromStart ? k : n - 1 - k;
     const size_t j = fromStart ? k + 1 : n - 2 - k;
-    if (!RectCross(pts[i], pts[j], rect, at)) continue;
+    if (!RectCross(points[i], points[j], rect, at)) continue;
+    // Only a cut line takes points of its own.
+    std::vector<RPointF>& pts = points.Edit();
     if (fromStart) {
       pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(i));
       pts[0] = at;
@@ -323,21 +337,12 @@ void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c, const RRectF& or
   if (c->sprites[kOriginSprite]) c->sprites[kOriginSprite]->ClearPath(true);
   if (c->sprites[kTargetSprite]) c->sprites[kTargetSprite]->ClearPath(true);
   const std::vector<RPointF>& p = c->pathPoints;
-  switch (c->type) {
-    case 0:
-      if (p.size() >= 4) line.AddCubicCurve(p[0], p[1], p[2], p[3]);
-      break;
-    case 1:
-      if (p.size() >= 2) line.AddLine(p[0], p[1]);
-      break;
-    case 2:
-      if (p.size() >= 3) line.AddRoundedCorner(p[0], p[1], p[2], 5);
-      break;
-    case 3:
-      if (p.size() >= 4) line.AddRoundedCorners(p[0], p[1], p[2], p[3], 5);
-      break;
-    default:
-      break;
+  static constexpr size_t kPointsOfType[4] = {4, 2, 3, 4};
+  if (c->type >= 0 && c->type <= 3 && p.size() >= kPointsOfType[c->type]) {
+    // Lines of the same shape in their own frame (siblings placed alike)
+    // share the curve's points.
+    RPathOutlineCache::AddOutline(line, c->type, p.data(),
+                                  static_cast<int>(kPointsOfType[c->type]), &AddLineCurve);
   }
 
   const float w = c->fLineWidth;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/RPathOutlineCache.h"
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -72,6 +73,21 @@ void AddShapeOutline(RSpritePath& path, int shape, const RPointF& p0, const RPoi
     case 36: path.AddRoundParallelogram(p0, p1, -kSlant, 10); break;
     default: break;
   }
+}
+
+// The outline of a shape id in the box, shared with every other node that
+// has the same shape and size (the points are copied only if changed). The
+// callout and the clouds hub a filled outline on the centre; the others
+// give the fill, the frame and the glow one outline.
+void AddSharedOutline(RSpritePath& path, int shape, const RPointF& p0, const RPointF& p1) {
+  const RPointF box[2] = {p0, p1};
+  const bool readsFill = shape == 14 || shape == 16 || shape == 17;
+  RPathOutlineCache::AddOutline(
+      path, shape, box, 2,
+      [](RSpritePath& p, int32_t kind, const RPointF* corners) {
+        AddShapeOutline(p, kind, corners[0], corners[1]);
+      },
+      readsFill);
 }
 
 RSpritePathAdvance& SpriteOf(std::unique_ptr<RSpritePathAdvance>& slot) {
@@ -182,7 +198,7 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   highlight.ClearPath(false);
   SetPathColour(highlight, dark ? kGlowOnDark : kGlowOnLight, true);
   highlight.SetLineWidth(20);
-  AddShapeOutline(highlight, shape, {0, 0}, {w, h});
+  AddSharedOutline(highlight, shape, {0, 0}, {w, h});
   if (shape == 0) {
     ReleaseShapeSprites(node, true);
     return;
@@ -194,20 +210,20 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   // The frame draws the outline: a stroke here would also run to the hub
   // that the curved fills start from.
   fill.SetLineWidth(0);
-  AddShapeOutline(fill, shape, {0, 0}, {w, h});
+  AddSharedOutline(fill, shape, {0, 0}, {w, h});
 
   RSpritePathAdvance& shadow = SpriteOf(node->frameSprites[kShadow]);
   shadow.ClearPath(false);
   SetPathColour(shadow, kShadowColour, false);
   shadow.SetLineWidth(2 * thickness);
   const float t = thickness / 3;
-  AddShapeOutline(shadow, shape, {t, t}, {w + t / 2, h + t / 2});
+  AddSharedOutline(shadow, shape, {t, t}, {w + t / 2, h + t / 2});
 
   RSpritePathAdvance& frame = SpriteOf(node->frameSprites[kFrame]);
   frame.ClearPath(false);
   SetPathColour(frame, node->bShowFrame ? node->cFrameColor : node->cBackgroundColor, false);
   frame.SetLineWidth(thickness);
-  AddShapeOutline(frame, shape, {0, 0}, {w, h});
+  AddSharedOutline(frame, shape, {0, 0}, {w, h});
 }
 
 bool RVevoMapNodeShapes::DrawsShape(const RGUIVevoMapNode* node) {

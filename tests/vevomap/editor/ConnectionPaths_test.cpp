@@ -320,6 +320,36 @@ TEST_F(ConnectionPathsTest, LinesStopAtBordersOfCrossLinkedShapelessOrSeeThrough
   }
 }
 
+// Lines of one shape in their own frame read one list of points; a line
+// cut at a see-through node's border takes points of its own, and a line
+// that changes leaves the other as it was.
+TEST_F(ConnectionPathsTest, LinesOfOneShapeShareTheirPoints) {
+  auto shift = [](RRectF r, float dx) { return RRectF{r.top, r.left + dx, r.bottom, r.right + dx}; };
+  for (const uint8_t alpha : {uint8_t{255}, uint8_t{124}}) {
+    for (const int type : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "alpha " << int(alpha) << " type " << type);
+      RGUIVevoMapConnection* lines[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        RGUIVevoMapNode* a = Place(AddTop(), shift(kO, 2000.0f * i), 5, alpha);
+        RGUIVevoMapNode* b = Place(AddSub(a), shift(kT, 2000.0f * i), 5, alpha);
+        (void)b;
+        lines[i] = a->connections.at(0);
+        lines[i]->type = type;
+        lines[i]->Update();
+      }
+      const Points& first = LinePoints(lines[0]);
+      ASSERT_GE(first.size(), 2u);
+      EXPECT_EQ(first, LinePoints(lines[1]));
+      const bool clipped = alpha < 125;
+      EXPECT_EQ(lines[0]->sprites[0]->vecPoints.SharesWith(lines[1]->sprites[0]->vecPoints),
+                !clipped);
+      const Points kept = LinePoints(lines[1]);
+      lines[0]->sprites[0]->MoveBy(5, 5);
+      EXPECT_EQ(LinePoints(lines[1]), kept);
+    }
+  }
+}
+
 TEST_F(ConnectionPathsTest, WidthsAreKeptWithinTwoAndSixteen) {
   const std::pair<float, float> cases[] = {
       {20, 16}, {1, 2}, {16, 16}, {2, 2}, {7.5f, 7.5f}, {kNaN, 4}, {kInf, 4}, {-kInf, 4}};

@@ -184,6 +184,47 @@ TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
   }
 }
 
+// Nodes of one shape and size read one outline: fill, frame and glow of
+// every such node share their points, the shadow its own; a node that
+// changes its points or its size takes points of its own and leaves the
+// others as they were.
+TEST_F(NodeShapesTest, NodesOfOneShapeAndSizeShareTheirOutlines) {
+  for (const int shape : {3, 5, 14, 16, 23, 36}) {
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    RGUIVevoMapNode* a = Node(0, 0, 140, 50);
+    RGUIVevoMapNode* b = Node(300, 0, 140, 50);
+    RGUIVevoMapNode* c = Node(600, 0, 141, 50);
+    for (RGUIVevoMapNode* n : {a, b, c}) {
+      n->nsNodeShape = shape;
+      RVevoMapNodeShapes::BuildShapeGeometry(n);
+    }
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(a->frameSprites[i]->vecPoints.SharesWith(b->frameSprites[i]->vecPoints)) << i;
+      EXPECT_FALSE(a->frameSprites[i]->vecPoints.SharesWith(c->frameSprites[i]->vecPoints)) << i;
+    }
+    // The frame and the glow draw the fill's outline (the fill-reading
+    // shapes differ by the flag between the fill and the frame).
+    EXPECT_TRUE(a->frameSprites[0]->vecPoints.SharesWith(a->frameSprites[3]->vecPoints));
+    EXPECT_EQ(a->frameSprites[0]->vecPoints.SharesWith(a->frameSprites[2]->vecPoints),
+              shape != 14 && shape != 16);
+    EXPECT_FALSE(a->frameSprites[1]->vecPoints.SharesWith(a->frameSprites[0]->vecPoints));
+
+    // What one node's sprite does to its points stays with it.
+    const std::vector<RPointF> before = b->frameSprites[2]->GetPoints();
+    a->frameSprites[2]->AddPoint({-500, -500});
+    EXPECT_EQ(b->frameSprites[2]->GetPoints(), before);
+    EXPECT_TRUE(HasPoint(a->frameSprites[2]->GetPoints(), {-500, -500}));
+    // Resized, a node builds the outline of its new size; the other keeps
+    // the old one.
+    const std::vector<RPointF> fillOfB = b->frameSprites[0]->GetPoints();
+    a->SetSize(141, 50);
+    RVevoMapNodeShapes::BuildShapeGeometry(a);
+    EXPECT_TRUE(a->frameSprites[0]->vecPoints.SharesWith(c->frameSprites[0]->vecPoints));
+    EXPECT_EQ(b->frameSprites[0]->GetPoints(), fillOfB);
+    EXPECT_TRUE(b->frameSprites[0]->vecPoints.SharesWith(b->frameSprites[3]->vecPoints));
+  }
+}
+
 TEST_F(NodeShapesTest, SpritesTakeTheNodeAndThemeColours) {
   const RColorRGBA none{0, 0, 0, 0};
   const RColorRGBA back{10, 200, 30, 180};
