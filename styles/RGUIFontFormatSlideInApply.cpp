@@ -61,15 +61,10 @@ RXMLTag* NodeFontSnapshot(RGUIVevoMapNode* node) {
   return RGUIVevoMapNode::StoreFontSnapshot(node, false, true, true, true, true, true);
 }
 
-// The line from the node's parent, when it is alive.
-RGUIVevoMapConnection* LineInto(RGUIVevoMapNode* node) {
-  RGUIVevoMapNode* parent = node->GetParentNode();
-  if (!IsLiveNode(parent)) return nullptr;
-  const auto line = parent->connections.find(node->GetIndexInParent());
-  if (line == parent->connections.end() || !line->second ||
-      !IsControlAlive(line->second, RGUIVevoMapConnection::kType))
-    return nullptr;
-  return line->second;
+// The line from the node's parent, when both are alive.
+RGUIVevoMapConnection* LineInto(const RGUIVevoMapNode* node) {
+  RGUIVevoMapConnection* line = node->GetParentConnection();
+  return line && IsControlAlive(line, RGUIVevoMapConnection::kType) ? line : nullptr;
 }
 
 std::u16string Key(int key) {

@@ -98,14 +98,9 @@ bool IsPathFontRecord(const RXMLTag* tag) {
 }
 
 // The line from the node's parent, when both are alive.
-RGUIVevoMapConnection* LiveLineInto(RGUIVevoMapNode* node) {
-  RGUIVevoMapNode* parent = node->pParentNode;
-  if (!IsLiveNode(parent)) return nullptr;
-  const auto line = parent->connections.find(node->GetIndexInParent());
-  if (line == parent->connections.end() || !line->second ||
-      !IsControlAlive(line->second, RGUIVevoMapConnection::kType))
-    return nullptr;
-  return line->second;
+RGUIVevoMapConnection* LiveLineInto(const RGUIVevoMapNode* node) {
+  RGUIVevoMapConnection* line = node->GetParentConnection();
+  return line && IsControlAlive(line, RGUIVevoMapConnection::kType) ? line : nullptr;
 }
 
 void RestoreFontChange(RGUIVevoMapNode* node, const RVevoMapFontChange& change) {
