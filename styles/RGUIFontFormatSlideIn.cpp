@@ -27,6 +27,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapFontChange.h"
 
 namespace {
 
@@ -214,9 +215,9 @@ bool RGUIFontFormatSlideIn::OpenFor(void* context, RGUIControl* source, int done
     bNodeText = true;
     pEditor = EditorOf(node);
     if (changeCode != 0) {
-      singleBefore = std::make_unique<RXMLTag>(u"FontChanges");
-      singleBefore->SetAttributeBool(u"bApplySiblings", true);
-      singleBefore->SetAttributeBool(u"bApplySubNodes", true);
+      singleBefore = std::make_unique<RVevoMapFontChange>();
+      singleBefore->bApplySiblings = true;
+      singleBefore->bApplySubNodes = true;
     }
   }
 
@@ -331,9 +332,9 @@ void RGUIFontFormatSlideIn::Finish(bool post, bool close) {
   // Still open: what follows is an edit of its own.
   if (IsSingleMode()) {
     if (bNodeText && iChangeCode != 0) {
-      singleBefore = std::make_unique<RXMLTag>(u"FontChanges");
-      singleBefore->SetAttributeBool(u"bApplySiblings", true);
-      singleBefore->SetAttributeBool(u"bApplySubNodes", true);
+      singleBefore = std::make_unique<RVevoMapFontChange>();
+      singleBefore->bApplySiblings = true;
+      singleBefore->bApplySubNodes = true;
     }
   } else if (pEditor && IsControlAlive(pEditor, RGUIVevoMapEditor::kType)) {
     SelectionRequest request{pSelection, iDoneId, iCancelId, pReceiver, iChangeCode};

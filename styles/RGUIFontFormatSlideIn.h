@@ -26,6 +26,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "styles/RGUIStyleSlideIn.h"
 
@@ -38,6 +40,7 @@ class RGUIToolBar;
 class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 class RTextChangeInfo;
+class RVevoMapFontChange;
 class RXMLTag;
 
 class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
@@ -140,7 +143,6 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   // sub-nodes) the first time the edit reaches it.
   void ReachNode(RGUIVevoMapNode* node, std::u16string path, bool lines);
   void ReachBranch(RGUIVevoMapNode* node, bool lines);
-  RXMLTag* SingleEntry(RGUIVevoMapNode* node, const std::u16string& path) const;
   void RecordSingle(RGUIVevoMapNode* node);
   void DropSingleRecord();
 
@@ -174,10 +176,10 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   // The scope and flags the scope was last applied with.
   int appliedScope = -1;
   uint32_t uAppliedFlags = 0;
-  // One-control mode: the "FontChanges" entries of the nodes and lines
-  // reached so far, and which ones they are.
-  std::unique_ptr<RXMLTag> singleBefore;
-  std::map<RGUIVevoMapNode*, std::u16string> reachedNodes;
+  // One-control mode: the record of the nodes and lines reached so far as
+  // they stood, and which ones they are (a node's place in the record).
+  std::unique_ptr<RVevoMapFontChange> singleBefore;
+  std::unordered_map<RGUIVevoMapNode*, size_t> reachedNodes;
   std::vector<RGUIVevoMapNode*> reachedOrder;
   std::set<RGUIVevoMapConnection*> reachedLines;
 };

@@ -1,11 +1,12 @@
 // How the font format panel carries its pending format to its targets,
 // records the edit for undo and reverts it.
 //
-// One-control records ("FontChanges") name each node by "sNodePath", its
-// path from the edited node ("" the node itself, "^.k" its sibling of key
-// k, "a.b" a descendant), so undo and redo restore exactly the nodes the
-// edit reached wherever the canvas order stands; a line text's entry names
-// the node the line leads into. Selection records key their entries by
+// One-control records ("FontChanges", RVevoMapFontChange) keep each node's
+// texts by value, taken once a node, and name the node by its path from the
+// edited node ("" the node itself, "^.k" its sibling of key k, "a.b" a
+// descendant), so undo and redo restore exactly the nodes the edit reached
+// wherever the canvas order stands; a line text's entry names the node the
+// line leads into. Selection records key their entries by
 // "ControlIndex", and a cancel restores onto the controls the snapshots
 // came from.
 #include <set>
@@ -24,6 +25,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapFontChange.h"
 
 namespace {
 
@@ -59,15 +61,10 @@ RXMLTag* NodeFontSnapshot(RGUIVevoMapNode* node) {
   return RGUIVevoMapNode::StoreFontSnapshot(node, false, true, true, true, true, true);
 }
 
-// The line from the node's parent, when it is alive.
-RGUIVevoMapConnection* LineInto(RGUIVevoMapNode* node) {
-  RGUIVevoMapNode* parent = node->GetParentNode();
-  if (!IsLiveNode(parent)) return nullptr;
-  const auto line = parent->connections.find(node->GetIndexInParent());
-  if (line == parent->connections.end() || !line->second ||
-      !IsControlAlive(line->second, RGUIVevoMapConnection::kType))
-    return nullptr;
-  return line->second;
+// The line from the node's parent, when both are alive.
+RGUIVevoMapConnection* LineInto(const RGUIVevoMapNode* node) {
+  RGUIVevoMapConnection* line = node->GetParentConnection();
+  return line && IsControlAlive(line, RGUIVevoMapConnection::kType) ? line : nullptr;
 }
 
 std::u16string Key(int key) {
@@ -113,31 +110,23 @@ RGUIVevoMapNode* RGUIFontFormatSlideIn::SourceNode() const {
 // ---------------------------------------------------------------------------
 // One-control mode: the nodes reached.
 
-RXMLTag* RGUIFontFormatSlideIn::SingleEntry(RGUIVevoMapNode* node,
-                                            const std::u16string& path) const {
-  RXMLTag* tag = NodeFontSnapshot(node);
-  tag->SetAttribute(u"sNodePath", path);
-  tag->SetAttributeBool(u"bForceColor", node->bForceColor);
-  return tag;
-}
-
 void RGUIFontFormatSlideIn::ReachNode(RGUIVevoMapNode* node, std::u16string path, bool lines) {
   if (!singleBefore) return;
   const bool lineReached = lines && !path.empty() && path[0] != u'^';
-  const auto [known, added] = reachedNodes.try_emplace(node, std::move(path));
-  // The path moved into the set only for a node reached the first time.
-  const std::u16string& reachedBy = added ? known->second : path;
+  const auto [known, added] = reachedNodes.try_emplace(node, singleBefore->nodes.size());
   if (added) {
     reachedOrder.push_back(node);
-    singleBefore->AddChild(SingleEntry(node, reachedBy));
+    RVevoMapNodeFontState& state = singleBefore->nodes.emplace_back();
+    RGUIVevoMapNode::StoreFontState(node, state);
+    state.sNodePath = std::move(path);
   }
   if (!lineReached) return;
   // The line into a descendant carries a text the branch change reaches.
   RGUIVevoMapConnection* line = LineInto(node);
   if (!line || !line->HasText() || !reachedLines.insert(line).second) return;
-  RXMLTag* tag = line->StoreStyleAndLabelSnapshot();
-  tag->SetAttribute(u"sNodePath", reachedBy);
-  singleBefore->AddChild(tag);
+  singleBefore->lines.push_back(
+      {singleBefore->nodes[known->second].sNodePath,
+       std::unique_ptr<RXMLTag>(line->StoreStyleAndLabelSnapshot())});
 }
 
 void RGUIFontFormatSlideIn::ReachBranch(RGUIVevoMapNode* node, bool lines) {
@@ -150,7 +139,7 @@ void RGUIFontFormatSlideIn::ReachBranch(RGUIVevoMapNode* node, bool lines) {
     auto [current, path] = std::move(stack.back());
     stack.pop_back();
     // The sub-nodes' paths first, so that the node's own moves into the
-    // set instead of being copied; they are still reached after it.
+    // record instead of being copied; they are still reached after it.
     for (auto it = current->subNodes.rbegin(); it != current->subNodes.rend(); ++it)
       if (IsLiveNode(it->second)) stack.emplace_back(it->second, SubPath(path, it->first));
     ReachNode(current, std::move(path), lines);
@@ -171,20 +160,25 @@ void RGUIFontFormatSlideIn::RecordSingle(RGUIVevoMapNode* node) {
     DropSingleRecord();
     return;
   }
-  auto after = std::make_unique<RXMLTag>(u"FontChanges");
-  after->SetAttributeBool(u"bApplySiblings", eScope == kScopeSiblings);
-  after->SetAttributeBool(u"bApplySubNodes", eScope == kScopeSubNodes);
+  auto after = std::make_unique<RVevoMapFontChange>();
+  after->bApplySiblings = eScope == kScopeSiblings;
+  after->bApplySubNodes = eScope == kScopeSubNodes;
   // The same nodes and lines, as they stand now.
-  for (RGUIVevoMapNode* reached : reachedOrder)
-    if (IsLiveNode(reached)) after->AddChild(SingleEntry(reached, reachedNodes[reached]));
+  after->nodes.reserve(reachedOrder.size());
+  for (size_t i = 0; i < reachedOrder.size(); ++i) {
+    RGUIVevoMapNode* reached = reachedOrder[i];
+    if (!IsLiveNode(reached)) continue;
+    RVevoMapNodeFontState& state = after->nodes.emplace_back();
+    RGUIVevoMapNode::StoreFontState(reached, state);
+    state.sNodePath = singleBefore->nodes[i].sNodePath;
+  }
   for (RGUIVevoMapConnection* line : reachedLines) {
     if (!IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
     RGUIVevoMapNode* into = line->target;
     const auto found = IsLiveNode(into) ? reachedNodes.find(into) : reachedNodes.end();
     if (found == reachedNodes.end()) continue;
-    RXMLTag* tag = line->StoreStyleAndLabelSnapshot();
-    tag->SetAttribute(u"sNodePath", found->second);
-    after->AddChild(tag);
+    after->lines.push_back({singleBefore->nodes[found->second].sNodePath,
+                            std::unique_ptr<RXMLTag>(line->StoreStyleAndLabelSnapshot())});
   }
   editor->AddChanged(node, iChangeCode, singleBefore.release(), after.release(), false);
   MarkModified(editor);

@@ -26,6 +26,7 @@
 #include "vevomap/document/RMapStylesUi.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
 #include "vevomap/document/RVevoMapConnAdjustInfo.h"
+#include "vevomap/document/RVevoMapFontChange.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
 #include "vevomap/document/RVevoMapNodeMovementInfo.h"
 #include "vevomap/document/RVevoMapNodeReattachingInfo.h"
@@ -96,6 +97,26 @@ bool IsPathFontRecord(const RXMLTag* tag) {
   return tag->GetChildCount() > 0 && tag->GetChildAt(0)->HasAttribute(u"sNodePath");
 }
 
+// The line from the node's parent, when both are alive.
+RGUIVevoMapConnection* LiveLineInto(const RGUIVevoMapNode* node) {
+  RGUIVevoMapConnection* line = node->GetParentConnection();
+  return line && IsControlAlive(line, RGUIVevoMapConnection::kType) ? line : nullptr;
+}
+
+void RestoreFontChange(RGUIVevoMapNode* node, const RVevoMapFontChange& change) {
+  for (const RVevoMapNodeFontState& state : change.nodes) {
+    RGUIVevoMapNode* target = NodeAtPath(node, state.sNodePath);
+    if (!target) continue;
+    RGUIVevoMapNode::RestoreFontState(target, state);
+    MarkGroupsDirty(target);
+  }
+  for (const RVevoMapFontChange::LineText& text : change.lines) {
+    RGUIVevoMapNode* target = NodeAtPath(node, text.sNodePath);
+    if (RGUIVevoMapConnection* line = target ? LiveLineInto(target) : nullptr)
+      line->RestoreStyleSnapshot(text.style.get());
+  }
+}
+
 void RestorePathFontRecord(RGUIVevoMapNode* node, const RXMLTag* tag) {
   for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
     const RXMLTag* entry = tag->GetChildAt(i);
@@ -107,12 +128,7 @@ void RestorePathFontRecord(RGUIVevoMapNode* node, const RXMLTag* tag) {
       target->bForceColor = entry->GetAttributeBool(u"bForceColor", target->bForceColor);
       MarkGroupsDirty(target);
     } else if (entry->GetName() == kConnectionTag) {
-      RGUIVevoMapNode* parent = target->pParentNode;
-      if (!IsLiveNode(parent)) continue;
-      const auto line = parent->connections.find(target->GetIndexInParent());
-      if (line != parent->connections.end() && line->second &&
-          IsControlAlive(line->second, RGUIVevoMapConnection::kType))
-        line->second->RestoreStyleSnapshot(entry);
+      if (RGUIVevoMapConnection* line = LiveLineInto(target)) line->RestoreStyleSnapshot(entry);
     }
   }
 }
@@ -249,6 +265,11 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
       RelayoutFromTop(node);
       break;
     case 7052: {
+      if (auto* fonts = As<RVevoMapFontChange>(rec)) {
+        RestoreFontChange(node, *fonts);
+        RelayoutFromTop(node);
+        break;
+      }
       if (!tag) return;
       if (IsPathFontRecord(tag)) {
         RestorePathFontRecord(node, tag);

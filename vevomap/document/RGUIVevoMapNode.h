@@ -35,6 +35,7 @@ class RGUIVevoMapNodeChild;
 class RSprite;
 class RSpritePathAdvance;
 class RXMLTag;
+struct RVevoMapNodeFontState;
 struct RVevoMapNodeStyleState;
 struct RVevoMapReadContext;
 
@@ -242,6 +243,15 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // sprites to the shape part, which must follow it.
   static void RestoreStyleStates(const std::vector<RVevoMapNodeStyleState>& states,
                                  StylePart part, const RGUIVevoMapEditor* editor);
+
+  // ---- Font states (RGUIVevoMapNodeSnapshots.cpp) ----
+  // The node's texts as a font snapshot of the node alone with every kind
+  // holds them, by value, plus the vertical alignments of its text boxes
+  // and its forced-colour mark. The path is left to the caller.
+  static void StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state);
+  // Puts the state back; only a text that reads differently is set again
+  // and laid out, and the node's contents only when one was.
+  static void RestoreFontState(RGUIVevoMapNode* node, const RVevoMapNodeFontState& state);
 
   // Removes one of the node's cross-links for good (the canvas deletes it).
   static void DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection);

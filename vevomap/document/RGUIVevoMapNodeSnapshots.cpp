@@ -15,6 +15,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapNodeFontState.h"
 #include "vevomap/document/RVevoMapNodeStyleState.h"
 
 namespace {
@@ -840,6 +841,41 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
                                                               true, true));
 }
 
+// The text kinds a font state keeps in tag form.
+bool HasListTexts(const RGUIVevoMapNode* node) {
+  return !ContentOf(node, [](const RGUIControl* c) {
+            return c->ctControlType == kCheckBoxType || c->ctControlType == kRadioButtonType ||
+                   c->ctControlType == RGUIHyperLink::kType;
+          }).empty();
+}
+
+void StoreTextState(const RGUIControl* text, RVevoMapNodeFontState::Text& out) {
+  // Read in place where the box has a layout, as the tag form does.
+  const RTextLayoutBase* layout = text->GetTextLayout();
+  out.format = layout ? layout->format : text->GetTextFormat();
+  out.iContentAlignV = text->contentAlignV;
+}
+
+bool SameFormat(const RSpriteTextFormat& a, const RSpriteTextFormat& b) {
+  return a.uUserChanges == b.uUserChanges && a.bDpiScaled == b.bDpiScaled &&
+         a.cDefaultTextColor == b.cDefaultTextColor &&
+         a.fDefaultTextHeight == b.fDefaultTextHeight && a.Equals(b);
+}
+
+// A text box back to its state; true when it had to be set and laid out.
+bool RestoreTextState(RGUIControl* control, const RVevoMapNodeFontState::Text& state) {
+  auto* text = static_cast<RGUIEditTextMultiline*>(control);
+  const RTextLayoutBase* layout = text->GetTextLayout();
+  const bool sameFormat = layout && SameFormat(layout->format, state.format);
+  const bool sameAlign = text->contentAlignV == state.iContentAlignV;
+  if (sameFormat && sameAlign) return false;
+  if (!sameFormat) text->SetTextFormat(state.format);
+  if (!sameAlign) text->SetContentAlignV(state.iContentAlignV);
+  control->Invalidate();
+  control->Update();
+  return true;
+}
+
 void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& state) {
   node->SetBackgroundColor(state.cBackgroundColor);
   node->cFrameColor = state.cFrameColor;
@@ -1020,6 +1056,38 @@ void RGUIVevoMapNode::RestoreStyleStates(const std::vector<RVevoMapNodeStyleStat
         break;
     }
   }
+}
+
+// ---- Font states ----
+
+void RGUIVevoMapNode::StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state) {
+  if (!node) return;
+  state.bForceColor = node->bForceColor;
+  if (const RGUIControl* title = TitleText(node)) {
+    state.bHasTitle = true;
+    StoreTextState(title, state.title);
+  }
+  const std::vector<RGUIControl*> bodies = ContentOf(node, IsBodyText);
+  state.bodies.resize(bodies.size());
+  for (size_t i = 0; i < bodies.size(); ++i) StoreTextState(bodies[i], state.bodies[i]);
+  if (HasListTexts(node))
+    state.otherFonts.reset(StoreFontSnapshot(node, false, false, false, true, true, true));
+}
+
+void RGUIVevoMapNode::RestoreFontState(RGUIVevoMapNode* node, const RVevoMapNodeFontState& state) {
+  if (!node) return;
+  bool changed = false;
+  RGUIControl* title = TitleText(node);
+  if (title && state.bHasTitle) changed |= RestoreTextState(title, state.title);
+  const std::vector<RGUIControl*> bodies = ContentOf(node, IsBodyText);
+  for (size_t i = 0; i < bodies.size() && i < state.bodies.size(); ++i)
+    changed |= RestoreTextState(bodies[i], state.bodies[i]);
+  node->bForceColor = state.bForceColor;
+  // The tag form lays the contents out itself.
+  if (state.otherFonts)
+    RestoreFontSnapshot(node, state.otherFonts.get());
+  else if (changed)
+    node->LayoutContent(false, false);
 }
 
 // ---- Line snapshot ----

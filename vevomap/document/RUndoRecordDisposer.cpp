@@ -9,6 +9,7 @@
 
 #include "foundation/RXMLTag.h"
 #include "foundation/RUndoRedoData.h"
+#include "vevomap/document/RVevoMapFontChange.h"
 #include "vevomap/document/RVevoMapThemeChange.h"
 
 namespace {
@@ -60,11 +61,12 @@ void StopAtExit() {
 }
 
 // Records whose deletion only frees memory and may be large: a tag tree
-// with children (a branch's snapshot, a font panel's record) or a theme
+// with children (a branch's snapshot), a theme record or a font panel's
 // record. A single tag is freed faster than it is queued.
 bool WorthHandingOver(RUndoRedoData* record) {
   if (const auto* tag = dynamic_cast<const RXMLTag*>(record)) return tag->GetChildCount() > 0;
-  return dynamic_cast<const RVevoMapThemeChange*>(record) != nullptr;
+  return dynamic_cast<const RVevoMapThemeChange*>(record) != nullptr ||
+         dynamic_cast<const RVevoMapFontChange*>(record) != nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RUndoRedoEntry.h"
+#include "vevomap/document/RVevoMapFontChange.h"
 #include "vevomap/editor/RVevoMapMultiSelect.h"
 #include "StructureTestSupport.h"
 
@@ -152,6 +153,11 @@ class FontFormatTest : public StructureTest {
     const RUndoRedoEntry* entry = editor->GetEntry(editor->GetCount() - 1);
     return dynamic_cast<const RXMLTag*>(redo ? entry->redoData : entry->undoData);
   }
+  // A single text's record ("FontChanges").
+  const RVevoMapFontChange* LastFontRecord(bool redo) const {
+    const RUndoRedoEntry* entry = editor->GetEntry(editor->GetCount() - 1);
+    return dynamic_cast<const RVevoMapFontChange*>(redo ? entry->redoData : entry->undoData);
+  }
 
   Panel* panel = nullptr;
   RecordingReceiver* receiver = nullptr;
@@ -213,16 +219,20 @@ TEST_F(FontFormatTest, OneTextReachesItsScopeAndUndoesInOneStep) {
     Run(2);
     ASSERT_EQ(Steps(), steps + 1);
     EXPECT_EQ(editor->LastChangeCode(), 7052);
-    const RXMLTag* after = LastRecord(true);
+    const RVevoMapFontChange* after = LastFontRecord(true);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->GetName(), u"FontChanges");
-    EXPECT_EQ(*after->GetAttribute(u"bApplySiblings"), RStringUtils::ToUTF16(test.siblingsAttr));
-    int nodes = 0, lines = 0;
-    for (uint32_t i = 0; i < after->GetChildCount(); ++i)
-      (after->GetChildAt(i)->GetName() == u"RGUIVevoMapNode" ? nodes : lines)++;
-    EXPECT_EQ(nodes, test.nodeEntries);
-    EXPECT_EQ(lines, test.lineEntries);
-    EXPECT_EQ(LastRecord(false)->GetChildCount(), after->GetChildCount());
+    EXPECT_EQ(after->bApplySiblings, std::string(test.siblingsAttr) == "1");
+    EXPECT_EQ(after->bApplySubNodes, test.scopeId == 507);
+    EXPECT_EQ(static_cast<int>(after->nodes.size()), test.nodeEntries);
+    EXPECT_EQ(static_cast<int>(after->lines.size()), test.lineEntries);
+    const RVevoMapFontChange* beforeRecord = LastFontRecord(false);
+    ASSERT_NE(beforeRecord, nullptr);
+    EXPECT_EQ(beforeRecord->nodes.size(), after->nodes.size());
+    EXPECT_EQ(beforeRecord->lines.size(), after->lines.size());
+    // Each node's forced-colour mark on both sides: the edited node's is set
+    // by a colour under "this node" and "Subnodes".
+    EXPECT_FALSE(beforeRecord->nodes.front().bForceColor);
+    EXPECT_EQ(after->nodes.front().bForceColor, test.forceColor);
     EXPECT_TRUE(editor->IsModified());
     const std::string done = Formats();
     EXPECT_NE(done, before);
@@ -264,23 +274,24 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   const std::set<std::u16string> lines = {u"0", u"0.0"};
   for (const bool redo : {false, true}) {
     SCOPED_TRACE(redo ? "after" : "before");
-    const RXMLTag* record = LastRecord(redo);
+    const RVevoMapFontChange* record = LastFontRecord(redo);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(*record->GetAttribute(u"bApplySubNodes"), u"1");
+    EXPECT_TRUE(record->bApplySubNodes);
     std::vector<std::u16string> nodePaths;
     std::set<std::u16string> linePaths;
-    for (uint32_t i = 0; i < record->GetChildCount(); ++i) {
-      const RXMLTag* entry = record->GetChildAt(i);
-      const std::u16string* path = entry->GetAttribute(u"sNodePath");
-      ASSERT_NE(path, nullptr);
-      if (entry->GetName() == u"RGUIVevoMapNode")
-        nodePaths.push_back(*path);
-      else if (entry->GetName() == u"RGUIVevoMapConnection")
-        linePaths.insert(*path);
+    for (const RVevoMapNodeFontState& state : record->nodes) {
+      nodePaths.push_back(state.sNodePath);
+      EXPECT_TRUE(state.bHasTitle);
+      EXPECT_EQ(GetRunValueAt(state.title.format.mpBold, 0u, false), redo);
+    }
+    for (const RVevoMapFontChange::LineText& line : record->lines) {
+      linePaths.insert(line.sNodePath);
+      ASSERT_NE(line.style, nullptr);
+      EXPECT_EQ(line.style->GetName(), u"RGUIVevoMapConnection");
+      EXPECT_NE(line.style->FindChild(u"LabelFormat"), nullptr);
     }
     EXPECT_EQ(nodePaths, nodes);
     EXPECT_EQ(linePaths, lines);
-    EXPECT_EQ(record->GetChildCount(), nodes.size() + lines.size());
   }
   EXPECT_TRUE(Title(deep)->GetBold());
   const std::string done = Formats();
@@ -290,6 +301,62 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   ASSERT_TRUE(editor->Redo());
   Settle();
   EXPECT_EQ(Formats(), done);
+}
+
+// A branch with body texts and line texts: every change the panel makes
+// (alignment, vertical alignment, size, font, colour, bold) under "Apply to
+// Subnodes" is undone and redone in one step each, the map's XML coming
+// back exactly; the record keeps each body text and the alignments.
+TEST_F(FontFormatTest, SubnodesUndoAndRedoBringBackTheMapsXmlWithBodiesAndLineTexts) {
+  BuildMap();
+  std::vector<RGUIEditTextMultiline*> bodies;
+  for (RGUIVevoMapNode* n : {a, a1, a2}) {
+    auto* body = new RGUIEditTextMultiline(true);
+    body->SetText(u"body of a node");
+    body->SetSignificance(3);
+    n->AddChild(new RGUIVevoMapNodeChild(body, editor, true));
+    bodies.push_back(body);
+  }
+  Settle();
+  const std::string before = Formats();
+  const int titleAlignV = Title(a)->contentAlignV;
+  const int bodyAlignV = bodies[1]->contentAlignV;
+  ASSERT_NE(titleAlignV, 2);
+  ASSERT_NE(bodyAlignV, 2);
+  const int steps = Steps();
+  ASSERT_TRUE(OpenOn(Title(a)));
+  Command(507);
+  Command(303);  // right
+  Command(306);  // bottom
+  ToggleBold();
+  PickColour(kRed);
+  EXPECT_EQ(bodies[1]->contentAlignV, 2);
+  EXPECT_EQ(Title(a11)->contentAlignV, 2);
+  EXPECT_TRUE(LineInto(a1)->GetLabel()->GetBold());
+  Command(501);
+  Run(2);
+  ASSERT_EQ(Steps(), steps + 1);
+  const RVevoMapFontChange* record = LastFontRecord(false);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->nodes.size(), 4u);
+  EXPECT_EQ(record->nodes[0].bodies.size(), 1u);
+  EXPECT_EQ(record->nodes[0].title.iContentAlignV, titleAlignV);
+  EXPECT_EQ(LastFontRecord(true)->nodes[0].title.iContentAlignV, 2);
+  EXPECT_EQ(LastFontRecord(true)->nodes[0].bodies.at(0).iContentAlignV, 2);
+  Settle();
+  const std::string done = Formats();
+  EXPECT_NE(done, before);
+  EXPECT_NE(done.find("contentAlignV=\"2\""), std::string::npos);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(editor->Undo());
+    Settle();
+    EXPECT_EQ(Formats(), before);
+    EXPECT_EQ(bodies[1]->contentAlignV, bodyAlignV);
+    ASSERT_TRUE(editor->Redo());
+    Settle();
+    EXPECT_EQ(Formats(), done);
+  }
 }
 
 TEST_F(FontFormatTest, TheEditorsFontCommandOpensItForTheEditedText) {
