@@ -302,6 +302,16 @@ void BM_Frame(benchmark::State& st, bool laidOut) {
     inView += node->iRelativeX < v.right && node->iRelativeX + node->iWidth > v.left &&
               node->iRelativeY < v.bottom && node->iRelativeY + node->iHeight > v.top;
   st.counters["nodes_in_view"] = double(inView);
+  // The far view's thinned line points kept between frames.
+  double farBytes = 0, farLines = 0;
+  for (const RGUIVevoMapNode* node : m.map.nodes)
+    for (const auto& [index, line] : node->connections)
+      if (const RSpritePathAdvance* path = line->sprites[RVevoMapDrawing::kLineSprite].get()) {
+        farBytes += double(path->GetFarPointsBytes());
+        farLines += path->GetFarPointsBytes() > 0 ? 1 : 0;
+      }
+  st.counters["far_points_B_per_line"] = farLines > 0 ? farBytes / farLines : 0;
+  st.counters["far_points_B_per_node"] = farBytes / double(m.map.nodes.size());
   st.counters["visible_w"] = v.right - v.left;
   st.counters["visible_h"] = v.bottom - v.top;
   SetZoom(m, kZoomOne);

@@ -7,6 +7,7 @@
 // a double line and a dash pattern, and turns its strip into a closed
 // outline polygon for SVG and PDF.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ class RSpritePathAdvance : public RSpritePath {
   // origin and scale (a cheap test on the points' bounds).
   bool MeetsClip(const RRectF& origin, float scale) const;
 
+  // The drawn points thinned for a one-pixel polyline at this far scale
+  // (screen unit = point / scale), within a quarter pixel of the path:
+  // made on first use, kept while the scale stays in its band (a fifth of
+  // an octave) and the points keep their stamp, dropped when the path draws
+  // as its strip again.
+  const std::vector<RPointF>& GetFarPoints(float scale);
+  // What the thinned points hold on the heap (benches).
+  size_t GetFarPointsBytes() const;
+
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
   const std::vector<RStripVertex>& GetStripVertices() const { return vecStrip; }
@@ -87,4 +97,15 @@ class RSpritePathAdvance : public RSpritePath {
   int32_t iStripBufferSize = 0;
   uint32_t uLengthBuffer = kNoBuffer;
   int32_t iLengthBufferSize = 0;
+
+ private:
+  struct FarPoints {
+    // What the points were when thinned: their stamp, count and storage.
+    uint16_t stamp = 0;
+    int32_t band = 0;
+    size_t count = 0;
+    const RPointF* source = nullptr;
+    std::vector<RPointF> points;
+  };
+  std::unique_ptr<FarPoints> pFarPoints;
 };
