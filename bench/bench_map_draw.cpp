@@ -1,6 +1,4 @@
-// The map on screen (bench/BenchMaps.h's maps, nodes placed on a grid with
-// their fill and frame sprites and a straight line to each sub-node, as
-// the geometry and path passes leave them):
+// The map on screen, bench/BenchMaps.h's maps drawn by the editor:
 // - building the vertex data of every node and line of the 10,000-node map
 //   from nothing (goal under 100 ms), and how many sprites an unchanged
 //   frame rebuilds (goal none);
@@ -9,6 +7,15 @@
 //   under 50 ms);
 // - the heap the 50,000-node map grows by through layout and one fitted
 //   frame, per node, by component (goal 5 KB per node all told).
+// The vertex and frame figures come in two reports. laid_out is the map as
+// a user sees it: titled, laid out by the editor's layout (a curved tree
+// left and right of the root) with the sprites the editor's own updates
+// build; zoom 1 (view 0) has the root in the middle, view 2 is zoom 1 on
+// the crowded outer levels, view 1 is fitted (the 50,000-node tree is
+// taller than the farthest zoom shows: as much as it shows, from the top).
+// grid is the earlier figure, kept for comparison: untitled nodes on a grid
+// in breadth-first order with a fill and frame each and a straight line to
+// each sub-node, so lines are long and cross the whole map.
 // Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
 #define GLFW_INCLUDE_NONE
@@ -17,6 +24,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -62,6 +70,28 @@ RSpritePathAdvance* NewPath() {
 }
 
 RPointF Place(int i) { return {(i % kColumns) * kCellW, (i / kColumns) * kCellH}; }
+
+// Layout, then the geometry pass of every node, its content (the laid-out
+// title) and the path of every line as the frame's updates run them.
+void LayOut(BenchMaps::Map& map) {
+  // A curved tree going left and right from the root.
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  for (RGUIVevoMapNode* node : map.nodes) {
+    node->Update();
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      RGUIControl* item = node->GetChild(i);
+      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
+        content->Update();
+      item->Update();
+    }
+  }
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (const auto& [index, line] : node->connections) line->Update();
+    for (const auto& [index, link] : node->crossLinks) link->Update();
+  }
+}
 
 // Fill and frame on every node, a straight line to every sub-node; every
 // sprite is marked for its first build.
@@ -118,11 +148,14 @@ void ForEachSprite(BenchMaps::Map& map, F f) {
 struct DrawnMap {
   BenchMaps::Map map;
   RGUIPanel* canvas = nullptr;
+  bool laidOut = false;
 };
 
-DrawnMap& Prepared(int count) {
-  static auto& maps = *new std::map<int, std::unique_ptr<DrawnMap>>();
-  auto& slot = maps[count];
+// The map laid out as the editor lays it out (laidOut), or its nodes on the
+// grid of GiveSprites.
+DrawnMap& Prepared(int count, bool laidOut) {
+  static auto& maps = *new std::map<std::pair<int, bool>, std::unique_ptr<DrawnMap>>();
+  auto& slot = maps[{count, laidOut}];
   if (!slot) {
     BenchMaps::SetUpOnce();
     RVevoMapEditorUi::Table t;
@@ -130,8 +163,12 @@ DrawnMap& Prepared(int count) {
     RVevoMapExport::Install(t);
     RVevoMapEditorUi::Install(t);
     slot = std::make_unique<DrawnMap>();
-    BenchMaps::Build(slot->map, count, false);
-    GiveSprites(slot->map);
+    slot->laidOut = laidOut;
+    BenchMaps::Build(slot->map, count, laidOut);
+    if (laidOut)
+      LayOut(slot->map);
+    else
+      GiveSprites(slot->map);
     RGUIVevoMapEditor* editor = slot->map.editor;
     editor->SetSize(kWidth, kHeight);
     slot->canvas = editor->GetCanvas();
@@ -143,13 +180,42 @@ DrawnMap& Prepared(int count) {
   return *slot;
 }
 
-void SetZoom(DrawnMap& m, bool fit) {
-  const int rows = (int(m.map.nodes.size()) + kColumns - 1) / kColumns;
-  const float zoom = fit ? std::max(kColumns * kCellW / kWidth, rows * kCellH / kHeight) : 1.0f;
-  m.canvas->SetMinimumZoom(0.01f);
-  m.canvas->SetZoom(zoom);
-  m.canvas->OnLayoutInvalidated();
-  m.canvas->Update();
+// The views of a frame: zoom 1 at the grid's top-left corner or with the
+// laid-out map's root in the middle of the view; the whole map fitted (the
+// laid-out 50,000-node map is taller than the farthest zoom shows: as much
+// of it as that zoom shows, from its top); zoom 1 in the middle of the
+// laid-out map's crowded outer level.
+enum View { kZoomOne = 0, kFitted = 1, kZoomOneCrowded = 2 };
+
+void SetZoom(DrawnMap& m, int view) {
+  RGUIPanel* canvas = m.canvas;
+  const bool fit = view == kFitted;
+  if (!m.laidOut) {
+    canvas->SetMinimumZoom(0.01f);
+    const int rows = (int(m.map.nodes.size()) + kColumns - 1) / kColumns;
+    canvas->SetZoom(fit ? std::max(kColumns * kCellW / kWidth, rows * kCellH / kHeight) : 1.0f);
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    return;
+  }
+  canvas->SetMinimumZoom(0.001f);
+  const RRectF b = RVevoMapLayout::GetSubtreeBounds(m.map.nodes[0]);
+  canvas->SetZoom(fit ? std::max((b.right - b.left) / kWidth, (b.bottom - b.top) / kHeight)
+                      : 1.0f);
+  canvas->OnLayoutInvalidated();
+  canvas->Update();
+  if (fit) {
+    const float z = canvas->GetZoomValue();
+    // Centred across, from the top down.
+    canvas->SetScrollPositionImmediate((b.left + b.right) / 2 / z - kWidth / 2.0f, b.top / z);
+  } else {
+    // Nodes are in breadth-first order: the middle one is on the outer levels.
+    const RGUIVevoMapNode* at =
+        m.map.nodes[view == kZoomOneCrowded ? m.map.nodes.size() / 2 : 0];
+    canvas->SetScrollPositionImmediate(at->iRelativeX + at->iWidth / 2 - kWidth / 2.0f,
+                                       at->iRelativeY + at->iHeight / 2 - kHeight / 2.0f);
+  }
+  canvas->Update();
 }
 
 void DrawFrame(DrawnMap& m) {
@@ -166,12 +232,12 @@ void DrawFrame(DrawnMap& m) {
 }
 
 // Vertex data of every sprite from nothing, then an unchanged frame.
-void BM_BuildAllVertices(benchmark::State& st) {
+void BM_BuildAllVertices(benchmark::State& st, bool laidOut) {
   if (!Window()) {
     st.SkipWithError("no display");
     return;
   }
-  DrawnMap& m = Prepared(int(st.range(0)));
+  DrawnMap& m = Prepared(int(st.range(0)), laidOut);
   int64_t sprites = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -184,25 +250,40 @@ void BM_BuildAllVertices(benchmark::State& st) {
     });
   }
   // A frame, then count what the next frame would rebuild.
-  SetZoom(m, true);
+  SetZoom(m, kFitted);
   DrawFrame(m);
   int64_t pending = 0;
   ForEachSprite(m.map, [&](RSpritePathAdvance& s) { pending += s.NeedsRebuild() ? 1 : 0; });
   st.counters["sprites"] = double(sprites);
   st.counters["rebuilt_by_unchanged_frame"] = double(pending);
-  SetZoom(m, false);
+  SetZoom(m, kZoomOne);
 }
-BENCHMARK(BM_BuildAllVertices)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_BuildAllVertices, laid_out, true)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_BuildAllVertices, grid, false)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The CPU time of one drawn frame, the map at zoom 1 or fitted.
-void BM_Frame(benchmark::State& st) {
+void BM_Frame(benchmark::State& st, bool laidOut) {
   if (!Window()) {
     st.SkipWithError("no display");
     return;
   }
-  DrawnMap& m = Prepared(int(st.range(0)));
-  SetZoom(m, st.range(1) != 0);
-  DrawFrame(m);  // first builds
+  DrawnMap& m = Prepared(int(st.range(0)), laidOut);
+  SetZoom(m, int(st.range(1)));
+  // First builds; the editor's sprites fade in over the first frames,
+  // counted from the monotonic clock they were made at.
+  for (int i = 0; i < 12; ++i) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    RAppClock::SetFrameTime(std::max(RAppClock::GetFrameTime(), now) + 40);
+    DrawFrame(m);
+  }
   glFinish();
   std::vector<double> cpu;
   for (auto _ : st) {
@@ -216,11 +297,33 @@ void BM_Frame(benchmark::State& st) {
   std::sort(cpu.begin(), cpu.end());
   st.counters["cpu_ms_median"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1000;
   const RRectF v = m.canvas->GetVisibleRect();
+  int64_t inView = 0;
+  for (const RGUIVevoMapNode* node : m.map.nodes)
+    inView += node->iRelativeX < v.right && node->iRelativeX + node->iWidth > v.left &&
+              node->iRelativeY < v.bottom && node->iRelativeY + node->iHeight > v.top;
+  st.counters["nodes_in_view"] = double(inView);
+  // The far view's thinned line points kept between frames.
+  double farBytes = 0, farLines = 0;
+  for (const RGUIVevoMapNode* node : m.map.nodes)
+    for (const auto& [index, line] : node->connections)
+      if (const RSpritePathAdvance* path = line->sprites[RVevoMapDrawing::kLineSprite].get()) {
+        farBytes += double(path->GetFarPointsBytes());
+        farLines += path->GetFarPointsBytes() > 0 ? 1 : 0;
+      }
+  st.counters["far_points_B_per_line"] = farLines > 0 ? farBytes / farLines : 0;
+  st.counters["far_points_B_per_node"] = farBytes / double(m.map.nodes.size());
   st.counters["visible_w"] = v.right - v.left;
   st.counters["visible_h"] = v.bottom - v.top;
-  SetZoom(m, false);
+  SetZoom(m, kZoomOne);
 }
-BENCHMARK(BM_Frame)
+BENCHMARK_CAPTURE(BM_Frame, laid_out, true)
+    ->Args({50000, kZoomOne})
+    ->Args({50000, kZoomOneCrowded})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK_CAPTURE(BM_Frame, grid, false)
     ->Args({50000, 0})
     ->Args({10000, 1})
     ->Args({50000, 1})
@@ -242,28 +345,6 @@ double PerObject(int count, const std::function<RGUIControl*()>& make,
   for (RGUIControl* c : made) delete c;
   BenchMaps::DrainDeletions();
   return bytes / count;
-}
-
-// Layout, then the geometry pass of every node, its content (the laid-out
-// title) and the path of every line as the frame's updates run them.
-void LayOut(BenchMaps::Map& map) {
-  // A curved tree going left and right from the root.
-  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
-  for (RGUIVevoMapNode* node : map.nodes) {
-    node->Update();
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-      RGUIControl* item = node->GetChild(i);
-      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-      if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
-        content->Update();
-      item->Update();
-    }
-  }
-  for (RGUIVevoMapNode* node : map.nodes) {
-    for (const auto& [index, line] : node->connections) line->Update();
-    for (const auto& [index, link] : node->crossLinks) link->Update();
-  }
 }
 
 void FitAndDraw(BenchMaps::Map& map) {

@@ -122,21 +122,18 @@ void RFlatBatch::AddRect(const RRectF& rect, const RColorRGBA& colour) {
                      right, top, c, right, bottom, c, left, bottom, c});
 }
 
-void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& origin,
-                             float scale, const RColorRGBA& colour) {
-  if (colour.a == 0 || count < 2 || scale <= 0) return;
-  Bucket& bucket = BucketFor(colour.a);
-  std::vector<float>& v = bucket.strips;
-  const size_t first = v.size();
-  const float c = Packed(colour);
-  const ScreenMap map{origin.left, origin.top, scale};
+namespace {
+
+// The sleeve walk of AddPolyline over points mapped by `map`: emit(index,
+// where) for the first point and each point kept, in order.
+template <typename Emit>
+void Thin(const RPointF* points, size_t count, const ScreenMap& map, float tolerance, Emit emit) {
   auto at = [&](size_t i) { return map.At(points[i]); };
   // A sleeve along the direction from the last point kept: the points that
   // stay inside it, moving forward, are passed over. A gentle curve of
   // hundreds of points becomes a few segments that no pixel tells apart.
   RPointF kept = at(0);
-  v.insert(v.end(), {kept.x, kept.y, c});
-  const float tolerance = kPolylineTolerance;
+  emit(size_t{0}, kept);
   size_t i = 1;
   while (i < count) {
     // The direction: the first point at least the tolerance away.
@@ -155,12 +152,37 @@ void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& 
       if (last != j) d = at(last);
       j = last;
     }
-    v.insert(v.end(), {d.x, d.y, c});
+    emit(j, d);
     kept = d;
     i = j + 1;
   }
+}
+
+}  // namespace
+
+void RFlatBatch::AddPolyline(const RPointF* points, size_t count, const RRectF& origin,
+                             float scale, const RColorRGBA& colour) {
+  if (colour.a == 0 || count < 2 || scale <= 0) return;
+  Bucket& bucket = BucketFor(colour.a);
+  std::vector<float>& v = bucket.strips;
+  const size_t first = v.size();
+  const float c = Packed(colour);
+  Thin(points, count, ScreenMap{origin.left, origin.top, scale}, kPolylineTolerance,
+       [&](size_t, const RPointF& p) { v.insert(v.end(), {p.x, p.y, c}); });
   bucket.starts.push_back(static_cast<int32_t>(first / kFloatsPerVertex));
   bucket.counts.push_back(static_cast<int32_t>((v.size() - first) / kFloatsPerVertex));
+}
+
+void RFlatBatch::ThinPolyline(const RPointF* points, size_t count, float tolerance,
+                              std::vector<RPointF>& out) {
+  out.clear();
+  if (count < 2 || !(tolerance > 0)) {
+    out.assign(points, points + count);
+    return;
+  }
+  // The identity map: the points kept are the points given, exactly.
+  Thin(points, count, ScreenMap{0, 0, 1}, tolerance,
+       [&](size_t index, const RPointF&) { out.push_back(points[index]); });
 }
 
 size_t RFlatBatch::GetVertexCount() const {

@@ -33,6 +33,11 @@ class RFlatBatch {
   // passed over.
   void AddPolyline(const RPointF* points, size_t count, const RRectF& origin, float scale,
                    const RColorRGBA& colour);
+  // The points of the polyline that AddPolyline's walk keeps at scale 1
+  // with this tolerance (the first, the last and the turns), unchanged, in
+  // order: a path thinned once for a range of far zooms.
+  static void ThinPolyline(const RPointF* points, size_t count, float tolerance,
+                           std::vector<RPointF>& out);
   bool IsEmpty() const { return buckets.empty(); }
   // Polylines first, then rectangles, in the order they came per alpha;
   // then empties the batch. Its storage is kept for the next pass while

@@ -99,6 +99,7 @@ void RPathOutlineCache::AddOutline(RSpritePath& path, int32_t kind, const RPoint
     outline = it->second;
   }
   path.vecPoints = outline.points;
+  path.NotePointsChanged();
   if (outline.pathFlag) path.bPathFlag = true;
   if (outline.rebuild) path.MarkRebuild();
 }

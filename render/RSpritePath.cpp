@@ -57,6 +57,7 @@ RSpritePath& RSpritePath::Assign(const RSpritePath& other) {
   cLineColor = other.cLineColor;
   cFillColor = other.cFillColor;
   bRebuild = other.bRebuild;
+  ++uPointsStamp;
   RSprite::Assign(other);
   return *this;
 }
@@ -111,6 +112,7 @@ void RSpritePath::UpdateBounds() {
 void RSpritePath::RebuildGeometry() {
   UpdateBounds();
   bRebuild = false;
+  ++uPointsStamp;
 }
 
 void RSpritePath::SetPositionPoint(const RPointF& point) { SetPosition(point.x, point.y); }
@@ -201,7 +203,10 @@ void RSpritePath::SetLineColor(const RColorRGBA& colour) {
 
 // ---- Points ----
 
-void RSpritePath::AddPoint(const RPointF& point) { vecPoints.push_back(point); }
+void RSpritePath::AddPoint(const RPointF& point) {
+  vecPoints.push_back(point);
+  ++uPointsStamp;
+}
 
 void RSpritePath::AddPointEx(const RPointF& point, bool atEnd, bool markRebuild) {
   if (atEnd) {
@@ -209,12 +214,14 @@ void RSpritePath::AddPointEx(const RPointF& point, bool atEnd, bool markRebuild)
   } else {
     vecPoints.insert(vecPoints.begin(), point);
   }
+  ++uPointsStamp;
   if (markRebuild) bRebuild = true;
 }
 
 void RSpritePath::RemoveLastPoint(bool markRebuild) {
   if (vecPoints.empty()) return;
   vecPoints.pop_back();
+  ++uPointsStamp;
   if (markRebuild) bRebuild = true;
 }
 
@@ -224,6 +231,7 @@ void RSpritePath::SetPoint(const RPointF& point, size_t index, bool markRebuild)
   } else {
     vecPoints.push_back(point);
   }
+  ++uPointsStamp;
   if (markRebuild) bRebuild = true;
 }
 
@@ -259,7 +267,7 @@ void RSpritePath::BuildHullAroundRects(const std::vector<RRectF>& rects, float m
   const std::vector<RPointF> hull = RShapeBuilders::ConvexHull(std::move(corners));
   if (hull.empty()) return;
   RShapeBuilders::RoundedHull(vecPoints.Edit(), hull);
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void SortPointsByAngle(std::vector<RPointF>& points, int64_t first, int64_t last) {
@@ -328,7 +336,7 @@ bool RSpritePath::LoadXml(const RXMLTag* tag, bool withPoints) {
       vecPoints.push_back({p[0], p[1]});
     }
   }
-  bRebuild = true;
+  MarkRebuild();
   return true;
 }
 
@@ -336,13 +344,13 @@ bool RSpritePath::LoadXml(const RXMLTag* tag, bool withPoints) {
 
 void RSpritePath::MarkShapeBuilt() {
   bPathFlag = true;
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddLine(const RPointF& a, const RPointF& b) {
   vecPoints.push_back(a);
   vecPoints.push_back(b);
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddRoundedCorner(const RPointF& a, const RPointF& corner, const RPointF& b,
@@ -350,12 +358,12 @@ void RSpritePath::AddRoundedCorner(const RPointF& a, const RPointF& corner, cons
   bool rounded = false;
   RShapeBuilders::RoundedCorner(vecPoints.Edit(), a, corner, b, percent, rounded);
   if (rounded) bPathFlag = true;
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddCorner(const RPointF& a, const RPointF& b, const RPointF& c) {
   vecPoints.insert(vecPoints.end(), {a, b, c});
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddRoundedCorners(const RPointF& a, const RPointF& b, const RPointF& c,
@@ -363,13 +371,13 @@ void RSpritePath::AddRoundedCorners(const RPointF& a, const RPointF& b, const RP
   bool rounded = false;
   RShapeBuilders::RoundedCorners(vecPoints.Edit(), a, b, c, d, percent, rounded);
   if (rounded) bPathFlag = true;
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddCorners(const RPointF& a, const RPointF& b, const RPointF& c,
                              const RPointF& d) {
   vecPoints.insert(vecPoints.end(), {a, b, c, d});
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddCubicCurve(const RPointF& a, const RPointF& b, const RPointF& c,
@@ -420,7 +428,7 @@ void RSpritePath::AddHeart(const RPointF& p0, const RPointF& p1) {
 
 void RSpritePath::AddRect(const RRectF& rect) {
   RShapeBuilders::Rect(vecPoints.Edit(), rect);
-  bRebuild = true;
+  MarkRebuild();
 }
 
 void RSpritePath::AddRoundRect(const RPointF& p0, const RPointF& p1, float percent) {

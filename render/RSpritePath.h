@@ -172,7 +172,18 @@ class RSpritePath : public RSprite {
                                                                     : kMaxDrawnPoints);
   }
   bool NeedsRebuild() const { return bRebuild; }
-  void MarkRebuild() { bRebuild = true; }
+  void MarkRebuild() {
+    bRebuild = true;
+    ++uPointsStamp;
+  }
+  // Changes whenever the points may have changed (a builder, a point edit,
+  // a move, a size, a copy, a rebuild): what is made from the points keeps
+  // the stamp it was made at. It wraps after 65,536 changes (it lives in
+  // the padding after the rebuild flag), so a keeper also compares what
+  // else it can.
+  uint16_t GetPointsStamp() const { return uPointsStamp; }
+  // For code that sets the points directly (shared outlines).
+  void NotePointsChanged() { ++uPointsStamp; }
 
   // ---- The path record ----
   bool bPathOption = true;
@@ -203,6 +214,7 @@ class RSpritePath : public RSprite {
   void MarkShapeBuilt();
 
   bool bRebuild = false;
+  uint16_t uPointsStamp = 0;
 };
 
 // Sorts the index range [first, last] of the points in place by angle

@@ -298,6 +298,7 @@ void RSpritePathAdvance::ClearPath(bool resetFlags) {
 void RSpritePathAdvance::RebuildGeometry() {
   UpdateBounds();
   bRebuild = false;
+  ++uPointsStamp;
   const std::vector<RPointF>& p = vecPoints;
   const size_t n = p.size();
   if (n < 2) {

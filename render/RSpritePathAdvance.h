@@ -65,6 +65,15 @@ class RSpritePathAdvance : public RSpritePath {
   // origin and scale (a cheap test on the points' bounds).
   bool MeetsClip(const RRectF& origin, float scale) const;
 
+  // The drawn points thinned for a one-pixel polyline at this far scale
+  // (screen unit = point / scale), within a quarter pixel of the path:
+  // made on first use, kept while the scale stays in its band (a fifth of
+  // an octave) and the points keep their stamp, dropped when the path draws
+  // as its strip again.
+  const std::vector<RPointF>& GetFarPoints(float scale);
+  // What the thinned points hold on the heap (benches).
+  size_t GetFarPointsBytes() const;
+
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
   // Empty until the first build of a path with two points or more.
@@ -99,4 +108,13 @@ class RSpritePathAdvance : public RSpritePath {
   // The strip to write, made when there is none.
   Strip& OwnStrip();
   std::unique_ptr<Strip> strip_;
+  struct FarPoints {
+    // What the points were when thinned: their stamp, count and storage.
+    uint16_t stamp = 0;
+    int32_t band = 0;
+    size_t count = 0;
+    const RPointF* source = nullptr;
+    std::vector<RPointF> points;
+  };
+  std::unique_ptr<FarPoints> pFarPoints;
 };

@@ -1,7 +1,10 @@
 // Drawing of the anti-aliased path (main thread): one triangle strip with a
 // signed distance per vertex, through the line or the dashed-line program.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
+#include "render/RFlatBatch.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePathAdvance.h"
@@ -142,7 +145,41 @@ bool RSpritePathAdvance::MeetsClip(const RRectF& origin, float scale) const {
          origin.top + (fMaxY + margin) / scale >= clip.top - 1;
 }
 
+namespace {
+
+constexpr int kFarBandsPerOctave = 5;
+constexpr float kFarPointsTolerance = 0.25f;
+
+}  // namespace
+
+const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
+  const int32_t band =
+      scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
+  if (pFarPoints && pFarPoints->stamp == uPointsStamp && pFarPoints->band == band &&
+      pFarPoints->count == vecPoints.size() && pFarPoints->source == vecPoints.data())
+    return pFarPoints->points;
+  if (!pFarPoints) pFarPoints = std::make_unique<FarPoints>();
+  pFarPoints->stamp = uPointsStamp;
+  pFarPoints->band = band;
+  pFarPoints->count = vecPoints.size();
+  pFarPoints->source = vecPoints.data();
+  // Thinned for the nearest scale of the band, where a point unit is
+  // largest on screen: at every scale of the band it stays within the
+  // tolerance.
+  const float nearest = std::exp2(static_cast<float>(band) / kFarBandsPerOctave);
+  RFlatBatch::ThinPolyline(vecPoints.data(), GetDrawnPointCount(),
+                           kFarPointsTolerance * nearest, pFarPoints->points);
+  pFarPoints->points.shrink_to_fit();
+  return pFarPoints->points;
+}
+
+size_t RSpritePathAdvance::GetFarPointsBytes() const {
+  return pFarPoints ? sizeof(FarPoints) + pFarPoints->points.capacity() * sizeof(RPointF) : 0;
+}
+
 void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
+  // Near again: the far view's thinned points are not needed.
+  pFarPoints.reset();
   if (bRebuild) RebuildGeometry();
   UpdateAlpha();
   if (!MeetsClip(origin, scale)) return;

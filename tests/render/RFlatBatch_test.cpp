@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -71,6 +73,70 @@ TEST(RFlatBatchTest, APointOutsideTheSleeveEndsTheSegmentBeforeIt) {
     for (size_t i = bend; i < points.size(); ++i) points[i].y += 1;
     EXPECT_EQ(Kept(points), 4u);
   }
+}
+
+// A quarter circle of radius r about (0, 0), n points.
+std::vector<RPointF> Arc(float r, size_t n) {
+  std::vector<RPointF> points;
+  for (size_t i = 0; i < n; ++i) {
+    const float a = 1.5707963f * float(i) / float(n - 1);
+    points.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return points;
+}
+
+float DistanceToSegment(const RPointF& p, const RPointF& a, const RPointF& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float length2 = dx * dx + dy * dy;
+  float t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+TEST(RFlatBatchTest, ThinningKeepsTheVeryPointsTheWalkKeepsAndStaysWithinTheTolerance) {
+  struct Case {
+    const char* name;
+    std::vector<RPointF> points;
+    float tolerance;
+  };
+  std::vector<RPointF> corner = StraightRun(6);
+  for (size_t i = 1; i <= 6; ++i) corner.push_back({corner[5].x, 100 + 10 * float(i)});
+  const Case cases[] = {{"straight", StraightRun(40), 0.5f},
+                        {"corner", corner, 0.5f},
+                        {"arc", Arc(3000, 500), 0.5f},
+                        {"arc, wide tolerance", Arc(3000, 500), 40.0f},
+                        {"two points", StraightRun(2), 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RPointF> thin;
+    RFlatBatch::ThinPolyline(c.points.data(), c.points.size(), c.tolerance, thin);
+    ASSERT_GE(thin.size(), 2u);
+    // The walk at scale 1 with the same tolerance keeps as many.
+    if (c.tolerance == RFlatBatch::kPolylineTolerance) {
+      EXPECT_EQ(thin.size(), Kept(c.points));
+    }
+    // Given points, unchanged and in their order, both ends among them.
+    EXPECT_EQ(thin.front(), c.points.front());
+    EXPECT_EQ(thin.back(), c.points.back());
+    size_t at = 0;
+    for (const RPointF& p : thin) {
+      while (at < c.points.size() && !(c.points[at] == p)) ++at;
+      ASSERT_LT(at, c.points.size());
+    }
+    // Every point passed over lies near the thinned line.
+    for (const RPointF& p : c.points) {
+      float nearest = 1e30f;
+      for (size_t k = 0; k + 1 < thin.size(); ++k)
+        nearest = std::min(nearest, DistanceToSegment(p, thin[k], thin[k + 1]));
+      EXPECT_LT(nearest, c.tolerance * 1.5f);
+    }
+  }
+  // The wider the tolerance, the fewer points.
+  std::vector<RPointF> near, far;
+  const std::vector<RPointF> arc = Arc(3000, 500);
+  RFlatBatch::ThinPolyline(arc.data(), arc.size(), 0.5f, near);
+  RFlatBatch::ThinPolyline(arc.data(), arc.size(), 40.0f, far);
+  EXPECT_LT(far.size(), near.size());
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/RXMLTag.h"
+#include "render/RFlatBatch.h"
 
 namespace {
 
@@ -217,6 +220,70 @@ TEST(RSpritePathAdvanceTest, ClearPathResetsTheStyle) {
   EXPECT_TRUE(line.bPathIsShadow);
   line.ClearPath(true);
   EXPECT_FALSE(line.bPathIsShadow);
+}
+
+TEST(RSpritePathAdvanceTest, FarPointsAreKeptWithinAZoomBandAndRemadeWhenThePointsChange) {
+  auto curve = [] {
+    RSpritePathAdvance line;
+    line.AddCubicCurve({0, 0}, {4000, 0}, {0, 3000}, {4000, 3000});
+    line.RebuildGeometry();
+    return line;
+  };
+  RSpritePathAdvance line = curve();
+  EXPECT_EQ(line.GetFarPointsBytes(), 0u);
+  const std::vector<RPointF>& first = line.GetFarPoints(40);
+  const std::vector<RPointF> kept = first;
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_LT(kept.size(), line.GetPoints().size());
+  EXPECT_GT(line.GetFarPointsBytes(), 0u);
+  // A slightly different zoom of the same band: the same points, not made
+  // again.
+  const RPointF* storage = first.data();
+  EXPECT_EQ(line.GetFarPoints(41).data(), storage);
+  EXPECT_EQ(line.GetFarPoints(41), kept);
+  // Much further out: fewer points.
+  EXPECT_LT(line.GetFarPoints(400).size(), kept.size());
+
+  // Each way the points change makes the thinned points again, from the
+  // changed points.
+  struct Change {
+    const char* name;
+    std::function<void(RSpritePathAdvance&)> apply;
+  };
+  const Change changes[] = {
+      {"AddPoint", [](RSpritePathAdvance& l) { l.AddPoint({9000, 9000}); }},
+      {"AddPointEx unmarked", [](RSpritePathAdvance& l) { l.AddPointEx({9000, 9000}, true, false); }},
+      {"SetPoint", [](RSpritePathAdvance& l) { l.SetPoint({9000, 9000}, l.GetPoints().size() - 1, false); }},
+      {"RemoveLastPoint", [](RSpritePathAdvance& l) { l.RemoveLastPoint(false); }},
+      {"MoveBy", [](RSpritePathAdvance& l) { l.MoveBy(500, 0); }},
+      {"SetSize", [](RSpritePathAdvance& l) { l.SetSize(8000, 3000); }},
+      {"AddLine", [](RSpritePathAdvance& l) { l.AddLine({4000, 3000}, {9000, 9000}); }},
+      {"ClearPath and a new line",
+       [](RSpritePathAdvance& l) {
+         l.ClearPath(true);
+         l.AddPoint({0, 0});
+         l.AddPoint({9000, 9000});
+       }},
+      {"Assign", [](RSpritePathAdvance& l) {
+         RSpritePathAdvance other;
+         other.AddLine({0, 0}, {9000, 9000});
+         l.Assign(other);
+       }}};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    RSpritePathAdvance changed = curve();
+    changed.GetFarPoints(40);
+    c.apply(changed);
+    const std::vector<RPointF>& now = changed.GetFarPoints(40);
+    std::vector<RPointF> expected;
+    RFlatBatch::ThinPolyline(changed.GetPoints().data(), changed.GetDrawnPointCount(),
+                             0.25f * std::exp2(std::floor(std::log2(40.0f) * 5) / 5), expected);
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(now.back(), changed.GetPoints().back());
+  }
+  // A copy starts without them.
+  const RSpritePathAdvance copy(line);
+  EXPECT_EQ(copy.GetFarPointsBytes(), 0u);
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ bool RVevoMapFarView::DrawConnection(RGUIVevoMapConnection* line, const RRectF& 
   if (!path) return true;
   if (path->GetAlpha() != alpha) path->SetAlpha(alpha);
   path->UpdateAlpha();
-  const std::vector<RPointF>& points = path->GetPoints();
-  Batch().AddPolyline(points.data(), path->GetDrawnPointCount(), own, scale, path->cLineColor);
+  // Thinned once per band of zooms, not walked whole every frame.
+  const std::vector<RPointF>& points = path->GetFarPoints(scale);
+  Batch().AddPolyline(points.data(), points.size(), own, scale, path->cLineColor);
   return true;
 }
 

@@ -3,7 +3,8 @@
 // pixels. Such a node is drawn as one rectangle of its fill colour (its
 // frame colour when it has no fill, a thin bar of its text colour when it
 // is only text) and a line between two such nodes as a
-// one-pixel polyline along its path, all gathered in one shared batch that
+// one-pixel polyline along its path (thinned once per band of zooms and
+// kept on its path sprite), all gathered in one shared batch that
 // the map's draw flushes after the canvas's children, under the selected
 // node. No title, content, shadow, line ends or label at that size, and no
 // vertex data is made for them. A node at least kFarNodePixels tall on
