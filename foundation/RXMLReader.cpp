@@ -152,8 +152,12 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
       m_spareAttributes.pop_back();
     }
     RXMLAttribute& entry = entries.back();
-    entry.name.assign(name);
-    entry.value.assign(open + 1, static_cast<size_t>(close - open - 1));
+    // Recycled entries have room: clear and append copy without the
+    // overlap checks of assign.
+    entry.name.clear();
+    entry.name.append(name);
+    entry.value.clear();
+    entry.value.append(open + 1, static_cast<size_t>(close - open - 1));
     if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
     p = close + 1;
   }

@@ -1,4 +1,6 @@
 // The document itself and the writer of the program's XML text form.
+#include <cstdint>
+
 #include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
@@ -9,22 +11,15 @@ using RXMLText::Put;
 using RXMLText::PutAscii;
 
 bool IsXMLNameRefused(std::u16string_view name) {
+  // Every refused character is below 64: one bit test a unit, where the
+  // reader checks every attribute name of a file.
+  constexpr uint64_t kRefused = (uint64_t{1} << u'"') | (uint64_t{1} << u'\'') |
+                                (uint64_t{1} << u'=') | (uint64_t{1} << u'<') |
+                                (uint64_t{1} << u'>') | (uint64_t{1} << u'/') |
+                                (uint64_t{1} << u' ') | (uint64_t{1} << u'\t') |
+                                (uint64_t{1} << u'\r') | (uint64_t{1} << u'\n');
   for (char16_t c : name) {
-    switch (c) {
-      case u'"':
-      case u'\'':
-      case u'=':
-      case u'<':
-      case u'>':
-      case u'/':
-      case u' ':
-      case u'\t':
-      case u'\r':
-      case u'\n':
-        return true;
-      default:
-        break;
-    }
+    if (c < 64 && ((kRefused >> c) & 1) != 0) return true;
   }
   return false;
 }
