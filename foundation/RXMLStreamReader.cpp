@@ -178,13 +178,25 @@ class TextFeed : public RXMLReader::Source {
     }
     if (m_markers == Decision::kOpen) {
       const size_t searchFrom = m_held.size() >= kMarkerHold ? m_held.size() - kMarkerHold : 0;
+      const bool bracket = HasBracket(m_held, searchFrom) || HasBracket(text, 0);
+      if (!bracket) {
+        // The common case, passed on without first copying the chunk into
+        // what is held: the same text goes out, the same tail stays.
+        const size_t total = m_held.size() + text.size();
+        const size_t emit = total - (last ? 0 : std::min(kMarkerHold, total));
+        const size_t fromHeld = std::min(emit, m_held.size());
+        out.append(m_held, 0, fromHeld);
+        out.append(text, 0, emit - fromHeld);
+        m_held.erase(0, fromHeld);
+        m_held.append(text, emit - fromHeld, std::u16string::npos);
+        return true;
+      }
       m_held.append(text);
-      const bool bracket = HasBracket(m_held, searchFrom);
-      if (bracket && Holds(m_held, kDataMarkers[0], searchFrom)) {
+      if (Holds(m_held, kDataMarkers[0], searchFrom)) {
         m_markers = Decision::kYes;
-      } else if (bracket && (Holds(m_held, kDataMarkers[1], searchFrom) ||
-                             Holds(m_held, kDataMarkers[2], searchFrom) ||
-                             Holds(m_held, kDataMarkers[3], searchFrom))) {
+      } else if (Holds(m_held, kDataMarkers[1], searchFrom) ||
+                 Holds(m_held, kDataMarkers[2], searchFrom) ||
+                 Holds(m_held, kDataMarkers[3], searchFrom)) {
         bool found = false;
         if (!SurveyMarkers(found)) return false;
         m_markers = found ? Decision::kYes : Decision::kNo;
