@@ -218,14 +218,16 @@ void WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
 
 // UTF-8 to UTF-16 in NFC, normalising only the spans that NFC may change.
 // False when the input is not valid UTF-8 (`out` is then undefined).
-bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out) {
+// Appends to `out` from `start` (its size); on false `out` holds more than
+// `start` characters, which the caller drops.
+bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, size_t start = 0) {
   const NfcQuickCheck& quick = NfcQuickCheck::Get();
   const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
-  out.resize(n);
-  size_t i = 0, w = 0;
+  out.resize(start + n);
+  size_t i = 0, w = start;
   // Where the last quick character starts, in the input and in the output:
   // a span to normalise begins there, since what follows may compose with it.
-  size_t quickIn = 0, quickOut = 0;
+  size_t quickIn = 0, quickOut = start;
   std::vector<utf8proc_int32_t> scratch;  // sized at the first span
   while (i < n) {
     if (s[i] < 0x80) {
@@ -504,14 +506,11 @@ const char16_t* RStringUtils::FindEither(const char16_t* p, const char16_t* end,
 void RStringUtils::AppendUTF16Span(const char* utf8, size_t n, bool normalised,
                                     std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  if (normalised) {
-    std::u16string converted;
-    if (DecodeNormalised(s, n, converted)) {
-      out.append(converted);
-      return;
-    }
-  }
   const size_t start = out.size();
+  // Decoded in place at the end, without a second copy of the span.
+  if (normalised) {
+    if (DecodeNormalised(s, n, out, start)) return;
+  }
   out.resize(start + n);
   out.resize(start + DecodeUTF8(s, n, out.data() + start));
 }
