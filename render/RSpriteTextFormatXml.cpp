@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -36,8 +36,6 @@ const ElementNames& Names() {
   return names;
 }
 
-std::u16string PositionName(uint32_t pos) { return RStringUtils::UInt64ToString(pos); }
-
 uint32_t PositionOf(const RXMLAttribute& attribute) {
   return RStringUtils::ToUInt(attribute.name);
 }
@@ -46,13 +44,15 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 
 // A run map as one element whose attributes are the runs, "position" =
 // text, in the order of their names ("0" < "10" < "2"), the order a tag
-// keeps them in, so the attributes go into the tag as one block. Among
+// keeps them in, so they are handed over in that order, unsorted. Among
 // positions of one length, position order is name order: the runs are
 // merged from the (at most ten) groups of equal length, comparing names as
 // their digits padded to ten on the right, a shorter name first on a tie.
 // That takes time linear in the runs where sorting their names would not.
-template <typename T, typename ToText>
-void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, ToText toText) {
+// `textOf` gives a run's text, made in the scratch text it is given when
+// it needs one.
+template <typename T, typename TextOf>
+void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, TextOf textOf) {
   // The map keeps its runs in one sorted array, so the merge reads it in
   // a few forward streams.
   const size_t runCount = map.size();
@@ -75,8 +75,9 @@ void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, T
     groups[groupCount++] = {at, end, scale};
     at = end;
   }
-  std::vector<RXMLAttribute> attributes;
-  attributes.reserve(runCount);
+  out.Begin(name);
+  out.ReserveAttributes(static_cast<uint32_t>(runCount));
+  std::u16string scratch;
   for (size_t n = runCount; n > 0; --n) {
     Group* next = nullptr;
     uint64_t nextPadded = 0;
@@ -90,28 +91,38 @@ void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, T
       }
     }
     const auto& run = runAt(next->at++);
-    attributes.push_back({PositionName(run.first), toText(run.second)});
+    char16_t digits[kMaxDigits];
+    size_t first = kMaxDigits;
+    for (uint32_t v = run.first; first == kMaxDigits || v != 0; v /= 10)
+      digits[--first] = static_cast<char16_t>(u'0' + v % 10);
+    out.SetOrderedAttribute(std::u16string_view(digits + first, kMaxDigits - first),
+                            textOf(run.second, scratch));
   }
-  out.Begin(name);
-  out.SetSortedAttributes(std::move(attributes));
   out.End();
 }
 
 // A single "off" run is the default and not worth an element.
-void SaveBoolRuns(RXMLOut& out, const std::u16string& name, const RRunMap<bool>& map) {
+void SaveBoolRuns(RXMLOut& out, std::u16string_view name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
-  SaveRuns(out, name, map, [](bool value) { return std::u16string(BoolText(value)); });
+  SaveRuns(out, name, map,
+           [](bool value, std::u16string&) { return std::u16string_view(BoolText(value)); });
 }
 
-void SaveColorRuns(RXMLOut& out, const std::u16string& name, const RRunMap<RColorRGBA>& map) {
+void SaveColorRuns(RXMLOut& out, std::u16string_view name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
+  SaveRuns(out, name, map, [](const RColorRGBA& colour, std::u16string& scratch) {
+    scratch.clear();
+    RXMLTag::AppendColorText(scratch, colour);
+    return std::u16string_view(scratch);
+  });
 }
 
-void SaveStringRuns(RXMLOut& out, const std::u16string& name,
+void SaveStringRuns(RXMLOut& out, std::u16string_view name,
                     const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const std::u16string& value) { return value; });
+  SaveRuns(out, name, map, [](const std::u16string& value, std::u16string&) {
+    return std::u16string_view(value);
+  });
 }
 
 // The legacy form: base64 bytes, one per character, bits 1 bold, 2 italic,
@@ -169,11 +180,14 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
     children += present;
   if (children > 0) out.ReserveChildren(children);
   out.ReserveAttributes(mpParagraph.empty() ? 1 : 3);
-  out.SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
+  out.SetAttributeUInt64(u"uUserChanges", uUserChanges);
   for (int i = 0; i < 4; ++i) SaveBoolRuns(out, Names().boolMaps[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    SaveRuns(out, Names().textHeight, mpTextHeight,
-             [](float value) { return FloatToWString(value); });
+    SaveRuns(out, Names().textHeight, mpTextHeight, [](float value, std::u16string& scratch) {
+      scratch.clear();
+      RXMLTag::AppendFloatText(scratch, value);
+      return std::u16string_view(scratch);
+    });
   }
   SaveColorRuns(out, Names().textColor, mpTextColor);
   SaveColorRuns(out, Names().selectionColor, mpSelectionColor);
@@ -182,11 +196,10 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
   if (!mpParagraph.empty()) {
     // Only the first paragraph's alignment and significance are kept.
     const RParagraphFormat& first = mpParagraph.begin()->second;
-    out.SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
-    if (first.significance != 0)
-      out.SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
-    SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value) {
-      return std::u16string(BoolText(value.rtl));
+    out.SetAttributeInt(u"alignment", first.alignment);
+    if (first.significance != 0) out.SetAttributeInt(u"significance", first.significance);
+    SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
+      return std::u16string_view(BoolText(value.rtl));
     });
   }
   out.End();
