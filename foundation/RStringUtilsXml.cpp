@@ -197,6 +197,10 @@ bool EscapeIntoUTF8(std::u16string_view text, const RStringUtils::XMLEscapeSet& 
       end = out.data() + out.size();
     }
     const char16_t c = text[i];
+    if (c < 0x80 && set.plain[c]) {
+      *to++ = static_cast<char>(c);
+      continue;
+    }
     const char16_t* form = nullptr;
     if (c < 0x80) {
       form = set.forms[c];
@@ -259,6 +263,7 @@ void RStringUtils::MakeXMLEscapeSet(const std::u16string& escapeList, bool escap
       form = ListedEscapeOf(c);
     }
     set.forms[c] = form != nullptr ? form : ControlReference(c);
+    set.plain[c] = set.forms[c] == nullptr && c != u'!' && c != u']';
   }
 }
 

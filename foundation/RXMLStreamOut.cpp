@@ -18,8 +18,29 @@ namespace {
 constexpr size_t kMaxStates = 1 << 14;
 constexpr size_t kMaxElements = 1 << 10;
 
-bool Same(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+// Names are short: compared four units at a time, inline.
+inline bool Same(const std::u16string& a, std::u16string_view b) {
+  const size_t n = b.size();
+  if (a.size() != n) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  const auto chunk = [](const char16_t* at) {
+    uint64_t units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+  };
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  // The last four units overlap the chunks before them when the length
+  // is not a multiple of four: no unit-by-unit tail.
+  for (size_t i = 0; i + 4 < n; i += 4) {
+    if (chunk(x + i) != chunk(y + i)) return false;
+  }
+  return chunk(x + n - 4) == chunk(y + n - 4);
 }
 
 uint64_t HashOf(std::u16string_view name, uint64_t seed) {
@@ -65,26 +86,24 @@ bool AppendName(std::u16string_view name, std::string& out) {
 }
 
 // The typed setters' texts (RXMLTag's formatters, written narrow): ASCII
-// that needs no escaping.
+// that needs no escaping, put at `to`; each gives the end of what it put.
+constexpr size_t kIntegerRoom = 24;
+constexpr size_t kFloatRoom = RStringUtils::kDoubleTextMax;
+
 template <typename Integer>
-void AppendInteger(std::string& out, Integer value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+char* PutInteger(char* to, Integer value) {
+  return std::to_chars(to, to + kIntegerRoom, value).ptr;
 }
 
-void AppendFloat(std::string& out, float value) {
+char* PutFloat(char* to, float value) {
   // Whole values, most of what is stored, as DoubleToChars writes them
   // (which keeps the sign of -0).
   if (value > -16777216.0f && value < 16777216.0f) {
     const auto whole = static_cast<int32_t>(value);
-    if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value))) {
-      AppendInteger(out, whole);
-      return;
-    }
+    if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value)))
+      return PutInteger(to, whole);
   }
-  char buffer[RStringUtils::kDoubleTextMax];
-  out.append(buffer, RStringUtils::DoubleToChars(value, buffer));
+  return to + RStringUtils::DoubleToChars(value, to);
 }
 
 // "0" to "255", each with its length in the last byte.
@@ -98,17 +117,23 @@ struct ByteTexts {
   }
 };
 
-void AppendColor(std::string& out, const RColorRGBA& color) {
+constexpr size_t kColorRoom = 16;
+
+char* PutColor(char* to, const RColorRGBA& color) {
   static const ByteTexts kTexts;
-  char buffer[16];
-  char* to = buffer;
   for (const uint8_t channel : {color.r, color.g, color.b, color.a}) {
     const char* text = kTexts.texts[channel];
-    std::memcpy(to, text, 3);
+    std::memcpy(to, text, 4);
     to += text[3];
     *to++ = ',';
   }
-  out.append(buffer, static_cast<size_t>(to - buffer - 1));
+  return to - 1;
+}
+
+// Copies `count` bytes a block at a time: both sides have room for a
+// block past `count`.
+inline void CopyShort(char* to, const char* from, size_t count) {
+  for (size_t k = 0; k < count; k += 16) std::memcpy(to + k, from + k, 16);
 }
 
 }  // namespace
@@ -122,10 +147,28 @@ RXMLStreamOut::RXMLStreamOut(std::string& out) : m_out(out) {
 
 RXMLStreamOut::~RXMLStreamOut() = default;
 
+void RXMLStreamOut::Bytes::Grow(size_t count) {
+  const size_t capacity = std::max(m_capacity * 2, m_size + count + kSlack + 256);
+  // Zeroed once, so that a copy's overrun never reads what was not written.
+  auto data = std::make_unique<char[]>(capacity);
+  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+void RXMLStreamOut::AddEscaped(Frame& frame, std::u16string_view text) {
+  m_escaped.clear();
+  RStringUtils::XMLEscapeAppend(text, m_attributeSet, m_escaped);
+  char* to = frame.values.Room(m_escaped.size());
+  std::memcpy(to, m_escaped.data(), m_escaped.size());
+  frame.values.SetEnd(to + m_escaped.size());
+}
+
 void RXMLStreamOut::Reset() {
   m_elements.clear();
   m_elementIndex.clear();
   m_lastTop = kNone;
+  m_firstTop = kNone;
   m_states.clear();
   m_transitions.clear();
   m_layouts.clear();
@@ -140,11 +183,23 @@ uint32_t RXMLStreamOut::NewState(std::u16string_view name, uint32_t from) {
 }
 
 uint32_t RXMLStreamOut::ElementOf(std::u16string_view name) {
-  const uint32_t parent = m_depth > 0 ? m_frames[m_depth - 1].element : kNone;
-  const uint32_t guess = parent != kNone ? m_elements[parent].lastChild : m_lastTop;
-  if (guess != kNone && Same(m_elements[guess].name, name)) return guess;
-  const uint32_t found = FindOrAddElement(name);
-  (parent != kNone ? m_elements[parent].lastChild : m_lastTop) = found;
+  // The previous sibling, or (the first child) the parent, holds the guess.
+  uint32_t previous = m_lastTop;
+  uint32_t parent = kNone;
+  if (m_depth > 0) {
+    previous = m_frames[m_depth - 1].lastChild;
+    parent = m_frames[m_depth - 1].element;
+  }
+  const auto holder = [&]() -> uint32_t& {
+    if (previous != kNone) return m_elements[previous].nextSibling;
+    return parent != kNone ? m_elements[parent].firstChild : m_firstTop;
+  };
+  uint32_t found = holder();
+  if (found == kNone || !Same(m_elements[found].name, name)) {
+    found = FindOrAddElement(name);
+    holder() = found;
+  }
+  (m_depth > 0 ? m_frames[m_depth - 1].lastChild : m_lastTop) = found;
   return found;
 }
 
@@ -166,8 +221,6 @@ uint32_t RXMLStreamOut::FindOrAddElement(std::u16string_view name) {
 }
 
 uint32_t RXMLStreamOut::Step(uint32_t from, std::u16string_view name) {
-  const uint32_t next = m_states[from].next;
-  if (next != kNone && Same(m_states[next].name, name)) return next;
   const uint64_t hash = HashOf(name, from);
   const auto [first, last] = m_transitions.equal_range(hash);
   for (auto it = first; it != last; ++it) {
@@ -187,12 +240,13 @@ void RXMLStreamOut::Begin(std::u16string_view name) {
   if (m_depth == m_frames.size()) m_frames.emplace_back();
   Frame& frame = m_frames[m_depth++];
   frame.element = element;
+  frame.lastChild = kNone;
   frame.state = m_elements[element].root;
   frame.ordered = false;
   frame.orderedNames.clear();
   frame.orderedEnds.clear();
   frame.valueStarts.assign(1, 0);
-  frame.values.clear();
+  frame.values.Clear();
   frame.text.clear();
   frame.textWritten = false;
   frame.textEndsLine = false;
@@ -222,22 +276,28 @@ void RXMLStreamOut::Unorder(Frame& frame) {
   frame.ordered = false;
 }
 
-RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
+inline RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
   if (m_depth == 0) return nullptr;
   Frame& frame = m_frames[m_depth - 1];
-  if (frame.ordered) Unorder(frame);
-  frame.state = Step(frame.state, name);
+  if (frame.ordered) [[unlikely]] Unorder(frame);
+  // The name that came next last time, most often the same.
+  const uint32_t next = m_states[frame.state].next;
+  if (next != kNone && Same(m_states[next].name, name)) [[likely]] {
+    frame.state = next;
+  } else {
+    frame.state = Step(frame.state, name);
+  }
   return &frame;
 }
 
 void RXMLStreamOut::EndAttribute(Frame& frame) {
-  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.size()));
+  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.Size()));
   if (frame.sealed) frame.stale = true;
 }
 
 void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view text) {
   if (Frame* frame = StartAttribute(name)) {
-    RStringUtils::XMLEscapeAppend(text, m_attributeSet, frame->values);
+    AddEscaped(*frame, text);
     EndAttribute(*frame);
   }
 }
@@ -253,7 +313,7 @@ void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string
       frame.ordered = true;
       frame.orderedNames.append(name);
       frame.orderedEnds.push_back(static_cast<uint32_t>(frame.orderedNames.size()));
-      RStringUtils::XMLEscapeAppend(text, m_attributeSet, frame.values);
+      AddEscaped(frame, text);
       EndAttribute(frame);
       return;
     }
@@ -264,44 +324,46 @@ void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string
 
 void RXMLStreamOut::SetAttributeBool(std::u16string_view name, bool value) {
   if (Frame* frame = StartAttribute(name)) {
-    frame->values += value ? '1' : '0';
+    char* to = frame->values.Room(1);
+    *to++ = value ? '1' : '0';
+    frame->values.SetEnd(to);
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeInt(std::u16string_view name, int value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendInteger(frame->values, value);
+    frame->values.SetEnd(PutInteger(frame->values.Room(kIntegerRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendInteger(frame->values, value);
+    frame->values.SetEnd(PutInteger(frame->values.Room(kIntegerRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeFloat(std::u16string_view name, float value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendFloat(frame->values, value);
+    frame->values.SetEnd(PutFloat(frame->values.Room(kFloatRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendColor(frame->values, color);
+    frame->values.SetEnd(PutColor(frame->values.Room(kColorRoom), color));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributePoint(std::u16string_view name, float x, float y) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendFloat(frame->values, x);
-    frame->values += ',';
-    AppendFloat(frame->values, y);
+    char* to = PutFloat(frame->values.Room(2 * kFloatRoom + 1), x);
+    *to++ = ',';
+    frame->values.SetEnd(PutFloat(to, y));
     EndAttribute(*frame);
   }
 }
@@ -310,10 +372,12 @@ void RXMLStreamOut::SetAttributeRect(std::u16string_view name, float a, float b,
                                      float d) {
   if (Frame* frame = StartAttribute(name)) {
     const float values[4] = {a, b, c, d};
+    char* to = frame->values.Room(4 * kFloatRoom + 3);
     for (int i = 0; i < 4; ++i) {
-      if (i > 0) frame->values += ',';
-      AppendFloat(frame->values, values[i]);
+      if (i > 0) *to++ = ',';
+      to = PutFloat(to, values[i]);
     }
+    frame->values.SetEnd(to);
     EndAttribute(*frame);
   }
 }
@@ -343,12 +407,14 @@ const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(uint32_t state) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t index = positions[i].index;
     if (i + 1 < count && names[positions[i + 1].index] == names[index]) continue;
-    layout.order.push_back(index);
+    const auto start = static_cast<uint32_t>(layout.openings.size());
     layout.openings += ' ';
     if (!AppendName(names[index], layout.openings)) layout.refused = true;
     layout.openings += "=\"";
-    layout.openingEnds.push_back(static_cast<uint32_t>(layout.openings.size()));
+    layout.items.push_back({index, start, static_cast<uint32_t>(layout.openings.size()) - start});
   }
+  // A block past the end, for the copies to overrun.
+  layout.openings.append(Bytes::kSlack, '\0');
   m_states[state].layout = static_cast<uint32_t>(m_layouts.size());
   return m_layouts.emplace_back(std::move(layout));
 }
@@ -364,27 +430,29 @@ void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::stri
       if (!AppendName(std::u16string_view(frame.orderedNames).substr(start, end - start), out))
         m_failed = true;
       out += "=\"";
-      out.append(frame.values, frame.valueStarts[i], frame.valueStarts[i + 1] - frame.valueStarts[i]);
+      out.append(frame.values.Data() + frame.valueStarts[i],
+                 frame.valueStarts[i + 1] - frame.valueStarts[i]);
       out += '"';
       start = end;
     }
   } else if (frame.valueStarts.size() > 1) {
     const Layout& layout = LayoutOf(frame.state);
     if (layout.refused) m_failed = true;
-    // Sized once (every value, each with its closing quote), filled by
-    // copies, cut to what was written.
+    // Sized once (every value, each with its closing quote, and a block
+    // for the copies to overrun), filled by copies, cut to what was
+    // written.
     const size_t at = out.size();
-    out.resize(at + layout.openings.size() + frame.values.size() + layout.order.size());
+    out.resize(at + layout.openings.size() + frame.values.Size() + layout.items.size() +
+               Bytes::kSlack);
     char* to = out.data() + at;
-    uint32_t opening = 0;
-    for (size_t i = 0; i < layout.order.size(); ++i) {
-      const uint32_t index = layout.order[i];
-      const uint32_t openingLength = layout.openingEnds[i] - opening;
-      std::memcpy(to, layout.openings.data() + opening, openingLength);
-      to += openingLength;
-      opening = layout.openingEnds[i];
-      const uint32_t valueLength = frame.valueStarts[index + 1] - frame.valueStarts[index];
-      std::memcpy(to, frame.values.data() + frame.valueStarts[index], valueLength);
+    const char* openings = layout.openings.data();
+    const char* values = frame.values.Data();
+    const uint32_t* starts = frame.valueStarts.data();
+    for (const Layout::Item& item : layout.items) {
+      CopyShort(to, openings + item.openingStart, item.openingLength);
+      to += item.openingLength;
+      const uint32_t valueLength = starts[item.index + 1] - starts[item.index];
+      CopyShort(to, values + starts[item.index], valueLength);
       to += valueLength;
       *to++ = '"';
     }

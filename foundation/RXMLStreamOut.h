@@ -14,6 +14,7 @@
 // a time. A name that the reader could not read back makes Failed() true;
 // what was written is then not to be used.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,14 +52,16 @@ class RXMLStreamOut : public RXMLOut {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // An element name met before: as written, whether the reader refuses
-  // it, the state its attribute lists start from, and the element begun
-  // last inside it (most often the next one too).
+  // it, the state its attribute lists start from, and the elements that
+  // came first inside it and next after it last time (most often the same
+  // again).
   struct Element {
     std::u16string name;
     std::string written;
     bool refused = false;
     uint32_t root = kNone;
-    uint32_t lastChild = kNone;
+    uint32_t firstChild = kNone;
+    uint32_t nextSibling = kNone;
   };
   // A list of attribute names, reached from the list one shorter by its
   // last name; `next` is the list entered from this one last.
@@ -71,13 +74,41 @@ class RXMLStreamOut : public RXMLOut {
   // How a list of attribute names is written: the attributes in name order
   // (of equal names only the last set), each with its ` name="`.
   struct Layout {
-    std::vector<uint32_t> order;
+    struct Item {
+      uint32_t index;  // in the order set
+      uint32_t openingStart;
+      uint32_t openingLength;
+    };
+    std::vector<Item> items;
     std::string openings;
-    std::vector<uint32_t> openingEnds;
     bool refused = false;
+  };
+  // A narrow text grown by hand: a writer asks for room, fills it and
+  // sets the end, with no zero fill and no check per character. At least
+  // kSlack bytes past the end are always allocated, so that short copies
+  // may move whole blocks.
+  class Bytes {
+   public:
+    static constexpr size_t kSlack = 16;
+    char* Room(size_t count) {
+      if (m_size + count + kSlack > m_capacity) Grow(count);
+      return m_data.get() + m_size;
+    }
+    void SetEnd(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void Clear() { m_size = 0; }
+    const char* Data() const { return m_data.get(); }
+    size_t Size() const { return m_size; }
+
+   private:
+    void Grow(size_t count);
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
   };
   struct Frame {
     uint32_t element = kNone;
+    // The child begun last inside it.
+    uint32_t lastChild = kNone;
     // The list of names so far; the element's root while `ordered`.
     uint32_t state = kNone;
     // Every attribute so far came through SetOrderedAttribute in strict
@@ -89,7 +120,7 @@ class RXMLStreamOut : public RXMLOut {
     // Where each escaped value starts in `values` (one past the end: the
     // next one's start).
     std::vector<uint32_t> valueStarts;
-    std::string values;
+    Bytes values;
     // The escaped text, whether it is written at all (whitespace is not)
     // and whether it ends a line.
     std::string text;
@@ -103,18 +134,23 @@ class RXMLStreamOut : public RXMLOut {
     bool stale = false;
   };
 
-  // The element named so, the one begun last in the same place first.
+  // The element named so, the one that followed the same one last time
+  // looked at first.
   uint32_t ElementOf(std::u16string_view name);
   uint32_t FindOrAddElement(std::u16string_view name);
   uint32_t NewState(std::u16string_view name, uint32_t from);
-  uint32_t Step(uint32_t from, std::u16string_view name);
+  // The list `from` with `name` added, when it is not the one that came
+  // next last time.
+  [[gnu::noinline]] uint32_t Step(uint32_t from, std::u16string_view name);
   const Layout& LayoutOf(uint32_t state);
   // The open frame, after its attribute's name was taken; null when no
   // element is open.
   Frame* StartAttribute(std::u16string_view name);
   void EndAttribute(Frame& frame);
+  // A text value escaped into the open frame's values.
+  void AddEscaped(Frame& frame, std::u16string_view text);
   // Moves the ordered names of a frame into the tree of lists.
-  void Unorder(Frame& frame);
+  [[gnu::noinline]] void Unorder(Frame& frame);
   // The start tag, the text and (`beforeChildren`) the line break that
   // precedes the children.
   void WriteHead(const Frame& frame, bool beforeChildren, std::string& out);
@@ -128,9 +164,13 @@ class RXMLStreamOut : public RXMLOut {
   RStringUtils::XMLEscapeSet m_textSet;
   std::vector<Element> m_elements;
   std::unordered_multimap<uint64_t, uint32_t> m_elementIndex;
+  // The outermost element begun last, and the first one ever.
   uint32_t m_lastTop = kNone;
+  uint32_t m_firstTop = kNone;
   std::vector<State> m_states;
   std::unordered_multimap<uint64_t, uint32_t> m_transitions;
   std::vector<Layout> m_layouts;
+  // Escaped text on its way to a frame's values.
+  std::string m_escaped;
   bool m_failed = false;
 };

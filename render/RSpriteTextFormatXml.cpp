@@ -12,6 +12,9 @@
 #include "foundation/RXMLTagOut.h"
 #include "render/RSpriteTextFormat.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 const char16_t* const kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
@@ -77,7 +80,8 @@ void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, Tex
   }
   out.Begin(name);
   out.ReserveAttributes(static_cast<uint32_t>(runCount));
-  std::u16string scratch;
+  // Kept by the thread: a map writes a format per text.
+  thread_local std::u16string scratch;
   for (size_t n = runCount; n > 0; --n) {
     Group* next = nullptr;
     uint64_t nextPadded = 0;
@@ -180,7 +184,15 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
     children += present;
   if (children > 0) out.ReserveChildren(children);
   out.ReserveAttributes(mpParagraph.empty() ? 1 : 3);
-  out.SetAttributeUInt64(u"uUserChanges", uUserChanges);
+  out.SetAttributeUInt64(u"uUserChanges"sv, uUserChanges);
+  // Every attribute before the first child: a writer of text then never
+  // goes back to the start tag.
+  if (!mpParagraph.empty()) {
+    // Only the first paragraph's alignment and significance are kept.
+    const RParagraphFormat& first = mpParagraph.begin()->second;
+    out.SetAttributeInt(u"alignment"sv, first.alignment);
+    if (first.significance != 0) out.SetAttributeInt(u"significance"sv, first.significance);
+  }
   for (int i = 0; i < 4; ++i) SaveBoolRuns(out, Names().boolMaps[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
     SaveRuns(out, Names().textHeight, mpTextHeight, [](float value, std::u16string& scratch) {
@@ -194,10 +206,6 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
   SaveStringRuns(out, Names().textFont, mpTextFont);
   SaveStringRuns(out, Names().hyperlink, mpHyperlink);
   if (!mpParagraph.empty()) {
-    // Only the first paragraph's alignment and significance are kept.
-    const RParagraphFormat& first = mpParagraph.begin()->second;
-    out.SetAttributeInt(u"alignment", first.alignment);
-    if (first.significance != 0) out.SetAttributeInt(u"significance", first.significance);
     SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
       return std::u16string_view(BoolText(value.rtl));
     });

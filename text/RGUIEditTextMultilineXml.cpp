@@ -11,6 +11,9 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr RColorRGBA kWhite{255, 255, 255, 255};
@@ -79,29 +82,29 @@ void RGUIEditTextMultiline::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUI
 
 void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
   BeginPanelXml(out);
-  if (bReadOnly) out.SetAttributeBool(u"bReadOnly", true);
+  if (bReadOnly) out.SetAttributeBool(u"bReadOnly"sv, true);
   if (bShowBackgroundOnlyWhenActivated) {
-    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, true);
   }
-  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground", true);
-  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
-  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
+  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground"sv, true);
+  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse"sv, fsControlTextDiffuse);
+  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight"sv, fsControlTextHeight);
   // The editor's colour, not the panel's (which follows activation).
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
   const RTextRenderMLineMFormat& layout = pContent->layout;
   if (layout.bGrowControlWithText) {
-    out.SetAttributeBool(u"bGrowControlWithText", true);
-    out.SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
-    out.SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
-    out.SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
-    out.SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
-    out.SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
+    out.SetAttributeBool(u"bGrowControlWithText"sv, true);
+    out.SetAttributeFloat(u"fMinWidth"sv, layout.fMinContentWidth);
+    out.SetAttributeFloat(u"fMaxWidth"sv, layout.fWrapWidth);
+    out.SetAttributeFloat(u"fMinHeight"sv, layout.fMinHeight);
+    out.SetAttributeFloat(u"fMaxHeight"sv, layout.fMaxHeight);
+    out.SetAttributeFloat(u"fMaxVisibleLines"sv, layout.fMaxVisibleLines);
   }
-  out.SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
+  out.SetAttributeFloat(u"fSpacing"sv, layout.fLineSpacing);
   // The whole text, zero characters too: the writer escapes them, and a
   // note cut at one would lose its rest on the next save.
   if (!layout.sText.empty()) {
-    out.AddValueChild(u"Text", layout.sText);
+    out.AddValueChild(u"Text"sv, layout.sText);
     layout.format.WriteXml(out);
   }
 }

@@ -10,6 +10,9 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 // The node content child, whose children save its geometry as their own.
@@ -66,30 +69,30 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
   const char16_t* name = ControlTypeNames::Find(ctControlType);
   out.Begin(name ? name : kUnnamedControlElement);
 
-  out.SetAttributeBool(u"bUseDPI", bUseDPI);
-  out.SetAttributeInt(u"ctControlType", ctControlType);
-  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins", rControlMargins);
+  out.SetAttributeBool(u"bUseDPI"sv, bUseDPI);
+  out.SetAttributeInt(u"ctControlType"sv, ctControlType);
+  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins"sv, rControlMargins);
   if (RectIsNonZero(GetRegisterClickMargins()))
-    WriteRect(out, u"rRegisterClickMargins", GetRegisterClickMargins());
-  out.SetAttributeInt(u"parentRelationship", parentRelationship);
-  if (bActivationEnabled) out.SetAttributeBool(u"bActivationEnabled", true);
-  if (bKeepMouseDownAfterLongPress) out.SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
-  if (!sCurrentResource.empty()) out.SetAttribute(u"sCurrentResource", sCurrentResource.Get());
+    WriteRect(out, u"rRegisterClickMargins"sv, GetRegisterClickMargins());
+  out.SetAttributeInt(u"parentRelationship"sv, parentRelationship);
+  if (bActivationEnabled) out.SetAttributeBool(u"bActivationEnabled"sv, true);
+  if (bKeepMouseDownAfterLongPress) out.SetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, true);
+  if (!sCurrentResource.empty()) out.SetAttribute(u"sCurrentResource"sv, sCurrentResource.Get());
 
   // A control inside a node's content child stands for that child: it
   // stores the child's size and position.
   const RGUIControl* geometry = this;
   if (parent && IsControlAlive(parent) && parent->ctControlType == kNodeContentChildType)
     geometry = parent;
-  out.SetAttributeFloat(u"iWidth", geometry->GetPreferredWidth());
-  out.SetAttributeFloat(u"iHeight", geometry->GetPreferredHeight());
-  out.SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
-  out.SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
+  out.SetAttributeFloat(u"iWidth"sv, geometry->GetPreferredWidth());
+  out.SetAttributeFloat(u"iHeight"sv, geometry->GetPreferredHeight());
+  out.SetAttributeFloat(u"iRelativeX"sv, geometry->GetTargetX());
+  out.SetAttributeFloat(u"iRelativeY"sv, geometry->GetTargetY());
 
-  if (!GetHiddenInfo().empty()) out.SetAttribute(u"sHiddenInfo", GetHiddenInfo());
-  if (contentAlignH != 0) out.SetAttributeInt(u"contentAlignH", contentAlignH);
-  if (contentAlignV != 0) out.SetAttributeInt(u"contentAlignV", contentAlignV);
-  if (toggleStyle != 0) out.SetAttributeInt(u"toggleStyle", toggleStyle);
+  if (!GetHiddenInfo().empty()) out.SetAttribute(u"sHiddenInfo"sv, GetHiddenInfo());
+  if (contentAlignH != 0) out.SetAttributeInt(u"contentAlignH"sv, contentAlignH);
+  if (contentAlignV != 0) out.SetAttributeInt(u"contentAlignV"sv, contentAlignV);
+  if (toggleStyle != 0) out.SetAttributeInt(u"toggleStyle"sv, toggleStyle);
 }
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {

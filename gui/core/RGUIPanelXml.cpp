@@ -9,6 +9,9 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIShape.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
@@ -39,17 +42,17 @@ void RGUIPanel::BeginPanelXml(RXMLOut& out) {
   for (const auto& flag : flags) {
     if (flag.value) out.SetAttributeBool(flag.key, true);
   }
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
   const std::u16string group = BackgroundGroupName();
   const std::u16string name = BackgroundAnimationName();
   const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
   if (!unfound.empty() && !BackgroundHasAnimation()) {
-    out.SetAttribute(u"sBackgroundResource", unfound);
+    out.SetAttribute(u"sBackgroundResource"sv, unfound);
   } else if (!group.empty() || !name.empty()) {
-    out.SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
+    out.SetAttribute(u"sBackgroundResource"sv, group.empty() ? name : group + u"/" + name);
   }
-  if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered", true);
-  if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", true);
+  if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered"sv, true);
+  if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange"sv, true);
   if (pBackShape) {
     if (std::unique_ptr<RXMLTag> shape{pBackShape->SaveXml()}) {
       shape->SetName(kBackShapeKey);

@@ -11,6 +11,9 @@
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 std::u16string MidPointKey(size_t index) {
@@ -32,36 +35,36 @@ void RGUIVevoMapConnection::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUI
 
 void RGUIVevoMapConnection::BeginLineXml(RXMLOut& out) {
   BeginControlXml(out);
-  out.SetAttributeBool(u"bConnectionVisible", bConnectionVisible);
-  out.SetAttributeInt(u"type", type);
-  out.SetAttributeInt(u"style", style);
-  out.SetAttributeInt(u"epParent", epParent);
-  out.SetAttributeInt(u"epChild", epChild);
-  out.SetAttributeInt(u"eShapeOrigin", eShapeOrigin);
-  out.SetAttributeInt(u"eShapeTarget", eShapeTarget);
-  out.SetAttributeColor(u"cColor", cColor);
-  out.SetAttributeFloat(u"fLineWidth", fLineWidth);
-  out.SetAttributeInt(u"eLayoutType", eLayoutType);
-  out.SetAttributeInt(u"bIsCrossLink", bIsCrossLink ? 1 : 0);
-  out.SetAttributeBool(u"bUserSet", bUserSet);
+  out.SetAttributeBool(u"bConnectionVisible"sv, bConnectionVisible);
+  out.SetAttributeInt(u"type"sv, type);
+  out.SetAttributeInt(u"style"sv, style);
+  out.SetAttributeInt(u"epParent"sv, epParent);
+  out.SetAttributeInt(u"epChild"sv, epChild);
+  out.SetAttributeInt(u"eShapeOrigin"sv, eShapeOrigin);
+  out.SetAttributeInt(u"eShapeTarget"sv, eShapeTarget);
+  out.SetAttributeColor(u"cColor"sv, cColor);
+  out.SetAttributeFloat(u"fLineWidth"sv, fLineWidth);
+  out.SetAttributeInt(u"eLayoutType"sv, eLayoutType);
+  out.SetAttributeInt(u"bIsCrossLink"sv, bIsCrossLink ? 1 : 0);
+  out.SetAttributeBool(u"bUserSet"sv, bUserSet);
   if (!IsZero(ptUserAdjustedOrigin))
-    out.SetAttributePoint(u"ptUserAdjustedOrigin", ptUserAdjustedOrigin.x,
+    out.SetAttributePoint(u"ptUserAdjustedOrigin"sv, ptUserAdjustedOrigin.x,
                            ptUserAdjustedOrigin.y);
   if (!IsZero(ptUserAdjustedTarget))
-    out.SetAttributePoint(u"ptUserAdjustedTarget", ptUserAdjustedTarget.x,
+    out.SetAttributePoint(u"ptUserAdjustedTarget"sv, ptUserAdjustedTarget.x,
                            ptUserAdjustedTarget.y);
   for (size_t i = 0; i < vecUserAdjustedMidPts.size(); ++i)
     out.SetAttributePoint(MidPointKey(i), vecUserAdjustedMidPts[i].x, vecUserAdjustedMidPts[i].y);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedConnection == this)
-    out.SetAttributeBool(u"bConnectionSelected", true);
+    out.SetAttributeBool(u"bConnectionSelected"sv, true);
 
   // A line written alone numbers its ends in a context of its own.
   RVevoMapWriteContext own;
   RVevoMapWriteContext* ids = RVevoMapWriteContext::Current();
   if (!ids) ids = &own;
   const uint64_t originId = ids->IdOf(origin);
-  out.SetAttributeUInt64(u"iTargetNodeID", ids->IdOf(target));
-  out.SetAttributeUInt64(u"iOriginNodeID", originId);
+  out.SetAttributeUInt64(u"iTargetNodeID"sv, ids->IdOf(target));
+  out.SetAttributeUInt64(u"iOriginNodeID"sv, originId);
 
   // The label is made on first use: a line without one has nothing to add.
   if (RGUIEditTextMultiline* text = LiveLabel(); text && text->GetTextLength() > 0) {

@@ -12,6 +12,9 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapReadContext.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kCheckBoxType = 4;
@@ -60,7 +63,7 @@ void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIV
 void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
   BeginControlXml(out);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
-    out.SetAttributeBool(u"bNodeChildSelected", true);
+    out.SetAttributeBool(u"bNodeChildSelected"sv, true);
   if (pUnreadContent) {
     out.AddTag(*pUnreadContent);
   } else {

@@ -17,6 +17,9 @@
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kStaticTextType = 1;
@@ -129,40 +132,40 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
     ownScope.emplace(&own);
   }
 
-  out.SetAttributeInt(u"nsNodeShape", nsNodeShape);
-  out.SetAttributeFloat(u"fNodeShapeAspectRatio", fNodeShapeAspectRatio);
-  out.SetAttributeInt(u"eSubNodeLayout", eSubNodeLayout);
-  out.SetAttributeInt(u"eSubNodeLayoutDirection", eSubNodeLayoutDirection);
-  out.SetAttributeFloat(u"fSubNodeLayoutSpacing", fSubNodeLayoutSpacing);
-  out.SetAttributeBool(u"bLayoutSchemaRoot", bLayoutSchemaRoot);
-  out.SetAttributeFloat(u"iDefaultTitleTextHeight", iDefaultTitleTextHeight);
-  out.SetAttributeFloat(u"iDefaultBodyTextHeight", iDefaultBodyTextHeight);
-  out.SetAttributeFloat(u"fFrameThickness", fFrameThickness);
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
-  out.SetAttributeColor(u"cFrameColor", cFrameColor);
-  out.SetAttributeColor(u"cNotesBackgroundColor", cNotesBackgroundColor);
-  out.SetAttributeInt(u"notesAlignment", notesAlignment);
-  out.SetAttributeInt(u"notesAlignmentV", notesAlignmentV);
-  out.SetAttributeBool(u"bShowFrame", bShowFrame);
-  out.SetAttributeBool(u"bShowShadow", bShowShadow);
-  out.SetAttributeBool(u"bForceShape", bForceShape);
-  out.SetAttributeBool(u"bForceColor", bForceColor);
-  out.SetAttributeBool(u"bForceSize", bForceSize);
-  out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication",
+  out.SetAttributeInt(u"nsNodeShape"sv, nsNodeShape);
+  out.SetAttributeFloat(u"fNodeShapeAspectRatio"sv, fNodeShapeAspectRatio);
+  out.SetAttributeInt(u"eSubNodeLayout"sv, eSubNodeLayout);
+  out.SetAttributeInt(u"eSubNodeLayoutDirection"sv, eSubNodeLayoutDirection);
+  out.SetAttributeFloat(u"fSubNodeLayoutSpacing"sv, fSubNodeLayoutSpacing);
+  out.SetAttributeBool(u"bLayoutSchemaRoot"sv, bLayoutSchemaRoot);
+  out.SetAttributeFloat(u"iDefaultTitleTextHeight"sv, iDefaultTitleTextHeight);
+  out.SetAttributeFloat(u"iDefaultBodyTextHeight"sv, iDefaultBodyTextHeight);
+  out.SetAttributeFloat(u"fFrameThickness"sv, fFrameThickness);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
+  out.SetAttributeColor(u"cFrameColor"sv, cFrameColor);
+  out.SetAttributeColor(u"cNotesBackgroundColor"sv, cNotesBackgroundColor);
+  out.SetAttributeInt(u"notesAlignment"sv, notesAlignment);
+  out.SetAttributeInt(u"notesAlignmentV"sv, notesAlignmentV);
+  out.SetAttributeBool(u"bShowFrame"sv, bShowFrame);
+  out.SetAttributeBool(u"bShowShadow"sv, bShowShadow);
+  out.SetAttributeBool(u"bForceShape"sv, bForceShape);
+  out.SetAttributeBool(u"bForceColor"sv, bForceColor);
+  out.SetAttributeBool(u"bForceSize"sv, bForceSize);
+  out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv,
                         bDoTextInTheNextColorSchemaApplication);
-  out.SetAttributePoint(u"ptUserSize", ptUserSize.x, ptUserSize.y);
-  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins", rHardMargins);
-  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins", rPercentMargins);
-  out.SetAttributeBool(u"bGroupingSet", HasGroupFrame());
-  out.SetAttributeColor(u"cGroupFrame", cGroupFrame);
-  out.SetAttributeColor(u"cGroupFill", cGroupFill);
-  out.SetAttributeBool(u"bOverrideGroupColor", bOverrideGroupColor);
-  out.SetAttributeBool(u"bSubNodesExpanded", bSubNodesExpanded);
+  out.SetAttributePoint(u"ptUserSize"sv, ptUserSize.x, ptUserSize.y);
+  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins"sv, rHardMargins);
+  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins"sv, rPercentMargins);
+  out.SetAttributeBool(u"bGroupingSet"sv, HasGroupFrame());
+  out.SetAttributeColor(u"cGroupFrame"sv, cGroupFrame);
+  out.SetAttributeColor(u"cGroupFill"sv, cGroupFill);
+  out.SetAttributeBool(u"bOverrideGroupColor"sv, bOverrideGroupColor);
+  out.SetAttributeBool(u"bSubNodesExpanded"sv, bSubNodesExpanded);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedNode == this)
-    out.SetAttributeBool(u"bNodeSelected", true);
-  out.SetAttributeUInt64(u"iNodeID", ids->IdOf(this));
-  out.SetAttributeUInt64(u"iParentID", ids->IdOf(pParentNode));
-  out.SetAttributeInt(u"iIndex", pParentNode ? std::max(GetIndexInParent(), 0) : 0);
+    out.SetAttributeBool(u"bNodeSelected"sv, true);
+  out.SetAttributeUInt64(u"iNodeID"sv, ids->IdOf(this));
+  out.SetAttributeUInt64(u"iParentID"sv, ids->IdOf(pParentNode));
+  out.SetAttributeInt(u"iIndex"sv, pParentNode ? std::max(GetIndexInParent(), 0) : 0);
 
   for (int i = 0; i < GetChildCount(); ++i) {
     RGUIControl* child = GetChild(i);
@@ -175,10 +178,10 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
   for (const auto& [number, link] : crossLinks) {
     if (link) WriteControlXml(out, link);
   }
-  out.Begin(u"colorSchema");
+  out.Begin(u"colorSchema"sv);
   colorSchema.WriteXml(out);
   out.End();
-  out.AddValueChild(u"sNotes", sNotes);
+  out.AddValueChild(u"sNotes"sv, sNotes);
   textFormat.WriteXml(out);
 }
 
