@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLElementWriter.h"
@@ -85,25 +86,48 @@ bool AppendName(std::u16string_view name, std::string& out) {
   return true;
 }
 
-// The typed setters' texts (RXMLTag's formatters, written narrow): ASCII
-// that needs no escaping, put at `to`; each gives the end of what it put.
-constexpr size_t kIntegerRoom = 24;
-constexpr size_t kFloatRoom = RStringUtils::kDoubleTextMax;
+// The typed setters' texts (RXMLTag's formatters, written narrow), put at
+// `to`; each gives the end of what it put. They are ASCII that needs no
+// escaping but for the minus sign, which the escaping writes as a
+// reference; a text past `kIntegerRoom` or `kFloatRoom` never comes.
+constexpr size_t kIntegerRoom = 32;
+constexpr size_t kFloatRoom = RStringUtils::kDoubleTextMax + 8;
+constexpr std::string_view kMinus = "&#045;";
+
+char* PutMinus(char* to) {
+  std::memcpy(to, kMinus.data(), kMinus.size());
+  return to + kMinus.size();
+}
 
 template <typename Integer>
 char* PutInteger(char* to, Integer value) {
+  if constexpr (std::is_signed_v<Integer>) {
+    if (value < 0) {
+      using Unsigned = std::make_unsigned_t<Integer>;
+      to = PutMinus(to);
+      return std::to_chars(to, to + kIntegerRoom, static_cast<Unsigned>(Unsigned(0) - static_cast<Unsigned>(value))).ptr;
+    }
+  }
   return std::to_chars(to, to + kIntegerRoom, value).ptr;
 }
 
 char* PutFloat(char* to, float value) {
   // Whole values, most of what is stored, as DoubleToChars writes them
-  // (which keeps the sign of -0).
+  // (-0 keeps its sign there: it takes the general way).
   if (value > -16777216.0f && value < 16777216.0f) {
     const auto whole = static_cast<int32_t>(value);
     if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value)))
       return PutInteger(to, whole);
   }
-  return to + RStringUtils::DoubleToChars(value, to);
+  char text[RStringUtils::kDoubleTextMax];
+  const size_t size = RStringUtils::DoubleToChars(value, text);
+  size_t from = 0;
+  if (size > 0 && text[0] == '-') {
+    to = PutMinus(to);
+    from = 1;
+  }
+  std::memcpy(to, text + from, size - from);
+  return to + size - from;
 }
 
 // "0" to "255", each with its length in the last byte.
@@ -307,7 +331,9 @@ void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string
   Frame& frame = m_frames[m_depth - 1];
   const bool first = frame.valueStarts.size() == 1;
   if (first || frame.ordered) {
-    const uint32_t start = frame.orderedEnds.empty() ? 0 : frame.orderedEnds.back();
+    // The name given last.
+    const size_t count = frame.orderedEnds.size();
+    const uint32_t start = count >= 2 ? frame.orderedEnds[count - 2] : 0;
     const std::u16string_view previous = std::u16string_view(frame.orderedNames).substr(start);
     if (first || previous < name) {
       frame.ordered = true;
