@@ -32,7 +32,10 @@ class RXMLFileSink {
 
  private:
   static constexpr size_t kBlock = 256 * 1024;
+  static constexpr size_t kWriteBackBytes = 1024 * 1024;
   Platform::ReplacementFile m_file;
   std::string m_buffer;
+  // Written since the disk was last asked to start writing.
+  size_t m_unsynced = 0;
   bool m_ok = false;
 };

@@ -450,7 +450,9 @@ TEST(RXMLStreamTest, SavesWrittenWithoutTagsEqualTheirTagsWritten) {
     document.GetRoot().SetName(u"Content");
     RXMLStreamWriter writer;
     ASSERT_TRUE(writer.Begin(stream, document.GetRoot(), nullptr, true));
-    const uint32_t count = manyNames ? 20000 : 300;
+    // Many names make a file of some megabytes: the sink asks the disk to
+    // start writing on the way.
+    const uint32_t count = manyNames ? 40000 : 300;
     for (uint32_t seed = 1; seed <= count; ++seed) {
       RXMLTagOut tags;
       RXMLOut* out = writer.BeginChild();
@@ -475,7 +477,7 @@ TEST(RXMLStreamTest, SavesWrittenWithoutTagsEqualTheirTagsWritten) {
     ASSERT_TRUE(writer.Finish());
     ASSERT_TRUE(document.SaveFile(whole, nullptr, true));
     const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
-    ASSERT_GT(bytes.size(), 1000u);
+    ASSERT_GT(bytes.size(), manyNames ? 1u << 20 : 1000u);
     const std::string streamed = TestEnv::ReadBytes(folder + "/stream.xml");
     const auto [differs, unused] = std::mismatch(streamed.begin(), streamed.end(), bytes.begin(), bytes.end());
     const size_t at = static_cast<size_t>(differs - streamed.begin());
