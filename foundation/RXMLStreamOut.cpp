@@ -104,8 +104,9 @@ char* PutInteger(char* to, Integer value) {
   if constexpr (std::is_signed_v<Integer>) {
     if (value < 0) {
       using Unsigned = std::make_unsigned_t<Integer>;
+      const auto magnitude = static_cast<Unsigned>(Unsigned(0) - static_cast<Unsigned>(value));
       to = PutMinus(to);
-      return std::to_chars(to, to + kIntegerRoom, static_cast<Unsigned>(Unsigned(0) - static_cast<Unsigned>(value))).ptr;
+      return std::to_chars(to, to + kIntegerRoom, magnitude).ptr;
     }
   }
   return std::to_chars(to, to + kIntegerRoom, value).ptr;
@@ -294,7 +295,8 @@ void RXMLStreamOut::SetValue(std::u16string_view text) {
 void RXMLStreamOut::Unorder(Frame& frame) {
   uint32_t start = 0;
   for (const uint32_t end : frame.orderedEnds) {
-    frame.state = Step(frame.state, std::u16string_view(frame.orderedNames).substr(start, end - start));
+    frame.state =
+        Step(frame.state, std::u16string_view(frame.orderedNames).substr(start, end - start));
     start = end;
   }
   frame.ordered = false;

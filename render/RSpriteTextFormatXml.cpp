@@ -17,15 +17,15 @@ using namespace std::string_view_literals;
 
 namespace {
 
-const char16_t* const kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
-                                          u"mpStrikeOut"};
-// The element names, made once on first use (never during another file's
-// static set-up): a branch's font snapshot writes a format per text, and a
-// name made from a literal at each write costs an allocation of its own.
+constexpr std::u16string_view kFormatName = u"RSpriteTextFormat";
+constexpr std::u16string_view kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
+                                                  u"mpStrikeOut"};
+// The element names as the reader looks them up, made once on first use
+// (never during another file's static set-up); the writer takes views.
 struct ElementNames {
-  std::u16string format = u"RSpriteTextFormat";
-  std::u16string boolMaps[4] = {kBoolMapNames[0], kBoolMapNames[1], kBoolMapNames[2],
-                                kBoolMapNames[3]};
+  std::u16string format{kFormatName};
+  std::u16string boolMaps[4] = {std::u16string(kBoolMapNames[0]), std::u16string(kBoolMapNames[1]),
+                                std::u16string(kBoolMapNames[2]), std::u16string(kBoolMapNames[3])};
   std::u16string textHeight = u"mpTextHeight";
   std::u16string textColor = u"mpTextColor";
   std::u16string selectionColor = u"mpSelectionColor";
@@ -172,7 +172,7 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
 }
 
 void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
-  out.Begin(Names().format);
+  out.Begin(kFormatName);
   // Sized once: a branch's font snapshot writes one format per text.
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   uint32_t children = 0;
@@ -193,20 +193,20 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
     out.SetAttributeInt(u"alignment"sv, first.alignment);
     if (first.significance != 0) out.SetAttributeInt(u"significance"sv, first.significance);
   }
-  for (int i = 0; i < 4; ++i) SaveBoolRuns(out, Names().boolMaps[i], *boolMaps[i]);
+  for (int i = 0; i < 4; ++i) SaveBoolRuns(out, kBoolMapNames[i], *boolMaps[i]);
   if (!mpTextHeight.empty()) {
-    SaveRuns(out, Names().textHeight, mpTextHeight, [](float value, std::u16string& scratch) {
+    SaveRuns(out, u"mpTextHeight"sv, mpTextHeight, [](float value, std::u16string& scratch) {
       scratch.clear();
       RXMLTag::AppendFloatText(scratch, value);
       return std::u16string_view(scratch);
     });
   }
-  SaveColorRuns(out, Names().textColor, mpTextColor);
-  SaveColorRuns(out, Names().selectionColor, mpSelectionColor);
-  SaveStringRuns(out, Names().textFont, mpTextFont);
-  SaveStringRuns(out, Names().hyperlink, mpHyperlink);
+  SaveColorRuns(out, u"mpTextColor"sv, mpTextColor);
+  SaveColorRuns(out, u"mpSelectionColor"sv, mpSelectionColor);
+  SaveStringRuns(out, u"mpTextFont"sv, mpTextFont);
+  SaveStringRuns(out, u"mpHyperlink"sv, mpHyperlink);
   if (!mpParagraph.empty()) {
-    SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
+    SaveRuns(out, u"mpRTL"sv, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
       return std::u16string_view(BoolText(value.rtl));
     });
   }

@@ -366,22 +366,42 @@ class RandomSave {
                                     std::numeric_limits<float>::denorm_min(),
                                     std::numeric_limits<float>::quiet_NaN(),
                                     -std::numeric_limits<float>::infinity()};
-    static const std::u16string kTexts[] = {u"", u"plain", u"<&>\"'", u"\r\n\t", u"\u4e2d\U0001F600",
-                                            u"]]>", std::u16string(300, u'%')};
+    static const std::u16string kTexts[] = {u"",
+                                            u"plain",
+                                            u"<&>\"'",
+                                            u"\r\n\t",
+                                            u"\u4e2d\U0001F600",
+                                            u"]]>",
+                                            std::u16string(300, u'%')};
     const std::u16string& name = kNames[Below(random, std::size(kNames))];
     const auto pick = [&] { return kFloats[Below(random, std::size(kFloats))]; };
     switch (Below(random, 8)) {
-      case 0: out.SetAttribute(name, kTexts[Below(random, std::size(kTexts))]); break;
-      case 1: out.SetAttributeInt(name, static_cast<int>(random()) - (1 << 30)); break;
-      case 2: out.SetAttributeFloat(name, pick()); break;
-      case 3:
-        out.SetAttributeColor(name, {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
-                                     static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+      case 0:
+        out.SetAttribute(name, kTexts[Below(random, std::size(kTexts))]);
         break;
-      case 4: out.SetAttributePoint(name, pick(), pick()); break;
-      case 5: out.SetAttributeRect(name, pick(), pick(), pick(), pick()); break;
-      case 6: out.SetAttributeBool(name, Below(random, 2) == 0); break;
-      default: out.SetAttributeUInt64(name, (static_cast<uint64_t>(random()) << 32) | random()); break;
+      case 1:
+        out.SetAttributeInt(name, static_cast<int>(random()) - (1 << 30));
+        break;
+      case 2:
+        out.SetAttributeFloat(name, pick());
+        break;
+      case 3:
+        out.SetAttributeColor(name,
+                              {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                               static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+        break;
+      case 4:
+        out.SetAttributePoint(name, pick(), pick());
+        break;
+      case 5:
+        out.SetAttributeRect(name, pick(), pick(), pick(), pick());
+        break;
+      case 6:
+        out.SetAttributeBool(name, Below(random, 2) == 0);
+        break;
+      default:
+        out.SetAttributeUInt64(name, (static_cast<uint64_t>(random()) << 32) | random());
+        break;
     }
   }
 
@@ -479,7 +499,8 @@ TEST(RXMLStreamTest, SavesWrittenWithoutTagsEqualTheirTagsWritten) {
     const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
     ASSERT_GT(bytes.size(), manyNames ? 1u << 20 : 1000u);
     const std::string streamed = TestEnv::ReadBytes(folder + "/stream.xml");
-    const auto [differs, unused] = std::mismatch(streamed.begin(), streamed.end(), bytes.begin(), bytes.end());
+    const auto [differs, unused] =
+        std::mismatch(streamed.begin(), streamed.end(), bytes.begin(), bytes.end());
     const size_t at = static_cast<size_t>(differs - streamed.begin());
     const size_t from = at > 200 ? at - 200 : 0;
     EXPECT_EQ(streamed.size(), bytes.size());
