@@ -12,6 +12,9 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapReadContext.h"
 
+// Keys as views of known length: a read asks for every key of every element.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kCheckBoxType = 4;
@@ -72,7 +75,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   RGUIControl::LoadXml(tag);
   RVevoMapReadContext* context = RVevoMapReadContext::Current();
-  if (context && tag->GetAttributeBool(u"bNodeChildSelected", false))
+  if (context && tag->GetAttributeBool(u"bNodeChildSelected"sv, false))
     context->selectedChild = this;
   RemoveAllChildren();
   pUnreadContent.reset();
