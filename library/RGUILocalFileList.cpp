@@ -4,6 +4,7 @@
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
 #include "gui/content/RGUIDetailList.h"
@@ -204,19 +205,31 @@ void RGUILocalFileList::Draw(RRectF& rect, float scale) {
 }
 
 bool RGUILocalFileList::Tick() {
+  RFramePhases::Scope phase(RFramePhases::kListTick);
   const bool result = RGUIControl::Tick();
-  TickChildren();
-  if (!resultsToApply.empty()) ApplyWaitingResults();
+  {
+    RFramePhases::Scope children(RFramePhases::kListChildren);
+    TickChildren();
+  }
+  if (!resultsToApply.empty()) {
+    RFramePhases::Scope apply(RFramePhases::kListApply);
+    ApplyWaitingResults();
+  }
   // Details results of one frame sort together.
   if (bResortPending) {
+    RFramePhases::Scope resort(RFramePhases::kListResort);
     bResortPending = false;
     ResortAndReveal();
   }
-  PromoteRowsNearView();
+  {
+    RFramePhases::Scope promote(RFramePhases::kListPromote);
+    PromoteRowsNearView();
+  }
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown()) return result;
   if (!bReloadRequest.load()) return result;
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy()) return result;
   bReloadRequest.exchange(false);
+  RFramePhases::Scope reload(RFramePhases::kListReload);
   if (!sPendingPath.empty()) {
     const std::u16string pending = sPendingPath;
     sPendingPath.clear();
