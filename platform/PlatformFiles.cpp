@@ -394,6 +394,18 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
   return out.Commit(replace);
 }
 
+bool LinkFileDurably(const std::string& source, const std::string& target) {
+  if (source.empty() || target.empty()) return false;
+  Fd in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // What a copy would have: its own time, its data flushed.
+  if (futimens(in.Get(), nullptr) != 0 || fsync(in.Get()) != 0) return false;
+  if (link(source.c_str(), target.c_str()) != 0) return false;
+  SyncFolder(ParentOf(target));
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (path.empty()) return false;
   // Opened without blocking, then checked: a pipe would hang the open and a

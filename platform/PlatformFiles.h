@@ -134,6 +134,13 @@ bool ParseTempFileName(const std::string& name, int64_t& pid);
 // the modification time over, as a move does.
 bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
                     bool keepAttributes);
+// Gives a regular file a second name on its file system: `target`, which
+// must not exist yet. The file's data is on disk and its modification time
+// is now before the name appears, as after a CopyFileSafely. For files that
+// never change once written (two names then cost one copy of the data).
+// False, changing nothing, when the target exists or the file system
+// refuses (another file system, no hard links): the caller copies instead.
+bool LinkFileDurably(const std::string& source, const std::string& target);
 // Reads a whole regular file, looping over short reads (sizes are 64-bit).
 // Devices, pipes and sockets are refused without blocking.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -11,7 +11,8 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 
-// Names with their lengths known when compiled, not counted at each write.
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
 using namespace std::string_view_literals;
 
 namespace {
@@ -114,17 +115,17 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   RGUIPanel::LoadXml(tag);
   RTextRenderMLineMFormat& layout = pContent->layout;
 
-  SetReadOnly(tag->GetAttributeBool(u"bReadOnly", false));
-  bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated", false);
-  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse", 0);
-  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight", 0);
-  const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground", false);
+  SetReadOnly(tag->GetAttributeBool(u"bReadOnly"sv, false));
+  bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, false);
+  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse"sv, 0);
+  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight"sv, 0);
+  const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground"sv, false);
   // The colour first: setting it switches the background by transparency,
   // the flag then decides.
-  SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor", kWhite));
+  SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor"sv, kWhite));
   SetShowBackground(showBackground);
 
-  layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText", false);
+  layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText"sv, false);
   if (layout.bGrowControlWithText) {
     layout.fMinContentWidth = ReadSizeLimit(*tag, u"fMinWidth", 50.0f);
     if (layout.fWrapWidth < layout.fMinContentWidth) layout.fWrapWidth = layout.fMinContentWidth;
@@ -144,16 +145,16 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
     // The text first, so that the whole-text styles cover it.
     const RXMLTag* text = tag->FindChild(u"Text");
     layout.SetText(text ? text->GetValue() : tag->GetValue());
-    layout.SetAlignment(tag->GetAttributeInt(u"alignment", 0));
-    layout.SetSignificance(tag->GetAttributeInt(u"significance", 0));
-    layout.SetTextColor(MarkStoredColour(tag->GetAttributeColor(u"cTextColor", kLegacyTextColour)));
-    layout.SetBold(tag->GetAttributeBool(u"bBold", false));
-    layout.SetItalic(tag->GetAttributeBool(u"bItalic", false));
-    layout.SetUnderline(tag->GetAttributeBool(u"bUnderline", false));
-    layout.SetStrikeOut(tag->GetAttributeBool(u"bStrikeOut", false));
-    const std::u16string* font = tag->GetAttribute(u"sFont");
+    layout.SetAlignment(tag->GetAttributeInt(u"alignment"sv, 0));
+    layout.SetSignificance(tag->GetAttributeInt(u"significance"sv, 0));
+    layout.SetTextColor(MarkStoredColour(tag->GetAttributeColor(u"cTextColor"sv, kLegacyTextColour)));
+    layout.SetBold(tag->GetAttributeBool(u"bBold"sv, false));
+    layout.SetItalic(tag->GetAttributeBool(u"bItalic"sv, false));
+    layout.SetUnderline(tag->GetAttributeBool(u"bUnderline"sv, false));
+    layout.SetStrikeOut(tag->GetAttributeBool(u"bStrikeOut"sv, false));
+    const std::u16string* font = tag->GetAttribute(u"sFont"sv);
     layout.SetFont(LegacyFontFamily(font ? *font : std::u16string(u"LiberationSans")));
-    layout.SetTextHeight(tag->GetAttributeFloat(u"iTextHeight", 23.0f));
+    layout.SetTextHeight(tag->GetAttributeFloat(u"iTextHeight"sv, 23.0f));
   }
   // An element saved with an empty text has neither form: the editor keeps
   // its text and format.
@@ -161,14 +162,14 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   // Every load sets the margins: the control base's were read above.
   const float mx = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
   const float my = bUseDPI ? DpiScaleY(8.0f) : 8.0f;
-  if (tag->HasAttribute(u"rMargins")) {
-    const RXMLTag::Rect m = tag->GetAttributeRect(u"rMargins", RXMLTag::Rect{my, mx, my, mx});
+  if (tag->HasAttribute(u"rMargins"sv)) {
+    const RXMLTag::Rect m = tag->GetAttributeRect(u"rMargins"sv, RXMLTag::Rect{my, mx, my, mx});
     SetMargins(m[0], m[1], m[2], m[3]);
   } else {
-    SetMarginsAll(tag->GetAttributeFloat(u"fMargins", mx));
+    SetMarginsAll(tag->GetAttributeFloat(u"fMargins"sv, mx));
   }
-  if (tag->HasAttribute(u"fSpacing")) {
-    layout.fLineSpacing = tag->GetAttributeFloat(u"fSpacing", bUseDPI ? DpiScaleY(2.0f) : 2.0f);
+  if (tag->HasAttribute(u"fSpacing"sv)) {
+    layout.fLineSpacing = tag->GetAttributeFloat(u"fSpacing"sv, bUseDPI ? DpiScaleY(2.0f) : 2.0f);
   }
   // A relayout starts at the first dirty character; after a load that is
   // the first one.

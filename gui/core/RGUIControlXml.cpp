@@ -10,7 +10,8 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 
-// Names with their lengths known when compiled, not counted at each write.
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
 using namespace std::string_view_literals;
 
 namespace {
@@ -97,24 +98,24 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
-  bUseDPI = tag->GetAttributeBool(u"bUseDPI", false);
-  rControlMargins = ReadRect(*tag, u"rControlMargins");
-  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"));
+  bUseDPI = tag->GetAttributeBool(u"bUseDPI"sv, false);
+  rControlMargins = ReadRect(*tag, u"rControlMargins"sv);
+  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"sv));
   // The parent's attached set follows when the caller adds the control.
-  parentRelationship = tag->GetAttributeInt(u"parentRelationship", 0);
-  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled", false);
-  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress", false);
+  parentRelationship = tag->GetAttributeInt(u"parentRelationship"sv, 0);
+  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled"sv, false);
+  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, false);
   // The animation targets stay as they are.
-  iWidth = ReadNumber(*tag, u"iWidth", 0);
-  iHeight = ReadNumber(*tag, u"iHeight", 0);
-  iRelativeX = ReadNumber(*tag, u"iRelativeX", 0);
-  iRelativeY = ReadNumber(*tag, u"iRelativeY", 0);
-  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo");
+  iWidth = ReadNumber(*tag, u"iWidth"sv, 0);
+  iHeight = ReadNumber(*tag, u"iHeight"sv, 0);
+  iRelativeX = ReadNumber(*tag, u"iRelativeX"sv, 0);
+  iRelativeY = ReadNumber(*tag, u"iRelativeY"sv, 0);
+  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo"sv);
   SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
-  contentAlignH = tag->GetAttributeInt(u"contentAlignH", 0);
-  contentAlignV = tag->GetAttributeInt(u"contentAlignV", 0);
-  toggleStyle = tag->GetAttributeInt(u"toggleStyle", 0);
-  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource");
+  contentAlignH = tag->GetAttributeInt(u"contentAlignH"sv, 0);
+  contentAlignV = tag->GetAttributeInt(u"contentAlignV"sv, 0);
+  toggleStyle = tag->GetAttributeInt(u"toggleStyle"sv, 0);
+  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
   const std::u16string resourceName = resource ? *resource : std::u16string();
   sCurrentResource = resourceName;
   // The class applies its resource before the load is over.

@@ -404,6 +404,29 @@ TEST(RXMLReaderTest, NamesThatNoXMLNameHasAreRefused) {
   }
 }
 
+// Start tags end at the first '>' outside quotes, and names are checked
+// whole, however long, wherever the refused unit stands.
+TEST(RXMLReaderTest, LongStartTagsAndNamesReadWhole) {
+  RXMLDocument document;
+  ASSERT_TRUE(document.Parse(
+      u"<a p=\"1\" q=\"2\" v=\"x>y\" longAttributeNameHere=\"3\" \u00e9\u00e9\u00e9\u00e9"
+      u"\u00e9\u00e9\u00e9\u00e9\u00e9=\"4\" \uff21\uff22\uff23\uff24\uff25\uff26\uff27\uff28\uff29=\"5\">t</a>"));
+  const RXMLTag& root = document.GetRoot();
+  EXPECT_EQ(*root.GetAttribute(u"v"), u"x>y");
+  EXPECT_EQ(*root.GetAttribute(u"longAttributeNameHere"), u"3");
+  EXPECT_EQ(*root.GetAttribute(u"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"), u"4");
+  EXPECT_EQ(*root.GetAttribute(u"\uff21\uff22\uff23\uff24\uff25\uff26\uff27\uff28\uff29"), u"5");
+  EXPECT_EQ(root.GetValue(), u"t");
+  const std::u16string refused[] = {
+      u"<a abcdefghijklmn/o=\"1\"></a>",   u"<a abcdefghijklmnopq<r=\"1\"></a>",
+      u"<a x=\"1\" abcdefgh\"ij=\"1\"></a>", u"<a abcdefgh\tijklmnopqrstuvw=\"1\"></a>",
+  };
+  for (const std::u16string& text : refused) {
+    RXMLDocument refusedDocument;
+    EXPECT_FALSE(refusedDocument.Parse(text)) << RStringUtils::ToUTF8(text);
+  }
+}
+
 // And a tree made in code with such a name is not written.
 TEST(RXMLWriterTest, NamesTheReaderRefusesAreNotWritten) {
   const std::string folder = TestEnv::MakeTempDir("xmlnames");

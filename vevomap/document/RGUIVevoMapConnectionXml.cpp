@@ -11,7 +11,8 @@
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 
-// Names with their lengths known when compiled, not counted at each write.
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
 using namespace std::string_view_literals;
 
 namespace {
@@ -75,32 +76,32 @@ void RGUIVevoMapConnection::BeginLineXml(RXMLOut& out) {
 bool RGUIVevoMapConnection::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   RGUIControl::LoadXml(tag);
-  bConnectionVisible = tag->GetAttributeBool(u"bConnectionVisible", true);
-  type = tag->GetAttributeInt(u"type", 0);
-  style = tag->GetAttributeInt(u"style", 0);
-  epParent = tag->GetAttributeInt(u"epParent", 0);
-  epChild = tag->GetAttributeInt(u"epChild", 0);
-  eShapeOrigin = tag->GetAttributeInt(u"eShapeOrigin", 0);
-  eShapeTarget = tag->GetAttributeInt(u"eShapeTarget", 0);
-  cColor = tag->GetAttributeColor(u"cColor", RColorRGBA(0, 0, 0, 255));
-  fLineWidth = tag->GetAttributeFloat(u"fLineWidth", 0);
-  eLayoutType = tag->GetAttributeInt(u"eLayoutType", 0);
-  bIsCrossLink = tag->GetAttributeBool(u"bIsCrossLink", false);
+  bConnectionVisible = tag->GetAttributeBool(u"bConnectionVisible"sv, true);
+  type = tag->GetAttributeInt(u"type"sv, 0);
+  style = tag->GetAttributeInt(u"style"sv, 0);
+  epParent = tag->GetAttributeInt(u"epParent"sv, 0);
+  epChild = tag->GetAttributeInt(u"epChild"sv, 0);
+  eShapeOrigin = tag->GetAttributeInt(u"eShapeOrigin"sv, 0);
+  eShapeTarget = tag->GetAttributeInt(u"eShapeTarget"sv, 0);
+  cColor = tag->GetAttributeColor(u"cColor"sv, RColorRGBA(0, 0, 0, 255));
+  fLineWidth = tag->GetAttributeFloat(u"fLineWidth"sv, 0);
+  eLayoutType = tag->GetAttributeInt(u"eLayoutType"sv, 0);
+  bIsCrossLink = tag->GetAttributeBool(u"bIsCrossLink"sv, false);
   RVevoMapReadContext* context = RVevoMapReadContext::Current();
   // Older files kept the flag under another name.
-  const bool userSetNamed = tag->HasAttribute(u"bUserSet");
-  bUserSet = userSetNamed ? tag->GetAttributeBool(u"bUserSet", false)
-                          : tag->GetAttributeBool(u"bForceColor", false);
+  const bool userSetNamed = tag->HasAttribute(u"bUserSet"sv);
+  bUserSet = userSetNamed ? tag->GetAttributeBool(u"bUserSet"sv, false)
+                          : tag->GetAttributeBool(u"bForceColor"sv, false);
   if (context && !userSetNamed) context->repaired = true;
-  ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin");
-  ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget");
+  ptUserAdjustedOrigin = ReadPoint(*tag, u"ptUserAdjustedOrigin"sv);
+  ptUserAdjustedTarget = ReadPoint(*tag, u"ptUserAdjustedTarget"sv);
   vecUserAdjustedMidPts.clear();
   for (size_t i = 0;; ++i) {
     const std::u16string key = MidPointKey(i);
     if (!tag->HasAttribute(key)) break;
     vecUserAdjustedMidPts.push_back(ReadPoint(*tag, key));
   }
-  if (context && tag->GetAttributeBool(u"bConnectionSelected", false))
+  if (context && tag->GetAttributeBool(u"bConnectionSelected"sv, false))
     context->selectedConnection = this;
   if (RXMLTag* label = tag->GetChildAt(0)) GetLabel()->LoadXml(label);
   if (pLabel) pLabel->SetSizeLimits(true, 4045, 0, 801, 0, 801, 500, false);

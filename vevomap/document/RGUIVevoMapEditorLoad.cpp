@@ -325,9 +325,7 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }
-  loaded.entries.clear();
-  loaded.byId.clear();
-  loaded.lines.clear();
+  loaded.Clear();
 }
 
 void RGUIVevoMapNode::RestoreLoadedColors(const std::set<uint32_t>& automaticColours) {

@@ -12,7 +12,8 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapReadContext.h"
 
-// Names with their lengths known when compiled, not counted at each write.
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
 using namespace std::string_view_literals;
 
 namespace {
@@ -75,7 +76,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   RGUIControl::LoadXml(tag);
   RVevoMapReadContext* context = RVevoMapReadContext::Current();
-  if (context && tag->GetAttributeBool(u"bNodeChildSelected", false))
+  if (context && tag->GetAttributeBool(u"bNodeChildSelected"sv, false))
     context->selectedChild = this;
   RemoveAllChildren();
   pUnreadContent.reset();

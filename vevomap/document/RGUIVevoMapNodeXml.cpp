@@ -17,7 +17,8 @@
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 
-// Names with their lengths known when compiled, not counted at each write.
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
 using namespace std::string_view_literals;
 
 namespace {
@@ -61,7 +62,7 @@ struct TextLimits {
 
 TextLimits LimitsOf(const RXMLTag& element, RGUIEditTextMultiline* text) {
   TextLimits limits;
-  if (!element.GetAttributeBool(u"bGrowControlWithText", false)) return limits;
+  if (!element.GetAttributeBool(u"bGrowControlWithText"sv, false)) return limits;
   const auto& layout = text->GetContent()->layout;
   limits.minWidth = layout.fMinContentWidth;
   limits.maxWidth = layout.fWrapWidth;
@@ -194,39 +195,39 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   RGUIControl::LoadXml(tag);
   loadedConnections.clear();
 
-  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape", 0);
-  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio", 0);
-  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout", 0);
-  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection", 0);
-  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 50.0f);
-  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot", false);
-  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight", 0);
-  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight", 0);
-  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 4.0f);
-  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor", context);
-  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor", context);
+  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape"sv, 0);
+  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio"sv, 0);
+  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout"sv, 0);
+  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection"sv, 0);
+  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing"sv, 50.0f);
+  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot"sv, false);
+  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight"sv, 0);
+  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight"sv, 0);
+  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness"sv, 4.0f);
+  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor"sv, context);
+  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor"sv, context);
   cNotesBackgroundColor =
-      tag->GetAttributeColor(u"cNotesBackgroundColor", RColorRGBA(255, 255, 200, 254));
-  notesAlignment = tag->GetAttributeInt(u"notesAlignment", 1);
-  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV", 1);
-  bShowFrame = tag->GetAttributeBool(u"bShowFrame", true);
-  bShowShadow = tag->GetAttributeBool(u"bShowShadow", true);
-  bForceShape = tag->GetAttributeBool(u"bForceShape", false);
-  bForceColor = tag->GetAttributeBool(u"bForceColor", false);
-  bForceSize = tag->GetAttributeBool(u"bForceSize", false);
+      tag->GetAttributeColor(u"cNotesBackgroundColor"sv, RColorRGBA(255, 255, 200, 254));
+  notesAlignment = tag->GetAttributeInt(u"notesAlignment"sv, 1);
+  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV"sv, 1);
+  bShowFrame = tag->GetAttributeBool(u"bShowFrame"sv, true);
+  bShowShadow = tag->GetAttributeBool(u"bShowShadow"sv, true);
+  bForceShape = tag->GetAttributeBool(u"bForceShape"sv, false);
+  bForceColor = tag->GetAttributeBool(u"bForceColor"sv, false);
+  bForceSize = tag->GetAttributeBool(u"bForceSize"sv, false);
   bDoTextInTheNextColorSchemaApplication =
-      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication", false);
-  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize", RXMLTag::Point{0, 0});
+      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv, false);
+  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize"sv, RXMLTag::Point{0, 0});
   ptUserSize = RPointF{userSize[0], userSize[1]};
-  rHardMargins = ReadRect(*tag, u"rHardMargins");
-  rPercentMargins = ReadRect(*tag, u"rPercentMargins");
-  const bool grouping = tag->GetAttributeBool(u"bGroupingSet", false);
-  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame", RColorRGBA(0, 0, 0, 255));
-  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill", RColorRGBA(0, 0, 0, 255));
-  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor", false);
-  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded", true);
-  if (context && tag->GetAttributeBool(u"bNodeSelected", false)) context->selectedNode = this;
-  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID", 0);
+  rHardMargins = ReadRect(*tag, u"rHardMargins"sv);
+  rPercentMargins = ReadRect(*tag, u"rPercentMargins"sv);
+  const bool grouping = tag->GetAttributeBool(u"bGroupingSet"sv, false);
+  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame"sv, RColorRGBA(0, 0, 0, 255));
+  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill"sv, RColorRGBA(0, 0, 0, 255));
+  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor"sv, false);
+  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded"sv, true);
+  if (context && tag->GetAttributeBool(u"bNodeSelected"sv, false)) context->selectedNode = this;
+  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID"sv, 0);
 
   if (grouping) {
     if (!HasGroupFrame()) CreateGroupFrame();
@@ -309,9 +310,9 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       line->parent = nullptr;
       // Read alone, a node has no identity maps to link its lines by: none
       // would ever own them.
-      if (context && element->GetAttributeUInt64(u"iOriginNodeID", 0) == nodeId) {
+      if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
         context->lineOrigins[line] = nodeId;
-        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID", 0);
+        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID"sv, 0);
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
@@ -324,7 +325,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
     }
   }
   if (!notesRead) {
-    const std::u16string* notes = tag->GetAttribute(u"sNotes");
+    const std::u16string* notes = tag->GetAttribute(u"sNotes"sv);
     sNotes = notes ? *notes : std::u16string();
     // The older attribute is written back as an element.
     if (context) context->repaired = true;

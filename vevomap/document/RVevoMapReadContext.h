@@ -7,17 +7,18 @@
 // that readers called through the control factory (a wrapper's LoadXml)
 // reach it; with none current they collect nothing. One reading thread.
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 class RGUIVevoMapNodeChild;
 
 struct RVevoMapReadContext {
-  std::map<RGUIVevoMapConnection*, uint64_t> lineOrigins;
-  std::map<RGUIVevoMapConnection*, uint64_t> lineTargets;
+  // Looked up once per line by address, never walked in order.
+  std::unordered_map<RGUIVevoMapConnection*, uint64_t> lineOrigins;
+  std::unordered_map<RGUIVevoMapConnection*, uint64_t> lineTargets;
   std::set<std::u16string> fonts;
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;

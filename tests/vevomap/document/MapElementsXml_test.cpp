@@ -524,8 +524,8 @@ TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
   EXPECT_EQ(context.selectedConnection, nullptr);
   ASSERT_EQ(node->loadedConnections.size(), 1u);
   RGUIVevoMapConnection* kept = *node->loadedConnections.begin();
-  EXPECT_EQ(context.lineOrigins, (std::map<RGUIVevoMapConnection*, uint64_t>{{kept, 5}}));
-  EXPECT_EQ(context.lineTargets, (std::map<RGUIVevoMapConnection*, uint64_t>{{kept, 7}}));
+  EXPECT_EQ(context.lineOrigins, (std::unordered_map<RGUIVevoMapConnection*, uint64_t>{{kept, 5}}));
+  EXPECT_EQ(context.lineTargets, (std::unordered_map<RGUIVevoMapConnection*, uint64_t>{{kept, 7}}));
   EXPECT_EQ(context.fonts, std::set<std::u16string>{u"LiberationSerif"});
   DeleteQueuedControls();
   EXPECT_TRUE(IsControlLive(kept));
