@@ -425,6 +425,11 @@ void BM_MemoryByComponent(benchmark::State& st) {
       const size_t h1 = BenchMaps::HeapInUse();
       LayOut(*map);
       const size_t h2 = BenchMaps::HeapInUse();
+      // A line makes its label panel when first given a label: the map's
+      // lines carry none, so the label figure is not part of the total.
+      double labels = 0;
+      ForEachLine(*map, [&](RGUIVevoMapConnection* c) { labels += c->HasLabel() ? 1 : 0; });
+      st.counters["lines_with_label_panel"] = labels;
       ForEachLine(*map, [](RGUIVevoMapConnection* c) {
         c->pathState.reset();
         for (auto& sprite : c->sprites) sprite.reset();

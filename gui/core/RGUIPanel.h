@@ -582,20 +582,19 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // child by child as the children tell their changes; made at the first
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
-  std::vector<int> vCullCandidates;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
   std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
   // The children the last culled pass on screen drew, by address in
-  // ascending order, and the list the next pass fills.
+  // ascending order, and the list the next pass fills; the index's answer
+  // is kept here between passes so that its array is reused.
   struct DrawnChildren {
     std::vector<RGUIControl*> last;
     std::vector<RGUIControl*> next;
+    std::vector<int> candidates;
   };
   std::unique_ptr<DrawnChildren> pDrawnChildren;
-  // The clip in force before the panel's own clip was set.
-  RRectF rSavedClip;
   // The scale of a snapshot dropped when the panel left the view, asked
   // for again at the next draw; 0 for none.
   float fSnapshotScaleOnReturn = 0;
