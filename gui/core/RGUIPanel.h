@@ -463,33 +463,34 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   int32_t iScrollChangedId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
-  bool bLastInputGesture = false;
-  bool bZoomCentreSet = false;
-  bool bZoomCentreKeptByCaller = false;
-  bool bZoomOutRequest = false;
-  bool bZoomOutRequestInvalidate = false;
-  bool bZoomToFitRequest = false;
-  bool bZoomToFitRequestInvalidate = false;
-  bool bKeepZoomOutMaxOnSizeChange = false;
-  bool bUseSnapshot = false;
-  bool bBarsOnDemand = false;
-  // Panel state.
-  bool bShowBackground = true;
-  bool bAllowVerticalScroll = true;
-  bool bAllowHorizontalScroll = true;
   std::atomic<bool> bScrollGuard{false};
-  bool bNeedsHBar = false;
-  bool bNeedsVBar = false;
-  bool bShowVScrollOnlyWhileScrolling = false;
-  bool bShowHScrollOnlyWhileScrolling = false;
-  bool bShowScrollBarsOnlyIfActivated = false;
-  bool bKeepContentCentered = false;
-  bool bBoundsIncludeAttached = true;
-  bool bReapplyScrollAfterResize = true;
-  bool bZoomEnabled = false;
-  bool bAnimateZoomToFit = true;
-  bool bZoomSettled = false;
-  bool bWheelZoomActive = false;
+  // One bit each: every box and list is a panel.
+  bool bLastInputGesture : 1 = false;
+  bool bZoomCentreSet : 1 = false;
+  bool bZoomCentreKeptByCaller : 1 = false;
+  bool bZoomOutRequest : 1 = false;
+  bool bZoomOutRequestInvalidate : 1 = false;
+  bool bZoomToFitRequest : 1 = false;
+  bool bZoomToFitRequestInvalidate : 1 = false;
+  bool bKeepZoomOutMaxOnSizeChange : 1 = false;
+  bool bUseSnapshot : 1 = false;
+  bool bBarsOnDemand : 1 = false;
+  // Panel state.
+  bool bShowBackground : 1 = true;
+  bool bAllowVerticalScroll : 1 = true;
+  bool bAllowHorizontalScroll : 1 = true;
+  bool bNeedsHBar : 1 = false;
+  bool bNeedsVBar : 1 = false;
+  bool bShowVScrollOnlyWhileScrolling : 1 = false;
+  bool bShowHScrollOnlyWhileScrolling : 1 = false;
+  bool bShowScrollBarsOnlyIfActivated : 1 = false;
+  bool bKeepContentCentered : 1 = false;
+  bool bBoundsIncludeAttached : 1 = true;
+  bool bReapplyScrollAfterResize : 1 = true;
+  bool bZoomEnabled : 1 = false;
+  bool bAnimateZoomToFit : 1 = true;
+  bool bZoomSettled : 1 = false;
+  bool bWheelZoomActive : 1 = false;
 
  protected:
   // Construction steps shared by the constructors.
