@@ -517,7 +517,9 @@ TEST_F(NodeGeometryTest, AShadowIsHeldOnlyByContentThatCanDrawOne) {
     title->Update();
     other->Update();
     EXPECT_EQ(title->dropShadow != nullptr, row.titleShadow);
-    if (row.titleShadow) EXPECT_TRUE(title->dropShadow->bOn);
+    if (row.titleShadow) {
+      EXPECT_TRUE(title->dropShadow->bOn);
+    }
     ASSERT_NE(other->dropShadow, nullptr);
     EXPECT_TRUE(other->dropShadow->bOn);
   }
