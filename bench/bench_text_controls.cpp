@@ -118,6 +118,21 @@
 //   50,000 title boxes built, laid out  594 -> 540 ms    (goal 250)
 //   one title set and laid out          86,300 -> 68,100 instructions
 //   enter and leave edit mode           8.4 -> 7.1 us
+//
+// After the flags of controls, panels and boxes became one bit each, a
+// child list came to keep a lone child in itself (its blocks are made for a
+// second child; a box's editor has one, its content none), the panel's
+// saved clip became local to its draw and its cull answer moved beside its
+// drawn list, and the content lost an unused creation time (Release,
+// 50,000 objects; heap figures are counts, the same in every run):
+//   records: RGUIControl 312 -> 264 B, RGUIPanel 760 -> 656 B,
+//            editor 936 -> 824 B, content 704 -> 640 B, RGUIButton 584 -> 536 B
+//   title box, empty                    1872 -> 1616 B   (goal 600)
+//   title box laid out, never edited    3130 -> 2875 B   (goal 1500)
+//   single-line box with a title        2518 -> 2262 B
+//   button never shown (node button)     676 ->  628 B
+//   node button laid out and drawn      1008 ->  960 B
+//   captioned button, drawn             2446 -> 2398 B
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
