@@ -135,8 +135,10 @@ void RGUIDetailList::SortItems(int k) {
     // The list's layout places every item anew: those whose place changed
     // ask for their own layout then.
     if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
+    InvalidateAll(false);
   }
-  InvalidateAll(false);
+  // Nothing moved: the layout stands (a sort per frame while details
+  // arrive would otherwise place every tile again each time).
 }
 
 // ---------------------------------------------------------------------------
