@@ -311,8 +311,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       // Read alone, a node has no identity maps to link its lines by: none
       // would ever own them.
       if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
-        context->lineOrigins[line] = nodeId;
-        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID"sv, 0);
+        context->lineEnds[line] = {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)};
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;

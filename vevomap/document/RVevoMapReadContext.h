@@ -16,9 +16,14 @@ class RGUIVevoMapNode;
 class RGUIVevoMapNodeChild;
 
 struct RVevoMapReadContext {
-  // Looked up once per line by address, never walked in order.
-  std::unordered_map<RGUIVevoMapConnection*, uint64_t> lineOrigins;
-  std::unordered_map<RGUIVevoMapConnection*, uint64_t> lineTargets;
+  // The identities a line's element named for its two ends.
+  struct LineEnds {
+    uint64_t origin = 0;
+    uint64_t target = 0;
+  };
+  // Looked up once per line by address, never walked in order; one entry
+  // for both ends, so a map of many lines costs one look-up per line.
+  std::unordered_map<RGUIVevoMapConnection*, LineEnds> lineEnds;
   std::set<std::u16string> fonts;
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;
