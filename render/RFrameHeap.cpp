@@ -9,3 +9,12 @@ bool RFrameHeap::KeepPad() {
   return false;
 #endif
 }
+
+bool RFrameHeap::ReturnLargeBlocks() {
+#if defined(__GLIBC__)
+  // Setting the bound also ends the allocator's own raising of it.
+  return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1;
+#else
+  return false;
+#endif
+}
