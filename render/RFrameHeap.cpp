@@ -18,3 +18,11 @@ bool RFrameHeap::ReturnLargeBlocks() {
   return false;
 #endif
 }
+
+bool RFrameHeap::ShareOneHeap() {
+#if defined(__GLIBC__)
+  return mallopt(M_ARENA_MAX, 1) == 1;
+#else
+  return false;
+#endif
+}

@@ -9,7 +9,7 @@
 // others, depending on where the blocks landed). A pad kept at the top of
 // the heap lets the next frame reuse those pages.
 //
-// Called once at start-up, before the window opens; safe to call again.
+// Called once at start-up, before any thread starts; safe to call again.
 // False when the allocator does not take the setting (drawing still works,
 // only without the pad or with the allocator's own bound).
 class RFrameHeap {
@@ -31,4 +31,13 @@ class RFrameHeap {
   static constexpr int kLargeBlock = 128 << 10;
 
   static bool ReturnLargeBlocks();
+
+  // Every thread allocates from the one heap. Left to itself the allocator
+  // gives each new thread a heap of its own, and what a worker frees there
+  // (the start-up decoding's buffers) stays behind, up to the pad above
+  // for each such heap, where the frames and textures that follow never
+  // reuse it (some 8 MiB at the home screen; decoding and the typed-
+  // character frame measured no slower). Must run before the first thread
+  // starts: the allocator fixes its heap count then.
+  static bool ShareOneHeap();
 };
