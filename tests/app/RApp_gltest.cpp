@@ -333,7 +333,7 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
   view->Attach(nullptr, app, false);
   // Those with pictures in the pack (its themes and shapes are pending).
   const std::u16string names[] = {u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
-                                  u"Icons/Lang/white"};
+                                  u"Icons/Lang/white", u"ZeraVur"};
   const auto& later = RApp::GetGroupsLoadedOnFirstDraw();
   int drawn = 0;
   for (const std::u16string& name : names) {
@@ -371,7 +371,7 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
     }
     EXPECT_GT(changed, 1000);
   }
-  EXPECT_EQ(drawn, 4);
+  EXPECT_EQ(drawn, 5);
   delete view;
 }
 
