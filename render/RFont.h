@@ -159,7 +159,9 @@ class RFont::RFontTTF {
   const RFontGlyph* FindGlyphLocked(int32_t index) const;
   void StoreGlyph(const RFontGlyph& glyph);
   bool LoadSynthetic();
-  bool ReadFontData(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
+  // The font file's bytes: an embedded font's where the program holds them
+  // (`owned` stays empty), a downloaded one's read into `owned`.
+  bool ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint8_t*& data, uint64_t& size);
   bool ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
   void CreateShapingFont(int32_t faceIndex);
   bool BuildPage(int32_t block);
@@ -186,7 +188,9 @@ class RFont::RFontTTF {
   std::vector<const RFontGlyph*> m_glyphLookup;
   std::map<int32_t, RFontGlyphPage> m_pages;
   std::map<uint32_t, float> m_kerning;
-  // The whole font file; a synthetic face points at its regular face's.
+  // The whole font file: the embedded bytes in place, or a downloaded file
+  // read whole into m_ownedData; a synthetic face points at its regular
+  // face's.
   std::unique_ptr<uint8_t[]> m_ownedData;
   const uint8_t* m_fontData = nullptr;
   uint64_t m_fontSize = 0;

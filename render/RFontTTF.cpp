@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "foundation/RAppLock.h"
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RCrypt.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -112,17 +113,20 @@ bool RFont::RFontTTF::_LoadInfo() {
   RMutexLock lock(FaceLock());
   if (m_loaded) return true;
   if (m_synthetic) return LoadSynthetic();
-  std::unique_ptr<uint8_t[]> data;
+  std::unique_ptr<uint8_t[]> owned;
+  const uint8_t* data = nullptr;
   uint64_t size = 0;
-  if (!ReadFontData(data, size)) return false;
+  if (!ReadFontData(owned, data, size)) return false;
   const int32_t faceIndex = RFile::AssetExists(m_path) ? 0 : Manager::GetFaceIndex(m_path);
-  const int64_t offset = CheckedFontOffset(data.get(), size, faceIndex);
+  const int64_t offset = CheckedFontOffset(data, size, faceIndex);
   auto info = std::make_unique<stbtt_fontinfo>();
-  if (offset < 0 || !stbtt_InitFont(info.get(), data.get(), static_cast<int>(offset))) {
+  // stb_truetype only reads the bytes; its pointer is not const.
+  if (offset < 0 ||
+      !stbtt_InitFont(info.get(), const_cast<uint8_t*>(data), static_cast<int>(offset))) {
     return false;
   }
-  m_ownedData = std::move(data);
-  m_fontData = m_ownedData.get();
+  m_ownedData = std::move(owned);
+  m_fontData = data;
   m_fontSize = size;
   m_info = std::move(info);
   m_glyphLookup.assign(static_cast<size_t>(std::max(m_info->numGlyphs, 0)), nullptr);
@@ -149,16 +153,26 @@ bool RFont::RFontTTF::LoadSynthetic() {
   return true;
 }
 
-bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& data, uint64_t& size) {
+bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint8_t*& data,
+                                   uint64_t& size) {
+  data = nullptr;
+  size = 0;
   if (RFile::AssetExists(m_path)) {
-    RFile::ReadAssetData(m_path, data, size);
-  } else if (!ReadDownloadedFont(data, size)) {
+    // Embedded bytes live as long as the program: a copy would only double
+    // the memory of every face in use.
+    const std::u16string base = RFile::RemoveExtension(m_path);
+    const int32_t id = base.empty() ? 0 : RAssetRegistry::GetResourceId(base);
+    if (id == 0 || !RAssetRegistry::FindResource(id, data, size)) data = nullptr;
+  } else if (ReadDownloadedFont(owned, size)) {
+    data = owned.get();
+  } else {
     return false;
   }
   if (!data || size == 0) {
     LogMessage("RFont::RFontTTF::_LoadInfo failed to load ttf file %s",
                RStringUtils::ToUTF8(m_path).c_str());
-    data.reset();
+    owned.reset();
+    data = nullptr;
     return false;
   }
   return true;

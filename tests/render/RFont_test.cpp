@@ -4,12 +4,20 @@
 #include "render/RFont.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own books (the compiler ships no
+// header for this call).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <thread>
 
+#include "foundation/RAssetRegistry.h"
+#include "foundation/RFile.h"
 #include "render/RFontDownloadManager.h"
 
 namespace {
@@ -311,6 +319,35 @@ TEST_F(RFontTest, DevanagariClustersSpanTheirCharacters) {
   EXPECT_EQ(records.front().last, 1);
   EXPECT_EQ(records.back().first, 2);
   EXPECT_EQ(records.back().last, 2);
+}
+
+// The program holds the embedded font files for its whole run: a face
+// reads its file where it is, so loading one takes far less heap than the
+// file's size (its indices, kerning and metrics only).
+TEST_F(RFontTest, AnEmbeddedFaceReadsItsFileInPlace) {
+  RFont::RFontTTF* face = Face(u"LiberationMono", true);
+  ASSERT_NE(face, nullptr);
+  ASSERT_FALSE(face->IsLoaded());
+  const uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  const std::u16string base = RFile::RemoveExtension(face->GetPath());
+  ASSERT_TRUE(RAssetRegistry::FindResource(RAssetRegistry::GetResourceId(base), bytes, size));
+  ASSERT_GT(size, 200000u);
+  auto heap = []() -> size_t {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+  };
+  const size_t before = heap();
+  ASSERT_TRUE(face->_LoadInfo());
+  const size_t grown = heap() - before;
+  EXPECT_LT(grown, size / 2) << "grown " << grown << " of a " << size << "-byte file";
+  // It still measures and draws as before.
+  EXPECT_GT(face->GetGlyphIndex('W'), 0);
+  EXPECT_GT(face->GetAscent(), 0.0f);
 }
 
 TEST_F(RFontTest, KerningComesFromTheKernTableAndForwardsFromSyntheticFaces) {
