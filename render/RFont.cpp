@@ -124,6 +124,8 @@ bool RFont::EnumerateFonts(const std::u16string& rootFolder) {
 }
 
 RFont* RFont::Find(const std::u16string& name) {
+  // Most texts are set in the default family: no search of the map.
+  if (g_defaultFamily != nullptr && name == g_defaultFamily->GetName()) return g_defaultFamily;
   FontMap& families = Families();
   auto it = families.find(name);
   return it == families.end() ? nullptr : it->second.get();

@@ -899,7 +899,6 @@ class RTextLayoutBase {
   uint32_t LayoutLinesFrom(uint32_t from, float lineSpacing);
   void BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32_t& direction,
                      float wrapWidth);
-  void PositionLineGlyphs(RTextLayoutLine& line) const;
   void AlignLines(uint32_t firstLine, float contentWidth);
   static int64_t GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos);
   static bool IsBreakChar(char16_t c);

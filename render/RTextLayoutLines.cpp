@@ -23,9 +23,18 @@ float Resolution(const RFont::RFontTTF* face) {
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
   std::vector<RTextGlyphPlacement> placements;
-  std::vector<int32_t> lasts;  // each placement's cluster end
+  std::vector<int32_t> lasts;    // each placement's cluster end
+  std::vector<float> heights;    // each placement's text height
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
+
+  void Clear() {
+    placements.clear();
+    lasts.clear();
+    heights.clear();
+    anyLongCluster = false;
+    faces.clear();
+  }
 };
 thread_local LineScratch t_line;
 
@@ -49,37 +58,6 @@ struct HeightMemo {
   float height = 0.0f;
 };
 thread_local HeightMemo t_heightMemo;
-
-// Kerning pairs asked during one line layout: measuring and placing ask for
-// the same pairs, each through the face's lock. Entries of earlier layouts
-// (whose faces may be gone) are told apart by the layout's number.
-class KerningCache {
- public:
-  void Forget() { ++m_layout; }
-  float Get(RFont::RFontTTF* face, int32_t left, int32_t right) {
-    const size_t slot =
-        (static_cast<size_t>(left) * 131 + static_cast<size_t>(right) +
-         (reinterpret_cast<uintptr_t>(face) >> 4)) & (kSlots - 1);
-    Entry& e = m_entries[slot];
-    if (e.layout != m_layout || e.face != face || e.left != left || e.right != right) {
-      e = Entry{m_layout, face, left, right, face->GetKerning(left, right)};
-    }
-    return e.value;
-  }
-
- private:
-  static constexpr size_t kSlots = 1024;
-  struct Entry {
-    uint64_t layout = 0;
-    RFont::RFontTTF* face = nullptr;
-    int32_t left = 0;
-    int32_t right = 0;
-    float value = 0.0f;
-  };
-  uint64_t m_layout = 1;
-  Entry m_entries[kSlots];
-};
-thread_local KerningCache t_kerning;
 
 }  // namespace
 
@@ -497,7 +475,6 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   RMutexLock lock(GetAppLock());
   t_faceMemo = FaceMemo{};  // the format may have changed since
   t_heightMemo = HeightMemo{};
-  t_kerning.Forget();
   if (mpRuns.empty()) {
     mpLines.clear();
     StoreEmptyLine(static_cast<uint32_t>(sText.size()), 0, 0.0f);
@@ -547,7 +524,6 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     RTextLayoutLine& built = it->second;
     built.x = 0.0f;
     built.y = y;
-    PositionLineGlyphs(built);
     y += built.height + lineSpacing;
   }
   if (keepOld) KeepOldLines(y, lineSpacing);
@@ -585,6 +561,7 @@ void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& 
   // is turned round once complete.
   scratch.placements.push_back(p);
   scratch.lasts.push_back(e.last);
+  scratch.heights.push_back(height);
 }
 
 void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
@@ -597,13 +574,52 @@ void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
 
 namespace {
 
-// Moves the placements and faces built so far into the line.
+// Sets the pen positions of the line's placements, in visual order: each
+// glyph's advance, kerned against the glyph before it when both are of one
+// left-to-right face at one height. The line widens by the last overhang
+// (a glyph drawn past its advance).
+void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
+  float pen = 0.0f;
+  float lastOverhang = 0.0f;
+  uint16_t prevGlyph = 0;
+  RFont::RFontTTF* prevFace = nullptr;
+  float prevHeight = 0.0f;
+  const size_t n = scratch.placements.size();
+  for (size_t k = 0; k < n; ++k) {
+    RTextGlyphPlacement& p = scratch.placements[k];
+    // What the line's FaceOf answers for the placement.
+    RFont::RFontTTF* face = scratch.faces[p.faceSlot];
+    const float height = scratch.heights[k];
+    const float scale = height / Resolution(face);
+    if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
+        std::fabs(prevHeight - height) < 1e-6f) {
+      pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+    }
+    p.penX = pen;
+    // Also builds the glyph's page, as drawing will need it.
+    const RFontGlyph* glyph =
+        p.glyphIndex == 0 ? &kEmptyGlyph
+                          : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
+    if (glyph != nullptr) {
+      pen += glyph->advance * scale;
+      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
+    }
+    prevGlyph = p.glyphIndex;
+    prevFace = face;
+    prevHeight = height;
+  }
+  if (lastOverhang > 0.0f) line.width += lastOverhang;
+}
+
+// Moves the placements and faces built so far into the line, placed.
 void FinishLine(RTextLayoutLine& line) {
   LineScratch& scratch = t_line;
   if (line.direction == 2) {
     std::reverse(scratch.placements.begin(), scratch.placements.end());
     std::reverse(scratch.lasts.begin(), scratch.lasts.end());
+    std::reverse(scratch.heights.begin(), scratch.heights.end());
   }
+  PlaceGlyphs(line, scratch);
   line.placements.Assign(scratch.placements.data(),
                          scratch.placements.data() + scratch.placements.size());
   // The placements know their cluster ends but for very long clusters.
@@ -611,10 +627,7 @@ void FinishLine(RTextLayoutLine& line) {
   // A line drawn with one face, its tallest, needs no table (FaceOf).
   const bool oneFace = scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace;
   line.SetFaces(scratch.faces.data(), oneFace ? 0 : scratch.faces.size());
-  scratch.placements.clear();
-  scratch.lasts.clear();
-  scratch.anyLongCluster = false;
-  scratch.faces.clear();
+  scratch.Clear();
 }
 
 }  // namespace
@@ -628,10 +641,7 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
   }
   RTextLayoutLine& line = mpLines[lineFirst];
   line = RTextLayoutLine{};
-  t_line.placements.clear();
-  t_line.lasts.clear();
-  t_line.anyLongCluster = false;
-  t_line.faces.clear();
+  t_line.Clear();
   line.bStartsInRtlRun = startRun.rightToLeft;
   if (direction == 0) direction = startRun.rightToLeft ? 2 : 1;
   line.direction = static_cast<uint8_t>(direction);
@@ -723,12 +733,12 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     if (face != nullptr) {
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += t_kerning.Get(face, int32_t(prevGlyph), int32_t(glyphAt(i))) * scale;
+        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(glyphAt(i))) * scale;
       }
-      AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(i))), scale, adv, m.overhang);
+      AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(i))), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
-        adv += t_kerning.Get(face, int32_t(glyphAt(k - 1)), int32_t(glyphAt(k))) * scale;
-        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(k))), scale, adv, m.overhang);
+        adv += face->KerningHeld(int32_t(glyphAt(k - 1)), int32_t(glyphAt(k))) * scale;
+        AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(k))), scale, adv, m.overhang);
       }
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
@@ -775,7 +785,7 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {
-        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(e))), scale, adv, m.overhang);
+        AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(e))), scale, adv, m.overhang);
       }
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, k + 1, i + 1)) break;
@@ -840,42 +850,6 @@ RTextGlyphQuad RTextLayoutBase::GetGlyphQuad(const RTextLayoutLine& line,
   }
   quad.y = line.height - quad.height + (res - ascent) * scale - LineDescent(line);
   return quad;
-}
-
-void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
-  if (line.placements.empty()) return;
-  float pen = 0.0f;
-  float lastOverhang = 0.0f;
-  bool havePrev = false;
-  static thread_local std::vector<RTextGlyphPlacement> placements;
-  static thread_local std::vector<float> pens;
-  line.placements.CopyTo(placements);
-  pens.resize(placements.size());
-  uint16_t prevGlyph = 0;
-  RFont::RFontTTF* prevFace = nullptr;
-  float prevHeight = 0.0f;
-  for (size_t k = 0; k < placements.size(); ++k) {
-    const RTextGlyphPlacement& p = placements[k];
-    RFont::RFontTTF* face = line.FaceOf(p);
-    const float height = HeightAt(*this, static_cast<uint32_t>(p.first));
-    const float scale = height / Resolution(face);
-    if (face != nullptr && !face->IsRightToLeft() && havePrev && prevFace == face &&
-        std::fabs(prevHeight - height) < 1e-6f) {
-      pen += t_kerning.Get(face, int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
-    }
-    pens[k] = pen;
-    // Also builds the glyph's page, as drawing will need it.
-    if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
-      pen += glyph->advance * scale;
-      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
-    }
-    havePrev = true;
-    prevGlyph = p.glyphIndex;
-    prevFace = face;
-    prevHeight = height;
-  }
-  line.placements.SetPens(pens.data());
-  if (lastOverhang > 0.0f) line.width += lastOverhang;
 }
 
 void RTextLayoutBase::AlignLines(uint32_t firstLine, float contentWidth) {

@@ -18,8 +18,9 @@ RFont::RFontTTF* LoadedRegular(RFont* family) {
   return face != nullptr && face->_LoadInfo() ? face : nullptr;
 }
 
+// The caller holds the application lock.
 bool HasGlyph(RFont::RFontTTF* face, char16_t c) {
-  return face != nullptr && face->GetGlyphForChar(c) != nullptr;
+  return face != nullptr && face->GlyphForCharHeld(c) != nullptr;
 }
 
 bool HasGlyph(RFont* family, char16_t c) { return HasGlyph(LoadedRegular(family), c); }
@@ -129,6 +130,7 @@ bool RTextLayoutBase::IsDigitChar(char16_t c) {
 
 uint32_t RTextLayoutBase::FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback,
                                            RFont* current) const {
+  RMutexLock lock(GetAppLock());
   return StretchEnd(
       sText, p, last, [&](uint32_t i) { return HasGlyph(fallback, sText[i]); },
       [&](uint32_t i) { return HasGlyph(current, sText[i]); });
@@ -395,7 +397,7 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
   auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
       run.family = defaultFamily;
-      const uint32_t question = defaultFace ? defaultFace->GetGlyphIndex(u'?') : 0;
+      const uint32_t question = defaultFace ? defaultFace->GlyphIndexHeld(u'?') : 0;
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
         entries.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
       }
@@ -415,12 +417,12 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
     }
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        const uint32_t g = face->GetGlyphIndex(sText[size_t(ch)]);
+        const uint32_t g = face->GlyphIndexHeld(sText[size_t(ch)]);
         entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        const uint32_t g = face->GetGlyphIndex(sText[ch]);
+        const uint32_t g = face->GlyphIndexHeld(sText[ch]);
         entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
       }
     }
