@@ -964,15 +964,12 @@ class RTextLayoutBase {
   void NoteWholeChange() { NoteChange(0, 0); }
 
   // Line-breaking helpers (RTextLayoutLines.cpp).
-  void AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run, const RTextRunGlyph& e,
-                    int32_t direction) const;
   void AdvanceRun(RunMap::iterator& run, int64_t& glyph);
   bool BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, int64_t& glyph,
                    int32_t direction, float wrapWidth);
   bool BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, int64_t& glyph,
                    int32_t direction, float wrapWidth);
   void StoreEmptyLine(uint32_t key, uint32_t formatPos, float y);
-  RFont::RFontTTF* FaceAt(const RFont* family, uint32_t pos) const;
   RFont* FamilyAt(uint32_t pos) const;
   RFont* FamilyForChar(uint32_t p, RFont* ownFamily) const;
 

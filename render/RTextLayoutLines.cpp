@@ -27,6 +27,11 @@ struct LineScratch {
   std::vector<float> heights;    // each placement's text height
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
+  // The face the last placement named and its slot: placements mostly
+  // follow one another in one face.
+  RFont::RFontTTF* lastFace = nullptr;
+  uint8_t lastSlot = 0;
+  bool haveLast = false;
 
   void Clear() {
     placements.clear();
@@ -34,30 +39,29 @@ struct LineScratch {
     heights.clear();
     anyLongCluster = false;
     faces.clear();
+    haveLast = false;
+  }
+  // The face's slot in the table, added when missing; a line draws with a
+  // handful of faces, and the table can name 256 (the last slot stands in
+  // for any beyond).
+  uint8_t SlotOf(RFont::RFontTTF* face) {
+    if (haveLast && face == lastFace) return lastSlot;
+    auto slot = std::find(faces.begin(), faces.end(), face);
+    if (slot == faces.end()) {
+      if (faces.size() == 256) {
+        slot = faces.begin() + 255;
+      } else {
+        faces.push_back(face);
+        slot = faces.end() - 1;
+      }
+    }
+    lastFace = face;
+    lastSlot = static_cast<uint8_t>(slot - faces.begin());
+    haveLast = true;
+    return lastSlot;
   }
 };
 thread_local LineScratch t_line;
-
-// The face FaceAt found last and the characters [from, to) over which bold
-// and italic stay as they were; forgotten at every line layout.
-struct FaceMemo {
-  const RTextLayoutBase* owner = nullptr;
-  const RFont* family = nullptr;
-  uint32_t from = 1;
-  uint32_t to = 0;
-  RFont::RFontTTF* face = nullptr;
-};
-thread_local FaceMemo t_faceMemo;
-
-// The text height HeightAt found last and the characters [from, to) over
-// which it holds; forgotten at every line layout, as the face is.
-struct HeightMemo {
-  const RTextLayoutBase* owner = nullptr;
-  uint32_t from = 1;
-  uint32_t to = 0;
-  float height = 0.0f;
-};
-thread_local HeightMemo t_heightMemo;
 
 }  // namespace
 
@@ -145,14 +149,18 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   bool descending = true;
   bool narrow = true;
   bool shared = true;
+  // Without branches: the line's placements are scanned once, whole.
+  const uint8_t slot0 = first->faceSlot;
+  const uint8_t bits0 = first->bits;
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
-    ascending = ascending && p.first == start + static_cast<int64_t>(k);
-    descending = descending && p.first == start - static_cast<int64_t>(k);
-    lowest = std::min<int64_t>(lowest, p.first);
-    highest = std::max<int64_t>(highest, p.first);
-    narrow = narrow && p.glyphIndex <= 0xff;
-    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
+    const int64_t at = p.first;
+    ascending &= at == start + static_cast<int64_t>(k);
+    descending &= at == start - static_cast<int64_t>(k);
+    lowest = std::min(lowest, at);
+    highest = std::max(highest, at);
+    narrow &= p.glyphIndex <= 0xff;
+    shared &= (p.faceSlot == slot0) & (p.bits == bits0);
   }
   const uint8_t mode = ascending    ? kAscending
                        : descending ? kDescending
@@ -411,36 +419,75 @@ void RunBounds(const RRunMap<T>& map, uint32_t pos, uint32_t& from, uint32_t& to
   to = next == map.end() ? 0xffffffffu : next->first;
 }
 
-// The text height at pos: measuring and placing ask it for every glyph, in
-// character order.
-float HeightAt(const RTextLayoutBase& layout, uint32_t pos) {
-  HeightMemo& memo = t_heightMemo;
-  if (memo.owner == &layout && pos >= memo.from && pos < memo.to) return memo.height;
-  uint32_t from = 0, to = 0;
-  RunBounds(layout.format.mpTextHeight, pos, from, to);
-  memo = HeightMemo{&layout, from, to, layout.format.GetTextHeightAt(pos)};
-  return memo.height;
+// The face and text height of a run's characters, read again only where a
+// position leaves the stretch over which bold, italic and the height stay
+// as they were: breaking and placing ask for them glyph by glyph.
+class RunFormat {
+ public:
+  RunFormat(const RSpriteTextFormat& format, const RFont* family)
+      : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
+  void At(uint32_t pos) {
+    if (pos < m_faceFrom || pos >= m_faceTo) ReadFace(pos);
+    if (pos < m_heightFrom || pos >= m_heightTo) ReadHeight(pos);
+  }
+  // The run's family's face for the bold and italic at the position (the
+  // default family's for a run without one), loaded; null without a family.
+  RFont::RFontTTF* face = nullptr;
+  float height = 0.0f;
+
+ private:
+  void ReadFace(uint32_t pos) {
+    if (m_family == nullptr) {
+      face = nullptr;
+      m_faceFrom = 0;
+      m_faceTo = 0xffffffffu;
+      return;
+    }
+    const bool bold = GetRunValueAt(m_format.mpBold, pos, false);
+    const bool italic = GetRunValueAt(m_format.mpItalic, pos, false);
+    face = m_family->GetFace(bold, italic);
+    if (face != nullptr) face->_LoadInfo();
+    uint32_t boldFrom = 0, boldTo = 0, italicFrom = 0, italicTo = 0;
+    RunBounds(m_format.mpBold, pos, boldFrom, boldTo);
+    RunBounds(m_format.mpItalic, pos, italicFrom, italicTo);
+    m_faceFrom = std::max(boldFrom, italicFrom);
+    m_faceTo = std::min(boldTo, italicTo);
+  }
+  void ReadHeight(uint32_t pos) {
+    RunBounds(m_format.mpTextHeight, pos, m_heightFrom, m_heightTo);
+    height = m_format.GetTextHeightAt(pos);
+  }
+
+  const RSpriteTextFormat& m_format;
+  const RFont* m_family;
+  uint32_t m_faceFrom = 1;
+  uint32_t m_faceTo = 0;
+  uint32_t m_heightFrom = 1;
+  uint32_t m_heightTo = 0;
+};
+
+// Adds the entry's placement, drawn with `face` at `height`, to the line
+// being built. A right-to-left line takes each placement in front of the
+// others: it is turned round once complete.
+inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line, bool rightToLeft,
+                         const RTextRunGlyph& e, RFont::RFontTTF* face, float height) {
+  RTextGlyphPlacement p;
+  p.first = e.first;
+  p.glyphIndex = static_cast<uint16_t>(e.glyph);
+  p.SetRightToLeft(rightToLeft);
+  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
+  p.faceSlot = scratch.SlotOf(face);
+  // The first placement sets both; on equal heights the earlier face stays.
+  if (scratch.placements.empty() || height > line.height) {
+    line.height = height;
+    line.tallestFace = face;
+  }
+  scratch.placements.push_back(p);
+  scratch.lasts.push_back(e.last);
+  scratch.heights.push_back(height);
 }
 
 }  // namespace
-
-RFont::RFontTTF* RTextLayoutBase::FaceAt(const RFont* family, uint32_t pos) const {
-  if (family == nullptr) family = RFont::GetDefaultFamily();
-  if (family == nullptr) return nullptr;
-  FaceMemo& memo = t_faceMemo;
-  if (memo.owner == this && family == memo.family && pos >= memo.from && pos < memo.to) {
-    return memo.face;
-  }
-  const bool bold = GetRunValueAt(format.mpBold, pos, false);
-  const bool italic = GetRunValueAt(format.mpItalic, pos, false);
-  RFont::RFontTTF* face = family->GetFace(bold, italic);
-  if (face != nullptr) face->_LoadInfo();
-  uint32_t boldFrom = 0, boldTo = 0, italicFrom = 0, italicTo = 0;
-  RunBounds(format.mpBold, pos, boldFrom, boldTo);
-  RunBounds(format.mpItalic, pos, italicFrom, italicTo);
-  memo = FaceMemo{this, family, std::max(boldFrom, italicFrom), std::min(boldTo, italicTo), face};
-  return face;
-}
 
 int64_t RTextLayoutBase::GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos) {
   if (pos < run.first || pos > run.last || run.glyphs.empty()) return -1;
@@ -473,8 +520,6 @@ void RTextLayoutBase::StoreEmptyLine(uint32_t key, uint32_t formatPos, float y) 
 
 uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   RMutexLock lock(GetAppLock());
-  t_faceMemo = FaceMemo{};  // the format may have changed since
-  t_heightMemo = HeightMemo{};
   if (mpRuns.empty()) {
     mpLines.clear();
     StoreEmptyLine(static_cast<uint32_t>(sText.size()), 0, 0.0f);
@@ -529,39 +574,6 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   if (keepOld) KeepOldLines(y, lineSpacing);
   mpLines.ShrinkToFit();
   return start;
-}
-
-void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run,
-                                   const RTextRunGlyph& e, int32_t) const {
-  LineScratch& scratch = t_line;
-  RTextGlyphPlacement p;
-  p.first = e.first;
-  p.glyphIndex = static_cast<uint16_t>(e.glyph);
-  p.SetRightToLeft(run.rightToLeft);
-  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
-  RFont::RFontTTF* face = FaceAt(run.family, static_cast<uint32_t>(e.first));
-  auto slot = std::find(scratch.faces.begin(), scratch.faces.end(), face);
-  if (slot == scratch.faces.end()) {
-    // A line draws with a handful of faces; the table can name 256.
-    if (scratch.faces.size() == 256) {
-      slot = scratch.faces.begin() + 255;
-    } else {
-      scratch.faces.push_back(face);
-      slot = scratch.faces.end() - 1;
-    }
-  }
-  p.faceSlot = static_cast<uint8_t>(slot - scratch.faces.begin());
-  const float height = HeightAt(*this, static_cast<uint32_t>(e.first));
-  // The first placement sets both; on equal heights the earlier face stays.
-  if (scratch.placements.empty() || height > line.height) {
-    line.height = height;
-    line.tallestFace = face;
-  }
-  // A right-to-left line takes each placement in front of the others: it
-  // is turned round once complete.
-  scratch.placements.push_back(p);
-  scratch.lasts.push_back(e.last);
-  scratch.heights.push_back(height);
 }
 
 void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
@@ -648,7 +660,10 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
   while (run != mpRuns.end()) {
     const RTextLayoutRun& current = run->second;
     if (current.IsLineBreak()) {
-      AddPlacement(line, current, current.glyphs[0], direction);
+      const RTextRunGlyph e = current.glyphs[0];
+      RunFormat at(format, current.family);
+      at.At(static_cast<uint32_t>(e.first));
+      AddPlacement(t_line, line, current.rightToLeft, e, at.face, at.height);
       AdvanceRun(run, glyph);
       direction = 0;
       line.bEndsWithBreak = true;
@@ -719,44 +734,56 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   const int64_t n = static_cast<int64_t>(g.size());
   ClusterMeasure m;
+  RunFormat at(format, r.family);
   uint32_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
+  int32_t clusterFirst = glyph < n ? firstAt(glyph) : 0;
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
-    const int32_t clusterFirst = firstAt(i);
-    while (j < n && firstAt(j) == clusterFirst) ++j;
+    int32_t nextFirst = 0;
+    while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
-    RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = HeightAt(*this, first);
+    at.At(first);
+    RFont::RFontTTF* face = at.face;
+    const float height = at.height;
     const float scale = height / Resolution(face);
     float adv = 0.0f;
+    // The cluster's glyphs in reading order; `last` ends up as its last.
+    uint32_t last = glyphAt(i);
     if (face != nullptr) {
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(glyphAt(i))) * scale;
+        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
       }
-      AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(i))), scale, adv, m.overhang);
+      AddAdvance(face->GlyphByIndexHeld(int32_t(last)), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
-        adv += face->KerningHeld(int32_t(glyphAt(k - 1)), int32_t(glyphAt(k))) * scale;
-        AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(k))), scale, adv, m.overhang);
+        const uint32_t next = glyphAt(k);
+        adv += face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        AddAdvance(face->GlyphByIndexHeld(int32_t(next)), scale, adv, m.overhang);
+        last = next;
       }
+    } else if (j - i > 1) {
+      last = glyphAt(j - 1);
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
     if (j == n) m.BreakAfter(j - 1);
     if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(j - 1);
     prevHeight = height;
     prevFace = face;
-    prevGlyph = glyphAt(j - 1);
+    prevGlyph = last;
     i = j;
+    clusterFirst = nextFirst;
   }
+  LineScratch& scratch = t_line;
+  auto add = [&](int64_t k) {
+    const RTextRunGlyph e = g[static_cast<size_t>(k)];
+    at.At(static_cast<uint32_t>(e.first));
+    AddPlacement(scratch, line, r.rightToLeft, e, at.face, at.height);
+  };
   if (direction == 2) {
-    for (int64_t k = m.breakAt; k >= glyph; --k) {
-      AddPlacement(line, r, g[k], direction);
-    }
+    for (int64_t k = m.breakAt; k >= glyph; --k) add(k);
   } else {
-    for (int64_t k = glyph; k <= m.breakAt; ++k) {
-      AddPlacement(line, r, g[k], direction);
-    }
+    for (int64_t k = glyph; k <= m.breakAt; ++k) add(k);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {
@@ -774,14 +801,15 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
   auto firstAt = [&g](int64_t i) { return g.FirstAt(static_cast<size_t>(i)); };
   auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   ClusterMeasure m;
+  RunFormat at(format, r.family);
   for (int64_t i = glyph; i >= 0;) {
     int64_t k = i - 1;
     const int32_t clusterFirst = firstAt(i);
     while (k >= 0 && firstAt(k) == clusterFirst) --k;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
-    RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = HeightAt(*this, first);
-    const float scale = height / Resolution(face);
+    at.At(first);
+    RFont::RFontTTF* face = at.face;
+    const float scale = at.height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {
@@ -793,14 +821,16 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(k + 1);
     i = k;
   }
+  LineScratch& scratch = t_line;
+  auto add = [&](int64_t e) {
+    const RTextRunGlyph entry = g[static_cast<size_t>(e)];
+    at.At(static_cast<uint32_t>(entry.first));
+    AddPlacement(scratch, line, r.rightToLeft, entry, at.face, at.height);
+  };
   if (direction == 2) {
-    for (int64_t e = glyph; e >= m.breakAt; --e) {
-      AddPlacement(line, r, g[e], direction);
-    }
+    for (int64_t e = glyph; e >= m.breakAt; --e) add(e);
   } else {
-    for (int64_t e = m.breakAt; e <= glyph; ++e) {
-      AddPlacement(line, r, g[e], direction);
-    }
+    for (int64_t e = m.breakAt; e <= glyph; ++e) add(e);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != 0) {

@@ -227,10 +227,7 @@ bool RTextLayoutBase::IsRtlInContext(uint32_t p, uint32_t start, const RFont* fa
 RBidiNeighbours::RBidiNeighbours(const std::u16string& text, uint32_t start)
     : m_text(text), m_folded(static_cast<size_t>(start) + 1) {}
 
-bool RBidiNeighbours::IsRtlAt(uint32_t p, const RFont* family) {
-  if (family == nullptr || p >= m_text.size()) return false;
-  const int32_t own = GetBidiClass(m_text[p]);
-  if (own != 0) return own == 2;
+bool RBidiNeighbours::IsNeutralRtlAt(uint32_t p) {
   for (; m_folded < p; ++m_folded) {
     const int32_t cls = GetBidiClass(m_text[m_folded]);
     if (cls != 0) {
