@@ -191,6 +191,11 @@ class RFont::RFontTTF {
   // Glyph indices by character, misses too: blocks of 256 characters of
   // the Basic Multilingual Plane (-1 = not looked up yet), a map above it.
   std::vector<std::unique_ptr<int32_t[]>> m_glyphIndexBlocks;
+  // GetGlyphForChar's answers that are records, by character, in blocks of
+  // 256 characters of the Basic Multilingual Plane (null: not asked yet, or
+  // no record); filled by GlyphForCharHeld.
+  std::vector<std::unique_ptr<const RFontGlyph*[]>> m_charGlyphBlocks;
+  const RFontGlyph* CharGlyphSlow(uint32_t code);
   std::map<uint32_t, int32_t> m_glyphIndexCache;
   // The records, and a direct lookup into them by glyph index.
   std::map<int32_t, RFontGlyph> m_glyphs;
@@ -239,9 +244,14 @@ inline const RFontGlyph* RFont::RFontTTF::GlyphByIndexHeld(int32_t index) {
 }
 
 inline const RFontGlyph* RFont::RFontTTF::GlyphForCharHeld(uint32_t code) {
-  const int32_t index = m_loaded ? GlyphIndexHeld(code) : 0;
-  // Index 0 (a missing character, a line break) goes the locked way.
-  return index > 0 ? GlyphByIndexHeld(index) : GetGlyphForChar(code);
+  // A record, once stored, stays while the face lives, and a face stays
+  // loaded: a record found once is the answer from then on.
+  if (code < 0x10000 && !m_charGlyphBlocks.empty()) {
+    if (const RFontGlyph* const* block = m_charGlyphBlocks[code >> 8].get()) {
+      if (const RFontGlyph* glyph = block[code & 0xff]) return glyph;
+    }
+  }
+  return CharGlyphSlow(code);
 }
 
 inline float RFont::RFontTTF::KerningHeld(int32_t left, int32_t right) const {

@@ -233,6 +233,17 @@ int32_t RFont::RFontTTF::GlyphIndexLocked(uint32_t code) {
   return index;
 }
 
+const RFontGlyph* RFont::RFontTTF::CharGlyphSlow(uint32_t code) {
+  RMutexLock lock(FaceLock());
+  const RFontGlyph* glyph = GetGlyphForChar(code);
+  if (glyph == nullptr || code >= kIndexBlocks * kIndexBlockSize) return glyph;
+  if (m_charGlyphBlocks.empty()) m_charGlyphBlocks.resize(kIndexBlocks);
+  auto& block = m_charGlyphBlocks[code / kIndexBlockSize];
+  if (!block) block = std::make_unique<const RFontGlyph*[]>(kIndexBlockSize);
+  block[code % kIndexBlockSize] = glyph;
+  return glyph;
+}
+
 float RFont::RFontTTF::GetKerning(int32_t left, int32_t right) {
   RMutexLock lock(FaceLock());
   if (!m_loaded) return 0.0f;

@@ -282,6 +282,9 @@ class RTextRunGlyphs {
   void Assign(const std::vector<RTextRunGlyph>& entries) {
     Assign(entries.data(), entries.data() + entries.size());
   }
+  // The same as Assign with entry i {indices[i], c, c}, c = base + i, or
+  // base - i when descending: one glyph per character.
+  void AssignIndices(int32_t base, bool descending, const uint32_t* indices, size_t n);
   // Appends every entry to out.
   void AppendTo(std::vector<RTextRunGlyph>& out) const;
   // Adds delta to every entry's first and last character.

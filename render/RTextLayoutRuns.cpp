@@ -352,6 +352,40 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
   m_block = block;
 }
 
+void RTextRunGlyphs::AssignIndices(int32_t base, bool descending, const uint32_t* indices,
+                                   size_t n) {
+  uint32_t widest = 0;
+  for (size_t i = 0; i < n; ++i) widest |= indices[i];
+  if (n == 0 || widest > 0xffffu) {
+    // Kept whole: as Assign does it.
+    std::vector<RTextRunGlyph> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<int32_t>(descending ? int64_t(base) - int64_t(i)
+                                                     : int64_t(base) + int64_t(i));
+      entries[i] = RTextRunGlyph{indices[i], c, c};
+    }
+    Assign(entries);
+    return;
+  }
+  // One entry reads as ascending (Assign's first choice).
+  const uint8_t mode = descending && n > 1 ? kDescending : kAscending;
+  const bool narrow = widest <= 0xffu;
+  auto* block = static_cast<Header*>(::operator new(kOffset + n * (narrow ? 1 : sizeof(uint16_t))));
+  block->size = static_cast<uint32_t>(n);
+  block->base = base;
+  block->mode = mode;
+  block->narrow = narrow;
+  char* data = reinterpret_cast<char*>(block) + kOffset;
+  if (narrow) {
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<char>(indices[i]);
+  } else {
+    auto* out = reinterpret_cast<uint16_t*>(data);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(indices[i]);
+  }
+  Free();
+  m_block = block;
+}
+
 void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
   if (other.m_block == nullptr) {
     Free();
@@ -391,6 +425,8 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
   // Each run's entries are made here and stored once, exactly.
   static thread_local std::vector<RTextRunGlyph> entries;
+  static thread_local std::vector<uint32_t> indices;
+  bool assigned = false;
   auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
       run.family = defaultFamily;
@@ -412,22 +448,26 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
       // per character rather than leaving the run without entries.
       if (!entries.empty()) return;
     }
+    // One glyph per character: only the indices are kept.
+    indices.clear();
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        const uint32_t g = face->GlyphIndexHeld(sText[size_t(ch)]);
-        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)])));
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        const uint32_t g = face->GlyphIndexHeld(sText[ch]);
-        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch])));
       }
     }
+    run.glyphs.AssignIndices(int32_t(run.rightToLeft ? run.last : run.first), run.rightToLeft,
+                             indices.data(), indices.size());
+    assigned = true;
   };
   for (auto it = FindRunAt(from); it != mpRuns.end(); ++it) {
     entries.clear();
+    assigned = false;
     shape(it->second);
-    it->second.glyphs.Assign(entries);
+    if (!assigned) it->second.glyphs.Assign(entries);
   }
 }
 
