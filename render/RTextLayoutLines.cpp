@@ -487,6 +487,15 @@ inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line, bool right
   scratch.heights.push_back(height);
 }
 
+// Adds the placement of the run's entry k, in the face and height at its
+// character.
+inline void AddEntry(LineScratch& scratch, RTextLayoutLine& line, const RTextLayoutRun& run,
+                     RunFormat& at, int64_t k) {
+  const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
+  at.At(static_cast<uint32_t>(e.first));
+  AddPlacement(scratch, line, run.rightToLeft, e, at.face, at.height);
+}
+
 }  // namespace
 
 int64_t RTextLayoutBase::GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos) {
@@ -775,15 +784,10 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     clusterFirst = nextFirst;
   }
   LineScratch& scratch = t_line;
-  auto add = [&](int64_t k) {
-    const RTextRunGlyph e = g[static_cast<size_t>(k)];
-    at.At(static_cast<uint32_t>(e.first));
-    AddPlacement(scratch, line, r.rightToLeft, e, at.face, at.height);
-  };
   if (direction == 2) {
-    for (int64_t k = m.breakAt; k >= glyph; --k) add(k);
+    for (int64_t k = m.breakAt; k >= glyph; --k) AddEntry(scratch, line, r, at, k);
   } else {
-    for (int64_t k = glyph; k <= m.breakAt; ++k) add(k);
+    for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {
@@ -822,15 +826,10 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     i = k;
   }
   LineScratch& scratch = t_line;
-  auto add = [&](int64_t e) {
-    const RTextRunGlyph entry = g[static_cast<size_t>(e)];
-    at.At(static_cast<uint32_t>(entry.first));
-    AddPlacement(scratch, line, r.rightToLeft, entry, at.face, at.height);
-  };
   if (direction == 2) {
-    for (int64_t e = glyph; e >= m.breakAt; --e) add(e);
+    for (int64_t e = glyph; e >= m.breakAt; --e) AddEntry(scratch, line, r, at, e);
   } else {
-    for (int64_t e = m.breakAt; e <= glyph; ++e) add(e);
+    for (int64_t e = m.breakAt; e <= glyph; ++e) AddEntry(scratch, line, r, at, e);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != 0) {
