@@ -118,6 +118,19 @@
 //   50,000 title boxes built, laid out  594 -> 540 ms    (goal 250)
 //   one title set and laid out          86,300 -> 68,100 instructions
 //   enter and leave edit mode           8.4 -> 7.1 us
+//
+// After faces answered glyph, index and kerning lookups from their tables
+// inline under the held lock (kerning pairs in an open-addressed table),
+// lines were placed from their scratch before being stored (no decode and
+// re-encode of the pens), breaking read the face and height once per
+// stretch of a run, and unshaped runs stored their indices directly.
+// BM_TitleLayoutHash (set and lay out 50,000 titles into built boxes; the
+// hash of every layout unchanged, fc65218074bda067). Release; instructions
+// by callgrind (--toggle-collect='*SetUpTitles*'), CPU medians of five
+// runs interleaved with the code before at load 40 to 50 on 8 cores:
+//   one title set and laid out          69,200 -> 40,900 instructions
+//                                       7.8 -> 6.4 us (CPU)
+//   50,000 title boxes built, laid out  520 -> 451 ms (CPU)
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
