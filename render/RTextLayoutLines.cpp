@@ -143,24 +143,31 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
     return;
   }
   const int64_t start = first->first;
-  int64_t lowest = start;
-  int64_t highest = start;
   bool ascending = true;
   bool descending = true;
-  bool narrow = true;
-  bool shared = true;
-  // Without branches: the line's placements are scanned once, whole.
-  const uint8_t slot0 = first->faceSlot;
-  const uint8_t bits0 = first->bits;
+  // Without branches: the line's placements are scanned once, whole; the
+  // glyph indices and the face slots and bits that differ from the first
+  // are gathered bit by bit.
+  uint32_t glyphBits = 0;
+  uint32_t otherBits = 0;
+  const uint32_t slotAndBits0 = first->faceSlot | (uint32_t{first->bits} << 8);
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
     const int64_t at = p.first;
     ascending &= at == start + static_cast<int64_t>(k);
     descending &= at == start - static_cast<int64_t>(k);
-    lowest = std::min(lowest, at);
-    highest = std::max(highest, at);
-    narrow &= p.glyphIndex <= 0xff;
-    shared &= (p.faceSlot == slot0) & (p.bits == bits0);
+    glyphBits |= p.glyphIndex;
+    otherBits |= (p.faceSlot | (uint32_t{p.bits} << 8)) ^ slotAndBits0;
+  }
+  const bool narrow = glyphBits <= 0xff;
+  const bool shared = otherBits == 0;
+  int64_t lowest = start;
+  int64_t highest = start;
+  if (!ascending && !descending) {
+    for (size_t k = 0; k < n; ++k) {
+      lowest = std::min<int64_t>(lowest, first[k].first);
+      highest = std::max<int64_t>(highest, first[k].first);
+    }
   }
   const uint8_t mode = ascending    ? kAscending
                        : descending ? kDescending
