@@ -128,9 +128,12 @@
 // hash of every layout unchanged, fc65218074bda067). Release; instructions
 // by callgrind (--toggle-collect='*SetUpTitles*'), CPU medians of five
 // runs interleaved with the code before at load 40 to 50 on 8 cores:
-//   one title set and laid out          69,200 -> 40,900 instructions
-//                                       7.8 -> 6.4 us (CPU)
-//   50,000 title boxes built, laid out  520 -> 451 ms (CPU)
+//   one title set and laid out          69,200 -> 40,600 instructions
+//                                       8.3 -> 6.4 us (CPU)
+//   50,000 title boxes built, laid out  525 -> 430 ms (CPU)
+// Of the 40,600 instructions, shaping the Arabic titles (one in ten) by
+// the shaping library takes 5,300; breaking lines 11,600, storing them
+// 6,900, itemising 4,800, the fallback scan of a new text 3,200.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
