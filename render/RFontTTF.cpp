@@ -135,7 +135,9 @@ bool RFont::RFontTTF::_LoadInfo() {
   int ascent = 0;
   stbtt_GetFontVMetrics(m_info.get(), &ascent, nullptr, nullptr);
   m_ascent = std::round(m_scale * static_cast<float>(ascent));
-  ReadKerningTable({m_fontData, m_fontSize, static_cast<uint32_t>(offset)}, m_kerning, m_scale);
+  std::map<uint32_t, float> kerning;
+  ReadKerningTable({m_fontData, m_fontSize, static_cast<uint32_t>(offset)}, kerning, m_scale);
+  StoreKerning(kerning);
   m_loaded = true;
   return true;
 }
@@ -245,13 +247,41 @@ int32_t RFont::RFontTTF::GlyphIndexLocked(uint32_t code) {
   return index;
 }
 
+const RFontGlyph* RFont::RFontTTF::CharGlyphSlow(uint32_t code) {
+  RMutexLock lock(FaceLock());
+  const RFontGlyph* glyph = GetGlyphForChar(code);
+  if (glyph == nullptr || code >= kIndexBlocks * kIndexBlockSize) return glyph;
+  if (m_charGlyphBlocks.empty()) m_charGlyphBlocks.resize(kIndexBlocks);
+  auto& block = m_charGlyphBlocks[code / kIndexBlockSize];
+  if (!block) block = std::make_unique<const RFontGlyph*[]>(kIndexBlockSize);
+  block[code % kIndexBlockSize] = glyph;
+  return glyph;
+}
+
 float RFont::RFontTTF::GetKerning(int32_t left, int32_t right) {
   RMutexLock lock(FaceLock());
   if (!m_loaded) return 0.0f;
   if (m_synthetic) return m_regularFace->GetKerning(left, right);
-  if (left == 0 || right == 0 || m_kerning.empty()) return 0.0f;
-  auto it = m_kerning.find(KerningKey(static_cast<uint32_t>(left), static_cast<uint32_t>(right)));
-  return it == m_kerning.end() ? 0.0f : it->second;
+  return KerningHeld(left, right);
+}
+
+void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
+  m_kernSlots.clear();
+  m_kernShift = 32;
+  // Key 0 is the pair (0, 0), which no lookup asks for.
+  const size_t count = pairs.size() - pairs.count(0);
+  if (count == 0) return;
+  uint32_t bits = 1;
+  while ((size_t{1} << bits) < 2 * count) ++bits;
+  m_kernShift = 32 - bits;
+  m_kernSlots.assign(size_t{1} << bits, KernSlot{0, 0.0f});
+  const uint32_t mask = (1u << bits) - 1;
+  for (const auto& [key, value] : pairs) {
+    if (key == 0) continue;
+    uint32_t i = KernHash(key, m_kernShift);
+    while (m_kernSlots[i].key != 0) i = (i + 1) & mask;
+    m_kernSlots[i] = KernSlot{key, value};
+  }
 }
 
 namespace {

@@ -13,12 +13,16 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "foundation/RAssetRegistry.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RFile.h"
 #include "render/RFontDownloadManager.h"
+#include "render/RKerning.h"
 
 namespace {
 
@@ -363,6 +367,48 @@ TEST_F(RFontTest, KerningComesFromTheKernTableAndForwardsFromSyntheticFaces) {
   RFont::RFontTTF* scriptBold = Loaded(u"AlexBrush", true);
   const int32_t l = script->GetGlyphIndex('T'), r = script->GetGlyphIndex('o');
   EXPECT_EQ(scriptBold->GetKerning(l, r), script->GetKerning(l, r));
+}
+
+// What text layout reads with the lock held is what the locked calls
+// answer, before the face's tables hold an answer and after: glyph
+// indices, records by character and by index (synthetic faces included),
+// and every pair of the kern table, with 0 for pairs it lacks.
+TEST_F(RFontTest, HeldLookupsAnswerAsTheLockedOnes) {
+  RMutexLock lock(GetAppLock());
+  for (RFont::RFontTTF* face :
+       {Loaded(u"LiberationSans"), Loaded(u"LiberationSerif", true), Loaded(u"AlexBrush", true)}) {
+    ASSERT_NE(face, nullptr);
+    const uint32_t codes[] = {0, 'A', 'V', 'a', ' ', '\n', '\r', 0x0E01, 0x20AC, 0xFFFF, 0x1F600};
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const uint32_t code : codes) {
+        EXPECT_EQ(face->GlyphIndexHeld(code), face->GetGlyphIndex(code)) << code;
+        EXPECT_EQ(face->GlyphForCharHeld(code), face->GetGlyphForChar(code)) << code;
+      }
+      for (const int32_t index : {0, 1, 36, 57, 300}) {
+        EXPECT_EQ(face->GlyphByIndexHeld(index), face->GetGlyphByIndex(index)) << index;
+      }
+    }
+  }
+  RFont::RFontTTF* face = Loaded(u"LiberationSans");
+  std::unique_ptr<uint8_t[]> data;
+  uint64_t size = 0;
+  ASSERT_TRUE(RFile::ReadAssetData(face->GetPath(), data, size));
+  std::map<uint32_t, float> pairs;
+  ReadKerningTable({data.get(), size, 0}, pairs, face->GetScale());
+  ASSERT_GT(pairs.size(), 100u);
+  for (const auto& [key, value] : pairs) {
+    const auto left = static_cast<int32_t>(key >> 16);
+    const auto right = static_cast<int32_t>(key & 0xffff);
+    if (left == 0 || right == 0) continue;
+    EXPECT_EQ(face->KerningHeld(left, right), value) << left << " " << right;
+    EXPECT_EQ(face->GetKerning(left, right), value) << left << " " << right;
+  }
+  for (int32_t left = 1; left < 120; ++left) {
+    for (int32_t right = 1; right < 120; ++right) {
+      const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
+      ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second);
+    }
+  }
 }
 
 TEST_F(RFontTest, FaceOperationsFromSeveralThreadsAgree) {
