@@ -282,7 +282,8 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
     for (const RVevoMapNodeFontState& state : record->nodes) {
       nodePaths.push_back(state.sNodePath);
       EXPECT_TRUE(state.bHasTitle);
-      EXPECT_EQ(GetRunValueAt(state.title.format.mpBold, 0u, false), redo);
+      ASSERT_NE(state.title.format, nullptr);
+      EXPECT_EQ(GetRunValueAt(state.title.format->mpBold, 0u, false), redo);
     }
     for (const RVevoMapFontChange::LineText& line : record->lines) {
       linePaths.insert(line.sNodePath);
@@ -298,6 +299,56 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   ASSERT_TRUE(editor->Undo());
   Settle();
   EXPECT_EQ(Formats(), before);
+  ASSERT_TRUE(editor->Redo());
+  Settle();
+  EXPECT_EQ(Formats(), done);
+}
+
+// A branch record shares one format copy among consecutive titles that
+// read alike and keeps a title that reads differently (one made italic
+// before) apart, in both records; undo and redo still bring back the map's
+// XML exactly.
+TEST_F(FontFormatTest, SubnodesRecordsShareEqualFormatsAndKeepDifferentOnesApart) {
+  BuildMap();
+  static_cast<RGUIEditTextMultiline*>(Title(a1))->SetItalic(true);
+  Settle();
+  const std::string before = Formats();
+  ASSERT_TRUE(OpenOn(Title(r)));
+  Command(507);
+  ToggleBold();
+  Command(501);
+  Run(2);
+  ASSERT_EQ(editor->LastChangeCode(), 7052);
+  auto alike = [](const RSpriteTextFormat& x, const RSpriteTextFormat& y) {
+    return x.Equals(y) && x.uUserChanges == y.uUserChanges && x.bDpiScaled == y.bDpiScaled &&
+           x.cDefaultTextColor == y.cDefaultTextColor &&
+           x.fDefaultTextHeight == y.fDefaultTextHeight;
+  };
+  for (const bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "after" : "before");
+    const RVevoMapFontChange* record = LastFontRecord(redo);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->nodes.size(), 7u);
+    int shared = 0;
+    for (size_t i = 0; i < record->nodes.size(); ++i) {
+      const RVevoMapNodeFontState& state = record->nodes[i];
+      ASSERT_NE(state.title.format, nullptr);
+      EXPECT_EQ(GetRunValueAt(state.title.format->mpItalic, 0u, false), state.sNodePath == u"0.0")
+          << std::string(state.sNodePath.begin(), state.sNodePath.end());
+      if (i == 0) continue;
+      const auto& previous = record->nodes[i - 1].title.format;
+      const bool same = previous == state.title.format;
+      EXPECT_EQ(same, alike(*previous, *state.title.format)) << i;
+      shared += same;
+    }
+    EXPECT_GT(shared, 0);
+  }
+  const std::string done = Formats();
+  ASSERT_TRUE(editor->Undo());
+  Settle();
+  EXPECT_EQ(Formats(), before);
+  EXPECT_TRUE(static_cast<RGUIEditTextMultiline*>(Title(a1))->GetItalic());
+  EXPECT_FALSE(static_cast<RGUIEditTextMultiline*>(Title(a1))->GetBold());
   ASSERT_TRUE(editor->Redo());
   Settle();
   EXPECT_EQ(Formats(), done);
