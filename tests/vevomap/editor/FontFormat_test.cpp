@@ -141,6 +141,15 @@ class FontFormatTest : public StructureTest {
     bold->SetToggled(!bold->bToggled);
     Command(401, bold);
   }
+  // Bold under "Apply to Subnodes" on the root's title, then Done.
+  void BoldSubnodesOfRoot() {
+    ASSERT_TRUE(OpenOn(Title(r)));
+    Command(507);
+    ToggleBold();
+    Command(501);
+    Run(2);
+    ASSERT_EQ(editor->LastChangeCode(), 7052);
+  }
   // A colour confirmed in the picker.
   void PickColour(const RColorRGBA& colour) {
     panel->GetSample()->SetTextColor(colour);
@@ -260,12 +269,7 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   for (const char16_t* title : {u"D1", u"D2", u"D3", u"D4"}) deep = Titled(title, deep);
   Settle();
   const std::string before = Formats();
-  ASSERT_TRUE(OpenOn(Title(r)));
-  Command(507);
-  ToggleBold();
-  Command(501);
-  Run(2);
-  ASSERT_EQ(editor->LastChangeCode(), 7052);
+  ASSERT_NO_FATAL_FAILURE(BoldSubnodesOfRoot());
   // The nodes in the order the change reached them; the line texts by path.
   const std::vector<std::u16string> nodes = {
       u"",          u"0",           u"0.0",           u"0.0.0",
@@ -313,12 +317,7 @@ TEST_F(FontFormatTest, SubnodesRecordsShareEqualFormatsAndKeepDifferentOnesApart
   static_cast<RGUIEditTextMultiline*>(Title(a1))->SetItalic(true);
   Settle();
   const std::string before = Formats();
-  ASSERT_TRUE(OpenOn(Title(r)));
-  Command(507);
-  ToggleBold();
-  Command(501);
-  Run(2);
-  ASSERT_EQ(editor->LastChangeCode(), 7052);
+  ASSERT_NO_FATAL_FAILURE(BoldSubnodesOfRoot());
   auto alike = [](const RSpriteTextFormat& x, const RSpriteTextFormat& y) {
     return x.Equals(y) && x.uUserChanges == y.uUserChanges && x.bDpiScaled == y.bDpiScaled &&
            x.cDefaultTextColor == y.cDefaultTextColor &&
