@@ -585,6 +585,11 @@ TEST_F(RegistryTest, AControlFoundAliveStopsBeingAliveAtOnceInEveryWay) {
     EXPECT_FALSE(IsControlAlive(control, 5));
     EXPECT_FALSE(aliveElsewhere(5));
     EXPECT_FALSE(aliveElsewhere(kAnyControlType));
+    // Cleared registries leave the child to its owner's code.
+    if (end == End::kClearRegistries) {
+      root->RemoveChild(control);
+      delete control;
+    }
     root.reset();
     Frame();
   }
