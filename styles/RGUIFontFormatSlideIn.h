@@ -41,6 +41,7 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 class RTextChangeInfo;
 class RVevoMapFontChange;
+struct RVevoMapFontStateSharing;
 class RXMLTag;
 
 class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
@@ -179,6 +180,8 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   // One-control mode: the record of the nodes and lines reached so far as
   // they stood, and which ones they are (a node's place in the record).
   std::unique_ptr<RVevoMapFontChange> singleBefore;
+  // The formats the before record shares among the nodes reached.
+  std::unique_ptr<RVevoMapFontStateSharing> singleSharing;
   std::unordered_map<RGUIVevoMapNode*, size_t> reachedNodes;
   std::vector<RGUIVevoMapNode*> reachedOrder;
   std::set<RGUIVevoMapConnection*> reachedLines;

@@ -117,7 +117,8 @@ void RGUIFontFormatSlideIn::ReachNode(RGUIVevoMapNode* node, std::u16string path
   if (added) {
     reachedOrder.push_back(node);
     RVevoMapNodeFontState& state = singleBefore->nodes.emplace_back();
-    RGUIVevoMapNode::StoreFontState(node, state);
+    if (!singleSharing) singleSharing = std::make_unique<RVevoMapFontStateSharing>();
+    RGUIVevoMapNode::StoreFontState(node, state, singleSharing.get());
     state.sNodePath = std::move(path);
   }
   if (!lineReached) return;
@@ -148,6 +149,7 @@ void RGUIFontFormatSlideIn::ReachBranch(RGUIVevoMapNode* node, bool lines) {
 
 void RGUIFontFormatSlideIn::DropSingleRecord() {
   singleBefore.reset();
+  singleSharing.reset();
   reachedNodes.clear();
   reachedOrder.clear();
   reachedLines.clear();
@@ -165,11 +167,12 @@ void RGUIFontFormatSlideIn::RecordSingle(RGUIVevoMapNode* node) {
   after->bApplySubNodes = eScope == kScopeSubNodes;
   // The same nodes and lines, as they stand now.
   after->nodes.reserve(reachedOrder.size());
+  RVevoMapFontStateSharing sharing;
   for (size_t i = 0; i < reachedOrder.size(); ++i) {
     RGUIVevoMapNode* reached = reachedOrder[i];
     if (!IsLiveNode(reached)) continue;
     RVevoMapNodeFontState& state = after->nodes.emplace_back();
-    RGUIVevoMapNode::StoreFontState(reached, state);
+    RGUIVevoMapNode::StoreFontState(reached, state, &sharing);
     state.sNodePath = singleBefore->nodes[i].sNodePath;
   }
   for (RGUIVevoMapConnection* line : reachedLines) {

@@ -419,14 +419,17 @@ float RGUIControl::MeasureChildrenHeight(float width, float height) {
 // ---------------------------------------------------------------------------
 // Screen size.
 
+// One copy of the screen rectangle (under its lock) serves both sizes.
 void RGUIControl::RememberScreenSize() {
-  fRecordedScreenWidth = ::GetScreenWidth();
-  fRecordedScreenHeight = ::GetScreenHeight();
+  const RRectF screen = ::GetScreenRect();
+  fRecordedScreenWidth = screen.right - screen.left;
+  fRecordedScreenHeight = screen.bottom - screen.top;
 }
 
 bool RGUIControl::HasScreenSizeChanged() const {
-  return ::GetScreenWidth() != fRecordedScreenWidth ||
-         ::GetScreenHeight() != fRecordedScreenHeight;
+  const RRectF screen = ::GetScreenRect();
+  return screen.right - screen.left != fRecordedScreenWidth ||
+         screen.bottom - screen.top != fRecordedScreenHeight;
 }
 
 bool RGUIControl::IsAppViewResizing() const {

@@ -20,6 +20,9 @@ namespace {
 
 // Counted as each control leaves the registry, before its memory goes.
 std::atomic<uint64_t> gDestroyedControls{0};
+// Counted (under the lock) whenever a control may stop being alive: it is
+// destroyed or queued for deletion, or the registries are cleared.
+std::atomic<uint64_t> gAliveChanges{0};
 
 // A queued deletion: the control and the order it was queued in.
 struct PendingEntry {
@@ -112,7 +115,9 @@ std::vector<ControlRef> RefsOf(const std::vector<RGUIControl*>& controls) {
 // while no control is destroyed: walks that meet the same owners again and
 // again (a press passing through thousands of controls releases the same
 // list and panel each time) skip the lookup. All are forgotten at the first
-// destruction.
+// destruction. Changes gives the count that, while unchanged, keeps what
+// was remembered true.
+template <uint64_t (*Changes)()>
 struct RememberedLive {
   static constexpr size_t kKnown = 16;
   const RGUIControl* known[kKnown] = {};
@@ -123,21 +128,27 @@ struct RememberedLive {
   }
   // Whether the control is remembered; no lock needed.
   bool Has(const RGUIControl* control) {
-    const uint64_t destroyed = GetControlDestructionCount();
-    if (destroyed != knownAt) {
+    const uint64_t changes = Changes();
+    if (changes != knownAt) {
       std::fill(std::begin(known), std::end(known), nullptr);
-      knownAt = destroyed;
+      knownAt = changes;
     }
     return control && control == known[SlotOf(control)];
   }
   // Remembers a control known to be live without looking it up.
   void Add(const RGUIControl* control) {
-    Has(nullptr);  // forgets the others first when a control was destroyed
+    Has(nullptr);  // forgets the others first when the count moved
     if (control) known[SlotOf(control)] = control;
   }
 };
 
-thread_local RememberedLive g_rememberedLive;
+uint64_t AliveChanges() { return gAliveChanges.load(std::memory_order_acquire); }
+
+thread_local RememberedLive<GetControlDestructionCount> g_rememberedLive;
+// The same for IsControlAlive (live and not queued for deletion): the walks
+// up from a control to the screen meet the same few ancestors for every
+// control of a map, and the steps of an edit check the same node in turn.
+thread_local RememberedLive<AliveChanges> g_rememberedAlive;
 
 // IsLiveLocked through the remembered controls (lock held).
 bool IsLiveRemembered(const RGUIControl* control) {
@@ -168,6 +179,7 @@ void ClearAll() {
   const RGuiHooks::Table hooks = RGuiHooks::Get();
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
+  gAliveChanges.fetch_add(1, std::memory_order_acq_rel);
   RLiveTable::Get().ClearEverywhere(RLiveTable::kControl | RLiveTable::kPending);
   r.liveCount = 0;
   r.topLayerOrder.clear();
@@ -196,9 +208,15 @@ void ClearAll() {
 
 bool IsControlAlive(const RGUIControl* control, int type) {
   if (!control) return false;
-  RMutexLock lock(GetAppLock());
-  const Slot* slot = LiveSlot(control);
-  if (!slot || slot->Has(RLiveTable::kPending)) return false;
+  // Checks come in runs on the same control (a node is checked by each
+  // step that touches it): one found alive is remembered until a control
+  // stops being alive, and read without the lock.
+  if (!g_rememberedAlive.Has(control)) {
+    RMutexLock lock(GetAppLock());
+    const Slot* slot = LiveSlot(control);
+    if (!slot || slot->Has(RLiveTable::kPending)) return false;
+    g_rememberedAlive.Add(control);
+  }
   return type == kAnyControlType || control->ctControlType == type;
 }
 
@@ -588,6 +606,7 @@ void RegisterControl(RGUIControl* control) {
 void UnregisterControl(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
   gDestroyedControls.fetch_add(1, std::memory_order_relaxed);
+  gAliveChanges.fetch_add(1, std::memory_order_acq_rel);
   Registry& r = Reg();
   r.appViews.erase(control);
   // Deactivation may have been refused (view-only mode); no registry keeps
@@ -615,6 +634,7 @@ void QueueForDeletion(RGUIControl* control) {
   // Only a registered control can be queued; queued twice: one entry, in
   // its first place.
   if (!slot || slot->Has(RLiveTable::kPending)) return;
+  gAliveChanges.fetch_add(1, std::memory_order_acq_rel);
   slot->Set(RLiveTable::kPending, true);
   r.pending.emplace(control, PendingEntry{control, r.nextPendingOrder++});
 }

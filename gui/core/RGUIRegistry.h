@@ -18,7 +18,10 @@ class RGUIControl;
 // Any control type.
 constexpr int kAnyControlType = -2;
 
-// Live (constructed, not destroyed), of the type (-2 any), not pending.
+// Live (constructed, not destroyed), of the type (-2 any), not pending. A
+// few controls found alive are remembered, per thread, until a control is
+// destroyed or queued for deletion: a run of checks on the same controls
+// takes the lock once.
 bool IsControlAlive(const RGUIControl* control, int type = kAnyControlType);
 bool IsControlValid(const RGUIControl* control);
 bool IsControlPendingDeletion(const RGUIControl* control);

@@ -36,6 +36,7 @@ class RSprite;
 class RSpritePathAdvance;
 class RXMLTag;
 struct RVevoMapNodeFontState;
+struct RVevoMapFontStateSharing;
 struct RVevoMapNodeStyleState;
 struct RVevoMapReadContext;
 
@@ -247,8 +248,11 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- Font states (RGUIVevoMapNodeSnapshots.cpp) ----
   // The node's texts as a font snapshot of the node alone with every kind
   // holds them, by value, plus the vertical alignments of its text boxes
-  // and its forced-colour mark. The path is left to the caller.
-  static void StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state);
+  // and its forced-colour mark. The path is left to the caller. With
+  // sharing (one per record), a format equal to the last one stored
+  // shares its copy.
+  static void StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state,
+                             RVevoMapFontStateSharing* sharing = nullptr);
   // Puts the state back; only a text that reads differently is set again
   // and laid out, and the node's contents only when one was.
   static void RestoreFontState(RGUIVevoMapNode* node, const RVevoMapNodeFontState& state);

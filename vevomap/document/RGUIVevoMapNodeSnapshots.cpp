@@ -849,27 +849,38 @@ bool HasListTexts(const RGUIVevoMapNode* node) {
           }).empty();
 }
 
-void StoreTextState(const RGUIControl* text, RVevoMapNodeFontState::Text& out) {
-  // Read in place where the box has a layout, as the tag form does.
-  const RTextLayoutBase* layout = text->GetTextLayout();
-  out.format = layout ? layout->format : text->GetTextFormat();
-  out.iContentAlignV = text->contentAlignV;
-}
-
 bool SameFormat(const RSpriteTextFormat& a, const RSpriteTextFormat& b) {
   return a.uUserChanges == b.uUserChanges && a.bDpiScaled == b.bDpiScaled &&
          a.cDefaultTextColor == b.cDefaultTextColor &&
          a.fDefaultTextHeight == b.fDefaultTextHeight && a.Equals(b);
 }
 
+// last, when given, is the format stored before in the same record: an
+// equal one is shared, a different one becomes the new last.
+void StoreTextState(const RGUIControl* text, RVevoMapNodeFontState::Text& out,
+                    std::shared_ptr<const RSpriteTextFormat>* last) {
+  // Read in place where the box has a layout, as the tag form does.
+  const RTextLayoutBase* layout = text->GetTextLayout();
+  out.iContentAlignV = text->contentAlignV;
+  if (!layout) {
+    out.format = std::make_shared<const RSpriteTextFormat>(text->GetTextFormat());
+  } else if (last && *last && SameFormat(**last, layout->format)) {
+    out.format = *last;
+  } else {
+    out.format = std::make_shared<const RSpriteTextFormat>(layout->format);
+  }
+  if (last) *last = out.format;
+}
+
 // A text box back to its state; true when it had to be set and laid out.
 bool RestoreTextState(RGUIControl* control, const RVevoMapNodeFontState::Text& state) {
   auto* text = static_cast<RGUIEditTextMultiline*>(control);
   const RTextLayoutBase* layout = text->GetTextLayout();
-  const bool sameFormat = layout && SameFormat(layout->format, state.format);
+  if (!state.format) return false;
+  const bool sameFormat = layout && SameFormat(layout->format, *state.format);
   const bool sameAlign = text->contentAlignV == state.iContentAlignV;
   if (sameFormat && sameAlign) return false;
-  if (!sameFormat) text->SetTextFormat(state.format);
+  if (!sameFormat) text->SetTextFormat(*state.format);
   if (!sameAlign) text->SetContentAlignV(state.iContentAlignV);
   control->Invalidate();
   control->Update();
@@ -1060,16 +1071,18 @@ void RGUIVevoMapNode::RestoreStyleStates(const std::vector<RVevoMapNodeStyleStat
 
 // ---- Font states ----
 
-void RGUIVevoMapNode::StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state) {
+void RGUIVevoMapNode::StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontState& state,
+                                     RVevoMapFontStateSharing* sharing) {
   if (!node) return;
   state.bForceColor = node->bForceColor;
   if (const RGUIControl* title = TitleText(node)) {
     state.bHasTitle = true;
-    StoreTextState(title, state.title);
+    StoreTextState(title, state.title, sharing ? &sharing->title : nullptr);
   }
   const std::vector<RGUIControl*> bodies = ContentOf(node, IsBodyText);
   state.bodies.resize(bodies.size());
-  for (size_t i = 0; i < bodies.size(); ++i) StoreTextState(bodies[i], state.bodies[i]);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    StoreTextState(bodies[i], state.bodies[i], sharing ? &sharing->body : nullptr);
   if (HasListTexts(node))
     state.otherFonts.reset(StoreFontSnapshot(node, false, false, false, true, true, true));
 }

@@ -4,9 +4,12 @@
 // vertical alignment, and the node's forced-colour mark. Check boxes, radio
 // buttons and links (rare in a map) keep the tag form of a font snapshot.
 // The node is named by its path from the record's node ("" the node
-// itself, "^.k" its sibling of key k, "a.b" a descendant). Written and
-// read by RGUIVevoMapNode's font-state operations on the thread that owns
-// the map; a plain value that cannot fail.
+// itself, "^.k" its sibling of key k, "a.b" a descendant). A format equal
+// to the one stored just before it in the same record shares that copy
+// (the texts one edit reaches mostly read alike), so a branch's record
+// costs a pointer a text instead of a format. Written and read by
+// RGUIVevoMapNode's font-state operations on the thread that owns the
+// map; a plain value that cannot fail.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +20,8 @@
 
 struct RVevoMapNodeFontState {
   struct Text {
-    RSpriteTextFormat format;
+    // Never changed once stored; never null in a stored state.
+    std::shared_ptr<const RSpriteTextFormat> format;
     int32_t iContentAlignV = 0;
   };
 
@@ -30,4 +34,11 @@ struct RVevoMapNodeFontState {
   // A font snapshot of the node's check boxes, radio buttons and links
   // alone; null when it has none.
   std::unique_ptr<RXMLTag> otherFonts;
+};
+
+// The last title and body formats stored into one record: the next equal
+// format shares its copy. One per record being filled.
+struct RVevoMapFontStateSharing {
+  std::shared_ptr<const RSpriteTextFormat> title;
+  std::shared_ptr<const RSpriteTextFormat> body;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -540,6 +541,57 @@ TEST_F(RegistryTest, ARememberedCaptureOrOwnerDestroyedBeforeTheReleaseIsNotRead
     }
     EXPECT_EQ(GetPressCapture(), nullptr);
     EXPECT_FALSE(IsControlLiveRemembered(nullptr));
+  }
+}
+
+// A control found alive is remembered (per thread) for the checks that
+// follow; queuing it for deletion, destroying it or clearing the
+// registries ends that at once, for every type asked and on every thread,
+// and a destroyed control is not read (the sanitizer build would report it).
+TEST_F(RegistryTest, AControlFoundAliveStopsBeingAliveAtOnceInEveryWay) {
+  enum class End { kDeleteLater, kDestroy, kClearRegistries };
+  const std::pair<const char*, End> cases[] = {{"queued for deletion", End::kDeleteLater},
+                                               {"destroyed", End::kDestroy},
+                                               {"registries cleared", End::kClearRegistries}};
+  for (const auto& [name, end] : cases) {
+    SCOPED_TRACE(name);
+    auto root = std::make_unique<Named>("root");
+    auto* control = new Named("control", 5);
+    root->AddChild(control);
+    auto aliveElsewhere = [control](int type) {
+      bool alive = true;
+      std::thread([&] { alive = IsControlAlive(control, type); }).join();
+      return alive;
+    };
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(IsControlAlive(control));
+      EXPECT_TRUE(IsControlAlive(control, 5));
+      EXPECT_FALSE(IsControlAlive(control, 6));
+    }
+    EXPECT_TRUE(aliveElsewhere(5));
+    switch (end) {
+      case End::kDeleteLater:
+        control->DeleteLater();
+        break;
+      case End::kDestroy:
+        root->RemoveChild(control);
+        delete control;
+        break;
+      case End::kClearRegistries:
+        ClearGuiRegistries();
+        break;
+    }
+    EXPECT_FALSE(IsControlAlive(control));
+    EXPECT_FALSE(IsControlAlive(control, 5));
+    EXPECT_FALSE(aliveElsewhere(5));
+    EXPECT_FALSE(aliveElsewhere(kAnyControlType));
+    // Cleared registries leave the child to its owner's code.
+    if (end == End::kClearRegistries) {
+      root->RemoveChild(control);
+      delete control;
+    }
+    root.reset();
+    Frame();
   }
 }
 

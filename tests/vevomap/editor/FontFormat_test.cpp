@@ -141,6 +141,15 @@ class FontFormatTest : public StructureTest {
     bold->SetToggled(!bold->bToggled);
     Command(401, bold);
   }
+  // Bold under "Apply to Subnodes" on the root's title, then Done.
+  void BoldSubnodesOfRoot() {
+    ASSERT_TRUE(OpenOn(Title(r)));
+    Command(507);
+    ToggleBold();
+    Command(501);
+    Run(2);
+    ASSERT_EQ(editor->LastChangeCode(), 7052);
+  }
   // A colour confirmed in the picker.
   void PickColour(const RColorRGBA& colour) {
     panel->GetSample()->SetTextColor(colour);
@@ -260,12 +269,7 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   for (const char16_t* title : {u"D1", u"D2", u"D3", u"D4"}) deep = Titled(title, deep);
   Settle();
   const std::string before = Formats();
-  ASSERT_TRUE(OpenOn(Title(r)));
-  Command(507);
-  ToggleBold();
-  Command(501);
-  Run(2);
-  ASSERT_EQ(editor->LastChangeCode(), 7052);
+  ASSERT_NO_FATAL_FAILURE(BoldSubnodesOfRoot());
   // The nodes in the order the change reached them; the line texts by path.
   const std::vector<std::u16string> nodes = {
       u"",          u"0",           u"0.0",           u"0.0.0",
@@ -282,7 +286,8 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
     for (const RVevoMapNodeFontState& state : record->nodes) {
       nodePaths.push_back(state.sNodePath);
       EXPECT_TRUE(state.bHasTitle);
-      EXPECT_EQ(GetRunValueAt(state.title.format.mpBold, 0u, false), redo);
+      ASSERT_NE(state.title.format, nullptr);
+      EXPECT_EQ(GetRunValueAt(state.title.format->mpBold, 0u, false), redo);
     }
     for (const RVevoMapFontChange::LineText& line : record->lines) {
       linePaths.insert(line.sNodePath);
@@ -298,6 +303,51 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   ASSERT_TRUE(editor->Undo());
   Settle();
   EXPECT_EQ(Formats(), before);
+  ASSERT_TRUE(editor->Redo());
+  Settle();
+  EXPECT_EQ(Formats(), done);
+}
+
+// A branch record shares one format copy among consecutive titles that
+// read alike and keeps a title that reads differently (one made italic
+// before) apart, in both records; undo and redo still bring back the map's
+// XML exactly.
+TEST_F(FontFormatTest, SubnodesRecordsShareEqualFormatsAndKeepDifferentOnesApart) {
+  BuildMap();
+  static_cast<RGUIEditTextMultiline*>(Title(a1))->SetItalic(true);
+  Settle();
+  const std::string before = Formats();
+  ASSERT_NO_FATAL_FAILURE(BoldSubnodesOfRoot());
+  auto alike = [](const RSpriteTextFormat& x, const RSpriteTextFormat& y) {
+    return x.Equals(y) && x.uUserChanges == y.uUserChanges && x.bDpiScaled == y.bDpiScaled &&
+           x.cDefaultTextColor == y.cDefaultTextColor &&
+           x.fDefaultTextHeight == y.fDefaultTextHeight;
+  };
+  for (const bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "after" : "before");
+    const RVevoMapFontChange* record = LastFontRecord(redo);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->nodes.size(), 7u);
+    int shared = 0;
+    for (size_t i = 0; i < record->nodes.size(); ++i) {
+      const RVevoMapNodeFontState& state = record->nodes[i];
+      ASSERT_NE(state.title.format, nullptr);
+      EXPECT_EQ(GetRunValueAt(state.title.format->mpItalic, 0u, false), state.sNodePath == u"0.0")
+          << std::string(state.sNodePath.begin(), state.sNodePath.end());
+      if (i == 0) continue;
+      const auto& previous = record->nodes[i - 1].title.format;
+      const bool same = previous == state.title.format;
+      EXPECT_EQ(same, alike(*previous, *state.title.format)) << i;
+      shared += same;
+    }
+    EXPECT_GT(shared, 0);
+  }
+  const std::string done = Formats();
+  ASSERT_TRUE(editor->Undo());
+  Settle();
+  EXPECT_EQ(Formats(), before);
+  EXPECT_TRUE(static_cast<RGUIEditTextMultiline*>(Title(a1))->GetItalic());
+  EXPECT_FALSE(static_cast<RGUIEditTextMultiline*>(Title(a1))->GetBold());
   ASSERT_TRUE(editor->Redo());
   Settle();
   EXPECT_EQ(Formats(), done);
