@@ -117,7 +117,7 @@ void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
       if (i >= kAhead) {
         const RGUIControl* ahead = children[static_cast<size_t>(i - kAhead)];
         __builtin_prefetch(ahead);
-        __builtin_prefetch(&ahead->bNeedsLayout);
+        __builtin_prefetch(&ahead->ctControlType);
       }
       const RGUIControl* child = children[static_cast<size_t>(i)];
       uintptr_t first;
