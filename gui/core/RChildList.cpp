@@ -98,18 +98,20 @@ int RChildList::IndexOf(const RGUIControl* child) const {
     if (Pointer(block.items[hint]) == child) return block.first + static_cast<int>(hint);
     // Edits in the block since the offset was written moved the entry by
     // about as many slots as they added or took: search outwards from it.
+    // Only the owned entry counts: a marked one at the same address is a
+    // control that is gone.
     const uintptr_t* items = block.items.data();
+    const uintptr_t wanted = reinterpret_cast<uintptr_t>(child);
     for (size_t d = 1; d <= hint || hint + d < size; ++d) {
       size_t found = SIZE_MAX;
-      if (d <= hint && Pointer(items[hint - d]) == child)
+      if (d <= hint && items[hint - d] == wanted)
         found = hint - d;
-      else if (hint + d < size && Pointer(items[hint + d]) == child)
+      else if (hint + d < size && items[hint + d] == wanted)
         found = hint + d;
       if (found == SIZE_MAX) continue;
       // The list's own hint, so the next lookup hits at once.
-      if ((items[found] & kNotOwned) == 0)
-        const_cast<RGUIControl*>(child)->iIndexInParent =
-            block.id * kPlacesPerBlock + static_cast<int>(found);
+      const_cast<RGUIControl*>(child)->iIndexInParent =
+          block.id * kPlacesPerBlock + static_cast<int>(found);
       return block.first + static_cast<int>(found);
     }
     return -1;

@@ -76,8 +76,11 @@ TEST(RFlatMap, RandomOperationsAnswerAsStdMap) {
           auto b = map.find(k);
           ASSERT_EQ(a == flat.end(), b == map.end());
           if (a != flat.end()) {
-            // Erasing by iterator answers the next entry.
-            ASSERT_EQ(KeyOr(flat.erase(a), flat.end()), KeyOr(map.erase(b), map.end()));
+            // Erasing by iterator answers the next entry (the ends are
+            // taken after the erasure).
+            const auto nextFlat = flat.erase(a);
+            const auto nextMap = map.erase(b);
+            ASSERT_EQ(KeyOr(nextFlat, flat.end()), KeyOr(nextMap, map.end()));
           }
           break;
         }
