@@ -99,11 +99,12 @@ const std::vector<std::u16string>& RApp::GetQueuedStartUpGroups() {
 }
 
 const std::vector<std::u16string>& RApp::GetGroupsLoadedOnFirstDraw() {
-  // Font previews, the colour picker, flags, themes and shapes: no part of
-  // the home screen or its menus draws them.
+  // Font previews, the colour picker, flags, themes, shapes and the map
+  // styles' line and direction pictures: no part of the home screen or its
+  // menus draws them.
   static const std::vector<std::u16string> groups = {
-      u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
-      u"Icons/Lang/white",   u"Themes",          u"Icons/Shapes"};
+      u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black", u"Icons/Lang/white",
+      u"Themes",             u"Icons/Shapes",    u"ZeraVur"};
   return groups;
 }
 

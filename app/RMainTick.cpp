@@ -13,6 +13,7 @@
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RMutex.h"
 #include "foundation/RSettings.h"
 #include "gui/core/RGUIRegistry.h"
@@ -135,15 +136,28 @@ bool Main_OnTick() {
   RApp* app = RApp::Get();
   if (!app) return false;
   StoreViewport();
-  DeleteQueuedControls();
-  ProcessTopLayerQueue();
+  {
+    RFramePhases::Scope phase(RFramePhases::kDeleteControls);
+    DeleteQueuedControls();
+  }
+  {
+    RFramePhases::Scope phase(RFramePhases::kTopLayerQueue);
+    ProcessTopLayerQueue();
+  }
   const int64_t now = Main_GetTickCount();
   const int64_t interval =
       Main_UpdateInterval(RAppClock::GetFrameTime(), RInput::GetLastActivity());
   if (Main_IsUpdateDue(now, g_lastUpdate.load(), interval)) {
     g_lastUpdate.store(now);
-    RGLQueues::RunTickStep();
-    RInput::DispatchPending(app);
+    {
+      RFramePhases::Scope phase(RFramePhases::kUploads);
+      RGLQueues::RunTickStep();
+    }
+    {
+      RFramePhases::Scope phase(RFramePhases::kDispatch);
+      RInput::DispatchPending(app);
+    }
+    RFramePhases::Scope phase(RFramePhases::kUpdate);
     app->Update();
   }
   // Taken after the update, whose changes this frame shows; what marks
@@ -153,6 +167,7 @@ bool Main_OnTick() {
   g_lastDraw.store(now);
   if (marked) g_lastMarkedDraw.store(now);
   RFrameDamage::BeginDraw();
+  RFramePhases::Scope phase(RFramePhases::kDraw);
   app->Draw();
   RFrameDamage::EndDraw();
   return true;

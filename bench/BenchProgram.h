@@ -15,6 +15,7 @@
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/VevoMapView.h"
+#include "render/RFrameHeap.h"
 
 namespace bench_program {
 
@@ -56,6 +57,10 @@ inline bool Start(benchmark::State& state) {
     state.SkipWithError("no private HOME");
     return false;
   }
+  // The heap laid out as the program's main() lays it out.
+  RFrameHeap::KeepPad();
+  RFrameHeap::ReturnLargeBlocks();
+  RFrameHeap::ShareOneHeap();
   char name[] = "tarlen";
   char* argv[] = {name, nullptr};
   if (Main_Start(1, argv) != -1) {

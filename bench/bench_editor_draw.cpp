@@ -47,8 +47,13 @@ const RRectF kScreen{0, 0, float(kHeight), float(kWidth)};
 
 struct Scene {
   Scene() {
-    // As the program does at start-up (set TARLEN_NO_HEAP_PAD to compare).
-    if (!getenv("TARLEN_NO_HEAP_PAD")) RFrameHeap::KeepPad();
+    // The heap as the program lays it out at start-up (set
+    // TARLEN_NO_HEAP_PAD to compare without).
+    if (!getenv("TARLEN_NO_HEAP_PAD")) {
+      RFrameHeap::KeepPad();
+      RFrameHeap::ReturnLargeBlocks();
+      RFrameHeap::ShareOneHeap();
+    }
     window = BenchGlWindow::Open(kWidth, kHeight, "Tarlen editor bench",
                                  {u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"});
     if (!window) return;

@@ -7,6 +7,12 @@
 //   titles change and are recorded; under 150 ms on 10,000 nodes. The
 //   step undone before is dropped by the Done; its records are freed off
 //   the edit's thread.
+// Text layout made cheaper per title (render/RTextLayout*, see
+// bench_text_controls.cpp): "Apply to Subnodes" on 10,000 nodes, one pass
+// counted by callgrind (--toggle-collect on the panel's OpenFor and
+// OnCommand), 933 -> 683 million instructions, its titles' relayout 723 ->
+// 472 million; CPU medians of five interleaved runs at load 40 to 48:
+// 196 -> 186 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -5,14 +5,22 @@
 // renderer that includes the textures). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
 // time from the launch, process start included (scripts/bench-peer.sh).
-// Needs a display; see BenchProgram.h.
+// Needs a display; see BenchProgram.h. Also, without a display, the
+// decoding of every image the home screen's start-up groups hold, on the
+// decoder's threads as the loading frames use them (the throughput of the
+// worker threads under the program's heap settings).
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchProgram.h"
+#include "foundation/RFile.h"
+#include "render/RFrameHeap.h"
+#include "render/RGroupDecoder.h"
 
 namespace {
 
@@ -65,5 +73,52 @@ void BM_StartToHomeScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartToHomeScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The asset names of the images in the groups the home screen loads at
+// start, group by group.
+std::vector<std::vector<std::u16string>> StartUpGroupImages() {
+  std::vector<std::u16string> groups = RApp::GetStartUpGroups();
+  const auto& later = RApp::GetGroupsLoadedOnFirstDraw();
+  for (const std::u16string& group : RApp::GetQueuedStartUpGroups()) {
+    if (std::find(later.begin(), later.end(), group) == later.end()) groups.push_back(group);
+  }
+  std::vector<std::u16string> files;
+  RFile::GetAssetFileList(files);
+  std::vector<std::vector<std::u16string>> images;
+  for (const std::u16string& group : groups) {
+    std::vector<std::u16string>& names = images.emplace_back();
+    for (const std::u16string& file : files) {
+      if (file.size() > group.size() + 1 && file.compare(0, group.size(), group) == 0 &&
+          file[group.size()] == u'/' && file.find(u'/', group.size() + 1) == std::u16string::npos &&
+          file.size() > 4 && file.compare(file.size() - 4, 4, u".png") == 0) {
+        names.push_back(file);
+      }
+    }
+  }
+  return images;
+}
+
+void BM_DecodeStartUpGroups(benchmark::State& state) {
+  RFrameHeap::KeepPad();
+  RFrameHeap::ReturnLargeBlocks();
+  RFrameHeap::ShareOneHeap();
+  const std::vector<std::vector<std::u16string>> groups = StartUpGroupImages();
+  double images = 0;
+  double bytes = 0;
+  for (auto _ : state) {
+    images = bytes = 0;
+    for (const std::vector<std::u16string>& names : groups) {
+      for (RDecodedImage& image : RGroupDecoder::DecodeAll(names)) {
+        images += image.pixels ? 1 : 0;
+        bytes += 4.0 * image.width * image.height;
+        free(image.pixels);
+      }
+    }
+  }
+  state.counters["images"] = images;
+  state.counters["rgba_mib"] = bytes / 1048576.0;
+  state.counters["rss_mib"] = ResidentMiB();
+}
+BENCHMARK(BM_DecodeStartUpGroups)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

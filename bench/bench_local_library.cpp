@@ -11,6 +11,8 @@
 //   meanwhile (wall time, and the main thread's processor time of the
 //   longest in processor time: on a loaded machine a frame mostly waits)
 //   and the most picture-load jobs alive at once (goals < 5000 ms, < 50 ms);
+//   the phases of the main loop (RFramePhases) of the longest frame in wall
+//   and in processor time and of all frames summed go to stderr;
 // - rename_ms, rename_cpu_ms, rename_reads: a rebuild after one map was
 //   renamed and its frame (wall and main-thread processor time), and the
 //   details tasks it started (goals < 200 ms, 0 beyond the renamed map);
@@ -38,6 +40,7 @@
 #include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "foundation/RFramePhases.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsPool.h"
@@ -72,14 +75,41 @@ double ThreadCpuMs() {
 // machine the frame's wall time is mostly waiting for a processor.
 double g_lastFrameCpuMs = 0;
 
+// One frame's phases (or a run's, summed). startMs is the steady clock's
+// (CLOCK_MONOTONIC), so that a profile taken with `perf record -k
+// CLOCK_MONOTONIC` can be cut to that frame with `perf script --time`.
+struct FramePhases {
+  double startMs = 0;
+  double wallMs = 0;
+  double cpuMs = 0;
+  RFramePhases::Slot slots[RFramePhases::kPhaseCount];
+};
+FramePhases g_lastPhases;
+bool g_recordPhases = false;
+
 // One frame without the loop's wait for the next: the frame's own cost.
 double FrameMs() {
+  if (g_recordPhases) RFramePhases::Clear();
   const double start = NowMs();
   const double cpu = ThreadCpuMs();
-  if (Main_OnTick()) glfwSwapBuffers(GetMainWindow());
-  glfwPollEvents();
+  if (Main_OnTick()) {
+    RFramePhases::Scope phase(RFramePhases::kSwap);
+    glfwSwapBuffers(GetMainWindow());
+  }
+  {
+    RFramePhases::Scope phase(RFramePhases::kPollEvents);
+    glfwPollEvents();
+  }
   g_lastFrameCpuMs = ThreadCpuMs() - cpu;
-  return NowMs() - start;
+  const double wall = NowMs() - start;
+  if (g_recordPhases) {
+    g_lastPhases.startMs = start;
+    g_lastPhases.wallMs = wall;
+    g_lastPhases.cpuMs = g_lastFrameCpuMs;
+    for (int i = 0; i < RFramePhases::kPhaseCount; ++i)
+      g_lastPhases.slots[i] = RFramePhases::Get(static_cast<RFramePhases::Phase>(i));
+  }
+  return wall;
 }
 
 // Maps of 3 to 120 nodes (15 to 280 kB): 2,000 of them fill about 200 MB.
@@ -96,20 +126,61 @@ const RGUILocalFileList* g_list = nullptr;
 
 double g_maxFrameCpuMs = 0;
 
+FramePhases g_total;  // every frame of the run summed
+FramePhases g_longestWall;
+FramePhases g_longestCpu;
+int g_frameIndex = 0;
+int g_longestWallIndex = 0;
+int g_longestCpuIndex = 0;
+
+void CountFrame(double& maxFrameMs) {
+  const double wall = FrameMs();
+  ++g_frameIndex;
+  g_total.wallMs += wall;
+  g_total.cpuMs += g_lastFrameCpuMs;
+  for (int i = 0; i < RFramePhases::kPhaseCount; ++i) {
+    g_total.slots[i].wallMs += g_lastPhases.slots[i].wallMs;
+    g_total.slots[i].cpuMs += g_lastPhases.slots[i].cpuMs;
+    g_total.slots[i].count += g_lastPhases.slots[i].count;
+  }
+  if (wall > maxFrameMs) {
+    maxFrameMs = wall;
+    g_longestWall = g_lastPhases;
+    g_longestWallIndex = g_frameIndex;
+  }
+  if (g_lastFrameCpuMs > g_maxFrameCpuMs) {
+    g_maxFrameCpuMs = g_lastFrameCpuMs;
+    g_longestCpu = g_lastPhases;
+    g_longestCpuIndex = g_frameIndex;
+  }
+}
+
+void PrintPhases(const char* what, int index, const FramePhases& frame) {
+  fprintf(stderr, "%s: frame %d at %.3f s, %.1f ms wall, %.1f ms cpu\n", what, index,
+          frame.startMs / 1000.0, frame.wallMs, frame.cpuMs);
+  for (int i = 0; i < RFramePhases::kPhaseCount; ++i) {
+    const RFramePhases::Slot& slot = frame.slots[i];
+    if (slot.count == 0) continue;
+    fprintf(stderr, "  %-16s %8.2f wall %8.2f cpu  x%d\n",
+            RFramePhases::Name(static_cast<RFramePhases::Phase>(i)), slot.wallMs, slot.cpuMs,
+            slot.count);
+  }
+}
+
 bool RunUntilDetailsDone(double& maxFrameMs, size_t* peakJobs = nullptr) {
   maxFrameMs = 0;
   g_maxFrameCpuMs = 0;
+  g_frameIndex = 0;
+  g_total = FramePhases{};
   const double limit = NowMs() + 300000;
   do {
-    maxFrameMs = std::max(maxFrameMs, FrameMs());
-    g_maxFrameCpuMs = std::max(g_maxFrameCpuMs, g_lastFrameCpuMs);
+    CountFrame(maxFrameMs);
     if (peakJobs) *peakJobs = std::max(*peakJobs, RJobRunner::GetJobCount());
     if (NowMs() > limit) return false;
   } while (RMapDetailsPool::GetInstance().GetPendingCount() > 0 || RJobRunner::GetJobCount() > 0 ||
            (g_list != nullptr && g_list->GetDetailsWaiting() > 0));
   // The last results are applied by the next frame.
-  maxFrameMs = std::max(maxFrameMs, FrameMs());
-  g_maxFrameCpuMs = std::max(g_maxFrameCpuMs, g_lastFrameCpuMs);
+  CountFrame(maxFrameMs);
   return true;
 }
 
@@ -166,7 +237,15 @@ void RunPhases(benchmark::State& state, List* list, const std::string& data) {
     const double detailsStart = NowMs();
     list->LoadListSettings();
     size_t peakJobs = 0;
-    if (!RunUntilDetailsDone(maxFrame, &peakJobs)) {
+    g_recordPhases = true;
+    RFramePhases::Enable(true);
+    const bool done = RunUntilDetailsDone(maxFrame, &peakJobs);
+    RFramePhases::Enable(false);
+    g_recordPhases = false;
+    PrintPhases("details: longest frame (wall)", g_longestWallIndex, g_longestWall);
+    PrintPhases("details: longest frame (cpu)", g_longestCpuIndex, g_longestCpu);
+    PrintPhases("details: all frames summed", g_frameIndex, g_total);
+    if (!done) {
       state.SkipWithError("the details never finished");
       return;
     }

@@ -18,6 +18,18 @@
 // each sub-node, so lines are long and cross the whole map.
 // Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
+//
+// Heap per node of the 50,000-node map (goal 5 KB all told), before ->
+// after titles inside their node stopped holding a shadow they never draw,
+// control flags became bits and a child list came to keep a lone child in
+// itself (Release; counts, the same in every run):
+//   total through layout and one fitted frame   8575 -> 7743 B
+//   built / layout / the frame's vertices       6199 / 2326 / 187 ->
+//                                               5365 / 2326 / 187 B
+//   the shadow a title's item no longer holds: 272 (of the 832);
+//   alone: node 1568 -> 1520, content item 656 -> 608, title box with its
+//   text 1995 -> 1739, line 528 -> 480, label panel 2256 -> 1920 (no line
+//   of the map makes one)
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -425,6 +437,11 @@ void BM_MemoryByComponent(benchmark::State& st) {
       const size_t h1 = BenchMaps::HeapInUse();
       LayOut(*map);
       const size_t h2 = BenchMaps::HeapInUse();
+      // A line makes its label panel when first given a label: the map's
+      // lines carry none, so the label figure is not part of the total.
+      double labels = 0;
+      ForEachLine(*map, [&](RGUIVevoMapConnection* c) { labels += c->HasLabel() ? 1 : 0; });
+      st.counters["lines_with_label_panel"] = labels;
       ForEachLine(*map, [](RGUIVevoMapConnection* c) {
         c->pathState.reset();
         for (auto& sprite : c->sprites) sprite.reset();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -83,6 +84,14 @@ using BenchMaps::DrainDeletions;
 using BenchMaps::SetUpOnce;
 using Clock = std::chrono::steady_clock;
 
+// This thread's CPU time in seconds: on a shared machine it moves less
+// with the load than the wall clock does.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 const std::u16string kBody =
     u"Notes from the planning meeting: budget approved, the launch moves to the "
     u"second week, design review on Thursday.";
@@ -133,10 +142,13 @@ void BM_WriteContent(benchmark::State& state) {
   RGUIVevoMapEditor* editor = ContentMap(count).editor;
   const std::u16string path = ContentPath(count);
   double total = 0;
+  double cpu = 0;
   gCounting.store(false);
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     const bool written = WriteMapContent(editor, path, nullptr);
+    cpu += ThreadCpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!written) {
       state.SkipWithError("WriteMapContent failed");
@@ -151,6 +163,7 @@ void BM_WriteContent(benchmark::State& state) {
   WriteMapContent(editor, path, nullptr);
   const int64_t above = gPeak.load() - before;
   state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
@@ -166,13 +179,16 @@ void BM_ReadContent(benchmark::State& state) {
   }
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
   double total = 0;
+  double cpu = 0;
   gCounting.store(false);
   for (auto _ : state) {
     editor->RemoveAllNodes();
     DrainDeletions();
     editor->SetLoading(true);
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     const bool read = ReadMapContent(editor, path, nullptr, false);
+    cpu += ThreadCpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!read || static_cast<int>(editor->uNodeCount) != count) {
       state.SkipWithError("ReadMapContent failed");
@@ -201,6 +217,7 @@ void BM_ReadContent(benchmark::State& state) {
   delete editor;
   DrainDeletions();
   state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
 }

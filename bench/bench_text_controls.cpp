@@ -118,11 +118,43 @@
 //   50,000 title boxes built, laid out  594 -> 540 ms    (goal 250)
 //   one title set and laid out          86,300 -> 68,100 instructions
 //   enter and leave edit mode           8.4 -> 7.1 us
+//
+// After the flags of controls, panels and boxes became one bit each, a
+// child list came to keep a lone child in itself (its blocks are made for a
+// second child; a box's editor has one, its content none), the panel's
+// saved clip became local to its draw and its cull answer moved beside its
+// drawn list, and the content lost an unused creation time (Release,
+// 50,000 objects; heap figures are counts, the same in every run):
+//   records: RGUIControl 312 -> 264 B, RGUIPanel 760 -> 656 B,
+//            editor 936 -> 824 B, content 704 -> 640 B, RGUIButton 584 -> 536 B
+//   title box, empty                    1872 -> 1616 B   (goal 600)
+//   title box laid out, never edited    3130 -> 2875 B   (goal 1500)
+//   single-line box with a title        2518 -> 2262 B
+//   button never shown (node button)     676 ->  628 B
+//   node button laid out and drawn      1008 ->  960 B
+//   captioned button, drawn             2446 -> 2398 B
+//
+// After faces answered glyph, index and kerning lookups from their tables
+// inline under the held lock (kerning pairs in an open-addressed table),
+// lines were placed from their scratch before being stored (no decode and
+// re-encode of the pens), breaking read the face and height once per
+// stretch of a run, and unshaped runs stored their indices directly.
+// BM_TitleLayoutHash (set and lay out 50,000 titles into built boxes; the
+// hash of every layout unchanged, fc65218074bda067). Release; instructions
+// by callgrind (--toggle-collect='*SetUpTitles*'), CPU medians of five
+// runs interleaved with the code before at load 40 to 50 on 8 cores:
+//   one title set and laid out          69,200 -> 40,600 instructions
+//                                       8.3 -> 6.4 us (CPU)
+//   50,000 title boxes built, laid out  525 -> 430 ms (CPU)
+// Of the 40,600 instructions, shaping the Arabic titles (one in ten) by
+// the shaping library takes 5,300; breaking lines 11,600, storing them
+// 6,900, itemising 4,800, the fallback scan of a new text 3,200.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -256,6 +288,123 @@ void BM_TitleBoxesBuildAndLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TitleBoxesBuildAndLayout)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Everything the title boxes' layouts hold after building and laying out
+// the 50,000 titles, hashed: runs (range, family, direction, glyph
+// entries), lines (place, size, tallest face, how broken), placements
+// (cluster, pen, glyph, face, colour) and decorations, floats to the bit.
+// The label must not change when the layout code is made faster.
+class LayoutHash {
+ public:
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      m_hash ^= (v >> (8 * i)) & 0xff;
+      m_hash *= 1099511628211ull;
+    }
+  }
+  void AddFloat(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    Add(bits);
+  }
+  void AddColour(const RColorRGBA& c) {
+    Add((uint64_t{c.r} << 24) | (uint64_t{c.g} << 16) | (uint64_t{c.b} << 8) | c.a);
+  }
+  void AddText(const std::u16string& text) {
+    Add(text.size());
+    for (char16_t c : text) Add(c);
+  }
+  // A face by what it is, not where it lies.
+  void AddFace(const RFont::RFontTTF* face) {
+    if (face == nullptr) return Add(0);
+    AddText(face->GetPath());
+    AddFloat(face->GetBoldStrength());
+    AddFloat(face->GetItalicShear());
+  }
+  void AddLayout(const RTextLayoutBase& layout) {
+    AddFloat(layout.GetWidth());
+    AddFloat(layout.GetHeight());
+    for (const auto& [key, run] : layout.mpRuns) {
+      Add(run.first);
+      Add(run.last);
+      if (run.family != nullptr) AddText(run.family->GetName());
+      Add(run.rightToLeft);
+      for (const RTextRunGlyph& g : run.glyphs) {
+        Add(g.glyph);
+        Add(static_cast<uint32_t>(g.first));
+        Add(static_cast<uint32_t>(g.last));
+      }
+    }
+    for (const auto& [key, line] : layout.mpLines) {
+      Add(key);
+      for (float v : {line.x, line.y, line.width, line.height}) AddFloat(v);
+      AddFace(line.tallestFace);
+      Add(line.direction);
+      Add(line.bStartsInRtlRun);
+      Add(line.bEndsWithBreak);
+      for (size_t k = 0; k < line.placements.size(); ++k) {
+        const RTextGlyphPlacement p = line.placements[k];
+        Add(static_cast<uint32_t>(p.first));
+        Add(static_cast<uint32_t>(line.LastOf(k)));
+        AddFloat(p.penX);
+        AddColour(line.ColourAt(k));
+        Add(p.glyphIndex);
+        AddFace(line.FaceOf(p));
+        Add(p.IsRightToLeft());
+      }
+      for (const auto* list : {&line.Underlines(), &line.StrikeOuts(), &line.Selections()}) {
+        Add(list->size());
+        for (const RTextDecoration& d : *list) {
+          for (float v : {d.x0, d.y0, d.x1, d.y1, d.thickness}) AddFloat(v);
+          AddColour(d.colour);
+        }
+      }
+    }
+  }
+  uint64_t Value() const { return m_hash; }
+
+ private:
+  uint64_t m_hash = 14695981039346656037ull;
+};
+
+// Sets and lays out the titles of boxes built before: what a map's open
+// costs in text. Kept out of line so that an instruction count can be
+// limited to it (valgrind --tool=callgrind --toggle-collect='*SetUpTitles*').
+__attribute__((noinline)) void SetUpTitles(std::vector<std::unique_ptr<RGUIEditTextMultiline>>& boxes,
+                                           const std::vector<std::u16string>& titles) {
+  for (size_t i = 0; i < boxes.size(); ++i) SetUpTitle(*boxes[i], titles[i]);
+}
+
+void BM_TitleLayoutHash(benchmark::State& state) {
+  const auto& titles = Titles();
+  uint64_t hash = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The glyphs' first use (their pages) is left out of the figure.
+    {
+      RGUIEditTextMultiline warm(true);
+      for (size_t i = 0; i < 2000; ++i) SetUpTitle(warm, titles[i]);
+    }
+    std::vector<std::unique_ptr<RGUIEditTextMultiline>> boxes;
+    boxes.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) boxes.push_back(std::make_unique<RGUIEditTextMultiline>(true));
+    state.ResumeTiming();
+    SetUpTitles(boxes, titles);
+    state.PauseTiming();
+    LayoutHash h;
+    for (const auto& box : boxes) h.AddLayout(*box->GetContent()->GetTextLayout());
+    hash = h.Value();
+    boxes.clear();
+    state.ResumeTiming();
+  }
+  char label[32];
+  std::snprintf(label, sizeof label, "hash %016llx", static_cast<unsigned long long>(hash));
+  state.SetLabel(label);
+  state.counters["seconds_per_title"] = benchmark::Counter(
+      static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate |
+                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TitleLayoutHash)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Entering and leaving edit mode on one laid-out title box.
 void BM_TitleBoxEnterLeaveEdit(benchmark::State& state) {

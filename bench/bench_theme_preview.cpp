@@ -7,6 +7,12 @@
 // Goal: under 250 ms at 10,000 nodes, growing linearly with the map.
 // Reports time per node and the heap the list's snapshot of the map takes
 // per node. Runs with its own HOME for the palette list.
+// Text layout made cheaper per title (render/RTextLayout*, see
+// bench_text_controls.cpp), 10,000 nodes, the four picks and five frames
+// counted by callgrind (--toggle-collect on OnThemeCommand and the editor's
+// OnFrame): 6,558 -> 5,225 million instructions, the titles' relayout 3,808
+// -> 2,475 million; CPU medians of five interleaved runs at load 40 to 42:
+// 435 -> 343 ms a pick.
 #include <benchmark/benchmark.h>
 
 #include <map>

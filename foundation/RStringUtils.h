@@ -237,6 +237,9 @@ class RStringUtils {
   // written as it is), made once for escaping many texts.
   struct XMLEscapeSet {
     const char16_t* forms[128];
+    // Written as it is, with no look at its neighbours (no form, and not a
+    // unit that may end a marker).
+    bool plain[128];
   };
   static void MakeXMLEscapeSet(const std::u16string& escapeList, bool escapeLineBreaks,
                                XMLEscapeSet& set);

@@ -228,7 +228,47 @@ uint32_t RStringUtils::ToUInt(const std::u16string& text) { return ToUIntA(ToUTF
 
 uint64_t RStringUtils::ToUInt64(const std::u16string& text) { return ToUInt64A(ToUTF8(text)); }
 
+namespace {
+
+// The plain decimals that stored files are made of ("12", "-0.5", "2,5"):
+// at most 15 digits make an exact integer, and a power of ten up to 22 is
+// exact too, so one division rounds once, to the value strtod gives. False
+// for anything else, which goes the general way.
+template <typename Char>
+bool ReadPlainDecimal(const Char* text, size_t size, double& out) {
+  constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0;
+  const bool negative = size > 0 && text[0] == '-';
+  if (size > 0 && (text[0] == '-' || text[0] == '+')) i = 1;
+  uint64_t mantissa = 0;
+  size_t digits = 0;
+  size_t fraction = 0;
+  bool separator = false;
+  const size_t first = i;
+  for (; i < size; ++i) {
+    const Char c = text[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (separator) ++fraction;
+    } else if ((c == '.' || c == ',') && !separator && i > first) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  // A digit on both sides of a separator; no more than 15 in all.
+  if (digits == 0 || digits > 15 || (separator && fraction == 0)) return false;
+  const double value = static_cast<double>(mantissa) / kPowers[fraction];
+  out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
 double RStringUtils::ToDouble(std::string_view text) {
+  if (double plain = 0; ReadPlainDecimal(text.data(), text.size(), plain)) return plain;
   std::string copy(text);
   for (char& c : copy)
     if (c == ',') c = '.';
@@ -243,7 +283,10 @@ double RStringUtils::ToDouble(std::string_view text) {
   return end == begin || !std::isfinite(value) ? 0.0 : value;
 }
 
-double RStringUtils::ToDoubleW(const std::u16string& text) { return ToDouble(ToUTF8(text)); }
+double RStringUtils::ToDoubleW(const std::u16string& text) {
+  if (double plain = 0; ReadPlainDecimal(text.data(), text.size(), plain)) return plain;
+  return ToDouble(ToUTF8(text));
+}
 
 float RStringUtils::ToFloat(const std::u16string& text) { return NarrowToFloat(ToDoubleW(text)); }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string_view>
 
 #include "foundation/RStringUtils.h"
@@ -42,14 +43,9 @@ const char16_t* ControlReference(char16_t c) {
   return c < 32 ? kForms[c] : nullptr;
 }
 
-// Appends to a wide text, or its UTF-8 to a narrow one. Runs never split a
-// surrogate pair: pairs are never escaped.
+// Runs never split a surrogate pair: pairs are never escaped.
 void AppendRun(std::u16string_view run, std::u16string& out) { out.append(run); }
-void AppendRun(std::u16string_view run, std::string& out) { RStringUtils::AppendUTF8(run, out); }
 void AppendForm(const char16_t* form, std::u16string& out) { out.append(form); }
-void AppendForm(const char16_t* form, std::string& out) {
-  for (; *form != 0; ++form) out += static_cast<char>(*form);
-}
 
 // "&#n;" for a unit that XML cannot hold raw.
 void AppendNumericReference(char16_t c, std::u16string& out) {
@@ -60,11 +56,6 @@ void AppendNumericReference(char16_t c, std::u16string& out) {
   out += u"&#";
   while (n > 0) out += digits[--n];
   out += u';';
-}
-void AppendNumericReference(char16_t c, std::string& out) {
-  std::u16string wide;
-  AppendNumericReference(c, wide);
-  AppendForm(wide.c_str(), out);
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -84,8 +75,8 @@ bool FormsCharacterDataMarker(std::u16string_view text, size_t i,
          set.forms[u'>'] != nullptr;
 }
 
-template <typename Out>
-bool EscapeInto(std::u16string_view text, const RStringUtils::XMLEscapeSet& set, Out& out) {
+bool EscapeInto(std::u16string_view text, const RStringUtils::XMLEscapeSet& set,
+                std::u16string& out) {
   bool changed = false;
   size_t run = 0;  // start of the characters not yet appended
   const size_t n = text.size();
@@ -186,6 +177,80 @@ bool AppendEntity(std::u16string_view body, std::u16string& out) {
   return false;
 }
 
+// The same escaping, encoding to UTF-8 in the same pass: each unit is
+// looked at once, and the output is grown a block at a time (a unit never
+// gives more than eight bytes) instead of by each run's append.
+bool EscapeIntoUTF8(std::u16string_view text, const RStringUtils::XMLEscapeSet& set,
+                    std::string& out) {
+  bool changed = false;
+  constexpr size_t kMostPerUnit = 8;
+  const size_t n = text.size();
+  size_t used = out.size();
+  out.resize(used + n + kMostPerUnit);
+  char* to = out.data() + used;
+  char* end = out.data() + out.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<size_t>(end - to) < kMostPerUnit) {
+      used = static_cast<size_t>(to - out.data());
+      out.resize(out.size() + std::max(n - i + kMostPerUnit, out.size() - used));
+      to = out.data() + used;
+      end = out.data() + out.size();
+    }
+    const char16_t c = text[i];
+    if (c < 0x80 && set.plain[c]) {
+      *to++ = static_cast<char>(c);
+      continue;
+    }
+    const char16_t* form = nullptr;
+    if (c < 0x80) {
+      form = set.forms[c];
+      if (form == nullptr) {
+        if ((c != u'!' && c != u']') || !FormsCharacterDataMarker(text, i, set)) {
+          *to++ = static_cast<char>(c);
+          continue;
+        }
+        form = c == u'!' ? u"&#33;" : u"&#93;";
+      }
+      for (; *form != 0; ++form) *to++ = static_cast<char>(*form);
+      changed = true;
+      continue;
+    }
+    if (c < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (c >> 6));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (IsHigh(c) && i + 1 < n && IsLow(text[i + 1])) {
+        const uint32_t code = 0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) +
+                              (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+        *to++ = static_cast<char>(0xF0 | (code >> 18));
+        *to++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
+        ++i;
+        continue;
+      }
+    } else if (c < 0xFFFE) {
+      *to++ = static_cast<char>(0xE0 | (c >> 12));
+      *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *to++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    // Unpaired surrogates and U+FFFE, U+FFFF: "&#n;", at most five digits.
+    char digits[5];
+    int count = 0;
+    for (uint32_t v = c; v != 0; v /= 10) digits[count++] = static_cast<char>('0' + v % 10);
+    *to++ = '&';
+    *to++ = '#';
+    while (count > 0) *to++ = digits[--count];
+    *to++ = ';';
+    changed = true;
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+  return changed;
+}
+
 }  // namespace
 
 void RStringUtils::MakeXMLEscapeSet(const std::u16string& escapeList, bool escapeLineBreaks,
@@ -198,6 +263,7 @@ void RStringUtils::MakeXMLEscapeSet(const std::u16string& escapeList, bool escap
       form = ListedEscapeOf(c);
     }
     set.forms[c] = form != nullptr ? form : ControlReference(c);
+    set.plain[c] = set.forms[c] == nullptr && c != u'!' && c != u']';
   }
 }
 
@@ -208,7 +274,7 @@ bool RStringUtils::XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet&
 
 bool RStringUtils::XMLEscapeAppend(std::u16string_view text, const XMLEscapeSet& set,
                                    std::string& utf8) {
-  return EscapeInto(text, set, utf8);
+  return EscapeIntoUTF8(text, set, utf8);
 }
 
 bool RStringUtils::XMLEscape(std::u16string& text, const std::u16string& escapeList,

@@ -13,13 +13,23 @@ bool RXMLFileSink::Open(const std::u16string& path) {
   // file; the old file stays until the new one is complete.
   Platform::FileInfo info;
   if (Platform::GetFileInfo(target, info) && (info.isFolder || info.readOnly)) return false;
+  m_unsynced = 0;
   m_ok = m_file.Open(target);
   if (m_ok) m_buffer.reserve(kBlock);
   return m_ok;
 }
 
 bool RXMLFileSink::Flush() {
-  if (m_ok && !m_buffer.empty()) m_ok = m_file.Write(m_buffer.data(), m_buffer.size());
+  if (m_ok && !m_buffer.empty()) {
+    m_ok = m_file.Write(m_buffer.data(), m_buffer.size());
+    // The disk writes while the rest is made; the commit's flush waits for
+    // the tail only.
+    m_unsynced += m_buffer.size();
+    if (m_ok && m_unsynced >= kWriteBackBytes) {
+      m_file.StartWriteBack();
+      m_unsynced = 0;
+    }
+  }
   m_buffer.clear();
   return m_ok;
 }

@@ -3,8 +3,11 @@
 // a time, so that a large document is never held a second time in memory.
 // The text goes to a temporary file beside the target, which takes the
 // target's place only at Commit; a sink dropped before then (or failing)
-// leaves the old file as it was. The writer appends to Buffer() and calls
-// FlushIfFull after each element. Failures are false results and stick.
+// leaves the old file as it was. The disk is asked to start writing every
+// megabyte, so that Commit's flush (the file is durable before it replaces
+// the target) waits for the tail only. The writer appends to Buffer() and
+// calls FlushIfFull after each element. Failures are false results and
+// stick.
 #include <string>
 
 #include "platform/PlatformFiles.h"
@@ -32,7 +35,10 @@ class RXMLFileSink {
 
  private:
   static constexpr size_t kBlock = 256 * 1024;
+  static constexpr size_t kWriteBackBytes = 1024 * 1024;
   Platform::ReplacementFile m_file;
   std::string m_buffer;
+  // Written since the disk was last asked to start writing.
+  size_t m_unsynced = 0;
   bool m_ok = false;
 };

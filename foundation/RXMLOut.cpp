@@ -39,10 +39,6 @@ void RXMLOut::SetAttributePoint(std::u16string_view name, float x, float y) {
   SetAttribute(name, m_scratch);
 }
 
-void RXMLOut::SetSortedAttributes(std::vector<RXMLAttribute>&& attributes) {
-  for (const RXMLAttribute& attribute : attributes) SetAttribute(attribute.name, attribute.value);
-}
-
 void RXMLOut::SetAttributeRect(std::u16string_view name, float a, float b, float c, float d) {
   m_scratch.clear();
   const float values[4] = {a, b, c, d};

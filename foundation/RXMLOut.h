@@ -12,12 +12,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "foundation/RColorRGBA.h"
 
 class RXMLTag;
-struct RXMLAttribute;
 
 class RXMLOut {
  public:
@@ -44,10 +42,13 @@ class RXMLOut {
   virtual void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
   virtual void SetAttributePoint(std::u16string_view name, float x, float y);
   virtual void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d);
-  // All the attributes of an element that has none yet, already in name
-  // order, names unique: a tag takes them as one block. `attributes` may be
-  // left empty.
-  virtual void SetSortedAttributes(std::vector<RXMLAttribute>&& attributes);
+  // One attribute of many given in strict name order (a run map's): a
+  // writer of text writes them as they come, without sorting their names.
+  // An attribute out of that order, or among others set the usual way, is
+  // sorted with the rest.
+  virtual void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
+    SetAttribute(name, text);
+  }
 
   // A child element holding only a text.
   void AddValueChild(std::u16string_view name, std::u16string_view text) {

@@ -2,9 +2,61 @@
 // RXMLDocument's parsing and loading.
 #include "foundation/RXMLReader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 
+namespace {
+
+// Whether [p, end) holds an even number of `c`.
+bool EvenCount(const char16_t* p, const char16_t* end, char16_t c) {
+  bool odd = false;
+#if defined(__SSE2__)
+  // Only the parity counts: each lane flips at every match.
+  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  __m128i flips = _mm_setzero_si128();
+  for (; end - p >= 8; p += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    flips = _mm_xor_si128(flips, _mm_cmpeq_epi16(chunk, vc));
+  }
+  // Two mask bits a lane.
+  odd = (__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(flips))) / 2) % 2 != 0;
+#endif
+  for (; p < end; ++p) odd ^= *p == c;
+  return !odd;
+}
+
+// The first '=' in [p, end), or end; `low` tells whether a unit below 64
+// (where every unit a name refuses lies) stands before it. Names are short:
+// mostly one block of eight holds the whole name.
+const char16_t* FindEquals(const char16_t* p, const char16_t* end, bool& low) {
+  low = false;
+#if defined(__SSE2__)
+  const __m128i equals = _mm_set1_epi16(static_cast<short>(u'='));
+  const __m128i highest = _mm_set1_epi16(63);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 8; p += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, equals)));
+    // Unsigned: a unit at most 63 saturates to zero.
+    const auto below = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, highest), zero)));
+    if (hit != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(hit));
+      low = low || (below & ((1u << at) - 1)) != 0;
+      return p + at / 2;
+    }
+    low = low || below != 0;
+  }
+#endif
+  for (; p < end && *p != u'='; ++p) low = low || *p < 64;
+  return p;
+}
+
+}  // namespace
 
 bool RXMLReader::More() {
   if (m_source == nullptr) return false;
@@ -60,6 +112,18 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
   for (size_t j = i + 1; Ensure(j); j = End()) {
     const char16_t* const begin = m_text.data();
     const char16_t* const end = begin + m_text.size();
+    if (!quoted) {
+      // The token ends at the first '>' with an even number of quotes
+      // before it. Mostly that is the first '>' at all: one search and one
+      // count, instead of a search from quote to quote.
+      const char16_t* const from = begin + (j - m_base);
+      const char16_t* const close = RStringUtils::FindEither(from, end, u'>', u'>');
+      if (close != end && EvenCount(from, close, u'"')) {
+        token.end = m_base + static_cast<size_t>(close - begin);
+        m_pos = token.end + 1;
+        return true;
+      }
+    }
     for (const char16_t* p = begin + (j - m_base);; ++p) {
       p = quoted ? RStringUtils::FindEither(p, end, u'"', u'"') : RStringUtils::FindEither(p, end, u'"', u'>');
       if (p == end) break;
@@ -128,10 +192,13 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (p >= end) return true;
-    const char16_t* const equals = RStringUtils::FindEither(p, end, u'=', u'=');
+    // One pass finds the '=' and whether the name needs a second look:
+    // most names are letters only.
+    bool low = false;
+    const char16_t* const equals = FindEquals(p, end, low);
     if (equals >= end) return true;
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
-    if (IsXMLNameRefused(name)) return false;
+    if (low && IsXMLNameRefused(name)) return false;
     const char16_t* const open = equals + 1;
     if (open >= end || (*open != u'"' && *open != u'\'')) return false;
     const char16_t quote = *open;

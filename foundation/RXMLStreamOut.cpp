@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLElementWriter.h"
@@ -11,8 +13,42 @@
 
 namespace {
 
-// Layouts kept at most; a writer of a few element kinds needs a few dozen.
-constexpr size_t kMaxLayouts = 512;
+// The tree of attribute lists and the element names are dropped (between
+// two elements) once they grow past these; a writer of a few element kinds
+// needs a few hundred states.
+constexpr size_t kMaxStates = 1 << 14;
+constexpr size_t kMaxElements = 1 << 10;
+
+// Names are short: compared four units at a time, inline.
+inline bool Same(const std::u16string& a, std::u16string_view b) {
+  const size_t n = b.size();
+  if (a.size() != n) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  const auto chunk = [](const char16_t* at) {
+    uint64_t units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+  };
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  // The last four units overlap the chunks before them when the length
+  // is not a multiple of four: no unit-by-unit tail.
+  for (size_t i = 0; i + 4 < n; i += 4) {
+    if (chunk(x + i) != chunk(y + i)) return false;
+  }
+  return chunk(x + n - 4) == chunk(y + n - 4);
+}
+
+uint64_t HashOf(std::u16string_view name, uint64_t seed) {
+  uint64_t hash = seed ^ 0xCBF29CE484222325ull;
+  for (const char16_t c : name) hash = (hash ^ c) * 0x100000001B3ull;
+  return hash;
+}
 
 // A name's first four units packed so that integers order as the names
 // do: most comparisons of a sort end there.
@@ -50,37 +86,79 @@ bool AppendName(std::u16string_view name, std::string& out) {
   return true;
 }
 
-// Appends a text escaped as RXMLElementWriter escapes it: ASCII with
-// nothing to escape is narrowed in one pass ('!' and ']' may start a
-// marker the escaping breaks up), anything else takes the general way.
-void AppendEscaped(std::u16string_view text, const RStringUtils::XMLEscapeSet& set,
-                   std::string& out) {
-  const size_t at = out.size();
-  out.resize(at + text.size());
-  char* to = out.data() + at;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0x80 || set.forms[c] != nullptr || c == u'!' || c == u']') {
-      out.resize(at);
-      RStringUtils::XMLEscapeAppend(text, set, out);
-      return;
-    }
-    to[i] = static_cast<char>(c);
-  }
+// The typed setters' texts (RXMLTag's formatters, written narrow), put at
+// `to`; each gives the end of what it put. They are ASCII that needs no
+// escaping but for the minus sign, which the escaping writes as a
+// reference; a text past `kIntegerRoom` or `kFloatRoom` never comes.
+constexpr size_t kIntegerRoom = 32;
+constexpr size_t kFloatRoom = RStringUtils::kDoubleTextMax + 8;
+constexpr std::string_view kMinus = "&#045;";
+
+char* PutMinus(char* to) {
+  std::memcpy(to, kMinus.data(), kMinus.size());
+  return to + kMinus.size();
 }
 
-// The typed setters' texts (RXMLTag's formatters, written narrow): ASCII
-// that needs no escaping.
 template <typename Integer>
-void AppendInteger(std::string& out, Integer value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+char* PutInteger(char* to, Integer value) {
+  if constexpr (std::is_signed_v<Integer>) {
+    if (value < 0) {
+      using Unsigned = std::make_unsigned_t<Integer>;
+      const auto magnitude = static_cast<Unsigned>(Unsigned(0) - static_cast<Unsigned>(value));
+      to = PutMinus(to);
+      return std::to_chars(to, to + kIntegerRoom, magnitude).ptr;
+    }
+  }
+  return std::to_chars(to, to + kIntegerRoom, value).ptr;
 }
 
-void AppendFloat(std::string& out, float value) {
-  char buffer[RStringUtils::kDoubleTextMax];
-  out.append(buffer, RStringUtils::DoubleToChars(value, buffer));
+char* PutFloat(char* to, float value) {
+  // Whole values, most of what is stored, as DoubleToChars writes them
+  // (-0 keeps its sign there: it takes the general way).
+  if (value > -16777216.0f && value < 16777216.0f) {
+    const auto whole = static_cast<int32_t>(value);
+    if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value)))
+      return PutInteger(to, whole);
+  }
+  char text[RStringUtils::kDoubleTextMax];
+  const size_t size = RStringUtils::DoubleToChars(value, text);
+  size_t from = 0;
+  if (size > 0 && text[0] == '-') {
+    to = PutMinus(to);
+    from = 1;
+  }
+  std::memcpy(to, text + from, size - from);
+  return to + size - from;
+}
+
+// "0" to "255", each with its length in the last byte.
+struct ByteTexts {
+  char texts[256][4];
+  ByteTexts() {
+    for (int v = 0; v < 256; ++v) {
+      char* end = std::to_chars(texts[v], texts[v] + 3, v).ptr;
+      texts[v][3] = static_cast<char>(end - texts[v]);
+    }
+  }
+};
+
+constexpr size_t kColorRoom = 16;
+
+char* PutColor(char* to, const RColorRGBA& color) {
+  static const ByteTexts kTexts;
+  for (const uint8_t channel : {color.r, color.g, color.b, color.a}) {
+    const char* text = kTexts.texts[channel];
+    std::memcpy(to, text, 4);
+    to += text[3];
+    *to++ = ',';
+  }
+  return to - 1;
+}
+
+// Copies `count` bytes a block at a time: both sides have room for a
+// block past `count`.
+inline void CopyShort(char* to, const char* from, size_t count) {
+  for (size_t k = 0; k < count; k += 16) std::memcpy(to + k, from + k, 16);
 }
 
 }  // namespace
@@ -94,99 +172,226 @@ RXMLStreamOut::RXMLStreamOut(std::string& out) : m_out(out) {
 
 RXMLStreamOut::~RXMLStreamOut() = default;
 
+void RXMLStreamOut::Bytes::Grow(size_t count) {
+  const size_t capacity = std::max(m_capacity * 2, m_size + count + kSlack + 256);
+  // Zeroed once, so that a copy's overrun never reads what was not written.
+  auto data = std::make_unique<char[]>(capacity);
+  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+void RXMLStreamOut::AddEscaped(Frame& frame, std::u16string_view text) {
+  m_escaped.clear();
+  RStringUtils::XMLEscapeAppend(text, m_attributeSet, m_escaped);
+  char* to = frame.values.Room(m_escaped.size());
+  std::memcpy(to, m_escaped.data(), m_escaped.size());
+  frame.values.SetEnd(to + m_escaped.size());
+}
+
+void RXMLStreamOut::Reset() {
+  m_elements.clear();
+  m_elementIndex.clear();
+  m_lastTop = kNone;
+  m_firstTop = kNone;
+  m_states.clear();
+  m_transitions.clear();
+  m_layouts.clear();
+}
+
+uint32_t RXMLStreamOut::NewState(std::u16string_view name, uint32_t from) {
+  const auto index = static_cast<uint32_t>(m_states.size());
+  State& state = m_states.emplace_back();
+  state.name.assign(name);
+  state.from = from;
+  return index;
+}
+
+uint32_t RXMLStreamOut::ElementOf(std::u16string_view name) {
+  // The previous sibling, or (the first child) the parent, holds the guess.
+  uint32_t previous = m_lastTop;
+  uint32_t parent = kNone;
+  if (m_depth > 0) {
+    previous = m_frames[m_depth - 1].lastChild;
+    parent = m_frames[m_depth - 1].element;
+  }
+  const auto holder = [&]() -> uint32_t& {
+    if (previous != kNone) return m_elements[previous].nextSibling;
+    return parent != kNone ? m_elements[parent].firstChild : m_firstTop;
+  };
+  uint32_t found = holder();
+  if (found == kNone || !Same(m_elements[found].name, name)) {
+    found = FindOrAddElement(name);
+    holder() = found;
+  }
+  (m_depth > 0 ? m_frames[m_depth - 1].lastChild : m_lastTop) = found;
+  return found;
+}
+
+uint32_t RXMLStreamOut::FindOrAddElement(std::u16string_view name) {
+  const uint64_t hash = HashOf(name, 0);
+  const auto [first, last] = m_elementIndex.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (Same(m_elements[it->second].name, name)) return it->second;
+  }
+  const auto index = static_cast<uint32_t>(m_elements.size());
+  Element& element = m_elements.emplace_back();
+  element.name.assign(name);
+  // "<!" and "<?" would be read as a comment or an instruction.
+  element.refused = !AppendName(name, element.written) ||
+                    (!name.empty() && (name[0] == u'!' || name[0] == u'?'));
+  element.root = NewState(u"", kNone);
+  m_elementIndex.emplace(hash, index);
+  return index;
+}
+
+uint32_t RXMLStreamOut::Step(uint32_t from, std::u16string_view name) {
+  const uint64_t hash = HashOf(name, from);
+  const auto [first, last] = m_transitions.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    const State& state = m_states[it->second];
+    if (state.from == from && Same(state.name, name)) return m_states[from].next = it->second;
+  }
+  const uint32_t made = NewState(name, from);
+  m_transitions.emplace(hash, made);
+  return m_states[from].next = made;
+}
+
 void RXMLStreamOut::Begin(std::u16string_view name) {
+  if (m_depth == 0 && (m_states.size() > kMaxStates || m_elements.size() > kMaxElements)) Reset();
+  if (m_depth > 0) Seal(m_frames[m_depth - 1]);
+  const uint32_t element = ElementOf(name);
+  if (m_elements[element].refused) m_failed = true;
   if (m_depth == m_frames.size()) m_frames.emplace_back();
   Frame& frame = m_frames[m_depth++];
-  frame.name.assign(name);
-  frame.names.clear();
-  frame.namesHash = 0;
-  frame.nameStarts.clear();
+  frame.element = element;
+  frame.lastChild = kNone;
+  frame.state = m_elements[element].root;
+  frame.ordered = false;
+  frame.orderedNames.clear();
+  frame.orderedEnds.clear();
   frame.valueStarts.assign(1, 0);
-  frame.values.clear();
-  frame.value.clear();
-  frame.children.clear();
-  // "<!" and "<?" would be read as a comment or an instruction; the rest
-  // of the name is looked at as it is written.
-  if (!name.empty() && (name[0] == u'!' || name[0] == u'?')) m_failed = true;
+  frame.values.Clear();
+  frame.text.clear();
+  frame.textWritten = false;
+  frame.textEndsLine = false;
+  frame.tagStart = m_out.size();
+  frame.headEnd = 0;
+  frame.sealed = false;
+  frame.stale = false;
 }
 
 void RXMLStreamOut::SetValue(std::u16string_view text) {
-  if (m_depth > 0) m_frames[m_depth - 1].value.assign(text);
+  if (m_depth == 0) return;
+  Frame& frame = m_frames[m_depth - 1];
+  frame.text.clear();
+  // Whitespace-only text is never written: it is taken for indentation.
+  frame.textWritten = !IsXMLWhitespace(text.data(), text.size());
+  frame.textEndsLine = !text.empty() && (text.back() == u'\r' || text.back() == u'\n');
+  if (frame.textWritten) RStringUtils::XMLEscapeAppend(text, m_textSet, frame.text);
+  if (frame.sealed) frame.stale = true;
 }
 
-RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
+void RXMLStreamOut::Unorder(Frame& frame) {
+  uint32_t start = 0;
+  for (const uint32_t end : frame.orderedEnds) {
+    frame.state =
+        Step(frame.state, std::u16string_view(frame.orderedNames).substr(start, end - start));
+    start = end;
+  }
+  frame.ordered = false;
+}
+
+inline RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
   if (m_depth == 0) return nullptr;
   Frame& frame = m_frames[m_depth - 1];
-  const auto length = static_cast<uint32_t>(name.size());
-  const size_t at = frame.names.size();
-  frame.names.resize(at + 2 + length);
-  char16_t* to = frame.names.data() + at;
-  to[0] = static_cast<char16_t>(length >> 16);
-  to[1] = static_cast<char16_t>(length & 0xFFFF);
-  if (length > 0) std::memcpy(to + 2, name.data(), length * sizeof(char16_t));
-  frame.nameStarts.push_back(static_cast<uint32_t>(at + 2));
-  uint64_t mix = length;
-  if (length > 0) mix ^= (static_cast<uint64_t>(name[0]) << 24) ^ (static_cast<uint64_t>(name.back()) << 44);
-  frame.namesHash = (frame.namesHash ^ mix) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+  if (frame.ordered) [[unlikely]] Unorder(frame);
+  // The name that came next last time, most often the same.
+  const uint32_t next = m_states[frame.state].next;
+  if (next != kNone && Same(m_states[next].name, name)) [[likely]] {
+    frame.state = next;
+  } else {
+    frame.state = Step(frame.state, name);
+  }
   return &frame;
 }
 
 void RXMLStreamOut::EndAttribute(Frame& frame) {
-  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.size()));
+  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.Size()));
+  if (frame.sealed) frame.stale = true;
 }
 
 void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view text) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendEscaped(text, m_attributeSet, frame->values);
+    AddEscaped(*frame, text);
     EndAttribute(*frame);
   }
 }
 
+void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
+  if (m_depth == 0) return;
+  Frame& frame = m_frames[m_depth - 1];
+  const bool first = frame.valueStarts.size() == 1;
+  if (first || frame.ordered) {
+    // The name given last.
+    const size_t count = frame.orderedEnds.size();
+    const uint32_t start = count >= 2 ? frame.orderedEnds[count - 2] : 0;
+    const std::u16string_view previous = std::u16string_view(frame.orderedNames).substr(start);
+    if (first || previous < name) {
+      frame.ordered = true;
+      frame.orderedNames.append(name);
+      frame.orderedEnds.push_back(static_cast<uint32_t>(frame.orderedNames.size()));
+      AddEscaped(frame, text);
+      EndAttribute(frame);
+      return;
+    }
+  }
+  // Out of order, or after attributes of the usual kind: sorted with them.
+  SetAttribute(name, text);
+}
+
 void RXMLStreamOut::SetAttributeBool(std::u16string_view name, bool value) {
   if (Frame* frame = StartAttribute(name)) {
-    frame->values += value ? '1' : '0';
+    char* to = frame->values.Room(1);
+    *to++ = value ? '1' : '0';
+    frame->values.SetEnd(to);
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeInt(std::u16string_view name, int value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendInteger(frame->values, value);
+    frame->values.SetEnd(PutInteger(frame->values.Room(kIntegerRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendInteger(frame->values, value);
+    frame->values.SetEnd(PutInteger(frame->values.Room(kIntegerRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeFloat(std::u16string_view name, float value) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendFloat(frame->values, value);
+    frame->values.SetEnd(PutFloat(frame->values.Room(kFloatRoom), value));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributeColor(std::u16string_view name, const RColorRGBA& color) {
   if (Frame* frame = StartAttribute(name)) {
-    std::string& values = frame->values;
-    AppendInteger(values, static_cast<unsigned>(color.r));
-    for (const uint8_t channel : {color.g, color.b, color.a}) {
-      values += ',';
-      AppendInteger(values, static_cast<unsigned>(channel));
-    }
+    frame->values.SetEnd(PutColor(frame->values.Room(kColorRoom), color));
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetAttributePoint(std::u16string_view name, float x, float y) {
   if (Frame* frame = StartAttribute(name)) {
-    AppendFloat(frame->values, x);
-    frame->values += ',';
-    AppendFloat(frame->values, y);
+    char* to = PutFloat(frame->values.Room(2 * kFloatRoom + 1), x);
+    *to++ = ',';
+    frame->values.SetEnd(PutFloat(to, y));
     EndAttribute(*frame);
   }
 }
@@ -195,114 +400,142 @@ void RXMLStreamOut::SetAttributeRect(std::u16string_view name, float a, float b,
                                      float d) {
   if (Frame* frame = StartAttribute(name)) {
     const float values[4] = {a, b, c, d};
+    char* to = frame->values.Room(4 * kFloatRoom + 3);
     for (int i = 0; i < 4; ++i) {
-      if (i > 0) frame->values += ',';
-      AppendFloat(frame->values, values[i]);
+      if (i > 0) *to++ = ',';
+      to = PutFloat(to, values[i]);
     }
+    frame->values.SetEnd(to);
     EndAttribute(*frame);
   }
 }
 
-const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(const Frame& frame) {
-  const auto [first, last] = m_layouts.equal_range(frame.namesHash);
-  for (auto it = first; it != last; ++it) {
-    const std::u16string& names = it->second.names;
-    if (names.size() == frame.names.size() &&
-        std::memcmp(names.data(), frame.names.data(), names.size() * sizeof(char16_t)) == 0)
-      return it->second;
-  }
-  if (m_layouts.size() >= kMaxLayouts) m_layouts.clear();
+const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(uint32_t state) {
+  if (m_states[state].layout != kNone) return m_layouts[m_states[state].layout];
+  // The names in the order they were set: the path from the root.
+  std::vector<std::u16string_view> names;
+  for (uint32_t at = state; m_states[at].from != kNone; at = m_states[at].from)
+    names.push_back(m_states[at].name);
+  std::reverse(names.begin(), names.end());
 
-  const std::u16string_view names = frame.names;
-  const auto nameOf = [&](uint32_t i) {
-    const uint32_t start = frame.nameStarts[i];
-    const uint32_t length = (static_cast<uint32_t>(names[start - 2]) << 16) | names[start - 1];
-    return names.substr(start, length);
-  };
   // In name order, of equal names the one set last, as a tag keeps them.
   struct Position {
     uint64_t prefix;
     uint32_t index;
   };
-  const auto count = static_cast<uint32_t>(frame.nameStarts.size());
+  const auto count = static_cast<uint32_t>(names.size());
   std::vector<Position> positions(count);
-  for (uint32_t i = 0; i < count; ++i) positions[i] = {PackedPrefix(nameOf(i)), i};
+  for (uint32_t i = 0; i < count; ++i) positions[i] = {PackedPrefix(names[i]), i};
   std::sort(positions.begin(), positions.end(), [&](const Position& a, const Position& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int order = nameOf(a.index).compare(nameOf(b.index));
+    const int order = names[a.index].compare(names[b.index]);
     return order != 0 ? order < 0 : a.index < b.index;
   });
   Layout layout;
-  layout.names = frame.names;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t index = positions[i].index;
-    if (i + 1 < count && positions[i + 1].prefix == positions[i].prefix &&
-        nameOf(positions[i + 1].index) == nameOf(index))
-      continue;
-    layout.order.push_back(index);
+    if (i + 1 < count && names[positions[i + 1].index] == names[index]) continue;
+    const auto start = static_cast<uint32_t>(layout.openings.size());
     layout.openings += ' ';
-    if (!AppendName(nameOf(index), layout.openings)) layout.refused = true;
+    if (!AppendName(names[index], layout.openings)) layout.refused = true;
     layout.openings += "=\"";
-    layout.openingEnds.push_back(static_cast<uint32_t>(layout.openings.size()));
+    layout.items.push_back({index, start, static_cast<uint32_t>(layout.openings.size()) - start});
   }
-  return m_layouts.emplace(frame.namesHash, std::move(layout))->second;
+  // A block past the end, for the copies to overrun.
+  layout.openings.append(Bytes::kSlack, '\0');
+  m_states[state].layout = static_cast<uint32_t>(m_layouts.size());
+  return m_layouts.emplace_back(std::move(layout));
 }
 
-void RXMLStreamOut::WriteStartTag(const Frame& frame, std::string& out) {
+void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::string& out) {
   out += '<';
-  if (!AppendName(frame.name, out)) m_failed = true;
-  const Layout& layout = LayoutOf(frame);
-  if (layout.refused) m_failed = true;
-  // Sized once (at most every value, each with its closing quote), filled
-  // by copies, cut to what was written.
-  const size_t at = out.size();
-  out.resize(at + layout.openings.size() + frame.values.size() + layout.order.size() + 1);
-  char* to = out.data() + at;
-  uint32_t opening = 0;
-  for (size_t i = 0; i < layout.order.size(); ++i) {
-    const uint32_t index = layout.order[i];
-    const uint32_t openingLength = layout.openingEnds[i] - opening;
-    std::memcpy(to, layout.openings.data() + opening, openingLength);
-    to += openingLength;
-    opening = layout.openingEnds[i];
-    const uint32_t valueLength = frame.valueStarts[index + 1] - frame.valueStarts[index];
-    std::memcpy(to, frame.values.data() + frame.valueStarts[index], valueLength);
-    to += valueLength;
-    *to++ = '"';
+  out += m_elements[frame.element].written;
+  if (frame.ordered) {
+    uint32_t start = 0;
+    for (size_t i = 0; i < frame.orderedEnds.size(); ++i) {
+      const uint32_t end = frame.orderedEnds[i];
+      out += ' ';
+      if (!AppendName(std::u16string_view(frame.orderedNames).substr(start, end - start), out))
+        m_failed = true;
+      out += "=\"";
+      out.append(frame.values.Data() + frame.valueStarts[i],
+                 frame.valueStarts[i + 1] - frame.valueStarts[i]);
+      out += '"';
+      start = end;
+    }
+  } else if (frame.valueStarts.size() > 1) {
+    const Layout& layout = LayoutOf(frame.state);
+    if (layout.refused) m_failed = true;
+    // Sized once (every value, each with its closing quote, and a block
+    // for the copies to overrun), filled by copies, cut to what was
+    // written.
+    const size_t at = out.size();
+    out.resize(at + layout.openings.size() + frame.values.Size() + layout.items.size() +
+               Bytes::kSlack);
+    char* to = out.data() + at;
+    const char* openings = layout.openings.data();
+    const char* values = frame.values.Data();
+    const uint32_t* starts = frame.valueStarts.data();
+    for (const Layout::Item& item : layout.items) {
+      CopyShort(to, openings + item.openingStart, item.openingLength);
+      to += item.openingLength;
+      const uint32_t valueLength = starts[item.index + 1] - starts[item.index];
+      CopyShort(to, values + starts[item.index], valueLength);
+      to += valueLength;
+      *to++ = '"';
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
   }
-  *to++ = '>';
-  out.resize(static_cast<size_t>(to - out.data()));
+  out += '>';
+  if (frame.textWritten) out += frame.text;
+  if (beforeChildren && !frame.textEndsLine) out += "\r\n";
+}
+
+void RXMLStreamOut::Seal(Frame& frame) {
+  if (frame.sealed) return;
+  // Nothing was written since the element began.
+  WriteHead(frame, true, m_out);
+  frame.headEnd = m_out.size();
+  frame.sealed = true;
 }
 
 void RXMLStreamOut::End() {
   if (m_depth == 0) return;
-  const Frame& frame = m_frames[m_depth - 1];
-  std::string& out = Outer();
-  WriteStartTag(frame, out);
-  // Whitespace-only text is never written: it is taken for indentation.
-  if (!IsXMLWhitespace(frame.value.data(), frame.value.size()))
-    AppendEscaped(frame.value, m_textSet, out);
-  if (!frame.children.empty()) {
-    if (!RXMLText::EndsWithLineBreak(frame.value)) out += "\r\n";
-    out += frame.children;
+  Frame& frame = m_frames[m_depth - 1];
+  if (!frame.sealed) {
+    WriteHead(frame, false, m_out);
+  } else if (m_out.size() == frame.headEnd) {
+    // Its children were all dropped: no line break before them.
+    m_out.resize(frame.tagStart);
+    WriteHead(frame, false, m_out);
+  } else if (frame.stale) {
+    std::string head;
+    WriteHead(frame, true, head);
+    m_out.replace(frame.tagStart, frame.headEnd - frame.tagStart, head);
   }
-  out += "</";
-  AppendName(frame.name, out);
-  out += ">\r\n";
+  m_out += "</";
+  m_out += m_elements[frame.element].written;
+  m_out += ">\r\n";
   --m_depth;
 }
 
 void RXMLStreamOut::AddTag(const RXMLTag& tag) {
-  std::string& out = Inner();
-  RXMLElementWriter<std::string> writer(out, nullptr, true, u"", 0);
+  if (m_depth > 0) Seal(m_frames[m_depth - 1]);
+  RXMLElementWriter<std::string> writer(m_out, nullptr, true, u"", 0);
   if (!writer.Element(tag)) m_failed = true;
 }
 
 size_t RXMLStreamOut::Mark() const {
-  return m_depth > 0 ? m_frames[m_depth - 1].children.size() : m_out.size();
+  if (m_depth == 0) return m_out.size();
+  const Frame& frame = m_frames[m_depth - 1];
+  return frame.sealed ? m_out.size() - frame.headEnd : 0;
 }
 
 void RXMLStreamOut::DropSince(size_t mark) {
-  std::string& out = Inner();
-  if (mark < out.size()) out.resize(mark);
+  if (m_depth == 0) {
+    if (mark < m_out.size()) m_out.resize(mark);
+    return;
+  }
+  const Frame& frame = m_frames[m_depth - 1];
+  if (frame.sealed && frame.headEnd + mark < m_out.size()) m_out.resize(frame.headEnd + mark);
 }

@@ -2,15 +2,19 @@
 // RXMLStreamOut: an RXMLOut that writes each element as UTF-8 text to the
 // end of a narrow text (RXMLStreamWriter's file buffer), in RXMLDocument's
 // form, without building tags. An element's attributes and text wait in a
-// frame of their own until it ends (attributes may follow its children);
-// its children's text waits in that frame too, so the element reaches the
-// output whole, and a dropped one (DropSince) never does. Values are kept
-// escaped and numbers formatted straight into UTF-8; the name order of a
-// list of attribute names is worked out once and kept for the next element
-// with the same list. Frames are kept for reuse. A name that the reader
-// could not read back makes Failed() true; what was written is then not to
-// be used. One thread at a time.
+// frame of their own until its first child begins (or it ends); its start
+// tag then goes to the output, and its children follow it there, so that
+// nothing is copied once per level. Attributes or a text set after the
+// first child rewrite the start tag in place at the end; a dropped child
+// (DropSince) is cut off the output. Values are kept escaped and numbers
+// formatted straight into UTF-8. Element names are narrowed once; the lists
+// of attribute names are followed as a tree of the lists seen before, each
+// name compared with the one that came next last time, so that an element
+// with a known list costs no copy of its names and no sort. One thread at
+// a time. A name that the reader could not read back makes Failed() true;
+// what was written is then not to be used.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +35,7 @@ class RXMLStreamOut : public RXMLOut {
   void End() override;
   void SetValue(std::u16string_view text) override;
   void SetAttribute(std::u16string_view name, std::u16string_view text) override;
+  void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) override;
   void AddTag(const RXMLTag& tag) override;
   size_t Mark() const override;
   void DropSince(size_t mark) override;
@@ -44,49 +49,128 @@ class RXMLStreamOut : public RXMLOut {
   void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d) override;
 
  private:
-  struct Frame {
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // An element name met before: as written, whether the reader refuses
+  // it, the state its attribute lists start from, and the elements that
+  // came first inside it and next after it last time (most often the same
+  // again).
+  struct Element {
     std::u16string name;
-    // Each attribute name, after one unit that holds its length: the key
-    // of the list's layout.
-    std::u16string names;
-    // A quick hash of the list (lengths and end units of the names): the
-    // layouts are found by it and told apart by `names`.
-    uint64_t namesHash = 0;
-    // Where each name starts in `names`, and each escaped value in `values`
-    // (one past the end: the next one's start).
-    std::vector<uint32_t> nameStarts;
-    std::vector<uint32_t> valueStarts;
-    std::string values;
-    std::u16string value;
-    // The finished children, as written.
-    std::string children;
+    std::string written;
+    bool refused = false;
+    uint32_t root = kNone;
+    uint32_t firstChild = kNone;
+    uint32_t nextSibling = kNone;
+  };
+  // A list of attribute names, reached from the list one shorter by its
+  // last name; `next` is the list entered from this one last.
+  struct State {
+    std::u16string name;
+    uint32_t from = kNone;
+    uint32_t next = kNone;
+    uint32_t layout = kNone;
   };
   // How a list of attribute names is written: the attributes in name order
   // (of equal names only the last set), each with its ` name="`.
   struct Layout {
-    std::u16string names;
-    std::vector<uint32_t> order;
+    struct Item {
+      uint32_t index;  // in the order set
+      uint32_t openingStart;
+      uint32_t openingLength;
+    };
+    std::vector<Item> items;
     std::string openings;
-    std::vector<uint32_t> openingEnds;
     bool refused = false;
   };
+  // A narrow text grown by hand: a writer asks for room, fills it and
+  // sets the end, with no zero fill and no check per character. At least
+  // kSlack bytes past the end are always allocated, so that short copies
+  // may move whole blocks.
+  class Bytes {
+   public:
+    static constexpr size_t kSlack = 16;
+    char* Room(size_t count) {
+      if (m_size + count + kSlack > m_capacity) Grow(count);
+      return m_data.get() + m_size;
+    }
+    void SetEnd(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void Clear() { m_size = 0; }
+    const char* Data() const { return m_data.get(); }
+    size_t Size() const { return m_size; }
 
-  // Where the element open now goes when it ends, and where its own
-  // children go (the output itself when none is open).
-  std::string& Outer() { return m_depth > 1 ? m_frames[m_depth - 2].children : m_out; }
-  std::string& Inner() { return m_depth > 0 ? m_frames[m_depth - 1].children : m_out; }
-  // The open frame, after its attribute's name was added; null when no
+   private:
+    void Grow(size_t count);
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+  };
+  struct Frame {
+    uint32_t element = kNone;
+    // The child begun last inside it.
+    uint32_t lastChild = kNone;
+    // The list of names so far; the element's root while `ordered`.
+    uint32_t state = kNone;
+    // Every attribute so far came through SetOrderedAttribute in strict
+    // name order: they are written as they came, their names kept here
+    // (each one's end in `orderedEnds`).
+    bool ordered = false;
+    std::u16string orderedNames;
+    std::vector<uint32_t> orderedEnds;
+    // Where each escaped value starts in `values` (one past the end: the
+    // next one's start).
+    std::vector<uint32_t> valueStarts;
+    Bytes values;
+    // The escaped text, whether it is written at all (whitespace is not)
+    // and whether it ends a line.
+    std::string text;
+    bool textWritten = false;
+    bool textEndsLine = false;
+    // Where the start tag stands in the output once written (`sealed`),
+    // and where it ends; `stale` when attributes or the text changed after.
+    size_t tagStart = 0;
+    size_t headEnd = 0;
+    bool sealed = false;
+    bool stale = false;
+  };
+
+  // The element named so, the one that followed the same one last time
+  // looked at first.
+  uint32_t ElementOf(std::u16string_view name);
+  uint32_t FindOrAddElement(std::u16string_view name);
+  uint32_t NewState(std::u16string_view name, uint32_t from);
+  // The list `from` with `name` added, when it is not the one that came
+  // next last time.
+  [[gnu::noinline]] uint32_t Step(uint32_t from, std::u16string_view name);
+  const Layout& LayoutOf(uint32_t state);
+  // The open frame, after its attribute's name was taken; null when no
   // element is open.
   Frame* StartAttribute(std::u16string_view name);
   void EndAttribute(Frame& frame);
-  const Layout& LayoutOf(const Frame& frame);
-  void WriteStartTag(const Frame& frame, std::string& out);
+  // A text value escaped into the open frame's values.
+  void AddEscaped(Frame& frame, std::u16string_view text);
+  // Moves the ordered names of a frame into the tree of lists.
+  [[gnu::noinline]] void Unorder(Frame& frame);
+  // The start tag, the text and (`beforeChildren`) the line break that
+  // precedes the children.
+  void WriteHead(const Frame& frame, bool beforeChildren, std::string& out);
+  void Seal(Frame& frame);
+  void Reset();
 
   std::string& m_out;
   std::vector<Frame> m_frames;
   size_t m_depth = 0;
   RStringUtils::XMLEscapeSet m_attributeSet;
   RStringUtils::XMLEscapeSet m_textSet;
-  std::unordered_multimap<uint64_t, Layout> m_layouts;
+  std::vector<Element> m_elements;
+  std::unordered_multimap<uint64_t, uint32_t> m_elementIndex;
+  // The outermost element begun last, and the first one ever.
+  uint32_t m_lastTop = kNone;
+  uint32_t m_firstTop = kNone;
+  std::vector<State> m_states;
+  std::unordered_multimap<uint64_t, uint32_t> m_transitions;
+  std::vector<Layout> m_layouts;
+  // Escaped text on its way to a frame's values.
+  std::string m_escaped;
   bool m_failed = false;
 };

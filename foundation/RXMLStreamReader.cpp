@@ -96,11 +96,44 @@ class TextFeed : public RXMLReader::Source {
   // Reads a chunk and appends what it decodes to; false on a read error.
   bool Step(std::u16string& out) {
     if (!m_eof && !ReadChunk(m_stream, m_bytes, m_eof, m_offset)) return false;
+    if (m_markers != Decision::kYes) return StepInPlace(out);
     std::u16string& text = m_decoded;
     text.clear();
     if (!Decode(text)) return false;
     const bool last = m_eof && m_bytes.empty();
     if (!Filter(text, last, out)) return false;
+    m_finished = last;
+    return true;
+  }
+
+  // Step's usual case: the chunk decodes straight behind what is held at
+  // the end of out, with no copy between; when that shows a bracket where
+  // a marker could start, the decoded text takes Filter's way instead.
+  bool StepInPlace(std::u16string& out) {
+    const size_t start = out.size();
+    const size_t held = m_markers == Decision::kOpen ? m_held.size() : 0;
+    if (held > 0) out.append(m_held);
+    if (!Decode(out)) {
+      out.resize(start);
+      return false;
+    }
+    const bool last = m_eof && m_bytes.empty();
+    if (m_markers == Decision::kNo) {
+      m_finished = last;
+      return true;
+    }
+    const size_t searchFrom = held >= kMarkerHold ? held - kMarkerHold : 0;
+    if (HasBracket(out, start + searchFrom)) {
+      m_decoded.assign(out, start + held, std::u16string::npos);
+      out.resize(start);
+      if (!Filter(m_decoded, last, out)) return false;
+      m_finished = last;
+      return true;
+    }
+    const size_t total = out.size() - start;
+    const size_t emit = total - (last ? 0 : std::min(kMarkerHold, total));
+    m_held.assign(out, start + emit, std::u16string::npos);
+    out.resize(start + emit);
     m_finished = last;
     return true;
   }

@@ -73,9 +73,6 @@ void RXMLTagOut::SetAttributeColor(std::u16string_view name, const RColorRGBA& c
 void RXMLTagOut::SetAttributePoint(std::u16string_view name, float x, float y) {
   Top()->SetAttributePoint(name, x, y);
 }
-void RXMLTagOut::SetSortedAttributes(std::vector<RXMLAttribute>&& attributes) {
-  Top()->SetAttributes(std::move(attributes));
-}
 
 void RXMLTagOut::SetAttributeRect(std::u16string_view name, float a, float b, float c, float d) {
   Top()->SetAttributeRect(name, a, b, c, d);

@@ -36,7 +36,6 @@ class RXMLTagOut : public RXMLOut {
   void SetAttributeColor(std::u16string_view name, const RColorRGBA& color) override;
   void SetAttributePoint(std::u16string_view name, float x, float y) override;
   void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d) override;
-  void SetSortedAttributes(std::vector<RXMLAttribute>&& attributes) override;
 
  private:
   RXMLTag* Top() const { return m_open.back(); }

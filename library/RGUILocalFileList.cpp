@@ -4,6 +4,7 @@
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
 #include "gui/content/RGUIDetailList.h"
@@ -204,19 +205,32 @@ void RGUILocalFileList::Draw(RRectF& rect, float scale) {
 }
 
 bool RGUILocalFileList::Tick() {
+  RFramePhases::Scope phase(RFramePhases::kListTick);
   const bool result = RGUIControl::Tick();
-  TickChildren();
-  if (!resultsToApply.empty()) ApplyWaitingResults();
+  {
+    RFramePhases::Scope children(RFramePhases::kListChildren);
+    TickChildren();
+  }
+  if (!resultsToApply.empty()) {
+    RFramePhases::Scope apply(RFramePhases::kListApply);
+    ApplyWaitingResults();
+  }
   // Details results of one frame sort together.
   if (bResortPending) {
+    RFramePhases::Scope resort(RFramePhases::kListResort);
     bResortPending = false;
+    ++iResultSorts;
     ResortAndReveal();
   }
-  PromoteRowsNearView();
+  {
+    RFramePhases::Scope promote(RFramePhases::kListPromote);
+    PromoteRowsNearView();
+  }
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsShown()) return result;
   if (!bReloadRequest.load()) return result;
   if (pEditor != nullptr && IsControlAlive(pEditor) && pEditor->IsBusy()) return result;
   bReloadRequest.exchange(false);
+  RFramePhases::Scope reload(RFramePhases::kListReload);
   if (!sPendingPath.empty()) {
     const std::u16string pending = sPendingPath;
     sPendingPath.clear();
@@ -246,6 +260,9 @@ void RGUILocalFileList::LoadListSettings() {
   RMapDetailsPool::GetInstance().CancelFor(this);
   resultsToApply.clear();
   detailsPending.clear();
+  // The rebuild queues its reads anew: the rows in view are promoted again.
+  iPromotedFirst = -1;
+  iPromotedLast = -1;
   // The rows of paths still listed are kept with their details: a rebuild
   // makes only the rows of new paths and removes those of paths gone.
   const bool liveList = pDetailList != nullptr && IsControlAlive(pDetailList);
@@ -432,10 +449,26 @@ void RGUILocalFileList::RemoveRowsNotInUse() {
   for (RGUIDetailListItem* row : gone) pDetailList->RemoveItem(row);
 }
 
+bool RGUILocalFileList::IsPromotedRangeDrawn(int count) const {
+  // The usual frame: the view stayed, the last draw (the latest of any
+  // list) drew the promoted range and neither row beside it. The drawn
+  // rows are one run, so that settles it without a walk over every row.
+  if (iPromotedFirst < 0 || iPromotedFirst > iPromotedLast || iPromotedLast >= count) return false;
+  const uint64_t pass = RGUIDetailListItem::GetDrawPass();
+  const auto drawn = [&](int i) {
+    const RGUIDetailListItem* row = pDetailList->GetItem(i);
+    return row != nullptr && row->GetLastDrawPass() == pass;
+  };
+  return drawn(iPromotedFirst) && drawn(iPromotedLast) &&
+         (iPromotedFirst == 0 || !drawn(iPromotedFirst - 1)) &&
+         (iPromotedLast + 1 == count || !drawn(iPromotedLast + 1));
+}
+
 void RGUILocalFileList::PromoteRowsNearView() {
   if (detailsPending.empty() || pDetailList == nullptr || !IsControlAlive(pDetailList)) return;
   // The rows of the list's latest draw are those in view.
   const int count = pDetailList->GetItemCount();
+  if (IsPromotedRangeDrawn(count)) return;
   uint64_t pass = 0;
   for (int i = 0; i < count; ++i) {
     if (const RGUIDetailListItem* row = pDetailList->GetItem(i))

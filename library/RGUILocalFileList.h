@@ -222,6 +222,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void SetCurrentFolder(const std::u16string& relative) { sCurrentFolder = relative; }
   // The rebuilds done (tests and benchmarks watch it).
   int GetRebuildCount() const { return iRebuilds; }
+  // The sorts details results asked for (tests and benchmarks watch it).
+  int GetResultSortCount() const { return iResultSorts; }
 
   // -- moving, copying and recovering maps (RGUILocalFileListMove.cpp,
   //    RGUILocalFileListRecover.cpp) --
@@ -331,8 +333,10 @@ class RGUILocalFileList : public RGUIBaseFileList {
   float fDragGrabY = 0;
   // The archive entries the Recover menu lists: entry folder -> map path.
   std::map<std::u16string, std::u16string> archiveEntries;
-  // Several details results in one frame are sorted once, at the tick.
+  // Several details results in one frame are sorted once, at the tick, and
+  // only when one of them put its row out of order.
   bool bResortPending = false;
+  int iResultSorts = 0;
   bool bSwept = false;
   int iRebuilds = 0;
   int iRowsSubmitted = 0;
@@ -347,9 +351,14 @@ class RGUILocalFileList : public RGUIBaseFileList {
   static constexpr int kApplyBudgetMicroseconds = 8000;
 
  protected:
-  void ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result);
+  // The row the result was shown in, null when it was not shown.
+  RGUIDetailListItem* ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result);
   // Shows waiting results, oldest first, within the tick's budget.
   void ApplyWaitingResults();
+  // Whether the row (whose sort keys just changed) sorts after the row
+  // before it and before the row after it: in a list that was in order,
+  // the rows so checked tell whether it still is.
+  bool IsRowInOrder(RGUIDetailListItem* row) const;
   std::deque<std::unique_ptr<RMapDetailsResult>> resultsToApply;
   // The live row showing the path: the row index first, a search of the
   // rows outside a rebuild.
@@ -358,6 +367,8 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void RemoveRowsNotInUse();
   // The view moved: the pool reads the rows now near it first.
   void PromoteRowsNearView();
+  // Whether the list's latest draw drew exactly the rows promoted last.
+  bool IsPromotedRangeDrawn(int count) const;
   // Rows by the path they show, refreshed at each rebuild.
   std::unordered_map<std::u16string, RGUIDetailListItem*> rowsByPath;
   std::unordered_set<const RGUIDetailListItem*> rowsInUse;

@@ -1,6 +1,7 @@
 // Command dispatch, the item menu and the details results.
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
@@ -45,11 +46,12 @@ bool RGUILocalFileList::OpenItem(RGUIControl* row) {
 
 void RGUILocalFileList::ApplyDetailsResult(void* record) {
   // A record posted with the command is owned from here on; the pool's
-  // results wait in its mailbox and the command only says so.
+  // results wait in its mailbox and the command only says so. The tick of
+  // this frame shows them, within one budget for the frame.
   if (record != nullptr) resultsToApply.emplace_back(static_cast<RMapDetailsResult*>(record));
   for (auto& result : RMapDetailsPool::GetInstance().TakeResults(this))
     resultsToApply.push_back(std::move(result));
-  ApplyWaitingResults();
+  if (!resultsToApply.empty()) RequestTick();
 }
 
 void RGUILocalFileList::ApplyWaitingResults() {
@@ -57,21 +59,46 @@ void RGUILocalFileList::ApplyWaitingResults() {
   // over several frames rather than making one long.
   const auto start = std::chrono::steady_clock::now();
   const auto budget = std::chrono::microseconds(kApplyBudgetMicroseconds);
+  std::vector<RGUIDetailListItem*> shown;
   while (!resultsToApply.empty()) {
     std::unique_ptr<RMapDetailsResult> result = std::move(resultsToApply.front());
     resultsToApply.pop_front();
-    ApplyOneDetailsResult(std::move(result));
+    if (RGUIDetailListItem* row = ApplyOneDetailsResult(std::move(result))) shown.push_back(row);
     if (std::chrono::steady_clock::now() - start >= budget) break;
   }
   if (!resultsToApply.empty()) RequestTick();
+  // The list was in order: it still is unless a shown row's new keys put
+  // it out of order with a neighbour. Sorting 2,000 rows for every frame
+  // of results would cost more than the results.
+  for (RGUIDetailListItem* row : shown) {
+    if (bResortPending) break;
+    if (!IsRowInOrder(row)) {
+      bResortPending = true;
+      RequestTick();
+    }
+  }
 }
 
-void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult> result) {
-  if (!result) return;
+bool RGUILocalFileList::IsRowInOrder(RGUIDetailListItem* row) const {
+  if (pDetailList == nullptr || !IsControlAlive(pDetailList) || !IsControlAlive(row)) return true;
+  const RGUIControl* container = pDetailList->GetItemContainer();
+  const int index = container != nullptr ? container->GetChildIndex(row) : -1;
+  if (index < 0) return true;
+  const int key = iSortBy.load();
+  const RGUIDetailListItem* before = index > 0 ? pDetailList->GetItem(index - 1) : nullptr;
+  const RGUIDetailListItem* after =
+      index + 1 < pDetailList->GetItemCount() ? pDetailList->GetItem(index + 1) : nullptr;
+  if (before != nullptr && RGUIDetailList::ComesBefore(*row, *before, key)) return false;
+  return after == nullptr || !RGUIDetailList::ComesBefore(*after, *row, key);
+}
+
+RGUIDetailListItem* RGUILocalFileList::ApplyOneDetailsResult(
+    std::unique_ptr<RMapDetailsResult> result) {
+  if (!result) return nullptr;
   RGUIDetailListItem* row = AsLiveRow(result->row);
   if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
       row->GetHiddenInfo() != result->mapPath)
-    return;
+    return nullptr;
   detailsPending.erase(result->mapPath);
   // A failed read is tried again at the next rebuild.
   if (result->entries.empty())
@@ -102,8 +129,7 @@ void RGUILocalFileList::ApplyOneDetailsResult(std::unique_ptr<RMapDetailsResult>
     row->Update();
     row->bNeedsRebuild = false;
   }
-  bResortPending = true;
-  RequestTick();
+  return row;
 }
 
 void RGUILocalFileList::ShowItemMenu(RGUIControl* row) {

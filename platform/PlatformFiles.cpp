@@ -288,6 +288,8 @@ ReplacementFile::~ReplacementFile() { Discard(); }
 
 bool ReplacementFile::Open(const std::string& target, bool privateToUser) {
   Discard();
+  m_written = 0;
+  m_writtenBack = 0;
   if (target.empty()) return false;
   m_target = target;
   if (IsSymlink(target)) {
@@ -314,7 +316,16 @@ bool ReplacementFile::Open(const std::string& target, bool privateToUser) {
 }
 
 bool ReplacementFile::Write(const void* data, uint64_t size) {
-  return m_fd >= 0 && WriteAll(m_fd, data, size);
+  if (m_fd < 0 || !WriteAll(m_fd, data, size)) return false;
+  m_written += size;
+  return true;
+}
+
+void ReplacementFile::StartWriteBack() {
+  if (m_fd < 0 || m_written <= m_writtenBack) return;
+  sync_file_range(m_fd, static_cast<off_t>(m_writtenBack),
+                  static_cast<off_t>(m_written - m_writtenBack), SYNC_FILE_RANGE_WRITE);
+  m_writtenBack = m_written;
 }
 
 bool ReplacementFile::SetAttributes(uint32_t mode, int64_t modifiedSeconds,
@@ -381,6 +392,18 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
     return false;
   }
   return out.Commit(replace);
+}
+
+bool LinkFileDurably(const std::string& source, const std::string& target) {
+  if (source.empty() || target.empty()) return false;
+  Fd in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // What a copy would have: its own time, its data flushed.
+  if (futimens(in.Get(), nullptr) != 0 || fsync(in.Get()) != 0) return false;
+  if (link(source.c_str(), target.c_str()) != 0) return false;
+  SyncFolder(ParentOf(target));
+  return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {

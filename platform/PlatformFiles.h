@@ -99,6 +99,10 @@ class ReplacementFile {
   // default (0666 less the umask).
   bool Open(const std::string& target, bool privateToUser = false);
   bool Write(const void* data, uint64_t size);
+  // Starts writing to the disk what was written since the last call,
+  // without waiting for it, so that a large file's Commit finds less left
+  // to wait for. Only a hint: nothing fails.
+  void StartWriteBack();
   // Gives the new file these permission bits and modification time.
   bool SetAttributes(uint32_t mode, int64_t modifiedSeconds, int64_t modifiedNanoseconds);
   // With replace an existing target is replaced; without it the commit fails
@@ -110,6 +114,9 @@ class ReplacementFile {
   int m_fd = -1;
   std::string m_target;
   std::string m_temp;
+  // Bytes written, and how many of them were handed to StartWriteBack.
+  uint64_t m_written = 0;
+  uint64_t m_writtenBack = 0;
 };
 
 // The whole content replaced safely (see ReplacementFile). Fails when the
@@ -127,6 +134,13 @@ bool ParseTempFileName(const std::string& name, int64_t& pid);
 // the modification time over, as a move does.
 bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
                     bool keepAttributes);
+// Gives a regular file a second name on its file system: `target`, which
+// must not exist yet. The file's data is on disk and its modification time
+// is now before the name appears, as after a CopyFileSafely. For files that
+// never change once written (two names then cost one copy of the data).
+// False, changing nothing, when the target exists or the file system
+// refuses (another file system, no hard links): the caller copies instead.
+bool LinkFileDurably(const std::string& source, const std::string& target);
 // Reads a whole regular file, looping over short reads (sizes are 64-bit).
 // Devices, pipes and sockets are refused without blocking.
 bool ReadWholeFile(const std::string& path, std::string& bytes);

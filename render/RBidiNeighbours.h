@@ -8,17 +8,26 @@
 #include <cstdint>
 #include <string>
 
-class RFont;
+#include "render/RFont.h"
 
 class RBidiNeighbours {
  public:
   // A pass that starts at `start`: `start` itself is never examined.
   RBidiNeighbours(const std::u16string& text, uint32_t start);
   // The answer of IsRtlInContext(p, start, family). Positions asked must not
-  // decrease from one call to the next.
-  bool IsRtlAt(uint32_t p, const RFont* family);
+  // decrease from one call to the next. A strong character answers itself
+  // (inline: itemising asks once per character).
+  bool IsRtlAt(uint32_t p, const RFont* family) {
+    if (family == nullptr || p >= m_text.size()) return false;
+    const int32_t own = GetBidiClass(m_text[p]);
+    if (own != 0) return own == 2;
+    return IsNeutralRtlAt(p);
+  }
 
  protected:
+  // IsRtlAt for a neutral character at p.
+  bool IsNeutralRtlAt(uint32_t p);
+
   const std::u16string& m_text;
   // Characters (start, m_folded) are folded into the previous strong one.
   size_t m_folded;

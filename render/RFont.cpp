@@ -1,6 +1,7 @@
 #include "render/RFont.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/RFile.h"
 #include "foundation/RSettings.h"
@@ -124,6 +125,14 @@ bool RFont::EnumerateFonts(const std::u16string& rootFolder) {
 }
 
 RFont* RFont::Find(const std::u16string& name) {
+  // Most texts are set in the default family: no search of the map.
+  if (g_defaultFamily != nullptr) {
+    const std::u16string& own = g_defaultFamily->GetName();
+    if (name.size() == own.size() &&
+        std::memcmp(name.data(), own.data(), name.size() * sizeof(char16_t)) == 0) {
+      return g_defaultFamily;
+    }
+  }
   FontMap& families = Families();
   auto it = families.find(name);
   return it == families.end() ? nullptr : it->second.get();

@@ -20,6 +20,7 @@
 #include "foundation/RColorRGBA.h"
 #include "foundation/RUndoRedoData.h"
 #include "render/RGlyphPage.h"
+#include "render/RKerning.h"
 
 struct stbtt_fontinfo;
 struct hb_font_t;
@@ -125,6 +126,16 @@ class RFont::RFontTTF {
   void ShapeText(const std::u16string& text, std::vector<RTextRunGlyph>& records,
                  int32_t runStart, int32_t runEnd, bool descending);
 
+  // ---- The same answers for a caller that holds the application lock ----
+  // GetGlyphIndex, GetGlyphForChar, GetGlyphByIndex and GetKerning, read
+  // from the face's tables without taking the lock again; what the tables
+  // do not hold yet goes the locked way (which fills them). Text layout
+  // asks these for every character it lays out.
+  int32_t GlyphIndexHeld(uint32_t code);
+  const RFontGlyph* GlyphForCharHeld(uint32_t code);
+  const RFontGlyph* GlyphByIndexHeld(int32_t index);
+  float KerningHeld(int32_t left, int32_t right) const;
+
   // ---- Glyph pages (RGlyphPage.cpp) ----
   // The glyph record of a character, its page built when needed. Null for
   // an unloaded face or a character without one; the shared all-zero
@@ -159,7 +170,9 @@ class RFont::RFontTTF {
   const RFontGlyph* FindGlyphLocked(int32_t index) const;
   void StoreGlyph(const RFontGlyph& glyph);
   bool LoadSynthetic();
-  bool ReadFontData(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
+  // The font file's bytes: an embedded font's where the program holds them
+  // (`owned` stays empty), a downloaded one's read into `owned`.
+  bool ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint8_t*& data, uint64_t& size);
   bool ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
   void CreateShapingFont(int32_t faceIndex);
   bool BuildPage(int32_t block);
@@ -180,13 +193,32 @@ class RFont::RFontTTF {
   // Glyph indices by character, misses too: blocks of 256 characters of
   // the Basic Multilingual Plane (-1 = not looked up yet), a map above it.
   std::vector<std::unique_ptr<int32_t[]>> m_glyphIndexBlocks;
+  // GetGlyphForChar's answers that are records, by character, in blocks of
+  // 256 characters of the Basic Multilingual Plane (null: not asked yet, or
+  // no record); filled by GlyphForCharHeld.
+  std::vector<std::unique_ptr<const RFontGlyph*[]>> m_charGlyphBlocks;
+  const RFontGlyph* CharGlyphSlow(uint32_t code);
   std::map<uint32_t, int32_t> m_glyphIndexCache;
   // The records, and a direct lookup into them by glyph index.
   std::map<int32_t, RFontGlyph> m_glyphs;
   std::vector<const RFontGlyph*> m_glyphLookup;
   std::map<int32_t, RFontGlyphPage> m_pages;
-  std::map<uint32_t, float> m_kerning;
-  // The whole font file; a synthetic face points at its regular face's.
+  // Kerning pairs by KerningKey in an open-addressed table of a power of
+  // two slots, at most half of them used (key 0, a pair no lookup asks
+  // for, marks a free slot); empty for a face without pairs.
+  struct KernSlot {
+    uint32_t key;
+    float value;
+  };
+  std::vector<KernSlot> m_kernSlots;
+  uint32_t m_kernShift = 32;  // 32 - log2(slots)
+  static uint32_t KernHash(uint32_t key, uint32_t shift) {
+    return static_cast<uint32_t>(key * 2654435761u) >> shift;
+  }
+  void StoreKerning(const std::map<uint32_t, float>& pairs);
+  // The whole font file: the embedded bytes in place, or a downloaded file
+  // read whole into m_ownedData; a synthetic face points at its regular
+  // face's.
   std::unique_ptr<uint8_t[]> m_ownedData;
   const uint8_t* m_fontData = nullptr;
   uint64_t m_fontSize = 0;
@@ -196,6 +228,48 @@ class RFont::RFontTTF {
   bool m_rightToLeft = false;
   uint64_t m_lastUploadTicket = 0;
 };
+
+inline int32_t RFont::RFontTTF::GlyphIndexHeld(uint32_t code) {
+  const RFontTTF& source = m_synthetic ? *m_regularFace : *this;
+  if (m_loaded && code != 0 && code < 0x10000 && !source.m_glyphIndexBlocks.empty()) {
+    if (const int32_t* block = source.m_glyphIndexBlocks[code >> 8].get()) {
+      const int32_t index = block[code & 0xff];
+      if (index >= 0) return index;
+    }
+  }
+  return GetGlyphIndex(code);
+}
+
+inline const RFontGlyph* RFont::RFontTTF::GlyphByIndexHeld(int32_t index) {
+  if (m_loaded && index > 0 && static_cast<size_t>(index) < m_glyphLookup.size()) {
+    if (const RFontGlyph* glyph = m_glyphLookup[static_cast<size_t>(index)]) return glyph;
+  }
+  return GetGlyphByIndex(index);
+}
+
+inline const RFontGlyph* RFont::RFontTTF::GlyphForCharHeld(uint32_t code) {
+  // A record, once stored, stays while the face lives, and a face stays
+  // loaded: a record found once is the answer from then on.
+  if (code < 0x10000 && !m_charGlyphBlocks.empty()) {
+    if (const RFontGlyph* const* block = m_charGlyphBlocks[code >> 8].get()) {
+      if (const RFontGlyph* glyph = block[code & 0xff]) return glyph;
+    }
+  }
+  return CharGlyphSlow(code);
+}
+
+inline float RFont::RFontTTF::KerningHeld(int32_t left, int32_t right) const {
+  if (!m_loaded) return 0.0f;
+  const RFontTTF& source = m_synthetic ? *m_regularFace : *this;
+  if (!source.m_loaded || left == 0 || right == 0 || source.m_kernSlots.empty()) return 0.0f;
+  const uint32_t key = KerningKey(static_cast<uint32_t>(left), static_cast<uint32_t>(right));
+  const uint32_t mask = static_cast<uint32_t>(source.m_kernSlots.size() - 1);
+  for (uint32_t i = KernHash(key, source.m_kernShift);; i = (i + 1) & mask) {
+    const KernSlot& slot = source.m_kernSlots[i];
+    if (slot.key == key) return slot.value;
+    if (slot.key == 0) return 0.0f;
+  }
+}
 
 // A text's whole style, read and applied at once by controls.
 class RFont::RFontStyleInfo : public RUndoRedoData {
@@ -219,5 +293,19 @@ class RFont::RFontStyleInfo : public RUndoRedoData {
 bool StripFontStyleSuffix(std::u16string& name);
 
 // Direction class for paragraph direction detection: 0 neutral, 1
-// left-to-right (digits included), 2 right-to-left.
-int32_t GetBidiClass(uint32_t codePoint);
+// left-to-right (digits included), 2 right-to-left. Inline: text layout
+// asks it several times per character.
+inline int32_t GetBidiClass(uint32_t c) {
+  if (c < 0x80) {
+    const bool letterOrDigit =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return letterOrDigit ? 1 : 0;
+  }
+  if (c >= 0x0590 && c <= 0x08FF) {
+    if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return 1;
+    if (c >= 0x066A && c <= 0x066C) return 0;
+    return 2;
+  }
+  if ((c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return 2;
+  return 1;
+}

@@ -91,18 +91,3 @@ RFont* RFont::FindFamilyForChar(uint32_t codePoint, const std::u16string& runFam
   const std::u16string* fallback = FallbackFamilyOf(codePoint);
   return fallback ? FamilyWithGlyph(Find(*fallback), codePoint) : nullptr;
 }
-
-int32_t GetBidiClass(uint32_t c) {
-  if (c < 0x80) {
-    const bool letterOrDigit =
-        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    return letterOrDigit ? 1 : 0;
-  }
-  if (c >= 0x0590 && c <= 0x08FF) {
-    if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return 1;
-    if (c >= 0x066A && c <= 0x066C) return 0;
-    return 2;
-  }
-  if ((c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return 2;
-  return 1;
-}

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "foundation/RAppLock.h"
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RCrypt.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -112,17 +113,20 @@ bool RFont::RFontTTF::_LoadInfo() {
   RMutexLock lock(FaceLock());
   if (m_loaded) return true;
   if (m_synthetic) return LoadSynthetic();
-  std::unique_ptr<uint8_t[]> data;
+  std::unique_ptr<uint8_t[]> owned;
+  const uint8_t* data = nullptr;
   uint64_t size = 0;
-  if (!ReadFontData(data, size)) return false;
+  if (!ReadFontData(owned, data, size)) return false;
   const int32_t faceIndex = RFile::AssetExists(m_path) ? 0 : Manager::GetFaceIndex(m_path);
-  const int64_t offset = CheckedFontOffset(data.get(), size, faceIndex);
+  const int64_t offset = CheckedFontOffset(data, size, faceIndex);
   auto info = std::make_unique<stbtt_fontinfo>();
-  if (offset < 0 || !stbtt_InitFont(info.get(), data.get(), static_cast<int>(offset))) {
+  // stb_truetype only reads the bytes; its pointer is not const.
+  if (offset < 0 ||
+      !stbtt_InitFont(info.get(), const_cast<uint8_t*>(data), static_cast<int>(offset))) {
     return false;
   }
-  m_ownedData = std::move(data);
-  m_fontData = m_ownedData.get();
+  m_ownedData = std::move(owned);
+  m_fontData = data;
   m_fontSize = size;
   m_info = std::move(info);
   m_glyphLookup.assign(static_cast<size_t>(std::max(m_info->numGlyphs, 0)), nullptr);
@@ -131,7 +135,9 @@ bool RFont::RFontTTF::_LoadInfo() {
   int ascent = 0;
   stbtt_GetFontVMetrics(m_info.get(), &ascent, nullptr, nullptr);
   m_ascent = std::round(m_scale * static_cast<float>(ascent));
-  ReadKerningTable({m_fontData, m_fontSize, static_cast<uint32_t>(offset)}, m_kerning, m_scale);
+  std::map<uint32_t, float> kerning;
+  ReadKerningTable({m_fontData, m_fontSize, static_cast<uint32_t>(offset)}, kerning, m_scale);
+  StoreKerning(kerning);
   m_loaded = true;
   return true;
 }
@@ -149,16 +155,26 @@ bool RFont::RFontTTF::LoadSynthetic() {
   return true;
 }
 
-bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& data, uint64_t& size) {
+bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint8_t*& data,
+                                   uint64_t& size) {
+  data = nullptr;
+  size = 0;
   if (RFile::AssetExists(m_path)) {
-    RFile::ReadAssetData(m_path, data, size);
-  } else if (!ReadDownloadedFont(data, size)) {
+    // Embedded bytes live as long as the program: a copy would only double
+    // the memory of every face in use.
+    const std::u16string base = RFile::RemoveExtension(m_path);
+    const int32_t id = base.empty() ? 0 : RAssetRegistry::GetResourceId(base);
+    if (id == 0 || !RAssetRegistry::FindResource(id, data, size)) data = nullptr;
+  } else if (ReadDownloadedFont(owned, size)) {
+    data = owned.get();
+  } else {
     return false;
   }
   if (!data || size == 0) {
     LogMessage("RFont::RFontTTF::_LoadInfo failed to load ttf file %s",
                RStringUtils::ToUTF8(m_path).c_str());
-    data.reset();
+    owned.reset();
+    data = nullptr;
     return false;
   }
   return true;
@@ -231,13 +247,41 @@ int32_t RFont::RFontTTF::GlyphIndexLocked(uint32_t code) {
   return index;
 }
 
+const RFontGlyph* RFont::RFontTTF::CharGlyphSlow(uint32_t code) {
+  RMutexLock lock(FaceLock());
+  const RFontGlyph* glyph = GetGlyphForChar(code);
+  if (glyph == nullptr || code >= kIndexBlocks * kIndexBlockSize) return glyph;
+  if (m_charGlyphBlocks.empty()) m_charGlyphBlocks.resize(kIndexBlocks);
+  auto& block = m_charGlyphBlocks[code / kIndexBlockSize];
+  if (!block) block = std::make_unique<const RFontGlyph*[]>(kIndexBlockSize);
+  block[code % kIndexBlockSize] = glyph;
+  return glyph;
+}
+
 float RFont::RFontTTF::GetKerning(int32_t left, int32_t right) {
   RMutexLock lock(FaceLock());
   if (!m_loaded) return 0.0f;
   if (m_synthetic) return m_regularFace->GetKerning(left, right);
-  if (left == 0 || right == 0 || m_kerning.empty()) return 0.0f;
-  auto it = m_kerning.find(KerningKey(static_cast<uint32_t>(left), static_cast<uint32_t>(right)));
-  return it == m_kerning.end() ? 0.0f : it->second;
+  return KerningHeld(left, right);
+}
+
+void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
+  m_kernSlots.clear();
+  m_kernShift = 32;
+  // Key 0 is the pair (0, 0), which no lookup asks for.
+  const size_t count = pairs.size() - pairs.count(0);
+  if (count == 0) return;
+  uint32_t bits = 1;
+  while ((size_t{1} << bits) < 2 * count) ++bits;
+  m_kernShift = 32 - bits;
+  m_kernSlots.assign(size_t{1} << bits, KernSlot{0, 0.0f});
+  const uint32_t mask = (1u << bits) - 1;
+  for (const auto& [key, value] : pairs) {
+    if (key == 0) continue;
+    uint32_t i = KernHash(key, m_kernShift);
+    while (m_kernSlots[i].key != 0) i = (i + 1) & mask;
+    m_kernSlots[i] = KernSlot{key, value};
+  }
 }
 
 namespace {

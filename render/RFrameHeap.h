@@ -1,16 +1,17 @@
 #pragma once
 // RFrameHeap: how the process heap serves the memory a frame borrows and
-// gives back. The software GL driver fills fresh scratch blocks with every
-// frame's triangles and frees them when the frame is rasterised; when those
-// blocks sit at the top of the heap, the allocator hands the pages back to
-// the system at once and the next frame faults every one of them in again
-// (some 150 page faults and 5 ms more on the main thread for a full editor,
-// in some runs and not others, depending on where the blocks landed). A pad
-// kept at the top of the heap lets the next frame reuse those pages.
+// gives back, and the large blocks workers leave behind. The software GL
+// driver fills fresh scratch blocks with every frame's triangles and frees
+// them when the frame is rasterised; when those blocks sit at the top of
+// the heap, the allocator hands the pages back to the system at once and
+// the next frame faults every one of them in again (some 150 page faults
+// and 5 ms more on the main thread for a full editor, in some runs and not
+// others, depending on where the blocks landed). A pad kept at the top of
+// the heap lets the next frame reuse those pages.
 //
-// Called once at start-up, before the window opens; safe to call again.
+// Called once at start-up, before any thread starts; safe to call again.
 // False when the allocator does not take the setting (drawing still works,
-// only without the pad).
+// only without the pad or with the allocator's own bound).
 class RFrameHeap {
  public:
   RFrameHeap() = delete;
@@ -20,4 +21,23 @@ class RFrameHeap {
   static constexpr int kTopPad = 4 << 20;
 
   static bool KeepPad();
+
+  // Blocks of this size and more come straight from the system and go back
+  // to it when freed. Left to itself the allocator raises that bound to the
+  // size of the largest such block freed so far, and from then on the
+  // images that start-up's decoding threads free stay behind in those
+  // threads' heaps, where nothing else reuses them (some 9 MiB at the home
+  // screen).
+  static constexpr int kLargeBlock = 128 << 10;
+
+  static bool ReturnLargeBlocks();
+
+  // Every thread allocates from the one heap. Left to itself the allocator
+  // gives each new thread a heap of its own, and what a worker frees there
+  // (the start-up decoding's buffers) stays behind, up to the pad above
+  // for each such heap, where the frames and textures that follow never
+  // reuse it (some 8 MiB at the home screen; decoding and the typed-
+  // character frame measured no slower). Must run before the first thread
+  // starts: the allocator fixes its heap count then.
+  static bool ShareOneHeap();
 };

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -12,17 +12,20 @@
 #include "foundation/RXMLTagOut.h"
 #include "render/RSpriteTextFormat.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
-const char16_t* const kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
-                                          u"mpStrikeOut"};
-// The element names, made once on first use (never during another file's
-// static set-up): a branch's font snapshot writes a format per text, and a
-// name made from a literal at each write costs an allocation of its own.
+constexpr std::u16string_view kFormatName = u"RSpriteTextFormat";
+constexpr std::u16string_view kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
+                                                  u"mpStrikeOut"};
+// The element names as the reader looks them up, made once on first use
+// (never during another file's static set-up); the writer takes views.
 struct ElementNames {
-  std::u16string format = u"RSpriteTextFormat";
-  std::u16string boolMaps[4] = {kBoolMapNames[0], kBoolMapNames[1], kBoolMapNames[2],
-                                kBoolMapNames[3]};
+  std::u16string format{kFormatName};
+  std::u16string boolMaps[4] = {std::u16string(kBoolMapNames[0]), std::u16string(kBoolMapNames[1]),
+                                std::u16string(kBoolMapNames[2]), std::u16string(kBoolMapNames[3])};
   std::u16string textHeight = u"mpTextHeight";
   std::u16string textColor = u"mpTextColor";
   std::u16string selectionColor = u"mpSelectionColor";
@@ -36,8 +39,6 @@ const ElementNames& Names() {
   return names;
 }
 
-std::u16string PositionName(uint32_t pos) { return RStringUtils::UInt64ToString(pos); }
-
 uint32_t PositionOf(const RXMLAttribute& attribute) {
   return RStringUtils::ToUInt(attribute.name);
 }
@@ -46,13 +47,15 @@ const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 
 // A run map as one element whose attributes are the runs, "position" =
 // text, in the order of their names ("0" < "10" < "2"), the order a tag
-// keeps them in, so the attributes go into the tag as one block. Among
+// keeps them in, so they are handed over in that order, unsorted. Among
 // positions of one length, position order is name order: the runs are
 // merged from the (at most ten) groups of equal length, comparing names as
 // their digits padded to ten on the right, a shorter name first on a tie.
 // That takes time linear in the runs where sorting their names would not.
-template <typename T, typename ToText>
-void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, ToText toText) {
+// `textOf` gives a run's text, made in the scratch text it is given when
+// it needs one.
+template <typename T, typename TextOf>
+void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, TextOf textOf) {
   // The map keeps its runs in one sorted array, so the merge reads it in
   // a few forward streams.
   const size_t runCount = map.size();
@@ -75,8 +78,10 @@ void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, T
     groups[groupCount++] = {at, end, scale};
     at = end;
   }
-  std::vector<RXMLAttribute> attributes;
-  attributes.reserve(runCount);
+  out.Begin(name);
+  out.ReserveAttributes(static_cast<uint32_t>(runCount));
+  // Kept by the thread: a map writes a format per text.
+  thread_local std::u16string scratch;
   for (size_t n = runCount; n > 0; --n) {
     Group* next = nullptr;
     uint64_t nextPadded = 0;
@@ -90,28 +95,38 @@ void SaveRuns(RXMLOut& out, const std::u16string& name, const RRunMap<T>& map, T
       }
     }
     const auto& run = runAt(next->at++);
-    attributes.push_back({PositionName(run.first), toText(run.second)});
+    char16_t digits[kMaxDigits];
+    size_t first = kMaxDigits;
+    for (uint32_t v = run.first; first == kMaxDigits || v != 0; v /= 10)
+      digits[--first] = static_cast<char16_t>(u'0' + v % 10);
+    out.SetOrderedAttribute(std::u16string_view(digits + first, kMaxDigits - first),
+                            textOf(run.second, scratch));
   }
-  out.Begin(name);
-  out.SetSortedAttributes(std::move(attributes));
   out.End();
 }
 
 // A single "off" run is the default and not worth an element.
-void SaveBoolRuns(RXMLOut& out, const std::u16string& name, const RRunMap<bool>& map) {
+void SaveBoolRuns(RXMLOut& out, std::u16string_view name, const RRunMap<bool>& map) {
   if (map.empty() || (map.size() == 1 && !map.begin()->second)) return;
-  SaveRuns(out, name, map, [](bool value) { return std::u16string(BoolText(value)); });
+  SaveRuns(out, name, map,
+           [](bool value, std::u16string&) { return std::u16string_view(BoolText(value)); });
 }
 
-void SaveColorRuns(RXMLOut& out, const std::u16string& name, const RRunMap<RColorRGBA>& map) {
+void SaveColorRuns(RXMLOut& out, std::u16string_view name, const RRunMap<RColorRGBA>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const RColorRGBA& colour) { return RXMLTag::ColorText(colour); });
+  SaveRuns(out, name, map, [](const RColorRGBA& colour, std::u16string& scratch) {
+    scratch.clear();
+    RXMLTag::AppendColorText(scratch, colour);
+    return std::u16string_view(scratch);
+  });
 }
 
-void SaveStringRuns(RXMLOut& out, const std::u16string& name,
+void SaveStringRuns(RXMLOut& out, std::u16string_view name,
                     const RRunMap<std::u16string>& map) {
   if (map.empty()) return;
-  SaveRuns(out, name, map, [](const std::u16string& value) { return value; });
+  SaveRuns(out, name, map, [](const std::u16string& value, std::u16string&) {
+    return std::u16string_view(value);
+  });
 }
 
 // The legacy form: base64 bytes, one per character, bits 1 bold, 2 italic,
@@ -157,7 +172,7 @@ RXMLTag* RSpriteTextFormat::SaveXml() const {
 }
 
 void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
-  out.Begin(Names().format);
+  out.Begin(kFormatName);
   // Sized once: a branch's font snapshot writes one format per text.
   const RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   uint32_t children = 0;
@@ -169,24 +184,30 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
     children += present;
   if (children > 0) out.ReserveChildren(children);
   out.ReserveAttributes(mpParagraph.empty() ? 1 : 3);
-  out.SetAttribute(u"uUserChanges", RStringUtils::UInt64ToString(uUserChanges));
-  for (int i = 0; i < 4; ++i) SaveBoolRuns(out, Names().boolMaps[i], *boolMaps[i]);
-  if (!mpTextHeight.empty()) {
-    SaveRuns(out, Names().textHeight, mpTextHeight,
-             [](float value) { return FloatToWString(value); });
-  }
-  SaveColorRuns(out, Names().textColor, mpTextColor);
-  SaveColorRuns(out, Names().selectionColor, mpSelectionColor);
-  SaveStringRuns(out, Names().textFont, mpTextFont);
-  SaveStringRuns(out, Names().hyperlink, mpHyperlink);
+  out.SetAttributeUInt64(u"uUserChanges"sv, uUserChanges);
+  // Every attribute before the first child: a writer of text then never
+  // goes back to the start tag.
   if (!mpParagraph.empty()) {
     // Only the first paragraph's alignment and significance are kept.
     const RParagraphFormat& first = mpParagraph.begin()->second;
-    out.SetAttribute(u"alignment", RStringUtils::Int64ToString(first.alignment));
-    if (first.significance != 0)
-      out.SetAttribute(u"significance", RStringUtils::Int64ToString(first.significance));
-    SaveRuns(out, Names().rtl, mpParagraph, [](const RParagraphFormat& value) {
-      return std::u16string(BoolText(value.rtl));
+    out.SetAttributeInt(u"alignment"sv, first.alignment);
+    if (first.significance != 0) out.SetAttributeInt(u"significance"sv, first.significance);
+  }
+  for (int i = 0; i < 4; ++i) SaveBoolRuns(out, kBoolMapNames[i], *boolMaps[i]);
+  if (!mpTextHeight.empty()) {
+    SaveRuns(out, u"mpTextHeight"sv, mpTextHeight, [](float value, std::u16string& scratch) {
+      scratch.clear();
+      RXMLTag::AppendFloatText(scratch, value);
+      return std::u16string_view(scratch);
+    });
+  }
+  SaveColorRuns(out, u"mpTextColor"sv, mpTextColor);
+  SaveColorRuns(out, u"mpSelectionColor"sv, mpSelectionColor);
+  SaveStringRuns(out, u"mpTextFont"sv, mpTextFont);
+  SaveStringRuns(out, u"mpHyperlink"sv, mpHyperlink);
+  if (!mpParagraph.empty()) {
+    SaveRuns(out, u"mpRTL"sv, mpParagraph, [](const RParagraphFormat& value, std::u16string&) {
+      return std::u16string_view(BoolText(value.rtl));
     });
   }
   out.End();

@@ -282,6 +282,9 @@ class RTextRunGlyphs {
   void Assign(const std::vector<RTextRunGlyph>& entries) {
     Assign(entries.data(), entries.data() + entries.size());
   }
+  // The same as Assign with entry i {indices[i], c, c}, c = base + i, or
+  // base - i when descending: one glyph per character.
+  void AssignIndices(int32_t base, bool descending, const uint32_t* indices, size_t n);
   // Appends every entry to out.
   void AppendTo(std::vector<RTextRunGlyph>& out) const;
   // Adds delta to every entry's first and last character.
@@ -899,7 +902,6 @@ class RTextLayoutBase {
   uint32_t LayoutLinesFrom(uint32_t from, float lineSpacing);
   void BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32_t& direction,
                      float wrapWidth);
-  void PositionLineGlyphs(RTextLayoutLine& line) const;
   void AlignLines(uint32_t firstLine, float contentWidth);
   static int64_t GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos);
   static bool IsBreakChar(char16_t c);
@@ -965,15 +967,12 @@ class RTextLayoutBase {
   void NoteWholeChange() { NoteChange(0, 0); }
 
   // Line-breaking helpers (RTextLayoutLines.cpp).
-  void AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run, const RTextRunGlyph& e,
-                    int32_t direction) const;
   void AdvanceRun(RunMap::iterator& run, int64_t& glyph);
   bool BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, int64_t& glyph,
                    int32_t direction, float wrapWidth);
   bool BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, int64_t& glyph,
                    int32_t direction, float wrapWidth);
   void StoreEmptyLine(uint32_t key, uint32_t formatPos, float y);
-  RFont::RFontTTF* FaceAt(const RFont* family, uint32_t pos) const;
   RFont* FamilyAt(uint32_t pos) const;
   RFont* FamilyForChar(uint32_t p, RFont* ownFamily) const;
 

@@ -23,63 +23,45 @@ float Resolution(const RFont::RFontTTF* face) {
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
   std::vector<RTextGlyphPlacement> placements;
-  std::vector<int32_t> lasts;  // each placement's cluster end
+  std::vector<int32_t> lasts;    // each placement's cluster end
+  std::vector<float> heights;    // each placement's text height
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
+  // The face the last placement named and its slot: placements mostly
+  // follow one another in one face.
+  RFont::RFontTTF* lastFace = nullptr;
+  uint8_t lastSlot = 0;
+  bool haveLast = false;
+
+  void Clear() {
+    placements.clear();
+    lasts.clear();
+    heights.clear();
+    anyLongCluster = false;
+    faces.clear();
+    haveLast = false;
+  }
+  // The face's slot in the table, added when missing; a line draws with a
+  // handful of faces, and the table can name 256 (the last slot stands in
+  // for any beyond).
+  uint8_t SlotOf(RFont::RFontTTF* face) {
+    if (haveLast && face == lastFace) return lastSlot;
+    auto slot = std::find(faces.begin(), faces.end(), face);
+    if (slot == faces.end()) {
+      if (faces.size() == 256) {
+        slot = faces.begin() + 255;
+      } else {
+        faces.push_back(face);
+        slot = faces.end() - 1;
+      }
+    }
+    lastFace = face;
+    lastSlot = static_cast<uint8_t>(slot - faces.begin());
+    haveLast = true;
+    return lastSlot;
+  }
 };
 thread_local LineScratch t_line;
-
-// The face FaceAt found last and the characters [from, to) over which bold
-// and italic stay as they were; forgotten at every line layout.
-struct FaceMemo {
-  const RTextLayoutBase* owner = nullptr;
-  const RFont* family = nullptr;
-  uint32_t from = 1;
-  uint32_t to = 0;
-  RFont::RFontTTF* face = nullptr;
-};
-thread_local FaceMemo t_faceMemo;
-
-// The text height HeightAt found last and the characters [from, to) over
-// which it holds; forgotten at every line layout, as the face is.
-struct HeightMemo {
-  const RTextLayoutBase* owner = nullptr;
-  uint32_t from = 1;
-  uint32_t to = 0;
-  float height = 0.0f;
-};
-thread_local HeightMemo t_heightMemo;
-
-// Kerning pairs asked during one line layout: measuring and placing ask for
-// the same pairs, each through the face's lock. Entries of earlier layouts
-// (whose faces may be gone) are told apart by the layout's number.
-class KerningCache {
- public:
-  void Forget() { ++m_layout; }
-  float Get(RFont::RFontTTF* face, int32_t left, int32_t right) {
-    const size_t slot =
-        (static_cast<size_t>(left) * 131 + static_cast<size_t>(right) +
-         (reinterpret_cast<uintptr_t>(face) >> 4)) & (kSlots - 1);
-    Entry& e = m_entries[slot];
-    if (e.layout != m_layout || e.face != face || e.left != left || e.right != right) {
-      e = Entry{m_layout, face, left, right, face->GetKerning(left, right)};
-    }
-    return e.value;
-  }
-
- private:
-  static constexpr size_t kSlots = 1024;
-  struct Entry {
-    uint64_t layout = 0;
-    RFont::RFontTTF* face = nullptr;
-    int32_t left = 0;
-    int32_t right = 0;
-    float value = 0.0f;
-  };
-  uint64_t m_layout = 1;
-  Entry m_entries[kSlots];
-};
-thread_local KerningCache t_kerning;
 
 }  // namespace
 
@@ -161,20 +143,31 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
     return;
   }
   const int64_t start = first->first;
-  int64_t lowest = start;
-  int64_t highest = start;
   bool ascending = true;
   bool descending = true;
-  bool narrow = true;
-  bool shared = true;
+  // Without branches: the line's placements are scanned once, whole; the
+  // glyph indices and the face slots and bits that differ from the first
+  // are gathered bit by bit.
+  uint32_t glyphBits = 0;
+  uint32_t otherBits = 0;
+  const uint32_t slotAndBits0 = first->faceSlot | (uint32_t{first->bits} << 8);
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
-    ascending = ascending && p.first == start + static_cast<int64_t>(k);
-    descending = descending && p.first == start - static_cast<int64_t>(k);
-    lowest = std::min<int64_t>(lowest, p.first);
-    highest = std::max<int64_t>(highest, p.first);
-    narrow = narrow && p.glyphIndex <= 0xff;
-    shared = shared && p.faceSlot == first->faceSlot && p.bits == first->bits;
+    const int64_t at = p.first;
+    ascending &= at == start + static_cast<int64_t>(k);
+    descending &= at == start - static_cast<int64_t>(k);
+    glyphBits |= p.glyphIndex;
+    otherBits |= (p.faceSlot | (uint32_t{p.bits} << 8)) ^ slotAndBits0;
+  }
+  const bool narrow = glyphBits <= 0xff;
+  const bool shared = otherBits == 0;
+  int64_t lowest = start;
+  int64_t highest = start;
+  if (!ascending && !descending) {
+    for (size_t k = 0; k < n; ++k) {
+      lowest = std::min<int64_t>(lowest, first[k].first);
+      highest = std::max<int64_t>(highest, first[k].first);
+    }
   }
   const uint8_t mode = ascending    ? kAscending
                        : descending ? kDescending
@@ -433,36 +426,84 @@ void RunBounds(const RRunMap<T>& map, uint32_t pos, uint32_t& from, uint32_t& to
   to = next == map.end() ? 0xffffffffu : next->first;
 }
 
-// The text height at pos: measuring and placing ask it for every glyph, in
-// character order.
-float HeightAt(const RTextLayoutBase& layout, uint32_t pos) {
-  HeightMemo& memo = t_heightMemo;
-  if (memo.owner == &layout && pos >= memo.from && pos < memo.to) return memo.height;
-  uint32_t from = 0, to = 0;
-  RunBounds(layout.format.mpTextHeight, pos, from, to);
-  memo = HeightMemo{&layout, from, to, layout.format.GetTextHeightAt(pos)};
-  return memo.height;
+// The face and text height of a run's characters, read again only where a
+// position leaves the stretch over which bold, italic and the height stay
+// as they were: breaking and placing ask for them glyph by glyph.
+class RunFormat {
+ public:
+  RunFormat(const RSpriteTextFormat& format, const RFont* family)
+      : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
+  void At(uint32_t pos) {
+    if (pos < m_faceFrom || pos >= m_faceTo) ReadFace(pos);
+    if (pos < m_heightFrom || pos >= m_heightTo) ReadHeight(pos);
+  }
+  // The run's family's face for the bold and italic at the position (the
+  // default family's for a run without one), loaded; null without a family.
+  RFont::RFontTTF* face = nullptr;
+  float height = 0.0f;
+
+ private:
+  void ReadFace(uint32_t pos) {
+    if (m_family == nullptr) {
+      face = nullptr;
+      m_faceFrom = 0;
+      m_faceTo = 0xffffffffu;
+      return;
+    }
+    const bool bold = GetRunValueAt(m_format.mpBold, pos, false);
+    const bool italic = GetRunValueAt(m_format.mpItalic, pos, false);
+    face = m_family->GetFace(bold, italic);
+    if (face != nullptr) face->_LoadInfo();
+    uint32_t boldFrom = 0, boldTo = 0, italicFrom = 0, italicTo = 0;
+    RunBounds(m_format.mpBold, pos, boldFrom, boldTo);
+    RunBounds(m_format.mpItalic, pos, italicFrom, italicTo);
+    m_faceFrom = std::max(boldFrom, italicFrom);
+    m_faceTo = std::min(boldTo, italicTo);
+  }
+  void ReadHeight(uint32_t pos) {
+    RunBounds(m_format.mpTextHeight, pos, m_heightFrom, m_heightTo);
+    height = m_format.GetTextHeightAt(pos);
+  }
+
+  const RSpriteTextFormat& m_format;
+  const RFont* m_family;
+  uint32_t m_faceFrom = 1;
+  uint32_t m_faceTo = 0;
+  uint32_t m_heightFrom = 1;
+  uint32_t m_heightTo = 0;
+};
+
+// Adds the entry's placement, drawn with `face` at `height`, to the line
+// being built. A right-to-left line takes each placement in front of the
+// others: it is turned round once complete.
+inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line, bool rightToLeft,
+                         const RTextRunGlyph& e, RFont::RFontTTF* face, float height) {
+  RTextGlyphPlacement p;
+  p.first = e.first;
+  p.glyphIndex = static_cast<uint16_t>(e.glyph);
+  p.SetRightToLeft(rightToLeft);
+  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
+  p.faceSlot = scratch.SlotOf(face);
+  // The first placement sets both; on equal heights the earlier face stays.
+  if (scratch.placements.empty() || height > line.height) {
+    line.height = height;
+    line.tallestFace = face;
+  }
+  scratch.placements.push_back(p);
+  scratch.lasts.push_back(e.last);
+  scratch.heights.push_back(height);
+}
+
+// Adds the placement of the run's entry k, in the face and height at its
+// character.
+inline void AddEntry(LineScratch& scratch, RTextLayoutLine& line, const RTextLayoutRun& run,
+                     RunFormat& at, int64_t k) {
+  const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
+  at.At(static_cast<uint32_t>(e.first));
+  AddPlacement(scratch, line, run.rightToLeft, e, at.face, at.height);
 }
 
 }  // namespace
-
-RFont::RFontTTF* RTextLayoutBase::FaceAt(const RFont* family, uint32_t pos) const {
-  if (family == nullptr) family = RFont::GetDefaultFamily();
-  if (family == nullptr) return nullptr;
-  FaceMemo& memo = t_faceMemo;
-  if (memo.owner == this && family == memo.family && pos >= memo.from && pos < memo.to) {
-    return memo.face;
-  }
-  const bool bold = GetRunValueAt(format.mpBold, pos, false);
-  const bool italic = GetRunValueAt(format.mpItalic, pos, false);
-  RFont::RFontTTF* face = family->GetFace(bold, italic);
-  if (face != nullptr) face->_LoadInfo();
-  uint32_t boldFrom = 0, boldTo = 0, italicFrom = 0, italicTo = 0;
-  RunBounds(format.mpBold, pos, boldFrom, boldTo);
-  RunBounds(format.mpItalic, pos, italicFrom, italicTo);
-  memo = FaceMemo{this, family, std::max(boldFrom, italicFrom), std::min(boldTo, italicTo), face};
-  return face;
-}
 
 int64_t RTextLayoutBase::GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos) {
   if (pos < run.first || pos > run.last || run.glyphs.empty()) return -1;
@@ -495,9 +536,6 @@ void RTextLayoutBase::StoreEmptyLine(uint32_t key, uint32_t formatPos, float y) 
 
 uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   RMutexLock lock(GetAppLock());
-  t_faceMemo = FaceMemo{};  // the format may have changed since
-  t_heightMemo = HeightMemo{};
-  t_kerning.Forget();
   if (mpRuns.empty()) {
     mpLines.clear();
     StoreEmptyLine(static_cast<uint32_t>(sText.size()), 0, 0.0f);
@@ -547,44 +585,11 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     RTextLayoutLine& built = it->second;
     built.x = 0.0f;
     built.y = y;
-    PositionLineGlyphs(built);
     y += built.height + lineSpacing;
   }
   if (keepOld) KeepOldLines(y, lineSpacing);
   mpLines.ShrinkToFit();
   return start;
-}
-
-void RTextLayoutBase::AddPlacement(RTextLayoutLine& line, const RTextLayoutRun& run,
-                                   const RTextRunGlyph& e, int32_t) const {
-  LineScratch& scratch = t_line;
-  RTextGlyphPlacement p;
-  p.first = e.first;
-  p.glyphIndex = static_cast<uint16_t>(e.glyph);
-  p.SetRightToLeft(run.rightToLeft);
-  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
-  RFont::RFontTTF* face = FaceAt(run.family, static_cast<uint32_t>(e.first));
-  auto slot = std::find(scratch.faces.begin(), scratch.faces.end(), face);
-  if (slot == scratch.faces.end()) {
-    // A line draws with a handful of faces; the table can name 256.
-    if (scratch.faces.size() == 256) {
-      slot = scratch.faces.begin() + 255;
-    } else {
-      scratch.faces.push_back(face);
-      slot = scratch.faces.end() - 1;
-    }
-  }
-  p.faceSlot = static_cast<uint8_t>(slot - scratch.faces.begin());
-  const float height = HeightAt(*this, static_cast<uint32_t>(e.first));
-  // The first placement sets both; on equal heights the earlier face stays.
-  if (scratch.placements.empty() || height > line.height) {
-    line.height = height;
-    line.tallestFace = face;
-  }
-  // A right-to-left line takes each placement in front of the others: it
-  // is turned round once complete.
-  scratch.placements.push_back(p);
-  scratch.lasts.push_back(e.last);
 }
 
 void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
@@ -597,13 +602,52 @@ void RTextLayoutBase::AdvanceRun(RunMap::iterator& run, int64_t& glyph) {
 
 namespace {
 
-// Moves the placements and faces built so far into the line.
+// Sets the pen positions of the line's placements, in visual order: each
+// glyph's advance, kerned against the glyph before it when both are of one
+// left-to-right face at one height. The line widens by the last overhang
+// (a glyph drawn past its advance).
+void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
+  float pen = 0.0f;
+  float lastOverhang = 0.0f;
+  uint16_t prevGlyph = 0;
+  RFont::RFontTTF* prevFace = nullptr;
+  float prevHeight = 0.0f;
+  const size_t n = scratch.placements.size();
+  for (size_t k = 0; k < n; ++k) {
+    RTextGlyphPlacement& p = scratch.placements[k];
+    // What the line's FaceOf answers for the placement.
+    RFont::RFontTTF* face = scratch.faces[p.faceSlot];
+    const float height = scratch.heights[k];
+    const float scale = height / Resolution(face);
+    if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
+        std::fabs(prevHeight - height) < 1e-6f) {
+      pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+    }
+    p.penX = pen;
+    // Also builds the glyph's page, as drawing will need it.
+    const RFontGlyph* glyph =
+        p.glyphIndex == 0 ? &kEmptyGlyph
+                          : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
+    if (glyph != nullptr) {
+      pen += glyph->advance * scale;
+      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
+    }
+    prevGlyph = p.glyphIndex;
+    prevFace = face;
+    prevHeight = height;
+  }
+  if (lastOverhang > 0.0f) line.width += lastOverhang;
+}
+
+// Moves the placements and faces built so far into the line, placed.
 void FinishLine(RTextLayoutLine& line) {
   LineScratch& scratch = t_line;
   if (line.direction == 2) {
     std::reverse(scratch.placements.begin(), scratch.placements.end());
     std::reverse(scratch.lasts.begin(), scratch.lasts.end());
+    std::reverse(scratch.heights.begin(), scratch.heights.end());
   }
+  PlaceGlyphs(line, scratch);
   line.placements.Assign(scratch.placements.data(),
                          scratch.placements.data() + scratch.placements.size());
   // The placements know their cluster ends but for very long clusters.
@@ -611,10 +655,7 @@ void FinishLine(RTextLayoutLine& line) {
   // A line drawn with one face, its tallest, needs no table (FaceOf).
   const bool oneFace = scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace;
   line.SetFaces(scratch.faces.data(), oneFace ? 0 : scratch.faces.size());
-  scratch.placements.clear();
-  scratch.lasts.clear();
-  scratch.anyLongCluster = false;
-  scratch.faces.clear();
+  scratch.Clear();
 }
 
 }  // namespace
@@ -628,17 +669,17 @@ void RTextLayoutBase::BreakNextLine(RunMap::iterator& run, int64_t& glyph, int32
   }
   RTextLayoutLine& line = mpLines[lineFirst];
   line = RTextLayoutLine{};
-  t_line.placements.clear();
-  t_line.lasts.clear();
-  t_line.anyLongCluster = false;
-  t_line.faces.clear();
+  t_line.Clear();
   line.bStartsInRtlRun = startRun.rightToLeft;
   if (direction == 0) direction = startRun.rightToLeft ? 2 : 1;
   line.direction = static_cast<uint8_t>(direction);
   while (run != mpRuns.end()) {
     const RTextLayoutRun& current = run->second;
     if (current.IsLineBreak()) {
-      AddPlacement(line, current, current.glyphs[0], direction);
+      const RTextRunGlyph e = current.glyphs[0];
+      RunFormat at(format, current.family);
+      at.At(static_cast<uint32_t>(e.first));
+      AddPlacement(t_line, line, current.rightToLeft, e, at.face, at.height);
       AdvanceRun(run, glyph);
       direction = 0;
       line.bEndsWithBreak = true;
@@ -709,44 +750,51 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   const int64_t n = static_cast<int64_t>(g.size());
   ClusterMeasure m;
+  RunFormat at(format, r.family);
   uint32_t prevGlyph = 0;
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
+  int32_t clusterFirst = glyph < n ? firstAt(glyph) : 0;
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
-    const int32_t clusterFirst = firstAt(i);
-    while (j < n && firstAt(j) == clusterFirst) ++j;
+    int32_t nextFirst = 0;
+    while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
-    RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = HeightAt(*this, first);
+    at.At(first);
+    RFont::RFontTTF* face = at.face;
+    const float height = at.height;
     const float scale = height / Resolution(face);
     float adv = 0.0f;
+    // The cluster's glyphs in reading order; `last` ends up as its last.
+    uint32_t last = glyphAt(i);
     if (face != nullptr) {
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += t_kerning.Get(face, int32_t(prevGlyph), int32_t(glyphAt(i))) * scale;
+        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
       }
-      AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(i))), scale, adv, m.overhang);
+      AddAdvance(face->GlyphByIndexHeld(int32_t(last)), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
-        adv += t_kerning.Get(face, int32_t(glyphAt(k - 1)), int32_t(glyphAt(k))) * scale;
-        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(k))), scale, adv, m.overhang);
+        const uint32_t next = glyphAt(k);
+        adv += face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        AddAdvance(face->GlyphByIndexHeld(int32_t(next)), scale, adv, m.overhang);
+        last = next;
       }
+    } else if (j - i > 1) {
+      last = glyphAt(j - 1);
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
     if (j == n) m.BreakAfter(j - 1);
     if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(j - 1);
     prevHeight = height;
     prevFace = face;
-    prevGlyph = glyphAt(j - 1);
+    prevGlyph = last;
     i = j;
+    clusterFirst = nextFirst;
   }
+  LineScratch& scratch = t_line;
   if (direction == 2) {
-    for (int64_t k = m.breakAt; k >= glyph; --k) {
-      AddPlacement(line, r, g[k], direction);
-    }
+    for (int64_t k = m.breakAt; k >= glyph; --k) AddEntry(scratch, line, r, at, k);
   } else {
-    for (int64_t k = glyph; k <= m.breakAt; ++k) {
-      AddPlacement(line, r, g[k], direction);
-    }
+    for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {
@@ -764,18 +812,19 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
   auto firstAt = [&g](int64_t i) { return g.FirstAt(static_cast<size_t>(i)); };
   auto glyphAt = [&g](int64_t i) { return g.GlyphAt(static_cast<size_t>(i)); };
   ClusterMeasure m;
+  RunFormat at(format, r.family);
   for (int64_t i = glyph; i >= 0;) {
     int64_t k = i - 1;
     const int32_t clusterFirst = firstAt(i);
     while (k >= 0 && firstAt(k) == clusterFirst) --k;
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
-    RFont::RFontTTF* face = FaceAt(r.family, first);
-    const float height = HeightAt(*this, first);
-    const float scale = height / Resolution(face);
+    at.At(first);
+    RFont::RFontTTF* face = at.face;
+    const float scale = at.height / Resolution(face);
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {
-        AddAdvance(face->GetGlyphByIndex(int32_t(glyphAt(e))), scale, adv, m.overhang);
+        AddAdvance(face->GlyphByIndexHeld(int32_t(glyphAt(e))), scale, adv, m.overhang);
       }
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, k + 1, i + 1)) break;
@@ -783,14 +832,11 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(k + 1);
     i = k;
   }
+  LineScratch& scratch = t_line;
   if (direction == 2) {
-    for (int64_t e = glyph; e >= m.breakAt; --e) {
-      AddPlacement(line, r, g[e], direction);
-    }
+    for (int64_t e = glyph; e >= m.breakAt; --e) AddEntry(scratch, line, r, at, e);
   } else {
-    for (int64_t e = m.breakAt; e <= glyph; ++e) {
-      AddPlacement(line, r, g[e], direction);
-    }
+    for (int64_t e = m.breakAt; e <= glyph; ++e) AddEntry(scratch, line, r, at, e);
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != 0) {
@@ -840,42 +886,6 @@ RTextGlyphQuad RTextLayoutBase::GetGlyphQuad(const RTextLayoutLine& line,
   }
   quad.y = line.height - quad.height + (res - ascent) * scale - LineDescent(line);
   return quad;
-}
-
-void RTextLayoutBase::PositionLineGlyphs(RTextLayoutLine& line) const {
-  if (line.placements.empty()) return;
-  float pen = 0.0f;
-  float lastOverhang = 0.0f;
-  bool havePrev = false;
-  static thread_local std::vector<RTextGlyphPlacement> placements;
-  static thread_local std::vector<float> pens;
-  line.placements.CopyTo(placements);
-  pens.resize(placements.size());
-  uint16_t prevGlyph = 0;
-  RFont::RFontTTF* prevFace = nullptr;
-  float prevHeight = 0.0f;
-  for (size_t k = 0; k < placements.size(); ++k) {
-    const RTextGlyphPlacement& p = placements[k];
-    RFont::RFontTTF* face = line.FaceOf(p);
-    const float height = HeightAt(*this, static_cast<uint32_t>(p.first));
-    const float scale = height / Resolution(face);
-    if (face != nullptr && !face->IsRightToLeft() && havePrev && prevFace == face &&
-        std::fabs(prevHeight - height) < 1e-6f) {
-      pen += t_kerning.Get(face, int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
-    }
-    pens[k] = pen;
-    // Also builds the glyph's page, as drawing will need it.
-    if (const RFontGlyph* glyph = GetPlacementGlyph(line, p)) {
-      pen += glyph->advance * scale;
-      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
-    }
-    havePrev = true;
-    prevGlyph = p.glyphIndex;
-    prevFace = face;
-    prevHeight = height;
-  }
-  line.placements.SetPens(pens.data());
-  if (lastOverhang > 0.0f) line.width += lastOverhang;
 }
 
 void RTextLayoutBase::AlignLines(uint32_t firstLine, float contentWidth) {

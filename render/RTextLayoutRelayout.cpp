@@ -351,6 +351,8 @@ uint32_t RTextLayoutBase::ItemizeUntilMet(uint32_t start, RelayoutPlan& plan) {
     return run.family == (family != nullptr ? family : defaultFamily);
   };
 
+  RFont* ownFamily = nullptr;
+  RFont::RFontTTF* ownFace = nullptr;
   for (uint32_t p = start; p < length; ++p) {
     const char16_t c = sText[p];
     if (IsLineBreakChar(c)) {
@@ -366,7 +368,15 @@ uint32_t RTextLayoutBase::ItemizeUntilMet(uint32_t start, RelayoutPlan& plan) {
       runStart = p + 1;
       continue;
     }
-    RFont* family = FamilyForChar(p, families.At(p));
+    // Mostly the font run's own family draws the character: its face is
+    // looked up once per family, as itemising does.
+    RFont* own = families.At(p);
+    if (own != ownFamily) {
+      ownFamily = own;
+      ownFace = LoadedRegular(own);
+    }
+    RFont* family =
+        ownFace != nullptr && ownFace->GlyphForCharHeld(c) != nullptr ? own : FamilyForChar(p, own);
     // A fresh run has no family yet: the character's own stands in.
     const bool rtl = neighbours.IsRtlAt(p, pending ? runFamily : family);
     if (pending && family == runFamily && rtl == runRtl) {

@@ -18,8 +18,9 @@ RFont::RFontTTF* LoadedRegular(RFont* family) {
   return face != nullptr && face->_LoadInfo() ? face : nullptr;
 }
 
+// The caller holds the application lock.
 bool HasGlyph(RFont::RFontTTF* face, char16_t c) {
-  return face != nullptr && face->GetGlyphForChar(c) != nullptr;
+  return face != nullptr && face->GlyphForCharHeld(c) != nullptr;
 }
 
 bool HasGlyph(RFont* family, char16_t c) { return HasGlyph(LoadedRegular(family), c); }
@@ -129,6 +130,7 @@ bool RTextLayoutBase::IsDigitChar(char16_t c) {
 
 uint32_t RTextLayoutBase::FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback,
                                            RFont* current) const {
+  RMutexLock lock(GetAppLock());
   return StretchEnd(
       sText, p, last, [&](uint32_t i) { return HasGlyph(fallback, sText[i]); },
       [&](uint32_t i) { return HasGlyph(current, sText[i]); });
@@ -225,10 +227,7 @@ bool RTextLayoutBase::IsRtlInContext(uint32_t p, uint32_t start, const RFont* fa
 RBidiNeighbours::RBidiNeighbours(const std::u16string& text, uint32_t start)
     : m_text(text), m_folded(static_cast<size_t>(start) + 1) {}
 
-bool RBidiNeighbours::IsRtlAt(uint32_t p, const RFont* family) {
-  if (family == nullptr || p >= m_text.size()) return false;
-  const int32_t own = GetBidiClass(m_text[p]);
-  if (own != 0) return own == 2;
+bool RBidiNeighbours::IsNeutralRtlAt(uint32_t p) {
   for (; m_folded < p; ++m_folded) {
     const int32_t cls = GetBidiClass(m_text[m_folded]);
     if (cls != 0) {
@@ -353,6 +352,40 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
   m_block = block;
 }
 
+void RTextRunGlyphs::AssignIndices(int32_t base, bool descending, const uint32_t* indices,
+                                   size_t n) {
+  uint32_t widest = 0;
+  for (size_t i = 0; i < n; ++i) widest |= indices[i];
+  if (n == 0 || widest > 0xffffu) {
+    // Kept whole: as Assign does it.
+    std::vector<RTextRunGlyph> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<int32_t>(descending ? int64_t(base) - int64_t(i)
+                                                     : int64_t(base) + int64_t(i));
+      entries[i] = RTextRunGlyph{indices[i], c, c};
+    }
+    Assign(entries);
+    return;
+  }
+  // One entry reads as ascending (Assign's first choice).
+  const uint8_t mode = descending && n > 1 ? kDescending : kAscending;
+  const bool narrow = widest <= 0xffu;
+  auto* block = static_cast<Header*>(::operator new(kOffset + n * (narrow ? 1 : sizeof(uint16_t))));
+  block->size = static_cast<uint32_t>(n);
+  block->base = base;
+  block->mode = mode;
+  block->narrow = narrow;
+  char* data = reinterpret_cast<char*>(block) + kOffset;
+  if (narrow) {
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<char>(indices[i]);
+  } else {
+    auto* out = reinterpret_cast<uint16_t*>(data);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(indices[i]);
+  }
+  Free();
+  m_block = block;
+}
+
 void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
   if (other.m_block == nullptr) {
     Free();
@@ -392,10 +425,12 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
   // Each run's entries are made here and stored once, exactly.
   static thread_local std::vector<RTextRunGlyph> entries;
+  static thread_local std::vector<uint32_t> indices;
+  bool assigned = false;
   auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
       run.family = defaultFamily;
-      const uint32_t question = defaultFace ? defaultFace->GetGlyphIndex(u'?') : 0;
+      const uint32_t question = defaultFace ? defaultFace->GlyphIndexHeld(u'?') : 0;
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
         entries.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
       }
@@ -413,22 +448,26 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
       // per character rather than leaving the run without entries.
       if (!entries.empty()) return;
     }
+    // One glyph per character: only the indices are kept.
+    indices.clear();
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        const uint32_t g = face->GetGlyphIndex(sText[size_t(ch)]);
-        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)])));
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        const uint32_t g = face->GetGlyphIndex(sText[ch]);
-        entries.push_back(RTextRunGlyph{g, int32_t(ch), int32_t(ch)});
+        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch])));
       }
     }
+    run.glyphs.AssignIndices(int32_t(run.rightToLeft ? run.last : run.first), run.rightToLeft,
+                             indices.data(), indices.size());
+    assigned = true;
   };
   for (auto it = FindRunAt(from); it != mpRuns.end(); ++it) {
     entries.clear();
+    assigned = false;
     shape(it->second);
-    it->second.glyphs.Assign(entries);
+    if (!assigned) it->second.glyphs.Assign(entries);
   }
 }
 

@@ -50,6 +50,15 @@ int ChannelsOf(GLenum format) {
   return format == GL_RGB ? 3 : 4;
 }
 
+// Three-channel pixels are stored with an alpha of 1, which is what an RGB
+// texture reads as: drivers mostly keep RGB in four bytes anyway, and a
+// software driver compiles its drawing code per texture format, so the
+// first photo or map preview shown would otherwise stall its frame for a
+// compile of its own (tens of milliseconds).
+GLint InternalFormatOf(GLenum format) {
+  return static_cast<GLint>(format == GL_RGB ? GL_RGBA : format);
+}
+
 // Uploads levels 1 and below from the CPU; false when the picture is left
 // to the driver.
 bool UploadCpuMipLevels(GLenum format, int width, int height, const uint8_t* pixels) {
@@ -68,7 +77,7 @@ bool UploadCpuMipLevels(GLenum format, int width, int height, const uint8_t* pix
     source = level.data();
     w = nextW;
     h = nextH;
-    glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(format), w, h, 0, format,
+    glTexImage2D(GL_TEXTURE_2D, index, InternalFormatOf(format), w, h, 0, format,
                  GL_UNSIGNED_BYTE, source);
   }
   return true;
@@ -106,7 +115,7 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
                          RMipChain::kMaxCpuPixels;
   const bool modernMipmaps = RGLCaps::HasModernMipmaps();
   if (!cpuLevels && !modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), request.width, request.height, 0,
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormatOf(format), request.width, request.height, 0,
                format, GL_UNSIGNED_BYTE, request.pixels);
   if (!cpuLevels || !UploadCpuMipLevels(format, request.width, request.height,
                                         static_cast<const uint8_t*>(request.pixels))) {

@@ -427,6 +427,9 @@ for skin in Day Night; do
   key_and_see "back at the root" Escape
   wait_for "back at the root" grep -qs 'LastActivePath="[^"]*Maps"' "$data"/AppSettings/App.xml
   shot back_at_root
+  # The root's rows are made again and sort as their details come: the
+  # tiles take the places the taps below expect once the list is at rest.
+  settled back_at_root
   snapshot "$work/after"
   if ! cmp -s "$work/before" "$work/after"; then
     diff "$work/before" "$work/after" | head -20 >&2

@@ -105,7 +105,7 @@ void RGUILineStyleSlideIn::ApplyStyleToLine(RGUIVevoMapConnection* line, int kin
   if (!LiveLine(line) || !LiveNode(line->origin)) return;
   RGUIVevoMapNode* origin = line->origin;
 
-  auto style = std::make_unique<RGUIVevoMapConnection>(bUseDPI);
+  auto style = std::make_unique<RGUIVevoMapConnection>(bool(bUseDPI));
   style->type = line->type;
   style->style = line->style;
   style->cColor = line->cColor;
@@ -154,7 +154,7 @@ void RGUILineStyleSlideIn::ApplyStyleToLine(RGUIVevoMapConnection* line, int kin
   }
   CopyOnto(line, *style);
   if (line->target && LiveNode(line->target)) {
-    auto below = std::make_unique<RGUIVevoMapConnection>(bUseDPI);
+    auto below = std::make_unique<RGUIVevoMapConnection>(bool(bUseDPI));
     below->type = style->type;
     below->style = style->style;
     below->cColor = style->cColor;

@@ -310,22 +310,22 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Where the last layout pass placed the hint (a hint made later starts
   // there): text height, left, top; a negative height: not placed yet.
   float fHintPlace[3] = {-1, 0, 0};
-  bool bHintPresent = false;
-  bool bTwoFingerScroll = false;
-  bool bSnapshotUse = true;
-  bool bReadOnly = false;
-  bool bShowEditBackground = true;
-  bool bShowBackgroundOnlyWhenActivated = false;
-  bool bPendingFormatShown = false;
-  bool bFormatButtonEnabled = true;
-  bool bFormatButtonFollowsSelection = true;
-  bool bTypingClosesFormatToolBars = true;
-  bool bActivateOnLongPress = false;
-  bool bClipboardItemsInFormatToolBar = false;
-  bool bSelectionChanged = false;
+  bool bHintPresent : 1 = false;
+  bool bTwoFingerScroll : 1 = false;
+  bool bSnapshotUse : 1 = true;
+  bool bReadOnly : 1 = false;
+  bool bShowEditBackground : 1 = true;
+  bool bShowBackgroundOnlyWhenActivated : 1 = false;
+  bool bPendingFormatShown : 1 = false;
+  bool bFormatButtonEnabled : 1 = true;
+  bool bFormatButtonFollowsSelection : 1 = true;
+  bool bTypingClosesFormatToolBars : 1 = true;
+  bool bActivateOnLongPress : 1 = false;
+  bool bClipboardItemsInFormatToolBar : 1 = false;
+  bool bSelectionChanged : 1 = false;
   // The last press hit the editor's rectangle (two-finger scrolling).
-  bool bLastPressHit = false;
-  bool bKeepWarm = false;
+  bool bLastPressHit : 1 = false;
+  bool bKeepWarm : 1 = false;
 
  protected:
   // The editor's element: begun, left open.

@@ -11,6 +11,10 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr RColorRGBA kWhite{255, 255, 255, 255};
@@ -79,29 +83,29 @@ void RGUIEditTextMultiline::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUI
 
 void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
   BeginPanelXml(out);
-  if (bReadOnly) out.SetAttributeBool(u"bReadOnly", true);
+  if (bReadOnly) out.SetAttributeBool(u"bReadOnly"sv, true);
   if (bShowBackgroundOnlyWhenActivated) {
-    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated", true);
+    out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, true);
   }
-  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground", true);
-  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse", fsControlTextDiffuse);
-  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight", fsControlTextHeight);
+  if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground"sv, true);
+  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse"sv, fsControlTextDiffuse);
+  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight"sv, fsControlTextHeight);
   // The editor's colour, not the panel's (which follows activation).
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
   const RTextRenderMLineMFormat& layout = pContent->layout;
   if (layout.bGrowControlWithText) {
-    out.SetAttributeBool(u"bGrowControlWithText", true);
-    out.SetAttributeFloat(u"fMinWidth", layout.fMinContentWidth);
-    out.SetAttributeFloat(u"fMaxWidth", layout.fWrapWidth);
-    out.SetAttributeFloat(u"fMinHeight", layout.fMinHeight);
-    out.SetAttributeFloat(u"fMaxHeight", layout.fMaxHeight);
-    out.SetAttributeFloat(u"fMaxVisibleLines", layout.fMaxVisibleLines);
+    out.SetAttributeBool(u"bGrowControlWithText"sv, true);
+    out.SetAttributeFloat(u"fMinWidth"sv, layout.fMinContentWidth);
+    out.SetAttributeFloat(u"fMaxWidth"sv, layout.fWrapWidth);
+    out.SetAttributeFloat(u"fMinHeight"sv, layout.fMinHeight);
+    out.SetAttributeFloat(u"fMaxHeight"sv, layout.fMaxHeight);
+    out.SetAttributeFloat(u"fMaxVisibleLines"sv, layout.fMaxVisibleLines);
   }
-  out.SetAttributeFloat(u"fSpacing", layout.fLineSpacing);
+  out.SetAttributeFloat(u"fSpacing"sv, layout.fLineSpacing);
   // The whole text, zero characters too: the writer escapes them, and a
   // note cut at one would lose its rest on the next save.
   if (!layout.sText.empty()) {
-    out.AddValueChild(u"Text", layout.sText);
+    out.AddValueChild(u"Text"sv, layout.sText);
     layout.format.WriteXml(out);
   }
 }
@@ -111,17 +115,17 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   RGUIPanel::LoadXml(tag);
   RTextRenderMLineMFormat& layout = pContent->layout;
 
-  SetReadOnly(tag->GetAttributeBool(u"bReadOnly", false));
-  bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated", false);
-  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse", 0);
-  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight", 0);
-  const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground", false);
+  SetReadOnly(tag->GetAttributeBool(u"bReadOnly"sv, false));
+  bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, false);
+  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse"sv, 0);
+  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight"sv, 0);
+  const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground"sv, false);
   // The colour first: setting it switches the background by transparency,
   // the flag then decides.
-  SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor", kWhite));
+  SetBackgroundColor(tag->GetAttributeColor(u"cBackgroundColor"sv, kWhite));
   SetShowBackground(showBackground);
 
-  layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText", false);
+  layout.bGrowControlWithText = tag->GetAttributeBool(u"bGrowControlWithText"sv, false);
   if (layout.bGrowControlWithText) {
     layout.fMinContentWidth = ReadSizeLimit(*tag, u"fMinWidth", 50.0f);
     if (layout.fWrapWidth < layout.fMinContentWidth) layout.fWrapWidth = layout.fMinContentWidth;
@@ -141,16 +145,16 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
     // The text first, so that the whole-text styles cover it.
     const RXMLTag* text = tag->FindChild(u"Text");
     layout.SetText(text ? text->GetValue() : tag->GetValue());
-    layout.SetAlignment(tag->GetAttributeInt(u"alignment", 0));
-    layout.SetSignificance(tag->GetAttributeInt(u"significance", 0));
-    layout.SetTextColor(MarkStoredColour(tag->GetAttributeColor(u"cTextColor", kLegacyTextColour)));
-    layout.SetBold(tag->GetAttributeBool(u"bBold", false));
-    layout.SetItalic(tag->GetAttributeBool(u"bItalic", false));
-    layout.SetUnderline(tag->GetAttributeBool(u"bUnderline", false));
-    layout.SetStrikeOut(tag->GetAttributeBool(u"bStrikeOut", false));
-    const std::u16string* font = tag->GetAttribute(u"sFont");
+    layout.SetAlignment(tag->GetAttributeInt(u"alignment"sv, 0));
+    layout.SetSignificance(tag->GetAttributeInt(u"significance"sv, 0));
+    layout.SetTextColor(MarkStoredColour(tag->GetAttributeColor(u"cTextColor"sv, kLegacyTextColour)));
+    layout.SetBold(tag->GetAttributeBool(u"bBold"sv, false));
+    layout.SetItalic(tag->GetAttributeBool(u"bItalic"sv, false));
+    layout.SetUnderline(tag->GetAttributeBool(u"bUnderline"sv, false));
+    layout.SetStrikeOut(tag->GetAttributeBool(u"bStrikeOut"sv, false));
+    const std::u16string* font = tag->GetAttribute(u"sFont"sv);
     layout.SetFont(LegacyFontFamily(font ? *font : std::u16string(u"LiberationSans")));
-    layout.SetTextHeight(tag->GetAttributeFloat(u"iTextHeight", 23.0f));
+    layout.SetTextHeight(tag->GetAttributeFloat(u"iTextHeight"sv, 23.0f));
   }
   // An element saved with an empty text has neither form: the editor keeps
   // its text and format.
@@ -158,14 +162,14 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   // Every load sets the margins: the control base's were read above.
   const float mx = bUseDPI ? DpiScaleX(8.0f) : 8.0f;
   const float my = bUseDPI ? DpiScaleY(8.0f) : 8.0f;
-  if (tag->HasAttribute(u"rMargins")) {
-    const RXMLTag::Rect m = tag->GetAttributeRect(u"rMargins", RXMLTag::Rect{my, mx, my, mx});
+  if (tag->HasAttribute(u"rMargins"sv)) {
+    const RXMLTag::Rect m = tag->GetAttributeRect(u"rMargins"sv, RXMLTag::Rect{my, mx, my, mx});
     SetMargins(m[0], m[1], m[2], m[3]);
   } else {
-    SetMarginsAll(tag->GetAttributeFloat(u"fMargins", mx));
+    SetMarginsAll(tag->GetAttributeFloat(u"fMargins"sv, mx));
   }
-  if (tag->HasAttribute(u"fSpacing")) {
-    layout.fLineSpacing = tag->GetAttributeFloat(u"fSpacing", bUseDPI ? DpiScaleY(2.0f) : 2.0f);
+  if (tag->HasAttribute(u"fSpacing"sv)) {
+    layout.fLineSpacing = tag->GetAttributeFloat(u"fSpacing"sv, bUseDPI ? DpiScaleY(2.0f) : 2.0f);
   }
   // A relayout starts at the first dirty character; after a load that is
   // the first one.

@@ -3,7 +3,6 @@
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "foundation/RLang.h"
 #include "gui/core/RGUIRegistry.h"
@@ -21,12 +20,6 @@ constexpr int32_t kContentType = 71;
 constexpr int kTopEdge = 1;
 
 void (*g_closeAllContextMenus)() = nullptr;
-
-int64_t SystemTickMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::u16string Translate(const std::u16string& text) {
   return RLang::GetInstance().Translate(text);
@@ -121,9 +114,7 @@ void SetCloseAllContextMenusHook(void (*hook)()) { g_closeAllContextMenus = hook
 // ---- Construction ----
 
 RGUITextMultilineContent::RGUITextMultilineContent(bool bUseDPI)
-    : RGUIControl(kContentType, bUseDPI) {
-  tCreation = SystemTickMs();
-}
+    : RGUIControl(kContentType, bUseDPI) {}
 
 RGUITextMultilineContent::~RGUITextMultilineContent() {
   // A content that goes without its editor (the editor normally releases
@@ -531,7 +522,6 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
   bFadeOn = other.bFadeOn;
   uAlpha = other.uAlpha;
   uTargetAlpha = other.uTargetAlpha;
-  tCreation = other.tCreation;
   bMenuOnLongPress = other.bMenuOnLongPress;
   pCharRules = other.pCharRules ? std::make_unique<RCharRules>(*other.pCharRules) : nullptr;
   ResetRenderCache();

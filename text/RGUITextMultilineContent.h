@@ -179,7 +179,6 @@ class RGUITextMultilineContent : public RGUIControl {
   // Ordered by size after the layout (8-byte values, 4-byte values, then
   // flags) so that the record, which every title box carries, has no holes.
   RTextRenderMLineMFormat layout;
-  int64_t tCreation = 0;
   // The character rule, made when a box is first given one (few are):
   // without it every character is allowed.
   struct RCharRules {
@@ -200,19 +199,20 @@ class RGUITextMultilineContent : public RGUIControl {
   float fLastEditorHeight = 0;
   float fLastContentWidth = 0;
   float fLastContentHeight = 0;
-  bool bHasVisibleLines = false;
-  bool bFadeOn = true;
   uint8_t uAlpha = 0;
   uint8_t uTargetAlpha = 255;
-  bool bMenuOnLongPress = true;
+  // One bit each.
+  bool bHasVisibleLines : 1 = false;
+  bool bFadeOn : 1 = true;
+  bool bMenuOnLongPress : 1 = true;
   // The pointer lay in the editor's or the content's rectangle at the last
   // positioned event.
-  bool bPointerInEditor = false;
+  bool bPointerInEditor : 1 = false;
   // A press dropped the snapshot of the inactive editor; its release asks
   // for a new one.
-  bool bSnapshotDroppedByPress = false;
+  bool bSnapshotDroppedByPress : 1 = false;
   // The last left press reached this content (its release ends a gesture).
-  bool bOwnPress = false;
+  bool bOwnPress : 1 = false;
 
  protected:
   // The parts of HandleInput: pointer steps (true: handled, or handled

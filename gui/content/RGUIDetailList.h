@@ -115,7 +115,8 @@ class RGUIDetailList : public RGUIPanel, public RUndoRedoData {
   void CheckAll();
   int GetCheckedCount() const;
   // Sorts the current container's items by info entry k (see ComesBefore)
-  // and relayouts; nothing with fewer than two items.
+  // and relayouts when the order changed; nothing with fewer than two
+  // items.
   void SortItems(int k);
   // The order of SortItems: an item with a key at k before one without;
   // keys of entries 0 and 1 greatest first, of 2 and 3 least first (code

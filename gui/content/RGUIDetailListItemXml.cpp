@@ -101,7 +101,7 @@ bool RGUIDetailListItem::LoadXml(RXMLTag* tag) {
         const char16_t* text = control->GetText();
         const std::u16string value = text != nullptr ? text : u"";
         vInfoTexts.emplace_back(value, value, control->GetTextColor(), false,
-                                control->bVisible);
+                                bool(control->bVisible));
       }
       delete control;
     }

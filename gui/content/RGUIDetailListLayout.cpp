@@ -63,18 +63,24 @@ bool Before(const SortRecord& a, const SortRecord& b, int k) {
 // Places a tile as SetPosition does but asks it for no layout: a tile's
 // layout does not depend on where it sits, and a sort or an insertion
 // shifts thousands of them. A running move stops; the frame is marked
-// changed, the container hears that a child moved (its cull index goes
-// stale) and the tile's screen rectangle follows (its parts' are computed
-// when asked, as after a scroll).
+// changed, the container's culling entry for the tile follows it (else
+// the panel would look for the tile where it was and leave it undrawn)
+// and the tile's screen rectangle follows (its parts' are computed when
+// asked, as after a scroll).
 void ShiftTile(RGUIControl& tile, float x, float y) {
+  const bool targeted = IsTargetSet(tile.iTargetX) || IsTargetSet(tile.iTargetY);
   tile.iTargetX = kNoTarget;
   tile.iTargetY = kNoTarget;
-  if (tile.iRelativeX == x && tile.iRelativeY == y) return;
+  if (tile.iRelativeX == x && tile.iRelativeY == y) {
+    // Only the move's target went: the measured bounds follow it.
+    if (targeted) tile.TellParentGeometryChanged();
+    return;
+  }
   tile.iRelativeX = x;
   tile.iRelativeY = y;
   tile.UpdateRect();
   RFrameDamage::MarkChange();
-  if (tile.parent != nullptr && IsControlAlive(tile.parent)) tile.parent->OnLayoutInvalidated();
+  tile.TellParentMoved();
   tile.UpdateTargetScreenRect();
 }
 
@@ -129,8 +135,10 @@ void RGUIDetailList::SortItems(int k) {
     // The list's layout places every item anew: those whose place changed
     // ask for their own layout then.
     if (container == pListView) pListView->SelectItem(RGUIListView::kNone);
+    InvalidateAll(false);
   }
-  InvalidateAll(false);
+  // Nothing moved: the layout stands (a sort per frame while details
+  // arrive would otherwise place every tile again each time).
 }
 
 // ---------------------------------------------------------------------------

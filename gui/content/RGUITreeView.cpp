@@ -87,7 +87,7 @@ void RGUITreeView::BuildParts() {
     b->SetIconLimit(DpiScaleX(20), DpiScaleX(20));
   }
 
-  pDragImage = std::make_unique<RGUITextWithIcon>(bUseDPI);
+  pDragImage = std::make_unique<RGUITextWithIcon>(bool(bUseDPI));
   pDragImage->parent = this;
   pDragImage->SetVisible(false);
 

@@ -24,62 +24,109 @@ void RChildList::const_iterator::Enter(const Block* block) {
   m_blockEnd = m_at + block->items.size();
 }
 
+RChildList::const_iterator::const_iterator(const uintptr_t* single) {
+  // Stands for the list's own entry as a block, so that the iterator steps
+  // off it as off a last block.
+  static const Block kOwnEntry;
+  m_block = &kOwnEntry;
+  m_blocksEnd = &kOwnEntry + 1;
+  m_at = single;
+  m_blockEnd = single + 1;
+}
+
 RChildList::~RChildList() = default;
 
 RChildList::const_iterator RChildList::begin() const {
-  if (m_blocks.empty()) return end();
-  return const_iterator(m_blocks.data(), m_blocks.data() + m_blocks.size());
+  if (!m_blocks) return m_size > 0 ? const_iterator(&m_single) : end();
+  return const_iterator(m_blocks->blocks.data(), m_blocks->blocks.data() + m_blocks->blocks.size());
 }
 
 RGUIControl* RChildList::At(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return nullptr;
-  const Block& block = m_blocks[static_cast<size_t>(BlockOf(index))];
+  if (!m_blocks) return Pointer(m_single);
+  const Block& block = m_blocks->blocks[static_cast<size_t>(BlockOf(index))];
   return Pointer(block.items[static_cast<size_t>(index - block.first)]);
 }
 
 RGUIControl* RChildList::Last() const {
-  return m_blocks.empty() ? nullptr : Pointer(m_blocks.back().items.back());
+  if (!m_blocks) return m_size > 0 ? Pointer(m_single) : nullptr;
+  return m_blocks->blocks.empty() ? nullptr : Pointer(m_blocks->blocks.back().items.back());
 }
 
 std::vector<RGUIControl*> RChildList::Snapshot() const {
   std::vector<RGUIControl*> out;
   out.reserve(static_cast<size_t>(m_size));
-  for (const Block& block : m_blocks) {
+  if (!m_blocks) {
+    if (m_size > 0) out.push_back(Pointer(m_single));
+    return out;
+  }
+  for (const Block& block : m_blocks->blocks) {
     for (uintptr_t entry : block.items) out.push_back(Pointer(entry));
   }
   return out;
 }
 
+RChildList::Blocks& RChildList::Spread() {
+  if (m_blocks) return *m_blocks;
+  m_blocks = std::make_unique<Blocks>();
+  if (m_size > 0) {
+    // Block id 0, offset 0: the place its child already holds.
+    m_blocks->blocks.emplace_back();
+    m_blocks->blocks.back().items.push_back(m_single);
+  }
+  m_single = 0;
+  return *m_blocks;
+}
+
+void RChildList::Gather() {
+  if (!m_blocks || m_size > 1) return;
+  if (m_size == 1) {
+    m_single = m_blocks->blocks.front().items.front();
+    m_blocks.reset();
+    // Its place becomes block 0, offset 0.
+    if (!(m_single & kNotOwned)) {
+      RGUIControl* child = Pointer(m_single);
+      if (child->parent == m_owner) child->iIndexInParent = 0;
+    }
+    return;
+  }
+  m_blocks.reset();
+  m_single = 0;
+}
+
 int RChildList::BlockOf(int index) const {
-  const int count = static_cast<int>(m_blocks.size());
-  int guess = std::min(m_lastBlock, count - 1);
-  const Block* block = &m_blocks[static_cast<size_t>(guess)];
+  const std::vector<Block>& blocks = m_blocks->blocks;
+  const int count = static_cast<int>(blocks.size());
+  int guess = std::min(m_blocks->lastBlock, count - 1);
+  const Block* block = &blocks[static_cast<size_t>(guess)];
   // Walks over the children in order ask for this block or the next.
   if (index >= block->first && index - block->first >= static_cast<int>(block->items.size()) &&
-      guess + 1 < count && index >= m_blocks[static_cast<size_t>(guess) + 1].first) {
-    block = &m_blocks[static_cast<size_t>(++guess)];
+      guess + 1 < count && index >= blocks[static_cast<size_t>(guess) + 1].first) {
+    block = &blocks[static_cast<size_t>(++guess)];
   }
   if (index < block->first || index - block->first >= static_cast<int>(block->items.size())) {
-    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), index,
                                         [](int i, const Block& b) { return i < b.first; });
-    guess = static_cast<int>(after - m_blocks.begin()) - 1;
+    guess = static_cast<int>(after - blocks.begin()) - 1;
   }
-  m_lastBlock = guess;
+  m_blocks->lastBlock = guess;
   return guess;
 }
 
 int RChildList::PositionOf(int id) const {
-  if (m_positions.empty()) return id == 0 && !m_blocks.empty() ? 0 : -1;
-  return static_cast<unsigned>(id) < m_positions.size() ? m_positions[static_cast<size_t>(id)]
-                                                         : -1;
+  if (!m_blocks) return id == 0 && m_size > 0 ? 0 : -1;
+  const std::vector<int32_t>& positions = m_blocks->positions;
+  if (positions.empty()) return id == 0 && !m_blocks->blocks.empty() ? 0 : -1;
+  return static_cast<unsigned>(id) < positions.size() ? positions[static_cast<size_t>(id)] : -1;
 }
 
 int RChildList::NewId() {
-  if (m_positions.empty()) m_positions.assign(1, m_blocks.empty() ? -1 : 0);
-  const auto unused = std::find(m_positions.begin(), m_positions.end(), -1);
-  if (unused != m_positions.end()) return static_cast<int>(unused - m_positions.begin());
-  m_positions.push_back(-1);
-  return static_cast<int>(m_positions.size()) - 1;
+  std::vector<int32_t>& positions = m_blocks->positions;
+  if (positions.empty()) positions.assign(1, m_blocks->blocks.empty() ? -1 : 0);
+  const auto unused = std::find(positions.begin(), positions.end(), -1);
+  if (unused != positions.end()) return static_cast<int>(unused - positions.begin());
+  positions.push_back(-1);
+  return static_cast<int>(positions.size()) - 1;
 }
 
 int RChildList::IndexOf(const RGUIControl* child) const {
@@ -91,7 +138,10 @@ int RChildList::IndexOf(const RGUIControl* child) const {
     if (place < 0) return -1;
     const int position = PositionOf(place / kPlacesPerBlock);
     if (position < 0) return -1;
-    const Block& block = m_blocks[static_cast<size_t>(position)];
+    if (!m_blocks) {
+      return place % kPlacesPerBlock == 0 && Pointer(m_single) == child ? 0 : -1;
+    }
+    const Block& block = m_blocks->blocks[static_cast<size_t>(position)];
     const size_t size = block.items.size();
     if (size == 0) return -1;
     const size_t hint = std::min(static_cast<size_t>(place % kPlacesPerBlock), size - 1);
@@ -121,7 +171,8 @@ int RChildList::IndexOf(const RGUIControl* child) const {
 
 int RChildList::FindAddress(const RGUIControl* child) const {
   if (!child) return -1;
-  for (const Block& block : m_blocks) {
+  if (!m_blocks) return m_size > 0 && Pointer(m_single) == child ? 0 : -1;
+  for (const Block& block : m_blocks->blocks) {
     for (size_t i = 0; i < block.items.size(); ++i) {
       if (Pointer(block.items[i]) == child) return block.first + static_cast<int>(i);
     }
@@ -137,7 +188,7 @@ uintptr_t RChildList::Entry(RGUIControl* child) const {
 }
 
 void RChildList::Place(int position, size_t offset, size_t end) {
-  Block& block = m_blocks[static_cast<size_t>(position)];
+  Block& block = m_blocks->blocks[static_cast<size_t>(position)];
   const int base = block.id * kPlacesPerBlock;
   end = std::min(end, block.items.size());
   for (size_t i = offset; i < end; ++i) {
@@ -155,62 +206,64 @@ void RChildList::Forget(uintptr_t entry) const {
 }
 
 void RChildList::Settle(int position, int last) {
+  std::vector<Block>& blocks = m_blocks->blocks;
+  std::vector<int32_t>& positions = m_blocks->positions;
   size_t at = static_cast<size_t>(std::max(0, position - 1));
   const size_t from = at;
   // The changed blocks and their neighbours; the rest already keep the
   // sizes.
   size_t end = static_cast<size_t>(last) + 2;
-  while (at < std::min(end, m_blocks.size())) {
-    if (m_blocks[at].items.empty()) {
-      if (!m_positions.empty()) m_positions[static_cast<size_t>(m_blocks[at].id)] = -1;
-      m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at));
+  while (at < std::min(end, blocks.size())) {
+    if (blocks[at].items.empty()) {
+      if (!positions.empty()) positions[static_cast<size_t>(blocks[at].id)] = -1;
+      blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(at));
       --end;
       continue;
     }
-    const size_t size = m_blocks[at].items.size();
+    const size_t size = blocks[at].items.size();
     if (size > static_cast<size_t>(kMostPerBlock)) {
       // Into half-full pieces in one pass, the first staying in place.
       const size_t pieces = (size + kSplitPiece - 1) / kSplitPiece;
       std::vector<Block> added(pieces - 1);
       for (size_t p = 1; p < pieces; ++p) {
         Block& piece = added[p - 1];
-        const auto& items = m_blocks[at].items;
+        const auto& items = blocks[at].items;
         const size_t begin = p * kSplitPiece;
         piece.items.reserve(kMostPerBlock);
         const size_t stop = std::min(size, begin + kSplitPiece);
         piece.items.assign(items.begin() + static_cast<std::ptrdiff_t>(begin),
                            items.begin() + static_cast<std::ptrdiff_t>(stop));
       }
-      m_blocks[at].items.resize(kSplitPiece);
+      blocks[at].items.resize(kSplitPiece);
       // A long range inserted at once leaves a block with room for all of it.
-      if (m_blocks[at].items.capacity() > 2 * static_cast<size_t>(kMostPerBlock)) {
-        m_blocks[at].items.shrink_to_fit();
+      if (blocks[at].items.capacity() > 2 * static_cast<size_t>(kMostPerBlock)) {
+        blocks[at].items.shrink_to_fit();
       }
       for (Block& piece : added) {
         piece.id = NewId();
         // Marked used until the positions are renumbered below.
-        m_positions[static_cast<size_t>(piece.id)] = 0;
+        positions[static_cast<size_t>(piece.id)] = 0;
       }
-      m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+      blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                       std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
       for (size_t p = 1; p < pieces; ++p) Place(static_cast<int>(at + p), 0);
       at += pieces;
       end += pieces - 1;
       continue;
     }
-    if (at + 1 < m_blocks.size()) {
-      Block& next = m_blocks[at + 1];
+    if (at + 1 < blocks.size()) {
+      Block& next = blocks[at + 1];
       const size_t together = size + next.items.size();
       if ((size < static_cast<size_t>(kFewestPerBlock) ||
            next.items.size() < static_cast<size_t>(kFewestPerBlock)) &&
           together <= static_cast<size_t>(kMostPerBlock)) {
-        Block& block = m_blocks[at];
+        Block& block = blocks[at];
         block.items.insert(block.items.end(), next.items.begin(), next.items.end());
         next.items.clear();
         Place(static_cast<int>(at), size);
         // This one may merge again on the next round.
-        if (!m_positions.empty()) m_positions[static_cast<size_t>(next.id)] = -1;
-        m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        if (!positions.empty()) positions[static_cast<size_t>(next.id)] = -1;
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(at) + 1);
         --end;
         continue;
       }
@@ -219,48 +272,53 @@ void RChildList::Settle(int position, int last) {
   }
   int first = 0;
   if (from > 0) {
-    const Block& before = m_blocks[from - 1];
+    const Block& before = blocks[from - 1];
     first = before.first + static_cast<int>(before.items.size());
   }
-  for (size_t i = from; i < m_blocks.size(); ++i) {
-    Block& block = m_blocks[i];
+  for (size_t i = from; i < blocks.size(); ++i) {
+    Block& block = blocks[i];
     block.first = first;
     first += static_cast<int>(block.items.size());
-    if (!m_positions.empty()) m_positions[static_cast<size_t>(block.id)] = static_cast<int>(i);
+    if (!positions.empty()) positions[static_cast<size_t>(block.id)] = static_cast<int>(i);
   }
   m_size = first;
-  if (m_blocks.empty()) {
-    m_positions.clear();
+  if (blocks.empty()) {
+    positions.clear();
     m_size = 0;
   }
+  Gather();
 }
 
 void RChildList::Locate(int index, int* position, size_t* offset) {
-  if (m_blocks.empty()) {
-    m_positions.clear();
-    m_blocks.emplace_back();
-    m_blocks.back().id = 0;
+  std::vector<Block>& blocks = Spread().blocks;
+  if (blocks.empty()) {
+    m_blocks->positions.clear();
+    blocks.emplace_back();
+    blocks.back().id = 0;
   }
   if (index >= m_size) {
-    *position = static_cast<int>(m_blocks.size()) - 1;
-    *offset = m_blocks.back().items.size();
+    *position = static_cast<int>(blocks.size()) - 1;
+    *offset = blocks.back().items.size();
     return;
   }
   *position = BlockOf(index);
-  *offset = static_cast<size_t>(index - m_blocks[static_cast<size_t>(*position)].first);
+  *offset = static_cast<size_t>(index - blocks[static_cast<size_t>(*position)].first);
 }
 
 void RChildList::Clear() {
-  m_blocks.clear();
-  m_positions.clear();
+  m_blocks.reset();
+  m_single = 0;
   m_size = 0;
-  m_lastBlock = 0;
 }
 
 void RChildList::Disown(const RGUIControl* child) {
   const int index = child && child->parent == m_owner ? IndexOf(child) : -1;
   if (index < 0) return;
-  Block& block = m_blocks[static_cast<size_t>(BlockOf(index))];
+  if (!m_blocks) {
+    m_single |= kNotOwned;
+    return;
+  }
+  Block& block = m_blocks->blocks[static_cast<size_t>(BlockOf(index))];
   block.items[static_cast<size_t>(index - block.first)] |= kNotOwned;
 }
 
@@ -279,10 +337,20 @@ void RChildList::InsertRange(int index, const std::vector<RGUIControl*>& childre
 
 void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count) {
   if (count == 0) return;
+  if (!m_blocks && m_size == 0 && count == 1) {
+    // The first child stays in the list itself, at block 0, offset 0.
+    m_single = entries[0];
+    m_size = 1;
+    if (!(m_single & kNotOwned)) {
+      RGUIControl* child = Pointer(m_single);
+      if (child->parent == m_owner) child->iIndexInParent = 0;
+    }
+    return;
+  }
   int position = 0;
   size_t offset = 0;
   Locate(index, &position, &offset);
-  auto& items = m_blocks[static_cast<size_t>(position)].items;
+  auto& items = m_blocks->blocks[static_cast<size_t>(position)].items;
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), entries, entries + count);
   // Only the new entries are placed: those after them stay in their block
   // and are found near their old offsets. A block about to split keeps
@@ -296,8 +364,14 @@ void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count
 
 void RChildList::RemoveAt(int index) {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return;
+  if (!m_blocks) {
+    Forget(m_single);
+    m_single = 0;
+    m_size = 0;
+    return;
+  }
   const int position = BlockOf(index);
-  Block& block = m_blocks[static_cast<size_t>(position)];
+  Block& block = m_blocks->blocks[static_cast<size_t>(position)];
   const size_t offset = static_cast<size_t>(index - block.first);
   Forget(block.items[offset]);
   block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -305,6 +379,10 @@ void RChildList::RemoveAt(int index) {
 }
 
 void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
+  if (!m_blocks) {
+    if (std::find(indexes.begin(), indexes.end(), 0) != indexes.end()) RemoveAt(0);
+    return;
+  }
   size_t next = 0;
   int firstTouched = -1;
   int lastTouched = -1;
@@ -316,7 +394,7 @@ void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
     const int position = BlockOf(indexes[next]);
     if (firstTouched < 0) firstTouched = position;
     lastTouched = position;
-    Block& block = m_blocks[static_cast<size_t>(position)];
+    Block& block = m_blocks->blocks[static_cast<size_t>(position)];
     const int end = block.first + static_cast<int>(block.items.size());
     // This block's share of the indexes, in one compaction.
     size_t kept = static_cast<size_t>(indexes[next] - block.first);
@@ -336,8 +414,11 @@ void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
 
 void RChildList::Move(int from, int to) {
   if (from == to || static_cast<unsigned>(from) >= static_cast<unsigned>(m_size)) return;
-  const Block& block = m_blocks[static_cast<size_t>(BlockOf(from))];
-  const uintptr_t entry = block.items[static_cast<size_t>(from - block.first)];
+  uintptr_t entry = m_single;
+  if (m_blocks) {
+    const Block& block = m_blocks->blocks[static_cast<size_t>(BlockOf(from))];
+    entry = block.items[static_cast<size_t>(from - block.first)];
+  }
   RemoveAt(from);
   InsertEntries(to, &entry, 1);
 }
@@ -347,12 +428,15 @@ void RChildList::Swap(int a, int b) {
       static_cast<unsigned>(b) >= static_cast<unsigned>(m_size)) {
     return;
   }
+  // One entry kept in the list: a and b are both 0.
+  if (!m_blocks) return;
+  std::vector<Block>& blocks = m_blocks->blocks;
   const int positionA = BlockOf(a);
-  const size_t offsetA = static_cast<size_t>(a - m_blocks[static_cast<size_t>(positionA)].first);
+  const size_t offsetA = static_cast<size_t>(a - blocks[static_cast<size_t>(positionA)].first);
   const int positionB = BlockOf(b);
-  const size_t offsetB = static_cast<size_t>(b - m_blocks[static_cast<size_t>(positionB)].first);
-  std::swap(m_blocks[static_cast<size_t>(positionA)].items[offsetA],
-            m_blocks[static_cast<size_t>(positionB)].items[offsetB]);
+  const size_t offsetB = static_cast<size_t>(b - blocks[static_cast<size_t>(positionB)].first);
+  std::swap(blocks[static_cast<size_t>(positionA)].items[offsetA],
+            blocks[static_cast<size_t>(positionB)].items[offsetB]);
   Place(positionA, offsetA, offsetA + 1);
   Place(positionB, offsetB, offsetB + 1);
 }

@@ -29,9 +29,14 @@
 // before it becomes another parent's or is destroyed, and from then on the
 // entry is marked and never read or written again. Everything runs on the
 // main thread; failures are -1 or null.
+//
+// Every control has a list and most hold no child or one (a map's titles,
+// texts and lines): such a list keeps its one entry in itself, as block id
+// 0 at offset 0, and makes its blocks only for a second child.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 class RGUIControl;
@@ -72,6 +77,8 @@ class RChildList {
     const_iterator(const Block* block, const Block* blocksEnd) : m_blocksEnd(blocksEnd) {
       Enter(block);
     }
+    // The one entry a list keeps in itself, as a block of its own.
+    explicit const_iterator(const uintptr_t* single);
     void Enter(const Block* block);
 
     const Block* m_block = nullptr;
@@ -155,12 +162,24 @@ class RChildList {
   // be Size() (the end of the last block).
   void Locate(int index, int* position, size_t* offset);
 
+  // The blocks of a list of two children or more.
+  struct Blocks {
+    std::vector<Block> blocks;
+    // Block id to position, -1 for an unused id; empty while only id 0 is
+    // used (most lists are one block).
+    std::vector<int32_t> positions;
+    // The block of the last lookup by index, where the next one most often
+    // is.
+    int lastBlock = 0;
+  };
+  // Makes the blocks from the entry kept in the list itself.
+  Blocks& Spread();
+  // Back to the entry in the list itself when one child or none is left.
+  void Gather();
+
   const RGUIControl* m_owner;
-  std::vector<Block> m_blocks;
-  // Block id to position, -1 for an unused id; empty while only id 0 is
-  // used (most lists are one block).
-  std::vector<int32_t> m_positions;
+  // Null while the list holds one child or none (then in m_single).
+  std::unique_ptr<Blocks> m_blocks;
+  uintptr_t m_single = 0;
   int m_size = 0;
-  // The block of the last lookup by index, where the next one most often is.
-  mutable int m_lastBlock = 0;
 };

@@ -669,28 +669,30 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // A child's tick reads the flags and little else: they come first, in
   // the record's first cache line beside the vtable pointer, so that a tick
-  // over many children waits on one line a child. The rest are grouped by
-  // size so that the record carries no padding.
+  // over many children waits on one line a child; one bit each, since a
+  // map holds its controls by the hundred thousand (take a flag's value,
+  // not its address). The rest are grouped by size so that the record
+  // carries no padding.
   std::atomic<bool> bReentryGuard{false};
-  bool bPointerInside = false;
-  bool bPressed = false;
-  bool bToggled = false;
-  bool bRightPressed = false;
-  bool bHandleCaptured = false;
-  bool bUseDPI = false;
-  bool bNeedsLayout = true;
-  bool bNeedsRebuild = true;
-  bool bDragging = false;
-  bool bActivationEnabled = false;
-  bool bKeepMouseDownAfterLongPress = false;
-  bool bLongPressEnabled = true;
-  bool bDoubleTapPending = false;
-  bool bActivated = false;
-  bool bEnabled = true;
-  bool bVisible = true;
-  bool bHighlighted = false;
-  bool bLoadedFromXml = false;
-  bool bTicksOnRequest = false;
+  bool bPointerInside : 1 = false;
+  bool bPressed : 1 = false;
+  bool bToggled : 1 = false;
+  bool bRightPressed : 1 = false;
+  bool bHandleCaptured : 1 = false;
+  bool bUseDPI : 1 = false;
+  bool bNeedsLayout : 1 = true;
+  bool bNeedsRebuild : 1 = true;
+  bool bDragging : 1 = false;
+  bool bActivationEnabled : 1 = false;
+  bool bKeepMouseDownAfterLongPress : 1 = false;
+  bool bLongPressEnabled : 1 = true;
+  bool bDoubleTapPending : 1 = false;
+  bool bActivated : 1 = false;
+  bool bEnabled : 1 = true;
+  bool bVisible : 1 = true;
+  bool bHighlighted : 1 = false;
+  bool bLoadedFromXml : 1 = false;
+  bool bTicksOnRequest : 1 = false;
   int32_t ctControlType = 0;
   RInput* commandReceiver = nullptr;
   RGUIControl* parent = nullptr;

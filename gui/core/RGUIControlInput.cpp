@@ -497,7 +497,7 @@ void RGUIControl::TickChildren() {
     // ahead (a hint; an index past the end fetches nothing).
     if (const RGUIControl* ahead = childList.At(i + kTickLookAhead * step)) {
       __builtin_prefetch(ahead);
-      __builtin_prefetch(&ahead->bNeedsLayout);
+      __builtin_prefetch(&ahead->ctControlType);  // beside the flags
     }
     child->Tick();
     if (i == last || GetChildCount() != count) break;

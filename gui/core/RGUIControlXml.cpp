@@ -10,6 +10,10 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIRegistry.h"
 
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
+using namespace std::string_view_literals;
+
 namespace {
 
 // The node content child, whose children save its geometry as their own.
@@ -66,52 +70,52 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
   const char16_t* name = ControlTypeNames::Find(ctControlType);
   out.Begin(name ? name : kUnnamedControlElement);
 
-  out.SetAttributeBool(u"bUseDPI", bUseDPI);
-  out.SetAttributeInt(u"ctControlType", ctControlType);
-  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins", rControlMargins);
+  out.SetAttributeBool(u"bUseDPI"sv, bUseDPI);
+  out.SetAttributeInt(u"ctControlType"sv, ctControlType);
+  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins"sv, rControlMargins);
   if (RectIsNonZero(GetRegisterClickMargins()))
-    WriteRect(out, u"rRegisterClickMargins", GetRegisterClickMargins());
-  out.SetAttributeInt(u"parentRelationship", parentRelationship);
-  if (bActivationEnabled) out.SetAttributeBool(u"bActivationEnabled", true);
-  if (bKeepMouseDownAfterLongPress) out.SetAttributeBool(u"bKeepMouseDownAfterLongPress", true);
-  if (!sCurrentResource.empty()) out.SetAttribute(u"sCurrentResource", sCurrentResource.Get());
+    WriteRect(out, u"rRegisterClickMargins"sv, GetRegisterClickMargins());
+  out.SetAttributeInt(u"parentRelationship"sv, parentRelationship);
+  if (bActivationEnabled) out.SetAttributeBool(u"bActivationEnabled"sv, true);
+  if (bKeepMouseDownAfterLongPress) out.SetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, true);
+  if (!sCurrentResource.empty()) out.SetAttribute(u"sCurrentResource"sv, sCurrentResource.Get());
 
   // A control inside a node's content child stands for that child: it
   // stores the child's size and position.
   const RGUIControl* geometry = this;
   if (parent && IsControlAlive(parent) && parent->ctControlType == kNodeContentChildType)
     geometry = parent;
-  out.SetAttributeFloat(u"iWidth", geometry->GetPreferredWidth());
-  out.SetAttributeFloat(u"iHeight", geometry->GetPreferredHeight());
-  out.SetAttributeFloat(u"iRelativeX", geometry->GetTargetX());
-  out.SetAttributeFloat(u"iRelativeY", geometry->GetTargetY());
+  out.SetAttributeFloat(u"iWidth"sv, geometry->GetPreferredWidth());
+  out.SetAttributeFloat(u"iHeight"sv, geometry->GetPreferredHeight());
+  out.SetAttributeFloat(u"iRelativeX"sv, geometry->GetTargetX());
+  out.SetAttributeFloat(u"iRelativeY"sv, geometry->GetTargetY());
 
-  if (!GetHiddenInfo().empty()) out.SetAttribute(u"sHiddenInfo", GetHiddenInfo());
-  if (contentAlignH != 0) out.SetAttributeInt(u"contentAlignH", contentAlignH);
-  if (contentAlignV != 0) out.SetAttributeInt(u"contentAlignV", contentAlignV);
-  if (toggleStyle != 0) out.SetAttributeInt(u"toggleStyle", toggleStyle);
+  if (!GetHiddenInfo().empty()) out.SetAttribute(u"sHiddenInfo"sv, GetHiddenInfo());
+  if (contentAlignH != 0) out.SetAttributeInt(u"contentAlignH"sv, contentAlignH);
+  if (contentAlignV != 0) out.SetAttributeInt(u"contentAlignV"sv, contentAlignV);
+  if (toggleStyle != 0) out.SetAttributeInt(u"toggleStyle"sv, toggleStyle);
 }
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
-  bUseDPI = tag->GetAttributeBool(u"bUseDPI", false);
-  rControlMargins = ReadRect(*tag, u"rControlMargins");
-  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"));
+  bUseDPI = tag->GetAttributeBool(u"bUseDPI"sv, false);
+  rControlMargins = ReadRect(*tag, u"rControlMargins"sv);
+  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"sv));
   // The parent's attached set follows when the caller adds the control.
-  parentRelationship = tag->GetAttributeInt(u"parentRelationship", 0);
-  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled", false);
-  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress", false);
+  parentRelationship = tag->GetAttributeInt(u"parentRelationship"sv, 0);
+  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled"sv, false);
+  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, false);
   // The animation targets stay as they are.
-  iWidth = ReadNumber(*tag, u"iWidth", 0);
-  iHeight = ReadNumber(*tag, u"iHeight", 0);
-  iRelativeX = ReadNumber(*tag, u"iRelativeX", 0);
-  iRelativeY = ReadNumber(*tag, u"iRelativeY", 0);
-  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo");
+  iWidth = ReadNumber(*tag, u"iWidth"sv, 0);
+  iHeight = ReadNumber(*tag, u"iHeight"sv, 0);
+  iRelativeX = ReadNumber(*tag, u"iRelativeX"sv, 0);
+  iRelativeY = ReadNumber(*tag, u"iRelativeY"sv, 0);
+  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo"sv);
   SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
-  contentAlignH = tag->GetAttributeInt(u"contentAlignH", 0);
-  contentAlignV = tag->GetAttributeInt(u"contentAlignV", 0);
-  toggleStyle = tag->GetAttributeInt(u"toggleStyle", 0);
-  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource");
+  contentAlignH = tag->GetAttributeInt(u"contentAlignH"sv, 0);
+  contentAlignV = tag->GetAttributeInt(u"contentAlignV"sv, 0);
+  toggleStyle = tag->GetAttributeInt(u"toggleStyle"sv, 0);
+  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
   const std::u16string resourceName = resource ? *resource : std::u16string();
   sCurrentResource = resourceName;
   // The class applies its resource before the load is over.

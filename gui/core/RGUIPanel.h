@@ -463,33 +463,34 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   int32_t iScrollChangedId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
-  bool bLastInputGesture = false;
-  bool bZoomCentreSet = false;
-  bool bZoomCentreKeptByCaller = false;
-  bool bZoomOutRequest = false;
-  bool bZoomOutRequestInvalidate = false;
-  bool bZoomToFitRequest = false;
-  bool bZoomToFitRequestInvalidate = false;
-  bool bKeepZoomOutMaxOnSizeChange = false;
-  bool bUseSnapshot = false;
-  bool bBarsOnDemand = false;
-  // Panel state.
-  bool bShowBackground = true;
-  bool bAllowVerticalScroll = true;
-  bool bAllowHorizontalScroll = true;
   std::atomic<bool> bScrollGuard{false};
-  bool bNeedsHBar = false;
-  bool bNeedsVBar = false;
-  bool bShowVScrollOnlyWhileScrolling = false;
-  bool bShowHScrollOnlyWhileScrolling = false;
-  bool bShowScrollBarsOnlyIfActivated = false;
-  bool bKeepContentCentered = false;
-  bool bBoundsIncludeAttached = true;
-  bool bReapplyScrollAfterResize = true;
-  bool bZoomEnabled = false;
-  bool bAnimateZoomToFit = true;
-  bool bZoomSettled = false;
-  bool bWheelZoomActive = false;
+  // One bit each: every box and list is a panel.
+  bool bLastInputGesture : 1 = false;
+  bool bZoomCentreSet : 1 = false;
+  bool bZoomCentreKeptByCaller : 1 = false;
+  bool bZoomOutRequest : 1 = false;
+  bool bZoomOutRequestInvalidate : 1 = false;
+  bool bZoomToFitRequest : 1 = false;
+  bool bZoomToFitRequestInvalidate : 1 = false;
+  bool bKeepZoomOutMaxOnSizeChange : 1 = false;
+  bool bUseSnapshot : 1 = false;
+  bool bBarsOnDemand : 1 = false;
+  // Panel state.
+  bool bShowBackground : 1 = true;
+  bool bAllowVerticalScroll : 1 = true;
+  bool bAllowHorizontalScroll : 1 = true;
+  bool bNeedsHBar : 1 = false;
+  bool bNeedsVBar : 1 = false;
+  bool bShowVScrollOnlyWhileScrolling : 1 = false;
+  bool bShowHScrollOnlyWhileScrolling : 1 = false;
+  bool bShowScrollBarsOnlyIfActivated : 1 = false;
+  bool bKeepContentCentered : 1 = false;
+  bool bBoundsIncludeAttached : 1 = true;
+  bool bReapplyScrollAfterResize : 1 = true;
+  bool bZoomEnabled : 1 = false;
+  bool bAnimateZoomToFit : 1 = true;
+  bool bZoomSettled : 1 = false;
+  bool bWheelZoomActive : 1 = false;
 
  protected:
   // Construction steps shared by the constructors.
@@ -582,20 +583,19 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // child by child as the children tell their changes; made at the first
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
-  std::vector<int> vCullCandidates;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
   std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
   // The children the last culled pass on screen drew, by address in
-  // ascending order, and the list the next pass fills.
+  // ascending order, and the list the next pass fills; the index's answer
+  // is kept here between passes so that its array is reused.
   struct DrawnChildren {
     std::vector<RGUIControl*> last;
     std::vector<RGUIControl*> next;
+    std::vector<int> candidates;
   };
   std::unique_ptr<DrawnChildren> pDrawnChildren;
-  // The clip in force before the panel's own clip was set.
-  RRectF rSavedClip;
   // The scale of a snapshot dropped when the panel left the view, asked
   // for again at the next draw; 0 for none.
   float fSnapshotScaleOnReturn = 0;

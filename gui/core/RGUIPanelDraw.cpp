@@ -126,14 +126,15 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   // order, without visiting the others.
   if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
   if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
-  if (!pCullIndex->Query(*this, visible, vCullCandidates)) {
+  if (!pDrawnChildren) pDrawnChildren = std::make_unique<DrawnChildren>();
+  std::vector<int>& found = pDrawnChildren->candidates;
+  if (!pCullIndex->Query(*this, visible, found)) {
     pCullIndex->Rebuild(*this);
-    pCullIndex->Query(*this, visible, vCullCandidates);
+    pCullIndex->Query(*this, visible, found);
   }
   // A child drawn may draw a nested panel; keep this pass's list.
   std::vector<int> candidates;
-  candidates.swap(vCullCandidates);
-  if (!pDrawnChildren) pDrawnChildren = std::make_unique<DrawnChildren>();
+  candidates.swap(found);
   std::vector<RGUIControl*> drawn;
   drawn.swap(pDrawnChildren->next);
   drawn.clear();
@@ -146,7 +147,7 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
       drawn.push_back(child);
     }
   }
-  vCullCandidates.swap(candidates);
+  pDrawnChildren->candidates.swap(candidates);
   TellChildrenLeftOut(drawn);
 }
 
@@ -221,8 +222,8 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
     }
   }
 
-  rSavedClip = GetCurrentClipRect();
-  RRectF clip = IntersectRects(own, rSavedClip);
+  const RRectF savedClip = GetCurrentClipRect();
+  RRectF clip = IntersectRects(own, savedClip);
   clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
           std::ceil(clip.right)};
   SetClipRect(clip);
@@ -240,7 +241,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   if (!(IsSnapshotPending() && !IsSnapshotShown())) {
     if (hooks.pAfterChildren) hooks.pAfterChildren->OnRender(hooks.iAfterChildrenId, own, scale);
     if (!GetAttachedControls().empty()) {
-      SetClipRect(rSavedClip);
+      SetClipRect(savedClip);
       RRectF r = own;
       DrawAttachedControls(r, scale);
       SetClipRect(clip);
@@ -251,7 +252,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   FromContentRect(rect, contentScale);
   // Drawing the children may have dropped the snapshot.
   if (snapshotFadingIn && pSnapshot) pSnapshot->sprSnapshot.Draw(own, scale);
-  SetClipRect(rSavedClip);
+  SetClipRect(savedClip);
   rect = incoming;
 }
 
@@ -259,14 +260,14 @@ void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
   if (!IsShown()) return;
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
-  rSavedClip = GetCurrentClipRect();
-  SetClipRect(IntersectRects(rect, rSavedClip));
+  const RRectF savedClip = GetCurrentClipRect();
+  SetClipRect(IntersectRects(rect, savedClip));
   if (bAllowVerticalScroll && IsBarAlive(pVerticalBar, false)) pVerticalBar->Draw(rect, scale);
   if (bAllowHorizontalScroll && IsBarAlive(pHorizontalBar, true)) {
     pHorizontalBar->Draw(rect, scale);
   }
   if (IsZoomButtonAlive()) GetZoomButton()->Draw(rect, scale);
-  SetClipRect(rSavedClip);
+  SetClipRect(savedClip);
   rect = incoming;
 }
 

@@ -9,6 +9,10 @@
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIShape.h"
 
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
@@ -39,17 +43,17 @@ void RGUIPanel::BeginPanelXml(RXMLOut& out) {
   for (const auto& flag : flags) {
     if (flag.value) out.SetAttributeBool(flag.key, true);
   }
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
   const std::u16string group = BackgroundGroupName();
   const std::u16string name = BackgroundAnimationName();
   const std::u16string& unfound = PanelExtras().sUnfoundBackgroundResource;
   if (!unfound.empty() && !BackgroundHasAnimation()) {
-    out.SetAttribute(u"sBackgroundResource", unfound);
+    out.SetAttribute(u"sBackgroundResource"sv, unfound);
   } else if (!group.empty() || !name.empty()) {
-    out.SetAttribute(u"sBackgroundResource", group.empty() ? name : group + u"/" + name);
+    out.SetAttribute(u"sBackgroundResource"sv, group.empty() ? name : group + u"/" + name);
   }
-  if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered", true);
-  if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", true);
+  if (bKeepContentCentered) out.SetAttributeBool(u"bKeepContentCentered"sv, true);
+  if (bKeepZoomOutMaxOnSizeChange) out.SetAttributeBool(u"bKeepZoomOutMaxOnSizeChange"sv, true);
   if (pBackShape) {
     if (std::unique_ptr<RXMLTag> shape{pBackShape->SaveXml()}) {
       shape->SetName(kBackShapeKey);
@@ -61,17 +65,17 @@ void RGUIPanel::BeginPanelXml(RXMLOut& out) {
 bool RGUIPanel::LoadXml(RXMLTag* tag) {
   if (tag == nullptr) return false;
   RGUIControl::LoadXml(tag);
-  bZoomEnabled = tag->GetAttributeBool(u"bZoomEnabled", false);
-  bShowVScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowVScrollOnlyWhileScrolling", false);
-  bShowHScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowHScrollOnlyWhileScrolling", false);
-  bShowScrollBarsOnlyIfActivated = tag->GetAttributeBool(u"bShowScrollBarsOnlyIfActivated", false);
-  bAllowVerticalScroll = tag->GetAttributeBool(u"bAllowVerticalScroll", false);
-  bAllowHorizontalScroll = tag->GetAttributeBool(u"bAllowHorizontalScroll", false);
-  bShowBackground = tag->GetAttributeBool(u"bShowBackground", false);
-  cBackgroundColor = tag->GetAttributeColor(u"cBackgroundColor", kOpaqueBlack);
+  bZoomEnabled = tag->GetAttributeBool(u"bZoomEnabled"sv, false);
+  bShowVScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowVScrollOnlyWhileScrolling"sv, false);
+  bShowHScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowHScrollOnlyWhileScrolling"sv, false);
+  bShowScrollBarsOnlyIfActivated = tag->GetAttributeBool(u"bShowScrollBarsOnlyIfActivated"sv, false);
+  bAllowVerticalScroll = tag->GetAttributeBool(u"bAllowVerticalScroll"sv, false);
+  bAllowHorizontalScroll = tag->GetAttributeBool(u"bAllowHorizontalScroll"sv, false);
+  bShowBackground = tag->GetAttributeBool(u"bShowBackground"sv, false);
+  cBackgroundColor = tag->GetAttributeColor(u"cBackgroundColor"sv, kOpaqueBlack);
   SetBackgroundDiffuse(cBackgroundColor);
   SetBackgroundAlpha8(cBackgroundColor.a);
-  const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource");
+  const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource"sv);
   const std::u16string path = resource ? *resource : std::u16string();
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   if (path.empty()) {
@@ -86,8 +90,8 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
       MutablePanelExtras().sUnfoundBackgroundResource = path;
     }
   }
-  bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered", false);
-  bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange", false);
+  bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered"sv, false);
+  bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange"sv, false);
   if (const RXMLTag* shape = tag->FindChild(kBackShapeKey)) {
     if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
     pBackShape->LoadXml(shape);

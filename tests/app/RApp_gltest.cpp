@@ -209,9 +209,9 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
   view->Attach(nullptr, app, false);
 
   const std::vector<std::u16string> order = QueuedOrder();
-  ASSERT_EQ(order.size(), 20u);
+  ASSERT_EQ(order.size(), 19u);
   EXPECT_EQ(app->GetQueuedGroups(), order);
-  EXPECT_EQ(app->GetLoadTotal(), 20);
+  EXPECT_EQ(app->GetLoadTotal(), 19);
   RGUILoadingScreen* screen = app->GetLoadingScreen();
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->bVisible);
@@ -247,7 +247,7 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
     ASSERT_EQ(RAnimation::GetLoadedGroups().size(), loadedBefore + i + 1);
     EXPECT_EQ(RAnimation::GetLoadedGroups().back(), order[i]);
     if (i == 9) {
-      // 10 of 20 loaded: the next frame draws 51 %.
+      // 10 of 19 loaded: the next frame draws 53 % (1 + 1000 / 19).
       const auto next = std::chrono::steady_clock::now();
       Frame();
       std::printf("load frame %-28s %8.2f ms\n", RStringUtils::ToUTF8(order[10]).c_str(),
@@ -257,12 +257,12 @@ TEST_F(RAppGlTest, LoadsOneAssetGroupPerFrameBehindTheLoadingScreenWhenEachFills
       ++i;
     }
     if (i == 10) {
-      EXPECT_FLOAT_EQ(screen->GetProgress(), 51);
+      EXPECT_FLOAT_EQ(screen->GetProgress(), 53);
       frame = ReadFrame();
-      SavePng("progress_51", frame.data(), kWidth, kHeight, 4);
-      // Half the track further than at 1 %.
+      SavePng("progress_53", frame.data(), kWidth, kHeight, 4);
+      // 52 % of the track further than at 1 %.
       const auto& track = screen->pathTrack.GetPoints();
-      EXPECT_NEAR(ProgressEnd(frame, *screen) - startX, (track[1].x - track[0].x) / 2, 4);
+      EXPECT_NEAR(ProgressEnd(frame, *screen) - startX, (track[1].x - track[0].x) * 0.52f, 4);
     }
   }
   // The last group hid the screen; the next frames draw the root view,
@@ -301,7 +301,7 @@ TEST_F(RAppGlTest, ALoadingFrameLoadsTheGroupsItsTimeHolds) {
   };
   // Groups that take no time all load in the first loading frame; at 5 ms
   // a group, after the fourth the frame is past its 16 ms.
-  const Case cases[] = {{0, 20}, {5, 4}};
+  const Case cases[] = {{0, 19}, {5, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.msPerRead);
     VevoMapApp* app = StartApp();
@@ -316,7 +316,7 @@ TEST_F(RAppGlTest, ALoadingFrameLoadsTheGroupsItsTimeHolds) {
     std::vector<std::u16string> order = QueuedOrder();
     order.resize(c.groupsInSecondFrame);
     EXPECT_EQ(std::vector<std::u16string>(loaded.begin() + loadedBefore, loaded.end()), order);
-    EXPECT_EQ(app->IsLoadingAssets(), c.groupsInSecondFrame < 20);
+    EXPECT_EQ(app->IsLoadingAssets(), c.groupsInSecondFrame < 19);
     g_stepPerRead.store(0);
     Main_OnShutdown();
     ShutdownScreen();
@@ -333,7 +333,7 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
   view->Attach(nullptr, app, false);
   // Those with pictures in the pack (its themes and shapes are pending).
   const std::u16string names[] = {u"Fonts/FNT/Previews", u"GUI/ColorPicker", u"Icons/Lang/black",
-                                  u"Icons/Lang/white"};
+                                  u"Icons/Lang/white", u"ZeraVur"};
   const auto& later = RApp::GetGroupsLoadedOnFirstDraw();
   int drawn = 0;
   for (const std::u16string& name : names) {
@@ -371,7 +371,7 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
     }
     EXPECT_GT(changed, 1000);
   }
-  EXPECT_EQ(drawn, 4);
+  EXPECT_EQ(drawn, 5);
   delete view;
 }
 

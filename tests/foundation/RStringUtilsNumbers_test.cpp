@@ -3,8 +3,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
 
@@ -187,6 +190,50 @@ TEST(RStringUtilsNumbers, DoubleReaders) {
   EXPECT_FLOAT_EQ(S::ToFloat(u"3e38"), 3e38f);
   EXPECT_EQ(S::ToFloat(u"4e38"), 0.0f);  // beyond the float range
   EXPECT_NE(S::GetCLocale(), static_cast<locale_t>(nullptr));
+}
+
+// Stored files are full of short plain decimals, which the reader takes
+// without strtod: each must give strtod's very bits (its sign too), with
+// ',' read as '.', and anything longer or odd must still go the long way.
+TEST(RStringUtilsNumbers, PlainDecimalsReadAsStrtodReadsThem) {
+  auto bits = [](double value) {
+    uint64_t out = 0;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+  };
+  auto reference = [](std::string text) {
+    for (char& c : text)
+      if (c == ',') c = '.';
+    return std::strtod(text.c_str(), nullptr);
+  };
+  std::vector<std::string> texts = {"0",        "-0",        "+0",          "-0.0",
+                                    "7",        "+7",        "0.1",         "2,5",
+                                    "-2,5",     "3.14159",   "255",         "0.30000000000001",
+                                    "999999999999999",       "0.000000000000001",
+                                    "123456.789012345",      "-98765432109876.5",
+                                    // Sixteen digits and more: the long way.
+                                    "1234567890123456",      "0.1234567890123456789",
+                                    "9007199254740993",      "00000000000000000001.5"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % static_cast<uint64_t>(digits));
+    if (point > 0) text.insert(text.size() - static_cast<size_t>(point), random() % 2 ? "." : ",");
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const double expected = reference(text);
+    EXPECT_EQ(bits(S::ToDouble(text)), bits(expected)) << text;
+    EXPECT_EQ(bits(S::ToDoubleW(S::ToUTF16(text))), bits(expected)) << text;
+  }
+  // Not plain: read as before.
+  EXPECT_EQ(S::ToDouble("5."), 5.0);
+  EXPECT_EQ(S::ToDouble(".5"), 0.5);
+  EXPECT_EQ(S::ToDouble("1.2.3"), 1.2);
+  EXPECT_EQ(S::ToDouble("12 "), 12.0);
+  EXPECT_EQ(S::ToDouble("--1"), 0.0);
 }
 
 // A value the reader would not read back is written as what it reads: a

@@ -76,6 +76,41 @@ TEST(RXMLEscapeTest, DefaultSet) {
   }
 }
 
+// Escaping straight into UTF-8 gives the UTF-8 of the wide escaping, and
+// the same answer, for every set: texts made of pieces the escaping treats
+// apart (forms, markers, controls, pairs and lone surrogates, U+FFFE,
+// characters of two and three bytes), some long enough to grow the output
+// several times over.
+TEST(RXMLEscapeTest, UTF8EscapingIsTheUTF8OfTheWideOne) {
+  const std::u16string pieces[] = {
+      u"a",      u"Zq",       u"<",         u">",       u"&",        u"\"",     u"'",
+      u"(",      u"-",        u"\r\n",      u"\t",      u"!",        u"]",       u"<![CDATA[",
+      u"]]>",    u"\u00e9",   u"\u07ff",    u"\u0800",  u"\uffee",   u"\uFFFE",  u"\uFFFF",
+      u"\U0001F600", u"#;",   std::u16string(1, char16_t(0xD800)),
+      std::u16string(1, char16_t(0xDFFF)), std::u16string(u"\0\x01\x7f", 3)};
+  const struct {
+    std::u16string list;
+    bool lineBreaks;
+  } sets[] = {{u"", false}, {u"", true}, {u"<#;\n", false}};
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    std::u16string text;
+    const int count = round % 50 == 0 ? 3000 : static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    for (const auto& setCase : sets) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      RStringUtils::XMLEscapeSet set;
+      RStringUtils::MakeXMLEscapeSet(setCase.list, setCase.lineBreaks, set);
+      std::u16string wide;
+      const bool wideChanged = RStringUtils::XMLEscapeAppend(text, set, wide);
+      std::string narrow = "kept";
+      const bool narrowChanged = RStringUtils::XMLEscapeAppend(text, set, narrow);
+      ASSERT_EQ(narrow, "kept" + RStringUtils::ToUTF8(wide));
+      EXPECT_EQ(narrowChanged, wideChanged);
+    }
+  }
+}
+
 TEST(RXMLEscapeTest, ExplicitListEscapesOnlyListedCharacters) {
   EXPECT_EQ(Escaped(u"a&b<c>(", u"<>"), u"a&b&lt;c&gt;(");
   EXPECT_EQ(Escaped(u"&amp;#;\n", u"&#;\n"), u"&amp;amp&#059;&#035;&#059;&#10;");
@@ -366,6 +401,29 @@ TEST(RXMLReaderTest, NamesThatNoXMLNameHasAreRefused) {
     ASSERT_TRUE(again.Parse(Written(document))) << RStringUtils::ToUTF8(text);
     EXPECT_EQ(again.GetRoot().GetName(), document.GetRoot().GetName());
     EXPECT_EQ(again.GetRoot().GetAttributes().size(), document.GetRoot().GetAttributes().size());
+  }
+}
+
+// Start tags end at the first '>' outside quotes, and names are checked
+// whole, however long, wherever the refused unit stands.
+TEST(RXMLReaderTest, LongStartTagsAndNamesReadWhole) {
+  RXMLDocument document;
+  ASSERT_TRUE(document.Parse(
+      u"<a p=\"1\" q=\"2\" v=\"x>y\" longAttributeNameHere=\"3\" \u00e9\u00e9\u00e9\u00e9"
+      u"\u00e9\u00e9\u00e9\u00e9\u00e9=\"4\" \uff21\uff22\uff23\uff24\uff25\uff26\uff27\uff28\uff29=\"5\">t</a>"));
+  const RXMLTag& root = document.GetRoot();
+  EXPECT_EQ(*root.GetAttribute(u"v"), u"x>y");
+  EXPECT_EQ(*root.GetAttribute(u"longAttributeNameHere"), u"3");
+  EXPECT_EQ(*root.GetAttribute(u"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"), u"4");
+  EXPECT_EQ(*root.GetAttribute(u"\uff21\uff22\uff23\uff24\uff25\uff26\uff27\uff28\uff29"), u"5");
+  EXPECT_EQ(root.GetValue(), u"t");
+  const std::u16string refused[] = {
+      u"<a abcdefghijklmn/o=\"1\"></a>",   u"<a abcdefghijklmnopq<r=\"1\"></a>",
+      u"<a x=\"1\" abcdefgh\"ij=\"1\"></a>", u"<a abcdefgh\tijklmnopqrstuvw=\"1\"></a>",
+  };
+  for (const std::u16string& text : refused) {
+    RXMLDocument refusedDocument;
+    EXPECT_FALSE(refusedDocument.Parse(text)) << RStringUtils::ToUTF8(text);
   }
 }
 

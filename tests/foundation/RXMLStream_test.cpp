@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "foundation/RXMLStreamReader.h"
 #include "foundation/RXMLStreamWriter.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -322,6 +325,187 @@ TEST(RXMLStreamTest, TagsBuiltOutOfOrderWriteAsTheirSortedCopies) {
     // The tags read back with the values set last.
     ASSERT_TRUE(document.LoadFile(built));
     EXPECT_EQ(Describe(document.GetRoot()), Describe(copy));
+  }
+}
+
+// One save as a control's routine gives it to an RXMLOut, drawn at random:
+// elements a few levels deep whose names come back with other attribute
+// lists; typed and plain attributes, some set twice, some after children;
+// run-map attributes in name order, out of it and among plain ones; texts
+// before and after children (whitespace, line ends, escapes); children
+// dropped through Mark and DropSince, now and then all of an element's.
+class RandomSave {
+ public:
+  explicit RandomSave(uint32_t seed) : m_seed(seed) {}
+
+  void Run(RXMLOut& out) const {
+    std::mt19937 random(m_seed);
+    Element(out, random, 0);
+  }
+
+ private:
+  static uint32_t Below(std::mt19937& random, uint32_t n) { return random() % n; }
+
+  void Attribute(RXMLOut& out, std::mt19937& random) const {
+    static const std::u16string kNames[] = {u"iWidth", u"iHeight", u"bUseDPI", u"cColor",
+                                            u"ab",     u"a",       u"abcde",   u"\u00e9t\u00e9",
+                                            u"Zeta",   u"sText",   u"iWidthX", u"i"};
+    static const float kFloats[] = {0.0f,
+                                    -0.0f,
+                                    1.0f,
+                                    -3.0f,
+                                    16777215.0f,
+                                    16777216.0f,
+                                    -16777216.0f,
+                                    1e30f,
+                                    -1e-30f,
+                                    0.1f,
+                                    2.5f,
+                                    123456.78f,
+                                    std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::denorm_min(),
+                                    std::numeric_limits<float>::quiet_NaN(),
+                                    -std::numeric_limits<float>::infinity()};
+    static const std::u16string kTexts[] = {u"",
+                                            u"plain",
+                                            u"<&>\"'",
+                                            u"\r\n\t",
+                                            u"\u4e2d\U0001F600",
+                                            u"]]>",
+                                            std::u16string(300, u'%')};
+    const std::u16string& name = kNames[Below(random, std::size(kNames))];
+    const auto pick = [&] { return kFloats[Below(random, std::size(kFloats))]; };
+    switch (Below(random, 8)) {
+      case 0:
+        out.SetAttribute(name, kTexts[Below(random, std::size(kTexts))]);
+        break;
+      case 1:
+        out.SetAttributeInt(name, static_cast<int>(random()) - (1 << 30));
+        break;
+      case 2:
+        out.SetAttributeFloat(name, pick());
+        break;
+      case 3:
+        out.SetAttributeColor(name,
+                              {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                               static_cast<uint8_t>(random()), static_cast<uint8_t>(random())});
+        break;
+      case 4:
+        out.SetAttributePoint(name, pick(), pick());
+        break;
+      case 5:
+        out.SetAttributeRect(name, pick(), pick(), pick(), pick());
+        break;
+      case 6:
+        out.SetAttributeBool(name, Below(random, 2) == 0);
+        break;
+      default:
+        out.SetAttributeUInt64(name, (static_cast<uint64_t>(random()) << 32) | random());
+        break;
+    }
+  }
+
+  void Runs(RXMLOut& out, std::mt19937& random) const {
+    // "0" < "1" < "10" < "2": name order; now and then one out of it.
+    static const std::u16string kPositions[] = {u"0", u"1", u"10", u"11", u"2", u"25", u"3"};
+    uint32_t at = Below(random, 3);
+    for (uint32_t n = Below(random, 5); n > 0 && at < std::size(kPositions); --n) {
+      const uint32_t position = Below(random, 6) == 0 ? Below(random, 7) : at++;
+      out.SetOrderedAttribute(kPositions[position], Below(random, 2) ? u"1" : u"0,0,0,<");
+      at += Below(random, 2);
+    }
+  }
+
+  void Element(RXMLOut& out, std::mt19937& random, int depth) const {
+    static const std::u16string kElements[] = {u"VevoMapNode", u"VevoMapNodeChild", u"Text",
+                                               u"mpTextHeight", u"\u00e9l"};
+    static const std::u16string kValues[] = {u"title", u"  \r\n", u"ends a line\n", u"a<b",
+                                             u"\u00e9\U0001F600\uFFFF"};
+    out.Begin(kElements[Below(random, std::size(kElements))]);
+    for (uint32_t step = Below(random, 14); step > 0; --step) {
+      switch (Below(random, 10)) {
+        case 0:
+        case 1:
+        case 2: Attribute(out, random); break;
+        case 3: out.SetValue(kValues[Below(random, std::size(kValues))]); break;
+        case 4: Runs(out, random); break;
+        case 5:
+        case 6:
+          if (depth < 4) Element(out, random, depth + 1);
+          break;
+        case 7:
+          if (depth < 4) {
+            const size_t mark = out.Mark();
+            for (uint32_t n = 1 + Below(random, 2); n > 0; --n) Element(out, random, depth + 1);
+            out.DropSince(mark);
+          }
+          break;
+        case 8: {
+          RXMLTag tag(u"kept");
+          tag.SetAttribute(u"k", u"<v>");
+          out.AddTag(tag);
+          break;
+        }
+        default: out.AddValueChild(u"sNotes", kValues[Below(random, std::size(kValues))]); break;
+      }
+    }
+    out.End();
+  }
+
+  uint32_t m_seed;
+};
+
+// What a writer without tags makes of saves equals what the tag-tree
+// writer makes of the tags the same saves build: start tags written before
+// the children and rewritten for late attributes and texts, dropped
+// children, run maps, and the writer's memory of names (dropped and made
+// anew when it grows past its bound) never show in the bytes.
+TEST(RXMLStreamTest, SavesWrittenWithoutTagsEqualTheirTagsWritten) {
+  const std::string folder = TestEnv::MakeTempDir("xmlsaves");
+  const std::u16string stream = U16(folder + "/stream.xml");
+  const std::u16string whole = U16(folder + "/whole.xml");
+  for (const bool manyNames : {false, true}) {
+    SCOPED_TRACE(manyNames ? "many names" : "random saves");
+    RXMLDocument document;
+    document.GetRoot().SetName(u"Content");
+    RXMLStreamWriter writer;
+    ASSERT_TRUE(writer.Begin(stream, document.GetRoot(), nullptr, true));
+    // Many names make a file of some megabytes: the sink asks the disk to
+    // start writing on the way.
+    const uint32_t count = manyNames ? 40000 : 300;
+    for (uint32_t seed = 1; seed <= count; ++seed) {
+      RXMLTagOut tags;
+      RXMLOut* out = writer.BeginChild();
+      ASSERT_NE(out, nullptr);
+      if (manyNames) {
+        // Attribute lists and element names never seen before.
+        const std::u16string unique = U16(std::to_string(seed));
+        for (RXMLOut* target : {static_cast<RXMLOut*>(&tags), out}) {
+          target->Begin(u"e" + std::u16string(unique.size() % 3, u'x'));
+          target->SetAttributeInt(u"a" + unique, 1);
+          target->SetAttributeInt(u"b", 2);
+          target->AddValueChild(u"n" + unique, u"v");
+          target->End();
+        }
+      } else {
+        RandomSave(seed).Run(tags);
+        RandomSave(seed).Run(*out);
+      }
+      ASSERT_TRUE(writer.EndChild(true)) << seed;
+      document.GetRoot().AddChild(tags.Release());
+    }
+    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(document.SaveFile(whole, nullptr, true));
+    const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
+    ASSERT_GT(bytes.size(), manyNames ? 1u << 20 : 1000u);
+    const std::string streamed = TestEnv::ReadBytes(folder + "/stream.xml");
+    const auto [differs, unused] =
+        std::mismatch(streamed.begin(), streamed.end(), bytes.begin(), bytes.end());
+    const size_t at = static_cast<size_t>(differs - streamed.begin());
+    const size_t from = at > 200 ? at - 200 : 0;
+    EXPECT_EQ(streamed.size(), bytes.size());
+    EXPECT_EQ(at, streamed.size()) << "streamed: " << streamed.substr(from, 400)
+                                   << "\nwhole: " << bytes.substr(from, 400);
   }
 }
 

@@ -107,10 +107,14 @@ class LocalListTest : public WidgetTest {
     Deliver();
     return list;
   }
-  // Posted results and the list's tick.
+  // Posted results and the list's ticks, until every details result taken
+  // is shown (a tick shows them within its time budget, which a slow first
+  // layout under the sanitizers may use up on one).
   void Deliver() {
     RInput::DeliverQueuedMessages();
-    if (list != nullptr) list->Tick();
+    if (list == nullptr) return;
+    list->Tick();
+    for (int tick = 0; tick < 10000 && list->GetDetailsWaiting() > 0; ++tick) list->Tick();
   }
   RGUIDetailList* Rows() const { return list->GetDetailListControl(); }
   std::vector<std::string> Titles() const {

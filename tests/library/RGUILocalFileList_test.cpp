@@ -424,6 +424,55 @@ TEST_F(LocalListTest, DetailsResultsReachOnlyTheirOwnRow) {
   EXPECT_NE(N(a->GetImagePath()).find("CautionGrey"), std::string::npos);
 }
 
+// A result whose keys leave its row in order sorts nothing; one that moves
+// its row (to either end, or past a neighbour) sorts the list, once.
+TEST_F(LocalListTest, DetailsResultsSortOnlyWhenTheyChangeTheOrder) {
+  for (const char* name : {"A", "B", "C", "D"}) PutMap(maps + "/" + name + ".nodl");
+  Make();
+  ASSERT_TRUE(TestEnv::WaitUntil([] { return RMapDetailsPool::GetInstance().GetPendingCount() == 0; }));
+  Deliver();
+  ASSERT_EQ(list->GetSortKey(), 1);  // Date Modified, newest first
+  const auto post = [&](const std::string& name, const char16_t* modified) {
+    auto* result = new RMapDetailsResult;
+    result->row = Row(maps + "/" + name + ".nodl");
+    result->mapPath = W(maps + "/" + name + ".nodl");
+    result->title = W(name);
+    const RColorRGBA black{0, 0, 0, 255};
+    result->entries = {RDetailItem(u"Created: x", u"000000000001", black),
+                       RDetailItem(u"Modified: x", modified, black)};
+    RInput::PostMessageData(list, RGUILocalFileList::kDetailsResult, nullptr, result);
+  };
+  post("A", u"000000000010");
+  post("B", u"000000000020");
+  post("C", u"000000000030");
+  post("D", u"000000000040");
+  Deliver();
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"D", "C", "B", "A"}));
+  struct Case {
+    const char* name;
+    const char16_t* modified;
+    std::vector<std::string> order;
+    int sorts;
+  };
+  const Case cases[] = {
+      {"C", u"000000000035", {"D", "C", "B", "A"}, 0},  // still between D and B
+      {"B", u"000000000035", {"D", "C", "B", "A"}, 0},  // equal to C: stays after it
+      {"B", u"000000000020", {"D", "C", "B", "A"}, 0},
+      {"A", u"000000000050", {"A", "D", "C", "B"}, 1},  // to the front
+      {"A", u"000000000005", {"D", "C", "B", "A"}, 1},  // to the end
+      {"C", u"000000000025", {"D", "C", "B", "A"}, 0},  // still between D and B
+      {"D", u"000000000022", {"C", "D", "B", "A"}, 1},  // past its neighbour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + N(c.modified));
+    const int before = list->GetResultSortCount();
+    post(c.name, c.modified);
+    Deliver();
+    EXPECT_EQ(Titles(), c.order);
+    EXPECT_EQ(list->GetResultSortCount() - before, c.sorts);
+  }
+}
+
 // Off the main thread, or while the editor is busy, a rebuild waits for
 // the tick.
 TEST_F(LocalListTest, ARebuildElsewhereOnlyRequestsOne) {

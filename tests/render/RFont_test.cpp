@@ -4,13 +4,25 @@
 #include "render/RFont.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own books (the compiler ships no
+// header for this call).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
+#include "foundation/RAssetRegistry.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RFile.h"
 #include "render/RFontDownloadManager.h"
+#include "render/RKerning.h"
 
 namespace {
 
@@ -313,6 +325,35 @@ TEST_F(RFontTest, DevanagariClustersSpanTheirCharacters) {
   EXPECT_EQ(records.back().last, 2);
 }
 
+// The program holds the embedded font files for its whole run: a face
+// reads its file where it is, so loading one takes far less heap than the
+// file's size (its indices, kerning and metrics only).
+TEST_F(RFontTest, AnEmbeddedFaceReadsItsFileInPlace) {
+  RFont::RFontTTF* face = Face(u"LiberationMono", true);
+  ASSERT_NE(face, nullptr);
+  ASSERT_FALSE(face->IsLoaded());
+  const uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  const std::u16string base = RFile::RemoveExtension(face->GetPath());
+  ASSERT_TRUE(RAssetRegistry::FindResource(RAssetRegistry::GetResourceId(base), bytes, size));
+  ASSERT_GT(size, 200000u);
+  auto heap = []() -> size_t {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+  };
+  const size_t before = heap();
+  ASSERT_TRUE(face->_LoadInfo());
+  const size_t grown = heap() - before;
+  EXPECT_LT(grown, size / 2) << "grown " << grown << " of a " << size << "-byte file";
+  // It still measures and draws as before.
+  EXPECT_GT(face->GetGlyphIndex('W'), 0);
+  EXPECT_GT(face->GetAscent(), 0.0f);
+}
+
 TEST_F(RFontTest, KerningComesFromTheKernTableAndForwardsFromSyntheticFaces) {
   RFont::RFontTTF* face = Loaded(u"LiberationSans");
   ASSERT_NE(face, nullptr);
@@ -326,6 +367,48 @@ TEST_F(RFontTest, KerningComesFromTheKernTableAndForwardsFromSyntheticFaces) {
   RFont::RFontTTF* scriptBold = Loaded(u"AlexBrush", true);
   const int32_t l = script->GetGlyphIndex('T'), r = script->GetGlyphIndex('o');
   EXPECT_EQ(scriptBold->GetKerning(l, r), script->GetKerning(l, r));
+}
+
+// What text layout reads with the lock held is what the locked calls
+// answer, before the face's tables hold an answer and after: glyph
+// indices, records by character and by index (synthetic faces included),
+// and every pair of the kern table, with 0 for pairs it lacks.
+TEST_F(RFontTest, HeldLookupsAnswerAsTheLockedOnes) {
+  RMutexLock lock(GetAppLock());
+  for (RFont::RFontTTF* face :
+       {Loaded(u"LiberationSans"), Loaded(u"LiberationSerif", true), Loaded(u"AlexBrush", true)}) {
+    ASSERT_NE(face, nullptr);
+    const uint32_t codes[] = {0, 'A', 'V', 'a', ' ', '\n', '\r', 0x0E01, 0x20AC, 0xFFFF, 0x1F600};
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const uint32_t code : codes) {
+        EXPECT_EQ(face->GlyphIndexHeld(code), face->GetGlyphIndex(code)) << code;
+        EXPECT_EQ(face->GlyphForCharHeld(code), face->GetGlyphForChar(code)) << code;
+      }
+      for (const int32_t index : {0, 1, 36, 57, 300}) {
+        EXPECT_EQ(face->GlyphByIndexHeld(index), face->GetGlyphByIndex(index)) << index;
+      }
+    }
+  }
+  RFont::RFontTTF* face = Loaded(u"LiberationSans");
+  std::unique_ptr<uint8_t[]> data;
+  uint64_t size = 0;
+  ASSERT_TRUE(RFile::ReadAssetData(face->GetPath(), data, size));
+  std::map<uint32_t, float> pairs;
+  ReadKerningTable({data.get(), size, 0}, pairs, face->GetScale());
+  ASSERT_GT(pairs.size(), 100u);
+  for (const auto& [key, value] : pairs) {
+    const auto left = static_cast<int32_t>(key >> 16);
+    const auto right = static_cast<int32_t>(key & 0xffff);
+    if (left == 0 || right == 0) continue;
+    EXPECT_EQ(face->KerningHeld(left, right), value) << left << " " << right;
+    EXPECT_EQ(face->GetKerning(left, right), value) << left << " " << right;
+  }
+  for (int32_t left = 1; left < 120; ++left) {
+    for (int32_t right = 1; right < 120; ++right) {
+      const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
+      ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second);
+    }
+  }
 }
 
 TEST_F(RFontTest, FaceOperationsFromSeveralThreadsAgree) {

@@ -210,4 +210,36 @@ TEST(RTextRunGlyphs, KeepEverySequenceAsGivenAndMoveIt) {
   }
 }
 
+// Indices alone (what shaping stores for a run of one glyph per character)
+// give what the same entries give whole, and move as they do.
+TEST(RTextRunGlyphs, IndicesAloneGiveTheEntriesTheyStandFor) {
+  struct Case {
+    int32_t base;
+    bool descending;
+    std::vector<uint32_t> indices;
+  };
+  const Case cases[] = {
+      {5, false, {}},           {5, false, {7}},        {5, true, {7}},
+      {9, false, {1, 2, 0xff}}, {9, true, {1, 2, 0xff}}, {3, false, {1, 0x100, 2}},
+      {3, true, {0xffff, 0}},   {3, false, {4, 0x10000, 5}}, {40, true, {0x10003, 1}}};
+  for (const Case& c : cases) {
+    std::vector<RTextRunGlyph> entries;
+    for (size_t i = 0; i < c.indices.size(); ++i) {
+      const int32_t at = c.descending ? c.base - int32_t(i) : c.base + int32_t(i);
+      entries.push_back({c.indices[i], at, at});
+    }
+    RTextRunGlyphs whole;
+    RTextRunGlyphs indices;
+    whole.Assign(entries);
+    indices.AssignIndices(c.base, c.descending, c.indices.data(), c.indices.size());
+    EXPECT_TRUE(indices == whole) << c.base;
+    std::vector<RTextRunGlyph> back;
+    indices.AppendTo(back);
+    EXPECT_EQ(back, entries) << c.base;
+    whole.Shift(-3);
+    indices.Shift(-3);
+    EXPECT_TRUE(indices == whole) << c.base;
+  }
+}
+
 }  // namespace

@@ -85,6 +85,40 @@ TEST_F(RTextureGLTest, AWorkersUploadIsTakenByOneTickAndReadsBackRight) {
   DeleteTexture(slot);
 }
 
+// Three-channel pictures (photos, map previews) are stored in the format of
+// four-channel ones with an opaque alpha, so that they draw with code a
+// software driver already has; texels and levels read back as given.
+TEST_F(RTextureGLTest, ThreeChannelPicturesAreStoredOpaqueInTheFourChannelFormat) {
+  for (const int width : {4, 16}) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < width * 2; ++i) {
+      const uint8_t* texel = &kPattern[static_cast<size_t>(i % 8) * 4];
+      rgb.insert(rgb.end(), texel, texel + 3);
+      expected.insert(expected.end(), texel, texel + 3);
+      expected.push_back(255);
+    }
+    uint32_t slot = kNoTexture;
+    ASSERT_TRUE(UploadTexture(Request(rgb.data(), &slot, width, 2, kPixelTypeRGB)));
+    ASSERT_NE(slot, kNoTexture);
+    GLint format = 0, level1Format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_INTERNAL_FORMAT, &level1Format);
+    EXPECT_EQ(format, GL_RGBA);
+    EXPECT_EQ(level1Format, GL_RGBA);
+    EXPECT_EQ(ReadTexture(slot, width, 2), expected);
+
+    Clear(0.1f, 0.1f, 0.1f);
+    DrawTexture(slot, 0, 0, 128, 64);
+    std::vector<uint8_t> canvas = ReadCanvas();
+    // Opaque: the background does not show through.
+    EXPECT_TRUE(Near(CanvasPixel(canvas, 128 / width / 2 - 1, 16), 255, 0, 0));
+    EXPECT_TRUE(Near(CanvasPixel(canvas, 128 - 128 / width / 2, 48), 255, 0, 255));
+    DeleteTexture(slot);
+  }
+}
+
 // A tick takes queued uploads while its time budget lasts, and at least
 // one: a burst lands in a few frames, however long each upload is.
 TEST_F(RTextureGLTest, EachTickUploadsQueuedTexturesWithinItsBudget) {

@@ -5,6 +5,9 @@
 #include "foundation/RXMLTagOut.h"
 #include "vevomap/document/RMapStylesUi.h"
 
+// Names with their lengths known when compiled, not counted at each write.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr RColorRGBA kMissingColor{0, 0, 0, 255};
@@ -57,22 +60,22 @@ void RColorSchema::WriteXml(RXMLOut& out) const {
       if (!text.empty()) text += u';';
       text += name + u":" + colour.ToHexString(u"#", true);
     }
-    out.SetAttribute(u"cThemeBackColors", text);
+    out.SetAttribute(u"cThemeBackColors"sv, text);
   }
-  out.SetAttributeInt(u"con", con);
-  out.SetAttributeInt(u"level", level);
-  out.SetAttribute(u"paletteName", paletteName);
-  out.SetAttribute(u"startsAtRoot", startsAtRoot ? u"1" : u"0");
-  out.SetAttributeInt(u"type", type);
+  out.SetAttributeInt(u"con"sv, con);
+  out.SetAttributeInt(u"level"sv, level);
+  out.SetAttribute(u"paletteName"sv, paletteName);
+  out.SetAttribute(u"startsAtRoot"sv, startsAtRoot ? u"1" : u"0");
+  out.SetAttributeInt(u"type"sv, type);
   if (!withGroups) return;
   out.ReserveChildren(static_cast<uint32_t>(groups.size()));
   for (const ColorGroup& group : groups) {
-    out.Begin(u"ColorGroup");
+    out.Begin(u"ColorGroup"sv);
     out.ReserveAttributes(4);
-    out.SetAttributeColor(u"cColorBackground", group.cColorBackground);
-    out.SetAttributeColor(u"cColorFrame", group.cColorFrame);
-    out.SetAttributeColor(u"cColorText", group.cColorText);
-    out.SetAttributeColor(u"cColorTitle", group.cColorTitle);
+    out.SetAttributeColor(u"cColorBackground"sv, group.cColorBackground);
+    out.SetAttributeColor(u"cColorFrame"sv, group.cColorFrame);
+    out.SetAttributeColor(u"cColorText"sv, group.cColorText);
+    out.SetAttributeColor(u"cColorTitle"sv, group.cColorTitle);
     out.End();
   }
 }

@@ -22,6 +22,7 @@
 #include "gui/content/RSoundEngine.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
+#include "platform/PlatformFiles.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -357,7 +358,12 @@ bool RGUIVevoMapEditor::AutoSaveParts(RProcessInterface::Key job, bool timed,
     }
     if (unchanged) {
       Job::SetMessage(job, Translate(u"Writing Node Content..."));
-      copied = RFile::CopyFile(contentCopy, content, true);
+      // The read file is an extracted part or a timed copy, and neither is
+      // written again: a second name for it serves as well as a copy of
+      // many megabytes.
+      copied = Platform::LinkFileDurably(RFile::PathToSystem(contentCopy),
+                                         RFile::PathToSystem(content)) ||
+               RFile::CopyFile(contentCopy, content, true);
     }
   }
   if (!copied) WriteMapContent(this, content, job);

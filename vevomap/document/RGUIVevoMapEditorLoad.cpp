@@ -119,12 +119,10 @@ bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
                                               RVevoMapReadContext& context) {
   std::vector<RGUIVevoMapConnection*> dropped;
   for (RGUIVevoMapConnection* line : loaded.lines) {
-    const auto originId = context.lineOrigins.find(line);
-    if (originId == context.lineOrigins.end()) continue;
-    const auto targetId = context.lineTargets.find(line);
-    RGUIVevoMapNode* from = loaded.Find(originId->second);
-    RGUIVevoMapNode* to =
-        loaded.Find(targetId == context.lineTargets.end() ? 0 : targetId->second);
+    const auto ends = context.lineEnds.find(line);
+    if (ends == context.lineEnds.end()) continue;
+    RGUIVevoMapNode* from = loaded.Find(ends->second.origin);
+    RGUIVevoMapNode* to = loaded.Find(ends->second.target);
     int index = -1;
     if (from && to && !line->bIsCrossLink) {
       const auto sub = from->subNodeIndexes.find(to);
@@ -151,8 +149,7 @@ bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
   if (!dropped.empty()) context.repaired = true;
   for (RGUIVevoMapConnection* line : dropped) {
     line->DeleteLater();
-    context.lineOrigins.erase(line);
-    context.lineTargets.erase(line);
+    context.lineEnds.erase(line);
   }
   return true;
 }
@@ -317,17 +314,14 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     RGUIControl* parent = node->GetParent();
     if (parent && IsControlLive(parent) && parent->HasChild(node)) continue;
     for (RGUIVevoMapConnection* line : node->loadedConnections) {
-      context.lineOrigins.erase(line);
-      context.lineTargets.erase(line);
+      context.lineEnds.erase(line);
       if (IsControlAlive(line)) line->DeleteLater();
     }
     node->loadedConnections.clear();
     node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }
-  loaded.entries.clear();
-  loaded.byId.clear();
-  loaded.lines.clear();
+  loaded.Clear();
 }
 
 void RGUIVevoMapNode::RestoreLoadedColors(const std::set<uint32_t>& automaticColours) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/RScratchVector.h"
@@ -153,9 +154,16 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
   IndexTopLevelNodes(false);
   std::vector<RGUIVevoMapNode*> tops;
   for (const auto& [position, node] : topLevelPositions) tops.push_back(node);
-  std::set<const RGUIControl*> placed;
+  // The canvas's children, each taken out as it is placed: one look-up per
+  // control instead of a search of the canvas and an ordered set.
+  const int count = pCanvas->GetChildCount();
+  std::vector<RGUIControl*> children;
+  children.reserve(count);
+  for (int i = 0; i < count; ++i) children.push_back(pCanvas->GetChild(i));
+  std::unordered_set<const RGUIControl*> unplaced(children.begin(), children.end());
+  order.reserve(children.size());
   auto place = [&](RGUIControl* control) {
-    if (OnCanvas(pCanvas, control) && placed.insert(control).second) order.push_back(control);
+    if (control && unplaced.erase(control) > 0) order.push_back(control);
   };
   // Cross-links: depth first from each top-level node.
   for (RGUIVevoMapNode* top : tops) {
@@ -189,10 +197,8 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
     }
   }
   // Children outside the tree keep their order after it.
-  const int count = pCanvas->GetChildCount();
-  for (int i = 0; i < count; ++i) {
-    RGUIControl* child = pCanvas->GetChild(i);
-    if (child && !placed.count(child)) order.push_back(child);
+  for (RGUIControl* child : children) {
+    if (child && unplaced.count(child)) order.push_back(child);
   }
   return order;
 }

@@ -9,12 +9,18 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapEditorUi.h"
 
+namespace {
+constexpr int kTextContentType = 42;  // RGUIEditTextMultiline
+}  // namespace
+
 RGUIVevoMapNodeChild::RGUIVevoMapNodeChild(RGUIControl* content, RGUIVevoMapEditor* editor,
                                            bool bUseDPI)
     : RGUIControl(kType, bUseDPI), pEditor(editor) {
   bActivationEnabled = true;
   if (content) AddChild(content);
-  AddDropShadow();
+  // A text starts inside its node, where it draws no shadow; the node's
+  // update gives it one when it moves outside.
+  if (!content || content->ctControlType != kTextContentType) AddDropShadow();
 }
 
 RGUIVevoMapNodeChild::~RGUIVevoMapNodeChild() = default;

@@ -12,6 +12,10 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapReadContext.h"
 
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kCheckBoxType = 4;
@@ -60,7 +64,7 @@ void RGUIVevoMapNodeChild::WriteXml(RXMLOut& out) { WriteXmlThrough(this, &RGUIV
 void RGUIVevoMapNodeChild::BeginWrapperXml(RXMLOut& out) {
   BeginControlXml(out);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedChild == this)
-    out.SetAttributeBool(u"bNodeChildSelected", true);
+    out.SetAttributeBool(u"bNodeChildSelected"sv, true);
   if (pUnreadContent) {
     out.AddTag(*pUnreadContent);
   } else {
@@ -72,7 +76,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   RGUIControl::LoadXml(tag);
   RVevoMapReadContext* context = RVevoMapReadContext::Current();
-  if (context && tag->GetAttributeBool(u"bNodeChildSelected", false))
+  if (context && tag->GetAttributeBool(u"bNodeChildSelected"sv, false))
     context->selectedChild = this;
   RemoveAllChildren();
   pUnreadContent.reset();

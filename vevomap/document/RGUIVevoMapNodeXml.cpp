@@ -17,6 +17,10 @@
 #include "vevomap/document/RVevoMapReadContext.h"
 #include "vevomap/document/RVevoMapWriteContext.h"
 
+// Keys as views of known length: a read asks for every key of every
+// element, a write names each.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kStaticTextType = 1;
@@ -58,7 +62,7 @@ struct TextLimits {
 
 TextLimits LimitsOf(const RXMLTag& element, RGUIEditTextMultiline* text) {
   TextLimits limits;
-  if (!element.GetAttributeBool(u"bGrowControlWithText", false)) return limits;
+  if (!element.GetAttributeBool(u"bGrowControlWithText"sv, false)) return limits;
   const auto& layout = text->GetContent()->layout;
   limits.minWidth = layout.fMinContentWidth;
   limits.maxWidth = layout.fWrapWidth;
@@ -129,40 +133,40 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
     ownScope.emplace(&own);
   }
 
-  out.SetAttributeInt(u"nsNodeShape", nsNodeShape);
-  out.SetAttributeFloat(u"fNodeShapeAspectRatio", fNodeShapeAspectRatio);
-  out.SetAttributeInt(u"eSubNodeLayout", eSubNodeLayout);
-  out.SetAttributeInt(u"eSubNodeLayoutDirection", eSubNodeLayoutDirection);
-  out.SetAttributeFloat(u"fSubNodeLayoutSpacing", fSubNodeLayoutSpacing);
-  out.SetAttributeBool(u"bLayoutSchemaRoot", bLayoutSchemaRoot);
-  out.SetAttributeFloat(u"iDefaultTitleTextHeight", iDefaultTitleTextHeight);
-  out.SetAttributeFloat(u"iDefaultBodyTextHeight", iDefaultBodyTextHeight);
-  out.SetAttributeFloat(u"fFrameThickness", fFrameThickness);
-  out.SetAttributeColor(u"cBackgroundColor", cBackgroundColor);
-  out.SetAttributeColor(u"cFrameColor", cFrameColor);
-  out.SetAttributeColor(u"cNotesBackgroundColor", cNotesBackgroundColor);
-  out.SetAttributeInt(u"notesAlignment", notesAlignment);
-  out.SetAttributeInt(u"notesAlignmentV", notesAlignmentV);
-  out.SetAttributeBool(u"bShowFrame", bShowFrame);
-  out.SetAttributeBool(u"bShowShadow", bShowShadow);
-  out.SetAttributeBool(u"bForceShape", bForceShape);
-  out.SetAttributeBool(u"bForceColor", bForceColor);
-  out.SetAttributeBool(u"bForceSize", bForceSize);
-  out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication",
+  out.SetAttributeInt(u"nsNodeShape"sv, nsNodeShape);
+  out.SetAttributeFloat(u"fNodeShapeAspectRatio"sv, fNodeShapeAspectRatio);
+  out.SetAttributeInt(u"eSubNodeLayout"sv, eSubNodeLayout);
+  out.SetAttributeInt(u"eSubNodeLayoutDirection"sv, eSubNodeLayoutDirection);
+  out.SetAttributeFloat(u"fSubNodeLayoutSpacing"sv, fSubNodeLayoutSpacing);
+  out.SetAttributeBool(u"bLayoutSchemaRoot"sv, bLayoutSchemaRoot);
+  out.SetAttributeFloat(u"iDefaultTitleTextHeight"sv, iDefaultTitleTextHeight);
+  out.SetAttributeFloat(u"iDefaultBodyTextHeight"sv, iDefaultBodyTextHeight);
+  out.SetAttributeFloat(u"fFrameThickness"sv, fFrameThickness);
+  out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
+  out.SetAttributeColor(u"cFrameColor"sv, cFrameColor);
+  out.SetAttributeColor(u"cNotesBackgroundColor"sv, cNotesBackgroundColor);
+  out.SetAttributeInt(u"notesAlignment"sv, notesAlignment);
+  out.SetAttributeInt(u"notesAlignmentV"sv, notesAlignmentV);
+  out.SetAttributeBool(u"bShowFrame"sv, bShowFrame);
+  out.SetAttributeBool(u"bShowShadow"sv, bShowShadow);
+  out.SetAttributeBool(u"bForceShape"sv, bForceShape);
+  out.SetAttributeBool(u"bForceColor"sv, bForceColor);
+  out.SetAttributeBool(u"bForceSize"sv, bForceSize);
+  out.SetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv,
                         bDoTextInTheNextColorSchemaApplication);
-  out.SetAttributePoint(u"ptUserSize", ptUserSize.x, ptUserSize.y);
-  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins", rHardMargins);
-  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins", rPercentMargins);
-  out.SetAttributeBool(u"bGroupingSet", HasGroupFrame());
-  out.SetAttributeColor(u"cGroupFrame", cGroupFrame);
-  out.SetAttributeColor(u"cGroupFill", cGroupFill);
-  out.SetAttributeBool(u"bOverrideGroupColor", bOverrideGroupColor);
-  out.SetAttributeBool(u"bSubNodesExpanded", bSubNodesExpanded);
+  out.SetAttributePoint(u"ptUserSize"sv, ptUserSize.x, ptUserSize.y);
+  if (!IsZero(rHardMargins)) WriteRect(out, u"rHardMargins"sv, rHardMargins);
+  if (!IsZero(rPercentMargins)) WriteRect(out, u"rPercentMargins"sv, rPercentMargins);
+  out.SetAttributeBool(u"bGroupingSet"sv, HasGroupFrame());
+  out.SetAttributeColor(u"cGroupFrame"sv, cGroupFrame);
+  out.SetAttributeColor(u"cGroupFill"sv, cGroupFill);
+  out.SetAttributeBool(u"bOverrideGroupColor"sv, bOverrideGroupColor);
+  out.SetAttributeBool(u"bSubNodesExpanded"sv, bSubNodesExpanded);
   if (pEditor && IsControlAlive(pEditor) && pEditor->pSelectedNode == this)
-    out.SetAttributeBool(u"bNodeSelected", true);
-  out.SetAttributeUInt64(u"iNodeID", ids->IdOf(this));
-  out.SetAttributeUInt64(u"iParentID", ids->IdOf(pParentNode));
-  out.SetAttributeInt(u"iIndex", pParentNode ? std::max(GetIndexInParent(), 0) : 0);
+    out.SetAttributeBool(u"bNodeSelected"sv, true);
+  out.SetAttributeUInt64(u"iNodeID"sv, ids->IdOf(this));
+  out.SetAttributeUInt64(u"iParentID"sv, ids->IdOf(pParentNode));
+  out.SetAttributeInt(u"iIndex"sv, pParentNode ? std::max(GetIndexInParent(), 0) : 0);
 
   for (int i = 0; i < GetChildCount(); ++i) {
     RGUIControl* child = GetChild(i);
@@ -175,10 +179,10 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
   for (const auto& [number, link] : crossLinks) {
     if (link) WriteControlXml(out, link);
   }
-  out.Begin(u"colorSchema");
+  out.Begin(u"colorSchema"sv);
   colorSchema.WriteXml(out);
   out.End();
-  out.AddValueChild(u"sNotes", sNotes);
+  out.AddValueChild(u"sNotes"sv, sNotes);
   textFormat.WriteXml(out);
 }
 
@@ -191,39 +195,39 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   RGUIControl::LoadXml(tag);
   loadedConnections.clear();
 
-  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape", 0);
-  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio", 0);
-  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout", 0);
-  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection", 0);
-  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing", 50.0f);
-  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot", false);
-  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight", 0);
-  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight", 0);
-  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness", 4.0f);
-  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor", context);
-  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor", context);
+  nsNodeShape = tag->GetAttributeInt(u"nsNodeShape"sv, 0);
+  fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio"sv, 0);
+  eSubNodeLayout = tag->GetAttributeInt(u"eSubNodeLayout"sv, 0);
+  eSubNodeLayoutDirection = tag->GetAttributeInt(u"eSubNodeLayoutDirection"sv, 0);
+  fSubNodeLayoutSpacing = tag->GetAttributeFloat(u"fSubNodeLayoutSpacing"sv, 50.0f);
+  bLayoutSchemaRoot = tag->GetAttributeBool(u"bLayoutSchemaRoot"sv, false);
+  iDefaultTitleTextHeight = tag->GetAttributeFloat(u"iDefaultTitleTextHeight"sv, 0);
+  iDefaultBodyTextHeight = tag->GetAttributeFloat(u"iDefaultBodyTextHeight"sv, 0);
+  fFrameThickness = tag->GetAttributeFloat(u"fFrameThickness"sv, 4.0f);
+  cBackgroundColor = ReadMarkedColour(*tag, u"cBackgroundColor"sv, context);
+  cFrameColor = ReadMarkedColour(*tag, u"cFrameColor"sv, context);
   cNotesBackgroundColor =
-      tag->GetAttributeColor(u"cNotesBackgroundColor", RColorRGBA(255, 255, 200, 254));
-  notesAlignment = tag->GetAttributeInt(u"notesAlignment", 1);
-  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV", 1);
-  bShowFrame = tag->GetAttributeBool(u"bShowFrame", true);
-  bShowShadow = tag->GetAttributeBool(u"bShowShadow", true);
-  bForceShape = tag->GetAttributeBool(u"bForceShape", false);
-  bForceColor = tag->GetAttributeBool(u"bForceColor", false);
-  bForceSize = tag->GetAttributeBool(u"bForceSize", false);
+      tag->GetAttributeColor(u"cNotesBackgroundColor"sv, RColorRGBA(255, 255, 200, 254));
+  notesAlignment = tag->GetAttributeInt(u"notesAlignment"sv, 1);
+  notesAlignmentV = tag->GetAttributeInt(u"notesAlignmentV"sv, 1);
+  bShowFrame = tag->GetAttributeBool(u"bShowFrame"sv, true);
+  bShowShadow = tag->GetAttributeBool(u"bShowShadow"sv, true);
+  bForceShape = tag->GetAttributeBool(u"bForceShape"sv, false);
+  bForceColor = tag->GetAttributeBool(u"bForceColor"sv, false);
+  bForceSize = tag->GetAttributeBool(u"bForceSize"sv, false);
   bDoTextInTheNextColorSchemaApplication =
-      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication", false);
-  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize", RXMLTag::Point{0, 0});
+      tag->GetAttributeBool(u"bDoTextInTheNextColorSchemaApplication"sv, false);
+  const RXMLTag::Point userSize = tag->GetAttributePoint(u"ptUserSize"sv, RXMLTag::Point{0, 0});
   ptUserSize = RPointF{userSize[0], userSize[1]};
-  rHardMargins = ReadRect(*tag, u"rHardMargins");
-  rPercentMargins = ReadRect(*tag, u"rPercentMargins");
-  const bool grouping = tag->GetAttributeBool(u"bGroupingSet", false);
-  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame", RColorRGBA(0, 0, 0, 255));
-  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill", RColorRGBA(0, 0, 0, 255));
-  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor", false);
-  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded", true);
-  if (context && tag->GetAttributeBool(u"bNodeSelected", false)) context->selectedNode = this;
-  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID", 0);
+  rHardMargins = ReadRect(*tag, u"rHardMargins"sv);
+  rPercentMargins = ReadRect(*tag, u"rPercentMargins"sv);
+  const bool grouping = tag->GetAttributeBool(u"bGroupingSet"sv, false);
+  const RColorRGBA groupFrameColour = tag->GetAttributeColor(u"cGroupFrame"sv, RColorRGBA(0, 0, 0, 255));
+  const RColorRGBA groupFillColour = tag->GetAttributeColor(u"cGroupFill"sv, RColorRGBA(0, 0, 0, 255));
+  const bool overrideGroupColour = tag->GetAttributeBool(u"bOverrideGroupColor"sv, false);
+  bSubNodesExpanded = tag->GetAttributeBool(u"bSubNodesExpanded"sv, true);
+  if (context && tag->GetAttributeBool(u"bNodeSelected"sv, false)) context->selectedNode = this;
+  const uint64_t nodeId = tag->GetAttributeUInt64(u"iNodeID"sv, 0);
 
   if (grouping) {
     if (!HasGroupFrame()) CreateGroupFrame();
@@ -306,9 +310,8 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       line->parent = nullptr;
       // Read alone, a node has no identity maps to link its lines by: none
       // would ever own them.
-      if (context && element->GetAttributeUInt64(u"iOriginNodeID", 0) == nodeId) {
-        context->lineOrigins[line] = nodeId;
-        context->lineTargets[line] = element->GetAttributeUInt64(u"iTargetNodeID", 0);
+      if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
+        context->lineEnds[line] = {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)};
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
@@ -321,7 +324,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
     }
   }
   if (!notesRead) {
-    const std::u16string* notes = tag->GetAttribute(u"sNotes");
+    const std::u16string* notes = tag->GetAttribute(u"sNotes"sv);
     sNotes = notes ? *notes : std::u16string();
     // The older attribute is written back as an element.
     if (context) context->repaired = true;

@@ -5,7 +5,9 @@
 // nodes brought, in file order. The reader fills it element by element;
 // the editor's steps after the read attach, link and repair from it. A
 // node enters once: identity 0 or an identity already taken is refused.
-// One reading thread, inside the application lock.
+// The writer numbers nodes 1, 2, 3…, so identities are mostly small and
+// dense: those are found by position, the rest by hash. One reading
+// thread, inside the application lock.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -23,17 +25,54 @@ struct RVevoMapLoadedNodes {
   };
 
   std::vector<Entry> entries;
+  // By identity: below dense.size() by position (null where none), the
+  // others in byId. An identity never stands in both.
+  std::vector<RGUIVevoMapNode*> dense;
   std::unordered_map<uint64_t, RGUIVevoMapNode*> byId;
   std::vector<RGUIVevoMapConnection*> lines;
 
   // False, adding nothing, for identity 0 or a repeated identity.
   bool Add(RGUIVevoMapNode* node, uint64_t id, uint64_t parentId, int32_t index) {
-    if (id == 0 || !byId.emplace(id, node).second) return false;
+    if (id == 0) return false;
+    // Grown for an identity close above the nodes so far: a file of large
+    // or scattered identities keeps the position table small.
+    if (id >= dense.size() && id <= 2 * entries.size() + kDenseSlack) Grow(id);
+    if (id < dense.size()) {
+      if (dense[id]) return false;
+      dense[id] = node;
+    } else if (!byId.emplace(id, node).second) {
+      return false;
+    }
     entries.push_back({node, id, parentId, index});
     return true;
   }
   RGUIVevoMapNode* Find(uint64_t id) const {
+    if (id < dense.size()) return dense[id];
     const auto found = byId.find(id);
     return found == byId.end() ? nullptr : found->second;
+  }
+  void Clear() {
+    entries.clear();
+    dense.clear();
+    byId.clear();
+    lines.clear();
+  }
+
+ private:
+  static constexpr uint64_t kDenseSlack = 1024;
+
+  // Room up to past `id`; hashed identities that now fall below the end
+  // move into the table. Each growth adds at least as many places as there
+  // are nodes, so the moves stay few.
+  void Grow(uint64_t id) {
+    dense.resize(static_cast<size_t>(id) + 1 + entries.size(), nullptr);
+    for (auto it = byId.begin(); it != byId.end();) {
+      if (it->first < dense.size()) {
+        dense[it->first] = it->second;
+        it = byId.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 };

@@ -7,17 +7,23 @@
 // that readers called through the control factory (a wrapper's LoadXml)
 // reach it; with none current they collect nothing. One reading thread.
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 class RGUIVevoMapNodeChild;
 
 struct RVevoMapReadContext {
-  std::map<RGUIVevoMapConnection*, uint64_t> lineOrigins;
-  std::map<RGUIVevoMapConnection*, uint64_t> lineTargets;
+  // The identities a line's element named for its two ends.
+  struct LineEnds {
+    uint64_t origin = 0;
+    uint64_t target = 0;
+  };
+  // Looked up once per line by address, never walked in order; one entry
+  // for both ends, so a map of many lines costs one look-up per line.
+  std::unordered_map<RGUIVevoMapConnection*, LineEnds> lineEnds;
   std::set<std::u16string> fonts;
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;

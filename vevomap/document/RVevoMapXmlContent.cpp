@@ -1,5 +1,6 @@
 // Content.xml: every node of the map, one element each, streamed in both
 // directions so that no whole tree of the file is ever held.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -74,8 +75,8 @@ void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
       out.push_back(line);
       continue;
     }
-    const auto target = context.lineTargets.find(line);
-    crossLinks[target == context.lineTargets.end() ? 0 : target->second].push_back(line);
+    const auto ends = context.lineEnds.find(line);
+    crossLinks[ends == context.lineEnds.end() ? 0 : ends->second.target].push_back(line);
     ++pending;
   }
   if (pending == 0) return;
@@ -94,8 +95,7 @@ void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
 
 void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
   for (RGUIVevoMapConnection* line : node->loadedConnections) {
-    context.lineOrigins.erase(line);
-    context.lineTargets.erase(line);
+    context.lineEnds.erase(line);
     if (IsControlAlive(line)) line->DeleteLater();
   }
   node->loadedConnections.clear();
@@ -270,6 +270,10 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
 
   RVevoMapReadContext context;
   if (!backgroundKept) context.repaired = true;
+  // About a line per node, and a node's element takes a kilobyte or more:
+  // the line map is sized once instead of growing through every rehash.
+  context.lineEnds.reserve(
+      static_cast<size_t>(std::min<uint64_t>(reader.GetFileSize() / 1024, uint64_t{1} << 20)));
   RVevoMapLoadedNodes loaded;
   bool rebuilt = false;
   {

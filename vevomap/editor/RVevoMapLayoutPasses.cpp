@@ -484,7 +484,7 @@ void InvalidateLinesOf(RGUIVevoMapNode* node) {
 // large branch lie far apart in memory, and reading them one after
 // another would wait on each in turn.
 void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* line) {
-  __builtin_prefetch(&node->bPressed);
+  __builtin_prefetch(&node->ctControlType);  // beside the flags
   __builtin_prefetch(&node->iRelativeX);
   __builtin_prefetch(&node->rParentRect.bottom);
   __builtin_prefetch(&node->subNodes);
@@ -495,7 +495,7 @@ void PrefetchShifted(const RGUIVevoMapNode* node, const RGUIVevoMapConnection* l
   __builtin_prefetch(&node->rLayoutTarget);
   __builtin_prefetch(&node->bBeingDragged);
   if (line) {
-    __builtin_prefetch(&line->bVisible);
+    __builtin_prefetch(&line->ctControlType);  // beside the flags
     __builtin_prefetch(&line->iRelativeX);
     __builtin_prefetch(&line->rParentRect.bottom);
     __builtin_prefetch(&line->origin);

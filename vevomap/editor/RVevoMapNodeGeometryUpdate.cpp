@@ -173,7 +173,10 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
     frame.SetLineWidth(3.0f);
   }
   const int type = content ? content->ctControlType : -1;
-  if (type == kDetailListType || type == kAudioPlayerType)
+  // A text inside its node never draws a shadow (most items are titles):
+  // it gets one when it moves outside.
+  const bool insideText = type == kMultilineTextType && child->parentRelationship == 0;
+  if (type == kDetailListType || type == kAudioPlayerType || insideText)
     child->dropShadow.reset();
   else
     child->AddDropShadow();

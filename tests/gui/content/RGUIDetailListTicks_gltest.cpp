@@ -183,6 +183,84 @@ TEST_F(DetailListTicksTest, ASortMovesTilesWithoutLayingThemOut) {
   }
 }
 
+// Rows arriving and getting their titles while the list shows, as a
+// library's rows and then their details come in: the owner adds and
+// renames rows and sorts after the frame's ticks, so the frame draws
+// before the list lays the tiles out again, and the next frame's layout
+// moves tiles where they were not drawn: a row named late jumps from below
+// the view to its first place. Every tile inside the view is drawn in
+// every frame, whatever moved it (one left out is a hole in the grid: the
+// tile was looked for where it had been).
+TEST_F(DetailListTicksTest, EveryTileInViewIsDrawnWhileRowsArriveAndSort) {
+  constexpr int kRowsAtStart = 60;
+  constexpr int kFrames = 24;
+  constexpr int kBusyFrames = 20;
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    // Rows waiting for their details sort after every named one.
+    RGUIDetailList* list = List(RGUIDetailList::kBlockLayout, [](int i) {
+      return RStringUtils::ToUTF16("Waiting " + std::to_string(1000 + i));
+    });
+    while (list->GetItemCount() > kRowsAtStart) list->RemoveItem(list->GetItem(kRowsAtStart));
+    FirstFrames();
+    list->InvalidateAll(false);
+    FirstFrames();
+    const RRectF view = list->GetBlockContainer()->GetScreenRect(true, false);
+    const RColorRGBA ink = RGUIColorManager::GetInstance().GetTextColor();
+    int worst = 0;
+    int worstFrame = -1;
+    int named = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      // The program's frame, with the owner's work after the ticks.
+      RunJobs();
+      RInput::DeliverQueuedMessages();
+      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+      for (int i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->Tick();
+      if (frame < kBusyFrames) {
+        // The last waiting row gets its title (it sorts first), and a new
+        // row arrives (it sorts last).
+        list->GetItem(list->GetItemCount() - 1)
+            ->SetTitle(RStringUtils::ToUTF16("Named " + std::to_string(9000 - named++)));
+        std::vector<RDetailItem> infos = {RDetailItem(u"Row", u"", ink)};
+        RDetailListItemInfo info;
+        info.sTitle = RStringUtils::ToUTF16("Waiting " + std::to_string(5000 + frame));
+        info.pInfoTexts = &infos;
+        list->AddItem(info)->SetFade(false);
+        list->SortItems(-1);
+      }
+      last = DrawSheet();
+      const uint64_t pass = RGUIDetailListItem::GetDrawPass();
+      // Tiles laid out wholly inside the view and not drawn.
+      int missing = 0;
+      for (int i = 0; i < list->GetItemCount(); ++i) {
+        const RGUIDetailListItem* item = list->GetItem(i);
+        const RRectF r = const_cast<RGUIDetailListItem*>(item)->GetScreenRect(true, false);
+        const bool inView = r.right > r.left && r.left >= view.left && r.right <= view.right &&
+                            r.top >= view.top && r.bottom <= view.bottom;
+        missing += inView && item->GetLastDrawPass() != pass;
+      }
+      if (missing > worst) {
+        worst = missing;
+        worstFrame = frame;
+        Save(last, "DetailListTicks_Arriving_" + name);
+      }
+    }
+    EXPECT_EQ(worst, 0) << "tiles in view left undrawn, most in frame " << worstFrame;
+    // Everything arrived, in order.
+    ASSERT_EQ(list->GetItemCount(), kRowsAtStart + kBusyFrames);
+    EXPECT_EQ(list->GetItem(0)->GetTitle(), u"Named " + RStringUtils::ToUTF16(std::to_string(
+                                                             9000 - (kBusyFrames - 1))));
+    for (int i = 1; i < list->GetItemCount(); ++i) {
+      EXPECT_FALSE(RGUIDetailList::ComesBefore(*list->GetItem(i), *list->GetItem(i - 1), -1));
+    }
+    if (worst == 0) Save(last, "DetailListTicks_Arriving_" + name);
+  }
+  RGUIColorManager::GetInstance().SetSkin(u"Day");
+}
+
 TEST_F(DetailListTicksTest, APictureArrivingForAnIdleItemIsDrawn) {
   const std::string folder = TestEnv::MakeTempDir("ticks");
   constexpr int kW = 60;

@@ -324,6 +324,29 @@ TEST_F(DetailListTest, SortedTilesOnlyMoveAndTapsFindThem) {
   }
 }
 
+// A sort that finds the order as it is (details arriving re-sort the list
+// each time) leaves the layout standing: no pass over every tile follows.
+// One that moves a tile asks for the layout.
+TEST_F(DetailListTest, ASortThatMovesNothingAsksForNoLayout) {
+  for (const int layout : {RGUIDetailList::kListLayout, RGUIDetailList::kBlockLayout}) {
+    SCOPED_TRACE(layout);
+    RGUIDetailList* list = NewList(780, 580);
+    list->SetFixedLayoutType(layout);
+    for (const char16_t* title : {u"A", u"B", u"C"}) Add(list, title);
+    for (int i = 0; i < 3; ++i) Frame(list);
+    ASSERT_FALSE(list->bNeedsRebuild);
+    list->SortItems(-1);
+    EXPECT_FALSE(list->bNeedsRebuild);
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"A", "B", "C"}));
+    list->GetItem(0)->SetTitle(u"D");
+    list->SortItems(-1);
+    EXPECT_TRUE(list->bNeedsRebuild);
+    Frame(list);
+    EXPECT_EQ(Titles(list), (std::vector<std::string>{"B", "C", "D"}));
+    list->SetVisible(false);
+  }
+}
+
 TEST_F(DetailListTest, ActivatingAnItemOpensItsLinkOrPostsTheId) {
   struct Case {
     const char* name;

@@ -72,9 +72,10 @@ class ChildListTest : public GuiTest {
 // every step: the order, each answer, and each child's own index. Between
 // the full checks, which look every child up, a few lookups at random
 // places follow each edit, so a place written before an edit and not since
-// is asked for. Run from an empty list, and from one of some thousand
-// children with places and branch lengths aimed at where its blocks split
-// and merge.
+// is asked for. Run from an empty list, from one of some thousand children
+// with places and branch lengths aimed at where its blocks split and merge,
+// and on a list kept to a few children, which goes back and forth between
+// the one entry it keeps in itself and its blocks.
 TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
   struct Run {
     const char* what;
@@ -82,10 +83,13 @@ TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
     int start;
     bool atBlockEdges;
     int steps;
+    // From this many children on, additions become removals (0: no bound).
+    int most;
   };
   const Run runs[] = {
-      {"from empty", 35, 0, false, 3000},
-      {"many blocks", 36, 1500, true, 2500},
+      {"from empty", 35, 0, false, 3000, 0},
+      {"many blocks", 36, 1500, true, 2500, 0},
+      {"one child or two", 38, 0, false, 3000, 2},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.what);
@@ -121,7 +125,9 @@ TEST_F(ChildListTest, RandomEditsKeepTheOrderOfAPlainList) {
     for (int step = 0; step < run.steps; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       const int count = static_cast<int>(model.size());
-      switch (pick(8)) {
+      int kind = pick(8);
+      if (run.most > 0 && count >= run.most && (kind == 0 || kind == 5)) kind = 1 + 5 * pick(2);
+      switch (kind) {
         case 0: {
           // New at a place, past the end or -1; an existing child stays put.
           const bool existing = !model.empty() && pick(4) == 0;

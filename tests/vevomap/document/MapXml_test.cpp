@@ -691,7 +691,8 @@ TEST_F(MapXmlTest, StreamedContentEqualsTheWholeTreeWrite) {
       node->nsNodeShape = below(4);
       node->fFrameThickness = static_cast<float>(below(9)) / 2;
       node->cBackgroundColor = {static_cast<uint8_t>(below(256)), 20, 30, 254};
-      node->ptUserSize = {static_cast<float>(below(300)), 12.25f};
+      // Negative numbers too: the minus sign is written escaped.
+      node->ptUserSize = {static_cast<float>(below(300) - 150), -12.25f};
       if (below(3) == 0) node->rHardMargins = {1, 2.5f, 3, 4};
       if (below(3) == 0) node->sNotes = u"Notes\r\nline \u4e2d\U0001F600 ]]>";
       if (below(4) == 0) node->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);

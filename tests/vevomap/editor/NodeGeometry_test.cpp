@@ -491,4 +491,38 @@ TEST_F(NodeGeometryTest, TitleAndNotesComeFromTheNode) {
   EXPECT_TRUE(node->GetNodeTitleControl()->GetParent()->bHighlighted);
 }
 
+// A text inside its node never draws a shadow, so a title keeps none; the
+// same item moved outside gets one (drawn under a text with a background),
+// and gives it back when it comes in again. Other content keeps its shadow
+// inside the node.
+TEST_F(NodeGeometryTest, AShadowIsHeldOnlyByContentThatCanDrawOne) {
+  RGUIVevoMapNode* node = AddTop();
+  node->SetTitleText(u"Quarterly plan", nullptr);
+  RGUIControl* text = node->GetNodeTitleControl();
+  ASSERT_NE(text, nullptr);
+  auto* title = static_cast<RGUIVevoMapNodeChild*>(text->GetParent());
+  ASSERT_EQ(title->ctControlType, RGUIVevoMapNodeChild::kType);
+  EXPECT_EQ(title->dropShadow, nullptr);
+  RGUIVevoMapNodeChild* other = AddItem(node, 100, 30, 0, 40);
+  EXPECT_NE(other->dropShadow, nullptr);
+
+  struct Row {
+    int relationship;
+    bool titleShadow;
+  };
+  for (const Row& row : {Row{0, false}, Row{1, true}, Row{0, false}, Row{1, true}}) {
+    SCOPED_TRACE(row.relationship);
+    title->parentRelationship = row.relationship;
+    title->SetSize(120, 40);
+    title->Update();
+    other->Update();
+    EXPECT_EQ(title->dropShadow != nullptr, row.titleShadow);
+    if (row.titleShadow) {
+      EXPECT_TRUE(title->dropShadow->bOn);
+    }
+    ASSERT_NE(other->dropShadow, nullptr);
+    EXPECT_TRUE(other->dropShadow->bOn);
+  }
+}
+
 }  // namespace
