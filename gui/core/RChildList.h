@@ -20,15 +20,16 @@
 // list writes it only for children whose `parent` is the owner (a removed
 // one's becomes -1) and trusts it only when the block it names holds the
 // child (a control is listed once per list; a child the list owns is in
-// the block its place names). A control added to a second parent without leaving the first
-// stays listed there (the tree operations leave the old parent alone); such
-// an entry is found by its address, searched only for a control that some
-// list still holds (`iListCount`, kept by RGUIControl's tree operations). A
-// pointer whose control no longer exists is found by address too and never
-// read: the list is told (`Disown`), while the entry may still be read,
-// before it becomes another parent's or is destroyed, and from then on the
-// entry is marked and never read or written again. Everything runs on the
-// main thread; failures are -1 or null.
+// the block its place names). A control added to a second parent without
+// leaving the first stays listed there (the tree operations leave the old
+// parent alone); such an entry is found by its address, searched only for
+// a control that some list still holds (`iListCount`, kept by
+// RGUIControl's tree operations). A pointer whose control no longer exists
+// is found by address too and never read: the list is told (`Disown`),
+// while the entry may still be read, before it becomes another parent's or
+// is destroyed, and from then on the entry is marked and never read or
+// written again. Everything runs on the main thread; failures are -1 or
+// null.
 //
 // Every control has a list and most hold no child or one (a map's titles,
 // texts and lines): such a list keeps its one entry in itself, as block id
