@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/RScratchVector.h"
 #include "gui/core/RGUIControl.h"
 
 namespace {
@@ -131,17 +132,39 @@ int RChildList::NewId() {
 int RChildList::IndexOf(const RGUIControl* child) const {
   if (!child) return -1;
   if (child->parent == m_owner) {
-    // Every child the list owns holds its place; one that names no slot
-    // holding it is not listed here.
+    // Every child the list owns names its block; one that names none, or
+    // a block without it, is not listed here.
     const int place = child->iIndexInParent;
     if (place < 0) return -1;
     const int position = PositionOf(place / kPlacesPerBlock);
     if (position < 0) return -1;
-    const size_t offset = static_cast<size_t>(place % kPlacesPerBlock);
-    if (!m_blocks) return offset == 0 && Pointer(m_single) == child ? 0 : -1;
+    if (!m_blocks) {
+      return place % kPlacesPerBlock == 0 && Pointer(m_single) == child ? 0 : -1;
+    }
     const Block& block = m_blocks->blocks[static_cast<size_t>(position)];
-    if (offset >= block.items.size() || Pointer(block.items[offset]) != child) return -1;
-    return block.first + static_cast<int>(offset);
+    const size_t size = block.items.size();
+    if (size == 0) return -1;
+    const size_t hint = std::min(static_cast<size_t>(place % kPlacesPerBlock), size - 1);
+    if (Pointer(block.items[hint]) == child) return block.first + static_cast<int>(hint);
+    // Edits in the block since the offset was written moved the entry by
+    // about as many slots as they added or took: search outwards from it.
+    // Only the owned entry counts: a marked one at the same address is a
+    // control that is gone.
+    const uintptr_t* items = block.items.data();
+    const uintptr_t wanted = reinterpret_cast<uintptr_t>(child);
+    for (size_t d = 1; d <= hint || hint + d < size; ++d) {
+      size_t found = SIZE_MAX;
+      if (d <= hint && items[hint - d] == wanted)
+        found = hint - d;
+      else if (hint + d < size && items[hint + d] == wanted)
+        found = hint + d;
+      if (found == SIZE_MAX) continue;
+      // The list's own hint, so the next lookup hits at once.
+      const_cast<RGUIControl*>(child)->iIndexInParent =
+          block.id * kPlacesPerBlock + static_cast<int>(found);
+      return block.first + static_cast<int>(found);
+    }
+    return -1;
   }
   return child->iListCount > 0 ? FindAddress(child) : -1;
 }
@@ -174,6 +197,12 @@ void RChildList::Place(int position, size_t offset, size_t end) {
     // Another parent's place is not ours to write.
     if (child->parent == m_owner) child->iIndexInParent = base + static_cast<int>(i);
   }
+}
+
+void RChildList::Forget(uintptr_t entry) const {
+  if (entry & kNotOwned) return;
+  RGUIControl* child = Pointer(entry);
+  if (child->parent == m_owner) child->iIndexInParent = -1;
 }
 
 void RChildList::Settle(int position, int last) {
@@ -299,7 +328,8 @@ void RChildList::Insert(int index, RGUIControl* child) {
 }
 
 void RChildList::InsertRange(int index, const std::vector<RGUIControl*>& children) {
-  std::vector<uintptr_t> entries;
+  RScratchVector<uintptr_t> entriesBuffer;
+  std::vector<uintptr_t>& entries = *entriesBuffer;
   entries.reserve(children.size());
   for (RGUIControl* child : children) entries.push_back(Entry(child));
   InsertEntries(index, entries.data(), entries.size());
@@ -322,16 +352,20 @@ void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count
   Locate(index, &position, &offset);
   auto& items = m_blocks->blocks[static_cast<size_t>(position)].items;
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(offset), entries, entries + count);
-  // A block about to split keeps only its first piece; the split places
-  // the rest.
+  // Only the new entries are placed: those after them stay in their block
+  // and are found near their old offsets. A block about to split keeps
+  // only its first piece; the split places the rest.
   Place(position, offset,
-        items.size() > static_cast<size_t>(kMostPerBlock) ? kSplitPiece : items.size());
+        std::min(offset + count, items.size() > static_cast<size_t>(kMostPerBlock)
+                                     ? kSplitPiece
+                                     : items.size()));
   Settle(position, position);
 }
 
 void RChildList::RemoveAt(int index) {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return;
   if (!m_blocks) {
+    Forget(m_single);
     m_single = 0;
     m_size = 0;
     return;
@@ -339,8 +373,8 @@ void RChildList::RemoveAt(int index) {
   const int position = BlockOf(index);
   Block& block = m_blocks->blocks[static_cast<size_t>(position)];
   const size_t offset = static_cast<size_t>(index - block.first);
+  Forget(block.items[offset]);
   block.items.erase(block.items.begin() + static_cast<std::ptrdiff_t>(offset));
-  Place(position, offset);
   Settle(position, position);
 }
 
@@ -364,16 +398,15 @@ void RChildList::RemoveAtSorted(const std::vector<int>& indexes) {
     const int end = block.first + static_cast<int>(block.items.size());
     // This block's share of the indexes, in one compaction.
     size_t kept = static_cast<size_t>(indexes[next] - block.first);
-    const size_t start = kept;
     for (size_t i = kept; i < block.items.size(); ++i) {
       if (next < indexes.size() && indexes[next] == block.first + static_cast<int>(i)) {
+        Forget(block.items[i]);
         ++next;
         continue;
       }
       block.items[kept++] = block.items[i];
     }
     block.items.resize(kept);
-    Place(position, start);
     while (next < indexes.size() && indexes[next] < end) ++next;
   }
   if (firstTouched >= 0) Settle(firstTouched, lastTouched);

@@ -3,28 +3,33 @@
 // and offered input last). The pointers lie in blocks of at most
 // kMostPerBlock, each block knowing the index of its first entry, and each
 // child the list owns keeps its place in `iIndexInParent` as a block id and
-// an offset in that block. So an edit moves the entries of one block and
-// rewrites their places, then shifts the later blocks' first indexes; a
-// child's index is its place checked against the slot it names, and the
-// entry at an index is found among the blocks by their first indexes. A
-// map edit among 100,000 canvas children costs a few hundred entries, not
-// the canvas. Blocks split when they grow past kMostPerBlock and merge with
-// a neighbour when either falls below kFewestPerBlock, so the block count
-// stays in proportion to the size and no block is empty.
+// an offset in that block. The block id is always right; the offset is
+// written when the entry goes in or changes block and is a hint after
+// that: an edit moves the entries of one block without touching their
+// controls (at 100,000 canvas children each would be a cache miss), then
+// shifts the later blocks' first indexes. A child's index is found in the
+// block its place names, at the offset or searched outwards from it (the
+// edits since moved it by about as many slots as they added or took), and
+// the hint is written again when found elsewhere. The entry at an index is
+// found among the blocks by their first indexes. Blocks split when they
+// grow past kMostPerBlock and merge with a neighbour when either falls
+// below kFewestPerBlock, so the block count stays in proportion to the
+// size and no block is empty.
 //
 // The place is a hint owned by the control the child's `parent` names: the
-// list writes it only for children whose `parent` is the owner and trusts
-// it only when the slot it names holds the child (a control is listed once
-// per list, so that slot is its place; a child the list owns always holds
-// its place). A control added to a second parent without leaving the first
-// stays listed there (the tree operations leave the old parent alone); such
-// an entry is found by its address, searched only for a control that some
-// list still holds (`iListCount`, kept by RGUIControl's tree operations). A
-// pointer whose control no longer exists is found by address too and never
-// read: the list is told (`Disown`), while the entry may still be read,
-// before it becomes another parent's or is destroyed, and from then on the
-// entry is marked and never read or written again. Everything runs on the
-// main thread; failures are -1 or null.
+// list writes it only for children whose `parent` is the owner (a removed
+// one's becomes -1) and trusts it only when the block it names holds the
+// child (a control is listed once per list; a child the list owns is in
+// the block its place names). A control added to a second parent without
+// leaving the first stays listed there (the tree operations leave the old
+// parent alone); such an entry is found by its address, searched only for
+// a control that some list still holds (`iListCount`, kept by
+// RGUIControl's tree operations). A pointer whose control no longer exists
+// is found by address too and never read: the list is told (`Disown`),
+// while the entry may still be read, before it becomes another parent's or
+// is destroyed, and from then on the entry is marked and never read or
+// written again. Everything runs on the main thread; failures are -1 or
+// null.
 //
 // Every control has a list and most hold no child or one (a map's titles,
 // texts and lines): such a list keeps its one entry in itself, as block id
@@ -147,6 +152,8 @@ class RChildList {
   // Writes the places of the owned entries of a block from offset up to
   // end (or its size).
   void Place(int position, size_t offset, size_t end = SIZE_MAX);
+  // An owned entry leaving the list: its place names nothing.
+  void Forget(uintptr_t entry) const;
   void InsertEntries(int index, const uintptr_t* entries, size_t count);
   // After entries of the blocks from position to last changed: splits the
   // big ones and merges the small with a neighbour, drops the empty, and

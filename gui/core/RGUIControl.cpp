@@ -6,6 +6,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
+#include "foundation/RScratchVector.h"
 #include "gui/core/RDocumentReadScope.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUISlideInDock.h"
@@ -180,11 +181,14 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
 
 int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& children) {
   ResetVisibleRange();
-  // The owners are walked once for the whole branch.
-  std::vector<const RGUIControl*> owners;
+  // The owners are walked once for the whole branch; the buffers are
+  // lent, not made, as this runs on every map edit.
+  RScratchVector<const RGUIControl*> ownersBuffer;
+  RScratchVector<RGUIControl*, 2> addedBuffer;
+  std::vector<const RGUIControl*>& owners = *ownersBuffer;
   for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) owners.push_back(owner);
   std::sort(owners.begin(), owners.end());
-  std::vector<RGUIControl*> added;
+  std::vector<RGUIControl*>& added = *addedBuffer;
   added.reserve(children.size());
   for (RGUIControl* child : children) {
     if (!child || childList.IndexOf(child) >= 0) continue;
@@ -246,8 +250,16 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
   // In the order given, as one RemoveChild after the other would go; a
   // second mention finds the child gone. Repeats are found among the
   // indexes sorted, so the cost follows the branch, not the list.
-  std::vector<std::pair<int, size_t>> found;
-  std::vector<char> exists(children.size(), 0);
+  // The buffers are lent, not made: this runs on every map edit.
+  RScratchVector<std::pair<int, size_t>> foundBuffer;
+  RScratchVector<char, 0> existsBuffer;
+  RScratchVector<int> indexesBuffer;
+  RScratchVector<char, 1> firstBuffer;
+  RScratchVector<RGUIControl*, 0> removedBuffer;
+  RScratchVector<RGUIControl*, 1> existingBuffer;
+  std::vector<std::pair<int, size_t>>& found = *foundBuffer;
+  std::vector<char>& exists = *existsBuffer;
+  exists.assign(children.size(), 0);
   for (size_t i = 0; i < children.size(); ++i) {
     bool live = false;
     const int index = FindChild(children[i], &live);
@@ -255,15 +267,16 @@ int RGUIControl::RemoveChildren(const std::vector<RGUIControl*>& children) {
     if (index >= 0) found.emplace_back(index, i);
   }
   std::sort(found.begin(), found.end());
-  std::vector<int> indexes;
-  std::vector<char> first(children.size(), 0);
+  std::vector<int>& indexes = *indexesBuffer;
+  std::vector<char>& first = *firstBuffer;
+  first.assign(children.size(), 0);
   for (size_t k = 0; k < found.size(); ++k) {
     if (k > 0 && found[k].first == found[k - 1].first) continue;
     indexes.push_back(found[k].first);
     first[found[k].second] = 1;
   }
-  std::vector<RGUIControl*> removed;
-  std::vector<RGUIControl*> existing;
+  std::vector<RGUIControl*>& removed = *removedBuffer;
+  std::vector<RGUIControl*>& existing = *existingBuffer;
   for (size_t i = 0; i < children.size(); ++i) {
     if (!first[i]) continue;
     removed.push_back(children[i]);

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/RScratchVector.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -64,11 +65,13 @@ class KeyMaker {
   // makes a key per probe: key and path keep their buffers between calls.
   bool Make(const RGUIControl* control, Key& key) const {
     key.clear();
-    std::vector<int64_t>& path = scratchPath;
+    std::vector<int64_t>& path = *scratchPath;
     if (control->ctControlType == RGUIVevoMapNode::kType) {
       auto* node = static_cast<const RGUIVevoMapNode*>(control);
       const RGUIVevoMapNode* top = Path(node, path);
       if (!top) return false;
+      // One request for the whole key, not one per doubling.
+      key.reserve(2 * path.size() + 6);
       if (path.empty()) {
         key = {2, Rank(top)};
         return true;
@@ -90,6 +93,7 @@ class KeyMaker {
     if (auto it = origin->crossLinkIndexes.find(self); it != origin->crossLinkIndexes.end()) {
       const RGUIVevoMapNode* top = Path(origin, path);
       if (!top) return false;
+      key.reserve(path.size() + 6);
       key = {0, Rank(top)};
       key.insert(key.end(), path.begin(), path.end());
       key.push_back(-1);
@@ -100,6 +104,7 @@ class KeyMaker {
     if (it == origin->connectionIndexes.end()) return false;
     const RGUIVevoMapNode* top = Path(origin, path);
     if (!top) return false;
+    key.reserve(2 * path.size() + 6);
     if (path.empty()) {
       key = {1, Rank(top), it->second};
       return true;
@@ -120,7 +125,7 @@ class KeyMaker {
   const std::set<RGUIVevoMapNode*>& tops;
   const TopRanks& removed;
   int64_t scale;
-  mutable std::vector<int64_t> scratchPath;
+  mutable RScratchVector<int64_t, 10> scratchPath;
 };
 
 bool OnCanvas(RGUIControl* canvas, const RGUIControl* control) {
@@ -233,8 +238,11 @@ void RGUIVevoMapEditor::OrderCanvas(bool branchGroupsOnly) {
 bool RGUIVevoMapEditor::OrderChangedBranches() {
   if (unorderedBranches.empty() && unorderedCrossLinks.empty()) return true;
   if (IsWholeOrderingDue()) return false;
+  // Every buffer here is lent, not made: this runs after every edit, and on
+  // a large map's heap each new request can cost more than the work.
   // The outermost changed branches that are on the canvas and in the tree.
-  std::vector<RGUIVevoMapNode*> roots;
+  RScratchVector<RGUIVevoMapNode*, 10> rootsBuffer;
+  std::vector<RGUIVevoMapNode*>& roots = *rootsBuffer;
   for (RGUIVevoMapNode* node : unorderedBranches) {
     if (!IsControlAlive(node, RGUIVevoMapNode::kType) || !pCanvas->HasChild(node)) continue;
     bool inner = false;
@@ -253,60 +261,97 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   // Everything of those branches, as groups that each lie together in the
   // drawing order (the branch's cross-links, the line to it, its own lines,
   // itself, the levels below it), each group already in its own order; and
-  // the changed cross-links, one group each.
-  std::vector<std::vector<RGUIControl*>> groups;
-  std::set<const RGUIControl*> seen;
-  auto take = [&](std::vector<RGUIControl*>& group, RGUIControl* control) {
-    if (OnCanvas(pCanvas, control) && seen.insert(control).second) group.push_back(control);
+  // the changed cross-links, one group each. The groups lie one after the
+  // other in `taken`, each from its start; an empty group is left out.
+  RScratchVector<RGUIControl*, 10> takenBuffer;
+  RScratchVector<size_t, 10> startsBuffer;
+  std::vector<RGUIControl*>& taken = *takenBuffer;
+  std::vector<size_t>& starts = *startsBuffer;
+  size_t groupStart = 0;
+  auto take = [&](RGUIControl* control) {
+    if (OnCanvas(pCanvas, control)) taken.push_back(control);
   };
+  auto closeGroup = [&] {
+    if (taken.size() > groupStart) starts.push_back(groupStart);
+    groupStart = taken.size();
+  };
+  RScratchVector<RGUIVevoMapNode*, 11> stackBuffer;
+  std::vector<RGUIVevoMapNode*>& stack = *stackBuffer;
   for (RGUIVevoMapNode* root : roots) {
-    std::vector<RGUIControl*> crossLinks, parentLine, ownLines, self, below;
-    std::vector<RGUIVevoMapNode*> stack{root};
+    stack.assign(1, root);
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
-      for (const auto& [number, crossLink] : node->crossLinks) take(crossLinks, crossLink);
+      for (const auto& [number, crossLink] : node->crossLinks) take(crossLink);
       for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
         if (it->second) stack.push_back(it->second);
       }
     }
-    if (RGUIVevoMapConnection* line = root->GetParentConnection()) take(parentLine, line);
-    for (const auto& [index, line] : root->connections) take(ownLines, line);
-    take(self, root);
-    stack = {root};
+    closeGroup();
+    if (RGUIVevoMapConnection* line = root->GetParentConnection()) take(line);
+    closeGroup();
+    for (const auto& [index, line] : root->connections) take(line);
+    closeGroup();
+    take(root);
+    closeGroup();
+    stack.assign(1, root);
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
       for (const auto& [index, sub] : node->subNodes) {
         if (!sub) continue;
-        for (const auto& [subIndex, line] : sub->connections) take(below, line);
+        for (const auto& [subIndex, line] : sub->connections) take(line);
       }
-      for (const auto& [index, sub] : node->subNodes) take(below, sub);
+      for (const auto& [index, sub] : node->subNodes) take(sub);
       for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
         if (it->second) stack.push_back(it->second);
       }
     }
-    for (auto* group : {&crossLinks, &parentLine, &ownLines, &self, &below}) {
-      if (!group->empty()) groups.push_back(std::move(*group));
-    }
+    closeGroup();
   }
   for (RGUIVevoMapConnection* crossLink : unorderedCrossLinks) {
     if (!IsControlAlive(crossLink, RGUIVevoMapConnection::kType)) continue;
-    std::vector<RGUIControl*> group;
-    take(group, crossLink);
-    if (!group.empty()) groups.push_back(std::move(group));
+    take(crossLink);
+    closeGroup();
   }
-  if (groups.empty()) return true;
-
-  // Top-level nodes among them keep the rank their present place gives.
-  std::vector<int> removedPositions;
-  std::vector<RGUIControl*> moving;
-  for (const auto& group : groups) {
-    for (RGUIControl* control : group) {
-      moving.push_back(control);
-      removedPositions.push_back(pCanvas->GetChildIndex(control));
+  // A control met twice stays where it was met first; a group left empty
+  // goes.
+  {
+    RScratchVector<std::pair<const RGUIControl*, size_t>, 10> orderBuffer;
+    std::vector<std::pair<const RGUIControl*, size_t>>& order = *orderBuffer;
+    for (size_t i = 0; i < taken.size(); ++i) order.emplace_back(taken[i], i);
+    std::sort(order.begin(), order.end());
+    RScratchVector<char, 10> dropBuffer;
+    std::vector<char>& drop = *dropBuffer;
+    bool any = false;
+    for (size_t k = 1; k < order.size(); ++k) {
+      if (order[k].first != order[k - 1].first) continue;
+      if (!any) drop.assign(taken.size(), 0);
+      any = true;
+      drop[order[k].second] = 1;
+    }
+    if (any) {
+      size_t out = 0;
+      size_t kept = 0;
+      for (size_t g = 0; g < starts.size(); ++g) {
+        const size_t end = g + 1 < starts.size() ? starts[g + 1] : taken.size();
+        const size_t begin = out;
+        for (size_t i = starts[g]; i < end; ++i) {
+          if (!drop[i]) taken[out++] = taken[i];
+        }
+        if (out > begin) starts[kept++] = begin;
+      }
+      taken.resize(out);
+      starts.resize(kept);
     }
   }
+  if (starts.empty()) return true;
+  auto groupEnd = [&](size_t g) { return g + 1 < starts.size() ? starts[g + 1] : taken.size(); };
+
+  // Top-level nodes among them keep the rank their present place gives.
+  RScratchVector<int, 10> removedBuffer;
+  std::vector<int>& removedPositions = *removedBuffer;
+  for (RGUIControl* control : taken) removedPositions.push_back(pCanvas->GetChildIndex(control));
   std::sort(removedPositions.begin(), removedPositions.end());
   TopRanks removedTops;
   const int64_t scale = static_cast<int64_t>(pCanvas->GetChildCount()) + 1;
@@ -320,14 +365,14 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   }
 
   // Ranks of the rest are their places once the groups are out.
-  RemoveCanvasItems(moving);
+  RemoveCanvasItems(taken);
   const KeyMaker keys(pCanvas, topLevelNodes, removedTops, scale);
   std::vector<std::pair<Key, size_t>> firsts;
-  firsts.reserve(groups.size());
-  for (size_t g = 0; g < groups.size(); ++g) {
+  firsts.reserve(starts.size());
+  for (size_t g = 0; g < starts.size(); ++g) {
     Key key;
-    if (!keys.Make(groups[g].front(), key)) {
-      InsertCanvasItems(pCanvas->GetChildCount(), moving);
+    if (!keys.Make(taken[starts[g]], key)) {
+      InsertCanvasItems(pCanvas->GetChildCount(), taken);
       return false;
     }
     firsts.emplace_back(std::move(key), g);
@@ -338,12 +383,15 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   // Where each group goes among the rest: before the first child whose key
   // is greater. Children outside the tree stay after it.
   const int count = pCanvas->GetChildCount();
-  Key childKey;
+  RScratchVector<int64_t, 11> childKeyBuffer;
+  Key& childKey = *childKeyBuffer;
   auto childKeyLess = [&](int position, const Key& key) {
     if (!keys.Make(pCanvas->GetChild(position), childKey)) return false;
     return childKey < key;
   };
-  std::vector<int> places(firsts.size());
+  RScratchVector<int, 11> placesBuffer;
+  std::vector<int>& places = *placesBuffer;
+  places.resize(firsts.size());
   int low = 0;
   for (size_t i = 0; i < firsts.size(); ++i) {
     int lo = low, hi = count;
@@ -359,14 +407,17 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
   }
   // Groups that share a place go in together, the last place first so that
   // the earlier places stay valid.
+  RScratchVector<RGUIControl*, 11> runBuffer;
+  std::vector<RGUIControl*>& run = *runBuffer;
   size_t end = firsts.size();
   while (end > 0) {
     size_t begin = end - 1;
     while (begin > 0 && places[begin - 1] == places[end - 1]) --begin;
-    std::vector<RGUIControl*> run;
+    run.clear();
     for (size_t i = begin; i < end; ++i) {
-      const auto& group = groups[firsts[i].second];
-      run.insert(run.end(), group.begin(), group.end());
+      const size_t g = firsts[i].second;
+      run.insert(run.end(), taken.begin() + static_cast<std::ptrdiff_t>(starts[g]),
+                 taken.begin() + static_cast<std::ptrdiff_t>(groupEnd(g)));
     }
     InsertCanvasItems(places[end - 1], run);
     end = begin;

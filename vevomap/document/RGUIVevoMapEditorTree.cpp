@@ -30,6 +30,19 @@ void RemoveSubNodeEntry(RGUIVevoMapNode* parent, int index) {
   }
   parent->subNodeSprites1.erase(index);
   parent->subNodeSprites2.erase(index);
+  if (parent->subNodeSprites1.empty() && parent->subNodeSprites2.empty()) {
+    // The index is free in both lists now, so every later key moves down
+    // by one in place and the order holds.
+    parent->subNodes.ShiftKeysFrom(index + 1, -1);
+    parent->connections.ShiftKeysFrom(index + 1, -1);
+    for (auto it = parent->subNodes.lower_bound(index); it != parent->subNodes.end(); ++it) {
+      if (it->second) parent->subNodeIndexes[it->second] = it->first;
+    }
+    for (auto it = parent->connections.lower_bound(index); it != parent->connections.end(); ++it) {
+      if (it->second) parent->connectionIndexes[it->second] = it->first;
+    }
+    return;
+  }
   std::vector<int> keys;
   for (auto it = parent->subNodes.upper_bound(index); it != parent->subNodes.end(); ++it)
     keys.push_back(it->first);
@@ -52,8 +65,10 @@ void RemoveSubNodeEntry(RGUIVevoMapNode* parent, int index) {
     }
     for (auto* sprites : {&parent->subNodeSprites1, &parent->subNodeSprites2}) {
       if (auto it = sprites->find(k); it != sprites->end()) {
-        (*sprites)[k - 1] = std::move(it->second);
-        sprites->erase(k);
+        // Taken out first: the insertion below moves the entries.
+        std::unique_ptr<RSpritePathAdvance> sprite = std::move(it->second);
+        sprites->erase(it);
+        (*sprites)[k - 1] = std::move(sprite);
       }
     }
   }

@@ -239,6 +239,19 @@ void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
   const int n = GetSubNodeCount();
   if (from >= n || by == 0) return;
   InvalidateMeasure();
+  if (by > 0 && subNodeSprites1.empty() && subNodeSprites2.empty()) {
+    // Every key from `from` up in both lists moves up by the same amount,
+    // so the order holds and the keys change in place.
+    subNodes.ShiftKeysFrom(from, by);
+    connections.ShiftKeysFrom(from, by);
+    for (auto it = subNodes.lower_bound(from); it != subNodes.end(); ++it) {
+      if (it->second) subNodeIndexes[it->second] = it->first;
+    }
+    for (auto it = connections.lower_bound(from); it != connections.end(); ++it) {
+      if (it->second) connectionIndexes[it->second] = it->first;
+    }
+    return;
+  }
   // Keys may lie above the count while a reader fills gaps, so move every
   // key from `from` up, the highest first.
   std::vector<int> keys;
@@ -264,8 +277,10 @@ void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
     }
     for (auto* sprites : {&subNodeSprites1, &subNodeSprites2}) {
       if (auto it = sprites->find(oldKey); it != sprites->end()) {
-        (*sprites)[newKey] = std::move(it->second);
-        sprites->erase(oldKey);
+        // Taken out first: the insertion below moves the entries.
+        std::unique_ptr<RSpritePathAdvance> sprite = std::move(it->second);
+        sprites->erase(it);
+        (*sprites)[newKey] = std::move(sprite);
       }
     }
   }
@@ -291,14 +306,11 @@ void RGUIVevoMapNode::RemoveCrossLink(RGUIVevoMapConnection* connection) {
   const int number = found->second;
   crossLinkIndexes.erase(found);
   crossLinks.erase(number);
-  // Later numbers move down by one.
-  for (auto it = crossLinks.upper_bound(number); it != crossLinks.end();) {
-    const int k = it->first;
-    RGUIVevoMapConnection* line = it->second;
-    it = crossLinks.erase(it);
-    crossLinks[k - 1] = line;
-    crossLinkIndexes[line] = k - 1;
-  }
+  // Later numbers move down by one; the number itself is free now, so the
+  // order holds and the keys change in place.
+  crossLinks.ShiftKeysFrom(number + 1, -1);
+  for (auto it = crossLinks.lower_bound(number); it != crossLinks.end(); ++it)
+    crossLinkIndexes[it->second] = it->first;
   if (connection->target) connection->target->incomingCrossLinks.erase(connection);
   if (RGUIControl* canvas = connection->GetParent(); canvas && canvas->HasChild(connection))
     canvas->RemoveChild(connection);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RFlatMap.h"
 #include "render/RSpriteTextFormat.h"
 #include "gui/core/RGUIControl.h"
 #include "vevomap/document/RColorSchema.h"
@@ -324,17 +325,19 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
 
   RGUIVevoMapNode* pParentNode = nullptr;
   RGUIVevoMapEditor* pEditor = nullptr;
-  std::map<int, RGUIVevoMapNode*> subNodes;
-  std::map<RGUIVevoMapNode*, int> subNodeIndexes;
+  // Sorted arrays with std::map's answers (foundation/RFlatMap.h): an
+  // insertion or erasure invalidates every iterator into that map.
+  RFlatMap<int, RGUIVevoMapNode*> subNodes;
+  RFlatMap<RGUIVevoMapNode*, int> subNodeIndexes;
   bool bSubNodesExpanded = true;
-  std::map<int, RGUIVevoMapConnection*> connections;
-  std::map<RGUIVevoMapConnection*, int> connectionIndexes;
-  std::map<int, RGUIVevoMapConnection*> crossLinks;
-  std::map<RGUIVevoMapConnection*, int> crossLinkIndexes;
+  RFlatMap<int, RGUIVevoMapConnection*> connections;
+  RFlatMap<RGUIVevoMapConnection*, int> connectionIndexes;
+  RFlatMap<int, RGUIVevoMapConnection*> crossLinks;
+  RFlatMap<RGUIVevoMapConnection*, int> crossLinkIndexes;
   std::set<RGUIVevoMapConnection*> incomingCrossLinks;
   // Per-sub-node drawing caches of the editor; they move with the indexes.
-  std::map<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites1;
-  std::map<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites2;
+  RFlatMap<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites1;
+  RFlatMap<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites2;
 
   int32_t eSubNodeLayout = 0;
   int32_t eSubNodeLayoutDirection = 0;

@@ -374,7 +374,7 @@ void ApplyFrom(RGUIVevoMapNode* node, const RColorSchema& schema, int branch, bo
   // node.
   struct Frame {
     RGUIVevoMapNode* node;
-    std::map<int, RGUIVevoMapNode*>::const_iterator next;
+    decltype(RGUIVevoMapNode::subNodes)::const_iterator next;
     int level;
     int branch;
     bool pathDue;  // the node and every node of the walk above it
