@@ -423,10 +423,7 @@ TEST_F(LocalListSheet, ARenameLaysOutTheRenamedRowAlone) {
   int round = 0;
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
-    RGUIColorManager::GetInstance().SetSkin(skin);
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
-    Build();
-    ApplySkinToAllViews();
+    BuildAtRoot(skin);
     ASSERT_TRUE(settle());
     Frames(20);
     RGUIDetailList* rows = Page()->GetDetailListControl();
@@ -531,10 +528,7 @@ TEST_F(LocalListSheet, FolderTilesShowTheirTextsInPlaceAfterAFolderIsLeft) {
   };
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
-    RGUIColorManager::GetInstance().SetSkin(skin);
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
-    Build();
-    ApplySkinToAllViews();
+    BuildAtRoot(skin);
     Frames(40);
     const std::vector<std::string> folders = {maps + "/Projects", maps + "/Empty"};
     std::vector<Place> before;
