@@ -23,6 +23,7 @@
 #include "gui/content/RGUIListView.h"
 #include "gui/content/RGuiContentSetup.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPointerState.h"
 #include "gui/widgets/RGUIActionBar.h"
@@ -123,6 +124,13 @@ class LocalListSheet : public SheetHarness {
     // The view registers the program's own; the test counts instead.
     RGUIBaseFileList::SetCloseRequestHandler(&CountCloseRequest);
     Frames(40);
+  }
+  // The list at the root in the skin, as a start in that skin shows it.
+  void BuildAtRoot(const char16_t* skin) {
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
+    Build();
+    ApplySkinToAllViews();
   }
   RGUILocalFileList* Page() const {
     return dynamic_cast<RGUILocalFileList*>(view->library->GetCurrentPage());

@@ -43,6 +43,7 @@
 #include "text/RGUIEditTextSingleline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "text/RGUITextMultilineContent.h"
 
 namespace {
 
@@ -422,10 +423,7 @@ TEST_F(LocalListSheet, ARenameLaysOutTheRenamedRowAlone) {
   int round = 0;
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
-    RGUIColorManager::GetInstance().SetSkin(skin);
-    RSettings::SetString(u"App", u"Local", u"LastActivePath", u"");
-    Build();
-    ApplySkinToAllViews();
+    BuildAtRoot(skin);
     ASSERT_TRUE(settle());
     Frames(20);
     RGUIDetailList* rows = Page()->GetDetailListControl();
@@ -501,6 +499,69 @@ TEST_F(LocalListSheet, ASkinSwitchDrawsTheListAsAStartInThatSkin) {
       }
     }
     EXPECT_EQ(differing, 0) << first;
+    testApp->ClearView();
+  }
+}
+
+// A folder opened and left again: the root's folder tiles, made anew,
+// show their title and counts where the first showing put them, not
+// shifted inside their tile and cut by it.
+TEST_F(LocalListSheet, FolderTilesShowTheirTextsInPlaceAfterAFolderIsLeft) {
+  PutMap(maps + "/Projects/Inside.nodl");
+  fs::create_directories(maps + "/Projects/Deeper");
+  fs::create_directories(maps + "/Empty");
+  PutMap(maps + "/Loose.nodl");
+  struct Place {
+    RRectF tile, title, titleText, info, infoText;
+  };
+  const auto where = [&](const std::string& path) {
+    Place p{};
+    RGUIDetailListItem* row = Row(path);
+    EXPECT_NE(row, nullptr) << path;
+    if (row == nullptr) return p;
+    p.tile = row->GetScreenRect(true, false);
+    p.title = row->GetTitleControl()->GetScreenRect(true, false);
+    p.titleText = row->GetTitleControl()->GetContent()->GetScreenRect(true, false);
+    p.info = row->GetInfoControl()->GetScreenRect(true, false);
+    p.infoText = row->GetInfoControl()->GetContent()->GetScreenRect(true, false);
+    return p;
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(N(skin));
+    BuildAtRoot(skin);
+    Frames(40);
+    const std::vector<std::string> folders = {maps + "/Projects", maps + "/Empty"};
+    std::vector<Place> before;
+    for (const std::string& f : folders) before.push_back(where(f));
+    Picture("FolderTiles_" + N(skin) + "_before");
+    Click(Row(maps + "/Projects"));
+    ASSERT_EQ(N(Page()->GetCurrentPath()), "Projects");
+    Frames(40);
+    Escape();
+    ASSERT_EQ(N(Page()->GetCurrentPath()), "");
+    Frames(120);
+    Picture("FolderTiles_" + N(skin) + "_back");
+    for (size_t n = 0; n < folders.size(); ++n) {
+      SCOPED_TRACE(folders[n]);
+      const Place now = where(folders[n]);
+      const Place& was = before[n];
+      const auto same = [](const char* what, const RRectF& a, const RRectF& b) {
+        EXPECT_NEAR(a.top, b.top, 0.5f) << what;
+        EXPECT_NEAR(a.left, b.left, 0.5f) << what;
+        EXPECT_NEAR(a.bottom, b.bottom, 0.5f) << what;
+        EXPECT_NEAR(a.right, b.right, 0.5f) << what;
+      };
+      same("tile", now.tile, was.tile);
+      same("title", now.title, was.title);
+      same("title text", now.titleText, was.titleText);
+      same("info", now.info, was.info);
+      same("info text", now.infoText, was.infoText);
+      // Each text's lines lie within their control, which clips them.
+      EXPECT_GE(now.titleText.top, now.title.top - 0.5f);
+      EXPECT_LE(now.titleText.bottom, now.title.bottom + 0.5f);
+      EXPECT_GE(now.infoText.top, now.info.top - 0.5f);
+      EXPECT_LE(now.infoText.bottom, now.info.bottom + 0.5f);
+    }
     testApp->ClearView();
   }
 }
