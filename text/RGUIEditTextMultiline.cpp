@@ -751,19 +751,27 @@ void RGUIEditTextMultiline::Update() {
     PlaceHint(textHeight, mh, mv, hasText);
   }
 
-  const float contentHeight = pContent->iHeight;
-  float top = 0.0f;
-  if (iHeight > contentHeight && contentAlignV == 2) {
-    top = iHeight - contentHeight;
-  } else if (iHeight > contentHeight && contentAlignV == 1) {
-    top = (iHeight - contentHeight) * 0.5f;
-  } else {
-    pContent->iTargetX = kNoTarget;
-    pContent->iTargetY = kNoTarget;
-  }
-  if (pContent->iRelativeY != top) pContent->SetPosition(pContent->iRelativeX, top);
+  auto placeContent = [this] {
+    const float contentHeight = pContent->iHeight;
+    float top = 0.0f;
+    if (iHeight > contentHeight && contentAlignV == 2) {
+      top = iHeight - contentHeight;
+    } else if (iHeight > contentHeight && contentAlignV == 1) {
+      top = (iHeight - contentHeight) * 0.5f;
+    } else {
+      pContent->iTargetX = kNoTarget;
+      pContent->iTargetY = kNoTarget;
+    }
+    if (pContent->iRelativeY != top) pContent->SetPosition(pContent->iRelativeX, top);
+  };
+  placeContent();
+  const float heightBefore = pContent->iHeight;
 
   RGUIPanel::Update();
+  // The pass above measures the lines; a box placed by their old height
+  // (none yet, on a new box) would show them shifted and cut until some
+  // later pass, which a box at rest may never get.
+  if (pContent->iHeight != heightBefore) placeContent();
 
   if (bActivated && !FontDownloadPending()) {
     if (RGUIControl* busy = RTextEditState::GetInstance().GetBusyIndicator()) {

@@ -20,7 +20,6 @@
 #include "render/RTextLayoutBase.h"
 #include "render/RTextLayoutMeasure.h"
 #include "text/RGUIEditTextMultiline.h"
-#include "text/RGUITextMultilineContent.h"
 
 namespace {
 
@@ -119,22 +118,7 @@ void RGUIDetailListItem::Update() {
   if (bNeedsRebuild || (W == 0 && H == 0) || W != fLastWidth || H != fLastHeight) {
     LayoutParts();
   }
-  // A text control centres its lines by their height from before the pass
-  // that measures them, and a tile made anew (a folder's tiles coming back)
-  // may get no later pass: a text whose lines changed height in this one is
-  // placed again by the height they have now, else it shows shifted down
-  // and cut by its own bounds.
-  RGUIEditTextMultiline* const texts[] = {pTitle, pInfo};
-  float heights[2] = {-1, -1};
-  for (int n = 0; n < 2; ++n) {
-    if (Alive(texts[n]) && texts[n]->GetContent() != nullptr)
-      heights[n] = texts[n]->GetContent()->iHeight;
-  }
   RGUIControl::Update();
-  for (int n = 0; n < 2; ++n) {
-    if (heights[n] < 0 || !Alive(texts[n]) || !texts[n]->IsShown()) continue;
-    if (texts[n]->GetContent()->iHeight != heights[n]) texts[n]->Update();
-  }
 }
 
 void RGUIDetailListItem::LayoutParts() {

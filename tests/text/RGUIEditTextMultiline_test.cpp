@@ -205,6 +205,26 @@ TEST_F(EditorTest, TextPastTheMaximumKeepsAGrowingEditorWithinItsLimits) {
   EXPECT_GT(editor->GetContent()->iHeight, editor->iHeight);
 }
 
+// A new box's lines get their height in its first pass; centred or
+// bottom-aligned lines must stand by that height after the one pass, since a
+// box at rest may get no other.
+TEST_F(EditorTest, AlignedLinesStandByTheirMeasuredHeightAfterTheFirstPass) {
+  const struct {
+    int alignV;
+    float share;  // of the free height above the lines
+  } cases[] = {{0, 0.0f}, {1, 0.5f}, {2, 1.0f}};
+  for (const auto& c : cases) {
+    RGUIEditTextMultiline* editor = Make(u"Projects", 200, 120);
+    editor->contentAlignV = c.alignV;
+    editor->Update();
+    const RGUITextMultilineContent* content = editor->GetContent();
+    ASSERT_GT(content->iHeight, 0.0f);
+    ASSERT_LT(content->iHeight, editor->iHeight);
+    EXPECT_FLOAT_EQ(content->iRelativeY, (editor->iHeight - content->iHeight) * c.share)
+        << "alignment " << c.alignV;
+  }
+}
+
 TEST_F(EditorTest, SizeLimitsLowerAMinimumAboveTheMaximum) {
   RGUIEditTextMultiline* editor = Make(u"");
   editor->SetSizeLimits(true, 9, 200, 100, 50, 40, 5, false);
