@@ -6,6 +6,5 @@ int main(int argc, char** argv) {
   // Before anything is allocated, so the heap is laid out with its pad.
   RFrameHeap::KeepPad();
   RFrameHeap::ReturnLargeBlocks();
-  RFrameHeap::ShareOneHeap();
   return Main_Run(argc, argv);
 }

@@ -60,7 +60,6 @@ inline bool Start(benchmark::State& state) {
   // The heap laid out as the program's main() lays it out.
   RFrameHeap::KeepPad();
   RFrameHeap::ReturnLargeBlocks();
-  RFrameHeap::ShareOneHeap();
   char name[] = "tarlen";
   char* argv[] = {name, nullptr};
   if (Main_Start(1, argv) != -1) {

@@ -52,7 +52,6 @@ struct Scene {
     if (!getenv("TARLEN_NO_HEAP_PAD")) {
       RFrameHeap::KeepPad();
       RFrameHeap::ReturnLargeBlocks();
-      RFrameHeap::ShareOneHeap();
     }
     window = BenchGlWindow::Open(kWidth, kHeight, "Tarlen editor bench",
                                  {u"GUI/Misc", u"GUI/Edits/Default", u"GUI/Panels/Default"});

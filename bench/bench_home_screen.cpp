@@ -101,7 +101,6 @@ std::vector<std::vector<std::u16string>> StartUpGroupImages() {
 void BM_DecodeStartUpGroups(benchmark::State& state) {
   RFrameHeap::KeepPad();
   RFrameHeap::ReturnLargeBlocks();
-  RFrameHeap::ShareOneHeap();
   const std::vector<std::vector<std::u16string>> groups = StartUpGroupImages();
   double images = 0;
   double bytes = 0;

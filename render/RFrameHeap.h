@@ -31,13 +31,8 @@ class RFrameHeap {
   static constexpr int kLargeBlock = 128 << 10;
 
   static bool ReturnLargeBlocks();
-
-  // Every thread allocates from the one heap. Left to itself the allocator
-  // gives each new thread a heap of its own, and what a worker frees there
-  // (the start-up decoding's buffers) stays behind, up to the pad above
-  // for each such heap, where the frames and textures that follow never
-  // reuse it (some 8 MiB at the home screen; decoding and the typed-
-  // character frame measured no slower). Must run before the first thread
-  // starts: the allocator fixes its heap count then.
-  static bool ShareOneHeap();
+  // Threads keep the allocator's heap per thread: with one heap shared by
+  // all, the frame's thread waited on the heap's lock while the details
+  // workers allocated (frames of 50-70 ms instead of 20-30 while a folder's
+  // details arrive), for some 8 MiB less at the home screen.
 };
