@@ -790,6 +790,8 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
   state.node = node;
   state.cBackgroundColor = node->cBackgroundColor;
   state.cFrameColor = node->cFrameColor;
+  state.cNotesBackgroundColor = node->cNotesBackgroundColor;
+  state.textFormat = node->textFormat;
   state.bForceColor = node->bForceColor;
   state.bShowFrame = node->bShowFrame;
   state.bShowShadow = node->bShowShadow;
@@ -891,6 +893,8 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   node->SetBackgroundColor(state.cBackgroundColor);
   node->cFrameColor = state.cFrameColor;
   node->SetFrameColor();
+  node->cNotesBackgroundColor = state.cNotesBackgroundColor;
+  node->textFormat = state.textFormat;
   node->bForceColor = state.bForceColor;
   FollowGroupColors(node);
   if (!node->GetParentNode() && state.bHasPanelBackground) {

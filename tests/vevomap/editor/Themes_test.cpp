@@ -317,3 +317,34 @@ TEST_F(ThemeTest, ReapplyingTheCurrentThemeAndTheVersionMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node with colours of its own and notes: a dark theme reaches its notes'
+// background too, and undo and redo bring the stored form back exactly.
+TEST_F(ThemeTest, NotesColoursOfANodeWithItsOwnColoursComeBackWithUndo) {
+  BuildMap(20);
+  for (RGUIVevoMapNode* node : {nodes[0], nodes[3]}) {
+    node->bForceColor = true;
+    node->cBackgroundColor = RColorRGBA{10, 200, 30, 254};
+    node->sNotes = u"Notes";
+    node->cNotesBackgroundColor = RColorRGBA{250, 240, 10, 254};
+  }
+  Run(3);
+  const std::string before = State();
+  OpenList();
+  Tap(1);
+  TapOutside();
+  ASSERT_EQ(editor->mapTheme, 1);
+  Run(3);
+  const std::string after = State();
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(editor->Undo());
+  Run(3);
+  EXPECT_EQ(State(), before);
+  ASSERT_TRUE(editor->Redo());
+  Run(3);
+  EXPECT_EQ(State(), after);
+}
+
+}  // namespace
