@@ -339,17 +339,8 @@ TEST_F(ThemeTest, NotesColoursOfANodeWithItsOwnColoursComeBackWithUndo) {
   Run(3);
   const std::string after = State();
   EXPECT_NE(after, before);
-  ASSERT_TRUE(editor->Undo());
-  Run(3);
-  EXPECT_EQ(State(), before);
-  ASSERT_TRUE(editor->Redo());
-  Run(3);
-  EXPECT_EQ(State(), after);
+  ExpectUndoAndRedo(before, after);
 }
-
-}  // namespace
-
-namespace {
 
 // A sub-node that roots a palette of its own: theme previews closed without
 // a choice, and an accepted theme undone, leave its schema and the colours
@@ -358,39 +349,19 @@ TEST_F(ThemeTest, ASchemaRootBelowATopLevelNodeSurvivesPreviewsAndUndo) {
   BuildMap(20);
   RColorPalette autumn;
   ASSERT_TRUE(FindColorPalette(autumn, u"autumn"));
-  RColorSchema schema;
-  schema.paletteName = u"autumn";
-  schema.groups = autumn.groups;
-  schema.cThemeBackColors = autumn.cThemeBackColors;
-  schema.type = 3;
-  schema.con = 1;
   ASSERT_NE(RVevoMapEditorUi::Get().applyColorSchema, nullptr);
-  RVevoMapEditorUi::Get().applyColorSchema(nodes[2], schema);
+  RVevoMapEditorUi::Get().applyColorSchema(nodes[2], BranchSchema(autumn, u"autumn"));
   Run(3);
   const std::string before = State();
   ASSERT_NE(before.find("paletteName=\"autumn\""), std::string::npos);
-  OpenList();
-  for (int theme : {2, 12, 1}) Tap(theme);
-  for (int i = 0; i < 3 && List(); ++i) {
-    Escape();
-    Run(3);
-  }
-  ASSERT_EQ(List(), nullptr);
-  Run(3);
+  PreviewAndClose({2, 12, 1});
   EXPECT_EQ(State(), before);
-  // An accepted theme and its undo likewise.
   OpenList();
   Tap(2);
   Tap(12);
   TapOutside();
   Run(3);
-  const std::string after = State();
-  ASSERT_TRUE(editor->Undo());
-  Run(3);
-  EXPECT_EQ(State(), before);
-  ASSERT_TRUE(editor->Redo());
-  Run(3);
-  EXPECT_EQ(State(), after);
+  ExpectUndoAndRedo(before, State());
 }
 
 }  // namespace
