@@ -2,13 +2,16 @@
 // frame drawn after the last asset group has loaded (behind the loading
 // screen, whose frames are counted), and the resident memory at that
 // moment, with the part of it the heap holds (under Mesa's software
-// renderer that includes the textures). With TARLEN_BENCH_LAUNCH_NS (the
+// renderer that includes the textures), and again ten frames later
+// (settled_rss_mib). The driver's shader cache starts empty unless
+// TARLEN_BENCH_CACHE_HOME names a cache folder kept between runs (run once
+// untimed to fill it: the warm figure). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
 // time from the launch, process start included (scripts/bench-peer.sh).
 // Needs a display; see BenchProgram.h. Also, without a display, the
 // decoding of every image the home screen's start-up groups hold, on the
-// decoder's threads as the loading frames use them (the throughput of the
-// worker threads under the program's heap settings).
+// decoder's threads (the throughput of the worker threads under the
+// program's heap settings).
 #include <malloc.h>
 
 #include <algorithm>
@@ -68,6 +71,8 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     state.counters["rss_mib"] = ResidentMiB();
     state.counters["heap_mib"] = HeapMiB();
     state.PauseTiming();
+    for (int i = 0; i < 10; ++i) Main_LoopIteration();
+    state.counters["settled_rss_mib"] = ResidentMiB();
     bench_program::Finish();
     state.ResumeTiming();
   }
