@@ -1,6 +1,7 @@
 // Language choice, lookup and the choice file, on a small table put in place
 // of the embedded one; then the embedded table itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -256,6 +257,26 @@ TEST_F(RLangTest, ChoiceFileKeepsWhatElseItHolds) {
   EXPECT_EQ(RLang::GetInstance().GetCurrentCode(), u"en");
   EXPECT_EQ(TestEnv::ReadBytes(path),
             "<LangData sAppLang=\"en\" sDeviceLang=\"en\" sUserSetLang=\"\"></LangData>\r\n");
+}
+
+// Loaded again with the same outcome, the choice file is left as it is (a
+// start would otherwise rewrite it every time); another choice replaces it.
+TEST_F(RLangTest, AnUnchangedChoiceIsNotWrittenAgain) {
+  ScopedLangTable table(kSmallTable);
+  const auto identity = [] {
+    struct stat st {};
+    return stat(U8(RLang::GetChoiceFilePath()).c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"pt"));
+  const ino_t first = identity();
+  ASSERT_NE(first, ino_t{0});
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u""));
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"pt"));
+  EXPECT_EQ(identity(), first);
+  EXPECT_EQ(Choice(u"sUserSetLang"), u"pt");
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"en"));
+  EXPECT_NE(identity(), first);
+  EXPECT_EQ(Choice(u"sUserSetLang"), u"en");
 }
 
 TEST_F(RLangTest, UnreadableTableChangesNothing) {
