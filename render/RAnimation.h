@@ -92,7 +92,8 @@ class RAnimation {
   // finds no texture, as before). Whether it loaded the group now.
   static bool LoadForDraw(RAnimationGroup* group);
   // The texture to draw the image with, made now when the image waits for
-  // its first draw (main thread, graphics set up; elsewhere none is made).
+  // its first draw (on the main thread, the one that draws; elsewhere none
+  // is made).
   // kNoTexture when there is none, as for an image that does not decode.
   static uint32_t TextureOf(RAnimationSequence* sequence);
   // Deletes the image's texture and leaves it to be made again at its next

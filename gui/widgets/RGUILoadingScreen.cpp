@@ -236,7 +236,8 @@ void RGUILoadingScreen::SetVisible(bool bShow) {
   // Its pictures (the glowing icon alone is some 2 MiB of texture) are made
   // again when it shows again.
   if (!bShow) {
-    for (RSprite* s : {&sprBackdrop, &sprLoadingImage, &sprBanner, &sprMakerLine, &sprGlowingIcon}) {
+    for (RSprite* s :
+         {&sprBackdrop, &sprLoadingImage, &sprBanner, &sprMakerLine, &sprGlowingIcon}) {
       RAnimation::ReleaseTexture(s->GetAnimation());
     }
   }

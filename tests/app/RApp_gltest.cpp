@@ -387,7 +387,8 @@ TEST_F(RAppGlTest, TheHomeScreenMakesTexturesOnlyForTheImagesItDraws) {
     for (const auto& [sequenceName, sequence] : group.sequences) {
       ++images;
       made += sequence.textureId != kNoTexture;
-      EXPECT_TRUE(RAnimation::HasTextureForDraw(&sequence)) << RStringUtils::ToUTF8(sequence.assetPath);
+      EXPECT_TRUE(RAnimation::HasTextureForDraw(&sequence))
+          << RStringUtils::ToUTF8(sequence.assetPath);
     }
   }
   // The start-up groups hold some three hundred images; the home screen

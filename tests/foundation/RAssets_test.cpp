@@ -474,7 +474,8 @@ TEST(RAssetRegistry, ATableOutsideAReadOnlyFileMappingIsLeftAlone) {
   std::vector<uint8_t> heap(3 * 4096 + 17);
   for (size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<uint8_t>(i * 7 + 1);
   const std::vector<uint8_t> expected = heap;
-  const RAssetRegistry::Entry alone[] = {{900001, u"Test/Heap", u"Test/Heap.bin", heap.data(), heap.size()}};
+  const RAssetRegistry::Entry alone[] = {
+      {900001, u"Test/Heap", u"Test/Heap.bin", heap.data(), heap.size()}};
   std::vector<RAssetRegistry::Entry> mixed = {alone[0]};
   if (!saved.empty() && saved.front().data) {
     mixed.push_back({saved.front().id, u"Test/Pack", u"Test/Pack.bin", saved.front().data,
@@ -487,7 +488,8 @@ TEST(RAssetRegistry, ATableOutsideAReadOnlyFileMappingIsLeftAlone) {
   }
   std::vector<RAssetRegistry::Entry> entries;
   for (const Saved& entry : saved) {
-    entries.push_back({entry.id, entry.name.c_str(), entry.fileName.c_str(), entry.data, entry.size});
+    entries.push_back(
+        {entry.id, entry.name.c_str(), entry.fileName.c_str(), entry.data, entry.size});
   }
   RAssetRegistry::Install(entries.data(), entries.size());
 }

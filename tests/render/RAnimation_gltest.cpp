@@ -70,13 +70,14 @@ TEST_F(RAnimationGLTest, AnIconOfTheAssetPackLoadsAsASequenceTexture) {
 
 TEST_F(RAnimationGLTest, UnloadingDeletesTheGroupsTexturesAndReloadMakesThemAgain) {
   ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"App"}));
-  const uint32_t texture = RAnimation::TextureOf(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel"));
+  RAnimationSequence* white = RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel");
+  const uint32_t texture = RAnimation::TextureOf(white);
   ASSERT_TRUE(glIsTexture(texture));
   EXPECT_TRUE(RAnimation::UnloadAnimation(u"GUI/Misc"));
   EXPECT_FALSE(glIsTexture(texture));
   EXPECT_EQ(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")->textureId, kNoTexture);
   // Unloaded, a draw makes nothing.
-  EXPECT_EQ(RAnimation::TextureOf(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")), kNoTexture);
+  EXPECT_EQ(RAnimation::TextureOf(white), kNoTexture);
   EXPECT_TRUE(RAnimation::UnloadAnimation(u"GUI/Misc"));  // nothing left to delete
 
   // Queued deletions are carried out when every group is unloaded.
@@ -90,7 +91,7 @@ TEST_F(RAnimationGLTest, UnloadingDeletesTheGroupsTexturesAndReloadMakesThemAgai
   for (const auto& [name, group] : RAnimation::GetGroups()) {
     EXPECT_TRUE(group.loaded);
   }
-  EXPECT_NE(RAnimation::TextureOf(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")), kNoTexture);
+  EXPECT_NE(RAnimation::TextureOf(white), kNoTexture);
   EXPECT_NE(RAnimation::TextureOf(RAnimation::FindSequence(u"Icons/Simple/64x64", u"Star")),
             kNoTexture);
 }

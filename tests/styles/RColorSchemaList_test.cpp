@@ -119,7 +119,8 @@ TEST_F(ColorSchemaListTest, InstallingRewritesOnlyAListThatDiffersFromThePacks) 
   ASSERT_NE(first, ino_t{0});
   ASSERT_TRUE(InstallColorSchemaList());
   EXPECT_EQ(identity(BuiltInList()), first);
-  for (const std::string& other : {asset.substr(0, asset.size() - 1), asset + " ", std::string("x")}) {
+  for (const std::string& other :
+       {asset.substr(0, asset.size() - 1), asset + " ", std::string("x")}) {
     ASSERT_TRUE(TestEnv::WriteBytes(BuiltInList(), other));
     ASSERT_TRUE(InstallColorSchemaList());
     EXPECT_EQ(TestEnv::ReadBytes(BuiltInList()), asset) << other.size();
