@@ -12,6 +12,17 @@
 // decoding of every image the home screen's start-up groups hold, on the
 // decoder's threads (the throughput of the worker threads under the
 // program's heap settings).
+// Images given their textures at first draw (a dozen of some three hundred
+// at the home screen), the sound device opened with the first sound, the
+// main window telling the feature level without a probe window, unchanged
+// settings not written again, and start-up's read asset pages and free heap
+// pages given back after the home screen's first frame. Medians of seven
+// interleaved runs at load 32.5 to 33.3 (before -> after):
+//   empty shader cache: 0.78 -> 0.66 s, CPU 466 -> 422 ms (the driver's
+//     compiling of its drawing code is some 250 ms of it), RSS 145 -> 119 MiB
+//     (settled 119), heap 35.9 -> 22.2 MiB;
+//   filled shader cache: 0.40 -> 0.36 s, CPU 176 -> 125 ms, RSS 138 -> 113
+//     MiB, heap 35.3 -> 22.0 MiB.
 #include <malloc.h>
 
 #include <algorithm>
