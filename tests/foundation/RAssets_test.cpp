@@ -12,6 +12,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "support/ScopedAssetTable.h"
 #include "support/TestEnv.h"
 
 #define STB_IMAGE_STATIC
@@ -455,43 +456,27 @@ TEST(RAssetRegistry, LettingGoOfReadPagesKeepsEveryByte) {
 }
 
 TEST(RAssetRegistry, ATableOutsideAReadOnlyFileMappingIsLeftAlone) {
-  // The pack's entries, saved to be put back.
-  struct Saved {
-    std::u16string name;
-    std::u16string fileName;
-    int32_t id;
-    const uint8_t* data;
-    uint64_t size;
-  };
-  std::vector<Saved> saved;
-  for (const auto& [name, fileName] : RAssetRegistry::GetFileNames()) {
-    Saved entry{name, fileName, RAssetRegistry::GetResourceId(name), nullptr, 0};
-    RAssetRegistry::FindResource(entry.id, entry.data, entry.size);
-    saved.push_back(entry);
-  }
+  const ScopedAssetTable pack;
+  const std::vector<RAssetRegistry::Entry> packEntries = pack.Entries();
   // Heap memory, and heap memory beside the pack: releasing either would
   // zero live bytes.
   std::vector<uint8_t> heap(3 * 4096 + 17);
   for (size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<uint8_t>(i * 7 + 1);
   const std::vector<uint8_t> expected = heap;
-  const RAssetRegistry::Entry alone[] = {
-      {900001, u"Test/Heap", u"Test/Heap.bin", heap.data(), heap.size()}};
-  std::vector<RAssetRegistry::Entry> mixed = {alone[0]};
-  if (!saved.empty() && saved.front().data) {
-    mixed.push_back({saved.front().id, u"Test/Pack", u"Test/Pack.bin", saved.front().data,
-                     saved.front().size});
+  const RAssetRegistry::Entry alone = {900001, u"Test/Heap", u"Test/Heap.bin", heap.data(),
+                                       heap.size()};
+  std::vector<RAssetRegistry::Entry> mixed = {alone};
+  for (const RAssetRegistry::Entry& entry : packEntries) {
+    if (entry.data && entry.size > 0) {
+      mixed.push_back(entry);
+      break;
+    }
   }
-  for (const auto& table : {std::vector<RAssetRegistry::Entry>(alone, alone + 1), mixed}) {
-    ASSERT_TRUE(RAssetRegistry::Install(table.data(), table.size()));
+  for (const auto& table : {std::vector<RAssetRegistry::Entry>{alone}, mixed}) {
+    ASSERT_TRUE(ScopedAssetTable::Install(table));
     EXPECT_FALSE(RAssetRegistry::ReleaseReadPages()) << table.size();
     EXPECT_EQ(heap, expected) << table.size();
   }
-  std::vector<RAssetRegistry::Entry> entries;
-  for (const Saved& entry : saved) {
-    entries.push_back(
-        {entry.id, entry.name.c_str(), entry.fileName.c_str(), entry.data, entry.size});
-  }
-  RAssetRegistry::Install(entries.data(), entries.size());
 }
 
 }  // namespace
