@@ -9,6 +9,7 @@
 #include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
+#include "foundation/RAssetRegistry.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RMutex.h"
@@ -23,6 +24,7 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
+#include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteSnapShot.h"
@@ -172,8 +174,8 @@ void RApp::ShutDown() {
 // Asset groups.
 
 void RApp::AddAssetGroup(const std::u16string& name) {
-  // Decoded from now on, so the loading frame only uploads.
-  RAnimation::DecodeAhead(name);
+  // Nothing is decoded ahead: an image is decoded when it is first drawn
+  // (RAnimation::TextureOf), and most never are.
   RMutexLock lock(GetAppLock());
   groupsToLoad.push_back(name);
   loadTotal = static_cast<int>(groupsToLoad.size() + groupsToUnload.size());
@@ -326,7 +328,8 @@ void RApp::DrawFrame() {
     loadingWasUp.store(true);
     return;
   }
-  if (loadingWasUp.exchange(false)) OnLoadingFinished();
+  const bool firstAfterLoading = loadingWasUp.exchange(false);
+  if (firstAfterLoading) OnLoadingFinished();
   const bool rendered = ProcessPanelSnapshots();
   SetClipRect(screen);
   if (rendered) ClearScreen();
@@ -355,6 +358,13 @@ void RApp::DrawFrame() {
     }
   }
   SetDrawingTopLayer(false);
+  // Once the home screen has drawn, what start-up read and freed goes back
+  // to the system: the embedded bytes it read (image headers, font and
+  // language tables) and the free pages of the heap.
+  if (firstAfterLoading && !startUpSettled.exchange(true)) {
+    RAssetRegistry::ReleaseReadPages();
+    RFrameHeap::ReturnFreePages();
+  }
 }
 
 // ---------------------------------------------------------------------------

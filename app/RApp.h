@@ -139,6 +139,8 @@ class RApp : public RInput, public RAppInterface {
   int loadTotal = 0;
   std::atomic<bool> loadingFrameShown{false};
   std::atomic<bool> loadingWasUp{false};
+  // The memory start-up left behind was handed back (once per run).
+  std::atomic<bool> startUpSettled{false};
 };
 
 class VevoMapApp : public RApp {

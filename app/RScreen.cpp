@@ -176,26 +176,44 @@ bool TryAllocate(size_t bytes) {
 
 bool CreateMainWindow(int width, int height, const std::string& titleUtf8) {
   RGLCaps::SetFeatureLevel(0);
-  float featureLevel = 0;
-  for (const ContextVersion& version : kProbeOrder) {
-    GLFWwindow* probe = TryWindow(version, width, height, titleUtf8.c_str(), false);
-    if (probe == nullptr) continue;
-    featureLevel = VersionValue(version);
-    glfwDestroyWindow(probe);
-    break;
-  }
-  if (featureLevel == 0) return false;
-  RGLCaps::SetFeatureLevel(featureLevel);
-
+  // The window first: a driver gives a context asked for by an old version
+  // its highest compatible version, which is what the probe below would
+  // find, without a hidden window of its own (some 25 ms at every start
+  // under the software renderer). Any version that gives a probe window
+  // gives this window too, so "no window" means no version works.
+  GLFWwindow* window = nullptr;
   float contextVersion = 0;
   for (const ContextVersion& version : kWindowOrder) {
-    GLFWwindow* window = TryWindow(version, width, height, titleUtf8.c_str(), true);
+    window = TryWindow(version, width, height, titleUtf8.c_str(), true);
     if (window == nullptr) continue;
-    g_mainWindow = window;
     contextVersion = VersionValue(version);
     break;
   }
   glfwDefaultWindowHints();
+  if (window == nullptr) return false;
+  const ContextVersion given{glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MAJOR),
+                             glfwGetWindowAttrib(window, GLFW_CONTEXT_VERSION_MINOR)};
+  float featureLevel = 0;
+  for (const ContextVersion& version : kProbeOrder) {
+    if (version.major == given.major && version.minor == given.minor) {
+      featureLevel = VersionValue(version);
+    }
+  }
+  // Below the level the drawing code asks about (2.9), or a version the
+  // probe does not know: asking each version is the only way to be sure.
+  if (featureLevel < 2.9f) {
+    featureLevel = 0;
+    for (const ContextVersion& version : kProbeOrder) {
+      GLFWwindow* probe = TryWindow(version, width, height, titleUtf8.c_str(), false);
+      if (probe == nullptr) continue;
+      featureLevel = VersionValue(version);
+      glfwDestroyWindow(probe);
+      break;
+    }
+    glfwDefaultWindowHints();
+  }
+  RGLCaps::SetFeatureLevel(featureLevel);
+  g_mainWindow = window;
   g_contextVersion.store(contextVersion);
   return contextVersion != 0;
 }

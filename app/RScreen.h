@@ -16,9 +16,11 @@
 struct GLFWwindow;
 struct GLFWcursor;
 
-// Probes the highest context version (feature level) with a hidden window,
-// then creates the main window with the lowest version that works (2.0
-// first). False when no version gives a window. GLFW must be initialised.
+// Creates the main window with the lowest version that works (2.0 first);
+// the feature level is the highest version a context can have: the version
+// the driver gave that window, or, when that is below 2.9, the first
+// version of the probe order (4.6 down) that gives a hidden window. False
+// when no version gives a window. GLFW must be initialised.
 bool CreateMainWindow(int width, int height, const std::string& titleUtf8);
 // Null before CreateMainWindow and after DestroyMainWindow.
 GLFWwindow* GetMainWindow();

@@ -2,13 +2,27 @@
 // frame drawn after the last asset group has loaded (behind the loading
 // screen, whose frames are counted), and the resident memory at that
 // moment, with the part of it the heap holds (under Mesa's software
-// renderer that includes the textures). With TARLEN_BENCH_LAUNCH_NS (the
+// renderer that includes the textures), and again ten frames later
+// (settled_rss_mib). The driver's shader cache starts empty unless
+// TARLEN_BENCH_CACHE_HOME names a cache folder kept between runs (run once
+// untimed to fill it: the warm figure). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
 // time from the launch, process start included (scripts/bench-peer.sh).
 // Needs a display; see BenchProgram.h. Also, without a display, the
 // decoding of every image the home screen's start-up groups hold, on the
-// decoder's threads as the loading frames use them (the throughput of the
-// worker threads under the program's heap settings).
+// decoder's threads (the throughput of the worker threads under the
+// program's heap settings).
+// Images given their textures at first draw (a dozen of some three hundred
+// at the home screen), the sound device opened with the first sound, the
+// main window telling the feature level without a probe window, unchanged
+// settings not written again, and start-up's read asset pages and free heap
+// pages given back after the home screen's first frame. Medians of seven
+// interleaved runs at load 32.5 to 33.3 (before -> after):
+//   empty shader cache: 0.78 -> 0.66 s, CPU 466 -> 422 ms (the driver's
+//     compiling of its drawing code is some 250 ms of it), RSS 145 -> 119 MiB
+//     (settled 119), heap 35.9 -> 22.2 MiB;
+//   filled shader cache: 0.40 -> 0.36 s, CPU 176 -> 125 ms, RSS 138 -> 113
+//     MiB, heap 35.3 -> 22.0 MiB.
 #include <malloc.h>
 
 #include <algorithm>
@@ -68,6 +82,8 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     state.counters["rss_mib"] = ResidentMiB();
     state.counters["heap_mib"] = HeapMiB();
     state.PauseTiming();
+    for (int i = 0; i < 10; ++i) Main_LoopIteration();
+    state.counters["settled_rss_mib"] = ResidentMiB();
     bench_program::Finish();
     state.ResumeTiming();
   }

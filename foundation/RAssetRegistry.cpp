@@ -1,5 +1,11 @@
 #include "foundation/RAssetRegistry.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 struct Resource {
@@ -54,4 +60,42 @@ bool RAssetRegistry::FindResource(int32_t id, const uint8_t*& data, uint64_t& si
 
 const std::map<std::u16string, std::u16string>& RAssetRegistry::GetFileNames() {
   return FileNames();
+}
+
+bool RAssetRegistry::ReleaseReadPages() {
+#if defined(__linux__)
+  uintptr_t low = UINTPTR_MAX;
+  uintptr_t high = 0;
+  for (const auto& [id, resource] : Resources()) {
+    if (resource.size == 0) continue;
+    const auto start = reinterpret_cast<uintptr_t>(resource.data);
+    low = std::min(low, start);
+    high = std::max(high, start + static_cast<uintptr_t>(resource.size));
+  }
+  if (low >= high) return false;
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return false;
+  bool fileBacked = false;
+  char line[512];
+  while (!fileBacked && std::fgets(line, sizeof line, maps)) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char perms[5] = {};
+    unsigned long inode = 0;
+    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %lu", &start, &end, perms, &inode) != 4) continue;
+    fileBacked = start <= low && high <= end && perms[0] == 'r' && perms[1] == '-' &&
+                 perms[3] == 'p' && inode != 0;
+  }
+  std::fclose(maps);
+  if (!fileBacked) return false;
+  // Mappings start and end on page boundaries, so the widened range stays
+  // inside the one checked.
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (page == 0 || (page & (page - 1)) != 0) return false;
+  low &= ~(page - 1);
+  high = (high + page - 1) & ~(page - 1);
+  return madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED) == 0;
+#else
+  return false;
+#endif
 }

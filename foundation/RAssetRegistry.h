@@ -39,4 +39,13 @@ class RAssetRegistry {
 
   // Name -> file name ("App/CopyrightText" -> "App/CopyrightText.xcf").
   static const std::map<std::u16string, std::u16string>& GetFileNames();
+
+  // Lets go of the pages of embedded bytes read so far (start-up reads the
+  // header of every image, the fonts' tables and the language table, some
+  // megabytes the next screens do not read again); the next read, from any
+  // thread, gets them back from the program file unchanged. Only when every
+  // resource lies in one read-only mapping of a file: anywhere else (a table
+  // installed from the heap) the pages would lose their contents. False
+  // when nothing was let go.
+  static bool ReleaseReadPages();
 };

@@ -69,10 +69,19 @@ void WriteChoiceFile(RXMLDocument& choice, const std::u16string& path,
                      const std::u16string& chosen, const std::u16string& device,
                      const std::u16string& userSet) {
   RXMLTag& root = choice.GetRoot();
+  // As read from the file (empty when there was none): a choice that is
+  // already there is not written again at every start.
+  std::u16string before;
+  const bool read = choice.Write(before, nullptr, false, true, u"", true);
   root.SetName(u"LangData");
   root.SetAttribute(u"sAppLang", chosen);
   root.SetAttribute(u"sDeviceLang", device);
   root.SetAttribute(u"sUserSetLang", userSet);
+  std::u16string after;
+  if (read && choice.Write(after, nullptr, false, true, u"", true) && after == before &&
+      RFile::FileExists(path)) {
+    return;
+  }
   // A choice that cannot be remembered still applies to this run.
   choice.SaveFile(path, nullptr, false, true, u"");
 }

@@ -19,6 +19,20 @@ SectionMap& Sections() {
   return sections;
 }
 
+// Each section's text as this run last saved it: a save that would write
+// the same text again leaves the file alone. Start-up alone saved the same
+// two sections four times, each a replacing write that waits for the disk
+// twice. (The first save after a load writes, so a file is brought to the
+// form the store writes.)
+std::map<std::u16string, std::u16string>& SavedTexts() {
+  static std::map<std::u16string, std::u16string> texts;
+  return texts;
+}
+
+bool TextOf(RXMLDocument& document, std::u16string& text) {
+  return document.Write(text, nullptr, false, true, u"", true);
+}
+
 // Sections whose file did not load and could not be moved aside: they are
 // never saved, so that the file stays as it was.
 std::set<std::u16string>& UnsavedSections() {
@@ -206,6 +220,7 @@ void RSettings::Load() {
   RMutexLock lock(Mutex());
   Sections().clear();
   UnsavedSections().clear();
+  SavedTexts().clear();
   const std::u16string folder = GetFolder();
   if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
   std::vector<std::u16string> names;
@@ -243,6 +258,17 @@ void RSettings::Save() {
   for (auto& [section, document] : Sections()) {
     if (UnsavedSections().count(section) != 0) continue;
     const std::u16string path = RFile::CombinePath(folder, section + std::u16string(kExtension));
-    document.SaveFile(path, nullptr, false, true, u"");
+    std::u16string text;
+    const bool known = TextOf(document, text);
+    auto saved = SavedTexts().find(section);
+    // A file removed meanwhile is written again.
+    if (known && saved != SavedTexts().end() && saved->second == text && RFile::FileExists(path)) {
+      continue;
+    }
+    if (document.SaveFile(path, nullptr, false, true, u"") && known) {
+      SavedTexts()[section] = std::move(text);
+    } else {
+      SavedTexts().erase(section);
+    }
   }
 }

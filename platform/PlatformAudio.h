@@ -91,7 +91,8 @@ using Clock = int64_t (*)();
 // kSystem (the default) tries SDL2 first; kNull opens the null back end only.
 void ChooseBackend(Backend backend);
 // The chosen back end, falling back to the null one when no device opens;
-// the null back end's positions follow `clock`. Never null.
+// the null back end's positions follow `clock`. Never null. The system's
+// device opens when the first voice is made (SDL_AUDIODRIVER is read then).
 std::unique_ptr<PlatformAudioOutput> OpenAudioOutput(Clock clock);
 // SDL2 alone (its audio subsystem only; SDL_AUDIODRIVER chooses the driver);
 // null when no device opens.

@@ -107,38 +107,52 @@ std::vector<std::u16string> AssetNamesOf(const std::vector<RAnimationSequence*>&
   return names;
 }
 
-// The pixels of the images, in their order: those decoded ahead when the
-// group was queued for it, the others decoded now.
-std::vector<RDecodedImage> DecodedImagesOf(const std::u16string& groupName,
-                                           const std::vector<RAnimationSequence*>& images) {
+// Makes the image's texture from its pixels; false (no texture) when there
+// are none or the upload is refused.
+bool MakeTexture(RAnimationSequence& sequence, const RDecodedImage& image) {
+  RTextureUploadRequest request;
+  request.name = sequence.assetPath;
+  request.pixels = image.pixels;
+  request.textureSlot = &sequence.textureId;
+  request.width = image.width;
+  request.height = image.height;
+  request.pixelType = image.pixelType;
+  if (image.pixels && UploadTexture(request)) return true;
+  LogMessage("RAnimation::LoadAnimations Failed to load bitmap:%s",
+             Utf8(sequence.assetPath).c_str());
+  // A refused upload may have left a generated name in the slot.
+  DeleteTexture(sequence.textureId);
+  sequence.textureId = kNoTexture;
+  return false;
+}
+
+// The images decoded ahead when the group was queued for it get their
+// textures now (the decoding was paid for); the others wait for their first
+// draw. False when nothing was decoded ahead.
+bool UploadDecodedAhead(const std::u16string& groupName,
+                        const std::vector<RAnimationSequence*>& images) {
   std::vector<std::u16string> aheadNames;
   std::vector<RDecodedImage> ahead;
-  if (!RGroupDecoder::Take(groupName, aheadNames, ahead)) {
-    return RGroupDecoder::DecodeAll(AssetNamesOf(images));
-  }
+  if (!RGroupDecoder::Take(groupName, aheadNames, ahead)) return false;
   std::map<std::u16string, size_t> aheadIndex;
   for (size_t i = 0; i < aheadNames.size(); ++i) aheadIndex.emplace(aheadNames[i], i);
-  std::vector<RDecodedImage> decoded(images.size());
-  std::vector<RAnimationSequence*> late;
-  std::vector<size_t> lateAt;
-  for (size_t i = 0; i < images.size(); ++i) {
-    auto it = aheadIndex.find(images[i]->assetPath);
-    if (it == aheadIndex.end()) {
-      late.push_back(images[i]);
-      lateAt.push_back(i);
-      continue;
-    }
-    std::swap(decoded[i], ahead[it->second]);
+  for (RAnimationSequence* image : images) {
+    auto it = aheadIndex.find(image->assetPath);
+    if (it == aheadIndex.end()) continue;
+    RDecodedImage& decoded = ahead[it->second];
+    MakeTexture(*image, decoded);
+    free(decoded.pixels);
+    decoded.pixels = nullptr;
+    image->textureOnDraw = false;
   }
   for (RDecodedImage& unused : ahead) free(unused.pixels);
-  std::vector<RDecodedImage> now = RGroupDecoder::DecodeAll(AssetNamesOf(late));
-  for (size_t i = 0; i < now.size(); ++i) decoded[lateAt[i]] = now[i];
-  return decoded;
+  return true;
 }
 
 // Deletes the textures of a group's sequences.
 void DeleteGroupTextures(RAnimationGroup& group) {
   for (auto& [name, sequence] : group.sequences) {
+    sequence.textureOnDraw = false;
     if (sequence.textureId == kNoTexture) continue;
     DeleteTexture(sequence.textureId);
     sequence.textureId = kNoTexture;
@@ -240,30 +254,16 @@ bool RAnimation::LoadAnimation(const std::u16string& groupName) {
   for (auto& [name, sequence] : group->sequences) {
     if (sequence.textureId == kNoTexture) missing.push_back(&sequence);
   }
-  // Decoded on workers: only the uploads need this thread. Elsewhere an
-  // upload would wait for a tick, so nothing is decoded and every image
-  // fails at once, as an embedded image's load does there.
-  std::vector<RDecodedImage> decoded =
-      RDevice::IsMainThread() ? DecodedImagesOf(groupName, missing)
-                              : std::vector<RDecodedImage>(missing.size());
-  for (size_t i = 0; i < missing.size(); ++i) {
-    RAnimationSequence& sequence = *missing[i];
-    const RDecodedImage& image = decoded[i];
-    RTextureUploadRequest request;
-    request.name = sequence.assetPath;
-    request.pixels = image.pixels;
-    request.textureSlot = &sequence.textureId;
-    request.width = image.width;
-    request.height = image.height;
-    request.pixelType = image.pixelType;
-    if (!image.pixels || !UploadTexture(request)) {
+  // Elsewhere than on the main thread no texture can be made, now or at a
+  // draw: every image fails at once, as an embedded image's load does there.
+  if (RDevice::IsMainThread()) {
+    for (RAnimationSequence* image : missing) image->textureOnDraw = true;
+    UploadDecodedAhead(groupName, missing);
+  } else {
+    for (RAnimationSequence* image : missing) {
       LogMessage("RAnimation::LoadAnimations Failed to load bitmap:%s",
-                 Utf8(sequence.assetPath).c_str());
-      // A refused upload may have left a generated name in the slot.
-      DeleteTexture(sequence.textureId);
-      sequence.textureId = kNoTexture;
+                 Utf8(image->assetPath).c_str());
     }
-    free(image.pixels);
   }
   group->loaded = true;
   RFrameDamage::Mark();
@@ -299,6 +299,29 @@ bool RAnimation::LoadForDraw(RAnimationGroup* group) {
   if (!group || group->loaded || !group->loadOnFirstDraw) return false;
   if (!RDevice::IsMainThread() || !RGLCaps::IsGraphicsInitialized()) return false;
   return LoadAnimation(group->name);
+}
+
+uint32_t RAnimation::TextureOf(RAnimationSequence* sequence) {
+  if (!sequence) return kNoTexture;
+  if (sequence->textureId != kNoTexture || !sequence->textureOnDraw) return sequence->textureId;
+  // Only the thread that draws makes textures.
+  if (!RDevice::IsMainThread()) return kNoTexture;
+  sequence->textureOnDraw = false;
+  RDecodedImage image;
+  image.pixels = RImg::DecodeAssetForTexture(sequence->assetPath, image.width, image.height,
+                                             image.pixelType);
+  MakeTexture(*sequence, image);
+  free(image.pixels);
+  return sequence->textureId;
+}
+
+bool RAnimation::ReleaseTexture(RAnimationSequence* sequence) {
+  if (!sequence || sequence->textureId == kNoTexture) return false;
+  // A texture exists only while its group is loaded.
+  DeleteTexture(sequence->textureId);
+  sequence->textureId = kNoTexture;
+  sequence->textureOnDraw = true;
+  return true;
 }
 
 bool RAnimation::UnloadAnimation(const std::u16string& groupName) {

@@ -18,6 +18,11 @@ struct RAnimationSequence {
   std::u16string name;       // file name without extension and markers
   std::u16string assetPath;  // the asset's file name, e.g. "GUI/Misc/WhitePixel.png"
   uint32_t textureId = kNoTexture;
+  // Its group is loaded but the texture is made when the image is first
+  // drawn (RAnimation::TextureOf): most images of a group are never drawn
+  // in a session, and their textures were most of the memory the start-up
+  // groups took.
+  bool textureOnDraw = false;
   float frameOriginX = 0;
   float frameOriginY = 0;
   float textureWidth = 0;
@@ -69,8 +74,9 @@ class RAnimation {
   // component without extension.
   static bool SequenceExists(const std::u16string& assetPath);
 
-  // Makes the textures of a group (main thread); false for an unknown group.
-  // The name is appended to the loaded-group list in any case.
+  // Loads a group (main thread): each image's texture is made at its first
+  // draw (TextureOf). False for an unknown group. The name is appended to
+  // the loaded-group list in any case.
   static bool LoadAnimation(const std::u16string& groupName);
   static bool LoadAnimations(const std::vector<std::u16string>& names);
   // Starts decoding the images of a group that is not loaded yet on a worker
@@ -85,6 +91,19 @@ class RAnimation {
   // the main thread once the graphics are set up (a sprite asked elsewhere
   // finds no texture, as before). Whether it loaded the group now.
   static bool LoadForDraw(RAnimationGroup* group);
+  // The texture to draw the image with, made now when the image waits for
+  // its first draw (on the main thread, the one that draws; elsewhere none
+  // is made).
+  // kNoTexture when there is none, as for an image that does not decode.
+  static uint32_t TextureOf(RAnimationSequence* sequence);
+  // Deletes the image's texture and leaves it to be made again at its next
+  // draw (images shown only for a while, such as the loading screen's).
+  // False when it had none.
+  static bool ReleaseTexture(RAnimationSequence* sequence);
+  // The image has a texture or gets one when it is first drawn.
+  static bool HasTextureForDraw(const RAnimationSequence* sequence) {
+    return sequence && (sequence->textureId != kNoTexture || sequence->textureOnDraw);
+  }
   // Deletes the textures of a group; false for an unknown group.
   static bool UnloadAnimation(const std::u16string& groupName);
   // With no list: every group. Then, on the main thread, every queued

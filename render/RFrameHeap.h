@@ -31,6 +31,12 @@ class RFrameHeap {
   static constexpr int kLargeBlock = 128 << 10;
 
   static bool ReturnLargeBlocks();
+
+  // Hands the free pages inside the heap back to the system (start-up frees
+  // more than the frames that follow reuse); the pad regrows with the next
+  // frames. Any thread; false when the allocator has no such call or gave
+  // nothing back.
+  static bool ReturnFreePages();
   // Threads keep the allocator's heap per thread: with one heap shared by
   // all, the frame's thread waited on the heap's lock while the details
   // workers allocated (frames of 50-70 ms instead of 20-30 while a folder's

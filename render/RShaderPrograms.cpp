@@ -161,6 +161,10 @@ uint32_t Main_BuildShaderProgram(const std::string& vertexSource,
     glDeleteProgram(program);
     return 0;
   }
+  // The linked program needs its shaders no more: detached, the deletion
+  // flagged above frees their compiled forms now.
+  glDetachShader(program, vertex);
+  glDetachShader(program, fragment);
   return program;
 }
 

@@ -52,7 +52,7 @@ bool RSprite::HasTexture() const {
   if (pAnimationGroup && pAnimation && pAnimation->textureId == kNoTexture) {
     RAnimation::LoadForDraw(pAnimationGroup);
   }
-  if (pAnimationGroup && pAnimation && pAnimation->textureId != kNoTexture) return true;
+  if (pAnimationGroup && RAnimation::HasTextureForDraw(pAnimation)) return true;
   return pImage && pImage->GetTextureId() != kNoTexture;
 }
 

@@ -131,8 +131,10 @@ void RSprite9PcComposite::DrawPieces(const RRectF& offset, float zoom) {
   for (int i = 0; i < kPieceCount; ++i) {
     // A piece whose group is not loaded has no texture yet: skip it rather
     // than bind a name that was never made.
-    if (!bPieceShown[i] || !pPieces[i] || pPieces[i]->textureId == kNoTexture) continue;
-    DrawTexturedQuad(uPositionBuffer, uTexCoordBuffer, i, pPieces[i]->textureId);
+    if (!bPieceShown[i] || !pPieces[i]) continue;
+    const uint32_t texture = RAnimation::TextureOf(pPieces[i]);
+    if (texture == kNoTexture) continue;
+    DrawTexturedQuad(uPositionBuffer, uTexCoordBuffer, i, texture);
   }
   EndTexturedQuadProgram();
 }

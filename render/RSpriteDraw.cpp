@@ -52,7 +52,7 @@ void RSprite::Draw(const RRectF& origin, float scale) {
   if (uPositionBuffer == kNoBuffer) return;
   cDiffuse.a = AlphaInEffect();
   BeginTexturedQuadProgram(origin, scale, cDiffuse);
-  const uint32_t texture = pAnimation ? pAnimation->textureId
+  const uint32_t texture = pAnimation ? RAnimation::TextureOf(pAnimation)
                            : pImage   ? pImage->GetTextureId()
                                       : kNoTexture;
   if (pAnimation || pImage) DrawTexturedQuad(uPositionBuffer, uTexCoordBuffer, 0, texture);

@@ -184,7 +184,7 @@ void RSpriteGrid::Draw(const RRectF& origin, float scale) {
 void RSpriteGrid::DrawCells(const RRectF& origin, float scale) {
   UpdateVertexBuffer();
   if (uPositionBuffer == kNoBuffer || uTexCoordBuffer == kNoBuffer) return;
-  const uint32_t texture = pAnimation ? pAnimation->textureId
+  const uint32_t texture = pAnimation ? RAnimation::TextureOf(pAnimation)
                            : pImage   ? pImage->GetTextureId()
                                       : kNoTexture;
   BeginTexturedQuadProgram(origin, scale, cDiffuse);

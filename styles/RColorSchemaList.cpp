@@ -1,5 +1,6 @@
 #include "styles/RColorSchemaList.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -105,7 +106,14 @@ bool InstallColorSchemaList() {
   std::unique_ptr<uint8_t[]> data;
   uint64_t size = 0;
   if (!RFile::ReadAssetData(u"XML/ColorSchemaList.xml", data, size)) return false;
-  const bool written = RFile::WriteFileData(folder + u"/ColorSchemaList.xml", data.get(), size);
+  const std::u16string path = folder + u"/ColorSchemaList.xml";
+  // A file that already holds the list is left alone: rewriting it at every
+  // start waited for the disk twice.
+  uint64_t presentSize = 0;
+  const std::unique_ptr<uint8_t[]> present = RFile::ReadFileData(path, presentSize);
+  const bool same = present && presentSize == size &&
+                    std::equal(data.get(), data.get() + size, present.get());
+  const bool written = same || RFile::WriteFileData(path, data.get(), size);
   ForgetColorSchemaLists();
   return written;
 }

@@ -8,6 +8,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUISliderH.h"
+#include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RRunMap.h"
 
@@ -232,6 +233,14 @@ void RGUILoadingScreen::SetVisible(bool bShow) {
     s->SetVisible(bShow);
   }
   shpBackground.SetVisible(bShow);
+  // Its pictures (the glowing icon alone is some 2 MiB of texture) are made
+  // again when it shows again.
+  if (!bShow) {
+    for (RSprite* s :
+         {&sprBackdrop, &sprLoadingImage, &sprBanner, &sprMakerLine, &sprGlowingIcon}) {
+      RAnimation::ReleaseTexture(s->GetAnimation());
+    }
+  }
 }
 
 void RGUILoadingScreen::SetFade(bool fade) {

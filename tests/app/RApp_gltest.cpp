@@ -375,6 +375,35 @@ TEST_F(RAppGlTest, GroupsTheHomeScreenNeverDrawsLoadInTheFrameThatFirstDrawsThem
   delete view;
 }
 
+TEST_F(RAppGlTest, TheHomeScreenMakesTexturesOnlyForTheImagesItDraws) {
+  VevoMapApp* app = StartApp();
+  for (int i = 0; i < 100 && app->IsLoadingAssets(); ++i) Frame();
+  ASSERT_FALSE(app->IsLoadingAssets());
+  for (int i = 0; i < 3; ++i) Frame();
+  int images = 0;
+  int made = 0;
+  for (const auto& [name, group] : RAnimation::GetGroups()) {
+    if (!group.loaded) continue;
+    for (const auto& [sequenceName, sequence] : group.sequences) {
+      ++images;
+      made += sequence.textureId != kNoTexture;
+      EXPECT_TRUE(RAnimation::HasTextureForDraw(&sequence))
+          << RStringUtils::ToUTF8(sequence.assetPath);
+    }
+  }
+  // The start-up groups hold some three hundred images; the home screen
+  // draws a dozen.
+  EXPECT_GT(images, 200);
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, 40);
+  // The loading screen's glowing icon went with the loading screen; it
+  // comes back when that shows again.
+  const RAnimationSequence* glow = RAnimation::FindSequence(u"App", u"ZozuVedOdodGlowing");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->textureId, kNoTexture);
+  EXPECT_TRUE(RAnimation::HasTextureForDraw(glow));
+}
+
 TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   VevoMapApp* app = StartApp();
   const std::u16string previousSkin = RGUIColorManager::GetInstance().GetCurrentSkin().name;

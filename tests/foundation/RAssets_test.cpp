@@ -12,6 +12,7 @@
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "support/ScopedAssetTable.h"
 #include "support/TestEnv.h"
 
 #define STB_IMAGE_STATIC
@@ -428,3 +429,54 @@ TEST(RAssetContent, TablesHoldTheirRows) {
     EXPECT_EQ(grandChildren, table.grandChildren) << U8(table.file);
   }
 }
+
+namespace {
+
+// The pack's bytes, in id order, as copies.
+std::vector<std::vector<uint8_t>> CopyEveryResource() {
+  std::vector<std::vector<uint8_t>> copies;
+  for (const auto& [name, fileName] : RAssetRegistry::GetFileNames()) {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    if (!RAssetRegistry::FindResource(RAssetRegistry::GetResourceId(name), data, size)) continue;
+    copies.emplace_back(data, data + size);
+  }
+  return copies;
+}
+
+TEST(RAssetRegistry, LettingGoOfReadPagesKeepsEveryByte) {
+  const std::vector<std::vector<uint8_t>> before = CopyEveryResource();
+  ASSERT_FALSE(before.empty());
+  // The pack lies in the program's read-only data: its pages go and come
+  // back unchanged, as often as asked.
+  EXPECT_TRUE(RAssetRegistry::ReleaseReadPages());
+  EXPECT_EQ(CopyEveryResource(), before);
+  EXPECT_TRUE(RAssetRegistry::ReleaseReadPages());
+  EXPECT_EQ(CopyEveryResource(), before);
+}
+
+TEST(RAssetRegistry, ATableOutsideAReadOnlyFileMappingIsLeftAlone) {
+  const ScopedAssetTable pack;
+  const std::vector<RAssetRegistry::Entry> packEntries = pack.Entries();
+  // Heap memory, and heap memory beside the pack: releasing either would
+  // zero live bytes.
+  std::vector<uint8_t> heap(3 * 4096 + 17);
+  for (size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<uint8_t>(i * 7 + 1);
+  const std::vector<uint8_t> expected = heap;
+  const RAssetRegistry::Entry alone = {900001, u"Test/Heap", u"Test/Heap.bin", heap.data(),
+                                       heap.size()};
+  std::vector<RAssetRegistry::Entry> mixed = {alone};
+  for (const RAssetRegistry::Entry& entry : packEntries) {
+    if (entry.data && entry.size > 0) {
+      mixed.push_back(entry);
+      break;
+    }
+  }
+  for (const auto& table : {std::vector<RAssetRegistry::Entry>{alone}, mixed}) {
+    ASSERT_TRUE(ScopedAssetTable::Install(table));
+    EXPECT_FALSE(RAssetRegistry::ReleaseReadPages()) << table.size();
+    EXPECT_EQ(heap, expected) << table.size();
+  }
+}
+
+}  // namespace

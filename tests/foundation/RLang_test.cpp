@@ -1,6 +1,7 @@
 // Language choice, lookup and the choice file, on a small table put in place
 // of the embedded one; then the embedded table itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "support/ScopedAssetTable.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -44,41 +46,19 @@ std::string U8(const std::u16string& text) { return RStringUtils::ToUTF8(text); 
 class ScopedLangTable {
  public:
   explicit ScopedLangTable(std::optional<std::string> table) : m_table(std::move(table)) {
-    for (const auto& [name, fileName] : RAssetRegistry::GetFileNames()) {
-      Saved saved{name, fileName, RAssetRegistry::GetResourceId(name), nullptr, 0};
-      RAssetRegistry::FindResource(saved.id, saved.data, saved.size);
-      m_saved.push_back(saved);
-    }
-    std::vector<RAssetRegistry::Entry> entries;
-    for (const Saved& saved : m_saved) {
-      if (saved.name != u"XML/Lang") entries.push_back(ToEntry(saved));
-    }
+    std::vector<RAssetRegistry::Entry> entries = m_saved.Entries(u"XML/Lang");
     if (m_table) {
       entries.push_back({kOwnId, u"XML/Lang", u"XML/Lang.xml",
                          reinterpret_cast<const uint8_t*>(m_table->data()), m_table->size()});
     }
-    RAssetRegistry::Install(entries.data(), entries.size());
-  }
-  ~ScopedLangTable() {
-    std::vector<RAssetRegistry::Entry> entries;
-    for (const Saved& saved : m_saved) entries.push_back(ToEntry(saved));
-    RAssetRegistry::Install(entries.data(), entries.size());
+    ScopedAssetTable::Install(entries);
   }
 
  private:
   static constexpr int32_t kOwnId = 99999;
-  struct Saved {
-    std::u16string name;
-    std::u16string fileName;
-    int32_t id;
-    const uint8_t* data;
-    uint64_t size;
-  };
-  static RAssetRegistry::Entry ToEntry(const Saved& s) {
-    return {s.id, s.name.c_str(), s.fileName.c_str(), s.data, s.size};
-  }
   std::optional<std::string> m_table;
-  std::vector<Saved> m_saved;
+  // Put back before the table's bytes go.
+  ScopedAssetTable m_saved;
 };
 
 // Message locale variables cleared for the test and restored afterwards;
@@ -256,6 +236,26 @@ TEST_F(RLangTest, ChoiceFileKeepsWhatElseItHolds) {
   EXPECT_EQ(RLang::GetInstance().GetCurrentCode(), u"en");
   EXPECT_EQ(TestEnv::ReadBytes(path),
             "<LangData sAppLang=\"en\" sDeviceLang=\"en\" sUserSetLang=\"\"></LangData>\r\n");
+}
+
+// Loaded again with the same outcome, the choice file is left as it is (a
+// start would otherwise rewrite it every time); another choice replaces it.
+TEST_F(RLangTest, AnUnchangedChoiceIsNotWrittenAgain) {
+  ScopedLangTable table(kSmallTable);
+  const auto identity = [] {
+    struct stat st {};
+    return stat(U8(RLang::GetChoiceFilePath()).c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"pt"));
+  const ino_t first = identity();
+  ASSERT_NE(first, ino_t{0});
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u""));
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"pt"));
+  EXPECT_EQ(identity(), first);
+  EXPECT_EQ(Choice(u"sUserSetLang"), u"pt");
+  ASSERT_TRUE(RLang::GetInstance().LoadLanguage(u"en"));
+  EXPECT_NE(identity(), first);
+  EXPECT_EQ(Choice(u"sUserSetLang"), u"en");
 }
 
 TEST_F(RLangTest, UnreadableTableChangesNothing) {

@@ -1,6 +1,7 @@
 #include "foundation/RSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -188,6 +189,50 @@ TEST_F(RSettingsTest, SaveRecreatesAMissingFolder) {
   RSettings::Save();
   RSettings::Load();
   EXPECT_EQ(RSettings::GetInt(u"S", u"G", u"k", 0), 7);
+}
+
+// The file's identity: a replacing write makes a new one.
+ino_t FileIdentity(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(RSettingsTest, ASaveWritesOnlyTheSectionsWhoseTextChanged) {
+  RSettings::SetInt(u"A", u"G", u"k", 1);
+  RSettings::SetInt(u"B", u"G", u"k", 1);
+  RSettings::Save();
+  const ino_t a = FileIdentity(FilePath("A.xml"));
+  const ino_t b = FileIdentity(FilePath("B.xml"));
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  // Nothing changed, or a value set to what it was: no write.
+  RSettings::Save();
+  RSettings::SetInt(u"A", u"G", u"k", 1);
+  RSettings::Save();
+  EXPECT_EQ(FileIdentity(FilePath("A.xml")), a);
+  EXPECT_EQ(FileIdentity(FilePath("B.xml")), b);
+  // A changed section is written, the other is not.
+  RSettings::SetInt(u"A", u"G", u"k", 2);
+  RSettings::Save();
+  const ino_t a2 = FileIdentity(FilePath("A.xml"));
+  EXPECT_NE(a2, a);
+  EXPECT_EQ(FileIdentity(FilePath("B.xml")), b);
+  // A file removed meanwhile comes back.
+  ASSERT_TRUE(RFile::DeleteFile(RStringUtils::ToUTF16(FilePath("B.xml"))));
+  RSettings::Save();
+  EXPECT_EQ(FileIdentity(FilePath("A.xml")), a2);
+  EXPECT_NE(FileIdentity(FilePath("B.xml")), 0u);
+  // The first save after a load writes the files in the store's form; the
+  // next one finds nothing changed.
+  RSettings::Load();
+  RSettings::Save();
+  const ino_t a3 = FileIdentity(FilePath("A.xml"));
+  EXPECT_NE(a3, a2);
+  RSettings::Save();
+  EXPECT_EQ(FileIdentity(FilePath("A.xml")), a3);
+  RSettings::Load();
+  EXPECT_EQ(RSettings::GetInt(u"A", u"G", u"k", 0), 2);
+  EXPECT_EQ(RSettings::GetInt(u"B", u"G", u"k", 0), 1);
 }
 
 TEST_F(RSettingsTest, ConcurrentUseIsSerialised) {

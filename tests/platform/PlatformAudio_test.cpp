@@ -44,6 +44,32 @@ TEST(PlatformAudio, ChoosingTheNullBackendOpensItWithoutADevice) {
   EXPECT_TRUE(output->IsNull());
 }
 
+// Start-up makes the output; the device (and the sound server's libraries)
+// comes with the first voice: the driver chosen then is the one it opens,
+// and where none opens the voice plays on the null back end, as a start
+// without a device would have.
+TEST(PlatformAudio, TheSystemBackendOpensItsDeviceWithTheFirstVoice) {
+  struct Case {
+    const char* atStart;
+    const char* atFirstVoice;
+    bool silent;
+  };
+  for (const Case& row : {Case{"no-such-driver", "dummy", false},
+                          Case{"dummy", "no-such-driver", true}}) {
+    PlatformAudio::ChooseBackend(PlatformAudio::Backend::kSystem);
+    setenv("SDL_AUDIODRIVER", row.atStart, 1);
+    auto output = PlatformAudio::OpenAudioOutput(&TestClock);
+    setenv("SDL_AUDIODRIVER", row.atFirstVoice, 1);
+    auto voice = output ? output->CreatePcmVoice(Mono16(), std::vector<uint8_t>(1600, 0)) : nullptr;
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_NE(output, nullptr) << row.atFirstVoice;
+    ASSERT_NE(voice, nullptr) << row.atFirstVoice;
+    EXPECT_EQ(output->IsNull(), row.silent) << row.atFirstVoice;
+    EXPECT_TRUE(voice->Play(false)) << row.atFirstVoice;
+    voice.reset();
+  }
+}
+
 TEST(PlatformAudio, GainFollowsHundredthsOfADecibel) {
   struct Row {
     int32_t volume;

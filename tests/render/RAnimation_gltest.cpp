@@ -25,13 +25,22 @@ class RAnimationGLTest : public GLHarness {
   }
 };
 
+// The textures of the images drawn; the group's others have none.
+int TexturesMade(const RAnimationGroup& group) {
+  int made = 0;
+  for (const auto& [name, sequence] : group.sequences) made += sequence.textureId != kNoTexture;
+  return made;
+}
+
 TEST_F(RAnimationGLTest, AnIconOfTheAssetPackLoadsAsASequenceTexture) {
   ASSERT_TRUE(RAnimation::LoadAnimation(u"Icons/Simple/64x64"));
   const RAnimationGroup* group = RAnimation::FindAnimation(u"Icons/Simple/64x64");
   ASSERT_NE(group, nullptr);
   EXPECT_TRUE(group->loaded);
+  // Loaded, every image gets its texture when it is first drawn.
   for (const auto& [name, sequence] : group->sequences) {
-    EXPECT_NE(sequence.textureId, kNoTexture) << std::string(name.begin(), name.end());
+    EXPECT_EQ(sequence.textureId, kNoTexture) << std::string(name.begin(), name.end());
+    EXPECT_TRUE(RAnimation::HasTextureForDraw(&sequence)) << std::string(name.begin(), name.end());
   }
   const RAnimationSequence* star = RAnimation::FindSequence(u"Icons/Simple/64x64", u"Star");
   ASSERT_NE(star, nullptr);
@@ -39,10 +48,14 @@ TEST_F(RAnimationGLTest, AnIconOfTheAssetPackLoadsAsASequenceTexture) {
   Clear(0.2f, 0.2f, 0.2f);
   const char16_t* icons[] = {u"Star", u"Pencil1", u"AddChild", u"AddImage"};
   for (int i = 0; i < 4; ++i) {
-    const RAnimationSequence* icon = RAnimation::FindSequence(u"Icons/Simple/64x64", icons[i]);
+    RAnimationSequence* icon = RAnimation::FindSequence(u"Icons/Simple/64x64", icons[i]);
     ASSERT_NE(icon, nullptr);
-    DrawTexture(icon->textureId, 64.0f * i, 0, icon->frameWidth, icon->frameHeight);
+    const uint32_t texture = RAnimation::TextureOf(icon);
+    ASSERT_NE(texture, kNoTexture);
+    EXPECT_EQ(RAnimation::TextureOf(icon), texture);  // made once
+    DrawTexture(texture, 64.0f * i, 0, icon->frameWidth, icon->frameHeight);
   }
+  EXPECT_EQ(TexturesMade(*group), 4);
   std::vector<uint8_t> canvas = ReadCanvas();
   // The star's outline is white, the rest of its cell shows the background.
   int white = 0;
@@ -57,15 +70,18 @@ TEST_F(RAnimationGLTest, AnIconOfTheAssetPackLoadsAsASequenceTexture) {
 
 TEST_F(RAnimationGLTest, UnloadingDeletesTheGroupsTexturesAndReloadMakesThemAgain) {
   ASSERT_TRUE(RAnimation::LoadAnimations({u"GUI/Misc", u"App"}));
-  const uint32_t texture = RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")->textureId;
+  RAnimationSequence* white = RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel");
+  const uint32_t texture = RAnimation::TextureOf(white);
   ASSERT_TRUE(glIsTexture(texture));
   EXPECT_TRUE(RAnimation::UnloadAnimation(u"GUI/Misc"));
   EXPECT_FALSE(glIsTexture(texture));
   EXPECT_EQ(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")->textureId, kNoTexture);
+  // Unloaded, a draw makes nothing.
+  EXPECT_EQ(RAnimation::TextureOf(white), kNoTexture);
   EXPECT_TRUE(RAnimation::UnloadAnimation(u"GUI/Misc"));  // nothing left to delete
 
   // Queued deletions are carried out when every group is unloaded.
-  DeleteTexture(RAnimation::FindSequence(u"App", u"AppBar")->textureId);
+  DeleteTexture(RAnimation::TextureOf(RAnimation::FindSequence(u"App", u"AppBar")));
   RAnimation::FindSequence(u"App", u"AppBar")->textureId = kNoTexture;
   EXPECT_TRUE(RAnimation::UnloadAnimations(nullptr));
   EXPECT_EQ(GetGLQueueSizes().textures, 0u);
@@ -75,15 +91,48 @@ TEST_F(RAnimationGLTest, UnloadingDeletesTheGroupsTexturesAndReloadMakesThemAgai
   for (const auto& [name, group] : RAnimation::GetGroups()) {
     EXPECT_TRUE(group.loaded);
   }
-  EXPECT_NE(RAnimation::FindSequence(u"GUI/Misc", u"WhitePixel")->textureId, kNoTexture);
-  EXPECT_NE(RAnimation::FindSequence(u"Icons/Simple/64x64", u"Star")->textureId, kNoTexture);
+  EXPECT_NE(RAnimation::TextureOf(white), kNoTexture);
+  EXPECT_NE(RAnimation::TextureOf(RAnimation::FindSequence(u"Icons/Simple/64x64", u"Star")),
+            kNoTexture);
+}
+
+TEST_F(RAnimationGLTest, AReleasedTextureIsMadeAgainWithTheSamePixelsAtTheNextDraw) {
+  ASSERT_TRUE(RAnimation::LoadAnimation(u"App"));
+  RAnimationSequence* glow = RAnimation::FindSequence(u"App", u"ZozuVedOdodGlowing");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_FALSE(RAnimation::ReleaseTexture(glow));  // none made yet
+  const uint32_t first = RAnimation::TextureOf(glow);
+  ASSERT_NE(first, kNoTexture);
+  const auto levelZero = [](uint32_t texture, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  const int width = static_cast<int>(glow->textureWidth);
+  const int height = static_cast<int>(glow->textureHeight);
+  const std::vector<uint8_t> before = levelZero(first, width, height);
+  EXPECT_TRUE(RAnimation::ReleaseTexture(glow));
+  EXPECT_FALSE(glIsTexture(first));
+  EXPECT_EQ(glow->textureId, kNoTexture);
+  EXPECT_TRUE(RAnimation::HasTextureForDraw(glow));
+  const uint32_t again = RAnimation::TextureOf(glow);
+  ASSERT_NE(again, kNoTexture);
+  EXPECT_EQ(levelZero(again, width, height), before);
+  // Released and then unloaded, the group's next load makes it again too.
+  EXPECT_TRUE(RAnimation::ReleaseTexture(glow));
+  EXPECT_TRUE(RAnimation::UnloadAnimation(u"App"));
+  EXPECT_FALSE(RAnimation::HasTextureForDraw(glow));
+  ASSERT_TRUE(RAnimation::LoadAnimation(u"App"));
+  EXPECT_NE(RAnimation::TextureOf(glow), kNoTexture);
 }
 
 // Each texture of the group, level 0 read back as RGBA.
 std::vector<std::vector<uint8_t>> GroupPixels(const std::u16string& groupName) {
   std::vector<std::vector<uint8_t>> pixels;
-  for (const auto& [name, sequence] : RAnimation::FindAnimation(groupName)->sequences) {
-    glBindTexture(GL_TEXTURE_2D, sequence.textureId);
+  for (auto& [name, sequence] : RAnimation::FindAnimation(groupName)->sequences) {
+    glBindTexture(GL_TEXTURE_2D, RAnimation::TextureOf(&sequence));
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);

@@ -3,6 +3,7 @@
 // test runs in the test run's own HOME, so the lists live in its data
 // folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +104,28 @@ class ColorSchemaListTest : public ::testing::Test {
     RMapStylesUi::Reset();
   }
 };
+
+// Installing at every start writes the list only when the file differs from
+// the pack's: an identical file keeps its identity, any other is replaced.
+TEST_F(ColorSchemaListTest, InstallingRewritesOnlyAListThatDiffersFromThePacks) {
+  const auto identity = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  std::string asset;
+  ASSERT_TRUE(RFile::ReadAssetString(u"XML/ColorSchemaList.xml", asset));
+  ASSERT_TRUE(InstallColorSchemaList());
+  const ino_t first = identity(BuiltInList());
+  ASSERT_NE(first, ino_t{0});
+  ASSERT_TRUE(InstallColorSchemaList());
+  EXPECT_EQ(identity(BuiltInList()), first);
+  for (const std::string& other :
+       {asset.substr(0, asset.size() - 1), asset + " ", std::string("x")}) {
+    ASSERT_TRUE(TestEnv::WriteBytes(BuiltInList(), other));
+    ASSERT_TRUE(InstallColorSchemaList());
+    EXPECT_EQ(TestEnv::ReadBytes(BuiltInList()), asset) << other.size();
+  }
+}
 
 TEST_F(ColorSchemaListTest, InstalledBuiltInListHoldsTheEighteenPalettes) {
   ASSERT_TRUE(InstallColorSchemaList());

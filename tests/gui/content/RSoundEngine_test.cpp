@@ -322,14 +322,18 @@ TEST_F(SoundEngineTest, VolumesReadBackThroughEachPart) {
 TEST_F(SoundEngineTest, AGeneratedWavPlaysToItsEndThroughSdl) {
   ASSERT_TRUE(ShutdownSoundEngine());
   PlatformAudio::ChooseBackend(PlatformAudio::Backend::kSystem);
+  // The device opens with the first sound, so the driver stays chosen
+  // until then.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const bool started = InitSoundEngine(nullptr, U16(m_soundFolder));
-  unsetenv("SDL_AUDIODRIVER");
+  if (!started) unsetenv("SDL_AUDIODRIVER");
   ASSERT_TRUE(started);
 
   const std::string path = m_soundFolder + "/short.wav";
   ASSERT_TRUE(TestEnv::WriteBytes(path, AudioFixtures::MakeWav(2, 22050, 16, 22050 / 5)));
-  ASSERT_TRUE(RSound::Load(U16(path)));
+  const bool loaded = RSound::Load(U16(path));
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(GetSoundLength(U16(path)), 200u);
   ASSERT_TRUE(PlayLoadedSound(U16(path), false, true));
   EXPECT_TRUE(TestEnv::WaitUntil([&] { return !IsSoundPlaying(U16(path)); }));

@@ -22,6 +22,7 @@
 #include "gui/widgets/RGUIContextMenu.h"
 #include "gui/widgets/WidgetTestSupport.h"
 #include "render/RFontDownloadManager.h"
+#include "support/ScopedAssetTable.h"
 
 namespace {
 
@@ -39,41 +40,19 @@ class LanguageProbe : public TestControl {
 class ScopedLangTable {
  public:
   explicit ScopedLangTable(std::optional<std::string> table) : m_table(std::move(table)) {
-    for (const auto& [name, fileName] : RAssetRegistry::GetFileNames()) {
-      Saved saved{name, fileName, RAssetRegistry::GetResourceId(name), nullptr, 0};
-      RAssetRegistry::FindResource(saved.id, saved.data, saved.size);
-      m_saved.push_back(saved);
-    }
-    std::vector<RAssetRegistry::Entry> entries;
-    for (const Saved& saved : m_saved) {
-      if (saved.name != u"XML/Lang") entries.push_back(ToEntry(saved));
-    }
+    std::vector<RAssetRegistry::Entry> entries = m_saved.Entries(u"XML/Lang");
     if (m_table) {
       entries.push_back({kOwnId, u"XML/Lang", u"XML/Lang.xml",
                          reinterpret_cast<const uint8_t*>(m_table->data()), m_table->size()});
     }
-    RAssetRegistry::Install(entries.data(), entries.size());
-  }
-  ~ScopedLangTable() {
-    std::vector<RAssetRegistry::Entry> entries;
-    for (const Saved& saved : m_saved) entries.push_back(ToEntry(saved));
-    RAssetRegistry::Install(entries.data(), entries.size());
+    ScopedAssetTable::Install(entries);
   }
 
  private:
   static constexpr int32_t kOwnId = 99999;
-  struct Saved {
-    std::u16string name;
-    std::u16string fileName;
-    int32_t id;
-    const uint8_t* data;
-    uint64_t size;
-  };
-  static RAssetRegistry::Entry ToEntry(const Saved& s) {
-    return {s.id, s.name.c_str(), s.fileName.c_str(), s.data, s.size};
-  }
   std::optional<std::string> m_table;
-  std::vector<Saved> m_saved;
+  // Put back before the table's bytes go.
+  ScopedAssetTable m_saved;
 };
 
 class LangDialogTest : public WidgetTest {
