@@ -103,7 +103,10 @@ struct FindHint {
   uint32_t size;
   uint32_t index;
 };
-constexpr size_t kFindHintBits = 9;
+// Room for the names of every element kind of a map (a node, its wrappers,
+// their text boxes, its lines) at each of their sizes: with fewer places the
+// kinds evict each other's hints and most look-ups search again.
+constexpr size_t kFindHintBits = 12;
 thread_local std::array<FindHint, size_t{1} << kFindHintBits> tFindHints{};
 
 FindHint& HintFor(std::u16string_view key, size_t size) {
