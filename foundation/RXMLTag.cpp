@@ -689,7 +689,19 @@ void RXMLTag::SetAttributeBool(std::u16string_view name, bool value) {
 
 int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? RStringUtils::ToIntA(NumberText(*text).View()) : fallback;
+  if (!text) return fallback;
+  // The writer's form, a few digits with perhaps a minus, read in place:
+  // it cannot overflow, and the general reader gives the same.
+  const size_t size = text->size();
+  const size_t first = size > 0 && (*text)[0] == u'-' ? 1 : 0;
+  if (size > first && size <= 9) {
+    int value = 0;
+    size_t i = first;
+    for (; i < size && (*text)[i] >= u'0' && (*text)[i] <= u'9'; ++i)
+      value = value * 10 + ((*text)[i] - u'0');
+    if (i == size) return first ? -value : value;
+  }
+  return RStringUtils::ToIntA(NumberText(*text).View());
 }
 
 void RXMLTag::SetAttributeInt(std::u16string_view name, int value) {

@@ -284,8 +284,14 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       }
     } else if (type == RGUIVevoMapNode::kType) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
-      for (const RColorRGBA& automatic : kAutomatic)
-        node->textFormat.SetTextColorAlpha(automatic, 254);
+      // One pass over the runs: a run given 254 matches no later colour.
+      for (auto& run : node->textFormat.mpTextColor) {
+        for (const RColorRGBA& automatic : kAutomatic) {
+          if (run.second != automatic) continue;
+          run.second.a = 254;
+          break;
+        }
+      }
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
