@@ -156,7 +156,8 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
-  identities.Reserve(entries.size());
+  // Nodes and their lines make the canvas, about one line a node.
+  identities.Reserve(entries.size() / 2);
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
