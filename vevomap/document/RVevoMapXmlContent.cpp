@@ -65,7 +65,8 @@ class AppLockHold {
 // The lines a node element brought, in the order of their elements:
 // cross-links are numbered in the order they are added, and the next save
 // writes them in that order. Parent-to-child lines go by index.
-void CollectLines(const RVevoMapReadContext& context, std::vector<RVevoMapLoadedNodes::Line>& out) {
+void CollectLines(const RVevoMapReadContext& context,
+                  std::vector<RVevoMapLoadedNodes::Line>& out) {
   for (const RVevoMapReadContext::Line& l : context.nodeLines)
     out.push_back({l.line, l.ends.origin, l.ends.target});
 }
