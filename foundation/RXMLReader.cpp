@@ -22,8 +22,13 @@ bool EvenCount(const char16_t* p, const char16_t* end, char16_t c) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     flips = _mm_xor_si128(flips, _mm_cmpeq_epi16(chunk, vc));
   }
-  // Two mask bits a lane.
-  odd = (__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(flips))) / 2) % 2 != 0;
+  // Two mask bits a lane: the parity of one bit of each, folded by shifts
+  // (a population count is a library call on this target).
+  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(flips)) & 0x5555u;
+  bits ^= bits >> 8;
+  bits ^= bits >> 4;
+  bits ^= bits >> 2;
+  odd = (bits & 1u) != 0;
 #endif
   for (; p < end; ++p) odd ^= *p == c;
   return !odd;

@@ -103,7 +103,10 @@ struct FindHint {
   uint32_t size;
   uint32_t index;
 };
-constexpr size_t kFindHintBits = 9;
+// Room for the names of every element kind of a map (a node, its wrappers,
+// their text boxes, its lines) at each of their sizes: with fewer places the
+// kinds evict each other's hints and most look-ups search again.
+constexpr size_t kFindHintBits = 12;
 thread_local std::array<FindHint, size_t{1} << kFindHintBits> tFindHints{};
 
 FindHint& HintFor(std::u16string_view key, size_t size) {
@@ -686,7 +689,19 @@ void RXMLTag::SetAttributeBool(std::u16string_view name, bool value) {
 
 int RXMLTag::GetAttributeInt(std::u16string_view name, int fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? RStringUtils::ToIntA(NumberText(*text).View()) : fallback;
+  if (!text) return fallback;
+  // The writer's form, a few digits with perhaps a minus, read in place:
+  // it cannot overflow, and the general reader gives the same.
+  const size_t size = text->size();
+  const size_t first = size > 0 && (*text)[0] == u'-' ? 1 : 0;
+  if (size > first && size <= 9) {
+    int value = 0;
+    size_t i = first;
+    for (; i < size && (*text)[i] >= u'0' && (*text)[i] <= u'9'; ++i)
+      value = value * 10 + ((*text)[i] - u'0');
+    if (i == size) return first ? -value : value;
+  }
+  return RStringUtils::ToIntA(NumberText(*text).View());
 }
 
 void RXMLTag::SetAttributeInt(std::u16string_view name, int value) {

@@ -45,6 +45,18 @@ TEST(RXMLTagTest, AttributesSortByCodeUnitAndReplaceInPlace) {
   EXPECT_EQ(tag.GetAttribute(u"missing"), nullptr);
 }
 
+// Short digit texts are read in place, others by the general reader: both
+// ways give what the general reader gives, at the edges between them too.
+TEST(RXMLTagTest, IntegerTextsReadInPlaceMatchTheGeneralReader) {
+  RXMLTag tag;
+  for (const char* text : {"0", "-0", "7", "-7", "007", "123456789", "-12345678", "999999999",
+                           "-99999999", "1234567890", "-123456789", "2147483647", "2147483648",
+                           "-2147483648", "-", "", "+5", "5-", "12a", "1 2", "\xC3\xA9"}) {
+    tag.SetAttributeUTF8(u"i", text);
+    EXPECT_EQ(tag.GetAttributeInt(u"i", 7), RStringUtils::ToIntA(text)) << '"' << text << '"';
+  }
+}
+
 TEST(RXMLTagTest, TypedGettersReadStoredTextsLeniently) {
   RXMLTag tag;
   struct IntCase {

@@ -118,11 +118,10 @@ void RGUIVevoMapEditor::AttachLoadedNodes(const RVevoMapLoadedNodes& loaded) {
 bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
                                               RVevoMapReadContext& context) {
   std::vector<RGUIVevoMapConnection*> dropped;
-  for (RGUIVevoMapConnection* line : loaded.lines) {
-    const auto ends = context.lineEnds.find(line);
-    if (ends == context.lineEnds.end()) continue;
-    RGUIVevoMapNode* from = loaded.Find(ends->second.origin);
-    RGUIVevoMapNode* to = loaded.Find(ends->second.target);
+  for (const RVevoMapLoadedNodes::Line& l : loaded.lines) {
+    RGUIVevoMapConnection* line = l.line;
+    RGUIVevoMapNode* from = loaded.Find(l.origin);
+    RGUIVevoMapNode* to = loaded.Find(l.target);
     int index = -1;
     if (from && to && !line->bIsCrossLink) {
       const auto sub = from->subNodeIndexes.find(to);
@@ -147,10 +146,7 @@ bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
     }
   }
   if (!dropped.empty()) context.repaired = true;
-  for (RGUIVevoMapConnection* line : dropped) {
-    line->DeleteLater();
-    context.lineEnds.erase(line);
-  }
+  for (RGUIVevoMapConnection* line : dropped) line->DeleteLater();
   return true;
 }
 
@@ -284,8 +280,14 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       }
     } else if (type == RGUIVevoMapNode::kType) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
-      for (const RColorRGBA& automatic : kAutomatic)
-        node->textFormat.SetTextColorAlpha(automatic, 254);
+      // One pass over the runs: a run given 254 matches no later colour.
+      for (auto& run : node->textFormat.mpTextColor) {
+        for (const RColorRGBA& automatic : kAutomatic) {
+          if (run.second != automatic) continue;
+          run.second.a = 254;
+          break;
+        }
+      }
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
@@ -314,13 +316,14 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     RGUIControl* parent = node->GetParent();
     if (parent && IsControlLive(parent) && parent->HasChild(node)) continue;
     for (RGUIVevoMapConnection* line : node->loadedConnections) {
-      context.lineEnds.erase(line);
       if (IsControlAlive(line)) line->DeleteLater();
     }
     node->loadedConnections.clear();
     node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }
+  // The last node's lines went with it or with the canvas.
+  context.nodeLines.clear();
   loaded.Clear();
 }
 

@@ -194,6 +194,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   RVevoMapReadContext::Scope scope(context);
   RGUIControl::LoadXml(tag);
   loadedConnections.clear();
+  if (context) context->nodeLines.clear();
 
   nsNodeShape = tag->GetAttributeInt(u"nsNodeShape"sv, 0);
   fNodeShapeAspectRatio = tag->GetAttributeFloat(u"fNodeShapeAspectRatio"sv, 0);
@@ -311,7 +312,8 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       // Read alone, a node has no identity maps to link its lines by: none
       // would ever own them.
       if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
-        context->lineEnds[line] = {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)};
+        context->nodeLines.push_back(
+            {line, {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)}});
         loadedConnections.insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;

@@ -16,6 +16,12 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
 
 struct RVevoMapLoadedNodes {
+  // A line and the identities its element named for its two ends.
+  struct Line {
+    RGUIVevoMapConnection* line = nullptr;
+    uint64_t origin = 0;
+    uint64_t target = 0;
+  };
   struct Entry {
     RGUIVevoMapNode* node = nullptr;
     uint64_t id = 0;
@@ -29,7 +35,7 @@ struct RVevoMapLoadedNodes {
   // others in byId. An identity never stands in both.
   std::vector<RGUIVevoMapNode*> dense;
   std::unordered_map<uint64_t, RGUIVevoMapNode*> byId;
-  std::vector<RGUIVevoMapConnection*> lines;
+  std::vector<Line> lines;
 
   // False, adding nothing, for identity 0 or a repeated identity.
   bool Add(RGUIVevoMapNode* node, uint64_t id, uint64_t parentId, int32_t index) {

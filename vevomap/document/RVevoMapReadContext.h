@@ -1,15 +1,15 @@
 #pragma once
 // RVevoMapReadContext: what the element readers of one map read collect
-// beside the controls they make: the lines by the identities of their ends,
-// the fonts the map uses, and the node, content wrapper and line that were
-// selected when the map was written. The map reader makes one per read and
+// beside the controls they make: a node's lines with the identities of
+// their ends, the fonts the map uses, and the node, content wrapper and
+// line that were selected when the map was written. The map reader makes one per read and
 // makes it current on its thread (Scope) while the elements are read, so
 // that readers called through the control factory (a wrapper's LoadXml)
 // reach it; with none current they collect nothing. One reading thread.
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 class RGUIVevoMapConnection;
 class RGUIVevoMapNode;
@@ -21,9 +21,16 @@ struct RVevoMapReadContext {
     uint64_t origin = 0;
     uint64_t target = 0;
   };
-  // Looked up once per line by address, never walked in order; one entry
-  // for both ends, so a map of many lines costs one look-up per line.
-  std::unordered_map<RGUIVevoMapConnection*, LineEnds> lineEnds;
+  struct Line {
+    RGUIVevoMapConnection* line = nullptr;
+    LineEnds ends;
+  };
+  // The lines the node element read last keeps, in element order, with
+  // the ends its element named: each node's read starts it anew, and the
+  // map reader takes them over before the next node. A list, not a map by
+  // address: a map of many lines cost an allocation and a scattered
+  // look-up for each.
+  std::vector<Line> nodeLines;
   std::set<std::u16string> fonts;
   RGUIVevoMapNode* selectedNode = nullptr;
   RGUIVevoMapNodeChild* selectedChild = nullptr;

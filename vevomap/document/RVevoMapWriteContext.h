@@ -9,7 +9,7 @@
 // writing thread.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 class RGUIVevoMapNode;
 
@@ -17,7 +17,7 @@ class RVevoMapWriteContext {
  public:
   uint64_t IdOf(const RGUIVevoMapNode* node);
   // Room for that many identities, for a writer that knows the map's size.
-  void Reserve(size_t count) { m_ids.reserve(count); }
+  void Reserve(size_t count);
 
   // The context of the write running on this thread, or null.
   static RVevoMapWriteContext* Current();
@@ -34,5 +34,16 @@ class RVevoMapWriteContext {
   };
 
  private:
-  std::unordered_map<const RGUIVevoMapNode*, uint64_t> m_ids;
+  // Open addressing with linear probing: a save asks several times per node,
+  // and a node-based map allocated an entry for each and scattered them.
+  struct Slot {
+    const RGUIVevoMapNode* node = nullptr;
+    uint64_t id = 0;
+  };
+  size_t Home(const RGUIVevoMapNode* node) const;
+  void Grow(size_t capacity);
+
+  std::vector<Slot> m_slots;
+  size_t m_count = 0;
+  int m_shift = 64;
 };

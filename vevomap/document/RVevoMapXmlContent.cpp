@@ -62,43 +62,21 @@ class AppLockHold {
   bool m_held = false;
 };
 
-// The lines a node element brought, cross-links in the order of their
-// elements: they are numbered in the order they are added, and the next
-// save writes them in that order. Parent-to-child lines go by index, so
-// their order does not matter.
-void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
-                  const RVevoMapReadContext& context, std::vector<RGUIVevoMapConnection*>& out) {
-  std::unordered_map<uint64_t, std::vector<RGUIVevoMapConnection*>> crossLinks;
-  size_t pending = 0;
-  for (RGUIVevoMapConnection* line : node->loadedConnections) {
-    if (!line->bIsCrossLink) {
-      out.push_back(line);
-      continue;
-    }
-    const auto ends = context.lineEnds.find(line);
-    crossLinks[ends == context.lineEnds.end() ? 0 : ends->second.target].push_back(line);
-    ++pending;
-  }
-  if (pending == 0) return;
-  for (uint32_t i = 0; i < element.GetChildCount() && pending > 0; ++i) {
-    const RXMLTag* child = element.GetChildAt(i);
-    if (child->GetName() != u"VevoMapConnection" || !child->GetAttributeBool(u"bIsCrossLink", false))
-      continue;
-    const auto bucket = crossLinks.find(child->GetAttributeUInt64(u"iTargetNodeID", 0));
-    if (bucket == crossLinks.end() || bucket->second.empty()) continue;
-    out.push_back(bucket->second.front());
-    bucket->second.erase(bucket->second.begin());
-    --pending;
-  }
-  for (auto& [target, lines] : crossLinks) out.insert(out.end(), lines.begin(), lines.end());
+// The lines a node element brought, in the order of their elements:
+// cross-links are numbered in the order they are added, and the next save
+// writes them in that order. Parent-to-child lines go by index.
+void CollectLines(const RVevoMapReadContext& context,
+                  std::vector<RVevoMapLoadedNodes::Line>& out) {
+  for (const RVevoMapReadContext::Line& l : context.nodeLines)
+    out.push_back({l.line, l.ends.origin, l.ends.target});
 }
 
 void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
   for (RGUIVevoMapConnection* line : node->loadedConnections) {
-    context.lineEnds.erase(line);
     if (IsControlAlive(line)) line->DeleteLater();
   }
   node->loadedConnections.clear();
+  context.nodeLines.clear();
   // It never joined the canvas, which may be gone by the deletion step.
   node->parent = nullptr;
   node->DeleteLater();
@@ -179,7 +157,8 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
-  identities.Reserve(entries.size());
+  // Nodes and their lines make the canvas, about one line a node.
+  identities.Reserve(entries.size() / 2);
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
@@ -231,7 +210,7 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
           loaded.Add(node, element.GetAttributeUInt64(u"iNodeID", 0),
                      element.GetAttributeUInt64(u"iParentID", 0),
                      element.GetAttributeInt(u"iIndex", -1))) {
-        CollectLines(element, node, context, loaded.lines);
+        CollectLines(context, loaded.lines);
       } else {
         context.repaired = true;
         DropNode(node, context);
@@ -270,10 +249,6 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
 
   RVevoMapReadContext context;
   if (!backgroundKept) context.repaired = true;
-  // About a line per node, and a node's element takes a kilobyte or more:
-  // the line map is sized once instead of growing through every rehash.
-  context.lineEnds.reserve(
-      static_cast<size_t>(std::min<uint64_t>(reader.GetFileSize() / 1024, uint64_t{1} << 20)));
   RVevoMapLoadedNodes loaded;
   bool rebuilt = false;
   {
@@ -292,7 +267,7 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   if (!context.repaired && !KeptAsRead(loaded)) context.repaired = true;
   if (Job::IsCanceled(job)) {
     // The lines never reached the canvas.
-    for (RGUIVevoMapConnection* line : loaded.lines) line->DeleteLater();
+    for (const RVevoMapLoadedNodes::Line& l : loaded.lines) l.line->DeleteLater();
     return false;
   }
   editor->LinkLoadedConnections(loaded, context);

@@ -524,10 +524,10 @@ TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
   EXPECT_EQ(context.selectedConnection, nullptr);
   ASSERT_EQ(node->loadedConnections.size(), 1u);
   RGUIVevoMapConnection* kept = *node->loadedConnections.begin();
-  ASSERT_EQ(context.lineEnds.size(), 1u);
-  ASSERT_EQ(context.lineEnds.count(kept), 1u);
-  EXPECT_EQ(context.lineEnds.at(kept).origin, 5u);
-  EXPECT_EQ(context.lineEnds.at(kept).target, 7u);
+  ASSERT_EQ(context.nodeLines.size(), 1u);
+  ASSERT_EQ(context.nodeLines[0].line, kept);
+  EXPECT_EQ(context.nodeLines[0].ends.origin, 5u);
+  EXPECT_EQ(context.nodeLines[0].ends.target, 7u);
   EXPECT_EQ(context.fonts, std::set<std::u16string>{u"LiberationSerif"});
   DeleteQueuedControls();
   EXPECT_TRUE(IsControlLive(kept));
@@ -548,7 +548,7 @@ TEST_F(MapElementsXmlTest, AReadKeepsTheNodesOwnLinesAndReportsTheSelection) {
   alone->LoadXml(Element(u"<VevoMapNode iNodeID=\"5\"><VevoMapConnection ctControlType=\"39\" "
                          u"iOriginNodeID=\"5\" iTargetNodeID=\"7\"/></VevoMapNode>"));
   EXPECT_TRUE(alone->loadedConnections.empty());
-  EXPECT_TRUE(outer.lineEnds.empty());
+  EXPECT_TRUE(outer.nodeLines.empty());
 }
 
 TEST_F(MapElementsXmlTest, ANodeElementReadTwiceWritesTheSameBytes) {
@@ -566,7 +566,7 @@ TEST_F(MapElementsXmlTest, ANodeElementReadTwiceWritesTheSameBytes) {
   for (int round = 0; round < 2; ++round) {
     RVevoMapReadContext context;
     reads.push_back(ReadNode(Written(*written), &context));
-    EXPECT_EQ(context.lineEnds.size(), round == 0 ? 2u : 0u);
+    EXPECT_EQ(context.nodeLines.size(), round == 0 ? 2u : 0u);
     // Each read node stands alone: identity 1, no parent, no lines in its
     // maps.
     written.reset(reads.back()->SaveXml());
