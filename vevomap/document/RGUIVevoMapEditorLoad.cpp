@@ -185,7 +185,7 @@ void RGUIVevoMapEditor::RemoveBrokenLines() {
     if (!IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
     RGUIVevoMapNode* from = line->origin;
     if (line->bIsCrossLink) {
-      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes.count(line))
+      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes->count(line))
         continue;
       pCanvas->DeleteChild(line);
       continue;
@@ -284,8 +284,9 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       }
     } else if (type == RGUIVevoMapNode::kType) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
-      for (const RColorRGBA& automatic : kAutomatic)
-        node->textFormat.SetTextColorAlpha(automatic, 254);
+      node->textFormat.Change([](RSpriteTextFormat& format) {
+        for (const RColorRGBA& automatic : kAutomatic) format.SetTextColorAlpha(automatic, 254);
+      });
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
@@ -313,11 +314,11 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     // is only compared until it is known to live.
     RGUIControl* parent = node->GetParent();
     if (parent && IsControlLive(parent) && parent->HasChild(node)) continue;
-    for (RGUIVevoMapConnection* line : node->loadedConnections) {
+    for (RGUIVevoMapConnection* line : *node->loadedConnections) {
       context.lineEnds.erase(line);
       if (IsControlAlive(line)) line->DeleteLater();
     }
-    node->loadedConnections.clear();
+    node->loadedConnections.Reset();
     node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -70,7 +71,7 @@ void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
                   const RVevoMapReadContext& context, std::vector<RGUIVevoMapConnection*>& out) {
   std::unordered_map<uint64_t, std::vector<RGUIVevoMapConnection*>> crossLinks;
   size_t pending = 0;
-  for (RGUIVevoMapConnection* line : node->loadedConnections) {
+  for (RGUIVevoMapConnection* line : *node->loadedConnections) {
     if (!line->bIsCrossLink) {
       out.push_back(line);
       continue;
@@ -94,11 +95,11 @@ void CollectLines(const RXMLTag& element, RGUIVevoMapNode* node,
 }
 
 void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
-  for (RGUIVevoMapConnection* line : node->loadedConnections) {
+  for (RGUIVevoMapConnection* line : *node->loadedConnections) {
     context.lineEnds.erase(line);
     if (IsControlAlive(line)) line->DeleteLater();
   }
-  node->loadedConnections.clear();
+  node->loadedConnections.Reset();
   // It never joined the canvas, which may be gone by the deletion step.
   node->parent = nullptr;
   node->DeleteLater();
@@ -131,7 +132,7 @@ bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
         ids.IdOf(node) != loaded.entries[k].id)
       return false;
     ids.IdOf(node->pParentNode);
-    for (const auto* lines : {&node->connections, &node->crossLinks}) {
+    for (const auto* lines : {&std::as_const(node->connections), &*node->crossLinks}) {
       for (const auto& [index, line] : *lines) {
         if (!line) continue;
         ids.IdOf(line->origin);
@@ -148,7 +149,7 @@ size_t CountLines(const RVevoMapLoadedNodes& loaded) {
   size_t count = 0;
   for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
     if (!IsControlAlive(e.node, RGUIVevoMapNode::kType)) continue;
-    count += e.node->connections.size() + e.node->crossLinks.size();
+    count += e.node->connections.size() + e.node->crossLinks->size();
   }
   return count;
 }
