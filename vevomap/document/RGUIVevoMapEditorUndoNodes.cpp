@@ -26,6 +26,7 @@
 #include "vevomap/document/RMapStylesUi.h"
 #include "vevomap/document/RVevoMapBranchLayoutInfo.h"
 #include "vevomap/document/RVevoMapConnAdjustInfo.h"
+#include "vevomap/document/RVevoMapEditorUi.h"
 #include "vevomap/document/RVevoMapFontChange.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
 #include "vevomap/document/RVevoMapNodeMovementInfo.h"
@@ -34,6 +35,8 @@
 #include "vevomap/document/RVevoMapThemeChange.h"
 
 namespace {
+
+constexpr int kSubNodeCreatedStep = 7034;
 
 const std::u16string kNodeTag = u"RGUIVevoMapNode";
 const std::u16string kConnectionTag = u"RGUIVevoMapConnection";
@@ -137,13 +140,26 @@ void RestorePathFontRecord(RGUIVevoMapNode* node, const RXMLTag* tag) {
 
 // ---- Nodes ----
 
-void RGUIVevoMapEditor::RecreateNodeStep(RGUIVevoMapNode* node, int /*code*/, int value,
+namespace {
+
+// A new sub-node took its siblings' colour groups from their indexes; taking
+// it away or back colours the parent's branch again as its creation did.
+void RecolourAfterSubNodeStep(RGUIVevoMapNode* parent, int code) {
+  if (code != kSubNodeCreatedStep || !parent) return;
+  if (auto fn = RVevoMapEditorUi::Get().applyColorSchemaDeferred)
+    fn(parent, false, false, false, false);
+}
+
+}  // namespace
+
+void RGUIVevoMapEditor::RecreateNodeStep(RGUIVevoMapNode* node, int code, int value,
                                          RUndoRedoData* data) {
   if (!pCanvas || pCanvas->HasChild(node)) return;
   RGUIVevoMapNode* parent = node->pParentNode;
   // The parent went for good since: there is nowhere to put the node back.
   if (parent && !IsLiveNode(parent)) return;
   ReinsertNode(parent, node, true, value);
+  RecolourAfterSubNodeStep(parent, code);
   // The re-inserted branch is marked, so only it moves.
   OrderCanvas(true);
   if (parent) {
@@ -161,12 +177,13 @@ void RGUIVevoMapEditor::RecreateNodeStep(RGUIVevoMapNode* node, int /*code*/, in
   ScrollToShow(node, 20.0f * pCanvas->GetZoomValue());
 }
 
-void RGUIVevoMapEditor::DeleteNodeStep(RGUIVevoMapNode* node, int /*code*/, RUndoRedoData* data) {
+void RGUIVevoMapEditor::DeleteNodeStep(RGUIVevoMapNode* node, int code, RUndoRedoData* data) {
   if (!pCanvas || !pCanvas->HasChild(node)) return;
   RGUIVevoMapNode* parent = IsLiveNode(node->pParentNode) ? node->pParentNode : nullptr;
   RGUIVevoMapNode* root = parent ? parent->GetRoot() : nullptr;
   if (parent && !root) root = parent;
   DeleteNodeSubtree(node, true);
+  RecolourAfterSubNodeStep(parent, code);
   UpdateGroupedNodeIndex({node});
   if (parent) {
     parent->Invalidate();

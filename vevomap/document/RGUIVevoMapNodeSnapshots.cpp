@@ -791,6 +791,8 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
   state.node = node;
   state.cBackgroundColor = node->cBackgroundColor;
   state.cFrameColor = node->cFrameColor;
+  state.cNotesBackgroundColor = node->cNotesBackgroundColor;
+  state.textFormat = node->textFormat;
   state.bForceColor = node->bForceColor;
   state.bShowFrame = node->bShowFrame;
   state.bShowShadow = node->bShowShadow;
@@ -850,6 +852,14 @@ bool HasListTexts(const RGUIVevoMapNode* node) {
           }).empty();
 }
 
+// The list texts in the order a font state keeps their alignments.
+std::vector<RGUIControl*> ListTexts(RGUIVevoMapNode* node) {
+  std::vector<RGUIControl*> texts = ContentOfType(node, kCheckBoxType);
+  for (int type : {kRadioButtonType, RGUIHyperLink::kType})
+    for (RGUIControl* text : ContentOfType(node, type)) texts.push_back(text);
+  return texts;
+}
+
 bool SameFormat(const RSpriteTextFormat& a, const RSpriteTextFormat& b) {
   return a.uUserChanges == b.uUserChanges && a.bDpiScaled == b.bDpiScaled &&
          a.cDefaultTextColor == b.cDefaultTextColor &&
@@ -892,6 +902,8 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   node->SetBackgroundColor(state.cBackgroundColor);
   node->cFrameColor = state.cFrameColor;
   node->SetFrameColor();
+  node->cNotesBackgroundColor = state.cNotesBackgroundColor;
+  node->textFormat = state.textFormat;
   node->bForceColor = state.bForceColor;
   FollowGroupColors(node);
   if (!node->GetParentNode() && state.bHasPanelBackground) {
@@ -1085,8 +1097,11 @@ void RGUIVevoMapNode::StoreFontState(RGUIVevoMapNode* node, RVevoMapNodeFontStat
   state.bodies.resize(bodies.size());
   for (size_t i = 0; i < bodies.size(); ++i)
     StoreTextState(bodies[i], state.bodies[i], sharing ? &sharing->body : nullptr);
-  if (HasListTexts(node))
+  if (HasListTexts(node)) {
     state.otherFonts.reset(StoreFontSnapshot(node, false, false, false, true, true, true));
+    for (const RGUIControl* text : ListTexts(node))
+      state.listAligns.push_back({text->GetAlignment(), text->contentAlignV});
+  }
 }
 
 void RGUIVevoMapNode::RestoreFontState(RGUIVevoMapNode* node, const RVevoMapNodeFontState& state) {
@@ -1099,9 +1114,14 @@ void RGUIVevoMapNode::RestoreFontState(RGUIVevoMapNode* node, const RVevoMapNode
     changed |= RestoreTextState(bodies[i], state.bodies[i]);
   node->bForceColor = state.bForceColor;
   // The tag form lays the contents out itself.
-  if (state.otherFonts)
+  if (state.otherFonts) {
+    const std::vector<RGUIControl*> texts = ListTexts(node);
+    for (size_t i = 0; i < texts.size() && i < state.listAligns.size(); ++i) {
+      texts[i]->SetAlignment(state.listAligns[i].iAlignment);
+      texts[i]->SetContentAlignV(state.listAligns[i].iContentAlignV);
+    }
     RestoreFontSnapshot(node, state.otherFonts.get());
-  else if (changed)
+  } else if (changed)
     node->LayoutContent(false, false);
 }
 

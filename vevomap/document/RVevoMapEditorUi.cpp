@@ -112,6 +112,7 @@ void RVevoMapEditorUi::Install(const Table& table) {
   Merge(t.applyColorSchema, table.applyColorSchema);
   Merge(t.applyColorSchemaWithFlags, table.applyColorSchemaWithFlags);
   Merge(t.markForSchemaUpdate, table.markForSchemaUpdate);
+  Merge(t.applyColorSchemaDeferred, table.applyColorSchemaDeferred);
   Merge(t.editorInput, table.editorInput);
   Merge(t.nodeInput, table.nodeInput);
   Merge(t.childInput, table.childInput);

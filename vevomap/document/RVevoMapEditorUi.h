@@ -109,6 +109,10 @@ class RVevoMapEditorUi {
     // The next application also sets the node's (with recursive, its
     // branch's) text colours.
     void (*markForSchemaUpdate)(RGUIVevoMapNode* node, bool recursive) = nullptr;
+    // The node's branch coloured again from the schema above it (after its
+    // sub-nodes changed places).
+    void (*applyColorSchemaDeferred)(RGUIVevoMapNode* node, bool adopt, bool themeBackground,
+                                     bool force, bool themeStyle) = nullptr;
 
     // ---- Command slots and gestures of node, content item and line
     // (their OnCommand and OnLongPress; unset, the base control's) ----

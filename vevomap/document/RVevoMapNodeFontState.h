@@ -34,6 +34,13 @@ struct RVevoMapNodeFontState {
   // A font snapshot of the node's check boxes, radio buttons and links
   // alone; null when it has none.
   std::unique_ptr<RXMLTag> otherFonts;
+  // Their alignments (the tag form has no room for them), check boxes,
+  // radio buttons, then links, each in child order.
+  struct ListAlign {
+    int32_t iAlignment = 0;
+    int32_t iContentAlignV = 0;
+  };
+  std::vector<ListAlign> listAligns;
 };
 
 // The last title and body formats stored into one record: the next equal

@@ -41,6 +41,10 @@ struct RVevoMapNodeStyleState {
   RColorRGBA cFrameColor;
   RColorRGBA cTitleColor;
   RColorRGBA cPanelBackgroundColor;
+  // The notes' background and the node's own text format (the notes' text
+  // colours), which a theme's colours reach too.
+  RColorRGBA cNotesBackgroundColor;
+  RSpriteTextFormat textFormat;
   bool bForceColor = false;
   bool bShowFrame = false;
   bool bShowShadow = false;

@@ -718,6 +718,7 @@ void RVevoMapColorSchemas::Install(RVevoMapEditorUi::Table& t) {
   };
   t.applyColorSchemaWithFlags = &ApplyColorSchema;
   t.markForSchemaUpdate = &MarkForSchemaUpdate;
+  t.applyColorSchemaDeferred = &ApplyColorSchemaDeferred;
   t.setFrameColor = &SetFrameColor;
   t.resetColorSchemaToDefault = &EnsureTopLevelColorSchemas;
   t.applyColorSchemaWithPresets = [](RGUIVevoMapEditor* editor,

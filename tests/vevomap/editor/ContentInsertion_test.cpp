@@ -15,6 +15,7 @@
 #include "bench/BenchMaps.h"
 #include "gui/core/RGUIPeanutButton.h"
 #include "gui/core/RGUIRegistry.h"
+#include "styles/RColorSchemaList.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "tests/gui/content/AudioTestSupport.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
@@ -393,6 +394,30 @@ TEST_F(ContentInsertionTest, NewTopLevelNodeAndSubNodeUndoAndRedo) {
     Frames(40);
     EXPECT_EQ(Canonical(MapXml()), after);
   }
+}
+
+// With the palettes installed (as in the program) a sibling takes its colour
+// group from its index: taking the new first sub-node back gives the others
+// the colours they had.
+TEST_F(ContentInsertionTest, UndoingAFrontSubNodeGivesItsSiblingsTheirColoursBack) {
+  ForgetColorSchemaLists();
+  ASSERT_TRUE(InstallColorSchemaList());
+  RGUIVevoMapNode* root = CI::CreateNode(editor, u"Root", 100, 100, false);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(CI::CreateChildNode(editor, root, u"Sub", true, false, -1, true), nullptr);
+  Frames(40);
+  const std::string before = Canonical(MapXml());
+  ASSERT_NE(CI::CreateChildNode(editor, root, u"Front", true, false, 0, true), nullptr);
+  Frames(40);
+  const std::string after = Canonical(MapXml());
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(editor->Undo());
+  Frames(40);
+  EXPECT_EQ(Canonical(MapXml()), before);
+  ASSERT_TRUE(editor->Redo());
+  Frames(40);
+  EXPECT_EQ(Canonical(MapXml()), after);
+  ForgetColorSchemaLists();
 }
 
 TEST_F(ContentInsertionTest, CreateChildNodeWithRecordLeavesRecordingAsItFoundIt) {

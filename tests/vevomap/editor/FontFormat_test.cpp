@@ -14,7 +14,9 @@
 #include "foundation/RXMLTag.h"
 #include "gui/core/RFontPickerMenu.h"
 #include "gui/core/RGUIButton.h"
+#include "gui/content/RGUIHyperLink.h"
 #include "gui/core/RGUICheckBox.h"
+#include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RGUISwitch.h"
 #include "gui/core/RGUISwitchWithText.h"
@@ -470,6 +472,45 @@ TEST_F(FontFormatTest, ThisControlChangesTheCheckBoxAlone) {
   EXPECT_EQ(Steps(), steps + 1);
   ASSERT_TRUE(editor->Undo());
   EXPECT_FALSE(box->GetBold());
+}
+
+// Check boxes, radio buttons and links keep their font state in tag form:
+// undo and redo of an alignment change bring the map's form back exactly.
+TEST_F(FontFormatTest, AlignmentOfListTextsComesBackWithUndo) {
+  struct Kind {
+    const char* name;
+    std::function<RGUIControl*()> make;
+  };
+  const Kind kinds[] = {
+      {"check box", [] { auto* c = new RGUICheckBox(true); c->SetText(u"task"); return c; }},
+      {"radio button", [] { auto* c = new RGUIRadioButton(true); c->SetText(u"one"); return c; }},
+      {"link", [] { auto* c = new RGUIHyperLink(true); c->SetText(u"site"); return c; }},
+  };
+  BuildMap();
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    RGUIControl* text = kind.make();
+    a->AddChild(new RGUIVevoMapNodeChild(text, editor, true));
+    Settle();
+    const std::string before = Formats();
+    const int steps = Steps();
+    ASSERT_TRUE(OpenOn(text));
+    Command(505);
+    Command(303);  // right
+    Command(306);  // bottom
+    Command(501);
+    Run(2);
+    ASSERT_EQ(Steps(), steps + 1);
+    Settle();
+    const std::string done = Formats();
+    EXPECT_NE(done, before);
+    ASSERT_TRUE(editor->Undo());
+    Settle();
+    EXPECT_EQ(Formats(), before);
+    ASSERT_TRUE(editor->Redo());
+    Settle();
+    EXPECT_EQ(Formats(), done);
+  }
 }
 
 TEST_F(FontFormatTest, OpeningRecordsNothingUntilAChangeReachesANode) {

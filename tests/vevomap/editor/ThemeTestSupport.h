@@ -61,13 +61,8 @@ class ThemeTest : public EditorCommandTest {
       }
     }
     editor->OrderCanvasChildren();
-    RColorSchema schema;
-    schema.paletteName = u"rainbow";
-    schema.groups = rainbow.groups;
-    schema.cThemeBackColors = rainbow.cThemeBackColors;
-    schema.type = 3;
-    schema.con = 1;
-    RVevoMapColorSchemas::ApplyColorSchema(top, schema, true, true, false, true);
+    RVevoMapColorSchemas::ApplyColorSchema(top, BranchSchema(rainbow, u"rainbow"), true, true,
+                                           false, true);
     ASSERT_TRUE(RVevoMapThemes::SetTheme(editor, 0, false, false, true, nullptr));
     RVevoMapColorSchemas::RefreshColorPresets(editor);
     // Settled: every node measured around its content, as a shown map's
@@ -148,6 +143,39 @@ class ThemeTest : public EditorCommandTest {
     Press(700, 720);
     Release(700, 720);
     Run(3);
+  }
+  // The palette's schema coloured by branch, lines too.
+  static RColorSchema BranchSchema(const RColorPalette& palette, const std::u16string& name) {
+    RColorSchema schema;
+    schema.paletteName = name;
+    schema.groups = palette.groups;
+    schema.cThemeBackColors = palette.cThemeBackColors;
+    schema.type = 3;
+    schema.con = 1;
+    return schema;
+  }
+  // Previews of the themes, then Escape until the list is closed without a
+  // choice.
+  void PreviewAndClose(std::initializer_list<int> themes) {
+    OpenList();
+    for (int theme : themes) Tap(theme);
+    for (int i = 0; i < 3 && List(); ++i) {
+      Escape();
+      Run(3);
+    }
+    ASSERT_EQ(List(), nullptr);
+    Run(3);
+  }
+  // Undo gives the state before back and redo the state after, twice.
+  void ExpectUndoAndRedo(const std::string& before, const std::string& after) {
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(editor->Undo());
+      Run(3);
+      EXPECT_EQ(State(), before) << round;
+      ASSERT_TRUE(editor->Redo());
+      Run(3);
+      EXPECT_EQ(State(), after) << round;
+    }
   }
 
   RColorPalette rainbow;

@@ -317,3 +317,51 @@ TEST_F(ThemeTest, ReapplyingTheCurrentThemeAndTheVersionMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node with colours of its own and notes: a dark theme reaches its notes'
+// background too, and undo and redo bring the stored form back exactly.
+TEST_F(ThemeTest, NotesColoursOfANodeWithItsOwnColoursComeBackWithUndo) {
+  BuildMap(20);
+  for (RGUIVevoMapNode* node : {nodes[0], nodes[3]}) {
+    node->bForceColor = true;
+    node->cBackgroundColor = RColorRGBA{10, 200, 30, 254};
+    node->sNotes = u"Notes";
+    node->cNotesBackgroundColor = RColorRGBA{250, 240, 10, 254};
+  }
+  Run(3);
+  const std::string before = State();
+  OpenList();
+  Tap(1);
+  TapOutside();
+  ASSERT_EQ(editor->mapTheme, 1);
+  Run(3);
+  const std::string after = State();
+  EXPECT_NE(after, before);
+  ExpectUndoAndRedo(before, after);
+}
+
+// A sub-node that roots a palette of its own: theme previews closed without
+// a choice, and an accepted theme undone, leave its schema and the colours
+// of its branch as they were.
+TEST_F(ThemeTest, ASchemaRootBelowATopLevelNodeSurvivesPreviewsAndUndo) {
+  BuildMap(20);
+  RColorPalette autumn;
+  ASSERT_TRUE(FindColorPalette(autumn, u"autumn"));
+  ASSERT_NE(RVevoMapEditorUi::Get().applyColorSchema, nullptr);
+  RVevoMapEditorUi::Get().applyColorSchema(nodes[2], BranchSchema(autumn, u"autumn"));
+  Run(3);
+  const std::string before = State();
+  ASSERT_NE(before.find("paletteName=\"autumn\""), std::string::npos);
+  PreviewAndClose({2, 12, 1});
+  EXPECT_EQ(State(), before);
+  OpenList();
+  Tap(2);
+  Tap(12);
+  TapOutside();
+  Run(3);
+  ExpectUndoAndRedo(before, State());
+}
+
+}  // namespace
