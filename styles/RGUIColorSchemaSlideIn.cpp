@@ -121,7 +121,7 @@ void RGUIColorSchemaSlideIn::OpenFor(RGUIVevoMapNode* node, int doneId, int canc
   pApplyTextBox->SetChecked(false);
   if (pPaletteStrip->GetChildCount() == 0) BuildPaletteList();
 
-  const RColorSchema& own = node->colorSchema;
+  const RColorSchema& own = *node->colorSchema;
   if (!own.paletteName.empty()) {
     for (size_t i = 0; i < vBuiltInNames.size() && i < vBuiltInPalettes.size(); ++i) {
       if (vBuiltInNames[i] != own.paletteName) continue;

@@ -176,7 +176,7 @@ void RGUIPaletteSelectionDlg::ApplyPalette(int index, bool userList) {
       if (child == nullptr || !IsControlAlive(child, kNodeType)) continue;
       auto* node = static_cast<RGUIVevoMapNode*>(child);
       if (!node->bSelected) continue;
-      RColorSchema schema = node->colorSchema;
+      RColorSchema schema = *node->colorSchema;
       schema.paletteName = palette.name;
       schema.groups = palette.groups;
       if (ui.markForSchemaUpdate) ui.markForSchemaUpdate(node, true);

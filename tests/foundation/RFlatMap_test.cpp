@@ -169,4 +169,34 @@ TEST(RFlatMap, MoveOnlyValuesAndListConstruction) {
   ExpectSame(listed, reference);
 }
 
+TEST(RFlatMap, OnePointerCopiedMovedAndClearedAsAValue) {
+  // A leaf node holds four of these empty: each is one null pointer.
+  static_assert(sizeof(RFlatMap<int, int*>) == sizeof(void*));
+  RFlatMap<int, int> a;
+  for (int k : {5, 1, 3, 9, 7}) a[k] = k * 10;
+  RFlatMap<int, int> copy(a);
+  EXPECT_EQ(copy, a);
+  copy[4] = 40;
+  EXPECT_EQ(a.size(), 5u);
+  EXPECT_FALSE(copy == a);
+  RFlatMap<int, int> assigned;
+  assigned[2] = 2;
+  assigned = a;
+  EXPECT_EQ(assigned, a);
+  assigned = assigned;
+  EXPECT_EQ(assigned, a);
+  RFlatMap<int, int> moved(std::move(copy));
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(moved.size(), 6u);
+  EXPECT_EQ(moved.begin()->first, 1);
+  EXPECT_EQ(moved.rbegin()->first, 9);
+  moved.erase(moved.find(3), moved.find(7));
+  EXPECT_EQ(moved, (RFlatMap<int, int>{{1, 10}, {7, 70}, {9, 90}}));
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(moved.begin(), moved.end());
+  moved[8] = 80;
+  EXPECT_EQ(moved.at(8), 80);
+}
+
 }  // namespace

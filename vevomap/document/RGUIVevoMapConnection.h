@@ -163,10 +163,15 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   void SetLineShapeForLayout(int layoutType, int direction);
 
   // ---- Members ----
+  // (The flags stand together so that they pack.)
   bool bIsCrossLink = false;
-  RGUIVevoMapEditor* pEditor = nullptr;
   bool bConnectionVisible = true;
   bool bUserSet = false;
+  // Set by the path-edit commands: the handles follow this line.
+  bool bPathEditMode = false;
+  // The shared path handles are to be placed on this line at its next tick.
+  bool bPlaceHandles = false;
+  RGUIVevoMapEditor* pEditor = nullptr;
   std::vector<RPointF> pathPoints;
   RPointF ptUserAdjustedOrigin;
   RPointF ptUserAdjustedTarget;
@@ -210,10 +215,7 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   };
   // Made with the first path: a line never shown holds none.
   std::unique_ptr<PathState> pathState;
-  // Set by the path-edit commands: the handles follow this line.
-  bool bPathEditMode = false;
-  // The shared path handles are to be placed on this line at its next tick.
-  bool bPlaceHandles = false;
+  // (bPathEditMode and bPlaceHandles stand with the flags above.)
   // ---- end of path working state ----
 
  private:

@@ -181,7 +181,7 @@ void RGUIVevoMapEditor::RemoveBrokenLines() {
     if (!IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
     RGUIVevoMapNode* from = line->origin;
     if (line->bIsCrossLink) {
-      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes.count(line))
+      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes->count(line))
         continue;
       pCanvas->DeleteChild(line);
       continue;
@@ -281,13 +281,15 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
     } else if (type == RGUIVevoMapNode::kType) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
       // One pass over the runs: a run given 254 matches no later colour.
-      for (auto& run : node->textFormat.mpTextColor) {
-        for (const RColorRGBA& automatic : kAutomatic) {
-          if (run.second != automatic) continue;
-          run.second.a = 254;
-          break;
+      node->textFormat.Change([](RSpriteTextFormat& format) {
+        for (auto& run : format.mpTextColor) {
+          for (const RColorRGBA& automatic : kAutomatic) {
+            if (run.second != automatic) continue;
+            run.second.a = 254;
+            break;
+          }
         }
-      }
+      });
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
@@ -315,10 +317,10 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     // is only compared until it is known to live.
     RGUIControl* parent = node->GetParent();
     if (parent && IsControlLive(parent) && parent->HasChild(node)) continue;
-    for (RGUIVevoMapConnection* line : node->loadedConnections) {
+    for (RGUIVevoMapConnection* line : *node->loadedConnections) {
       if (IsControlAlive(line)) line->DeleteLater();
     }
-    node->loadedConnections.clear();
+    node->loadedConnections.Reset();
     node->parent = nullptr;
     if (IsControlAlive(node)) node->DeleteLater();
   }

@@ -90,7 +90,7 @@ class KeyMaker {
     RGUIVevoMapNode* origin = line->origin;
     if (!origin) return false;
     auto* self = const_cast<RGUIVevoMapConnection*>(line);
-    if (auto it = origin->crossLinkIndexes.find(self); it != origin->crossLinkIndexes.end()) {
+    if (auto it = origin->crossLinkIndexes->find(self); it != origin->crossLinkIndexes->end()) {
       const RGUIVevoMapNode* top = Path(origin, path);
       if (!top) return false;
       key.reserve(path.size() + 6);
@@ -171,7 +171,7 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
-      for (const auto& [number, crossLink] : node->crossLinks) place(crossLink);
+      for (const auto& [number, crossLink] : *node->crossLinks) place(crossLink);
       for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
         if (it->second) stack.push_back(it->second);
       }
@@ -282,7 +282,7 @@ bool RGUIVevoMapEditor::OrderChangedBranches() {
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
-      for (const auto& [number, crossLink] : node->crossLinks) take(crossLink);
+      for (const auto& [number, crossLink] : *node->crossLinks) take(crossLink);
       for (auto it = node->subNodes.rbegin(); it != node->subNodes.rend(); ++it) {
         if (it->second) stack.push_back(it->second);
       }

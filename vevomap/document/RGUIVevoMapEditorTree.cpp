@@ -28,49 +28,15 @@ void RemoveSubNodeEntry(RGUIVevoMapNode* parent, int index) {
     parent->connectionIndexes.erase(it->second);
     parent->connections.erase(it);
   }
-  parent->subNodeSprites1.erase(index);
-  parent->subNodeSprites2.erase(index);
-  if (parent->subNodeSprites1.empty() && parent->subNodeSprites2.empty()) {
-    // The index is free in both lists now, so every later key moves down
-    // by one in place and the order holds.
-    parent->subNodes.ShiftKeysFrom(index + 1, -1);
-    parent->connections.ShiftKeysFrom(index + 1, -1);
-    for (auto it = parent->subNodes.lower_bound(index); it != parent->subNodes.end(); ++it) {
-      if (it->second) parent->subNodeIndexes[it->second] = it->first;
-    }
-    for (auto it = parent->connections.lower_bound(index); it != parent->connections.end(); ++it) {
-      if (it->second) parent->connectionIndexes[it->second] = it->first;
-    }
-    return;
+  // The index is free in both lists now, so every later key moves down by
+  // one in place and the order holds.
+  parent->subNodes.ShiftKeysFrom(index + 1, -1);
+  parent->connections.ShiftKeysFrom(index + 1, -1);
+  for (auto it = parent->subNodes.lower_bound(index); it != parent->subNodes.end(); ++it) {
+    if (it->second) parent->subNodeIndexes[it->second] = it->first;
   }
-  std::vector<int> keys;
-  for (auto it = parent->subNodes.upper_bound(index); it != parent->subNodes.end(); ++it)
-    keys.push_back(it->first);
-  for (auto it = parent->connections.upper_bound(index); it != parent->connections.end(); ++it) {
-    if (!parent->subNodes.count(it->first)) keys.push_back(it->first);
-  }
-  std::sort(keys.begin(), keys.end());
-  for (const int k : keys) {
-    if (auto it = parent->subNodes.find(k); it != parent->subNodes.end()) {
-      RGUIVevoMapNode* sub = it->second;
-      parent->subNodes.erase(it);
-      parent->subNodes[k - 1] = sub;
-      if (sub) parent->subNodeIndexes[sub] = k - 1;
-    }
-    if (auto it = parent->connections.find(k); it != parent->connections.end()) {
-      RGUIVevoMapConnection* line = it->second;
-      parent->connections.erase(it);
-      parent->connections[k - 1] = line;
-      if (line) parent->connectionIndexes[line] = k - 1;
-    }
-    for (auto* sprites : {&parent->subNodeSprites1, &parent->subNodeSprites2}) {
-      if (auto it = sprites->find(k); it != sprites->end()) {
-        // Taken out first: the insertion below moves the entries.
-        std::unique_ptr<RSpritePathAdvance> sprite = std::move(it->second);
-        sprites->erase(it);
-        (*sprites)[k - 1] = std::move(sprite);
-      }
-    }
+  for (auto it = parent->connections.lower_bound(index); it != parent->connections.end(); ++it) {
+    if (it->second) parent->connectionIndexes[it->second] = it->first;
   }
 }
 
@@ -239,12 +205,12 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
         }
       }
     }
-    for (RGUIControl* held : n->heldControls) {
+    for (RGUIControl* held : *n->heldControls) {
       if (!held || held->ctControlType != RGUIVevoMapConnection::kType) continue;
       auto* crossLink = static_cast<RGUIVevoMapConnection*>(held);
       if (crossLink->origin) crossLink->origin->AddCrossLink(crossLink);
     }
-    n->heldControls.clear();
+    n->heldControls.Reset();
     if (p) {
       const int at = n->GetIndexInParent();
       const auto line = p->connections.find(at);
@@ -257,9 +223,9 @@ void RGUIVevoMapEditor::ReinsertNode(RGUIVevoMapNode* parent, RGUIVevoMapNode* n
     }
     // The outgoing cross-links left the canvas with the node; they come back
     // with it, not only into their targets' sets.
-    for (const auto& [number, crossLink] : n->crossLinks) {
+    for (const auto& [number, crossLink] : *n->crossLinks) {
       if (!crossLink) continue;
-      if (crossLink->target) crossLink->target->incomingCrossLinks.insert(crossLink);
+      if (crossLink->target) crossLink->target->InsertIncomingCrossLink(crossLink);
       // Appended: the re-inserted branch is re-placed whole by the next
       // ordering, its cross-links with it.
       if (!pCanvas->HasChild(crossLink)) pCanvas->AddChild(crossLink);
@@ -349,7 +315,7 @@ bool RGUIVevoMapEditor::MoveNodeToParent(RGUIVevoMapNode* node, RGUIVevoMapNode*
 
   if (oldParent) {
     RGUIVevoMapNode* root = oldParent->GetRoot();
-    node->ApplyColorSchema((root ? root : oldParent)->colorSchema);
+    node->ApplyColorSchema(*(root ? root : oldParent)->colorSchema);
   }
 
   node->pParentNode = newParent;
@@ -388,21 +354,21 @@ void RGUIVevoMapEditor::DeleteNodeSubtree(RGUIVevoMapNode* node, bool top) {
     stack.pop_back();
     RGUIVevoMapNode* n = step.node;
     if (uNodeCount > 0) --uNodeCount;
-    for (const auto& [number, crossLink] : n->crossLinks) {
+    for (const auto& [number, crossLink] : *n->crossLinks) {
       if (!crossLink) continue;
-      if (crossLink->target) crossLink->target->incomingCrossLinks.erase(crossLink);
+      if (crossLink->target) crossLink->target->EraseIncomingCrossLink(crossLink);
       leaving.push_back(crossLink);
     }
     // Cross-links into any node of the branch are held, not only those into
     // its top: one left at its origin would point at a node that may be
     // destroyed with the branch.
     // They leave their origins after the canvas pass below.
-    for (RGUIVevoMapConnection* crossLink : n->incomingCrossLinks) {
-      n->heldControls.insert(crossLink);
+    for (RGUIVevoMapConnection* crossLink : *n->incomingCrossLinks) {
+      n->heldControls.Edit().insert(crossLink);
       held.push_back(crossLink);
       leaving.push_back(crossLink);
     }
-    n->incomingCrossLinks.clear();
+    n->incomingCrossLinks.Reset();
     if (RGUIVevoMapNode* parent = n->pParentNode) {
       const int i = n->GetIndexInParent();
       RGUIVevoMapConnection* line = nullptr;
@@ -469,7 +435,7 @@ void DestroyDetachedNodeTree(RGUIVevoMapNode* node) {
       if (line && IsControlAlive(line, RGUIVevoMapConnection::kType)) line->DeleteLater();
     }
     // Its cross-links left the canvas with it and nothing else names them.
-    for (const auto& [number, crossLink] : n->crossLinks) {
+    for (const auto& [number, crossLink] : *n->crossLinks) {
       if (crossLink && IsControlAlive(crossLink, RGUIVevoMapConnection::kType))
         crossLink->DeleteLater();
     }

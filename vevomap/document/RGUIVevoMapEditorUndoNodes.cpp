@@ -339,7 +339,7 @@ void RGUIVevoMapEditor::ApplyNodeChange(RGUIVevoMapNode* node, int code, bool /*
 void RGUIVevoMapEditor::RecreateCrossLinkStep(RGUIVevoMapConnection* connection) {
   RGUIVevoMapNode* origin = connection->origin;
   if (!IsLiveNode(origin) || !IsLiveNode(connection->target) ||
-      origin->crossLinkIndexes.count(connection))
+      origin->crossLinkIndexes->count(connection))
     return;
   origin->AddCrossLink(connection);
   DeselectAll(true, true, true, false);
@@ -458,7 +458,7 @@ void RGUIVevoMapEditor::DestroyNodeSubtree(RGUIVevoMapNode* node, bool removeFro
 }
 
 void RGUIVevoMapNode::DeleteCrossLink(RGUIVevoMapNode* node, RGUIVevoMapConnection* connection) {
-  if (!node || !connection || !node->crossLinkIndexes.count(connection)) return;
+  if (!node || !connection || !node->crossLinkIndexes->count(connection)) return;
   RGUIControl* canvas = connection->GetParent();
   // Leaves the maps, the target's set and the canvas.
   node->RemoveCrossLink(connection);
@@ -484,7 +484,7 @@ void RGUIVevoMapConnection::OnHistoryRelease() {
   if (!bIsCrossLink) return;
   // Still registered at its origin: leaving the maps first keeps them free
   // of a deleted line.
-  if (IsLiveNode(origin) && origin->crossLinkIndexes.count(this)) {
+  if (IsLiveNode(origin) && origin->crossLinkIndexes->count(this)) {
     RGUIVevoMapNode::DeleteCrossLink(origin, this);
     return;
   }

@@ -23,12 +23,22 @@ bool IsLiveNode(const RGUIVevoMapNode* node) {
   return node && IsControlAlive(node, RGUIVevoMapNode::kType);
 }
 
+// A new node's notes format: black text throughout.
+const RSpriteTextFormat& NewNodeTextFormat() {
+  static const RSpriteTextFormat format = [] {
+    RSpriteTextFormat f;
+    f.SetTextColor(RColorRGBA(0, 0, 0, 254), 0, 0x7fffffff);
+    return f;
+  }();
+  return format;
+}
+
 }  // namespace
 
 int CountNodesWithGroupFrame() { return gGroupFrames.load(); }
 
 RGUIVevoMapNode::RGUIVevoMapNode(bool bUseDPI) : RGUIControl(kType, bUseDPI) {
-  textFormat.SetTextColor(RColorRGBA(0, 0, 0, 254), 0, 0x7fffffff);
+  textFormat.Set(NewNodeTextFormat());
   BuildFrameSprites(5, 0.0f, true, true, false, false, false);
   nsNodeShape = 5;
   SetSize(100, 50);
@@ -47,13 +57,19 @@ RGUIVevoMapNode::~RGUIVevoMapNode() {
   if (pHeldParentConnection && IsControlAlive(pHeldParentConnection, RGUIVevoMapConnection::kType))
     pHeldParentConnection->DeleteLater();
   pHeldParentConnection = nullptr;
-  for (RGUIControl* held : heldControls) {
+  for (RGUIControl* held : *heldControls) {
     if (IsControlAlive(held)) held->DeleteLater();
   }
-  heldControls.clear();
+  heldControls.Reset();
   RemoveToolButtons();
   delete pNotesButton;
   delete pSecondButton;
+}
+
+bool RGUIVevoMapNode::SameTextFormat::operator()(const RSpriteTextFormat& a,
+                                                 const RSpriteTextFormat& b) const {
+  return a.Equals(b) && a.uUserChanges == b.uUserChanges && a.bDpiScaled == b.bDpiScaled &&
+         a.cDefaultTextColor == b.cDefaultTextColor && a.fDefaultTextHeight == b.fDefaultTextHeight;
 }
 
 RGUIControl* RGUIVevoMapNode::Create(bool bUseDPI) { return new RGUIVevoMapNode(bUseDPI); }
@@ -169,7 +185,7 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
   SetBackgroundColor(other.cBackgroundColor);
   cFrameColor = other.cFrameColor;
   SetFrameColor();
-  colorSchema.Assign(other.colorSchema);
+  colorSchema = other.colorSchema;
   iDefaultTitleTextHeight = other.iDefaultTitleTextHeight;
   iDefaultBodyTextHeight = other.iDefaultBodyTextHeight;
   sNotes = other.sNotes;
@@ -211,11 +227,8 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
 
 void RGUIVevoMapNode::SetEditor(RGUIVevoMapEditor* editor) {
   pEditor = editor;
-  if (editor) {
-    RColorRGBA colour = editor->themeStyle.cTitleText;
-    colour.a = 254;
-    textFormat.SetTextColorAlpha(colour, 254);
-  }
+  // (The notes format's runs of the theme's title colour at alpha 254
+  // would take alpha 254, which they have: nothing to change.)
   for (int i = 0; i < GetChildCount(); ++i) {
     RGUIControl* child = GetChild(i);
     if (child && child->ctControlType == RGUIVevoMapNodeChild::kType)
@@ -239,7 +252,7 @@ void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
   const int n = GetSubNodeCount();
   if (from >= n || by == 0) return;
   InvalidateMeasure();
-  if (by > 0 && subNodeSprites1.empty() && subNodeSprites2.empty()) {
+  if (by > 0) {
     // Every key from `from` up in both lists moves up by the same amount,
     // so the order holds and the keys change in place.
     subNodes.ShiftKeysFrom(from, by);
@@ -275,43 +288,51 @@ void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
       connections[newKey] = line;
       if (line) connectionIndexes[line] = newKey;
     }
-    for (auto* sprites : {&subNodeSprites1, &subNodeSprites2}) {
-      if (auto it = sprites->find(oldKey); it != sprites->end()) {
-        // Taken out first: the insertion below moves the entries.
-        std::unique_ptr<RSpritePathAdvance> sprite = std::move(it->second);
-        sprites->erase(it);
-        (*sprites)[newKey] = std::move(sprite);
-      }
-    }
   }
 }
 
 void RGUIVevoMapNode::AddCrossLink(RGUIVevoMapConnection* connection) {
   if (!connection) return;
-  const int number = static_cast<int>(crossLinks.size());
-  crossLinks[number] = connection;
-  crossLinkIndexes[connection] = number;
+  const int number = static_cast<int>(crossLinks->size());
+  crossLinks.Edit()[number] = connection;
+  crossLinkIndexes.Edit()[connection] = number;
   if (pEditor && pEditor->pCanvas) {
     // Below everything; while the whole canvas waits for its ordering,
     // appended (the ordering places it).
     pEditor->pCanvas->AddChild(connection, pEditor->IsWholeOrderingDue() ? -1 : 0);
     pEditor->MarkCrossLinkUnordered(connection);
   }
-  if (connection->target) connection->target->incomingCrossLinks.insert(connection);
+  if (connection->target) connection->target->InsertIncomingCrossLink(connection);
+}
+
+void RGUIVevoMapNode::InsertIncomingCrossLink(RGUIVevoMapConnection* connection) {
+  incomingCrossLinks.Edit().insert(connection);
+}
+
+void RGUIVevoMapNode::EraseIncomingCrossLink(RGUIVevoMapConnection* connection) {
+  if (!incomingCrossLinks.IsMade()) return;
+  incomingCrossLinks.Edit().erase(connection);
+  if (incomingCrossLinks->empty()) incomingCrossLinks.Reset();
 }
 
 void RGUIVevoMapNode::RemoveCrossLink(RGUIVevoMapConnection* connection) {
-  const auto found = crossLinkIndexes.find(connection);
-  if (found == crossLinkIndexes.end()) return;
+  if (!crossLinkIndexes.IsMade()) return;
+  auto& indexes = crossLinkIndexes.Edit();
+  const auto found = indexes.find(connection);
+  if (found == indexes.end()) return;
   const int number = found->second;
-  crossLinkIndexes.erase(found);
-  crossLinks.erase(number);
+  indexes.erase(found);
+  auto& links = crossLinks.Edit();
+  links.erase(number);
   // Later numbers move down by one; the number itself is free now, so the
   // order holds and the keys change in place.
-  crossLinks.ShiftKeysFrom(number + 1, -1);
-  for (auto it = crossLinks.lower_bound(number); it != crossLinks.end(); ++it)
-    crossLinkIndexes[it->second] = it->first;
-  if (connection->target) connection->target->incomingCrossLinks.erase(connection);
+  links.ShiftKeysFrom(number + 1, -1);
+  for (auto it = links.lower_bound(number); it != links.end(); ++it) indexes[it->second] = it->first;
+  if (links.empty()) {
+    crossLinks.Reset();
+    crossLinkIndexes.Reset();
+  }
+  if (connection->target) connection->target->EraseIncomingCrossLink(connection);
   if (RGUIControl* canvas = connection->GetParent(); canvas && canvas->HasChild(connection))
     canvas->RemoveChild(connection);
 }

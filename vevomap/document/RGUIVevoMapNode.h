@@ -26,6 +26,8 @@
 #include "render/RSpriteTextFormat.h"
 #include "gui/core/RGUIControl.h"
 #include "vevomap/document/RColorSchema.h"
+#include "vevomap/document/RSharedRecord.h"
+#include "vevomap/document/RSideRecord.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
 class RGUIButton;
@@ -44,6 +46,10 @@ struct RVevoMapReadContext;
 class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
  public:
   static constexpr int kType = 28;
+  // Every field of two formats alike (formats that compare so are shared).
+  struct SameTextFormat {
+    bool operator()(const RSpriteTextFormat& a, const RSpriteTextFormat& b) const;
+  };
 
   explicit RGUIVevoMapNode(bool bUseDPI);
   ~RGUIVevoMapNode() override;
@@ -112,6 +118,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   void ShiftSubNodeIndexes(int from, int by);
   void AddCrossLink(RGUIVevoMapConnection* connection);
   void RemoveCrossLink(RGUIVevoMapConnection* connection);
+  // The node's incoming set alone (made on the first, dropped with the
+  // last).
+  void InsertIncomingCrossLink(RGUIVevoMapConnection* connection);
+  void EraseIncomingCrossLink(RGUIVevoMapConnection* connection);
   // Queues the whole branch below the node (sub-nodes and their lines) for
   // deletion and empties the node's maps.
   void DetachSubtreeFromCanvas();
@@ -310,18 +320,21 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RGUIButton* FindSecondButton() const { return pSecondButton; }
 
   // ---- Members ----
-  // Editor state: selection and the user position the stand-ins keep.
-  bool bSelected = false;
+  // (The flags stand together so that they pack.)
+  // Editor state: the user position the stand-ins keep.
   RPointF ptUserPosition;
+  RPointF ptUserSize;
+  bool bSelected = false;
   bool bUserPositionSet = false;
-
   bool bShowFrame = true;
   bool bShowShadow = true;
   bool bForceShape = false;
   bool bForceColor = false;
   bool bForceSize = false;
   bool bDoTextInTheNextColorSchemaApplication = true;
-  RPointF ptUserSize;
+  bool bSubNodesExpanded = true;
+  bool bLayoutSchemaRoot = false;
+  bool bOverrideGroupColor = false;
 
   RGUIVevoMapNode* pParentNode = nullptr;
   RGUIVevoMapEditor* pEditor = nullptr;
@@ -329,29 +342,29 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // insertion or erasure invalidates every iterator into that map.
   RFlatMap<int, RGUIVevoMapNode*> subNodes;
   RFlatMap<RGUIVevoMapNode*, int> subNodeIndexes;
-  bool bSubNodesExpanded = true;
   RFlatMap<int, RGUIVevoMapConnection*> connections;
   RFlatMap<RGUIVevoMapConnection*, int> connectionIndexes;
-  RFlatMap<int, RGUIVevoMapConnection*> crossLinks;
-  RFlatMap<RGUIVevoMapConnection*, int> crossLinkIndexes;
-  std::set<RGUIVevoMapConnection*> incomingCrossLinks;
-  // Per-sub-node drawing caches of the editor; they move with the indexes.
-  RFlatMap<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites1;
-  RFlatMap<int, std::unique_ptr<RSpritePathAdvance>> subNodeSprites2;
+  // Most nodes have no cross-links: these are made on the first write
+  // (RSideRecord.h; read as the const container, change through Edit()).
+  RSideRecord<RFlatMap<int, RGUIVevoMapConnection*>> crossLinks;
+  RSideRecord<RFlatMap<RGUIVevoMapConnection*, int>> crossLinkIndexes;
+  RSideRecord<std::set<RGUIVevoMapConnection*>> incomingCrossLinks;
 
   int32_t eSubNodeLayout = 0;
   int32_t eSubNodeLayoutDirection = 0;
   float fSubNodeLayoutSpacing = 50.0f;
-  bool bLayoutSchemaRoot = false;
   int32_t nsNodeShape = 5;
   float fNodeShapeAspectRatio = 0.0f;
   float iDefaultTitleTextHeight = 30.0f;
   float iDefaultBodyTextHeight = 25.0f;
   RColorRGBA cBackgroundColor;
   RColorRGBA cFrameColor;
-  RColorSchema colorSchema;
+  // Most nodes carry the same schema and notes format as many others:
+  // shared until changed (RSharedRecord.h; read with -> or *, change with
+  // Set or Edit()).
+  RSharedRecord<RColorSchema> colorSchema;
+  RSharedRecord<RSpriteTextFormat, SameTextFormat> textFormat;
   std::u16string sNotes;
-  RSpriteTextFormat textFormat;
   RColorRGBA cNotesBackgroundColor{255, 255, 255, 254};
   int32_t notesAlignment = 0;
   int32_t notesAlignmentV = 1;
@@ -363,7 +376,6 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   std::unique_ptr<RSpritePathAdvance> groupFrame;
   RColorRGBA cGroupFrame{0, 0, 0, 0};
   RColorRGBA cGroupFill{0, 0, 0, 0};
-  bool bOverrideGroupColor = false;
   // ---- Layout working state (the map editor's; not stored) ----
   // Own and subtree rectangles and the side A and B extents of the last
   // measuring pass, as (top, left, bottom, right).
@@ -393,14 +405,14 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // built since, -1 never built.
   int32_t iBuiltShape = -1;
   int32_t iDepth = 0;
-  bool bContentLayoutPending = false;
-  bool bGroupDirty = false;
-  // The being-dragged mark as the last frame saw it.
-  bool bLastBeingDragged = false;
   // The placement of the pressed content item when the content was last
   // laid out: while it is pressed, the content is laid out again only when
   // the item goes in or out.
   int32_t iPressedContentRelationship = 0;
+  bool bContentLayoutPending = false;
+  bool bGroupDirty = false;
+  // The being-dragged mark as the last frame saw it.
+  bool bLastBeingDragged = false;
   // The size the content asked for at its last layout.
   RPointF ptContentSize;
   // Shapes: the size the shape sprites were last built for, and the
@@ -427,11 +439,11 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool bContentButtonsShown = false;
   // ---- end of appearance working state ----
 
-  // Used only while a map is read.
-  std::set<RGUIVevoMapConnection*> loadedConnections;
+  // Used only while a map is read (dropped when taken).
+  RSideRecord<std::set<RGUIVevoMapConnection*>> loadedConnections;
   // What a delete took away with the node, held for its re-insertion.
   RGUIVevoMapConnection* pHeldParentConnection = nullptr;
-  std::set<RGUIControl*> heldControls;
+  RSideRecord<std::set<RGUIControl*>> heldControls;
 
  private:
   // The element, begun and left open.

@@ -105,9 +105,10 @@ RGUIVevoMapNodeChild* RGUIVevoMapNode::FindBodyTextItem() const {
 }
 
 void RGUIVevoMapNode::SetColorSchema(const RColorSchema& schema, bool recursive) {
-  colorSchema = schema;
-  if (recursive) ForEachNodeBelow(this, [&schema](RGUIVevoMapNode* node) {
-      node->colorSchema = schema;
+  colorSchema.Set(schema);
+  // The branch shares the one copy.
+  if (recursive) ForEachNodeBelow(this, [this](RGUIVevoMapNode* node) {
+      node->colorSchema = colorSchema;
     });
 }
 

@@ -298,7 +298,7 @@ RXMLTag* FillColor(RGUIVevoMapNode* node, RXMLTag* tag, bool applyRoot, bool wit
   if (canvas) tag->SetAttributeColor(u"cPanelBackgroundColor", canvas->GetBackgroundColor());
   if (!bodies.empty()) tag->SetAttribute(u"sBodyTextColors", std::move(bodies));
   if (!title.empty()) tag->SetAttribute(u"sTitleTextColor", std::move(title));
-  node->colorSchema.SaveXml(tag->AddNewChild(kColorSchemaTag));
+  node->colorSchema->SaveXml(tag->AddNewChild(kColorSchemaTag));
   AddParentLineTag(node, tag);
   return tag;
 }
@@ -318,7 +318,8 @@ SubNodeTags ReadColor(RGUIVevoMapNode* node, const RXMLTag* tag) {
   node->Invalidate();
   SubNodeTags subTags{tag, 0};
   if (tag->GetChildCount() > 0) {
-    node->colorSchema.LoadXml(tag->GetChildAt(0));
+    const RXMLTag* schema = tag->GetChildAt(0);
+    node->colorSchema.Change([schema](RColorSchema& s) { s.LoadXml(schema); });
     subTags.start = 1;
   }
   if (node->GetParentNode() && tag->GetChildCount() > 1) {
@@ -791,7 +792,7 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
   state.cBackgroundColor = node->cBackgroundColor;
   state.cFrameColor = node->cFrameColor;
   state.cNotesBackgroundColor = node->cNotesBackgroundColor;
-  state.textFormat = node->textFormat;
+  state.textFormat = *node->textFormat;
   state.bForceColor = node->bForceColor;
   state.bShowFrame = node->bShowFrame;
   state.bShowShadow = node->bShowShadow;
@@ -821,7 +822,7 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
       state.lineLabelFormat = label->GetTextFormat();
     }
   }
-  const RColorSchema& schema = node->colorSchema;
+  const RColorSchema& schema = *node->colorSchema;
   state.colorSchema.paletteName = schema.paletteName;
   state.colorSchema.type = schema.type;
   state.colorSchema.con = schema.con;
@@ -902,7 +903,7 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   node->cFrameColor = state.cFrameColor;
   node->SetFrameColor();
   node->cNotesBackgroundColor = state.cNotesBackgroundColor;
-  node->textFormat = state.textFormat;
+  node->textFormat.Set(state.textFormat);
   node->bForceColor = state.bForceColor;
   FollowGroupColors(node);
   if (!node->GetParentNode() && state.bHasPanelBackground) {
@@ -910,7 +911,8 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
       canvas->SetBackgroundColor(state.cPanelBackgroundColor);
   }
   node->Invalidate();
-  RestoreSchema(node->colorSchema, state.colorSchema);
+  node->colorSchema.Change(
+      [&state](RColorSchema& schema) { RestoreSchema(schema, state.colorSchema); });
   RestoreParentLine(node, state);
   RestoreLineLabel(node, state);
 }

@@ -176,14 +176,14 @@ void RGUIVevoMapNode::BeginNodeXml(RXMLOut& out) {
   for (const auto& [index, line] : connections) {
     if (line) WriteControlXml(out, line);
   }
-  for (const auto& [number, link] : crossLinks) {
+  for (const auto& [number, link] : *crossLinks) {
     if (link) WriteControlXml(out, link);
   }
   out.Begin(u"colorSchema"sv);
-  colorSchema.WriteXml(out);
+  colorSchema->WriteXml(out);
   out.End();
   out.AddValueChild(u"sNotes"sv, sNotes);
-  textFormat.WriteXml(out);
+  textFormat->WriteXml(out);
 }
 
 bool RGUIVevoMapNode::LoadXml(RXMLTag* tag) { return LoadXmlFields(tag, nullptr); }
@@ -193,7 +193,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   // The wrappers and lines below report to this read only (none: nothing).
   RVevoMapReadContext::Scope scope(context);
   RGUIControl::LoadXml(tag);
-  loadedConnections.clear();
+  loadedConnections.Reset();
   if (context) context->nodeLines.clear();
 
   nsNodeShape = tag->GetAttributeInt(u"nsNodeShape"sv, 0);
@@ -255,7 +255,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       continue;
     }
     if (name == u"RSpriteTextFormat") {
-      textFormat.LoadXml(element);
+      textFormat.Change([element](RSpriteTextFormat& f) { f.LoadXml(element); });
       continue;
     }
     // Read below; as a control it would only be made to be thrown away.
@@ -314,7 +314,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
       if (context && element->GetAttributeUInt64(u"iOriginNodeID"sv, 0) == nodeId) {
         context->nodeLines.push_back(
             {line, {nodeId, element->GetAttributeUInt64(u"iTargetNodeID"sv, 0)}});
-        loadedConnections.insert(line);
+        loadedConnections.Edit().insert(line);
       } else {
         if (context && context->selectedConnection == line) context->selectedConnection = nullptr;
         if (context) context->repaired = true;
@@ -331,8 +331,9 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
     // The older attribute is written back as an element.
     if (context) context->repaired = true;
   }
-  if (const RXMLTag* schema = tag->FindChild(u"colorSchema")) colorSchema.LoadXml(schema);
-  if (context) textFormat.CollectFontNames(context->fonts, false);
+  if (const RXMLTag* schema = tag->FindChild(u"colorSchema"))
+    colorSchema.Change([schema](RColorSchema& s) { s.LoadXml(schema); });
+  if (context) textFormat->CollectFontNames(context->fonts, false);
   Invalidate();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -72,10 +73,10 @@ void CollectLines(const RVevoMapReadContext& context,
 }
 
 void DropNode(RGUIVevoMapNode* node, RVevoMapReadContext& context) {
-  for (RGUIVevoMapConnection* line : node->loadedConnections) {
+  for (RGUIVevoMapConnection* line : *node->loadedConnections) {
     if (IsControlAlive(line)) line->DeleteLater();
   }
-  node->loadedConnections.clear();
+  node->loadedConnections.Reset();
   context.nodeLines.clear();
   // It never joined the canvas, which may be gone by the deletion step.
   node->parent = nullptr;
@@ -109,7 +110,7 @@ bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
         ids.IdOf(node) != loaded.entries[k].id)
       return false;
     ids.IdOf(node->pParentNode);
-    for (const auto* lines : {&node->connections, &node->crossLinks}) {
+    for (const auto* lines : {&std::as_const(node->connections), &*node->crossLinks}) {
       for (const auto& [index, line] : *lines) {
         if (!line) continue;
         ids.IdOf(line->origin);
@@ -126,7 +127,7 @@ size_t CountLines(const RVevoMapLoadedNodes& loaded) {
   size_t count = 0;
   for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
     if (!IsControlAlive(e.node, RGUIVevoMapNode::kType)) continue;
-    count += e.node->connections.size() + e.node->crossLinks.size();
+    count += e.node->connections.size() + e.node->crossLinks->size();
   }
   return count;
 }

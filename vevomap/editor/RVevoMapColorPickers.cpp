@@ -87,7 +87,7 @@ RColorRGBA FrameColour(const RSprite* sprite) {
 RColorRGBA TitleColour(const RGUIVevoMapNode* node) {
   if (RGUIControl* title = node->GetNodeTitleControl(); title && IsControlAlive(title))
     return title->GetTextColor();
-  return node->textFormat.cDefaultTextColor;
+  return node->textFormat->cDefaultTextColor;
 }
 
 // "Title" in the title colour, 22 high unless that is wider than 120,

@@ -161,7 +161,9 @@ void ColourFromGroup(RGUIVevoMapNode* node, const Walk& w, size_t group) {
                                   w.schema.level, true);
   if (!w.theme.bFilledNodes && node->eSubNodeLayout == 0 && w.editor && w.editor->GetCanvas())
     fill = w.editor->GetCanvas()->GetBackgroundColor();
-  node->textFormat.ReplaceTextColors(w.theme.cTitleText, kGenerated, true);
+  node->textFormat.Change([&w](RSpriteTextFormat& format) {
+    format.ReplaceTextColors(w.theme.cTitleText, kGenerated, true);
+  });
   if (w.theme.cBackground != kNoColour) node->cNotesBackgroundColor = w.theme.cBackground;
   node->cBackgroundColor = fill;
   node->cFrameColor = frame;
@@ -209,10 +211,10 @@ bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch,
   if (w.force) {
     node->bForceColor = false;
   } else {
-    const RColorSchema& own = node->colorSchema;
+    const RColorSchema& own = *node->colorSchema;
     if (!own.paletteName.empty() && own.paletteName != w.schema.paletteName && own.level == 0) {
       if (!w.adopt) return false;
-      node->colorSchema.Assign(w.schema);
+      node->colorSchema.Set(w.schema);
       // The adopting node's re-application would re-run this walk from its
       // root, inside it, once per adopting node (a chain of them nests as
       // deep as it is long); with the walk being the same, it goes on
@@ -226,7 +228,7 @@ bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch,
     }
   }
   if (themeBackground) SetThemeBackground(w);
-  node->colorSchema.Assign(w.schema);
+  node->colorSchema.Set(w.schema);
   if (!node->bForceColor) ColourNode(node, w, branch);
   node->bDoTextInTheNextColorSchemaApplication = false;
   if (w.force) {
@@ -238,7 +240,7 @@ bool EnterNode(RGUIVevoMapNode* node, Walk& w, bool themeBackground, int branch,
 }
 
 void ColourLine(RGUIVevoMapNode* node, const Walk& w, int index, RGUIVevoMapConnection* line) {
-  const RColorSchema& own = node->colorSchema;
+  const RColorSchema& own = *node->colorSchema;
   const ThemeLevelStyle& theme = w.theme;
   const bool themeLines = !theme.vecLineColor.empty();
   const bool darkRule = theme.bDarkTheme && theme.bFilledNodes && !own.bPaletteChosen;
@@ -270,7 +272,7 @@ void ColourLine(RGUIVevoMapNode* node, const Walk& w, int index, RGUIVevoMapConn
 }
 
 void ColourLines(RGUIVevoMapNode* node, const Walk& w) {
-  if (node->colorSchema.con == 0) return;
+  if (node->colorSchema->con == 0) return;
   for (const auto& [index, line] : node->connections) {
     if (line) ColourLine(node, w, index, line);
   }
@@ -278,7 +280,8 @@ void ColourLines(RGUIVevoMapNode* node, const Walk& w) {
 
 // Steps after the sub-nodes.
 void LeaveNode(RGUIVevoMapNode* node, const Walk& w) {
-  if (node->colorSchema.level != 0) node->colorSchema.groups.clear();
+  if (node->colorSchema->level != 0 && !node->colorSchema->groups.empty())
+    node->colorSchema.Change([](RColorSchema& schema) { schema.groups.clear(); });
   ColourLines(node, w);
 }
 
@@ -397,7 +400,7 @@ void ApplyFrom(RGUIVevoMapNode* node, const RColorSchema& schema, int branch, bo
     if (top.level > 0) {
       subBranch = top.branch;
     } else if (top.level == 0) {
-      const size_t count = top.node->colorSchema.groups.size();
+      const size_t count = top.node->colorSchema->groups.size();
       subBranch = count ? static_cast<int>(static_cast<size_t>(index + 1) % count) : 0;
     }
     const int level = top.level + 1;
@@ -435,22 +438,22 @@ void RVevoMapColorSchemas::ApplyColorSchemaDeferred(RGUIVevoMapNode* node, bool 
   for (RGUIVevoMapNode* n = node; n; below = n, n = n->GetParentNode(), ++depth) {
     RGUIVevoMapEditor* editor = n->GetEditor();
     if (n->iBuiltShape == -2 || (editor && editor->IsLoading()) ||
-        n->colorSchema.paletteName.empty() || n->colorSchema.level < 0)
+        n->colorSchema->paletteName.empty() || n->colorSchema->level < 0)
       return;
-    if (n->colorSchema.level > 0) continue;
+    if (n->colorSchema->level > 0) continue;
     if (!branchOnly || n == node) {
-      const RColorSchema copy(n->colorSchema);
+      const RColorSchema copy(*n->colorSchema);
       ApplyColorSchema(n, copy, force, adopt, themeBackground, themeStyle);
     } else {
-      if (n->colorSchema.groups.empty()) return;
-      RColorSchema copy(n->colorSchema);
+      if (n->colorSchema->groups.empty()) return;
+      RColorSchema copy(*n->colorSchema);
       copy.level = depth;
       const size_t count = copy.groups.size();
       const int index = n->GetSubNodeIndex(below);
       const int branch = index < 0 ? 0 : static_cast<int>(static_cast<size_t>(index + 1) % count);
       ApplyFrom(node, copy, branch, !copy.paletteName.empty(), false, false, false, false);
       RGUIVevoMapNode* parent = node->GetParentNode();
-      if (parent && parent->colorSchema.con != 0) {
+      if (parent && parent->colorSchema->con != 0) {
         const int at = parent->GetSubNodeIndex(node);
         const auto line = parent->connections.find(at);
         if (line != parent->connections.end() && line->second) {
@@ -478,20 +481,20 @@ void RVevoMapColorSchemas::MarkForSchemaUpdate(RGUIVevoMapNode* node, bool recur
 void RVevoMapColorSchemas::ClearColorSchema(RGUIVevoMapNode* node) {
   RGUIVevoMapNode* root = node;
   while (root) {
-    const RColorSchema& s = root->colorSchema;
+    const RColorSchema& s = *root->colorSchema;
     if (s.paletteName.empty() || s.level < 0) return;
     if (s.level == 0) break;
     root = root->GetParentNode();
   }
   if (!root) return;
   const RColorSchema empty;
-  ForBranch(root, [&empty](RGUIVevoMapNode* n) { n->colorSchema.Assign(empty); });
+  ForBranch(root, [&empty](RGUIVevoMapNode* n) { n->colorSchema.Set(empty); });
 }
 
 int RVevoMapColorSchemas::GetBranchColorIndex(const RGUIVevoMapNode* node,
                                               const RGUIVevoMapNode* child) {
   while (node) {
-    const RColorSchema& s = node->colorSchema;
+    const RColorSchema& s = *node->colorSchema;
     if (s.level < 0) return 0;
     if (s.level == 0) {
       const int index = node->GetSubNodeIndex(child);
@@ -531,11 +534,11 @@ void RVevoMapColorSchemas::EnsureTopLevelColorSchemas(RGUIVevoMapEditor* editor)
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   RColorSchema chosen;
   const auto root = std::find_if(tops.begin(), tops.end(), [](const RGUIVevoMapNode* top) {
-    const RColorSchema& s = top->colorSchema;
+    const RColorSchema& s = *top->colorSchema;
     return s.level == 0 && s.startsAtRoot && !s.groups.empty();
   });
   if (root != tops.end()) {
-    chosen.Assign((*root)->colorSchema);
+    chosen.Assign(*(*root)->colorSchema);
   } else {
     RColorPalette rainbow;
     FindColorPalette(rainbow, u"rainbow");
@@ -545,7 +548,7 @@ void RVevoMapColorSchemas::EnsureTopLevelColorSchemas(RGUIVevoMapEditor* editor)
     chosen.groups = rainbow.groups;
   }
   for (RGUIVevoMapNode* top : tops) {
-    if (top->colorSchema.level != 0) top->colorSchema.Assign(chosen);
+    if (top->colorSchema->level != 0) top->colorSchema.Set(chosen);
   }
 }
 
@@ -592,7 +595,7 @@ void RVevoMapColorSchemas::RebuildColorPresets(RGUIVevoMapEditor* editor,
   for (const std::u16string& name : theme.vecPaletteNames) addName(name);
   if (editor && theme.vecFillColor.empty() && theme.vecFrameColor.empty()) {
     for (const RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder())
-      addName(top->colorSchema.paletteName);
+      addName(top->colorSchema->paletteName);
   }
   addName(u"rainbow");
 

@@ -419,7 +419,7 @@ void NotesSaved(RGUIVevoMapEditor* editor, RGUIControl* sender, void* data1, voi
   node->sNotes = text ? text : u"";
   // The notes editor hands its format over with the heights unscaled.
   if (const auto* format = static_cast<const RSpriteTextFormat*>(data2)) {
-    node->textFormat = *format;
+    node->textFormat.Set(*format);
   }
   if (notes && notes->GetEditor())
     node->cNotesBackgroundColor = notes->GetEditor()->GetBackgroundColor();

@@ -225,7 +225,7 @@ void RVevoMapLaunchers::ShowNodeNotes(RGUIVevoMapEditor* editor, RGUIVevoMapNode
   if (!editor || !Live(node, RGUIVevoMapNode::kType)) return;
   RGUIRichTextEditor* notes = NotesEditor(editor);
   if (!notes) return;
-  notes->OpenDocked(Tr(u"Node Notes"), node->sNotes, &node->textFormat, 30,
+  notes->OpenDocked(Tr(u"Node Notes"), node->sNotes, &*node->textFormat, 30,
                     editor->themeStyle.cTitleText, node->cNotesBackgroundColor,
                     CanvasColour(editor), node->notesAlignment, node->notesAlignmentV, 4048, 4049,
                     editor, Presets(editor, kTextPresets), Presets(editor, kSelectPresets),

@@ -475,7 +475,7 @@ void FollowLine(RGUIVevoMapConnection* line, RGUIVevoMapEditor* editor) {
 }
 
 void InvalidateLinesOf(RGUIVevoMapNode* node) {
-  for (const auto& [number, link] : node->crossLinks) {
+  for (const auto& [number, link] : *node->crossLinks) {
     if (link) link->Invalidate();
   }
 }

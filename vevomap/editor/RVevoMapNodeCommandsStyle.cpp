@@ -272,8 +272,10 @@ void ApplyNodeShape(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node, RGUIContro
 
 // 6055.
 void ShowNotes(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
-  if (node->textFormat.mpTextColor.empty() && editor->themeStyle.cBodyText != kNoColour)
-    node->textFormat.cDefaultTextColor = editor->themeStyle.cBodyText;
+  if (node->textFormat->mpTextColor.empty() && editor->themeStyle.cBodyText != kNoColour) {
+    const RColorRGBA colour = editor->themeStyle.cBodyText;
+    node->textFormat.Change([colour](RSpriteTextFormat& format) { format.cDefaultTextColor = colour; });
+  }
   editor->DeselectAll(true, true, true, false);
   if (editor->outline && editor->outline->IsOpen()) editor->outline->Close();
   editor->pSelectedNode = node;
@@ -290,7 +292,7 @@ void ShowNotes(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
     editor->pNotesViewer = viewer;
   }
   auto* viewer = static_cast<RGUIEditTextMultiline*>(editor->pNotesViewer);
-  RSpriteTextFormat format = node->textFormat;
+  RSpriteTextFormat format = *node->textFormat;
   format.ScaleTextHeightsForDpi();
   viewer->SetText(node->sNotes.c_str());
   viewer->SetTextFormat(format);

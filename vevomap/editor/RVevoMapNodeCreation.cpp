@@ -109,8 +109,8 @@ RGUIVevoMapNode* RVevoMapContentInsertion::CreateNode(RGUIVevoMapEditor* editor,
   if (first && first->eSubNodeLayout != 0)
     RVevoMapLayout::SetSubNodeLayout(node, first->eSubNodeLayout, first->eSubNodeLayoutDirection,
                                      false, true);
-  if (first && !first->colorSchema.groups.empty()) {
-    const RColorSchema copy = first->colorSchema;
+  if (first && !first->colorSchema->groups.empty()) {
+    const RColorSchema copy = *first->colorSchema;
     RVevoMapColorSchemas::ApplyColorSchema(node, copy, true, false, false, false);
     RGUITreeView* outline = editor->GetOutline();
     if (editor->bInteractive && outline && outline->IsOpen()) outline->UpdateItemColors();

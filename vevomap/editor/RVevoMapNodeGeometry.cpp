@@ -122,7 +122,7 @@ void MoveNode(RGUIVevoMapNode* node, float x, float y, bool animated) {
     node->RequestTick();
     parent->RequestTick();
   }
-  for (RGUIVevoMapConnection* link : node->incomingCrossLinks) {
+  for (RGUIVevoMapConnection* link : *node->incomingCrossLinks) {
     if (link) link->Invalidate();
   }
 }

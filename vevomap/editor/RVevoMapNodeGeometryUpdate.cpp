@@ -99,7 +99,7 @@ void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   for (const auto& [index, line] : node->connections) {
     if (line) line->Invalidate();
   }
-  for (const auto& [number, link] : node->crossLinks) {
+  for (const auto& [number, link] : *node->crossLinks) {
     if (link) link->Invalidate();
   }
   RGUIVevoMapNode* parent = node->pParentNode;

@@ -360,7 +360,7 @@ void RVevoMapNodeShapes::SetAttachedControlsVisible(RGUIVevoMapNode* node, bool 
 
 void RVevoMapNodeShapes::SetCrossLinksVisible(RGUIVevoMapNode* node, bool show) {
   if (!node) return;
-  for (const auto& [number, link] : node->crossLinks) {
+  for (const auto& [number, link] : *node->crossLinks) {
     if (!link) continue;
     if (show) {
       link->InvalidateAll(true);
@@ -369,7 +369,7 @@ void RVevoMapNodeShapes::SetCrossLinksVisible(RGUIVevoMapNode* node, bool show) 
       link->SetHidden(true);
     }
   }
-  for (RGUIVevoMapConnection* link : node->incomingCrossLinks) {
+  for (RGUIVevoMapConnection* link : *node->incomingCrossLinks) {
     if (link) link->SetVisible(show);
   }
 }

@@ -37,7 +37,7 @@ void RVevoMapNodeAppearance::SetNodeVisible(RGUIVevoMapNode* node, bool show) {
   // The node's own flag first: a cross-link asks whether both its nodes
   // are visible, so showing the node must count already.
   node->RGUIControl::SetVisible(show);
-  for (const auto& [number, link] : node->crossLinks)
+  for (const auto& [number, link] : *node->crossLinks)
     if (link) link->SetVisible(show);
   if (RGUIButton* count = node->FindSecondButton()) count->SetVisible(show);
   if (RGUIButton* notes = node->FindNotesButton()) notes->SetVisible(show);

@@ -148,7 +148,7 @@ bool RVevoMapStructuralEdits::DeleteConnection(RGUIVevoMapEditor* editor,
   editor->SetModified(true);
   if (connection->bIsCrossLink) {
     RGUIVevoMapNode* origin = connection->origin;
-    if (IsLiveNode(origin) && origin->crossLinkIndexes.count(connection)) {
+    if (IsLiveNode(origin) && origin->crossLinkIndexes->count(connection)) {
       origin->RemoveCrossLink(connection);
       editor->AddDeleted(connection, 0, kCrossLinkDeleted, nullptr, nullptr, grouped);
     }

@@ -112,7 +112,7 @@ TEST_F(MapDocumentTest, CopyFromCarriesTheStyleAndTheGroupFrame) {
     if (c.targetGrouped) target.SetGrouping({1, 1, 1}, {2, 2, 2}, false, true);
     source.BuildFrameSprites(12, 1.5f, false, true, false, false, false);
     source.sNotes = u"notes";
-    source.colorSchema.bPaletteChosen = true;
+    source.colorSchema.Edit().bPaletteChosen = true;
     source.eSubNodeLayout = 4;
     target.CopyFrom(source);
     EXPECT_EQ(target.HasGroupFrame(), c.sourceGrouped);
@@ -125,7 +125,7 @@ TEST_F(MapDocumentTest, CopyFromCarriesTheStyleAndTheGroupFrame) {
     EXPECT_EQ(target.fNodeShapeAspectRatio, 1.5f);
     EXPECT_FALSE(target.bShowShadow);
     EXPECT_EQ(target.sNotes, u"notes");
-    EXPECT_TRUE(target.colorSchema.bPaletteChosen);
+    EXPECT_TRUE(target.colorSchema->bPaletteChosen);
     EXPECT_EQ(target.eSubNodeLayout, 4);
     EXPECT_EQ(target.cFrameColor, source.cFrameColor);
     EXPECT_EQ(target.cBackgroundColor, source.cBackgroundColor);

@@ -130,8 +130,8 @@ struct Kind {
 std::string DescribeColors(const RGUIVevoMapNode* n) {
   std::ostringstream out;
   out << ColorText(n->cBackgroundColor) << " " << ColorText(n->cFrameColor) << " "
-      << Text(n->colorSchema.paletteName) << " " << n->colorSchema.type << " "
-      << n->colorSchema.con << " " << n->colorSchema.groups.size();
+      << Text(n->colorSchema->paletteName) << " " << n->colorSchema->type << " "
+      << n->colorSchema->con << " " << n->colorSchema->groups.size();
   return out.str();
 }
 
@@ -146,10 +146,10 @@ const std::vector<Kind>& Kinds() {
        [](RGUIVevoMapNode* n, int seed) {
          n->SetBackgroundColor(SeedColor(seed, 1));
          n->cFrameColor = SeedColor(seed, 2);
-         n->colorSchema.paletteName = u"Palette " + RStringUtils::ToUTF16(std::to_string(seed));
-         n->colorSchema.type = seed;
-         n->colorSchema.con = seed % 3;
-         n->colorSchema.groups.assign(
+         n->colorSchema.Edit().paletteName = u"Palette " + RStringUtils::ToUTF16(std::to_string(seed));
+         n->colorSchema.Edit().type = seed;
+         n->colorSchema.Edit().con = seed % 3;
+         n->colorSchema.Edit().groups.assign(
              static_cast<size_t>(seed % 3 + 1),
              ColorGroup{SeedColor(seed, 3), SeedColor(seed, 4), SeedColor(seed, 5),
                         SeedColor(seed, 6)});

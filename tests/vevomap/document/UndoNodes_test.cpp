@@ -697,7 +697,7 @@ TEST_F(UndoNodesTest, DeletingACrossLinkRenumbersTheLaterOnes) {
   EXPECT_FALSE(canvas->HasChild(second));
   DeleteQueuedControls();
   EXPECT_FALSE(IsControlLive(second));
-  EXPECT_EQ(a1->crossLinks, (decltype(a1->crossLinks){{0, first}, {1, third}}));
+  EXPECT_EQ(*a1->crossLinks, (RFlatMap<int, RGUIVevoMapConnection*>{{0, first}, {1, third}}));
   EXPECT_FALSE(a00->incomingCrossLinks.count(second));
   EXPECT_EQ(CheckTree(), "");
   // Not one of the node's: nothing.
@@ -733,7 +733,7 @@ TEST_F(UndoNodesTest, ReleasingANodeStillOnTheCanvasDestroysItsBranchOutOfTheTre
   a0->OnHistoryRelease();
   EXPECT_EQ(editor->uNodeCount, 5u);
   EXPECT_EQ(Tree(), "A\n A1\n A2\nB\n B0\n");
-  EXPECT_EQ(b->crossLinks, (decltype(b->crossLinks){{0, kept}}));
+  EXPECT_EQ(*b->crossLinks, (RFlatMap<int, RGUIVevoMapConnection*>{{0, kept}}));
   EXPECT_TRUE(b0->incomingCrossLinks.empty());
   EXPECT_EQ(CheckTree(), "");
   for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();

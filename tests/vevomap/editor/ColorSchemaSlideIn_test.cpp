@@ -144,7 +144,7 @@ class ColorSchemaSlideInTest : public EditorCommandTest {
     for (RGUIVevoMapNode* n : nodes) {
       look.fills.push_back(n->cBackgroundColor);
       look.frames.push_back(n->cFrameColor);
-      look.palettes.push_back(n->colorSchema.paletteName);
+      look.palettes.push_back(n->colorSchema->paletteName);
       if (RGUIVevoMapConnection* line = n->GetParentConnection()) look.lines.push_back(line->cColor);
     }
     return look;
@@ -186,7 +186,7 @@ TEST_F(ColorSchemaSlideInTest, TwoPalettesInARowPreviewOnlyTheSecond) {
     TapPalette(1000 + k.first);
     TapPalette(1000 + k.second);
     EXPECT_EQ(Branch(), alone);
-    EXPECT_EQ(top->colorSchema.paletteName, panel->GetBuiltInNames()[k.second]);
+    EXPECT_EQ(top->colorSchema->paletteName, panel->GetBuiltInNames()[k.second]);
     Tap(panel->GetCancelButton());
     EXPECT_EQ(Branch(), opening);
   }
@@ -205,7 +205,7 @@ TEST_F(ColorSchemaSlideInTest, OkRecordsOneStepThatUndoAndRedoTakeWhole) {
   TapPalette(1001);
   Tap(panel->GetRadio(RGUIColorSchemaSlideIn::kLevelColorsId));
   const Look chosen = Branch();
-  EXPECT_EQ(top->colorSchema.type, 2);
+  EXPECT_EQ(top->colorSchema->type, 2);
   Tap(panel->GetConfirmButton());
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_EQ(CountShownSlideIns(false), 0);
@@ -239,7 +239,7 @@ TEST_F(ColorSchemaSlideInTest, SkipThisNodeKeepsTheNodesOwnColours) {
   TapPalette(1002);
   EXPECT_EQ(top->cBackgroundColor, RColorRGBA(11, 22, 33, 255));
   EXPECT_EQ(top->cFrameColor, RColorRGBA(44, 55, 66, 255));
-  EXPECT_FALSE(top->colorSchema.startsAtRoot);
+  EXPECT_FALSE(top->colorSchema->startsAtRoot);
   RColorPalette palette;
   ASSERT_TRUE(FindColorPalette(palette, panel->GetBuiltInNames()[2]));
   EXPECT_NE(a->cFrameColor, RColorRGBA(44, 55, 66, 255));
@@ -422,7 +422,7 @@ TEST_F(ColorSchemaSlideInTest, CancelRestoresTheNodeItWasOpenedFor) {
 
 TEST_F(ColorSchemaSlideInTest, InvertedColoursNoteOnlyForAUserPaletteOnADarkTheme) {
   WriteUserPalettes({"Mine"});
-  const std::u16string own = top->colorSchema.paletteName;
+  const std::u16string own = top->colorSchema->paletteName;
   struct Case {
     const char* name;
     bool user;
@@ -439,10 +439,10 @@ TEST_F(ColorSchemaSlideInTest, InvertedColoursNoteOnlyForAUserPaletteOnADarkThem
     // The user palette stands before the built-in ones.
     ASSERT_EQ(panel->GetUserNames(), std::vector<std::u16string>{u"Mine"});
     TapPalette(k.user ? 2000 : 1000);
-    EXPECT_EQ(top->colorSchema.paletteName, k.user ? u"Mine" : panel->GetBuiltInNames()[0]);
+    EXPECT_EQ(top->colorSchema->paletteName, k.user ? u"Mine" : panel->GetBuiltInNames()[0]);
     EXPECT_EQ(IsAnyActionBarShown(), k.user && k.dark);
     Tap(panel->GetCancelButton());
-    EXPECT_EQ(top->colorSchema.paletteName, own);
+    EXPECT_EQ(top->colorSchema->paletteName, own);
   }
 }
 
@@ -488,7 +488,7 @@ TEST_F(ColorSchemaSlideInTest, ANewPaletteSavedInThePickerIsListedAtOnce) {
   EXPECT_EQ(card->txtHeader->GetText(), u"Fresh");
   EXPECT_NE(card->GetEditButton(), nullptr);
   TapPalette(2000);
-  EXPECT_EQ(top->colorSchema.paletteName, u"Fresh");
+  EXPECT_EQ(top->colorSchema->paletteName, u"Fresh");
   Tap(panel->GetConfirmButton());
   EXPECT_EQ(Entries(3008), 1);
 }

@@ -133,13 +133,13 @@ TEST_F(ColorSchemasTest, ByBranchTheRootTakesGroupZeroAndEachBranchTheNextGroup)
     SCOPED_TRACE(testing::Message() << "level " << c.level << " group " << c.group);
     EXPECT_EQ(c.node->cBackgroundColor, Made(c.group, c.level).first);
     EXPECT_EQ(c.node->cFrameColor, Made(c.group, c.level).second);
-    EXPECT_EQ(c.node->colorSchema.level, c.level);
-    EXPECT_EQ(c.node->colorSchema.paletteName, u"rainbow");
+    EXPECT_EQ(c.node->colorSchema->level, c.level);
+    EXPECT_EQ(c.node->colorSchema->paletteName, u"rainbow");
   }
   // Of the nodes with sub-nodes only the schema root keeps the groups.
-  EXPECT_EQ(root->colorSchema.groups.size(), 7u);
-  EXPECT_TRUE(branches[2]->colorSchema.groups.empty());
-  EXPECT_TRUE(middle->colorSchema.groups.empty());
+  EXPECT_EQ(root->colorSchema->groups.size(), 7u);
+  EXPECT_TRUE(branches[2]->colorSchema->groups.empty());
+  EXPECT_TRUE(middle->colorSchema->groups.empty());
   EXPECT_NE(Made(1, 1).first, Made(0, 0).first);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ColorSchemasTest, ByLevelTheEighthLevelStartsAgainAtGroupZero) {
   for (int level = 0; level < 9; ++level) {
     SCOPED_TRACE(level);
     EXPECT_EQ(chain[level]->cBackgroundColor, Made(level % 7, level).first);
-    EXPECT_EQ(chain[level]->colorSchema.level, level);
+    EXPECT_EQ(chain[level]->colorSchema->level, level);
   }
   EXPECT_EQ(chain[7]->cFrameColor, Made(0, 7).second);
 }
@@ -169,7 +169,7 @@ TEST_F(ColorSchemasTest, ASchemaWithoutGroupsChangesNothingEvenForced) {
     EXPECT_EQ(n->cFrameColor, kOwnFrame);
     EXPECT_TRUE(n->bForceColor);
     EXPECT_TRUE(n->bForceShape);
-    EXPECT_TRUE(n->colorSchema.paletteName.empty());
+    EXPECT_TRUE(n->colorSchema->paletteName.empty());
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(ColorSchemasTest, AForcedNodeKeepsItsColoursWhileItsSubNodesAreColoured) 
   EXPECT_EQ(chain[1]->cBackgroundColor, kOwnFill);
   EXPECT_EQ(chain[1]->cFrameColor, kOwnFrame);
   EXPECT_TRUE(chain[1]->bForceColor);
-  EXPECT_EQ(chain[1]->colorSchema.level, 1);
+  EXPECT_EQ(chain[1]->colorSchema->level, 1);
   // The level still advances through the forced node.
   EXPECT_EQ(chain[2]->cBackgroundColor, Made(2, 2).first);
   EXPECT_EQ(chain[0]->cBackgroundColor, Made(0, 0).first);
@@ -209,18 +209,18 @@ TEST_F(ColorSchemasTest, ASubNodeRootingAnotherPaletteIsLeftAloneWithoutAdoptOrF
     RGUIVevoMapNode* root = AddTop();
     RGUIVevoMapNode* other = AddSub(root);
     RGUIVevoMapNode* below = AddSub(other);
-    other->colorSchema = Palette(u"autumn", 3);
+    other->colorSchema.Set(Palette(u"autumn", 3));
     below->colorSchema = other->colorSchema;
-    below->colorSchema.level = 1;
-    below->colorSchema.groups.clear();
+    below->colorSchema.Edit().level = 1;
+    below->colorSchema.Edit().groups.clear();
     Paint(other);
     Paint(below);
     if (c.rootJustRead) root->iBuiltShape = -2;
     Schemas::ApplyColorSchema(root, Palette(u"rainbow", 3), c.force, c.adopt, false, false);
     EXPECT_EQ(root->cBackgroundColor, Made(0, 0).first);
-    EXPECT_EQ(other->colorSchema.paletteName, c.renamed ? u"rainbow" : u"autumn");
-    EXPECT_EQ(other->colorSchema.level, c.renamed ? 1 : 0);
-    EXPECT_EQ(below->colorSchema.paletteName, c.coloured ? u"rainbow" : u"autumn");
+    EXPECT_EQ(other->colorSchema->paletteName, c.renamed ? u"rainbow" : u"autumn");
+    EXPECT_EQ(other->colorSchema->level, c.renamed ? 1 : 0);
+    EXPECT_EQ(below->colorSchema->paletteName, c.coloured ? u"rainbow" : u"autumn");
     if (c.coloured) {
       EXPECT_EQ(other->cBackgroundColor, Made(1, 1).first);
       EXPECT_EQ(below->cFrameColor, Made(1, 2).second);
@@ -229,7 +229,7 @@ TEST_F(ColorSchemasTest, ASubNodeRootingAnotherPaletteIsLeftAloneWithoutAdoptOrF
       EXPECT_EQ(below->cBackgroundColor, kOwnFill);
     }
     if (!c.renamed) {
-      EXPECT_EQ(other->colorSchema.groups.size(), 7u);
+      EXPECT_EQ(other->colorSchema->groups.size(), 7u);
     }
   }
 }
@@ -249,7 +249,7 @@ TEST_F(ColorSchemasTest, ARootThatDoesNotStartTheSchemaKeepsItsColours) {
     Schemas::ApplyColorSchema(root, schema, false, false, false, false);
     EXPECT_EQ(root->cBackgroundColor, kOwnFill);
     EXPECT_EQ(root->cFrameColor, kOwnFrame);
-    EXPECT_EQ(root->colorSchema.paletteName, u"rainbow");
+    EXPECT_EQ(root->colorSchema->paletteName, u"rainbow");
     const RColorRGBA fill = c.subGroup < 0 ? kOwnFill : Made(c.subGroup, 1).first;
     EXPECT_EQ(sub->cBackgroundColor, fill);
   }
@@ -365,8 +365,8 @@ TEST_F(ColorSchemasTest, DeferredApplicationTakesTheSchemaRootsPaletteUnlessNotY
     Paint(chain[2]);
     if (spoiler == kJustRead) chain[1]->iBuiltShape = -2;
     if (spoiler == kLoading) editor->SetLoading(true);
-    if (spoiler == kNoName) chain[0]->colorSchema.paletteName.clear();
-    if (spoiler == kNegativeLevel) chain[1]->colorSchema.level = -1;
+    if (spoiler == kNoName) chain[0]->colorSchema.Edit().paletteName.clear();
+    if (spoiler == kNegativeLevel) chain[1]->colorSchema.Edit().level = -1;
     Schemas::ApplyColorSchemaDeferred(chain[2], false, false, false, false);
     editor->SetLoading(false);
     EXPECT_EQ(chain[2]->cBackgroundColor, spoiler == kNothing ? Made(2, 2).first : kOwnFill);
@@ -435,7 +435,7 @@ TEST_F(ColorSchemasTest, DeferredApplicationWalksTheChangedBranchAsTheRootWalkWo
       while (!stack.empty()) {
         RGUIVevoMapNode* n = stack.back();
         stack.pop_back();
-        Colours one{n->cBackgroundColor, n->cFrameColor, n->colorSchema.level, {}};
+        Colours one{n->cBackgroundColor, n->cFrameColor, n->colorSchema->level, {}};
         for (const auto& [index, line] : n->connections) one.lines.push_back(line->cColor);
         if (n == a) one.fill = one.frame = RColorRGBA{};
         all.push_back(one);
@@ -444,7 +444,7 @@ TEST_F(ColorSchemasTest, DeferredApplicationWalksTheChangedBranchAsTheRootWalkWo
       return all;
     };
     const std::vector<Colours> walked = collect();
-    const RColorSchema schema(root->colorSchema);
+    const RColorSchema schema(*root->colorSchema);
     Schemas::ApplyColorSchema(root, schema, false, false, false, false);
     const std::vector<Colours> fromRoot = collect();
     ASSERT_EQ(walked.size(), fromRoot.size());
@@ -462,13 +462,13 @@ TEST_F(ColorSchemasTest, DeferredApplicationWalksTheChangedBranchAsTheRootWalkWo
 TEST_F(ColorSchemasTest, ClearingEmptiesTheSchemaFromItsRootDownAndKeepsTheColours) {
   RGUIVevoMapNode* top = AddTop();
   const std::vector<RGUIVevoMapNode*> chain = Chain(AddSub(top), 3);
-  top->colorSchema = Palette(u"autumn", 3);
+  top->colorSchema.Set(Palette(u"autumn", 3));
   Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 2), false, false, false, false);
   const RColorRGBA fill = chain[2]->cBackgroundColor;
   Schemas::ClearColorSchema(chain[2]);
-  for (RGUIVevoMapNode* n : chain) EXPECT_EQ(n->colorSchema, RColorSchema());
+  for (RGUIVevoMapNode* n : chain) EXPECT_EQ(*n->colorSchema, RColorSchema());
   EXPECT_EQ(chain[2]->cBackgroundColor, fill);
-  EXPECT_EQ(top->colorSchema.paletteName, u"autumn");
+  EXPECT_EQ(top->colorSchema->paletteName, u"autumn");
 }
 
 TEST_F(ColorSchemasTest, BranchIndexesCountFromTheSchemaRoot) {
@@ -482,7 +482,7 @@ TEST_F(ColorSchemasTest, BranchIndexesCountFromTheSchemaRoot) {
   EXPECT_EQ(Schemas::GetBranchColorIndex(root, subs[7]), 1);
   EXPECT_EQ(Schemas::GetBranchColorIndex(deep, deep), 4);
   EXPECT_EQ(Schemas::GetBranchColorIndex(root, deep), 0);
-  subs[3]->colorSchema.level = -1;
+  subs[3]->colorSchema.Edit().level = -1;
   EXPECT_EQ(Schemas::GetBranchColorIndex(deep, deep), 0);
 }
 
@@ -518,28 +518,28 @@ TEST_F(ColorSchemasTest, TopLevelNodesThatWereSubNodesTakeTheFirstRootsSchema) {
     RGUIVevoMapNode* root = AddTop();
     RGUIVevoMapNode* former = AddTop();
     RGUIVevoMapNode* otherRoot = AddTop();
-    notStarting->colorSchema = Palette(u"navy", 3);
-    notStarting->colorSchema.startsAtRoot = false;
-    root->colorSchema = Palette(u"autumn", 2, 2);
-    otherRoot->colorSchema = Palette(u"navy", 3);
+    notStarting->colorSchema.Set(Palette(u"navy", 3));
+    notStarting->colorSchema.Edit().startsAtRoot = false;
+    root->colorSchema.Set(Palette(u"autumn", 2, 2));
+    otherRoot->colorSchema.Set(Palette(u"navy", 3));
     if (!withRoot) {
-      root->colorSchema.groups.clear();
-      otherRoot->colorSchema.groups.clear();
+      root->colorSchema.Edit().groups.clear();
+      otherRoot->colorSchema.Edit().groups.clear();
     }
-    former->colorSchema = Palette(u"navy", 3);
-    former->colorSchema.level = 4;
-    former->colorSchema.groups.clear();
-    const RColorSchema otherBefore = otherRoot->colorSchema;
+    former->colorSchema.Set(Palette(u"navy", 3));
+    former->colorSchema.Edit().level = 4;
+    former->colorSchema.Edit().groups.clear();
+    const RColorSchema otherBefore = *otherRoot->colorSchema;
     Schemas::EnsureTopLevelColorSchemas(editor);
     if (withRoot) {
-      EXPECT_EQ(former->colorSchema, root->colorSchema);
+      EXPECT_EQ(*former->colorSchema, *root->colorSchema);
     } else {
       RColorSchema expected;
       expected.paletteName = u"rainbow";
       expected.groups = rainbow.groups;
-      EXPECT_EQ(former->colorSchema, expected);
+      EXPECT_EQ(*former->colorSchema, expected);
     }
-    EXPECT_EQ(otherRoot->colorSchema, otherBefore);
+    EXPECT_EQ(*otherRoot->colorSchema, otherBefore);
     for (RGUIVevoMapNode* n : {notStarting, root, former, otherRoot}) editor->DeleteNode(n);
     DeleteQueuedControls();
   }
@@ -553,7 +553,7 @@ TEST_F(ColorSchemasTest, ADeepChainIsWalkedWithoutRecursion) {
     const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
     Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 3), false, false, false, false);
     RGUIVevoMapNode* last = chain.back();
-    EXPECT_EQ(last->colorSchema.level, kDepth - 1);
+    EXPECT_EQ(last->colorSchema->level, kDepth - 1);
     EXPECT_EQ(last->cBackgroundColor, Made(1, kDepth - 1).first);
     Paint(last);
     Schemas::ApplyColorSchemaDeferred(last, false, false, false, false);
@@ -561,8 +561,8 @@ TEST_F(ColorSchemasTest, ADeepChainIsWalkedWithoutRecursion) {
     Schemas::MarkForSchemaUpdate(chain[0], true);
     EXPECT_TRUE(last->bDoTextInTheNextColorSchemaApplication);
     Schemas::ClearColorSchema(last);
-    EXPECT_TRUE(chain[0]->colorSchema.paletteName.empty());
-    EXPECT_TRUE(last->colorSchema.paletteName.empty());
+    EXPECT_TRUE(chain[0]->colorSchema->paletteName.empty());
+    EXPECT_TRUE(last->colorSchema->paletteName.empty());
   }));
 }
 
@@ -571,12 +571,12 @@ TEST_F(ColorSchemasTest, ADeepChainOfOtherPalettesIsAdoptedWithoutRecursion) {
   ASSERT_TRUE(SmallStack::Run([&] {
     const std::vector<RGUIVevoMapNode*> chain = Chain(AddTop(), kDepth);
     const RColorSchema schemas[2] = {Palette(u"autumn", 2), Palette(u"navy", 2)};
-    for (int i = 1; i < kDepth; ++i) chain[i]->colorSchema = schemas[i % 2];
+    for (int i = 1; i < kDepth; ++i) chain[i]->colorSchema.Set(schemas[i % 2]);
     Schemas::ApplyColorSchema(chain[0], Palette(u"rainbow", 2), false, true, false, false);
     for (const int level : {1, 2, kDepth - 1}) {
       SCOPED_TRACE(level);
-      EXPECT_EQ(chain[level]->colorSchema.paletteName, u"rainbow");
-      EXPECT_EQ(chain[level]->colorSchema.level, level);
+      EXPECT_EQ(chain[level]->colorSchema->paletteName, u"rainbow");
+      EXPECT_EQ(chain[level]->colorSchema->level, level);
       EXPECT_EQ(chain[level]->cBackgroundColor, Made(level % 7, level).first);
     }
   }));
@@ -585,7 +585,7 @@ TEST_F(ColorSchemasTest, ADeepChainOfOtherPalettesIsAdoptedWithoutRecursion) {
 // ---- Presets ----
 
 TEST_F(ColorSchemasTest, PresetListsOfTheDefaultThemeWithRainbow) {
-  AddTop()->colorSchema = Palette(u"rainbow", 3);
+  AddTop()->colorSchema.Set(Palette(u"rainbow", 3));
   Schemas::RefreshColorPresets(editor);
   const int lengths[6] = {35, 14, 14, 10, 9, 10};
   for (int i = 0; i < 6; ++i)
@@ -613,7 +613,7 @@ TEST_F(ColorSchemasTest, PresetListsOfTheDefaultThemeWithRainbow) {
 
 TEST_F(ColorSchemasTest, PresetListsOfTheEngineerTheme) {
   SetTheme(10);
-  AddTop()->colorSchema = Palette(u"autumn", 3);  // the theme's own lists decide
+  AddTop()->colorSchema.Set(Palette(u"autumn", 3));  // the theme's own lists decide
   std::set<uint32_t> loaded;
   editor->ApplyColorSchemaWithPresets(loaded);
   const int lengths[6] = {105, 62, 30, 10, 16, 10};

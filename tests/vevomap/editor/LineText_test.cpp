@@ -367,10 +367,10 @@ TEST_F(LineTextTest, ColorSchemaAloneOrOverTheBranch) {
   schema.paletteName = u"Rainbow";
   schema.level = 2;
   sub->SetColorSchema(schema, false);
-  EXPECT_EQ(sub->colorSchema, schema);
-  EXPECT_NE(leaf->colorSchema, schema);
+  EXPECT_EQ(*sub->colorSchema, schema);
+  EXPECT_NE(*leaf->colorSchema, schema);
   top->SetColorSchema(schema, true);
-  for (RGUIVevoMapNode* n : {top, sub, leaf}) EXPECT_EQ(n->colorSchema, schema);
+  for (RGUIVevoMapNode* n : {top, sub, leaf}) EXPECT_EQ(*n->colorSchema, schema);
 }
 
 // ---- Over a branch ----
@@ -466,7 +466,7 @@ TEST_F(SubtreeTest, WalksOverAChainDeeperThanASmallStack) {
     RColorSchema schema;
     schema.paletteName = u"deep";
     top->SetColorSchema(schema, true);
-    EXPECT_EQ(node->colorSchema, schema);
+    EXPECT_EQ(*node->colorSchema, schema);
   }));
 }
 

@@ -117,8 +117,8 @@ TEST_F(PaletteSelectionTest, APaletteRecoloursTheSelectedBranchAndPostsTheChange
   TapItem(2);
 
   EXPECT_EQ(receiver->received, (std::vector<RecordedCommand>{{61, 0}}));
-  EXPECT_EQ(top->colorSchema.paletteName, name);
-  EXPECT_EQ(top->colorSchema.groups, chosen.groups);
+  EXPECT_EQ(top->colorSchema->paletteName, name);
+  EXPECT_EQ(top->colorSchema->groups, chosen.groups);
   // The branch follows: level colours from the new palette.
   RColorRGBA fill = chosen.groups[1].cColorBackground;
   RColorRGBA frame = chosen.groups[1].cColorFrame;
@@ -126,22 +126,22 @@ TEST_F(PaletteSelectionTest, APaletteRecoloursTheSelectedBranchAndPostsTheChange
                                   true);
   EXPECT_NE(sub->cBackgroundColor, subFill);
   EXPECT_EQ(sub->cBackgroundColor, fill);
-  EXPECT_EQ(sub->colorSchema.paletteName, name);
+  EXPECT_EQ(sub->colorSchema->paletteName, name);
   // A node that is not selected keeps its palette.
-  EXPECT_EQ(other->colorSchema.paletteName, u"rainbow");
+  EXPECT_EQ(other->colorSchema->paletteName, u"rainbow");
   EXPECT_EQ(other->cBackgroundColor, otherFill);
 }
 
 TEST_F(PaletteSelectionTest, WithoutAnEditorOnlyTheChangeIsPosted) {
   RGUIVevoMapNode* top = AddTop();
   top->bSelected = true;
-  const std::u16string before = top->colorSchema.paletteName;
+  const std::u16string before = top->colorSchema->paletteName;
   dialog->Open(anchor, nullptr, 61, 0, 0, 0, receiver, 0, u"");
   Frames(60);
   receiver->received.clear();
   TapItem(1);
   EXPECT_EQ(receiver->received, (std::vector<RecordedCommand>{{61, 0}}));
-  EXPECT_EQ(top->colorSchema.paletteName, before);
+  EXPECT_EQ(top->colorSchema->paletteName, before);
 }
 
 }  // namespace
