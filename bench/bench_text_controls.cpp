@@ -520,7 +520,25 @@ void LayOutAndDraw(RGUIButton& button) {
   button.Draw(rect, 1.0f);
 }
 
-enum Kind { kNodeNeverShown, kNodeShown, kCaptionShown };
+// The parts fade in from nothing, so a first draw shows (and uploads)
+// nothing: drawn over frames until they show whole, as on screen. The frame
+// clock only moves forward, ahead of the clock the parts start their fades
+// by.
+void DrawUntilShown(RGUIButton& button) {
+  static int64_t clock = MonotonicMilliseconds() + 60000;
+  button.Update();
+  for (int frame = 0; frame < 12; ++frame) {
+    clock += 31;
+    RAppClock::SetFrameTime(clock);
+    RRectF rect = kScreen;
+    button.Draw(rect, 1.0f);
+  }
+  // As a frame's swap does: the driver lets go of what the queued draws
+  // held, so that the figure is what the button keeps.
+  glFinish();
+}
+
+enum Kind { kNodeNeverShown, kNodeShown, kCaptionShown, kNodeFadedIn, kCaptionFadedIn };
 
 // Heap per button over kObjects buttons, built (and drawn) outside the
 // loop's timing so that the figure is the steady cost, not the peak.
@@ -538,9 +556,15 @@ void BM_ButtonHeap(benchmark::State& state) {
     malloc_trim(0);
     const int64_t before = HeapInUse();
     for (int i = 0; i < kObjects; ++i) {
-      RGUIButton* button = kind == kCaptionShown ? MakeCaptionButton() : MakeNodeButton();
-      if (kind == kNodeNeverShown) button->SetVisible(false);
-      if (kind != kNodeNeverShown) LayOutAndDraw(*button);
+      const bool captioned = kind == kCaptionShown || kind == kCaptionFadedIn;
+      RGUIButton* button = captioned ? MakeCaptionButton() : MakeNodeButton();
+      if (kind == kNodeNeverShown) {
+        button->SetVisible(false);
+      } else if (kind == kNodeFadedIn || kind == kCaptionFadedIn) {
+        DrawUntilShown(*button);
+      } else {
+        LayOutAndDraw(*button);
+      }
       buttons.push_back(button);
     }
     glFinish();
@@ -558,6 +582,8 @@ BENCHMARK(BM_ButtonHeap)
     ->Arg(kNodeNeverShown)
     ->Arg(kNodeShown)
     ->Arg(kCaptionShown)
+    ->Arg(kNodeFadedIn)
+    ->Arg(kCaptionFadedIn)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

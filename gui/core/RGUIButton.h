@@ -206,7 +206,7 @@ class RGUIButton : public RGUIControl {
   void SetIconMinimum(float w, float h);
 
   // ---- Parts, made when first needed ----
-  // Each makes the parts now if they are not made yet.
+  // Each makes the parts and itself now if they are not made yet.
   RSprite& Background();
   RSprite& Icon();
   RSprite& StateIcon();
@@ -334,7 +334,13 @@ class RGUIButton : public RGUIControl {
 
   // The parts' fade clock; with the test switch on, every part at once.
   void StartParts();
+  // The background, and the icon when it is named (made parts draw it).
   RGUIButtonParts& Parts();
+  // The icon of a name, once the parts are made.
+  void MakeNamedIcon();
+  // Null while absent.
+  RSprite* MadeIcon() const;
+  RSprite* MadeStateIcon() const;
   RSpriteTextSingleline& MakeCaptionLine2();
   // An absent part built from the record (queries and edits of absent
   // parts run the parts' own code on such a stand-in), and what the record

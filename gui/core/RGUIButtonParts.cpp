@@ -16,7 +16,8 @@ void RGUIButton::MakePartsAtOnce(bool on) { gMakePartsAtOnce = on; }
 void RGUIButton::StartParts() {
   tPartsMade = MonotonicMilliseconds();
   if (!gMakePartsAtOnce) return;
-  Parts();
+  Icon();
+  StateIcon();
   // As made with the button: no text colour until the skin gives one.
   txtLine1 = std::make_unique<RSpriteTextSingleline>();
   txtLine2 = std::make_unique<RSpriteTextSingleline>();
@@ -97,16 +98,41 @@ RGUIButtonParts& RGUIButton::Parts() {
   if (pParts) return *pParts;
   auto parts = std::make_unique<RGUIButtonParts>();
   BuildBackground(parts->background);
-  BuildIcon(parts->icon);
-  BuildStateIcon(parts->stateIcon);
   parts->tCaptionFade = tPartsMade;
   pParts = std::move(parts);
+  MakeNamedIcon();
   return *pParts;
 }
 
+void RGUIButton::MakeNamedIcon() {
+  if (pParts && !sIconName.empty()) Icon();
+}
+
 RSprite& RGUIButton::Background() { return Parts().background; }
-RSprite& RGUIButton::Icon() { return Parts().icon; }
-RSprite& RGUIButton::StateIcon() { return Parts().stateIcon; }
+
+RSprite& RGUIButton::Icon() {
+  RGUIButtonParts& parts = Parts();
+  if (!parts.icon) {
+    auto icon = std::make_unique<RSprite>();
+    BuildIcon(*icon);
+    parts.icon = std::move(icon);
+  }
+  return *parts.icon;
+}
+
+RSprite& RGUIButton::StateIcon() {
+  RGUIButtonParts& parts = Parts();
+  if (!parts.stateIcon) {
+    auto state = std::make_unique<RSprite>();
+    BuildStateIcon(*state);
+    parts.stateIcon = std::move(state);
+  }
+  return *parts.stateIcon;
+}
+
+RSprite* RGUIButton::MadeIcon() const { return pParts ? pParts->icon.get() : nullptr; }
+
+RSprite* RGUIButton::MadeStateIcon() const { return pParts ? pParts->stateIcon.get() : nullptr; }
 
 RSpriteTextSingleline& RGUIButton::Caption() {
   if (!txtLine1) {
