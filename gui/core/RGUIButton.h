@@ -14,10 +14,11 @@
 // without a GL context; only Draw needs one.
 //
 // Most buttons of a map are never shown, so a button holds its record only
-// until it is first laid out or drawn: the background, icon and state-icon
-// sprites are made then (or by an operation that needs more than their
-// colour and alpha), and the caption lines when a caption or a text format
-// is first set (the second line only for a split caption). Until then the
+// until it is first laid out or drawn: the background sprite is made then,
+// the icon and state-icon sprites only when there is one to show (or by an
+// operation that needs more than their colour and alpha), and the caption
+// lines when a caption or a text format is first set (the second line only
+// for a split caption). Until then the
 // record keeps what the parts would show, and every query answers as the
 // parts would. Main thread only, like every
 // control. Nothing fails: absent XML attributes take their defaults, an
