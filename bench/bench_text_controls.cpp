@@ -149,6 +149,34 @@
 // Of the 40,600 instructions, shaping the Arabic titles (one in ten) by
 // the shaping library takes 5,300; breaking lines 11,600, storing them
 // 6,900, itemising 4,800, the fallback scan of a new text 3,200.
+//
+// ---- buttons drawn until they show ----
+// A button's parts fade in from nothing, so its first draw shows and
+// uploads nothing: BM_ButtonHeap/1 and /2 count a button after that one
+// draw. /3 (node button) and /4 (captioned button) draw each button over
+// twelve frames until it shows whole, with the driver's queued work
+// finished, as a button on screen stays. Their figures include what the
+// OpenGL driver keeps per vertex buffer (Mesa llvmpipe: about 840 bytes
+// for a 32-byte buffer, 1,100 for 256 bytes): a sprite owns one, a drawn
+// text line owned two.
+// After a button made its icon and state-icon sprites only when it has one
+// to show, and a text sprite its GPU record at its first draw, with one
+// interleaved vertex buffer instead of a position and a texture-coordinate
+// buffer, and drawing a line stopped adding three empty decoration entries
+// (Release, 50,000 buttons; heap figures are counts, the same in every
+// run; /3 and /4 before from one run):
+//   never shown (node button)           544 ->  544 B   (goal 600)
+//   node button, first draw             960 ->  864 B
+//   captioned button, first draw       2398 -> 1823 B   (goal 1500)
+//   node button, shown                 2678 -> 2582 B
+//   captioned button, shown            5830 -> 4605 B
+// What a captioned button holds at its first draw (one button, live
+// allocations in malloc chunks): the record 544, the caption sprite 480,
+// the parts (background sprite) 176, and the caption's layout 608: its
+// text 48, four run maps (font, paragraph, colour, height: an array and
+// its owner each, 64 to 128 bytes a map) 320, the run 80 and its glyphs
+// 32, the line 64 and its placements 64. Shown, it adds the GPU record
+// (368) and the driver's two vertex buffers (background and caption).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

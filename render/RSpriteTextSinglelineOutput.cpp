@@ -148,22 +148,7 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
   if (count > 0) {
     RColorRGBA colour = line.ColourAt(0);
     colour.a = alpha;
-    // Looked up, not indexed: a line without decorations has no entries,
-    // and indexing would add three empty ones per drawn line.
-    if (auto found = cache.mpSelectionSprites.find(key); found != cache.mpSelectionSprites.end()) {
-      for (RSpritePath& box : found->second) {
-        box.SetAlpha(alpha);
-        box.Draw(origin, scale);
-      }
-    }
-    for (auto* lines : {&cache.mpUnderlineSprites, &cache.mpStrikeOutSprites}) {
-      auto found = lines->find(key);
-      if (found == lines->end()) continue;
-      for (RSpritePathAdvance& decoration : found->second) {
-        decoration.SetAlpha(alpha);
-        decoration.Draw(origin, scale);
-      }
-    }
+    cache.DrawDecorations(key, origin, scale, alpha);
 
     const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
     if (program.program != 0 && program.v2Position >= 0 && program.v2TexCoordIn0 >= 0) {

@@ -57,6 +57,24 @@ void BuildTextDecorationSprites(const RTextLayoutLine& line, std::vector<RSprite
   }
 }
 
+void RTextGpuCache::DrawDecorations(uint32_t key, const RRectF& origin, float scale,
+                                    uint8_t alpha) {
+  if (auto found = mpSelectionSprites.find(key); found != mpSelectionSprites.end()) {
+    for (RSpritePath& box : found->second) {
+      box.SetAlpha(alpha);
+      box.Draw(origin, scale);
+    }
+  }
+  for (auto* table : {&mpUnderlineSprites, &mpStrikeOutSprites}) {
+    auto found = table->find(key);
+    if (found == table->end()) continue;
+    for (RSpritePathAdvance& decoration : found->second) {
+      decoration.SetAlpha(alpha);
+      decoration.Draw(origin, scale);
+    }
+  }
+}
+
 // ---- Buffer rebuild ----
 
 namespace {

@@ -29,6 +29,10 @@ class RTextGpuCache {
   void Reset();
   // Queues the buffers for deletion and forgets them.
   void ReleaseBuffers();
+  // Draws the selection, underline and strike-out sprites of the line with
+  // the key at the alpha (main thread, context current). Looked up, not
+  // indexed: a line without decorations has no entries and gets none.
+  void DrawDecorations(uint32_t key, const RRectF& origin, float scale, uint8_t alpha);
 
   // 8 floats per placement; the text sprite's 16, each vertex's position
   // followed by its texture corner, and then no texture-coordinate buffer.

@@ -110,24 +110,27 @@ void RGUIButton::MakeNamedIcon() {
 
 RSprite& RGUIButton::Background() { return Parts().background; }
 
-RSprite& RGUIButton::Icon() {
-  RGUIButtonParts& parts = Parts();
-  if (!parts.icon) {
-    auto icon = std::make_unique<RSprite>();
-    BuildIcon(*icon);
-    parts.icon = std::move(icon);
+namespace {
+
+// The part, made from the record by build(sprite) when absent.
+template <typename Build>
+RSprite& MadeOnce(std::unique_ptr<RSprite>& part, Build build) {
+  if (!part) {
+    auto sprite = std::make_unique<RSprite>();
+    build(*sprite);
+    part = std::move(sprite);
   }
-  return *parts.icon;
+  return *part;
+}
+
+}  // namespace
+
+RSprite& RGUIButton::Icon() {
+  return MadeOnce(Parts().icon, [this](RSprite& sprite) { BuildIcon(sprite); });
 }
 
 RSprite& RGUIButton::StateIcon() {
-  RGUIButtonParts& parts = Parts();
-  if (!parts.stateIcon) {
-    auto state = std::make_unique<RSprite>();
-    BuildStateIcon(*state);
-    parts.stateIcon = std::move(state);
-  }
-  return *parts.stateIcon;
+  return MadeOnce(Parts().stateIcon, [this](RSprite& sprite) { BuildStateIcon(sprite); });
 }
 
 RSprite* RGUIButton::MadeIcon() const { return pParts ? pParts->icon.get() : nullptr; }
