@@ -149,6 +149,34 @@
 // Of the 40,600 instructions, shaping the Arabic titles (one in ten) by
 // the shaping library takes 5,300; breaking lines 11,600, storing them
 // 6,900, itemising 4,800, the fallback scan of a new text 3,200.
+//
+// ---- buttons drawn until they show ----
+// A button's parts fade in from nothing, so its first draw shows and
+// uploads nothing: BM_ButtonHeap/1 and /2 count a button after that one
+// draw. /3 (node button) and /4 (captioned button) draw each button over
+// twelve frames until it shows whole, with the driver's queued work
+// finished, as a button on screen stays. Their figures include what the
+// OpenGL driver keeps per vertex buffer (Mesa llvmpipe: about 840 bytes
+// for a 32-byte buffer, 1,100 for 256 bytes): a sprite owns one, a drawn
+// text line owned two.
+// After a button made its icon and state-icon sprites only when it has one
+// to show, and a text sprite its GPU record at its first draw, with one
+// interleaved vertex buffer instead of a position and a texture-coordinate
+// buffer, and drawing a line stopped adding three empty decoration entries
+// (Release, 50,000 buttons; heap figures are counts, the same in every
+// run; /3 and /4 before from one run):
+//   never shown (node button)           544 ->  544 B   (goal 600)
+//   node button, first draw             960 ->  864 B
+//   captioned button, first draw       2398 -> 1823 B   (goal 1500)
+//   node button, shown                 2678 -> 2582 B
+//   captioned button, shown            5830 -> 4605 B
+// What a captioned button holds at its first draw (one button, live
+// allocations in malloc chunks): the record 544, the caption sprite 480,
+// the parts (background sprite) 176, and the caption's layout 608: its
+// text 48, four run maps (font, paragraph, colour, height: an array and
+// its owner each, 64 to 128 bytes a map) 320, the run 80 and its glyphs
+// 32, the line 64 and its placements 64. Shown, it adds the GPU record
+// (368) and the driver's two vertex buffers (background and caption).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -520,7 +548,25 @@ void LayOutAndDraw(RGUIButton& button) {
   button.Draw(rect, 1.0f);
 }
 
-enum Kind { kNodeNeverShown, kNodeShown, kCaptionShown };
+// The parts fade in from nothing, so a first draw shows (and uploads)
+// nothing: drawn over frames until they show whole, as on screen. The frame
+// clock only moves forward, ahead of the clock the parts start their fades
+// by.
+void DrawUntilShown(RGUIButton& button) {
+  static int64_t clock = MonotonicMilliseconds() + 60000;
+  button.Update();
+  for (int frame = 0; frame < 12; ++frame) {
+    clock += 31;
+    RAppClock::SetFrameTime(clock);
+    RRectF rect = kScreen;
+    button.Draw(rect, 1.0f);
+  }
+  // As a frame's swap does: the driver lets go of what the queued draws
+  // held, so that the figure is what the button keeps.
+  glFinish();
+}
+
+enum Kind { kNodeNeverShown, kNodeShown, kCaptionShown, kNodeFadedIn, kCaptionFadedIn };
 
 // Heap per button over kObjects buttons, built (and drawn) outside the
 // loop's timing so that the figure is the steady cost, not the peak.
@@ -538,9 +584,15 @@ void BM_ButtonHeap(benchmark::State& state) {
     malloc_trim(0);
     const int64_t before = HeapInUse();
     for (int i = 0; i < kObjects; ++i) {
-      RGUIButton* button = kind == kCaptionShown ? MakeCaptionButton() : MakeNodeButton();
-      if (kind == kNodeNeverShown) button->SetVisible(false);
-      if (kind != kNodeNeverShown) LayOutAndDraw(*button);
+      const bool captioned = kind == kCaptionShown || kind == kCaptionFadedIn;
+      RGUIButton* button = captioned ? MakeCaptionButton() : MakeNodeButton();
+      if (kind == kNodeNeverShown) {
+        button->SetVisible(false);
+      } else if (kind == kNodeFadedIn || kind == kCaptionFadedIn) {
+        DrawUntilShown(*button);
+      } else {
+        LayOutAndDraw(*button);
+      }
       buttons.push_back(button);
     }
     glFinish();
@@ -558,6 +610,8 @@ BENCHMARK(BM_ButtonHeap)
     ->Arg(kNodeNeverShown)
     ->Arg(kNodeShown)
     ->Arg(kCaptionShown)
+    ->Arg(kNodeFadedIn)
+    ->Arg(kCaptionFadedIn)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -124,22 +124,22 @@ bool PreparePdfPieces(const RTextLayoutBase& layout, RPdfImageCache* cache, HPDF
 void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   if (layout.iDirty != 0) {
     layout.Update(false);
-    layout.gpuCache.bRebuild = true;
+    layout.gpuCache.MarkRebuild();
   }
   UpdateAlpha();
   const RTextLayoutLine* line = FirstLine();
   const bool hasGlyphs = line && !line->placements.empty();
   if (IsDrawn() && hasGlyphs) {
     DrawText(origin, scale, uCurrentAlpha);
-  } else if (!hasGlyphs && layout.gpuCache.bRebuild) {
+  } else if (RTextGpuCache* cache = layout.gpuCache.Find(); !hasGlyphs && cache && cache->bRebuild) {
     // An emptied text gives its buffers back now rather than at its next
     // drawn glyph.
-    RTextRender1Line1Format::RebuildGpuBuffers(layout, layout.gpuCache);
+    RTextRender1Line1Format::RebuildGpuBuffers(layout, *cache);
   }
 }
 
 void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t alpha) {
-  RTextGpuCache& cache = layout.gpuCache;
+  RTextGpuCache& cache = layout.gpuCache.Get();
   if (cache.bRebuild) RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
   if (cache.uPositionBuffer == kNoBuffer || layout.mpLines.empty()) return;
   const uint32_t key = layout.mpLines.begin()->first;
@@ -148,16 +148,7 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
   if (count > 0) {
     RColorRGBA colour = line.ColourAt(0);
     colour.a = alpha;
-    for (RSpritePath& box : cache.mpSelectionSprites[key]) {
-      box.SetAlpha(alpha);
-      box.Draw(origin, scale);
-    }
-    for (auto* lines : {&cache.mpUnderlineSprites[key], &cache.mpStrikeOutSprites[key]}) {
-      for (RSpritePathAdvance& decoration : *lines) {
-        decoration.SetAlpha(alpha);
-        decoration.Draw(origin, scale);
-      }
-    }
+    cache.DrawDecorations(key, origin, scale, alpha);
 
     const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
     if (program.program != 0 && program.v2Position >= 0 && program.v2TexCoordIn0 >= 0) {
@@ -169,12 +160,14 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
       glActiveTexture(GL_TEXTURE0);
       const auto position = static_cast<GLuint>(program.v2Position);
       const auto coords = static_cast<GLuint>(program.v2TexCoordIn0);
-      glEnableVertexAttribArray(position);
+      // One buffer: each vertex's position, then its texture corner.
+      constexpr GLsizei kStride = 4 * sizeof(float);
       glBindBuffer(GL_ARRAY_BUFFER, cache.uPositionBuffer);
-      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glEnableVertexAttribArray(position);
+      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
       glEnableVertexAttribArray(coords);
-      glBindBuffer(GL_ARRAY_BUFFER, cache.uTexCoordBuffer);
-      glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, kStride,
+                            reinterpret_cast<const void*>(2 * sizeof(float)));
       for (size_t i = 0; i < count; ++i) {
         // Line breaks and glyphs without a record were marked at the rebuild;
         // a record's page is its glyph index's block.

@@ -57,6 +57,24 @@ void BuildTextDecorationSprites(const RTextLayoutLine& line, std::vector<RSprite
   }
 }
 
+void RTextGpuCache::DrawDecorations(uint32_t key, const RRectF& origin, float scale,
+                                    uint8_t alpha) {
+  if (auto found = mpSelectionSprites.find(key); found != mpSelectionSprites.end()) {
+    for (RSpritePath& box : found->second) {
+      box.SetAlpha(alpha);
+      box.Draw(origin, scale);
+    }
+  }
+  for (auto* table : {&mpUnderlineSprites, &mpStrikeOutSprites}) {
+    auto found = table->find(key);
+    if (found == table->end()) continue;
+    for (RSpritePathAdvance& decoration : found->second) {
+      decoration.SetAlpha(alpha);
+      decoration.Draw(origin, scale);
+    }
+  }
+}
+
 // ---- Buffer rebuild ----
 
 namespace {
@@ -149,17 +167,18 @@ class LineQuads {
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
                                                 RTextGpuCache& cache) {
-  Rebuild(layout, cache, 0, layout.mpLines.size(), false);
+  Rebuild(layout, cache, 0, layout.mpLines.size(), false, true);
 }
 
 void RTextRender1Line1Format::RebuildGpuBuffers(const RTextLayoutBase& layout,
                                                 RTextGpuCache& cache, size_t firstLine,
                                                 size_t endLine) {
-  Rebuild(layout, cache, firstLine, endLine, true);
+  Rebuild(layout, cache, firstLine, endLine, true, false);
 }
 
 void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache,
-                                      size_t firstLine, size_t endLine, bool boxes) {
+                                      size_t firstLine, size_t endLine, bool boxes,
+                                      bool interleaved) {
   const auto& all = layout.mpLines.Entries();
   endLine = std::min(endLine, all.size());
   firstLine = std::min(firstLine, endLine);
@@ -292,8 +311,26 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
   cache.bUniformColor = uniform;
   cache.uQuadCount = static_cast<uint32_t>(total);
   cache.uFirstQuadIndex = firstQuad;
-  UploadArray(cache.uPositionBuffer, cache.uPositionCapacity, positions.data(), total * 8);
-  UploadArray(cache.uTexCoordBuffer, cache.uTexCoordCapacity, coords.data(), total * 8);
+  if (interleaved) {
+    // x, y, s, t per vertex: the same values as the two arrays hold.
+    thread_local std::vector<float> vertices;
+    vertices.resize(total * 16);
+    for (size_t v = 0; v < total * 4; ++v) {
+      vertices[4 * v] = positions[2 * v];
+      vertices[4 * v + 1] = positions[2 * v + 1];
+      vertices[4 * v + 2] = coords[2 * v];
+      vertices[4 * v + 3] = coords[2 * v + 1];
+    }
+    UploadArray(cache.uPositionBuffer, cache.uPositionCapacity, vertices.data(), total * 16);
+    if (cache.uTexCoordBuffer != kNoBuffer) {
+      QueueVertexBufferForDeletion(cache.uTexCoordBuffer);
+      cache.uTexCoordBuffer = kNoBuffer;
+      cache.uTexCoordCapacity = 0;
+    }
+  } else {
+    UploadArray(cache.uPositionBuffer, cache.uPositionCapacity, positions.data(), total * 8);
+    UploadArray(cache.uTexCoordBuffer, cache.uTexCoordCapacity, coords.data(), total * 8);
+  }
   if (!uniform) {
     UploadArray(cache.uColorBuffer, cache.uColorCapacity, colours.data(), total * 4);
   } else if (cache.uColorBuffer != kNoBuffer) {

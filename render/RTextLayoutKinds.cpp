@@ -171,22 +171,24 @@ bool RTextLayout1Line1Format::SetOrigin(float x, float y) {
 bool RTextRender1Line1Format::Update(bool force) {
   const bool changed = RTextLayout1Line1Format::Update(force);
   if (changed) {
-    // An emptied text draws nothing: its buffers go back now rather than
-    // lingering until the sprite dies.
-    if (sText.empty()) gpuCache.Reset();
-    gpuCache.bRebuild = true;
+    // An emptied text draws nothing: its record and buffers go back now
+    // rather than lingering until the sprite dies.
+    if (sText.empty()) gpuCache.Release();
+    gpuCache.MarkRebuild();
   }
   return changed;
 }
 
 bool RTextRender1Line1Format::SetOrigin(float x, float y) {
   const bool changed = RTextLayout1Line1Format::SetOrigin(x, y);
-  if (changed) gpuCache.bRebuild = true;
+  if (changed) gpuCache.MarkRebuild();
   return changed;
 }
 
 void RTextRender1Line1Format::ClearGpuData() {
-  gpuCache.Reset();
+  // A record made anew is flagged for building: a reset one would draw
+  // nothing until the text or its place changed.
+  gpuCache.Release();
   lstHighlightSprites.clear();
   mpHighlightRanges.clear();
 }

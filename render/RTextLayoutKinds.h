@@ -29,8 +29,14 @@ class RTextGpuCache {
   void Reset();
   // Queues the buffers for deletion and forgets them.
   void ReleaseBuffers();
+  // Draws the selection, underline and strike-out sprites of the line with
+  // the key at the alpha (main thread, context current). Looked up, not
+  // indexed: a line without decorations has no entries and gets none.
+  void DrawDecorations(uint32_t key, const RRectF& origin, float scale, uint8_t alpha);
 
-  uint32_t uPositionBuffer = kNoBuffer;  // 8 floats per placement
+  // 8 floats per placement; the text sprite's 16, each vertex's position
+  // followed by its texture corner, and then no texture-coordinate buffer.
+  uint32_t uPositionBuffer = kNoBuffer;
   uint32_t uTexCoordBuffer = kNoBuffer;  // 8 floats per placement
   uint32_t uColorBuffer = kNoBuffer;     // 4 floats per placement, mixed colours only
   // Element indices of the quads in view, grouped into draw calls.
@@ -117,6 +123,51 @@ class RTextLayout1Line1Format : public RTextLayoutBase {
   float fOriginY = 0.0f;
 };
 
+// The lines of a rendering layout in view (keys of its lines) and the
+// number of the first one's first quad in the whole text; without a range
+// nothing is drawn or written out.
+struct RTextVisibleLines {
+  bool bHasVisibleLines = false;
+  uint32_t uFirstVisibleLine = 0;
+  uint32_t uLastVisibleLine = 0;
+  uint32_t uFirstQuadIndex = 0;
+};
+
+// Holds a layout's GPU record from its first use on: a text that is laid
+// out but not drawn (most of a map's titles) keeps one pointer. It stands
+// where the record stood and reads as one (a reference to it makes the
+// record), so the drawing code takes it unchanged. The range in view lives
+// beside it: export and hit work read it without a record. Copies start
+// without a record and without a range, as copies of the record did.
+class RTextGpuCacheHolder {
+ public:
+  RTextGpuCacheHolder() = default;
+  RTextGpuCacheHolder(const RTextGpuCacheHolder&) {}
+  // As the record's assignment: this one's buffers go, its range stays.
+  RTextGpuCacheHolder& operator=(const RTextGpuCacheHolder& other);
+
+  // The record, made when missing (rebuild flagged, the range copied in).
+  RTextGpuCache& Get() const;
+  operator RTextGpuCache&() { return Get(); }
+  operator const RTextGpuCache&() const { return Get(); }
+  // Null while there is none.
+  RTextGpuCache* Find() const { return m_cache.get(); }
+  // Gives the record back (its buffers queued for deletion); kept while it
+  // holds sprites it was handed from outside. True when it went.
+  bool Release();
+  // The record's Reset when there is one.
+  void Reset();
+  // Flags the record for rebuilding when there is one (a new one is).
+  void MarkRebuild();
+  const RTextVisibleLines& Visible() const { return m_visible; }
+  // Sets the range, here and in the record.
+  void SetVisible(const RTextVisibleLines& visible);
+
+ private:
+  mutable std::unique_ptr<RTextGpuCache> m_cache;
+  RTextVisibleLines m_visible;
+};
+
 // The single-line layout of a text sprite.
 class RTextRender1Line1Format : public RTextLayout1Line1Format {
  public:
@@ -130,20 +181,25 @@ class RTextRender1Line1Format : public RTextLayout1Line1Format {
   bool Update(bool force) override;
   bool SetOrigin(float x, float y) override;
 
-  // Empties the GPU record and the highlights, so that a copy builds its own
-  // GPU data at its first draw.
+  // Gives the GPU record back and empties the highlights, so that a copy
+  // builds its own GPU data at its first draw.
   void ClearGpuData();
 
   // Builds the cache's buffers and decoration sprites from the layout's
-  // lines. Shared with the multi-line rendering layout; its body lives with
-  // the text sprite's drawing code.
+  // lines, for the text sprite: each vertex's position and texture corner
+  // interleaved in the position buffer, without a texture-coordinate
+  // buffer (a drawn line holds one vertex buffer, not two). Its body lives
+  // with the text sprite's drawing code.
   static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache);
-  // The same for the lines [firstLine, endLine) (indices in the line map),
-  // keeping each quad's box for drawing in batches.
+  // The same for the lines [firstLine, endLine) (indices in the line map)
+  // of the multi-line rendering layout: positions and texture corners in
+  // buffers of their own, and each quad's box kept for drawing in batches.
   static void RebuildGpuBuffers(const RTextLayoutBase& layout, RTextGpuCache& cache,
                                 size_t firstLine, size_t endLine);
 
-  RTextGpuCache gpuCache;
+  // The GPU record from the first draw on: a line laid out and measured
+  // but not drawn (a map's button captions, measuring) keeps one pointer.
+  RTextGpuCacheHolder gpuCache;
   // Highlighted ranges (first -> last character) and the sprites that show
   // them, filled by the owning control and drawn after the text.
   std::vector<RSpritePath> lstHighlightSprites;
@@ -151,7 +207,7 @@ class RTextRender1Line1Format : public RTextLayout1Line1Format {
 
  protected:
   static void Rebuild(const RTextLayoutBase& layout, RTextGpuCache& cache, size_t firstLine,
-                      size_t endLine, bool boxes);
+                      size_t endLine, bool boxes, bool interleaved);
 };
 
 // Many lines with rich formats, wrapped at fWrapWidth and aligned within
@@ -225,51 +281,6 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
   void LowerDirtyChar(uint32_t pos) {
     if (pos < uFirstDirtyChar) uFirstDirtyChar = pos;
   }
-};
-
-// The lines of a rendering layout in view (keys of its lines) and the
-// number of the first one's first quad in the whole text; without a range
-// nothing is drawn or written out.
-struct RTextVisibleLines {
-  bool bHasVisibleLines = false;
-  uint32_t uFirstVisibleLine = 0;
-  uint32_t uLastVisibleLine = 0;
-  uint32_t uFirstQuadIndex = 0;
-};
-
-// Holds a layout's GPU record from its first use on: a text that is laid
-// out but not drawn (most of a map's titles) keeps one pointer. It stands
-// where the record stood and reads as one (a reference to it makes the
-// record), so the drawing code takes it unchanged. The range in view lives
-// beside it: export and hit work read it without a record. Copies start
-// without a record and without a range, as copies of the record did.
-class RTextGpuCacheHolder {
- public:
-  RTextGpuCacheHolder() = default;
-  RTextGpuCacheHolder(const RTextGpuCacheHolder&) {}
-  // As the record's assignment: this one's buffers go, its range stays.
-  RTextGpuCacheHolder& operator=(const RTextGpuCacheHolder& other);
-
-  // The record, made when missing (rebuild flagged, the range copied in).
-  RTextGpuCache& Get() const;
-  operator RTextGpuCache&() { return Get(); }
-  operator const RTextGpuCache&() const { return Get(); }
-  // Null while there is none.
-  RTextGpuCache* Find() const { return m_cache.get(); }
-  // Gives the record back (its buffers queued for deletion); kept while it
-  // holds sprites it was handed from outside. True when it went.
-  bool Release();
-  // The record's Reset when there is one.
-  void Reset();
-  // Flags the record for rebuilding when there is one (a new one is).
-  void MarkRebuild();
-  const RTextVisibleLines& Visible() const { return m_visible; }
-  // Sets the range, here and in the record.
-  void SetVisible(const RTextVisibleLines& visible);
-
- private:
-  mutable std::unique_ptr<RTextGpuCache> m_cache;
-  RTextVisibleLines m_visible;
 };
 
 // The multi-line layout of the rich-text editor's content.

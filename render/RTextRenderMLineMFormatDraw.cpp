@@ -158,24 +158,7 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   const bool anyVisible = first < last;
 
   if (anyVisible) {
-    for (auto it = first; it != last; ++it) {
-      const uint32_t key = it->first;
-      if (auto found = cache.mpSelectionSprites.find(key);
-          found != cache.mpSelectionSprites.end()) {
-        for (RSpritePath& box : found->second) {
-          box.SetAlpha(alpha);
-          box.Draw(rect, scale);
-        }
-      }
-      for (auto* table : {&cache.mpUnderlineSprites, &cache.mpStrikeOutSprites}) {
-        auto found = table->find(key);
-        if (found == table->end()) continue;
-        for (RSpritePathAdvance& decoration : found->second) {
-          decoration.SetAlpha(alpha);
-          decoration.Draw(rect, scale);
-        }
-      }
-    }
+    for (auto it = first; it != last; ++it) cache.DrawDecorations(it->first, rect, scale, alpha);
   }
   if (!cache.mpExtraSpriteCounts.empty()) {
     for (const std::unique_ptr<RSprite>& sprite : cache.vExtraSprites) {

@@ -360,7 +360,7 @@ void RGUIButton::SetPartsAlpha(int alpha) {
   EditIcon([&](RSprite& sprite) {
     if (sprite.GetAnimation()) sprite.SetAlpha(a);
   });
-  if (pParts && pParts->stateIcon.GetAnimation()) pParts->stateIcon.SetAlpha(a);
+  if (RSprite* state = MadeStateIcon(); state && state->GetAnimation()) state->SetAlpha(a);
   if (pBackShape) pBackShape->SetAlpha(a);
 }
 
@@ -648,12 +648,13 @@ void RGUIButton::SetIconWithPosition(std::u16string path, int position) {
   if (position == iconPosition && path == shown) return;
   // An absent icon keeps one path: a second one goes over the first on a
   // made sprite, as the query keys of the first may stay.
-  if (path != shown && !sIconName.empty()) Parts();
+  if (path != shown && !sIconName.empty()) Icon();
   if (path != shown) {
     EditIcon([&](RSprite& sprite) { ShowAssetPath(sprite, path); });
     cIconDiffuse = ReadIcon([](const RSprite& sprite) { return sprite.cDiffuse; });
   }
   sIconName = path;
+  MakeNamedIcon();
   iconPosition = position;
   fLastLayoutWidth = fLastLayoutHeight = 0;
   InvalidateAll(false);
@@ -712,7 +713,8 @@ bool RGUIButton::HasIcon() const {
 }
 
 RImg::RBitmap* RGUIButton::GetIconImage() const {
-  return pParts ? pParts->icon.GetImage() : nullptr;
+  const RSprite* icon = MadeIcon();
+  return icon ? icon->GetImage() : nullptr;
 }
 
 float RGUIButton::GetIconImageWidth() const {
@@ -726,7 +728,7 @@ float RGUIButton::GetIconImageHeight() const {
 }
 
 // ---------------------------------------------------------------------------
-// State icon (made with the parts: most buttons have none).
+// State icon (made when first given: most buttons have none).
 
 void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
                                         float offsetY, const RColorRGBA& colour) {
@@ -751,7 +753,7 @@ void RGUIButton::SetStateIconWithPosition(std::u16string path, int position) {
 
 void RGUIButton::SetStateIcon(std::u16string path, const RColorRGBA& colour) {
   // An empty path on absent parts shows what they would show: nothing.
-  if (!pParts && path.empty() && colour == kOpaqueWhite) {
+  if (!MadeStateIcon() && path.empty() && colour == kOpaqueWhite) {
     fLastLayoutWidth = fLastLayoutHeight = 0;
     Invalidate();
     return;
@@ -767,7 +769,7 @@ void RGUIButton::SetStateIcon(std::u16string path) { SetStateIcon(std::move(path
 
 void RGUIButton::SetStateIconImage(RImg::RBitmap* image, int position) {
   statePosition = position;
-  if (image || pParts) StateIcon().SetImage(image);
+  if (image || MadeStateIcon()) StateIcon().SetImage(image);
   fLastLayoutWidth = fLastLayoutHeight = 0;
   Invalidate();
 }
@@ -777,12 +779,14 @@ void RGUIButton::SetStateIconColor(const RColorRGBA& colour) {
 }
 
 std::u16string RGUIButton::GetStateIconName() const {
-  return pParts ? SpriteAssetName(pParts->stateIcon) : std::u16string();
+  const RSprite* state = MadeStateIcon();
+  return state ? SpriteAssetName(*state) : std::u16string();
 }
 
 std::u16string RGUIButton::GetStateIconPath() const {
-  if (!pParts || !pParts->stateIcon.GetAnimation()) return {};
-  const RSprite& state = pParts->stateIcon;
+  const RSprite* made = MadeStateIcon();
+  if (!made || !made->GetAnimation()) return {};
+  const RSprite& state = *made;
   return SpriteAssetName(state) + u"?Diffuse=" + state.cDiffuse.ToHexString(u"0x", true);
 }
 

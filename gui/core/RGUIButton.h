@@ -14,10 +14,11 @@
 // without a GL context; only Draw needs one.
 //
 // Most buttons of a map are never shown, so a button holds its record only
-// until it is first laid out or drawn: the background, icon and state-icon
-// sprites are made then (or by an operation that needs more than their
-// colour and alpha), and the caption lines when a caption or a text format
-// is first set (the second line only for a split caption). Until then the
+// until it is first laid out or drawn: the background sprite is made then,
+// the icon and state-icon sprites only when there is one to show (or by an
+// operation that needs more than their colour and alpha), and the caption
+// lines when a caption or a text format is first set (the second line only
+// for a split caption). Until then the
 // record keeps what the parts would show, and every query answers as the
 // parts would. Main thread only, like every
 // control. Nothing fails: absent XML attributes take their defaults, an
@@ -206,7 +207,7 @@ class RGUIButton : public RGUIControl {
   void SetIconMinimum(float w, float h);
 
   // ---- Parts, made when first needed ----
-  // Each makes the parts now if they are not made yet.
+  // Each makes the parts and itself now if they are not made yet.
   RSprite& Background();
   RSprite& Icon();
   RSprite& StateIcon();
@@ -334,7 +335,13 @@ class RGUIButton : public RGUIControl {
 
   // The parts' fade clock; with the test switch on, every part at once.
   void StartParts();
+  // The background, and the icon when it is named (made parts draw it).
   RGUIButtonParts& Parts();
+  // The icon of a name, once the parts are made.
+  void MakeNamedIcon();
+  // Null while absent.
+  RSprite* MadeIcon() const;
+  RSprite* MadeStateIcon() const;
   RSpriteTextSingleline& MakeCaptionLine2();
   // An absent part built from the record (queries and edits of absent
   // parts run the parts' own code on such a stand-in), and what the record

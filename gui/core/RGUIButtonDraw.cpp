@@ -69,9 +69,11 @@ struct PdfOutput {
 // (possibly shifted) rectangle.
 template <typename Output>
 void OutputButtonContent(RGUIButton& button, RRectF& rect, const Output& out) {
-  RGUIButtonParts& parts = button.Parts();
+  button.Parts();
+  RSprite* icon = button.MadeIcon();
+  RSprite* state = button.MadeStateIcon();
   if (button.pIconShape) out.Shape(*button.pIconShape, rect);
-  if (parts.icon.GetAnimation() || parts.icon.GetImage()) out.Sprite(parts.icon, rect);
+  if (icon && (icon->GetAnimation() || icon->GetImage())) out.Sprite(*icon, rect);
   if (button.bShowCaption) {
     if (button.txtLine1) {
       out.Sprite(*button.txtLine1, rect);
@@ -82,9 +84,7 @@ void OutputButtonContent(RGUIButton& button, RRectF& rect, const Output& out) {
     if (button.txtLine2 && button.txtLine2->HasTexture()) out.Sprite(*button.txtLine2, rect);
   }
   if (button.pCheckBox) out.Control(*button.pCheckBox, rect);
-  if (parts.stateIcon.GetAnimation() || parts.stateIcon.GetImage()) {
-    out.Sprite(parts.stateIcon, rect);
-  }
+  if (state && (state->GetAnimation() || state->GetImage())) out.Sprite(*state, rect);
 }
 
 bool RGUIButton::IsInBar() const {

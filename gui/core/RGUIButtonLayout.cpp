@@ -68,8 +68,6 @@ void RGUIButton::LayoutContent() {
   const float H = iHeight;
   RGUIButtonParts& parts = Parts();
   RSprite& sprBackground = parts.background;
-  RSprite& sprIcon = parts.icon;
-  RSprite& sprStateIcon = parts.stateIcon;
   sprBackground.SetPosition(0, 0);
   sprBackground.SetSize(W, H);
   if (pBackShape) pBackShape->SetBounds(0, 0, W, H);
@@ -94,8 +92,11 @@ void RGUIButton::LayoutContent() {
   float m = iMargins;
   float gap = ScaleY(2);
 
-  const bool iconPicture = HasPicture(sprIcon);
+  // An absent icon or state icon has no picture: only an icon shape
+  // places the icon sprite without one.
+  const bool iconPicture = MadeIcon() && HasPicture(*MadeIcon());
   if (iconPicture || pIconShape) {
+    RSprite& sprIcon = Icon();
     float iconW = ScaleX(64);
     float iconH = ScaleX(64);
     if (iconPicture) {
@@ -237,7 +238,8 @@ void RGUIButton::LayoutContent() {
     }
   }
 
-  if (HasPicture(sprStateIcon)) {
+  if (MadeStateIcon() && HasPicture(*MadeStateIcon())) {
+    RSprite& sprStateIcon = *MadeStateIcon();
     const float size = std::min(ScaleY(50), std::min(W, H) / 2);
     const float iw = sprStateIcon.GetImageWidth();
     const float ih = sprStateIcon.GetImageHeight();
@@ -275,7 +277,7 @@ void RGUIButton::LayoutContent() {
     for (const RSpriteTextSingleline* line : {txtLine1.get(), txtLine2.get()}) {
       if (line && line->HasTexture() && Overlaps(state, line->GetRect())) covered = true;
     }
-    if (iconPicture && Overlaps(state, sprIcon.GetRect())) covered = true;
+    if (iconPicture && Overlaps(state, MadeIcon()->GetRect())) covered = true;
     sprStateIcon.SetVisible(bVisible && !covered);
   }
 }

@@ -16,7 +16,8 @@ void RGUIButton::MakePartsAtOnce(bool on) { gMakePartsAtOnce = on; }
 void RGUIButton::StartParts() {
   tPartsMade = MonotonicMilliseconds();
   if (!gMakePartsAtOnce) return;
-  Parts();
+  Icon();
+  StateIcon();
   // As made with the button: no text colour until the skin gives one.
   txtLine1 = std::make_unique<RSpriteTextSingleline>();
   txtLine2 = std::make_unique<RSpriteTextSingleline>();
@@ -97,16 +98,44 @@ RGUIButtonParts& RGUIButton::Parts() {
   if (pParts) return *pParts;
   auto parts = std::make_unique<RGUIButtonParts>();
   BuildBackground(parts->background);
-  BuildIcon(parts->icon);
-  BuildStateIcon(parts->stateIcon);
   parts->tCaptionFade = tPartsMade;
   pParts = std::move(parts);
+  MakeNamedIcon();
   return *pParts;
 }
 
+void RGUIButton::MakeNamedIcon() {
+  if (pParts && !sIconName.empty()) Icon();
+}
+
 RSprite& RGUIButton::Background() { return Parts().background; }
-RSprite& RGUIButton::Icon() { return Parts().icon; }
-RSprite& RGUIButton::StateIcon() { return Parts().stateIcon; }
+
+namespace {
+
+// The part, made from the record by build(sprite) when absent.
+template <typename Build>
+RSprite& MadeOnce(std::unique_ptr<RSprite>& part, Build build) {
+  if (!part) {
+    auto sprite = std::make_unique<RSprite>();
+    build(*sprite);
+    part = std::move(sprite);
+  }
+  return *part;
+}
+
+}  // namespace
+
+RSprite& RGUIButton::Icon() {
+  return MadeOnce(Parts().icon, [this](RSprite& sprite) { BuildIcon(sprite); });
+}
+
+RSprite& RGUIButton::StateIcon() {
+  return MadeOnce(Parts().stateIcon, [this](RSprite& sprite) { BuildStateIcon(sprite); });
+}
+
+RSprite* RGUIButton::MadeIcon() const { return pParts ? pParts->icon.get() : nullptr; }
+
+RSprite* RGUIButton::MadeStateIcon() const { return pParts ? pParts->stateIcon.get() : nullptr; }
 
 RSpriteTextSingleline& RGUIButton::Caption() {
   if (!txtLine1) {

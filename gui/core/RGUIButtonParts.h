@@ -1,11 +1,13 @@
 #pragma once
 // RGUIButtonParts: the sprites a button makes when it is first laid out or
-// drawn (background, icon, state icon), and the fade clock of a caption
-// that was never set. Private to the button's sources, with the stand-in
-// helpers they share: an operation on an absent part runs on a part built
-// from the button's record, and the record keeps what changed, so that
-// absent and made parts answer alike.
+// drawn (the background; the icon and the state icon only when there is one
+// to show or an operation needs more of them than their colour and alpha),
+// and the fade clock of a caption that was never set. Private to the
+// button's sources, with the stand-in helpers they share: an operation on an
+// absent part runs on a part built from the button's record, and the record
+// keeps what changed, so that absent and made parts answer alike.
 #include <cstdint>
+#include <memory>
 
 #include "gui/core/RGUIButton.h"
 #include "render/RSprite.h"
@@ -13,8 +15,11 @@
 
 struct RGUIButtonParts {
   RSprite background;
-  RSprite icon;
-  RSprite stateIcon;
+  // Most captioned buttons have no icon and most buttons no state icon: a
+  // pictureless one is never drawn, and the layout places it only beside an
+  // icon shape.
+  std::unique_ptr<RSprite> icon;
+  std::unique_ptr<RSprite> stateIcon;
   // The fade clock of caption line 1 while it is absent (the screen draw
   // steps an empty line's fade).
   int64_t tCaptionFade = 0;
@@ -44,8 +49,8 @@ auto RGUIButton::ReadBackground(F f) const {
 
 template <typename F>
 void RGUIButton::EditIcon(F f) {
-  if (pParts) {
-    f(pParts->icon);
+  if (pParts && pParts->icon) {
+    f(*pParts->icon);
     return;
   }
   RSprite sprite;
@@ -56,7 +61,7 @@ void RGUIButton::EditIcon(F f) {
 
 template <typename F>
 auto RGUIButton::ReadIcon(F f) const {
-  if (pParts) return f(static_cast<const RSprite&>(pParts->icon));
+  if (pParts && pParts->icon) return f(static_cast<const RSprite&>(*pParts->icon));
   RSprite sprite;
   BuildIcon(sprite);
   return f(static_cast<const RSprite&>(sprite));
@@ -64,8 +69,8 @@ auto RGUIButton::ReadIcon(F f) const {
 
 template <typename F>
 void RGUIButton::EditStateIcon(F f) {
-  if (pParts) {
-    f(pParts->stateIcon);
+  if (pParts && pParts->stateIcon) {
+    f(*pParts->stateIcon);
     return;
   }
   RSprite sprite;

@@ -139,10 +139,10 @@ TEST_F(TextSpriteTest, CopiesTakeTextAndFormatButNeverGpuData) {
   auto source = MakeSprite(u"Copy me");
   source->layout.SetBold(true);
   source->GetTextWidth();
-  source->layout.gpuCache.uPositionBuffer = 4001;  // as if drawn
+  source->layout.gpuCache.Get().uPositionBuffer = 4001;  // as if drawn
 
   RSpriteTextSingleline target;
-  target.layout.gpuCache.uPositionBuffer = 4002;  // its own, from an earlier text
+  target.layout.gpuCache.Get().uPositionBuffer = 4002;  // its own, from an earlier text
   target.layout.mpHighlightRanges[0] = 3;
   target.layout.lstHighlightSprites.emplace_back();
   const size_t queued = GetGLQueueSizes().vertexBuffers;
@@ -152,7 +152,8 @@ TEST_F(TextSpriteTest, CopiesTakeTextAndFormatButNeverGpuData) {
   EXPECT_EQ(target.GetPosition(), source->GetPosition());
   EXPECT_EQ(target.layout.fOriginX, 10);
   EXPECT_EQ(target.layout.mpLines.size(), source->layout.mpLines.size());
-  EXPECT_EQ(target.layout.gpuCache.uPositionBuffer, kNoBuffer);
+  // No record: the copy's first draw makes and builds its own.
+  EXPECT_EQ(target.layout.gpuCache.Find(), nullptr);
   // The target's old buffer is released, not forgotten.
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 1);
   // Its highlights belonged to its old text.
@@ -162,31 +163,31 @@ TEST_F(TextSpriteTest, CopiesTakeTextAndFormatButNeverGpuData) {
   std::unique_ptr<RSprite> clone(source->CreateCopy());
   ASSERT_TRUE(clone->IsTextSingleline());
   EXPECT_EQ(clone->GetText(), u"Copy me");
-  EXPECT_EQ(static_cast<RSpriteTextSingleline&>(*clone).layout.gpuCache.uPositionBuffer, kNoBuffer);
+  EXPECT_EQ(static_cast<RSpriteTextSingleline&>(*clone).layout.gpuCache.Find(), nullptr);
 
   RSpriteTextSingleline& self = *source;
   self = *source;
   EXPECT_EQ(source->GetText(), u"Copy me");
-  EXPECT_EQ(source->layout.gpuCache.uPositionBuffer, 4001u);
-  source->layout.gpuCache.uPositionBuffer = kNoBuffer;
+  EXPECT_EQ(source->layout.gpuCache.Get().uPositionBuffer, 4001u);
+  source->layout.gpuCache.Get().uPositionBuffer = kNoBuffer;
   clone.reset();
 }
 
 TEST_F(TextSpriteTest, EmptiedTextAndResetReleaseTheBuffers) {
   auto sprite = MakeSprite(u"Going");
   sprite->GetTextWidth();
-  RTextGpuCache& cache = sprite->layout.gpuCache;
-  cache.uPositionBuffer = 4101;
-  cache.uTexCoordBuffer = 4102;
-  cache.uColorBuffer = 4103;
+  RTextGpuCache& drawn = sprite->layout.gpuCache.Get();
+  drawn.uPositionBuffer = 4101;
+  drawn.uTexCoordBuffer = 4102;
+  drawn.uColorBuffer = 4103;
   size_t queued = GetGLQueueSizes().vertexBuffers;
   sprite->SetText(u"");
   sprite->Draw(kPage, 1.0f);  // nothing to draw: no OpenGL call is made
-  EXPECT_EQ(cache.uPositionBuffer, kNoBuffer);
-  EXPECT_EQ(cache.uTexCoordBuffer, kNoBuffer);
-  EXPECT_EQ(cache.uColorBuffer, kNoBuffer);
+  // The record went with its three buffers.
+  EXPECT_EQ(sprite->layout.gpuCache.Find(), nullptr);
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 3);
 
+  RTextGpuCache cache;
   cache.uTexCoordBuffer = 4104;
   cache.bRebuild = true;
   cache.bUniformColor = true;

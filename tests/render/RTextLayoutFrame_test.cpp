@@ -105,24 +105,24 @@ TEST_F(RTextLayoutFrameTest, SetOriginStoresAlwaysAndReportsChangesFromOneMillio
   EXPECT_EQ(layout.fOriginX, 5.0f);
   layout.SetText(u"abc");
   EXPECT_TRUE(layout.Update(false));
-  EXPECT_TRUE(layout.gpuCache.bRebuild);
+  EXPECT_TRUE(layout.gpuCache.Get().bRebuild);
   const RTextLayoutLine& line = layout.mpLines.begin()->second;
   EXPECT_EQ(line.x, 5.0f);
   EXPECT_EQ(line.y, 6.0f);
 
-  layout.gpuCache.bRebuild = false;
+  layout.gpuCache.Get().bRebuild = false;
   layout.mpLines.begin()->second.x = 0.0f;
   EXPECT_FALSE(layout.SetOrigin(5.0f, 6.0f));
   EXPECT_EQ(line.x, 5.0f);  // moved back although unchanged
   EXPECT_FALSE(layout.SetOrigin(5.0000001f, 6.0f));
-  EXPECT_FALSE(layout.gpuCache.bRebuild);
+  EXPECT_FALSE(layout.gpuCache.Get().bRebuild);
   EXPECT_TRUE(layout.SetOrigin(std::numeric_limits<float>::quiet_NaN(), 6.0f));
-  EXPECT_TRUE(layout.gpuCache.bRebuild);
+  EXPECT_TRUE(layout.gpuCache.Get().bRebuild);
 
   layout.SetOrigin(1.0f, 1.0f);
-  layout.gpuCache.bRebuild = false;
+  layout.gpuCache.Get().bRebuild = false;
   EXPECT_FALSE(layout.Update(false));
-  EXPECT_FALSE(layout.gpuCache.bRebuild);
+  EXPECT_FALSE(layout.gpuCache.Get().bRebuild);
 }
 
 TEST_F(RTextLayoutFrameTest, EditsFollowTheirClampingRules) {
@@ -176,20 +176,21 @@ TEST_F(RTextLayoutFrameTest, AnEmptiedTextGivesItsBuffersBack) {
   RTextRender1Line1Format layout;
   layout.SetText(u"label");
   layout.Update(false);
-  layout.gpuCache.uPositionBuffer = 70001;
-  layout.gpuCache.uTexCoordBuffer = 70002;
-  layout.gpuCache.uColorBuffer = 70003;
+  layout.gpuCache.Get().uPositionBuffer = 70001;
+  layout.gpuCache.Get().uTexCoordBuffer = 70002;
+  layout.gpuCache.Get().uColorBuffer = 70003;
   layout.SetText(u"");
   EXPECT_TRUE(layout.Update(false));
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 3);
-  EXPECT_EQ(layout.gpuCache.uPositionBuffer, kNoBuffer);
-  EXPECT_EQ(layout.gpuCache.uColorBuffer, kNoBuffer);
-  EXPECT_TRUE(layout.gpuCache.bRebuild);
+  // The record went with its buffers; a new one is built before drawing.
+  EXPECT_EQ(layout.gpuCache.Find(), nullptr);
+  EXPECT_EQ(layout.gpuCache.Get().uPositionBuffer, kNoBuffer);
+  EXPECT_TRUE(layout.gpuCache.Get().bRebuild);
 
   // Reset and destruction release, a copy shares nothing.
-  layout.gpuCache.uPositionBuffer = 70004;
+  layout.gpuCache.Get().uPositionBuffer = 70004;
   RTextRender1Line1Format copy = layout;
-  EXPECT_EQ(copy.gpuCache.uPositionBuffer, kNoBuffer);
+  EXPECT_EQ(copy.gpuCache.Find(), nullptr);
   layout.gpuCache.Reset();
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, queued + 4);
   {

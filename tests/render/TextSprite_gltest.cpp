@@ -294,6 +294,36 @@ TEST_F(TextSpriteGLTest, SheetIsDrawnAndWrittenAsSvgAndPdf) {
   EXPECT_EQ(again.rgba, screen.rgba);
 }
 
+// A copy builds its own GPU data at its first draw, also when it stands
+// where its source stood and nothing about it changes after the copy (a
+// cloned button's caption).
+TEST_F(TextSpriteGLTest, ACopyOfADrawnSpriteDrawsItsText) {
+  RSpriteTextSingleline* source = Add(u"Copied caption", 24, 40, 32);
+  FitBox(source);
+  DrawSheet();
+  m_sprites.push_back(std::make_unique<RSpriteTextSingleline>(*source));
+  RSpriteTextSingleline* copy = m_sprites.back().get();
+  RSpriteTextSingleline assigned;
+  assigned = *source;
+  for (RSpriteTextSingleline* drawn : {copy, &assigned}) {
+    SCOPED_TRACE(drawn == copy ? "copy" : "assigned");
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target->GetFramebuffer());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawn->Draw(kSheet, 1.0f);
+    glFinish();
+    const Picture picture = ImageProbe::ReadFramebuffer(kWidth, kHeight);
+    const RRectF box = Box(source);
+    EXPECT_GT(InkIn(picture, box), (box.right - box.left) * (box.bottom - box.top) * 0.04f);
+    // A drawn line holds one vertex buffer: positions and texture corners
+    // interleaved.
+    const RTextGpuCache* cache = drawn->layout.gpuCache.Find();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(cache->uPositionBuffer, kNoBuffer);
+    EXPECT_EQ(cache->uTexCoordBuffer, kNoBuffer);
+  }
+}
+
 TEST_F(TextSpriteGLTest, RenderToBitmapSizesAndRestoresState) {
   RSpriteTextSingleline* small = Add(u"Hi", 30, 40, 20);
   small->SetSize(10.6f, 7.2f);
