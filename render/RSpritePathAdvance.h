@@ -92,18 +92,22 @@ class RSpritePathAdvance : public RSpritePath {
   bool bDoubleLine = false;
   // The drawn width ignores the zoom.
   bool bZoomIndependentWidth = true;
-  uint32_t uStripBuffer = kNoBuffer;
-  int32_t iStripBufferSize = 0;
-  uint32_t uLengthBuffer = kNoBuffer;
-  int32_t iLengthBufferSize = 0;
+
+  // Takes the two buffer names as the strip's own, as a draw would make
+  // them (tests of the deletion queue).
+  void AdoptStripBuffers(uint32_t strip, uint32_t lengths);
 
  private:
-  // The strip and the path lengths (two per point, only when dashed),
-  // made with the first build that has a strip: most paths of a big map
-  // are never drawn and hold none.
+  // The strip and the path lengths (two per point, only when dashed) with
+  // their buffers, made with the first build that has a strip: most paths
+  // of a big map are never drawn and hold none, so the record stays small.
   struct Strip {
     std::vector<RStripVertex> vertices;
     std::vector<float> lengths;
+    uint32_t uStripBuffer = kNoBuffer;
+    int32_t iStripBufferSize = 0;
+    uint32_t uLengthBuffer = kNoBuffer;
+    int32_t iLengthBufferSize = 0;
   };
   // The strip to write, made when there is none.
   Strip& OwnStrip();

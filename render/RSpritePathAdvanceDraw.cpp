@@ -115,19 +115,21 @@ void RSpritePathAdvance::UpdateVertexBuffer() {
   if (!bDirty) return;
   RSpritePath::UpdateVertexBuffer();
   if (bDirty) return;  // no buffer could be made; try again next draw
-  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (!strip_) return;
+  Strip& own = *strip_;
+  const std::vector<RStripVertex>& strip = own.vertices;
   if (strip.empty()) {
-    iStripBufferSize = iLengthBufferSize = 0;
+    own.iStripBufferSize = own.iLengthBufferSize = 0;
     return;
   }
   const size_t stripBytes = strip.size() * sizeof(RStripVertex);
-  if (Upload(uStripBuffer, strip.data(), stripBytes)) {
-    iStripBufferSize = static_cast<int32_t>(stripBytes);
+  if (Upload(own.uStripBuffer, strip.data(), stripBytes)) {
+    own.iStripBufferSize = static_cast<int32_t>(stripBytes);
   }
-  const std::vector<float>& lengths = GetPathLengths();
-  iLengthBufferSize = static_cast<int32_t>(lengths.size() * sizeof(float));
+  const std::vector<float>& lengths = own.lengths;
+  own.iLengthBufferSize = static_cast<int32_t>(lengths.size() * sizeof(float));
   if (!lengths.empty()) {
-    Upload(uLengthBuffer, lengths.data(), lengths.size() * sizeof(float));
+    Upload(own.uLengthBuffer, lengths.data(), lengths.size() * sizeof(float));
   }
 }
 
@@ -186,7 +188,7 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
   UpdateVertexBuffer();
   if (uPositionBuffer == kNoBuffer) return;
   if (bFill) DrawFillOnly(origin, scale);
-  if (uStripBuffer == kNoBuffer) return;
+  if (!strip_ || strip_->uStripBuffer == kNoBuffer) return;
 
   // No segment meets the clip: no program set-up either.
   int32_t first = 0, count = 0;
@@ -209,10 +211,10 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
     band[1] = fringe + 0.1f;
   }
   if (dashed) {
-    DrawDashedStrip(uStripBuffer, uLengthBuffer, count, band, cLineColor, ptDashedLineSpec.x,
-                    ptDashedLineSpec.y, first);
+    DrawDashedStrip(strip_->uStripBuffer, strip_->uLengthBuffer, count, band, cLineColor,
+                    ptDashedLineSpec.x, ptDashedLineSpec.y, first);
   } else {
-    DrawAntiAliasedStrip(uStripBuffer, count, band, cLineColor, first);
+    DrawAntiAliasedStrip(strip_->uStripBuffer, count, band, cLineColor, first);
   }
   if (dashed) {
     EndDashedLineProgram();

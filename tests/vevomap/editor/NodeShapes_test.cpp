@@ -144,6 +144,11 @@ TEST_F(NodeShapesTest, EveryShapeIdBuildsItsOutlineOrNone) {
       continue;
     }
     const bool all = c.kind == Outline::kShape;
+    // The highlight is made when first drawn, with the outline of the
+    // size last built.
+    EXPECT_EQ(node->frameSprites[3], nullptr);
+    const RSpritePathAdvance* highlight = RVevoMapNodeShapes::GetHighlight(node);
+    EXPECT_EQ(highlight, node->frameSprites[3].get());
     // Fill, frame and highlight share the node's box; the shadow is offset.
     for (int i : {0, 2, 3}) {
       if (i != 3 && !all) {
@@ -180,7 +185,7 @@ TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
               0.001f);
     EXPECT_FLOAT_EQ(node->frameSprites[1]->fLineWidth, 2 * c.expectedThickness);
     EXPECT_FLOAT_EQ(node->frameSprites[2]->fLineWidth, c.expectedThickness);
-    EXPECT_FLOAT_EQ(node->frameSprites[3]->fLineWidth, 20);
+    EXPECT_FLOAT_EQ(RVevoMapNodeShapes::GetHighlight(node)->fLineWidth, 20);
   }
 }
 
@@ -197,6 +202,7 @@ TEST_F(NodeShapesTest, NodesOfOneShapeAndSizeShareTheirOutlines) {
     for (RGUIVevoMapNode* n : {a, b, c}) {
       n->nsNodeShape = shape;
       RVevoMapNodeShapes::BuildShapeGeometry(n);
+      RVevoMapNodeShapes::GetHighlight(n);
     }
     for (int i = 0; i < 4; ++i) {
       EXPECT_TRUE(a->frameSprites[i]->vecPoints.SharesWith(b->frameSprites[i]->vecPoints)) << i;
@@ -250,6 +256,7 @@ TEST_F(NodeShapesTest, SpritesTakeTheNodeAndThemeColours) {
     node->bShowFrame = c.showFrame;
     editor->themeStyle.bDarkTheme = c.dark;
     RVevoMapNodeShapes::BuildShapeGeometry(node);
+    ASSERT_NE(RVevoMapNodeShapes::GetHighlight(node), nullptr);
     const RSpritePathAdvance& fill = *node->frameSprites[0];
     EXPECT_EQ(fill.GetFill(), c.filled);
     EXPECT_EQ(fill.cLineColor, c.background);
