@@ -157,31 +157,42 @@ constexpr float kFarPointsTolerance = 0.25f;
 const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
   const int32_t band =
       scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
-  if (pFarPoints && pFarPoints->stamp == uPointsStamp && pFarPoints->band == band &&
-      pFarPoints->count == vecPoints.size() && pFarPoints->source == vecPoints.data())
-    return pFarPoints->points;
-  if (!pFarPoints) pFarPoints = std::make_unique<FarPoints>();
-  pFarPoints->stamp = uPointsStamp;
-  pFarPoints->band = band;
-  pFarPoints->count = vecPoints.size();
-  pFarPoints->source = vecPoints.data();
+  if (strip_ && strip_->farBand == band && strip_->farStamp == uPointsStamp &&
+      strip_->farCount == vecPoints.size() && strip_->farSource == vecPoints.data())
+    return strip_->farPoints;
+  Strip& far = OwnStrip();
+  far.farStamp = uPointsStamp;
+  far.farBand = band;
+  far.farCount = vecPoints.size();
+  far.farSource = vecPoints.data();
   // Thinned for the nearest scale of the band, where a point unit is
   // largest on screen: at every scale of the band it stays within the
   // tolerance.
   const float nearest = std::exp2(static_cast<float>(band) / kFarBandsPerOctave);
   RFlatBatch::ThinPolyline(vecPoints.data(), GetDrawnPointCount(),
-                           kFarPointsTolerance * nearest, pFarPoints->points);
-  pFarPoints->points.shrink_to_fit();
-  return pFarPoints->points;
+                           kFarPointsTolerance * nearest, far.farPoints);
+  far.farPoints.shrink_to_fit();
+  return far.farPoints;
 }
 
 size_t RSpritePathAdvance::GetFarPointsBytes() const {
-  return pFarPoints ? sizeof(FarPoints) + pFarPoints->points.capacity() * sizeof(RPointF) : 0;
+  if (!strip_ || strip_->farBand == kNoFarBand) return 0;
+  // The thinned points' share of the record, and what they hold.
+  return sizeof(Strip::farStamp) + sizeof(Strip::farBand) + sizeof(Strip::farCount) +
+         sizeof(Strip::farSource) + sizeof(Strip::farPoints) +
+         strip_->farPoints.capacity() * sizeof(RPointF);
+}
+
+void RSpritePathAdvance::DropFarPoints() {
+  if (!strip_ || strip_->farBand == kNoFarBand) return;
+  strip_->farBand = kNoFarBand;
+  strip_->farSource = nullptr;
+  std::vector<RPointF>().swap(strip_->farPoints);
 }
 
 void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
   // Near again: the far view's thinned points are not needed.
-  pFarPoints.reset();
+  DropFarPoints();
   if (bRebuild) RebuildGeometry();
   UpdateAlpha();
   if (!MeetsClip(origin, scale)) return;

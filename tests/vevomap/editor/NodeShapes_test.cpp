@@ -10,6 +10,7 @@
 
 #include "../document/MapTestSupport.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 #include "support/SmallStack.h"
 
@@ -165,6 +166,45 @@ TEST_F(NodeShapesTest, EveryShapeIdBuildsItsOutlineOrNone) {
     }
     EXPECT_EQ(node->frameSprites[1] != nullptr, all);
   }
+}
+
+// The highlight is made when first asked for: before the node's first
+// geometry pass it is empty and the pass builds it; after a shape change
+// it is made again, from nothing; a shape without an outline has none.
+TEST_F(NodeShapesTest, TheHighlightIsMadeAtItsFirstUseAndFollowsThePasses) {
+  RGUIVevoMapNode* node = Node(0, 0, 200, 100);
+  node->nsNodeShape = 3;
+  RSpritePathAdvance* early = RVevoMapNodeShapes::GetHighlight(node);
+  ASSERT_NE(early, nullptr);
+  EXPECT_TRUE(early->GetPoints().empty());
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), early);
+  ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 200}, 0.001f);
+  EXPECT_TRUE(early->vecPoints.SharesWith(node->frameSprites[0]->vecPoints));
+
+  // Resized: the pass builds the existing highlight at the new size.
+  node->SetSize(300, 100);
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 300}, 0.001f);
+
+  // A new shape starts from no sprites; the highlight asked for before the
+  // pass is empty, after it built.
+  RVevoMapNodeAppearance::BuildFrameSprites(node, 13, 0, true, true, false, false, false);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
+  EXPECT_TRUE(RVevoMapNodeShapes::GetHighlight(node)->GetPoints().empty());
+  node->ReleaseFrameSprites();
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
+  RSpritePathAdvance* late = RVevoMapNodeShapes::GetHighlight(node);
+  ASSERT_NE(late, nullptr);
+  ExpectBox(BoxOf(late->GetPoints()), {0, 0, 100, 300}, 0.5f);
+  EXPECT_FLOAT_EQ(late->fLineWidth, 20);
+
+  // No outline, no highlight.
+  RVevoMapNodeAppearance::BuildFrameSprites(node, 30, 0, true, true, false, false, false);
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), nullptr);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
 }
 
 TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
