@@ -9,12 +9,50 @@ const std::vector<RPointF>& EmptyPoints() {
 
 }  // namespace
 
+RPointList::RPointList(const RPointList& other) : points_(other.points_) {
+  if (points_) points_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+RPointList::RPointList(RPointList&& other) noexcept : points_(other.points_) {
+  other.points_ = nullptr;
+}
+
+RPointList& RPointList::operator=(const RPointList& other) {
+  // Counted and held first, so that a list assigned to itself keeps its
+  // storage.
+  Storage* incoming = other.points_;
+  if (incoming) incoming->refs.fetch_add(1, std::memory_order_relaxed);
+  Release();
+  points_ = incoming;
+  return *this;
+}
+
+RPointList& RPointList::operator=(RPointList&& other) noexcept {
+  if (this != &other) {
+    Release();
+    points_ = other.points_;
+    other.points_ = nullptr;
+  }
+  return *this;
+}
+
+RPointList::~RPointList() { Release(); }
+
+void RPointList::Release() {
+  if (points_ && points_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete points_;
+  points_ = nullptr;
+}
+
+long RPointList::GetShareCount() const {
+  return points_ ? points_->refs.load(std::memory_order_acquire) : 0;
+}
+
 RPointList::RPointList(std::initializer_list<RPointF> points) {
-  if (points.size() > 0) points_ = std::make_shared<std::vector<RPointF>>(points);
+  if (points.size() > 0) points_ = new Storage{1, points};
 }
 
 RPointList::RPointList(const std::vector<RPointF>& points) {
-  if (!points.empty()) points_ = std::make_shared<std::vector<RPointF>>(points);
+  if (!points.empty()) points_ = new Storage{1, points};
 }
 
 RPointList& RPointList::operator=(const std::vector<RPointF>& points) {
@@ -27,16 +65,18 @@ RPointList& RPointList::operator=(const std::vector<RPointF>& points) {
 }
 
 const std::vector<RPointF>& RPointList::Get() const {
-  return points_ ? *points_ : EmptyPoints();
+  return points_ ? points_->points : EmptyPoints();
 }
 
 std::vector<RPointF>& RPointList::Edit() {
   if (!points_) {
-    points_ = std::make_shared<std::vector<RPointF>>();
-  } else if (points_.use_count() != 1) {
-    points_ = std::make_shared<std::vector<RPointF>>(*points_);
+    points_ = new Storage{1, {}};
+  } else if (points_->refs.load(std::memory_order_acquire) != 1) {
+    Storage* own = new Storage{1, points_->points};
+    Release();
+    points_ = own;
   }
-  return *points_;
+  return points_->points;
 }
 
 void RPointList::insert(const_iterator at, const RPointF& point) {
@@ -52,9 +92,9 @@ void RPointList::insert(const_iterator at, std::initializer_list<RPointF> points
 }
 
 void RPointList::clear() {
-  if (points_ && points_.use_count() == 1) {
-    points_->clear();
+  if (points_ && points_->refs.load(std::memory_order_acquire) == 1) {
+    points_->points.clear();
   } else {
-    points_.reset();
+    Release();
   }
 }

@@ -10,9 +10,9 @@
 // storage and reads as an empty vector). The storage's count is atomic:
 // lists on different threads may share it, but one list belongs to one
 // thread at a time, as the sprite that holds it. Nothing fails.
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "render/RSprite.h"
@@ -25,6 +25,11 @@ class RPointList {
   using size_type = size_t;
 
   RPointList() = default;
+  RPointList(const RPointList& other);
+  RPointList(RPointList&& other) noexcept;
+  RPointList& operator=(const RPointList& other);
+  RPointList& operator=(RPointList&& other) noexcept;
+  ~RPointList();
   RPointList(std::initializer_list<RPointF> points);
   // The vector's points, in storage of their own.
   RPointList(const std::vector<RPointF>& points);  // NOLINT: reads as a vector
@@ -33,13 +38,13 @@ class RPointList {
   // ---- Reading (never copies) ----
   const std::vector<RPointF>& Get() const;
   operator const std::vector<RPointF>&() const { return Get(); }  // NOLINT
-  size_t size() const { return points_ ? points_->size() : 0; }
+  size_t size() const { return points_ ? points_->points.size() : 0; }
   bool empty() const { return size() == 0; }
-  size_t capacity() const { return points_ ? points_->capacity() : 0; }
+  size_t capacity() const { return points_ ? points_->points.capacity() : 0; }
   const RPointF* data() const { return Get().data(); }
-  const RPointF& operator[](size_t i) const { return (*points_)[i]; }
-  const RPointF& front() const { return points_->front(); }
-  const RPointF& back() const { return points_->back(); }
+  const RPointF& operator[](size_t i) const { return points_->points[i]; }
+  const RPointF& front() const { return points_->points.front(); }
+  const RPointF& back() const { return points_->points.back(); }
   const_iterator begin() const { return Get().begin(); }
   const_iterator end() const { return Get().end(); }
   // Whether both lists read the same storage.
@@ -47,7 +52,7 @@ class RPointList {
     return points_ && points_ == other.points_;
   }
   // How many lists read this list's storage (0 when it has none).
-  long GetShareCount() const { return points_.use_count(); }
+  long GetShareCount() const;
 
   // ---- Changing ----
   // The points as a vector of this list's own.
@@ -66,5 +71,14 @@ class RPointList {
   }
 
  private:
-  std::shared_ptr<std::vector<RPointF>> points_;
+  // The shared points with the count of the lists that read them: one
+  // pointer per list (a path sprite holds one list, and a map many paths).
+  struct Storage {
+    std::atomic<long> refs{1};
+    std::vector<RPointF> points;
+  };
+  // Lets go of the storage, freeing it when this list was its last reader.
+  void Release();
+
+  Storage* points_ = nullptr;
 };

@@ -247,6 +247,11 @@ RSpritePathAdvance::Strip& RSpritePathAdvance::OwnStrip() {
   return *strip_;
 }
 
+void RSpritePathAdvance::AdoptStripBuffers(uint32_t strip, uint32_t lengths) {
+  OwnStrip().uStripBuffer = strip;
+  strip_->uLengthBuffer = lengths;
+}
+
 RSpritePathAdvance::RSpritePathAdvance(const RSpritePathAdvance& other) : RSpritePathAdvance() {
   Assign(other);
 }
@@ -256,10 +261,10 @@ RSpritePathAdvance& RSpritePathAdvance::operator=(const RSpritePathAdvance& othe
 }
 
 RSpritePathAdvance::~RSpritePathAdvance() {
-  QueueVertexBufferForDeletion(uStripBuffer);
-  QueueVertexBufferForDeletion(uLengthBuffer);
-  uStripBuffer = uLengthBuffer = kNoBuffer;
-  iStripBufferSize = iLengthBufferSize = 0;
+  if (strip_) {
+    QueueVertexBufferForDeletion(strip_->uStripBuffer);
+    QueueVertexBufferForDeletion(strip_->uLengthBuffer);
+  }
   strip_.reset();
   fLineWidthS = fLineWidthE = -1.0f;
   bPathIsShadow = bDoubleLine = false;
@@ -269,7 +274,10 @@ RSpritePathAdvance::~RSpritePathAdvance() {
 RSpritePathAdvance& RSpritePathAdvance::Assign(const RSpritePathAdvance& other) {
   if (&other == this) return *this;
   if (other.strip_) {
-    OwnStrip() = *other.strip_;
+    // The data only: the buffers stay with their sprite.
+    Strip& strip = OwnStrip();
+    strip.vertices = other.strip_->vertices;
+    strip.lengths = other.strip_->lengths;
   } else if (strip_) {
     strip_->vertices.clear();
     strip_->lengths.clear();

@@ -6,6 +6,7 @@
 // width tapering from the first to the last point, a one-sided shadow band,
 // a double line and a dash pattern, and turns its strip into a closed
 // outline polygon for SVG and PDF.
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,29 +93,36 @@ class RSpritePathAdvance : public RSpritePath {
   bool bDoubleLine = false;
   // The drawn width ignores the zoom.
   bool bZoomIndependentWidth = true;
-  uint32_t uStripBuffer = kNoBuffer;
-  int32_t iStripBufferSize = 0;
-  uint32_t uLengthBuffer = kNoBuffer;
-  int32_t iLengthBufferSize = 0;
+
+  // Takes the two buffer names as the strip's own, as a draw would make
+  // them (tests of the deletion queue).
+  void AdoptStripBuffers(uint32_t strip, uint32_t lengths);
 
  private:
-  // The strip and the path lengths (two per point, only when dashed),
-  // made with the first build that has a strip: most paths of a big map
-  // are never drawn and hold none.
+  // What is made from the points for drawing, in one record made at the
+  // first build that has a strip or the first far draw: most paths of a
+  // big map are never drawn and hold none, so the sprite stays small.
   struct Strip {
+    // The strip and the path lengths (two per point, only when dashed),
+    // with their buffers.
     std::vector<RStripVertex> vertices;
     std::vector<float> lengths;
+    uint32_t uStripBuffer = kNoBuffer;
+    int32_t iStripBufferSize = 0;
+    uint32_t uLengthBuffer = kNoBuffer;
+    int32_t iLengthBufferSize = 0;
+    // The thinned points and what the points were when thinned: their
+    // stamp, count and storage; farBand kNoFarBand while there are none.
+    uint16_t farStamp = 0;
+    int32_t farBand = kNoFarBand;
+    size_t farCount = 0;
+    const RPointF* farSource = nullptr;
+    std::vector<RPointF> farPoints;
   };
-  // The strip to write, made when there is none.
+  static constexpr int32_t kNoFarBand = INT32_MIN;
+  // The record to write, made when there is none.
   Strip& OwnStrip();
+  // Drops the thinned points (the path draws as its strip again).
+  void DropFarPoints();
   std::unique_ptr<Strip> strip_;
-  struct FarPoints {
-    // What the points were when thinned: their stamp, count and storage.
-    uint16_t stamp = 0;
-    int32_t band = 0;
-    size_t count = 0;
-    const RPointF* source = nullptr;
-    std::vector<RPointF> points;
-  };
-  std::unique_ptr<FarPoints> pFarPoints;
 };

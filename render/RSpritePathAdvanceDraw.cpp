@@ -115,19 +115,21 @@ void RSpritePathAdvance::UpdateVertexBuffer() {
   if (!bDirty) return;
   RSpritePath::UpdateVertexBuffer();
   if (bDirty) return;  // no buffer could be made; try again next draw
-  const std::vector<RStripVertex>& strip = GetStripVertices();
+  if (!strip_) return;
+  Strip& own = *strip_;
+  const std::vector<RStripVertex>& strip = own.vertices;
   if (strip.empty()) {
-    iStripBufferSize = iLengthBufferSize = 0;
+    own.iStripBufferSize = own.iLengthBufferSize = 0;
     return;
   }
   const size_t stripBytes = strip.size() * sizeof(RStripVertex);
-  if (Upload(uStripBuffer, strip.data(), stripBytes)) {
-    iStripBufferSize = static_cast<int32_t>(stripBytes);
+  if (Upload(own.uStripBuffer, strip.data(), stripBytes)) {
+    own.iStripBufferSize = static_cast<int32_t>(stripBytes);
   }
-  const std::vector<float>& lengths = GetPathLengths();
-  iLengthBufferSize = static_cast<int32_t>(lengths.size() * sizeof(float));
+  const std::vector<float>& lengths = own.lengths;
+  own.iLengthBufferSize = static_cast<int32_t>(lengths.size() * sizeof(float));
   if (!lengths.empty()) {
-    Upload(uLengthBuffer, lengths.data(), lengths.size() * sizeof(float));
+    Upload(own.uLengthBuffer, lengths.data(), lengths.size() * sizeof(float));
   }
 }
 
@@ -155,38 +157,49 @@ constexpr float kFarPointsTolerance = 0.25f;
 const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
   const int32_t band =
       scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
-  if (pFarPoints && pFarPoints->stamp == uPointsStamp && pFarPoints->band == band &&
-      pFarPoints->count == vecPoints.size() && pFarPoints->source == vecPoints.data())
-    return pFarPoints->points;
-  if (!pFarPoints) pFarPoints = std::make_unique<FarPoints>();
-  pFarPoints->stamp = uPointsStamp;
-  pFarPoints->band = band;
-  pFarPoints->count = vecPoints.size();
-  pFarPoints->source = vecPoints.data();
+  if (strip_ && strip_->farBand == band && strip_->farStamp == uPointsStamp &&
+      strip_->farCount == vecPoints.size() && strip_->farSource == vecPoints.data())
+    return strip_->farPoints;
+  Strip& far = OwnStrip();
+  far.farStamp = uPointsStamp;
+  far.farBand = band;
+  far.farCount = vecPoints.size();
+  far.farSource = vecPoints.data();
   // Thinned for the nearest scale of the band, where a point unit is
   // largest on screen: at every scale of the band it stays within the
   // tolerance.
   const float nearest = std::exp2(static_cast<float>(band) / kFarBandsPerOctave);
   RFlatBatch::ThinPolyline(vecPoints.data(), GetDrawnPointCount(),
-                           kFarPointsTolerance * nearest, pFarPoints->points);
-  pFarPoints->points.shrink_to_fit();
-  return pFarPoints->points;
+                           kFarPointsTolerance * nearest, far.farPoints);
+  far.farPoints.shrink_to_fit();
+  return far.farPoints;
 }
 
 size_t RSpritePathAdvance::GetFarPointsBytes() const {
-  return pFarPoints ? sizeof(FarPoints) + pFarPoints->points.capacity() * sizeof(RPointF) : 0;
+  if (!strip_ || strip_->farBand == kNoFarBand) return 0;
+  // The thinned points' share of the record, and what they hold.
+  return sizeof(Strip::farStamp) + sizeof(Strip::farBand) + sizeof(Strip::farCount) +
+         sizeof(Strip::farSource) + sizeof(Strip::farPoints) +
+         strip_->farPoints.capacity() * sizeof(RPointF);
+}
+
+void RSpritePathAdvance::DropFarPoints() {
+  if (!strip_ || strip_->farBand == kNoFarBand) return;
+  strip_->farBand = kNoFarBand;
+  strip_->farSource = nullptr;
+  std::vector<RPointF>().swap(strip_->farPoints);
 }
 
 void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
   // Near again: the far view's thinned points are not needed.
-  pFarPoints.reset();
+  DropFarPoints();
   if (bRebuild) RebuildGeometry();
   UpdateAlpha();
   if (!MeetsClip(origin, scale)) return;
   UpdateVertexBuffer();
   if (uPositionBuffer == kNoBuffer) return;
   if (bFill) DrawFillOnly(origin, scale);
-  if (uStripBuffer == kNoBuffer) return;
+  if (!strip_ || strip_->uStripBuffer == kNoBuffer) return;
 
   // No segment meets the clip: no program set-up either.
   int32_t first = 0, count = 0;
@@ -209,10 +222,10 @@ void RSpritePathAdvance::Draw(const RRectF& origin, float scale) {
     band[1] = fringe + 0.1f;
   }
   if (dashed) {
-    DrawDashedStrip(uStripBuffer, uLengthBuffer, count, band, cLineColor, ptDashedLineSpec.x,
-                    ptDashedLineSpec.y, first);
+    DrawDashedStrip(strip_->uStripBuffer, strip_->uLengthBuffer, count, band, cLineColor,
+                    ptDashedLineSpec.x, ptDashedLineSpec.y, first);
   } else {
-    DrawAntiAliasedStrip(uStripBuffer, count, band, cLineColor, first);
+    DrawAntiAliasedStrip(strip_->uStripBuffer, count, band, cLineColor, first);
   }
   if (dashed) {
     EndDashedLineProgram();

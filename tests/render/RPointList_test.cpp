@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "render/RPointList.h"
@@ -97,6 +98,38 @@ TEST(RPointList, AListOfItsOwnChangesInPlaceAndKeepsItsCapacityWhenCleared) {
   EXPECT_EQ(b.capacity(), 0u);
   EXPECT_EQ(a, kThree);
   EXPECT_EQ(a.GetShareCount(), 1);
+}
+
+// The list counts its readers itself: assigning, moving and letting go
+// keep the count exact, and the last reader frees the storage (the
+// sanitizer build reports a leak or a double free).
+TEST(RPointList, AssigningAndMovingKeepTheReadersCounted) {
+  RPointList a = kThree;
+  EXPECT_EQ(a.GetShareCount(), 1);
+  {
+    RPointList b = a;
+    RPointList c;
+    c = b;
+    EXPECT_EQ(a.GetShareCount(), 3);
+    c = c;  // NOLINT: assigned to itself, it keeps its storage
+    EXPECT_TRUE(c.SharesWith(a));
+    EXPECT_EQ(a.GetShareCount(), 3);
+    RPointList d = std::move(c);
+    EXPECT_TRUE(c.empty());  // NOLINT: a moved-from list is empty
+    EXPECT_EQ(c.GetShareCount(), 0);
+    EXPECT_EQ(a.GetShareCount(), 3);
+    b = RPointList{{7, 8}};
+    EXPECT_EQ(a.GetShareCount(), 2);
+    d = std::move(b);
+    EXPECT_EQ(a.GetShareCount(), 1);
+    EXPECT_EQ(d, (std::vector<RPointF>{{7, 8}}));
+  }
+  EXPECT_EQ(a.GetShareCount(), 1);
+  // A shared list that is cleared lets go; the other keeps the points.
+  RPointList e = a;
+  e.clear();
+  EXPECT_EQ(e.GetShareCount(), 0);
+  EXPECT_EQ(a, kThree);
 }
 
 }  // namespace

@@ -245,8 +245,7 @@ TEST_F(RSpriteTest, DestructionHandsBuffersToTheDeletionQueue) {
   {
     RSpritePathAdvance line;
     line.uPositionBuffer = 7003;
-    line.uStripBuffer = 7004;
-    line.uLengthBuffer = 7005;
+    line.AdoptStripBuffers(7004, 7005);
   }
   EXPECT_EQ(GetGLQueueSizes().vertexBuffers, before + 5);
 }

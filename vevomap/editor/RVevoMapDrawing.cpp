@@ -25,6 +25,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/ThemeLevelStyle.h"
 #include "vevomap/editor/RVevoMapFarView.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale)
   const RRectF own = ControlRectIn(*node, rect, scale);
   if (RVevoMapFarView::DrawNode(node, own, scale)) return;
   const bool highlighted = node->bHighlighted;
-  if (highlighted) DrawSprite(NodeSprite(node, kHighlightSprite), own, scale);
+  if (highlighted) DrawSprite(RVevoMapNodeShapes::GetHighlight(node), own, scale);
 
   if (CastsShadow(node, AreShadowsEnabled())) {
     if (RSpritePathAdvance* shadow = NodeSprite(node, kShadowSprite)) {

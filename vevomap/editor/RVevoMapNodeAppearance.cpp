@@ -18,7 +18,6 @@ namespace {
 constexpr int kFill = 0;
 constexpr int kShadow = 1;
 constexpr int kFrame = 2;
-constexpr int kHighlight = 3;
 const std::u16string kButtonGroup = u"GUI/Buttons/Default";
 
 RGUIVevoMapEditor* LiveEditor(const RGUIVevoMapNode* node) {
@@ -63,11 +62,11 @@ void BuildOwnSprites(RGUIVevoMapNode* node, int shape, float aspect, bool showSh
     node->nsNodeShape = shape;
     node->fNodeShapeAspectRatio = aspect;
     RVevoMapNodeAppearance::ReleaseFrameSprites(node);
-    if (shape == 0) {
-      // Shape 0 draws only its highlight: the other three would never show.
-      node->frameSprites[kHighlight] = std::make_unique<RSpritePathAdvance>();
-    } else if (RVevoMapNodeAppearance::IsPathShape(shape)) {
-      for (auto& sprite : node->frameSprites) sprite = std::make_unique<RSpritePathAdvance>();
+    // Shape 0 draws only its highlight, and the highlight of every shape is
+    // made when the node is first highlighted (most never are).
+    if (RVevoMapNodeAppearance::IsPathShape(shape)) {
+      for (int i : {kFill, kShadow, kFrame})
+        node->frameSprites[i] = std::make_unique<RSpritePathAdvance>();
     } else if (shape == 1) {
       MakeButtonLook(node);
     }

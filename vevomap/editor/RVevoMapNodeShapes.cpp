@@ -175,9 +175,8 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   const bool sameSize = std::fabs(w - node->ptBuiltShapeSize.x) < kEpsilon &&
                         std::fabs(h - node->ptBuiltShapeSize.y) < kEpsilon;
   // Sprites released elsewhere (a style copy, a release) are built again.
-  const bool spritesMissing =
-      BuildsOutline(shape) && (!node->frameSprites[kHighlight] ||
-                               (shape != 0 && !node->frameSprites[kFill]));
+  // The highlight is not among them: it is made when first drawn.
+  const bool spritesMissing = BuildsOutline(shape) && shape != 0 && !node->frameSprites[kFill];
   if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape && !spritesMissing) return;
   if (node->iBuiltShape != shape && node->iBuiltShape != -2) {
     node->bContentLayoutPending = true;
@@ -190,15 +189,10 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
     ReleaseShapeSprites(node, false);
     return;
   }
-  const RGUIVevoMapEditor* editor = node->GetEditor();
-  const bool dark = editor && editor->themeStyle.bDarkTheme;
   const float thickness = FrameThickness(node);
 
-  RSpritePathAdvance& highlight = SpriteOf(node->frameSprites[kHighlight]);
-  highlight.ClearPath(false);
-  SetPathColour(highlight, dark ? kGlowOnDark : kGlowOnLight, true);
-  highlight.SetLineWidth(20);
-  AddSharedOutline(highlight, shape, {0, 0}, {w, h});
+  if (RSpritePathAdvance* highlight = node->frameSprites[kHighlight].get())
+    BuildHighlight(node, *highlight);
   if (shape == 0) {
     ReleaseShapeSprites(node, true);
     return;
@@ -224,6 +218,29 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   SetPathColour(frame, node->bShowFrame ? node->cFrameColor : node->cBackgroundColor, false);
   frame.SetLineWidth(thickness);
   AddSharedOutline(frame, shape, {0, 0}, {w, h});
+}
+
+RSpritePathAdvance* RVevoMapNodeShapes::GetHighlight(RGUIVevoMapNode* node) {
+  if (!node || !BuildsOutline(node->nsNodeShape)) return nullptr;
+  std::unique_ptr<RSpritePathAdvance>& slot = node->frameSprites[kHighlight];
+  if (slot) return slot.get();
+  slot = std::make_unique<RSpritePathAdvance>();
+  // It fades in from its first frame, as one made long before it shows.
+  slot->tFadeTime = 0;
+  // Before the first geometry pass it stays empty, and that pass builds it.
+  if (node->iBuiltShape == node->nsNodeShape && node->ptBuiltShapeSize.x >= 0)
+    BuildHighlight(node, *slot);
+  return slot.get();
+}
+
+void RVevoMapNodeShapes::BuildHighlight(RGUIVevoMapNode* node, RSpritePathAdvance& highlight) {
+  const RGUIVevoMapEditor* editor = node->GetEditor();
+  const bool dark = editor && editor->themeStyle.bDarkTheme;
+  highlight.ClearPath(false);
+  SetPathColour(highlight, dark ? kGlowOnDark : kGlowOnLight, true);
+  highlight.SetLineWidth(20);
+  AddSharedOutline(highlight, node->nsNodeShape, {0, 0},
+                   {node->ptBuiltShapeSize.x, node->ptBuiltShapeSize.y});
 }
 
 bool RVevoMapNodeShapes::DrawsShape(const RGUIVevoMapNode* node) {

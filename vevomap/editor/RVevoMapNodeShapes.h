@@ -14,6 +14,7 @@
 
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
+class RSpritePathAdvance;
 
 class RVevoMapNodeShapes {
  public:
@@ -21,9 +22,13 @@ class RVevoMapNodeShapes {
 
   static void Install(RVevoMapEditorUi::Table& t);
 
-  // Fill, shadow, frame and highlight (frameSprites[0..3]) in the node's
-  // own frame, when the size, the shape or the redraw mark changed.
+  // Fill, shadow and frame (frameSprites[0..2]) in the node's own frame,
+  // when the size, the shape or the redraw mark changed; the highlight
+  // (frameSprites[3]) too once it exists.
   static void BuildShapeGeometry(RGUIVevoMapNode* node);
+  // The highlight outline, made and built at its first use (most nodes are
+  // never highlighted); null for a shape without an outline.
+  static RSpritePathAdvance* GetHighlight(RGUIVevoMapNode* node);
   static bool DrawsShape(const RGUIVevoMapNode* node);
   static void UpdateGroupFrame(RGUIVevoMapNode* node);
   // The deepest level met.
@@ -38,4 +43,8 @@ class RVevoMapNodeShapes {
   // sibling (touching counts as meeting); nothing while the map loads.
   static void PlaceNewSubNode(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
                               RGUIVevoMapNode* node);
+
+ private:
+  // The highlight's outline and colours for the size last built.
+  static void BuildHighlight(RGUIVevoMapNode* node, RSpritePathAdvance& highlight);
 };

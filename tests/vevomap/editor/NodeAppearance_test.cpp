@@ -104,10 +104,12 @@ struct ShapeCase {
   int shape;
   bool fill, shadow, frame, highlight, button;
 };
+// The highlight of every shape is made when the node is first drawn
+// highlighted: shape 0, which draws nothing else, starts with no sprite.
 const ShapeCase kShapes[] = {
-    {0, false, false, false, true, false},   {3, true, true, true, true, false},
-    {5, true, true, true, true, false},      {27, true, true, true, true, false},
-    {33, true, true, true, true, false},     {36, true, true, true, true, false},
+    {0, false, false, false, false, false},  {3, true, true, true, false, false},
+    {5, true, true, true, false, false},     {27, true, true, true, false, false},
+    {33, true, true, true, false, false},    {36, true, true, true, false, false},
     {1, false, false, false, false, true},   {2, false, false, false, false, false},
     {28, false, false, false, false, false}, {32, false, false, false, false, false},
     {37, false, false, false, false, false}, {-1, false, false, false, false, false},
@@ -158,12 +160,13 @@ TEST_F(NodeAppearanceTest, EqualValuesRebuildTheSpritesUnlessForced) {
     RGUIVevoMapNode* node = AddTop();
     A::BuildFrameSprites(node, 5, 0.5f, true, false, false, false, false);
     // A point marks the sprites built so far: new ones have none.
-    for (auto& sprite : node->frameSprites) sprite->AddPoint({1, 2});
+    for (int i : {0, 1, 2}) node->frameSprites[i]->AddPoint({1, 2});
     A::BuildFrameSprites(node, 5, 0.5f, true, false, false, false, c.force);
-    for (auto& sprite : node->frameSprites) {
-      ASSERT_NE(sprite, nullptr);
-      EXPECT_EQ(sprite->GetPoints().empty(), c.rebuilt);
+    for (int i : {0, 1, 2}) {
+      ASSERT_NE(node->frameSprites[i], nullptr);
+      EXPECT_EQ(node->frameSprites[i]->GetPoints().empty(), c.rebuilt);
     }
+    EXPECT_EQ(node->frameSprites[3], nullptr);
     EXPECT_EQ(node->bForceShape, c.force);
   }
 }

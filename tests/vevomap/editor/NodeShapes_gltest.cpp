@@ -94,6 +94,8 @@ class NodeShapesGlTest : public GLHarness {
       node->cFrameColor = skin.frame;
       node->fFrameThickness = 3;
       RVevoMapNodeShapes::BuildShapeGeometry(node.get());
+      // The highlight, as a highlighted node's first draw makes it.
+      RVevoMapNodeShapes::GetHighlight(node.get());
       // Without an editor the glow takes the light colour; the dark map's
       // own is set here as its theme would.
       if (node->frameSprites[3]) node->frameSprites[3]->SetLineColor(skin.glow);

@@ -10,6 +10,7 @@
 
 #include "../document/MapTestSupport.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 #include "support/SmallStack.h"
 
@@ -144,6 +145,11 @@ TEST_F(NodeShapesTest, EveryShapeIdBuildsItsOutlineOrNone) {
       continue;
     }
     const bool all = c.kind == Outline::kShape;
+    // The highlight is made when first drawn, with the outline of the
+    // size last built.
+    EXPECT_EQ(node->frameSprites[3], nullptr);
+    const RSpritePathAdvance* highlight = RVevoMapNodeShapes::GetHighlight(node);
+    EXPECT_EQ(highlight, node->frameSprites[3].get());
     // Fill, frame and highlight share the node's box; the shadow is offset.
     for (int i : {0, 2, 3}) {
       if (i != 3 && !all) {
@@ -160,6 +166,45 @@ TEST_F(NodeShapesTest, EveryShapeIdBuildsItsOutlineOrNone) {
     }
     EXPECT_EQ(node->frameSprites[1] != nullptr, all);
   }
+}
+
+// The highlight is made when first asked for: before the node's first
+// geometry pass it is empty and the pass builds it; after a shape change
+// it is made again, from nothing; a shape without an outline has none.
+TEST_F(NodeShapesTest, TheHighlightIsMadeAtItsFirstUseAndFollowsThePasses) {
+  RGUIVevoMapNode* node = Node(0, 0, 200, 100);
+  node->nsNodeShape = 3;
+  RSpritePathAdvance* early = RVevoMapNodeShapes::GetHighlight(node);
+  ASSERT_NE(early, nullptr);
+  EXPECT_TRUE(early->GetPoints().empty());
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), early);
+  ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 200}, 0.001f);
+  EXPECT_TRUE(early->vecPoints.SharesWith(node->frameSprites[0]->vecPoints));
+
+  // Resized: the pass builds the existing highlight at the new size.
+  node->SetSize(300, 100);
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 300}, 0.001f);
+
+  // A new shape starts from no sprites; the highlight asked for before the
+  // pass is empty, after it built.
+  RVevoMapNodeAppearance::BuildFrameSprites(node, 13, 0, true, true, false, false, false);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
+  EXPECT_TRUE(RVevoMapNodeShapes::GetHighlight(node)->GetPoints().empty());
+  node->ReleaseFrameSprites();
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
+  RSpritePathAdvance* late = RVevoMapNodeShapes::GetHighlight(node);
+  ASSERT_NE(late, nullptr);
+  ExpectBox(BoxOf(late->GetPoints()), {0, 0, 100, 300}, 0.5f);
+  EXPECT_FLOAT_EQ(late->fLineWidth, 20);
+
+  // No outline, no highlight.
+  RVevoMapNodeAppearance::BuildFrameSprites(node, 30, 0, true, true, false, false, false);
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), nullptr);
+  EXPECT_EQ(node->frameSprites[3], nullptr);
 }
 
 TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
@@ -180,7 +225,7 @@ TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
               0.001f);
     EXPECT_FLOAT_EQ(node->frameSprites[1]->fLineWidth, 2 * c.expectedThickness);
     EXPECT_FLOAT_EQ(node->frameSprites[2]->fLineWidth, c.expectedThickness);
-    EXPECT_FLOAT_EQ(node->frameSprites[3]->fLineWidth, 20);
+    EXPECT_FLOAT_EQ(RVevoMapNodeShapes::GetHighlight(node)->fLineWidth, 20);
   }
 }
 
@@ -197,6 +242,7 @@ TEST_F(NodeShapesTest, NodesOfOneShapeAndSizeShareTheirOutlines) {
     for (RGUIVevoMapNode* n : {a, b, c}) {
       n->nsNodeShape = shape;
       RVevoMapNodeShapes::BuildShapeGeometry(n);
+      RVevoMapNodeShapes::GetHighlight(n);
     }
     for (int i = 0; i < 4; ++i) {
       EXPECT_TRUE(a->frameSprites[i]->vecPoints.SharesWith(b->frameSprites[i]->vecPoints)) << i;
@@ -250,6 +296,7 @@ TEST_F(NodeShapesTest, SpritesTakeTheNodeAndThemeColours) {
     node->bShowFrame = c.showFrame;
     editor->themeStyle.bDarkTheme = c.dark;
     RVevoMapNodeShapes::BuildShapeGeometry(node);
+    ASSERT_NE(RVevoMapNodeShapes::GetHighlight(node), nullptr);
     const RSpritePathAdvance& fill = *node->frameSprites[0];
     EXPECT_EQ(fill.GetFill(), c.filled);
     EXPECT_EQ(fill.cLineColor, c.background);
