@@ -27,7 +27,11 @@
 // It costs one pointer while it holds nothing: a format holds ten of these
 // and most of them stay empty, and a map's worth of node titles holds
 // thousands of formats. The array and its size live in one block, made by
-// the first insertion and given back by clear(). As with std::vector, and
+// the first insertion and given back by clear(). A map may share the frozen
+// block of a map that lives as long as the process (Freeze): many boxes
+// start with the same runs, and a map that shares costs no block until it
+// changes; every access that may change it first makes its own copy, and
+// references to shared entries stay valid. As with std::vector, and
 // unlike std::map, an insertion or erasure ends the iterators at and after
 // the place it touched (an insertion that grows the array ends them all);
 // keys are written through iterators only by the run rules below, which
@@ -97,17 +101,29 @@ class RRunMap {
     return it->second;
   }
 
-  // ---- Access that may change the map ----
-  iterator begin() { return Data(); }
-  iterator end() { return Data() + size(); }
+  // ---- Access that may change the map (a shared map is copied first) ----
+  iterator begin() {
+    Own();
+    return Data();
+  }
+  iterator end() {
+    Own();
+    return Data() + size();
+  }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
   reverse_iterator rend() { return reverse_iterator(begin()); }
   iterator find(uint32_t key) {
     const auto it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  iterator lower_bound(uint32_t key) { return LowerBound(begin(), end(), key); }
-  iterator upper_bound(uint32_t key) { return UpperBound(begin(), end(), key); }
+  iterator lower_bound(uint32_t key) {
+    Own();
+    return LowerBound(begin(), end(), key);
+  }
+  iterator upper_bound(uint32_t key) {
+    Own();
+    return UpperBound(begin(), end(), key);
+  }
   T& at(uint32_t key) {
     const auto it = find(key);
     if (it == end()) throw std::out_of_range("RRunMap::at");
@@ -158,6 +174,7 @@ class RRunMap {
   iterator erase(const_iterator first, const_iterator last) {
     const size_t a = Index(first);
     const size_t b = Index(last);
+    Own();
     if (a == b) return Data() + a;
     value_type* data = Data();
     const size_t n = size();
@@ -199,6 +216,19 @@ class RRunMap {
   void swap(RRunMap& other) noexcept { std::swap(m_block, other.m_block); }
   void clear() { Free(); }
 
+  // Makes this map's block a shared one that is never changed or freed:
+  // only for a map that lives as long as the process. Copies of it share
+  // the block.
+  void Freeze() {
+    if (empty()) {
+      Free();
+    } else {
+      Own();
+      m_block->capacity = 0;
+    }
+  }
+  bool IsShared() const { return m_block != nullptr && m_block->capacity == 0; }
+
   // Writes many entries at once, as operator[] would one after another (of
   // equal keys the last wins, and it replaces an entry already there), in
   // one merge: writing m runs into the middle of n one at a time would
@@ -223,7 +253,8 @@ class RRunMap {
   }
 
  private:
-  // The block: this header, then the entries.
+  // The block: this header, then the entries. A capacity of 0 marks a
+  // frozen block (an owned one has room for at least one entry).
   struct Header {
     uint32_t size;
     uint32_t capacity;
@@ -272,6 +303,7 @@ class RRunMap {
   // Constructs an entry at index i (at most size()); answers it.
   template <typename... Args>
   iterator EmplaceAt(size_t i, Args&&... args) {
+    Own();
     const size_t n = size();
     if (m_block != nullptr && n < m_block->capacity) {
       value_type* data = Data();
@@ -311,7 +343,21 @@ class RRunMap {
     Free();
     m_block = block;
   }
+  // A shared block becomes an owned copy of itself, of exactly its size.
+  void Own() {
+    if (!IsShared()) return;
+    const value_type* shared = Data();
+    Header* block = Allocate(m_block->size);
+    std::uninitialized_copy(shared, shared + m_block->size, EntriesOf(block));
+    block->size = m_block->size;
+    m_block = block;
+  }
   void CopyFrom(const RRunMap& other) {
+    if (other.IsShared()) {
+      Free();
+      m_block = other.m_block;
+      return;
+    }
     Header* block = nullptr;
     if (!other.empty()) {
       block = Allocate(other.size());
@@ -323,6 +369,10 @@ class RRunMap {
   }
   void Free() {
     if (m_block == nullptr) return;
+    if (IsShared()) {
+      m_block = nullptr;
+      return;
+    }
     std::destroy(Data(), Data() + m_block->size);
     ::operator delete(m_block);
     m_block = nullptr;

@@ -194,6 +194,22 @@ void RGUITextMultilineContent::HighlightRange(int start, int length, const RColo
 
 bool RGUITextMultilineContent::IsShown() const { return bVisible || uAlpha != 0; }
 
+// ---- Shared runs ----
+
+void RGUITextMultilineContent::ShareStartingRuns() {
+  RSpriteTextFormat& format = layout.format;
+  // The first editor's runs, frozen; never freed, as the frozen blocks
+  // must outlive every box that shares them.
+  static RSpriteTextFormat* const starting = [&format] {
+    auto* frozen = new RSpriteTextFormat(format);
+    frozen->mpTextHeight.Freeze();
+    frozen->mpParagraph.Freeze();
+    return frozen;
+  }();
+  if (format.mpTextHeight == starting->mpTextHeight) format.mpTextHeight = starting->mpTextHeight;
+  if (format.mpParagraph == starting->mpParagraph) format.mpParagraph = starting->mpParagraph;
+}
+
 // ---- Character rule ----
 
 bool RGUITextMultilineContent::IsCharAllowed(char16_t c) const {

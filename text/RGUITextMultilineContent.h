@@ -76,6 +76,12 @@ class RGUITextMultilineContent : public RGUIControl {
   // warm holds everything).
   void HoldCharRules();
 
+  // ---- Shared runs ----
+  // The height and paragraph runs every editor starts with are shared by
+  // all boxes that still hold exactly those (one frozen copy per process);
+  // a box's first change to them makes its own. Main thread.
+  void ShareStartingRuns();
+
   // ---- Editing ----
   // Replaces the selection by the text at the caret, under the text limit
   // and the character rule; false when nothing was inserted.
