@@ -547,7 +547,6 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
 }
 
 void RGUITextMultilineContent::ResetCaretAndSkin() {
-  fLastEditorWidth = fLastEditorHeight = 0;
   fLastContentWidth = fLastContentHeight = 0;
   bMenuOnLongPress = true;
   ApplySkin();
@@ -592,8 +591,6 @@ void RGUITextMultilineContent::Update() {
       editor->SendSizeChanged();
     }
   }
-  fLastEditorWidth = editor->iWidth;
-  fLastEditorHeight = editor->iHeight;
   fLastContentWidth = w;
   fLastContentHeight = h;
 
