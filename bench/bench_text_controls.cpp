@@ -149,6 +149,31 @@
 // Of the 40,600 instructions, shaping the Arabic titles (one in ten) by
 // the shaping library takes 5,300; breaking lines 11,600, storing them
 // 6,900, itemising 4,800, the fallback scan of a new text 3,200.
+//
+// After run maps came to keep their entries in one block each (two
+// allocations before), boxes came to share one frozen copy of the height
+// and paragraph runs they start with until they change them, the fade's
+// small fields moved into the layout's tail and the content lost its
+// unread sizes and its word-selection time (kept by the editing state).
+// Release, 50,000 objects; heap figures are counts. The laid-out box
+// figure of the code before depends on what ran first: alone it is 2,482,
+// after the empty boxes 2,872, the 390 bytes of the CJK font file read in
+// the measured loop; after the change it is the same either way.
+//   records: content 640 -> 616 B (layout 320 -> 312 B), editor 824 B
+//   title box, empty                    1616 -> 1456 B   (goal 600)
+//   title box laid out, never edited    2482 -> 2318 B   (goal 1500)
+//   single-line box with a title        2262 -> 2099 B
+//   captioned button, drawn             2399 -> 2287 B
+//   one title set and laid out          40,600 -> 40,200 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*'; layout hash unchanged)
+// Building and laying out 50,000 boxes: the array of boxes now outlives
+// the timed loop (freeing it there made the allocator consolidate the
+// chunks of the 50,000 boxes just destroyed: about a quarter of the
+// figure); with that harness, CPU medians of five runs interleaved with
+// the code before at load 43 on 8 cores: 496 -> 436 ms (goal 250). Enter
+// and leave edit mode 8.4 -> 8.4 us. What is left of an empty box: the two
+// control records (1,440 B: panel 656, control base 264, layout 312) and
+// the two controls' registry entries.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -332,25 +332,29 @@ class RRunMap {
     m_block = block;
     return to + i;
   }
-  // Takes the entries of a sorted array, exactly as many as it holds.
-  void Adopt(std::vector<value_type>& entries) {
-    Header* block = nullptr;
-    if (!entries.empty()) {
-      block = Allocate(entries.size());
-      std::uninitialized_move(entries.begin(), entries.end(), EntriesOf(block));
-      block->size = static_cast<uint32_t>(entries.size());
-    }
+  // A block of exactly the entries [first, last) (moved when the iterators
+  // move them); null for none.
+  template <typename It>
+  static Header* MakeBlock(It first, It last) {
+    const size_t n = static_cast<size_t>(std::distance(first, last));
+    if (n == 0) return nullptr;
+    Header* block = Allocate(n);
+    std::uninitialized_copy(first, last, EntriesOf(block));
+    block->size = static_cast<uint32_t>(n);
+    return block;
+  }
+  void Replace(Header* block) {
     Free();
     m_block = block;
   }
-  // A shared block becomes an owned copy of itself, of exactly its size.
+  // Takes the entries of a sorted array.
+  void Adopt(std::vector<value_type>& entries) {
+    Replace(MakeBlock(std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end())));
+  }
+  // A shared block becomes an owned copy of itself.
   void Own() {
-    if (!IsShared()) return;
-    const value_type* shared = Data();
-    Header* block = Allocate(m_block->size);
-    std::uninitialized_copy(shared, shared + m_block->size, EntriesOf(block));
-    block->size = m_block->size;
-    m_block = block;
+    if (IsShared()) m_block = MakeBlock(Data(), Data() + m_block->size);
   }
   void CopyFrom(const RRunMap& other) {
     if (other.IsShared()) {
@@ -358,14 +362,7 @@ class RRunMap {
       m_block = other.m_block;
       return;
     }
-    Header* block = nullptr;
-    if (!other.empty()) {
-      block = Allocate(other.size());
-      std::uninitialized_copy(other.begin(), other.end(), EntriesOf(block));
-      block->size = static_cast<uint32_t>(other.size());
-    }
-    Free();
-    m_block = block;
+    Replace(MakeBlock(other.begin(), other.end()));
   }
   void Free() {
     if (m_block == nullptr) return;
