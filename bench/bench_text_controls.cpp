@@ -171,9 +171,10 @@
 // chunks of the 50,000 boxes just destroyed: about a quarter of the
 // figure); with that harness, CPU medians of five runs interleaved with
 // the code before at load 43 on 8 cores: 496 -> 436 ms (goal 250). Enter
-// and leave edit mode 8.4 -> 8.4 us. What is left of an empty box: the two
-// control records (1,440 B: panel 656, control base 264, layout 312) and
-// the two controls' registry entries.
+// and leave edit mode 8.4 -> 8.4 us. An empty box is now its two records
+// and nothing more (832 + 624 B as allocated): the editor's 824 B, of which
+// the panel 656, and the content's 616 B, of which the control base 264 and
+// the layout 312.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
