@@ -177,6 +177,32 @@
 // its owner each, 64 to 128 bytes a map) 320, the run 80 and its glyphs
 // 32, the line 64 and its placements 64. Shown, it adds the GPU record
 // (368) and the driver's two vertex buffers (background and caption).
+//
+// After run maps came to keep their entries in one block each (two
+// allocations before), boxes came to share one frozen copy of the height
+// and paragraph runs they start with until they change them, the fade's
+// small fields moved into the layout's tail and the content lost its
+// unread sizes and its word-selection time (kept by the editing state).
+// Release, 50,000 objects; heap figures are counts. The laid-out box
+// figure of the code before depends on what ran first: alone it is 2,482,
+// after the empty boxes 2,872, the 390 bytes of the CJK font file read in
+// the measured loop; after the change it is the same either way.
+//   records: content 640 -> 616 B (layout 320 -> 312 B), editor 824 B
+//   title box, empty                    1616 -> 1456 B   (goal 600)
+//   title box laid out, never edited    2482 -> 2318 B   (goal 1500)
+//   single-line box with a title        2262 -> 2099 B
+//   captioned button, drawn             2399 -> 2287 B
+//   one title set and laid out          40,600 -> 40,200 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*'; layout hash unchanged)
+// Building and laying out 50,000 boxes: the array of boxes now outlives
+// the timed loop (freeing it there made the allocator consolidate the
+// chunks of the 50,000 boxes just destroyed: about a quarter of the
+// figure); with that harness, CPU medians of five runs interleaved with
+// the code before at load 43 on 8 cores: 496 -> 436 ms (goal 250). Enter
+// and leave edit mode 8.4 -> 8.4 us. An empty box is now its two records
+// and nothing more (832 + 624 B as allocated): the editor's 824 B, of which
+// the panel 656, and the content's 616 B, of which the control base 264 and
+// the layout 312.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -303,9 +329,12 @@ BENCHMARK(BM_SingleLineBoxHeap)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Building and laying out a map's titles: the time per 50,000.
 void BM_TitleBoxesBuildAndLayout(benchmark::State& state) {
   const auto& titles = Titles();
+  // The array outlives the loop: freeing it inside the timed part made the
+  // allocator sort out the chunks the paused clear() had just given back,
+  // a quarter of the figure.
+  std::vector<std::unique_ptr<RGUIEditTextMultiline>> boxes;
+  boxes.reserve(kObjects);
   for (auto _ : state) {
-    std::vector<std::unique_ptr<RGUIEditTextMultiline>> boxes;
-    boxes.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i) {
       boxes.push_back(std::make_unique<RGUIEditTextMultiline>(true));
       SetUpTitle(*boxes.back(), titles[static_cast<size_t>(i)]);

@@ -6,11 +6,13 @@
 // plain values used by one thread at a time; no operation fails (setters
 // answer whether the map changed).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -22,10 +24,14 @@
 // An ordered map of uint32_t keys with the interface of std::map, kept as
 // one sorted array: saving and drawing walk every run in order, and a walk
 // over tree nodes scattered through the heap waits on memory at each run.
-// It costs one pointer while it has never held an entry: a format holds ten
-// of these and most of them stay empty, and a map's worth of node titles
-// holds thousands of formats. The array is made by the first access that
-// could change the map and given back by clear(). As with std::vector, and
+// It costs one pointer while it holds nothing: a format holds ten of these
+// and most of them stay empty, and a map's worth of node titles holds
+// thousands of formats. The array and its size live in one block, made by
+// the first insertion and given back by clear(). A map may share the frozen
+// block of a map that lives as long as the process (Freeze): many boxes
+// start with the same runs, and a map that shares costs no block until it
+// changes; every access that may change it first makes its own copy, and
+// references to shared entries stay valid. As with std::vector, and
 // unlike std::map, an insertion or erasure ends the iterators at and after
 // the place it touched (an insertion that grows the array ends them all);
 // keys are written through iterators only by the run rules below, which
@@ -36,15 +42,14 @@ class RRunMap {
   using key_type = uint32_t;
   using mapped_type = T;
   using value_type = std::pair<uint32_t, T>;
-  using Map = std::vector<value_type>;
-  using size_type = typename Map::size_type;
-  using difference_type = typename Map::difference_type;
+  using size_type = size_t;
+  using difference_type = std::ptrdiff_t;
   using reference = value_type&;
   using const_reference = const value_type&;
-  using iterator = typename Map::iterator;
-  using const_iterator = typename Map::const_iterator;
-  using reverse_iterator = typename Map::reverse_iterator;
-  using const_reverse_iterator = typename Map::const_reverse_iterator;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
   RRunMap() = default;
   RRunMap(std::initializer_list<value_type> init) { Assign(init.begin(), init.end()); }
@@ -52,46 +57,42 @@ class RRunMap {
   RRunMap(InputIt first, InputIt last) {
     Assign(first, last);
   }
-  RRunMap(const RRunMap& other)
-      : m_map(other.empty() ? nullptr : std::make_unique<Map>(*other.m_map)) {}
-  RRunMap(RRunMap&& other) noexcept = default;
+  RRunMap(const RRunMap& other) { CopyFrom(other); }
+  RRunMap(RRunMap&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
   RRunMap& operator=(const RRunMap& other) {
-    if (this == &other) return *this;
-    if (other.empty()) {
-      m_map.reset();
-    } else if (m_map) {
-      *m_map = *other.m_map;
-    } else {
-      m_map = std::make_unique<Map>(*other.m_map);
-    }
+    if (this != &other) CopyFrom(other);
     return *this;
   }
   RRunMap& operator=(RRunMap&& other) noexcept {
-    if (this != &other) m_map = std::move(other.m_map);
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
     return *this;
   }
   RRunMap& operator=(std::initializer_list<value_type> init) {
-    m_map.reset();
+    Free();
     Assign(init.begin(), init.end());
     return *this;
   }
-  ~RRunMap() = default;
+  ~RRunMap() { Free(); }
 
-  // ---- Reading: an empty map answers from a shared empty array ----
-  bool empty() const { return m_map == nullptr || m_map->empty(); }
-  size_type size() const { return m_map != nullptr ? m_map->size() : 0; }
-  const_iterator begin() const { return View().begin(); }
-  const_iterator end() const { return View().end(); }
-  const_iterator cbegin() const { return View().begin(); }
-  const_iterator cend() const { return View().end(); }
-  const_reverse_iterator rbegin() const { return View().rbegin(); }
-  const_reverse_iterator rend() const { return View().rend(); }
+  // ---- Reading ----
+  bool empty() const { return size() == 0; }
+  size_type size() const { return m_block != nullptr ? m_block->size : 0; }
+  const_iterator begin() const { return Data(); }
+  const_iterator end() const { return Data() + size(); }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
   const_iterator find(uint32_t key) const {
     const auto it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  const_iterator lower_bound(uint32_t key) const { return LowerBound(View(), key); }
-  const_iterator upper_bound(uint32_t key) const { return UpperBound(View(), key); }
+  const_iterator lower_bound(uint32_t key) const { return LowerBound(begin(), end(), key); }
+  const_iterator upper_bound(uint32_t key) const { return UpperBound(begin(), end(), key); }
   size_type count(uint32_t key) const { return find(key) != end() ? 1 : 0; }
   bool contains(uint32_t key) const { return find(key) != end(); }
   const T& at(uint32_t key) const {
@@ -100,17 +101,29 @@ class RRunMap {
     return it->second;
   }
 
-  // ---- Access that could change the map: the array exists from here on ----
-  iterator begin() { return Own().begin(); }
-  iterator end() { return Own().end(); }
-  reverse_iterator rbegin() { return Own().rbegin(); }
-  reverse_iterator rend() { return Own().rend(); }
+  // ---- Access that may change the map (a shared map is copied first) ----
+  iterator begin() {
+    Own();
+    return Data();
+  }
+  iterator end() {
+    Own();
+    return Data() + size();
+  }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
   iterator find(uint32_t key) {
     const auto it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  iterator lower_bound(uint32_t key) { return LowerBound(Own(), key); }
-  iterator upper_bound(uint32_t key) { return UpperBound(Own(), key); }
+  iterator lower_bound(uint32_t key) {
+    Own();
+    return LowerBound(begin(), end(), key);
+  }
+  iterator upper_bound(uint32_t key) {
+    Own();
+    return UpperBound(begin(), end(), key);
+  }
   T& at(uint32_t key) {
     const auto it = find(key);
     if (it == end()) throw std::out_of_range("RRunMap::at");
@@ -123,8 +136,7 @@ class RRunMap {
   }
   // The hint makes an insertion in key order (at end(), say) cost no search.
   iterator insert(const_iterator hint, const value_type& value) {
-    Map& map = Own();
-    if (FitsBefore(map, hint, value.first)) return map.insert(hint, value);
+    if (FitsBefore(hint, value.first)) return EmplaceAt(Index(hint), value);
     return insert(value).first;
   }
   template <typename InputIt>
@@ -145,27 +157,36 @@ class RRunMap {
   }
   template <typename... Args>
   std::pair<iterator, bool> try_emplace(uint32_t key, Args&&... args) {
-    Map& map = Own();
     // Runs are mostly written in position order: appending needs no search.
-    if (map.empty() || map.back().first < key) {
-      map.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                       std::forward_as_tuple(std::forward<Args>(args)...));
-      return {std::prev(map.end()), true};
-    }
-    const auto it = LowerBound(map, key);
-    if (it->first == key) return {it, false};
-    return {map.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+    const size_t n = size();
+    if (n == 0 || Data()[n - 1].first < key) {
+      return {EmplaceAt(n, std::piecewise_construct, std::forward_as_tuple(key),
                         std::forward_as_tuple(std::forward<Args>(args)...)),
+              true};
+    }
+    const auto it = lower_bound(key);
+    if (it->first == key) return {it, false};
+    return {EmplaceAt(Index(it), std::piecewise_construct, std::forward_as_tuple(key),
+                      std::forward_as_tuple(std::forward<Args>(args)...)),
             true};
   }
-  iterator erase(const_iterator pos) { return Own().erase(pos); }
-  iterator erase(iterator pos) { return Own().erase(pos); }
-  iterator erase(const_iterator first, const_iterator last) { return Own().erase(first, last); }
+  iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
+  iterator erase(const_iterator first, const_iterator last) {
+    const size_t a = Index(first);
+    const size_t b = Index(last);
+    Own();
+    if (a == b) return Data() + a;
+    value_type* data = Data();
+    const size_t n = size();
+    std::move(data + b, data + n, data + a);
+    std::destroy(data + (n - (b - a)), data + n);
+    m_block->size = static_cast<uint32_t>(n - (b - a));
+    return Data() + a;
+  }
   size_type erase(uint32_t key) {
-    if (m_map == nullptr) return 0;
     const auto it = find(key);
     if (it == end()) return 0;
-    m_map->erase(it);
+    erase(it);
     return 1;
   }
   // As std::map::merge: the entries whose keys this map already holds stay
@@ -176,28 +197,37 @@ class RRunMap {
       swap(source);
       return;
     }
-    Map merged;
-    Map kept;
-    merged.reserve(m_map->size() + source.m_map->size());
-    auto mine = m_map->begin();
-    for (auto& entry : *source.m_map) {
-      while (mine != m_map->end() && mine->first < entry.first) merged.push_back(std::move(*mine++));
-      if (mine != m_map->end() && mine->first == entry.first) {
+    std::vector<value_type> merged;
+    std::vector<value_type> kept;
+    merged.reserve(size() + source.size());
+    auto mine = begin();
+    for (auto& entry : source) {
+      while (mine != end() && mine->first < entry.first) merged.push_back(std::move(*mine++));
+      if (mine != end() && mine->first == entry.first) {
         kept.push_back(std::move(entry));
       } else {
         merged.push_back(std::move(entry));
       }
     }
-    for (; mine != m_map->end(); ++mine) merged.push_back(std::move(*mine));
-    *m_map = std::move(merged);
-    if (kept.empty()) {
-      source.m_map.reset();
+    for (; mine != end(); ++mine) merged.push_back(std::move(*mine));
+    Adopt(merged);
+    source.Adopt(kept);
+  }
+  void swap(RRunMap& other) noexcept { std::swap(m_block, other.m_block); }
+  void clear() { Free(); }
+
+  // Makes this map's block a shared one that is never changed or freed:
+  // only for a map that lives as long as the process. Copies of it share
+  // the block.
+  void Freeze() {
+    if (empty()) {
+      Free();
     } else {
-      *source.m_map = std::move(kept);
+      Own();
+      m_block->capacity = 0;
     }
   }
-  void swap(RRunMap& other) noexcept { m_map.swap(other.m_map); }
-  void clear() { m_map.reset(); }
+  bool IsShared() const { return m_block != nullptr && m_block->capacity == 0; }
 
   // Writes many entries at once, as operator[] would one after another (of
   // equal keys the last wins, and it replaces an entry already there), in
@@ -205,54 +235,148 @@ class RRunMap {
   // shift the tail m times. The entries must come in ascending key order.
   void Overlay(std::vector<value_type>&& incoming) {
     if (incoming.empty()) return;
-    const Map& old = View();
-    Map merged;
-    merged.reserve(old.size() + incoming.size());
-    auto a = old.begin();
+    std::vector<value_type> merged;
+    merged.reserve(size() + incoming.size());
+    auto a = begin();
     for (size_t i = 0; i < incoming.size(); ++i) {
       if (i + 1 < incoming.size() && incoming[i + 1].first == incoming[i].first) continue;
-      while (a != old.end() && a->first < incoming[i].first) merged.push_back(*a++);
-      if (a != old.end() && a->first == incoming[i].first) ++a;
+      while (a != end() && a->first < incoming[i].first) merged.push_back(std::move(*a++));
+      if (a != end() && a->first == incoming[i].first) ++a;
       merged.push_back(std::move(incoming[i]));
     }
-    merged.insert(merged.end(), a, old.end());
-    Own().swap(merged);
+    for (; a != end(); ++a) merged.push_back(std::move(*a));
+    Adopt(merged);
   }
 
-  friend bool operator==(const RRunMap& a, const RRunMap& b) { return a.View() == b.View(); }
+  friend bool operator==(const RRunMap& a, const RRunMap& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
 
  private:
-  template <typename M>
-  static auto LowerBound(M& map, uint32_t key) {
-    return std::lower_bound(map.begin(), map.end(), key,
+  // The block: this header, then the entries. A capacity of 0 marks a
+  // frozen block (an owned one has room for at least one entry).
+  struct Header {
+    uint32_t size;
+    uint32_t capacity;
+  };
+  static constexpr size_t kOffset =
+      (sizeof(Header) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+  static_assert(alignof(value_type) <= alignof(std::max_align_t));
+
+  template <typename It>
+  static It LowerBound(It first, It last, uint32_t key) {
+    return std::lower_bound(first, last, key,
                             [](const value_type& e, uint32_t k) { return e.first < k; });
   }
-  template <typename M>
-  static auto UpperBound(M& map, uint32_t key) {
-    return std::upper_bound(map.begin(), map.end(), key,
+  template <typename It>
+  static It UpperBound(It first, It last, uint32_t key) {
+    return std::upper_bound(first, last, key,
                             [](uint32_t k, const value_type& e) { return k < e.first; });
   }
-  static bool FitsBefore(const Map& map, const_iterator hint, uint32_t key) {
-    if (hint != map.end() && !(key < hint->first)) return false;
-    return hint == map.begin() || std::prev(hint)->first < key;
+  bool FitsBefore(const_iterator hint, uint32_t key) const {
+    if (hint != end() && !(key < hint->first)) return false;
+    return hint == begin() || std::prev(hint)->first < key;
   }
   template <typename InputIt>
   void Assign(InputIt first, InputIt last) {
     // As std::map's: entries in any order, the first of equal keys kept.
     for (; first != last; ++first) try_emplace(first->first, first->second);
-    if (m_map != nullptr && m_map->empty()) m_map.reset();
-  }
-  static const Map& Empty() {
-    static const Map empty;
-    return empty;
-  }
-  const Map& View() const { return m_map != nullptr ? *m_map : Empty(); }
-  Map& Own() {
-    if (m_map == nullptr) m_map = std::make_unique<Map>();
-    return *m_map;
   }
 
-  std::unique_ptr<Map> m_map;
+  // Without a block the entries are an empty range at a fixed place, so that
+  // iterators of an empty map compare and convert to positions as any do.
+  value_type* Data() const {
+    if (m_block == nullptr) return reinterpret_cast<value_type*>(const_cast<char*>(kNoEntries));
+    return reinterpret_cast<value_type*>(reinterpret_cast<char*>(m_block) + kOffset);
+  }
+  size_t Index(const_iterator it) const { return static_cast<size_t>(it - Data()); }
+  static Header* Allocate(size_t capacity) {
+    auto* block =
+        static_cast<Header*>(::operator new(kOffset + capacity * sizeof(value_type)));
+    block->size = 0;
+    block->capacity = static_cast<uint32_t>(capacity);
+    return block;
+  }
+  static value_type* EntriesOf(Header* block) {
+    return reinterpret_cast<value_type*>(reinterpret_cast<char*>(block) + kOffset);
+  }
+  // Constructs an entry at index i (at most size()); answers it.
+  template <typename... Args>
+  iterator EmplaceAt(size_t i, Args&&... args) {
+    Own();
+    const size_t n = size();
+    if (m_block != nullptr && n < m_block->capacity) {
+      value_type* data = Data();
+      if (i == n) {
+        ::new (static_cast<void*>(data + n)) value_type(std::forward<Args>(args)...);
+      } else {
+        // Made first: the arguments may lie in the entries that move.
+        value_type value(std::forward<Args>(args)...);
+        ::new (static_cast<void*>(data + n)) value_type(std::move(data[n - 1]));
+        std::move_backward(data + i, data + n - 1, data + n);
+        data[i] = std::move(value);
+      }
+      m_block->size = static_cast<uint32_t>(n + 1);
+      return data + i;
+    }
+    Header* block = Allocate(n == 0 ? 1 : 2 * n);
+    value_type* to = EntriesOf(block);
+    ::new (static_cast<void*>(to + i)) value_type(std::forward<Args>(args)...);
+    if (n > 0) {
+      value_type* from = Data();
+      std::uninitialized_move(from, from + i, to);
+      std::uninitialized_move(from + i, from + n, to + i + 1);
+    }
+    block->size = static_cast<uint32_t>(n + 1);
+    Free();
+    m_block = block;
+    return to + i;
+  }
+  // A block of exactly the entries [first, last) (moved when the iterators
+  // move them); null for none.
+  template <typename It>
+  static Header* MakeBlock(It first, It last) {
+    const size_t n = static_cast<size_t>(std::distance(first, last));
+    if (n == 0) return nullptr;
+    Header* block = Allocate(n);
+    std::uninitialized_copy(first, last, EntriesOf(block));
+    block->size = static_cast<uint32_t>(n);
+    return block;
+  }
+  void Replace(Header* block) {
+    Free();
+    m_block = block;
+  }
+  // Takes the entries of a sorted array.
+  void Adopt(std::vector<value_type>& entries) {
+    Replace(MakeBlock(std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end())));
+  }
+  // A shared block becomes an owned copy of itself.
+  void Own() {
+    if (IsShared()) m_block = MakeBlock(Data(), Data() + m_block->size);
+  }
+  void CopyFrom(const RRunMap& other) {
+    if (other.IsShared()) {
+      Free();
+      m_block = other.m_block;
+      return;
+    }
+    Replace(MakeBlock(other.begin(), other.end()));
+  }
+  void Free() {
+    if (m_block == nullptr) return;
+    if (IsShared()) {
+      m_block = nullptr;
+      return;
+    }
+    std::destroy(Data(), Data() + m_block->size);
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  alignas(value_type) static constexpr char kNoEntries[sizeof(value_type)] = {};
+  Header* m_block = nullptr;
 };
 
 // Position arithmetic saturates: a run can never wrap around to the start.

@@ -1,5 +1,7 @@
 #include "render/RSpriteTextFormat.h"
 
+#include <utility>
+
 #include "render/RDpiHooks.h"
 
 namespace {
@@ -22,7 +24,8 @@ void CollectKeys(const RRunMap<T>& map, uint32_t start, uint32_t end, std::set<u
 
 template <typename T>
 void TruncateMap(RRunMap<T>& map, uint32_t pos) {
-  if (map.empty()) return;
+  // Asked first without changing anything: a shared map stays shared.
+  if (std::as_const(map).upper_bound(pos) == std::as_const(map).end()) return;
   map.erase(map.upper_bound(pos), map.end());
 }
 

@@ -272,10 +272,12 @@ class RTextLayoutMLineMFormat : public RTextLayoutBase {
   float fMinHeight = 20.0f;
   float fMaxHeight = 800.0f;
   float fMaxVisibleLines = 10.0f;
-  bool bGrowControlWithText = false;
   // The widest line, at least fMinContentWidth; set by LayoutLines.
   float fContentWidth = 0.0f;
   uint32_t uFirstDirtyChar = kNoDirtyChar;
+  // Last, so that the rendering layout's small fields fill the room after
+  // it (every title box holds one of these records).
+  bool bGrowControlWithText = false;
 
  protected:
   void LowerDirtyChar(uint32_t pos) {
@@ -326,11 +328,12 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   RTextGpuCache& GpuCache() { return gpuCache.Get(); }
   void ReleaseGpuCache() { gpuCache.Release(); }
 
-  RTextGpuCacheHolder gpuCache;
   // The text's fade; the owning content keeps these in step with its own.
+  // First, where they take the room left after the base's last field.
   bool bFadeOn = true;
   uint8_t uAlpha = 0;
   uint8_t uTargetAlpha = 255;
+  RTextGpuCacheHolder gpuCache;
   int64_t tLastFadeStep = 0;
 
  protected:

@@ -66,6 +66,7 @@ void RGUIEditTextMultiline::Init() {
   cBackgroundColor = RColorRGBA{255, 255, 255, 255};
   pContent->layout.SetTextHeight(23.0f);
   pContent->layout.SetAlignment(0);
+  pContent->ShareStartingRuns();
   contentAlignV = 1;
   ApplySkin();
 }

@@ -200,7 +200,7 @@ void RGUITextMultilineContent::SelectWordAt(const RPointF& point, const RColorRG
   // start selects that word, not the one before it as well).
   const uint32_t start = RTextCaretNav::WordStartFrom(layout, place);
   const uint32_t end = RTextCaretNav::WordEndFrom(layout, place);
-  tLastWordSelection = RAppClock::GetFrameTime();
+  RTextEditState::GetInstance().NoteWordSelection(this, RAppClock::GetFrameTime());
   PlaceCaret(RTextCaretNav::PlaceOf(layout, end).ToSlot(), static_cast<int>(end));
   SelectRange(static_cast<int>(start), static_cast<int>(end), colour);
   NotifySelectionChange(true);

@@ -194,6 +194,22 @@ void RGUITextMultilineContent::HighlightRange(int start, int length, const RColo
 
 bool RGUITextMultilineContent::IsShown() const { return bVisible || uAlpha != 0; }
 
+// ---- Shared runs ----
+
+void RGUITextMultilineContent::ShareStartingRuns() {
+  RSpriteTextFormat& format = layout.format;
+  // The first editor's runs, frozen; never freed, as the frozen blocks
+  // must outlive every box that shares them.
+  static RSpriteTextFormat* const starting = [&format] {
+    auto* frozen = new RSpriteTextFormat(format);
+    frozen->mpTextHeight.Freeze();
+    frozen->mpParagraph.Freeze();
+    return frozen;
+  }();
+  if (format.mpTextHeight == starting->mpTextHeight) format.mpTextHeight = starting->mpTextHeight;
+  if (format.mpParagraph == starting->mpParagraph) format.mpParagraph = starting->mpParagraph;
+}
+
 // ---- Character rule ----
 
 bool RGUITextMultilineContent::IsCharAllowed(char16_t c) const {
@@ -531,7 +547,6 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
 }
 
 void RGUITextMultilineContent::ResetCaretAndSkin() {
-  fLastEditorWidth = fLastEditorHeight = 0;
   fLastContentWidth = fLastContentHeight = 0;
   bMenuOnLongPress = true;
   ApplySkin();
@@ -576,8 +591,6 @@ void RGUITextMultilineContent::Update() {
       editor->SendSizeChanged();
     }
   }
-  fLastEditorWidth = editor->iWidth;
-  fLastEditorHeight = editor->iHeight;
   fLastContentWidth = w;
   fLastContentHeight = h;
 

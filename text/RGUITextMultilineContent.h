@@ -76,6 +76,12 @@ class RGUITextMultilineContent : public RGUIControl {
   // warm holds everything).
   void HoldCharRules();
 
+  // ---- Shared runs ----
+  // The height and paragraph runs every editor starts with are shared by
+  // all boxes that still hold exactly those (one frozen copy per process);
+  // a box's first change to them makes its own. Main thread.
+  void ShareStartingRuns();
+
   // ---- Editing ----
   // Replaces the selection by the text at the caret, under the text limit
   // and the character rule; false when nothing was inserted.
@@ -186,7 +192,6 @@ class RGUITextMultilineContent : public RGUIControl {
     std::set<char16_t> forbidden;
   };
   std::unique_ptr<RCharRules> pCharRules;
-  int64_t tLastWordSelection = 0;
   // Counts the changes of the text (not of its formats), so that only a
   // real edit is reported as one.
   uint64_t uTextRevision = 0;
@@ -195,8 +200,6 @@ class RGUITextMultilineContent : public RGUIControl {
   uint32_t uFirstVisibleLine = 0;
   uint32_t uLastVisibleLine = 0;
   uint32_t uCharsBeforeFirstVisible = 0;
-  float fLastEditorWidth = 0;
-  float fLastEditorHeight = 0;
   float fLastContentWidth = 0;
   float fLastContentHeight = 0;
   uint8_t uAlpha = 0;

@@ -123,7 +123,7 @@ bool RGUITextMultilineContent::HandlePointerInput(const RRectF& rect, float scal
   const bool inside = bPointerInEditor;
 
   if (release && inside && active && (bPressed || (editor && editor->bPressed)) &&
-      Now() - tLastWordSelection > kWordKeepMs) {
+      Now() - state.GetWordSelectionTime(this) > kWordKeepMs) {
     PlaceCaretAtPoint(pointer);
   }
 
@@ -149,7 +149,7 @@ bool RGUITextMultilineContent::HandlePointerInput(const RRectF& rect, float scal
       const bool handlePressed = pressed && IsControlAlive(pressed) && pressed->IsEditTextSelector();
       if (dragSelected || handlePressed) {
         Relayout(true);
-      } else if (Now() - tLastWordSelection > kWordKeepMs) {
+      } else if (Now() - state.GetWordSelectionTime(this) > kWordKeepMs) {
         state.ClearSelection();
         NotifySelectionChange(true);
       }

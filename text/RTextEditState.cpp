@@ -512,6 +512,17 @@ int32_t RTextEditState::GetLastLength() const {
   return iLastLength;
 }
 
+void RTextEditState::NoteWordSelection(const RGUITextMultilineContent* content, int64_t time) {
+  RMutexLock lock(GetAppLock());
+  wordSelectionContent = content;
+  tWordSelection = time;
+}
+
+int64_t RTextEditState::GetWordSelectionTime(const RGUITextMultilineContent* content) const {
+  RMutexLock lock(GetAppLock());
+  return content != nullptr && content == wordSelectionContent ? tWordSelection : 0;
+}
+
 void RTextEditState::ResetIfOtherContent(RGUITextMultilineContent* content) {
   const int32_t length = IsUsable(content) ? content->GetTextLength() : -1;
   bool reset = false;
@@ -598,6 +609,10 @@ void RTextEditState::ForgetContent(const RGUITextMultilineContent* content) {
     if (lastContent == content) {
       lastContent = nullptr;
       iLastLength = 0;
+    }
+    if (wordSelectionContent == content) {
+      wordSelectionContent = nullptr;
+      tWordSelection = 0;
     }
     if (delayedMenuEditor != nullptr &&
         content->parent == static_cast<RGUIControl*>(delayedMenuEditor)) {

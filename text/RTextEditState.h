@@ -178,6 +178,14 @@ class RTextEditState {
   // pending format are forgotten and the shared controls detached.
   void ForgetContent(const RGUITextMultilineContent* content);
 
+  // ---- The last word selection ----
+  // A double click or long press selected a word of the content at the
+  // time; a release soon after keeps that selection. Only the last one is
+  // kept: word selections follow a press in the box being edited.
+  void NoteWordSelection(const RGUITextMultilineContent* content, int64_t time);
+  // Its time when it was the content's, else 0.
+  int64_t GetWordSelectionTime(const RGUITextMultilineContent* content) const;
+
   // ---- The state of the box whose editing began last ----
   // Saved when a box is activated, so that whoever records the edit as an
   // undo step can compare with it when the editing ends. The box is only
@@ -340,6 +348,8 @@ class RTextEditState {
   float fRectsBottom = -1;
   RColorRGBA cRectsColour{0, 0, 0, 0};
   EditStart editStart;
+  const RGUITextMultilineContent* wordSelectionContent = nullptr;
+  int64_t tWordSelection = 0;
 };
 
 template <typename F>

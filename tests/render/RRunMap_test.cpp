@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <random>
@@ -80,13 +81,16 @@ TEST(RRunMap, AWriterGivesTheResultsOfTheRangeAndFromRules) {
 // not it has ever held an entry.
 TEST(RRunMap, BehavesAsAStandardMapThroughEveryOperation) {
   std::mt19937 rng(11);
+  // Frozen maps live as long as the process; each keeps what it held when
+  // it froze, whatever the maps that share it do.
+  static auto* frozen = new std::deque<std::pair<IntMap, std::map<uint32_t, int>>>();
   for (int round = 0; round < 300; ++round) {
     IntMap map;
     std::map<uint32_t, int> expected;
     for (int step = 0; step < 30; ++step) {
       const uint32_t key = rng() % 30;
       const int value = static_cast<int>(rng() % 4);
-      switch (rng() % 11) {
+      switch (rng() % 12) {
         case 0: map[key] = value; expected[key] = value; break;
         case 1: ASSERT_EQ(map.erase(key), expected.erase(key)); break;
         case 2: {
@@ -146,6 +150,14 @@ TEST(RRunMap, BehavesAsAStandardMapThroughEveryOperation) {
           }
           break;
         }
+        case 10: {
+          // The map shares a frozen copy of itself from here on.
+          frozen->emplace_back(map, expected);
+          frozen->back().first.Freeze();
+          map = frozen->back().first;
+          ASSERT_EQ(map.IsShared(), !expected.empty());
+          break;
+        }
         default: {
           IntMap source{{key, value}, {key + 40, value}};
           map.merge(source);
@@ -165,6 +177,13 @@ TEST(RRunMap, BehavesAsAStandardMapThroughEveryOperation) {
       ASSERT_EQ(view.upper_bound(key) == view.end(), expected.upper_bound(key) == expected.end());
       ASSERT_TRUE(view == IntMap(expected.begin(), expected.end()));
     }
+  }
+  ASSERT_FALSE(frozen->empty());
+  for (const auto& [map, held] : *frozen) {
+    const auto same = [](const auto& a, const auto& b) {
+      return a.first == b.first && a.second == b.second;
+    };
+    ASSERT_TRUE(std::equal(map.begin(), map.end(), held.begin(), held.end(), same));
   }
 }
 

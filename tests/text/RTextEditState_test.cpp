@@ -229,6 +229,24 @@ TEST_F(TextEditStateTest, ADestroyedEditorLeavesNothingBehindInTheState) {
   EXPECT_FALSE(State().HasSelection());
 }
 
+// The time of the last word selection belongs to its content: another
+// content reads none, and a content that goes takes it along (a new one at
+// the same address must not find it).
+TEST_F(TextEditStateTest, TheLastWordSelectionIsItsContentsOnly) {
+  RGUIEditTextMultiline* a = Make(u"first text");
+  RGUIEditTextMultiline* b = Make(u"second text");
+  State().NoteWordSelection(a->GetContent(), 5000);
+  EXPECT_EQ(State().GetWordSelectionTime(a->GetContent()), 5000);
+  EXPECT_EQ(State().GetWordSelectionTime(b->GetContent()), 0);
+  EXPECT_EQ(State().GetWordSelectionTime(nullptr), 0);
+  State().NoteWordSelection(b->GetContent(), 6000);
+  EXPECT_EQ(State().GetWordSelectionTime(a->GetContent()), 0);
+  EXPECT_EQ(State().GetWordSelectionTime(b->GetContent()), 6000);
+  const RGUITextMultilineContent* gone = b->GetContent();
+  Destroy(b);
+  EXPECT_EQ(State().GetWordSelectionTime(gone), 0);
+}
+
 TEST_F(TextEditStateTest, AHandlePostsItsIdsAndNeverStartsALongPress) {
   RGUIEditSelector* handle = State().GetStartHandle();
   TestControl receiver;

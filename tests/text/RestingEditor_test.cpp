@@ -426,6 +426,42 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   EXPECT_EQ(editor->GetText(), std::u16string(u"A node title of some forty characters more"));
 }
 
+// Every box starts with the same height and paragraph runs and shares one
+// frozen copy of them while it holds exactly those: laying a title out
+// keeps sharing them; a change makes the box's own, and the others keep
+// answering as before.
+TEST_F(RestingEditorTest, BoxesShareTheirStartingRunsUntilTheyChangeThem) {
+  StartRun(false, false);
+  auto other = std::make_unique<RGUIEditTextMultiline>(true);
+  editor->SetSizeLimits(true, 6, 60, 300, 30, 200, 4, false);
+  editor->SetText(u"A node title of some forty characters");
+  Frame();
+  const RSpriteTextFormat& format = editor->GetContent()->layout.format;
+  const RSpriteTextFormat& second = other->GetContent()->layout.format;
+  for (const RSpriteTextFormat* f : {&format, &second}) {
+    EXPECT_TRUE(f->mpTextHeight.IsShared());
+    EXPECT_TRUE(f->mpParagraph.IsShared());
+  }
+  EXPECT_EQ(editor->GetTextHeightAt(5), 23.0f);
+  EXPECT_EQ(editor->GetAlignment(), 0);
+
+  editor->SetTextHeight(30.0f);
+  editor->SetAlignment(2);
+  Frame();
+  EXPECT_FALSE(format.mpTextHeight.IsShared());
+  EXPECT_FALSE(format.mpParagraph.IsShared());
+  EXPECT_EQ(editor->GetTextHeightAt(5), 30.0f);
+  EXPECT_EQ(editor->GetAlignment(), 2);
+  EXPECT_TRUE(second.mpTextHeight.IsShared());
+  EXPECT_EQ(other->GetTextHeightAt(0), 23.0f);
+  EXPECT_EQ(other->GetAlignment(), 0);
+
+  // A copy of a shared format shares too, and answers the same.
+  const RSpriteTextFormat copy = other->GetTextFormat();
+  EXPECT_TRUE(copy.mpTextHeight.IsShared());
+  EXPECT_TRUE(copy.Equals(second));
+}
+
 }  // namespace
 
 // The character rule and the companions are records of their own: a box
