@@ -86,9 +86,8 @@ RGUIPanelExtras& RGUIPanel::MutablePanelExtras() {
 }
 
 RGUIPanelSnapshot& RGUIPanel::MutableSnapshot() {
-  RGUIPanelExtras& extras = MutablePanelExtras();
-  if (!extras.pSnapshot) extras.pSnapshot = std::make_unique<RGUIPanelSnapshot>();
-  return *extras.pSnapshot;
+  if (!pSnapshot) pSnapshot = std::make_unique<RGUIPanelSnapshot>();
+  return *pSnapshot;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,8 +217,8 @@ void RGUIPanel::EnsureScrollBars() {
     bars[i]->SetPageSize(fRestPage[i]);
     bars[i]->SetMinimum(fRestMinimum[i]);
     bars[i]->SetPositionImmediate(fRestMinimum[i]);
-    if (const RGUIPanelRestingBar* resting = PanelExtras().pRestingBars.get()) {
-      const RGUIPanelRestingBar& rest = resting[i];
+    if (pRestingBars) {
+      const RGUIPanelRestingBar& rest = pRestingBars[i];
       bars[i]->iRelativeX = rest.rect.left;
       bars[i]->iRelativeY = rest.rect.top;
       bars[i]->iWidth = rest.rect.right - rest.rect.left;
@@ -244,10 +243,9 @@ bool RGUIPanel::ReleaseScrollBars() {
     if (!rests) return false;
   }
   if (IsScrollDragging()) return false;
-  std::unique_ptr<RGUIPanelRestingBar[]>& resting = MutablePanelExtras().pRestingBars;
-  if (!resting) resting = std::make_unique<RGUIPanelRestingBar[]>(2);
+  if (!pRestingBars) pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
-    RGUIPanelRestingBar& rest = resting[i];
+    RGUIPanelRestingBar& rest = pRestingBars[i];
     rest.rect = {bars[i]->iRelativeY, bars[i]->iRelativeX, bars[i]->iRelativeY + bars[i]->iHeight,
                  bars[i]->iRelativeX + bars[i]->iWidth};
     rest.lineStep = bars[i]->GetLineStep();

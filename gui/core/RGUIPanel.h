@@ -122,9 +122,9 @@ struct RGUIPanelRestingBar {
   float animationSpeed = 0;
 };
 
-// What only panels that scroll, zoom, follow a target, take snapshots or
-// run render jobs use (and the rarer settings: render callbacks, the zoom
-// button, gesture notifications, a background name that found no picture),
+// What only panels that scroll, zoom, follow a target or run render jobs
+// use (and the rarer settings: render callbacks, the zoom button, gesture
+// notifications, a background name that found no picture),
 // made on the first write of a value other than the default. A panel
 // without it answers these defaults; a title box or a node's panel, which
 // never scrolls, never makes it.
@@ -139,9 +139,6 @@ struct RGUIPanelExtras {
   // Narrows which children hear each input record (not owned; null: all).
   RGUIChildInputFilter* pChildInputFilter = nullptr;
   std::unique_ptr<RRenderJob> pRenderJob;
-  std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
-  // Index 0 horizontal, 1 vertical; made when bars are first given back.
-  std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
   RRectF rFollowRect;
   RRectF rFollowMargins;
   // The last scroll request (content units) and the size and zoom it was
@@ -164,9 +161,6 @@ struct RGUIPanelExtras {
   float fTargetZoom = 1;
   float fMinimumZoom = 0.2f;
   float fZoomOutFloor = 0;
-  // The scale of a snapshot dropped when the panel left the view, asked
-  // for again at the next draw; 0 for none.
-  float fSnapshotScaleOnReturn = 0;
   int32_t iZoomChangedId = 0;
   int32_t iBeforeChildrenId = 0;
   int32_t iAfterChildrenId = 0;
@@ -468,7 +462,7 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
 
   // ---- Fields ----
   // What every panel reads in its layout and draw, grouped by size so that
-  // the record carries no padding; scroll, zoom and snapshot state lives in
+  // the record carries no padding; scroll and zoom state lives in
   // RGUIPanelExtras until a panel first uses it.
   // Owned parts.
   std::unique_ptr<RGUIShape> pBackShape;
@@ -620,9 +614,7 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
     if (PanelExtras().*field == value) return;
     MutablePanelExtras().*field = value;
   }
-  RGUIPanelSnapshot* Snapshot() const {
-    return pPanelExtras ? pPanelExtras->pSnapshot.get() : nullptr;
-  }
+  RGUIPanelSnapshot* Snapshot() const { return pSnapshot.get(); }
   RGUIPanelSnapshot& MutableSnapshot();
 
   // The culling index of the children and their measured bounds, kept
@@ -630,6 +622,12 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
+  // Label boxes take snapshots, and every box gives its bars back when
+  // editing ends: these two stay beside the record, which they would
+  // otherwise make.
+  std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
+  // Index 0 horizontal, 1 vertical; made when bars are first given back.
+  std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
   // The children the last culled pass on screen drew, by address in
@@ -641,6 +639,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
     std::vector<int> candidates;
   };
   std::unique_ptr<DrawnChildren> pDrawnChildren;
+  // The scale of a snapshot dropped when the panel left the view, asked
+  // for again at the next draw; 0 for none.
+  float fSnapshotScaleOnReturn = 0;
 
  private:
   RGUIPanel(const RGUIPanel&) = delete;

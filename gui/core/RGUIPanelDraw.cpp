@@ -168,7 +168,7 @@ void RGUIPanel::OnLeftView() {
   if (IsSnapshotShown() || IsSnapshotPending()) {
     const float scale = Snapshot()->fSnapshotScale;
     DropSnapshot();
-    MutablePanelExtras().fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
+    fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
   }
   if (!pDrawnChildren) return;
   const std::vector<RGUIControl*> last = std::move(pDrawnChildren->last);
@@ -181,9 +181,9 @@ void RGUIPanel::OnLeftView() {
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   const RGUIPanelExtras& hooks = PanelExtras();
   if (!IsShown()) return;
-  if (hooks.fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
-    const float returning = hooks.fSnapshotScaleOnReturn;
-    pPanelExtras->fSnapshotScaleOnReturn = 0;
+  if (fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
+    const float returning = fSnapshotScaleOnReturn;
+    fSnapshotScaleOnReturn = 0;
     if (!IsSnapshotShown() && !IsSnapshotPending()) RequestSnapshot(returning, 0);
   }
   const RRectF incoming = rect;

@@ -350,6 +350,13 @@ TEST_F(PanelTest, PlainPanelMakesNoRecordThroughLayoutAndInput) {
     panel->Update();
     panel->Tick();
     panel->OnLeftView();
+    // Bars made for a measure and given back at rest (as a box's when its
+    // editing ends) leave no record either.
+    panel->EnsureScrollBars();
+    panel->Update();
+    if (barsOnDemand) {
+      EXPECT_TRUE(panel->ReleaseScrollBars());
+    }
     EXPECT_FALSE(panel->HasPanelExtras());
     EXPECT_EQ(panel->HasScrollBars(), !barsOnDemand);
     EXPECT_EQ(panel->GetTargetZoom(), 1.0f);
