@@ -5,7 +5,11 @@
 // a horizontal scroll bar (view units), shows a background (skin sprite or
 // drawn RGUIShape), optionally zooms (z = content units per view unit) and
 // draws only the children that meet its visible rectangle. It also carries
-// the bookkeeping of cached snapshots and render jobs.
+// the bookkeeping of cached snapshots and render jobs. A panel that never
+// scrolls, zooms, follows a target or runs a render job (a title box)
+// holds only what its layout and draw read: the rest waits in a side
+// record (RGUIPanelExtras) made at its first use, and answers its defaults
+// until then.
 //
 // RGUIPanelSS measures only its last child (the spreadsheet's stacked
 // sub-panels). RGUIPanelWithFadeMargins (RGUIPanelWithFadeMargins.h) fades

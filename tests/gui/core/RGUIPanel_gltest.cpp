@@ -103,6 +103,16 @@ class PanelSheetTest : public GLHarness {
     GLHarness::TearDown();
   }
 
+  // Takes the skin and lets the panel made under the last one go.
+  bool UseSkin(const char16_t* skin) {
+    if (panel) {
+      panel->DeleteLater();
+      DeleteQueuedControls();
+      panel = nullptr;
+    }
+    return RGUIColorManager::GetInstance().SetSkin(skin);
+  }
+
   void Build() {
     panel = new RGUIPanel(true);
     panel->SetPosition(kPanel.left, kPanel.top);
@@ -212,11 +222,7 @@ TEST_F(PanelSheetTest, ScrolledPanelDrawsExactlyTheVisibleButtons) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = skin[0] == u'D' ? "Day" : "Night";
     SCOPED_TRACE(name);
-    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
-    if (panel) {
-      panel->DeleteLater();
-      DeleteQueuedControls();
-    }
+    ASSERT_TRUE(UseSkin(skin));
     Build();
     ASSERT_TRUE(panel->GetVBar()->bVisible);
     ASSERT_TRUE(panel->GetHBar()->bVisible);
@@ -282,18 +288,14 @@ TEST_F(PanelSheetTest, ShownSnapshotReplacesTheChildren) {
 }
 
 // A panel whose buttons fit (bars made on demand, as a title box's) draws
-// frame after frame, takes presses and wheels, and never makes its record
+// frame after frame, takes presses and releases, and never makes its record
 // of scroll and zoom state; its first scroll request makes it, and the
 // picture stays the same.
 TEST_F(PanelSheetTest, PlainPanelDrawsWithoutItsRecord) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = skin[0] == u'D' ? "Day" : "Night";
     SCOPED_TRACE(name);
-    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
-    if (panel) {
-      panel->DeleteLater();
-      DeleteQueuedControls();
-    }
+    ASSERT_TRUE(UseSkin(skin));
     panel = new RGUIPanel(true, true);
     panel->SetPosition(kPanel.left, kPanel.top);
     panel->SetSize(kPanel.right - kPanel.left, kPanel.bottom - kPanel.top);
