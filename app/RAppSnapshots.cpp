@@ -31,11 +31,11 @@ bool RApp::ProcessPanelSnapshots() {
   while (steps < limit) {
     RGUIPanel* panel = GetFirstRenderJobPanel();
     if (!panel) break;
-    if (!IsServable(panel) || !panel->pRenderJob) {
+    if (!IsServable(panel) || !panel->GetRenderJob()) {
       RemoveRenderJobEntry(panel);
       continue;
     }
-    const RRenderJob& job = *panel->pRenderJob;
+    const RRenderJob& job = *panel->GetRenderJob();
     if (!job.bRunning && (panel->bNeedsLayout || now - job.tStart <= job.tDelay)) break;
     if (!panel->IsShown()) {
       panel->ReleaseSnapshotJob();

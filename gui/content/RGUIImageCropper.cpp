@@ -83,7 +83,7 @@ void RGUIImageCropper::BuildParts() {
   AddChild(pResizer);
   pResizer->ApplyParentRelationship(1);
 
-  iZoomChangedId = kZoomChangedId;
+  SetExtra(&RGUIPanelExtras::iZoomChangedId, kZoomChangedId);
   iScrollChangedId = kScrollChangedId;
   commandReceiver = this;
   SetRenderCallbacks(nullptr, 0, this, kShadesCallbackId);

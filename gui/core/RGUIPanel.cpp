@@ -49,7 +49,7 @@ RGUIPanel::RGUIPanel(int32_t zoomChangedId, int32_t scrollChangedId, int32_t lon
                      int32_t doubleTapId, int32_t pressId, int32_t clickId, int32_t rightPressId,
                      int32_t rightClickId, RInput* receiver, bool bUseDPI)
     : RGUIPanel(bUseDPI) {
-  iZoomChangedId = zoomChangedId;
+  SetExtra(&RGUIPanelExtras::iZoomChangedId, zoomChangedId);
   iScrollChangedId = scrollChangedId;
   if (longPressId != 0 || doubleTapId != 0 || pressId != 0 || clickId != 0 ||
       rightPressId != 0 || rightClickId != 0) {
@@ -218,7 +218,7 @@ void RGUIPanel::EnsureScrollBars() {
     bars[i]->SetMinimum(fRestMinimum[i]);
     bars[i]->SetPositionImmediate(fRestMinimum[i]);
     if (pRestingBars) {
-      const RestingBar& rest = pRestingBars[i];
+      const RGUIPanelRestingBar& rest = pRestingBars[i];
       bars[i]->iRelativeX = rest.rect.left;
       bars[i]->iRelativeY = rest.rect.top;
       bars[i]->iWidth = rest.rect.right - rest.rect.left;
@@ -243,9 +243,9 @@ bool RGUIPanel::ReleaseScrollBars() {
     if (!rests) return false;
   }
   if (IsScrollDragging()) return false;
-  if (!pRestingBars) pRestingBars = std::make_unique<RestingBar[]>(2);
+  if (!pRestingBars) pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
-    RestingBar& rest = pRestingBars[i];
+    RGUIPanelRestingBar& rest = pRestingBars[i];
     rest.rect = {bars[i]->iRelativeY, bars[i]->iRelativeX, bars[i]->iRelativeY + bars[i]->iHeight,
                  bars[i]->iRelativeX + bars[i]->iWidth};
     rest.lineStep = bars[i]->GetLineStep();
@@ -323,15 +323,15 @@ void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   bZoomEnabled = other->bZoomEnabled;
   SetZoom(other->fZoom);
   if (bZoomEnabled) {
-    fTargetZoom = ClampZoom(other->fTargetZoom);
-    bZoomCentreKeptByCaller = false;
+    SetExtra(&RGUIPanelExtras::fTargetZoom, ClampZoom(other->PanelExtras().fTargetZoom));
+    SetExtra(&RGUIPanelExtras::bZoomCentreKeptByCaller, false);
     bZoomSettled = false;
   }
-  iZoomChangedId = other->iZoomChangedId;
   iScrollChangedId = other->iScrollChangedId;
   if (pPanelExtras || other->pPanelExtras) {
     const RGUIPanelExtras& from = other->PanelExtras();
     RGUIPanelExtras& to = MutablePanelExtras();
+    to.iZoomChangedId = from.iZoomChangedId;
     to.sUnfoundBackgroundResource = from.sUnfoundBackgroundResource;
     to.iLongPressId = from.iLongPressId;
     to.iDoubleTapId = from.iDoubleTapId;
@@ -339,6 +339,7 @@ void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
     to.iClickId = from.iClickId;
     to.iRightPressId = from.iRightPressId;
     to.iRightClickId = from.iRightClickId;
+    to.fMinimumZoom = from.fMinimumZoom;
   }
   fContentMarginX = other->fContentMarginX;
   fContentMarginY = other->fContentMarginY;
@@ -346,7 +347,6 @@ void RGUIPanel::CopyPanelFrom(const RGUIPanel* other) {
   bKeepContentCentered = other->bKeepContentCentered;
   bKeepZoomOutMaxOnSizeChange = other->bKeepZoomOutMaxOnSizeChange;
   bReapplyScrollAfterResize = other->bReapplyScrollAfterResize;
-  fMinimumZoom = other->fMinimumZoom;
   bUseSnapshot = other->bUseSnapshot;
   if (other->pBackShape) {
     if (pBackShape) {
@@ -477,8 +477,8 @@ void RGUIPanel::SetVisible(bool bShow) {
   RGUIControl::SetVisible(bShow);
   if (!bShow) {
     if (IsSnapshotShown() || IsSnapshotPending()) DropSnapshot();
-  } else if (pSnapshot && pSnapshot->pSnapshotBitmap) {
-    pSnapshot->sprSnapshot.SetVisible(true);
+  } else if (Snapshot() && Snapshot()->pSnapshotBitmap) {
+    Snapshot()->sprSnapshot.SetVisible(true);
   } else if (bUseSnapshot && !IsSnapshotShown() && !IsSnapshotPending()) {
     RequestSnapshot(1, 0);
   }
@@ -493,7 +493,7 @@ void RGUIPanel::SetVisible(bool bShow) {
 
 bool RGUIPanel::IsShown() const {
   if (bVisible) return true;
-  if (pSnapshot && pSnapshot->sprSnapshot.IsDrawn()) return true;
+  if (Snapshot() && Snapshot()->sprSnapshot.IsDrawn()) return true;
   if (pBackShape && (pBackShape->pathFill.IsDrawn() || pBackShape->pathFrame.IsDrawn() ||
                      pBackShape->pathShadow.IsDrawn() || pBackShape->pathGlow.IsDrawn())) {
     return true;
@@ -629,6 +629,14 @@ RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {
   return r;
 }
 
+RRectF RGUIPanel::GetContentRect() const {
+  if (bContentRectCentred) return PanelExtras().rContentRect;
+  RRectF rect = rContentBounds;
+  if (rect.left > 0) rect.left = 0;
+  if (rect.top > 0) rect.top = 0;
+  return rect;
+}
+
 RRectF RGUIPanel::GetVisibleRect() const {
   const float z = fZoom;
   RRectF r;
@@ -751,10 +759,11 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
   RReentryScope scope(bScrollGuard);
   if (!scope.Entered()) return false;
 
-  rPendingScroll = {top, left, bottom, right};
-  fRequestWidth = iWidth;
-  fRequestHeight = iHeight;
-  fRequestZoom = fZoom;
+  RGUIPanelExtras& request = MutablePanelExtras();
+  request.rPendingScroll = {top, left, bottom, right};
+  request.fRequestWidth = iWidth;
+  request.fRequestHeight = iHeight;
+  request.fRequestZoom = fZoom;
 
   const float W = rParentRect.right - rParentRect.left;
   const float H = rParentRect.bottom - rParentRect.top;
@@ -779,9 +788,9 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
     }
     if (zoomed) {
       const RRectF screen = GetScreenRect(true, false);
-      ptZoomCentre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
-      ptZoomAnchor.x += (pHorizontalBar->GetPosition() - h0) * fZoom;
-      ptZoomAnchor.y += (pVerticalBar->GetPosition() - v0) * fZoom;
+      request.ptZoomCentre = {(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+      request.ptZoomAnchor.x += (pHorizontalBar->GetPosition() - h0) * fZoom;
+      request.ptZoomAnchor.y += (pVerticalBar->GetPosition() - v0) * fZoom;
       SetAnchorPositions(pHorizontalBar->GetPosition(), pVerticalBar->GetPosition());
       if (IsZoomAnimating()) {
         Update();
@@ -813,16 +822,17 @@ bool RGUIPanel::ScrollToRect(float top, float left, float bottom, float right,
   pVerticalBar->SetPosition(ty - dy, true, animate);
   const bool moved = dx != 0 || dy != 0;
 
+  RPointF& centre = request.ptZoomCentre;
   if (control && IsControlAlive(control)) {
     const RRectF s = control->GetScreenRect(true, false);
-    ptZoomCentre = {(s.left + s.right) / 2, (s.top + s.bottom) / 2};
+    centre = {(s.left + s.right) / 2, (s.top + s.bottom) / 2};
   } else {
-    ptZoomCentre = GetLastPointerPosition();
+    centre = GetLastPointerPosition();
   }
-  if (GetActiveTouchCount() < 2) SetAnchorPoint(ptZoomCentre);
+  if (GetActiveTouchCount() < 2) SetAnchorPoint(centre);
   const RRectF own = GetScreenRect(true, false);
-  ptZoomAnchor = {(ptZoomCentre.x - own.left) * fZoom + pHorizontalBar->GetPosition() * fZoom,
-                  (ptZoomCentre.y - own.top) * fZoom + pVerticalBar->GetPosition() * fZoom};
+  request.ptZoomAnchor = {(centre.x - own.left) * fZoom + pHorizontalBar->GetPosition() * fZoom,
+                          (centre.y - own.top) * fZoom + pVerticalBar->GetPosition() * fZoom};
 
   if (updateAfter) Update();
   return moved;

@@ -5,7 +5,11 @@
 // a horizontal scroll bar (view units), shows a background (skin sprite or
 // drawn RGUIShape), optionally zooms (z = content units per view unit) and
 // draws only the children that meet its visible rectangle. It also carries
-// the bookkeeping of cached snapshots and render jobs.
+// the bookkeeping of cached snapshots and render jobs. A panel that never
+// scrolls, zooms, follows a target or runs a render job (a title box)
+// holds only what its layout and draw read: the rest waits in a side
+// record (RGUIPanelExtras) made at its first use, and answers its defaults
+// until then.
 //
 // RGUIPanelSS measures only its last child (the spreadsheet's stacked
 // sub-panels). RGUIPanelWithFadeMargins (RGUIPanelWithFadeMargins.h) fades
@@ -99,32 +103,6 @@ struct RRenderJob {
   void* pJobData = nullptr;              // the job's own data
 };
 
-// What only some panels use (render callbacks, a followed target, the zoom
-// button, gesture notifications, a background name that found no picture),
-// made on the first write of a value other than the default.
-struct RGUIPanelExtras {
-  std::u16string sUnfoundBackgroundResource;
-  RRenderCallback* pBeforeChildren = nullptr;
-  RRenderCallback* pAfterChildren = nullptr;
-  RGUIControl* pFollowControl = nullptr;
-  // The zoom button is attached to the panel.
-  RGUIControl* pZoomButton = nullptr;
-  RZoomSliderHost* pZoomSlider = nullptr;
-  RRectF rFollowRect;
-  RRectF rFollowMargins;
-  int32_t iBeforeChildrenId = 0;
-  int32_t iAfterChildrenId = 0;
-  int32_t iLongPressId = 0;
-  int32_t iDoubleTapId = 0;
-  int32_t iPressId = 0;
-  int32_t iClickId = 0;
-  int32_t iRightPressId = 0;
-  int32_t iRightClickId = 0;
-  bool bFollowCentre = false;
-  // Narrows which children hear each input record (not owned; null: all).
-  RGUIChildInputFilter* pChildInputFilter = nullptr;
-};
-
 // A panel's snapshot while one is asked for or shown; the panel gives the
 // whole record back when it drops the snapshot.
 struct RGUIPanelSnapshot {
@@ -135,6 +113,70 @@ struct RGUIPanelSnapshot {
   float fSnapshotScale = 0;
   bool bSnapshotPending = false;
   bool bSnapshotShown = false;
+};
+
+// The rest of a scroll bar's state once the panel gave it back (its last
+// place, size, line step and wheel rectangle), which the layout reads
+// before it lays the bar out again.
+struct RGUIPanelRestingBar {
+  RRectF rect;
+  float lineStep = 0;
+  RRectF wheel;
+  // Wheel steps glide at the speed the last one reached.
+  float animationSpeed = 0;
+};
+
+// What only panels that scroll, zoom, follow a target or run render jobs
+// use (and the rarer settings: render callbacks, the zoom button, gesture
+// notifications, a background name that found no picture),
+// made on the first write of a value other than the default. A panel
+// without it answers these defaults; a title box or a node's panel, which
+// never scrolls, never makes it.
+struct RGUIPanelExtras {
+  std::u16string sUnfoundBackgroundResource;
+  RRenderCallback* pBeforeChildren = nullptr;
+  RRenderCallback* pAfterChildren = nullptr;
+  RGUIControl* pFollowControl = nullptr;
+  // The zoom button is attached to the panel.
+  RGUIControl* pZoomButton = nullptr;
+  RZoomSliderHost* pZoomSlider = nullptr;
+  // Narrows which children hear each input record (not owned; null: all).
+  RGUIChildInputFilter* pChildInputFilter = nullptr;
+  std::unique_ptr<RRenderJob> pRenderJob;
+  RRectF rFollowRect;
+  RRectF rFollowMargins;
+  // The last scroll request (content units) and the size and zoom it was
+  // made at; re-applied when the size changes.
+  RRectF rPendingScroll;
+  // The content rectangle of a layout that centred the content (a
+  // zooming or centring panel); other layouts clamp the bounds' top left
+  // to the origin, which GetContentRect recomputes.
+  RRectF rContentRect;
+  RPointF ptZoomCentre;
+  RPointF ptZoomAnchor;
+  RPointF ptPressContent;
+  float fRequestWidth = 0;
+  float fRequestHeight = 0;
+  float fRequestZoom = 0;
+  // The content size in view units, kept while a bar is needed.
+  float fContentWidth = 0;
+  float fContentHeight = 0;
+  float fZoomAtLastLayout = 1;
+  float fTargetZoom = 1;
+  float fMinimumZoom = 0.2f;
+  float fZoomOutFloor = 0;
+  int32_t iZoomChangedId = 0;
+  int32_t iBeforeChildrenId = 0;
+  int32_t iAfterChildrenId = 0;
+  int32_t iLongPressId = 0;
+  int32_t iDoubleTapId = 0;
+  int32_t iPressId = 0;
+  int32_t iClickId = 0;
+  int32_t iRightPressId = 0;
+  int32_t iRightClickId = 0;
+  bool bFollowCentre = false;
+  bool bZoomCentreSet = false;
+  bool bZoomCentreKeptByCaller = false;
 };
 
 class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
@@ -304,6 +346,16 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool IsScrolledToTopLeft() const;
   // Content units (top, left, bottom, right).
   RRectF GetVisibleRect() const;
+  // The last layout's content rectangle: the measured bounds, grown to
+  // centre narrow content in a zooming or centring panel, else with the
+  // top left taken to the origin when it lies beyond it.
+  RRectF GetContentRect() const;
+  // The last scroll request (content units); all zero for none.
+  const RRectF& GetPendingScroll() const { return PanelExtras().rPendingScroll; }
+  // Where the last left or right press met the content (content units);
+  // kept by zooming panels.
+  RPointF GetPressContent() const { return PanelExtras().ptPressContent; }
+  void SetPressContent(const RPointF& point) { SetExtra(&RGUIPanelExtras::ptPressContent, point); }
   RPointF GetContentMin() const;
   RPointF GetContentMax() const;
   RPointF PointToContent(const RRectF& rect, float scale, const RPointF& point) const;
@@ -326,14 +378,14 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   float SetZoomAnimated(float target, bool settled, bool keepViewCentre);
   void RequestZoomToFit(bool invalidate);
   void SetDeferredViewRequest(bool invalidate);
-  bool IsZoomAnimating() const { return fTargetZoom != fZoom; }
+  bool IsZoomAnimating() const { return PanelExtras().fTargetZoom != fZoom; }
   void SetZoomEnabled(bool enabled) { bZoomEnabled = enabled; }
-  void SetMinimumZoom(float z) { fMinimumZoom = z; }
-  void SetZoomOutFloor(float z) { fZoomOutFloor = z; }
-  float GetTargetZoom() const { return fTargetZoom; }
+  void SetMinimumZoom(float z) { SetExtra(&RGUIPanelExtras::fMinimumZoom, z); }
+  void SetZoomOutFloor(float z) { SetExtra(&RGUIPanelExtras::fZoomOutFloor, z); }
+  float GetTargetZoom() const { return PanelExtras().fTargetZoom; }
   float GetZoomOutLimit() const { return fZoomOutLimit; }
   float GetFitZoom() const { return fFitZoom; }
-  float GetMinimumZoom() const { return fMinimumZoom; }
+  float GetMinimumZoom() const { return PanelExtras().fMinimumZoom; }
   void CreateZoomButton();
   RGUIControl* GetZoomButton() const { return PanelExtras().pZoomButton; }
   void ReleaseInputCapture();
@@ -377,15 +429,17 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
                               RExportSettings* settings, uint8_t flag3);
   // A render job of this panel has its running flag set (under the lock).
   bool IsRenderJobRunning() const;
-  bool IsSnapshotPending() const { return pSnapshot && pSnapshot->bSnapshotPending; }
-  bool IsSnapshotShown() const { return pSnapshot && pSnapshot->bSnapshotShown; }
+  bool IsSnapshotPending() const { return Snapshot() && Snapshot()->bSnapshotPending; }
+  bool IsSnapshotShown() const { return Snapshot() && Snapshot()->bSnapshotShown; }
   // The frame time of the last request and how long after it the snapshot
   // may be made.
-  int64_t GetSnapshotRequestTime() const { return pSnapshot ? pSnapshot->tSnapshotRequest : 0; }
-  int64_t GetSnapshotDelay() const { return pSnapshot ? pSnapshot->tSnapshotDelay : 0; }
-  float GetSnapshotScale() const { return pSnapshot ? pSnapshot->fSnapshotScale : 0; }
+  int64_t GetSnapshotRequestTime() const { return Snapshot() ? Snapshot()->tSnapshotRequest : 0; }
+  int64_t GetSnapshotDelay() const { return Snapshot() ? Snapshot()->tSnapshotDelay : 0; }
+  float GetSnapshotScale() const { return Snapshot() ? Snapshot()->fSnapshotScale : 0; }
   // Null while the panel holds no snapshot.
-  RSprite* GetSnapshotSprite() const { return pSnapshot ? &pSnapshot->sprSnapshot : nullptr; }
+  RSprite* GetSnapshotSprite() const { return Snapshot() ? &Snapshot()->sprSnapshot : nullptr; }
+  // The render job started last and not released; null for none.
+  RRenderJob* GetRenderJob() const { return PanelExtras().pRenderJob.get(); }
 
   // ---- Process-wide drawing state ----
   // Set while the window is drawn, cleared while a panel is written into a
@@ -406,33 +460,22 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // that record.
   RSprite& BackgroundSprite();
   bool HasBackgroundSprite() const { return pBackground != nullptr; }
+  // Whether the panel has made its record of scroll, zoom, snapshot and
+  // other rare state (RGUIPanelExtras).
+  bool HasPanelExtras() const { return pPanelExtras != nullptr; }
 
   // ---- Fields ----
-  // Grouped by size so that the record carries no padding.
+  // What every panel reads in its layout and draw, grouped by size so that
+  // the record carries no padding; scroll and zoom state lives in
+  // RGUIPanelExtras until a panel first uses it.
   // Owned parts.
   std::unique_ptr<RGUIShape> pBackShape;
-  std::unique_ptr<RRenderJob> pRenderJob;
   // The bars are children of the panel (parentRelationship 1) but not in
   // its attached set; the zoom button is attached.
   RGUIScrollBarV* pVerticalBar = nullptr;
   RGUIScrollBarV* pHorizontalBar = nullptr;
-  // The rest of the bars' state once they were given back (their last
-  // place, size, line step and wheel rectangle), which the layout reads
-  // before it lays them out again.
-  struct RestingBar {
-    RRectF rect;
-    float lineStep = 0;
-    RRectF wheel;
-    // Wheel steps glide at the speed the last one reached.
-    float animationSpeed = 0;
-  };
-  std::unique_ptr<RestingBar[]> pRestingBars;
   int64_t tLastScrollActivity = 0;
   int64_t tLastLayoutChange = 0;
-  RRectF rPendingScroll;
-  float fRequestWidth = 0;
-  float fRequestHeight = 0;
-  float fRequestZoom = 0;
   RColorRGBA cBackgroundColor{0, 0, 0, 255};
   // While the bars are missing they rest: hidden, at their minimum, with
   // these ranges (index 0 horizontal, 1 vertical).
@@ -441,33 +484,20 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   float fRestPage[2] = {0, 0};
   RPointF ptContentOffset;
   RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
-  RRectF rContentRect;
-  RPointF ptZoomCentre;
-  RPointF ptZoomAnchor;
-  float fContentWidth = 0;
-  float fContentHeight = 0;
   float fLastLayoutWidth = 0;
   float fLastLayoutHeight = 0;
-  float fZoomAtLastLayout = 1;
   int32_t iChildListStamp = 0;
   float fZoomOutLimit = 1;
   float fFitZoom = 1;
-  float fTargetZoom = 1;
   float fZoom = 1;
-  float fMinimumZoom = 0.2f;
-  float fZoomOutFloor = 0;
   RRectF rSavedDrawRect;
   float fSavedDrawScale = 1;
-  RPointF ptPressContent;
-  int32_t iZoomChangedId = 0;
   int32_t iScrollChangedId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
   std::atomic<bool> bScrollGuard{false};
   // One bit each: every box and list is a panel.
   bool bLastInputGesture : 1 = false;
-  bool bZoomCentreSet : 1 = false;
-  bool bZoomCentreKeptByCaller : 1 = false;
   bool bZoomOutRequest : 1 = false;
   bool bZoomOutRequestInvalidate : 1 = false;
   bool bZoomToFitRequest : 1 = false;
@@ -491,6 +521,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool bAnimateZoomToFit : 1 = true;
   bool bZoomSettled : 1 = false;
   bool bWheelZoomActive : 1 = false;
+  // The last layout centred the content: its rectangle is in the record.
+  bool bContentRectCentred : 1 = false;
 
  protected:
   // Construction steps shared by the constructors.
@@ -500,9 +532,11 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // After EnsureScrollBars made the bars: a kind that dresses its bars
   // differently does it here.
   virtual void OnScrollBarsMade() {}
-  // Layout pieces.
-  void UpdateScrollRanges();
-  void LayoutScrollBars(bool centredV, bool centredH);
+  // Layout pieces: the ranges of the content rectangle (content units)
+  // give the content size in view units, which the bars take.
+  void UpdateScrollRanges(const RRectF& contentRect, RPointF& contentSize);
+  void LayoutScrollBars(const RRectF& contentRect, const RPointF& contentSize, bool centredV,
+                        bool centredH);
   bool ClampScrollPositions();
   void KeepZoomCentre();
   void ResetContentBounds();
@@ -577,6 +611,14 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The rarely used parts: the defaults while they are absent.
   const RGUIPanelExtras& PanelExtras() const;
   RGUIPanelExtras& MutablePanelExtras();
+  // Stores a value of the record, making the record only when the value
+  // differs from what the panel answers now.
+  template <typename T>
+  void SetExtra(T RGUIPanelExtras::*field, const T& value) {
+    if (PanelExtras().*field == value) return;
+    MutablePanelExtras().*field = value;
+  }
+  RGUIPanelSnapshot* Snapshot() const { return pSnapshot.get(); }
   RGUIPanelSnapshot& MutableSnapshot();
 
   // The culling index of the children and their measured bounds, kept
@@ -584,7 +626,12 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
+  // Label boxes take snapshots, and every box gives its bars back when
+  // editing ends: these two stay beside the record, which they would
+  // otherwise make.
   std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
+  // Index 0 horizontal, 1 vertical; made when bars are first given back.
+  std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
   // The children the last culled pass on screen drew, by address in

@@ -166,7 +166,7 @@ void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
 
 void RGUIPanel::OnLeftView() {
   if (IsSnapshotShown() || IsSnapshotPending()) {
-    const float scale = pSnapshot->fSnapshotScale;
+    const float scale = Snapshot()->fSnapshotScale;
     DropSnapshot();
     fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
   }
@@ -192,7 +192,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   DrawDropShadow(own, scale);
 
   bool snapshotFadingIn = false;
-  RSprite* const snapshot = IsSnapshotShown() ? &pSnapshot->sprSnapshot : nullptr;
+  RSprite* const snapshot = IsSnapshotShown() ? &Snapshot()->sprSnapshot : nullptr;
   if (IsDrawingOnScreen() && snapshot && !bActivated && snapshot->HasImage() &&
       (bUseDPI || 1 / scale < 0.5f)) {
     snapshot->UpdateAlpha();
@@ -206,7 +206,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
         DrawAttachedControls(r, scale);
       } else {
         // The panel was resized under its snapshot: nothing this frame.
-        RequestSnapshot(pSnapshot->fSnapshotScale, 0);
+        RequestSnapshot(Snapshot()->fSnapshotScale, 0);
       }
       rect = incoming;
       return;
@@ -251,7 +251,7 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   DrawOverChildren(rect, contentScale);
   FromContentRect(rect, contentScale);
   // Drawing the children may have dropped the snapshot.
-  if (snapshotFadingIn && pSnapshot) pSnapshot->sprSnapshot.Draw(own, scale);
+  if (snapshotFadingIn && Snapshot()) Snapshot()->sprSnapshot.Draw(own, scale);
   SetClipRect(savedClip);
   rect = incoming;
 }

@@ -107,8 +107,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       bar->StopAnimation(false);
       if (std::fabs(v) >= kStopPressVelocity) stopPress = true;
     }
-    if (fTargetZoom != fZoom) fTargetZoom = fZoom;
-    rPendingScroll = {};
+    SetExtra(&RGUIPanelExtras::fTargetZoom, fZoom);
+    SetExtra(&RGUIPanelExtras::rPendingScroll, RRectF{});
   }
   if (event->bHasPosition) bPointerInside = RectContainsPoint(own, {event->fX, event->fY});
 
@@ -151,7 +151,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       zoomedByPinch = ZoomAtInput(own, event);
       UpdateZoomSlider();
       RenewSnapshotTimer();
-      if (iZoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, iZoomChangedId, this);
+      const int32_t zoomChangedId = PanelExtras().iZoomChangedId;
+      if (zoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, zoomChangedId, this);
       Invalidate();
     }
   }
@@ -172,11 +173,18 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       const float v0 = GetVerticalScrollPosition();
       const bool taken = DispatchInputToChosenChildren(content, contentScale, event);
       if (message == kLeftDown || message == kRightDown) {
-        ptZoomCentre = {event->fX, event->fY};
-        ptPressContent = {(event->fX - own.left) * contentScale - ptContentOffset.x * contentScale,
-                          (event->fY - own.top) * contentScale - ptContentOffset.y * contentScale};
-        ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
-        ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
+        // Only the zoom reads the press's centre, anchor and content point
+        // (the map's canvas places pasted nodes there): a panel without
+        // zoom keeps none of them.
+        if (bZoomEnabled) {
+          RGUIPanelExtras& zoom = MutablePanelExtras();
+          zoom.ptZoomCentre = {event->fX, event->fY};
+          zoom.ptPressContent = {
+              (event->fX - own.left) * contentScale - ptContentOffset.x * contentScale,
+              (event->fY - own.top) * contentScale - ptContentOffset.y * contentScale};
+          zoom.ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
+          zoom.ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
+        }
         SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
         SetAnchorPoint({event->fX, event->fY});
       }
@@ -191,7 +199,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     ZoomAtInput(own, event);
     UpdateZoomSlider();
     RenewSnapshotTimer();
-    if (iZoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, iZoomChangedId, this);
+    const int32_t zoomChangedId = PanelExtras().iZoomChangedId;
+    if (zoomChangedId != 0) RInput::SendMessageFrom(commandReceiver, zoomChangedId, this);
     Invalidate();
   }
 
@@ -203,9 +212,10 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
                                        bAllowVerticalScroll, !stopPress)) {
       result = true;
       RInput::MarkActivity();
-      ptZoomCentre = {event->fX, event->fY};
-      ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
-      ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
+      RGUIPanelExtras& zoom = MutablePanelExtras();
+      zoom.ptZoomCentre = {event->fX, event->fY};
+      zoom.ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
+      zoom.ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
       SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
       SetAnchorPoint({event->fX, event->fY});
       tLastScrollActivity = now;
@@ -305,7 +315,7 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       }
       RInput::MarkActivity();
       if (IsSnapshotPending()) {
-        pSnapshot->tSnapshotRequest = RAppClock::GetFrameTime();
+        Snapshot()->tSnapshotRequest = RAppClock::GetFrameTime();
         Invalidate();
       } else if (IsSnapshotShown()) {
         DropSnapshot();
@@ -332,8 +342,8 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       // A value message without its value changes nothing.
       if (data1 == nullptr) return true;
       const float v = static_cast<float>(*static_cast<const int32_t*>(data1));
-      SetZoomAnimated((100 - v) / 100 * (fZoomOutLimit - fMinimumZoom) + fMinimumZoom, true,
-                      true);
+      const float minimum = PanelExtras().fMinimumZoom;
+      SetZoomAnimated((100 - v) / 100 * (fZoomOutLimit - minimum) + minimum, true, true);
       return true;
     }
     case kZoomSliderCloseId:
@@ -355,7 +365,8 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
 
 bool RGUIPanel::Tick() {
   if (IsRenderJobRunning()) return false;
-  const bool reapply = RectIsNonZero(rPendingScroll) && bReapplyScrollAfterResize;
+  const RGUIPanelExtras& request = PanelExtras();
+  const bool reapply = RectIsNonZero(request.rPendingScroll) && bReapplyScrollAfterResize;
   StepZoomAnimation();
   // The zoom button is a child (attached): TickChildren ticks it too.
   TickChildren();
@@ -363,15 +374,16 @@ bool RGUIPanel::Tick() {
   if (reapply) {
     bZoomOutRequest = false;
     bZoomToFitRequest = false;
-    if (iWidth == fRequestWidth && iHeight == fRequestHeight) return false;
+    if (iWidth == request.fRequestWidth && iHeight == request.fRequestHeight) return false;
     if (now - tLastLayoutChange > kStableSizeMs) {
-      const RRectF r = rPendingScroll;
+      const RRectF r = request.rPendingScroll;
       ScrollToRect(r.top, r.left, r.bottom, r.right, nullptr, false, false, true, true, true,
-                   fRequestZoom, true, true);
+                   request.fRequestZoom, true, true);
     }
     return false;
   }
-  const bool ready = iWidth > 0 && iHeight > 0 && fZoom == fTargetZoom && !bNeedsLayout;
+  const bool ready =
+      iWidth > 0 && iHeight > 0 && fZoom == PanelExtras().fTargetZoom && !bNeedsLayout;
   if (bZoomOutRequest && ready) {
     if (bZoomOutRequestInvalidate) {
       InvalidateAll(false);
@@ -380,12 +392,13 @@ bool RGUIPanel::Tick() {
     }
     if (!bAnimateZoomToFit) {
       SetZoom(fZoomOutLimit);
-      fZoomAtLastLayout = fZoom;
+      SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
     SetZoomAnimated(fZoomOutLimit, false, false);
     bZoomOutRequest = false;
   }
-  const bool readyNow = iWidth > 0 && iHeight > 0 && fZoom == fTargetZoom && !bNeedsLayout;
+  const bool readyNow =
+      iWidth > 0 && iHeight > 0 && fZoom == PanelExtras().fTargetZoom && !bNeedsLayout;
   if (bZoomToFitRequest && readyNow) {
     if (bZoomToFitRequestInvalidate) {
       InvalidateAll(false);
@@ -394,7 +407,7 @@ bool RGUIPanel::Tick() {
     }
     if (!bAnimateZoomToFit) {
       SetZoom(fFitZoom);
-      fZoomAtLastLayout = fZoom;
+      SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
     SetZoomAnimated(fFitZoom, false, false);
     bZoomToFitRequest = false;

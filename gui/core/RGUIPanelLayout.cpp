@@ -44,8 +44,8 @@ void RGUIPanel::Update() {
       if (pBackShape) pBackShape->SetBounds(0, 0, iWidth, iHeight);
     }
     if (IsSnapshotShown()) {
-      pSnapshot->sprSnapshot.SetPosition(0, 0);
-      pSnapshot->sprSnapshot.SetSize(iWidth, iHeight);
+      Snapshot()->sprSnapshot.SetPosition(0, 0);
+      Snapshot()->sprSnapshot.SetSize(iWidth, iHeight);
     }
   }
   const bool boundsChanged = UpdateContentBounds(false);
@@ -137,7 +137,8 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
 
   const bool changed = bNeedsRebuild || count != iChildListStamp || force;
   const bool sizeChanged = w != fLastLayoutWidth || h != fLastLayoutHeight;
-  if (!changed && !sizeChanged && z == fZoomAtLastLayout) {
+  const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
+  if (!changed && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
     ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
     return changed;
@@ -148,7 +149,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   if (GetCustomContentBounds(mn, mx)) {
     rContentBounds = {mn.y, mn.x, mx.y, mx.x};
   } else {
-    const bool measure = IsDragTakenOver() ? changed : (z == fZoomAtLastLayout || changed);
+    const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
       // The index keeps the union of the children's rectangles as they
       // change, so a measure costs the children that changed since.
@@ -173,7 +174,8 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   RRectF rect = rContentBounds;
   bool centredH = false;
   bool centredV = false;
-  if (bZoomEnabled || bKeepContentCentered) {
+  const bool centring = bZoomEnabled || bKeepContentCentered;
+  if (centring) {
     const float cw = rect.right - rect.left;
     const float ch = rect.bottom - rect.top;
     if (w * z > cw) {
@@ -192,15 +194,25 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
     if (rect.left > 0) rect.left = 0;
     if (rect.top > 0) rect.top = 0;
   }
-  rContentRect = rect;
+  // A rectangle that is the bounds with the top left taken to the origin
+  // is recomputed when asked for; only a centring panel's is kept.
+  bContentRectCentred = centring;
+  if (centring) MutablePanelExtras().rContentRect = rect;
 
-  UpdateScrollRanges();
+  RPointF contentSize;
+  UpdateScrollRanges(rect, contentSize);
+  // Only a panel that needs a bar reads the size again (when it clamps).
+  if (bNeedsVBar || bNeedsHBar) {
+    RGUIPanelExtras& extras = MutablePanelExtras();
+    extras.fContentWidth = contentSize.x;
+    extras.fContentHeight = contentSize.y;
+  }
   if (bKeepZoomOutMaxOnSizeChange && sizeChanged && bZoomEnabled) bZoomToFitRequest = true;
-  LayoutScrollBars(centredV, centredH);
+  LayoutScrollBars(rect, contentSize, centredV, centredH);
   KeepZoomCentre();
   ClampScrollPositions();
   iChildListStamp = count;
-  fZoomAtLastLayout = fZoom;
+  SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
   ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
   return changed;
 }
@@ -213,41 +225,48 @@ bool ShownPermanently(bool onlyWhileScrolling, bool onlyIfActivated, bool activa
 
 }  // namespace
 
-void RGUIPanel::UpdateScrollRanges() {
+void RGUIPanel::UpdateScrollRanges(const RRectF& cr, RPointF& contentSize) {
   const float z = fZoom;
   const float w = ViewWidth();
   const float h = ViewHeight();
-  const RRectF& cr = rContentRect;
-  fContentWidth = std::fabs(cr.right - cr.left) / z;
-  fContentHeight = std::fabs(cr.bottom - cr.top) / z;
-  const bool zoomIdle = fZoom == fTargetZoom;
-  bNeedsVBar = bAllowVerticalScroll && h < fContentHeight;
+  float& contentWidth = contentSize.x;
+  float& contentHeight = contentSize.y;
+  contentWidth = std::fabs(cr.right - cr.left) / z;
+  contentHeight = std::fabs(cr.bottom - cr.top) / z;
+  const RGUIPanelExtras& extras = PanelExtras();
+  const bool zoomIdle = fZoom == extras.fTargetZoom;
+  bNeedsVBar = bAllowVerticalScroll && h < contentHeight;
   if (bNeedsVBar) EnsureScrollBars();
   if (bNeedsVBar && zoomIdle &&
       ShownPermanently(bShowVScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                        bActivated)) {
-    fContentWidth += pVerticalBar->iWidth / z;
+    contentWidth += pVerticalBar->iWidth / z;
   }
-  bNeedsHBar = bAllowHorizontalScroll && w < fContentWidth;
+  bNeedsHBar = bAllowHorizontalScroll && w < contentWidth;
   if (bNeedsHBar) EnsureScrollBars();
   if (bNeedsHBar && zoomIdle &&
       ShownPermanently(bShowHScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                        bActivated)) {
-    fContentHeight += pHorizontalBar->iHeight / z;
+    contentHeight += pHorizontalBar->iHeight / z;
   }
   if (w > 0 && h > 0) {
     const RRectF& b = rContentBounds;
     const float cw = b.right - b.left;
     const float ch = b.bottom - b.top;
+    const float floor = extras.fZoomOutFloor;
+    const float minimum = extras.fMinimumZoom;
     fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
     fFitZoom = std::max(cw / w, ch / h);
-    if (fZoomOutFloor > 0 && fZoomOutFloor > fZoomOutLimit) fZoomOutLimit = fZoomOutFloor;
-    if (fZoomOutLimit < fMinimumZoom) fZoomOutLimit = fMinimumZoom;
-    if (fFitZoom < fMinimumZoom) fFitZoom = fMinimumZoom;
+    if (floor > 0 && floor > fZoomOutLimit) fZoomOutLimit = floor;
+    if (fZoomOutLimit < minimum) fZoomOutLimit = minimum;
+    if (fFitZoom < minimum) fFitZoom = minimum;
   }
 }
 
-void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
+void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& contentSize,
+                                 bool centredV, bool centredH) {
+  const float contentWidth = contentSize.x;
+  const float contentHeight = contentSize.y;
   const float z = fZoom;
   const float w = ViewWidth();
   const float h = ViewHeight();
@@ -257,12 +276,12 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
   if (!pVerticalBar && (!bNeedsVBar || centredV) && (!bNeedsHBar || centredH)) {
     // Bars that rest stay missing: laid out they would only take the new
     // range and minimum, and report a new minimum as a move, as done here.
-    const float minV = rContentRect.top / z;
-    const float minH = rContentRect.left / z;
+    const float minV = contentRect.top / z;
+    const float minH = contentRect.left / z;
     const bool movedV = minV != fRestMinimum[1];
     const bool movedH = minH != fRestMinimum[0];
-    fRestTotal[1] = fRestPage[1] = std::max(fContentHeight, h);
-    fRestTotal[0] = fRestPage[0] = std::max(fContentWidth, w);
+    fRestTotal[1] = fRestPage[1] = std::max(contentHeight, h);
+    fRestTotal[0] = fRestPage[0] = std::max(contentWidth, w);
     fRestMinimum[1] = minV;
     fRestMinimum[0] = minH;
     RInput::MarkActivity();
@@ -276,19 +295,19 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
 
   if (!bNeedsVBar || centredV) {
     if (v.bVisible) v.SetHidden(true);
-    const float length = std::max(fContentHeight, h);
+    const float length = std::max(contentHeight, h);
     v.SetTotal(length);
     v.SetPageSize(length);
-    v.SetMinimum(rContentRect.top / z);
-    v.SetPosition(rContentRect.top / z, true, false);
+    v.SetMinimum(contentRect.top / z);
+    v.SetPosition(contentRect.top / z, true, false);
   } else {
     if (ShownPermanently(bShowVScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                          bActivated)) {
       v.SetVisible(true);
     }
     v.SetLineStep(h / 10 < lineLimit ? h / 10 : lineLimit);
-    v.SetMinimum(rContentRect.top / z);
-    v.SetTotal(fContentHeight);
+    v.SetMinimum(contentRect.top / z);
+    v.SetTotal(contentHeight);
     v.SetPageSize(h);
     const float thickness = v.GetThickness();
     const float bw = thickness < iWidth / 5 ? thickness : iWidth / 5;
@@ -301,19 +320,19 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
 
   if (!bNeedsHBar || centredH) {
     if (hb.bVisible) hb.SetHidden(true);
-    const float length = std::max(fContentWidth, w);
+    const float length = std::max(contentWidth, w);
     hb.SetTotal(length);
     hb.SetPageSize(length);
-    hb.SetMinimum(rContentRect.left / z);
-    hb.SetPosition(rContentRect.left / z, true, false);
+    hb.SetMinimum(contentRect.left / z);
+    hb.SetPosition(contentRect.left / z, true, false);
   } else {
     if (ShownPermanently(bShowHScrollOnlyWhileScrolling, bShowScrollBarsOnlyIfActivated,
                          bActivated)) {
       hb.SetVisible(true);
     }
     hb.SetLineStep(w / 10 < lineLimit ? w / 10 : lineLimit);
-    hb.SetMinimum(rContentRect.left / z);
-    hb.SetTotal(fContentWidth);
+    hb.SetMinimum(contentRect.left / z);
+    hb.SetTotal(contentWidth);
     hb.SetPageSize(w);
     const float thickness = hb.GetThickness();
     const float bh = thickness < iHeight / 5 ? thickness : iHeight / 5;
@@ -327,7 +346,11 @@ void RGUIPanel::LayoutScrollBars(bool centredV, bool centredH) {
 
 bool RGUIPanel::ClampScrollPositions() {
   bool moved = false;
-  if (bNeedsVBar || bNeedsHBar) EnsureScrollBars();
+  if (!bNeedsVBar && !bNeedsHBar) return false;
+  EnsureScrollBars();
+  // Kept by the layout that set the needs.
+  const float contentWidth = PanelExtras().fContentWidth;
+  const float contentHeight = PanelExtras().fContentHeight;
   if (bNeedsVBar) {
     RGUIScrollBarV& v = *pVerticalBar;
     const float m = v.GetMinimum();
@@ -335,8 +358,8 @@ bool RGUIPanel::ClampScrollPositions() {
     if (p < m) {
       v.SetPosition(m, true, false);
       moved = true;
-    } else if (p + v.GetPageSize() - m > fContentHeight) {
-      v.SetPosition(m + fContentHeight - v.GetPageSize(), true, false);
+    } else if (p + v.GetPageSize() - m > contentHeight) {
+      v.SetPosition(m + contentHeight - v.GetPageSize(), true, false);
       moved = true;
     }
   }
@@ -348,8 +371,8 @@ bool RGUIPanel::ClampScrollPositions() {
       hb.SetPosition(m, true, false);
       return true;
     }
-    if (p + hb.GetPageSize() - m > fContentWidth) {
-      hb.SetPosition(m + fContentWidth - hb.GetPageSize(), true, false);
+    if (p + hb.GetPageSize() - m > contentWidth) {
+      hb.SetPosition(m + contentWidth - hb.GetPageSize(), true, false);
       return true;
     }
   }

@@ -115,9 +115,9 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
 
 void RGUIPanel::DropSnapshot() {
   // The texture and the whole record go; a later request makes them anew.
-  if (pSnapshot) {
-    pSnapshot->sprSnapshot.SetImage(nullptr);
-    delete pSnapshot->pSnapshotBitmap;
+  if (RGUIPanelSnapshot* snapshot = Snapshot()) {
+    snapshot->sprSnapshot.SetImage(nullptr);
+    delete snapshot->pSnapshotBitmap;
     pSnapshot.reset();
   }
   RMutexLock lock(GetAppLock());
@@ -126,7 +126,7 @@ void RGUIPanel::DropSnapshot() {
 
 void RGUIPanel::RenewSnapshotTimer() {
   if (IsSnapshotPending()) {
-    pSnapshot->tSnapshotRequest = Now();
+    Snapshot()->tSnapshotRequest = Now();
   } else if (IsSnapshotShown()) {
     DropSnapshot();
     RequestSnapshot(1, kRenewDelayMs);
@@ -137,7 +137,7 @@ bool RGUIPanel::RenderSnapshot() {
   if (bActivated || (IsEditControl(*this) && !HasText())) {
     // Refused like a failed render: a panel left "pending" would never be
     // requested again once the caller has taken it off the queue.
-    if (pSnapshot) pSnapshot->bSnapshotPending = false;
+    if (RGUIPanelSnapshot* snapshot = Snapshot()) snapshot->bSnapshotPending = false;
     return false;
   }
   RGUIPanelSnapshot& snapshot = MutableSnapshot();
@@ -174,7 +174,7 @@ bool RGUIPanel::RenderSnapshot() {
 
 void RGUIPanel::ReleaseSnapshotJob() {
   RMutexLock lock(GetAppLock());
-  pRenderJob.reset();
+  if (pPanelExtras) pPanelExtras->pRenderJob.reset();
   RunningJobs().erase(this);
   RenderResults().erase(this);
 }
@@ -198,7 +198,7 @@ void RGUIPanel::StartRenderJob(float scale, int32_t doneId, int32_t failedId, RI
   job->iFailedId = failedId;
   job->pReceiver = receiver;
   job->pSettings = settings;
-  pRenderJob = std::move(job);
+  MutablePanelExtras().pRenderJob = std::move(job);
 }
 
 void RGUIPanel::StartRenderJobWithText(float progress, float value, int32_t id,
@@ -207,14 +207,16 @@ void RGUIPanel::StartRenderJobWithText(float progress, float value, int32_t id,
                                        RExportSettings* settings, uint8_t flag3) {
   RMutexLock lock(GetAppLock());
   StartRenderJob(1, id, 0, receiver, delayMs, key, flag1, settings, flag3);
-  pRenderJob->fProgress = progress;
-  pRenderJob->fValue = value;
-  pRenderJob->sText = text;
+  RRenderJob& job = *pPanelExtras->pRenderJob;
+  job.fProgress = progress;
+  job.fValue = value;
+  job.sText = text;
 }
 
 bool RGUIPanel::IsRenderJobRunning() const {
   RMutexLock lock(GetAppLock());
-  return pRenderJob != nullptr && pRenderJob->bRunning;
+  const RRenderJob* job = GetRenderJob();
+  return job != nullptr && job->bRunning;
 }
 
 // ---------------------------------------------------------------------------

@@ -36,20 +36,21 @@ float RGUIPanel::SetZoom(float z) {
 
 float RGUIPanel::SetZoomAnimated(float target, bool settled, bool keepViewCentre) {
   if (!bZoomEnabled) return fZoom;
-  bZoomCentreKeptByCaller = keepViewCentre;
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  zoom.bZoomCentreKeptByCaller = keepViewCentre;
   if (keepViewCentre) {
     const RRectF screen = GetScreenRect(true, false);
     const RPointF centre{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
-    ptZoomCentre = centre;
+    zoom.ptZoomCentre = centre;
     SetAnchorPoint(centre);
-    ptZoomAnchor = {(centre.x - screen.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
-                    (centre.y - screen.top) * fZoom + GetVerticalScrollPosition() * fZoom};
-    if (!bLastInputGesture) bZoomCentreSet = false;
+    zoom.ptZoomAnchor = {(centre.x - screen.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
+                         (centre.y - screen.top) * fZoom + GetVerticalScrollPosition() * fZoom};
+    if (!bLastInputGesture) zoom.bZoomCentreSet = false;
     RInput::MarkActivity();
   }
   bZoomSettled = settled;
-  fTargetZoom = ClampZoom(target);
-  return fTargetZoom;
+  zoom.fTargetZoom = ClampZoom(target);
+  return zoom.fTargetZoom;
 }
 
 void RGUIPanel::RequestZoomToFit(bool invalidate) {
@@ -67,20 +68,22 @@ void RGUIPanel::SetDeferredViewRequest(bool invalidate) {
 }
 
 void RGUIPanel::SetZoomCentre(const RPointF& point) {
-  ptZoomCentre = point;
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  zoom.ptZoomCentre = point;
   SetAnchorPoint(point);
   const RRectF screen = GetScreenRect(true, false);
-  ptZoomAnchor = {point.x - screen.left, point.y - screen.top};
+  zoom.ptZoomAnchor = {point.x - screen.left, point.y - screen.top};
 }
 
 bool RGUIPanel::ZoomAtInput(const RRectF& rect, const RInputEvent* event) {
-  bZoomCentreKeptByCaller = false;
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  zoom.bZoomCentreKeptByCaller = false;
   RPointF hit{event->fRawX, event->fRawY};
   if (hit.x == 0 && hit.y == 0) hit = {event->fX, event->fY};
   if (!RectContainsPoint(rect, hit)) return false;
-  ptZoomCentre = {event->fX, event->fY};
-  if (GetActiveTouchCount() < 2) SetAnchorPoint(ptZoomCentre);
-  ptZoomAnchor = {(event->fX - rect.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
+  zoom.ptZoomCentre = {event->fX, event->fY};
+  if (GetActiveTouchCount() < 2) SetAnchorPoint(zoom.ptZoomCentre);
+  zoom.ptZoomAnchor = {(event->fX - rect.left) * fZoom + GetHorizontalScrollPosition() * fZoom,
                   (event->fY - rect.top) * fZoom + GetVerticalScrollPosition() * fZoom};
   const auto delta = static_cast<int16_t>(static_cast<uint16_t>(event->uParam >> 16));
   if (event->bGesture) {
@@ -99,43 +102,49 @@ bool RGUIPanel::ZoomAtInput(const RRectF& rect, const RInputEvent* event) {
 }
 
 void RGUIPanel::ZoomByWheel(float n) {
+  RGUIPanelExtras& zoom = MutablePanelExtras();
   if (GetActiveTouchCount() < 2) {
-    if (!bLastInputGesture) bZoomCentreSet = false;
-    ptZoomCentre = GetLastPointerPosition();
+    if (!bLastInputGesture) zoom.bZoomCentreSet = false;
+    zoom.ptZoomCentre = GetLastPointerPosition();
   }
   if (bZoomEnabled) {
-    bZoomCentreKeptByCaller = false;
+    float& target = zoom.fTargetZoom;
+    zoom.bZoomCentreKeptByCaller = false;
     bZoomSettled = false;
-    fTargetZoom = ClampZoom(fTargetZoom - 0.1f * n);
-    if (fTargetZoom < fMinimumZoom) fTargetZoom = ClampZoom(fMinimumZoom);
-    if (fTargetZoom > fZoomOutLimit) fTargetZoom = ClampZoom(fZoomOutLimit);
+    target = ClampZoom(target - 0.1f * n);
+    if (target < zoom.fMinimumZoom) target = ClampZoom(zoom.fMinimumZoom);
+    if (target > fZoomOutLimit) target = ClampZoom(fZoomOutLimit);
   }
   RInput::MarkActivity();
 }
 
 void RGUIPanel::ZoomByFactor(float f) {
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  const float minimum = zoom.fMinimumZoom;
   if (GetActiveTouchCount() < 2) {
-    fTargetZoom *= f;
-    if (fTargetZoom < fMinimumZoom) fTargetZoom = fMinimumZoom;
-    if (fTargetZoom > fZoomOutLimit) fTargetZoom = fZoomOutLimit;
+    float& target = zoom.fTargetZoom;
+    target *= f;
+    if (target < minimum) target = minimum;
+    if (target > fZoomOutLimit) target = fZoomOutLimit;
     if (bZoomEnabled) {
-      bZoomCentreKeptByCaller = false;
+      zoom.bZoomCentreKeptByCaller = false;
       bZoomSettled = false;
-      fTargetZoom = ClampZoom(fTargetZoom);
+      target = ClampZoom(target);
     }
   } else {
     // A live pinch applies at once.
-    const float z = std::clamp(fZoom * f, fMinimumZoom, std::max(fMinimumZoom, fZoomOutLimit));
+    const float z = std::clamp(fZoom * f, minimum, std::max(minimum, fZoomOutLimit));
     SetZoom(z);
-    if (bZoomEnabled) fTargetZoom = ClampZoom(z);
+    if (bZoomEnabled) zoom.fTargetZoom = ClampZoom(z);
   }
   RInput::MarkActivity();
 }
 
 float RGUIPanel::ZoomSliderValue() const {
-  const float range = fZoomOutLimit - fMinimumZoom;
+  const float minimum = PanelExtras().fMinimumZoom;
+  const float range = fZoomOutLimit - minimum;
   if (!(range > 0)) return 100;
-  return 100 - (fZoom - fMinimumZoom) / range * 100;
+  return 100 - (fZoom - minimum) / range * 100;
 }
 
 void RGUIPanel::UpdateZoomSlider() {
@@ -160,7 +169,7 @@ void RGUIPanel::FollowTarget(bool animate) {
     ScrollToRect(r.top, r.left, r.bottom, r.right, nullptr, true, false, true, true, false,
                  kFollowZoomLimit, centre, animate);
   }
-  if (fZoom == fTargetZoom) {
+  if (fZoom == pPanelExtras->fTargetZoom) {
     pPanelExtras->pFollowControl = nullptr;
     pPanelExtras->rFollowRect = {};
   }
@@ -179,16 +188,17 @@ void RGUIPanel::AutoHideBar(RGUIScrollBarV* bar, bool horizontal, int64_t now) {
 
 void RGUIPanel::StepZoomAnimation() {
   if (IsRenderJobRunning()) return;
-  if (fTargetZoom != fZoom) {
-    const float d = std::fabs(fZoom - fTargetZoom);
+  const float target = PanelExtras().fTargetZoom;
+  if (target != fZoom) {
+    const float d = std::fabs(fZoom - target);
     if (d < 0.001f) {
-      SetZoom(fTargetZoom);
+      SetZoom(target);
     } else {
-      SetZoom(fZoom + (fTargetZoom > fZoom ? d / 3 : -d / 3));
+      SetZoom(fZoom + (target > fZoom ? d / 3 : -d / 3));
     }
     UpdateZoomSlider();
     OnZoomStep();
-    if (!RectIsNonZero(rPendingScroll)) FollowTarget(false);
+    if (!RectIsNonZero(PanelExtras().rPendingScroll)) FollowTarget(false);
     RGUIControl* active = GetActivatedControl();
     if (active && active != this && IsControlAlive(active) &&
         (active->IsEditTextMultiline() || active->IsEditText())) {
@@ -196,7 +206,7 @@ void RGUIPanel::StepZoomAnimation() {
     }
     Invalidate();
     RInput::MarkActivity();
-    if (fZoom == fTargetZoom) bZoomSettled = true;
+    if (fZoom == PanelExtras().fTargetZoom) bZoomSettled = true;
   } else if (bZoomSettled) {
     bZoomSettled = false;
   }
@@ -213,15 +223,16 @@ void RGUIPanel::StepZoomAnimation() {
 
 void RGUIPanel::KeepZoomCentre() {
   if (!bZoomEnabled) return;
-  if (fZoom == fZoomAtLastLayout) {
-    ptZoomCentre = GetLastPointerPosition();
+  RGUIPanelExtras& zoom = MutablePanelExtras();
+  if (fZoom == zoom.fZoomAtLastLayout) {
+    zoom.ptZoomCentre = GetLastPointerPosition();
     return;
   }
   const float z = fZoom;
   const RRectF screen = GetScreenRect(true, false);
   const RPointF s{screen.left, screen.top};
-  const RPointF c = ptZoomCentre;
-  const RPointF a = ptZoomAnchor;
+  const RPointF c = zoom.ptZoomCentre;
+  const RPointF a = zoom.ptZoomAnchor;
   const RPointF p = GetAnchorPoint();
   if (bNeedsHBar) {
     const float h = GetHorizontalScrollPosition();
@@ -239,17 +250,17 @@ void RGUIPanel::KeepZoomCentre() {
   if (GetActiveTouchCount() >= 2) {
     follow = true;
   } else if (bLastInputGesture) {
-    follow = fZoom == fTargetZoom;
+    follow = fZoom == zoom.fTargetZoom;
   } else {
-    follow = !bZoomCentreSet || fZoom == fTargetZoom;
-    bZoomCentreSet = true;
+    follow = !zoom.bZoomCentreSet || fZoom == zoom.fTargetZoom;
+    zoom.bZoomCentreSet = true;
   }
-  if (follow && !bZoomCentreKeptByCaller) {
-    ptZoomCentre = GetLastPointerPosition();
-    SetAnchorPoint(ptZoomCentre);
+  if (follow && !zoom.bZoomCentreKeptByCaller) {
+    zoom.ptZoomCentre = GetLastPointerPosition();
+    SetAnchorPoint(zoom.ptZoomCentre);
   }
-  const RPointF centre = ptZoomCentre;
-  ptZoomAnchor = {(centre.x - s.x) * z + GetHorizontalScrollPosition() * z,
+  const RPointF centre = zoom.ptZoomCentre;
+  zoom.ptZoomAnchor = {(centre.x - s.x) * z + GetHorizontalScrollPosition() * z,
                   (centre.y - s.y) * z + GetVerticalScrollPosition() * z};
 }
 

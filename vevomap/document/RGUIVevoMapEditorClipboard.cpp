@@ -253,7 +253,7 @@ RGUIVevoMapNode* RGUIVevoMapEditor::PasteNode(bool withSubNodes) {
   uint32_t created = 0;
   RGUIVevoMapNode* node = InsertClonedNode(clipboard, parent, withSubNodes, created);
   if (!node) return nullptr;
-  if (!parent) node->AnimateToPosition(pCanvas->ptPressContent.x, pCanvas->ptPressContent.y);
+  if (!parent) node->AnimateToPosition(pCanvas->GetPressContent().x, pCanvas->GetPressContent().y);
   node->ReparentContent();
   node->SetEditorRecursive(this);
   UpdateGroupedNodeIndex({node});

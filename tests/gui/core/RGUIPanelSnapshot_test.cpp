@@ -186,8 +186,8 @@ TEST_F(PanelSnapshotTest, RenderJobsRegisterWithTheirRecordAndAreReleased) {
   TestControl receiver;
   panel->StartRenderJob(2, 31, 32, &receiver, 700, 0x1234, 5, nullptr, 6);
   EXPECT_EQ(GetPendingSnapshotCount(), 1);
-  ASSERT_NE(panel->pRenderJob, nullptr);
-  const RRenderJob& job = *panel->pRenderJob;
+  ASSERT_NE(panel->GetRenderJob(), nullptr);
+  const RRenderJob& job = *panel->GetRenderJob();
   EXPECT_EQ(job.fScale, 2);
   EXPECT_EQ(job.fValue, 100);
   EXPECT_EQ(job.uFlags[0], 0x34);
@@ -199,21 +199,21 @@ TEST_F(PanelSnapshotTest, RenderJobsRegisterWithTheirRecordAndAreReleased) {
   EXPECT_EQ(job.iFailedId, 32);
   EXPECT_EQ(job.pReceiver, &receiver);
   EXPECT_FALSE(panel->IsRenderJobRunning());
-  panel->pRenderJob->bRunning = true;
+  panel->GetRenderJob()->bRunning = true;
   EXPECT_TRUE(panel->IsRenderJobRunning());
 
   panel->StartRenderJobWithText(10, 50, 33, u"Exporting", &receiver, 0, 1, 0, nullptr, 0);
   EXPECT_EQ(GetPendingSnapshotCount(), 1);  // replaced, not added
-  EXPECT_EQ(panel->pRenderJob->fScale, 1);
-  EXPECT_EQ(panel->pRenderJob->fProgress, 10);
-  EXPECT_EQ(panel->pRenderJob->fValue, 50);
-  EXPECT_EQ(panel->pRenderJob->sText, u"Exporting");
+  EXPECT_EQ(panel->GetRenderJob()->fScale, 1);
+  EXPECT_EQ(panel->GetRenderJob()->fProgress, 10);
+  EXPECT_EQ(panel->GetRenderJob()->fValue, 50);
+  EXPECT_EQ(panel->GetRenderJob()->sText, u"Exporting");
   EXPECT_FALSE(panel->IsRenderJobRunning());
 
   panel->RequestSnapshot(1, 0);
   EXPECT_EQ(GetPendingSnapshotCount(), 2);  // both registries count
   panel->ReleaseSnapshotJob();
-  EXPECT_EQ(panel->pRenderJob, nullptr);
+  EXPECT_EQ(panel->GetRenderJob(), nullptr);
   EXPECT_EQ(GetPendingSnapshotCount(), 1);
 }
 

@@ -103,6 +103,16 @@ class PanelSheetTest : public GLHarness {
     GLHarness::TearDown();
   }
 
+  // Takes the skin and lets the panel made under the last one go.
+  bool UseSkin(const char16_t* skin) {
+    if (panel) {
+      panel->DeleteLater();
+      DeleteQueuedControls();
+      panel = nullptr;
+    }
+    return RGUIColorManager::GetInstance().SetSkin(skin);
+  }
+
   void Build() {
     panel = new RGUIPanel(true);
     panel->SetPosition(kPanel.left, kPanel.top);
@@ -212,11 +222,7 @@ TEST_F(PanelSheetTest, ScrolledPanelDrawsExactlyTheVisibleButtons) {
   for (const char16_t* skin : {u"Day", u"Night"}) {
     const std::string name = skin[0] == u'D' ? "Day" : "Night";
     SCOPED_TRACE(name);
-    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
-    if (panel) {
-      panel->DeleteLater();
-      DeleteQueuedControls();
-    }
+    ASSERT_TRUE(UseSkin(skin));
     Build();
     ASSERT_TRUE(panel->GetVBar()->bVisible);
     ASSERT_TRUE(panel->GetHBar()->bVisible);
@@ -279,6 +285,69 @@ TEST_F(PanelSheetTest, ShownSnapshotReplacesTheChildren) {
   (void)Draw();
   EXPECT_FALSE(panel->IsSnapshotShown());
   EXPECT_TRUE(panel->IsSnapshotPending());
+}
+
+// A panel whose buttons fit (bars made on demand, as a title box's) draws
+// frame after frame, takes presses and releases, and never makes its record
+// of scroll and zoom state; its first scroll request makes it, and the
+// picture stays the same.
+TEST_F(PanelSheetTest, PlainPanelDrawsWithoutItsRecord) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = skin[0] == u'D' ? "Day" : "Night";
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(UseSkin(skin));
+    panel = new RGUIPanel(true, true);
+    panel->SetPosition(kPanel.left, kPanel.top);
+    panel->SetSize(kPanel.right - kPanel.left, kPanel.bottom - kPanel.top);
+    panel->SetCurrentResource(u"GUI/Misc/WhitePixel");
+    panel->SetBackgroundColor(SkinContent());
+    buttons.clear();
+    for (int i = 0; i < 12; ++i) {
+      auto* b = new CountedButton();
+      b->SetPosition((i % 4) * kStepX + 5, (i / 4) * kStepY + 5);
+      b->SetSize(kButtonW, kButtonH);
+      b->SetText((std::u16string(u"P") + char16_t(u'0' + i % 10)).c_str());
+      b->SetFade(false);
+      panel->AddChild(b);
+      buttons.push_back(b);
+    }
+    panel->ApplySkin();
+    panel->SetFade(false);
+    Layout();
+    const Picture first = Draw();
+    for (CountedButton* b : buttons) EXPECT_EQ(b->draws, 1);
+    // Presses and releases, left and right, between the buttons.
+    for (uint32_t message : {513u, 514u, 516u, 517u}) {
+      RInputEvent e;
+      e.uMessage = message;
+      e.fX = kPanel.left + 80;
+      e.fY = kPanel.top + 60;
+      e.bHasPosition = true;
+      e.iPointerCount = message == 514u || message == 517u ? 0 : 1;
+      panel->HandleInput(kSheet, 1, &e, true);
+      Layout();
+      (void)Draw();
+    }
+    const Picture plain = Draw();
+    EXPECT_FALSE(panel->HasPanelExtras());
+    EXPECT_FALSE(panel->HasScrollBars());
+    EXPECT_FALSE(SavePng("RGUIPanel_plain_" + name, plain.rgba.data(), plain.width, plain.height,
+                         4).empty());
+
+    EXPECT_FALSE(panel->ScrollToRectNoControl(0, 0, 50, 50, true, false, false, false, false, 1,
+                                              false, false));
+    EXPECT_TRUE(panel->HasPanelExtras());
+    Layout();
+    const Picture scrolled = Draw();
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        differing += Distance(first.At(x, y), scrolled.At(x, y)) > 0;
+        differing += Distance(plain.At(x, y), scrolled.At(x, y)) > 0;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

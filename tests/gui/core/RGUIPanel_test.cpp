@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
@@ -197,8 +198,8 @@ TEST_F(PanelTest, ContentAwayFromTheOriginStillScrollsFromZero) {
   RGUIPanel* panel = Make(400, 300);
   AddChildAt(panel, 100, 100, 100, 1000);
   panel->Update();
-  EXPECT_EQ(panel->rContentRect.top, 0);
-  EXPECT_EQ(panel->rContentRect.left, 0);
+  EXPECT_EQ(panel->GetContentRect().top, 0);
+  EXPECT_EQ(panel->GetContentRect().left, 0);
   EXPECT_EQ(panel->GetVBar()->GetMinimum(), 0);
   EXPECT_EQ(panel->GetVBar()->GetTotal(), 1100);
   EXPECT_EQ(panel->GetVBar()->GetPageSize(), 300);
@@ -211,8 +212,8 @@ TEST_F(PanelTest, NarrowContentOfAZoomPanelIsCentred) {
   AddChildAt(panel, 0, 0, 100, 1000);
   panel->Update();
   // 300 wider than the content on each side: 150 each way.
-  EXPECT_FLOAT_EQ(panel->rContentRect.left, -150);
-  EXPECT_FLOAT_EQ(panel->rContentRect.right, 250);
+  EXPECT_FLOAT_EQ(panel->GetContentRect().left, -150);
+  EXPECT_FLOAT_EQ(panel->GetContentRect().right, 250);
   EXPECT_FALSE(panel->GetHBar()->bVisible);
   EXPECT_FLOAT_EQ(panel->GetHBar()->GetPosition(), -150);
   EXPECT_FLOAT_EQ(panel->GetContentOffsetX(), 150);
@@ -263,6 +264,221 @@ TEST_F(PanelTest, SpreadsheetPanelMeasuresItsLastChild) {
 }
 
 // ---------------------------------------------------------------------------
+// The record of scroll, zoom and snapshot state.
+
+// Every query whose answer may come from the record.
+struct PanelAnswers {
+  RRectF visible, contentRect, pending;
+  RPointF contentMin, contentMax, scroll, press;
+  float zoom = 0, target = 0, fit = 0, zoomOutLimit = 0, minimum = 0, offsetX = 0, offsetY = 0;
+  bool scrollable = false, animating = false, settled = false;
+  bool operator==(const PanelAnswers&) const = default;
+};
+
+PanelAnswers AnswersOf(const RGUIPanel& p) {
+  PanelAnswers a;
+  a.visible = p.GetVisibleRect();
+  a.contentRect = p.GetContentRect();
+  a.pending = p.GetPendingScroll();
+  a.contentMin = p.GetContentMin();
+  a.contentMax = p.GetContentMax();
+  a.scroll = p.GetScrollPosition();
+  a.press = p.GetPressContent();
+  a.zoom = p.GetZoomValue();
+  a.target = p.GetTargetZoom();
+  a.fit = p.GetFitZoom();
+  a.zoomOutLimit = p.GetZoomOutLimit();
+  a.minimum = p.GetMinimumZoom();
+  a.offsetX = p.GetContentOffsetX();
+  a.offsetY = p.GetContentOffsetY();
+  a.scrollable = p.IsScrollable();
+  a.animating = p.IsZoomAnimating();
+  a.settled = p.bZoomSettled;
+  return a;
+}
+
+std::string Describe(const PanelAnswers& a) {
+  std::ostringstream out;
+  auto rect = [&](const char* n, const RRectF& r) {
+    out << n << "(" << r.top << "," << r.left << "," << r.bottom << "," << r.right << ") ";
+  };
+  auto point = [&](const char* n, const RPointF& pt) { out << n << "(" << pt.x << "," << pt.y << ") "; };
+  rect("visible", a.visible);
+  rect("content", a.contentRect);
+  rect("pending", a.pending);
+  point("min", a.contentMin);
+  point("max", a.contentMax);
+  point("scroll", a.scroll);
+  point("press", a.press);
+  out << "zoom " << a.zoom << " target " << a.target << " fit " << a.fit << " out "
+      << a.zoomOutLimit << " min " << a.minimum << " offset " << a.offsetX << "," << a.offsetY
+      << " scrollable " << a.scrollable << " animating " << a.animating << " settled "
+      << a.settled;
+  return out.str();
+}
+
+TEST_F(PanelTest, PlainPanelMakesNoRecordThroughLayoutAndInput) {
+  for (bool barsOnDemand : {true, false}) {
+    SCOPED_TRACE(barsOnDemand ? "bars on demand" : "bars made");
+    RGUIPanel* panel = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
+    EXPECT_EQ(panel->HasScrollBars(), !barsOnDemand);
+    TestControl* child = AddChildAt(panel, 10, 20, 200, 100);
+    AddChildAt(panel, 150, 120, 100, 60);
+    panel->Update();
+    panel->Tick();
+    const PanelAnswers before = AnswersOf(*panel);
+    // Left and right presses, a move, a release, wheels plain and with
+    // Shift, a double click: nothing to scroll, nothing to zoom.
+    std::vector<RInputEvent> events = {
+        PointerEvent(kLeftDown, 50, 50), PointerEvent(kMove, 60, 55),
+        PointerEvent(kLeftUp, 60, 55),   PointerEvent(kRightDown, 120, 80),
+        PointerEvent(kRightUp, 120, 80), WheelEvent(1),
+        WheelEvent(-2),                  PointerEvent(kLeftDown, 70, 70),
+        PointerEvent(kLeftUp, 70, 70),   PointerEvent(kLeftDown, 70, 70),
+        PointerEvent(kLeftUp, 70, 70)};
+    RInputEvent shifted = WheelEvent(1);
+    shifted.bShift = true;
+    events.push_back(shifted);
+    for (const RInputEvent& e : events) {
+      panel->HandleInput(kScreen, 1, &e, true);
+      AdvanceClock(40);
+      panel->Tick();
+    }
+    // A child that moves and a new size relay the panel out.
+    child->SetPosition(30, 40);
+    panel->SetSize(380, 290);
+    panel->Update();
+    panel->Tick();
+    panel->OnLeftView();
+    // Bars made for a measure and given back at rest (as a box's when its
+    // editing ends) leave no record either.
+    panel->EnsureScrollBars();
+    panel->Update();
+    if (barsOnDemand) {
+      EXPECT_TRUE(panel->ReleaseScrollBars());
+    }
+    EXPECT_FALSE(panel->HasPanelExtras());
+    EXPECT_EQ(panel->HasScrollBars(), !barsOnDemand);
+    EXPECT_EQ(panel->GetTargetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(panel->GetMinimumZoom(), 0.2f);
+    EXPECT_FALSE(RectIsNonZero(panel->GetPendingScroll()));
+    EXPECT_EQ(panel->GetContentRect(), (RRectF{0, 0, 180, 250}));
+    EXPECT_EQ(before.contentRect, (RRectF{0, 0, 180, 250}));
+
+    // The first scroll request makes the record and answers as before,
+    // with the request recorded.
+    const PanelAnswers plain = AnswersOf(*panel);
+    EXPECT_FALSE(panel->ScrollToRectNoControl(0, 0, 50, 50, true, false, false, false, false, 1,
+                                              false, false));
+    EXPECT_TRUE(panel->HasPanelExtras());
+    PanelAnswers after = AnswersOf(*panel);
+    EXPECT_EQ(after.pending, (RRectF{0, 0, 50, 50}));
+    after.pending = plain.pending;
+    EXPECT_EQ(after, plain) << Describe(after) << "\n" << Describe(plain);
+  }
+}
+
+TEST_F(PanelTest, FirstZoomMakesTheRecord) {
+  RGUIPanel* panel = Make(400, 300, true);
+  AddChildAt(panel, 0, 0, 200, 100);
+  panel->Update();
+  panel->SetZoomEnabled(true);
+  EXPECT_FALSE(panel->HasPanelExtras());
+  // Asking for the zoom already held stores nothing new.
+  panel->SetMinimumZoom(0.2f);
+  EXPECT_FALSE(panel->HasPanelExtras());
+  EXPECT_FLOAT_EQ(panel->SetZoomAnimated(0.5f, false, false), 0.5f);
+  EXPECT_TRUE(panel->HasPanelExtras());
+  EXPECT_FLOAT_EQ(panel->GetTargetZoom(), 0.5f);
+  EXPECT_TRUE(panel->IsZoomAnimating());
+  panel->StepZoomAnimation();
+  EXPECT_NEAR(panel->GetZoomValue(), 1 - 0.5f / 3, 1e-6);
+}
+
+// Two panels, one holding its record from the start (with its defaults),
+// one slim, take the same random operations; after each step every answer
+// is equal, and the slim one has its record only once it scrolled, zoomed
+// or needed a bar.
+TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const bool barsOnDemand = seed % 2 == 1;
+    RGUIPanel* slim = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
+    RGUIPanel* warm = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
+    warm->SetFollowRect({}, false);
+    ASSERT_TRUE(warm->HasPanelExtras());
+    ASSERT_FALSE(slim->HasPanelExtras());
+    bool used = false;  // scrolled, zoomed or overflowed
+    for (int step = 0; step < 60; ++step) {
+      const int op = below(11);
+      SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
+      const float x = float(below(700)), y = float(below(700));
+      const float w = float(below(500) + 1), h = float(below(500) + 1);
+      const int notches = below(2) ? 1 : -1;
+      const float zoomTarget = 0.3f + float(below(10)) / 10;
+      const bool flag = below(2) == 1;
+      for (RGUIPanel* p : {slim, warm}) {
+        switch (op) {
+          case 0:
+            AddChildAt(p, x, y, w / 4, h / 4);
+            break;
+          case 1: {
+            RInputEvent down = PointerEvent(kLeftDown, x / 2, y / 2);
+            RInputEvent up = PointerEvent(kLeftUp, x / 2, y / 2);
+            p->HandleInput(kScreen, 1, &down, true);
+            p->HandleInput(kScreen, 1, &up, true);
+            break;
+          }
+          case 2: {
+            RInputEvent wheel = WheelEvent(notches, x / 2, y / 2);
+            p->HandleInput(kScreen, 1, &wheel, true);
+            break;
+          }
+          case 3:
+            p->ScrollToRectNoControl(y, x, y + h / 4, x + w / 4, true, false, false, false, false,
+                                     1, false, false);
+            break;
+          case 4:
+            p->SetScrollPosition(x / 4, y / 4);
+            break;
+          case 5:
+            p->SetZoomEnabled(true);
+            p->SetZoomAnimated(zoomTarget, false, flag);
+            break;
+          case 6:
+            p->StepZoomAnimation();
+            break;
+          case 7:
+            p->SetSize(w + 50, h + 50);
+            break;
+          case 8:
+            p->RequestZoomToFit(flag);
+            break;
+          case 9:
+            p->SetMinimumZoom(flag ? 0.2f : 0.1f);
+            break;
+          default:
+            break;
+        }
+        p->Update();
+        p->Tick();
+      }
+      AdvanceClock(below(700));
+      used = used || op == 3 || op == 4 || op == 5 || slim->GetMinimumZoom() != 0.2f ||
+             slim->IsScrollable();
+      const PanelAnswers a = AnswersOf(*slim);
+      const PanelAnswers b = AnswersOf(*warm);
+      ASSERT_EQ(a, b) << Describe(a) << "\n" << Describe(b);
+      if (!used) {
+        EXPECT_FALSE(slim->HasPanelExtras());
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Scroll requests.
 
 TEST_F(PanelTest, ScrollToRectMovesByTheSmallestStepOrCentres) {
@@ -290,7 +506,7 @@ TEST_F(PanelTest, ScrollToRectMovesByTheSmallestStepOrCentres) {
     EXPECT_EQ(moved, c.expected.x != c.start.x || c.expected.y != c.start.y);
     EXPECT_FLOAT_EQ(panel->GetHorizontalScrollPosition(), c.expected.x);
     EXPECT_FLOAT_EQ(panel->GetVerticalScrollPosition(), c.expected.y);
-    EXPECT_TRUE(panel->rPendingScroll == t);
+    EXPECT_TRUE(panel->GetPendingScroll() == t);
   }
 }
 
@@ -302,7 +518,7 @@ TEST_F(PanelTest, ScrollToRectDuringATakenOverDragRecordsNothing) {
   ASSERT_TRUE(panel->IsDragTakenOver());
   EXPECT_FALSE(panel->ScrollToRectNoControl(1000, 0, 1100, 50, true, false, false, false, false, 1,
                                             false, false));
-  EXPECT_FALSE(RectIsNonZero(panel->rPendingScroll));
+  EXPECT_FALSE(RectIsNonZero(panel->GetPendingScroll()));
   EXPECT_EQ(panel->GetVerticalScrollPosition(), 0);
 }
 
@@ -314,7 +530,7 @@ TEST_F(PanelTest, TooSmallPanelRefusesAndScrollsOnceResized) {
                                             1, false, false));
   // The refusal leaves the guard clear.
   EXPECT_FALSE(panel->bScrollGuard.load());
-  EXPECT_TRUE(RectIsNonZero(panel->rPendingScroll));
+  EXPECT_TRUE(RectIsNonZero(panel->GetPendingScroll()));
 
   panel->SetSize(400, 300);
   panel->Tick();  // lays the new size out

@@ -371,7 +371,7 @@ TEST_F(MapClipboardTest, ATopLevelPasteGoesToThePressPointOrIntoAnEmptyMapAtTheO
     RunKeptJobs();
     if (c.emptyMap) editor->RemoveAllNodes();
     canvas->bZoomToFitRequest = false;
-    canvas->ptPressContent = RPointF{300, 400};
+    canvas->SetPressContent(RPointF{300, 400});
 
     RGUIVevoMapNode* pasted = editor->PasteNode(true);
     ASSERT_NE(pasted, nullptr);

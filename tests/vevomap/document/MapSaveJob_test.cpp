@@ -130,7 +130,7 @@ struct FakeSleep {
     slept += ms;
     if (slept != finishAt || !canvas) return;
     RMutexLock lock(GetAppLock());
-    canvas->pRenderJob->bRunning = false;
+    canvas->GetRenderJob()->bRunning = false;
     const int w = 512, h = 300;
     auto* pixels = static_cast<uint8_t*>(malloc(size_t{w} * h * 4));
     for (int i = 0; i < w * h; ++i) {
@@ -434,7 +434,7 @@ TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
     ASSERT_TRUE(Put(cache + "/Preview.jpg", "older preview"));
     RGUIPanel* canvas = map->GetCanvas();
     canvas->StartRenderJob(1, 0, 0, nullptr, 0, 0, 0, nullptr, 0);
-    canvas->pRenderJob->bRunning = true;
+    canvas->GetRenderJob()->bRunning = true;
     FakeSleep::slept = 0;
     FakeSleep::finishAt = row.finishAt;
     FakeSleep::canvas = canvas;

@@ -173,8 +173,8 @@ TEST_F(MainMenusGlTest, ThePrintImageIsTheMapAtTwiceItsSize) {
   Settle(30);
   ASSERT_TRUE(editor->OnCommand(3032, nullptr, nullptr, nullptr));
   RGUIPanel* canvas = editor->GetCanvas();
-  ASSERT_NE(canvas->pRenderJob, nullptr);
-  const float scale = canvas->pRenderJob->fScale;
+  ASSERT_NE(canvas->GetRenderJob(), nullptr);
+  const float scale = canvas->GetRenderJob()->fScale;
   ASSERT_FLOAT_EQ(scale, 2.0f);
   // The application's job step: the canvas drawn into a bitmap at the
   // job's scale, left with the panel, the done id posted.

@@ -327,8 +327,8 @@ TEST_F(SettingsCommandsTest, PrintingRendersAtTwiceTheSizeAndReturnsToTheMode) {
     EXPECT_TRUE(Send(3032));
     EXPECT_TRUE(editor->IsViewMode());
     EXPECT_TRUE(editor->IsWatermarkShown());
-    ASSERT_NE(canvas->pRenderJob, nullptr);
-    const RRenderJob& job = *canvas->pRenderJob;
+    ASSERT_NE(canvas->GetRenderJob(), nullptr);
+    const RRenderJob& job = *canvas->GetRenderJob();
     EXPECT_FLOAT_EQ(job.fScale, 2.0f);
     EXPECT_EQ(job.iDoneId, 3033);
     EXPECT_EQ(job.iFailedId, 3034);
