@@ -76,6 +76,9 @@ class RLangTest : public ::testing::Test {
   }
   void TearDown() override {
     RLang::SetLanguageFontPathHook(nullptr);
+    // The next tests of the same program read English texts.
+    RLang::GetInstance().LoadLanguage(u"en");
+    RFile::DeleteFile(RLang::GetChoiceFilePath());
     for (size_t i = 0; i < 3; ++i) {
       if (m_saved[i]) {
         setenv(kVariables[i], m_saved[i]->c_str(), 1);
