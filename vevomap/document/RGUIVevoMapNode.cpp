@@ -66,8 +66,8 @@ RGUIVevoMapNode::~RGUIVevoMapNode() {
   delete pSecondButton;
 }
 
-bool RGUIVevoMapNode::SameTextFormat::operator()(const RSpriteTextFormat& a,
-                                                 const RSpriteTextFormat& b) const {
+bool RSameTextFormat::operator()(const RSpriteTextFormat& a,
+                                 const RSpriteTextFormat& b) const {
   return a.Equals(b) && a.uUserChanges == b.uUserChanges && a.bDpiScaled == b.bDpiScaled &&
          a.cDefaultTextColor == b.cDefaultTextColor && a.fDefaultTextHeight == b.fDefaultTextHeight;
 }

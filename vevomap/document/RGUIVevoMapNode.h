@@ -27,6 +27,7 @@
 #include "gui/core/RGUIControl.h"
 #include "vevomap/document/RColorSchema.h"
 #include "vevomap/document/RSharedRecord.h"
+#include "vevomap/document/RSharedTextFormat.h"
 #include "vevomap/document/RSideRecord.h"
 #include "vevomap/document/RUndoRedoObject.h"
 
@@ -47,9 +48,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
  public:
   static constexpr int kType = 28;
   // Every field of two formats alike (formats that compare so are shared).
-  struct SameTextFormat {
-    bool operator()(const RSpriteTextFormat& a, const RSpriteTextFormat& b) const;
-  };
+  using SameTextFormat = RSameTextFormat;
 
   explicit RGUIVevoMapNode(bool bUseDPI);
   ~RGUIVevoMapNode() override;
@@ -363,7 +362,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // shared until changed (RSharedRecord.h; read with -> or *, change with
   // Set or Edit()).
   RSharedRecord<RColorSchema> colorSchema;
-  RSharedRecord<RSpriteTextFormat, SameTextFormat> textFormat;
+  RSharedTextFormat textFormat;
   std::u16string sNotes;
   RColorRGBA cNotesBackgroundColor{255, 255, 255, 254};
   int32_t notesAlignment = 0;

@@ -792,7 +792,7 @@ void StoreStyleState(RGUIVevoMapNode* node, RVevoMapNodeStyleState& state) {
   state.cBackgroundColor = node->cBackgroundColor;
   state.cFrameColor = node->cFrameColor;
   state.cNotesBackgroundColor = node->cNotesBackgroundColor;
-  state.textFormat = *node->textFormat;
+  state.textFormat = node->textFormat;
   state.bForceColor = node->bForceColor;
   state.bShowFrame = node->bShowFrame;
   state.bShowShadow = node->bShowShadow;
@@ -903,7 +903,7 @@ void RestoreColorState(RGUIVevoMapNode* node, const RVevoMapNodeStyleState& stat
   node->cFrameColor = state.cFrameColor;
   node->SetFrameColor();
   node->cNotesBackgroundColor = state.cNotesBackgroundColor;
-  node->textFormat.Set(state.textFormat);
+  node->textFormat = state.textFormat;
   node->bForceColor = state.bForceColor;
   FollowGroupColors(node);
   if (!node->GetParentNode() && state.bHasPanelBackground) {

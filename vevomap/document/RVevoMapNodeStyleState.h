@@ -16,6 +16,7 @@
 #include "foundation/RXMLTag.h"
 #include "render/RSpriteTextFormat.h"
 #include "vevomap/document/RColorSchema.h"
+#include "vevomap/document/RSharedTextFormat.h"
 
 class RGUIVevoMapNode;
 
@@ -44,7 +45,7 @@ struct RVevoMapNodeStyleState {
   // The notes' background and the node's own text format (the notes' text
   // colours), which a theme's colours reach too.
   RColorRGBA cNotesBackgroundColor;
-  RSpriteTextFormat textFormat;
+  RSharedTextFormat textFormat;
   bool bForceColor = false;
   bool bShowFrame = false;
   bool bShowShadow = false;
