@@ -143,6 +143,12 @@ void RGUIVevoMapEditor::InsertCanvasItems(int index, const std::vector<RGUIContr
 }
 
 void RGUIVevoMapEditor::ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& order) {
+  // A map just read is mostly in order already: then nothing moves.
+  if (static_cast<int>(order.size()) == pCanvas->GetChildCount()) {
+    int i = 0;
+    while (i < pCanvas->GetChildCount() && pCanvas->GetChild(i) == order[i]) ++i;
+    if (i == pCanvas->GetChildCount()) return;
+  }
   // The same children in a new order, each pass one block move.
   pCanvas->RemoveChildren(order);
   pCanvas->InsertChildren(0, order);
