@@ -100,6 +100,15 @@ class ContentInsertionTest : public EditorCommandTest {
     node->rHardMargins = {0, 0, 0, 0};
     return node;
   }
+  // Undo gives the map's form before back, redo the form after.
+  void ExpectUndoAndRedo(const std::string& before, const std::string& after) {
+    ASSERT_TRUE(editor->Undo());
+    Frames(40);
+    EXPECT_EQ(Canonical(MapXml()), before);
+    ASSERT_TRUE(editor->Redo());
+    Frames(40);
+    EXPECT_EQ(Canonical(MapXml()), after);
+  }
   const RUndoRedoEntry* LastEntry() const {
     return editor->GetEntry(editor->GetCurrentIndex() - 1);
   }
@@ -387,12 +396,7 @@ TEST_F(ContentInsertionTest, NewTopLevelNodeAndSubNodeUndoAndRedo) {
     EXPECT_TRUE(editor->IsEnabled());
     Frames(40);
     const std::string after = Canonical(MapXml());
-    ASSERT_TRUE(editor->Undo());
-    Frames(40);
-    EXPECT_EQ(Canonical(MapXml()), before);
-    ASSERT_TRUE(editor->Redo());
-    Frames(40);
-    EXPECT_EQ(Canonical(MapXml()), after);
+    ExpectUndoAndRedo(before, after);
   }
 }
 
@@ -411,12 +415,7 @@ TEST_F(ContentInsertionTest, UndoingAFrontSubNodeGivesItsSiblingsTheirColoursBac
   Frames(40);
   const std::string after = Canonical(MapXml());
   EXPECT_NE(after, before);
-  ASSERT_TRUE(editor->Undo());
-  Frames(40);
-  EXPECT_EQ(Canonical(MapXml()), before);
-  ASSERT_TRUE(editor->Redo());
-  Frames(40);
-  EXPECT_EQ(Canonical(MapXml()), after);
+  ExpectUndoAndRedo(before, after);
   ForgetColorSchemaLists();
 }
 

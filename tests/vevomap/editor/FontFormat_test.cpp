@@ -101,6 +101,15 @@ class FontFormatTest : public StructureTest {
   }
   // The map's XML without the places and sizes that relayout and line
   // paths settle on over frames: the styles the edit is about.
+  // Undo gives the formats before back, redo the formats after.
+  void ExpectUndoAndRedo(const std::string& before, const std::string& after) {
+    ASSERT_TRUE(editor->Undo());
+    Settle();
+    EXPECT_EQ(Formats(), before);
+    ASSERT_TRUE(editor->Redo());
+    Settle();
+    EXPECT_EQ(Formats(), after);
+  }
   std::string Formats() {
     // By hand: a regular expression over the whole map costs seconds in the
     // sanitizer build.
@@ -302,12 +311,7 @@ TEST_F(FontFormatTest, SubnodesRecordsNameEveryNodeByItsPathInReachOrder) {
   }
   EXPECT_TRUE(Title(deep)->GetBold());
   const std::string done = Formats();
-  ASSERT_TRUE(editor->Undo());
-  Settle();
-  EXPECT_EQ(Formats(), before);
-  ASSERT_TRUE(editor->Redo());
-  Settle();
-  EXPECT_EQ(Formats(), done);
+  ExpectUndoAndRedo(before, done);
 }
 
 // A branch record shares one format copy among consecutive titles that
@@ -504,12 +508,7 @@ TEST_F(FontFormatTest, AlignmentOfListTextsComesBackWithUndo) {
     Settle();
     const std::string done = Formats();
     EXPECT_NE(done, before);
-    ASSERT_TRUE(editor->Undo());
-    Settle();
-    EXPECT_EQ(Formats(), before);
-    ASSERT_TRUE(editor->Redo());
-    Settle();
-    EXPECT_EQ(Formats(), done);
+    ExpectUndoAndRedo(before, done);
   }
 }
 
