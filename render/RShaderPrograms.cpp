@@ -10,6 +10,19 @@ namespace {
 
 RShaderProgram g_programs[RShaderPrograms::Count];
 GLuint g_defaultTexCoordBuffer = 0;
+// Set once the programs of the first picture are built (a context is
+// current on the main thread): the others are built when first asked for.
+bool g_contextReady = false;
+// A later program whose build failed is not tried again in this context.
+bool g_lateFailed[RShaderPrograms::Count] = {};
+
+// Built with the set: what the loading and home screens draw. The plot
+// program shares the flat colour program's object (the same sources and
+// names, and every caller sets its colour, offset and zoom before drawing).
+bool IsBuiltWithTheSet(RShaderPrograms::Index index) {
+  return index != RShaderPrograms::ShaderAlphaMaskPacked &&
+         index != RShaderPrograms::ShaderDashedLine && index != RShaderPrograms::ShaderPlot;
+}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   size_t at = 0;
@@ -38,12 +51,14 @@ const std::vector<Lookup>& LookupsOf(RShaderPrograms::Index index) {
        U(v4DiffuseIn)},
       {U(v4OffsetIn), U(fTexColorAlphaIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position),
        A(v2TexCoordIn0), A(v3TexColorRGBIn)},
-      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn),
+       U(v4WidthSpec)},
       {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn),
        U(v4WidthSpec)},
       {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn), A(fLineLen),
        U(v4DashSpec), U(v4WidthSpec)},
-      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn)},
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), U(v4ColorIn),
+       U(v4WidthSpec)},
   };
   return kTables[index];
 }
@@ -70,6 +85,17 @@ void DiscardProgramLog(GLuint program) {
   LogMessage("Main_BuildShaderProgram link failed: %s", log.c_str());
 }
 
+// The flat colour and plot programs are built from the line program's
+// sources: with no inner edge and an outer edge that starts far beyond any
+// distance a vertex carries (fills and thin lines carry none), the band is
+// exactly 1 and every fragment gets v4ColorIn unchanged. Set once; nothing
+// else writes these programs' width.
+void CoverWholeBand(RShaderPrograms::Index index, const RShaderProgram& program) {
+  if (index != RShaderPrograms::ShaderColour && index != RShaderPrograms::ShaderPlot) return;
+  if (program.v4WidthSpec < 0) return;
+  glUniform4f(program.v4WidthSpec, 0.0f, 0.0f, 1.0e6f, 2.0e6f);
+}
+
 bool LookUpNames(RShaderPrograms::Index index, RShaderProgram& program) {
   for (const Lookup& lookup : LookupsOf(index)) {
     const GLint location = lookup.attribute ? glGetAttribLocation(program.program, lookup.name)
@@ -82,7 +108,54 @@ bool LookUpNames(RShaderPrograms::Index index, RShaderProgram& program) {
 
 }  // namespace
 
-RShaderProgram& RShaderPrograms::Get(Index index) { return g_programs[index]; }
+namespace {
+
+// Builds one program, makes it current and looks its names up; false when
+// the build fails or a name is missing (the handle is kept then, see
+// Main_CreateShaderPrograms).
+bool BuildOne(RShaderPrograms::Index index) {
+  RShaderProgram& program = g_programs[index];
+  const uint32_t handle = Main_BuildShaderProgram(RShaderPrograms::VertexSource(index),
+                                                  RShaderPrograms::FragmentSource(index));
+  if (handle == 0) return false;
+  RShaderProgram built;
+  built.program = handle;
+  glUseProgram(handle);
+  // A name the driver optimised away fails this call, but the program is
+  // kept: the next call goes on with the others, and drawing with a -1
+  // location is harmless, whereas rebuilding would fail the same way on
+  // every resize and leave the window blank for good.
+  const bool complete = LookUpNames(index, built);
+  CoverWholeBand(index, built);
+  program = built;
+  return complete;
+}
+
+// A program left out of the set, built at its first use with the view
+// units of the moment; the current program stays current.
+void BuildLate(RShaderPrograms::Index index) {
+  if (index == RShaderPrograms::ShaderPlot) {
+    g_programs[index] = g_programs[RShaderPrograms::ShaderColour];
+    return;
+  }
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  if (!BuildOne(index)) g_lateFailed[index] = true;
+  const RShaderProgram& program = g_programs[index];
+  if (program.program != 0) {
+    glUniform1f(program.fUnitX, RGLCaps::GetShaderUnitX());
+    glUniform1f(program.fUnitY, RGLCaps::GetShaderUnitY());
+  }
+  glUseProgram(static_cast<GLuint>(current));
+}
+
+}  // namespace
+
+RShaderProgram& RShaderPrograms::Get(Index index) {
+  RShaderProgram& program = g_programs[index];
+  if (program.program == 0 && g_contextReady && !g_lateFailed[index]) BuildLate(index);
+  return program;
+}
 
 uint32_t RShaderPrograms::DefaultTexCoordBuffer() { return g_defaultTexCoordBuffer; }
 
@@ -97,7 +170,9 @@ bool RShaderPrograms::CreateDefaultTexCoordBuffer() {
 }
 
 void RShaderPrograms::ForgetContextObjects() {
-  for (int i = 0; i < Count; ++i) Get(static_cast<Index>(i)) = RShaderProgram{};
+  for (RShaderProgram& program : g_programs) program = RShaderProgram{};
+  for (bool& failed : g_lateFailed) failed = false;
+  g_contextReady = false;
   g_defaultTexCoordBuffer = 0;
 }
 
@@ -171,23 +246,11 @@ uint32_t Main_BuildShaderProgram(const std::string& vertexSource,
 bool Main_CreateShaderPrograms() {
   for (int i = 0; i < RShaderPrograms::Count; ++i) {
     const auto index = static_cast<RShaderPrograms::Index>(i);
-    RShaderProgram& program = g_programs[i];
-    if (program.program != 0) continue;
-    const uint32_t handle = Main_BuildShaderProgram(RShaderPrograms::VertexSource(index),
-                                                    RShaderPrograms::FragmentSource(index));
-    if (handle == 0) return false;
-    RShaderProgram built;
-    built.program = handle;
-    glUseProgram(handle);
-    // A name the driver optimised away fails this call, but the program is
-    // kept: the next call goes on with the others, and drawing with a -1
-    // location is harmless, whereas rebuilding would fail the same way on
-    // every resize and leave the window blank for good.
-    const bool complete = LookUpNames(index, built);
-    program = built;
-    if (!complete) return false;
+    if (g_programs[i].program != 0 || !IsBuiltWithTheSet(index)) continue;
+    if (!BuildOne(index)) return false;
   }
   glReleaseShaderCompiler();
+  g_contextReady = true;
   return true;
 }
 

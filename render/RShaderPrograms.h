@@ -4,10 +4,11 @@
 //
 // The sources are written in GLSL 1.50 style and rewritten to legacy GLSL
 // (attribute, varying, texture2D, gl_FragColor) before compiling, so they
-// run on whatever context the window gets. The programs are built on the
-// main thread once a context exists (the first resize); until then every
-// handle is 0 and every location -1. Sprites read the locations through
-// RShaderPrograms::Get().
+// run on whatever context the window gets. The programs the first picture
+// draws are built on the main thread once a context exists (the first
+// resize), the others when Get() first asks for them there; until then
+// every handle is 0 and every location -1. Sprites read the locations
+// through RShaderPrograms::Get().
 #include <cstdint>
 #include <string>
 
@@ -40,16 +41,19 @@ class RShaderPrograms {
     ShaderTextured = 0,     // texture colour x v4DiffuseIn
     ShaderAlphaMask,        // GL_ALPHA texture tinted by v4DiffuseIn
     ShaderAlphaMaskPacked,  // GL_ALPHA texture, per-vertex packed RGB
-    ShaderColour,           // flat v4ColorIn
+    ShaderColour,           // flat v4ColorIn (the line program, band covering all)
     ShaderLine,             // anti-aliased band around a centre line
     ShaderDashedLine,       // as ShaderLine with dashes
-    ShaderPlot,             // flat v4ColorIn (plots)
+    ShaderPlot,             // flat v4ColorIn (plots; as ShaderColour)
     Count
   };
 
   RShaderPrograms() = delete;
 
   // The process-wide program table; read on the main thread while drawing.
+  // Once Main_CreateShaderPrograms() has succeeded in the current context,
+  // a program left out of it is built here on first use (the current
+  // program stays current).
   static RShaderProgram& Get(Index index);
 
   // The default texture-coordinate buffer: (0,0) (0,1) (1,0) (1,1), for
@@ -72,9 +76,11 @@ class RShaderPrograms {
   static std::string RewriteSource(const std::string& source, bool vertex);
 };
 
-// Builds every program whose handle is still 0, in table order, making each
-// current and looking its names up; false as soon as a build fails or a
-// lookup answers -1. Programs built by an earlier call are kept.
+// Builds the programs the loading and home screens draw whose handle is
+// still 0, in table order, making each current and looking its names up;
+// false as soon as a build fails or a lookup answers -1. Programs built by
+// an earlier call are kept. The others (packed alpha mask, dashed line;
+// the plot program shares the flat colour one) are built at first Get().
 bool Main_CreateShaderPrograms();
 // Compiles and links; the program handle or 0.
 uint32_t Main_BuildShaderProgram(const std::string& vertexSource, const std::string& fragmentSource);

@@ -1,5 +1,5 @@
-// The GLSL 1.50 style sources of the seven programs. They are rewritten to
-// legacy GLSL before compiling (RShaderPrograms::RewriteSource), so every
+// The GLSL 1.50 style sources of the seven programs (five distinct pairs).
+// They are rewritten to legacy GLSL before compiling (RShaderPrograms::RewriteSource), so every
 // declaration keyword is followed by exactly one space and no identifier
 // that ends in "in" or "out" (lower case) is ever followed by a space.
 #include "render/RShaderPrograms.h"
@@ -113,32 +113,6 @@ const char* const kAlphaMaskPackedFragment =
     "  fragColour = vec4(v4TexColorOut.rgb, alpha);\n"
     "}\n";
 
-// Shared by the colour and the plot program.
-const char* const kColourVertex =
-    "#version 150\n"
-    "in vec4 v4Position;\n" VIEW_UNIFORMS
-    "void main()\n"
-    "{\n" TRANSFORM("v4Position", "1.0")
-    "}\n";
-
-const char* const kColourFragment =
-    FRAGMENT_PREAMBLE
-    "uniform vec4 v4ColorIn;\n"
-    "out vec4 fragColour;\n"
-    "void main()\n"
-    "{\n"
-    "  fragColour = v4ColorIn;\n"
-    "}\n";
-
-const char* const kPlotFragment =
-    FRAGMENT_PREAMBLE LOWP_PREAMBLE
-    "uniform lowp vec4 v4ColorIn;\n"
-    "out vec4 fragColour;\n"
-    "void main()\n"
-    "{\n"
-    "  fragColour = v4ColorIn;\n"
-    "}\n";
-
 // z of the position is the signed distance from the line's centre.
 const char* const kLineVertex =
     "#version 150\n"
@@ -200,12 +174,15 @@ const char* const kDashedLineFragment =
     "  fragColour = vec4(v4ColorIn.rgb, v4ColorIn.a * band);\n"
     "}\n";
 
+// The flat colour and the plot program are the line program with a band
+// that covers every fragment (see Main_CreateShaderPrograms): one fragment
+// program for fills and lines, so the driver compiles it once.
 const char* const kVertexSources[RShaderPrograms::Count] = {
-    kTexturedVertex, kAlphaMaskVertex, kAlphaMaskPackedVertex, kColourVertex,
-    kLineVertex,     kDashedLineVertex, kColourVertex};
+    kTexturedVertex, kAlphaMaskVertex,  kAlphaMaskPackedVertex, kLineVertex,
+    kLineVertex,     kDashedLineVertex, kLineVertex};
 const char* const kFragmentSources[RShaderPrograms::Count] = {
-    kTexturedFragment, kAlphaMaskFragment,  kAlphaMaskPackedFragment, kColourFragment,
-    kLineFragment,     kDashedLineFragment, kPlotFragment};
+    kTexturedFragment, kAlphaMaskFragment,  kAlphaMaskPackedFragment, kLineFragment,
+    kLineFragment,     kDashedLineFragment, kLineFragment};
 
 }  // namespace
 

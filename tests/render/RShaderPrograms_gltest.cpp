@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "render/RGLCaps.h"
@@ -150,6 +151,117 @@ TEST_F(ShaderProgramsTest, FlatColourMapsPixelsToTheViewAndZoomAndOffsetApply) {
   EXPECT_NEAR(Channel(canvas, 0, 255, 2), 128, 2);
   EXPECT_NEAR(Channel(canvas, 255, 200, 2), 128, 2);
   EXPECT_EQ(Channel(canvas, 128, 198, 2), 0);
+}
+
+// The flat colour and plot programs are the line program with a band that
+// covers everything: fills, outlines and plot cells come out exactly as
+// from a program that only writes its colour.
+TEST_F(ShaderProgramsTest, FlatColourGivesThePixelsOfAPlainColourProgram) {
+  const std::string plainVertex =
+      "#version 150\n"
+      "in vec4 v4Position;\n"
+      "uniform vec4 v4OffsetIn;\n"
+      "uniform float fZoomIn;\n"
+      "uniform float fUnitX;\n"
+      "uniform float fUnitY;\n"
+      "void main()\n"
+      "{\n"
+      "  gl_Position = vec4(((v4Position.x / fZoomIn) + v4OffsetIn.x) / fUnitX - 1.0,\n"
+      "                     -(((v4Position.y / fZoomIn) + v4OffsetIn.y) / fUnitY) + 1.0,\n"
+      "                     1.0, 1.0);\n"
+      "}\n";
+  const std::string plainFragment =
+      "#version 150\n"
+      "uniform vec4 v4ColorIn;\n"
+      "out vec4 fragColour;\n"
+      "void main()\n"
+      "{\n"
+      "  fragColour = v4ColorIn;\n"
+      "}\n";
+  const uint32_t plain = Main_BuildShaderProgram(plainVertex, plainFragment);
+  ASSERT_NE(plain, 0u);
+  RShaderProgram reference;
+  reference.program = plain;
+  reference.v4OffsetIn = glGetUniformLocation(plain, "v4OffsetIn");
+  reference.fZoomIn = glGetUniformLocation(plain, "fZoomIn");
+  reference.v4ColorIn = glGetUniformLocation(plain, "v4ColorIn");
+  reference.v4Position = glGetAttribLocation(plain, "v4Position");
+  glUseProgram(plain);
+  glUniform1f(glGetUniformLocation(plain, "fUnitX"), kCanvasWidth * 0.5f);
+  glUniform1f(glGetUniformLocation(plain, "fUnitY"), kCanvasHeight * 0.5f);
+
+  // Overlapping translucent fans with edges between pixel centres, at a
+  // zoom and an offset, and one-pixel lines over them.
+  struct Shape {
+    GLenum mode;
+    std::vector<float> points;
+    float colour[4];
+  };
+  const std::vector<Shape> shapes = {
+      {GL_TRIANGLE_FAN, {10.3f, 12.7f, 180.5f, 20.2f, 150.1f, 170.9f, 20.6f, 140.4f},
+       {0.9f, 0.2f, 0.1f, 1.0f}},
+      {GL_TRIANGLE_FAN, {60.25f, 40.75f, 230.5f, 90.5f, 120.3f, 240.8f}, {0.1f, 0.6f, 0.9f, 0.5f}},
+      {GL_TRIANGLE_FAN, {0, 0, 256, 0, 256, 30.5f, 0, 30.5f}, {1.0f, 1.0f, 0.2f, 0.13f}},
+      {GL_LINES, {5.5f, 200.5f, 250.5f, 210.5f, 30.5f, 5.5f, 40.5f, 250.5f},
+       {0.3f, 1.0f, 0.4f, 0.8f}},
+  };
+  auto draw = [&](const RShaderProgram& program) {
+    Clear(0.2f, 0.25f, 0.3f, 1);
+    glUseProgram(program.program);
+    glUniform1f(program.fZoomIn, 1.5f);
+    glUniform4f(program.v4OffsetIn, 3.25f, -2.5f, 0, 0);
+    for (const Shape& shape : shapes) {
+      glUniform4f(program.v4ColorIn, shape.colour[0], shape.colour[1], shape.colour[2],
+                  shape.colour[3]);
+      Attribute(program.v4Position, shape.points, 2);
+      glDrawArrays(shape.mode, 0, static_cast<GLsizei>(shape.points.size() / 2));
+    }
+    glDisableVertexAttribArray(program.v4Position);
+    return ReadCanvas();
+  };
+  const auto expected = draw(reference);
+  EXPECT_EQ(draw(P::Get(P::ShaderColour)), expected);
+  SaveCanvas("flat-colour");
+  EXPECT_EQ(draw(P::Get(P::ShaderPlot)), expected);
+  glDeleteProgram(plain);
+}
+
+TEST_F(ShaderProgramsTest, ProgramsLeftOutOfTheSetAreBuiltAtFirstUseWithTheViewUnits) {
+  // A new context's set: the programs the first picture needs.
+  RShaderPrograms::ForgetContextObjects();
+  EXPECT_EQ(P::Get(P::ShaderDashedLine).program, 0u);  // no set built yet
+  ASSERT_TRUE(Main_CreateShaderPrograms());
+  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+  UpdateShaderViewUnits();
+  const uint32_t textured = P::Get(P::ShaderTextured).program;
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  ASSERT_EQ(static_cast<uint32_t>(current), textured);
+
+  const RShaderProgram& dashed = P::Get(P::ShaderDashedLine);
+  ASSERT_NE(dashed.program, 0u);
+  EXPECT_NE(dashed.v4DashSpec, -1);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(static_cast<uint32_t>(current), textured);  // still current
+  EXPECT_EQ(P::Get(P::ShaderDashedLine).program, dashed.program);  // built once
+  EXPECT_NE(P::Get(P::ShaderAlphaMaskPacked).program, 0u);
+  EXPECT_EQ(P::Get(P::ShaderPlot).program, P::Get(P::ShaderColour).program);
+
+  // Its view units are the screen's: a solid dash lands where it is put.
+  const RShaderProgram& used = Use(P::ShaderDashedLine);
+  glUniform4f(used.v4ColorIn, 1, 1, 1, 1);
+  glUniform4f(used.v4WidthSpec, 0, 0, 6, 8);
+  glUniform4f(used.v4DashSpec, 1000, 1, 0, 0);
+  Attribute(used.v4Position, {0, 100, -20, 1, 0, 140, 20, 1, 200, 100, -20, 1, 200, 140, 20, 1},
+            4);
+  Attribute(used.fLineLen, {100, 100, 300, 300}, 1);
+  DrawStrip();
+  glDisableVertexAttribArray(used.v4Position);
+  glDisableVertexAttribArray(used.fLineLen);
+  const auto canvas = ReadCanvas();
+  EXPECT_GT(Channel(canvas, 100, 120, 0), 240);
+  EXPECT_LT(Channel(canvas, 100, 90, 0), 10);
+  EXPECT_LT(Channel(canvas, 220, 120, 0), 10);
 }
 
 TEST_F(ShaderProgramsTest, TexturedAndAlphaMaskProgramsTint) {
