@@ -63,6 +63,8 @@ double LaunchSeconds() {
 void BM_StartToHomeScreen(benchmark::State& state) {
   for (auto _ : state) {
     const double wall0 = bench_program::Seconds(CLOCK_MONOTONIC);
+    const double thread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
     if (!bench_program::Start(state)) return;
     state.counters["start_s"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
     state.counters["start_rss_mib"] = ResidentMiB();
@@ -74,6 +76,12 @@ void BM_StartToHomeScreen(benchmark::State& state) {
       return;
     }
     state.counters["seconds"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
+    // CPU of the main thread (where the driver compiles its drawing code)
+    // and of the whole process: steadier than the clock on a busy machine.
+    state.counters["main_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3;
+    state.counters["process_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3;
     state.counters["frames"] = frames;
     state.counters["loading_frames"] = loading;
     if (const double launch = LaunchSeconds(); launch > 0) {
