@@ -23,6 +23,21 @@
 //     (settled 119), heap 35.9 -> 22.2 MiB;
 //   filled shader cache: 0.40 -> 0.36 s, CPU 176 -> 125 ms, RSS 138 -> 113
 //     MiB, heap 35.3 -> 22.0 MiB.
+// Fills and plot cells drawn by the line program's sources (one fragment
+// program for fills and lines: the driver compiles it once), the packed
+// alpha-mask and dashed-line programs built at first use and the plot
+// program sharing the flat colour one. Medians of nine (empty cache) and
+// seven (filled cache) interleaved runs at load 30 (before -> after):
+//   empty shader cache: 0.85 -> 0.80 s, main-thread CPU 605 -> 532 ms,
+//     process CPU 675 -> 612 ms, RSS 121 -> 119 MiB;
+//   filled shader cache: 0.36 -> 0.29 s, main-thread CPU 171 -> 155 ms,
+//     RSS 114 -> 113 MiB.
+// Where the empty-cache launch goes (callgrind, instructions of the main
+// thread): LLVM generating the driver's code 75 % (for each program with
+// each distinct texture class it samples - RGBA or alpha, power-of-two
+// width or height or neither - and each vertex layout: about six fragment
+// and four vertex variants before the home screen's first frame), the
+// window and context 10 %, building the programs 5 %.
 #include <malloc.h>
 
 #include <algorithm>
