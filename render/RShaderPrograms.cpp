@@ -106,10 +106,6 @@ bool LookUpNames(RShaderPrograms::Index index, RShaderProgram& program) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Builds one program, makes it current and looks its names up; false when
 // the build fails or a name is missing (the handle is kept then, see
 // Main_CreateShaderPrograms).

@@ -1,7 +1,8 @@
 // The GLSL 1.50 style sources of the seven programs (five distinct pairs).
-// They are rewritten to legacy GLSL before compiling (RShaderPrograms::RewriteSource), so every
-// declaration keyword is followed by exactly one space and no identifier
-// that ends in "in" or "out" (lower case) is ever followed by a space.
+// They are rewritten to legacy GLSL before compiling
+// (RShaderPrograms::RewriteSource), so every declaration keyword is
+// followed by exactly one space and no identifier that ends in "in" or
+// "out" (lower case) is ever followed by a space.
 #include "render/RShaderPrograms.h"
 
 namespace {
@@ -175,8 +176,8 @@ const char* const kDashedLineFragment =
     "}\n";
 
 // The flat colour and the plot program are the line program with a band
-// that covers every fragment (see Main_CreateShaderPrograms): one fragment
-// program for fills and lines, so the driver compiles it once.
+// that covers every fragment (CoverWholeBand in RShaderPrograms.cpp): one
+// fragment program for fills and lines, so the driver compiles it once.
 const char* const kVertexSources[RShaderPrograms::Count] = {
     kTexturedVertex, kAlphaMaskVertex,  kAlphaMaskPackedVertex, kLineVertex,
     kLineVertex,     kDashedLineVertex, kLineVertex};
