@@ -6,6 +6,14 @@
 // under 8 ms of CPU), and a frame with nothing changed (only the lines in
 // view are visited). Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
 // LIBGL_ALWAYS_SOFTWARE=1.
+// Where the typed frame goes (perf record -g; the spread at load 30, medians
+// of seven runs): the main thread 2.1 ms (max 2.6 ms), the whole process
+// 15.9 ms (max 16.7 ms). The rest is the driver's rasteriser threads
+// shading the glyph quads (two thirds of all samples in their compiled
+// fragment code): with the glyph draws left out the process spends 1.4 ms.
+// Each quad covers its glyph's cell at the full line height, sampled from
+// the 128-pixel page's mipmaps, so the shading follows the area of the
+// cells in view, not what changed.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
