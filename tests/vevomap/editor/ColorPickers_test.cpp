@@ -74,6 +74,7 @@ class ColorPickersTest : public EditorCommandTest {
     node->cBackgroundColor = kFill;
     node->cFrameColor = kFrame;
     // The colours the sprites show, as the appearance pass leaves them.
+    RVevoMapNodeShapes::MakeShapeSprites(node);
     if (node->frameSprites[0]) node->frameSprites[0]->cFillColor = kFill;
     if (node->frameSprites[2]) node->frameSprites[2]->SetLineColor(kFrame);
     return node;
