@@ -50,6 +50,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapExport.h"
 
@@ -250,6 +251,9 @@ void BM_BuildAllVertices(benchmark::State& st, bool laidOut) {
     return;
   }
   DrawnMap& m = Prepared(int(st.range(0)), laidOut);
+  // Every node's shape sprites, as after each node was once drawn near
+  // (they are made at that first draw).
+  for (RGUIVevoMapNode* node : m.map.nodes) RVevoMapNodeShapes::MakeShapeSprites(node);
   int64_t sprites = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -406,8 +410,8 @@ void BM_MemoryByComponent(benchmark::State& st) {
   const int count = int(st.range(0));
   const double n = count;
   for (auto _ : st) {
-    // Objects alone; a node's constructor makes its shape sprites, counted
-    // apart.
+    // Objects alone; shape sprites a node holds when made are counted apart
+    // (none: they are made at the node's first near draw).
     const double nodeWhole = PerObject(count, [] { return new RGUIVevoMapNode(true); });
     const double nodeBare = PerObject(
         count, [] { return new RGUIVevoMapNode(true); },
@@ -483,6 +487,10 @@ void BM_MemoryByComponent(benchmark::State& st) {
         for (const auto& sprite : c->sprites) count(sprite.get());
       });
       st.counters["path_vertices_B_per_node"] = strips / n;
+      // Nodes whose shape sprites the frame made (drawn near).
+      double shaped = 0;
+      for (RGUIVevoMapNode* node : map->nodes) shaped += node->frameSprites[0] ? 1 : 0;
+      st.counters["nodes_with_shape_sprites"] = shaped;
       const RGUIPanel* canvas = map->editor->GetCanvas();
       st.counters["fit_zoom"] = canvas->GetZoomValue();
       const RRectF v = canvas->GetVisibleRect();

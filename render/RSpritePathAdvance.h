@@ -70,7 +70,8 @@ class RSpritePathAdvance : public RSpritePath {
   // (screen unit = point / scale), within a quarter pixel of the path:
   // made on first use, kept while the scale stays in its band (a fifth of
   // an octave) and the points keep their stamp, dropped when the path draws
-  // as its strip again.
+  // as its strip again. A path of two points or fewer answers its points
+  // and keeps nothing.
   const std::vector<RPointF>& GetFarPoints(float scale);
   // What the thinned points hold on the heap (benches).
   size_t GetFarPointsBytes() const;

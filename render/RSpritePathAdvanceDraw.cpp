@@ -155,6 +155,12 @@ constexpr float kFarPointsTolerance = 0.25f;
 }  // namespace
 
 const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
+  // Two points or fewer thin to themselves: most lines of a map are
+  // straight, and keep nothing for the far view.
+  if (vecPoints.size() <= 2) {
+    DropFarPoints();
+    return GetPoints();
+  }
   const int32_t band =
       scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
   if (strip_ && strip_->farBand == band && strip_->farStamp == uPointsStamp &&

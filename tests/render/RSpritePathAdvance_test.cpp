@@ -286,4 +286,30 @@ TEST(RSpritePathAdvanceTest, FarPointsAreKeptWithinAZoomBandAndRemadeWhenThePoin
   EXPECT_EQ(copy.GetFarPointsBytes(), 0u);
 }
 
+// Paths of two points or fewer thin to themselves: they answer their own
+// points at every scale and keep nothing, also after thinned points of a
+// longer path.
+TEST(RSpritePathAdvanceTest, ShortPathsAnswerTheirOwnPointsFarAndKeepNothing) {
+  const std::vector<std::vector<RPointF>> cases = {
+      {}, {{5, 5}}, {{0, 0}, {9000, 4000}}, {{3, 3}, {3, 3}}};
+  for (const auto& points : cases) {
+    SCOPED_TRACE(points.size());
+    RSpritePathAdvance line;
+    line.AddCubicCurve({0, 0}, {4000, 0}, {0, 3000}, {4000, 3000});
+    line.RebuildGeometry();
+    line.GetFarPoints(40);
+    EXPECT_GT(line.GetFarPointsBytes(), 0u);
+    line.ClearPath(true);
+    for (const RPointF& p : points) line.AddPoint(p);
+    for (const float scale : {0.5f, 40.0f, 400.0f}) {
+      const std::vector<RPointF>& far = line.GetFarPoints(scale);
+      EXPECT_EQ(&far, &line.GetPoints());
+      std::vector<RPointF> thinned;
+      RFlatBatch::ThinPolyline(points.data(), points.size(), 0.25f * scale, thinned);
+      EXPECT_EQ(far, thinned);
+    }
+    EXPECT_EQ(line.GetFarPointsBytes(), 0u);
+  }
+}
+
 }  // namespace

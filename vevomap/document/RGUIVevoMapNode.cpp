@@ -181,6 +181,8 @@ void RGUIVevoMapNode::CopyFrom(const RGUIVevoMapNode& other) {
     if (other.frameSprites[i])
       frameSprites[i] = std::make_unique<RSpritePathAdvance>(*other.frameSprites[i]);
   }
+  // Sprites the other has not made yet are made here with its fades.
+  uShapeFade = other.uShapeFade;
   fNodeShapeAspectRatio = other.fNodeShapeAspectRatio;
   SetBackgroundColor(other.cBackgroundColor);
   cFrameColor = other.cFrameColor;

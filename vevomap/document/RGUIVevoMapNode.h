@@ -370,7 +370,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   RRectF rHardMargins{5, 5, 5, 5};
   RRectF rPercentMargins{0, 0, 0, 0};
   float fFrameThickness = 4.0f;
-  // Frame, shadow and shape sprites of the editor's drawing.
+  // Frame, shadow and shape sprites of the editor's drawing. The fill,
+  // shadow and frame of a path shape are made when first drawn or read
+  // (RVevoMapNodeShapes::GetShapeSprite); until then the node's fields
+  // answer for them.
   std::unique_ptr<RSpritePathAdvance> frameSprites[4];
   std::unique_ptr<RSpritePathAdvance> groupFrame;
   RColorRGBA cGroupFrame{0, 0, 0, 0};
@@ -436,6 +439,15 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // The aspect ratio changed since the geometry pass last built the shape.
   bool bShapeChanged = false;
   bool bContentButtonsShown = false;
+  // While the shape sprites wait to be made: the theme's shadow colour was
+  // given after the outline was last built (it wins over the outline's).
+  bool bShadowThemed = false;
+  // The fades the shape sprites were given while not made: 0 none, 1 off,
+  // 2 on again after off.
+  uint8_t uShapeFade = 0;
+  // The far view drew the node's colours in their place: 1 the fill's, 2
+  // the frame's too (those sprites would have faded in there).
+  uint8_t uShapeDrawnFar = 0;
   // ---- end of appearance working state ----
 
   // Used only while a map is read (dropped when taken).

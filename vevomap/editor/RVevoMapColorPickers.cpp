@@ -18,6 +18,7 @@
 #include "styles/RGUIColorPicker.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -58,17 +59,18 @@ RRectF NodeAnchor(const RGUIVevoMapEditor* editor) {
   return {r.top, r.left, r.bottom + 2 * (r.bottom - r.top), r.left + width};
 }
 
-// The node's own sprite, else the control's (the button look's outline).
-RSprite* ShadowSprite(const RGUIVevoMapNode* node) {
-  if (node->frameSprites[kShadowSprite]) return node->frameSprites[kShadowSprite].get();
+// The node's own sprite (made now if it waits to be), else the control's
+// (the button look's outline).
+RSprite* ShadowSprite(RGUIVevoMapNode* node) {
+  if (RSprite* own = RVevoMapNodeShapes::GetShapeSprite(node, kShadowSprite)) return own;
   return node->dropShadow ? node->dropShadow->sprite.get() : nullptr;
 }
-RSprite* FillSprite(const RGUIVevoMapNode* node) {
-  if (node->frameSprites[kFillSprite]) return node->frameSprites[kFillSprite].get();
+RSprite* FillSprite(RGUIVevoMapNode* node) {
+  if (RSprite* own = RVevoMapNodeShapes::GetShapeSprite(node, kFillSprite)) return own;
   return node->buttonFill.get();
 }
-RSprite* FrameSprite(const RGUIVevoMapNode* node) {
-  if (node->frameSprites[kFrameSprite]) return node->frameSprites[kFrameSprite].get();
+RSprite* FrameSprite(RGUIVevoMapNode* node) {
+  if (RSprite* own = RVevoMapNodeShapes::GetShapeSprite(node, kFrameSprite)) return own;
   return node->controlFrame ? node->controlFrame->sprite.get() : nullptr;
 }
 

@@ -524,6 +524,9 @@ void RVevoMapColorSchemas::SetFrameColor(RGUIVevoMapNode* node) {
   if (RSpritePathAdvance* shadow = node->frameSprites[kShadowSprite].get()) {
     if (const RGUIVevoMapEditor* editor = node->GetEditor())
       shadow->SetLineColor(editor->themeStyle.cShadow);
+  } else if (node->GetEditor()) {
+    // Sprites not made yet take the theme's shadow when they are.
+    node->bShadowThemed = true;
   }
 }
 

@@ -92,7 +92,13 @@ bool RVevoMapDrawing::HasFrameUnderFill(const RGUIVevoMapNode* node) {
 bool RVevoMapDrawing::HasFill(const RGUIVevoMapNode* node) {
   if (!IsShapeDrawn(node)) return false;
   const RSpritePathAdvance* fill = NodeSprite(node, kFillSprite);
-  if (!fill || FillAlphaNow(*fill) == 0) return false;
+  if (fill) {
+    if (FillAlphaNow(*fill) == 0) return false;
+  } else if (!RVevoMapNodeShapes::AreShapeSpritesPending(node) ||
+             node->cBackgroundColor.a == 0) {
+    // A fill not made yet would show the node's background at its alpha.
+    return false;
+  }
   if (node->bForceColor) return true;
   const ThemeLevelStyle& theme = ThemeOf(node);
   return (theme.bFilledNodes || node->eSubNodeLayout == 0) &&
@@ -288,6 +294,7 @@ void RVevoMapDrawing::DrawNode(RGUIVevoMapNode* node, RRectF& rect, float scale)
   if (!node->IsShown()) return;
   const RRectF own = ControlRectIn(*node, rect, scale);
   if (RVevoMapFarView::DrawNode(node, own, scale)) return;
+  RVevoMapNodeShapes::MakeShapeSprites(node);
   const bool highlighted = node->bHighlighted;
   if (highlighted) DrawSprite(RVevoMapNodeShapes::GetHighlight(node), own, scale);
 

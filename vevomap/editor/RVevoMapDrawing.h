@@ -61,7 +61,8 @@ class RVevoMapDrawing {
   static bool HasFrameOverContent(const RGUIVevoMapNode* node);
   // `shadowsOn` is the shadows flag on screen, the export option in SVG.
   static bool CastsShadow(const RGUIVevoMapNode* node, bool shadowsOn);
-  // One of the node's shape sprites; null when it has none.
+  // One of the node's shape sprites; null when it has none or they are not
+  // made yet (RVevoMapNodeShapes::GetShapeSprite makes them).
   static RSpritePathAdvance* NodeSprite(const RGUIVevoMapNode* node, int index);
   // A content item outside its node (placed beside it, not in its shape).
   static bool IsOutside(const RGUIControl* item);

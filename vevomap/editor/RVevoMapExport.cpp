@@ -19,6 +19,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ void RVevoMapExport::Install(RVevoMapEditorUi::Table& t) {
 
 void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, RXMLTag* tag) {
   if (!node->bVisible || !tag) return;
+  RVevoMapNodeShapes::MakeShapeSprites(node);
   const RRectF own = ControlRectIn(*node, rect, scale);
   const bool shadow = D::CastsShadow(node, ExportOption(u"bDropShadowOption"));
   const bool notes = !node->sNotes.empty() && ExportOption(u"bIncludeNotesOption");
@@ -185,6 +187,7 @@ void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, R
 void RVevoMapExport::NodePdf(RGUIVevoMapNode* node, RRectF& rect, float scale,
                              RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
   if (!node->bVisible) return;
+  RVevoMapNodeShapes::MakeShapeSprites(node);
   const RRectF own = ControlRectIn(*node, rect, scale);
   const int count = node->GetChildCount();
   for (int i = 0; i < count; ++i) {

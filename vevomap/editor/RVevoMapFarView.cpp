@@ -10,6 +10,7 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -59,11 +60,15 @@ bool RVevoMapFarView::IsFar(const RGUIVevoMapNode* node, float scale) {
 
 bool RVevoMapFarView::DrawNode(RGUIVevoMapNode* node, const RRectF& own, float scale) {
   if (!IsFar(node, scale)) return false;
-  // The colour the shape shows most of: its fill, else its frame.
+  // The colour the shape shows most of: its fill, else its frame. Shape
+  // sprites not made yet are not made for this: the node's colours are
+  // what they would show.
   RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
   if (fill) fill->UpdateAlpha();
+  const bool pending = RVevoMapNodeShapes::AreShapeSpritesPending(node);
+  if (pending) node->uShapeDrawnFar = std::max<uint8_t>(node->uShapeDrawnFar, 1);
   if (RVevoMapDrawing::HasFill(node)) {
-    Batch().AddRect(own, fill->cFillColor);
+    Batch().AddRect(own, fill ? fill->cFillColor : node->cBackgroundColor);
     return true;
   }
   if (RVevoMapDrawing::HasFrameUnderFill(node) || RVevoMapDrawing::HasFrameOverContent(node)) {
@@ -71,6 +76,11 @@ bool RVevoMapFarView::DrawNode(RGUIVevoMapNode* node, const RRectF& own, float s
             RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFrameSprite)) {
       frame->UpdateAlpha();
       Batch().AddRect(own, frame->cLineColor);
+      return true;
+    }
+    if (pending) {
+      node->uShapeDrawnFar = 2;
+      Batch().AddRect(own, node->bShowFrame ? node->cFrameColor : node->cBackgroundColor);
       return true;
     }
   }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kFill = 0;
-constexpr int kShadow = 1;
-constexpr int kFrame = 2;
 const std::u16string kButtonGroup = u"GUI/Buttons/Default";
 
 RGUIVevoMapEditor* LiveEditor(const RGUIVevoMapNode* node) {
@@ -63,15 +60,10 @@ void BuildOwnSprites(RGUIVevoMapNode* node, int shape, float aspect, bool showSh
     node->fNodeShapeAspectRatio = aspect;
     RVevoMapNodeAppearance::ReleaseFrameSprites(node);
     // Shape 0 draws only its highlight, and the highlight of every shape is
-    // made when the node is first highlighted (most never are).
-    if (RVevoMapNodeAppearance::IsPathShape(shape)) {
-      for (int i : {kFill, kShadow, kFrame})
-        node->frameSprites[i] = std::make_unique<RSpritePathAdvance>();
-    } else if (shape == 1) {
-      MakeButtonLook(node);
-    }
-    if (RSpritePathAdvance* frame = node->frameSprites[kFrame].get())
-      frame->SetLineWidth(std::isfinite(node->fFrameThickness) ? node->fFrameThickness : 4.0f);
+    // made when the node is first highlighted (most never are). A path
+    // shape's fill, shadow and frame are made when first drawn or read
+    // (RVevoMapNodeShapes::GetShapeSprite).
+    if (shape == 1) MakeButtonLook(node);
     node->bShowShadow = showShadow;
     node->bShowFrame = showFrame;
     node->InvalidateAll(false);
@@ -128,6 +120,9 @@ void RVevoMapNodeAppearance::ReleaseFrameSprites(RGUIVevoMapNode* node) {
   for (auto& sprite : node->frameSprites) sprite.reset();
   node->buttonFill.reset();
   node->buttonGlow.reset();
+  node->bShadowThemed = false;
+  node->uShapeFade = 0;
+  node->uShapeDrawnFar = 0;
   // The outline built for the old sprites is gone with them: the next
   // geometry pass builds it again (the shape itself did not change, so the
   // content stays where it is).

@@ -19,6 +19,7 @@
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapNodeGroupingInfo.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -317,8 +318,10 @@ RColorRGBA RVevoMapNodeAppearance::GetBackdropColor(const RGUIVevoMapNodeChild* 
   if (!parent || !IsControlAlive(parent, RGUIVevoMapNode::kType)) return white;
   const RColorRGBA canvas = editor->GetCanvas()->GetBackgroundColor();
   if (child->parentRelationship == 1) return canvas;
-  const auto* node = static_cast<const RGUIVevoMapNode*>(parent);
+  auto* node = static_cast<RGUIVevoMapNode*>(parent);
   const RGUIVevoMapNode* up = node->GetParentNode();
+  // The fill as drawn (made now if it waits to be made).
+  RVevoMapNodeShapes::MakeShapeSprites(node);
   const bool fillSprite = node->frameSprites[0] || node->buttonFill;
   const bool simpleUnderSimple =
       node->eSubNodeLayout >= 5 && up && up->eSubNodeLayout >= 5 && !node->bForceShape;

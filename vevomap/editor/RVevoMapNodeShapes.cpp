@@ -12,6 +12,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
 
 namespace {
 
@@ -174,10 +175,9 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   const int shape = node->nsNodeShape;
   const bool sameSize = std::fabs(w - node->ptBuiltShapeSize.x) < kEpsilon &&
                         std::fabs(h - node->ptBuiltShapeSize.y) < kEpsilon;
-  // Sprites released elsewhere (a style copy, a release) are built again.
-  // The highlight is not among them: it is made when first drawn.
-  const bool spritesMissing = BuildsOutline(shape) && shape != 0 && !node->frameSprites[kFill];
-  if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape && !spritesMissing) return;
+  // A release (a style copy, a new shape) forgets the size built, so the
+  // sprites made after it get their outline.
+  if (!node->bNeedsRebuild && sameSize && node->iBuiltShape == shape) return;
   if (node->iBuiltShape != shape && node->iBuiltShape != -2) {
     node->bContentLayoutPending = true;
     node->RequestTick();
@@ -189,7 +189,6 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
     ReleaseShapeSprites(node, false);
     return;
   }
-  const float thickness = FrameThickness(node);
 
   if (RSpritePathAdvance* highlight = node->frameSprites[kHighlight].get())
     BuildHighlight(node, *highlight);
@@ -197,6 +196,19 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
     ReleaseShapeSprites(node, true);
     return;
   }
+  if (!node->frameSprites[kFill]) {
+    // Made at their first use, with the outline for the size noted here.
+    node->bShadowThemed = false;
+    return;
+  }
+  BuildOutlines(node);
+}
+
+void RVevoMapNodeShapes::BuildOutlines(RGUIVevoMapNode* node) {
+  const int shape = node->nsNodeShape;
+  const float w = node->ptBuiltShapeSize.x;
+  const float h = node->ptBuiltShapeSize.y;
+  const float thickness = FrameThickness(node);
 
   RSpritePathAdvance& fill = SpriteOf(node->frameSprites[kFill]);
   fill.ClearPath(false);
@@ -218,6 +230,54 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
   SetPathColour(frame, node->bShowFrame ? node->cFrameColor : node->cBackgroundColor, false);
   frame.SetLineWidth(thickness);
   AddSharedOutline(frame, shape, {0, 0}, {w, h});
+}
+
+bool RVevoMapNodeShapes::AreShapeSpritesPending(const RGUIVevoMapNode* node) {
+  return node && RVevoMapNodeAppearance::IsPathShape(node->nsNodeShape) &&
+         !node->frameSprites[kFill];
+}
+
+void RVevoMapNodeShapes::MakeShapeSprites(RGUIVevoMapNode* node) {
+  if (!AreShapeSpritesPending(node)) return;
+  // The steps the sprites would have taken since the shape was set, in
+  // their order: made with the frame's width, coloured, given the outline
+  // last built, the theme's shadow when it came after that outline, then
+  // the node's visibility and fades.
+  for (int i : {kFill, kShadow, kFrame}) SpriteOf(node->frameSprites[i]);
+  node->frameSprites[kFrame]->SetLineWidth(FrameThickness(node));
+  const bool shadowThemed = node->bShadowThemed;
+  node->SetFrameColor();
+  if (node->iBuiltShape == node->nsNodeShape && node->ptBuiltShapeSize.x >= 0) {
+    BuildOutlines(node);
+    const RGUIVevoMapEditor* editor = node->GetEditor();
+    if (shadowThemed && editor)
+      node->frameSprites[kShadow]->SetLineColor(editor->themeStyle.cShadow);
+  }
+  node->bShadowThemed = false;
+  for (int i : {kFill, kShadow, kFrame}) {
+    RSpritePathAdvance& sprite = *node->frameSprites[i];
+    if (!node->bVisible) sprite.SetVisible(false);
+    if (node->uShapeFade >= 1) sprite.SetFade(false);
+    if (node->uShapeFade == 2) sprite.SetFade(true);
+    // A fade starts at the first frame, as for sprites made long before.
+    sprite.tFadeTime = 0;
+  }
+  // What the far view drew faded in there: it shows at once.
+  for (int i : {kFill, kFrame}) {
+    RSpritePathAdvance& sprite = *node->frameSprites[i];
+    const bool stepped = i == kFill ? node->uShapeDrawnFar >= 1 : node->uShapeDrawnFar == 2;
+    if (!stepped || !sprite.bFade) continue;
+    sprite.uCurrentAlpha = sprite.IsVisible() ? sprite.GetAlpha() : 0;
+    sprite.cLineColor.a = sprite.cFillColor.a = sprite.uCurrentAlpha;
+  }
+  node->uShapeFade = 0;
+  node->uShapeDrawnFar = 0;
+}
+
+RSpritePathAdvance* RVevoMapNodeShapes::GetShapeSprite(RGUIVevoMapNode* node, int index) {
+  if (!node || index < kFill || index > kFrame) return nullptr;
+  MakeShapeSprites(node);
+  return node->frameSprites[index].get();
 }
 
 RSpritePathAdvance* RVevoMapNodeShapes::GetHighlight(RGUIVevoMapNode* node) {

@@ -24,8 +24,18 @@ class RVevoMapNodeShapes {
 
   // Fill, shadow and frame (frameSprites[0..2]) in the node's own frame,
   // when the size, the shape or the redraw mark changed; the highlight
-  // (frameSprites[3]) too once it exists.
+  // (frameSprites[3]) too once it exists. Sprites not made yet only note
+  // the size and shape they are to be built for.
   static void BuildShapeGeometry(RGUIVevoMapNode* node);
+  // The fill, shadow or frame (0, 1, 2) of a path shape, made with the
+  // other two at the first call (the first draw at a size where they show,
+  // an export or a picker) in the state they would have had if made with
+  // the shape: colours, widths, the outline last built, visibility and
+  // fade. Null for other shapes and indexes.
+  static RSpritePathAdvance* GetShapeSprite(RGUIVevoMapNode* node, int index);
+  static void MakeShapeSprites(RGUIVevoMapNode* node);
+  // The node's shape has the three sprites, not made yet.
+  static bool AreShapeSpritesPending(const RGUIVevoMapNode* node);
   // The highlight outline, made and built at its first use (most nodes are
   // never highlighted); null for a shape without an outline.
   static RSpritePathAdvance* GetHighlight(RGUIVevoMapNode* node);
@@ -47,4 +57,7 @@ class RVevoMapNodeShapes {
  private:
   // The highlight's outline and colours for the size last built.
   static void BuildHighlight(RGUIVevoMapNode* node, RSpritePathAdvance& highlight);
+  // The outlines and colours of the fill, shadow and frame, made already,
+  // for the size last built.
+  static void BuildOutlines(RGUIVevoMapNode* node);
 };

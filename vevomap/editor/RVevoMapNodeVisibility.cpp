@@ -9,6 +9,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ void RVevoMapNodeAppearance::SetNodeVisible(RGUIVevoMapNode* node, bool show) {
 void RVevoMapNodeAppearance::SetNodeFade(RGUIVevoMapNode* node, bool on) {
   if (!node) return;
   ForNodeShapeSprites(node, [on](RSprite& s) { s.SetFade(on); });
+  // Shape sprites not made yet replay the fade when they are.
+  if (RVevoMapNodeShapes::AreShapeSpritesPending(node) && (!on || node->uShapeFade != 0))
+    node->uShapeFade = on ? 2 : 1;
   node->RGUIControl::SetFade(on);
 }
 

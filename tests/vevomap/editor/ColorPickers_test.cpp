@@ -66,7 +66,8 @@ class ColorPickersTest : public EditorCommandTest {
     Done();
     EditorCommandTest::TearDown();
   }
-  RGUIVevoMapNode* ShapedNode(int shape) {
+  // With made false the sprites are left to be made at their first use.
+  RGUIVevoMapNode* ShapedNode(int shape, bool made = true) {
     RGUIVevoMapNode* node = Node(300, 200, 220, 90);
     node->nsNodeShape = shape;
     node->bNeedsRebuild = true;
@@ -74,6 +75,8 @@ class ColorPickersTest : public EditorCommandTest {
     node->cBackgroundColor = kFill;
     node->cFrameColor = kFrame;
     // The colours the sprites show, as the appearance pass leaves them.
+    if (!made) return node;
+    RVevoMapNodeShapes::MakeShapeSprites(node);
     if (node->frameSprites[0]) node->frameSprites[0]->cFillColor = kFill;
     if (node->frameSprites[2]) node->frameSprites[2]->SetLineColor(kFrame);
     return node;
@@ -139,19 +142,24 @@ TEST_F(ColorPickersTest, TheNodePickerRecordsTheRoleOfEachTargetItAdds) {
     int shape;
     bool dropShadowOnly;  // no shadow path, but the control's outline
     bool noShadow;        // neither
+    bool notMade;         // the sprites wait to be made: the picker makes them
     std::vector<int> roles;
     // Background, Frame, Shadow, Apply to Subnodes
     std::vector<int> optionTargets;
   };
   const Case cases[] = {
-      {"outline shape", 5, false, false, {0, 1, 2, 3}, {1, 2, 0, -1}},
-      {"drop-shadow outline", 5, true, false, {0, 1, 2, 3}, {1, 2, 0, -1}},
-      {"no shadow at all", 5, false, true, {1, 2, 3}, {0, 1, -1, -1}},
-      {"a shape without sprites", 2, false, false, {3}, {-1, -1, -1, -1}},
+      {"outline shape", 5, false, false, false, {0, 1, 2, 3}, {1, 2, 0, -1}},
+      {"outline shape, sprites not made", 5, false, false, true, {0, 1, 2, 3}, {1, 2, 0, -1}},
+      {"drop-shadow outline", 5, true, false, false, {0, 1, 2, 3}, {1, 2, 0, -1}},
+      {"no shadow at all", 5, false, true, false, {1, 2, 3}, {0, 1, -1, -1}},
+      {"a shape without sprites", 2, false, false, false, {3}, {-1, -1, -1, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RGUIVevoMapNode* node = ShapedNode(c.shape);
+    RGUIVevoMapNode* node = ShapedNode(c.shape, !c.notMade);
+    if (c.notMade) {
+      ASSERT_EQ(node->frameSprites[0], nullptr);
+    }
     if (c.dropShadowOnly || c.noShadow) node->frameSprites[1].reset();
     if (c.dropShadowOnly) node->AddDropShadow();
     RVevoMapColorPickers::ShowNodeColorPicker(editor, node);

@@ -173,6 +173,34 @@ TEST_F(FarViewTest, ZoomOneLooksTheSameBeforeAndAfterAFarZoomWithTheShortcutOnOr
   }
 }
 
+// Shape sprites not made yet are not made for a far draw: the nodes show
+// their colours as with their sprites, and only a near draw makes them.
+TEST_F(FarViewTest, FarNodesWithoutTheirSpritesLookTheSameAndMakeNone) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    Zoom(20);
+    const Picture given = DrawSheet();
+    for (RGUIVevoMapNode* node : nodes) node->ReleaseFrameSprites();
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    const Picture pending = DrawSheet();
+    Save(pending, std::string("FarView_Pending_") + Name(skin));
+    EXPECT_EQ(Differences(given, pending), 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      SCOPED_TRACE(i);
+      for (const auto& sprite : nodes[i]->frameSprites) EXPECT_EQ(sprite, nullptr);
+    }
+    Zoom(1);
+    DrawSheet();
+    const RSpritePathAdvance* fill = nodes[0]->frameSprites[RVevoMapDrawing::kFillSprite].get();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->cFillColor, kFills[0]);
+    // Faded in while drawn far, as a made fill would have: no fade again.
+    EXPECT_EQ(fill->uCurrentAlpha, fill->GetAlpha());
+  }
+}
+
 TEST_F(FarViewTest, ANodeThatIsOnlyTextShowsAsABarOfItsTextColour) {
   const RColorRGBA ink(200, 30, 160, 255);
   for (const char16_t* skin : {u"Day", u"Night"}) {

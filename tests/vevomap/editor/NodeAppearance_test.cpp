@@ -29,6 +29,7 @@
 namespace {
 
 using A = RVevoMapNodeAppearance;
+using S = RVevoMapNodeShapes;
 
 constexpr RColorRGBA kNone{0, 0, 0, 0};
 
@@ -123,7 +124,7 @@ TEST_F(NodeAppearanceTest, ADamagedFrameThicknessDrawsAtTheDefault) {
   node->fFrameThickness = std::numeric_limits<float>::quiet_NaN();
   A::BuildFrameSprites(node, 5, std::numeric_limits<float>::infinity(), true, true, false, false,
                        false);
-  EXPECT_FLOAT_EQ(node->frameSprites[2]->fLineWidth, 4.0f);
+  EXPECT_FLOAT_EQ(RVevoMapNodeShapes::GetShapeSprite(node, 2)->fLineWidth, 4.0f);
   EXPECT_EQ(node->fNodeShapeAspectRatio, 0.0f);
 }
 
@@ -133,14 +134,16 @@ TEST_P(SpritesByShape, EachShapeMakesOnlyTheSpritesItDraws) {
   node->fFrameThickness = 3.5f;
   A::BuildFrameSprites(node, c.shape, 0.0f, true, true, false, false, false);
   EXPECT_EQ(node->nsNodeShape, c.shape);
-  EXPECT_EQ(node->frameSprites[0] != nullptr, c.fill);
-  EXPECT_EQ(node->frameSprites[1] != nullptr, c.shadow);
-  EXPECT_EQ(node->frameSprites[2] != nullptr, c.frame);
+  // The fill, shadow and frame are made at their first use.
+  for (int i : {0, 1, 2}) EXPECT_EQ(node->frameSprites[i], nullptr) << i;
+  EXPECT_EQ(S::GetShapeSprite(node, 0) != nullptr, c.fill);
+  EXPECT_EQ(S::GetShapeSprite(node, 1) != nullptr, c.shadow);
+  EXPECT_EQ(S::GetShapeSprite(node, 2) != nullptr, c.frame);
   EXPECT_EQ(node->frameSprites[3] != nullptr, c.highlight);
   EXPECT_EQ(node->buttonFill != nullptr, c.button);
   EXPECT_EQ(node->buttonGlow != nullptr, c.button);
   if (c.frame) {
-    EXPECT_FLOAT_EQ(node->frameSprites[2]->fLineWidth, 3.5f);
+    EXPECT_FLOAT_EQ(S::GetShapeSprite(node, 2)->fLineWidth, 3.5f);
   }
   if (c.button) {
     EXPECT_EQ(node->buttonFill->GetAnimationName(), u"Up");
@@ -160,11 +163,11 @@ TEST_F(NodeAppearanceTest, EqualValuesRebuildTheSpritesUnlessForced) {
     RGUIVevoMapNode* node = AddTop();
     A::BuildFrameSprites(node, 5, 0.5f, true, false, false, false, false);
     // A point marks the sprites built so far: new ones have none.
-    for (int i : {0, 1, 2}) node->frameSprites[i]->AddPoint({1, 2});
+    for (int i : {0, 1, 2}) S::GetShapeSprite(node, i)->AddPoint({1, 2});
     A::BuildFrameSprites(node, 5, 0.5f, true, false, false, false, c.force);
     for (int i : {0, 1, 2}) {
-      ASSERT_NE(node->frameSprites[i], nullptr);
-      EXPECT_EQ(node->frameSprites[i]->GetPoints().empty(), c.rebuilt);
+      ASSERT_NE(S::GetShapeSprite(node, i), nullptr);
+      EXPECT_EQ(S::GetShapeSprite(node, i)->GetPoints().empty(), c.rebuilt);
     }
     EXPECT_EQ(node->frameSprites[3], nullptr);
     EXPECT_EQ(node->bForceShape, c.force);
@@ -323,7 +326,9 @@ TEST_F(NodeAppearanceTest, TheBackdropOfAContentItem) {
        fill},
       {"item outside", [](auto*, auto*, auto* i) { i->parentRelationship = 1; }, canvasColour},
       {"shape 0", [](auto*, auto* n, auto*) { n->nsNodeShape = 0; }, canvasColour},
-      {"no fill sprite", [](auto*, auto* n, auto*) { n->frameSprites[0].reset(); }, canvasColour},
+      // A path shape's fill is made when asked for: a shape without one.
+      {"no fill sprite", [](auto*, auto* n, auto*) { n->nsNodeShape = 2; n->ReleaseFrameSprites(); },
+       canvasColour},
       {"unboxed theme, tree layout",
        [this](auto*, auto* n, auto*) {
          editor->themeStyle.bFilledNodes = false;
@@ -344,7 +349,7 @@ TEST_F(NodeAppearanceTest, TheBackdropOfAContentItem) {
     RGUIVevoMapNode* parent = AddTop();
     RGUIVevoMapNode* node = AddSub(parent);
     A::BuildFrameSprites(node, 5, 0.0f, true, true, false, false, false);
-    node->frameSprites[0]->cFillColor = fill;
+    S::GetShapeSprite(node, 0)->cFillColor = fill;
     node->SetTitleText(u"Text", nullptr);
     auto* item = static_cast<RGUIVevoMapNodeChild*>(node->GetChild(0));
     c.arrange(parent, node, item);
@@ -453,7 +458,7 @@ TEST_F(NodeAppearanceTest, ACrossLinkShowsOnlyWithBothItsNodes) {
     EXPECT_EQ(link->sprites[0]->IsVisible(), step.linkShown);
   }
   from->SetVisible(false);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(from->frameSprites[i]->IsVisible()) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(S::GetShapeSprite(from, i)->IsVisible()) << i;
   link->SetVisible(true);
   EXPECT_FALSE(link->bVisible);
 }
@@ -467,7 +472,7 @@ TEST_F(NodeAppearanceTest, FadeReachesTheShapeAndLineSprites) {
   for (bool on : {false, true}) {
     node->SetFade(on);
     line->SetFade(on);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(node->frameSprites[i]->bFade, on);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(S::GetShapeSprite(node, i)->bFade, on);
     EXPECT_EQ(line->sprites[0]->bFade, on);
   }
   (void)sub;
@@ -658,7 +663,7 @@ TEST_F(NodeAppearanceTest, BranchWideOperationsReachTheEndOfADeepChain) {
 
     A::BuildFrameSprites(top, 9, 0.0f, false, true, true, false, false);
     EXPECT_EQ(last->nsNodeShape, 9);
-    EXPECT_NE(last->frameSprites[0], nullptr);
+    EXPECT_NE(S::GetShapeSprite(last, 0), nullptr);
 
     A::SetNodeColors(top, RColorRGBA(1, 2, 3, 255), RColorRGBA(4, 5, 6, 255),
                      RColorRGBA(7, 8, 9, 255), true, false, false, false);

@@ -103,7 +103,8 @@ class NodeShapesGlTest : public GLHarness {
       const RRectF cell = Cell(static_cast<int>(k));
       const bool selected = k % kColumns == 0;
       for (int i : {3, 1, 0, 2}) {
-        RSpritePathAdvance* sprite = node->frameSprites[i].get();
+        RSpritePathAdvance* sprite = i == 3 ? node->frameSprites[3].get()
+                                            : RVevoMapNodeShapes::GetShapeSprite(node.get(), i);
         if (!sprite || (i == 3 && !selected)) continue;
         sprite->SetFade(false);
         sprite->Draw(cell, 1.0f);

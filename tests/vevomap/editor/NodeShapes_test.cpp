@@ -45,6 +45,13 @@ void ExpectBox(const RRectF& actual, const RRectF& expected, float tolerance) {
   EXPECT_NEAR(actual.right, expected.right, tolerance);
 }
 
+// The geometry pass, then the shape sprites made as the node's first draw
+// makes them.
+void Built(RGUIVevoMapNode* node) {
+  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  RVevoMapNodeShapes::MakeShapeSprites(node);
+}
+
 class NodeShapesTest : public MapTest {
  protected:
   RGUIVevoMapNode* Node(float x, float y, float w, float h, RGUIVevoMapNode* parent = nullptr) {
@@ -139,7 +146,7 @@ TEST_F(NodeShapesTest, EveryShapeIdBuildsItsOutlineOrNone) {
     SCOPED_TRACE("shape " + std::to_string(c.shape));
     RGUIVevoMapNode* node = Node(0, 0, 200, 100);
     node->nsNodeShape = c.shape;
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    Built(node);
     if (c.kind == Outline::kNone) {
       for (const auto& sprite : node->frameSprites) EXPECT_EQ(sprite, nullptr);
       continue;
@@ -177,14 +184,14 @@ TEST_F(NodeShapesTest, TheHighlightIsMadeAtItsFirstUseAndFollowsThePasses) {
   RSpritePathAdvance* early = RVevoMapNodeShapes::GetHighlight(node);
   ASSERT_NE(early, nullptr);
   EXPECT_TRUE(early->GetPoints().empty());
-  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  Built(node);
   EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), early);
   ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 200}, 0.001f);
   EXPECT_TRUE(early->vecPoints.SharesWith(node->frameSprites[0]->vecPoints));
 
   // Resized: the pass builds the existing highlight at the new size.
   node->SetSize(300, 100);
-  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  Built(node);
   ExpectBox(BoxOf(early->GetPoints()), {0, 0, 100, 300}, 0.001f);
 
   // A new shape starts from no sprites; the highlight asked for before the
@@ -193,7 +200,7 @@ TEST_F(NodeShapesTest, TheHighlightIsMadeAtItsFirstUseAndFollowsThePasses) {
   EXPECT_EQ(node->frameSprites[3], nullptr);
   EXPECT_TRUE(RVevoMapNodeShapes::GetHighlight(node)->GetPoints().empty());
   node->ReleaseFrameSprites();
-  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  Built(node);
   EXPECT_EQ(node->frameSprites[3], nullptr);
   RSpritePathAdvance* late = RVevoMapNodeShapes::GetHighlight(node);
   ASSERT_NE(late, nullptr);
@@ -202,9 +209,111 @@ TEST_F(NodeShapesTest, TheHighlightIsMadeAtItsFirstUseAndFollowsThePasses) {
 
   // No outline, no highlight.
   RVevoMapNodeAppearance::BuildFrameSprites(node, 30, 0, true, true, false, false, false);
-  RVevoMapNodeShapes::BuildShapeGeometry(node);
+  Built(node);
   EXPECT_EQ(RVevoMapNodeShapes::GetHighlight(node), nullptr);
   EXPECT_EQ(node->frameSprites[3], nullptr);
+}
+
+// A path shape's fill, shadow and frame wait until first used: the pass
+// only notes the size, and the sprites made later are in the state they
+// would have reached if made with the shape - the outline last built, the
+// colours, the theme's shadow when it came after that outline, the node's
+// visibility and fades.
+TEST_F(NodeShapesTest, ShapeSpritesAreMadeAtTheirFirstUseAsIfMadeWithTheShape) {
+  const RColorRGBA back{10, 200, 30, 180};
+  const RColorRGBA frame{90, 80, 70, 254};
+  const RColorRGBA themeShadow{1, 2, 3, 40};
+  const RColorRGBA outlineShadow{100, 100, 100, 255};
+  enum Step { kThemeColours, kHide, kFadeOff, kFadeOffOn, kNewShape };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool built;  // made with the outline of the size noted
+    RColorRGBA shadow;
+    bool visible;
+    bool fade;
+    bool shownAtOnce;  // at its alpha, not fading in from nothing
+  };
+  const Case cases[] = {
+      {"after the pass", {}, true, outlineShadow, true, true, false},
+      {"theme colours after the pass", {kThemeColours}, true, themeShadow, true, true, false},
+      {"hidden", {kHide}, true, outlineShadow, false, true, false},
+      {"fade off", {kFadeOff}, true, outlineShadow, true, false, true},
+      {"fade off and on", {kFadeOffOn}, true, outlineShadow, true, true, true},
+      {"a new shape before its pass", {kThemeColours, kNewShape}, false, themeShadow, true, true,
+       false},
+  };
+  editor->themeStyle.cShadow = themeShadow;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapNode* node = Node(0, 0, 200, 100);
+    RVevoMapNodeAppearance::BuildFrameSprites(node, 3, 0, true, true, false, false, false);
+    node->cBackgroundColor = back;
+    node->cFrameColor = frame;
+    node->fFrameThickness = 6;
+    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(node->frameSprites[i], nullptr) << i;
+    EXPECT_TRUE(RVevoMapNodeShapes::AreShapeSpritesPending(node));
+    for (const Step step : c.steps) {
+      switch (step) {
+        case kThemeColours: node->SetFrameColor(); break;
+        case kHide: node->SetVisible(false); break;
+        case kFadeOff: node->SetFade(false); break;
+        case kFadeOffOn: node->SetFade(false); node->SetFade(true); break;
+        case kNewShape:
+          RVevoMapNodeAppearance::BuildFrameSprites(node, 13, 0, true, true, false, false, false);
+          break;
+      }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(node->frameSprites[i], nullptr) << i;
+    RSpritePathAdvance* fill = RVevoMapNodeShapes::GetShapeSprite(node, 0);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FALSE(RVevoMapNodeShapes::AreShapeSpritesPending(node));
+    RSpritePathAdvance* shadow = node->frameSprites[1].get();
+    RSpritePathAdvance* outline = node->frameSprites[2].get();
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(RVevoMapNodeShapes::GetShapeSprite(node, 1), shadow);
+    EXPECT_EQ(node->frameSprites[3], nullptr);
+    // A fade turned off shows the colours whole (as it does to a made path).
+    const auto shown = [&](RColorRGBA colour) {
+      if (c.shownAtOnce) colour.a = 255;
+      return colour;
+    };
+    EXPECT_EQ(fill->cFillColor, shown(back));
+    EXPECT_TRUE(fill->GetFill());
+    EXPECT_EQ(fill->GetAlpha(), back.a);
+    EXPECT_EQ(outline->cLineColor, shown(frame));
+    EXPECT_FLOAT_EQ(outline->fLineWidth, 6);
+    EXPECT_EQ(shadow->cLineColor, shown(c.shadow));
+    if (c.built) {
+      ExpectBox(BoxOf(fill->GetPoints()), {0, 0, 100, 200}, 0.001f);
+      ExpectBox(BoxOf(shadow->GetPoints()), {2, 2, 101, 201}, 0.001f);
+      EXPECT_FLOAT_EQ(shadow->fLineWidth, 12);
+    } else {
+      for (const RSpritePathAdvance* sprite : {fill, shadow, outline})
+        EXPECT_TRUE(sprite->GetPoints().empty());
+    }
+    for (const RSpritePathAdvance* sprite : {fill, shadow, outline}) {
+      EXPECT_EQ(sprite->IsVisible(), c.visible);
+      EXPECT_EQ(sprite->bFade, c.fade);
+      EXPECT_EQ(sprite->uCurrentAlpha, c.shownAtOnce ? sprite->GetAlpha() : 0);
+    }
+    // Made once: the next pass builds the sprites made.
+    outline->AddPoint({-500, -500});
+    node->SetSize(300, 100);
+    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    EXPECT_EQ(node->frameSprites[2].get(), outline);
+    EXPECT_FALSE(HasPoint(outline->GetPoints(), {-500, -500}));
+  }
+  // Other shapes and indexes have none to make.
+  RGUIVevoMapNode* none = Node(0, 0, 200, 100);
+  RVevoMapNodeAppearance::BuildFrameSprites(none, 30, 0, true, true, false, false, false);
+  EXPECT_FALSE(RVevoMapNodeShapes::AreShapeSpritesPending(none));
+  EXPECT_EQ(RVevoMapNodeShapes::GetShapeSprite(none, 0), nullptr);
+  RGUIVevoMapNode* path = Node(0, 0, 200, 100);
+  EXPECT_EQ(RVevoMapNodeShapes::GetShapeSprite(path, 3), nullptr);
+  EXPECT_EQ(path->frameSprites[0], nullptr);
 }
 
 TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
@@ -219,7 +328,7 @@ TEST_F(NodeShapesTest, ShadowIsOffsetByAThirdOfTheFrameThickness) {
     RGUIVevoMapNode* node = Node(0, 0, 200, 100);
     node->nsNodeShape = 3;
     node->fFrameThickness = c.thickness;
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    Built(node);
     const float t = c.expectedThickness / 3;
     ExpectBox(BoxOf(node->frameSprites[1]->GetPoints()), {t, t, 100 + t / 2, 200 + t / 2},
               0.001f);
@@ -241,7 +350,7 @@ TEST_F(NodeShapesTest, NodesOfOneShapeAndSizeShareTheirOutlines) {
     RGUIVevoMapNode* c = Node(600, 0, 141, 50);
     for (RGUIVevoMapNode* n : {a, b, c}) {
       n->nsNodeShape = shape;
-      RVevoMapNodeShapes::BuildShapeGeometry(n);
+      Built(n);
       RVevoMapNodeShapes::GetHighlight(n);
     }
     for (int i = 0; i < 4; ++i) {
@@ -264,7 +373,7 @@ TEST_F(NodeShapesTest, NodesOfOneShapeAndSizeShareTheirOutlines) {
     // the old one.
     const std::vector<RPointF> fillOfB = b->frameSprites[0]->GetPoints();
     a->SetSize(141, 50);
-    RVevoMapNodeShapes::BuildShapeGeometry(a);
+    Built(a);
     EXPECT_TRUE(a->frameSprites[0]->vecPoints.SharesWith(c->frameSprites[0]->vecPoints));
     EXPECT_EQ(b->frameSprites[0]->GetPoints(), fillOfB);
     EXPECT_TRUE(b->frameSprites[0]->vecPoints.SharesWith(b->frameSprites[3]->vecPoints));
@@ -295,7 +404,7 @@ TEST_F(NodeShapesTest, SpritesTakeTheNodeAndThemeColours) {
     node->cFrameColor = frame;
     node->bShowFrame = c.showFrame;
     editor->themeStyle.bDarkTheme = c.dark;
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    Built(node);
     ASSERT_NE(RVevoMapNodeShapes::GetHighlight(node), nullptr);
     const RSpritePathAdvance& fill = *node->frameSprites[0];
     EXPECT_EQ(fill.GetFill(), c.filled);
@@ -332,7 +441,7 @@ TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
     SCOPED_TRACE(static_cast<int>(c.change));
     RGUIVevoMapNode* node = Node(0, 0, 200, 100);
     node->nsNodeShape = 5;
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    Built(node);
     node->bNeedsRebuild = false;
     node->bContentLayoutPending = false;
     // A mark that a rebuild would clear.
@@ -346,7 +455,7 @@ TEST_F(NodeShapesTest, OutlinesAreRebuiltWhenSizeShapeOrRedrawChange) {
       case kToNoOutline: node->nsNodeShape = 30; break;
       case kReleased: node->ReleaseFrameSprites(); break;
     }
-    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    Built(node);
     EXPECT_EQ(node->bContentLayoutPending, c.contentLayoutPending);
     EXPECT_EQ(node->iBuiltShape, node->nsNodeShape);
     if (c.change == kToNoOutline) {

@@ -25,6 +25,7 @@
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 #include "vevomap/editor/RVevoMapSelection.h"
 
 namespace {
@@ -560,8 +561,8 @@ TEST_F(SelectionTest, AHiddenNodeOrLineCountsAsShownWhileItsSpritesFadeOut) {
   RVevoMapNodeAppearance::BuildFrameSprites(sub, 5, 0.0f, true, true, false, false, false);
   line->sprites[0] = std::make_unique<RSpritePathAdvance>();
   // Drawn in fully, as after some frames on screen.
-  for (RSprite* s : {static_cast<RSprite*>(sub->frameSprites[0].get()),
-                     static_cast<RSprite*>(sub->frameSprites[2].get()),
+  for (RSprite* s : {static_cast<RSprite*>(RVevoMapNodeShapes::GetShapeSprite(sub, 0)),
+                     static_cast<RSprite*>(RVevoMapNodeShapes::GetShapeSprite(sub, 2)),
                      static_cast<RSprite*>(line->sprites[0].get())})
     s->uCurrentAlpha = 255;
   sub->SetVisible(false);
