@@ -198,7 +198,6 @@ void RFlatBatch::Clear(bool release) {
   if (release) {
     // A far pass is rare and its arrays big: nothing stays once it ends.
     buckets = {};
-    upload = {};
     starts = {};
     return;
   }
@@ -218,13 +217,8 @@ void RFlatBatch::Flush() {
   const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMaskPacked);
   const bool usable = program.program != 0 && program.v2Position >= 0 &&
                       program.v2TexCoordIn0 >= 0 && program.v3TexColorRGBIn >= 0;
-  upload.clear();
-  upload.reserve(GetVertexCount() * kFloatsPerVertex);
-  for (size_t i = 0; i < iUsedBuckets; ++i)
-    upload.insert(upload.end(), buckets[i].strips.begin(), buckets[i].strips.end());
-  for (size_t i = 0; i < iUsedBuckets; ++i)
-    upload.insert(upload.end(), buckets[i].rects.begin(), buckets[i].rects.end());
-  if (usable && !upload.empty() && EnsureVertexBuffer(uBuffer)) {
+  const size_t vertices = GetVertexCount();
+  if (usable && vertices > 0 && EnsureVertexBuffer(uBuffer)) {
     glActiveTexture(GL_TEXTURE0);
     if (uWhiteTexture == 0) {
       // The program multiplies by a mask's alpha: one opaque texel.
@@ -240,8 +234,21 @@ void RFlatBatch::Flush() {
     }
     glBindTexture(GL_TEXTURE_2D, uWhiteTexture);
     glBindBuffer(GL_ARRAY_BUFFER, uBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(float)),
-                 upload.data(), GL_STREAM_DRAW);
+    // The buckets go straight into the buffer, strips first, then
+    // rectangles: a far pass's arrays are big, and a gathered copy of them
+    // would double what the frame holds.
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(vertices * kFloatsPerVertex * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    GLintptr offset = 0;
+    auto put = [&offset](const std::vector<float>& v) {
+      if (v.empty()) return;
+      const auto bytes = static_cast<GLsizeiptr>(v.size() * sizeof(float));
+      glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, v.data());
+      offset += bytes;
+    };
+    for (size_t i = 0; i < iUsedBuckets; ++i) put(buckets[i].strips);
+    for (size_t i = 0; i < iUsedBuckets; ++i) put(buckets[i].rects);
     glUseProgram(program.program);
     glUniform1f(program.fZoomIn, 1.0f);
     glUniform4f(program.v4OffsetIn, 0.0f, 0.0f, 0.0f, 0.0f);

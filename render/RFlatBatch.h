@@ -64,7 +64,6 @@ class RFlatBatch {
   // Bucket by alpha, -1 for none yet.
   int32_t bucketOf[256];
   size_t iUsedBuckets = 0;
-  std::vector<float> upload;
   std::vector<int32_t> starts;
   uint32_t uBuffer = kNoBuffer;
   uint32_t uWhiteTexture = 0;
