@@ -32,6 +32,7 @@
 
 class RGUITextMultilineContent;
 class RTextLayoutMLineMFormat;
+class RTextRenderMLineMFormat;
 
 class RGUIEditTextMultiline : public RGUIPanel {
  public:
@@ -55,8 +56,12 @@ class RGUIEditTextMultiline : public RGUIPanel {
   static RGUIControl* Create(bool bUseDPI);
   static void CopyProperties(RGUIControl& target, const RGUIControl& source);
 
-  RGUITextMultilineContent* GetContent() const { return pContent; }
+  // The content is made on first use: a box that was only built (no text,
+  // format, size rule, layout pass or input yet) holds none, and its
+  // queries answer what a new content would. Both make it.
+  RGUITextMultilineContent* GetContent() const;
   RTextLayoutMLineMFormat& GetLayout() const;
+  bool HasContent() const { return pContent != nullptr; }
 
   // ---- New virtual operations ----
   // Called just before the text-changed id is posted.
@@ -106,6 +111,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetBusy(bool on, const std::u16string& text);
   void SetReadOnly(bool readOnly) override;
   void SetVisible(bool bShow) override;
+  // These reach the content: a box without one makes it first.
+  void SetEnabled(bool enable, bool recurse) override;
+  void SetFade(bool fade) override;
   // The text shown while the box is empty (the map editor's SetHintText).
   void SetHint(const std::u16string& text);
   // While the box is being edited (activated and not read-only), moves the
@@ -283,13 +291,16 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // The hint's sprite, made when a hint is first set.
   std::unique_ptr<RSpriteTextSingleline> pHint;
   RInput* pReceiver = nullptr;                   // not owned
-  RGUITextMultilineContent* pContent = nullptr;  // owned child
+  RGUITextMultilineContent* pContent = nullptr;  // owned child, made on first use
   RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
   // Controls served before the editor while it is active; not owned. Made
   // when the first one is added, dropped with the last.
   RCompanionSet setEditAttachedControls;
   void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
   RGUIControl* pFormatButton = nullptr;                 // type 57, owned
+  // The application time the box was built at: a content made later
+  // starts its fade from it, as one made with the box would.
+  int64_t tMade = 0;
   float fLastWidth = 0;
   float fLastHeight = 0;
   int32_t iTextChangedId = 0;
@@ -332,6 +343,12 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void BeginEditTextXml(RXMLOut& out);
   // The construction steps all three constructors share.
   void Init();
+  // Makes the content as construction used to: the first child, with the
+  // starting text height, alignment and shared runs.
+  RGUITextMultilineContent* MakeContent();
+  // The content's layout, or while there is none the layout a new content
+  // starts with (shared, read only).
+  const RTextRenderMLineMFormat& ReadLayout() const;
   // The panel notification ids and receiver (construction, Assign, CopyFrom).
   void SetPanelNotifications();
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
