@@ -314,13 +314,13 @@ class RGUIEditTextMultiline : public RGUIPanel {
   int32_t iSizeChangedId = 0;
   int32_t fsControlTextDiffuse = 0;
   int32_t fsControlTextHeight = 0;
-  int32_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
-  int32_t iScrollOnDeactivation = 1;  // the same values
   RColorRGBA cBackgroundColor{255, 255, 255, 255};
   float fFormatToolBarScale = 0.66f;
   // Where the last layout pass placed the hint (a hint made later starts
   // there): text height, left, top; a negative height: not placed yet.
   float fHintPlace[3] = {-1, 0, 0};
+  int8_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
+  int8_t iScrollOnDeactivation = 1;  // the same values
   bool bHintPresent : 1 = false;
   bool bTwoFingerScroll : 1 = false;
   bool bSnapshotUse : 1 = true;
