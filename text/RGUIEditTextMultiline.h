@@ -6,7 +6,9 @@
 // size rules (fixed, or growing with the text between the layout's
 // limits), background, hint text, the nine notifications to its receiver,
 // activation and deactivation, the busy strip, auto-scrolling while a
-// selection is dragged, and keeping the caret in view. Caret, handles and
+// selection is dragged, and keeping the caret in view. The content is made
+// at the first call that gives the box something or lays it out; until then
+// the box's text and format queries answer a new content's values. Caret, handles and
 // selection are shared by all editors (RTextEditState) and attached to the
 // active one only.
 //
