@@ -57,18 +57,64 @@ RGUIEditTextMultiline::RGUIEditTextMultiline(bool bUseDPI) : RGUIPanel(bUseDPI, 
 
 void RGUIEditTextMultiline::Init() {
   ctControlType = kEditorType;
-  pContent = new RGUITextMultilineContent(true);
-  AddChild(pContent);
+  tMade = RAppClock::GetFrameTime();
   SetActivationEnabled(true);
   SetPanelNotifications();
   SetAllowHorizontalScroll(false);
   bReadOnly = false;
   cBackgroundColor = RColorRGBA{255, 255, 255, 255};
-  pContent->layout.SetTextHeight(23.0f);
-  pContent->layout.SetAlignment(0);
-  pContent->ShareStartingRuns();
   contentAlignV = 1;
   ApplySkin();
+}
+
+namespace {
+
+// The starting text height and alignment of every box's content.
+void SetStartingFormat(RTextRenderMLineMFormat& layout) {
+  layout.SetTextHeight(23.0f);
+  layout.SetAlignment(0);
+}
+
+}  // namespace
+
+RGUITextMultilineContent* RGUIEditTextMultiline::MakeContent() {
+  auto* content = new RGUITextMultilineContent(true);
+  content->layout.tLastFadeStep = tMade;
+  SetStartingFormat(content->layout);
+  content->ShareStartingRuns();
+  pContent = content;
+  AddChild(content, 0);
+  // What the box's own calls would have passed on to it.
+  if (!bVisible) content->SetVisible(false);
+  content->ApplySkin();
+  return content;
+}
+
+RGUITextMultilineContent* RGUIEditTextMultiline::GetContent() const {
+  if (pContent) return pContent;
+  // Making the content changes what the box holds, not what it answers.
+  return const_cast<RGUIEditTextMultiline*>(this)->MakeContent();
+}
+
+const RTextRenderMLineMFormat& RGUIEditTextMultiline::ReadLayout() const {
+  if (pContent) return pContent->layout;
+  // Built once, on the main thread like every box; never changed.
+  static const RTextRenderMLineMFormat* const starting = [] {
+    auto* layout = new RTextRenderMLineMFormat();
+    SetStartingFormat(*layout);
+    return layout;
+  }();
+  return *starting;
+}
+
+void RGUIEditTextMultiline::SetEnabled(bool enable, bool recurse) {
+  if (recurse && !pContent) MakeContent();
+  RGUIPanel::SetEnabled(enable, recurse);
+}
+
+void RGUIEditTextMultiline::SetFade(bool fade) {
+  if (!pContent) MakeContent();
+  RGUIPanel::SetFade(fade);
 }
 
 RGUIEditTextMultiline::~RGUIEditTextMultiline() {
@@ -104,7 +150,9 @@ void RGUIEditTextMultiline::CopyProperties(RGUIControl& target, const RGUIContro
       static_cast<const RGUIEditTextMultiline&>(source));
 }
 
-RTextLayoutMLineMFormat& RGUIEditTextMultiline::GetLayout() const { return pContent->layout; }
+RTextLayoutMLineMFormat& RGUIEditTextMultiline::GetLayout() const {
+  return GetContent()->layout;
+}
 
 void RGUIEditTextMultiline::SetPanelNotifications() {
   iScrollChangedId = kScrollId;
@@ -122,7 +170,7 @@ float RGUIEditTextMultiline::VisibleVBarWidth() const {
 // ---- Sizes ----
 
 void RGUIEditTextMultiline::SetSize(float w, float h) {
-  const RTextLayoutMLineMFormat& layout = GetLayout();
+  const RTextLayoutMLineMFormat& layout = ReadLayout();
   if (layout.bGrowControlWithText) {
     const float ph = 2.0f * MarginH();
     const float pv = 2.0f * MarginV();
@@ -139,7 +187,7 @@ void RGUIEditTextMultiline::SetSize(float w, float h) {
 }
 
 void RGUIEditTextMultiline::SetWidth(float w) {
-  const RTextLayoutMLineMFormat& layout = GetLayout();
+  const RTextLayoutMLineMFormat& layout = ReadLayout();
   if (layout.bGrowControlWithText) {
     w = ClampLimits(w, layout.fMinContentWidth, layout.fWrapWidth);
   }
@@ -152,7 +200,7 @@ void RGUIEditTextMultiline::SetWidth(float w) {
 }
 
 void RGUIEditTextMultiline::SetHeight(float h) {
-  const RTextLayoutMLineMFormat& layout = GetLayout();
+  const RTextLayoutMLineMFormat& layout = ReadLayout();
   if (layout.bGrowControlWithText) h = ClampLimits(h, layout.fMinHeight, layout.fMaxHeight);
   const float current = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
   if (h == current) return;
@@ -189,7 +237,7 @@ void RGUIEditTextMultiline::SetSizeLimits(bool grow, int32_t sizeChangedId, floa
     if (layout.fMinContentWidth > layout.fWrapWidth) layout.fMinContentWidth = layout.fWrapWidth;
     iSizeChangedId = 0;
   }
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   SetAllowVerticalScroll(allowVerticalScroll);
   SetAllowHorizontalScroll(false);
   InvalidateAll(false);
@@ -208,7 +256,7 @@ void RGUIEditTextMultiline::SetMinHeight(float h) {
   if (layout.fMinHeight == h) return;
   layout.fMinHeight = h;
   if (h > layout.fMaxHeight) layout.fMaxHeight = h;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   if (h > iHeight) SetHeight(h);
   InvalidateAll(false);
 }
@@ -218,7 +266,7 @@ void RGUIEditTextMultiline::SetMinWidth(float w) {
   if (layout.fMinContentWidth == w) return;
   layout.fMinContentWidth = w;
   if (w > layout.fWrapWidth) layout.fWrapWidth = w;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   if (w > iWidth) SetWidth(w);
   InvalidateAll(false);
 }
@@ -228,7 +276,7 @@ void RGUIEditTextMultiline::SetMaximumWidth(float w) {
   if (layout.fWrapWidth == w && iWidth <= w) return;
   layout.fWrapWidth = w;
   if (layout.fMinContentWidth > w) layout.fMinContentWidth = w;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   if (iWidth > w) SetWidth(w);
   InvalidateAll(false);
 }
@@ -238,13 +286,13 @@ void RGUIEditTextMultiline::SetMaximumHeight(float h) {
   if (layout.fMaxHeight == h && iHeight <= h) return;
   layout.fMaxHeight = h;
   if (layout.fMinHeight > h) layout.fMinHeight = h;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   if (iHeight > h) SetHeight(h);
   InvalidateAll(false);
 }
 
-float RGUIEditTextMultiline::GetMaximumWidth() const { return GetLayout().fWrapWidth; }
-float RGUIEditTextMultiline::GetMaximumHeight() const { return GetLayout().fMaxHeight; }
+float RGUIEditTextMultiline::GetMaximumWidth() const { return ReadLayout().fWrapWidth; }
+float RGUIEditTextMultiline::GetMaximumHeight() const { return ReadLayout().fMaxHeight; }
 
 // ---- Options ----
 
@@ -309,7 +357,7 @@ void RGUIEditTextMultiline::SetHint(const std::u16string& text) {
 
 void RGUIEditTextMultiline::MoveCaretIfEditing(int position) {
   if (!bActivated || bReadOnly) return;
-  pContent->SetCaretPosition(position);
+  GetContent()->SetCaretPosition(position);
 }
 
 RSpriteTextSingleline& RGUIEditTextMultiline::Hint() {
@@ -342,15 +390,15 @@ void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
   if (!warm) return;
   EnsureScrollBars();
   Hint();
-  pContent->layout.GpuCache();
-  pContent->HoldCharRules();
+  GetContent()->layout.GpuCache();
+  GetContent()->HoldCharRules();
 }
 
 void RGUIEditTextMultiline::ReleaseIdleParts() {
   if (bKeepWarm || bActivated) return;
   ReleaseScrollBars();
   if (pHint && pHint->GetText().empty()) pHint.reset();
-  pContent->layout.ReleaseGpuCache();
+  if (pContent) pContent->layout.ReleaseGpuCache();
 }
 
 void RGUIEditTextMultiline::OnLeftView() {
@@ -359,16 +407,16 @@ void RGUIEditTextMultiline::OnLeftView() {
 }
 
 void RGUIEditTextMultiline::SetAllowedChars(const std::u16string& chars) {
-  pContent->SetAllowedChars(chars);
+  GetContent()->SetAllowedChars(chars);
 }
 void RGUIEditTextMultiline::SetForbiddenChars(const std::u16string& chars) {
-  pContent->SetForbiddenChars(chars);
+  GetContent()->SetForbiddenChars(chars);
 }
 std::u16string RGUIEditTextMultiline::GetAllowedChars() const {
-  return pContent->GetAllowedChars();
+  return pContent ? pContent->GetAllowedChars() : std::u16string();
 }
 std::u16string RGUIEditTextMultiline::GetForbiddenChars() const {
-  return pContent->GetForbiddenChars();
+  return pContent ? pContent->GetForbiddenChars() : std::u16string();
 }
 
 RRectF RGUIEditTextMultiline::GetRectScaled(const RRectF& origin, float scale) const {
@@ -403,7 +451,10 @@ void RGUIEditTextMultiline::SetBackShape(int32_t type, const RColorRGBA& backCol
                           cornerBits);
 }
 
-void RGUIEditTextMultiline::OnZoomStep() { pContent->UpdateTextEditAnchor(); }
+void RGUIEditTextMultiline::OnZoomStep() {
+  // Only an edited box (which has its content) moves the anchor.
+  if (pContent) pContent->UpdateTextEditAnchor();
+}
 
 // ---- Notifications ----
 
@@ -472,7 +523,7 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
   bClipboardItemsInFormatToolBar = other.bClipboardItemsInFormatToolBar;
   // The copy owns no picker, button, strip or attached controls of the
   // other's: those are the other's own.
-  pContent->Assign(*other.pContent);
+  GetContent()->Assign(*other.GetContent());
   InvalidateAll(false);
   SetPanelNotifications();
 }
@@ -489,12 +540,12 @@ void RGUIEditTextMultiline::CopyFrom(const RGUIControl* other) {
 void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
   if (&other == this) return;
   RTextLayoutMLineMFormat& layout = GetLayout();
-  const RTextLayoutMLineMFormat& source = other.GetLayout();
+  const RTextLayoutMLineMFormat& source = other.ReadLayout();
   layout.SetText(source.sText);
   RTextEditState& state = RTextEditState::GetInstance();
-  if (bActivated && !bReadOnly) pContent->SetCaretPosition(state.GetCaretPosition());
+  if (bActivated && !bReadOnly) GetContent()->SetCaretPosition(state.GetCaretPosition());
   // The state's range may belong to another text: HighlightRange clamps it.
-  pContent->HighlightRange(GetTextSelectionStart(), GetTextSelectionLength(),
+  GetContent()->HighlightRange(GetTextSelectionStart(), GetTextSelectionLength(),
                            RColorRGBA{255, 255, 150, 200});
   bReadOnly = other.bReadOnly;
   SetActivationEnabled(!bReadOnly);
@@ -503,8 +554,8 @@ void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
   layout.SetAlignment(paragraph.alignment);
   layout.SetSignificance(paragraph.significance);
   layout.SetTextHeight(source.format.GetTextHeightAt(0));
-  pContent->SetAllowedChars(other.pContent->GetAllowedChars());
-  pContent->SetForbiddenChars(other.pContent->GetForbiddenChars());
+  GetContent()->SetAllowedChars(other.GetAllowedChars());
+  GetContent()->SetForbiddenChars(other.GetForbiddenChars());
   RColorRGBA colour = other.GetTextColor();
   const bool white = colour.r == 255 && colour.g == 255 && colour.b == 255;
   const bool black = colour.r == 0 && colour.g == 0 && colour.b == 0;
@@ -540,13 +591,13 @@ bool RGUIEditTextMultiline::SetActivated(bool bActivate, RGUIControl* keep, bool
 }
 
 bool RGUIEditTextMultiline::LastPressInsideContent() const {
-  RRectF r = pContent->GetScreenRect(true, false);
+  RRectF r = GetContent()->GetScreenRect(true, false);
   return RectContainsPoint(r, GetLastPointerPosition());
 }
 
 RPointF RGUIEditTextMultiline::ScreenToContent(const RPointF& point) {
-  const RRectF r = pContent->GetScreenRect(true, false);
-  const float scale = pContent->fScreenScale > 0 ? pContent->fScreenScale : 1.0f;
+  const RRectF r = GetContent()->GetScreenRect(true, false);
+  const float scale = GetContent()->fScreenScale > 0 ? GetContent()->fScreenScale : 1.0f;
   return {(point.x - r.left) * scale, (point.y - r.top) * scale};
 }
 
@@ -592,14 +643,14 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
   if (byUser) {
     InvalidateAll(false);
     pressInside = LastPressInsideContent();
-    if (!pressInside) pContent->SetCaretPosition(pContent->GetTextLength());
+    if (!pressInside) GetContent()->SetCaretPosition(GetContent()->GetTextLength());
     state.ClearSelection();
-    pContent->ResetRenderCache();
+    GetContent()->ResetRenderCache();
   }
   if (bShowBackgroundOnlyWhenActivated) RGUIPanel::SetShowBackground(true);
 
   RInput::PostMessageFrom(pReceiver, iActivatedId, this);
-  pContent->NotifySelectionChange(true);
+  GetContent()->NotifySelectionChange(true);
   CloseFormatToolBars();
   if (bFormatButtonEnabled && !bReadOnly) {
     CreateFormatButton();
@@ -609,7 +660,7 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
 
   if (byUser && pressInside) {
     ResetDoubleClick();
-    pContent->ResetDoubleClick();
+    GetContent()->ResetDoubleClick();
     SimulateClick(press);
     InvalidateAll(false);
     Update();
@@ -618,7 +669,7 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
   AddToTopLayer(this);
   if (pFormatButton && IsControlAlive(pFormatButton)) AddToTopLayer(pFormatButton);
   if (GetPressState().tLastPress != 0) {
-    pContent->SelectWordAt(ScreenToContent(press), pContent->GetDefaultSelectionColor());
+    GetContent()->SelectWordAt(ScreenToContent(press), GetContent()->GetDefaultSelectionColor());
   }
   // What an undo of this editing goes back to.
   state.SaveEditStart(this);
@@ -683,17 +734,17 @@ bool RGUIEditTextMultiline::OnClick(const RRectF&, float, float, float) {
 }
 
 bool RGUIEditTextMultiline::OnRightClick(const RRectF& rect, float scale, float x, float y) {
-  const bool handled = pContent->OnLongPress(rect, scale, x, y);
+  const bool handled = GetContent()->OnLongPress(rect, scale, x, y);
   RTextEditState::GetInstance().SetGestureConsumed(false);
   return handled;
 }
 
 bool RGUIEditTextMultiline::OnLongPress(const RRectF& rect, float scale, float x, float y) {
-  return pContent->OnLongPress(rect, scale, x, y);
+  return GetContent()->OnLongPress(rect, scale, x, y);
 }
 
 bool RGUIEditTextMultiline::OnDoubleClick(const RRectF& rect, float scale, float x, float y) {
-  return pContent->OnDoubleClick(rect, scale, x, y);
+  return GetContent()->OnDoubleClick(rect, scale, x, y);
 }
 
 // ---- Layout pass and frame tick ----
@@ -710,7 +761,7 @@ void RGUIEditTextMultiline::Update() {
     const float maxH = layout.fMaxHeight + 2.0f * mv;
     auto resize = [&](float w, float h) {
       RGUIControl::SetSize(w, h);
-      pContent->Invalidate();
+      GetContent()->Invalidate();
     };
     if (iWidth < minW) resize(minW, iHeight);
     if (iHeight < minH) resize(iWidth, minH);
@@ -721,12 +772,12 @@ void RGUIEditTextMultiline::Update() {
     if (std::fabs(wrap - layout.fWrapWidth) >= 1e-6f) {
       layout.fMinContentWidth = wrap;
       layout.fWrapWidth = wrap;
-      pContent->MarkLayoutDirty();
-      pContent->Invalidate();
+      GetContent()->MarkLayoutDirty();
+      GetContent()->Invalidate();
     }
   }
 
-  if (pContent->bNeedsRebuild || iWidth != fLastWidth || iHeight != fLastHeight) {
+  if (GetContent()->bNeedsRebuild || iWidth != fLastWidth || iHeight != fLastHeight) {
     if (bSnapshotUse && !bActivated && !IsSnapshotShown()) RequestSnapshot(1.0f, 0);
     fLastWidth = iWidth;
     fLastHeight = iHeight;
@@ -753,26 +804,26 @@ void RGUIEditTextMultiline::Update() {
   }
 
   auto placeContent = [this] {
-    const float contentHeight = pContent->iHeight;
+    const float contentHeight = GetContent()->iHeight;
     float top = 0.0f;
     if (iHeight > contentHeight && contentAlignV == 2) {
       top = iHeight - contentHeight;
     } else if (iHeight > contentHeight && contentAlignV == 1) {
       top = (iHeight - contentHeight) * 0.5f;
     } else {
-      pContent->iTargetX = kNoTarget;
-      pContent->iTargetY = kNoTarget;
+      GetContent()->iTargetX = kNoTarget;
+      GetContent()->iTargetY = kNoTarget;
     }
-    if (pContent->iRelativeY != top) pContent->SetPosition(pContent->iRelativeX, top);
+    if (GetContent()->iRelativeY != top) GetContent()->SetPosition(GetContent()->iRelativeX, top);
   };
   placeContent();
-  const float heightBefore = pContent->iHeight;
+  const float heightBefore = GetContent()->iHeight;
 
   RGUIPanel::Update();
   // The pass above measures the lines; a box placed by their old height
   // (none yet, on a new box) would show them shifted and cut until some
   // later pass, which a box at rest may never get.
-  if (pContent->iHeight != heightBefore) placeContent();
+  if (GetContent()->iHeight != heightBefore) placeContent();
 
   if (bActivated && !FontDownloadPending()) {
     if (RGUIControl* busy = RTextEditState::GetInstance().GetBusyIndicator()) {
@@ -783,6 +834,7 @@ void RGUIEditTextMultiline::Update() {
 }
 
 bool RGUIEditTextMultiline::Tick() {
+  if (!pContent) MakeContent();
   const bool result = RGUIPanel::Tick();
   if (!bActivated) return result;
   RTextEditState& state = RTextEditState::GetInstance();
@@ -848,7 +900,7 @@ void RGUIEditTextMultiline::AutoScrollWhileDragging() {
   const RPointF pointer = GetLastPointerPosition();
   float y = pointer.y;
   if (!pressDrag) y -= state.GetCaretControl()->iHeight;
-  const float pressY = pContent->GetScreenRect(true, false).top + state.GetPressPoint().y;
+  const float pressY = GetContent()->GetScreenRect(true, false).top + state.GetPressPoint().y;
 
   const float topZoneBottom = r.top + zone;
   const float bottomZoneTop = r.bottom - zone;
@@ -902,7 +954,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
     EnsureScrollBars();
     const float p = GetVerticalScrollPosition();
     const float g = pVerticalBar->GetPageSize();
-    const float caretTop = pContent->iRelativeY + caret->iRelativeY;
+    const float caretTop = GetContent()->iRelativeY + caret->iRelativeY;
     const float caretBottom = caretTop + caret->iHeight;
     if (caretBottom > p + g) {
       scrolled = ScrollVerticallyBy(caretBottom - (p + g));
@@ -935,18 +987,21 @@ bool RGUIEditTextMultiline::SetText(const char16_t* text) {
   if (changed) Invalidate();
   return changed;
 }
-const char16_t* RGUIEditTextMultiline::GetText() const { return pContent->GetText(); }
-int RGUIEditTextMultiline::GetTextLength() const { return pContent->GetTextLength(); }
-bool RGUIEditTextMultiline::HasText() const { return pContent->HasText(); }
-bool RGUIEditTextMultiline::HasRtlText() const { return pContent->HasRtlText(); }
-bool RGUIEditTextMultiline::UsesCjkFont() const { return GetLayout().UsesCjkFont(); }
-bool RGUIEditTextMultiline::UsesShapedFont() const { return GetLayout().UsesShapedFont(); }
+// The queries read the layout the box has or would start with.
+const char16_t* RGUIEditTextMultiline::GetText() const { return ReadLayout().sText.c_str(); }
+int RGUIEditTextMultiline::GetTextLength() const {
+  return static_cast<int>(ReadLayout().sText.size());
+}
+bool RGUIEditTextMultiline::HasText() const { return !ReadLayout().sText.empty(); }
+bool RGUIEditTextMultiline::HasRtlText() const { return pContent && pContent->HasRtlText(); }
+bool RGUIEditTextMultiline::UsesCjkFont() const { return ReadLayout().UsesCjkFont(); }
+bool RGUIEditTextMultiline::UsesShapedFont() const { return ReadLayout().UsesShapedFont(); }
 
 void RGUIEditTextMultiline::SetTextHeight(float height) {
   if (GetLayout().SetTextHeight(height)) Invalidate();
 }
 float RGUIEditTextMultiline::GetTextHeightAt(int pos) const {
-  return GetLayout().format.GetTextHeightAt(static_cast<uint32_t>(std::max(pos, 0)));
+  return ReadLayout().format.GetTextHeightAt(static_cast<uint32_t>(std::max(pos, 0)));
 }
 float RGUIEditTextMultiline::GetTextHeight() const { return GetTextHeightAt(0); }
 
@@ -960,7 +1015,7 @@ void RGUIEditTextMultiline::SetTextColor(const RColorRGBA& colour) {
   if (GetLayout().SetTextColor(colour)) Invalidate();
 }
 RColorRGBA RGUIEditTextMultiline::GetTextColorAt(int pos) const {
-  const RSpriteTextFormat& f = GetLayout().format;
+  const RSpriteTextFormat& f = ReadLayout().format;
   return GetRunValueAt(f.mpTextColor, static_cast<uint32_t>(std::max(pos, 0)),
                        f.cDefaultTextColor);
 }
@@ -977,7 +1032,7 @@ void RGUIEditTextMultiline::SetSelectionColor(const RColorRGBA& colour) {
   if (GetLayout().SetSelectionColor(colour)) Invalidate();
 }
 RColorRGBA RGUIEditTextMultiline::GetSelectionColorAt(int pos) const {
-  return GetRunValueAt(GetLayout().format.mpSelectionColor,
+  return GetRunValueAt(ReadLayout().format.mpSelectionColor,
                        static_cast<uint32_t>(std::max(pos, 0)), RSpriteTextFormat::kNoColor);
 }
 RColorRGBA RGUIEditTextMultiline::GetSelectionColor() const { return GetSelectionColorAt(0); }
@@ -987,12 +1042,12 @@ void RGUIEditTextMultiline::SetAlignment(int alignment) {
   Invalidate();
 }
 int RGUIEditTextMultiline::GetAlignment() const {
-  return GetLayout().format.GetParagraphAt(0).alignment;
+  return ReadLayout().format.GetParagraphAt(0).alignment;
 }
 
 int RGUIEditTextMultiline::FindText(const std::u16string& text, int from, bool caseSensitive,
                                     bool forward) {
-  return pContent->FindText(text, from, caseSensitive, forward);
+  return GetContent()->FindText(text, from, caseSensitive, forward);
 }
 
 void RGUIEditTextMultiline::ClearTextHighlights() {
@@ -1002,8 +1057,8 @@ void RGUIEditTextMultiline::ClearTextHighlights() {
 
 void RGUIEditTextMultiline::AddTextHighlight(int start, int length, bool, const RColorRGBA* colour) {
   if (length == 0) return;
-  pContent->HighlightRange(start, length,
-                           colour ? *colour : pContent->GetDefaultSelectionColor());
+  GetContent()->HighlightRange(start, length,
+                           colour ? *colour : GetContent()->GetDefaultSelectionColor());
 }
 
 void RGUIEditTextMultiline::SetFontRange(const char16_t* name, int start, int count) {
@@ -1017,9 +1072,10 @@ void RGUIEditTextMultiline::SetFont(const char16_t* name) {
   Invalidate();
 }
 const char16_t* RGUIEditTextMultiline::GetFontNameAt(int pos) const {
-  return pContent->GetFontNameAt(pos);
+  // The starting format names no font.
+  return pContent ? pContent->GetFontNameAt(pos) : RSpriteTextFormat::DefaultFontName().c_str();
 }
-const char16_t* RGUIEditTextMultiline::GetFontName() const { return pContent->GetFontName(); }
+const char16_t* RGUIEditTextMultiline::GetFontName() const { return GetFontNameAt(0); }
 
 #define EDITOR_FLAG_RANGE(Name)                                                              \
   void RGUIEditTextMultiline::Name##Range(bool value, int start, int count) {                \
@@ -1038,7 +1094,7 @@ EDITOR_FLAG_RANGE(SetStrikeOut)
 
 #define EDITOR_FLAG_GET(Name, Map)                                                        \
   bool RGUIEditTextMultiline::Name##At(int pos) const {                                   \
-    return GetRunValueAt(GetLayout().format.Map, static_cast<uint32_t>(std::max(pos, 0)), \
+    return GetRunValueAt(ReadLayout().format.Map, static_cast<uint32_t>(std::max(pos, 0)), \
                          false);                                                          \
   }                                                                                       \
   bool RGUIEditTextMultiline::Name() const { return Name##At(0); }
@@ -1048,7 +1104,7 @@ EDITOR_FLAG_GET(GetUnderline, mpUnderline)
 EDITOR_FLAG_GET(GetStrikeOut, mpStrikeOut)
 #undef EDITOR_FLAG_GET
 
-RSpriteTextFormat RGUIEditTextMultiline::GetTextFormat() const { return GetLayout().format; }
+RSpriteTextFormat RGUIEditTextMultiline::GetTextFormat() const { return ReadLayout().format; }
 
 void RGUIEditTextMultiline::SetTextFormat(const RSpriteTextFormat& format) {
   GetLayout().SetFormat(format);
@@ -1062,11 +1118,11 @@ void RGUIEditTextMultiline::SetSignificance(int significance) {
   Invalidate();
 }
 int RGUIEditTextMultiline::GetSignificance() const {
-  return GetLayout().format.GetParagraphAt(0).significance;
+  return ReadLayout().format.GetParagraphAt(0).significance;
 }
 
 uint64_t RGUIEditTextMultiline::GetUserChanges() const {
-  return GetLayout().format.uUserChanges;
+  return ReadLayout().format.uUserChanges;
 }
 void RGUIEditTextMultiline::SetUserChanges(uint64_t bits) {
   GetLayout().format.uUserChanges = bits;

@@ -6,7 +6,9 @@
 // size rules (fixed, or growing with the text between the layout's
 // limits), background, hint text, the nine notifications to its receiver,
 // activation and deactivation, the busy strip, auto-scrolling while a
-// selection is dragged, and keeping the caret in view. Caret, handles and
+// selection is dragged, and keeping the caret in view. The content is made
+// at the first call that gives the box something or lays it out; until then
+// the box's text and format queries answer a new content's values. Caret, handles and
 // selection are shared by all editors (RTextEditState) and attached to the
 // active one only.
 //
@@ -32,6 +34,7 @@
 
 class RGUITextMultilineContent;
 class RTextLayoutMLineMFormat;
+class RTextRenderMLineMFormat;
 
 class RGUIEditTextMultiline : public RGUIPanel {
  public:
@@ -55,8 +58,12 @@ class RGUIEditTextMultiline : public RGUIPanel {
   static RGUIControl* Create(bool bUseDPI);
   static void CopyProperties(RGUIControl& target, const RGUIControl& source);
 
-  RGUITextMultilineContent* GetContent() const { return pContent; }
+  // The content is made on first use: a box that was only built (no text,
+  // format, size rule, layout pass or input yet) holds none, and its
+  // queries answer what a new content would. Both make it.
+  RGUITextMultilineContent* GetContent() const;
   RTextLayoutMLineMFormat& GetLayout() const;
+  bool HasContent() const { return pContent != nullptr; }
 
   // ---- New virtual operations ----
   // Called just before the text-changed id is posted.
@@ -106,6 +113,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetBusy(bool on, const std::u16string& text);
   void SetReadOnly(bool readOnly) override;
   void SetVisible(bool bShow) override;
+  // These reach the content: a box without one makes it first.
+  void SetEnabled(bool enable, bool recurse) override;
+  void SetFade(bool fade) override;
   // The text shown while the box is empty (the map editor's SetHintText).
   void SetHint(const std::u16string& text);
   // While the box is being edited (activated and not read-only), moves the
@@ -283,13 +293,16 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // The hint's sprite, made when a hint is first set.
   std::unique_ptr<RSpriteTextSingleline> pHint;
   RInput* pReceiver = nullptr;                   // not owned
-  RGUITextMultilineContent* pContent = nullptr;  // owned child
+  RGUITextMultilineContent* pContent = nullptr;  // owned child, made on first use
   RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
   // Controls served before the editor while it is active; not owned. Made
   // when the first one is added, dropped with the last.
   RCompanionSet setEditAttachedControls;
   void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
   RGUIControl* pFormatButton = nullptr;                 // type 57, owned
+  // The application time the box was built at: a content made later
+  // starts its fade from it, as one made with the box would.
+  int64_t tMade = 0;
   float fLastWidth = 0;
   float fLastHeight = 0;
   int32_t iTextChangedId = 0;
@@ -303,13 +316,13 @@ class RGUIEditTextMultiline : public RGUIPanel {
   int32_t iSizeChangedId = 0;
   int32_t fsControlTextDiffuse = 0;
   int32_t fsControlTextHeight = 0;
-  int32_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
-  int32_t iScrollOnDeactivation = 1;  // the same values
   RColorRGBA cBackgroundColor{255, 255, 255, 255};
   float fFormatToolBarScale = 0.66f;
   // Where the last layout pass placed the hint (a hint made later starts
   // there): text height, left, top; a negative height: not placed yet.
   float fHintPlace[3] = {-1, 0, 0};
+  int8_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
+  int8_t iScrollOnDeactivation = 1;  // the same values
   bool bHintPresent : 1 = false;
   bool bTwoFingerScroll : 1 = false;
   bool bSnapshotUse : 1 = true;
@@ -332,6 +345,12 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void BeginEditTextXml(RXMLOut& out);
   // The construction steps all three constructors share.
   void Init();
+  // Makes the content as construction used to: the first child, with the
+  // starting text height, alignment and shared runs.
+  RGUITextMultilineContent* MakeContent();
+  // The content's layout, or while there is none the layout a new content
+  // starts with (shared, read only).
+  const RTextRenderMLineMFormat& ReadLayout() const;
   // The panel notification ids and receiver (construction, Assign, CopyFrom).
   void SetPanelNotifications();
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).

@@ -27,6 +27,7 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   // it out, so it is drawn once, above everything else.
   if (bActivated && !IsDrawingTopLayer()) return;
   if (!bVisible && !(pContent && pContent->IsShown())) return;
+  if (!pContent) MakeContent();
   const RRectF incoming = rect;
 
   RGUIPanel::Draw(rect, scale);

@@ -12,18 +12,19 @@
 
 RXMLTag* RGUIEditTextMultiline::ToHtml(bool useFonts, std::set<std::u16string>& fonts) const {
   auto* div = new RXMLTag(u"div");
-  pContent->layout.AppendHtmlRuns(div, useFonts, fonts);
+  ReadLayout().AppendHtmlRuns(div, useFonts, fonts);
   return div;
 }
 
 std::u16string RGUIEditTextMultiline::GetInlineMarkupText() const {
-  return pContent->layout.GetInlineMarkupText();
+  return ReadLayout().GetInlineMarkupText();
 }
 
 void RGUIEditTextMultiline::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   // As on screen: an active editor belongs to the top layer's pass.
   if (bActivated && !IsDrawingTopLayer()) return;
   if (!bVisible) return;
+  GetContent();
   RGUIPanel::ExportSvg(rect, scale, tag);
 }
 
@@ -31,9 +32,10 @@ void RGUIEditTextMultiline::ExportPdf(RRectF& rect, float scale, RPdfImageCache*
                                       RPdfDoc* doc, RPdfPage* page) {
   if (bActivated && !IsDrawingTopLayer()) return;
   if (!bVisible || !doc || !*doc || !page || !*page) return;
-  RTextRenderMLineMFormat& layout = pContent->layout;
-  pContent->LayoutIfDirty();
-  pContent->UpdateVisibleLines();
+  RGUITextMultilineContent* content = GetContent();
+  RTextRenderMLineMFormat& layout = content->layout;
+  content->LayoutIfDirty();
+  content->UpdateVisibleLines();
   if (RTextOutput::NeedsPdfImage(layout) || !layout.CanWritePdfText(pdfDocument, *doc)) {
     ExportPdfImage(rect, scale, doc, page);
     return;

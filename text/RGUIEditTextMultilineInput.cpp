@@ -60,6 +60,7 @@ bool Inside(const RRectF& r, float x, float y) { return RectContainsPoint(r, {x,
 bool RGUIEditTextMultiline::HandleInput(const RRectF& rect, float scale,
                                         const RInputEvent* event, bool fromParent) {
   if (!event || !bVisible || !bEnabled || FontDownloadPending()) return false;
+  if (!pContent) MakeContent();
   RTextEditState& state = RTextEditState::GetInstance();
   const uint32_t message = event->uMessage;
   const bool press = message == kLeftDown;
@@ -128,7 +129,7 @@ bool RGUIEditTextMultiline::HandleInput(const RRectF& rect, float scale,
     }
     // A press on the editor is its own: a parent that took it as well
     // would end the press before its release could place the caret.
-    if (bLastPressHit && (bPressed || pContent->bPressed)) return true;
+    if (bLastPressHit && (bPressed || GetContent()->bPressed)) return true;
   }
   return false;
 }
@@ -222,7 +223,7 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
   switch (id) {
     case RGUITextMultilineContent::kPasteTextId: {
       const char16_t* text = static_cast<const char16_t*>(data1);
-      if (text) pContent->PasteText(text);
+      if (text) GetContent()->PasteText(text);
       RefreshSnapshotAfterCommand();
       return true;
     }
@@ -283,17 +284,17 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       SetActivated(true, this, true, true);
       return true;
     case -205:
-      if (pContent->IsEditorActive()) {
-        pContent->SelectAll();
-        pContent->NotifySelectionChange(true);
+      if (GetContent()->IsEditorActive()) {
+        GetContent()->SelectAll();
+        GetContent()->NotifySelectionChange(true);
       }
       RefreshSnapshotAfterCommand();
       return true;
     case -204: {
-      const uint64_t revision = pContent->uTextRevision;
-      pContent->DeleteSelection();
-      pContent->NotifySelectionChange(true);
-      if (pContent->uTextRevision != revision) pContent->ReportTextChanged();
+      const uint64_t revision = GetContent()->uTextRevision;
+      GetContent()->DeleteSelection();
+      GetContent()->NotifySelectionChange(true);
+      if (GetContent()->uTextRevision != revision) GetContent()->ReportTextChanged();
       RefreshSnapshotAfterCommand();
       return true;
     }
@@ -302,11 +303,11 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       RefreshSnapshotAfterCommand();
       return true;
     case -201:
-      pContent->CutSelection();
+      GetContent()->CutSelection();
       RefreshSnapshotAfterCommand();
       return true;
     case -200:
-      pContent->CopySelection();
+      GetContent()->CopySelection();
       return true;
     case kScrollStartId:
     case -404:
@@ -316,8 +317,8 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
     case -400:
       return true;
     case kScrollId:
-      pContent->UpdateVisibleLines();
-      state.PositionEditControls(pContent);
+      GetContent()->UpdateVisibleLines();
+      state.PositionEditControls(GetContent());
       if (IsScrollDragging() && bActivated) state.ClearPointerGesture();
       return true;
     case kFontMenuClosedId:
@@ -331,7 +332,7 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       break;
   }
   if (RGUIPanel::OnCommand(id, sender, data1, data2)) return true;
-  return pContent->OnCommand(id, sender, data1, data2);
+  return GetContent()->OnCommand(id, sender, data1, data2);
 }
 
 bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
@@ -341,7 +342,7 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
   RTextLayoutMLineMFormat& layout = GetLayout();
   // Each range as (start, count), clamped to the text.
   auto forRanges = [&](auto&& apply) {
-    const int length = pContent->GetTextLength();
+    const int length = GetContent()->GetTextLength();
     for (const RTextSelRange& r : ranges) {
       const int start = std::clamp(r.first, 0, length);
       const int end = std::clamp(r.second + 1, start, length);
@@ -356,23 +357,23 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
     case -322:
     case -321: {
       if (!selection) {
-        pContent->SetPendingFormat(id, sender, std::u16string());
+        GetContent()->SetPendingFormat(id, sender, std::u16string());
         return true;
       }
       if (id == -324) {
         OrUserChanges(kChangeStrikeOut);
-        pContent->ToggleStrikeOut();
-        pContent->Relayout(true);
-        pContent->UpdateFormatToolbarState();
+        GetContent()->ToggleStrikeOut();
+        GetContent()->Relayout(true);
+        GetContent()->UpdateFormatToolbarState();
       } else if (id == -323) {
         OrUserChanges(kChangeUnderline);
-        pContent->ToggleUnderline();
+        GetContent()->ToggleUnderline();
       } else if (id == -322) {
         OrUserChanges(kChangeItalic);
-        pContent->ToggleItalic();
+        GetContent()->ToggleItalic();
       } else {
         OrUserChanges(kChangeBold);
-        pContent->ToggleBold();
+        GetContent()->ToggleBold();
       }
       PostFormatChanged();
       return true;
@@ -397,7 +398,7 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
       const bool picked = PickerColor(&colour);
       if (!selection) {
         // Without a selection the colour waits for the next typing.
-        if (picked) pContent->SetPendingFormat(id, pColorPicker, std::u16string());
+        if (picked) GetContent()->SetPendingFormat(id, pColorPicker, std::u16string());
       } else if (picked) {
         OrUserChanges(id == -316 ? kChangeSelectionColor : kChangeTextColor);
         forRanges([&](uint32_t start, uint32_t count) {
@@ -407,8 +408,8 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
             layout.SetTextColorRange(colour, start, count);
           }
         });
-        pContent->Invalidate();
-        pContent->Relayout(true);
+        GetContent()->Invalidate();
+        GetContent()->Relayout(true);
         PostFormatChanged();
       }
       ShowFormatButton(true);
@@ -428,8 +429,8 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
     case -305:
       OrUserChanges(kChangeAlignment);
       layout.SetAlignment(id == -307 ? 2 : (id == -306 ? 1 : 0));
-      pContent->Invalidate();
-      pContent->Relayout(true);
+      GetContent()->Invalidate();
+      GetContent()->Relayout(true);
       PostFormatChanged();
       return true;
     case -302: {
@@ -440,11 +441,11 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
         forRanges([&](uint32_t start, uint32_t count) {
           layout.SetTextHeightRange(height, start, count);
         });
-        pContent->Relayout(true);
+        GetContent()->Relayout(true);
         InvalidateAll(false);
         PostFormatChanged();
       } else {
-        pContent->SetPendingFormat(id, sender, std::u16string());
+        GetContent()->SetPendingFormat(id, sender, std::u16string());
       }
       return true;
     }
@@ -466,7 +467,7 @@ bool RGUIEditTextMultiline::OnFontChosen(int id, RGUIControl* sender) {
   RFont::EnsureFamilyLoaded(name);
   if (state.HasSelection()) {
     OrUserChanges(kChangeFont);
-    const int length = pContent->GetTextLength();
+    const int length = GetContent()->GetTextLength();
     for (const RTextSelRange& r : state.GetSelectionRanges()) {
       const int start = std::clamp(r.first, 0, length);
       const int end = std::clamp(r.second + 1, start, length);
@@ -475,13 +476,13 @@ bool RGUIEditTextMultiline::OnFontChosen(int id, RGUIControl* sender) {
                                  static_cast<uint32_t>(end - start));
       }
     }
-    pContent->Relayout(true);
+    GetContent()->Relayout(true);
     InvalidateAll(false);
     PostFormatChanged();
   } else if (bActivated) {
-    pContent->SetPendingFormat(-301, nullptr, name);
+    GetContent()->SetPendingFormat(-301, nullptr, name);
   }
-  pContent->UpdateFormatToolbarState();
+  GetContent()->UpdateFormatToolbarState();
   if (sender && IsControlAlive(sender) && sender->IsButton() && sender->parent &&
       IsControlAlive(sender->parent)) {
     sender->SetIcon(u"Fonts/FNT/Previews/" + name);

@@ -92,7 +92,7 @@ void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
   if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight"sv, fsControlTextHeight);
   // The editor's colour, not the panel's (which follows activation).
   out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
-  const RTextRenderMLineMFormat& layout = pContent->layout;
+  const RTextRenderMLineMFormat& layout = ReadLayout();
   if (layout.bGrowControlWithText) {
     out.SetAttributeBool(u"bGrowControlWithText"sv, true);
     out.SetAttributeFloat(u"fMinWidth"sv, layout.fMinContentWidth);
@@ -113,7 +113,7 @@ void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
 bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   if (!tag) return true;
   RGUIPanel::LoadXml(tag);
-  RTextRenderMLineMFormat& layout = pContent->layout;
+  RTextRenderMLineMFormat& layout = GetContent()->layout;
 
   SetReadOnly(tag->GetAttributeBool(u"bReadOnly"sv, false));
   bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, false);
@@ -137,7 +137,7 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
     if (layout.fMinHeight > layout.fMaxHeight) layout.fMinHeight = layout.fMaxHeight;
     layout.fMaxVisibleLines = ReadSizeLimit(*tag, u"fMaxVisibleLines", 10.0f);
   }
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
 
   if (tag->FindChild(u"RSpriteTextFormat")) {
     layout.LoadXml(tag);
@@ -174,7 +174,7 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   // A relayout starts at the first dirty character; after a load that is
   // the first one.
   layout.uFirstDirtyChar = 0;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   InvalidateAll(false);
   return true;
 }

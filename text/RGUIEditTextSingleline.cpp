@@ -53,7 +53,7 @@ void RGUIEditTextSingleline::Init() {
   SetAllowVerticalScroll(false);
   // Never wrapped, not even by a layout that runs before the first pass.
   GetLayout().fWrapWidth = kNoWrapWidth;
-  pContent->MarkLayoutDirty();
+  GetContent()->MarkLayoutDirty();
   if (pHorizontalBar) OnScrollBarsMade();
   bShowBackgroundOnlyWhenActivated = false;
   SetUseSnapshot(false);
@@ -114,7 +114,7 @@ bool RGUIEditTextSingleline::HandleInput(const RRectF& rect, float scale,
   }
   if (message == kTextReplacement &&
       std::any_of(event->sText.begin(), event->sText.end(), IsLineBreakOrTab)) {
-    pContent->NotifySelectionChange(true);
+    GetContent()->NotifySelectionChange(true);
     return true;
   }
   return RGUIEditTextMultiline::HandleInput(rect, scale, event, fromParent);
@@ -124,7 +124,7 @@ bool RGUIEditTextSingleline::HandleInput(const RRectF& rect, float scale,
 
 float RGUIEditTextSingleline::LineHeight() {
   RTextLayoutMLineMFormat& layout = GetLayout();
-  pContent->LayoutIfDirty();
+  GetContent()->LayoutIfDirty();
   // The first line: before the box's first pass the text may still be
   // wrapped at the editor's width.
   if (layout.mpLines.empty()) return layout.format.GetTextHeightAt(0);
@@ -154,7 +154,7 @@ void RGUIEditTextSingleline::Update() {
     if (layout.fWrapWidth < minWidth) layout.fWrapWidth = minWidth;
     dirty = true;
   }
-  if (dirty) pContent->MarkLayoutDirty();
+  if (dirty) GetContent()->MarkLayoutDirty();
 
   // Right-to-left text aligns right, left-to-right text left.
   const RParagraphFormat paragraph = layout.format.GetParagraphAt(0);
@@ -266,12 +266,12 @@ void RGUIEditTextSingleline::ScrollCaretIntoView() {
   EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
   RGUIEditTextCursor* caret = state.GetCaretControl();
-  if (caret->GetParent() != pContent) return;
+  if (caret->GetParent() != GetContent()) return;
   const float p = GetHorizontalScrollPosition();
   const float g = pHorizontalBar->GetPageSize();
   if (g <= 0.0f) return;
   // The caret's target: it may still be gliding to where it belongs.
-  const float left = pContent->GetTargetX() + caret->GetTargetX();
+  const float left = GetContent()->GetTargetX() + caret->GetTargetX();
   const float right = left + caret->iWidth;
   bool scrolled = false;
   if (state.IsDraggingAnyHandle() && HasTextSelection() && !state.IsDraggingStartHandle() &&

@@ -1,6 +1,7 @@
 #pragma once
 // RGUITextMultilineContent (control type 71, "TextMultilineContent"): the one
-// child of every rich-text editor. It owns the text with its format runs and
+// child of every rich-text editor, made when the editor first needs it (a
+// box only built holds none). It owns the text with its format runs and
 // its multi-line layout (which also holds the editor's size limits), the
 // character rules and the text limit, and every operation that changes the
 // text: typing, inserting, deleting clusters, cutting, copying and pasting.

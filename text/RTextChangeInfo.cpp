@@ -61,14 +61,14 @@ bool RTextChangeInfo::LoadXml(const RXMLTag* tag) {
 // ---- The editor's record operations ----
 
 RTextChangeInfo* RGUIEditTextMultiline::GetTextChangeInfo() {
-  const RTextLayoutMLineMFormat& layout = GetLayout();
+  const RTextLayoutMLineMFormat& layout = ReadLayout();
   auto* info = new RTextChangeInfo();
   info->sText = layout.sText;
   info->format = layout.format;
   // Vertical alignment and background stay at their defaults: the caller
   // fills them where it needs them.
   RTextEditState& state = RTextEditState::GetInstance();
-  if (bActivated && state.GetEditedContent() == pContent) {
+  if (bActivated && pContent && state.GetEditedContent() == pContent) {
     info->uCursorPos = static_cast<uint32_t>(std::max(state.GetCaretPosition(), 0));
     info->uSelectionStart = static_cast<uint32_t>(std::max(GetTextSelectionStart(), 0));
     info->uSelectionLength = static_cast<uint32_t>(std::max(GetTextSelectionLength(), 0));
@@ -115,7 +115,7 @@ void RGUIEditTextMultiline::ApplyFormatChange(const RTextChangeInfo& info, bool 
   }
 
   RTextEditState& state = RTextEditState::GetInstance();
-  if (bActivated && state.GetEditedContent() == pContent) {
+  if (bActivated && pContent && state.GetEditedContent() == pContent) {
     // The record's selection replaces the current one, which may not even
     // fit the new text; caret and selection are clamped to the text.
     state.ClearSelection();

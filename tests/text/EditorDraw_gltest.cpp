@@ -856,6 +856,59 @@ TEST_F(RestingBoxDrawTest, ASheetOfTitlesDrawsWholeFirstAndAfterEditingPerSkin) 
   }
 }
 
+// A box built empty holds no content; the one it makes when its title
+// arrives a frame later fades the title in frame by frame as a content made
+// with the box does (the fade counts from the box's making).
+TEST_F(RestingBoxDrawTest, ATitleGivenAFrameAfterItsBoxFadesInAsOneMadeWithIt) {
+  static const char16_t* const kTitles[] = {u"Project plan", u"Quarterly goals and review",
+                                            u"Research (draft)", u"Team"};
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    std::vector<Picture> frames[2];
+    for (int eager = 1; eager >= 0; --eager) {
+      RAppClock::SetFrameTime(100000);
+      for (size_t i = 0; i < std::size(kTitles); ++i) {
+        auto* e = new RGUIEditTextMultiline(true);
+        editors.push_back(e);
+        if (eager) e->GetContent();
+        e->SetPosition(20.0f + 310.0f * static_cast<float>(i % 2),
+                       20.0f + 90.0f * static_cast<float>(i / 2));
+        e->SetSize(280, 70);
+        e->SetContentMargins(0, 0);
+        e->SetBackgroundColor(AreaColour());
+        ASSERT_EQ(e->HasContent(), eager == 1);
+      }
+      // The titles arrive in the next frame, as a map's nodes get theirs.
+      RAppClock::SetFrameTime(100020);
+      for (size_t i = 0; i < editors.size(); ++i) {
+        editors[i]->SetTextColor(SkinText());
+        editors[i]->SetText(kTitles[i]);
+        ASSERT_TRUE(editors[i]->HasContent());
+      }
+      for (int frame = 0; frame < 30; ++frame) {
+        RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+        for (RGUIEditTextMultiline* e : editors) e->Update();
+        frames[eager].push_back(DrawFrame());
+      }
+      for (RGUIEditTextMultiline* e : editors) {
+        EXPECT_GT(CountNear(frames[eager].back(), Box(e), SkinText(), 60), 20);
+      }
+      ClearSheet();
+    }
+    Save(frames[0][2], "title_fading_in_" + name);
+    Save(frames[0].back(), "title_faded_in_" + name);
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+      EXPECT_TRUE(SamePixels(frames[0][i], frames[1][i])) << "frame " << i;
+    }
+    // The fade shows: an early frame differs from the last.
+    EXPECT_FALSE(SamePixels(frames[0][1], frames[0].back()));
+  }
+}
+
 // A title that its panel scrolls out of view gives back its snapshot and the
 // text's GPU data; scrolled back, it draws as before.
 TEST_F(RestingBoxDrawTest, ATitleScrolledOutOfItsPanelRestsAndDrawsTheSameBack) {

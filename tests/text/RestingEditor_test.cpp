@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -375,6 +376,37 @@ class RestingEditorTest : public GuiTest {
     EXPECT_TRUE(opsSeen.all()) << opsSeen;
   }
 
+  // What a box answers without its content being asked for: text and
+  // format queries, sizes, the stored and exported forms, the change record.
+  std::string ObserveQueries() {
+    std::ostringstream out;
+    const int length = editor->GetTextLength();
+    out << "text=" << Utf8(editor->GetText()) << " len=" << length << " has=" << editor->HasText()
+        << " rtl=" << editor->HasRtlText() << " cjk=" << editor->UsesCjkFont()
+        << " shaped=" << editor->UsesShapedFont();
+    out << " fmt=" << editor->GetBold() << editor->GetItalic() << editor->GetUnderline()
+        << editor->GetStrikeOut() << ' ' << editor->GetTextHeight() << ' '
+        << int(editor->GetTextColor().r) << ',' << int(editor->GetTextColor().a) << ' '
+        << int(editor->GetSelectionColor().a) << ' ' << Utf8(editor->GetFontName()) << ' '
+        << editor->GetAlignment() << ' ' << editor->GetSignificance() << ' '
+        << editor->GetUserChanges();
+    out << " max=" << editor->GetMaximumWidth() << 'x' << editor->GetMaximumHeight()
+        << " size=" << editor->iWidth << 'x' << editor->iHeight << " visible=" << editor->bVisible
+        << " shown=" << editor->IsShown() << " fade=" << editor->GetFade()
+        << " allowed=" << Utf8(editor->GetAllowedChars())
+        << " forbidden=" << Utf8(editor->GetForbiddenChars());
+    std::set<std::u16string> fonts;
+    std::unique_ptr<RXMLTag> html(editor->ToHtml(true, fonts));
+    out << "\nhtml=" << Utf8(html->ToString(true, true)) << " fonts=" << fonts.size()
+        << " markup=" << Utf8(editor->GetInlineMarkupText());
+    std::unique_ptr<RTextChangeInfo> record(editor->GetTextChangeInfo());
+    out << "\nrecord=" << Utf8(record->sText) << ' ' << record->uCursorPos << ' '
+        << record->format.Equals(editor->GetTextFormat());
+    std::unique_ptr<RXMLTag> xml(editor->SaveXml());
+    out << "\nxml=" << Utf8(xml->ToString(true, true));
+    return out.str();
+  }
+
   std::bitset<18> opsSeen;
   RMemoryClipboard clipboard;
   TestControl* root = nullptr;
@@ -424,6 +456,73 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   editor->SetVisible(false);
   EXPECT_EQ(layout.gpuCache.Find(), nullptr);
   EXPECT_EQ(editor->GetText(), std::u16string(u"A node title of some forty characters more"));
+}
+
+// A box that was only built holds no content until something needs one: a
+// box made with its content (eager) or kept warm answers every query, its
+// stored and exported forms the same through steps that do not need the
+// content; then a frame makes it, and the whole box answers the same again.
+TEST_F(RestingEditorTest, ABoxMakesItsContentOnlyWhenItNeedsOne) {
+  enum Mode { kEager, kWarm, kLazy };
+  auto run = [&](Mode mode) {
+    StartRun(false, mode == kWarm);
+    if (mode == kEager) editor->GetContent();
+    EXPECT_EQ(editor->HasContent(), mode != kLazy);
+    std::vector<std::string> transcript{ObserveQueries()};
+    const std::function<void()> steps[] = {
+        [&] { editor->SetVisible(false); },
+        [&] { editor->SetSize(250, 90); },
+        [&] { editor->SetHint(u"Title"); },
+        [&] { editor->OnLeftView(); },
+        [&] { editor->SetReadOnly(true); },
+        [&] { editor->SetReadOnly(false); },
+        [&] { editor->SetBackgroundColor(RColorRGBA(10, 20, 30, 255)); },
+        [&] { editor->SetPosition(40, 60); },
+        [&] { editor->Update(); },  // hidden: no layout pass
+        [&] { editor->SetVisible(true); },
+    };
+    for (const auto& step : steps) {
+      step();
+      transcript.push_back(ObserveQueries());
+    }
+    EXPECT_EQ(editor->HasContent(), mode != kLazy);
+    Frame();
+    EXPECT_TRUE(editor->HasContent());
+    EXPECT_EQ(editor->GetChild(0), editor->GetContent());
+    transcript.push_back(Observe());
+    editor->SetText(u"Plan review");
+    Frame();
+    transcript.push_back(Observe());
+    EndRun();
+    return transcript;
+  };
+  const std::vector<std::string> eager = run(kEager);
+  const std::vector<std::string> warm = run(kWarm);
+  const std::vector<std::string> lazy = run(kLazy);
+  ASSERT_EQ(eager.size(), lazy.size());
+  for (size_t i = 0; i < lazy.size(); ++i) {
+    EXPECT_EQ(eager[i], lazy[i]) << "step " << i;
+    EXPECT_EQ(warm[i], lazy[i]) << "step " << i;
+  }
+
+  // Each way a box is given something makes its content.
+  const std::function<void(RGUIEditTextMultiline&)> makers[] = {
+      [](RGUIEditTextMultiline& box) { box.SetText(u"x"); },
+      [](RGUIEditTextMultiline& box) { box.SetTextHeight(30); },
+      [](RGUIEditTextMultiline& box) { box.SetBold(true); },
+      [](RGUIEditTextMultiline& box) { box.SetSizeLimits(true, 0, 60, 300, 20, 400, 10, false); },
+      [](RGUIEditTextMultiline& box) { box.SetAllowedChars(u"ab"); },
+      [](RGUIEditTextMultiline& box) { box.SetFade(false); },
+      [](RGUIEditTextMultiline& box) { box.SetEnabled(false, true); },
+      [](RGUIEditTextMultiline& box) { box.Update(); },
+      [](RGUIEditTextMultiline& box) { box.GetTextLayout(); },
+  };
+  for (size_t i = 0; i < std::size(makers); ++i) {
+    RGUIEditTextMultiline box(true);
+    EXPECT_FALSE(box.HasContent());
+    makers[i](box);
+    EXPECT_TRUE(box.HasContent()) << "maker " << i;
+  }
 }
 
 // Every box starts with the same height and paragraph runs and shares one
