@@ -58,7 +58,7 @@ namespace {
 // A name's first four units packed so that integers order as the names do
 // (a shorter name pads with 0): most comparisons of attribute names, which
 // share few leading units, end at this one integer comparison.
-inline uint64_t PackedPrefix(std::u16string_view name) {
+[[gnu::always_inline]] inline uint64_t PackedPrefix(std::u16string_view name) {
   static_assert(std::endian::native == std::endian::little);
   if (name.size() >= 4) {
     // One load: the first unit lands lowest, so the four are reversed.
@@ -120,7 +120,9 @@ bool SameText(const std::u16string& a, std::u16string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
 }
 
-bool Before(std::u16string_view a, std::u16string_view b) {
+// Inlined: the sort's check of every read tag and each look-up of an
+// absent name make two calls of it a name.
+[[gnu::always_inline]] inline bool Before(std::u16string_view a, std::u16string_view b) {
   const uint64_t pa = PackedPrefix(a);
   const uint64_t pb = PackedPrefix(b);
   return pa != pb ? pa < pb : a < b;
@@ -205,7 +207,7 @@ namespace {
 // Sorts by key, keeping of equal keys only the one that came last.
 template <typename Item, typename KeyOf>
 void SortUnique(std::vector<Item>& items, KeyOf keyOf) {
-  auto before = [&keyOf](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); };
+  auto before = [&keyOf](const Item& a, const Item& b) { return Before(keyOf(a), keyOf(b)); };
   // Files in the writer's form list their attributes sorted already.
   bool sortedUnique = true;
   for (size_t i = 1; i < items.size() && sortedUnique; ++i) {
@@ -311,19 +313,19 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
   m_entries.shrink_to_fit();
 }
 
-void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
+void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes) {
   SortUnique(attributes, NameOf);
   clear();
-  m_entries.reserve(attributes.size());
-  for (RXMLAttribute& attribute : attributes) m_entries.push_back(std::move(attribute));
-  attributes.clear();
+  m_entries = std::move(attributes);
 }
 
-void RXMLAttributeMap::MoveEntriesTo(std::vector<RXMLAttribute>& pool) {
-  for (RXMLAttribute& entry : m_entries) pool.push_back(std::move(entry));
+std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries() {
+  Settle();
+  std::vector<RXMLAttribute> entries = std::move(m_entries);
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();
+  return entries;
 }
 
 std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {
