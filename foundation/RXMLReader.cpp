@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 
@@ -189,7 +191,8 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
     // A tag of a new tree: its block is made to measure.
     m_attributes.clear();
     size_t count = 0;
-    const bool read = ReadAttributeList(from, to, m_attributes, count);
+    bool namesKept = true;
+    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept);
     if (count > 0) {
       std::vector<RXMLAttribute> entries;
       entries.reserve(count);
@@ -202,15 +205,19 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // A recycled tag mostly stands where it stood in the element before, so
   // its block is refilled in place: the same names, strings with room.
   size_t count = 0;
-  const bool read = ReadAttributeList(from, to, kept, count);
+  bool namesKept = true;
+  const bool read = ReadAttributeList(from, to, kept, count, namesKept);
+  // The block came sorted out of a map: with every name where it stood,
+  // it still is.
+  const bool sorted = namesKept && count == kept.size();
   for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
   kept.resize(count);
-  tag.m_attributes.Adopt(std::move(kept));
+  tag.m_attributes.Adopt(std::move(kept), sorted);
   return read;
 }
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                                   size_t& count) {
+                                   size_t& count, bool& namesKept) {
   // The list lies inside the window: it is scanned through pointers, and
   // the searches for '=' and the closing quote go a block of units a step.
   const char16_t* p = m_text.data() + (from - m_base);
@@ -239,6 +246,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
       ++close;
     }
     if (count == entries.size()) {
+      namesKept = false;
       if (m_spareAttributes.empty()) {
         entries.push_back(RXMLAttribute{});
       } else {
@@ -248,9 +256,14 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     }
     RXMLAttribute& entry = entries[count++];
     // Recycled entries have room: clear and append copy without the
-    // overlap checks of assign.
-    entry.name.clear();
-    entry.name.append(name);
+    // overlap checks of assign. An entry refilled in place mostly has its
+    // name already.
+    if (entry.name.size() != name.size() ||
+        std::memcmp(entry.name.data(), name.data(), name.size() * sizeof(char16_t)) != 0) {
+      namesKept = false;
+      entry.name.clear();
+      entry.name.append(name);
+    }
     entry.value.clear();
     entry.value.append(open + 1, static_cast<size_t>(close - open - 1));
     if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);

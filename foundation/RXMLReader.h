@@ -97,9 +97,10 @@ class RXMLReader {
   bool ReadStartTag(const Token& token, RXMLTag& tag);
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
   // Fills `entries` from its start, reusing the entries it holds, and
-  // counts those read.
+  // counts those read; `namesKept` is cleared unless every one read went
+  // into an entry that already had its name.
   bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                         size_t& count);
+                         size_t& count, bool& namesKept);
   RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;

@@ -313,8 +313,8 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
   m_entries.shrink_to_fit();
 }
 
-void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes) {
-  SortUnique(attributes, NameOf);
+void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted) {
+  if (!sorted) SortUnique(attributes, NameOf);
   clear();
   m_entries = std::move(attributes);
 }
@@ -322,6 +322,8 @@ void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes) {
 std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries() {
   Settle();
   std::vector<RXMLAttribute> entries = std::move(m_entries);
+  // Folded keys order the block their way; the names order it here.
+  if (m_keys) SortUnique(entries, NameOf);
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();

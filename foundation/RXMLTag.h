@@ -107,8 +107,9 @@ class RXMLAttributeMap {
   void Assign(std::vector<RXMLAttribute>&& attributes);
   // The same, taking over the block of `attributes` as it is (its spare
   // room kept): for a reader that fills the block a tag gave up before.
-  void Adopt(std::vector<RXMLAttribute>&& attributes);
-  // The whole block of entries, in key order (the map is left empty).
+  // `sorted`: the caller knows the names unique and in key order.
+  void Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted = false);
+  // The whole block of entries, in name order (the map is left empty).
   std::vector<RXMLAttribute> TakeEntries();
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();

@@ -599,6 +599,26 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
   }
 }
 
+// A child whose names the caller folded is read again in name order.
+TEST(RXMLStreamTest, ChildFoldedByTheCallerReadsInNameOrder) {
+  const std::string folder = TestEnv::MakeTempDir("xmlfolded");
+  const std::string path = folder + "/f.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(
+      path, "<r><c a=\"2\" B=\"1\"><d a=\"4\" B=\"3\"/></c><c a=\"6\" B=\"5\"><d a=\"8\" B=\"7\"/></c></r>"));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  ASSERT_EQ(reader.Next(child), 1);
+  child.UpperCaseNames();
+  ASSERT_EQ(reader.Next(child), 1);
+  EXPECT_EQ(Describe(child), u"<c||e- B=B:5 a=a:6[<d||e- B=B:7 a=a:8[]>]>");
+  ASSERT_NE(child.GetAttribute(u"B"), nullptr);
+  EXPECT_EQ(*child.GetAttribute(u"B"), u"5");
+  ASSERT_EQ(child.GetChildCount(), 1u);
+  ASSERT_NE(child.GetChildAt(0)->GetAttribute(u"a"), nullptr);
+  EXPECT_EQ(*child.GetChildAt(0)->GetAttribute(u"a"), u"8");
+}
+
 // A child that fails where a descendant's start tag is bad keeps nothing
 // of the child read before it.
 TEST(RXMLStreamTest, FailedChildHoldsNoAttributesOfTheOneBefore) {
