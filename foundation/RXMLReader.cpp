@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
+
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 
@@ -182,14 +184,40 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
 
 bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // A later namesake replaces the value; the map sorts them once.
-  m_attributes.clear();
-  const bool read = ReadAttributeList(from, to, m_attributes);
-  if (!m_attributes.empty()) tag.m_attributes.AssignFrom(m_attributes);
+  std::vector<RXMLAttribute> kept = std::move(m_kept);
+  m_kept.clear();
+  if (kept.empty() && !m_topEntries.empty()) kept.swap(m_topEntries);
+  if (kept.empty()) {
+    // A tag of a new tree: its block is made to measure.
+    m_attributes.clear();
+    size_t count = 0;
+    bool namesKept = true;
+    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept);
+    if (count > 0) {
+      std::vector<RXMLAttribute> entries;
+      entries.reserve(count);
+      for (RXMLAttribute& attribute : m_attributes) entries.push_back(std::move(attribute));
+      m_attributes.clear();
+      tag.m_attributes.Adopt(std::move(entries));
+    }
+    return read;
+  }
+  // A recycled tag mostly stands where it stood in the element before, so
+  // its block is refilled in place: the same names, strings with room.
+  size_t count = 0;
+  bool namesKept = true;
+  const bool read = ReadAttributeList(from, to, kept, count, namesKept);
+  // The block came sorted out of a map: with every name where it stood,
+  // it still is.
+  const bool sorted = namesKept && count == kept.size();
+  for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
+  kept.resize(count);
+  tag.m_attributes.Adopt(std::move(kept), sorted);
   return read;
 }
 
-bool RXMLReader::ReadAttributeList(size_t from, size_t to,
-                                   std::vector<RXMLAttribute>& entries) {
+bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
+                                   size_t& count, bool& namesKept) {
   // The list lies inside the window: it is scanned through pointers, and
   // the searches for '=' and the closing quote go a block of units a step.
   const char16_t* p = m_text.data() + (from - m_base);
@@ -217,17 +245,25 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to,
       ampersand = true;
       ++close;
     }
-    if (m_spareAttributes.empty()) {
-      entries.push_back(RXMLAttribute{});
-    } else {
-      entries.push_back(std::move(m_spareAttributes.back()));
-      m_spareAttributes.pop_back();
+    if (count == entries.size()) {
+      namesKept = false;
+      if (m_spareAttributes.empty()) {
+        entries.push_back(RXMLAttribute{});
+      } else {
+        entries.push_back(std::move(m_spareAttributes.back()));
+        m_spareAttributes.pop_back();
+      }
     }
-    RXMLAttribute& entry = entries.back();
+    RXMLAttribute& entry = entries[count++];
     // Recycled entries have room: clear and append copy without the
-    // overlap checks of assign.
-    entry.name.clear();
-    entry.name.append(name);
+    // overlap checks of assign. An entry refilled in place mostly has its
+    // name already.
+    if (entry.name.size() != name.size() ||
+        std::memcmp(entry.name.data(), name.data(), name.size() * sizeof(char16_t)) != 0) {
+      namesKept = false;
+      entry.name.clear();
+      entry.name.append(name);
+    }
     entry.value.clear();
     entry.value.append(open + 1, static_cast<size_t>(close - open - 1));
     if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
@@ -254,6 +290,16 @@ bool RXMLReader::ReportProgress() const {
 }
 
 int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
+  // A recycled tag's block leaves it at once: ReadAttributes refills it,
+  // and a tag that fails before that holds nothing of an older element.
+  m_kept = tag.m_attributes.TakeEntries();
+  const int opened = ReadOpeningTag(open, tag);
+  for (RXMLAttribute& entry : m_kept) m_spareAttributes.push_back(std::move(entry));
+  m_kept.clear();
+  return opened;
+}
+
+int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
   if (!ReadNonComment(open)) return -1;
   tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
   tag.m_contentLength = 0;
@@ -351,13 +397,24 @@ RXMLTag* RXMLReader::NewTag() {
 }
 
 void RXMLReader::Recycle(RXMLTag& tag) {
-  // Iterative: a recycled subtree may be as deep as the reader allows.
-  const size_t first = m_spareTags.size();
-  auto empty = [this](RXMLTag& t) {
-    t.m_attributes.MoveEntriesTo(m_spareAttributes);
+  // The descendants in document order, walked without recursion (a
+  // recycled subtree may be as deep as the reader allows), are stacked in
+  // reverse: the next element takes them back in that order, so a tag
+  // mostly serves where it served before. Each keeps its attribute block,
+  // unseen, for ReadAttributes to refill; the given tag is emptied for
+  // its caller and leaves its block to the next top tag.
+  m_recycleWalk.clear();
+  m_recycleOrder.clear();
+  m_recycleWalk.assign(tag.m_children.rbegin(), tag.m_children.rend());
+  while (!m_recycleWalk.empty()) {
+    RXMLTag* t = m_recycleWalk.back();
+    m_recycleWalk.pop_back();
+    m_recycleOrder.push_back(t);
+    m_recycleWalk.insert(m_recycleWalk.end(), t->m_children.rbegin(), t->m_children.rend());
+  }
+  auto empty = [](RXMLTag& t) {
     t.m_name.clear();
     t.m_value.clear();
-    for (RXMLTag* child : t.m_children) m_spareTags.push_back(child);
     t.m_children.clear();
     t.m_parent = nullptr;
     t.m_index = 0;
@@ -366,8 +423,11 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     t.m_contentStart = 0;
     t.m_contentLength = 0;
   };
+  for (RXMLAttribute& entry : m_topEntries) m_spareAttributes.push_back(std::move(entry));
+  m_topEntries = tag.m_attributes.TakeEntries();
   empty(tag);
-  for (size_t i = first; i < m_spareTags.size(); ++i) empty(*m_spareTags[i]);
+  for (RXMLTag* t : m_recycleOrder) empty(*t);
+  m_spareTags.insert(m_spareTags.end(), m_recycleOrder.rbegin(), m_recycleOrder.rend());
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {

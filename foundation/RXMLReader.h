@@ -57,7 +57,7 @@ class RXMLReader {
   void KeepFromHere() { m_keep = m_pos; }
   // Empties a tag that this reader filled, keeping its descendants, their
   // strings and attribute entries for the next elements: a file of many
-  // alike elements is then read with almost no allocation.
+  // alike elements is then read with almost no allocation or copying.
   void Recycle(RXMLTag& tag);
 
   RXMLReader(const RXMLReader&) = delete;
@@ -84,6 +84,7 @@ class RXMLReader {
   size_t Find(char16_t c, size_t from);
 
   int ReadOpening(Token& open, RXMLTag& tag);
+  int ReadOpeningTag(Token& open, RXMLTag& tag);
   void ReadText(RXMLTag& tag);
   // After the start of an element whose start tag is the token `open` in
   // the window or else the text `openText`: 1 when a child starts at the
@@ -95,7 +96,11 @@ class RXMLReader {
   bool ReadNonComment(Token& token);
   bool ReadStartTag(const Token& token, RXMLTag& tag);
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
-  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries);
+  // Fills `entries` from its start, reusing the entries it holds, and
+  // counts those read; `namesKept` is cleared unless every one read went
+  // into an entry that already had its name.
+  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
+                         size_t& count, bool& namesKept);
   RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;
@@ -114,7 +119,13 @@ class RXMLReader {
   std::vector<RXMLTag*> m_pending;
   // The attributes of the start tag being read.
   std::vector<RXMLAttribute> m_attributes;
-  // What Recycle kept for reuse.
+  // What Recycle kept for reuse: tags (with their attribute blocks) and
+  // the block of the tag it emptied.
   std::vector<RXMLTag*> m_spareTags;
   std::vector<RXMLAttribute> m_spareAttributes;
+  std::vector<RXMLAttribute> m_topEntries;
+  // The block of the tag whose start tag is being read.
+  std::vector<RXMLAttribute> m_kept;
+  std::vector<RXMLTag*> m_recycleWalk;
+  std::vector<RXMLTag*> m_recycleOrder;
 };

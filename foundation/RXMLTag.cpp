@@ -58,7 +58,7 @@ namespace {
 // A name's first four units packed so that integers order as the names do
 // (a shorter name pads with 0): most comparisons of attribute names, which
 // share few leading units, end at this one integer comparison.
-inline uint64_t PackedPrefix(std::u16string_view name) {
+[[gnu::always_inline]] inline uint64_t PackedPrefix(std::u16string_view name) {
   static_assert(std::endian::native == std::endian::little);
   if (name.size() >= 4) {
     // One load: the first unit lands lowest, so the four are reversed.
@@ -120,7 +120,9 @@ bool SameText(const std::u16string& a, std::u16string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
 }
 
-bool Before(std::u16string_view a, std::u16string_view b) {
+// Inlined: the sort's check of every read tag and each look-up of an
+// absent name make two calls of it a name.
+[[gnu::always_inline]] inline bool Before(std::u16string_view a, std::u16string_view b) {
   const uint64_t pa = PackedPrefix(a);
   const uint64_t pb = PackedPrefix(b);
   return pa != pb ? pa < pb : a < b;
@@ -205,7 +207,7 @@ namespace {
 // Sorts by key, keeping of equal keys only the one that came last.
 template <typename Item, typename KeyOf>
 void SortUnique(std::vector<Item>& items, KeyOf keyOf) {
-  auto before = [&keyOf](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); };
+  auto before = [&keyOf](const Item& a, const Item& b) { return Before(keyOf(a), keyOf(b)); };
   // Files in the writer's form list their attributes sorted already.
   bool sortedUnique = true;
   for (size_t i = 1; i < items.size() && sortedUnique; ++i) {
@@ -311,19 +313,21 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
   m_entries.shrink_to_fit();
 }
 
-void RXMLAttributeMap::AssignFrom(std::vector<RXMLAttribute>& attributes) {
-  SortUnique(attributes, NameOf);
+void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted) {
+  if (!sorted) SortUnique(attributes, NameOf);
   clear();
-  m_entries.reserve(attributes.size());
-  for (RXMLAttribute& attribute : attributes) m_entries.push_back(std::move(attribute));
-  attributes.clear();
+  m_entries = std::move(attributes);
 }
 
-void RXMLAttributeMap::MoveEntriesTo(std::vector<RXMLAttribute>& pool) {
-  for (RXMLAttribute& entry : m_entries) pool.push_back(std::move(entry));
+std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries() {
+  Settle();
+  std::vector<RXMLAttribute> entries = std::move(m_entries);
+  // Folded keys order the block their way; the names order it here.
+  if (m_keys) SortUnique(entries, NameOf);
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();
+  return entries;
 }
 
 std::vector<RXMLAttributeMap::value_type> RXMLAttributeMap::Release() {
@@ -751,6 +755,26 @@ RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
                                       const RColorRGBA& fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
+  // The writer's form, four runs of digits between three commas, read in
+  // place: the general reader gives the same for it.
+  uint32_t channels[4] = {0, 0, 0, 0};
+  size_t channel = 0;
+  size_t digits = 0;
+  bool plain = !text->empty() && text->size() <= 4 * 9 + 3;
+  for (size_t i = 0; i < text->size() && plain; ++i) {
+    const char16_t c = (*text)[i];
+    if (c >= u'0' && c <= u'9') {
+      channels[channel] = channels[channel] * 10 + static_cast<uint32_t>(c - u'0');
+      plain = ++digits <= 9;
+    } else {
+      plain = c == u',' && digits > 0 && ++channel < 4;
+      digits = 0;
+    }
+  }
+  if (plain && channel == 3 && digits > 0) {
+    return RColorRGBA(static_cast<uint8_t>(channels[0] & 0xFF), static_cast<uint8_t>(channels[1] & 0xFF),
+                      static_cast<uint8_t>(channels[2] & 0xFF), static_cast<uint8_t>(channels[3] & 0xFF));
+  }
   const NumberText narrow(*text);
   const auto parts = SplitParts<4>(narrow.View());
   RColorRGBA color = fallback;

@@ -105,9 +105,12 @@ class RXMLAttributeMap {
   void Assign(std::vector<value_type>&& entries);
   // The same for attributes keyed by their names.
   void Assign(std::vector<RXMLAttribute>&& attributes);
-  // The same, moving the attributes out of `attributes` into a block of
-  // their own size; `attributes` is left empty for reuse.
-  void AssignFrom(std::vector<RXMLAttribute>& attributes);
+  // The same, taking over the block of `attributes` as it is (its spare
+  // room kept): for a reader that fills the block a tag gave up before.
+  // `sorted`: the caller knows the names unique and in key order.
+  void Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted = false);
+  // The whole block of entries, in name order (the map is left empty).
+  std::vector<RXMLAttribute> TakeEntries();
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();
   // The positions of the entries in key order (of equal keys, the one set
@@ -115,9 +118,6 @@ class RXMLAttributeMap {
   // once reads the entries in that order through EntryAt.
   void KeyOrder(std::vector<uint32_t>& order) const;
   const RXMLAttribute& EntryAt(size_t index) const { return m_entries[index]; }
-  // Moves every entry to the end of `pool` and leaves the map empty; its
-  // storage (and the entries' strings) stay allocated for reuse.
-  void MoveEntriesTo(std::vector<RXMLAttribute>& pool);
 
  private:
   const std::u16string& KeyAt(size_t index) const {

@@ -1,6 +1,35 @@
 #include "gui/core/RLiveTable.h"
 
+#include <sys/mman.h>
+
+#include <new>
 #include <utility>
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+bool OnHugePages(size_t count) { return count * sizeof(RLiveTable::Slot) >= kHugePage; }
+
+}  // namespace
+
+RLiveTable::Slot* RLiveTable::SlotAllocator::allocate(size_t count) {
+  if (!OnHugePages(count)) return static_cast<Slot*>(::operator new(count * sizeof(Slot)));
+  // A power of two slots of 16 bytes: whole huge pages.
+  const size_t bytes = count * sizeof(Slot);
+  void* block = ::operator new(bytes, std::align_val_t{kHugePage});
+  // Only advice: without it the table works the same, on small pages.
+  madvise(block, bytes, MADV_HUGEPAGE);
+  return static_cast<Slot*>(block);
+}
+
+void RLiveTable::SlotAllocator::deallocate(Slot* slots, size_t count) noexcept {
+  if (!OnHugePages(count)) {
+    ::operator delete(slots);
+    return;
+  }
+  ::operator delete(slots, std::align_val_t{kHugePage});
+}
 
 RLiveTable& RLiveTable::Get() {
   static RLiveTable* table = new RLiveTable();
@@ -82,7 +111,7 @@ void RLiveTable::Reset() {
 }
 
 void RLiveTable::Rehash(size_t capacity) {
-  std::vector<Slot> old = std::move(slots_);
+  auto old = std::move(slots_);
   slots_.assign(capacity, Slot{});
   mask_ = capacity - 1;
   shift_ = 64;

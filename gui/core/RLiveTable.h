@@ -6,7 +6,10 @@
 // control, a control pending deletion). An entry goes when nothing is left
 // registered. The table is open-addressing with linear probing over
 // 16-byte slots, so a map's hundreds of thousands of controls cost a few
-// bytes each and a check touches about one cache line.
+// bytes each and a check touches about one cache line. A large table
+// lies on huge pages where the system gives them: its look-ups land
+// anywhere in megabytes, and on small pages nearly every one would also
+// miss the address cache.
 //
 // Guarded by the application lock "RInput::mtx" (GetAppLock): every call
 // holds it. Pointers are only compared, never read.
@@ -62,11 +65,25 @@ class RLiveTable {
   static constexpr int kInitialBits = 10;
   static constexpr size_t kInitialCapacity = size_t{1} << kInitialBits;
 
+  // The slots' storage: huge-page aligned from a huge page's size up.
+  struct SlotAllocator {
+    using value_type = Slot;
+    // Only ever asked for slots.
+    template <typename Other>
+    struct rebind {
+      using other = SlotAllocator;
+    };
+    SlotAllocator() = default;
+    Slot* allocate(size_t count);
+    void deallocate(Slot* slots, size_t count) noexcept;
+    bool operator==(const SlotAllocator&) const { return true; }
+  };
+
   size_t Home(const void* key) const;
   void Rehash(size_t capacity);
   void EraseSlot(Slot* found);
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, SlotAllocator> slots_;
   size_t mask_ = 0;
   int shift_ = 64;
   size_t size_ = 0;

@@ -572,6 +572,75 @@ TEST(RXMLStreamTest, ForeignTextReadsAsWholeDocuments) {
   }
 }
 
+// Each child is read into the tags the one before it left: children of
+// one shape, then of others (more, fewer and other attributes, out of name
+// order and named twice, other descendants, none at all), each reads as the
+// whole document has it, with nothing left over from an earlier child.
+TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
+  const std::string alike = "<n a=\"1\" b=\"2\" c=\"3\"><w k=\"x\"><t v=\"1\"/></w><s>notes</s></n>";
+  const std::string cases[] = {
+      "<r>" + alike + alike + alike + "</r>",
+      "<r>" + alike + "<n a=\"9\"/>" + alike + "<n/>" + alike + "</r>",
+      "<r>" + alike + "<n c=\"1\" a=\"2\" c=\"3\" z=\"4\" b=\"5\" d=\"6\" e=\"7\"></n>" + alike + "</r>",
+      "<r>" + alike + "<n><w><t/></w><w k=\"y\" j=\"z\"><t v=\"2\" u=\"3\"/><t/></w></n>" + alike + "</r>",
+      "<r>" + alike + "<m>text only</m><n b=\"&amp;\" a=\"&lt;\"><s/></n>" + alike + "</r>",
+      "<r><n longAttributeNameOne=\"a long value that needs its own storage\"/>" + alike +
+          "<n longAttributeNameTwo=\"v\" a=\"1\"/></r>",
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlshapes");
+  int index = 0;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE("case " + std::to_string(index));
+    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, bytes));
+    RXMLDocument document;
+    ASSERT_TRUE(document.LoadFile(U16(path)));
+    ExpectReadsAsLoaded(U16(path), {1, 5, RXMLStreamReader::kChunkBytes});
+  }
+}
+
+// A child whose names the caller folded is read again in name order.
+TEST(RXMLStreamTest, ChildFoldedByTheCallerReadsInNameOrder) {
+  const std::string folder = TestEnv::MakeTempDir("xmlfolded");
+  const std::string path = folder + "/f.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(
+      path, "<r><c a=\"2\" B=\"1\"><d a=\"4\" B=\"3\"/></c><c a=\"6\" B=\"5\"><d a=\"8\" B=\"7\"/></c></r>"));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  ASSERT_EQ(reader.Next(child), 1);
+  child.UpperCaseNames();
+  ASSERT_EQ(reader.Next(child), 1);
+  EXPECT_EQ(Describe(child), u"<c||e- B=B:5 a=a:6[<d||e- B=B:7 a=a:8[]>]>");
+  ASSERT_NE(child.GetAttribute(u"B"), nullptr);
+  EXPECT_EQ(*child.GetAttribute(u"B"), u"5");
+  ASSERT_EQ(child.GetChildCount(), 1u);
+  ASSERT_NE(child.GetChildAt(0)->GetAttribute(u"a"), nullptr);
+  EXPECT_EQ(*child.GetChildAt(0)->GetAttribute(u"a"), u"8");
+}
+
+// A child that fails where a descendant's start tag is bad keeps nothing
+// of the child read before it.
+TEST(RXMLStreamTest, FailedChildHoldsNoAttributesOfTheOneBefore) {
+  const std::string folder = TestEnv::MakeTempDir("xmlfailedchild");
+  const std::string path = folder + "/f.xml";
+  ASSERT_TRUE(
+      TestEnv::WriteBytes(path, "<r><a x=\"1\" y=\"2\"><b z=\"3\"/></a><a><<b/></a></r>"));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  ASSERT_EQ(reader.Next(child), 1);
+  EXPECT_EQ(Describe(child), u"<a||e- x=x:1 y=y:2[<b||e- z=z:3[]>]>");
+  EXPECT_EQ(reader.Next(child), -1);
+  std::vector<const RXMLTag*> walk = {&child};
+  while (!walk.empty()) {
+    const RXMLTag* tag = walk.back();
+    walk.pop_back();
+    EXPECT_TRUE(tag->GetAttributes().empty()) << RStringUtils::ToUTF8(Describe(*tag));
+    for (uint32_t i = 0; i < tag->GetChildCount(); ++i) walk.push_back(tag->GetChildAt(i));
+  }
+}
+
 TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
   struct Case {
     const char* name;

@@ -246,6 +246,31 @@ TEST(RXMLTagTest, NumberReadersStopAtTextBeyondAscii) {
   }
 }
 
+// Colours in the writer's form and just beside it read as the lenient
+// reader has always read them.
+TEST(RXMLTagTest, ColoursNearTheWrittenFormReadAsBefore) {
+  const std::pair<std::u16string, RColorRGBA> cases[] = {
+      {u"1,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u"255,255,200,254", RColorRGBA(255, 255, 200, 254)},
+      {u"300,1,2,3", RColorRGBA(44, 1, 2, 3)},
+      {u"999999999,0,0,1", RColorRGBA(255, 0, 0, 1)},
+      {u"4294967296,0,0,1", RColorRGBA(255, 0, 0, 1)},
+      {u"0001,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u"1,,3,4", RColorRGBA(1, 0, 3, 4)},
+      {u",1,2,3", RColorRGBA(0, 1, 2, 3)},
+      {u"1,2,3,4,", RColorRGBA(1, 2, 3, 4)},
+      {u"+1,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u" 1,2,3,4", RColorRGBA(0, 2, 3, 4)},
+      {u"1,2,3,4 ", RColorRGBA(1, 2, 3, 4)},
+  };
+  for (const auto& [text, colour] : cases) {
+    RXMLTag tag;
+    tag.SetAttribute(u"c", text);
+    EXPECT_EQ(tag.GetAttributeColor(u"c", RColorRGBA(9, 9, 9, 9)), colour)
+        << RStringUtils::ToUTF8(text);
+  }
+}
+
 TEST(RXMLTagTest, CompositeAttributesToleratePartsMissingOrExtra) {
   RXMLTag tag;
   tag.SetAttribute(u"c", u"255,0,0");

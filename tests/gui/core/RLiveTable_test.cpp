@@ -89,3 +89,37 @@ TEST(RLiveTableTest, ClearingAFlagEverywhereKeepsTheOtherRegistrations) {
 }
 
 }  // namespace
+
+// A map's worth of entries grows the table past a huge page's size and
+// back down: every entry keeps its word through the growth, the removal of
+// most entries and a reset.
+TEST(RLiveTableTest, TableLargerThanAHugePageKeepsItsEntries) {
+  RLiveTable table;
+  constexpr uintptr_t kCount = 200000;
+  for (uintptr_t n = 1; n <= kCount; ++n) {
+    RLiveTable::Slot& slot = table.Insert(Key(0x10000000 + n * 1088));
+    slot.SetSerial(n);
+    slot.Set(RLiveTable::kControl, true);
+  }
+  ASSERT_EQ(table.Size(), kCount);
+  for (uintptr_t n = 1; n <= kCount; ++n) {
+    if (n % 4 != 0) table.Clear(Key(0x10000000 + n * 1088), RLiveTable::kControl);
+  }
+  ASSERT_EQ(table.Size(), kCount / 4);
+  for (uintptr_t n = 1; n <= kCount; ++n) {
+    const RLiveTable::Slot* slot = table.Find(Key(0x10000000 + n * 1088));
+    if (n % 4 != 0) {
+      ASSERT_EQ(slot, nullptr) << n;
+    } else {
+      ASSERT_NE(slot, nullptr) << n;
+      ASSERT_EQ(slot->Serial(), n);
+      ASSERT_TRUE(slot->Has(RLiveTable::kControl));
+    }
+  }
+  table.Reset();
+  EXPECT_EQ(table.Size(), 0u);
+  EXPECT_EQ(table.Find(Key(0x10000000 + 4 * 1088)), nullptr);
+  table.Insert(Key(64)).SetSerial(7);
+  ASSERT_NE(table.Find(Key(64)), nullptr);
+  EXPECT_EQ(table.Find(Key(64))->Serial(), 7u);
+}
