@@ -133,8 +133,8 @@ void RGUIEditTextMultiline::SetSize(float w, float h) {
   Invalidate();
   iWidth = w;
   iHeight = h;
-  iTargetWidth = kNoTarget;
-  iTargetHeight = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -143,22 +143,22 @@ void RGUIEditTextMultiline::SetWidth(float w) {
   if (layout.bGrowControlWithText) {
     w = ClampLimits(w, layout.fMinContentWidth, layout.fWrapWidth);
   }
-  const float current = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  const float current = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
   if (w == current) return;
   Invalidate();
   iWidth = w;
-  iTargetWidth = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
   UpdateRect();
 }
 
 void RGUIEditTextMultiline::SetHeight(float h) {
   const RTextLayoutMLineMFormat& layout = GetLayout();
   if (layout.bGrowControlWithText) h = ClampLimits(h, layout.fMinHeight, layout.fMaxHeight);
-  const float current = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float current = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   if (h == current) return;
   Invalidate();
   iHeight = h;
-  iTargetHeight = kNoTarget;
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -760,8 +760,8 @@ void RGUIEditTextMultiline::Update() {
     } else if (iHeight > contentHeight && contentAlignV == 1) {
       top = (iHeight - contentHeight) * 0.5f;
     } else {
-      pContent->iTargetX = kNoTarget;
-      pContent->iTargetY = kNoTarget;
+      pContent->SetRawTargetX(kNoTarget);
+      pContent->SetRawTargetY(kNoTarget);
     }
     if (pContent->iRelativeY != top) pContent->SetPosition(pContent->iRelativeX, top);
   };

@@ -615,9 +615,9 @@ RGUIControl* RGUIPanel::GetHorizontalScrollBar() const { return pHorizontalBar; 
 RGUIControl* RGUIPanel::GetVerticalScrollBar() const { return pVerticalBar; }
 void RGUIPanel::BeginScrollDrag(float x, float y) { BeginDrag(x, y); }
 
-float RGUIPanel::ViewWidth() const { return IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth; }
+float RGUIPanel::ViewWidth() const { return IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth; }
 float RGUIPanel::ViewHeight() const {
-  return IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  return IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
 }
 
 RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {

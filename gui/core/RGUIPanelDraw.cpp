@@ -114,8 +114,8 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
     }
     return;
   }
-  if (iVisibleFirst != -1 && iVisibleLast >= iVisibleFirst && iVisibleLast < count) {
-    for (int i = iVisibleFirst; i <= iVisibleLast; ++i) {
+  if (GetVisibleFirst() != -1 && GetVisibleLast() >= GetVisibleFirst() && GetVisibleLast() < count) {
+    for (int i = GetVisibleFirst(); i <= GetVisibleLast(); ++i) {
       if (GetChildCount() != count) return;
       RGUIControl* child = GetChild(i);
       if (child && child->parentRelationship == 0 && child != excluded) drawChild(child);

@@ -19,8 +19,8 @@ namespace {
 constexpr float kFar = 500000;
 
 bool AnyTargetSet(const RGUIControl& c) {
-  return IsTargetSet(c.iTargetX) || IsTargetSet(c.iTargetY) || IsTargetSet(c.iTargetWidth) ||
-         IsTargetSet(c.iTargetHeight);
+  return IsTargetSet(c.RawTargetX()) || IsTargetSet(c.RawTargetY()) || IsTargetSet(c.RawTargetWidth()) ||
+         IsTargetSet(c.RawTargetHeight());
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ bool PlacesOutright(const RGUIVevoMapNode* node) {
 // dragged, animating, hidden: a hidden node's shown lines need telling).
 bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
   if (node->bPressed || node->bBeingDragged || !node->bVisible ||
-      IsTargetSet(node->iTargetX) || IsTargetSet(node->iTargetY))
+      IsTargetSet(node->RawTargetX()) || IsTargetSet(node->RawTargetY()))
     return false;
   ++passCounts.arranged;
   node->iRelativeX += dx;
@@ -455,7 +455,7 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
 // would give it; its path lies relative to that corner and is kept.
 void FollowLine(RGUIVevoMapConnection* line, RGUIVevoMapEditor* editor) {
   // A hidden line is left to its update, which keeps it until it shows.
-  if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
+  if (!line || !line->bVisible || IsTargetSet(line->RawTargetX()) || IsTargetSet(line->RawTargetY()) ||
       line->bNeedsLayout) {
     if (line) line->Invalidate();
     return;

@@ -83,7 +83,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
     SCOPED_TRACE(c.name);
     TestControl control;
     control.AnimateX(100, c.speed);
-    ASSERT_TRUE(IsTargetSet(control.iTargetX));
+    ASSERT_TRUE(IsTargetSet(control.RawTargetX()));
     std::vector<float> seen;
     float previous = 0;
     int guard = 0;
@@ -101,7 +101,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
       previous = control.iRelativeX;
       seen.push_back(control.iRelativeX);
       // Arrival does not clear the target yet.
-      EXPECT_TRUE(IsTargetSet(control.iTargetX));
+      EXPECT_TRUE(IsTargetSet(control.RawTargetX()));
     }
     ASSERT_GE(seen.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(seen[i], c.expected[i]) << i;
@@ -109,7 +109,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
       EXPECT_LT(seen.size(), 100u);
     }
     control.Update();
-    EXPECT_FALSE(IsTargetSet(control.iTargetX));
+    EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
     EXPECT_FLOAT_EQ(control.iRelativeX, 100.0f);
   }
 }
@@ -120,7 +120,7 @@ TEST_F(RGUIControlGeometryTest, AllFourValuesStepTogetherAndShrinkingWorksToo) {
   control.SetSize(100, 100);
   control.AnimateToPosition(50, 150, 10);
   control.AnimateToSize(80, 120);
-  EXPECT_FLOAT_EQ(control.fAnimationSpeed, 10.0f);
+  EXPECT_FLOAT_EQ(control.GetAnimationSpeed(), 10.0f);
   control.Update();
   EXPECT_FLOAT_EQ(control.iRelativeX, 90.0f);
   EXPECT_FLOAT_EQ(control.iRelativeY, 110.0f);
@@ -132,15 +132,15 @@ TEST_F(RGUIControlGeometryTest, AllFourValuesStepTogetherAndShrinkingWorksToo) {
   EXPECT_FLOAT_EQ(control.iWidth, 80.0f);
   EXPECT_FLOAT_EQ(control.iHeight, 120.0f);
   control.Update();
-  EXPECT_FALSE(IsTargetSet(control.iTargetWidth));
-  EXPECT_FALSE(IsTargetSet(control.iTargetHeight));
-  EXPECT_TRUE(IsTargetSet(control.iTargetX));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetWidth()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetHeight()));
+  EXPECT_TRUE(IsTargetSet(control.RawTargetX()));
 }
 
 TEST_F(RGUIControlGeometryTest, ANegativeFixedSpeedStillApproachesTheTarget) {
   TestControl control;
   control.AnimateX(100);
-  control.fAnimationSpeed = -30;
+  control.SetAnimationSpeed(-30);
   control.Update();
   EXPECT_FLOAT_EQ(control.iRelativeX, 30.0f);
   control.AnimateX(0);
@@ -154,11 +154,11 @@ TEST_F(RGUIControlGeometryTest, AnimatingToWhereItIsOrHeadsSetsNothing) {
   control.bNeedsLayout = false;
   control.AnimateX(10, 7);
   control.AnimateTo({10, 20});
-  EXPECT_FALSE(IsTargetSet(control.iTargetX));
-  EXPECT_FALSE(IsTargetSet(control.iTargetY));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetY()));
   EXPECT_FALSE(control.bNeedsLayout);
   // The speed is taken even when nothing moves.
-  EXPECT_FLOAT_EQ(control.fAnimationSpeed, 7.0f);
+  EXPECT_FLOAT_EQ(control.GetAnimationSpeed(), 7.0f);
 
   control.AnimateY(50);
   EXPECT_TRUE(control.bNeedsLayout);
@@ -178,7 +178,7 @@ TEST_F(RGUIControlGeometryTest, AnimatingToWhereItIsOrHeadsSetsNothing) {
 
 TEST_F(RGUIControlGeometryTest, AFutureStartTimeKeepsTheControlStillButInvalidated) {
   TestControl control;
-  control.tAnimationStart = RAppClock::GetFrameTime() + 500;
+  control.SetAnimationStart(RAppClock::GetFrameTime() + 500);
   control.AnimateX(100);
   for (int i = 0; i < 3; ++i) {
     control.bNeedsLayout = false;
@@ -189,7 +189,7 @@ TEST_F(RGUIControlGeometryTest, AFutureStartTimeKeepsTheControlStillButInvalidat
   }
   AdvanceClock(200);
   control.Update();
-  EXPECT_EQ(control.tAnimationStart, 0);
+  EXPECT_EQ(control.GetAnimationStart(), 0);
   EXPECT_FLOAT_EQ(control.iRelativeX, 12.5f);
 }
 
@@ -233,8 +233,7 @@ TEST_F(RGUIControlGeometryTest, UpdateVisitsTheVisibleRangeOnly) {
       parent.AddChild(children.back());
     }
     ASSERT_EQ(parent.GetChildCount(), 4);
-    parent.iVisibleFirst = c.first;
-    parent.iVisibleLast = c.last;
+    parent.SetVisibleRange(c.first, c.last);
     parent.bVisible = !c.hidden;
     parent.Update();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(children[i]->updates, c.expected[i]) << i;
