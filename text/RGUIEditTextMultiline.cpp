@@ -864,7 +864,7 @@ void RGUIEditTextMultiline::AutoScrollWhileDragging() {
   }
   if (!scrolled) return;
 
-  tLastScrollActivity = RAppClock::GetFrameTime();
+  MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
   ShowBarForScroll(pVerticalBar, false);
   if (pressDrag) {
     RInputEvent move;
@@ -923,7 +923,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
     }
   }
   if (scrolled) {
-    tLastScrollActivity = RAppClock::GetFrameTime();
+    MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
     ShowBarForScroll(pVerticalBar, false);
   }
 }

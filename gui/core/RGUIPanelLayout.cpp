@@ -27,8 +27,8 @@ bool AnyTargetSet(const RGUIControl& c) {
 
 void RGUIPanel::Update() {
   if (!bVisible || IsRenderJobRunning()) return;
-  const bool unchanged = !bNeedsRebuild && GetChildCount() == iChildListStamp &&
-                         iWidth == fLastLayoutWidth && iHeight == fLastLayoutHeight;
+  const bool unchanged = !bNeedsRebuild && GetChildCount() == LayoutState().iChildListStamp &&
+                         iWidth == LayoutState().fLastLayoutWidth && iHeight == LayoutState().fLastLayoutHeight;
   if (!unchanged) {
     tLastLayoutChange = RAppClock::GetFrameTime();
     if (bShowBackground) {
@@ -56,8 +56,8 @@ void RGUIPanel::Update() {
   // so adding one node to a map of thousands does not update them all. One
   // without a size never measures its content and keeps the full pass.
   const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 &&
-                                iHeight > 0 && iWidth == fLastLayoutWidth &&
-                                iHeight == fLastLayoutHeight;
+                                iHeight > 0 && iWidth == LayoutState().fLastLayoutWidth &&
+                                iHeight == LayoutState().fLastLayoutHeight;
   if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
     if (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this)) {
@@ -70,8 +70,8 @@ void RGUIPanel::Update() {
   } else {
     RGUIControl::Update();
   }
-  fLastLayoutWidth = iWidth;
-  fLastLayoutHeight = iHeight;
+  MutableLayoutState().fLastLayoutWidth = iWidth;
+  MutableLayoutState().fLastLayoutHeight = iHeight;
 }
 
 void RGUIPanel::LayoutZoomButton() {
@@ -101,9 +101,9 @@ void RGUIPanel::LayoutZoomButton() {
 void RGUIPanel::ResetContentBounds() {
   if (!pVerticalBar) {
     // Resting bars stay at their minimum.
-    fRestTotal[0] = fRestTotal[1] = 0;
+    MutableLayoutState().fRestTotal[0] = MutableLayoutState().fRestTotal[1] = 0;
     bNeedsHBar = bNeedsVBar = false;
-    ptContentOffset = {-fRestMinimum[0], -fRestMinimum[1]};
+    MutableLayoutState().ptContentOffset = {-LayoutState().fRestMinimum[0], -LayoutState().fRestMinimum[1]};
     return;
   }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
@@ -112,7 +112,7 @@ void RGUIPanel::ResetContentBounds() {
     if (bar->bVisible) bar->SetHidden(true);
   }
   bNeedsHBar = bNeedsVBar = false;
-  ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
+  MutableLayoutState().ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
 }
 
 bool RGUIPanel::UpdateContentBounds(bool force) {
@@ -135,19 +135,19 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
     return false;
   }
 
-  const bool changed = bNeedsRebuild || count != iChildListStamp || force;
-  const bool sizeChanged = w != fLastLayoutWidth || h != fLastLayoutHeight;
+  const bool changed = bNeedsRebuild || count != LayoutState().iChildListStamp || force;
+  const bool sizeChanged = w != LayoutState().fLastLayoutWidth || h != LayoutState().fLastLayoutHeight;
   const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
   if (!changed && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
-    ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+    MutableLayoutState().ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
     return changed;
   }
 
   RPointF mn;
   RPointF mx;
   if (GetCustomContentBounds(mn, mx)) {
-    rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+    MutableLayoutState().rContentBounds = {mn.y, mn.x, mx.y, mx.x};
   } else {
     const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
@@ -167,11 +167,11 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
       mn.y -= fContentMarginY;
       mx.x += fContentMarginX;
       mx.y += fContentMarginY;
-      rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+      MutableLayoutState().rContentBounds = {mn.y, mn.x, mx.y, mx.x};
     }
   }
 
-  RRectF rect = rContentBounds;
+  RRectF rect = LayoutState().rContentBounds;
   bool centredH = false;
   bool centredV = false;
   const bool centring = bZoomEnabled || bKeepContentCentered;
@@ -211,9 +211,9 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   LayoutScrollBars(rect, contentSize, centredV, centredH);
   KeepZoomCentre();
   ClampScrollPositions();
-  iChildListStamp = count;
+  MutableLayoutState().iChildListStamp = count;
   SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
-  ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+  MutableLayoutState().ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
   return changed;
 }
 
@@ -250,16 +250,16 @@ void RGUIPanel::UpdateScrollRanges(const RRectF& cr, RPointF& contentSize) {
     contentHeight += pHorizontalBar->iHeight / z;
   }
   if (w > 0 && h > 0) {
-    const RRectF& b = rContentBounds;
+    const RRectF& b = LayoutState().rContentBounds;
     const float cw = b.right - b.left;
     const float ch = b.bottom - b.top;
     const float floor = extras.fZoomOutFloor;
     const float minimum = extras.fMinimumZoom;
-    fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
-    fFitZoom = std::max(cw / w, ch / h);
-    if (floor > 0 && floor > fZoomOutLimit) fZoomOutLimit = floor;
-    if (fZoomOutLimit < minimum) fZoomOutLimit = minimum;
-    if (fFitZoom < minimum) fFitZoom = minimum;
+    MutableLayoutState().fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
+    MutableLayoutState().fFitZoom = std::max(cw / w, ch / h);
+    if (floor > 0 && floor > LayoutState().fZoomOutLimit) MutableLayoutState().fZoomOutLimit = floor;
+    if (LayoutState().fZoomOutLimit < minimum) MutableLayoutState().fZoomOutLimit = minimum;
+    if (LayoutState().fFitZoom < minimum) MutableLayoutState().fFitZoom = minimum;
   }
 }
 
@@ -278,12 +278,12 @@ void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& conte
     // range and minimum, and report a new minimum as a move, as done here.
     const float minV = contentRect.top / z;
     const float minH = contentRect.left / z;
-    const bool movedV = minV != fRestMinimum[1];
-    const bool movedH = minH != fRestMinimum[0];
-    fRestTotal[1] = fRestPage[1] = std::max(contentHeight, h);
-    fRestTotal[0] = fRestPage[0] = std::max(contentWidth, w);
-    fRestMinimum[1] = minV;
-    fRestMinimum[0] = minH;
+    const bool movedV = minV != LayoutState().fRestMinimum[1];
+    const bool movedH = minH != LayoutState().fRestMinimum[0];
+    MutableLayoutState().fRestTotal[1] = MutableLayoutState().fRestPage[1] = std::max(contentHeight, h);
+    MutableLayoutState().fRestTotal[0] = MutableLayoutState().fRestPage[0] = std::max(contentWidth, w);
+    MutableLayoutState().fRestMinimum[1] = minV;
+    MutableLayoutState().fRestMinimum[0] = minH;
     RInput::MarkActivity();
     if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);
     if (movedH) RInput::PostMessageFrom(this, kHBarPositionId, this);

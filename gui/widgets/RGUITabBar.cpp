@@ -71,8 +71,8 @@ bool RGUITabBar::Tick() {
 
 RRectF RGUITabBar::ContentFrame(const RRectF& rect, float scale) const {
   RRectF r = OwnRect(rect, scale);
-  const float dx = ptContentOffset.x / scale;
-  const float dy = ptContentOffset.y / scale;
+  const float dx = LayoutState().ptContentOffset.x / scale;
+  const float dy = LayoutState().ptContentOffset.y / scale;
   r.left += dx;
   r.right += dx;
   r.top += dy;

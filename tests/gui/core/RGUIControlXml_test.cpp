@@ -438,6 +438,38 @@ TEST_F(ControlXmlTest, HostileElementsEndInNullOrDefaults) {
 
 // ---- Nesting ----
 
+// The alignments and the toggle style are kept in a byte each: a value
+// beyond one reads as the missing attribute, one within stays exact.
+TEST_F(ControlXmlTest, ByteFieldsKeepTheirRangeAndDropDamagedValues) {
+  struct Case {
+    const char16_t* value;
+    int expected;
+  };
+  const Case cases[] = {{u"2", 2}, {u"127", 127}, {u"-128", -128},
+                        {u"128", 0}, {u"-129", 0}, {u"100000", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.expected);
+    RXMLTag tag(u"Button");
+    tag.SetAttribute(u"ctControlType", u"3");
+    for (const char16_t* key : {u"contentAlignH", u"contentAlignV", u"toggleStyle"}) {
+      tag.SetAttribute(key, c.value);
+    }
+    std::unique_ptr<RGUIControl> control = Load(&tag);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->contentAlignH, c.expected);
+    EXPECT_EQ(control->contentAlignV, c.expected);
+    EXPECT_EQ(control->toggleStyle, c.expected);
+  }
+  // The setters keep the same rule, each with its own default.
+  XmlControl control(3, true);
+  control.SetContentAlignH(300);
+  control.SetContentAlignV(300);
+  control.SetToggleStyle(300);
+  EXPECT_EQ(control.contentAlignH, 0);
+  EXPECT_EQ(control.contentAlignV, 1);
+  EXPECT_EQ(control.toggleStyle, 0);
+}
+
 TEST_F(ControlXmlTest, NestedElementsLoadUpToTheDepthBound) {
   for (int depth : {1, 100, kMaxControlXmlDepth}) {
     std::unique_ptr<RXMLTag> elements = NestedElements(depth);

@@ -259,8 +259,8 @@ TEST_F(PanelTest, SpreadsheetPanelMeasuresItsLastChild) {
   AddChildAt(panel, 0, 0, 50, 5000);  // not the last: not measured
   AddChildAt(panel, 0, 0, 1000, 600);
   panel->Update();
-  EXPECT_FLOAT_EQ(panel->rContentBounds.bottom, 600);
-  EXPECT_FLOAT_EQ(panel->rContentBounds.right, 1000);
+  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.bottom, 600);
+  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.right, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -567,7 +567,7 @@ class ZoomTest : public PanelTest {
   RGUIPanel* MakeZoomPanel() {
     RGUIPanel* panel = Make(400, 300);
     panel->SetZoomEnabled(true);
-    panel->fZoomOutLimit = 1;
+    panel->MutableLayoutState().fZoomOutLimit = 1;
     panel->SetMinimumZoom(0.2f);
     return panel;
   }
@@ -591,7 +591,7 @@ TEST_F(ZoomTest, WheelNotchesMoveTheTargetWithinTheLimits) {
   }
 
   // Above 1 a notch moves the target by 0.1 x z.
-  panel->fZoomOutLimit = 5;
+  panel->MutableLayoutState().fZoomOutLimit = 5;
   panel->SetZoom(3);
   panel->SetZoomAnimated(3, false, false);
   RInputEvent e = WheelEvent(1);
@@ -730,7 +730,7 @@ TEST_F(PanelTest, BarShownForScrollingHidesAfter2001Ms) {
     RGUIScrollBarV* bar = panel->GetVBar();
     EXPECT_FALSE(bar->bVisible);
     bar->SetVisible(true);
-    panel->tLastScrollActivity = RAppClock::GetFrameTime();
+    panel->MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
     if (c.dragging) bar->SetFlingVelocity(100, 16);
     AdvanceClock(c.elapsed);
     panel->StepZoomAnimation();
