@@ -7,9 +7,10 @@
 // draws only the children that meet its visible rectangle. It also carries
 // the bookkeeping of cached snapshots and render jobs. A panel that never
 // scrolls, zooms, follows a target or runs a render job (a title box)
-// holds only what its layout and draw read: the rest waits in a side
-// record (RGUIPanelExtras) made at its first use, and answers its defaults
-// until then.
+// holds only what its layout and draw read: the rest waits in two side
+// records made at their first use, answering their defaults until then:
+// RGUIPanelLayoutState for what the panel's own layout, scrolling and
+// drawing keep, RGUIPanelExtras for the rarer settings.
 //
 // RGUIPanelSS measures only its last child (the spreadsheet's stacked
 // sub-panels). RGUIPanelWithFadeMargins (RGUIPanelWithFadeMargins.h) fades
@@ -189,8 +190,8 @@ struct RGUIPanelDrawnChildren {
 };
 
 // What the panel's own layout, scrolling and drawing keep between frames:
-// the bars, their resting ranges, the scroll offset, the measured content
-// and the draw transform. Made at the first write of a value other than
+// the bars' resting ranges, the scroll offset, the measured content, the
+// draw transform, the snapshot and the culled pass's lists. Made at the first write of a value other than
 // the default; a panel without it answers these defaults. A title box,
 // which its class lays out and which never scrolls, never makes it.
 struct RGUIPanelLayoutState {

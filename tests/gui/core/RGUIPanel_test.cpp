@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -272,6 +273,9 @@ struct PanelAnswers {
   RPointF contentMin, contentMax, scroll, press;
   float zoom = 0, target = 0, fit = 0, zoomOutLimit = 0, minimum = 0, offsetX = 0, offsetY = 0;
   bool scrollable = false, animating = false, settled = false;
+  RRectF bounds;
+  int64_t lastScroll = 0;
+  bool snapshotPending = false;
   bool operator==(const PanelAnswers&) const = default;
 };
 
@@ -294,6 +298,9 @@ PanelAnswers AnswersOf(const RGUIPanel& p) {
   a.scrollable = p.IsScrollable();
   a.animating = p.IsZoomAnimating();
   a.settled = p.bZoomSettled;
+  a.bounds = p.LayoutState().rContentBounds;
+  a.lastScroll = p.LayoutState().tLastScrollActivity;
+  a.snapshotPending = p.IsSnapshotPending();
   return a;
 }
 
@@ -408,11 +415,15 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
     RGUIPanel* slim = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
     RGUIPanel* warm = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
     warm->SetFollowRect({}, false);
+    warm->MutableLayoutState();
     ASSERT_TRUE(warm->HasPanelExtras());
+    ASSERT_TRUE(warm->HasLayoutState());
     ASSERT_FALSE(slim->HasPanelExtras());
+    ASSERT_FALSE(slim->HasLayoutState());
     bool used = false;  // scrolled, zoomed or overflowed
+    std::vector<std::array<float, 4>> transforms;
     for (int step = 0; step < 60; ++step) {
-      const int op = below(11);
+      const int op = below(12);
       SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
       const float x = float(below(700)), y = float(below(700));
       const float w = float(below(500) + 1), h = float(below(500) + 1);
@@ -459,11 +470,27 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
           case 9:
             p->SetMinimumZoom(flag ? 0.2f : 0.1f);
             break;
+          case 10: {
+            // The content transform a draw enters and leaves.
+            RRectF r = kScreen;
+            float s = flag ? 1.0f : 2.0f;
+            p->BeginContentTransform(r, s);
+            transforms.push_back({r.top, r.left, r.bottom, s});
+            p->EndContentTransform(r, s);
+            transforms.push_back({r.top, r.left, r.bottom, s});
+            break;
+          }
           default:
             break;
         }
         p->Update();
         p->Tick();
+      }
+      if (!transforms.empty()) {
+        ASSERT_EQ(transforms.size(), 4u);
+        EXPECT_EQ(transforms[0], transforms[2]);
+        EXPECT_EQ(transforms[1], transforms[3]);
+        transforms.clear();
       }
       AdvanceClock(below(700));
       used = used || op == 3 || op == 4 || op == 5 || slim->GetMinimumZoom() != 0.2f ||
