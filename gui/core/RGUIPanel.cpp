@@ -86,9 +86,8 @@ RGUIPanelExtras& RGUIPanel::MutablePanelExtras() {
 }
 
 RGUIPanelSnapshot& RGUIPanel::MutableSnapshot() {
-  RGUIPanelLayoutState& state = MutableLayoutState();
-  if (!state.pSnapshot) state.pSnapshot = std::make_unique<RGUIPanelSnapshot>();
-  return *state.pSnapshot;
+  if (!pSnapshot) pSnapshot = std::make_unique<RGUIPanelSnapshot>();
+  return *pSnapshot;
 }
 
 // ---------------------------------------------------------------------------

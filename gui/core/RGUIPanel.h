@@ -191,15 +191,13 @@ struct RGUIPanelDrawnChildren {
 
 // What the panel's own layout, scrolling and drawing keep between frames:
 // the bars' resting ranges, the scroll offset, the measured content, the
-// draw transform, the snapshot and the culled pass's lists. Made at the first write of a value other than
+// draw transform and the culled pass's lists. Made at the first write of a value other than
 // the default; a panel without it answers these defaults. A title box,
 // which its class lays out and which never scrolls, never makes it.
 struct RGUIPanelLayoutState {
   // Index 0 horizontal, 1 vertical; made when bars are first given back.
   std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
   std::unique_ptr<RGUIPanelDrawnChildren> pDrawnChildren;
-  // While a snapshot is asked for or shown.
-  std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
   int64_t tLastScrollActivity = 0;
   // While the bars are missing they rest: hidden, at their minimum, with
   // these ranges (index 0 horizontal, 1 vertical).
@@ -215,9 +213,6 @@ struct RGUIPanelLayoutState {
   float fFitZoom = 1;
   float fSavedDrawScale = 1;
   RRectF rSavedDrawRect;
-  // The scale of a snapshot dropped when the panel left the view, asked
-  // for again at the next draw; 0 for none.
-  float fSnapshotScaleOnReturn = 0;
 };
 // What a panel without the record answers (made before any code runs).
 inline const RGUIPanelLayoutState kPanelLayoutDefaults{};
@@ -657,18 +652,27 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
     if (PanelExtras().*field == value) return;
     MutablePanelExtras().*field = value;
   }
-  RGUIPanelSnapshot* Snapshot() const { return LayoutState().pSnapshot.get(); }
+  RGUIPanelSnapshot* Snapshot() const { return pSnapshot.get(); }
   RGUIPanelSnapshot& MutableSnapshot();
+  // Gives the layout record back when it holds nothing but the transform
+  // of the last draw.
+  void ReleaseDrawOnlyLayoutState();
 
   // The culling index of the children and their measured bounds, kept
   // child by child as the children tell their changes; made at the first
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
-  // Label boxes take snapshots, and every box gives its bars back when
-  // editing ends: their records live in this smaller one, not in the
-  // extras.
+  // Every box gives its bars back when editing ends: their resting record
+  // lives in this smaller one, not in the extras.
   std::unique_ptr<RGUIPanelLayoutState> pLayoutState;
+  // Title and label boxes take snapshots once laid out: the snapshot stays
+  // beside both records, which it would otherwise make.
+  std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
+  // The scale of a snapshot dropped when the panel left the view, asked
+  // for again at the next draw; 0 for none (every box that was shown once
+  // and left has it, so it stays out of the records).
+  float fSnapshotScaleOnReturn = 0;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
 

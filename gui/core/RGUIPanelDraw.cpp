@@ -168,22 +168,43 @@ void RGUIPanel::OnLeftView() {
   if (IsSnapshotShown() || IsSnapshotPending()) {
     const float scale = Snapshot()->fSnapshotScale;
     DropSnapshot();
-    MutableLayoutState().fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
+    fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
   }
-  if (!LayoutState().pDrawnChildren) return;
+  if (!LayoutState().pDrawnChildren) {
+    ReleaseDrawOnlyLayoutState();
+    return;
+  }
   const std::vector<RGUIControl*> last = std::move(LayoutState().pDrawnChildren->last);
   MutableLayoutState().pDrawnChildren.reset();
   for (RGUIControl* child : last) {
     if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
   }
+  ReleaseDrawOnlyLayoutState();
+}
+
+// A box that never scrolled made the record only for the transform of its
+// draws, which is written again at the next one: it goes with the view.
+void RGUIPanel::ReleaseDrawOnlyLayoutState() {
+  if (!pLayoutState) return;
+  const RGUIPanelLayoutState& s = *pLayoutState;
+  const RGUIPanelLayoutState& d = kPanelLayoutDefaults;
+  const bool drawOnly =
+      !s.pRestingBars && !s.pDrawnChildren && s.tLastScrollActivity == d.tLastScrollActivity &&
+      s.fRestMinimum[0] == 0 && s.fRestMinimum[1] == 0 && s.fRestTotal[0] == 0 &&
+      s.fRestTotal[1] == 0 && s.fRestPage[0] == 0 && s.fRestPage[1] == 0 &&
+      s.ptContentOffset == d.ptContentOffset && s.rContentBounds == d.rContentBounds &&
+      s.fLastLayoutWidth == d.fLastLayoutWidth && s.fLastLayoutHeight == d.fLastLayoutHeight &&
+      s.iChildListStamp == d.iChildListStamp && s.fZoomOutLimit == d.fZoomOutLimit &&
+      s.fFitZoom == d.fFitZoom;
+  if (drawOnly) pLayoutState.reset();
 }
 
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   const RGUIPanelExtras& hooks = PanelExtras();
   if (!IsShown()) return;
-  if (LayoutState().fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
-    const float returning = LayoutState().fSnapshotScaleOnReturn;
-    MutableLayoutState().fSnapshotScaleOnReturn = 0;
+  if (fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
+    const float returning = fSnapshotScaleOnReturn;
+    fSnapshotScaleOnReturn = 0;
     if (!IsSnapshotShown() && !IsSnapshotPending()) RequestSnapshot(returning, 0);
   }
   const RRectF incoming = rect;

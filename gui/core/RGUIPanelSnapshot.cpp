@@ -118,7 +118,7 @@ void RGUIPanel::DropSnapshot() {
   if (RGUIPanelSnapshot* snapshot = Snapshot()) {
     snapshot->sprSnapshot.SetImage(nullptr);
     delete snapshot->pSnapshotBitmap;
-    MutableLayoutState().pSnapshot.reset();
+    pSnapshot.reset();
   }
   RMutexLock lock(GetAppLock());
   PendingSnapshots().erase(this);

@@ -385,6 +385,30 @@ TEST_F(PanelTest, PlainPanelMakesNoRecordThroughLayoutAndInput) {
   }
 }
 
+TEST_F(PanelTest, ADrawOnlyLayoutRecordGoesWithTheView) {
+  RGUIPanel* panel = Make(400, 300, true);
+  EXPECT_FALSE(panel->HasLayoutState());
+  RRectF r = kScreen;
+  float s = 2;
+  panel->BeginContentTransform(r, s);
+  panel->EndContentTransform(r, s);
+  EXPECT_EQ(r, kScreen);
+  EXPECT_EQ(s, 2);
+  EXPECT_TRUE(panel->HasLayoutState());
+  panel->OnLeftView();
+  EXPECT_FALSE(panel->HasLayoutState());
+  // A scrolled panel keeps its record (its offset) when it leaves.
+  AddChildAt(panel, 0, 0, 200, 900);
+  panel->Update();
+  panel->SetScrollPosition(0, 50);
+  panel->Update();
+  ASSERT_TRUE(panel->HasLayoutState());
+  const float offset = panel->GetContentOffsetY();
+  panel->OnLeftView();
+  EXPECT_TRUE(panel->HasLayoutState());
+  EXPECT_EQ(panel->GetContentOffsetY(), offset);
+}
+
 TEST_F(PanelTest, FirstZoomMakesTheRecord) {
   RGUIPanel* panel = Make(400, 300, true);
   AddChildAt(panel, 0, 0, 200, 100);
@@ -423,7 +447,7 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
     bool used = false;  // scrolled, zoomed or overflowed
     std::vector<std::array<float, 4>> transforms;
     for (int step = 0; step < 60; ++step) {
-      const int op = below(12);
+      const int op = below(13);
       SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
       const float x = float(below(700)), y = float(below(700));
       const float w = float(below(500) + 1), h = float(below(500) + 1);
@@ -480,6 +504,11 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
             transforms.push_back({r.top, r.left, r.bottom, s});
             break;
           }
+          case 11:
+            // Leaving the view may give back a record that held only the
+            // transform of a draw.
+            p->OnLeftView();
+            break;
           default:
             break;
         }
