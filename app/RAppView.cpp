@@ -28,8 +28,8 @@ bool HasSizeTarget(const RGUIControl& c) {
 // A control whose size is still animating is laid out anew, else redrawn.
 void InvalidateForMove(RGUIControl* control) {
   if (!control || !IsControlAlive(control)) return;
-  if (HasSizeTarget(*control) &&
-      (control->RawTargetWidth() != control->iWidth || control->RawTargetHeight() != control->iHeight)) {
+  if (HasSizeTarget(*control) && (control->RawTargetWidth() != control->iWidth ||
+                                  control->RawTargetHeight() != control->iHeight)) {
     control->InvalidateAll(false);
   } else {
     control->Invalidate();

@@ -415,7 +415,7 @@ void RGUIColorPicker::DragPaletteItem(const RPointF& pointer, bool moving) {
   if (moving) pMovingItem->SetPosition(contentX - fGrabOffset, pMovingItem->iRelativeY);
 
   const float width = pPresetPanel->RawTargetWidth() != kNoTarget ? pPresetPanel->RawTargetWidth()
-                                                              : pPresetPanel->iWidth;
+                                                                  : pPresetPanel->iWidth;
   const float stripLeft = panelLeft;
   const float stripRight = panelLeft + width / scale;
   const float zone = width / scale / 6;

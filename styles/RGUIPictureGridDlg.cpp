@@ -98,7 +98,9 @@ void RGUIPictureGridDlg::FinishOpen() {
 // the dialog grows upwards from the anchor's bottom until they show whole.
 void RGUIPictureGridDlg::GrowUpwards() {
   const float needed = NeededHeight(RawTargetWidth());
-  if (!IsTargetSet(RawTargetWidth()) || !IsTargetSet(RawTargetHeight()) || needed <= RawTargetHeight()) return;
+  if (!IsTargetSet(RawTargetWidth()) || !IsTargetSet(RawTargetHeight()) ||
+      needed <= RawTargetHeight())
+    return;
   const RRectF screen = ::GetScreenRect();
   const float h = std::min(needed, screen.bottom - screen.top);
   const float bottom = GetTargetY() + RawTargetHeight();

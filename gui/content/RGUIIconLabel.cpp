@@ -46,8 +46,9 @@ float RGUIIconLabel::GetContentWidth() const {
 }
 
 void RGUIIconLabel::FitToContent() {
-  FitControlAndWrapper(*this, GetContentWidth(),
-                       GetControlMargins().top + GetControlMargins().bottom + pLabel->GetTextHeight());
+  FitControlAndWrapper(
+      *this, GetContentWidth(),
+      GetControlMargins().top + GetControlMargins().bottom + pLabel->GetTextHeight());
 }
 
 void RGUIIconLabel::Draw(RRectF& rect, float scale) {

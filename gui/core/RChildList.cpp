@@ -1,11 +1,11 @@
 #include "gui/core/RChildList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "foundation/RScratchVector.h"
 #include "gui/core/RGUIControl.h"
-#include <cstddef>
 
 namespace {
 
@@ -43,7 +43,7 @@ RChildList::~RChildList() = default;
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 const RGUIControl* RChildList::Owner() const {
   return reinterpret_cast<const RGUIControl*>(reinterpret_cast<const char*>(this) -
-                                               offsetof(RGUIControl, childList));
+                                              offsetof(RGUIControl, childList));
 }
 #pragma GCC diagnostic pop
 

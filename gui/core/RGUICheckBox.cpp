@@ -269,7 +269,8 @@ void RGUICheckBox::Update() {
   const float gap = 0.25f * std::min(GetTextHeight(), H);
 
   if (parent != nullptr && IsControlAlive(parent, kListViewType)) {
-    const float pw = IsTargetSet(parent->RawTargetWidth()) ? parent->RawTargetWidth() : parent->iWidth;
+    const float pw =
+        IsTargetSet(parent->RawTargetWidth()) ? parent->RawTargetWidth() : parent->iWidth;
     const float fw = std::max(0.0f, pw - (H + gap));
     if (lw > fw) {
       label.SetTextHeight(FitHeight(layout.sText, layout.format, fw));

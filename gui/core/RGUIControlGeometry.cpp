@@ -453,7 +453,8 @@ void RGUIControl::Update() {
   int last = count - 1;
   if (GetVisibleFirst() != -1 || GetVisibleLast() != -1) {
     // A range that is set but does not fit updates no child.
-    if (GetVisibleFirst() < 0 || GetVisibleFirst() > GetVisibleLast() || GetVisibleLast() >= count) return;
+    if (GetVisibleFirst() < 0 || GetVisibleFirst() > GetVisibleLast() || GetVisibleLast() >= count)
+      return;
     first = GetVisibleFirst();
     last = GetVisibleLast();
   }

@@ -395,7 +395,8 @@ void RGUIControl::TickRequestedChildren() {
   RGUIControlExtras& extras = MutableExtras();
   if (extras.tickRequests.empty() || extras.bTickPassRunning) return;
   const int count = GetChildCount();
-  const bool ranged = 0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
+  const bool ranged =
+      0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
   // Each request is looked up in the registry once; while no control is
   // destroyed the ones found live stay live, and only after a destruction
   // is each one looked up again before it is read.
@@ -485,7 +486,8 @@ void RGUIControl::TickChildren() {
     TickRequestedChildren();
     return;
   }
-  const bool ranged = 0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
+  const bool ranged =
+      0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
   const int first = ranged ? GetVisibleFirst() : count - 1;
   const int last = ranged ? GetVisibleLast() : 0;
   const int step = ranged ? 1 : -1;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIPanelLayoutStore.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
@@ -243,7 +244,8 @@ bool RGUIPanel::ReleaseScrollBars() {
     if (!rests) return false;
   }
   if (IsScrollDragging()) return false;
-  if (!LayoutState().pRestingBars) MutableLayoutState().pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
+  if (!LayoutState().pRestingBars)
+    MutableLayoutState().pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
     RGUIPanelRestingBar& rest = LayoutState().pRestingBars[i];
     rest.rect = {bars[i]->iRelativeY, bars[i]->iRelativeX, bars[i]->iRelativeY + bars[i]->iHeight,
@@ -251,9 +253,9 @@ bool RGUIPanel::ReleaseScrollBars() {
     rest.lineStep = bars[i]->GetLineStep();
     rest.wheel = bars[i]->GetWheelRect();
     rest.animationSpeed = bars[i]->GetGlideSpeed();
-    MutableLayoutState().fRestMinimum[i] = bars[i]->GetMinimum();
-    MutableLayoutState().fRestTotal[i] = bars[i]->GetTotal();
-    MutableLayoutState().fRestPage[i] = bars[i]->GetPageSize();
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, i, bars[i]->GetMinimum());
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, i, bars[i]->GetTotal());
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, i, bars[i]->GetPageSize());
     // Input may still name a bar this frame: it goes at the deletion step.
     bars[i]->parent = nullptr;
     bars[i]->DeleteLater();
@@ -615,7 +617,9 @@ RGUIControl* RGUIPanel::GetHorizontalScrollBar() const { return pHorizontalBar; 
 RGUIControl* RGUIPanel::GetVerticalScrollBar() const { return pVerticalBar; }
 void RGUIPanel::BeginScrollDrag(float x, float y) { BeginDrag(x, y); }
 
-float RGUIPanel::ViewWidth() const { return IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth; }
+float RGUIPanel::ViewWidth() const {
+  return IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+}
 float RGUIPanel::ViewHeight() const {
   return IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
 }
@@ -643,7 +647,8 @@ RRectF RGUIPanel::GetVisibleRect() const {
   r.top = GetVerticalScrollPosition() * z;
   r.left = GetHorizontalScrollPosition() * z;
   r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : LayoutState().fRestPage[1]) * z;
-  r.right = r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : LayoutState().fRestPage[0]) * z;
+  r.right =
+      r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : LayoutState().fRestPage[0]) * z;
   return r;
 }
 
@@ -654,7 +659,8 @@ RPointF RGUIPanel::GetContentMin() const {
 
 RPointF RGUIPanel::GetContentMax() const {
   if (!pVerticalBar) {
-    return {LayoutState().fRestMinimum[0] + LayoutState().fRestTotal[0], LayoutState().fRestMinimum[1] + LayoutState().fRestTotal[1]};
+    return {LayoutState().fRestMinimum[0] + LayoutState().fRestTotal[0],
+            LayoutState().fRestMinimum[1] + LayoutState().fRestTotal[1]};
   }
   return {pHorizontalBar->GetMinimum() + pHorizontalBar->GetTotal(),
           pVerticalBar->GetMinimum() + pVerticalBar->GetTotal()};
@@ -700,7 +706,7 @@ void RGUIPanel::SetScrollPositionImmediate(float x, float y) {
   EnsureScrollBars();
   pHorizontalBar->SetPositionImmediate(x);
   pVerticalBar->SetPositionImmediate(y);
-  MutableLayoutState().ptContentOffset = {-x, -y};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset, RPointF{-x, -y});
 }
 
 void RGUIPanel::ScrollToTopLeft() {

@@ -114,7 +114,8 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
     }
     return;
   }
-  if (GetVisibleFirst() != -1 && GetVisibleLast() >= GetVisibleFirst() && GetVisibleLast() < count) {
+  if (GetVisibleFirst() != -1 && GetVisibleLast() >= GetVisibleFirst() &&
+      GetVisibleLast() < count) {
     for (int i = GetVisibleFirst(); i <= GetVisibleLast(); ++i) {
       if (GetChildCount() != count) return;
       RGUIControl* child = GetChild(i);
@@ -126,7 +127,8 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   // order, without visiting the others.
   if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
   if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
-  if (!LayoutState().pDrawnChildren) MutableLayoutState().pDrawnChildren = std::make_unique<RGUIPanelDrawnChildren>();
+  if (!LayoutState().pDrawnChildren)
+    MutableLayoutState().pDrawnChildren = std::make_unique<RGUIPanelDrawnChildren>();
   std::vector<int>& found = LayoutState().pDrawnChildren->candidates;
   if (!pCullIndex->Query(*this, visible, found)) {
     pCullIndex->Rebuild(*this);
@@ -154,8 +156,9 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
 void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
   std::sort(drawn.begin(), drawn.end());
   std::vector<RGUIControl*> left;
-  std::set_difference(LayoutState().pDrawnChildren->last.begin(), LayoutState().pDrawnChildren->last.end(), drawn.begin(),
-                      drawn.end(), std::back_inserter(left));
+  std::set_difference(LayoutState().pDrawnChildren->last.begin(),
+                      LayoutState().pDrawnChildren->last.end(), drawn.begin(), drawn.end(),
+                      std::back_inserter(left));
   LayoutState().pDrawnChildren->last.swap(drawn);
   LayoutState().pDrawnChildren->next.swap(drawn);
   // An address may name a control that went since: only live children hear.

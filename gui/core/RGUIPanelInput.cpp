@@ -179,9 +179,10 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
         if (bZoomEnabled) {
           RGUIPanelExtras& zoom = MutablePanelExtras();
           zoom.ptZoomCentre = {event->fX, event->fY};
-          zoom.ptPressContent = {
-              (event->fX - own.left) * contentScale - LayoutState().ptContentOffset.x * contentScale,
-              (event->fY - own.top) * contentScale - LayoutState().ptContentOffset.y * contentScale};
+          zoom.ptPressContent = {(event->fX - own.left) * contentScale -
+                                     LayoutState().ptContentOffset.x * contentScale,
+                                 (event->fY - own.top) * contentScale -
+                                     LayoutState().ptContentOffset.y * contentScale};
           zoom.ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
           zoom.ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
         }
@@ -343,7 +344,8 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       if (data1 == nullptr) return true;
       const float v = static_cast<float>(*static_cast<const int32_t*>(data1));
       const float minimum = PanelExtras().fMinimumZoom;
-      SetZoomAnimated((100 - v) / 100 * (LayoutState().fZoomOutLimit - minimum) + minimum, true, true);
+      SetZoomAnimated((100 - v) / 100 * (LayoutState().fZoomOutLimit - minimum) + minimum, true,
+                      true);
       return true;
     }
     case kZoomSliderCloseId:

@@ -7,6 +7,7 @@
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIPanelLayoutStore.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
@@ -19,8 +20,8 @@ namespace {
 constexpr float kFar = 500000;
 
 bool AnyTargetSet(const RGUIControl& c) {
-  return IsTargetSet(c.RawTargetX()) || IsTargetSet(c.RawTargetY()) || IsTargetSet(c.RawTargetWidth()) ||
-         IsTargetSet(c.RawTargetHeight());
+  return IsTargetSet(c.RawTargetX()) || IsTargetSet(c.RawTargetY()) ||
+         IsTargetSet(c.RawTargetWidth()) || IsTargetSet(c.RawTargetHeight());
 }
 
 }  // namespace
@@ -28,7 +29,8 @@ bool AnyTargetSet(const RGUIControl& c) {
 void RGUIPanel::Update() {
   if (!bVisible || IsRenderJobRunning()) return;
   const bool unchanged = !bNeedsRebuild && GetChildCount() == LayoutState().iChildListStamp &&
-                         iWidth == LayoutState().fLastLayoutWidth && iHeight == LayoutState().fLastLayoutHeight;
+                         iWidth == LayoutState().fLastLayoutWidth &&
+                         iHeight == LayoutState().fLastLayoutHeight;
   if (!unchanged) {
     tLastLayoutChange = RAppClock::GetFrameTime();
     if (bShowBackground) {
@@ -55,8 +57,8 @@ void RGUIPanel::Update() {
   // the others as they were: a changed count alone relays out none of them,
   // so adding one node to a map of thousands does not update them all. One
   // without a size never measures its content and keeps the full pass.
-  const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 &&
-                                iHeight > 0 && iWidth == LayoutState().fLastLayoutWidth &&
+  const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 && iHeight > 0 &&
+                                iWidth == LayoutState().fLastLayoutWidth &&
                                 iHeight == LayoutState().fLastLayoutHeight;
   if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
@@ -70,8 +72,8 @@ void RGUIPanel::Update() {
   } else {
     RGUIControl::Update();
   }
-  MutableLayoutState().fLastLayoutWidth = iWidth;
-  MutableLayoutState().fLastLayoutHeight = iHeight;
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, iWidth);
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, iHeight);
 }
 
 void RGUIPanel::LayoutZoomButton() {
@@ -101,9 +103,11 @@ void RGUIPanel::LayoutZoomButton() {
 void RGUIPanel::ResetContentBounds() {
   if (!pVerticalBar) {
     // Resting bars stay at their minimum.
-    MutableLayoutState().fRestTotal[0] = MutableLayoutState().fRestTotal[1] = 0;
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, 0);
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, 0);
     bNeedsHBar = bNeedsVBar = false;
-    MutableLayoutState().ptContentOffset = {-LayoutState().fRestMinimum[0], -LayoutState().fRestMinimum[1]};
+    StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+                RPointF{-LayoutState().fRestMinimum[0], -LayoutState().fRestMinimum[1]});
     return;
   }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
@@ -112,7 +116,8 @@ void RGUIPanel::ResetContentBounds() {
     if (bar->bVisible) bar->SetHidden(true);
   }
   bNeedsHBar = bNeedsVBar = false;
-  MutableLayoutState().ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+              RPointF{-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()});
 }
 
 bool RGUIPanel::UpdateContentBounds(bool force) {
@@ -136,18 +141,20 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   }
 
   const bool changed = bNeedsRebuild || count != LayoutState().iChildListStamp || force;
-  const bool sizeChanged = w != LayoutState().fLastLayoutWidth || h != LayoutState().fLastLayoutHeight;
+  const bool sizeChanged =
+      w != LayoutState().fLastLayoutWidth || h != LayoutState().fLastLayoutHeight;
   const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
   if (!changed && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
-    MutableLayoutState().ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+    StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+                RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
     return changed;
   }
 
   RPointF mn;
   RPointF mx;
   if (GetCustomContentBounds(mn, mx)) {
-    MutableLayoutState().rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+    StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
   } else {
     const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
@@ -167,7 +174,7 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
       mn.y -= fContentMarginY;
       mx.x += fContentMarginX;
       mx.y += fContentMarginY;
-      MutableLayoutState().rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+      StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
     }
   }
 
@@ -211,9 +218,10 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   LayoutScrollBars(rect, contentSize, centredV, centredH);
   KeepZoomCentre();
   ClampScrollPositions();
-  MutableLayoutState().iChildListStamp = count;
+  StoreLayout(*this, &RGUIPanelLayoutState::iChildListStamp, count);
   SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
-  MutableLayoutState().ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+              RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
   return changed;
 }
 
@@ -255,9 +263,11 @@ void RGUIPanel::UpdateScrollRanges(const RRectF& cr, RPointF& contentSize) {
     const float ch = b.bottom - b.top;
     const float floor = extras.fZoomOutFloor;
     const float minimum = extras.fMinimumZoom;
-    MutableLayoutState().fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
+    MutableLayoutState().fZoomOutLimit =
+        std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
     MutableLayoutState().fFitZoom = std::max(cw / w, ch / h);
-    if (floor > 0 && floor > LayoutState().fZoomOutLimit) MutableLayoutState().fZoomOutLimit = floor;
+    if (floor > 0 && floor > LayoutState().fZoomOutLimit)
+      MutableLayoutState().fZoomOutLimit = floor;
     if (LayoutState().fZoomOutLimit < minimum) MutableLayoutState().fZoomOutLimit = minimum;
     if (LayoutState().fFitZoom < minimum) MutableLayoutState().fFitZoom = minimum;
   }
@@ -280,10 +290,12 @@ void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& conte
     const float minH = contentRect.left / z;
     const bool movedV = minV != LayoutState().fRestMinimum[1];
     const bool movedH = minH != LayoutState().fRestMinimum[0];
-    MutableLayoutState().fRestTotal[1] = MutableLayoutState().fRestPage[1] = std::max(contentHeight, h);
-    MutableLayoutState().fRestTotal[0] = MutableLayoutState().fRestPage[0] = std::max(contentWidth, w);
-    MutableLayoutState().fRestMinimum[1] = minV;
-    MutableLayoutState().fRestMinimum[0] = minH;
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, std::max(contentHeight, h));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 1, std::max(contentHeight, h));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, std::max(contentWidth, w));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 0, std::max(contentWidth, w));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 1, minV);
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 0, minH);
     RInput::MarkActivity();
     if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);
     if (movedH) RInput::PostMessageFrom(this, kHBarPositionId, this);

@@ -131,8 +131,8 @@ void TickIfLive(RGUIControl* control) {
 }
 
 bool IsAnimating(const RGUIControl* c) {
-  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) || IsTargetSet(c->RawTargetWidth()) ||
-         IsTargetSet(c->RawTargetHeight());
+  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+         IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
 }
 
 bool IsChildBusy(const RGUIPanel* canvas, const RGUIControl* child) {

@@ -445,8 +445,8 @@ TEST_F(ControlXmlTest, ByteFieldsKeepTheirRangeAndDropDamagedValues) {
     const char16_t* value;
     int expected;
   };
-  const Case cases[] = {{u"2", 2}, {u"127", 127}, {u"-128", -128},
-                        {u"128", 0}, {u"-129", 0}, {u"100000", 0}};
+  const Case cases[] = {{u"2", 2},   {u"127", 127}, {u"-128", -128},
+                        {u"128", 0}, {u"-129", 0},  {u"100000", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.expected);
     RXMLTag tag(u"Button");

@@ -3,6 +3,8 @@
 // zoom button's slider, bar auto-hiding, the eight notifications with the
 // gesture record, the fade alphas, the PDF slices, the XML form and the
 // culling index against a test of every child.
+#include "gui/core/RGUIPanel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <string>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
@@ -21,7 +23,6 @@
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIControlTypes.h"
-#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIPanelWithFadeMargins.h"
 #include "gui/core/RGUIScrollBar.h"

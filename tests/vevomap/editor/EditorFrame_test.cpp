@@ -177,10 +177,10 @@ TEST_F(EditorFrameTest, ARelayoutAskedForDuringAnAnimationRunsOnTheFirstFrameAft
     bool moving = false;
     for (int i = 0; i < canvas->GetChildCount(); ++i) {
       const RGUIControl* c = canvas->GetChild(i);
-      moving = moving || (c->bVisible && (c->bNeedsLayout || IsTargetSet(c->RawTargetX()) ||
-                                          IsTargetSet(c->RawTargetY()) ||
-                                          IsTargetSet(c->RawTargetWidth()) ||
-                                          IsTargetSet(c->RawTargetHeight())));
+      moving = moving ||
+               (c->bVisible &&
+                (c->bNeedsLayout || IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+                 IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight())));
     }
     Frame(editor);
     ++frames;
