@@ -544,6 +544,7 @@ TEST_F(RGUIControlGeometryTest, SlimControlAnswersAsOneHoldingItsRecord) {
       const float w = float(below(200)), h = float(below(200));
       const float speed = below(2) ? 0.0f : float(below(40) + 1);
       const bool back = below(3) == 0;  // a value set back to its default
+      const int first = below(3), last = below(3);
       for (TestControl* c : {slim, warm}) {
         switch (op) {
           case 0:
@@ -566,7 +567,7 @@ TEST_F(RGUIControlGeometryTest, SlimControlAnswersAsOneHoldingItsRecord) {
             }
             break;
           case 5:
-            c->SetVisibleRange(back ? -1 : below(3), back ? -1 : below(3));
+            c->SetVisibleRange(back ? -1 : first, back ? -1 : last);
             break;
           case 6:
             c->SetAnimationStart(back ? 0 : RAppClock::GetFrameTime() + 100);
