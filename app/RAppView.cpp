@@ -22,14 +22,14 @@ bool SameRect(const RRectF& a, const RRectF& b) {
 }
 
 bool HasSizeTarget(const RGUIControl& c) {
-  return IsTargetSet(c.iTargetWidth) || IsTargetSet(c.iTargetHeight);
+  return IsTargetSet(c.RawTargetWidth()) || IsTargetSet(c.RawTargetHeight());
 }
 
 // A control whose size is still animating is laid out anew, else redrawn.
 void InvalidateForMove(RGUIControl* control) {
   if (!control || !IsControlAlive(control)) return;
-  if (HasSizeTarget(*control) &&
-      (control->iTargetWidth != control->iWidth || control->iTargetHeight != control->iHeight)) {
+  if (HasSizeTarget(*control) && (control->RawTargetWidth() != control->iWidth ||
+                                  control->RawTargetHeight() != control->iHeight)) {
     control->InvalidateAll(false);
   } else {
     control->Invalidate();
@@ -49,8 +49,8 @@ bool RAppView::Attach(void* value, RApp* application, bool suspend) {
   suspended = suspend;
   if (iRelativeX != 0 || iRelativeY != 0) Invalidate();
   SetPosition(0, 0);
-  iTargetWidth = kNoTarget;
-  iTargetHeight = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
   SetSize(GetScreenWidth(), GetScreenHeight());
   return true;
@@ -177,8 +177,8 @@ bool RAppView::MoveTo(const RRectF& target) {
     SetSize(w, h);
     SetPosition(target.left, target.top);
     if (moved) Invalidate();
-    iTargetWidth = kNoTarget;
-    iTargetHeight = kNoTarget;
+    SetRawTargetWidth(kNoTarget);
+    SetRawTargetHeight(kNoTarget);
     UpdateRect();
   } else {
     AnimateToSize(w, h);

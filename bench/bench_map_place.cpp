@@ -42,7 +42,7 @@ void BM_PlaceNewSubNodeUnderRoot(benchmark::State& state) {
   for (auto _ : state) {
     node->SetPosition(root->iRelativeX, root->iRelativeY);
     RVevoMapNodeShapes::PlaceNewSubNode(editor, root, node);
-    benchmark::DoNotOptimize(node->iTargetX);
+    benchmark::DoNotOptimize(node->RawTargetX());
   }
   editor->DeleteNode(node);
   BenchMaps::DrainDeletions();

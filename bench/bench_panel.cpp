@@ -37,7 +37,8 @@ class BenchPanel : public RGUIPanel {
  public:
   BenchPanel() : RGUIPanel(true) {}
   void DrawVisibleChildren() {
-    RRectF content{iRelativeY + ptContentOffset.y, iRelativeX + ptContentOffset.x, 0, 0};
+    RRectF content{iRelativeY + LayoutState().ptContentOffset.y,
+                   iRelativeX + LayoutState().ptContentOffset.x, 0, 0};
     DrawChildren(content, 1, GetVisibleRect());
   }
 };

@@ -354,8 +354,8 @@ void RGUIColorPicker::BeginPaletteMove(int index) {
   RGUIColorPreset* item = GetPaletteItem(index);
   if (item == nullptr) return;
   pMovingItem = item;
-  const float x = item->iTargetX != kNoTarget ? item->iTargetX : item->iRelativeX;
-  const float y = item->iTargetY != kNoTarget ? item->iTargetY : item->iRelativeY;
+  const float x = item->RawTargetX() != kNoTarget ? item->RawTargetX() : item->iRelativeX;
+  const float y = item->RawTargetY() != kNoTarget ? item->RawTargetY() : item->iRelativeY;
   rMovingRest = {y, x, y + item->iHeight, x + item->iWidth};
   const float scale = fLastScale > 0 ? fLastScale : 1.0f;
   const float panelLeft = rLastScreen.left + pPresetPanel->iRelativeX / scale;
@@ -397,7 +397,7 @@ void RGUIColorPicker::DragPaletteItem(const RPointF& pointer, bool moving) {
   const int dragged = pPresetPanel->GetChildIndex(pMovingItem);
   for (int i = 0; i < GetPaletteItemCount(); ++i) {
     RGUIColorPreset* other = GetPaletteItem(i);
-    if (other == nullptr || other == pMovingItem || other->iTargetX != kNoTarget) continue;
+    if (other == nullptr || other == pMovingItem || other->RawTargetX() != kNoTarget) continue;
     if (contentX < other->iRelativeX || contentX > other->iRelativeX + other->iWidth) continue;
     const RRectF otherRect{other->iRelativeY, other->iRelativeX,
                            other->iRelativeY + other->iHeight,
@@ -414,8 +414,8 @@ void RGUIColorPicker::DragPaletteItem(const RPointF& pointer, bool moving) {
   }
   if (moving) pMovingItem->SetPosition(contentX - fGrabOffset, pMovingItem->iRelativeY);
 
-  const float width = pPresetPanel->iTargetWidth != kNoTarget ? pPresetPanel->iTargetWidth
-                                                              : pPresetPanel->iWidth;
+  const float width = pPresetPanel->RawTargetWidth() != kNoTarget ? pPresetPanel->RawTargetWidth()
+                                                                  : pPresetPanel->iWidth;
   const float stripLeft = panelLeft;
   const float stripRight = panelLeft + width / scale;
   const float zone = width / scale / 6;

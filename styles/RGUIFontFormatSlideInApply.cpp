@@ -90,7 +90,7 @@ std::u16string SubPath(const std::u16string& path, int key) {
 
 std::unique_ptr<RTextChangeInfo> RGUIFontFormatSlideIn::SampleChange() const {
   std::unique_ptr<RTextChangeInfo> info(pSample->GetTextChangeInfo());
-  info->verticalAlignment = static_cast<uint32_t>(std::max(0, pSample->contentAlignV));
+  info->verticalAlignment = static_cast<uint32_t>(std::max(0, int{pSample->contentAlignV}));
   return info;
 }
 
@@ -267,7 +267,7 @@ void RGUIFontFormatSlideIn::ApplyToScope(RGUIVevoMapNode* node) {
       !IsControlAlive(pTarget->GetParent()))
     return;
   std::unique_ptr<RTextChangeInfo> info(pTarget->GetTextChangeInfo());
-  info->verticalAlignment = static_cast<uint32_t>(std::max(0, pTarget->contentAlignV));
+  info->verticalAlignment = static_cast<uint32_t>(std::max(0, int{pTarget->contentAlignV}));
   bool kinds[kKindCount];
   for (int k = 0; k < kKindCount; ++k) kinds[k] = IsKindOn(static_cast<Kind>(k));
   UpdateTextKindSwitches();

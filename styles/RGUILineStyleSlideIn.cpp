@@ -328,8 +328,8 @@ bool RGUILineStyleSlideIn::OnCommand(int id, RGUIControl* sender, void* data1, v
 // The control's own step (a pending layout, the docking slide), then the
 // children's.
 bool RGUILineStyleSlideIn::Tick() {
-  const bool sliding = IsTargetSet(iTargetX) || IsTargetSet(iTargetY) ||
-                       IsTargetSet(iTargetWidth) || IsTargetSet(iTargetHeight);
+  const bool sliding = IsTargetSet(RawTargetX()) || IsTargetSet(RawTargetY()) ||
+                       IsTargetSet(RawTargetWidth()) || IsTargetSet(RawTargetHeight());
   if (sliding && bVisible) Update();
   const bool result = RGUIControl::Tick();
   RGUIStyleSlideIn::Tick();

@@ -258,9 +258,9 @@ void RGUIPaletteSelectionDlg::LayOutExtras(float W) {
 
 bool RGUIPaletteSelectionDlg::Tick() {
   if (bOpen && iTitleCommand != 0 && pTitleButton != nullptr) {
-    const bool settling = IsTargetSet(iTargetX) || IsTargetSet(iTargetY) ||
-                          IsTargetSet(iTargetWidth) || IsTargetSet(iTargetHeight);
-    if (!settling && pTitleButton->iRelativeY == 0 && !IsTargetSet(pTitleButton->iTargetY)) {
+    const bool settling = IsTargetSet(RawTargetX()) || IsTargetSet(RawTargetY()) ||
+                          IsTargetSet(RawTargetWidth()) || IsTargetSet(RawTargetHeight());
+    if (!settling && pTitleButton->iRelativeY == 0 && !IsTargetSet(pTitleButton->RawTargetY())) {
       pTitleButton->AnimateY(-0.8f * pTitleButton->iHeight);
     }
   }

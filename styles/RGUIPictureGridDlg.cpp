@@ -97,14 +97,16 @@ void RGUIPictureGridDlg::FinishOpen() {
 // Too low for its items: rather than scroll pictures too small to read,
 // the dialog grows upwards from the anchor's bottom until they show whole.
 void RGUIPictureGridDlg::GrowUpwards() {
-  const float needed = NeededHeight(iTargetWidth);
-  if (!IsTargetSet(iTargetWidth) || !IsTargetSet(iTargetHeight) || needed <= iTargetHeight) return;
+  const float needed = NeededHeight(RawTargetWidth());
+  if (!IsTargetSet(RawTargetWidth()) || !IsTargetSet(RawTargetHeight()) ||
+      needed <= RawTargetHeight())
+    return;
   const RRectF screen = ::GetScreenRect();
   const float h = std::min(needed, screen.bottom - screen.top);
-  const float bottom = GetTargetY() + iTargetHeight;
+  const float bottom = GetTargetY() + RawTargetHeight();
   const float y = std::clamp(bottom - h, screen.top, screen.bottom - h);
   AnimateToPosition(GetTargetX(), y);
-  AnimateToSize(iTargetWidth, h);
+  AnimateToSize(RawTargetWidth(), h);
 }
 
 void RGUIPictureGridDlg::Close() {

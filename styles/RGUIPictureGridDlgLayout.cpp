@@ -65,8 +65,8 @@ void RGUIPictureGridDlg::Update() {
     RGUIPanel::Update();
     return;
   }
-  const float W = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
-  const float H = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float W = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+  const float H = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   if (bNeedsLayout || W != fLaidOutW || H != fLaidOutH || W == 0 || H == 0) {
     fLaidOutW = W;
     fLaidOutH = H;

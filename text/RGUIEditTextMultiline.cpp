@@ -181,8 +181,8 @@ void RGUIEditTextMultiline::SetSize(float w, float h) {
   Invalidate();
   iWidth = w;
   iHeight = h;
-  iTargetWidth = kNoTarget;
-  iTargetHeight = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -191,22 +191,22 @@ void RGUIEditTextMultiline::SetWidth(float w) {
   if (layout.bGrowControlWithText) {
     w = ClampLimits(w, layout.fMinContentWidth, layout.fWrapWidth);
   }
-  const float current = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
+  const float current = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
   if (w == current) return;
   Invalidate();
   iWidth = w;
-  iTargetWidth = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
   UpdateRect();
 }
 
 void RGUIEditTextMultiline::SetHeight(float h) {
   const RTextLayoutMLineMFormat& layout = ReadLayout();
   if (layout.bGrowControlWithText) h = ClampLimits(h, layout.fMinHeight, layout.fMaxHeight);
-  const float current = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float current = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   if (h == current) return;
   Invalidate();
   iHeight = h;
-  iTargetHeight = kNoTarget;
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -811,8 +811,8 @@ void RGUIEditTextMultiline::Update() {
     } else if (iHeight > contentHeight && contentAlignV == 1) {
       top = (iHeight - contentHeight) * 0.5f;
     } else {
-      GetContent()->iTargetX = kNoTarget;
-      GetContent()->iTargetY = kNoTarget;
+      GetContent()->SetRawTargetX(kNoTarget);
+      GetContent()->SetRawTargetY(kNoTarget);
     }
     if (GetContent()->iRelativeY != top) GetContent()->SetPosition(GetContent()->iRelativeX, top);
   };
@@ -916,7 +916,7 @@ void RGUIEditTextMultiline::AutoScrollWhileDragging() {
   }
   if (!scrolled) return;
 
-  tLastScrollActivity = RAppClock::GetFrameTime();
+  MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
   ShowBarForScroll(pVerticalBar, false);
   if (pressDrag) {
     RInputEvent move;
@@ -975,7 +975,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
     }
   }
   if (scrolled) {
-    tLastScrollActivity = RAppClock::GetFrameTime();
+    MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
     ShowBarForScroll(pVerticalBar, false);
   }
 }

@@ -232,7 +232,7 @@ void RGUIEditTextSingleline::AutoScrollWhileDragging() {
   }
   if (!scrolled) return;
 
-  tLastScrollActivity = RAppClock::GetFrameTime();
+  MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
   ShowBarForScroll(pHorizontalBar, true);
   if (pressDrag) {
     // The selection follows the pointer over the text that scrolled in.
@@ -291,7 +291,7 @@ void RGUIEditTextSingleline::ScrollCaretIntoView() {
     if (delta != 0.0f) scrolled = ScrollHorizontallyBy(delta);
   }
   if (scrolled) {
-    tLastScrollActivity = RAppClock::GetFrameTime();
+    MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
     ShowBarForScroll(pHorizontalBar, true);
   }
 }

@@ -25,8 +25,8 @@ const RColorRGBA kOverlayColour(20, 20, 20, 255);
 
 RGUIRichTextEditor::Mode RGUIRichTextEditor::GetMode() const {
   if (bDocked) return kDockedMode;
-  const float w = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
-  const float h = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float w = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+  const float h = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   return (h > w || h >= DpiScaleY(300)) ? kFullScreen : kCompact;
 }
 
@@ -66,8 +66,8 @@ void RGUIRichTextEditor::Update() {
   if (!bDocked) SetPosition(area.left, area.top);
 
   const bool invalidated = bNeedsRebuild;
-  const float curW = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
-  const float curH = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float curW = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+  const float curH = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   if (invalidated || HasScreenSizeChanged() || curW != aw ||
       (!bDocked && curH != ah) || (bDocked && curH != DpiScaleY(250))) {
     if (invalidated) sprTitle.SetTextHeight(V(30));
@@ -80,8 +80,8 @@ void RGUIRichTextEditor::Update() {
   }
   ShapeButtons();
 
-  const float W = IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth;
-  const float Hh = IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  const float W = IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+  const float Hh = IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
   sprOverlay.SetPosition(0, 0);
   sprOverlay.SetSize(W, Hh);
   const float titleW = sprTitle.GetTextWidth();

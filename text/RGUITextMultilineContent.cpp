@@ -582,8 +582,8 @@ void RGUITextMultilineContent::Update() {
                          editor->iHeight < minH || editor->iHeight > maxH;
     const bool outgrown = w > editor->iWidth || h > editor->iHeight;
     if (outside || outgrown || w != fLastContentWidth || h != fLastContentHeight) {
-      editor->iTargetWidth = kNoTarget;
-      editor->iTargetHeight = kNoTarget;
+      editor->SetRawTargetWidth(kNoTarget);
+      editor->SetRawTargetHeight(kNoTarget);
       editor->RGUIControl::SetSize(std::min(maxW, std::max(w, minW)),
                                    std::min(maxH, std::max(h, minH)));
       if (RGUIControl* grand = editor->GetParent()) grand->Invalidate();

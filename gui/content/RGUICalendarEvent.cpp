@@ -100,7 +100,7 @@ void RGUICalendarEvent::SetEndTime(int64_t time) {
 }
 
 float RGUICalendarEvent::GetContentHeight() const {
-  float h = rControlMargins.top + rControlMargins.bottom;
+  float h = GetControlMargins().top + GetControlMargins().bottom;
   for (const RGUITextWithIcon* line : pLines) h += line->GetTextHeight();
   return h;
 }
@@ -113,7 +113,7 @@ float RGUICalendarEvent::GetContentWidth() const {
     widest = std::max(widest, line->GetTextWidth(-1));
   }
   return 0.25f * sum + IconWidthFor(sprIcon, pLines[0]->GetTextHeight()) + widest +
-         rControlMargins.left + rControlMargins.right;
+         GetControlMargins().left + GetControlMargins().right;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,13 +12,11 @@ void RGUIDetailBlockPanel::Update() {
   // visible range that admits no child, so that it walks no tile; the
   // children's part follows here. The range is read by nothing else
   // within the pass and is put back at once.
-  const int32_t first = iVisibleFirst;
-  const int32_t last = iVisibleLast;
-  iVisibleFirst = 1;
-  iVisibleLast = 0;
+  const int32_t first = GetVisibleFirst();
+  const int32_t last = GetVisibleLast();
+  SetVisibleRange(1, 0);
   RGUIPanel::Update();
-  iVisibleFirst = first;
-  iVisibleLast = last;
+  SetVisibleRange(first, last);
   if (!bVisible) return;
   const int count = GetChildCount();
   for (int i = 0; i < count; ++i) {

@@ -68,9 +68,9 @@ bool Before(const SortRecord& a, const SortRecord& b, int k) {
 // and the tile's screen rectangle follows (its parts' are computed when
 // asked, as after a scroll).
 void ShiftTile(RGUIControl& tile, float x, float y) {
-  const bool targeted = IsTargetSet(tile.iTargetX) || IsTargetSet(tile.iTargetY);
-  tile.iTargetX = kNoTarget;
-  tile.iTargetY = kNoTarget;
+  const bool targeted = IsTargetSet(tile.RawTargetX()) || IsTargetSet(tile.RawTargetY());
+  tile.SetRawTargetX(kNoTarget);
+  tile.SetRawTargetY(kNoTarget);
   if (tile.iRelativeX == x && tile.iRelativeY == y) {
     // Only the move's target went: the measured bounds follow it.
     if (targeted) tile.TellParentGeometryChanged();

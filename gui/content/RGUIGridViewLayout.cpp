@@ -59,7 +59,7 @@ bool RGUIGridView::IsVerticalScrollNeeded() {
   if (GetChildCount() < 2) return false;
   const RGUIGridColumn* first = AsColumn(GetChild(0));
   if (first == nullptr || !(first->iHeight > 0)) return false;
-  const RRectF& m = first->rControlMargins;
+  const RRectF& m = first->GetControlMargins();
   return first->GetItemCount() * first->GetItemHeight() > first->iHeight - m.top - m.bottom;
 }
 
@@ -106,7 +106,7 @@ void RGUIGridView::Update() {
     pVBar->SetLineStep(first->GetTextHeight() + items.top + items.bottom);
     const float total = first->GetItemCount() * first->GetItemHeight();
     const float page =
-        h - (first->rControlMargins.top + first->rControlMargins.bottom + hBarRoom + H);
+        h - (first->GetControlMargins().top + first->GetControlMargins().bottom + hBarRoom + H);
     pVBar->SetTotal(total);
     pVBar->SetPageSize(page);
     ClampBarPosition(*pVBar, total, page);

@@ -34,20 +34,21 @@ void RGUIIconLabel::Update() {
   if (!bVisible) return;
   const float h = pLabel->GetTextHeight();
   const float w = IconWidthFor(sprIcon, h);
-  const float x = rControlMargins.left + (w > 0 ? w + 0.25f * h : 0);
-  LayoutIconAndLines(*this, sprIcon, {pLabel}, iWidth - rControlMargins.left - x);
+  const float x = GetControlMargins().left + (w > 0 ? w + 0.25f * h : 0);
+  LayoutIconAndLines(*this, sprIcon, {pLabel}, iWidth - GetControlMargins().left - x);
   UpdateAnimation();
 }
 
 float RGUIIconLabel::GetContentWidth() const {
   const float h = pLabel->GetTextHeight();
-  return rControlMargins.left + IconWidthFor(sprIcon, h) + 0.25f * h +
-         pLabel->GetTextWidth(-1) + rControlMargins.right;
+  return GetControlMargins().left + IconWidthFor(sprIcon, h) + 0.25f * h +
+         pLabel->GetTextWidth(-1) + GetControlMargins().right;
 }
 
 void RGUIIconLabel::FitToContent() {
-  FitControlAndWrapper(*this, GetContentWidth(),
-                       rControlMargins.top + rControlMargins.bottom + pLabel->GetTextHeight());
+  FitControlAndWrapper(
+      *this, GetContentWidth(),
+      GetControlMargins().top + GetControlMargins().bottom + pLabel->GetTextHeight());
 }
 
 void RGUIIconLabel::Draw(RRectF& rect, float scale) {

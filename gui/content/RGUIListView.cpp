@@ -70,7 +70,7 @@ void RGUIListView::Init() {
   iItemContentHeight = bUseDPI ? DpiScaleY(30) : 30.0f;
   const float mx = bUseDPI ? DpiScaleX(5) : 5.0f;
   const float my = bUseDPI ? DpiScaleY(5) : 5.0f;
-  rControlMargins = {my, mx, my, mx};
+  SetControlMargins({my, mx, my, mx});
   pVBar = RGUIScrollBarV::ConstructWithReceiver(kVBarId, this, bUseDPI);
   pHBar = RGUIScrollBarH::ConstructWithReceiver(kHBarId, this, bUseDPI);
   pHBar->SetWidth(100);

@@ -23,7 +23,7 @@ int RGUIListView::ItemIndexAt(const RRectF& rect, float scale, float y) const {
   float c = GetItemHeight();
   if (!(c >= 1) || !std::isfinite(c)) c = bUseDPI ? DpiScaleY(30) : 30.0f;
   const float p = pVBar ? pVBar->GetPosition() : 0.0f;
-  const float v = ((y - rect.top) * scale - rControlMargins.top + p) / c;
+  const float v = ((y - rect.top) * scale - GetControlMargins().top + p) / c;
   if (!(v >= 0)) return -1;
   // Past the last row (or no number at all) is no row.
   if (v >= float(GetChildCount())) return GetChildCount();
@@ -159,7 +159,7 @@ bool RGUIListView::OnLongPress(const RRectF& rect, float scale, float /*x*/, flo
 
 float RGUIListView::GetItemTopAt(float x, float y) {
   const RRectF screen = GetScreenRect(true, false);
-  for (int i = std::max(0, iVisibleFirst); i <= iVisibleLast && i < GetChildCount(); ++i) {
+  for (int i = std::max(0, GetVisibleFirst()); i <= GetVisibleLast() && i < GetChildCount(); ++i) {
     RGUIControl* row = GetChild(i);
     if (row == nullptr) continue;
     const RRectF r = row->GetScreenRect(true, false);

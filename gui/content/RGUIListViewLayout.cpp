@@ -23,11 +23,11 @@ void RGUIListView::UpdateScrollRanges() {
   if (pVBar) {
     pVBar->SetLineStep(c);
     pVBar->SetTotal(GetChildCount() * c);
-    pVBar->SetPageSize(iHeight - rControlMargins.top - rControlMargins.bottom);
+    pVBar->SetPageSize(iHeight - GetControlMargins().top - GetControlMargins().bottom);
   }
   if (pHBar) {
     pHBar->SetTotal(fWidestRow);
-    const float page = iWidth - rControlMargins.left - rControlMargins.right;
+    const float page = iWidth - GetControlMargins().left - GetControlMargins().right;
     pHBar->SetPageSize(page);
     pHBar->SetLineStep(page / 10);
   }
@@ -35,7 +35,7 @@ void RGUIListView::UpdateScrollRanges() {
 
 void RGUIListView::Update() {
   if (!bVisible) return;
-  const RRectF& m = rControlMargins;
+  const RRectF& m = GetControlMargins();
   const float w = iWidth;
   const float h = iHeight;
   float c = GetItemHeight();
@@ -71,12 +71,12 @@ void RGUIListView::Update() {
   float contentW = rcItemMargins.left + rcItemMargins.right + m.left + m.right + fWidestRow;
   float contentH = count * c;
   bVBarNeeded = bAllowVerticalScroll && contentH > h &&
-                !(IsTargetSet(iTargetHeight) && h < iTargetHeight);
+                !(IsTargetSet(RawTargetHeight()) && h < RawTargetHeight());
   if (bVBarNeeded && !bShowVScrollOnlyWhileScrolling) {
     contentW += pVBar->GetThickness() + DpiScaleX(5);
   }
   bHBarNeeded = bAllowHorizontalScroll && contentW > w &&
-                !(IsTargetSet(iTargetWidth) && iTargetWidth > w);
+                !(IsTargetSet(RawTargetWidth()) && RawTargetWidth() > w);
   if (bHBarNeeded && !bShowHScrollOnlyWhileScrolling) {
     contentH += pHBar->GetThickness() + DpiScaleY(5);
   }
@@ -143,7 +143,7 @@ void RGUIListView::Update() {
         row->SetRelativeX(x - rowW);
         row->AnimateX(x);
         RInput::MarkActivity();
-      } else if (!IsTargetSet(row->iTargetX)) {
+      } else if (!IsTargetSet(row->RawTargetX())) {
         row->SetRelativeX(x);
       }
       row->SetRelativeY(y + m.top);
@@ -154,8 +154,7 @@ void RGUIListView::Update() {
     }
     uFirstVisible = static_cast<uint32_t>(first);
     uLastVisible = static_cast<uint32_t>(last);
-    iVisibleFirst = first;
-    iVisibleLast = last;
+    SetVisibleRange(first, last);
   } else {
     uFirstVisible = uLastVisible = 0;
     ResetVisibleRange();
@@ -173,13 +172,13 @@ void RGUIListView::Update() {
 
 void RGUIListView::DrawRows(const RRectF& own, float scale) {
   const int count = GetChildCount();
-  if (count == 0 || iVisibleFirst < 0) return;
-  const int first = std::min(iVisibleFirst, count - 1);
-  const int last = std::min(iVisibleLast, count - 1);
+  if (count == 0 || GetVisibleFirst() < 0) return;
+  const int first = std::min(GetVisibleFirst(), count - 1);
+  const int last = std::min(GetVisibleLast(), count - 1);
   RGUIControl* row0 = GetChild(0);
   const float cell =
       (row0 ? row0->iHeight : iItemContentHeight) + rcItemMargins.top + rcItemMargins.bottom;
-  float y = (first * cell - fAppliedOffset + rControlMargins.top) / scale + own.top;
+  float y = (first * cell - fAppliedOffset + GetControlMargins().top) / scale + own.top;
   for (int i = first; i <= last; ++i) {
     RGUIControl* row = GetChild(i);
     if (row == nullptr) break;
@@ -224,8 +223,8 @@ void RGUIListView::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   }
   if (bShowBackground) pBackShape->ExportSvg(own, scale, tag);
   const int count = GetChildCount();
-  if (count > 0 && iVisibleFirst >= 0) {
-    for (int i = iVisibleFirst; i <= std::min(iVisibleLast, count - 1); ++i) {
+  if (count > 0 && GetVisibleFirst() >= 0) {
+    for (int i = GetVisibleFirst(); i <= std::min(GetVisibleLast(), count - 1); ++i) {
       RRectF r = own;
       if (RGUIControl* row = GetChild(i)) row->ExportSvg(r, scale, tag);
     }
@@ -246,8 +245,8 @@ void RGUIListView::ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocum
   }
   if (bShowBackground) pBackShape->ExportPdf(own, scale, pdfDocument, doc, page);
   const int count = GetChildCount();
-  if (count > 0 && iVisibleFirst >= 0) {
-    for (int i = iVisibleFirst; i <= std::min(iVisibleLast, count - 1); ++i) {
+  if (count > 0 && GetVisibleFirst() >= 0) {
+    for (int i = GetVisibleFirst(); i <= std::min(GetVisibleLast(), count - 1); ++i) {
       RRectF r = own;
       if (RGUIControl* row = GetChild(i)) row->ExportPdf(r, scale, pdfDocument, doc, page);
     }

@@ -146,8 +146,8 @@ void RGUISpreadSheet::FitToContent() {
     Renew();
   }
   if (IsNodeContent() && (parent->iWidth != iWidth || parent->iHeight != iHeight)) {
-    parent->iTargetX = kNoTarget;
-    parent->iTargetY = kNoTarget;
+    parent->SetRawTargetX(kNoTarget);
+    parent->SetRawTargetY(kNoTarget);
     parent->SetSize(iWidth, iHeight);
   }
 }

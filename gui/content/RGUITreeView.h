@@ -147,8 +147,8 @@ class RGUITreeView : public RGUIPanel {
   RGUIInputDialog* GetInputDialog() const { return pInputDialog; }
   RGUIButton* GetButton(int command) const;
   bool IsReadOnly() const { return bReadOnly; }
-  int GetFirstVisibleIndex() const { return iVisibleFirst; }
-  int GetLastVisibleIndex() const { return iVisibleLast; }
+  int GetFirstVisibleIndex() const { return GetVisibleFirst(); }
+  int GetLastVisibleIndex() const { return GetVisibleLast(); }
 
   // Asset names given to items; callers may replace them.
   std::u16string sExpandedIcon;

@@ -458,7 +458,7 @@ int RGUITreeView::FindItemIndexByRow(int row, bool upward, int* steps) const {
 void RGUITreeView::ComputeVisibleRange() {
   const int count = GetChildCount();
   if (rows.empty() || count == 0) {
-    iVisibleFirst = iVisibleLast = -1;
+    SetVisibleRange(-1, -1);
     return;
   }
   const float step = RowHeight();
@@ -470,8 +470,7 @@ void RGUITreeView::ComputeVisibleRange() {
   int last = lastRow > GetRowCount() - 1 ? FindItemIndexByRow(GetRowCount() - 1, false, nullptr)
                                          : FindItemIndexByRow(lastRow, false, nullptr);
   if (last >= 0 && last < count - 1) ++last;
-  iVisibleFirst = first;
-  iVisibleLast = last;
+  SetVisibleRange(first, last);
 }
 
 bool RGUITreeView::GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) {

@@ -18,7 +18,7 @@ float IconWidthFor(const RSprite& icon, float h) {
 void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
                         const std::vector<RGUIControl*>& lines, float firstLineWidth) {
   if (lines.empty() || lines[0] == nullptr) return;
-  const RRectF& m = control.rControlMargins;
+  const RRectF& m = control.GetControlMargins();
   const float h = lines[0]->GetTextHeight();
   float x = m.left;
   const float w = IconWidthFor(icon, h);
@@ -36,7 +36,7 @@ void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
     const float lh = line->GetTextHeight();
     const float lw = i == 0 && firstLineWidth >= 0 ? firstLineWidth : line->GetTextWidth(-1);
     const bool moved = line->iRelativeX != x || line->iRelativeY != y;
-    line->iTargetX = line->iTargetY = line->iTargetWidth = line->iTargetHeight = kNoTarget;
+    line->ClearTargets();
     line->SetSize(lw, lh);
     line->SetPosition(x, y);
     if (moved) line->Invalidate();
@@ -47,12 +47,12 @@ void LayoutIconAndLines(RGUIControl& control, RSprite& icon,
 }
 
 void FitControlAndWrapper(RGUIControl& control, float width, float height) {
-  control.iTargetX = control.iTargetY = control.iTargetWidth = control.iTargetHeight = kNoTarget;
+  control.ClearTargets();
   control.SetSize(width, height);
   RGUIControl* parent = control.GetParent();
   if (parent == nullptr) return;
   if (parent->IsVevoMapNodeChild()) {
-    parent->iTargetX = parent->iTargetY = parent->iTargetWidth = parent->iTargetHeight = kNoTarget;
+    parent->ClearTargets();
     parent->SetSize(control.iWidth, height);
   }
   parent->InvalidateAll(false);

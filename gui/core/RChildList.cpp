@@ -1,6 +1,7 @@
 #include "gui/core/RChildList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "foundation/RScratchVector.h"
@@ -35,6 +36,16 @@ RChildList::const_iterator::const_iterator(const uintptr_t* single) {
 }
 
 RChildList::~RChildList() = default;
+
+// The control is not of standard layout, which offsetof only warns about:
+// it has no virtual base, so the member's offset is fixed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+const RGUIControl* RChildList::Owner() const {
+  return reinterpret_cast<const RGUIControl*>(reinterpret_cast<const char*>(this) -
+                                              offsetof(RGUIControl, childList));
+}
+#pragma GCC diagnostic pop
 
 RChildList::const_iterator RChildList::begin() const {
   if (!m_blocks) return m_size > 0 ? const_iterator(&m_single) : end();
@@ -86,7 +97,7 @@ void RChildList::Gather() {
     // Its place becomes block 0, offset 0.
     if (!(m_single & kNotOwned)) {
       RGUIControl* child = Pointer(m_single);
-      if (child->parent == m_owner) child->iIndexInParent = 0;
+      if (child->parent == Owner()) child->iIndexInParent = 0;
     }
     return;
   }
@@ -131,7 +142,7 @@ int RChildList::NewId() {
 
 int RChildList::IndexOf(const RGUIControl* child) const {
   if (!child) return -1;
-  if (child->parent == m_owner) {
+  if (child->parent == Owner()) {
     // Every child the list owns names its block; one that names none, or
     // a block without it, is not listed here.
     const int place = child->iIndexInParent;
@@ -184,7 +195,7 @@ uintptr_t RChildList::Entry(RGUIControl* child) const {
   // A child named by the list's tree operations is the owner's as it goes
   // in; any other is marked at once, as it exists now.
   const uintptr_t entry = reinterpret_cast<uintptr_t>(child);
-  return child->parent == m_owner ? entry : entry | kNotOwned;
+  return child->parent == Owner() ? entry : entry | kNotOwned;
 }
 
 void RChildList::Place(int position, size_t offset, size_t end) {
@@ -195,14 +206,14 @@ void RChildList::Place(int position, size_t offset, size_t end) {
     if (block.items[i] & kNotOwned) continue;
     RGUIControl* child = Pointer(block.items[i]);
     // Another parent's place is not ours to write.
-    if (child->parent == m_owner) child->iIndexInParent = base + static_cast<int>(i);
+    if (child->parent == Owner()) child->iIndexInParent = base + static_cast<int>(i);
   }
 }
 
 void RChildList::Forget(uintptr_t entry) const {
   if (entry & kNotOwned) return;
   RGUIControl* child = Pointer(entry);
-  if (child->parent == m_owner) child->iIndexInParent = -1;
+  if (child->parent == Owner()) child->iIndexInParent = -1;
 }
 
 void RChildList::Settle(int position, int last) {
@@ -312,7 +323,7 @@ void RChildList::Clear() {
 }
 
 void RChildList::Disown(const RGUIControl* child) {
-  const int index = child && child->parent == m_owner ? IndexOf(child) : -1;
+  const int index = child && child->parent == Owner() ? IndexOf(child) : -1;
   if (index < 0) return;
   if (!m_blocks) {
     m_single |= kNotOwned;
@@ -343,7 +354,7 @@ void RChildList::InsertEntries(int index, const uintptr_t* entries, size_t count
     m_size = 1;
     if (!(m_single & kNotOwned)) {
       RGUIControl* child = Pointer(m_single);
-      if (child->parent == m_owner) child->iIndexInParent = 0;
+      if (child->parent == Owner()) child->iIndexInParent = 0;
     }
     return;
   }

@@ -88,7 +88,9 @@ class RChildList {
     const uintptr_t* m_blockEnd = nullptr;
   };
 
-  explicit RChildList(const RGUIControl* owner) : m_owner(owner) {}
+  // Lives only as RGUIControl::childList: its owner is the control around
+  // it, found from the list's own address instead of being stored.
+  RChildList() = default;
   RChildList(const RChildList&) = delete;
   RChildList& operator=(const RChildList&) = delete;
   ~RChildList();
@@ -178,7 +180,7 @@ class RChildList {
   // Back to the entry in the list itself when one child or none is left.
   void Gather();
 
-  const RGUIControl* m_owner;
+  const RGUIControl* Owner() const;
   // Null while the list holds one child or none (then in m_single).
   std::unique_ptr<Blocks> m_blocks;
   uintptr_t m_single = 0;

@@ -269,7 +269,8 @@ void RGUICheckBox::Update() {
   const float gap = 0.25f * std::min(GetTextHeight(), H);
 
   if (parent != nullptr && IsControlAlive(parent, kListViewType)) {
-    const float pw = IsTargetSet(parent->iTargetWidth) ? parent->iTargetWidth : parent->iWidth;
+    const float pw =
+        IsTargetSet(parent->RawTargetWidth()) ? parent->RawTargetWidth() : parent->iWidth;
     const float fw = std::max(0.0f, pw - (H + gap));
     if (lw > fw) {
       label.SetTextHeight(FitHeight(layout.sText, layout.format, fw));
@@ -291,14 +292,13 @@ float RGUICheckBox::GetContentWidth() const {
 }
 
 void RGUICheckBox::FitToContent() {
-  iTargetX = iTargetY = iTargetWidth = iTargetHeight = kNoTarget;
+  ClearTargets();
   const float w = GetContentWidth();
   const float h = GetTextHeight();
   SetSize(w, h);
   if (parent == nullptr || !IsControlAlive(parent)) return;
   if (parent->ctControlType == kNodeContentChildType) {
-    parent->iTargetX = parent->iTargetY = parent->iTargetWidth = parent->iTargetHeight =
-        kNoTarget;
+    parent->ClearTargets();
     parent->SetSize(w, h);
   }
   parent->InvalidateAll(false);

@@ -92,8 +92,7 @@ void RGUIContentButton::CopyProperties(const RGUIContentButton& other) {
   RemoveAllChildren();
   pHeaderControl = pFooterControl = nullptr;
   pEditButton = nullptr;
-  iVisibleFirst = other.iVisibleFirst;
-  iVisibleLast = other.iVisibleLast;
+  SetVisibleRange(other.GetVisibleFirst(), other.GetVisibleLast());
   for (int i = 0; i < other.GetChildCount(); ++i) {
     RGUIControl* clone = RGUIControl::Clone(other.GetChild(i));
     if (clone != nullptr) AddChild(clone);

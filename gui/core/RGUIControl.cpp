@@ -73,6 +73,30 @@ RGUIControlExtras& RGUIControl::MutableExtras() {
   return *pExtras;
 }
 
+bool RGUIControlExtras::IsDefault() const {
+  static const RGUIControlExtras defaults;
+  const RGUIPressState& p = press;
+  return p.tLongPressStart == 0 && p.tLastPress == 0 && p.ptPress == RPointF{} &&
+         p.iPressTouchCount == 0 && rRegisterClickMargins == RRectF{} && sHiddenInfo.empty() &&
+         attachedControls.empty() && tickRequests.empty() && tickRequestsDuringPass.empty() &&
+         !bTickPassRunning && tAnimationStart == 0 && iTargetX == kNoTarget &&
+         iTargetY == kNoTarget && iTargetWidth == kNoTarget && iTargetHeight == kNoTarget &&
+         fAnimationSpeed == 0 && iVisibleFirst == -1 && iVisibleLast == -1 &&
+         rControlMargins == defaults.rControlMargins && rScreenRect == defaults.rScreenRect;
+}
+
+void RGUIControl::ReleaseExtrasIfDefault() {
+  if (pExtras && pExtras->IsDefault()) pExtras.reset();
+}
+
+void RGUIControl::ClearTargets() {
+  if (!pExtras) return;
+  pExtras->iTargetX = kNoTarget;
+  pExtras->iTargetY = kNoTarget;
+  pExtras->iTargetWidth = kNoTarget;
+  pExtras->iTargetHeight = kNoTarget;
+}
+
 void RGUIControl::SetHiddenInfo(const std::u16string& text) {
   if (pExtras || !text.empty()) MutableExtras().sHiddenInfo = text;
 }
@@ -94,7 +118,8 @@ void RGUIControl::ResetDoubleClick() {
 
 // ---- Construction and destruction ----
 
-RGUIControl::RGUIControl(int type, bool useDpi) : bUseDPI(useDpi), ctControlType(type) {
+RGUIControl::RGUIControl(int type, bool useDpi)
+    : bUseDPI(useDpi), ctControlType(static_cast<int16_t>(type)) {
   RGUIRegistryDetail::RegisterControl(this);
 }
 
@@ -399,8 +424,8 @@ bool RGUIControl::HasShownChild() const {
 bool RGUIControl::HasAnimatingChildren(bool bDeep) const {
   for (RGUIControl* child : childList) {
     if (child->bVisible &&
-        (IsTargetSet(child->iTargetX) || IsTargetSet(child->iTargetY) ||
-         IsTargetSet(child->iTargetWidth) || IsTargetSet(child->iTargetHeight))) {
+        (IsTargetSet(child->RawTargetX()) || IsTargetSet(child->RawTargetY()) ||
+         IsTargetSet(child->RawTargetWidth()) || IsTargetSet(child->RawTargetHeight()))) {
       return true;
     }
     if (bDeep && child->HasAnimatingChildren(true)) return true;

@@ -118,7 +118,24 @@ struct RGUIControlExtras {
   // and those that asked while a pass runs (RGUIControl::RequestTick).
   RControlSet tickRequests;
   std::vector<RGUIControl*> tickRequestsDuringPass;
+  // The animation: the four targets (kNoTarget while not animating), its
+  // fixed speed (0: adaptive steps) and a delayed start (frame time).
+  int64_t tAnimationStart = 0;
+  float iTargetX = kNoTarget;
+  float iTargetY = kNoTarget;
+  float iTargetWidth = kNoTarget;
+  float iTargetHeight = kNoTarget;
+  float fAnimationSpeed = 0;
+  // The children an update or a draw reaches (-1, -1: all).
+  int32_t iVisibleFirst = -1;
+  int32_t iVisibleLast = -1;
   bool bTickPassRunning = false;
+  RRectF rControlMargins;
+  // The screen rectangle from the current geometry, as last computed.
+  RRectF rScreenRect;
+
+  // Everything holds its default: the record may go.
+  bool IsDefault() const;
 };
 
 class RGUIControl : public RInput, public RUpdatable {
@@ -562,6 +579,8 @@ class RGUIControl : public RInput, public RUpdatable {
     return Extras().attachedControls;
   }
   const RGUIPressState& GetPressState() const { return Extras().press; }
+  // Whether the control has made its record of rarely used state.
+  bool HasControlExtras() const { return pExtras != nullptr; }
   RGUIPressState& MutablePressState() { return MutableExtras().press; }
   // Forgets the press times and touch count (not the place).
   void ClearPressTimes();
@@ -693,49 +712,88 @@ class RGUIControl : public RInput, public RUpdatable {
   bool bHighlighted : 1 = false;
   bool bLoadedFromXml : 1 = false;
   bool bTicksOnRequest : 1 = false;
-  int32_t ctControlType = 0;
+  // The type numbers of the factory are below 100.
+  int16_t ctControlType = 0;
+  // How many child lists hold the control (one, unless it was added
+  // elsewhere without leaving); see RChildList.h.
+  int16_t iListCount = 0;
   RInput* commandReceiver = nullptr;
   RGUIControl* parent = nullptr;
-  // The children in index order; each child keeps its own index.
-  RChildList childList{this};
+  // The children in index order; each child keeps its own index. The
+  // list's last bytes are padding that the next field takes.
+  [[no_unique_address]] RChildList childList;
+  // The place in the parent's child list (its block and offset there, not
+  // the index); see RChildList.h.
+  int32_t iIndexInParent = -1;
   // Skin names repeat over thousands of controls: one copy per process.
   RInternedName sCurrentResource;
-  int64_t tAnimationStart = 0;
   std::unique_ptr<RGUIDropShadow> dropShadow;
   std::unique_ptr<RGUIControlFrame> controlFrame;
   float fRecordedScreenWidth = 0;
   float fRecordedScreenHeight = 0;
-  RRectF rControlMargins;
   int32_t parentRelationship = 0;
-  // The place in the parent's child list (its block and offset there, not
-  // the index), and how many child lists hold the control (one, unless it
-  // was added elsewhere without leaving); see RChildList.h.
-  int32_t iIndexInParent = -1;
-  int32_t iListCount = 0;
-  int32_t iVisibleFirst = -1;
-  int32_t iVisibleLast = -1;
-  int32_t contentAlignH = 0;
-  int32_t contentAlignV = 1;
-  int32_t toggleStyle = 0;
+  // Alignments (0 to 3) and the toggle style (0 to 2) take a byte each; a
+  // stored value outside -128..127 reads as the default.
+  int8_t contentAlignH = 0;
+  int8_t contentAlignV = 1;
+  int8_t toggleStyle = 0;
+  // The value for one of the byte fields above, the default out of range.
+  static int8_t SmallValueOr(int value, int8_t fallback) {
+    return value >= -128 && value <= 127 ? static_cast<int8_t>(value) : fallback;
+  }
   float iWidth = 0;
   float iHeight = 0;
   float iRelativeX = 0;
   float iRelativeY = 0;
-  float iTargetX = kNoTarget;
-  float iTargetY = kNoTarget;
-  float iTargetWidth = kNoTarget;
-  float iTargetHeight = kNoTarget;
-  float fAnimationSpeed = 0;
   RRectF rParentRect;
   float fScreenScale = 1.0f;
   RRectF rTargetScreenRect;
-  RRectF rScreenRect;
+
+  // The animation targets as stored: kNoTarget while unset. A control
+  // that never animated holds none (the rarely used record keeps them).
+  float RawTargetX() const { return pExtras ? pExtras->iTargetX : kNoTarget; }
+  float RawTargetY() const { return pExtras ? pExtras->iTargetY : kNoTarget; }
+  float RawTargetWidth() const { return pExtras ? pExtras->iTargetWidth : kNoTarget; }
+  float RawTargetHeight() const { return pExtras ? pExtras->iTargetHeight : kNoTarget; }
+  void SetRawTargetX(float x) { SetExtra(&RGUIControlExtras::iTargetX, x); }
+  void SetRawTargetY(float y) { SetExtra(&RGUIControlExtras::iTargetY, y); }
+  void SetRawTargetWidth(float w) { SetExtra(&RGUIControlExtras::iTargetWidth, w); }
+  void SetRawTargetHeight(float h) { SetExtra(&RGUIControlExtras::iTargetHeight, h); }
+  // All four targets unset.
+  void ClearTargets();
+  // A delayed animation start (frame time; 0: none) and a fixed speed.
+  int64_t GetAnimationStart() const { return pExtras ? pExtras->tAnimationStart : 0; }
+  void SetAnimationStart(int64_t t) { SetExtra(&RGUIControlExtras::tAnimationStart, t); }
+  float GetAnimationSpeed() const { return pExtras ? pExtras->fAnimationSpeed : 0.0f; }
+  void SetAnimationSpeed(float speed) { SetExtra(&RGUIControlExtras::fAnimationSpeed, speed); }
+  // The margins as stored, without a subclass's own setter.
+  const RRectF& GetControlMargins() const { return Extras().rControlMargins; }
+  void SetControlMargins(const RRectF& margins) {
+    SetExtra(&RGUIControlExtras::rControlMargins, margins);
+  }
+  // The children that updates and draws reach; -1, -1 for all.
+  int32_t GetVisibleFirst() const { return pExtras ? pExtras->iVisibleFirst : -1; }
+  int32_t GetVisibleLast() const { return pExtras ? pExtras->iVisibleLast : -1; }
+  void SetVisibleRange(int32_t first, int32_t last) {
+    SetExtra(&RGUIControlExtras::iVisibleFirst, first);
+    SetExtra(&RGUIControlExtras::iVisibleLast, last);
+  }
 
  protected:
-  void ResetVisibleRange() { iVisibleFirst = iVisibleLast = -1; }
+  void ResetVisibleRange() { SetVisibleRange(-1, -1); }
   // The rarely used part: the shared defaults while it is absent.
   const RGUIControlExtras& Extras() const;
   RGUIControlExtras& MutableExtras();
+  // Stores a value of the record, making the record only when the value
+  // differs from what the control answers now.
+  template <typename T>
+  void SetExtra(T RGUIControlExtras::*field, const T& value) {
+    if (!pExtras && Extras().*field == value) return;
+    MutableExtras().*field = value;
+  }
+  // Gives the record back when everything in it is the default again (an
+  // animation that ended).
+  void ReleaseExtrasIfDefault();
   // The child's index; exists tells whether the control may be read.
   int FindChild(const RGUIControl* child, bool* exists) const;
   // The screen rectangle from the current geometry or from the targets.

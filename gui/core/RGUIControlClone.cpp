@@ -91,8 +91,8 @@ RClonedChildren CloneChildrenInto(RGUIControl& target, const RGUIControl& source
   for (const RGUIControl* child : source.childList) {
     if (IsControlAlive(child, kAnyControlType)) children.push_back(child);
   }
-  const int32_t visibleFirst = source.iVisibleFirst;
-  const int32_t visibleLast = source.iVisibleLast;
+  const int32_t visibleFirst = source.GetVisibleFirst();
+  const int32_t visibleLast = source.GetVisibleLast();
   target.RemoveAllChildren();
   for (const RGUIControl* child : children) {
     RGUIControl* clone = RGUIControl::Clone(child);
@@ -101,7 +101,6 @@ RClonedChildren CloneChildrenInto(RGUIControl& target, const RGUIControl& source
     clones.Add(child, clone);
   }
   // After the appends, which reset the range.
-  target.iVisibleFirst = visibleFirst;
-  target.iVisibleLast = visibleLast;
+  target.SetVisibleRange(visibleFirst, visibleLast);
   return clones;
 }

@@ -108,37 +108,37 @@ void RGUIControl::InvalidateAll(bool bRecurse) {
 void RGUIControl::SetPosition(float x, float y) {
   if (iRelativeX != x || iRelativeY != y) {
     Invalidate();
-  } else if (IsTargetSet(iTargetX) || IsTargetSet(iTargetY)) {
+  } else if (IsTargetSet(RawTargetX()) || IsTargetSet(RawTargetY())) {
     // Only the move's target goes: the measured bounds follow it.
     TellParentGeometryChanged();
   }
   iRelativeX = x;
   iRelativeY = y;
   // Also with the current position: a running move stops here.
-  iTargetX = kNoTarget;
-  iTargetY = kNoTarget;
+  SetRawTargetX(kNoTarget);
+  SetRawTargetY(kNoTarget);
   UpdateRect();
 }
 
 void RGUIControl::SetRelativeX(float x) {
   if (iRelativeX != x) {
     Invalidate();
-  } else if (IsTargetSet(iTargetX)) {
+  } else if (IsTargetSet(RawTargetX())) {
     TellParentGeometryChanged();
   }
   iRelativeX = x;
-  iTargetX = kNoTarget;
+  SetRawTargetX(kNoTarget);
   UpdateRect();
 }
 
 void RGUIControl::SetRelativeY(float y) {
   if (iRelativeY != y) {
     Invalidate();
-  } else if (IsTargetSet(iTargetY)) {
+  } else if (IsTargetSet(RawTargetY())) {
     TellParentGeometryChanged();
   }
   iRelativeY = y;
-  iTargetY = kNoTarget;
+  SetRawTargetY(kNoTarget);
   UpdateRect();
 }
 
@@ -148,8 +148,8 @@ void RGUIControl::SetSize(float w, float h) {
   Invalidate();
   iWidth = w;
   iHeight = h;
-  iTargetWidth = kNoTarget;
-  iTargetHeight = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -158,7 +158,7 @@ void RGUIControl::SetWidth(float w) {
   if (GetPreferredWidth() == w) return;
   Invalidate();
   iWidth = w;
-  iTargetWidth = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
   UpdateRect();
 }
 
@@ -166,7 +166,7 @@ void RGUIControl::SetHeight(float h) {
   if (GetPreferredHeight() == h) return;
   Invalidate();
   iHeight = h;
-  iTargetHeight = kNoTarget;
+  SetRawTargetHeight(kNoTarget);
   UpdateRect();
 }
 
@@ -174,18 +174,18 @@ void RGUIControl::SetHeight(float h) {
 // Animation targets.
 
 void RGUIControl::AnimateX(float x, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetTargetX() == x) return;
-  iTargetX = x;
+  SetRawTargetX(x);
   Invalidate();
 }
 
 void RGUIControl::AnimateY(float y, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetTargetY() == y) return;
-  iTargetY = y;
+  SetRawTargetY(y);
   Invalidate();
 }
 
@@ -194,43 +194,43 @@ void RGUIControl::AnimateTo(const RPointF& point, float speed) {
 }
 
 void RGUIControl::AnimateToPosition(float x, float y, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetTargetX() == x && GetTargetY() == y) return;
-  iTargetX = x;
-  iTargetY = y;
+  SetRawTargetX(x);
+  SetRawTargetY(y);
   Invalidate();
 }
 
 void RGUIControl::AnimateWidth(float w, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetPreferredWidth() == w) return;
-  iTargetWidth = w;
+  SetRawTargetWidth(w);
   InvalidateAll(false);
 }
 
 void RGUIControl::AnimateHeight(float h, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetPreferredHeight() == h) return;
-  iTargetHeight = h;
+  SetRawTargetHeight(h);
   InvalidateAll(false);
 }
 
 void RGUIControl::AnimateToSize(float w, float h, float speed) {
-  if (speed > 0) fAnimationSpeed = speed;
+  if (speed > 0) SetAnimationSpeed(speed);
   RInput::MarkActivity();
   if (GetPreferredWidth() == w && GetPreferredHeight() == h) return;
-  iTargetWidth = w;
-  iTargetHeight = h;
+  SetRawTargetWidth(w);
+  SetRawTargetHeight(h);
   InvalidateAll(false);
 }
 
-float RGUIControl::GetPreferredWidth() const { return TargetOr(iTargetWidth, iWidth); }
-float RGUIControl::GetPreferredHeight() const { return TargetOr(iTargetHeight, iHeight); }
-float RGUIControl::GetTargetX() const { return TargetOr(iTargetX, iRelativeX); }
-float RGUIControl::GetTargetY() const { return TargetOr(iTargetY, iRelativeY); }
+float RGUIControl::GetPreferredWidth() const { return TargetOr(RawTargetWidth(), iWidth); }
+float RGUIControl::GetPreferredHeight() const { return TargetOr(RawTargetHeight(), iHeight); }
+float RGUIControl::GetTargetX() const { return TargetOr(RawTargetX(), iRelativeX); }
+float RGUIControl::GetTargetY() const { return TargetOr(RawTargetY(), iRelativeY); }
 
 // ---------------------------------------------------------------------------
 // Rectangles and bounds.
@@ -353,10 +353,11 @@ RRectF RGUIControl::ComputeScreenRect(bool fromTargets, float* screenScale) cons
 }
 
 RRectF RGUIControl::GetScreenRect(bool bCompute, bool bOnlyIfEmpty) {
-  if (bCompute && (!bOnlyIfEmpty || IsAllZero(rScreenRect))) {
-    rScreenRect = ComputeScreenRect(false, &fScreenScale);
+  if (bCompute && (!bOnlyIfEmpty || IsAllZero(Extras().rScreenRect))) {
+    const RRectF r = ComputeScreenRect(false, &fScreenScale);
+    SetExtra(&RGUIControlExtras::rScreenRect, r);
   }
-  return rScreenRect;
+  return Extras().rScreenRect;
 }
 
 RRectF RGUIControl::GetTargetScreenRect(bool bCompute, bool bOnlyIfEmpty) {
@@ -408,8 +409,8 @@ float RGUIControl::MeasureChildrenHeight(float width, float height) {
   }
   if (GetPreferredWidth() != oldPreferredWidth || GetPreferredHeight() != oldPreferredHeight) {
     RInput::MarkActivity();
-    iTargetWidth = oldPreferredWidth;
-    iTargetHeight = oldPreferredHeight;
+    SetRawTargetWidth(oldPreferredWidth);
+    SetRawTargetHeight(oldPreferredHeight);
     InvalidateAll(false);
     Update();
   }
@@ -435,8 +436,8 @@ bool RGUIControl::HasScreenSizeChanged() const {
 bool RGUIControl::IsAppViewResizing() const {
   for (const RGUIControl* a = parent; a && IsControlAlive(a); a = a->parent) {
     if (!a->IsAppView()) continue;
-    return (IsTargetSet(a->iTargetWidth) && a->iTargetWidth != a->iWidth) ||
-           (IsTargetSet(a->iTargetHeight) && a->iTargetHeight != a->iHeight);
+    return (IsTargetSet(a->RawTargetWidth()) && a->RawTargetWidth() != a->iWidth) ||
+           (IsTargetSet(a->RawTargetHeight()) && a->RawTargetHeight() != a->iHeight);
   }
   return false;
 }
@@ -450,11 +451,12 @@ void RGUIControl::Update() {
   const int count = GetChildCount();
   int first = 0;
   int last = count - 1;
-  if (iVisibleFirst != -1 || iVisibleLast != -1) {
+  if (GetVisibleFirst() != -1 || GetVisibleLast() != -1) {
     // A range that is set but does not fit updates no child.
-    if (iVisibleFirst < 0 || iVisibleFirst > iVisibleLast || iVisibleLast >= count) return;
-    first = iVisibleFirst;
-    last = iVisibleLast;
+    if (GetVisibleFirst() < 0 || GetVisibleFirst() > GetVisibleLast() || GetVisibleLast() >= count)
+      return;
+    first = GetVisibleFirst();
+    last = GetVisibleLast();
   }
   for (int i = first; i <= last; ++i) {
     // A child that adds or removes siblings ends the pass.
@@ -493,28 +495,38 @@ void RGUIControl::UpdateDecorations() {
 void RGUIControl::UpdateAnimation() {
   UpdateDecorations();
 
-  if (tAnimationStart != 0) {
-    if (RAppClock::GetFrameTime() < tAnimationStart) {
+  if (GetAnimationStart() != 0) {
+    if (RAppClock::GetFrameTime() < GetAnimationStart()) {
       Invalidate();
       return;
     }
-    tAnimationStart = 0;
+    SetAnimationStart(0);
   }
 
-  bool anyTarget = false;
-  float* const values[4] = {&iRelativeX, &iRelativeY, &iWidth, &iHeight};
-  float* const targets[4] = {&iTargetX, &iTargetY, &iTargetWidth, &iTargetHeight};
-  for (int i = 0; i < 4; ++i) {
-    if (StepTowards(*values[i], *targets[i], fAnimationSpeed)) {
-      anyTarget = true;
+  // Without the record nothing animates.
+  if (pExtras) {
+    RGUIControlExtras& extras = *pExtras;
+    bool anyTarget = false;
+    bool cleared = false;
+    float* const values[4] = {&iRelativeX, &iRelativeY, &iWidth, &iHeight};
+    float* const targets[4] = {&extras.iTargetX, &extras.iTargetY, &extras.iTargetWidth,
+                               &extras.iTargetHeight};
+    for (int i = 0; i < 4; ++i) {
+      if (StepTowards(*values[i], *targets[i], extras.fAnimationSpeed)) {
+        anyTarget = true;
+        cleared = cleared || !IsTargetSet(*targets[i]);
+        Invalidate();
+      }
+    }
+    if (anyTarget) {
+      // A child queued for deletion can outlive its parent: only a parent
+      // that still exists hears of it.
+      if (parent && IsControlLive(parent)) parent->OnLayoutInvalidated();
       Invalidate();
     }
-  }
-  if (anyTarget) {
-    // A child queued for deletion can outlive its parent: only a parent
-    // that still exists hears of it.
-    if (parent && IsControlLive(parent)) parent->OnLayoutInvalidated();
-    Invalidate();
+    // An animation that ended gives the record back when nothing else is
+    // in it.
+    if (cleared) ReleaseExtrasIfDefault();
   }
 
   RememberScreenSize();

@@ -51,10 +51,10 @@ void ForChildrenTopDown(const RGUIControl* control, Visit visit) {
   const int count = control->GetChildCount();
   int first = 0;
   int last = count - 1;
-  if (control->iVisibleFirst >= 0 && control->iVisibleFirst <= control->iVisibleLast &&
-      control->iVisibleLast < count) {
-    first = control->iVisibleFirst;
-    last = control->iVisibleLast;
+  if (control->GetVisibleFirst() >= 0 && control->GetVisibleFirst() <= control->GetVisibleLast() &&
+      control->GetVisibleLast() < count) {
+    first = control->GetVisibleFirst();
+    last = control->GetVisibleLast();
   }
   for (int i = last; i >= first; --i) {
     if (control->GetChildCount() != count) return;

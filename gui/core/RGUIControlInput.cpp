@@ -267,9 +267,9 @@ bool RGUIControl::DispatchInputToChildren(const RRectF& rect, float scale,
   const int count = GetChildCount();
   int first = 0;
   int last = count - 1;
-  if (0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count) {
-    first = iVisibleFirst;
-    last = iVisibleLast;
+  if (0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count) {
+    first = GetVisibleFirst();
+    last = GetVisibleLast();
   }
   for (int i = last; i >= first; --i) {
     RGUIControl* child = childList.At(i);
@@ -395,7 +395,8 @@ void RGUIControl::TickRequestedChildren() {
   RGUIControlExtras& extras = MutableExtras();
   if (extras.tickRequests.empty() || extras.bTickPassRunning) return;
   const int count = GetChildCount();
-  const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
+  const bool ranged =
+      0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
   // Each request is looked up in the registry once; while no control is
   // destroyed the ones found live stay live, and only after a destruction
   // is each one looked up again before it is read.
@@ -409,7 +410,7 @@ void RGUIControl::TickRequestedChildren() {
     if (!(checked ? live(child) : IsControlLive(child)) || child->parent != this) return false;
     const int index = childList.IndexOf(child);
     if (index < 0) return false;
-    if (ranged && (index < iVisibleFirst || index > iVisibleLast)) {
+    if (ranged && (index < GetVisibleFirst() || index > GetVisibleLast())) {
       // Outside the range the full pass does not tick it either.
       extras.tickRequests.insert(child);
       return false;
@@ -485,9 +486,10 @@ void RGUIControl::TickChildren() {
     TickRequestedChildren();
     return;
   }
-  const bool ranged = 0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count;
-  const int first = ranged ? iVisibleFirst : count - 1;
-  const int last = ranged ? iVisibleLast : 0;
+  const bool ranged =
+      0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count;
+  const int first = ranged ? GetVisibleFirst() : count - 1;
+  const int last = ranged ? GetVisibleLast() : 0;
   const int step = ranged ? 1 : -1;
   for (int i = first;; i += step) {
     RGUIControl* child = childList.At(i);

@@ -74,20 +74,21 @@ bool RGUIControl::IsShown() const {
   return first && first->IsShown();
 }
 
-void RGUIControl::SetToggleStyle(int style) { toggleStyle = style; }
+void RGUIControl::SetToggleStyle(int style) { toggleStyle = SmallValueOr(style, 0); }
 
 // ---------------------------------------------------------------------------
 // Margins.
 
-void RGUIControl::SetMarginsAll(float v) { rControlMargins = {v, v, v, v}; }
+void RGUIControl::SetMarginsAll(float v) { SetControlMargins({v, v, v, v}); }
 
 void RGUIControl::SetMargins(float top, float left, float bottom, float right) {
-  rControlMargins = {top, left, bottom, right};
+  SetControlMargins({top, left, bottom, right});
 }
 
-void RGUIControl::SetMarginsRect(const RRectF& margins) { rControlMargins = margins; }
+void RGUIControl::SetMarginsRect(const RRectF& margins) { SetControlMargins(margins); }
 
-RRectF* RGUIControl::GetMargins() { return &rControlMargins; }
+// The caller may write through the pointer: the record is made.
+RRectF* RGUIControl::GetMargins() { return &MutableExtras().rControlMargins; }
 
 // ---------------------------------------------------------------------------
 // Icons and state images: the buttons give them meaning.
@@ -422,12 +423,12 @@ bool RGUIControl::GetFade() const {
 }
 
 void RGUIControl::SetContentAlignH(int align) {
-  contentAlignH = align;
+  contentAlignH = SmallValueOr(align, 0);
   InvalidateAll(false);
 }
 
 void RGUIControl::SetContentAlignV(int align) {
-  contentAlignV = align;
+  contentAlignV = SmallValueOr(align, 1);
   InvalidateAll(false);
 }
 

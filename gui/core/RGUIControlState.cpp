@@ -79,13 +79,13 @@ void RGUIControl::CopyFrom(const RGUIControl* other) {
   iRelativeY = other->iRelativeY;
   UpdateRect();
   commandReceiver = other->commandReceiver;
-  rControlMargins = other->rControlMargins;
+  SetControlMargins(other->GetControlMargins());
   // A copy of a moving control arrives where the original goes, at its own
   // preferred size.
-  iTargetX = other->iTargetX;
-  iTargetY = other->iTargetY;
-  fAnimationSpeed = other->fAnimationSpeed;
-  tAnimationStart = other->tAnimationStart;
+  SetRawTargetX(other->RawTargetX());
+  SetRawTargetY(other->RawTargetY());
+  SetAnimationSpeed(other->GetAnimationSpeed());
+  SetAnimationStart(other->GetAnimationStart());
   contentAlignH = other->contentAlignH;
   contentAlignV = other->contentAlignV;
   toggleStyle = other->toggleStyle;

@@ -72,7 +72,7 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
 
   out.SetAttributeBool(u"bUseDPI"sv, bUseDPI);
   out.SetAttributeInt(u"ctControlType"sv, ctControlType);
-  if (RectIsNonZero(rControlMargins)) WriteRect(out, u"rControlMargins"sv, rControlMargins);
+  if (RectIsNonZero(GetControlMargins())) WriteRect(out, u"rControlMargins"sv, GetControlMargins());
   if (RectIsNonZero(GetRegisterClickMargins()))
     WriteRect(out, u"rRegisterClickMargins"sv, GetRegisterClickMargins());
   out.SetAttributeInt(u"parentRelationship"sv, parentRelationship);
@@ -99,7 +99,7 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
 bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
   bUseDPI = tag->GetAttributeBool(u"bUseDPI"sv, false);
-  rControlMargins = ReadRect(*tag, u"rControlMargins"sv);
+  SetControlMargins(ReadRect(*tag, u"rControlMargins"sv));
   SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"sv));
   // The parent's attached set follows when the caller adds the control.
   parentRelationship = tag->GetAttributeInt(u"parentRelationship"sv, 0);
@@ -112,9 +112,10 @@ bool RGUIControl::LoadXml(RXMLTag* tag) {
   iRelativeY = ReadNumber(*tag, u"iRelativeY"sv, 0);
   const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo"sv);
   SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
-  contentAlignH = tag->GetAttributeInt(u"contentAlignH"sv, 0);
-  contentAlignV = tag->GetAttributeInt(u"contentAlignV"sv, 0);
-  toggleStyle = tag->GetAttributeInt(u"toggleStyle"sv, 0);
+  // A damaged value beyond a byte reads as the missing attribute.
+  contentAlignH = SmallValueOr(tag->GetAttributeInt(u"contentAlignH"sv, 0), 0);
+  contentAlignV = SmallValueOr(tag->GetAttributeInt(u"contentAlignV"sv, 0), 0);
+  toggleStyle = SmallValueOr(tag->GetAttributeInt(u"toggleStyle"sv, 0), 0);
   const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
   const std::u16string resourceName = resource ? *resource : std::u16string();
   sCurrentResource = resourceName;

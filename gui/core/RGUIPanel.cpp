@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIPanelLayoutStore.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
@@ -213,12 +214,12 @@ void RGUIPanel::EnsureScrollBars() {
   CreateScrollBars();
   RGUIScrollBarV* bars[2] = {pHorizontalBar, pVerticalBar};
   for (int i = 0; i < 2; ++i) {
-    bars[i]->SetTotal(fRestTotal[i]);
-    bars[i]->SetPageSize(fRestPage[i]);
-    bars[i]->SetMinimum(fRestMinimum[i]);
-    bars[i]->SetPositionImmediate(fRestMinimum[i]);
-    if (pRestingBars) {
-      const RGUIPanelRestingBar& rest = pRestingBars[i];
+    bars[i]->SetTotal(LayoutState().fRestTotal[i]);
+    bars[i]->SetPageSize(LayoutState().fRestPage[i]);
+    bars[i]->SetMinimum(LayoutState().fRestMinimum[i]);
+    bars[i]->SetPositionImmediate(LayoutState().fRestMinimum[i]);
+    if (LayoutState().pRestingBars) {
+      const RGUIPanelRestingBar& rest = LayoutState().pRestingBars[i];
       bars[i]->iRelativeX = rest.rect.left;
       bars[i]->iRelativeY = rest.rect.top;
       bars[i]->iWidth = rest.rect.right - rest.rect.left;
@@ -243,17 +244,18 @@ bool RGUIPanel::ReleaseScrollBars() {
     if (!rests) return false;
   }
   if (IsScrollDragging()) return false;
-  if (!pRestingBars) pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
+  if (!LayoutState().pRestingBars)
+    MutableLayoutState().pRestingBars = std::make_unique<RGUIPanelRestingBar[]>(2);
   for (int i = 0; i < 2; ++i) {
-    RGUIPanelRestingBar& rest = pRestingBars[i];
+    RGUIPanelRestingBar& rest = LayoutState().pRestingBars[i];
     rest.rect = {bars[i]->iRelativeY, bars[i]->iRelativeX, bars[i]->iRelativeY + bars[i]->iHeight,
                  bars[i]->iRelativeX + bars[i]->iWidth};
     rest.lineStep = bars[i]->GetLineStep();
     rest.wheel = bars[i]->GetWheelRect();
     rest.animationSpeed = bars[i]->GetGlideSpeed();
-    fRestMinimum[i] = bars[i]->GetMinimum();
-    fRestTotal[i] = bars[i]->GetTotal();
-    fRestPage[i] = bars[i]->GetPageSize();
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, i, bars[i]->GetMinimum());
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, i, bars[i]->GetTotal());
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, i, bars[i]->GetPageSize());
     // Input may still name a bar this frame: it goes at the deletion step.
     bars[i]->parent = nullptr;
     bars[i]->DeleteLater();
@@ -598,11 +600,11 @@ bool RGUIPanel::CanScrollHorizontally() const { return bAllowHorizontalScroll &&
 bool RGUIPanel::CanScroll() const { return CanScrollVertically() || CanScrollHorizontally(); }
 
 float RGUIPanel::GetHorizontalScrollPosition() const {
-  return pHorizontalBar ? pHorizontalBar->GetPosition() : fRestMinimum[0];
+  return pHorizontalBar ? pHorizontalBar->GetPosition() : LayoutState().fRestMinimum[0];
 }
 
 float RGUIPanel::GetVerticalScrollPosition() const {
-  return pVerticalBar ? pVerticalBar->GetPosition() : fRestMinimum[1];
+  return pVerticalBar ? pVerticalBar->GetPosition() : LayoutState().fRestMinimum[1];
 }
 
 RPointF RGUIPanel::GetScrollPosition() const {
@@ -615,9 +617,11 @@ RGUIControl* RGUIPanel::GetHorizontalScrollBar() const { return pHorizontalBar; 
 RGUIControl* RGUIPanel::GetVerticalScrollBar() const { return pVerticalBar; }
 void RGUIPanel::BeginScrollDrag(float x, float y) { BeginDrag(x, y); }
 
-float RGUIPanel::ViewWidth() const { return IsTargetSet(iTargetWidth) ? iTargetWidth : iWidth; }
+float RGUIPanel::ViewWidth() const {
+  return IsTargetSet(RawTargetWidth()) ? RawTargetWidth() : iWidth;
+}
 float RGUIPanel::ViewHeight() const {
-  return IsTargetSet(iTargetHeight) ? iTargetHeight : iHeight;
+  return IsTargetSet(RawTargetHeight()) ? RawTargetHeight() : iHeight;
 }
 
 RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {
@@ -631,7 +635,7 @@ RRectF RGUIPanel::OwnRect(const RRectF& rect, float scale) const {
 
 RRectF RGUIPanel::GetContentRect() const {
   if (bContentRectCentred) return PanelExtras().rContentRect;
-  RRectF rect = rContentBounds;
+  RRectF rect = LayoutState().rContentBounds;
   if (rect.left > 0) rect.left = 0;
   if (rect.top > 0) rect.top = 0;
   return rect;
@@ -642,19 +646,21 @@ RRectF RGUIPanel::GetVisibleRect() const {
   RRectF r;
   r.top = GetVerticalScrollPosition() * z;
   r.left = GetHorizontalScrollPosition() * z;
-  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : fRestPage[1]) * z;
-  r.right = r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : fRestPage[0]) * z;
+  r.bottom = r.top + (pVerticalBar ? pVerticalBar->GetPageSize() : LayoutState().fRestPage[1]) * z;
+  r.right =
+      r.left + (pHorizontalBar ? pHorizontalBar->GetPageSize() : LayoutState().fRestPage[0]) * z;
   return r;
 }
 
 RPointF RGUIPanel::GetContentMin() const {
-  if (!pVerticalBar) return {fRestMinimum[0], fRestMinimum[1]};
+  if (!pVerticalBar) return {LayoutState().fRestMinimum[0], LayoutState().fRestMinimum[1]};
   return {pHorizontalBar->GetMinimum(), pVerticalBar->GetMinimum()};
 }
 
 RPointF RGUIPanel::GetContentMax() const {
   if (!pVerticalBar) {
-    return {fRestMinimum[0] + fRestTotal[0], fRestMinimum[1] + fRestTotal[1]};
+    return {LayoutState().fRestMinimum[0] + LayoutState().fRestTotal[0],
+            LayoutState().fRestMinimum[1] + LayoutState().fRestTotal[1]};
   }
   return {pHorizontalBar->GetMinimum() + pHorizontalBar->GetTotal(),
           pVerticalBar->GetMinimum() + pVerticalBar->GetTotal()};
@@ -662,8 +668,8 @@ RPointF RGUIPanel::GetContentMax() const {
 
 RPointF RGUIPanel::PointToContent(const RRectF& rect, float scale, const RPointF& point) const {
   const float z = fZoom;
-  return {((point.x - rect.left) * scale - iRelativeX) * z - ptContentOffset.x * z,
-          ((point.y - rect.top) * scale - iRelativeY) * z - ptContentOffset.y * z};
+  return {((point.x - rect.left) * scale - iRelativeX) * z - LayoutState().ptContentOffset.x * z,
+          ((point.y - rect.top) * scale - iRelativeY) * z - LayoutState().ptContentOffset.y * z};
 }
 
 bool RGUIPanel::IsChildInView(const RGUIControl* control) const {
@@ -700,7 +706,7 @@ void RGUIPanel::SetScrollPositionImmediate(float x, float y) {
   EnsureScrollBars();
   pHorizontalBar->SetPositionImmediate(x);
   pVerticalBar->SetPositionImmediate(y);
-  ptContentOffset = {-x, -y};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset, RPointF{-x, -y});
 }
 
 void RGUIPanel::ScrollToTopLeft() {
@@ -896,8 +902,8 @@ RGUIControl* RGUIPanel::FindControlAt(const RRectF& parentFrame, float scale,
   const float contentScale = scale * fZoom;
   const RRectF own = OwnRect(parentFrame, scale);
   RRectF frame;
-  frame.left = own.left + ptContentOffset.x / scale - iRelativeX / contentScale;
-  frame.top = own.top + ptContentOffset.y / scale - iRelativeY / contentScale;
+  frame.left = own.left + LayoutState().ptContentOffset.x / scale - iRelativeX / contentScale;
+  frame.top = own.top + LayoutState().ptContentOffset.y / scale - iRelativeY / contentScale;
   frame.right = frame.left;
   frame.bottom = frame.top;
   return RGUIControl::FindControlAt(frame, contentScale, point, exclude, type, depth,

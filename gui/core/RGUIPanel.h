@@ -7,9 +7,10 @@
 // draws only the children that meet its visible rectangle. It also carries
 // the bookkeeping of cached snapshots and render jobs. A panel that never
 // scrolls, zooms, follows a target or runs a render job (a title box)
-// holds only what its layout and draw read: the rest waits in a side
-// record (RGUIPanelExtras) made at its first use, and answers its defaults
-// until then.
+// holds only what its layout and draw read: the rest waits in two side
+// records made at their first use, answering their defaults until then:
+// RGUIPanelLayoutState for what the panel's own layout, scrolling and
+// drawing keep, RGUIPanelExtras for the rarer settings.
 //
 // RGUIPanelSS measures only its last child (the spreadsheet's stacked
 // sub-panels). RGUIPanelWithFadeMargins (RGUIPanelWithFadeMargins.h) fades
@@ -179,6 +180,43 @@ struct RGUIPanelExtras {
   bool bZoomCentreKeptByCaller = false;
 };
 
+// The children the last culled pass on screen drew, by address in
+// ascending order, and the list the next pass fills; the index's answer is
+// kept here between passes so that its array is reused.
+struct RGUIPanelDrawnChildren {
+  std::vector<RGUIControl*> last;
+  std::vector<RGUIControl*> next;
+  std::vector<int> candidates;
+};
+
+// What the panel's own layout, scrolling and drawing keep between frames:
+// the bars' resting ranges, the scroll offset, the measured content, the
+// draw transform and the culled pass's lists. Made at the first write of a value other than
+// the default; a panel without it answers these defaults. A title box,
+// which its class lays out and which never scrolls, never makes it.
+struct RGUIPanelLayoutState {
+  // Index 0 horizontal, 1 vertical; made when bars are first given back.
+  std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
+  std::unique_ptr<RGUIPanelDrawnChildren> pDrawnChildren;
+  int64_t tLastScrollActivity = 0;
+  // While the bars are missing they rest: hidden, at their minimum, with
+  // these ranges (index 0 horizontal, 1 vertical).
+  float fRestMinimum[2] = {0, 0};
+  float fRestTotal[2] = {0, 0};
+  float fRestPage[2] = {0, 0};
+  RPointF ptContentOffset;
+  RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
+  float fLastLayoutWidth = 0;
+  float fLastLayoutHeight = 0;
+  int32_t iChildListStamp = 0;
+  float fZoomOutLimit = 1;
+  float fFitZoom = 1;
+  float fSavedDrawScale = 1;
+  RRectF rSavedDrawRect;
+};
+// What a panel without the record answers (made before any code runs).
+inline const RGUIPanelLayoutState kPanelLayoutDefaults{};
+
 class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
  public:
   // Command ids of the panel's own bars and zoom button.
@@ -322,8 +360,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The per-frame tick: zoom step, children, zoom button, pending requests.
   bool Tick() override;
   float GetZoomValue() const override { return fZoom; }
-  float GetContentOffsetX() const override { return ptContentOffset.x; }
-  float GetContentOffsetY() const override { return ptContentOffset.y; }
+  float GetContentOffsetX() const override { return LayoutState().ptContentOffset.x; }
+  float GetContentOffsetY() const override { return LayoutState().ptContentOffset.y; }
   bool IsZoomEnabled() const override { return bZoomEnabled; }
 
   // ---- Scrolling ----
@@ -383,8 +421,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   void SetMinimumZoom(float z) { SetExtra(&RGUIPanelExtras::fMinimumZoom, z); }
   void SetZoomOutFloor(float z) { SetExtra(&RGUIPanelExtras::fZoomOutFloor, z); }
   float GetTargetZoom() const { return PanelExtras().fTargetZoom; }
-  float GetZoomOutLimit() const { return fZoomOutLimit; }
-  float GetFitZoom() const { return fFitZoom; }
+  float GetZoomOutLimit() const { return LayoutState().fZoomOutLimit; }
+  float GetFitZoom() const { return LayoutState().fFitZoom; }
   float GetMinimumZoom() const { return PanelExtras().fMinimumZoom; }
   void CreateZoomButton();
   RGUIControl* GetZoomButton() const { return PanelExtras().pZoomButton; }
@@ -463,6 +501,16 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // Whether the panel has made its record of scroll, zoom, snapshot and
   // other rare state (RGUIPanelExtras).
   bool HasPanelExtras() const { return pPanelExtras != nullptr; }
+  // The layout, scroll and draw state (RGUIPanelLayoutState): the shared
+  // defaults while the panel has not made it.
+  const RGUIPanelLayoutState& LayoutState() const {
+    return pLayoutState ? *pLayoutState : kPanelLayoutDefaults;
+  }
+  RGUIPanelLayoutState& MutableLayoutState() {
+    if (!pLayoutState) pLayoutState = std::make_unique<RGUIPanelLayoutState>();
+    return *pLayoutState;
+  }
+  bool HasLayoutState() const { return pLayoutState != nullptr; }
 
   // ---- Fields ----
   // What every panel reads in its layout and draw, grouped by size so that
@@ -471,27 +519,13 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // Owned parts.
   std::unique_ptr<RGUIShape> pBackShape;
   // The bars are children of the panel (parentRelationship 1) but not in
-  // its attached set; the zoom button is attached.
+  // its attached set; the zoom button is attached. The scroll handler
+  // holds these two fields' addresses.
   RGUIScrollBarV* pVerticalBar = nullptr;
   RGUIScrollBarV* pHorizontalBar = nullptr;
-  int64_t tLastScrollActivity = 0;
   int64_t tLastLayoutChange = 0;
   RColorRGBA cBackgroundColor{0, 0, 0, 255};
-  // While the bars are missing they rest: hidden, at their minimum, with
-  // these ranges (index 0 horizontal, 1 vertical).
-  float fRestMinimum[2] = {0, 0};
-  float fRestTotal[2] = {0, 0};
-  float fRestPage[2] = {0, 0};
-  RPointF ptContentOffset;
-  RRectF rContentBounds;  // top = minY, left = minX, bottom = maxY, right = maxX
-  float fLastLayoutWidth = 0;
-  float fLastLayoutHeight = 0;
-  int32_t iChildListStamp = 0;
-  float fZoomOutLimit = 1;
-  float fFitZoom = 1;
   float fZoom = 1;
-  RRectF rSavedDrawRect;
-  float fSavedDrawScale = 1;
   int32_t iScrollChangedId = 0;
   float fContentMarginX = 0;
   float fContentMarginY = 0;
@@ -620,32 +654,27 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   }
   RGUIPanelSnapshot* Snapshot() const { return pSnapshot.get(); }
   RGUIPanelSnapshot& MutableSnapshot();
+  // Gives the layout record back when it holds nothing but the transform
+  // of the last draw.
+  void ReleaseDrawOnlyLayoutState();
 
   // The culling index of the children and their measured bounds, kept
   // child by child as the children tell their changes; made at the first
   // measure or culled draw.
   std::unique_ptr<RGUIPanelCullIndex> pCullIndex;
   std::unique_ptr<RGUIPanelExtras> pPanelExtras;
-  // Label boxes take snapshots, and every box gives its bars back when
-  // editing ends: these two stay beside the record, which they would
-  // otherwise make.
+  // Every box gives its bars back when editing ends: their resting record
+  // lives in this smaller one, not in the extras.
+  std::unique_ptr<RGUIPanelLayoutState> pLayoutState;
+  // Title and label boxes take snapshots once laid out: the snapshot stays
+  // beside both records, which it would otherwise make.
   std::unique_ptr<RGUIPanelSnapshot> pSnapshot;
-  // Index 0 horizontal, 1 vertical; made when bars are first given back.
-  std::unique_ptr<RGUIPanelRestingBar[]> pRestingBars;
+  // The scale of a snapshot dropped when the panel left the view, asked
+  // for again at the next draw; 0 for none (every box that was shown once
+  // and left has it, so it stays out of the records).
+  float fSnapshotScaleOnReturn = 0;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
-  // The children the last culled pass on screen drew, by address in
-  // ascending order, and the list the next pass fills; the index's answer
-  // is kept here between passes so that its array is reused.
-  struct DrawnChildren {
-    std::vector<RGUIControl*> last;
-    std::vector<RGUIControl*> next;
-    std::vector<int> candidates;
-  };
-  std::unique_ptr<DrawnChildren> pDrawnChildren;
-  // The scale of a snapshot dropped when the panel left the view, asked
-  // for again at the next draw; 0 for none.
-  float fSnapshotScaleOnReturn = 0;
 
  private:
   RGUIPanel(const RGUIPanel&) = delete;

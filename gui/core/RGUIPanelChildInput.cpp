@@ -31,9 +31,9 @@ bool RGUIPanel::DispatchInputToChosenChildren(const RRectF& content, float scale
   const int count = GetChildCount();
   int first = 0;
   int last = count - 1;
-  if (0 <= iVisibleFirst && iVisibleFirst <= iVisibleLast && iVisibleLast < count) {
-    first = iVisibleFirst;
-    last = iVisibleLast;
+  if (0 <= GetVisibleFirst() && GetVisibleFirst() <= GetVisibleLast() && GetVisibleLast() < count) {
+    first = GetVisibleFirst();
+    last = GetVisibleLast();
   }
   std::vector<int> chosen;
   const bool filtered = filter->ChooseChildren(*this, content, scale, *event, chosen);

@@ -37,10 +37,10 @@ void RGUIPanel::SetSkippedChild(RGUIControl* control) { g_drawExcluded.store(con
 RGUIControl* RGUIPanel::GetDrawExcludedControl() { return g_drawExcluded.load(); }
 
 void RGUIPanel::ToContentRect(RRectF& rect, float& scale) {
-  rSavedDrawRect = rect;
-  fSavedDrawScale = scale;
-  const float dx = ptContentOffset.x / scale;
-  const float dy = ptContentOffset.y / scale;
+  MutableLayoutState().rSavedDrawRect = rect;
+  MutableLayoutState().fSavedDrawScale = scale;
+  const float dx = LayoutState().ptContentOffset.x / scale;
+  const float dy = LayoutState().ptContentOffset.y / scale;
   rect.left += dx;
   rect.right += dx;
   rect.top += dy;
@@ -49,8 +49,8 @@ void RGUIPanel::ToContentRect(RRectF& rect, float& scale) {
 }
 
 void RGUIPanel::FromContentRect(RRectF& rect, float& scale) {
-  rect = rSavedDrawRect;
-  if (bZoomEnabled) scale = fSavedDrawScale;
+  rect = LayoutState().rSavedDrawRect;
+  if (bZoomEnabled) scale = LayoutState().fSavedDrawScale;
 }
 
 bool RGUIPanel::ChildMeetsRect(const RGUIControl* child, const RRectF& visible) {
@@ -114,8 +114,9 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
     }
     return;
   }
-  if (iVisibleFirst != -1 && iVisibleLast >= iVisibleFirst && iVisibleLast < count) {
-    for (int i = iVisibleFirst; i <= iVisibleLast; ++i) {
+  if (GetVisibleFirst() != -1 && GetVisibleLast() >= GetVisibleFirst() &&
+      GetVisibleLast() < count) {
+    for (int i = GetVisibleFirst(); i <= GetVisibleLast(); ++i) {
       if (GetChildCount() != count) return;
       RGUIControl* child = GetChild(i);
       if (child && child->parentRelationship == 0 && child != excluded) drawChild(child);
@@ -126,8 +127,9 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   // order, without visiting the others.
   if (!pCullIndex) pCullIndex = std::make_unique<RGUIPanelCullIndex>();
   if (!pCullIndex->IsBuiltFor(*this)) pCullIndex->Rebuild(*this);
-  if (!pDrawnChildren) pDrawnChildren = std::make_unique<DrawnChildren>();
-  std::vector<int>& found = pDrawnChildren->candidates;
+  if (!LayoutState().pDrawnChildren)
+    MutableLayoutState().pDrawnChildren = std::make_unique<RGUIPanelDrawnChildren>();
+  std::vector<int>& found = LayoutState().pDrawnChildren->candidates;
   if (!pCullIndex->Query(*this, visible, found)) {
     pCullIndex->Rebuild(*this);
     pCullIndex->Query(*this, visible, found);
@@ -136,7 +138,7 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   std::vector<int> candidates;
   candidates.swap(found);
   std::vector<RGUIControl*> drawn;
-  drawn.swap(pDrawnChildren->next);
+  drawn.swap(LayoutState().pDrawnChildren->next);
   drawn.clear();
   for (int i : candidates) {
     if (GetChildCount() != count) break;
@@ -147,17 +149,18 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
       drawn.push_back(child);
     }
   }
-  pDrawnChildren->candidates.swap(candidates);
+  LayoutState().pDrawnChildren->candidates.swap(candidates);
   TellChildrenLeftOut(drawn);
 }
 
 void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
   std::sort(drawn.begin(), drawn.end());
   std::vector<RGUIControl*> left;
-  std::set_difference(pDrawnChildren->last.begin(), pDrawnChildren->last.end(), drawn.begin(),
-                      drawn.end(), std::back_inserter(left));
-  pDrawnChildren->last.swap(drawn);
-  pDrawnChildren->next.swap(drawn);
+  std::set_difference(LayoutState().pDrawnChildren->last.begin(),
+                      LayoutState().pDrawnChildren->last.end(), drawn.begin(), drawn.end(),
+                      std::back_inserter(left));
+  LayoutState().pDrawnChildren->last.swap(drawn);
+  LayoutState().pDrawnChildren->next.swap(drawn);
   // An address may name a control that went since: only live children hear.
   for (RGUIControl* child : left) {
     if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
@@ -170,12 +173,33 @@ void RGUIPanel::OnLeftView() {
     DropSnapshot();
     fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
   }
-  if (!pDrawnChildren) return;
-  const std::vector<RGUIControl*> last = std::move(pDrawnChildren->last);
-  pDrawnChildren.reset();
+  if (!LayoutState().pDrawnChildren) {
+    ReleaseDrawOnlyLayoutState();
+    return;
+  }
+  const std::vector<RGUIControl*> last = std::move(LayoutState().pDrawnChildren->last);
+  MutableLayoutState().pDrawnChildren.reset();
   for (RGUIControl* child : last) {
     if (IsControlAlive(child, kAnyControlType) && child->parent == this) child->OnLeftView();
   }
+  ReleaseDrawOnlyLayoutState();
+}
+
+// A box that never scrolled made the record only for the transform of its
+// draws, which is written again at the next one: it goes with the view.
+void RGUIPanel::ReleaseDrawOnlyLayoutState() {
+  if (!pLayoutState) return;
+  const RGUIPanelLayoutState& s = *pLayoutState;
+  const RGUIPanelLayoutState& d = kPanelLayoutDefaults;
+  const bool drawOnly =
+      !s.pRestingBars && !s.pDrawnChildren && s.tLastScrollActivity == d.tLastScrollActivity &&
+      s.fRestMinimum[0] == 0 && s.fRestMinimum[1] == 0 && s.fRestTotal[0] == 0 &&
+      s.fRestTotal[1] == 0 && s.fRestPage[0] == 0 && s.fRestPage[1] == 0 &&
+      s.ptContentOffset == d.ptContentOffset && s.rContentBounds == d.rContentBounds &&
+      s.fLastLayoutWidth == d.fLastLayoutWidth && s.fLastLayoutHeight == d.fLastLayoutHeight &&
+      s.iChildListStamp == d.iChildListStamp && s.fZoomOutLimit == d.fZoomOutLimit &&
+      s.fFitZoom == d.fFitZoom;
+  if (drawOnly) pLayoutState.reset();
 }
 
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {

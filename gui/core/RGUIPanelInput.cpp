@@ -120,7 +120,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     for (int i = 0; i < 2; ++i) {
       // Missing bars rest, hidden with nothing to scroll: they take no input.
       if (bars[i] != nullptr && bars[i]->HandleInput(own, scale, event, true)) {
-        tLastScrollActivity = now;
+        MutableLayoutState().tLastScrollActivity = now;
         ShowBarForScroll(bars[i], horizontalFlags[i]);
         return handled();
       }
@@ -142,7 +142,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
         bar->SetWheelEnabled(wasEnabled);
       }
       if (taken) {
-        tLastScrollActivity = now;
+        MutableLayoutState().tLastScrollActivity = now;
         ShowBarForScroll(bar, event->bShift);
         return handled();
       }
@@ -162,8 +162,8 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
     if (fromParent && (ctControlType != 7 || !(bZoomEnabled || CanScroll()) ||
                        event->iPointerCount <= 1)) {
       RRectF content = own;
-      const float dx = bAllowHorizontalScroll ? ptContentOffset.x / scale : 0.0f;
-      const float dy = bAllowVerticalScroll ? ptContentOffset.y / scale : 0.0f;
+      const float dx = bAllowHorizontalScroll ? LayoutState().ptContentOffset.x / scale : 0.0f;
+      const float dy = bAllowVerticalScroll ? LayoutState().ptContentOffset.y / scale : 0.0f;
       content.left += dx;
       content.right += dx;
       content.top += dy;
@@ -179,9 +179,10 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
         if (bZoomEnabled) {
           RGUIPanelExtras& zoom = MutablePanelExtras();
           zoom.ptZoomCentre = {event->fX, event->fY};
-          zoom.ptPressContent = {
-              (event->fX - own.left) * contentScale - ptContentOffset.x * contentScale,
-              (event->fY - own.top) * contentScale - ptContentOffset.y * contentScale};
+          zoom.ptPressContent = {(event->fX - own.left) * contentScale -
+                                     LayoutState().ptContentOffset.x * contentScale,
+                                 (event->fY - own.top) * contentScale -
+                                     LayoutState().ptContentOffset.y * contentScale};
           zoom.ptZoomAnchor.x += (GetHorizontalScrollPosition() - h0) * fZoom;
           zoom.ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
         }
@@ -218,7 +219,7 @@ bool RGUIPanel::HandleInput(const RRectF& rect, float scale, const RInputEvent* 
       zoom.ptZoomAnchor.y += (GetVerticalScrollPosition() - v0) * fZoom;
       SetAnchorPositions(GetHorizontalScrollPosition(), GetVerticalScrollPosition());
       SetAnchorPoint({event->fX, event->fY});
-      tLastScrollActivity = now;
+      MutableLayoutState().tLastScrollActivity = now;
       ShowBarForScroll(pVerticalBar, false);
       ShowBarForScroll(pHorizontalBar, true);
     }
@@ -238,12 +239,12 @@ bool RGUIPanel::HandleScrollInput(const RRectF& rect, float scale, const RInputE
   const int64_t now = RAppClock::GetFrameTime();
   if (pVerticalBar == nullptr) return false;  // resting bars take no input
   if (pVerticalBar->HandleInput(own, scale, event, true)) {
-    tLastScrollActivity = now;
+    MutableLayoutState().tLastScrollActivity = now;
     ShowBarForScroll(pVerticalBar, false);
     return true;
   }
   if (pHorizontalBar->HandleInput(own, scale, event, true)) {
-    tLastScrollActivity = now;
+    MutableLayoutState().tLastScrollActivity = now;
     ShowBarForScroll(pHorizontalBar, true);
     return true;
   }
@@ -343,7 +344,8 @@ bool RGUIPanel::OnCommand(int id, RGUIControl* /*sender*/, void* data1, void* /*
       if (data1 == nullptr) return true;
       const float v = static_cast<float>(*static_cast<const int32_t*>(data1));
       const float minimum = PanelExtras().fMinimumZoom;
-      SetZoomAnimated((100 - v) / 100 * (fZoomOutLimit - minimum) + minimum, true, true);
+      SetZoomAnimated((100 - v) / 100 * (LayoutState().fZoomOutLimit - minimum) + minimum, true,
+                      true);
       return true;
     }
     case kZoomSliderCloseId:
@@ -391,10 +393,10 @@ bool RGUIPanel::Tick() {
       bZoomOutRequestInvalidate = false;
     }
     if (!bAnimateZoomToFit) {
-      SetZoom(fZoomOutLimit);
+      SetZoom(LayoutState().fZoomOutLimit);
       SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
-    SetZoomAnimated(fZoomOutLimit, false, false);
+    SetZoomAnimated(LayoutState().fZoomOutLimit, false, false);
     bZoomOutRequest = false;
   }
   const bool readyNow =
@@ -406,10 +408,10 @@ bool RGUIPanel::Tick() {
       bZoomToFitRequestInvalidate = false;
     }
     if (!bAnimateZoomToFit) {
-      SetZoom(fFitZoom);
+      SetZoom(LayoutState().fFitZoom);
       SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
     }
-    SetZoomAnimated(fFitZoom, false, false);
+    SetZoomAnimated(LayoutState().fFitZoom, false, false);
     bZoomToFitRequest = false;
   }
   return false;

@@ -7,6 +7,7 @@
 #include "gui/core/RGUIColorManager.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIPanelLayoutStore.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
@@ -19,16 +20,17 @@ namespace {
 constexpr float kFar = 500000;
 
 bool AnyTargetSet(const RGUIControl& c) {
-  return IsTargetSet(c.iTargetX) || IsTargetSet(c.iTargetY) || IsTargetSet(c.iTargetWidth) ||
-         IsTargetSet(c.iTargetHeight);
+  return IsTargetSet(c.RawTargetX()) || IsTargetSet(c.RawTargetY()) ||
+         IsTargetSet(c.RawTargetWidth()) || IsTargetSet(c.RawTargetHeight());
 }
 
 }  // namespace
 
 void RGUIPanel::Update() {
   if (!bVisible || IsRenderJobRunning()) return;
-  const bool unchanged = !bNeedsRebuild && GetChildCount() == iChildListStamp &&
-                         iWidth == fLastLayoutWidth && iHeight == fLastLayoutHeight;
+  const bool unchanged = !bNeedsRebuild && GetChildCount() == LayoutState().iChildListStamp &&
+                         iWidth == LayoutState().fLastLayoutWidth &&
+                         iHeight == LayoutState().fLastLayoutHeight;
   if (!unchanged) {
     tLastLayoutChange = RAppClock::GetFrameTime();
     if (bShowBackground) {
@@ -55,9 +57,9 @@ void RGUIPanel::Update() {
   // the others as they were: a changed count alone relays out none of them,
   // so adding one node to a map of thousands does not update them all. One
   // without a size never measures its content and keeps the full pass.
-  const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 &&
-                                iHeight > 0 && iWidth == fLastLayoutWidth &&
-                                iHeight == fLastLayoutHeight;
+  const bool onlyCountChanged = TicksOnRequest() && !bNeedsRebuild && iWidth > 0 && iHeight > 0 &&
+                                iWidth == LayoutState().fLastLayoutWidth &&
+                                iHeight == LayoutState().fLastLayoutHeight;
   if ((unchanged && !boundsChanged) || onlyCountChanged) {
     // Nothing moved: the children keep their layout.
     if (IsSlideIn(this) || IsInTopLayer(this) || AnyTargetSet(*this)) {
@@ -70,8 +72,8 @@ void RGUIPanel::Update() {
   } else {
     RGUIControl::Update();
   }
-  fLastLayoutWidth = iWidth;
-  fLastLayoutHeight = iHeight;
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, iWidth);
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, iHeight);
 }
 
 void RGUIPanel::LayoutZoomButton() {
@@ -101,9 +103,11 @@ void RGUIPanel::LayoutZoomButton() {
 void RGUIPanel::ResetContentBounds() {
   if (!pVerticalBar) {
     // Resting bars stay at their minimum.
-    fRestTotal[0] = fRestTotal[1] = 0;
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, 0);
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, 0);
     bNeedsHBar = bNeedsVBar = false;
-    ptContentOffset = {-fRestMinimum[0], -fRestMinimum[1]};
+    StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+                RPointF{-LayoutState().fRestMinimum[0], -LayoutState().fRestMinimum[1]});
     return;
   }
   for (RGUIScrollBarV* bar : {pVerticalBar, pHorizontalBar}) {
@@ -112,7 +116,8 @@ void RGUIPanel::ResetContentBounds() {
     if (bar->bVisible) bar->SetHidden(true);
   }
   bNeedsHBar = bNeedsVBar = false;
-  ptContentOffset = {-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+              RPointF{-pHorizontalBar->GetMinimum(), -pVerticalBar->GetMinimum()});
 }
 
 bool RGUIPanel::UpdateContentBounds(bool force) {
@@ -135,19 +140,21 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
     return false;
   }
 
-  const bool changed = bNeedsRebuild || count != iChildListStamp || force;
-  const bool sizeChanged = w != fLastLayoutWidth || h != fLastLayoutHeight;
+  const bool changed = bNeedsRebuild || count != LayoutState().iChildListStamp || force;
+  const bool sizeChanged =
+      w != LayoutState().fLastLayoutWidth || h != LayoutState().fLastLayoutHeight;
   const float zoomAtLastLayout = PanelExtras().fZoomAtLastLayout;
   if (!changed && !sizeChanged && z == zoomAtLastLayout) {
     ClampScrollPositions();
-    ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+    StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+                RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
     return changed;
   }
 
   RPointF mn;
   RPointF mx;
   if (GetCustomContentBounds(mn, mx)) {
-    rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+    StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
   } else {
     const bool measure = IsDragTakenOver() ? changed : (z == zoomAtLastLayout || changed);
     if (measure) {
@@ -167,11 +174,11 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
       mn.y -= fContentMarginY;
       mx.x += fContentMarginX;
       mx.y += fContentMarginY;
-      rContentBounds = {mn.y, mn.x, mx.y, mx.x};
+      StoreLayout(*this, &RGUIPanelLayoutState::rContentBounds, RRectF{mn.y, mn.x, mx.y, mx.x});
     }
   }
 
-  RRectF rect = rContentBounds;
+  RRectF rect = LayoutState().rContentBounds;
   bool centredH = false;
   bool centredV = false;
   const bool centring = bZoomEnabled || bKeepContentCentered;
@@ -211,9 +218,10 @@ bool RGUIPanel::UpdateContentBounds(bool force) {
   LayoutScrollBars(rect, contentSize, centredV, centredH);
   KeepZoomCentre();
   ClampScrollPositions();
-  iChildListStamp = count;
+  StoreLayout(*this, &RGUIPanelLayoutState::iChildListStamp, count);
   SetExtra(&RGUIPanelExtras::fZoomAtLastLayout, fZoom);
-  ptContentOffset = {-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()};
+  StoreLayout(*this, &RGUIPanelLayoutState::ptContentOffset,
+              RPointF{-GetHorizontalScrollPosition(), -GetVerticalScrollPosition()});
   return changed;
 }
 
@@ -250,16 +258,18 @@ void RGUIPanel::UpdateScrollRanges(const RRectF& cr, RPointF& contentSize) {
     contentHeight += pHorizontalBar->iHeight / z;
   }
   if (w > 0 && h > 0) {
-    const RRectF& b = rContentBounds;
+    const RRectF& b = LayoutState().rContentBounds;
     const float cw = b.right - b.left;
     const float ch = b.bottom - b.top;
     const float floor = extras.fZoomOutFloor;
     const float minimum = extras.fMinimumZoom;
-    fZoomOutLimit = std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
-    fFitZoom = std::max(cw / w, ch / h);
-    if (floor > 0 && floor > fZoomOutLimit) fZoomOutLimit = floor;
-    if (fZoomOutLimit < minimum) fZoomOutLimit = minimum;
-    if (fFitZoom < minimum) fFitZoom = minimum;
+    MutableLayoutState().fZoomOutLimit =
+        std::max((6 * fContentMarginX + cw) / w, (6 * fContentMarginY + ch) / h);
+    MutableLayoutState().fFitZoom = std::max(cw / w, ch / h);
+    if (floor > 0 && floor > LayoutState().fZoomOutLimit)
+      MutableLayoutState().fZoomOutLimit = floor;
+    if (LayoutState().fZoomOutLimit < minimum) MutableLayoutState().fZoomOutLimit = minimum;
+    if (LayoutState().fFitZoom < minimum) MutableLayoutState().fFitZoom = minimum;
   }
 }
 
@@ -278,12 +288,14 @@ void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& conte
     // range and minimum, and report a new minimum as a move, as done here.
     const float minV = contentRect.top / z;
     const float minH = contentRect.left / z;
-    const bool movedV = minV != fRestMinimum[1];
-    const bool movedH = minH != fRestMinimum[0];
-    fRestTotal[1] = fRestPage[1] = std::max(contentHeight, h);
-    fRestTotal[0] = fRestPage[0] = std::max(contentWidth, w);
-    fRestMinimum[1] = minV;
-    fRestMinimum[0] = minH;
+    const bool movedV = minV != LayoutState().fRestMinimum[1];
+    const bool movedH = minH != LayoutState().fRestMinimum[0];
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 1, std::max(contentHeight, h));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 1, std::max(contentHeight, h));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestTotal, 0, std::max(contentWidth, w));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 0, std::max(contentWidth, w));
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 1, minV);
+    StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 0, minH);
     RInput::MarkActivity();
     if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);
     if (movedH) RInput::PostMessageFrom(this, kHBarPositionId, this);

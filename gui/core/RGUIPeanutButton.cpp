@@ -300,7 +300,7 @@ void RGUIPeanutButton::KeepOnScreen() {
   RGUIButton* parts[] = {pInside, pOutside, pClose};
   if (u.left < 0) {
     for (RGUIButton* part : parts) {
-      part->iTargetX = kNoTarget;
+      part->SetRawTargetX(kNoTarget);
       if (u.left != 0) {
         part->iRelativeX -= u.left;
         part->Invalidate();
@@ -312,7 +312,7 @@ void RGUIPeanutButton::KeepOnScreen() {
   }
   if (u.top < 0) {
     for (RGUIButton* part : parts) {
-      part->iTargetY = kNoTarget;
+      part->SetRawTargetY(kNoTarget);
       part->iRelativeY -= u.top;
       part->Invalidate();
     }

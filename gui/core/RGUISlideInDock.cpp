@@ -118,8 +118,8 @@ RPointF LayoutEntry(const DockEntry& e, const RRectF& R, const RRectF& S, float 
         c->GetTargetY() != away.y) {
       c->SetSize(w, h);
       RInput::MarkActivity();
-      c->iTargetX = away.x;
-      c->iTargetY = away.y;
+      c->SetRawTargetX(away.x);
+      c->SetRawTargetY(away.y);
       c->Invalidate();
     }
     return {w, h};
@@ -164,8 +164,8 @@ RPointF LayoutEntry(const DockEntry& e, const RRectF& R, const RRectF& S, float 
     c->SetPosition(start.x, start.y);
   }
   RInput::MarkActivity();
-  c->iTargetX = finalPos.x;
-  c->iTargetY = finalPos.y;
+  c->SetRawTargetX(finalPos.x);
+  c->SetRawTargetY(finalPos.y);
   c->Invalidate();
   return {w, h};
 }

@@ -17,7 +17,7 @@ constexpr int kSwitchWithTextType = 81;
 // Places a child without animation; true when its position changed.
 bool PlaceChild(RGUIControl& child, float x, float y, float w, float h) {
   const bool moved = child.iRelativeX != x || child.iRelativeY != y;
-  child.iTargetX = child.iTargetY = child.iTargetWidth = child.iTargetHeight = kNoTarget;
+  child.ClearTargets();
   child.SetSize(w, h);
   child.SetPosition(x, y);
   return moved;

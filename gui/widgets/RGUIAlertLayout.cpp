@@ -163,8 +163,8 @@ void RGUIAlert::Update() {
   const float x = (SW - W) / 2;
   const float y = (SH - H) / 2;
   if (x != iRelativeX || y != iRelativeY) Invalidate();
-  iTargetX = kNoTarget;
-  iTargetY = kNoTarget;
+  SetRawTargetX(kNoTarget);
+  SetRawTargetY(kNoTarget);
   iRelativeX = x;
   iRelativeY = y;
   UpdateRect();

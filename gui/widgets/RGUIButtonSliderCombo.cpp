@@ -21,7 +21,7 @@ void HideAtOrigin(RGUIControl& c) {
   c.SetVisible(false);
   c.SetSize(0, 0);
   c.SetPosition(0, 0);
-  c.iTargetX = c.iTargetY = c.iTargetWidth = c.iTargetHeight = kNoTarget;
+  c.ClearTargets();
 }
 
 void SetLimit(RGUIButton& b, float w, float h) {
@@ -158,7 +158,8 @@ void RGUIButtonSliderCombo::PlaceSlider(int side, float L) {
   const bool horizontal = side == 1 || side == 3;
   RGUISliderH* slider = horizontal ? pSliderH : pSliderV;
   slider->SetVisible(true);
-  slider->iTargetX = slider->iTargetY = kNoTarget;
+  slider->SetRawTargetX(kNoTarget);
+  slider->SetRawTargetY(kNoTarget);
   RPointF cancelFrom, cancelTo;
   switch (side) {
     case 1:

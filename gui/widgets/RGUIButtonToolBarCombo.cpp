@@ -102,7 +102,8 @@ void RGUIButtonToolBarCombo::OpenToolBars(int firstId, int secondId, RInput* rec
   maxHeight -= std::min(screen.bottom, a.bottom) - std::max(screen.top, a.top) - g;
 
   fSavedWidth = W;
-  pOrigin->iTargetX = pOrigin->iTargetY = kNoTarget;
+  pOrigin->SetRawTargetX(kNoTarget);
+  pOrigin->SetRawTargetY(kNoTarget);
   pOrigin->SetPosition(0, 0);
   pOrigin->SetVisible(true);
   if (!sIconName.empty()) {
@@ -145,7 +146,8 @@ void RGUIButtonToolBarCombo::OpenToolBars(int firstId, int secondId, RInput* rec
   RGUIToolBar* other = used == pToolBarH ? pToolBarV : pToolBarH;
   other->SetVisible(false);
   used->SetVisible(true);
-  used->iTargetX = used->iTargetY = kNoTarget;
+  used->SetRawTargetX(kNoTarget);
+  used->SetRawTargetY(kNoTarget);
   switch (side) {
     case 1:
       used->SetPosition(0, 0);

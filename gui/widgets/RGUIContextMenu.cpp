@@ -171,8 +171,8 @@ void RGUIContextMenu::FillBar(float fMinSize) {
   }
   RInput::MarkActivity();
   if (GetPreferredWidth() != w || GetPreferredHeight() != h) {
-    iTargetWidth = w;
-    iTargetHeight = h;
+    SetRawTargetWidth(w);
+    SetRawTargetHeight(h);
     Invalidate();
   }
   if (GetPreferredHeight() > 100) {
@@ -187,7 +187,7 @@ void RGUIContextMenu::FillBar(float fMinSize) {
 void RGUIContextMenu::FillList() {
   const RColorRGBA text = SkinText();
   const RRectF itemMargins = pList->GetItemMargins();
-  const RRectF& listMargins = pList->rControlMargins;
+  const RRectF& listMargins = pList->GetControlMargins();
   for (const auto& [index, item] : mpMenuItems) {
     RGUIControl* row = nullptr;
     bool controlRow = false;
@@ -266,7 +266,7 @@ void RGUIContextMenu::ShowEx(RGUIControl* anchor, bool listMode, int cancelComma
 
   // 3.
   pAnchor = anchor;
-  pList->rControlMargins = {0, SX(5), 0, SX(5)};
+  pList->SetControlMargins({0, SX(5), 0, SX(5)});
   pList->SetItemMargins(SY(10), SX(10), SY(10), SX(10));
   pList->iTextHeight = SY(20);
   // A menu closed before keeps its list's rows at 0; a new show starts from

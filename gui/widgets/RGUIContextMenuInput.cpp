@@ -211,9 +211,9 @@ void RGUIContextMenu::Update() {
     if (x < 0) x = SX(5);
     if (x + w > screenW) x = screenW - (w + 5);
     const float y = eAnchorAlignment == 1 ? ay - h : eAnchorAlignment == 2 ? ay : ay - h / 2;
-    if (IsTargetSet(pList->iTargetX) || IsTargetSet(pList->iTargetY)) {
-      pList->iTargetX = kNoTarget;
-      pList->iTargetY = kNoTarget;
+    if (IsTargetSet(pList->RawTargetX()) || IsTargetSet(pList->RawTargetY())) {
+      pList->SetRawTargetX(kNoTarget);
+      pList->SetRawTargetY(kNoTarget);
     }
     PlaceWithin(pList, x, y);
   }

@@ -134,17 +134,17 @@ void RGUICornerToolBar::Update() {
     }
     pBarH->SetHeight(c);
     if (pBarH->GetPreferredWidth() != w) {
-      pBarH->iTargetWidth = w;
+      pBarH->SetRawTargetWidth(w);
       pBarH->InvalidateAll(false);
     }
     pBarV->SetWidth(c);
     if (pBarV->GetPreferredHeight() != h) {
-      pBarV->iTargetHeight = h;
+      pBarV->SetRawTargetHeight(h);
       pBarV->InvalidateAll(false);
     }
   } else {
-    pBarH->iTargetWidth = 0;
-    pBarV->iTargetHeight = 0;
+    pBarH->SetRawTargetWidth(0);
+    pBarV->SetRawTargetHeight(0);
   }
   bLastExpanded = bExpanded;
   const bool hWins = bVerticalFirst;

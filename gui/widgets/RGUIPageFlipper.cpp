@@ -51,8 +51,8 @@ int RGUIPageFlipper::CurrentOrEnd() const {
 }
 
 bool RGUIPageFlipper::IsAnimating(const RGUIControl* page) {
-  return IsTargetSet(page->iTargetX) || IsTargetSet(page->iTargetY) ||
-         IsTargetSet(page->iTargetWidth) || IsTargetSet(page->iTargetHeight);
+  return IsTargetSet(page->RawTargetX()) || IsTargetSet(page->RawTargetY()) ||
+         IsTargetSet(page->RawTargetWidth()) || IsTargetSet(page->RawTargetHeight());
 }
 
 bool RGUIPageFlipper::PageTakesPart(int index) const {
@@ -65,11 +65,11 @@ bool RGUIPageFlipper::PageTakesPart(int index) const {
 }
 
 bool RGUIPageFlipper::SlideTo(RGUIControl* page, float x, float y) {
-  const bool hasTarget = IsTargetSet(page->iTargetX) || IsTargetSet(page->iTargetY);
+  const bool hasTarget = IsTargetSet(page->RawTargetX()) || IsTargetSet(page->RawTargetY());
   if (hasTarget && page->GetTargetX() == x && page->GetTargetY() == y) return false;
   if (!hasTarget && page->iRelativeX == x && page->iRelativeY == y) return false;
-  page->iTargetX = x;
-  page->iTargetY = y;
+  page->SetRawTargetX(x);
+  page->SetRawTargetY(y);
   page->Invalidate();
   return true;
 }
@@ -107,7 +107,7 @@ void RGUIPageFlipper::Update() {
         RGUIControl* page = GetChild(i);
         if (page == nullptr || !page->bVisible || !(page->iRelativeX > left)) continue;
         SlideTo(page, left, 0);
-        page->tAnimationStart = now + k * kSlideDelay;
+        page->SetAnimationStart(now + k * kSlideDelay);
         page->SetEnabled(false, false);
         ++k;
       }
@@ -116,7 +116,7 @@ void RGUIPageFlipper::Update() {
         RGUIControl* page = GetChild(i);
         if (page == nullptr || !page->bVisible || !(page->iRelativeX < 0)) continue;
         SlideTo(page, 0, 0);
-        page->tAnimationStart = now + k * kSlideDelay;
+        page->SetAnimationStart(now + k * kSlideDelay);
         page->SetEnabled(false, false);
         ++k;
       }

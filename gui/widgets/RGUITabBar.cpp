@@ -71,8 +71,8 @@ bool RGUITabBar::Tick() {
 
 RRectF RGUITabBar::ContentFrame(const RRectF& rect, float scale) const {
   RRectF r = OwnRect(rect, scale);
-  const float dx = ptContentOffset.x / scale;
-  const float dy = ptContentOffset.y / scale;
+  const float dx = LayoutState().ptContentOffset.x / scale;
+  const float dy = LayoutState().ptContentOffset.y / scale;
   r.left += dx;
   r.right += dx;
   r.top += dy;
@@ -176,7 +176,7 @@ void RGUITabBar::PlaceIndicator(bool column, float minimum) {
   if (tab != nullptr && column) {
     const bool nearLeft =
         !parentAlive || std::fabs(parent->iWidth - (iRelativeX + W)) > std::fabs(iRelativeX);
-    pIndicator->iTargetX = kNoTarget;
+    pIndicator->SetRawTargetX(kNoTarget);
     pIndicator->SetRelativeX(nearLeft ? W - t : 0);
     pIndicator->AnimateY(tab->GetTargetY());
     pIndicator->AnimateHeight(tab->GetPreferredHeight());
@@ -184,7 +184,7 @@ void RGUITabBar::PlaceIndicator(bool column, float minimum) {
   } else if (tab != nullptr) {
     const bool nearTop =
         !parentAlive || std::fabs(parent->iHeight - (iRelativeY + H)) > std::fabs(iRelativeY);
-    pIndicator->iTargetY = kNoTarget;
+    pIndicator->SetRawTargetY(kNoTarget);
     pIndicator->SetRelativeY(nearTop ? H - t : 0);
     pIndicator->AnimateX(tab->GetTargetX());
     pIndicator->AnimateWidth(tab->GetPreferredWidth());

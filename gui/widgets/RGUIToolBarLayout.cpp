@@ -38,7 +38,7 @@ void RGUIToolBar::Update() {
   const float W = iWidth;
   const float H = iHeight;
   if (bNeedsRebuild || W != fLaidOutWidth || H != fLaidOutHeight ||
-      GetChildCount() != iChildListStamp) {
+      GetChildCount() != LayoutState().iChildListStamp) {
     const int n = GetChildCount();
     const float gap = ScaleX(10);
     separatorLines.clear();
@@ -199,8 +199,8 @@ void RGUIToolBar::AlignItems(float extent, bool row) {
 float RGUIToolBar::MeasureItemsWidth(float trialWidth, float trialHeight) {
   const float width = iWidth;
   const float height = iHeight;
-  const float targetWidth = iTargetWidth;
-  const float targetHeight = iTargetHeight;
+  const float targetWidth = RawTargetWidth();
+  const float targetHeight = RawTargetHeight();
   const bool visible = bVisible;
   Invalidate();
   const bool differs = std::abs(trialWidth - iWidth) >= 1e-6f ||
@@ -235,8 +235,8 @@ float RGUIToolBar::MeasureItemsWidth(float trialWidth, float trialHeight) {
   if (differs) {
     bVisible = true;
     SetSize(width, height);
-    iTargetWidth = targetWidth;
-    iTargetHeight = targetHeight;
+    SetRawTargetWidth(targetWidth);
+    SetRawTargetHeight(targetHeight);
     Update();
     bVisible = visible;
   }

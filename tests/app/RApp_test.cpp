@@ -414,7 +414,7 @@ TEST_F(RAppTest, TheRootViewFitsTheFreeRectangleOrTheWholeScreen) {
   GetSavedScreenRect(true);
   view->FitToScreen();
   EXPECT_FLOAT_EQ(view->iWidth, 700);
-  EXPECT_FALSE(IsTargetSet(view->iTargetWidth));
+  EXPECT_FALSE(IsTargetSet(view->RawTargetWidth()));
   UndockSlideIn(&bar);
 }
 

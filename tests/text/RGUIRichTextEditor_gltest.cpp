@@ -179,10 +179,10 @@ TEST_F(NotesEditorDrawTest, FullScreenAndDockedInBothSkins) {
               4);
 
       const auto w = [](const RGUIControl* c) {
-        return IsTargetSet(c->iTargetWidth) ? c->iTargetWidth : c->iWidth;
+        return IsTargetSet(c->RawTargetWidth()) ? c->RawTargetWidth() : c->iWidth;
       };
       const auto h = [](const RGUIControl* c) {
-        return IsTargetSet(c->iTargetHeight) ? c->iTargetHeight : c->iHeight;
+        return IsTargetSet(c->RawTargetHeight()) ? c->RawTargetHeight() : c->iHeight;
       };
       const RGUIControl* e = notes->GetEditor();
       // No word was picked by the opening: the text shows in one colour.

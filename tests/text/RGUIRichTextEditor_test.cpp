@@ -109,10 +109,10 @@ class NotesEditorTest : public GuiTest {
     return out;
   }
   static float W(const RGUIControl* c) {
-    return IsTargetSet(c->iTargetWidth) ? c->iTargetWidth : c->iWidth;
+    return IsTargetSet(c->RawTargetWidth()) ? c->RawTargetWidth() : c->iWidth;
   }
   static float Hgt(const RGUIControl* c) {
-    return IsTargetSet(c->iTargetHeight) ? c->iTargetHeight : c->iHeight;
+    return IsTargetSet(c->RawTargetHeight()) ? c->RawTargetHeight() : c->iHeight;
   }
   static RRectF Rect(const RGUIControl* c) {
     return {c->GetTargetY(), c->GetTargetX(), c->GetTargetY() + Hgt(c), c->GetTargetX() + W(c)};

@@ -77,8 +77,7 @@ RGUIVevoMapNode* CloneNodeWithContent(const RGUIVevoMapNode* source) {
     clone->AddChild(copy);
   }
   // After the appends, which reset the range.
-  clone->iVisibleFirst = source->iVisibleFirst;
-  clone->iVisibleLast = source->iVisibleLast;
+  clone->SetVisibleRange(source->GetVisibleFirst(), source->GetVisibleLast());
   return clone;
 }
 

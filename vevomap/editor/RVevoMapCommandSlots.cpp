@@ -294,7 +294,8 @@ bool RVevoMapCommandSlots::ChildCommand(RGUIVevoMapNodeChild* child, int id,
     case 4044: {
       RGUIEditTextMultiline* text = LiveText(content);
       if (!text) return true;
-      child->iTargetWidth = child->iTargetHeight = kNoTarget;
+      child->SetRawTargetWidth(kNoTarget);
+      child->SetRawTargetHeight(kNoTarget);
       child->SetSize(text->GetPreferredWidth(), text->GetPreferredHeight());
       if (text->bActivated) {
         RVevoMapToolBarPlacement::PlaceContentToolBar(editor, true, false);

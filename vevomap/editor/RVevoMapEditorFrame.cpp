@@ -131,8 +131,8 @@ void TickIfLive(RGUIControl* control) {
 }
 
 bool IsAnimating(const RGUIControl* c) {
-  return IsTargetSet(c->iTargetX) || IsTargetSet(c->iTargetY) || IsTargetSet(c->iTargetWidth) ||
-         IsTargetSet(c->iTargetHeight);
+  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+         IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
 }
 
 bool IsChildBusy(const RGUIPanel* canvas, const RGUIControl* child) {
@@ -350,7 +350,7 @@ void RVevoMapEditorFrame::PlaceMultiSelectToolBar(RGUIVevoMapEditor* editor) {
   if (!editor || !editor->bInteractive || !bar) return;
   RGUIPanel* canvas = Live(editor->pCanvas);
   float width = canvas ? canvas->iWidth : editor->iWidth;
-  if (canvas && IsTargetSet(canvas->iTargetWidth)) width = canvas->iTargetWidth;
+  if (canvas && IsTargetSet(canvas->RawTargetWidth())) width = canvas->RawTargetWidth();
   const float measured = bar->MeasureItemsWidth(width, ScaleY(editor, 60));
   const float height = ScaleY(editor, 50);
   const float barWidth = editor->bBulkEditMode ? measured : 0.0f;

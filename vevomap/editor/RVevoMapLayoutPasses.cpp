@@ -438,8 +438,8 @@ bool PlacesOutright(const RGUIVevoMapNode* node) {
 // only its place changes. False when it must go the usual way (pressed,
 // dragged, animating, hidden: a hidden node's shown lines need telling).
 bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
-  if (node->bPressed || node->bBeingDragged || !node->bVisible ||
-      IsTargetSet(node->iTargetX) || IsTargetSet(node->iTargetY))
+  if (node->bPressed || node->bBeingDragged || !node->bVisible || IsTargetSet(node->RawTargetX()) ||
+      IsTargetSet(node->RawTargetY()))
     return false;
   ++passCounts.arranged;
   node->iRelativeX += dx;
@@ -455,8 +455,8 @@ bool ShiftInPlace(RGUIVevoMapNode* node, float dx, float dy) {
 // would give it; its path lies relative to that corner and is kept.
 void FollowLine(RGUIVevoMapConnection* line, RGUIVevoMapEditor* editor) {
   // A hidden line is left to its update, which keeps it until it shows.
-  if (!line || !line->bVisible || IsTargetSet(line->iTargetX) || IsTargetSet(line->iTargetY) ||
-      line->bNeedsLayout) {
+  if (!line || !line->bVisible || IsTargetSet(line->RawTargetX()) ||
+      IsTargetSet(line->RawTargetY()) || line->bNeedsLayout) {
     if (line) line->Invalidate();
     return;
   }

@@ -99,7 +99,7 @@ float ScaleY(const RGUIVevoMapEditor* editor, float v) {
 float CanvasWidth(RGUIVevoMapEditor* editor) {
   RGUIPanel* canvas = LiveCanvas(editor);
   if (!canvas) return editor->iWidth;
-  return IsTargetSet(canvas->iTargetWidth) ? canvas->iTargetWidth : canvas->iWidth;
+  return IsTargetSet(canvas->RawTargetWidth()) ? canvas->RawTargetWidth() : canvas->iWidth;
 }
 
 RGUIControl* SlideInControl(RGUIVevoMapEditor* editor, RVevoMapBulkStyleSlideIn::Kind kind) {

@@ -334,8 +334,10 @@ RColorRGBA RVevoMapNodeAppearance::GetBackdropColor(const RGUIVevoMapNodeChild* 
 
 void RVevoMapNodeAppearance::FitToContent(RGUIVevoMapNodeChild* child) {
   if (!child) return;
-  child->iTargetX = child->iTargetY = kNoTarget;
-  child->iTargetWidth = child->iTargetHeight = kNoTarget;
+  child->SetRawTargetX(kNoTarget);
+  child->SetRawTargetY(kNoTarget);
+  child->SetRawTargetWidth(kNoTarget);
+  child->SetRawTargetHeight(kNoTarget);
   RGUIControl* content = child->GetContent();
   if (!content) return;
   content->FitToContent();

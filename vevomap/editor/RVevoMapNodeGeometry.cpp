@@ -204,8 +204,8 @@ void RVevoMapNodeGeometry::SetLayoutSize(RGUIVevoMapNode* node, float w, float h
   } else {
     node->SetSize(w, h);
     // A size animation still running would carry the node off again.
-    node->iTargetWidth = kNoTarget;
-    node->iTargetHeight = kNoTarget;
+    node->SetRawTargetWidth(kNoTarget);
+    node->SetRawTargetHeight(kNoTarget);
   }
   if (changed) node->InvalidateMeasure();
 }

@@ -149,8 +149,8 @@ void RVevoMapNodeGeometry::UpdateChild(RGUIVevoMapNodeChild* child) {
   RGUIControl* content = child->GetContent();
   if (content) {
     content->SetSize(child->iWidth, child->iHeight);
-    content->iTargetWidth = kNoTarget;
-    content->iTargetHeight = kNoTarget;
+    content->SetRawTargetWidth(kNoTarget);
+    content->SetRawTargetHeight(kNoTarget);
     content->SetPosition(0, 0);
   }
   const RRectF rect = child->GetRect();

@@ -176,8 +176,8 @@ void RVevoMapNodeInput::Install(RVevoMapEditorUi::Table& t) {
 
 bool RVevoMapNodeInput::IsAnimating(const RGUIVevoMapNode* node) {
   return node && node->bVisible &&
-         (IsTargetSet(node->iTargetX) || IsTargetSet(node->iTargetY) ||
-          IsTargetSet(node->iTargetWidth) || IsTargetSet(node->iTargetHeight));
+         (IsTargetSet(node->RawTargetX()) || IsTargetSet(node->RawTargetY()) ||
+          IsTargetSet(node->RawTargetWidth()) || IsTargetSet(node->RawTargetHeight()));
 }
 
 void RVevoMapNodeInput::CancelDrag(RGUIVevoMapNode* node) {

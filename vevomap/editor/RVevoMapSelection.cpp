@@ -464,7 +464,7 @@ void RVevoMapSelection::HideNavigationBar(RGUIVevoMapEditor* editor) {
   const bool wide = bar->iWidth > bar->iHeight;
   const float x = wide ? 0.0f : -bar->iWidth;
   const float y = wide ? -bar->iHeight : 0.0f;
-  if (bar->iTargetX == x && bar->iTargetY == y) return;
+  if (bar->RawTargetX() == x && bar->RawTargetY() == y) return;
   bar->AnimateToPosition(x, y);
 }
 

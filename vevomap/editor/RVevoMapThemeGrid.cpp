@@ -87,10 +87,10 @@ void RVevoMapThemeGrid::Update() {
   RGUIContextMenu::Update();
   if (!bVisible || fCellW <= 0 || bListMode) return;
   const RRectF r = GridRect();
-  iTargetWidth = kNoTarget;
-  iTargetHeight = kNoTarget;
-  iTargetX = kNoTarget;
-  iTargetY = kNoTarget;
+  SetRawTargetWidth(kNoTarget);
+  SetRawTargetHeight(kNoTarget);
+  SetRawTargetX(kNoTarget);
+  SetRawTargetY(kNoTarget);
   if (iWidth != r.right - r.left || iHeight != r.bottom - r.top)
     SetSize(r.right - r.left, r.bottom - r.top);
   if (iRelativeX != r.left || iRelativeY != r.top) SetPosition(r.left, r.top);

@@ -182,7 +182,7 @@ TEST_F(HyperLinkTest, FitToContentSizesTheNodeContentChild) {
     }
     EXPECT_FLOAT_EQ(content->iWidth, content->GetContentWidth());
     EXPECT_FLOAT_EQ(content->iHeight, height);
-    EXPECT_EQ(content->iTargetWidth, kNoTarget);
+    EXPECT_EQ(content->RawTargetWidth(), kNoTarget);
     EXPECT_TRUE(holder->bNeedsRebuild);
     if (c.inNodeChild) {
       EXPECT_FLOAT_EQ(holder->iWidth, content->iWidth);

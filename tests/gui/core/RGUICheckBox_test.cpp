@@ -351,7 +351,7 @@ TEST_F(CheckBoxTest, LabelFitsTheListViewWidth) {
     auto* list = new Root();
     list->ctControlType = kListView;
     list->SetSize(c.parentWidth, 300);
-    list->iTargetWidth = c.parentTarget;
+    list->SetRawTargetWidth(c.parentTarget);
     root->AddChild(list);
     auto* box = new RGUICheckBox(true);
     list->AddChild(box);
@@ -392,20 +392,20 @@ TEST_F(CheckBoxTest, FitToContentSizesItAndANodeContentParent) {
   auto* content = new Root();
   content->ctControlType = kContentChild;
   content->SetSize(500, 500);
-  content->iTargetWidth = 700;
+  content->SetRawTargetWidth(700);
   root->AddChild(content);
   auto* box = new RGUICheckBox(true);
   content->AddChild(box);
   box->SetText(u"Done");
-  box->iTargetWidth = 999;
+  box->SetRawTargetWidth(999);
   root->Tick();
   const float w = box->GetContentWidth();
   box->FitToContent();
   EXPECT_FLOAT_EQ(box->iWidth, w);
   EXPECT_FLOAT_EQ(box->iHeight, box->GetTextHeight());
-  EXPECT_FALSE(IsTargetSet(box->iTargetWidth));
+  EXPECT_FALSE(IsTargetSet(box->RawTargetWidth()));
   EXPECT_FLOAT_EQ(content->iWidth, w);
-  EXPECT_FALSE(IsTargetSet(content->iTargetWidth));
+  EXPECT_FALSE(IsTargetSet(content->RawTargetWidth()));
   EXPECT_TRUE(content->bNeedsRebuild);
 }
 

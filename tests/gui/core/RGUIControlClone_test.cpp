@@ -46,7 +46,7 @@ std::u16string Xml(RGUIControl& control, std::set<std::u16string> leftOut = {}) 
 void SetCommon(RGUIControl& c) {
   c.SetPosition(12, 34);
   c.SetSize(150, 60);
-  c.rControlMargins = {1, 2, 3, 4};
+  c.SetControlMargins({1, 2, 3, 4});
   c.SetRegisterClickMargins({5, 6, 7, 8});
   c.bActivationEnabled = true;
   c.SetHiddenInfo(u"hidden");
@@ -359,8 +359,7 @@ TEST_F(DeepCopyTest, ThreeLevelsCloneInOrderWithPartsInTheClone) {
   root.part = &middle;
   middle.part = button;
   inner.part = sw;
-  root.iVisibleFirst = 1;
-  root.iVisibleLast = 2;
+  root.SetVisibleRange(1, 2);
 
   auto clone = Clone(&root);
   ASSERT_NE(clone, nullptr);
@@ -383,8 +382,8 @@ TEST_F(DeepCopyTest, ThreeLevelsCloneInOrderWithPartsInTheClone) {
   auto& c3 = static_cast<Container&>(*c2.GetChild(1));
   EXPECT_EQ(c3.part, c3.GetChild(0));
   EXPECT_EQ(c3.part->ctControlType, 80);
-  EXPECT_EQ(c1.iVisibleFirst, 1);
-  EXPECT_EQ(c1.iVisibleLast, 2);
+  EXPECT_EQ(c1.GetVisibleFirst(), 1);
+  EXPECT_EQ(c1.GetVisibleLast(), 2);
 }
 
 TEST_F(DeepCopyTest, PartsOutsideTheChildrenAndUnclonableChildrenGiveNull) {

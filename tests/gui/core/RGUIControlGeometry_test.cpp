@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "foundation/RXMLTag.h"
 #include "render/RSprite9PcComposite.h"
 #include "render/RSpritePathAdvance.h"
 
@@ -83,7 +87,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
     SCOPED_TRACE(c.name);
     TestControl control;
     control.AnimateX(100, c.speed);
-    ASSERT_TRUE(IsTargetSet(control.iTargetX));
+    ASSERT_TRUE(IsTargetSet(control.RawTargetX()));
     std::vector<float> seen;
     float previous = 0;
     int guard = 0;
@@ -101,7 +105,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
       previous = control.iRelativeX;
       seen.push_back(control.iRelativeX);
       // Arrival does not clear the target yet.
-      EXPECT_TRUE(IsTargetSet(control.iTargetX));
+      EXPECT_TRUE(IsTargetSet(control.RawTargetX()));
     }
     ASSERT_GE(seen.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(seen[i], c.expected[i]) << i;
@@ -109,7 +113,7 @@ TEST_F(RGUIControlGeometryTest, XAnimationStepsThenClearsTheTargetOneStepLater) 
       EXPECT_LT(seen.size(), 100u);
     }
     control.Update();
-    EXPECT_FALSE(IsTargetSet(control.iTargetX));
+    EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
     EXPECT_FLOAT_EQ(control.iRelativeX, 100.0f);
   }
 }
@@ -120,7 +124,7 @@ TEST_F(RGUIControlGeometryTest, AllFourValuesStepTogetherAndShrinkingWorksToo) {
   control.SetSize(100, 100);
   control.AnimateToPosition(50, 150, 10);
   control.AnimateToSize(80, 120);
-  EXPECT_FLOAT_EQ(control.fAnimationSpeed, 10.0f);
+  EXPECT_FLOAT_EQ(control.GetAnimationSpeed(), 10.0f);
   control.Update();
   EXPECT_FLOAT_EQ(control.iRelativeX, 90.0f);
   EXPECT_FLOAT_EQ(control.iRelativeY, 110.0f);
@@ -132,15 +136,15 @@ TEST_F(RGUIControlGeometryTest, AllFourValuesStepTogetherAndShrinkingWorksToo) {
   EXPECT_FLOAT_EQ(control.iWidth, 80.0f);
   EXPECT_FLOAT_EQ(control.iHeight, 120.0f);
   control.Update();
-  EXPECT_FALSE(IsTargetSet(control.iTargetWidth));
-  EXPECT_FALSE(IsTargetSet(control.iTargetHeight));
-  EXPECT_TRUE(IsTargetSet(control.iTargetX));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetWidth()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetHeight()));
+  EXPECT_TRUE(IsTargetSet(control.RawTargetX()));
 }
 
 TEST_F(RGUIControlGeometryTest, ANegativeFixedSpeedStillApproachesTheTarget) {
   TestControl control;
   control.AnimateX(100);
-  control.fAnimationSpeed = -30;
+  control.SetAnimationSpeed(-30);
   control.Update();
   EXPECT_FLOAT_EQ(control.iRelativeX, 30.0f);
   control.AnimateX(0);
@@ -154,11 +158,11 @@ TEST_F(RGUIControlGeometryTest, AnimatingToWhereItIsOrHeadsSetsNothing) {
   control.bNeedsLayout = false;
   control.AnimateX(10, 7);
   control.AnimateTo({10, 20});
-  EXPECT_FALSE(IsTargetSet(control.iTargetX));
-  EXPECT_FALSE(IsTargetSet(control.iTargetY));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetY()));
   EXPECT_FALSE(control.bNeedsLayout);
   // The speed is taken even when nothing moves.
-  EXPECT_FLOAT_EQ(control.fAnimationSpeed, 7.0f);
+  EXPECT_FLOAT_EQ(control.GetAnimationSpeed(), 7.0f);
 
   control.AnimateY(50);
   EXPECT_TRUE(control.bNeedsLayout);
@@ -178,7 +182,7 @@ TEST_F(RGUIControlGeometryTest, AnimatingToWhereItIsOrHeadsSetsNothing) {
 
 TEST_F(RGUIControlGeometryTest, AFutureStartTimeKeepsTheControlStillButInvalidated) {
   TestControl control;
-  control.tAnimationStart = RAppClock::GetFrameTime() + 500;
+  control.SetAnimationStart(RAppClock::GetFrameTime() + 500);
   control.AnimateX(100);
   for (int i = 0; i < 3; ++i) {
     control.bNeedsLayout = false;
@@ -189,7 +193,7 @@ TEST_F(RGUIControlGeometryTest, AFutureStartTimeKeepsTheControlStillButInvalidat
   }
   AdvanceClock(200);
   control.Update();
-  EXPECT_EQ(control.tAnimationStart, 0);
+  EXPECT_EQ(control.GetAnimationStart(), 0);
   EXPECT_FLOAT_EQ(control.iRelativeX, 12.5f);
 }
 
@@ -233,8 +237,7 @@ TEST_F(RGUIControlGeometryTest, UpdateVisitsTheVisibleRangeOnly) {
       parent.AddChild(children.back());
     }
     ASSERT_EQ(parent.GetChildCount(), 4);
-    parent.iVisibleFirst = c.first;
-    parent.iVisibleLast = c.last;
+    parent.SetVisibleRange(c.first, c.last);
     parent.bVisible = !c.hidden;
     parent.Update();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(children[i]->updates, c.expected[i]) << i;
@@ -428,7 +431,7 @@ TEST_F(RGUIControlGeometryTest, ScreenRectGoesThroughAZoomingScrollContainer) {
   EXPECT_FLOAT_EQ(leaf->fScreenScale, 1.0f);
   // inner: x 2 / 0.5 + 4 = 8, y 3 / 0.5 + 6 = 12; child at (0, 0);
   // container: x 8 / 2 - 30 + 20 = -6, y 12 / 2 - 40 + 10 = -24; root +7, +5.
-  ExpectRect(leaf->rScreenRect, -19, 1, -18, 2);
+  ExpectRect(leaf->GetScreenRect(false, false), -19, 1, -18, 2);
 }
 
 TEST_F(RGUIControlGeometryTest, ScreenRectStopsAtAnAncestorQueuedForDeletion) {
@@ -475,3 +478,137 @@ TEST_F(RGUIControlGeometryTest, AppViewResizingIsAskedOfTheNearestAppView) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The rarely used record.
+
+namespace {
+
+// Everything a control answers of what its record may hold.
+struct ControlAnswers {
+  float targets[4];
+  float preferred[4];
+  float place[4];
+  RRectF parentRect;
+  RRectF targetScreenRect;
+  RRectF screenRect;
+  RRectF margins;
+  int visible[2];
+  int64_t animationStart;
+  float animationSpeed;
+  bool needsLayout;
+  std::u16string xml;
+  bool operator==(const ControlAnswers&) const = default;
+};
+
+ControlAnswers AnswersOf(RGUIControl& c) {
+  std::unique_ptr<RXMLTag> tag(c.SaveXml());
+  return {{c.RawTargetX(), c.RawTargetY(), c.RawTargetWidth(), c.RawTargetHeight()},
+          {c.GetTargetX(), c.GetTargetY(), c.GetPreferredWidth(), c.GetPreferredHeight()},
+          {c.iRelativeX, c.iRelativeY, c.iWidth, c.iHeight},
+          c.rParentRect,
+          c.rTargetScreenRect,
+          c.GetScreenRect(false, false),
+          c.GetControlMargins(),
+          {c.GetVisibleFirst(), c.GetVisibleLast()},
+          c.GetAnimationStart(),
+          c.GetAnimationSpeed(),
+          c.bNeedsLayout,
+          tag ? tag->ToString(true, true) : std::u16string()};
+}
+
+}  // namespace
+
+// Two controls, one holding its record from the start (with its defaults),
+// one slim, take the same random operations; after each step every answer
+// and the stored form are equal.
+TEST_F(RGUIControlGeometryTest, SlimControlAnswersAsOneHoldingItsRecord) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    TestControl parent;
+    parent.SetPosition(10, 20);
+    auto* slim = new TestControl();
+    auto* warm = new TestControl();
+    parent.AddChild(slim);
+    parent.AddChild(warm);
+    warm->SetHiddenInfo(u"warm");
+    warm->SetHiddenInfo(u"");
+    ASSERT_TRUE(warm->HasControlExtras());
+    ASSERT_FALSE(slim->HasControlExtras());
+    for (int step = 0; step < 80; ++step) {
+      const int op = below(10);
+      SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
+      const float x = float(below(300)), y = float(below(300));
+      const float w = float(below(200)), h = float(below(200));
+      const float speed = below(2) ? 0.0f : float(below(40) + 1);
+      const bool back = below(3) == 0;  // a value set back to its default
+      const int first = below(3), last = below(3);
+      for (TestControl* c : {slim, warm}) {
+        switch (op) {
+          case 0:
+            c->AnimateToPosition(x, y, speed);
+            break;
+          case 1:
+            c->AnimateToSize(w, h, speed);
+            break;
+          case 2:
+            c->SetPosition(x, y);
+            break;
+          case 3:
+            c->SetSize(w, h);
+            break;
+          case 4:
+            if (back) {
+              c->SetMarginsAll(0);
+            } else {
+              c->SetMargins(x / 10, y / 10, w / 10, h / 10);
+            }
+            break;
+          case 5:
+            c->SetVisibleRange(back ? -1 : first, back ? -1 : last);
+            break;
+          case 6:
+            c->SetAnimationStart(back ? 0 : RAppClock::GetFrameTime() + 100);
+            break;
+          case 7:
+            c->GetScreenRect(true, back);
+            break;
+          case 8:
+            c->ClearTargets();
+            break;
+          default:
+            break;
+        }
+        c->Update();
+      }
+      AdvanceClock(below(80));
+      ASSERT_EQ(AnswersOf(*slim), AnswersOf(*warm));
+    }
+  }
+}
+
+TEST_F(RGUIControlGeometryTest, AnAnimationThatEndedGivesTheRecordBack) {
+  TestControl control;
+  EXPECT_FALSE(control.HasControlExtras());
+  // Setting what the control answers already stores nothing.
+  control.SetRawTargetX(kNoTarget);
+  control.SetVisibleRange(-1, -1);
+  control.SetMarginsAll(0);
+  control.SetAnimationStart(0);
+  EXPECT_FALSE(control.HasControlExtras());
+  control.AnimateToPosition(40, 30);
+  EXPECT_TRUE(control.HasControlExtras());
+  for (int i = 0; i < 1000 && control.HasControlExtras(); ++i) control.Update();
+  EXPECT_FALSE(control.HasControlExtras());
+  EXPECT_FLOAT_EQ(control.iRelativeX, 40);
+  EXPECT_FLOAT_EQ(control.iRelativeY, 30);
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
+  // A fixed speed stays a setting of the control: the record stays.
+  control.AnimateX(0, 25);
+  for (int i = 0; i < 100; ++i) control.Update();
+  EXPECT_FLOAT_EQ(control.iRelativeX, 0);
+  EXPECT_TRUE(control.HasControlExtras());
+  EXPECT_FLOAT_EQ(control.GetAnimationSpeed(), 25);
+}

@@ -177,8 +177,7 @@ TEST_F(SearchTree, AValidVisibleRangeLimitsTheSearches) {
   };
   for (const Range& r : ranges) {
     SCOPED_TRACE(testing::Message() << "range " << r.first << ".." << r.last);
-    root->iVisibleFirst = r.first;
-    root->iVisibleLast = r.last;
+    root->SetVisibleRange(r.first, r.last);
     EXPECT_EQ(NameOf(root->FindControlAt({}, 1, {20, 20}, nullptr, -2, 0, 0, nullptr)), r.atA);
     EXPECT_EQ(
         NameOf(root->FindControlAtAbsolute({20, 20, 40, 40}, nullptr, -2, 0, 0, nullptr, nullptr)),
@@ -197,13 +196,13 @@ TEST_F(HitTestBase, SearchesOverAControlWithoutChildrenFindNothing) {
 
 TEST_F(HitTestBase, AnAnimatingChildIsFoundWhereItStandsInsideTheTargetFrame) {
   TestControl* moving = AddAt(root.get(), 0, 0, 50, 50);
-  moving->iTargetX = 300;  // on its way, not there yet
+  moving->SetRawTargetX(300);  // on its way, not there yet
   EXPECT_EQ(root->FindControlAtAbsolute({0, 0, 50, 50}, nullptr, -2, 0, 0, nullptr, nullptr),
             moving);
   EXPECT_EQ(root->FindControlAtAbsolute({0, 300, 50, 350}, nullptr, -2, 0, 0, nullptr, nullptr),
             nullptr);
   // The frame comes from the searching control's targets.
-  root->iTargetX = 100;
+  root->SetRawTargetX(100);
   EXPECT_EQ(root->FindControlAtAbsolute({0, 100, 50, 150}, nullptr, -2, 0, 0, nullptr, nullptr),
             moving);
   EXPECT_EQ(root->CollectControlsAt({0, 100, 50, 150}, nullptr, -2, 0, 0, nullptr),

@@ -396,8 +396,7 @@ TEST_F(ControlInputTest, DispatchSkipsAttachedHiddenDisabledAndOutOfRangeChildre
 
   journal.clear();
   a1->bEnabled = true;
-  root->iVisibleFirst = 0;
-  root->iVisibleLast = 0;
+  root->SetVisibleRange(0, 0);
   Run({Frame(1000), Down(100, 100), Up(100, 100)});
   EXPECT_EQ(Join(journal), "t A0:press A0:click");
   (void)a0;
@@ -483,8 +482,7 @@ TEST_F(ControlInputTest, TickChildrenStopsWhenTheListChanges) {
 
   // A valid visible range ticks only its children.
   k2->onTick = nullptr;
-  root->iVisibleFirst = 1;
-  root->iVisibleLast = 1;
+  root->SetVisibleRange(1, 1);
   root->Tick();
   EXPECT_EQ(k0->ticks, 1);
   EXPECT_EQ(k2->ticks, 3);

@@ -108,15 +108,15 @@ TEST_F(RGUIControlPropertiesTest, SetWidthTowardsARunningWidthTargetDoesNothing)
   control.SetWidth(100);
   control.SetHeight(70);
   EXPECT_FLOAT_EQ(control.iWidth, 50.0f);
-  EXPECT_FLOAT_EQ(control.iTargetWidth, 100.0f);
-  EXPECT_FLOAT_EQ(control.iTargetHeight, 70.0f);
+  EXPECT_FLOAT_EQ(control.RawTargetWidth(), 100.0f);
+  EXPECT_FLOAT_EQ(control.RawTargetHeight(), 70.0f);
   EXPECT_FALSE(control.bNeedsLayout);
 
   // Any other width stops the animation at once.
   control.SetWidth(80);
   EXPECT_FLOAT_EQ(control.iWidth, 80.0f);
-  EXPECT_FALSE(IsTargetSet(control.iTargetWidth));
-  EXPECT_TRUE(IsTargetSet(control.iTargetHeight));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetWidth()));
+  EXPECT_TRUE(IsTargetSet(control.RawTargetHeight()));
   EXPECT_TRUE(control.bNeedsLayout);
   EXPECT_FLOAT_EQ(control.GetRect().right, 80.0f);
   // Setting the current width while it is not animating changes nothing.
@@ -131,13 +131,13 @@ TEST_F(RGUIControlPropertiesTest, SetSizeWithTheCurrentSizeLeavesASizeAnimationR
   control.AnimateToSize(100, 120);
   control.bNeedsLayout = false;
   control.SetSize(50, 50);
-  EXPECT_FLOAT_EQ(control.iTargetWidth, 100.0f);
-  EXPECT_FLOAT_EQ(control.iTargetHeight, 120.0f);
+  EXPECT_FLOAT_EQ(control.RawTargetWidth(), 100.0f);
+  EXPECT_FLOAT_EQ(control.RawTargetHeight(), 120.0f);
   EXPECT_FALSE(control.bNeedsLayout);
 
   control.SetSize(50, 60);
-  EXPECT_FALSE(IsTargetSet(control.iTargetWidth));
-  EXPECT_FALSE(IsTargetSet(control.iTargetHeight));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetWidth()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetHeight()));
   EXPECT_TRUE(control.bNeedsLayout);
   EXPECT_FLOAT_EQ(control.rParentRect.bottom, 60.0f);
 }
@@ -148,8 +148,8 @@ TEST_F(RGUIControlPropertiesTest, SetPositionWithTheCurrentPositionStillStopsAMo
   control.AnimateTo({50, 60});
   control.bNeedsLayout = false;
   control.SetPosition(10, 20);
-  EXPECT_FALSE(IsTargetSet(control.iTargetX));
-  EXPECT_FALSE(IsTargetSet(control.iTargetY));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetY()));
   // Nothing moved, so nothing is laid out again.
   EXPECT_FALSE(control.bNeedsLayout);
   control.Update();
@@ -157,9 +157,9 @@ TEST_F(RGUIControlPropertiesTest, SetPositionWithTheCurrentPositionStillStopsAMo
 
   control.AnimateX(90);
   control.SetRelativeY(30);
-  EXPECT_TRUE(IsTargetSet(control.iTargetX));
+  EXPECT_TRUE(IsTargetSet(control.RawTargetX()));
   control.SetRelativeX(10);
-  EXPECT_FALSE(IsTargetSet(control.iTargetX));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
   EXPECT_FLOAT_EQ(control.GetRect().top, 30.0f);
 }
 
@@ -221,11 +221,11 @@ TEST_F(RGUIControlPropertiesTest, MarginsAndAlignment) {
   TestControl control;
   control.SetMargins(1, 2, 3, 4);
   EXPECT_EQ(*control.GetMargins(), (RRectF{1, 2, 3, 4}));
-  EXPECT_EQ(control.GetMargins(), &control.rControlMargins);
+  EXPECT_EQ(control.GetMargins(), &control.GetControlMargins());
   control.SetMarginsAll(5);
-  EXPECT_EQ(control.rControlMargins, (RRectF{5, 5, 5, 5}));
+  EXPECT_EQ(control.GetControlMargins(), (RRectF{5, 5, 5, 5}));
   control.SetMarginsRect({6, 7, 8, 9});
-  EXPECT_EQ(control.rControlMargins, (RRectF{6, 7, 8, 9}));
+  EXPECT_EQ(control.GetControlMargins(), (RRectF{6, 7, 8, 9}));
 
   control.bNeedsRebuild = false;
   control.SetContentAlignH(2);

@@ -109,10 +109,10 @@ TEST_F(ControlTreeTest, ANewControlStartsWithTheTableValuesAndIsRegistered) {
   EXPECT_TRUE(control.bLongPressEnabled);
   EXPECT_FALSE(control.bActivated);
   EXPECT_EQ(control.contentAlignV, 1);
-  EXPECT_EQ(control.iVisibleFirst, -1);
-  EXPECT_EQ(control.iVisibleLast, -1);
-  EXPECT_FALSE(IsTargetSet(control.iTargetX));
-  EXPECT_FALSE(IsTargetSet(control.iTargetHeight));
+  EXPECT_EQ(control.GetVisibleFirst(), -1);
+  EXPECT_EQ(control.GetVisibleLast(), -1);
+  EXPECT_FALSE(IsTargetSet(control.RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(control.RawTargetHeight()));
   EXPECT_FLOAT_EQ(control.fScreenScale, 1.0f);
   EXPECT_EQ(control.dropShadow, nullptr);
   EXPECT_EQ(control.controlFrame, nullptr);
@@ -140,9 +140,9 @@ TEST_F(ControlTreeTest, AddChildPlacesTheChildAtTheClampedIndex) {
     std::vector<RGUIControl*> children;
     auto root = MakeRoot(3, &children);
     RGUIControl* added = new Probe();
-    root->iVisibleFirst = root->iVisibleLast = 1;
+    root->SetVisibleRange(1, 1);
     EXPECT_EQ(root->AddChild(added, c.index), c.expected);
-    EXPECT_EQ(root->iVisibleFirst, -1);
+    EXPECT_EQ(root->GetVisibleFirst(), -1);
     std::vector<RGUIControl*> expected;
     for (int id : c.order) expected.push_back(id == 9 ? added : children[id]);
     EXPECT_EQ(Children(*root), expected);
@@ -406,13 +406,13 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   source.iRelativeX = 10;
   source.iRelativeY = 20;
   // In the middle of a move and a resize.
-  source.iTargetX = 300;
-  source.iTargetY = 310;
-  source.iTargetWidth = 500;
-  source.iTargetHeight = 90;
-  source.fAnimationSpeed = 4;
-  source.tAnimationStart = 1234;
-  source.rControlMargins = {1, 2, 3, 4};
+  source.SetRawTargetX(300);
+  source.SetRawTargetY(310);
+  source.SetRawTargetWidth(500);
+  source.SetRawTargetHeight(90);
+  source.SetAnimationSpeed(4);
+  source.SetAnimationStart(1234);
+  source.SetControlMargins({1, 2, 3, 4});
   source.SetRegisterClickMargins({5, 6, 7, 8});
   source.bEnabled = false;
   source.bVisible = false;
@@ -438,13 +438,13 @@ TEST_F(ControlTreeTest, CopyFromCopiesTheSharedPropertiesAndPositionTargetsOnly)
   EXPECT_EQ(copy.ctControlType, 5);
   EXPECT_FLOAT_EQ(copy.iWidth, 120);
   EXPECT_FLOAT_EQ(copy.iRelativeY, 20);
-  EXPECT_FLOAT_EQ(copy.iTargetX, 300);
-  EXPECT_FLOAT_EQ(copy.iTargetY, 310);
-  EXPECT_FALSE(IsTargetSet(copy.iTargetWidth));
-  EXPECT_FALSE(IsTargetSet(copy.iTargetHeight));
-  EXPECT_FLOAT_EQ(copy.fAnimationSpeed, 4);
-  EXPECT_EQ(copy.tAnimationStart, 1234);
-  EXPECT_EQ(copy.rControlMargins, (RRectF{1, 2, 3, 4}));
+  EXPECT_FLOAT_EQ(copy.RawTargetX(), 300);
+  EXPECT_FLOAT_EQ(copy.RawTargetY(), 310);
+  EXPECT_FALSE(IsTargetSet(copy.RawTargetWidth()));
+  EXPECT_FALSE(IsTargetSet(copy.RawTargetHeight()));
+  EXPECT_FLOAT_EQ(copy.GetAnimationSpeed(), 4);
+  EXPECT_EQ(copy.GetAnimationStart(), 1234);
+  EXPECT_EQ(copy.GetControlMargins(), (RRectF{1, 2, 3, 4}));
   EXPECT_EQ(copy.GetRegisterClickMargins(), (RRectF{5, 6, 7, 8}));
   EXPECT_FALSE(copy.bEnabled);
   EXPECT_FALSE(copy.bVisible);
@@ -545,15 +545,15 @@ TEST_F(ControlTreeTest, ChildQueriesLookAtTheDirectChildren) {
 
   // Animating: a visible child with a target, or deeper with bDeep.
   EXPECT_FALSE(root->HasAnimatingChildren(true));
-  c[0]->iTargetWidth = 50;  // hidden
+  c[0]->SetRawTargetWidth(50);  // hidden
   EXPECT_FALSE(root->HasAnimatingChildren(false));
   c[0]->bVisible = true;
   EXPECT_TRUE(root->HasAnimatingChildren(false));
-  c[0]->iTargetWidth = kNoTarget + 1e-7f;
+  c[0]->SetRawTargetWidth(kNoTarget + 1e-7f);
   EXPECT_FALSE(root->HasAnimatingChildren(false));
   Probe* deep = new Probe();
   c[2]->AddChild(deep);
-  deep->iTargetY = 0;
+  deep->SetRawTargetY(0);
   EXPECT_FALSE(root->HasAnimatingChildren(false));
   EXPECT_TRUE(root->HasAnimatingChildren(true));
 

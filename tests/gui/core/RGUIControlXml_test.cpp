@@ -198,7 +198,7 @@ TEST_F(ControlXmlTest, OptionalAttributesAreWrittenOnlyWhenSet) {
   control.iWidth = 12.5f;
   control.iHeight = 0.25f;
   control.iRelativeX = -3;
-  control.rControlMargins = {4, 8, 4, 8};
+  control.SetControlMargins({4, 8, 4, 8});
   control.SetRegisterClickMargins({0, 0, 0, 1.5f});
   control.parentRelationship = 1;
   control.bActivationEnabled = true;
@@ -235,8 +235,8 @@ TEST_F(ControlXmlTest, GeometryAttributesFollowTheTargets) {
   XmlControl control(3, true);
   control.iWidth = 50;
   control.iHeight = 60;
-  control.iTargetX = 100;  // moving from x 0 to x 100
-  control.iTargetWidth = 80;
+  control.SetRawTargetX(100);  // moving from x 0 to x 100
+  control.SetRawTargetWidth(80);
   std::unique_ptr<RXMLTag> tag(control.SaveXml());
   EXPECT_EQ(Attr(*tag, u"iRelativeX"), u"100");
   EXPECT_EQ(Attr(*tag, u"iRelativeY"), u"0");
@@ -250,7 +250,7 @@ TEST_F(ControlXmlTest, ControlInsideNodeContentChildSavesTheChildsGeometry) {
   contentChild->iRelativeY = 6;
   contentChild->iWidth = 200;
   contentChild->iHeight = 90;
-  contentChild->iTargetHeight = 120;
+  contentChild->SetRawTargetHeight(120);
   XmlControl inner(1, true);
   inner.iWidth = 10;
   inner.iHeight = 11;
@@ -290,7 +290,7 @@ TEST_F(ControlXmlTest, SavedControlLoadsBackWithEveryBaseValue) {
   source.iRelativeY = 20.75f;
   source.iWidth = 120;
   source.iHeight = 40;
-  source.rControlMargins = {4, 8, 4, 8};
+  source.SetControlMargins({4, 8, 4, 8});
   source.SetRegisterClickMargins({1, 2, 3, 4});
   source.parentRelationship = 1;
   source.bActivationEnabled = true;
@@ -309,7 +309,7 @@ TEST_F(ControlXmlTest, SavedControlLoadsBackWithEveryBaseValue) {
   EXPECT_EQ(loaded->GetParent(), &parent);
   EXPECT_EQ(parent.GetChildCount(), 0);  // the caller appends it
   EXPECT_FALSE(loaded->bUseDPI);
-  EXPECT_EQ(loaded->rControlMargins, (RRectF{4, 8, 4, 8}));
+  EXPECT_EQ(loaded->GetControlMargins(), (RRectF{4, 8, 4, 8}));
   EXPECT_EQ(loaded->GetRegisterClickMargins(), (RRectF{1, 2, 3, 4}));
   EXPECT_EQ(loaded->parentRelationship, 1);
   EXPECT_TRUE(loaded->bActivationEnabled);
@@ -330,20 +330,20 @@ TEST_F(ControlXmlTest, SavedControlLoadsBackWithEveryBaseValue) {
 TEST_F(ControlXmlTest, MissingAttributesTakeDefaultsAndTargetsStay) {
   XmlControl control(3, true);
   control.iWidth = 70;
-  control.rControlMargins = {1, 1, 1, 1};
+  control.SetControlMargins({1, 1, 1, 1});
   control.bActivationEnabled = true;
   control.SetHiddenInfo(u"old");
-  control.iTargetX = 40;
+  control.SetRawTargetX(40);
   ASSERT_EQ(control.contentAlignV, 1);  // as constructed
   RXMLTag empty(u"Button");
   EXPECT_TRUE(control.LoadXml(&empty));
   EXPECT_EQ(control.contentAlignV, 0);
   EXPECT_EQ(control.iWidth, 0);
-  EXPECT_EQ(control.rControlMargins, RRectF{});
+  EXPECT_EQ(control.GetControlMargins(), RRectF{});
   EXPECT_FALSE(control.bActivationEnabled);
   EXPECT_FALSE(control.bUseDPI);
   EXPECT_EQ(control.GetHiddenInfo(), u"");
-  EXPECT_EQ(control.iTargetX, 40);
+  EXPECT_EQ(control.RawTargetX(), 40);
   EXPECT_EQ(control.ctControlType, 3);  // never read by the load
   EXPECT_TRUE(control.bLoadedFromXml);
   EXPECT_FALSE(control.LoadXml(nullptr));
@@ -430,13 +430,45 @@ TEST_F(ControlXmlTest, HostileElementsEndInNullOrDefaults) {
     EXPECT_EQ(control->iHeight, 0);
     EXPECT_EQ(control->iRelativeX, 0);
     EXPECT_EQ(control->iRelativeY, 0);
-    EXPECT_EQ(control->rControlMargins, RRectF{});
+    EXPECT_EQ(control->GetControlMargins(), RRectF{});
     EXPECT_EQ(control->GetRegisterClickMargins(), RRectF{});
   }
   EXPECT_EQ(RGUIControl::CreateFromXml(nullptr, nullptr, true), nullptr);
 }
 
 // ---- Nesting ----
+
+// The alignments and the toggle style are kept in a byte each: a value
+// beyond one reads as the missing attribute, one within stays exact.
+TEST_F(ControlXmlTest, ByteFieldsKeepTheirRangeAndDropDamagedValues) {
+  struct Case {
+    const char16_t* value;
+    int expected;
+  };
+  const Case cases[] = {{u"2", 2},   {u"127", 127}, {u"-128", -128},
+                        {u"128", 0}, {u"-129", 0},  {u"100000", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.expected);
+    RXMLTag tag(u"Button");
+    tag.SetAttribute(u"ctControlType", u"3");
+    for (const char16_t* key : {u"contentAlignH", u"contentAlignV", u"toggleStyle"}) {
+      tag.SetAttribute(key, c.value);
+    }
+    std::unique_ptr<RGUIControl> control = Load(&tag);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->contentAlignH, c.expected);
+    EXPECT_EQ(control->contentAlignV, c.expected);
+    EXPECT_EQ(control->toggleStyle, c.expected);
+  }
+  // The setters keep the same rule, each with its own default.
+  XmlControl control(3, true);
+  control.SetContentAlignH(300);
+  control.SetContentAlignV(300);
+  control.SetToggleStyle(300);
+  EXPECT_EQ(control.contentAlignH, 0);
+  EXPECT_EQ(control.contentAlignV, 1);
+  EXPECT_EQ(control.toggleStyle, 0);
+}
 
 TEST_F(ControlXmlTest, NestedElementsLoadUpToTheDepthBound) {
   for (int depth : {1, 100, kMaxControlXmlDepth}) {

@@ -3,16 +3,19 @@
 // zoom button's slider, bar auto-hiding, the eight notifications with the
 // gesture record, the fade alphas, the PDF slices, the XML form and the
 // culling index against a test of every child.
+#include "gui/core/RGUIPanel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <string>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
@@ -20,7 +23,6 @@
 #include "gui/core/GuiTestSupport.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIControlTypes.h"
-#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIPanelWithFadeMargins.h"
 #include "gui/core/RGUIScrollBar.h"
@@ -259,8 +261,8 @@ TEST_F(PanelTest, SpreadsheetPanelMeasuresItsLastChild) {
   AddChildAt(panel, 0, 0, 50, 5000);  // not the last: not measured
   AddChildAt(panel, 0, 0, 1000, 600);
   panel->Update();
-  EXPECT_FLOAT_EQ(panel->rContentBounds.bottom, 600);
-  EXPECT_FLOAT_EQ(panel->rContentBounds.right, 1000);
+  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.bottom, 600);
+  EXPECT_FLOAT_EQ(panel->LayoutState().rContentBounds.right, 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -272,6 +274,9 @@ struct PanelAnswers {
   RPointF contentMin, contentMax, scroll, press;
   float zoom = 0, target = 0, fit = 0, zoomOutLimit = 0, minimum = 0, offsetX = 0, offsetY = 0;
   bool scrollable = false, animating = false, settled = false;
+  RRectF bounds;
+  int64_t lastScroll = 0;
+  bool snapshotPending = false;
   bool operator==(const PanelAnswers&) const = default;
 };
 
@@ -294,6 +299,9 @@ PanelAnswers AnswersOf(const RGUIPanel& p) {
   a.scrollable = p.IsScrollable();
   a.animating = p.IsZoomAnimating();
   a.settled = p.bZoomSettled;
+  a.bounds = p.LayoutState().rContentBounds;
+  a.lastScroll = p.LayoutState().tLastScrollActivity;
+  a.snapshotPending = p.IsSnapshotPending();
   return a;
 }
 
@@ -378,6 +386,30 @@ TEST_F(PanelTest, PlainPanelMakesNoRecordThroughLayoutAndInput) {
   }
 }
 
+TEST_F(PanelTest, ADrawOnlyLayoutRecordGoesWithTheView) {
+  RGUIPanel* panel = Make(400, 300, true);
+  EXPECT_FALSE(panel->HasLayoutState());
+  RRectF r = kScreen;
+  float s = 2;
+  panel->BeginContentTransform(r, s);
+  panel->EndContentTransform(r, s);
+  EXPECT_EQ(r, kScreen);
+  EXPECT_EQ(s, 2);
+  EXPECT_TRUE(panel->HasLayoutState());
+  panel->OnLeftView();
+  EXPECT_FALSE(panel->HasLayoutState());
+  // A scrolled panel keeps its record (its offset) when it leaves.
+  AddChildAt(panel, 0, 0, 200, 900);
+  panel->Update();
+  panel->SetScrollPosition(0, 50);
+  panel->Update();
+  ASSERT_TRUE(panel->HasLayoutState());
+  const float offset = panel->GetContentOffsetY();
+  panel->OnLeftView();
+  EXPECT_TRUE(panel->HasLayoutState());
+  EXPECT_EQ(panel->GetContentOffsetY(), offset);
+}
+
 TEST_F(PanelTest, FirstZoomMakesTheRecord) {
   RGUIPanel* panel = Make(400, 300, true);
   AddChildAt(panel, 0, 0, 200, 100);
@@ -408,11 +440,15 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
     RGUIPanel* slim = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
     RGUIPanel* warm = barsOnDemand ? Make(400, 300, true) : Make(400, 300);
     warm->SetFollowRect({}, false);
+    warm->MutableLayoutState();
     ASSERT_TRUE(warm->HasPanelExtras());
+    ASSERT_TRUE(warm->HasLayoutState());
     ASSERT_FALSE(slim->HasPanelExtras());
+    ASSERT_FALSE(slim->HasLayoutState());
     bool used = false;  // scrolled, zoomed or overflowed
+    std::vector<std::array<float, 4>> transforms;
     for (int step = 0; step < 60; ++step) {
-      const int op = below(11);
+      const int op = below(13);
       SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
       const float x = float(below(700)), y = float(below(700));
       const float w = float(below(500) + 1), h = float(below(500) + 1);
@@ -459,11 +495,32 @@ TEST_F(PanelTest, SlimPanelAnswersAsOneHoldingItsRecord) {
           case 9:
             p->SetMinimumZoom(flag ? 0.2f : 0.1f);
             break;
+          case 10: {
+            // The content transform a draw enters and leaves.
+            RRectF r = kScreen;
+            float s = flag ? 1.0f : 2.0f;
+            p->BeginContentTransform(r, s);
+            transforms.push_back({r.top, r.left, r.bottom, s});
+            p->EndContentTransform(r, s);
+            transforms.push_back({r.top, r.left, r.bottom, s});
+            break;
+          }
+          case 11:
+            // Leaving the view may give back a record that held only the
+            // transform of a draw.
+            p->OnLeftView();
+            break;
           default:
             break;
         }
         p->Update();
         p->Tick();
+      }
+      if (!transforms.empty()) {
+        ASSERT_EQ(transforms.size(), 4u);
+        EXPECT_EQ(transforms[0], transforms[2]);
+        EXPECT_EQ(transforms[1], transforms[3]);
+        transforms.clear();
       }
       AdvanceClock(below(700));
       used = used || op == 3 || op == 4 || op == 5 || slim->GetMinimumZoom() != 0.2f ||
@@ -567,7 +624,7 @@ class ZoomTest : public PanelTest {
   RGUIPanel* MakeZoomPanel() {
     RGUIPanel* panel = Make(400, 300);
     panel->SetZoomEnabled(true);
-    panel->fZoomOutLimit = 1;
+    panel->MutableLayoutState().fZoomOutLimit = 1;
     panel->SetMinimumZoom(0.2f);
     return panel;
   }
@@ -591,7 +648,7 @@ TEST_F(ZoomTest, WheelNotchesMoveTheTargetWithinTheLimits) {
   }
 
   // Above 1 a notch moves the target by 0.1 x z.
-  panel->fZoomOutLimit = 5;
+  panel->MutableLayoutState().fZoomOutLimit = 5;
   panel->SetZoom(3);
   panel->SetZoomAnimated(3, false, false);
   RInputEvent e = WheelEvent(1);
@@ -730,7 +787,7 @@ TEST_F(PanelTest, BarShownForScrollingHidesAfter2001Ms) {
     RGUIScrollBarV* bar = panel->GetVBar();
     EXPECT_FALSE(bar->bVisible);
     bar->SetVisible(true);
-    panel->tLastScrollActivity = RAppClock::GetFrameTime();
+    panel->MutableLayoutState().tLastScrollActivity = RAppClock::GetFrameTime();
     if (c.dragging) bar->SetFlingVelocity(100, 16);
     AdvanceClock(c.elapsed);
     panel->StepZoomAnimation();

@@ -37,20 +37,20 @@ TEST_F(SlideInDockTest, ASecondBottomSlideInReplacesTheFirst) {
   EXPECT_FLOAT_EQ(first->iWidth, 800);
   EXPECT_FLOAT_EQ(first->iHeight, 200);
   EXPECT_FLOAT_EQ(first->iRelativeY, 600);  // starts at the screen bottom
-  EXPECT_FLOAT_EQ(first->iTargetX, 0);
-  EXPECT_FLOAT_EQ(first->iTargetY, 400);
+  EXPECT_FLOAT_EQ(first->RawTargetX(), 0);
+  EXPECT_FLOAT_EQ(first->RawTargetY(), 400);
   Settle(first);
 
   TestControl* second = Make();
   second->ShowSlideInFromBottom(150, false, true);
   EXPECT_EQ(CountShownSlideIns(false), 1);
   // The first slides out to 10 below the screen and stays docked.
-  EXPECT_FLOAT_EQ(first->iTargetY, 610);
-  EXPECT_FLOAT_EQ(first->iTargetX, 0);
+  EXPECT_FLOAT_EQ(first->RawTargetY(), 610);
+  EXPECT_FLOAT_EQ(first->RawTargetX(), 0);
   EXPECT_TRUE(IsSlideIn(first));
   // The second comes in from the screen bottom.
   EXPECT_FLOAT_EQ(second->iRelativeY, 600);
-  EXPECT_FLOAT_EQ(second->iTargetY, 450);
+  EXPECT_FLOAT_EQ(second->RawTargetY(), 450);
   second->Update();
   EXPECT_LT(second->iRelativeY, 600);
   EXPECT_GT(second->iRelativeY, 450);
@@ -65,7 +65,7 @@ TEST_F(SlideInDockTest, EarlierSlideInsNarrowLaterOnes) {
   TestControl* top = Make();
   top->ShowSlideInFromTop(100, false, true);
   EXPECT_FLOAT_EQ(top->iRelativeY, -100);
-  EXPECT_FLOAT_EQ(top->iTargetY, 0);
+  EXPECT_FLOAT_EQ(top->RawTargetY(), 0);
   EXPECT_FLOAT_EQ(top->iWidth, 800);
 
   // A right slide-in under a shown top one: shorter by its height, below it.
@@ -76,8 +76,8 @@ TEST_F(SlideInDockTest, EarlierSlideInsNarrowLaterOnes) {
   EXPECT_FLOAT_EQ(right->iHeight, 500);
   EXPECT_FLOAT_EQ(right->iRelativeX, 800);
   EXPECT_FLOAT_EQ(right->iRelativeY, 100);
-  EXPECT_FLOAT_EQ(right->iTargetX, 500);
-  EXPECT_FLOAT_EQ(right->iTargetY, 100);
+  EXPECT_FLOAT_EQ(right->RawTargetX(), 500);
+  EXPECT_FLOAT_EQ(right->RawTargetY(), 100);
 
   // A top slide-in docked after the right one is narrower by its width; the
   // first top one goes, so the right one takes the full height again.
@@ -85,11 +85,11 @@ TEST_F(SlideInDockTest, EarlierSlideInsNarrowLaterOnes) {
   laterTop->ShowSlideInFromTop(80, false, true);
   EXPECT_FLOAT_EQ(laterTop->iWidth, 500);
   EXPECT_FLOAT_EQ(laterTop->iHeight, 80);
-  EXPECT_FLOAT_EQ(laterTop->iTargetX, 0);
-  EXPECT_FLOAT_EQ(laterTop->iTargetY, 0);
-  EXPECT_FLOAT_EQ(top->iTargetY, -110);
+  EXPECT_FLOAT_EQ(laterTop->RawTargetX(), 0);
+  EXPECT_FLOAT_EQ(laterTop->RawTargetY(), 0);
+  EXPECT_FLOAT_EQ(top->RawTargetY(), -110);
   EXPECT_FLOAT_EQ(right->iHeight, 600);
-  EXPECT_FLOAT_EQ(right->iTargetY, 0);
+  EXPECT_FLOAT_EQ(right->RawTargetY(), 0);
   EXPECT_EQ(CountShownSlideIns(false), 2);
 }
 
@@ -98,24 +98,24 @@ TEST_F(SlideInDockTest, DefaultSizesAreAThirdOfTheScreen) {
   right->ShowSlideInFromRight(0, false, true);
   EXPECT_FLOAT_EQ(right->iWidth, 800.0f / 3);
   EXPECT_FLOAT_EQ(right->iHeight, 600);
-  EXPECT_FLOAT_EQ(right->iTargetX, 800 - 800.0f / 3);
+  EXPECT_FLOAT_EQ(right->RawTargetX(), 800 - 800.0f / 3);
   // A default-height bottom slide-in lands on the screen, not below it.
   TestControl* bottom = Make();
   bottom->ShowSlideInFromBottom(0, false, true);
   EXPECT_FLOAT_EQ(bottom->iHeight, 200);
   EXPECT_FLOAT_EQ(bottom->iWidth, 800 - 800.0f / 3);
-  EXPECT_FLOAT_EQ(bottom->iTargetY, 400);
+  EXPECT_FLOAT_EQ(bottom->RawTargetY(), 400);
   // Hidden: off the right edge by 10, centred vertically.
   right->HideSlideIn();
-  EXPECT_FLOAT_EQ(right->iTargetX, 810);
-  EXPECT_FLOAT_EQ(right->iTargetY, 0);
+  EXPECT_FLOAT_EQ(right->RawTargetX(), 810);
+  EXPECT_FLOAT_EQ(right->RawTargetY(), 0);
 }
 
 TEST_F(SlideInDockTest, SizesAreLimitedToTheScreen) {
   TestControl* bottom = Make();
   bottom->ShowSlideInFromBottom(900, false, true);
   EXPECT_FLOAT_EQ(bottom->iHeight, 600);
-  EXPECT_FLOAT_EQ(bottom->iTargetY, 0);  // 600 - 900, limited to 0
+  EXPECT_FLOAT_EQ(bottom->RawTargetY(), 0);  // 600 - 900, limited to 0
 }
 
 TEST_F(SlideInDockTest, FreeScreenRectangleLeavesOutNonOverlayingSlideIns) {
@@ -198,7 +198,7 @@ TEST_F(SlideInDockTest, HideSlideInsSparesTheExceptionAndProcessSlideIns) {
   EXPECT_EQ(CountShownSlideIns(true), 2);
   EXPECT_TRUE(HideSlideIns(true, bottom));
   EXPECT_EQ(CountShownSlideIns(false), 2);  // the bottom and the process slide-in
-  EXPECT_FLOAT_EQ(top->iTargetY, -110);
+  EXPECT_FLOAT_EQ(top->RawTargetY(), -110);
   EXPECT_TRUE(HideSlideIns(false, nullptr));
   EXPECT_FALSE(IsAnySlideInShown());
   EXPECT_FALSE(HideSlideIns(false, nullptr));
@@ -260,7 +260,7 @@ TEST_F(SlideInDockTest, AShownSlideInStartsFromItsEdgeWhenMostlyOffScreen) {
     s->bNeedsRebuild = c.needsRebuild;
     s->ShowSlideInFromBottom(200, false, true);
     EXPECT_FLOAT_EQ(s->iRelativeY, c.startsFrom);
-    EXPECT_FLOAT_EQ(s->iTargetY, 400);
+    EXPECT_FLOAT_EQ(s->RawTargetY(), 400);
   }
 }
 
@@ -271,30 +271,30 @@ TEST_F(SlideInDockTest, ForcedLayoutRestartsFromTheEdgeAndMarksActivity) {
   s->SetPosition(0, 300);
   LayoutSlideIns(true, false);
   EXPECT_FLOAT_EQ(s->iRelativeY, 300);
-  EXPECT_FLOAT_EQ(s->iTargetY, 400);
+  EXPECT_FLOAT_EQ(s->RawTargetY(), 400);
   s->SetPosition(0, 300);
   AdvanceClock(500);
   LayoutSlideIns(true, true);
   EXPECT_FLOAT_EQ(s->iRelativeY, 600);
-  EXPECT_FLOAT_EQ(s->iTargetY, 400);
+  EXPECT_FLOAT_EQ(s->RawTargetY(), 400);
   EXPECT_EQ(RInput::GetLastActivity(), RAppClock::GetFrameTime());
   // Already at its place (no target): nothing moves, even forced.
   s->SetPosition(0, 400);
   LayoutSlideIns(true, true);
   EXPECT_FLOAT_EQ(s->iRelativeY, 400);
-  EXPECT_FALSE(IsTargetSet(s->iTargetY));
+  EXPECT_FALSE(IsTargetSet(s->RawTargetY()));
 }
 
 TEST_F(SlideInDockTest, LayoutUsesTheSavedScreenUnlessAskedForTheCurrentOne) {
   TestControl* s = Make();
   s->ShowSlideInFromBottom(200, false, false);
-  EXPECT_FLOAT_EQ(s->iTargetY, 400);
+  EXPECT_FLOAT_EQ(s->RawTargetY(), 400);
   // The screen grows; the saved copy is not refreshed yet.
   SetScreenRect({0, 0, 700, 800});
   LayoutSlideIns(false, false);
-  EXPECT_FLOAT_EQ(s->iTargetY, 400);
+  EXPECT_FLOAT_EQ(s->RawTargetY(), 400);
   LayoutSlideIns(true, false);
-  EXPECT_FLOAT_EQ(s->iTargetY, 500);
+  EXPECT_FLOAT_EQ(s->RawTargetY(), 500);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST_F(SwitchTest, SwitchWithTextLayout) {
     EXPECT_FLOAT_EQ(s->iRelativeY, 0);
     EXPECT_FLOAT_EQ(s->iWidth, c.side);
     EXPECT_FLOAT_EQ(s->iHeight, c.side / 2);
-    EXPECT_FALSE(IsTargetSet(s->iTargetX));
+    EXPECT_FALSE(IsTargetSet(s->RawTargetX()));
     const float e = label->GetTextHeightAt(0);
     EXPECT_LE(e, 0.66f * c.h + 1e-4f);
     EXPECT_GT(e, 0);

@@ -86,7 +86,7 @@ TEST_F(PageFlipperTest, PagesSlideOneAfterAnotherAndTheListenerHearsOnce) {
     const int64_t now = RAppClock::GetFrameTime();
     flipper->Tick();
     for (int i : c.order) {
-      EXPECT_EQ(page_[i]->iTargetX, c.targetX) << i;
+      EXPECT_EQ(page_[i]->RawTargetX(), c.targetX) << i;
       // The current page is enabled again once the slides are set.
       if (i != c.to) {
         EXPECT_FALSE(page_[i]->bEnabled) << i;
@@ -97,7 +97,7 @@ TEST_F(PageFlipperTest, PagesSlideOneAfterAnotherAndTheListenerHearsOnce) {
     // The first page starts at once, the second 200 ms later.
     const float before = c.targetX == 0 ? kLeft : 0;
     EXPECT_NE(page_[c.order[0]]->iRelativeX, before);
-    EXPECT_EQ(page_[c.order[1]]->tAnimationStart, now + 200);
+    EXPECT_EQ(page_[c.order[1]]->GetAnimationStart(), now + 200);
     AdvanceClock(199);
     flipper->Tick();
     EXPECT_EQ(page_[c.order[1]]->iRelativeX, before);
@@ -124,7 +124,7 @@ TEST_F(PageFlipperTest, RepeatedOrMissingIndexChangesNothing) {
     flipper->Tick();
     EXPECT_EQ(flipper->GetCurrentPageIndex(), c.expected);
     EXPECT_EQ(Changes(), 0);
-    EXPECT_FALSE(IsTargetSet(page_[0]->iTargetX));
+    EXPECT_FALSE(IsTargetSet(page_[0]->RawTargetX()));
     EXPECT_EQ(page_[0]->iRelativeX, kLeft);
     EXPECT_EQ(page_[2]->iRelativeX, 0);
   }
@@ -136,10 +136,10 @@ TEST_F(PageFlipperTest, ResizingSnapsThePagesAndSlidesAStrayCurrentPageHome) {
   flipper->SetSize(500, 200);
   flipper->Tick();
   EXPECT_EQ(page_[0]->iRelativeX, -(10 + 500.0f));
-  EXPECT_FALSE(IsTargetSet(page_[0]->iTargetX));
+  EXPECT_FALSE(IsTargetSet(page_[0]->RawTargetX()));
   EXPECT_EQ(page_[2]->iRelativeX, 0);
-  EXPECT_FALSE(IsTargetSet(page_[2]->iTargetX));
-  EXPECT_EQ(page_[1]->iTargetX, 0);
+  EXPECT_FALSE(IsTargetSet(page_[2]->RawTargetX()));
+  EXPECT_EQ(page_[1]->RawTargetX(), 0);
   for (EventPage* p : page_) {
     EXPECT_EQ(p->iWidth, 500);
     EXPECT_EQ(p->iHeight, 200);
@@ -153,8 +153,8 @@ TEST_F(PageFlipperTest, HiddenPagesKeepTheirPlaces) {
   page_[1]->SetVisible(false);
   flipper->SetCurrentPage(2);
   flipper->Tick();
-  EXPECT_EQ(page_[0]->iTargetX, kLeft);
-  EXPECT_FALSE(IsTargetSet(page_[1]->iTargetX));
+  EXPECT_EQ(page_[0]->RawTargetX(), kLeft);
+  EXPECT_FALSE(IsTargetSet(page_[1]->RawTargetX()));
   EXPECT_EQ(page_[1]->iRelativeX, 0);
   Settle();
   EXPECT_EQ(page_[1]->iRelativeX, 0);

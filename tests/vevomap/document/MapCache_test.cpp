@@ -589,7 +589,8 @@ TEST_F(MapCacheTest, TheDelayedSaveRunsOnceItsTimeHasPassedAndNoLayoutIsPending)
     editor->Tick();
     EXPECT_EQ(editor->IsSaving(), row.saves);
     EXPECT_EQ(editor->tDelayedSaveDue, row.saves ? 0 : due);
-    top->iTargetX = top->iTargetY = kNoTarget;
+    top->SetRawTargetX(kNoTarget);
+    top->SetRawTargetY(kNoTarget);
     editor->bRelayoutRequested = false;
     editor->SetLoading(false);
     RunJobs();

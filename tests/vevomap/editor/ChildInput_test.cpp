@@ -134,8 +134,8 @@ class ChildInputTest : public EditorCommandTest {
     }
   }
   static bool Animating(const RGUIControl* c) {
-    return IsTargetSet(c->iTargetX) || IsTargetSet(c->iTargetY) ||
-           IsTargetSet(c->iTargetWidth) || IsTargetSet(c->iTargetHeight);
+    return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+           IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
   }
   // Frames until the press has been held past the long-press time.
   void HoldForLongPress() {

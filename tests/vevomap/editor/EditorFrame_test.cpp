@@ -177,10 +177,10 @@ TEST_F(EditorFrameTest, ARelayoutAskedForDuringAnAnimationRunsOnTheFirstFrameAft
     bool moving = false;
     for (int i = 0; i < canvas->GetChildCount(); ++i) {
       const RGUIControl* c = canvas->GetChild(i);
-      moving = moving || (c->bVisible && (c->bNeedsLayout || IsTargetSet(c->iTargetX) ||
-                                          IsTargetSet(c->iTargetY) ||
-                                          IsTargetSet(c->iTargetWidth) ||
-                                          IsTargetSet(c->iTargetHeight)));
+      moving = moving ||
+               (c->bVisible &&
+                (c->bNeedsLayout || IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+                 IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight())));
     }
     Frame(editor);
     ++frames;
@@ -404,7 +404,7 @@ std::string Snapshot(RGUIPanel* canvas) {
     const RGUIControl* c = canvas->GetChild(i);
     std::snprintf(line, sizeof line, "%d:%d %.3f %.3f %.3f %.3f %.3f %.3f %d%d%d", i,
                   c->ctControlType, c->iRelativeX, c->iRelativeY, c->iWidth, c->iHeight,
-                  c->iTargetX, c->iTargetY, c->bVisible, c->bNeedsLayout && c->bVisible,
+                  c->RawTargetX(), c->RawTargetY(), c->bVisible, c->bNeedsLayout && c->bVisible,
                   c->bPressed);
     s += line;
     if (c->ctControlType == RGUIVevoMapNode::kType) {

@@ -276,7 +276,7 @@ TEST_F(LayoutIncrementalTest, ABranchThatOnlyMovesIsMovedWholeAsAFullLayoutPlace
     // Every animation arrived.
     auto moving = [&] {
       for (RGUIVevoMapNode* n : Walk({top})) {
-        if (IsTargetSet(n->iTargetX) || IsTargetSet(n->iTargetY)) return true;
+        if (IsTargetSet(n->RawTargetX()) || IsTargetSet(n->RawTargetY())) return true;
       }
       return false;
     };

@@ -562,8 +562,8 @@ TEST_F(NodeAppearanceTest, AFittedItemTakesItsContentsSizeAndDropsItsTargets) {
   item->AnimateToPosition(300, 300);
   item->AnimateToSize(900, 900);
   item->FitToContent();
-  EXPECT_FALSE(IsTargetSet(item->iTargetX));
-  EXPECT_FALSE(IsTargetSet(item->iTargetWidth));
+  EXPECT_FALSE(IsTargetSet(item->RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(item->RawTargetWidth()));
   EXPECT_LT(item->iWidth, 900.0f);
   EXPECT_FLOAT_EQ(item->iWidth, item->GetContent()->iWidth);
   EXPECT_FLOAT_EQ(item->iHeight, item->GetContent()->iHeight);

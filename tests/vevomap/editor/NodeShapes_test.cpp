@@ -779,8 +779,8 @@ TEST_F(NodeShapesTest, NewSubNodeFindsAFreePlace) {
     RGUIVevoMapNode* node = Node(300, 300, c.w, c.h, parent);
     RVevoMapNodeShapes::PlaceNewSubNode(editor, parent, node);
     const float a = c.angle * kPi / 180;
-    EXPECT_NEAR(node->iTargetX, 350 + c.radius * std::cos(a) - c.w / 2, 0.05f);
-    EXPECT_NEAR(node->iTargetY, 325 + c.radius * std::sin(a) - c.h / 2, 0.05f);
+    EXPECT_NEAR(node->RawTargetX(), 350 + c.radius * std::cos(a) - c.w / 2, 0.05f);
+    EXPECT_NEAR(node->RawTargetY(), 325 + c.radius * std::sin(a) - c.h / 2, 0.05f);
     // The move is animated: the node still sits on its parent.
     EXPECT_EQ(node->iRelativeX, 300);
   }
@@ -792,8 +792,8 @@ TEST_F(NodeShapesTest, NewSubNodeStaysPutWhileTheMapLoads) {
   editor->bLoading = 1;
   RVevoMapNodeShapes::PlaceNewSubNode(editor, parent, node);
   editor->bLoading = 0;
-  EXPECT_FALSE(IsTargetSet(node->iTargetX));
-  EXPECT_FALSE(IsTargetSet(node->iTargetY));
+  EXPECT_FALSE(IsTargetSet(node->RawTargetX()));
+  EXPECT_FALSE(IsTargetSet(node->RawTargetY()));
   EXPECT_EQ(node->GetTargetX(), 300);
 }
 

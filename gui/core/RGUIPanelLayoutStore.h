@@ -1,0 +1,20 @@
+#pragma once
+// Stores into a panel's layout record (RGUIPanelLayoutState) the way its
+// layout and scroll steps write it: a value equal to what the panel
+// answers without the record makes no record, so a box laid out by its
+// class, at rest at its origin, never holds one. Main thread, like the
+// panel; nothing fails.
+#include "gui/core/RGUIPanel.h"
+
+template <typename T>
+void StoreLayout(RGUIPanel& panel, T RGUIPanelLayoutState::*field, const T& value) {
+  if (!panel.HasLayoutState() && kPanelLayoutDefaults.*field == value) return;
+  panel.MutableLayoutState().*field = value;
+}
+
+// One entry of the resting ranges (index 0 horizontal, 1 vertical).
+inline void StoreRest(RGUIPanel& panel, float (RGUIPanelLayoutState::*field)[2], int index,
+                      float value) {
+  if (!panel.HasLayoutState() && value == 0) return;
+  (panel.MutableLayoutState().*field)[index] = value;
+}
