@@ -56,6 +56,13 @@ bool RApp::ProcessPanelSnapshots() {
       RemovePendingSnapshotEntry(panel);
       continue;
     }
+    if (!panel->WasDrawnSinceSnapshotRequest() && panel->GetSnapshotRequestTime() < now) {
+      // Not drawn on screen in a frame since it asked (the title of a node
+      // far off in a big map): a picture of it would cost a texture and a
+      // step for nothing. It asks again when it is drawn; not a step.
+      panel->DeferSnapshotToNextDraw();
+      continue;
+    }
     const bool waiting = panel->bNeedsLayout || now - RInput::GetLastActivity() <= kQuietMs ||
                          now - panel->GetSnapshotRequestTime() < panel->GetSnapshotDelay();
     if (waiting) {

@@ -114,6 +114,9 @@ struct RGUIPanelSnapshot {
   float fSnapshotScale = 0;
   bool bSnapshotPending = false;
   bool bSnapshotShown = false;
+  // Drawn on screen since the request: only such a panel's snapshot is
+  // worth rendering.
+  bool bDrawnSinceRequest = false;
 };
 
 // The rest of a scroll bar's state once the panel gave it back (its last
@@ -469,6 +472,12 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   bool IsRenderJobRunning() const;
   bool IsSnapshotPending() const { return Snapshot() && Snapshot()->bSnapshotPending; }
   bool IsSnapshotShown() const { return Snapshot() && Snapshot()->bSnapshotShown; }
+  bool WasDrawnSinceSnapshotRequest() const {
+    return Snapshot() && Snapshot()->bDrawnSinceRequest;
+  }
+  // Gives a pending or shown snapshot back and asks again, at the same
+  // scale, when the panel is next drawn on screen.
+  void DeferSnapshotToNextDraw();
   // The frame time of the last request and how long after it the snapshot
   // may be made.
   int64_t GetSnapshotRequestTime() const { return Snapshot() ? Snapshot()->tSnapshotRequest : 0; }

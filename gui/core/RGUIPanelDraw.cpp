@@ -168,11 +168,7 @@ void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
 }
 
 void RGUIPanel::OnLeftView() {
-  if (IsSnapshotShown() || IsSnapshotPending()) {
-    const float scale = Snapshot()->fSnapshotScale;
-    DropSnapshot();
-    fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
-  }
+  DeferSnapshotToNextDraw();
   if (!LayoutState().pDrawnChildren) {
     ReleaseDrawOnlyLayoutState();
     return;
@@ -209,6 +205,10 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
     const float returning = fSnapshotScaleOnReturn;
     fSnapshotScaleOnReturn = 0;
     if (!IsSnapshotShown() && !IsSnapshotPending()) RequestSnapshot(returning, 0);
+  }
+  if (RGUIPanelSnapshot* pending = Snapshot();
+      pending && pending->bSnapshotPending && IsDrawingOnScreen()) {
+    pending->bDrawnSinceRequest = true;
   }
   const RRectF incoming = rect;
   const RRectF own = OwnRect(incoming, scale);

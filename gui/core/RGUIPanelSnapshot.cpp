@@ -113,6 +113,13 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
   g_outstanding.store(true);
 }
 
+void RGUIPanel::DeferSnapshotToNextDraw() {
+  if (!IsSnapshotShown() && !IsSnapshotPending()) return;
+  const float scale = Snapshot()->fSnapshotScale;
+  DropSnapshot();
+  fSnapshotScaleOnReturn = scale > 0 ? scale : 1;
+}
+
 void RGUIPanel::DropSnapshot() {
   // The texture and the whole record go; a later request makes them anew.
   if (RGUIPanelSnapshot* snapshot = Snapshot()) {

@@ -551,8 +551,14 @@ class SnapshotPanels : public RAppGlTest {
     panel->RequestSnapshot(1, delayMs);
     panel->Update();
     panel->bNeedsLayout = false;
+    Draw(panel);
     panels.push_back(panel);
     return panel;
+  }
+  // On screen, as a frame draws it.
+  static void Draw(RGUIPanel* panel) {
+    RRectF rect{0, 0, 30, 40};
+    panel->Draw(rect, 1.0f);
   }
   static void Advance(int64_t ms) { RAppClock::SetFrameTime(RAppClock::GetFrameTime() + ms); }
   VevoMapApp* app = nullptr;
@@ -613,6 +619,52 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   Advance(1);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_TRUE(later->IsSnapshotShown());
+}
+
+TEST_F(SnapshotPanels, APanelNotDrawnSinceItsRequestLeavesTheQueueAndAsksAgainWhenDrawn) {
+  if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
+  // A thousand panels ask (the titles of a big map), two are drawn.
+  std::vector<RGUIPanel*> unseen;
+  for (int i = 0; i < 1000; ++i) {
+    auto* panel = new RGUIPanel(false);
+    panel->SetSize(40, 30);
+    panel->RequestSnapshot(1, 0);
+    panel->Update();
+    panel->bNeedsLayout = false;
+    panels.push_back(panel);
+    unseen.push_back(panel);
+  }
+  RGUIPanel* first = unseen[0];
+  RGUIPanel* last = unseen[999];
+  unseen.erase(unseen.begin());
+  unseen.pop_back();
+  Draw(first);
+  ASSERT_EQ(GetPendingSnapshotCount(), 1000);
+  // In the frame of the request nothing is given up.
+  app->ProcessPanelSnapshots();
+  EXPECT_EQ(GetPendingSnapshotCount(), 1000);
+  Draw(last);
+  // A frame later the undrawn leave in one step, without a picture, and
+  // the drawn are made as before.
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  EXPECT_TRUE(first->IsSnapshotShown());
+  EXPECT_TRUE(last->IsSnapshotShown());
+  for (RGUIPanel* p : unseen) {
+    ASSERT_FALSE(p->IsSnapshotPending());
+    ASSERT_FALSE(p->IsSnapshotShown());
+    ASSERT_EQ(p->GetSnapshotSprite(), nullptr);
+  }
+  // Drawn later, one asks again at its scale and gets its picture.
+  RGUIPanel* back = unseen[500];
+  Draw(back);
+  EXPECT_TRUE(back->IsSnapshotPending());
+  EXPECT_EQ(back->GetSnapshotScale(), 1.0f);
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_TRUE(back->IsSnapshotShown());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
 }
 
 }  // namespace
