@@ -7,6 +7,9 @@
 // (right-to-left, shaped or otherwise unencodable text) goes into the PDF as
 // an image rendered off screen (RenderToBitmap).
 //
+// The drawn line's quads live in a range of the shared vertex arena
+// (RVertexArena), not in a buffer object of the sprite's own.
+//
 // Main thread only: every operation may reach OpenGL through drawing.
 #include <cstddef>
 #include <cstdint>
@@ -142,6 +145,10 @@ class RSpriteTextSingleline : public RSprite {
   // The first line of the laid-out text, or null.
   const RTextLayoutLine* FirstLine() const;
   void DrawText(const RRectF& origin, float scale, uint8_t alpha);
+  // Builds the line's quads through the layout's rebuild and keeps them in
+  // this sprite's vertex arena range (uVertexRange) rather than in a buffer
+  // of the record's own.
+  void RebuildQuads(RTextGpuCache& cache);
   void ExportDecorationsSvg(const RRectF& origin, float scale, uint8_t alpha, RXMLTag* parent);
   void ExportDecorationsPdf(const RRectF& origin, float scale, uint8_t alpha,
                             RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page);

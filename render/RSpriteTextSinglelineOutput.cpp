@@ -19,6 +19,8 @@
 #include "render/RSvgDocument.h"
 #include "render/RTextLayoutMeasure.h"
 #include "render/RTextOutput.h"
+#include "render/RTexture.h"
+#include "render/RVertexArena.h"
 
 namespace {
 
@@ -131,20 +133,76 @@ void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   const bool hasGlyphs = line && !line->placements.empty();
   if (IsDrawn() && hasGlyphs) {
     DrawText(origin, scale, uCurrentAlpha);
-  } else if (RTextGpuCache* cache = layout.gpuCache.Find(); !hasGlyphs && cache && cache->bRebuild) {
+    return;
+  }
+  if (RTextGpuCache* cache = layout.gpuCache.Find(); !hasGlyphs && cache && cache->bRebuild) {
     // An emptied text gives its buffers back now rather than at its next
     // drawn glyph.
     RTextRender1Line1Format::RebuildGpuBuffers(layout, *cache);
+  }
+  if (!hasGlyphs) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = RVertexArena::kNoRange;
+  }
+}
+
+namespace {
+
+// The buffer the layout's rebuild writes a line's quads into, shared by
+// every text sprite (main thread only): each sprite's quads are copied from
+// it into the sprite's range of the vertex arena, so that a drawn line
+// holds no buffer object of its own.
+struct ScratchBuffer {
+  uint32_t buffer = kNoBuffer;
+  uint32_t capacity = 0;  // floats
+};
+
+ScratchBuffer& TheScratch() {
+  static ScratchBuffer scratch;
+  return scratch;
+}
+
+}  // namespace
+
+void RSpriteTextSingleline::RebuildQuads(RTextGpuCache& cache) {
+  ScratchBuffer& scratch = TheScratch();
+  // Buffers of the record's own (a record from before, a copy's) go; the
+  // rebuild then writes into the scratch buffer lent to it.
+  QueueVertexBufferForDeletion(cache.uPositionBuffer);
+  cache.uPositionBuffer = scratch.buffer;
+  cache.uPositionCapacity = scratch.buffer == kNoBuffer ? 0 : scratch.capacity;
+  RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
+  scratch.buffer = cache.uPositionBuffer;
+  scratch.capacity = cache.uPositionCapacity;
+  cache.uPositionBuffer = kNoBuffer;
+  cache.uPositionCapacity = 0;
+  // Mixed colours go into a buffer this sprite's draw never reads (it draws
+  // the line in its first colour).
+  QueueVertexBufferForDeletion(cache.uColorBuffer);
+  cache.uColorBuffer = kNoBuffer;
+  cache.uColorCapacity = 0;
+
+  // Four vertices of x, y, s, t per quad.
+  const uint32_t bytes = cache.uQuadCount * 16 * sizeof(float);
+  const uint32_t held = RVertexArena::BytesOf(uVertexRange);
+  if (held < bytes || held > 2 * bytes) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = bytes == 0 ? RVertexArena::kNoRange : RVertexArena::Grant(bytes);
+  }
+  if (bytes > 0 && !RVertexArena::CopyFrom(uVertexRange, scratch.buffer, bytes)) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = RVertexArena::kNoRange;
   }
 }
 
 void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t alpha) {
   RTextGpuCache& cache = layout.gpuCache.Get();
-  if (cache.bRebuild) RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
-  if (cache.uPositionBuffer == kNoBuffer || layout.mpLines.empty()) return;
+  if (cache.bRebuild) RebuildQuads(cache);
+  const uint32_t buffer = RVertexArena::BufferOf(uVertexRange);
+  if (buffer == 0 || layout.mpLines.empty()) return;
   const uint32_t key = layout.mpLines.begin()->first;
   const RTextLayoutLine& line = layout.mpLines.begin()->second;
-  const size_t count = line.placements.size();
+  const size_t count = std::min<size_t>(line.placements.size(), cache.uQuadCount);
   if (count > 0) {
     RColorRGBA colour = line.ColourAt(0);
     colour.a = alpha;
@@ -160,14 +218,17 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
       glActiveTexture(GL_TEXTURE0);
       const auto position = static_cast<GLuint>(program.v2Position);
       const auto coords = static_cast<GLuint>(program.v2TexCoordIn0);
-      // One buffer: each vertex's position, then its texture corner.
+      // Each vertex's position, then its texture corner, from the range's
+      // start in the arena's buffer.
       constexpr GLsizei kStride = 4 * sizeof(float);
-      glBindBuffer(GL_ARRAY_BUFFER, cache.uPositionBuffer);
+      const uintptr_t start = RVertexArena::OffsetOf(uVertexRange);
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
       glEnableVertexAttribArray(position);
-      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
+      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, kStride,
+                            reinterpret_cast<const void*>(start));
       glEnableVertexAttribArray(coords);
       glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, kStride,
-                            reinterpret_cast<const void*>(2 * sizeof(float)));
+                            reinterpret_cast<const void*>(start + 2 * sizeof(float)));
       for (size_t i = 0; i < count; ++i) {
         // Line breaks and glyphs without a record were marked at the rebuild;
         // a record's page is its glyph index's block.
