@@ -8,11 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/RStringUtils.h"
 #include "render/RAnimation.h"
 #include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
 #include "render/RSprite.h"
 #include "render/RVertexArena.h"
 #include "support/GLHarness.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_F(VertexArenaTest, FreedRangesMergeAndAreGrantedAgain) {
   const Range whole = Grant(96);
   EXPECT_EQ(RVertexArena::BufferOf(whole), buffer);
   EXPECT_EQ(RVertexArena::OffsetOf(whole), offsetA);
-  EXPECT_EQ(RVertexArena::GetUsage().grantedGranules, before + 3 - 1);
+  EXPECT_EQ(RVertexArena::GetUsage().grantedGranules, before);
 }
 
 TEST_F(VertexArenaTest, ALargeRequestGetsABlockOfItsOwnThatGoesWithIt) {
@@ -145,15 +148,17 @@ TEST_F(VertexArenaTest, RangesFreedOnAnotherThreadAreGrantedAgain) {
 // A sheet's picture: a plain sprite draws from its arena range, holds no
 // buffer object of its own, and gives the range back when it goes.
 TEST_F(VertexArenaTest, PlainSpritesKeepTheirQuadsInTheArena) {
-  if (RAnimation::FindAnimation(u"GUI/Buttons/Flat") == nullptr) {
-    RAnimation::EnumerateAnimations(u"");
-  }
+  ASSERT_TRUE(Main_CreateShaderPrograms());
+  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+  RAnimation::Shutdown();
+  ASSERT_TRUE(RAnimation::EnumerateAnimations(RStringUtils::ToUTF16(TestEnv::Home() + "/Assets")));
+  ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
   const RRectF screen{0, 0, 256, 256};
   const RVertexArena::Usage before = RVertexArena::GetUsage();
   std::vector<std::unique_ptr<RSprite>> sprites;
   for (int i = 0; i < 1000; ++i) {
     auto sprite = std::make_unique<RSprite>();
-    sprite->SetAnimationPath(u"GUI/Buttons/Flat/Up");
+    sprite->SetAnimationPath(u"Icons/Simple/64x64/Star");
     sprite->SetRect({float(i % 50), float(i / 50), float(i % 50 + 20), float(i / 50 + 30)});
     sprite->SetFade(false);
     // Every tenth is mirrored: it carries its own texture corners.
