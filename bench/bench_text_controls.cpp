@@ -233,6 +233,7 @@
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
+#include "render/RVertexArena.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -607,6 +608,7 @@ void BM_ButtonHeap(benchmark::State& state) {
   }
   const Kind kind = static_cast<Kind>(state.range(0));
   double perObject = 0;
+  double arenaBlocks = 0;
   for (auto _ : state) {
     std::vector<RGUIButton*> buttons;
     buttons.reserve(kObjects);
@@ -627,6 +629,7 @@ void BM_ButtonHeap(benchmark::State& state) {
     glFinish();
     const int64_t after = HeapInUse();
     perObject = double(after - before) / kObjects;
+    arenaBlocks = double(RVertexArena::GetUsage().blocks);
     state.PauseTiming();
     for (RGUIButton* button : buttons) button->DeleteLater();
     DeleteQueuedControls();
@@ -634,6 +637,8 @@ void BM_ButtonHeap(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["bytes_per_button"] = perObject;
+  // The shared vertex buffers the drawn sprites' quads went into.
+  state.counters["vertex_arena_blocks"] = arenaBlocks;
 }
 BENCHMARK(BM_ButtonHeap)
     ->Arg(kNodeNeverShown)
@@ -678,6 +683,8 @@ void BM_ButtonBreakdown(benchmark::State& state) {
   for (auto _ : state) {
     state.counters["record_RGUIButton"] = double(sizeof(RGUIButton));
     state.counters["record_RGUIControl"] = double(sizeof(RGUIControl));
+    state.counters["record_RSprite"] = double(sizeof(RSprite));
+    state.counters["record_RSpriteTextSingleline"] = double(sizeof(RSpriteTextSingleline));
     state.counters["heap_control_base"] =
         HeapPer<RGUIControl*>([]() -> RGUIControl* { return new BareControl(); });
     state.counters["heap_node_button_never_shown"] = HeapPer<RGUIControl*>([]() -> RGUIControl* {

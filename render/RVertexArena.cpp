@@ -164,6 +164,8 @@ RVertexArena::Range RVertexArena::Grant(uint32_t bytes) {
 }
 
 void RVertexArena::Free(Range range) {
+  // Most sprites die undrawn: they take no lock.
+  if (range == kNoRange) return;
   Arena& arena = TheArena();
   std::lock_guard<std::mutex> lock(arena.mutex);
   Decoded d;
@@ -213,8 +215,11 @@ bool RVertexArena::CopyFrom(Range range, uint32_t source, uint32_t bytes) {
 }
 
 uint32_t RVertexArena::BufferOf(Range range) {
+  if (range == kNoRange) return 0;
+  // Asked by every draw, so without the lock: on the main thread the table
+  // grows only in Grant (this thread), and the block of a range still held
+  // keeps its buffer; other threads' frees write other fields only.
   Arena& arena = TheArena();
-  std::lock_guard<std::mutex> lock(arena.mutex);
   Decoded d;
   const Block* block = Find(arena, range, d);
   return block ? block->buffer : 0;

@@ -43,8 +43,8 @@ class RVertexArena {
   // range's start, on the GPU (main thread); false when they do not fit.
   static bool CopyFrom(Range range, uint32_t source, uint32_t bytes);
 
-  // The GL buffer and the byte offset in it where the range starts, and
-  // the bytes it holds.
+  // The GL buffer (main thread; 0 for none) and the byte offset in it
+  // where the range starts, and the bytes it holds.
   static uint32_t BufferOf(Range range);
   static uint32_t OffsetOf(Range range);
   static uint32_t BytesOf(Range range);

@@ -150,7 +150,7 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   } else {
     txtLine2.reset();
   }
-  SetBreakChar(other.Rare().cBreakChar);
+  SetRare(&RRare::cBreakChar, other.Rare().cBreakChar);
   cIconDiffuse = other.cIconDiffuse;
   cButtonDiffuse = other.cButtonDiffuse;
   cHighlightColor = other.cHighlightColor;
@@ -169,7 +169,8 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   pSecondTarget = other.pSecondTarget;
   iMargins = other.iMargins;
   if (other.pCheckBox) {
-    SetCheckBox(other.Rare().iCheckBoxPosition, other.pCheckBox->sCurrentResource, false, kOpaqueBlack);
+    SetCheckBox(other.Rare().iCheckBoxPosition, other.pCheckBox->sCurrentResource, false,
+                kOpaqueBlack);
     pCheckBox->SetChecked(other.pCheckBox->IsChecked());
     // A box made here took this button's flag before CopyFrom below hands
     // it the other's; it scales like the box it copies.
@@ -177,7 +178,7 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   } else {
     RemoveCheckBox();
   }
-  if (other.pExtras || pExtras) EditRare().iCheckBoxPosition = other.Rare().iCheckBoxPosition;
+  SetRare(&RRare::iCheckBoxPosition, other.Rare().iCheckBoxPosition);
   bShowCaption = other.bShowCaption;
   auto follow = [](std::unique_ptr<RGUIShape>& mine, const std::unique_ptr<RGUIShape>& theirs) {
     if (!theirs) {
@@ -290,7 +291,7 @@ void RGUIButton::SetCheckBox(int position, const std::u16string& resource, bool 
     pCheckBox->SetDisabled(true, true);
     AddChild(pCheckBox);
   }
-  if (position != 0 || pExtras) EditRare().iCheckBoxPosition = position;
+  SetRare(&RRare::iCheckBoxPosition, int32_t{position});
   InvalidateAll(false);
   pCheckBox->SetCurrentResource(resource);
   pCheckBox->SetColor(colour);
@@ -727,7 +728,7 @@ float RGUIButton::GetIconImageHeight() const {
 
 void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
                                         float offsetY, const RColorRGBA& colour) {
-  if (offsetX != 0 || offsetY != 0 || pExtras) EditRare().stateIconOffset = {offsetX, offsetY};
+  SetRare(&RRare::stateIconOffset, RPointF{offsetX, offsetY});
   SetStateIconWithPosition(std::move(path), position, colour);
 }
 
@@ -738,7 +739,7 @@ void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float
 
 void RGUIButton::SetStateIconWithPosition(std::u16string path, int position,
                                           const RColorRGBA& colour) {
-  if (position != 3 || pExtras) EditRare().statePosition = position;
+  SetRare(&RRare::statePosition, int32_t{position});
   SetStateIcon(std::move(path), colour);
 }
 
@@ -763,7 +764,7 @@ void RGUIButton::SetStateIcon(std::u16string path, const RColorRGBA& colour) {
 void RGUIButton::SetStateIcon(std::u16string path) { SetStateIcon(std::move(path), kOpaqueWhite); }
 
 void RGUIButton::SetStateIconImage(RImg::RBitmap* image, int position) {
-  if (position != 3 || pExtras) EditRare().statePosition = position;
+  SetRare(&RRare::statePosition, int32_t{position});
   if (image || MadeStateIcon()) StateIcon().SetImage(image);
   fLastLayoutWidth = fLastLayoutHeight = 0;
   Invalidate();
@@ -793,7 +794,7 @@ bool RGUIButton::SetText(const char16_t* text) {
   if (txtLine1 ? txtLine1->layout.sText == text : *text == 0) return false;
   Caption().SetTextN(text, RSpriteTextSingleline::kMaxTextN);
   if (txtLine2) txtLine2->SetText(u"");
-  SetBreakChar(0);
+  SetRare(&RRare::cBreakChar, char16_t{0});
   InvalidateAll(false);
   return true;
 }
@@ -810,14 +811,9 @@ const RGUIButton::RRare& RGUIButton::Rare() const {
 
 RGUIButton::RRare& RGUIButton::EditRare() { return Extras().rare; }
 
-void RGUIButton::SetBreakChar(char16_t c) {
-  if (c != 0 || pExtras) EditRare().cBreakChar = c;
-}
-
 void RGUIButton::SetDisabledTapCommand(int id, RInput* receiver) {
-  if (id == 0 && !receiver && !pExtras) return;
-  EditRare().iDisabledTapId = id;
-  EditRare().pDisabledTapReceiver = receiver;
+  SetRare(&RRare::iDisabledTapId, int32_t{id});
+  SetRare(&RRare::pDisabledTapReceiver, receiver);
 }
 
 const char16_t* RGUIButton::GetText() const {

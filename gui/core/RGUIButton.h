@@ -365,8 +365,13 @@ class RGUIButton : public RGUIControl {
   const RRare& Rare() const;
   RRare& EditRare();
   RExtras& Extras() const;
-  // Writes only what differs from what an absent record answers.
-  void SetBreakChar(char16_t c);
+  // Sets a field of the side record, making it only for a value other than
+  // the one an absent record answers.
+  template <typename T>
+  void SetRare(T RRare::*field, const T& value) {
+    if (!pExtras && value == Rare().*field) return;
+    EditRare().*field = value;
+  }
   mutable std::unique_ptr<RExtras> pExtras;
 
  private:

@@ -296,7 +296,7 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
     line2.SetTextHeight(iTextHeight);
     line1.SetText(joined);
     line2.SetText(u"");
-    SetBreakChar(0);
+    SetRare(&RRare::cBreakChar, char16_t{0});
   }
 
   const float padX = ScaleX(4);
@@ -362,7 +362,7 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
     if (p > 0) {
       RSpriteTextSingleline& line2 = MakeCaptionLine2();
       line2 = line1;
-      SetBreakChar(breakChar);
+      SetRare(&RRare::cBreakChar, breakChar);
       if (breakChar == 0) {
         line2.SetText(text.substr(p));
         ReplaceCharAt(line1, static_cast<uint32_t>(p), u'-');

@@ -134,10 +134,10 @@ bool RGUIButton::LoadXml(RXMLTag* tag) {
   const RXMLTag::Point offset = tag->GetAttributePoint(u"stateIconOffset", {0, 0});
   const RPointF stateOffset{std::isfinite(offset[0]) ? offset[0] : 0.0f,
                             std::isfinite(offset[1]) ? offset[1] : 0.0f};
-  if (stateOffset.x != 0 || stateOffset.y != 0 || pExtras) EditRare().stateIconOffset = stateOffset;
+  SetRare(&RRare::stateIconOffset, stateOffset);
   SetText(ReadText(*tag, u"sText").c_str());
   const int checkBoxPosition = tag->GetAttributeInt(u"checkBoxPosition", 0);
-  if (checkBoxPosition != 0 || pExtras) EditRare().iCheckBoxPosition = checkBoxPosition;
+  SetRare(&RRare::iCheckBoxPosition, checkBoxPosition);
 
   if (tag->GetChildCount() > 0 && tag->GetChildAt(0)->GetName() == kCheckBoxElement) {
     if (pCheckBox) DeleteChild(pCheckBox);
