@@ -137,6 +137,9 @@ class RSpriteTextSingleline : public RSprite {
 
   // Laid out lazily: getters that need geometry update it first.
   mutable RTextRender1Line1Format layout;
+  // What the quads in uVertexRange were built from, for a line without
+  // decorations (0: not known; they are built anew at the next draw).
+  uint64_t uQuadPrint = 0;
 
  protected:
   RSprite* CreateKindCopy() const override;
@@ -149,6 +152,10 @@ class RSpriteTextSingleline : public RSprite {
   // this sprite's vertex arena range (uVertexRange) rather than in a buffer
   // of the record's own.
   void RebuildQuads(RTextGpuCache& cache);
+  // A line without decorations: its quads built when anything they are
+  // computed from changed, without the layout's record (which goes). False
+  // for a line with decorations, which keeps the record.
+  bool DrawLeanText(const RTextLayoutLine& line);
   void ExportDecorationsSvg(const RRectF& origin, float scale, uint8_t alpha, RXMLTag* parent);
   void ExportDecorationsPdf(const RRectF& origin, float scale, uint8_t alpha,
                             RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page);

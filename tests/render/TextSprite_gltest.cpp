@@ -115,6 +115,11 @@ class TextSpriteGLTest : public GLHarness {
     sprite->SetSize(sprite->GetTextWidth(), sprite->GetTextHeight());
   }
 
+  static size_t Quads(const RSpriteTextSingleline* sprite) {
+    const RTextLayoutLine* line = sprite->layout.GetFirstLine();
+    return line ? line->placements.size() : 0;
+  }
+
   static RRectF Box(const RSpriteTextSingleline* sprite) {
     return {sprite->GetY(), sprite->GetX(), sprite->GetY() + sprite->GetHeight(),
             sprite->GetX() + sprite->GetWidth()};
@@ -316,15 +321,13 @@ TEST_F(TextSpriteGLTest, ACopyOfADrawnSpriteDrawsItsText) {
     const Picture picture = ImageProbe::ReadFramebuffer(kWidth, kHeight);
     const RRectF box = Box(source);
     EXPECT_GT(InkIn(picture, box), (box.right - box.left) * (box.bottom - box.top) * 0.04f);
-    // A drawn line holds no vertex buffer of its own: its quads, positions
-    // and texture corners interleaved, sit in its range of the vertex arena.
-    const RTextGpuCache* cache = drawn->layout.gpuCache.Find();
-    ASSERT_NE(cache, nullptr);
-    EXPECT_EQ(cache->uPositionBuffer, kNoBuffer);
-    EXPECT_EQ(cache->uTexCoordBuffer, kNoBuffer);
-    EXPECT_EQ(cache->uColorBuffer, kNoBuffer);
+    // A drawn line without decorations holds no GPU record and no vertex
+    // buffer of its own: its quads, positions and texture corners
+    // interleaved, sit in its range of the vertex arena.
+    EXPECT_EQ(drawn->layout.gpuCache.Find(), nullptr);
     ASSERT_NE(drawn->uVertexRange, RVertexArena::kNoRange);
-    EXPECT_GE(RVertexArena::BytesOf(drawn->uVertexRange), cache->uQuadCount * 64u);
+    EXPECT_GE(RVertexArena::BytesOf(drawn->uVertexRange),
+              drawn->layout.GetFirstLine()->placements.size() * 64u);
   }
 }
 
@@ -344,15 +347,31 @@ TEST_F(TextSpriteGLTest, LinesKeepTheirQuadsInTheVertexArena) {
   mixed->layout.SetTextColor(kBlue);
   mixed->layout.format.SetTextColor(RColorRGBA(200, 30, 30, 255), 3, 4);
   mixed->SetText(u"Mixed colours");
+  // An underlined line keeps the layout's record for its decoration.
+  RSpriteTextSingleline* underlined = m_sprites[9].get();
+  underlined->layout.SetUnderline(true);
   DrawSheet();
   for (const auto& sprite : m_sprites) {
     ASSERT_NE(sprite->uVertexRange, RVertexArena::kNoRange);
+    EXPECT_GE(RVertexArena::BytesOf(sprite->uVertexRange), Quads(sprite.get()) * 64u);
     const RTextGpuCache* cache = sprite->layout.gpuCache.Find();
+    if (sprite.get() != underlined) {
+      EXPECT_EQ(cache, nullptr);
+      continue;
+    }
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->uPositionBuffer, kNoBuffer);
     EXPECT_EQ(cache->uColorBuffer, kNoBuffer);
-    EXPECT_GE(RVertexArena::BytesOf(sprite->uVertexRange), cache->uQuadCount * 64u);
   }
+  // Drawn again unchanged, lines build nothing anew; moved, a line does.
+  const RVertexArena::Range kept = m_sprites[2]->uVertexRange;
+  const uint64_t print = m_sprites[2]->uQuadPrint;
+  DrawSheet();
+  EXPECT_EQ(m_sprites[2]->uQuadPrint, print);
+  m_sprites[2]->MoveBy(0, 1);
+  DrawSheet();
+  EXPECT_NE(m_sprites[2]->uQuadPrint, print);
+  EXPECT_EQ(m_sprites[2]->uVertexRange, kept);
   // About 3,000 quads of 64 bytes: a few shared blocks, not 300 buffers.
   EXPECT_LE(RVertexArena::GetUsage().blocks, before.blocks + 4);
 
@@ -362,8 +381,7 @@ TEST_F(TextSpriteGLTest, LinesKeepTheirQuadsInTheVertexArena) {
   RSpriteTextSingleline* emptied = m_sprites[1].get();
   emptied->SetText(u"");
   const Picture picture = DrawSheet();
-  EXPECT_GE(RVertexArena::BytesOf(longer->uVertexRange),
-            longer->layout.gpuCache.Find()->uQuadCount * 64u);
+  EXPECT_GE(RVertexArena::BytesOf(longer->uVertexRange), Quads(longer) * 64u);
   EXPECT_EQ(emptied->uVertexRange, RVertexArena::kNoRange);
   FitBox(longer);
   EXPECT_GT(InkIn(picture, Box(longer)), 40);
