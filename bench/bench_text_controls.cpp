@@ -203,6 +203,26 @@
 // and nothing more (832 + 624 B as allocated): the editor's 824 B, of which
 // the panel 656, and the content's 616 B, of which the control base 264 and
 // the layout 312.
+//
+// After plain sprites came to keep their quads in ranges of a few shared
+// 64 KiB vertex buffers (RVertexArena) instead of a buffer object each, a
+// drawn text line its interleaved quads there too (built through one
+// scratch buffer and copied on the GPU) and, without decorations, no GPU
+// record at all (only a print of what its quads were built from), the
+// sprite record packed to 120 bytes (128) and the button's to 472 (536) by
+// moving what only pressed, split, checked or state-iconed buttons use
+// into a side record made at its first use. Release, 50,000 buttons; heap
+// figures are counts (the same in every run; /3 and /4, which include the
+// driver, vary by some 20 bytes); /3 and /4 now hold 49 and 416 arena
+// blocks (26 MiB for the 50,000 captions' quads, about 540 B a button):
+//   never shown (node button)           544 ->  480 B   (goal 600)
+//   node button, first draw             864 ->  768 B
+//   captioned button, first draw       1711 -> 1631 B   (goal 1500)
+//   node button, shown                 2585 ->  889 B
+//   captioned button, shown            4500 -> 2223 B
+// A captioned button at its first draw is now its record 480 (as
+// allocated), the parts 160, the caption sprite 480 and its layout's heap
+// 480 (text, run maps, run, line), the rest the control's entries.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -8,7 +8,9 @@
 // an image rendered off screen (RenderToBitmap).
 //
 // The drawn line's quads live in a range of the shared vertex arena
-// (RVertexArena), not in a buffer object of the sprite's own.
+// (RVertexArena), not in a buffer object of the sprite's own; a line
+// without decorations keeps no GPU record either, only a print of what its
+// quads were built from, and builds them anew when that changes.
 //
 // Main thread only: every operation may reach OpenGL through drawing.
 #include <cstddef>
