@@ -11,7 +11,10 @@
 #include "foundation/RAppClock.h"
 
 void RSprite::UpdateVertexBuffer() {
-  if (!bDirty) return;
+  // A range whose buffer went with an earlier context is replaced.
+  const bool lost =
+      uVertexRange != RVertexArena::kNoRange && RVertexArena::BufferOf(uVertexRange) == 0;
+  if (!bDirty && !lost) return;
   // The quad's positions, then its own texture corners when it needs them
   // (otherwise the shared default corners serve), in one arena range of
   // exactly that size: the size tells the draw which it holds.
@@ -20,7 +23,7 @@ void RSprite::UpdateVertexBuffer() {
   const bool ownCoords = NeedsOwnTexCoords();
   if (ownCoords) ComputeTexCoords(data + 8);
   const uint32_t bytes = ownCoords ? 64 : 32;
-  if (RVertexArena::BytesOf(uVertexRange) != bytes) {
+  if (lost || RVertexArena::BytesOf(uVertexRange) != bytes) {
     RVertexArena::Free(uVertexRange);
     uVertexRange = RVertexArena::Grant(bytes);
   }

@@ -161,28 +161,12 @@ void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   }
 }
 
-namespace {
-
-// The buffer the layout's rebuild writes a line's quads into, shared by
-// every text sprite (main thread only): each sprite's quads are copied from
-// it into the sprite's range of the vertex arena, so that a drawn line
-// holds no buffer object of its own.
-struct ScratchBuffer {
-  uint32_t buffer = kNoBuffer;
-  uint32_t capacity = 0;  // floats
-};
-
-ScratchBuffer& TheScratch() {
-  static ScratchBuffer scratch;
-  return scratch;
-}
-
-}  // namespace
-
 void RSpriteTextSingleline::RebuildQuads(RTextGpuCache& cache) {
-  ScratchBuffer& scratch = TheScratch();
-  // Buffers of the record's own (a record from before, a copy's) go; the
-  // rebuild then writes into the scratch buffer lent to it.
+  // The layout's rebuild writes the quads into the arena's staging buffer,
+  // lent to the record, and they are copied from there into this sprite's
+  // range, so that a drawn line holds no buffer object of its own. Buffers
+  // of the record's own (a record from before, a copy's) go.
+  RVertexArena::Staging& scratch = RVertexArena::StagingBuffer();
   QueueVertexBufferForDeletion(cache.uPositionBuffer);
   cache.uPositionBuffer = scratch.buffer;
   cache.uPositionCapacity = scratch.buffer == kNoBuffer ? 0 : scratch.capacity;
@@ -200,7 +184,8 @@ void RSpriteTextSingleline::RebuildQuads(RTextGpuCache& cache) {
   // Four vertices of x, y, s, t per quad.
   const uint32_t bytes = cache.uQuadCount * 16 * sizeof(float);
   const uint32_t held = RVertexArena::BytesOf(uVertexRange);
-  if (held < bytes || held > 2 * bytes) {
+  // A range whose buffer went with an earlier context is replaced too.
+  if (held < bytes || held > 2 * bytes || RVertexArena::BufferOf(uVertexRange) == 0) {
     RVertexArena::Free(uVertexRange);
     uVertexRange = bytes == 0 ? RVertexArena::kNoRange : RVertexArena::Grant(bytes);
   }
@@ -264,7 +249,7 @@ bool RSpriteTextSingleline::DrawLeanText(const RTextLayoutLine& line) {
   // The layout's record would be read no more: it goes with its buffers.
   if (layout.gpuCache.Find() && !layout.gpuCache.Release()) return false;
   const uint64_t print = QuadPrint(layout, line);
-  if (print != uQuadPrint || uVertexRange == RVertexArena::kNoRange) {
+  if (print != uQuadPrint || RVertexArena::BufferOf(uVertexRange) == 0) {
     RTextGpuCache& record = BuildRecord();
     RebuildQuads(record);
     // Decorations of the lines after the first are not drawn by this
@@ -284,7 +269,7 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
   RTextGpuCache* cache = nullptr;
   if (!DrawLeanText(line)) {
     cache = &layout.gpuCache.Get();
-    if (cache->bRebuild) {
+    if (cache->bRebuild || RVertexArena::BufferOf(uVertexRange) == 0) {
       RebuildQuads(*cache);
       uQuadPrint = 0;
     }

@@ -28,6 +28,8 @@ struct Block {
   uint32_t buffer = 0;  // 0: the slot is unused
   uint32_t granules = 0;
   bool own = false;
+  // Made in a context that is gone: its ranges are only given back.
+  bool orphan = false;
   uint32_t freeGranules = 0;
   // Free runs in granule order, never touching each other.
   std::vector<FreeRun> free;
@@ -38,6 +40,7 @@ struct Arena {
   std::vector<Block> blocks;
   size_t granted = 0;
   size_t made = 0;
+  RVertexArena::Staging staging;
 };
 
 Arena& TheArena() {
@@ -100,7 +103,7 @@ int MakeBlock(Arena& arena, uint32_t granules, bool own) {
 
 // First fit in the block; false when no run is long enough.
 bool TakeFrom(Block& block, uint32_t count, uint32_t& first) {
-  if (block.own || block.freeGranules < count) return false;
+  if (block.own || block.orphan || block.freeGranules < count) return false;
   for (size_t i = 0; i < block.free.size(); ++i) {
     FreeRun& run = block.free[i];
     if (run.count < count) continue;
@@ -172,6 +175,12 @@ void RVertexArena::Free(Range range) {
   Block* block = Find(arena, range, d);
   if (!block) return;
   arena.granted -= CountOf(*block, d);
+  if (block->orphan) {
+    // Its buffer went with its context: the slot is free once all is back.
+    block->freeGranules += CountOf(*block, d);
+    if (block->own || block->freeGranules >= block->granules) *block = Block();
+    return;
+  }
   if (block->own) {
     // Deleted with the frame's other released buffers, on the main thread.
     QueueVertexBufferForDeletion(block->buffer);
@@ -187,7 +196,7 @@ bool RVertexArena::Upload(Range range, uint32_t offset, const void* data, uint32
   std::lock_guard<std::mutex> lock(arena.mutex);
   Decoded d;
   const Block* block = Find(arena, range, d);
-  if (!block || !data) return false;
+  if (!block || block->orphan || !data) return false;
   const uint64_t room = uint64_t(CountOf(*block, d)) * kGranuleBytes;
   if (uint64_t(offset) + bytes > room) return false;
   glBindBuffer(GL_ARRAY_BUFFER, block->buffer);
@@ -202,7 +211,7 @@ bool RVertexArena::CopyFrom(Range range, uint32_t source, uint32_t bytes) {
   std::lock_guard<std::mutex> lock(arena.mutex);
   Decoded d;
   const Block* block = Find(arena, range, d);
-  if (!block || source == kNoBuffer || source == 0) return false;
+  if (!block || block->orphan || source == kNoBuffer || source == 0) return false;
   if (uint64_t(bytes) > uint64_t(CountOf(*block, d)) * kGranuleBytes) return false;
   glBindBuffer(GL_COPY_READ_BUFFER, source);
   glBindBuffer(GL_COPY_WRITE_BUFFER, block->buffer);
@@ -222,7 +231,7 @@ uint32_t RVertexArena::BufferOf(Range range) {
   Arena& arena = TheArena();
   Decoded d;
   const Block* block = Find(arena, range, d);
-  return block ? block->buffer : 0;
+  return block && !block->orphan ? block->buffer : 0;
 }
 
 uint32_t RVertexArena::OffsetOf(Range range) {
@@ -238,6 +247,21 @@ uint32_t RVertexArena::BytesOf(Range range) {
   Decoded d;
   const Block* block = Find(arena, range, d);
   return block ? CountOf(*block, d) * kGranuleBytes : 0;
+}
+
+RVertexArena::Staging& RVertexArena::StagingBuffer() { return TheArena().staging; }
+
+void RVertexArena::ForgetContextObjects() {
+  Arena& arena = TheArena();
+  std::lock_guard<std::mutex> lock(arena.mutex);
+  for (Block& block : arena.blocks) {
+    if (block.buffer == 0 || block.orphan) continue;
+    block.orphan = true;
+    block.free.clear();
+    --arena.made;
+    if (!block.own && block.freeGranules >= block.granules) block = Block();
+  }
+  arena.staging = Staging();
 }
 
 RVertexArena::Usage RVertexArena::GetUsage() {

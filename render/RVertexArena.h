@@ -13,11 +13,14 @@
 // context current; Free may come from any thread (sprites are destroyed
 // anywhere) and only does bookkeeping under the arena's mutex, so a freed
 // range is granted again only on the main thread, after the draws that used
-// it were queued. The blocks live as long as the process's one context.
+// it were queued. The blocks live as long as their context: ForgetContextObjects
+// lets them go when it ends.
 // Failure: Grant answers kNoRange when GL yields no buffer or the arena is
 // full; the sprite then draws nothing, as with a failed buffer.
 #include <cstddef>
 #include <cstdint>
+
+#include "render/RTexture.h"
 
 class RVertexArena {
  public:
@@ -48,6 +51,20 @@ class RVertexArena {
   static uint32_t BufferOf(Range range);
   static uint32_t OffsetOf(Range range);
   static uint32_t BytesOf(Range range);
+
+  // A buffer that data is written into before CopyFrom moves it into
+  // ranges, kept for reuse by its one user at a time (main thread).
+  struct Staging {
+    uint32_t buffer = kNoBuffer;  // until made
+    uint32_t capacity = 0;        // floats
+  };
+  static Staging& StagingBuffer();
+
+  // The context the blocks were made in is gone (main thread, before the
+  // next one is used): its blocks are granted from no more, and ranges in
+  // them answer no buffer (their holders ask for new ones) and are only
+  // given back. No GL call.
+  static void ForgetContextObjects();
 
   // What the arena holds: GL buffers made and granules granted (tests and
   // benchmarks).

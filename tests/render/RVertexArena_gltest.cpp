@@ -145,6 +145,45 @@ TEST_F(VertexArenaTest, RangesFreedOnAnotherThreadAreGrantedAgain) {
   EXPECT_NE(reused, RVertexArena::kNoRange);
 }
 
+// A context that ends takes its blocks along: their ranges answer no
+// buffer and are only given back, new ranges come from new blocks, and a
+// sprite drawn before draws from a new range.
+TEST_F(VertexArenaTest, RangesOfAnEndedContextAreReplaced) {
+  ASSERT_TRUE(Main_CreateShaderPrograms());
+  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+  RAnimation::Shutdown();
+  ASSERT_TRUE(RAnimation::EnumerateAnimations(RStringUtils::ToUTF16(TestEnv::Home() + "/Assets")));
+  ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
+  RSprite sprite;
+  sprite.SetAnimationPath(u"Icons/Simple/64x64/Star");
+  sprite.SetRect({0, 0, 20, 20});
+  sprite.SetFade(false);
+  const RRectF screen{0, 0, 256, 256};
+  sprite.Draw(screen, 1.0f);
+  const Range before = sprite.uVertexRange;
+  ASSERT_NE(RVertexArena::BufferOf(before), 0u);
+  const Range old = RVertexArena::Grant(32);
+  const float data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+  // Here the context lives on; the arena is told it ended all the same.
+  RVertexArena::ForgetContextObjects();
+  EXPECT_EQ(RVertexArena::BufferOf(old), 0u);
+  EXPECT_FALSE(RVertexArena::Upload(old, 0, data, sizeof(data)));
+  const Range fresh = Grant(32);
+  EXPECT_NE(RVertexArena::BufferOf(fresh), 0u);
+  EXPECT_TRUE(RVertexArena::Upload(fresh, 0, data, sizeof(data)));
+  EXPECT_EQ(ReadBack(fresh, 32), std::vector<float>(data, data + 8));
+
+  sprite.Draw(screen, 1.0f);
+  EXPECT_NE(sprite.uVertexRange, before);
+  float positions[8];
+  sprite.ComputeQuadPositions(positions);
+  EXPECT_EQ(ReadBack(sprite.uVertexRange, 32), std::vector<float>(positions, positions + 8));
+  const size_t granted = RVertexArena::GetUsage().grantedGranules;
+  RVertexArena::Free(old);
+  EXPECT_EQ(RVertexArena::GetUsage().grantedGranules, granted - 1);
+}
+
 // A sheet's picture: a plain sprite draws from its arena range, holds no
 // buffer object of its own, and gives the range back when it goes.
 TEST_F(VertexArenaTest, PlainSpritesKeepTheirQuadsInTheArena) {
