@@ -43,6 +43,15 @@ class VertexArenaTest : public GLHarness {
     glGetBufferSubData(GL_ARRAY_BUFFER, RVertexArena::OffsetOf(range), bytes, out.data());
     return out;
   }
+  // The drawing programs and the icons the sprites show.
+  static void LoadIcons() {
+    ASSERT_TRUE(Main_CreateShaderPrograms());
+    ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+    RAnimation::Shutdown();
+    ASSERT_TRUE(
+        RAnimation::EnumerateAnimations(RStringUtils::ToUTF16(TestEnv::Home() + "/Assets")));
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
+  }
   std::vector<Range> granted;
 };
 
@@ -149,11 +158,7 @@ TEST_F(VertexArenaTest, RangesFreedOnAnotherThreadAreGrantedAgain) {
 // buffer and are only given back, new ranges come from new blocks, and a
 // sprite drawn before draws from a new range.
 TEST_F(VertexArenaTest, RangesOfAnEndedContextAreReplaced) {
-  ASSERT_TRUE(Main_CreateShaderPrograms());
-  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-  RAnimation::Shutdown();
-  ASSERT_TRUE(RAnimation::EnumerateAnimations(RStringUtils::ToUTF16(TestEnv::Home() + "/Assets")));
-  ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
+  ASSERT_NO_FATAL_FAILURE(LoadIcons());
   RSprite sprite;
   sprite.SetAnimationPath(u"Icons/Simple/64x64/Star");
   sprite.SetRect({0, 0, 20, 20});
@@ -187,11 +192,7 @@ TEST_F(VertexArenaTest, RangesOfAnEndedContextAreReplaced) {
 // A sheet's picture: a plain sprite draws from its arena range, holds no
 // buffer object of its own, and gives the range back when it goes.
 TEST_F(VertexArenaTest, PlainSpritesKeepTheirQuadsInTheArena) {
-  ASSERT_TRUE(Main_CreateShaderPrograms());
-  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
-  RAnimation::Shutdown();
-  ASSERT_TRUE(RAnimation::EnumerateAnimations(RStringUtils::ToUTF16(TestEnv::Home() + "/Assets")));
-  ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Simple/64x64"}));
+  ASSERT_NO_FATAL_FAILURE(LoadIcons());
   const RRectF screen{0, 0, 256, 256};
   const RVertexArena::Usage before = RVertexArena::GetUsage();
   std::vector<std::unique_ptr<RSprite>> sprites;
