@@ -204,6 +204,24 @@
 // the panel 656, and the content's 616 B, of which the control base 264 and
 // the layout 312.
 //
+// After a box came to make its content (the second control, with the
+// layout) at the first call that gives it something or lays it out, its
+// queries answering a new content's values until then (Release, 50,000
+// objects; heap figures are counts; times are CPU medians of five runs
+// interleaved with the code before at load 30 on 8 cores; instructions by
+// callgrind over the whole benchmark, --toggle-collect on it):
+//   records: editor 712 -> 712 B (its making time added, its two scroll
+//            settings a byte each), content 616 B when made
+//   title box, empty                    1344 -> 720 B    (goal 600)
+//   title box laid out, never edited    2206 -> 2206 B   (goal 1500)
+//   single-line box with a title        1987 -> 1987 B
+//   50,000 title boxes built, laid out  435 -> 450 ms; 12.92 -> 12.85 G
+//                                       instructions (goal 250 ms)
+//   enter and leave edit mode           7.9 -> 8.7 us
+// A laid-out title still holds the two records (720 + 624 B as
+// allocated) and about 600 B of layout: glyph placements 166, the text 82,
+// its runs 109 (map nodes of 72 B) and their glyphs 49, its lines 89.
+//
 // After plain sprites came to keep their quads in ranges of a few shared
 // 64 KiB vertex buffers (RVertexArena) instead of a buffer object each, a
 // drawn text line its interleaved quads there too (built through one
