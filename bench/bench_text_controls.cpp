@@ -178,6 +178,26 @@
 // 32, the line 64 and its placements 64. Shown, it adds the GPU record
 // (368) and the driver's two vertex buffers (background and caption).
 //
+// After plain sprites came to keep their quads in ranges of a few shared
+// 64 KiB vertex buffers (RVertexArena) instead of a buffer object each, a
+// drawn text line its interleaved quads there too (built through one
+// scratch buffer and copied on the GPU) and, without decorations, no GPU
+// record at all (only a print of what its quads were built from), the
+// sprite record packed to 120 bytes (128) and the button's to 472 (536) by
+// moving what only pressed, split, checked or state-iconed buttons use
+// into a side record made at its first use. Release, 50,000 buttons; heap
+// figures are counts (the same in every run; /3 and /4, which include the
+// driver, vary by some 20 bytes); /3 and /4 now hold 49 and 416 arena
+// blocks (26 MiB for the 50,000 captions' quads, about 540 B a button):
+//   never shown (node button)           544 ->  480 B   (goal 600)
+//   node button, first draw             864 ->  768 B
+//   captioned button, first draw       1711 -> 1631 B   (goal 1500)
+//   node button, shown                 2585 ->  889 B
+//   captioned button, shown            4500 -> 2223 B
+// A captioned button at its first draw is now its record 480 (as
+// allocated), the parts 160, the caption sprite 480 and its layout's heap
+// 480 (text, run maps, run, line), the rest the control's entries.
+//
 // After run maps came to keep their entries in one block each (two
 // allocations before), boxes came to share one frozen copy of the height
 // and paragraph runs they start with until they change them, the fade's
@@ -203,44 +223,6 @@
 // and nothing more (832 + 624 B as allocated): the editor's 824 B, of which
 // the panel 656, and the content's 616 B, of which the control base 264 and
 // the layout 312.
-//
-// After a box came to make its content (the second control, with the
-// layout) at the first call that gives it something or lays it out, its
-// queries answering a new content's values until then (Release, 50,000
-// objects; heap figures are counts; times are CPU medians of five runs
-// interleaved with the code before at load 30 on 8 cores; instructions by
-// callgrind over the whole benchmark, --toggle-collect on it):
-//   records: editor 712 -> 712 B (its making time added, its two scroll
-//            settings a byte each), content 616 B when made
-//   title box, empty                    1344 -> 720 B    (goal 600)
-//   title box laid out, never edited    2206 -> 2206 B   (goal 1500)
-//   single-line box with a title        1987 -> 1987 B
-//   50,000 title boxes built, laid out  435 -> 450 ms; 12.92 -> 12.85 G
-//                                       instructions (goal 250 ms)
-//   enter and leave edit mode           7.9 -> 8.7 us
-// A laid-out title still holds the two records (720 + 624 B as
-// allocated) and about 600 B of layout: glyph placements 166, the text 82,
-// its runs 109 (map nodes of 72 B) and their glyphs 49, its lines 89.
-//
-// After plain sprites came to keep their quads in ranges of a few shared
-// 64 KiB vertex buffers (RVertexArena) instead of a buffer object each, a
-// drawn text line its interleaved quads there too (built through one
-// scratch buffer and copied on the GPU) and, without decorations, no GPU
-// record at all (only a print of what its quads were built from), the
-// sprite record packed to 120 bytes (128) and the button's to 472 (536) by
-// moving what only pressed, split, checked or state-iconed buttons use
-// into a side record made at its first use. Release, 50,000 buttons; heap
-// figures are counts (the same in every run; /3 and /4, which include the
-// driver, vary by some 20 bytes); /3 and /4 now hold 49 and 416 arena
-// blocks (26 MiB for the 50,000 captions' quads, about 540 B a button):
-//   never shown (node button)           544 ->  480 B   (goal 600)
-//   node button, first draw             864 ->  768 B
-//   captioned button, first draw       1711 -> 1631 B   (goal 1500)
-//   node button, shown                 2585 ->  889 B
-//   captioned button, shown            4500 -> 2223 B
-// A captioned button at its first draw is now its record 480 (as
-// allocated), the parts 160, the caption sprite 480 and its layout's heap
-// 480 (text, run maps, run, line), the rest the control's entries.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
