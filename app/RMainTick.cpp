@@ -26,6 +26,7 @@
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
 #include "render/RShaderPrograms.h"
+#include "render/RVertexArena.h"
 #include "render/RSprite.h"
 #include "render/RTexture.h"
 
@@ -67,6 +68,7 @@ void Main_ResetState() {
   RFrameDamage::Reset();
   RFrameDamage::Mark();
   RShaderPrograms::ForgetContextObjects();
+  RVertexArena::ForgetContextObjects();
   g_initialized.store(false);
   g_quitting.store(false);
   RGLCaps::SetQuitting(false);

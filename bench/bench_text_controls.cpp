@@ -178,6 +178,26 @@
 // 32, the line 64 and its placements 64. Shown, it adds the GPU record
 // (368) and the driver's two vertex buffers (background and caption).
 //
+// After plain sprites came to keep their quads in ranges of a few shared
+// 64 KiB vertex buffers (RVertexArena) instead of a buffer object each, a
+// drawn text line its interleaved quads there too (built through one
+// scratch buffer and copied on the GPU) and, without decorations, no GPU
+// record at all (only a print of what its quads were built from), the
+// sprite record packed to 120 bytes (128) and the button's to 472 (536) by
+// moving what only pressed, split, checked or state-iconed buttons use
+// into a side record made at its first use. Release, 50,000 buttons; heap
+// figures are counts (the same in every run; /3 and /4, which include the
+// driver, vary by some 20 bytes); /3 and /4 now hold 49 and 416 arena
+// blocks (26 MiB for the 50,000 captions' quads, about 540 B a button):
+//   never shown (node button)           544 ->  480 B   (goal 600)
+//   node button, first draw             864 ->  768 B
+//   captioned button, first draw       1711 -> 1631 B   (goal 1500)
+//   node button, shown                 2585 ->  889 B
+//   captioned button, shown            4500 -> 2223 B
+// A captioned button at its first draw is now its record 480 (as
+// allocated), the parts 160, the caption sprite 480 and its layout's heap
+// 480 (text, run maps, run, line), the rest the control's entries.
+//
 // After run maps came to keep their entries in one block each (two
 // allocations before), boxes came to share one frozen copy of the height
 // and paragraph runs they start with until they change them, the fade's
@@ -251,6 +271,7 @@
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpriteTextSingleline.h"
+#include "render/RVertexArena.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RGUITextMultilineContent.h"
@@ -625,6 +646,7 @@ void BM_ButtonHeap(benchmark::State& state) {
   }
   const Kind kind = static_cast<Kind>(state.range(0));
   double perObject = 0;
+  double arenaBlocks = 0;
   for (auto _ : state) {
     std::vector<RGUIButton*> buttons;
     buttons.reserve(kObjects);
@@ -645,6 +667,7 @@ void BM_ButtonHeap(benchmark::State& state) {
     glFinish();
     const int64_t after = HeapInUse();
     perObject = double(after - before) / kObjects;
+    arenaBlocks = double(RVertexArena::GetUsage().blocks);
     state.PauseTiming();
     for (RGUIButton* button : buttons) button->DeleteLater();
     DeleteQueuedControls();
@@ -652,6 +675,8 @@ void BM_ButtonHeap(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["bytes_per_button"] = perObject;
+  // The shared vertex buffers the drawn sprites' quads went into.
+  state.counters["vertex_arena_blocks"] = arenaBlocks;
 }
 BENCHMARK(BM_ButtonHeap)
     ->Arg(kNodeNeverShown)
@@ -696,6 +721,8 @@ void BM_ButtonBreakdown(benchmark::State& state) {
   for (auto _ : state) {
     state.counters["record_RGUIButton"] = double(sizeof(RGUIButton));
     state.counters["record_RGUIControl"] = double(sizeof(RGUIControl));
+    state.counters["record_RSprite"] = double(sizeof(RSprite));
+    state.counters["record_RSpriteTextSingleline"] = double(sizeof(RSpriteTextSingleline));
     state.counters["heap_control_base"] =
         HeapPer<RGUIControl*>([]() -> RGUIControl* { return new BareControl(); });
     state.counters["heap_node_button_never_shown"] = HeapPer<RGUIControl*>([]() -> RGUIControl* {

@@ -11,6 +11,7 @@
 #include "render/RBitmap.h"
 #include "render/RFrameDamage.h"
 #include "render/RSpriteDrawing.h"
+#include "render/RVertexArena.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ RSprite::RSprite(const RSprite& other) : tFadeTime(MonotonicMilliseconds()) { As
 RSprite& RSprite::operator=(const RSprite& other) { return Assign(other); }
 
 RSprite::~RSprite() {
+  RVertexArena::Free(uVertexRange);
+  uVertexRange = RVertexArena::kNoRange;
   QueueVertexBufferForDeletion(uPositionBuffer);
   QueueVertexBufferForDeletion(uTexCoordBuffer);
   uPositionBuffer = kNoBuffer;

@@ -3,9 +3,10 @@
 // frame that shows the current frame of a named animation or an image,
 // tinted by a diffuse colour, with an alpha that can fade, optional mirroring
 // and a rotation by a multiple of 90 degrees. Its geometry and vertex data
-// are plain CPU state; the OpenGL buffers are made at the first draw on the
-// main thread, so sprites can be built, copied and destroyed on any thread
-// that owns them.
+// are plain CPU state; the GPU side is made at the first draw on the main
+// thread (a plain sprite's quad in a range of the shared vertex arena,
+// RVertexArena; other kinds in buffers of their own), so sprites can be
+// built, copied and destroyed on any thread that owns them.
 //
 // The data members are public: the toolkit reads and sets several of them
 // directly (diffuse colour, dirty flag, mirror flags, rotation).
@@ -191,37 +192,42 @@ class RSprite {
   bool HasMultiFrameAnimation() const;
 
   // ---- The sprite record ----
+  // Declared by size, so that the record packs without holes (a map holds
+  // tens of thousands of sprites).
   uint32_t uPositionBuffer = kNoBuffer;
   int32_t iPositionBufferSize = 0;
   uint32_t uTexCoordBuffer = kNoBuffer;  // none: the shared default serves
   int32_t iTexCoordBufferSize = 0;
-  bool bDirty = true;
-  uint8_t uTargetAlpha = 255;
-  // Tint; its alpha byte is overwritten by every draw with the alpha in
-  // effect.
-  RColorRGBA cDiffuse{255, 255, 255, 255};
-  // Set by the shape and curve builders of paths; read by no sprite code.
-  bool bPathFlag = false;
   RAnimationGroup* pAnimationGroup = nullptr;  // not owned
   RAnimationSequence* pAnimation = nullptr;    // not owned
   RImg::RBitmap* pImage = nullptr;             // not owned
+  int64_t tNextFrameTime = 0;  // frame clock milliseconds
+  // Milliseconds of the monotonic clock the frame clock counts in.
+  int64_t tFadeTime = 0;
+  // Tint; its alpha byte is overwritten by every draw with the alpha in
+  // effect.
+  RColorRGBA cDiffuse{255, 255, 255, 255};
   int32_t iFrame = 0;  // counted row by row through the sheet
   float fX = 0;
   float fY = 0;
   float fWidth = 0;
   float fHeight = 0;
-  int64_t tNextFrameTime = 0;  // frame clock milliseconds
-  bool bVisible = true;
-  bool bFlipH = false;
-  bool bFlipV = false;
   float fRotation = 0;  // degrees: 0, 90, 180 or 270
   // Fractions of the picture cut away (top, left, bottom, right), in the
   // picture's own unrotated, unmirrored frame; all 0 shows it whole.
   RRectF rCrop;
+  // Where a plain sprite's quad (and its own texture corners after it)
+  // lives in the shared vertex arena (RVertexArena); none until drawn.
+  uint32_t uVertexRange = 0;
+  bool bDirty = true;
+  uint8_t uTargetAlpha = 255;
+  // Set by the shape and curve builders of paths; read by no sprite code.
+  bool bPathFlag = false;
+  bool bVisible = true;
+  bool bFlipH = false;
+  bool bFlipV = false;
   bool bFade = true;
   uint8_t uCurrentAlpha = 0;
-  // Milliseconds of the monotonic clock the frame clock counts in.
-  int64_t tFadeTime = 0;
 
  protected:
   // For kinds defined outside this file's family (nine-piece, grid, scatter

@@ -7,28 +7,28 @@
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePath.h"
 #include "render/RSpritePathAdvance.h"
+#include "render/RVertexArena.h"
 #include "foundation/RAppClock.h"
 
 void RSprite::UpdateVertexBuffer() {
-  if (!bDirty) return;
-  if (!EnsureVertexBuffer(uPositionBuffer)) return;
-  float positions[8];
-  ComputeQuadPositions(positions);
-  glBindBuffer(GL_ARRAY_BUFFER, uPositionBuffer);
-  iPositionBufferSize = 32;
-  glBufferData(GL_ARRAY_BUFFER, 32, positions, GL_DYNAMIC_DRAW);
-  bDirty = false;
-
-  if (!NeedsOwnTexCoords()) {
-    ReleaseTexCoordBuffer();
-    return;
+  // A range whose buffer went with an earlier context is replaced.
+  const bool lost =
+      uVertexRange != RVertexArena::kNoRange && RVertexArena::BufferOf(uVertexRange) == 0;
+  if (!bDirty && !lost) return;
+  // The quad's positions, then its own texture corners when it needs them
+  // (otherwise the shared default corners serve), in one arena range of
+  // exactly that size: the size tells the draw which it holds.
+  float data[16];
+  ComputeQuadPositions(data);
+  const bool ownCoords = NeedsOwnTexCoords();
+  if (ownCoords) ComputeTexCoords(data + 8);
+  const uint32_t bytes = ownCoords ? 64 : 32;
+  if (lost || RVertexArena::BytesOf(uVertexRange) != bytes) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = RVertexArena::Grant(bytes);
   }
-  if (!EnsureVertexBuffer(uTexCoordBuffer)) return;
-  float coords[8];
-  ComputeTexCoords(coords);
-  glBindBuffer(GL_ARRAY_BUFFER, uTexCoordBuffer);
-  iTexCoordBufferSize = 32;
-  glBufferData(GL_ARRAY_BUFFER, 32, coords, GL_DYNAMIC_DRAW);
+  if (!RVertexArena::Upload(uVertexRange, 0, data, bytes)) return;
+  bDirty = false;
 }
 
 void RSprite::Draw(const RRectF& origin, float scale) {
@@ -49,13 +49,19 @@ void RSprite::Draw(const RRectF& origin, float scale) {
   }
 
   UpdateVertexBuffer();
-  if (uPositionBuffer == kNoBuffer) return;
+  const uint32_t buffer = RVertexArena::BufferOf(uVertexRange);
+  if (buffer == 0) return;
+  const uint32_t offset = RVertexArena::OffsetOf(uVertexRange);
+  const bool ownCoords = RVertexArena::BytesOf(uVertexRange) >= 64;
   cDiffuse.a = AlphaInEffect();
   BeginTexturedQuadProgram(origin, scale, cDiffuse);
   const uint32_t texture = pAnimation ? RAnimation::TextureOf(pAnimation)
                            : pImage   ? pImage->GetTextureId()
                                       : kNoTexture;
-  if (pAnimation || pImage) DrawTexturedQuad(uPositionBuffer, uTexCoordBuffer, 0, texture);
+  if (pAnimation || pImage) {
+    DrawTexturedQuadAt(buffer, offset, ownCoords ? buffer : kNoBuffer, ownCoords ? offset + 32 : 0,
+                       texture);
+  }
   EndTexturedQuadProgram();
 }
 

@@ -23,11 +23,11 @@ void SetColourUniform(int32_t location, const RColorRGBA& colour) {
               colour.a / 255.0f);
 }
 
-void PointAttribute(int32_t location, uint32_t buffer, int components) {
+void PointAttribute(int32_t location, uint32_t buffer, int components, uint32_t offset = 0) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   if (location < 0) return;
   glVertexAttribPointer(static_cast<GLuint>(location), components, GL_FLOAT, GL_FALSE, 0,
-                        nullptr);
+                        reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
 }
 
 void EnableAttribute(int32_t location) {
@@ -125,6 +125,20 @@ void DrawTexturedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t in
       texCoordBuffer == kNoBuffer ? RShaderPrograms::DefaultTexCoordBuffer() : texCoordBuffer;
   PointAttribute(program.v2TexCoordIn0, coords, 2);
   glDrawArrays(GL_TRIANGLE_STRIP, 4 * index, 4);
+}
+
+void DrawTexturedQuadAt(uint32_t vertexBuffer, uint32_t positionOffset, uint32_t texCoordBuffer,
+                        uint32_t texCoordOffset, uint32_t texture) {
+  const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);
+  PointAttribute(program.v4Position, vertexBuffer, 2, positionOffset);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (texCoordBuffer == kNoBuffer) {
+    PointAttribute(program.v2TexCoordIn0, RShaderPrograms::DefaultTexCoordBuffer(), 2);
+  } else {
+    PointAttribute(program.v2TexCoordIn0, texCoordBuffer, 2, texCoordOffset);
+  }
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void DrawTintedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t index,

@@ -69,6 +69,12 @@ void BeginTexturedQuadProgram(const RRectF& offset, float zoom, const RColorRGBA
 // means the shared default one.
 void DrawTexturedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t index,
                       uint32_t texture);
+// The same quad read at byte offsets: its positions at `positionOffset` in
+// `vertexBuffer`, its texture corners at `texCoordOffset` in
+// `texCoordBuffer` (kNoBuffer: the shared default ones, from their start).
+// For quads kept in the shared vertex arena.
+void DrawTexturedQuadAt(uint32_t vertexBuffer, uint32_t positionOffset, uint32_t texCoordBuffer,
+                        uint32_t texCoordOffset, uint32_t texture);
 void DrawTintedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t index,
                     uint32_t texture, const RColorRGBA& colour);
 void EndTexturedQuadProgram();

@@ -114,6 +114,7 @@ RSpriteTextSingleline& RSpriteTextSingleline::operator=(const RSpriteTextSinglel
   // The copy never shares GPU objects with its source, and highlights made
   // for this sprite's earlier text do not fit the new one.
   layout.ClearGpuData();
+  uQuadPrint = 0;
   return *this;
 }
 

@@ -7,6 +7,11 @@
 // (right-to-left, shaped or otherwise unencodable text) goes into the PDF as
 // an image rendered off screen (RenderToBitmap).
 //
+// The drawn line's quads live in a range of the shared vertex arena
+// (RVertexArena), not in a buffer object of the sprite's own; a line
+// without decorations keeps no GPU record either, only a print of what its
+// quads were built from, and builds them anew when that changes.
+//
 // Main thread only: every operation may reach OpenGL through drawing.
 #include <cstddef>
 #include <cstdint>
@@ -134,6 +139,9 @@ class RSpriteTextSingleline : public RSprite {
 
   // Laid out lazily: getters that need geometry update it first.
   mutable RTextRender1Line1Format layout;
+  // What the quads in uVertexRange were built from, for a line without
+  // decorations (0: not known; they are built anew at the next draw).
+  uint64_t uQuadPrint = 0;
 
  protected:
   RSprite* CreateKindCopy() const override;
@@ -142,6 +150,14 @@ class RSpriteTextSingleline : public RSprite {
   // The first line of the laid-out text, or null.
   const RTextLayoutLine* FirstLine() const;
   void DrawText(const RRectF& origin, float scale, uint8_t alpha);
+  // Builds the line's quads through the layout's rebuild and keeps them in
+  // this sprite's vertex arena range (uVertexRange) rather than in a buffer
+  // of the record's own.
+  void RebuildQuads(RTextGpuCache& cache);
+  // A line without decorations: its quads built when anything they are
+  // computed from changed, without the layout's record (which goes). False
+  // for a line with decorations, which keeps the record.
+  bool DrawLeanText(const RTextLayoutLine& line);
   void ExportDecorationsSvg(const RRectF& origin, float scale, uint8_t alpha, RXMLTag* parent);
   void ExportDecorationsPdf(const RRectF& origin, float scale, uint8_t alpha,
                             RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page);

@@ -2,6 +2,7 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@
 #include "render/RSvgDocument.h"
 #include "render/RTextLayoutMeasure.h"
 #include "render/RTextOutput.h"
+#include "render/RTexture.h"
+#include "render/RVertexArena.h"
 
 namespace {
 
@@ -121,6 +124,19 @@ bool PreparePdfPieces(const RTextLayoutBase& layout, RPdfImageCache* cache, HPDF
 
 // ---- Screen ----
 
+namespace {
+
+// What the rebuild marks drawable: a glyph other than a line break, with a
+// face and a glyph record, whose quad has an area.
+bool IsDrawableGlyph(const RTextLayoutLine& line, const RTextGlyphPlacement& p,
+                     const RFont::RFontTTF* face) {
+  if (p.glyphIndex == 0 || face == nullptr) return false;
+  const RFontGlyph* record = RTextLayoutBase::GetPlacementGlyph(line, p);
+  return record && record->width > 0 && record->height > 0;
+}
+
+}  // namespace
+
 void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   if (layout.iDirty != 0) {
     layout.Update(false);
@@ -131,24 +147,141 @@ void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   const bool hasGlyphs = line && !line->placements.empty();
   if (IsDrawn() && hasGlyphs) {
     DrawText(origin, scale, uCurrentAlpha);
-  } else if (RTextGpuCache* cache = layout.gpuCache.Find(); !hasGlyphs && cache && cache->bRebuild) {
+    return;
+  }
+  if (RTextGpuCache* cache = layout.gpuCache.Find(); !hasGlyphs && cache && cache->bRebuild) {
     // An emptied text gives its buffers back now rather than at its next
     // drawn glyph.
     RTextRender1Line1Format::RebuildGpuBuffers(layout, *cache);
   }
+  if (!hasGlyphs) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = RVertexArena::kNoRange;
+    uQuadPrint = 0;
+  }
+}
+
+void RSpriteTextSingleline::RebuildQuads(RTextGpuCache& cache) {
+  // The layout's rebuild writes the quads into the arena's staging buffer,
+  // lent to the record, and they are copied from there into this sprite's
+  // range, so that a drawn line holds no buffer object of its own. Buffers
+  // of the record's own (a record from before, a copy's) go.
+  RVertexArena::Staging& scratch = RVertexArena::StagingBuffer();
+  QueueVertexBufferForDeletion(cache.uPositionBuffer);
+  cache.uPositionBuffer = scratch.buffer;
+  cache.uPositionCapacity = scratch.buffer == kNoBuffer ? 0 : scratch.capacity;
+  RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
+  scratch.buffer = cache.uPositionBuffer;
+  scratch.capacity = cache.uPositionCapacity;
+  cache.uPositionBuffer = kNoBuffer;
+  cache.uPositionCapacity = 0;
+  // Mixed colours go into a buffer this sprite's draw never reads (it draws
+  // the line in its first colour).
+  QueueVertexBufferForDeletion(cache.uColorBuffer);
+  cache.uColorBuffer = kNoBuffer;
+  cache.uColorCapacity = 0;
+
+  // Four vertices of x, y, s, t per quad.
+  const uint32_t bytes = cache.uQuadCount * 16 * sizeof(float);
+  const uint32_t held = RVertexArena::BytesOf(uVertexRange);
+  // A range whose buffer went with an earlier context is replaced too.
+  if (held < bytes || held > 2 * bytes || RVertexArena::BufferOf(uVertexRange) == 0) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = bytes == 0 ? RVertexArena::kNoRange : RVertexArena::Grant(bytes);
+  }
+  if (bytes > 0 && !RVertexArena::CopyFrom(uVertexRange, scratch.buffer, bytes)) {
+    RVertexArena::Free(uVertexRange);
+    uVertexRange = RVertexArena::kNoRange;
+  }
+}
+
+namespace {
+
+void Mix(uint64_t& hash, uint64_t value) {
+  hash ^= value;
+  hash *= 0x100000001b3ull;
+}
+
+uint64_t BitsOf(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// Everything a line's quads are computed from: its place and height, and
+// per placement its glyph, face, pen, text height and glyph page (a page
+// that gets its texture later gives the glyph its texture corners then).
+// Never 0, the mark of quads not built this way.
+uint64_t QuadPrint(const RTextLayoutBase& layout, const RTextLayoutLine& line) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  Mix(hash, BitsOf(line.x));
+  Mix(hash, BitsOf(line.y));
+  Mix(hash, BitsOf(line.height));
+  Mix(hash, reinterpret_cast<uintptr_t>(line.tallestFace));
+  Mix(hash, line.placements.size());
+  for (size_t i = 0; i < line.placements.size(); ++i) {
+    const RTextGlyphPlacement p = line.placements[i];
+    RFont::RFontTTF* face = line.FaceOf(p);
+    Mix(hash, (uint64_t(p.glyphIndex) << 32) | uint32_t(p.first));
+    Mix(hash, BitsOf(p.penX));
+    Mix(hash, reinterpret_cast<uintptr_t>(face));
+    Mix(hash, reinterpret_cast<uintptr_t>(RTextLayoutBase::GetPlacementGlyph(line, p)));
+    Mix(hash, BitsOf(layout.format.GetTextHeightAt(static_cast<uint32_t>(p.first))));
+    const RFontGlyphPage* page = face ? face->GetGlyphPage(GlyphPageOf(p.glyphIndex)) : nullptr;
+    Mix(hash, page ? page->texture : kNoTexture);
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+// The record a line without decorations is built through and given back
+// from (main thread only): such a line keeps no record between frames.
+RTextGpuCache& BuildRecord() {
+  static RTextGpuCache* record = new RTextGpuCache();  // lives as the process does
+  return *record;
+}
+
+}  // namespace
+
+bool RSpriteTextSingleline::DrawLeanText(const RTextLayoutLine& line) {
+  if (!line.Underlines().empty() || !line.StrikeOuts().empty() || !line.Selections().empty()) {
+    return false;
+  }
+  // The layout's record would be read no more: it goes with its buffers.
+  if (layout.gpuCache.Find() && !layout.gpuCache.Release()) return false;
+  const uint64_t print = QuadPrint(layout, line);
+  if (print != uQuadPrint || RVertexArena::BufferOf(uVertexRange) == 0) {
+    RTextGpuCache& record = BuildRecord();
+    RebuildQuads(record);
+    // Decorations of the lines after the first are not drawn by this
+    // sprite; nothing of the build stays in the shared record.
+    record.Reset();
+    uQuadPrint = uVertexRange == RVertexArena::kNoRange ? 0 : print;
+  }
+  return true;
 }
 
 void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t alpha) {
-  RTextGpuCache& cache = layout.gpuCache.Get();
-  if (cache.bRebuild) RTextRender1Line1Format::RebuildGpuBuffers(layout, cache);
-  if (cache.uPositionBuffer == kNoBuffer || layout.mpLines.empty()) return;
+  if (layout.mpLines.empty()) return;
   const uint32_t key = layout.mpLines.begin()->first;
   const RTextLayoutLine& line = layout.mpLines.begin()->second;
-  const size_t count = line.placements.size();
+  // A line with decorations keeps the layout's record (its decoration
+  // sprites and rebuild flag); any other keeps only its quads.
+  RTextGpuCache* cache = nullptr;
+  if (!DrawLeanText(line)) {
+    cache = &layout.gpuCache.Get();
+    if (cache->bRebuild || RVertexArena::BufferOf(uVertexRange) == 0) {
+      RebuildQuads(*cache);
+      uQuadPrint = 0;
+    }
+  }
+  const uint32_t buffer = RVertexArena::BufferOf(uVertexRange);
+  if (buffer == 0) return;
+  const size_t count = std::min<size_t>(line.placements.size(),
+                                        RVertexArena::BytesOf(uVertexRange) / (16 * sizeof(float)));
   if (count > 0) {
     RColorRGBA colour = line.ColourAt(0);
     colour.a = alpha;
-    cache.DrawDecorations(key, origin, scale, alpha);
+    if (cache) cache->DrawDecorations(key, origin, scale, alpha);
 
     const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
     if (program.program != 0 && program.v2Position >= 0 && program.v2TexCoordIn0 >= 0) {
@@ -160,20 +293,24 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
       glActiveTexture(GL_TEXTURE0);
       const auto position = static_cast<GLuint>(program.v2Position);
       const auto coords = static_cast<GLuint>(program.v2TexCoordIn0);
-      // One buffer: each vertex's position, then its texture corner.
+      // Each vertex's position, then its texture corner, from the range's
+      // start in the arena's buffer.
       constexpr GLsizei kStride = 4 * sizeof(float);
-      glBindBuffer(GL_ARRAY_BUFFER, cache.uPositionBuffer);
+      const uintptr_t start = RVertexArena::OffsetOf(uVertexRange);
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
       glEnableVertexAttribArray(position);
-      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
+      glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, kStride,
+                            reinterpret_cast<const void*>(start));
       glEnableVertexAttribArray(coords);
       glVertexAttribPointer(coords, 2, GL_FLOAT, GL_FALSE, kStride,
-                            reinterpret_cast<const void*>(2 * sizeof(float)));
+                            reinterpret_cast<const void*>(start + 2 * sizeof(float)));
       for (size_t i = 0; i < count; ++i) {
-        // Line breaks and glyphs without a record were marked at the rebuild;
-        // a record's page is its glyph index's block.
-        if (i >= cache.vDrawable.size() || !cache.vDrawable[i]) continue;
+        // Line breaks, glyphs without a record and glyphs without area
+        // (spaces) have nothing to draw; a record's page is its glyph
+        // index's block.
         const RTextGlyphPlacement& p = line.placements[i];
         RFont::RFontTTF* face = line.FaceOf(p);
+        if (!IsDrawableGlyph(line, p, face)) continue;
         const RFontGlyphPage* page = face->GetGlyphPage(GlyphPageOf(p.glyphIndex));
         // A page that never got its texture leaves its glyphs out.
         if (!page || page->texture == kNoTexture) continue;

@@ -102,7 +102,7 @@ RGUIButton::~RGUIButton() = default;
 RGUIControl* RGUIButton::Create(bool bUseDPI) { return new RGUIButton(bUseDPI); }
 
 void RGUIButton::Init(RInput* receiver) {
-  cBreakChar = 0;
+  if (pExtras) pExtras->rare = RRare();
   pIconShape.reset();
   pBackShape.reset();
   iIconLimitW = iIconLimitH = 0;
@@ -112,11 +112,7 @@ void RGUIButton::Init(RInput* receiver) {
   pSecondTarget = nullptr;
   fLastLayoutWidth = fLastLayoutHeight = 0;
   pCheckBox = nullptr;
-  iCheckBoxPosition = 0;
   iconPosition = 0;
-  statePosition = 3;
-  iDisabledTapId = 0;
-  pDisabledTapReceiver = nullptr;
   bDrawUnclipped = false;
   bNotDrawn = false;
   bShowCaption = true;
@@ -126,7 +122,6 @@ void RGUIButton::Init(RInput* receiver) {
   bPressedLook = false;
   bAppliedEnabled = true;
   bAppliedHighlight = false;
-  tPressTime = tClickTime = 0;
 
   SetHeight(70);
   SetWidth(200);
@@ -155,7 +150,7 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   } else {
     txtLine2.reset();
   }
-  cBreakChar = other.cBreakChar;
+  SetRare(&RRare::cBreakChar, other.Rare().cBreakChar);
   cIconDiffuse = other.cIconDiffuse;
   cButtonDiffuse = other.cButtonDiffuse;
   cHighlightColor = other.cHighlightColor;
@@ -174,7 +169,8 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   pSecondTarget = other.pSecondTarget;
   iMargins = other.iMargins;
   if (other.pCheckBox) {
-    SetCheckBox(other.iCheckBoxPosition, other.pCheckBox->sCurrentResource, false, kOpaqueBlack);
+    SetCheckBox(other.Rare().iCheckBoxPosition, other.pCheckBox->sCurrentResource, false,
+                kOpaqueBlack);
     pCheckBox->SetChecked(other.pCheckBox->IsChecked());
     // A box made here took this button's flag before CopyFrom below hands
     // it the other's; it scales like the box it copies.
@@ -182,7 +178,7 @@ RGUIButton& RGUIButton::operator=(const RGUIButton& other) {
   } else {
     RemoveCheckBox();
   }
-  iCheckBoxPosition = other.iCheckBoxPosition;
+  SetRare(&RRare::iCheckBoxPosition, other.Rare().iCheckBoxPosition);
   bShowCaption = other.bShowCaption;
   auto follow = [](std::unique_ptr<RGUIShape>& mine, const std::unique_ptr<RGUIShape>& theirs) {
     if (!theirs) {
@@ -295,7 +291,7 @@ void RGUIButton::SetCheckBox(int position, const std::u16string& resource, bool 
     pCheckBox->SetDisabled(true, true);
     AddChild(pCheckBox);
   }
-  iCheckBoxPosition = position;
+  SetRare(&RRare::iCheckBoxPosition, int32_t{position});
   InvalidateAll(false);
   pCheckBox->SetCurrentResource(resource);
   pCheckBox->SetColor(colour);
@@ -557,14 +553,14 @@ bool RGUIButton::HandleInput(const RRectF& rect, float scale, const RInputEvent*
   }
   const bool result = RGUIControl::HandleInput(r, scale, event, fromParent);
   if (!bEnabled && event->uMessage == kLeftUp && RectContainsPoint(r, {event->fX, event->fY})) {
-    RInput::PostMessageId(pDisabledTapReceiver, iDisabledTapId);
+    RInput::PostMessageId(Rare().pDisabledTapReceiver, Rare().iDisabledTapId);
   }
   return result;
 }
 
 bool RGUIButton::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
   if (!bPointerInside) return false;
-  tPressTime = Now();
+  EditRare().tPressTime = Now();
   InvalidateAll(false);
   if (iPressCommandId != 0) {
     PostCommand(iPressCommandId);
@@ -579,7 +575,7 @@ bool RGUIButton::OnPress(const RRectF& /*rect*/, float /*scale*/, float /*x*/, f
 
 bool RGUIButton::OnClick(const RRectF& /*rect*/, float /*scale*/, float /*x*/, float /*y*/) {
   if (!bPointerInside) return false;
-  tClickTime = Now();
+  EditRare().tClickTime = Now();
   InvalidateAll(false);
   if (iClickCommandId != 0) {
     ToggleCheckBox();
@@ -604,7 +600,7 @@ bool RGUIButton::OnLongPress(const RRectF& /*rect*/, float /*scale*/, float /*x*
 bool RGUIButton::IsTickIdle() const {
   if (typeid(*this) != typeid(RGUIButton) || !IsBaseTickIdle()) return false;
   if (bEnabled != bAppliedEnabled) return false;
-  const int64_t d = tClickTime - tPressTime;
+  const int64_t d = Rare().tClickTime - Rare().tPressTime;
   if (d >= 0 && d <= kPressedLookMs && bPressedLook) return false;
   if ((bPressed || bToggled) != bPressedLook) return false;
   return !bHighlightOnMouseOverOrPress || !bAppliedEnabled || bPointerInside == bAppliedHighlight;
@@ -616,9 +612,9 @@ bool RGUIButton::Tick() {
     bAppliedEnabled = bEnabled;
     SetPartsAlpha(bEnabled ? uButtonAlpha : kDisabledTickAlpha);
   }
-  const int64_t d = tClickTime - tPressTime;
+  const int64_t d = Rare().tClickTime - Rare().tPressTime;
   if (d >= 0 && d <= kPressedLookMs && bPressedLook) {
-    tClickTime = Now();
+    EditRare().tClickTime = Now();
   } else {
     UpdatePressedLook(false);
   }
@@ -732,7 +728,7 @@ float RGUIButton::GetIconImageHeight() const {
 
 void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float offsetX,
                                         float offsetY, const RColorRGBA& colour) {
-  stateIconOffset = {offsetX, offsetY};
+  SetRare(&RRare::stateIconOffset, RPointF{offsetX, offsetY});
   SetStateIconWithPosition(std::move(path), position, colour);
 }
 
@@ -743,7 +739,7 @@ void RGUIButton::SetStateIconWithOffset(std::u16string path, int position, float
 
 void RGUIButton::SetStateIconWithPosition(std::u16string path, int position,
                                           const RColorRGBA& colour) {
-  statePosition = position;
+  SetRare(&RRare::statePosition, int32_t{position});
   SetStateIcon(std::move(path), colour);
 }
 
@@ -768,7 +764,7 @@ void RGUIButton::SetStateIcon(std::u16string path, const RColorRGBA& colour) {
 void RGUIButton::SetStateIcon(std::u16string path) { SetStateIcon(std::move(path), kOpaqueWhite); }
 
 void RGUIButton::SetStateIconImage(RImg::RBitmap* image, int position) {
-  statePosition = position;
+  SetRare(&RRare::statePosition, int32_t{position});
   if (image || MadeStateIcon()) StateIcon().SetImage(image);
   fLastLayoutWidth = fLastLayoutHeight = 0;
   Invalidate();
@@ -798,27 +794,39 @@ bool RGUIButton::SetText(const char16_t* text) {
   if (txtLine1 ? txtLine1->layout.sText == text : *text == 0) return false;
   Caption().SetTextN(text, RSpriteTextSingleline::kMaxTextN);
   if (txtLine2) txtLine2->SetText(u"");
-  cBreakChar = 0;
+  SetRare(&RRare::cBreakChar, char16_t{0});
   InvalidateAll(false);
   return true;
 }
 
-RGUIButton::RReadBuffers& RGUIButton::ReadBuffers() const {
-  if (!pReadBuffers) pReadBuffers = std::make_unique<RReadBuffers>();
-  return *pReadBuffers;
+RGUIButton::RExtras& RGUIButton::Extras() const {
+  if (!pExtras) pExtras = std::make_unique<RExtras>();
+  return *pExtras;
+}
+
+const RGUIButton::RRare& RGUIButton::Rare() const {
+  static const RRare kAbsent;
+  return pExtras ? pExtras->rare : kAbsent;
+}
+
+RGUIButton::RRare& RGUIButton::EditRare() { return Extras().rare; }
+
+void RGUIButton::SetDisabledTapCommand(int id, RInput* receiver) {
+  SetRare(&RRare::iDisabledTapId, int32_t{id});
+  SetRare(&RRare::pDisabledTapReceiver, receiver);
 }
 
 const char16_t* RGUIButton::GetText() const {
   if (!txtLine1) return u"";
-  std::u16string& caption = ReadBuffers().caption;
+  std::u16string& caption = Extras().caption;
   const std::u16string& first = txtLine1->layout.sText;
   caption = first;
   if (!txtLine2 || txtLine2->layout.sText.empty()) return caption.c_str();
   if (!caption.empty() && caption.back() == u'-') {
-    if (cBreakChar == 0) {
+    if (Rare().cBreakChar == 0) {
       caption.pop_back();
     } else {
-      caption.back() = cBreakChar;
+      caption.back() = Rare().cBreakChar;
     }
   }
   caption += txtLine2->layout.sText;
@@ -831,7 +839,7 @@ int RGUIButton::GetTextLength() const {
   size_t length = first.size();
   if (txtLine2 && !txtLine2->layout.sText.empty()) {
     length += txtLine2->layout.sText.size();
-    if (!first.empty() && first.back() == u'-' && cBreakChar == 0) --length;
+    if (!first.empty() && first.back() == u'-' && Rare().cBreakChar == 0) --length;
   }
   return static_cast<int>(length);
 }
@@ -915,7 +923,7 @@ void RGUIButton::SetFont(const char16_t* name) {
 }
 
 const char16_t* RGUIButton::GetFontName() const {
-  std::u16string& fontName = ReadBuffers().fontName;
+  std::u16string& fontName = Extras().fontName;
   fontName =
       ReadCaption([](const RSpriteTextSingleline& line) { return line.layout.GetFontNameAt(0); });
   if (fontName.empty()) fontName = u"LiberationSans";

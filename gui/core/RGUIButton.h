@@ -18,10 +18,11 @@
 // the icon and state-icon sprites only when there is one to show (or by an
 // operation that needs more than their colour and alpha), and the caption
 // lines when a caption or a text format is first set (the second line only
-// for a split caption). Until then the
-// record keeps what the parts would show, and every query answers as the
-// parts would. Main thread only, like every
-// control. Nothing fails: absent XML attributes take their defaults, an
+// for a split caption). Until then the record keeps what the parts would
+// show, and every query answers as the parts would. What only a pressed,
+// toggled, split, checked or state-iconed button needs (press times, the
+// break character, check-box and state-icon places) waits in a side record
+// made at its first use. Main thread only, like every control. Nothing fails: absent XML attributes take their defaults, an
 // unknown icon path leaves the button without an icon, and posts to a dead
 // receiver or with id 0 are dropped by the message queue.
 //
@@ -217,32 +218,38 @@ class RGUIButton : public RGUIControl {
   RSpriteTextSingleline* CaptionLine2() const { return txtLine2.get(); }
   bool HasParts() const { return pParts != nullptr; }
   bool HasCaption() const { return txtLine1 != nullptr; }
+  // The side record of pressed, split, checked or state-iconed buttons.
+  bool HasRareRecord() const { return pExtras != nullptr; }
   // The background sprite's colour and alpha (containers re-theming their
   // buttons); the back shape is not touched.
   void SetBackgroundSpriteColor(const RColorRGBA& colour);
-  // Test-only: buttons constructed while on make every part at once, as
-  // before the parts were made late (the reference the slim ones are
+  // Test-only: buttons constructed while on make every part (and the side
+  // record) at once, as before the parts were made late (the reference the slim ones are
   // compared against).
   static void MakePartsAtOnce(bool on);
 
   // ---- Fields (owners and the layout read and set them) ----
+  // Declared by size, the few protected ones among them, so that the record
+  // packs without holes: a map holds tens of thousands of buttons.
   bool bDrawUnclipped = false;  // the clip is the whole screen while drawing
   bool bNotDrawn = false;       // drawing and export do nothing
   bool bShowCaption = true;
+  uint8_t uButtonAlpha = 255;
+  bool bShiftWhenPressed = true;  // stored, copied and saved only
+  bool bHighlightOnMouseOverOrPress = false;
+
+ protected:
+  bool bPressedLook = false;
+  bool bAppliedEnabled = true;
+
+ public:
   float iMargins = -1;  // -1: automatic
   RColorRGBA cIconDiffuse{0, 0, 0, 255};
   RColorRGBA cButtonDiffuse{0, 0, 0, 255};
   RColorRGBA cHighlightColor{0, 0, 0, 255};
   // The no-colour value: the icon keeps its tint while highlighted.
   RColorRGBA cIconHighlightColor{0, 0, 0, 255};
-  uint8_t uButtonAlpha = 255;
-  bool bShiftWhenPressed = true;  // stored, copied and saved only
-  bool bHighlightOnMouseOverOrPress = false;
   int32_t iconPosition = 0;  // -1/0 above, 1 left, 2 below, 3 right, 4 centred
-  // Icon paths repeat over a map's buttons: one copy per process.
-  RInternedName sIconName;
-  int32_t statePosition = 3;
-  RPointF stateIconOffset;
   float iIconLimitW = 0;
   float iIconLimitH = 0;
   float fMinIconWidth = 0;
@@ -250,17 +257,48 @@ class RGUIButton : public RGUIControl {
   float iTextLimitH = 0;
   float iTextMinH = 0;
   float iTextHeight = 0;
-  std::unique_ptr<RGUIShape> pIconShape;
-  std::unique_ptr<RGUIShape> pBackShape;
   int32_t iCommandId = 0;
   int32_t iPressCommandId = 0;
   int32_t iClickCommandId = 0;
   int32_t iLongPressCommandId = 0;
+
+ protected:
+  float fLastLayoutWidth = 0;
+  float fLastLayoutHeight = 0;
+  bool bAppliedHighlight = false;
+
+ private:
+  // What an absent sprite would hold beyond its defaults: its tint, its
+  // alpha goal and its current (fading) alpha.
+  struct RPartLook {
+    RColorRGBA colour{255, 255, 255, 255};
+    uint8_t target = 255;
+    uint8_t current = 0;
+  };
+  bool bPartsVisible = true;
+  bool bPartsFade = true;
+  RPartLook backLook;
+  RPartLook iconLook;
+  RPartLook stateLook;
+  // The caption's text colour (not the sprite tint) and alpha.
+  RPartLook captionLook;
+
+ public:
+  // Icon paths repeat over a map's buttons: one copy per process.
+  RInternedName sIconName;
+  std::unique_ptr<RGUIShape> pIconShape;
+  std::unique_ptr<RGUIShape> pBackShape;
   RGUIControl* pSecondTarget = nullptr;  // the sender of the posts when set
-  int32_t iDisabledTapId = 0;
-  RInput* pDisabledTapReceiver = nullptr;
-  RGUICheckBox* pCheckBox = nullptr;  // a child of this button
-  int32_t iCheckBoxPosition = 0;
+  RGUICheckBox* pCheckBox = nullptr;     // a child of this button
+
+  // A tap on the disabled button posts `id` to `receiver` (nothing with 0).
+  void SetDisabledTapCommand(int id, RInput* receiver);
+  // The state icon's place (0 above, 1 left, 2 below, 3 right, 4 centred)
+  // and its offset from there.
+  int GetStatePosition() const { return Rare().statePosition; }
+  RPointF GetStateIconOffset() const { return Rare().stateIconOffset; }
+  // Where SetCheckBox put the check box (0 when it never did).
+  int GetCheckBoxPosition() const { return Rare().iCheckBoxPosition; }
 
  protected:
   // Sizes and places every part for the current size (from Update).
@@ -305,33 +343,39 @@ class RGUIButton : public RGUIControl {
   // a hide).
   bool BackgroundDrawn() const;
 
-  bool bPressedLook = false;
-  bool bAppliedEnabled = true;
-  bool bAppliedHighlight = false;
-  char16_t cBreakChar = 0;  // where a split caption was broken; 0: a '-' was inserted
-  int64_t tPressTime = 0;
-  int64_t tClickTime = 0;
-  float fLastLayoutWidth = 0;
-  float fLastLayoutHeight = 0;
-  // What GetText and GetFontName hand out, made at the first such query
-  // (most buttons are never asked).
-  struct RReadBuffers {
+  // What only a pressed, tapped, split, checked or state-iconed button
+  // holds, and what GetText and GetFontName hand out: made at the first
+  // such use (most buttons of a map never get one). Absent, it answers
+  // these defaults.
+  struct RRare {
+    int64_t tPressTime = 0;
+    int64_t tClickTime = 0;
+    RInput* pDisabledTapReceiver = nullptr;
+    int32_t iDisabledTapId = 0;
+    int32_t iCheckBoxPosition = 0;
+    int32_t statePosition = 3;
+    RPointF stateIconOffset;
+    char16_t cBreakChar = 0;  // where a split caption was broken; 0: a '-' was inserted
+  };
+  struct RExtras {
+    RRare rare;
     std::u16string caption;
     std::u16string fontName;
   };
-  RReadBuffers& ReadBuffers() const;
-  mutable std::unique_ptr<RReadBuffers> pReadBuffers;
+  const RRare& Rare() const;
+  RRare& EditRare();
+  RExtras& Extras() const;
+  // Sets a field of the side record, making it only for a value other than
+  // the one an absent record answers.
+  template <typename T>
+  void SetRare(T RRare::*field, const T& value) {
+    if (!pExtras && value == Rare().*field) return;
+    EditRare().*field = value;
+  }
+  mutable std::unique_ptr<RExtras> pExtras;
 
  private:
   RGUIButton(const RGUIButton&) = delete;
-
-  // What an absent sprite would hold beyond its defaults: its tint, its
-  // alpha goal and its current (fading) alpha.
-  struct RPartLook {
-    RColorRGBA colour{255, 255, 255, 255};
-    uint8_t target = 255;
-    uint8_t current = 0;
-  };
 
   // The parts' fade clock; with the test switch on, every part at once.
   void StartParts();
@@ -376,13 +420,6 @@ class RGUIButton : public RGUIControl {
   // The background sprite's animation while absent.
   RAnimationGroup* pBackGroup = nullptr;
   RAnimationSequence* pBackSequence = nullptr;
-  RPartLook backLook;
-  RPartLook iconLook;
-  RPartLook stateLook;
-  // The caption's text colour (not the sprite tint) and alpha.
-  RPartLook captionLook;
-  bool bPartsVisible = true;
-  bool bPartsFade = true;
   // When the button was made: the fade clock of parts made later.
   int64_t tPartsMade = 0;
 };

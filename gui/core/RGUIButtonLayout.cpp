@@ -228,7 +228,7 @@ void RGUIButton::LayoutContent() {
     const float m0 = std::fabs(iMargins - (-1.0f)) < kEpsilon ? 0.0f : iMargins;
     const float s = (W + H) * 0.5f * 0.25f;
     pCheckBox->SetSize(s, s);
-    switch (iCheckBoxPosition) {
+    switch (Rare().iCheckBoxPosition) {
       case 0: pCheckBox->SetPosition(m0, m0); break;
       case 1: pCheckBox->SetPosition(W - s - m0, m0); break;
       case 2: pCheckBox->SetPosition(m0, H - s - m0); break;
@@ -245,12 +245,12 @@ void RGUIButton::LayoutContent() {
     const float ih = sprStateIcon.GetImageHeight();
     const float mx = std::max(iw, ih);
     if (mx > 0) sprStateIcon.SetSize(iw / mx * size, ih / mx * size);
-    const float ox = stateIconOffset.x;
-    const float oy = stateIconOffset.y;
+    const float ox = Rare().stateIconOffset.x;
+    const float oy = Rare().stateIconOffset.y;
     const float sw = sprStateIcon.GetWidth();
     const float sh = sprStateIcon.GetHeight();
     if (hasText && H < DpiScaleY(70)) {
-      switch (statePosition) {
+      switch (Rare().statePosition) {
         case 1: sprStateIcon.SetPosition(ox, H / 2 - sh / 2 + oy); break;
         case 2: sprStateIcon.SetPosition(W / 2 - sw / 2 + ox, H - sh + oy); break;
         case 3: sprStateIcon.SetPosition(W - sw + ox, H / 2 - sh / 2 + oy); break;
@@ -262,7 +262,7 @@ void RGUIButton::LayoutContent() {
     } else if (sCurrentResource == kRoundSkin) {
       sprStateIcon.SetPosition(W / 2 - sw / 2 + ox, H / 2 - sh / 2 + oy);
     } else {
-      switch (statePosition) {
+      switch (Rare().statePosition) {
         case 0: sprStateIcon.SetPosition(W / 2 - sw / 2 + ox, oy); break;
         case 1: sprStateIcon.SetPosition(ox, H / 2 - sh / 2 + oy); break;
         case 2: sprStateIcon.SetPosition(W / 2 - sw / 2 + ox, H - sh + oy); break;
@@ -296,7 +296,7 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
     line2.SetTextHeight(iTextHeight);
     line1.SetText(joined);
     line2.SetText(u"");
-    cBreakChar = 0;
+    SetRare(&RRare::cBreakChar, char16_t{0});
   }
 
   const float padX = ScaleX(4);
@@ -362,7 +362,7 @@ RGUIButton::RTextMeasure RGUIButton::MeasureText(float iconW, float iconH) {
     if (p > 0) {
       RSpriteTextSingleline& line2 = MakeCaptionLine2();
       line2 = line1;
-      cBreakChar = breakChar;
+      SetRare(&RRare::cBreakChar, breakChar);
       if (breakChar == 0) {
         line2.SetText(text.substr(p));
         ReplaceCharAt(line1, static_cast<uint32_t>(p), u'-');

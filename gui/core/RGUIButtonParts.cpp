@@ -16,6 +16,7 @@ void RGUIButton::MakePartsAtOnce(bool on) { gMakePartsAtOnce = on; }
 void RGUIButton::StartParts() {
   tPartsMade = MonotonicMilliseconds();
   if (!gMakePartsAtOnce) return;
+  Extras();
   Icon();
   StateIcon();
   // As made with the button: no text colour until the skin gives one.

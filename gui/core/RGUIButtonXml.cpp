@@ -76,14 +76,15 @@ RXMLTag* RGUIButton::SaveXml() {
   tag->SetAttribute(u"IconImage", GetIconPath());
   tag->SetAttribute(u"StateImage", GetStateIconPath());
   if (iconPosition != 0) tag->SetAttributeInt(u"iconPosition", iconPosition);
-  if (statePosition != 0) tag->SetAttributeInt(u"statePosition", statePosition);
-  if (stateIconOffset.x != 0 || stateIconOffset.y != 0) {
-    tag->SetAttributePoint(u"stateIconOffset", stateIconOffset.x, stateIconOffset.y);
+  const RRare& rare = Rare();
+  if (rare.statePosition != 0) tag->SetAttributeInt(u"statePosition", rare.statePosition);
+  if (rare.stateIconOffset.x != 0 || rare.stateIconOffset.y != 0) {
+    tag->SetAttributePoint(u"stateIconOffset", rare.stateIconOffset.x, rare.stateIconOffset.y);
   }
   tag->SetAttribute(u"sText", GetText());
   // Without this key a loaded check box would always sit top-left.
-  if (pCheckBox && iCheckBoxPosition != 0) {
-    tag->SetAttributeInt(u"checkBoxPosition", iCheckBoxPosition);
+  if (pCheckBox && rare.iCheckBoxPosition != 0) {
+    tag->SetAttributeInt(u"checkBoxPosition", rare.iCheckBoxPosition);
   }
 
   if (pCheckBox) {
@@ -131,10 +132,12 @@ bool RGUIButton::LoadXml(RXMLTag* tag) {
   RAssetQuery::Parse(RFile::GetFileNameWithExtension(stateImage, true)).Apply(stateTint, false);
   SetStateIconWithPosition(stateImage, loadedStatePosition, stateTint.diffuse);
   const RXMLTag::Point offset = tag->GetAttributePoint(u"stateIconOffset", {0, 0});
-  stateIconOffset = {std::isfinite(offset[0]) ? offset[0] : 0.0f,
-                     std::isfinite(offset[1]) ? offset[1] : 0.0f};
+  const RPointF stateOffset{std::isfinite(offset[0]) ? offset[0] : 0.0f,
+                            std::isfinite(offset[1]) ? offset[1] : 0.0f};
+  SetRare(&RRare::stateIconOffset, stateOffset);
   SetText(ReadText(*tag, u"sText").c_str());
-  iCheckBoxPosition = tag->GetAttributeInt(u"checkBoxPosition", 0);
+  const int checkBoxPosition = tag->GetAttributeInt(u"checkBoxPosition", 0);
+  SetRare(&RRare::iCheckBoxPosition, checkBoxPosition);
 
   if (tag->GetChildCount() > 0 && tag->GetChildAt(0)->GetName() == kCheckBoxElement) {
     if (pCheckBox) DeleteChild(pCheckBox);

@@ -26,6 +26,7 @@
 #include "render/RSvgDocument.h"
 #include "render/RTextLayoutMeasure.h"
 #include "render/RTexture.h"
+#include "render/RVertexArena.h"
 #include "support/GLHarness.h"
 #include "support/ImageProbe.h"
 #include "support/TestEnv.h"
@@ -112,6 +113,11 @@ class TextSpriteGLTest : public GLHarness {
   // The sprite's box follows its text, as a label's does.
   static void FitBox(RSpriteTextSingleline* sprite) {
     sprite->SetSize(sprite->GetTextWidth(), sprite->GetTextHeight());
+  }
+
+  static size_t Quads(const RSpriteTextSingleline* sprite) {
+    const RTextLayoutLine* line = sprite->layout.GetFirstLine();
+    return line ? line->placements.size() : 0;
   }
 
   static RRectF Box(const RSpriteTextSingleline* sprite) {
@@ -315,13 +321,86 @@ TEST_F(TextSpriteGLTest, ACopyOfADrawnSpriteDrawsItsText) {
     const Picture picture = ImageProbe::ReadFramebuffer(kWidth, kHeight);
     const RRectF box = Box(source);
     EXPECT_GT(InkIn(picture, box), (box.right - box.left) * (box.bottom - box.top) * 0.04f);
-    // A drawn line holds one vertex buffer: positions and texture corners
-    // interleaved.
-    const RTextGpuCache* cache = drawn->layout.gpuCache.Find();
-    ASSERT_NE(cache, nullptr);
-    EXPECT_NE(cache->uPositionBuffer, kNoBuffer);
-    EXPECT_EQ(cache->uTexCoordBuffer, kNoBuffer);
+    // A drawn line without decorations holds no GPU record and no vertex
+    // buffer of its own: its quads, positions and texture corners
+    // interleaved, sit in its range of the vertex arena.
+    EXPECT_EQ(drawn->layout.gpuCache.Find(), nullptr);
+    ASSERT_NE(drawn->uVertexRange, RVertexArena::kNoRange);
+    EXPECT_GE(RVertexArena::BytesOf(drawn->uVertexRange),
+              drawn->layout.GetFirstLine()->placements.size() * 64u);
   }
+}
+
+// Lines keep their quads in the shared vertex arena: a range each, shared
+// blocks, a range that follows the text's length and goes when the text
+// empties or the sprite goes; a text too long for a shared block gets one of
+// its own and still draws.
+TEST_F(TextSpriteGLTest, LinesKeepTheirQuadsInTheVertexArena) {
+  const RVertexArena::Usage before = RVertexArena::GetUsage();
+  for (int i = 0; i < 300; ++i) {
+    Add(u"Caption " + RStringUtils::ToUTF16(std::to_string(i)), float(4 + (i % 6) * 110),
+        float(4 + (i / 6) * 12), 10);
+  }
+  RSpriteTextSingleline* mixed = m_sprites[7].get();
+  // Mixed colours: the line is drawn in its first one, and the rebuild's
+  // colour buffer is not kept.
+  mixed->layout.SetTextColor(kBlue);
+  mixed->layout.format.SetTextColor(RColorRGBA(200, 30, 30, 255), 3, 4);
+  mixed->SetText(u"Mixed colours");
+  // An underlined line keeps the layout's record for its decoration.
+  RSpriteTextSingleline* underlined = m_sprites[9].get();
+  underlined->layout.SetUnderline(true);
+  DrawSheet();
+  for (const auto& sprite : m_sprites) {
+    ASSERT_NE(sprite->uVertexRange, RVertexArena::kNoRange);
+    EXPECT_GE(RVertexArena::BytesOf(sprite->uVertexRange), Quads(sprite.get()) * 64u);
+    const RTextGpuCache* cache = sprite->layout.gpuCache.Find();
+    if (sprite.get() != underlined) {
+      EXPECT_EQ(cache, nullptr);
+      continue;
+    }
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->uPositionBuffer, kNoBuffer);
+    EXPECT_EQ(cache->uColorBuffer, kNoBuffer);
+  }
+  // Drawn again unchanged, lines build nothing anew; moved, a line does.
+  const RVertexArena::Range kept = m_sprites[2]->uVertexRange;
+  const uint64_t print = m_sprites[2]->uQuadPrint;
+  DrawSheet();
+  EXPECT_EQ(m_sprites[2]->uQuadPrint, print);
+  m_sprites[2]->MoveBy(0, 1);
+  DrawSheet();
+  EXPECT_NE(m_sprites[2]->uQuadPrint, print);
+  EXPECT_EQ(m_sprites[2]->uVertexRange, kept);
+  // About 3,000 quads of 64 bytes: a few shared blocks, not 300 buffers.
+  EXPECT_LE(RVertexArena::GetUsage().blocks, before.blocks + 4);
+
+  // A longer text outgrows its range; an emptied one gives it back.
+  RSpriteTextSingleline* longer = m_sprites[0].get();
+  longer->SetText(u"A caption that has grown a good deal longer than it was");
+  RSpriteTextSingleline* emptied = m_sprites[1].get();
+  emptied->SetText(u"");
+  const Picture picture = DrawSheet();
+  EXPECT_GE(RVertexArena::BytesOf(longer->uVertexRange), Quads(longer) * 64u);
+  EXPECT_EQ(emptied->uVertexRange, RVertexArena::kNoRange);
+  FitBox(longer);
+  EXPECT_GT(InkIn(picture, Box(longer)), 40);
+
+  // 1,200 characters: more quads than a shared block grants at once.
+  m_sprites.clear();
+  std::u16string text;
+  for (int i = 0; i < 120; ++i) text += u"Long text ";
+  RSpriteTextSingleline* huge = Add(text, 4, 300, 12);
+  const Picture wide = DrawSheet();
+  ASSERT_NE(huge->uVertexRange, RVertexArena::kNoRange);
+  EXPECT_EQ(RVertexArena::OffsetOf(huge->uVertexRange), 0u);
+  EXPECT_GT(InkIn(wide, {300, 4, 316, float(kWidth)}), 400);
+
+  const size_t withHuge = RVertexArena::GetUsage().blocks;
+  m_sprites.clear();
+  EXPECT_EQ(RVertexArena::GetUsage().grantedGranules, before.grantedGranules);
+  // The long text's own block went with it.
+  EXPECT_EQ(RVertexArena::GetUsage().blocks, withHuge - 1);
 }
 
 TEST_F(TextSpriteGLTest, RenderToBitmapSizesAndRestoresState) {

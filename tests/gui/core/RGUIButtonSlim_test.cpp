@@ -64,7 +64,9 @@ std::string Answers(RGUIButton& b) {
       << Utf8(b.GetStateIconPath()) << "\ncontentWidth " << b.GetContentWidth() << "\nshown "
       << b.IsShown() << "\nfields " << Hex(b.cIconDiffuse) << " " << Hex(b.cButtonDiffuse) << " "
       << Hex(b.cHighlightColor) << " " << Hex(b.cIconHighlightColor) << " "
-      << int(b.uButtonAlpha) << "\n";
+      << int(b.uButtonAlpha) << "\nstatePlace " << b.GetStatePosition() << " "
+      << b.GetStateIconOffset().x << "," << b.GetStateIconOffset().y << "\ntickIdle "
+      << b.IsTickIdle() << "\n";
   const RSpriteTextFormat a = b.GetTextFormat();
   out << "formatColourRuns " << a.mpTextColor.size() << " boldRuns " << a.mpBold.size()
       << " fontRuns " << a.mpTextFont.size() << "\n";
@@ -147,7 +149,7 @@ TEST_F(ButtonSlimTest, SlimAndWarmButtonsAnswerAlikeThroughRandomOperations) {
   constexpr int kSteps = 70;
   int slimSteps = 0;
   std::bitset<3> kindsSeen;
-  std::bitset<30> opsSeen;
+  std::bitset<31> opsSeen;
   for (int seed = 1; seed <= kSeeds; ++seed) {
     std::mt19937 random(seed);
     auto pick = [&](int n) { return int(random() % uint32_t(n)); };
@@ -160,7 +162,7 @@ TEST_F(ButtonSlimTest, SlimAndWarmButtonsAnswerAlikeThroughRandomOperations) {
     Pair p{Make(true, kind), Make(false, kind)};
     std::string last;
     for (int step = 0; step < kSteps; ++step) {
-      const int op = pick(30);
+      const int op = pick(31);
       opsSeen.set(static_cast<size_t>(op));
       std::ostringstream what;
       what << "seed " << seed << " step " << step << " op " << op;
@@ -363,6 +365,21 @@ TEST_F(ButtonSlimTest, SlimAndWarmButtonsAnswerAlikeThroughRandomOperations) {
           });
           break;
         }
+        case 30: {
+          // A press, a click or a long press as the input handling makes
+          // them (the receiver is none: the posts are dropped).
+          const int which = pick(3);
+          AdvanceClock(pick(2) ? 40 : 400);
+          both([&](RGUIButton& b) {
+            const RRectF rect{0, 0, 600, 800};
+            b.bPointerInside = true;
+            if (which == 0) b.OnPress(rect, 1.0f, 0, 0);
+            if (which == 1) b.OnClick(rect, 1.0f, 0, 0);
+            if (which == 2) b.OnLongPress(rect, 1.0f, 0, 0);
+            b.Tick();
+          });
+          break;
+        }
         case 29: {
           const std::u16string skin = pick(2) ? u"Day" : u"Night";
           RGUIColorManager::GetInstance().SetSkin(skin);
@@ -390,13 +407,21 @@ TEST_F(ButtonSlimTest, SlimAndWarmButtonsAnswerAlikeThroughRandomOperations) {
 TEST_F(ButtonSlimTest, NodeButtonStaysSlimUntilLaidOut) {
   RGUIButton* warm = Make(true, 1);
   RGUIButton* slim = Make(false, 1);
-  for (RGUIButton* b : {warm, slim}) {
+  // Laid out, shown and laid out again without a query: it holds no record
+  // of presses, splits or state icons (the queries' read buffers make one).
+  RGUIButton* unasked = Make(false, 1);
+  for (RGUIButton* b : {warm, slim, unasked}) {
     b->SetCurrentResource(u"GUI/Buttons/Round");
     b->SetIcon(u"Icons/Simple/64x64/Notes");
     b->SetSize(16, 16);
     b->SetVisible(false);
     b->Update();
   }
+  unasked->SetVisible(true);
+  unasked->Update();
+  EXPECT_TRUE(unasked->HasParts());
+  EXPECT_FALSE(unasked->HasRareRecord());
+  EXPECT_TRUE(warm->HasRareRecord());
   EXPECT_FALSE(slim->HasParts());
   EXPECT_FALSE(slim->HasCaption());
   EXPECT_TRUE(slim->HasIcon());

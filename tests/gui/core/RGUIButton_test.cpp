@@ -269,15 +269,13 @@ TEST_F(ButtonTest, CommandsPostedPerToggleStyleAndId) {
       {"disabled: only the disabled-tap id, on release over it",
        [](RGUIButton& b, Receiver& r) {
          b.SetDisabled(true, false);
-         b.iDisabledTapId = 9;
-         b.pDisabledTapReceiver = &r;
+         b.SetDisabledTapCommand(9, &r);
        },
        {Down(), Up()}, "D U 9"},
       {"disabled, released outside: nothing",
        [](RGUIButton& b, Receiver& r) {
          b.SetDisabled(true, false);
-         b.iDisabledTapId = 9;
-         b.pDisabledTapReceiver = &r;
+         b.SetDisabledTapCommand(9, &r);
        },
        {Down(), Up(kOutsideX, kOutsideY)}, "D U"},
   };
@@ -307,8 +305,7 @@ TEST_F(ButtonTest, PostsComeFromTheSecondTargetWhenSetAndDisabledTapsFromNobody)
   EXPECT_EQ(receiver->senders[1], other);
 
   button->SetDisabled(true, false);
-  button->iDisabledTapId = 9;
-  button->pDisabledTapReceiver = receiver;
+  button->SetDisabledTapCommand(9, receiver);
   Run({Frame(600), Down(), Up()});
   ASSERT_EQ(receiver->senders.size(), 3u);
   EXPECT_EQ(receiver->senders[2], nullptr);
@@ -500,8 +497,8 @@ TEST_F(ButtonTest, StateIconNamesAndPaths) {
   b.SetStateIconWithOffset(u"Icons/Simple/64x64/Star", 2, 4, 5, RColorRGBA(255, 0, 0, 255));
   EXPECT_EQ(b.GetStateIconName(), u"Icons/Simple/64x64/Star");
   EXPECT_EQ(b.GetStateIconPath(), u"Icons/Simple/64x64/Star?Diffuse=0xFF0000FF");
-  EXPECT_EQ(b.statePosition, 2);
-  EXPECT_EQ(b.stateIconOffset, (RPointF{4, 5}));
+  EXPECT_EQ(b.GetStatePosition(), 2);
+  EXPECT_EQ(b.GetStateIconOffset(), (RPointF{4, 5}));
   b.SetStateIconColor(RColorRGBA(0, 0, 255, 128));
   EXPECT_EQ(b.GetStateIconPath(), u"Icons/Simple/64x64/Star?Diffuse=0x0000FF80");
 }
@@ -519,7 +516,7 @@ TEST_F(ButtonTest, InitAppliesTheSkinAndTheDefaults) {
   EXPECT_EQ(b.contentAlignV, 1);
   EXPECT_TRUE(b.bKeepMouseDownAfterLongPress);
   EXPECT_EQ(b.iMargins, -1);
-  EXPECT_EQ(b.statePosition, 3);
+  EXPECT_EQ(b.GetStatePosition(), 3);
   EXPECT_EQ(b.cButtonDiffuse, SkinBackground());
   EXPECT_EQ(b.cHighlightColor, SkinBackground().Lighten(0.3f));
   EXPECT_EQ(b.cIconHighlightColor, RColorRGBA(0, 0, 0, 0));
@@ -624,7 +621,7 @@ TEST_F(ButtonTest, TheCopyTakesPartsColoursIdsAndCheckBoxButNotIcons) {
   EXPECT_FALSE(copy.HasIcon());
   ASSERT_NE(copy.pCheckBox, nullptr);
   EXPECT_TRUE(copy.pCheckBox->IsChecked());
-  EXPECT_EQ(copy.iCheckBoxPosition, 3);
+  EXPECT_EQ(copy.GetCheckBoxPosition(), 3);
   EXPECT_EQ(copy.pCheckBox->sCurrentResource, u"GUI/CheckBoxes/Simple");
   ASSERT_NE(copy.pBackShape, nullptr);
   EXPECT_EQ(copy.pBackShape->cBackColor, RColorRGBA(9, 9, 9, 255));
@@ -742,7 +739,7 @@ TEST_F(ButtonTest, AbsentAttributesTakeTheStoredFormDefaults) {
   EXPECT_EQ(b.iMargins, 0);
   EXPECT_EQ(b.uButtonAlpha, 0);
   EXPECT_FALSE(b.bShiftWhenPressed);
-  EXPECT_EQ(b.statePosition, 0);
+  EXPECT_EQ(b.GetStatePosition(), 0);
   EXPECT_EQ(b.cButtonDiffuse, RColorRGBA(0, 0, 0, 255));
   EXPECT_TRUE(b.bLoadedFromXml);
   // The loaded colours stay when the skin is applied.
@@ -828,7 +825,7 @@ TEST_F(ButtonTest, TheCheckBoxPositionIsSavedOnlyWhenNotTopLeft) {
   auto* button = static_cast<RGUIButton*>(loaded);
   loose.push_back(button);
   ASSERT_NE(button->pCheckBox, nullptr);
-  EXPECT_EQ(button->iCheckBoxPosition, 2);
+  EXPECT_EQ(button->GetCheckBoxPosition(), 2);
   EXPECT_FALSE(button->pCheckBox->bEnabled);
   button->Tick();
   EXPECT_NEAR(button->pCheckBox->iRelativeY, 70 - button->pCheckBox->iHeight, 1e-3f);
