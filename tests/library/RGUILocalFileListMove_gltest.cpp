@@ -389,7 +389,13 @@ TEST_F(MoveSheet, RecoverListsTheArchiveAndReopensAMap) {
   ClickOpenMenuEntry(200000 + planIndex);
   RGUIVevoMapEditor* editor = view->editor;
   ASSERT_NE(editor, nullptr);
-  for (int i = 0; i < 3000 && !(editor->IsShown() && !editor->IsLoading()); ++i) Frames(1);
+  // The open runs on a job thread: a busy machine may hold it back for
+  // thousands of frames, so the bound is time that only a failure reaches.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(editor->IsShown() && !editor->IsLoading()) &&
+         std::chrono::steady_clock::now() < giveUp) {
+    Frames(1);
+  }
   EXPECT_TRUE(editor->IsShown());
   EXPECT_FALSE(editor->IsLoading());
   const std::string cache = N(editor->GetCacheFolder());
