@@ -124,7 +124,7 @@ BENCHMARK(BM_DeleteReinsertBranch)->Arg(10000)->Arg(50000)->Unit(benchmark::kMil
 void BM_HeapPerNode(benchmark::State& state) {
   SetUpOnce();
   constexpr int kCount = 1000;
-  double node = 0, wrapper = 0, line = 0, text = 0, mapNoTitles = 0, mapWithTitles = 0;
+  double node = 0, wrapper = 0, emptyWrapper = 0, line = 0, text = 0, mapNoTitles = 0, mapWithTitles = 0;
   for (auto _ : state) {
     std::vector<RGUIControl*> made;
     made.reserve(kCount);
@@ -136,15 +136,27 @@ void BM_HeapPerNode(benchmark::State& state) {
       made.clear();
       return bytes;
     };
-    node = measure([] { return new RGUIVevoMapNode(true); });
-    wrapper = measure([] { return new RGUIVevoMapNodeChild(nullptr, nullptr, true); });
-    line = measure([] { return new RGUIVevoMapConnection(true); });
-    text = measure([] {
+    auto makeTitle = [] {
       auto* title = new RGUIEditTextMultiline(true);
       title->SetText(u"Quarterly plan review with the team 2024");
       title->Update();
       return title;
+    };
+    node = measure([] { return new RGUIVevoMapNode(true); });
+    line = measure([] { return new RGUIVevoMapConnection(true); });
+    text = measure(makeTitle);
+    // A title wrapper sits inside its node, where a text draws no shadow
+    // (made around its title it gets none; made empty, as reading makes
+    // one before its content, it loses it at its first update): the
+    // wrapper as it stands then, its title counted apart.
+    wrapper = measure([] {
+      auto* w = new RGUIVevoMapNodeChild(nullptr, nullptr, true);
+      w->dropShadow.reset();
+      return w;
     });
+    // A wrapper made empty (as reading makes one before its content) has a
+    // shadow until its first update places it.
+    emptyWrapper = measure([] { return new RGUIVevoMapNodeChild(nullptr, nullptr, true); });
     for (const bool titles : {false, true}) {
       const size_t before = BenchMaps::HeapInUse();
       auto map = std::make_unique<BenchMaps::Map>();
@@ -157,6 +169,7 @@ void BM_HeapPerNode(benchmark::State& state) {
   }
   state.counters["node_B"] = node;
   state.counters["title_wrapper_B"] = wrapper;
+  state.counters["empty_wrapper_B"] = emptyWrapper;
   state.counters["line_B"] = line;
   state.counters["node_wrapper_line_B"] = node + wrapper + line;
   state.counters["title_text_B"] = text;
