@@ -371,7 +371,7 @@ TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
   owner.SetPosition(100, 50);
   owner.SetSize(200, 100);
   owner.AddChild(&held);
-  e->setEditAttachedControls = {&loose, &held};
+  e->EditAttachedControls() = {&loose, &held};
   DrawFrame(false);
   EXPECT_EQ(loose.draws, 0);
   DrawFrame(true);
@@ -380,7 +380,7 @@ TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
   EXPECT_EQ(loose.seen.right, kSheet.right);
   EXPECT_EQ(loose.seenScale, 1.0f);
   EXPECT_EQ(held.seen.left, owner.GetTargetScreenRect(true, false).left);
-  e->setEditAttachedControls.clear();
+  e->EditAttachedControls().clear();
   owner.RemoveChild(&held);
 }
 

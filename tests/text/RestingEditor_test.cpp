@@ -572,7 +572,7 @@ TEST_F(RestingEditorTest, RuleAndCompanionsAreHeldOnlyWhileTheyExist) {
   editor->SetText(u"Plan (2024)");
   Frame();
   EXPECT_EQ(content->pCharRules, nullptr);
-  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+  EXPECT_FALSE(editor->HasEditAttachedControls());
 
   struct Row {
     const char16_t* allowed;
@@ -608,8 +608,8 @@ TEST_F(RestingEditorTest, RuleAndCompanionsAreHeldOnlyWhileTheyExist) {
 
   TestControl companion;
   editor->AddCompanionControl(&companion);
-  EXPECT_EQ(editor->setEditAttachedControls, (std::set<RGUIControl*>{&companion}));
+  EXPECT_EQ(editor->EditAttachedControls(), (std::set<RGUIControl*>{&companion}));
   editor->SetActivated(false, nullptr, true, false);
   Frame();
-  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+  EXPECT_FALSE(editor->HasEditAttachedControls());
 }
