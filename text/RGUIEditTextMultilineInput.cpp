@@ -294,7 +294,7 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       RefreshSnapshotAfterCommand();
       return true;
     case -204: {
-      const uint64_t revision = GetContent()->uTextRevision;
+      const uint32_t revision = GetContent()->uTextRevision;
       GetContent()->DeleteSelection();
       GetContent()->NotifySelectionChange(true);
       if (GetContent()->uTextRevision != revision) GetContent()->ReportTextChanged();

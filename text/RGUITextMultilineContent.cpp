@@ -491,10 +491,7 @@ void RGUITextMultilineContent::UpdateCaretPlacement() {
 }
 
 void RGUITextMultilineContent::UpdateVisibleLines() {
-  bHasVisibleLines = false;
   layout.gpuCache.SetVisible({});
-  uFirstVisibleLine = uLastVisibleLine = 0;
-  uCharsBeforeFirstVisible = 0;
   if (layout.mpLines.empty()) return;
   float p = 0.0f;
   float g = iHeight;
@@ -514,15 +511,12 @@ void RGUITextMultilineContent::UpdateVisibleLines() {
     skipped += static_cast<uint32_t>(line.placements.size());
   }
   if (i == lines.size()) return;
-  bHasVisibleLines = true;
-  uFirstVisibleLine = lines[i].first;
-  uLastVisibleLine = lines[i].first;
-  uCharsBeforeFirstVisible = skipped;
+  uint32_t lastVisible = lines[i].first;
   for (size_t j = i; j < lines.size() && lines[j].second.y < p + g; ++j) {
-    uLastVisibleLine = lines[j].first;
+    lastVisible = lines[j].first;
   }
   // The render pass draws this range; the count is its first quad.
-  layout.gpuCache.SetVisible({true, uFirstVisibleLine, uLastVisibleLine, skipped});
+  layout.gpuCache.SetVisible({true, lines[i].first, lastVisible, skipped});
 }
 
 void RGUITextMultilineContent::ResetRenderCache() {
@@ -541,8 +535,6 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
   bMenuOnLongPress = other.bMenuOnLongPress;
   pCharRules = other.pCharRules ? std::make_unique<RCharRules>(*other.pCharRules) : nullptr;
   ResetRenderCache();
-  bHasVisibleLines = false;
-  uFirstVisibleLine = uLastVisibleLine = uCharsBeforeFirstVisible = 0;
   InvalidateAll(false);
 }
 

@@ -400,10 +400,10 @@ TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
   e->SetScrollPositionImmediate(0, line20.y);
   e->Update();
   content.Update();
-  ASSERT_TRUE(content.bHasVisibleLines);
-  EXPECT_GE(content.uFirstVisibleLine, 19u * 15u);
-  EXPECT_LE(content.uFirstVisibleLine, start20);
-  EXPECT_EQ(content.layout.GpuCache().uFirstQuadIndex, content.uCharsBeforeFirstVisible);
+  ASSERT_TRUE(content.HasVisibleLines());
+  EXPECT_GE(content.FirstVisibleLine(), 19u * 15u);
+  EXPECT_LE(content.FirstVisibleLine(), start20);
+  EXPECT_EQ(content.layout.GpuCache().uFirstQuadIndex, content.CharsBeforeFirstVisible());
   const float scroll = e->GetVerticalScrollPosition();
   EXPECT_GT(scroll, 0);
 

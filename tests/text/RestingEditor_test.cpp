@@ -309,8 +309,8 @@ class RestingEditorTest : public GuiTest {
     out << " allowed=" << Utf8(editor->GetAllowedChars())
         << " forbidden=" << Utf8(editor->GetForbiddenChars())
         << " invalid=" << content->HasInvalidChars() << " allowsQ=" << content->IsCharAllowed(u'Q');
-    out << " lines=" << content->bHasVisibleLines << ' ' << content->uFirstVisibleLine << '-'
-        << content->uLastVisibleLine;
+    out << " lines=" << content->HasVisibleLines() << ' ' << content->FirstVisibleLine() << '-'
+        << content->LastVisibleLine();
     if (editor->bActivated) {
       RTextEditState& state = RTextEditState::GetInstance();
       out << " caret=" << state.GetCaretPosition() << " sel=" << GetTextSelectionStart()
