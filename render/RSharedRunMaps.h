@@ -17,9 +17,12 @@ class RSpriteTextFormat;
 class RSharedRunMaps {
  public:
   RSharedRunMaps() = delete;
-  static constexpr size_t kPerKind = 8;
+  static constexpr size_t kPerKind = 32;
 
   // Makes each whole-text map of the format share the kept copy of its
   // value, keeping a copy of a new value while its kind has room.
   static void Share(RSpriteTextFormat& format);
+  // Tests: the values kept so far are offered no more (texts that share
+  // them keep them), so that the next values of every kind are kept anew.
+  static void StartOver();
 };

@@ -420,6 +420,7 @@ void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
   if (!warm) return;
   EnsureScrollBars();
   Hint();
+  Extras();
   GetContent()->layout.GpuCache();
   GetContent()->HoldCharRules();
 }

@@ -9,6 +9,7 @@
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "render/RRunMap.h"
+#include "render/RSharedRunMaps.h"
 #include "text/RClipboard.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RTextEditState.h"
@@ -449,6 +450,10 @@ void RGUITextMultilineContent::ReportTextChanged() {
 
 bool RGUITextMultilineContent::LayoutIfDirty() {
   if (layout.iDirty == 0) return false;
+  // Whole-text colours, fonts and heights that many titles hold alike are
+  // kept once (a theme's title look); a box kept warm holds its own.
+  const RGUIEditTextMultiline* editor = GetEditor();
+  if (!editor || !editor->IsKeptWarm()) RSharedRunMaps::Share(layout.format);
   layout.Update(false);
   bNeedsRebuild = true;
   Invalidate();
