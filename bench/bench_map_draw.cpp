@@ -30,6 +30,13 @@
 //   alone: node 1568 -> 1520, content item 656 -> 608, title box with its
 //   text 1995 -> 1739, line 528 -> 480, label panel 2256 -> 1920 (no line
 //   of the map makes one)
+// After the text box's editing-only fields went into a side record, its
+// content's record shrank by 16 B and title and caption runs that many
+// texts hold alike came to be kept once (BM_MemoryByComponent/50000; counts,
+// the same in each run):
+//   total through layout and one fitted frame   5479 -> 5383 B (goal 5120)
+//   built / layout                              2724 / 2272 -> 2660 / 2240 B
+//   alone: title box with its text 1187 -> 1123, label panel 1392 -> 1328
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

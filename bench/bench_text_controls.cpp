@@ -241,6 +241,31 @@
 // A laid-out title still holds the two records (720 + 624 B as
 // allocated) and about 600 B of layout: glyph placements 166, the text 82,
 // its runs 109 (map nodes of 72 B) and their glyphs 49, its lines 89.
+//
+// After the editor's colour picker, busy strip, companions, tool palettes,
+// tool-bar scale and stored control text values went into a side record
+// made at their first write, the content came to read its visible line
+// range from its layout (which keeps it) and to count text changes in four
+// bytes, and text sprites and title boxes came to share one kept copy of
+// the whole-text runs (colour, font, height, paragraph) that many of them
+// hold alike (Release, 50,000 objects; heap figures are counts, the same
+// in each of three runs; times are CPU medians of five runs interleaved
+// with the code before, load 26 to 32 on 8 cores with builds running):
+//   records: editor 520 -> 464 B, content 528 -> 512 B
+//   title box, empty                     528 ->  480 B   (goal 600: met)
+//   title box laid out, never edited    1934 -> 1870 B   (goal 1500)
+//   single-line box with a title        1715 -> 1635 B
+//   button never shown (node button)     484 ->  484 B   (run alone)
+//   node button, first draw              688 ->  688 B
+//   captioned button, first draw        1551 -> 1375 B   (goal 1500: met)
+//   50,000 title boxes built, laid out   446 ->  457 ms  (noise; goal 250)
+//   enter and leave edit mode            8.3 ->  8.5 us  (goal 1 ms)
+// A laid-out title is now the editor's record (480 B as allocated), the
+// content's (528 B, of which the layout's record 312) and 862 B of layout
+// data (text, runs, glyphs, lines, placements; its wrapped lines hold 174
+// B more than the same text laid out on one line). The goal needs a box
+// that rests as one control (about 210 B: the content's control base and
+// fields) and a smaller layout.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
