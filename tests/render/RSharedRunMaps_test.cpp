@@ -7,14 +7,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLTag.h"
-#include "render/RFont.h"
 #include "render/RSharedRunMaps.h"
 #include "render/RSpriteTextFormat.h"
 #include "render/RSpriteTextSingleline.h"
 #include "render/RSvgDocument.h"
+#include "RTextLayoutTestFixture.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ TEST(RSharedRunMapsTest, KeepsAtMostSoManyValuesOfAKind) {
   EXPECT_EQ(first.mpHyperlink.begin()->second, u"https://example.org/bound/0");
 }
 
-class SharedRunsSpriteTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    RFont::EnumerateFonts(u"");
-    RFont::InitFallbackRanges();
-  }
-  static void TearDownTestSuite() { RFont::DeleteAllFamilies(); }
-};
+using SharedRunsSpriteTest = TextLayoutTest;
 
 TEST_F(SharedRunsSpriteTest, CaptionsShareTheirLookAndWriteTheSameSvg) {
   RSharedRunMaps::StartOver();
