@@ -260,6 +260,9 @@
 //   captioned button, first draw        1551 -> 1375 B   (goal 1500: met)
 //   50,000 title boxes built, laid out   446 ->  457 ms  (noise; goal 250)
 //   enter and leave edit mode            8.3 ->  8.5 us  (goal 1 ms)
+//   one title set and laid out          42,670 -> 42,660 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*'; layout hash unchanged,
+//   fc65218074bda067)
 // A laid-out title is now the editor's record (480 B as allocated), the
 // content's (528 B, of which the layout's record 312) and 862 B of layout
 // data (text, runs, glyphs, lines, placements; its wrapped lines hold 174
