@@ -255,7 +255,9 @@
 //   title box, empty                     528 ->  480 B   (goal 600: met)
 //   title box laid out, never edited    1934 -> 1870 B   (goal 1500)
 //   single-line box with a title        1715 -> 1635 B
-//   button never shown (node button)     484 ->  484 B   (run alone)
+//   button never shown (node button)     400 ->  400 B   (442 or 484 in
+//                                       filtered runs: the live table's
+//                                       growth; equal before and after)
 //   node button, first draw              688 ->  688 B
 //   captioned button, first draw        1551 -> 1375 B   (goal 1500: met)
 //   50,000 title boxes built, laid out   446 ->  457 ms  (noise; goal 250)
