@@ -48,6 +48,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
@@ -251,9 +252,13 @@ void BM_BuildAllVertices(benchmark::State& st, bool laidOut) {
     return;
   }
   DrawnMap& m = Prepared(int(st.range(0)), laidOut);
-  // Every node's shape sprites, as after each node was once drawn near
-  // (they are made at that first draw).
-  for (RGUIVevoMapNode* node : m.map.nodes) RVevoMapNodeShapes::MakeShapeSprites(node);
+  // Every node's shape sprites and every line's sprites, as after each was
+  // once drawn near (they are made at that first draw).
+  for (RGUIVevoMapNode* node : m.map.nodes) {
+    RVevoMapNodeShapes::MakeShapeSprites(node);
+    for (const auto& [index, line] : node->connections)
+      RVevoMapConnectionPaths::MakeLineSprites(line);
+  }
   int64_t sprites = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -487,10 +492,14 @@ void BM_MemoryByComponent(benchmark::State& st) {
         for (const auto& sprite : c->sprites) count(sprite.get());
       });
       st.counters["path_vertices_B_per_node"] = strips / n;
-      // Nodes whose shape sprites the frame made (drawn near).
+      // Nodes whose shape sprites the frame made (drawn near), and lines
+      // likewise.
       double shaped = 0;
       for (RGUIVevoMapNode* node : map->nodes) shaped += node->frameSprites[0] ? 1 : 0;
       st.counters["nodes_with_shape_sprites"] = shaped;
+      double lined = 0;
+      ForEachLine(*map, [&](RGUIVevoMapConnection* c) { lined += c->sprites[0] ? 1 : 0; });
+      st.counters["lines_with_sprites"] = lined;
       const RGUIPanel* canvas = map->editor->GetCanvas();
       st.counters["fit_zoom"] = canvas->GetZoomValue();
       const RRectF v = canvas->GetVisibleRect();

@@ -75,6 +75,12 @@ class RSpritePathAdvance : public RSpritePath {
   const std::vector<RPointF>& GetFarPoints(float scale);
   // What the thinned points hold on the heap (benches).
   size_t GetFarPointsBytes() const;
+  // The band of far scales that share one thinning, and the thinning
+  // GetFarPoints keeps, for callers that hold the points elsewhere (a path
+  // not made yet): the first `count` points into `out`.
+  static int32_t FarBandOf(float scale);
+  static void ThinForFarBand(const RPointF* points, size_t count, int32_t band,
+                             std::vector<RPointF>& out);
 
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }

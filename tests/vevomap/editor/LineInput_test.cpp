@@ -19,6 +19,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/editor/RVevoMapConnectionInput.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapPathHandles.h"
 
@@ -442,7 +443,7 @@ TEST_F(LineInputTest, HitTestsOnTheLineAndBesideItAtTwoDpisAndTwoZooms) {
       {300, 0.5f, {-30, 10, 800, 1200}},
   };
   RGUIVevoMapConnection* line = Line(1, {700, 300});
-  const std::vector<RPointF>& pts = line->sprites[0]->GetPoints();
+  const std::vector<RPointF>& pts = RVevoMapConnectionPaths::GetLineSprite(line, 0)->GetPoints();
   ASSERT_EQ(pts.size(), 2u);
   // A level line: a point d past its end along it is d away.
   ASSERT_NEAR(pts[0].y, pts[1].y, 0.01f);
