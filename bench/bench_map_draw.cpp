@@ -333,6 +333,18 @@ void BM_Frame(benchmark::State& st, bool laidOut) {
       }
   st.counters["far_points_B_per_line"] = farLines > 0 ? farBytes / farLines : 0;
   st.counters["far_points_B_per_node"] = farBytes / double(m.map.nodes.size());
+  // Lines drawn far before their sprites were made keep their thinned
+  // points on their path state.
+  double waitingBytes = 0, waitingLines = 0;
+  for (const RGUIVevoMapNode* node : m.map.nodes)
+    for (const auto& [index, line] : node->connections)
+      if (line->pathState && line->pathState->far) {
+        waitingBytes += double(sizeof(RGUIVevoMapConnection::FarPoints) +
+                               line->pathState->far->points.capacity() * sizeof(RPointF));
+        ++waitingLines;
+      }
+  st.counters["far_points_waiting_lines"] = waitingLines;
+  st.counters["far_points_waiting_B_per_node"] = waitingBytes / double(m.map.nodes.size());
   st.counters["visible_w"] = v.right - v.left;
   st.counters["visible_h"] = v.bottom - v.top;
   SetZoom(m, kZoomOne);

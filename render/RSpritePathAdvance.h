@@ -82,6 +82,15 @@ class RSpritePathAdvance : public RSpritePath {
   static void ThinForFarBand(const RPointF* points, size_t count, int32_t band,
                              std::vector<RPointF>& out);
 
+  // For a sprite made after its owner was laid out: the visibility and
+  // fades asked of the owner while it waited (fades 0 none, 1 off, 2 off
+  // then on), a fade starting at the first frame as for a sprite made long
+  // before.
+  void TakeWaitingState(bool visible, uint8_t fades);
+  // What was drawn elsewhere (the far view) has faded in there: a fading
+  // sprite shows its alpha at once.
+  void SkipFadeIn();
+
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }
   // Empty until the first build of a path with two points or more.

@@ -463,21 +463,13 @@ void RVevoMapConnectionPaths::MakeLineSprites(RGUIVevoMapConnection* c) {
   // line's visibility and fades, a fade starting at the first frame as
   // for sprites made long before.
   for (int i : {kLineSprite, kOriginSprite, kTargetSprite}) {
-    RSpritePathAdvance* sprite = c->sprites[i].get();
-    if (!sprite) continue;
-    if (!c->bVisible) sprite->SetVisible(false);
-    if (c->uSpriteFade >= 1) sprite->SetFade(false);
-    if (c->uSpriteFade == 2) sprite->SetFade(true);
-    sprite->tFadeTime = 0;
+    if (c->sprites[i]) c->sprites[i]->TakeWaitingState(c->bVisible, c->uSpriteFade);
   }
   // What the far view drew faded in there: it shows at once.
   if (c->uDrawnFarAlpha != 0) {
     RSpritePathAdvance& line = *c->sprites[kLineSprite];
     line.SetAlpha(c->uDrawnFarAlpha);
-    if (line.bFade) {
-      line.uCurrentAlpha = line.IsVisible() ? line.GetAlpha() : 0;
-      line.cLineColor.a = line.cFillColor.a = line.uCurrentAlpha;
-    }
+    line.SkipFadeIn();
   }
   c->uSpriteFade = 0;
   c->uDrawnFarAlpha = 0;
