@@ -30,6 +30,15 @@
 //   alone: node 1568 -> 1520, content item 656 -> 608, title box with its
 //   text 1995 -> 1739, line 528 -> 480, label panel 2256 -> 1920 (no line
 //   of the map makes one)
+// After a laid-out line came to keep only its key points, what its path is
+// built from, its bounds and middle, its sprites made at its first near
+// draw or export (hit tests, line index and far view read the same points
+// made in scratch; the far view keeps a line's thinned points):
+//   total 5479 -> 5074 B; layout 2272 -> 1798 B; line sprites 489 -> 131 B;
+//   the fitted frame's growth 613 -> 643 B (8.6 B of it the far points of
+//   the 8,895 lines drawn far); every line's sprites made from their
+//   points 33.8 -> 32.5 ms (10,000 nodes); frame CPU at zoom 1 and fitted
+//   the same within the machine's noise (medians of five, load 25-33).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
