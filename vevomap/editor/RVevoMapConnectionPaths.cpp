@@ -238,10 +238,10 @@ void ClipAtEndShape(Sprites& sprites, int spriteIndex, bool fromStart) {
   Clip(sprites, BoundsOf(sprites[spriteIndex]->GetPoints()), fromStart);
 }
 
-// The line, its end shapes and (withGlow) its selection outline from the
-// key points and what the path was built from, into `sprites` (a line's
-// own, or scratch ones whose line is only read). Only a line's own share
-// the curve's points with the lines of the same shape.
+// The line, its end shapes and (a line's own only) its selection outline
+// from the key points and what the path was built from, into `sprites` (a
+// line's own, or scratch ones whose line is only read). Only a line's own
+// share the curve's points with the lines of the same shape.
 void BuildSprites(const RGUIVevoMapConnection::PathInputs& in,
                   const std::vector<RPointF>& keyPoints, const RPointF& farEnd, Sprites& sprites,
                   bool own) {
