@@ -6,34 +6,50 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstring>
-
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLText.h"
 
 namespace {
 
-// Whether [p, end) holds an even number of `c`.
-bool EvenCount(const char16_t* p, const char16_t* end, char16_t c) {
+// The first '>' in [p, end), or end; `even` tells whether an even number
+// of '"' stands before it. One pass in place of a search and a count.
+const char16_t* FindClose(const char16_t* p, const char16_t* end, bool& even) {
   bool odd = false;
 #if defined(__SSE2__)
-  // Only the parity counts: each lane flips at every match.
-  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i close = _mm_set1_epi16(static_cast<short>(u'>'));
+  const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+  // Each lane flips at every quote; the parity is folded only at the end.
   __m128i flips = _mm_setzero_si128();
+  auto fold = [](unsigned bits) {
+    // Two mask bits a lane: the parity of one bit of each, folded by shifts
+    // (a population count is a library call on this target).
+    bits &= 0x5555u;
+    bits ^= bits >> 8;
+    bits ^= bits >> 4;
+    bits ^= bits >> 2;
+    return (bits & 1u) != 0;
+  };
   for (; end - p >= 8; p += 8) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    flips = _mm_xor_si128(flips, _mm_cmpeq_epi16(chunk, vc));
+    const __m128i quotes = _mm_cmpeq_epi16(chunk, quote);
+    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, close)));
+    if (hit != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(hit));
+      const auto before = static_cast<unsigned>(_mm_movemask_epi8(quotes)) & ((1u << at) - 1);
+      even = !fold(static_cast<unsigned>(_mm_movemask_epi8(flips)) ^ before);
+      return p + at / 2;
+    }
+    flips = _mm_xor_si128(flips, quotes);
   }
-  // Two mask bits a lane: the parity of one bit of each, folded by shifts
-  // (a population count is a library call on this target).
-  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(flips)) & 0x5555u;
-  bits ^= bits >> 8;
-  bits ^= bits >> 4;
-  bits ^= bits >> 2;
-  odd = (bits & 1u) != 0;
+  odd = fold(static_cast<unsigned>(_mm_movemask_epi8(flips)));
 #endif
-  for (; p < end; ++p) odd ^= *p == c;
-  return !odd;
+  for (; p < end; ++p) {
+    if (*p == u'>') break;
+    odd ^= *p == u'"';
+  }
+  even = !odd;
+  return p;
 }
 
 // The first '=' in [p, end), or end; `low` tells whether a unit below 64
@@ -83,7 +99,8 @@ size_t RXMLReader::Find(char16_t c, size_t from) {
     if (from < End()) {
       const char16_t* const begin = m_text.data();
       const char16_t* const end = begin + m_text.size();
-      const char16_t* at = RStringUtils::FindEither(begin + (from - m_base), end, c, c);
+      // Mostly the next few units hold it: the text between two tags.
+      const char16_t* at = RXMLText::FindEitherShort(begin + (from - m_base), end, c, c);
       if (at != end) return m_base + static_cast<size_t>(at - begin);
       from = End();
     }
@@ -123,9 +140,9 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
       // The token ends at the first '>' with an even number of quotes
       // before it. Mostly that is the first '>' at all: one search and one
       // count, instead of a search from quote to quote.
-      const char16_t* const from = begin + (j - m_base);
-      const char16_t* const close = RStringUtils::FindEither(from, end, u'>', u'>');
-      if (close != end && EvenCount(from, close, u'"')) {
+      bool even = false;
+      const char16_t* const close = FindClose(begin + (j - m_base), end, even);
+      if (close != end && even) {
         token.end = m_base + static_cast<size_t>(close - begin);
         m_pos = token.end + 1;
         return true;
@@ -239,7 +256,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     bool ampersand = false;
     const char16_t* close = open + 1;
     while (true) {
-      close = RStringUtils::FindEither(close, end, quote, u'&');
+      close = RXMLText::FindEitherShort(close, end, quote, u'&');
       if (close >= end) return false;
       if (*close == quote) break;
       ampersand = true;
@@ -259,7 +276,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // overlap checks of assign. An entry refilled in place mostly has its
     // name already.
     if (entry.name.size() != name.size() ||
-        std::memcmp(entry.name.data(), name.data(), name.size() * sizeof(char16_t)) != 0) {
+        !RXMLText::SameUnits(entry.name.data(), name.data(), name.size())) {
       namesKept = false;
       entry.name.clear();
       entry.name.append(name);
