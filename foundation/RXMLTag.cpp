@@ -781,7 +781,8 @@ void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
 
 float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? ReadFloat(NumberText(*text).View()) : fallback;
+  // Read in place: the same reader, without the narrow copy first.
+  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
 }
 
 void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
