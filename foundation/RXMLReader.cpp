@@ -8,7 +8,7 @@
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
-#include "foundation/RXMLText.h"
+#include "foundation/RXMLUnits.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ size_t RXMLReader::Find(char16_t c, size_t from) {
       const char16_t* const begin = m_text.data();
       const char16_t* const end = begin + m_text.size();
       // Mostly the next few units hold it: the text between two tags.
-      const char16_t* at = RXMLText::FindEitherShort(begin + (from - m_base), end, c, c);
+      const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, c, c);
       if (at != end) return m_base + static_cast<size_t>(at - begin);
       from = End();
     }
@@ -256,7 +256,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     bool ampersand = false;
     const char16_t* close = open + 1;
     while (true) {
-      close = RXMLText::FindEitherShort(close, end, quote, u'&');
+      close = RXMLUnits::FindEitherShort(close, end, quote, u'&');
       if (close >= end) return false;
       if (*close == quote) break;
       ampersand = true;
@@ -276,7 +276,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // overlap checks of assign. An entry refilled in place mostly has its
     // name already.
     if (entry.name.size() != name.size() ||
-        !RXMLText::SameUnits(entry.name.data(), name.data(), name.size())) {
+        !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size())) {
       namesKept = false;
       entry.name.clear();
       entry.name.append(name);

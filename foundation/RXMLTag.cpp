@@ -11,7 +11,7 @@
 #include "foundation/RCrypt.h"
 #include "foundation/RDecimalText.h"
 #include "foundation/RStringUtils.h"
-#include "foundation/RXMLText.h"
+#include "foundation/RXMLUnits.h"
 
 // ---- Attribute map ----
 
@@ -123,7 +123,7 @@ FindHintSet& HintsFor(std::u16string_view key, size_t size) {
 }
 
 bool SameText(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() && RXMLText::SameUnits(a.data(), b.data(), b.size());
+  return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
 }
 
 // The rare comparison past equal prefixes, out of line: the look-up that

@@ -1,9 +1,9 @@
 #pragma once
-// RXMLText: the few comparisons and searches over UTF-16 text that the XML
-// reader and the attribute map make for every attribute of a file, inline:
-// names and values there are mostly shorter than a library call costs to
-// set up. Pure functions, any thread. Only for the XML sources: not meant
-// for wide inclusion.
+// RXMLUnits: the few comparisons and searches over UTF-16 text that the XML
+// reader, the attribute map and the stream writer make for every attribute
+// of a file, inline: names and values there are mostly shorter than a
+// library call costs to set up. Pure functions, any thread. Only for the
+// XML sources: not meant for wide inclusion.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-class RXMLText {
+class RXMLUnits {
  public:
   // Whether the `count` units at a and b are equal: eight bytes a step,
   // the last step overlapping the one before.
