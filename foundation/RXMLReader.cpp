@@ -52,18 +52,22 @@ const char16_t* FindClose(const char16_t* p, const char16_t* end, bool& even) {
   return p;
 }
 
-// The first '=' in [p, end), or end; `low` tells whether a unit below 64
-// (where every unit a name refuses lies) stands before it. Names are short:
-// mostly one block of eight holds the whole name.
-const char16_t* FindEquals(const char16_t* p, const char16_t* end, bool& low) {
+// The first `a` or `b` in [p, end), or end; `low` tells whether a unit
+// below 64 (where every unit a name refuses lies) stands before it. Names
+// are short: mostly one block of eight holds the whole name. Inlined, so
+// that a search for one unit (a == b) makes one comparison a block.
+[[gnu::always_inline]] inline const char16_t* FindNameEnd(const char16_t* p, const char16_t* end, char16_t a, char16_t b,
+                            bool& low) {
   low = false;
 #if defined(__SSE2__)
-  const __m128i equals = _mm_set1_epi16(static_cast<short>(u'='));
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
   const __m128i highest = _mm_set1_epi16(63);
   const __m128i zero = _mm_setzero_si128();
   for (; end - p >= 8; p += 8) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, equals)));
+    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb))));
     // Unsigned: a unit at most 63 saturates to zero.
     const auto below = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, highest), zero)));
@@ -75,7 +79,7 @@ const char16_t* FindEquals(const char16_t* p, const char16_t* end, bool& low) {
     low = low || below != 0;
   }
 #endif
-  for (; p < end && *p != u'='; ++p) low = low || *p < 64;
+  for (; p < end && *p != a && *p != b; ++p) low = low || *p < 64;
   return p;
 }
 
@@ -191,11 +195,17 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
   if (At(token.start) != u'<' || At(token.end) != u'>') return false;
   size_t end = token.end;  // one past the last character of name and attributes
   if (end > token.start + 1 && At(end - 1) == u'/') --end;
-  size_t nameEnd = token.start + 1;
-  while (nameEnd < end && At(nameEnd) != u' ' && At(nameEnd) != u'\t') ++nameEnd;
+  // The name runs to the first blank; one pass finds it and whether the
+  // name needs a second look.
+  const char16_t* const first = m_text.data() + (token.start + 1 - m_base);
+  bool low = false;
+  const size_t nameEnd =
+      token.start + 1 +
+      static_cast<size_t>(FindNameEnd(first, m_text.data() + (end - m_base), u' ', u'\t', low) -
+                          first);
   tag.m_name = View(token.start + 1, nameEnd - token.start - 1);
   // A name that could not be written back as read is refused.
-  if (IsXMLNameRefused(tag.m_name)) return false;
+  if (low && IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
 }
 
@@ -245,7 +255,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // One pass finds the '=' and whether the name needs a second look:
     // most names are letters only.
     bool low = false;
-    const char16_t* const equals = FindEquals(p, end, low);
+    const char16_t* const equals = FindNameEnd(p, end, u'=', u'=', low);
     if (equals >= end) return true;
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
     if (low && IsXMLNameRefused(name)) return false;
