@@ -56,8 +56,8 @@ const char16_t* FindClose(const char16_t* p, const char16_t* end, bool& even) {
 // below 64 (where every unit a name refuses lies) stands before it. Names
 // are short: mostly one block of eight holds the whole name. Inlined, so
 // that a search for one unit (a == b) makes one comparison a block.
-[[gnu::always_inline]] inline const char16_t* FindNameEnd(const char16_t* p, const char16_t* end, char16_t a, char16_t b,
-                            bool& low) {
+[[gnu::always_inline]] inline const char16_t* FindNameEnd(const char16_t* p, const char16_t* end,
+                                                         char16_t a, char16_t b, bool& low) {
   low = false;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));

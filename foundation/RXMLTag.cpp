@@ -146,8 +146,7 @@ RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
   // The search apart and left by a jump, so that the usual way below saves
   // no registers and makes no call.
   static constexpr auto search = [](RXMLAttributeMap* map, std::u16string_view key)
-                                     __attribute__((noinline))
-                    -> RXMLAttribute* {
+      __attribute__((noinline)) -> RXMLAttribute* {
     map->Settle();
     const size_t count = map->m_entries.size();
     const size_t at = map->LowerBound(key);
@@ -167,9 +166,10 @@ RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
   };
   // A key the hint places between its neighbours is absent.
   auto absent = [](RXMLAttributeMap* map, std::u16string_view key, size_t at)
-                    __attribute__((noinline)) -> RXMLAttribute* {
+      __attribute__((noinline)) -> RXMLAttribute* {
     const size_t count = map->m_entries.size();
-    if ((at == 0 || Before(map->KeyAt(at - 1), key)) && (at == count || Before(key, map->KeyAt(at))))
+    if ((at == 0 || Before(map->KeyAt(at - 1), key)) &&
+        (at == count || Before(key, map->KeyAt(at))))
       return nullptr;
     return search(map, key);
   };

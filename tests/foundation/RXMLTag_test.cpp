@@ -492,7 +492,8 @@ TEST(RXMLTagTest, LookUpsAnswerRightWhateverTheirGuesses) {
   std::mt19937 random(39);
   // The names live as long as the test: a guess is kept by a name's address.
   std::vector<std::u16string> pool;
-  for (int i = 0; i < 400; ++i) pool.push_back(u"name" + RStringUtils::Int64ToString(i * 7919 % 1000));
+  for (int i = 0; i < 400; ++i)
+    pool.push_back(u"name" + RStringUtils::Int64ToString(i * 7919 % 1000));
   struct Map {
     RXMLTag tag;
     std::map<std::u16string, std::u16string> expected;
