@@ -6,48 +6,68 @@
 #include <emmintrin.h>
 #endif
 
-#include <cstring>
-
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLUnits.h"
 
 namespace {
 
-// Whether [p, end) holds an even number of `c`.
-bool EvenCount(const char16_t* p, const char16_t* end, char16_t c) {
+// The first '>' in [p, end), or end; `even` tells whether an even number
+// of '"' stands before it. One pass in place of a search and a count.
+const char16_t* FindClose(const char16_t* p, const char16_t* end, bool& even) {
   bool odd = false;
 #if defined(__SSE2__)
-  // Only the parity counts: each lane flips at every match.
-  const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i close = _mm_set1_epi16(static_cast<short>(u'>'));
+  const __m128i quote = _mm_set1_epi16(static_cast<short>(u'"'));
+  // Each lane flips at every quote; the parity is folded only at the end.
   __m128i flips = _mm_setzero_si128();
+  auto fold = [](unsigned bits) {
+    // Two mask bits a lane: the parity of one bit of each, folded by shifts
+    // (a population count is a library call on this target).
+    bits &= 0x5555u;
+    bits ^= bits >> 8;
+    bits ^= bits >> 4;
+    bits ^= bits >> 2;
+    return (bits & 1u) != 0;
+  };
   for (; end - p >= 8; p += 8) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    flips = _mm_xor_si128(flips, _mm_cmpeq_epi16(chunk, vc));
+    const __m128i quotes = _mm_cmpeq_epi16(chunk, quote);
+    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, close)));
+    if (hit != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(hit));
+      const auto before = static_cast<unsigned>(_mm_movemask_epi8(quotes)) & ((1u << at) - 1);
+      even = !fold(static_cast<unsigned>(_mm_movemask_epi8(flips)) ^ before);
+      return p + at / 2;
+    }
+    flips = _mm_xor_si128(flips, quotes);
   }
-  // Two mask bits a lane: the parity of one bit of each, folded by shifts
-  // (a population count is a library call on this target).
-  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(flips)) & 0x5555u;
-  bits ^= bits >> 8;
-  bits ^= bits >> 4;
-  bits ^= bits >> 2;
-  odd = (bits & 1u) != 0;
+  odd = fold(static_cast<unsigned>(_mm_movemask_epi8(flips)));
 #endif
-  for (; p < end; ++p) odd ^= *p == c;
-  return !odd;
+  for (; p < end; ++p) {
+    if (*p == u'>') break;
+    odd ^= *p == u'"';
+  }
+  even = !odd;
+  return p;
 }
 
-// The first '=' in [p, end), or end; `low` tells whether a unit below 64
-// (where every unit a name refuses lies) stands before it. Names are short:
-// mostly one block of eight holds the whole name.
-const char16_t* FindEquals(const char16_t* p, const char16_t* end, bool& low) {
+// The first `a` or `b` in [p, end), or end; `low` tells whether a unit
+// below 64 (where every unit a name refuses lies) stands before it. Names
+// are short: mostly one block of eight holds the whole name. Inlined, so
+// that a search for one unit (a == b) makes one comparison a block.
+[[gnu::always_inline]] inline const char16_t* FindNameEnd(const char16_t* p, const char16_t* end,
+                                                         char16_t a, char16_t b, bool& low) {
   low = false;
 #if defined(__SSE2__)
-  const __m128i equals = _mm_set1_epi16(static_cast<short>(u'='));
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
   const __m128i highest = _mm_set1_epi16(63);
   const __m128i zero = _mm_setzero_si128();
   for (; end - p >= 8; p += 8) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, equals)));
+    const auto hit = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb))));
     // Unsigned: a unit at most 63 saturates to zero.
     const auto below = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, highest), zero)));
@@ -59,7 +79,7 @@ const char16_t* FindEquals(const char16_t* p, const char16_t* end, bool& low) {
     low = low || below != 0;
   }
 #endif
-  for (; p < end && *p != u'='; ++p) low = low || *p < 64;
+  for (; p < end && *p != a && *p != b; ++p) low = low || *p < 64;
   return p;
 }
 
@@ -83,7 +103,8 @@ size_t RXMLReader::Find(char16_t c, size_t from) {
     if (from < End()) {
       const char16_t* const begin = m_text.data();
       const char16_t* const end = begin + m_text.size();
-      const char16_t* at = RStringUtils::FindEither(begin + (from - m_base), end, c, c);
+      // Mostly the next few units hold it: the text between two tags.
+      const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, c, c);
       if (at != end) return m_base + static_cast<size_t>(at - begin);
       from = End();
     }
@@ -123,9 +144,9 @@ bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
       // The token ends at the first '>' with an even number of quotes
       // before it. Mostly that is the first '>' at all: one search and one
       // count, instead of a search from quote to quote.
-      const char16_t* const from = begin + (j - m_base);
-      const char16_t* const close = RStringUtils::FindEither(from, end, u'>', u'>');
-      if (close != end && EvenCount(from, close, u'"')) {
+      bool even = false;
+      const char16_t* const close = FindClose(begin + (j - m_base), end, even);
+      if (close != end && even) {
         token.end = m_base + static_cast<size_t>(close - begin);
         m_pos = token.end + 1;
         return true;
@@ -174,11 +195,17 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
   if (At(token.start) != u'<' || At(token.end) != u'>') return false;
   size_t end = token.end;  // one past the last character of name and attributes
   if (end > token.start + 1 && At(end - 1) == u'/') --end;
-  size_t nameEnd = token.start + 1;
-  while (nameEnd < end && At(nameEnd) != u' ' && At(nameEnd) != u'\t') ++nameEnd;
+  // The name runs to the first blank; one pass finds it and whether the
+  // name needs a second look.
+  const char16_t* const first = m_text.data() + (token.start + 1 - m_base);
+  bool low = false;
+  const size_t nameEnd =
+      token.start + 1 +
+      static_cast<size_t>(FindNameEnd(first, m_text.data() + (end - m_base), u' ', u'\t', low) -
+                          first);
   tag.m_name = View(token.start + 1, nameEnd - token.start - 1);
   // A name that could not be written back as read is refused.
-  if (IsXMLNameRefused(tag.m_name)) return false;
+  if (low && IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
 }
 
@@ -228,7 +255,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // One pass finds the '=' and whether the name needs a second look:
     // most names are letters only.
     bool low = false;
-    const char16_t* const equals = FindEquals(p, end, low);
+    const char16_t* const equals = FindNameEnd(p, end, u'=', u'=', low);
     if (equals >= end) return true;
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
     if (low && IsXMLNameRefused(name)) return false;
@@ -239,7 +266,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     bool ampersand = false;
     const char16_t* close = open + 1;
     while (true) {
-      close = RStringUtils::FindEither(close, end, quote, u'&');
+      close = RXMLUnits::FindEitherShort(close, end, quote, u'&');
       if (close >= end) return false;
       if (*close == quote) break;
       ampersand = true;
@@ -259,7 +286,7 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // overlap checks of assign. An entry refilled in place mostly has its
     // name already.
     if (entry.name.size() != name.size() ||
-        std::memcmp(entry.name.data(), name.data(), name.size() * sizeof(char16_t)) != 0) {
+        !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size())) {
       namesKept = false;
       entry.name.clear();
       entry.name.append(name);

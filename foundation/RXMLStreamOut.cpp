@@ -10,6 +10,7 @@
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLElementWriter.h"
 #include "foundation/RXMLTag.h"
+#include "foundation/RXMLUnits.h"
 
 namespace {
 
@@ -21,27 +22,7 @@ constexpr size_t kMaxElements = 1 << 10;
 
 // Names are short: compared four units at a time, inline.
 inline bool Same(const std::u16string& a, std::u16string_view b) {
-  const size_t n = b.size();
-  if (a.size() != n) return false;
-  const char16_t* x = a.data();
-  const char16_t* y = b.data();
-  const auto chunk = [](const char16_t* at) {
-    uint64_t units;
-    std::memcpy(&units, at, sizeof units);
-    return units;
-  };
-  if (n < 4) {
-    for (size_t i = 0; i < n; ++i) {
-      if (x[i] != y[i]) return false;
-    }
-    return true;
-  }
-  // The last four units overlap the chunks before them when the length
-  // is not a multiple of four: no unit-by-unit tail.
-  for (size_t i = 0; i + 4 < n; i += 4) {
-    if (chunk(x + i) != chunk(y + i)) return false;
-  }
-  return chunk(x + n - 4) == chunk(y + n - 4);
+  return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
 }
 
 uint64_t HashOf(std::u16string_view name, uint64_t seed) {

@@ -11,6 +11,7 @@
 #include "foundation/RCrypt.h"
 #include "foundation/RDecimalText.h"
 #include "foundation/RStringUtils.h"
+#include "foundation/RXMLUnits.h"
 
 // ---- Attribute map ----
 
@@ -105,11 +106,16 @@ struct FindHint {
 };
 // Room for the names of every element kind of a map (a node, its wrappers,
 // their text boxes, its lines) at each of their sizes: with fewer places the
-// kinds evict each other's hints and most look-ups search again.
-constexpr size_t kFindHintBits = 12;
-thread_local std::array<FindHint, size_t{1} << kFindHintBits> tFindHints{};
+// kinds evict each other's hints and most look-ups search again. Two
+// places a set: two names that meet in one set (a few in a map do) keep
+// both their hints instead of searching again at every look-up.
+struct FindHintSet {
+  FindHint way[2];
+};
+constexpr size_t kFindHintBits = 11;
+thread_local std::array<FindHintSet, size_t{1} << kFindHintBits> tFindHints{};
 
-FindHint& HintFor(std::u16string_view key, size_t size) {
+FindHintSet& HintsFor(std::u16string_view key, size_t size) {
   const uint64_t mixed =
       (reinterpret_cast<uintptr_t>(key.data()) ^ (static_cast<uint64_t>(size) << 40)) *
       0x9E3779B97F4A7C15ull;
@@ -117,7 +123,13 @@ FindHint& HintFor(std::u16string_view key, size_t size) {
 }
 
 bool SameText(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size() * sizeof(char16_t)) == 0;
+  return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
+}
+
+// The rare comparison past equal prefixes, out of line: the look-up that
+// inlines Before then makes no call on its usual way.
+[[gnu::noinline]] bool LessPastPrefix(std::u16string_view a, std::u16string_view b) {
+  return a < b;
 }
 
 // Inlined: the sort's check of every read tag and each look-up of an
@@ -125,26 +137,53 @@ bool SameText(const std::u16string& a, std::u16string_view b) {
 [[gnu::always_inline]] inline bool Before(std::u16string_view a, std::u16string_view b) {
   const uint64_t pa = PackedPrefix(a);
   const uint64_t pb = PackedPrefix(b);
-  return pa != pb ? pa < pb : a < b;
+  return pa != pb ? pa < pb : LessPastPrefix(a, b);
 }
 
 }  // namespace
 
 RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
-  Settle();
+  // The search apart and left by a jump, so that the usual way below saves
+  // no registers and makes no call.
+  static constexpr auto search = [](RXMLAttributeMap* map, std::u16string_view key)
+      __attribute__((noinline)) -> RXMLAttribute* {
+    map->Settle();
+    const size_t count = map->m_entries.size();
+    const size_t at = map->LowerBound(key);
+    const FindHint found{key.data(), static_cast<uint32_t>(count), static_cast<uint32_t>(at)};
+    FindHint* way = HintsFor(key, count).way;
+    // The key's own place is refreshed; a new key takes the first place
+    // and moves the older one on.
+    if (way[0].key == key.data() && way[0].size == count) {
+      way[0] = found;
+    } else if (way[1].key == key.data() && way[1].size == count) {
+      way[1] = found;
+    } else {
+      way[1] = way[0];
+      way[0] = found;
+    }
+    return at < count && SameText(map->KeyAt(at), key) ? &map->m_entries[at] : nullptr;
+  };
+  // A key the hint places between its neighbours is absent.
+  auto absent = [](RXMLAttributeMap* map, std::u16string_view key, size_t at)
+      __attribute__((noinline)) -> RXMLAttribute* {
+    const size_t count = map->m_entries.size();
+    if ((at == 0 || Before(map->KeyAt(at - 1), key)) &&
+        (at == count || Before(key, map->KeyAt(at))))
+      return nullptr;
+    return search(map, key);
+  };
+  if (m_unsorted) return search(this, key);
   const size_t count = m_entries.size();
-  // The hint holds where the key stood, or would stand, in a map like
-  // this: its own entry there, or its neighbours on either side of it.
-  FindHint& hint = HintFor(key, count);
-  if (hint.key == key.data() && hint.size == count && hint.index <= count) {
+  // A hint holds where the key stood, or would stand, in a map like this:
+  // its own entry there, or its neighbours on either side of it.
+  for (const FindHint& hint : HintsFor(key, count).way) {
+    if (hint.key != key.data() || hint.size != count) continue;
     const size_t at = hint.index;
     if (at < count && SameText(KeyAt(at), key)) return &m_entries[at];
-    if ((at == 0 || Before(KeyAt(at - 1), key)) && (at == count || Before(key, KeyAt(at))))
-      return nullptr;
+    return absent(this, key, at);
   }
-  const size_t at = LowerBound(key);
-  hint = {key.data(), static_cast<uint32_t>(count), static_cast<uint32_t>(at)};
-  return at < count && SameText(KeyAt(at), key) ? &m_entries[at] : nullptr;
+  return search(this, key);
 }
 
 const RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) const {
@@ -742,7 +781,8 @@ void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
 
 float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
   const std::u16string* text = GetAttribute(name);
-  return text ? ReadFloat(NumberText(*text).View()) : fallback;
+  // Read in place: the same reader, without the narrow copy first.
+  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
 }
 
 void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {

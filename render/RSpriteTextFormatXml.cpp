@@ -20,24 +20,6 @@ namespace {
 constexpr std::u16string_view kFormatName = u"RSpriteTextFormat";
 constexpr std::u16string_view kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
                                                   u"mpStrikeOut"};
-// The element names as the reader looks them up, made once on first use
-// (never during another file's static set-up); the writer takes views.
-struct ElementNames {
-  std::u16string format{kFormatName};
-  std::u16string boolMaps[4] = {std::u16string(kBoolMapNames[0]), std::u16string(kBoolMapNames[1]),
-                                std::u16string(kBoolMapNames[2]), std::u16string(kBoolMapNames[3])};
-  std::u16string textHeight = u"mpTextHeight";
-  std::u16string textColor = u"mpTextColor";
-  std::u16string selectionColor = u"mpSelectionColor";
-  std::u16string textFont = u"mpTextFont";
-  std::u16string hyperlink = u"mpHyperlink";
-  std::u16string rtl = u"mpRTL";
-};
-
-const ElementNames& Names() {
-  static const ElementNames names;
-  return names;
-}
 
 uint32_t PositionOf(const RXMLAttribute& attribute) {
   return RStringUtils::ToUInt(attribute.name);
@@ -147,10 +129,33 @@ void LoadLegacyBits(const std::u16string& encoded, RRunMap<bool>* maps[4]) {
 }
 
 template <typename Read>
-void LoadRuns(const RXMLTag& tag, const std::u16string& name, Read read) {
-  const RXMLTag* child = tag.FindChild(name);
+void LoadRuns(const RXMLTag* child, Read read) {
   if (!child) return;
   for (const auto& entry : child->GetAttributes()) read(PositionOf(entry.second), entry.second.value);
+}
+
+// The run maps' elements, in the order the reader takes them.
+enum RunElement { kBold, kItalic, kUnderline, kStrikeOut, kTextHeight, kTextColor,
+                  kSelectionColor, kTextFont, kHyperlink, kRtl, kRunElements };
+constexpr std::u16string_view kRunElementNames[kRunElements] = {
+    kBoolMapNames[0], kBoolMapNames[1], kBoolMapNames[2], kBoolMapNames[3],
+    u"mpTextHeight",  u"mpTextColor",   u"mpSelectionColor", u"mpTextFont",
+    u"mpHyperlink",   u"mpRTL"};
+
+// The first child of each run map's name, found in one pass over the
+// children instead of a search per map: a map reads a format per text.
+void FindRunElements(const RXMLTag& tag, const RXMLTag* found[kRunElements]) {
+  for (int i = 0; i < kRunElements; ++i) found[i] = nullptr;
+  for (uint32_t c = 0; c < tag.GetChildCount(); ++c) {
+    const RXMLTag* child = tag.GetChildAt(c);
+    const std::u16string& name = child->GetName();
+    for (int i = 0; i < kRunElements; ++i) {
+      if (name == kRunElementNames[i]) {
+        if (!found[i]) found[i] = child;
+        break;
+      }
+    }
+  }
 }
 
 // "r,g,b,a"; missing parts read as 0.
@@ -218,32 +223,34 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
   const std::u16string* userChanges = tag->GetAttribute(u"uUserChanges");
   uUserChanges = userChanges ? RStringUtils::ToUInt64(*userChanges) : 0;
 
+  const RXMLTag* runs[kRunElements];
+  FindRunElements(*tag, runs);
   RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
   if (const std::u16string* legacy = tag->GetAttribute(u"sFormat")) {
     LoadLegacyBits(*legacy, boolMaps);
   } else {
     for (int i = 0; i < 4; ++i) {
       RRunMap<bool>& map = *boolMaps[i];
-      LoadRuns(*tag, Names().boolMaps[i], [&](uint32_t pos, const std::u16string& value) {
+      LoadRuns(runs[kBold + i], [&](uint32_t pos, const std::u16string& value) {
         map[pos] = RStringUtils::ToBool(value);
       });
     }
   }
-  LoadRuns(*tag, Names().textHeight, [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(runs[kTextHeight], [&](uint32_t pos, const std::u16string& value) {
     mpTextHeight[pos] = RStringUtils::ToFloat(value);
   });
-  LoadRuns(*tag, Names().textColor, [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(runs[kTextColor], [&](uint32_t pos, const std::u16string& value) {
     mpTextColor[pos] = ParseColor(value);
   });
-  LoadRuns(*tag, Names().selectionColor, [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(runs[kSelectionColor], [&](uint32_t pos, const std::u16string& value) {
     mpSelectionColor[pos] = ParseColor(value);
   });
   // Older documents stored the font as an asset path; the family is its
   // last component.
-  LoadRuns(*tag, Names().textFont, [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(runs[kTextFont], [&](uint32_t pos, const std::u16string& value) {
     mpTextFont[pos] = RFile::GetFileNameWithExtension(value);
   });
-  LoadRuns(*tag, Names().hyperlink, [&](uint32_t pos, const std::u16string& value) {
+  LoadRuns(runs[kHyperlink], [&](uint32_t pos, const std::u16string& value) {
     mpHyperlink[pos] = value;
   });
 
@@ -252,8 +259,8 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
     paragraph.alignment = RStringUtils::ToInt(*alignment);
   if (const std::u16string* significance = tag->GetAttribute(u"significance"))
     paragraph.significance = RStringUtils::ToInt(*significance);
-  if (tag->FindChild(Names().rtl)) {
-    LoadRuns(*tag, Names().rtl, [&](uint32_t pos, const std::u16string& value) {
+  if (runs[kRtl]) {
+    LoadRuns(runs[kRtl], [&](uint32_t pos, const std::u16string& value) {
       mpParagraph[pos] = {paragraph.alignment, paragraph.significance, RStringUtils::ToBool(value)};
     });
   } else if (paragraph.NotEqual(RParagraphFormat{})) {

@@ -143,7 +143,9 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
   }
   GetContent()->MarkLayoutDirty();
 
-  if (tag->FindChild(u"RSpriteTextFormat")) {
+  // Made once: a name this long would cost a heap copy at every read.
+  static const std::u16string kFormatElement = u"RSpriteTextFormat";
+  if (tag->FindChild(kFormatElement)) {
     layout.LoadXml(tag);
   } else if (HasOneStyleForm(*tag)) {
     // The text first, so that the whole-text styles cover it.

@@ -427,6 +427,36 @@ TEST(RXMLReaderTest, LongStartTagsAndNamesReadWhole) {
   }
 }
 
+// The end of a start tag and the parity of the quotes before it are found
+// a block of units at a time: a '>' inside a value, a quote before it and
+// the tag's end stand in every place of a block and past the last whole
+// one. A '"' inside a value quoted with '\'' still counts, as it always
+// has.
+TEST(RXMLReaderTest, StartTagsEndAtTheFirstCloseOutsideQuotesInEveryPlace) {
+  for (size_t pad = 0; pad < 20; ++pad) {
+    const std::u16string spaces(pad, u' ');
+    const std::u16string inside = u"<a" + spaces + u" v=\"" + std::u16string(pad % 9, u'x') +
+                                  u">y\" w=\"2\"" + spaces + u">t</a>";
+    RXMLDocument document;
+    ASSERT_TRUE(document.Parse(inside)) << pad;
+    EXPECT_EQ(*document.GetRoot().GetAttribute(u"v"), std::u16string(pad % 9, u'x') + u">y");
+    EXPECT_EQ(*document.GetRoot().GetAttribute(u"w"), u"2");
+    EXPECT_EQ(document.GetRoot().GetValue(), u"t");
+
+    // One '"' in a single-quoted value: with the opening quote of v the
+    // count before the '>' in v is even, so the tag ends there, inside v.
+    // With two, the count there is odd and the tag runs on to its own end.
+    const std::u16string odd = u"<a" + spaces + u" s='p\"q' v=\"x>\">t</a>";
+    RXMLDocument oddDocument;
+    EXPECT_FALSE(oddDocument.Parse(odd)) << pad;
+    const std::u16string balanced = u"<a" + spaces + u" s='p\"q\"' v=\"x>y\">t</a>";
+    RXMLDocument balancedDocument;
+    ASSERT_TRUE(balancedDocument.Parse(balanced)) << pad;
+    EXPECT_EQ(*balancedDocument.GetRoot().GetAttribute(u"s"), u"p\"q\"");
+    EXPECT_EQ(*balancedDocument.GetRoot().GetAttribute(u"v"), u"x>y");
+  }
+}
+
 // And a tree made in code with such a name is not written.
 TEST(RXMLWriterTest, NamesTheReaderRefusesAreNotWritten) {
   const std::string folder = TestEnv::MakeTempDir("xmlnames");

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/RStringUtils.h"
@@ -480,6 +483,49 @@ TEST(RXMLTagTest, DeepCopyOwnsNewTagsThroughout) {
   // Deletion through the base frees the whole subtree.
   RUndoRedoData* snapshot = new RXMLTag(source);
   delete snapshot;
+}
+
+// Look-ups keep a guess per name and map size: many names asked of maps of
+// several sizes, names that share a guess's place and maps of one size
+// holding other names must all still answer as a plain search does.
+TEST(RXMLTagTest, LookUpsAnswerRightWhateverTheirGuesses) {
+  std::mt19937 random(39);
+  // The names live as long as the test: a guess is kept by a name's address.
+  std::vector<std::u16string> pool;
+  for (int i = 0; i < 400; ++i)
+    pool.push_back(u"name" + RStringUtils::Int64ToString(i * 7919 % 1000));
+  struct Map {
+    RXMLTag tag;
+    std::map<std::u16string, std::u16string> expected;
+  };
+  std::vector<Map> maps(60);
+  for (Map& map : maps) {
+    // Few sizes, so that maps of one size hold different names.
+    const size_t size = 1 + random() % 6;
+    while (map.expected.size() < size) {
+      const std::u16string& name = pool[random() % pool.size()];
+      const std::u16string value = RStringUtils::Int64ToString(random() % 100);
+      map.tag.SetAttribute(name, value);
+      map.expected[name] = value;
+    }
+  }
+  for (int step = 0; step < 200000; ++step) {
+    const Map& map = maps[random() % maps.size()];
+    // Mostly names the map holds, as a reader asks.
+    const std::u16string& name =
+        random() % 3 == 0 ? pool[random() % pool.size()]
+                          : std::next(map.expected.begin(), static_cast<std::ptrdiff_t>(
+                                                                random() % map.expected.size()))
+                                ->first;
+    const std::u16string* value = map.tag.GetAttribute(name);
+    const auto found = map.expected.find(name);
+    if (found == map.expected.end()) {
+      ASSERT_EQ(value, nullptr) << RStringUtils::ToUTF8(name);
+    } else {
+      ASSERT_NE(value, nullptr) << RStringUtils::ToUTF8(name);
+      ASSERT_EQ(*value, found->second) << RStringUtils::ToUTF8(name);
+    }
+  }
 }
 
 }  // namespace

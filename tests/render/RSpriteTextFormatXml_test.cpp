@@ -31,6 +31,29 @@ std::u16string Attr(const RXMLTag* tag, const std::u16string& name) {
   return value ? *value : u"<absent>";
 }
 
+// The run elements are found by name in any order; of two of one name the
+// first counts, and elements of other names are passed over.
+TEST(SpriteTextFormatXml, RunElementsFoundByNameInAnyOrder) {
+  RXMLTag tag = Parse(
+      u"<RSpriteTextFormat alignment=\"2\" uUserChanges=\"5\">"
+      u"<mpRTL 0=\"1\"></mpRTL><other 0=\"9\"></other>"
+      u"<mpTextHeight 0=\"30\" 4=\"12\"></mpTextHeight><mpTextHeight 0=\"99\"></mpTextHeight>"
+      u"<mpItalic 3=\"1\"></mpItalic><mpTextColor 0=\"1,2,3,254\"></mpTextColor>"
+      u"<mpBold 0=\"1\" 2=\"0\"></mpBold></RSpriteTextFormat>");
+  RSpriteTextFormat f;
+  ASSERT_TRUE(f.LoadXml(&tag));
+  EXPECT_EQ(f.uUserChanges, 5u);
+  EXPECT_EQ(f.mpTextHeight, (RRunMap<float>{{0, 30.0f}, {4, 12.0f}}));
+  EXPECT_EQ(f.mpBold, (RRunMap<bool>{{0, true}, {2, false}}));
+  EXPECT_EQ(f.mpItalic, (RRunMap<bool>{{3, true}}));
+  EXPECT_EQ(f.mpTextColor, (RRunMap<RColorRGBA>{{0, {1, 2, 3, 254}}}));
+  EXPECT_TRUE(f.mpUnderline.empty());
+  EXPECT_TRUE(f.mpHyperlink.empty());
+  ASSERT_EQ(f.mpParagraph.size(), 1u);
+  EXPECT_EQ(f.mpParagraph.begin()->second.alignment, 2);
+  EXPECT_TRUE(f.mpParagraph.begin()->second.rtl);
+}
+
 TEST(SpriteTextFormatXml, RoundTripThroughText) {
   RSpriteTextFormat f;
   f.uUserChanges = 0xFFFFFFFFFFFFFFFFull;

@@ -331,7 +331,9 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
     // The older attribute is written back as an element.
     if (context) context->repaired = true;
   }
-  if (const RXMLTag* schema = tag->FindChild(u"colorSchema"))
+  // Made once: a name this long would cost a heap copy at every read.
+  static const std::u16string kSchemaElement = u"colorSchema";
+  if (const RXMLTag* schema = tag->FindChild(kSchemaElement))
     colorSchema.Change([schema](RColorSchema& s) { s.LoadXml(schema); });
   if (context) textFormat->CollectFontNames(context->fonts, false);
   Invalidate();
