@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -560,6 +561,25 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   } else {
     mpLines.erase(line, mpLines.end());
   }
+  // Lines laid out from nothing are built in this thread's array, which
+  // has room from earlier layouts, and then moved into one of their exact
+  // number: no growing array per layout.
+  static thread_local LineMap::Storage building;
+  const bool fresh = !planned && mpLines.empty();
+  if (fresh) {
+    building.clear();
+    std::swap(mpLines.Entries(), building);
+  }
+  auto finishFresh = [&] {
+    if (!fresh) return;
+    LineMap::Storage& lines = mpLines.Entries();
+    LineMap::Storage exact;
+    exact.reserve(lines.size());
+    std::move(lines.begin(), lines.end(), std::back_inserter(exact));
+    lines.clear();
+    std::swap(lines, building);
+    lines = std::move(exact);
+  };
   float y = 0.0f;
   if (!mpLines.empty()) {
     const RTextLayoutLine& prev = mpLines.rbegin()->second;
@@ -569,6 +589,7 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   auto run = FindRunAt(start);
   if (run == mpRuns.end()) {
     StoreEmptyLine(start, start, y);
+    finishFresh();
     return start;
   }
   int64_t glyph = std::max<int64_t>(GlyphIndexOf(run->second, start), 0);
@@ -588,6 +609,7 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     y += built.height + lineSpacing;
   }
   if (keepOld) KeepOldLines(y, lineSpacing);
+  finishFresh();
   mpLines.ShrinkToFit();
   return start;
 }

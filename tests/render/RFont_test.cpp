@@ -4,6 +4,7 @@
 #include "render/RFont.h"
 
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator keeps its own books (the compiler ships no
@@ -15,6 +16,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -323,6 +325,45 @@ TEST_F(RFontTest, DevanagariClustersSpanTheirCharacters) {
   EXPECT_EQ(records.front().last, 1);
   EXPECT_EQ(records.back().first, 2);
   EXPECT_EQ(records.back().last, 2);
+}
+
+// A face answers a text it shaped before from what the shaper said then:
+// random texts of Arabic, Hebrew, Devanagari, Latin and neutral pieces, at
+// random places in a run and in either order, give the records the shaper
+// gives when nothing is kept, on the first asking and on later ones.
+TEST_F(RFontTest, ShapingATextAgainGivesWhatTheShaperGives) {
+  const std::vector<std::u16string> pieces = {
+      u"\u0633\u0644\u0627\u0645", u"\u0627\u0644\u0644\u0647", u"\u0641\u064A", u" ",
+      u"\u05E9\u05DC\u05D5\u05DD", u"\u0915\u093F\u0928", u"\u0928\u092E\u0938\u094D\u0924\u0947",
+      u"ab", u"12", u"\u0661\u0662", u"(", u")", u"!", u"\u0645\u0634\u0631\u0648\u0639"};
+  RFont::RFontTTF* faces[] = {Loaded(u"NotoNaskhArabic"), Loaded(u"NotoNaskhArabic", true),
+                              Loaded(u"NotoSansSouthAsian")};
+  for (RFont::RFontTTF* face : faces) ASSERT_NE(face, nullptr);
+  std::mt19937 rng(36);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 60; ++i) {
+    std::u16string text;
+    // Some longer than a face keeps.
+    for (size_t n = 1 + pick(i % 10 == 0 ? 30 : 6); n > 0; --n) text += pieces[pick(pieces.size())];
+    texts.push_back(text);
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const std::u16string& text : texts) {
+      RFont::RFontTTF* face = faces[pick(std::size(faces))];
+      const auto start = static_cast<int32_t>(pick(500));
+      const auto end = start + static_cast<int32_t>(text.size()) - 1;
+      const bool descending = pick(2) == 1;
+      std::vector<RTextRunGlyph> fresh{{7, 1, 2}};
+      RFont::RFontTTF::SetShapeCacheEnabled(false);
+      face->ShapeText(text, fresh, start, end, descending);
+      RFont::RFontTTF::SetShapeCacheEnabled(true);
+      std::vector<RTextRunGlyph> kept{{7, 1, 2}};
+      face->ShapeText(text, kept, start, end, descending);
+      ASSERT_EQ(kept, fresh) << "pass " << pass << ", " << text.size() << " characters";
+      ASSERT_GT(fresh.size(), 1u);
+    }
+  }
 }
 
 // The program holds the embedded font files for its whole run: a face
