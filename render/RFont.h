@@ -84,8 +84,9 @@ class RFont {
 
   // ---- Fallback families per Unicode range ----
   static void InitFallbackRanges();
-  // The family that serves the code point's range, or "".
-  static std::u16string GetFallbackFamilyName(uint32_t codePoint);
+  // The family that serves the code point's range, or "". Valid until the
+  // ranges are set up again.
+  static const std::u16string& GetFallbackFamilyName(uint32_t codePoint);
   // The family that draws a character of a run, always judged on regular
   // faces: the run's own family ("LiberationSans" when empty or unknown),
   // then "LiberationSans", then the range's fallback family; each only when
@@ -219,9 +220,11 @@ class RFont::RFontTTF {
   };
   std::vector<KernSlot> m_kernSlots;
   // Which glyphs begin and which end some pair, one bit per 16-bit half of
-  // a key (left half first, then right half): most glyph pairs of a line
-  // are answered 0 from these without a search of the table.
+  // a key below m_kernHalves (the left halves' bits, then the right
+  // halves'): most glyph pairs of a line are answered 0 from these without
+  // a search of the table.
   std::vector<uint64_t> m_kernSides;
+  uint32_t m_kernHalves = 0;
   uint32_t m_kernShift = 32;  // 32 - log2(slots)
   static uint32_t KernHash(uint32_t key, uint32_t shift) {
     return static_cast<uint32_t>(key * 2654435761u) >> shift;
@@ -274,11 +277,14 @@ inline float RFont::RFontTTF::KerningHeld(int32_t left, int32_t right) const {
   const RFontTTF& source = m_synthetic ? *m_regularFace : *this;
   if (!source.m_loaded || left == 0 || right == 0 || source.m_kernSlots.empty()) return 0.0f;
   const uint32_t key = KerningKey(static_cast<uint32_t>(left), static_cast<uint32_t>(right));
-  const uint64_t* sides = source.m_kernSides.data();
+  const uint32_t halves = source.m_kernHalves;
   const uint32_t leftHalf = key >> 16;
-  const uint32_t rightHalf = (key & 0xffffu) + 0x10000u;
-  if (((sides[leftHalf >> 6] >> (leftHalf & 63)) & (sides[rightHalf >> 6] >> (rightHalf & 63)) &
-       1) == 0) {
+  const uint32_t rightHalf = key & 0xffffu;
+  if (leftHalf >= halves || rightHalf >= halves) return 0.0f;
+  const uint64_t* sides = source.m_kernSides.data();
+  const uint32_t rightBit = rightHalf + halves;
+  if (((sides[leftHalf >> 6] >> (leftHalf & 63)) & (sides[rightBit >> 6] >> (rightBit & 63)) & 1) ==
+      0) {
     return 0.0f;
   }
   const uint32_t mask = static_cast<uint32_t>(source.m_kernSlots.size() - 1);

@@ -273,6 +273,7 @@ float RFont::RFontTTF::GetKerning(int32_t left, int32_t right) {
 void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
   m_kernSlots.clear();
   m_kernSides.clear();
+  m_kernHalves = 0;
   m_kernShift = 32;
   // Key 0 is the pair (0, 0), which no lookup asks for.
   const size_t count = pairs.size() - pairs.count(0);
@@ -282,14 +283,17 @@ void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
   m_kernShift = 32 - bits;
   m_kernSlots.assign(size_t{1} << bits, KernSlot{0, 0.0f});
   const uint32_t mask = (1u << bits) - 1;
-  // 2^16 bits for the left halves, as many for the right.
-  m_kernSides.assign(2 * 0x10000 / 64, 0);
+  // As many bits for either side as the greatest half needs, whole words.
+  uint32_t greatest = 0;
+  for (const auto& [key, value] : pairs) greatest = std::max({greatest, key >> 16, key & 0xffffu});
+  m_kernHalves = (greatest / 64 + 1) * 64;
+  m_kernSides.assign(2 * m_kernHalves / 64, 0);
   for (const auto& [key, value] : pairs) {
     if (key == 0) continue;
     const uint32_t leftHalf = key >> 16;
-    const uint32_t rightHalf = (key & 0xffffu) + 0x10000u;
+    const uint32_t rightBit = (key & 0xffffu) + m_kernHalves;
     m_kernSides[leftHalf >> 6] |= uint64_t{1} << (leftHalf & 63);
-    m_kernSides[rightHalf >> 6] |= uint64_t{1} << (rightHalf & 63);
+    m_kernSides[rightBit >> 6] |= uint64_t{1} << (rightBit & 63);
     uint32_t i = KernHash(key, m_kernShift);
     while (m_kernSlots[i].key != 0) i = (i + 1) & mask;
     m_kernSlots[i] = KernSlot{key, value};
@@ -363,7 +367,9 @@ void RFont::RFontTTF::ShapeText(const std::u16string& text, std::vector<RTextRun
     unsigned int count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     fresh.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) fresh.emplace_back(infos[i].codepoint, infos[i].cluster);
+    for (unsigned int i = 0; i < count; ++i) {
+      fresh.emplace_back(infos[i].codepoint, infos[i].cluster);
+    }
     hb_buffer_destroy(buffer);
     shaped = &fresh;
     if (cacheable) {

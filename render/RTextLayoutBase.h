@@ -873,7 +873,7 @@ class RTextLayoutBase {
   bool IsRtlInContext(uint32_t p, uint32_t start, const RFont* family) const;
   static bool IsDigitChar(char16_t c);
   uint32_t FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback, RFont* current) const;
-  static std::u16string FindFallbackFontName(uint32_t c);
+  static const std::u16string& FindFallbackFontName(uint32_t c);
 
   // ---- Queries ----
   RunMap::iterator FindRunAt(uint32_t pos);

@@ -435,13 +435,23 @@ class RunFormat {
   RunFormat(const RSpriteTextFormat& format, const RFont* family)
       : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
   void At(uint32_t pos) {
-    if (pos < m_faceFrom || pos >= m_faceTo) ReadFace(pos);
-    if (pos < m_heightFrom || pos >= m_heightTo) ReadHeight(pos);
+    bool changed = false;
+    if (pos < m_faceFrom || pos >= m_faceTo) {
+      ReadFace(pos);
+      changed = true;
+    }
+    if (pos < m_heightFrom || pos >= m_heightTo) {
+      ReadHeight(pos);
+      changed = true;
+    }
+    if (changed) scale = height / Resolution(face);
   }
   // The run's family's face for the bold and italic at the position (the
   // default family's for a run without one), loaded; null without a family.
   RFont::RFontTTF* face = nullptr;
   float height = 0.0f;
+  // Pixels per font unit of the face at the height.
+  float scale = 0.0f;
 
  private:
   void ReadFace(uint32_t pos) {
@@ -476,9 +486,10 @@ class RunFormat {
 
 // Adds the entry's placement, drawn with `face` at `height`, to the line
 // being built. A right-to-left line takes each placement in front of the
-// others: it is turned round once complete.
-inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line, bool rightToLeft,
-                         const RTextRunGlyph& e, RFont::RFontTTF* face, float height) {
+// others: it is turned round once complete. Inlined: it runs once a glyph.
+[[gnu::always_inline]] inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line,
+                                                bool rightToLeft, const RTextRunGlyph& e,
+                                                RFont::RFontTTF* face, float height) {
   RTextGlyphPlacement p;
   p.first = e.first;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
@@ -635,12 +646,17 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   const size_t n = scratch.placements.size();
+  float scale = 0.0f;
   for (size_t k = 0; k < n; ++k) {
     RTextGlyphPlacement& p = scratch.placements[k];
     // What the line's FaceOf answers for the placement.
     RFont::RFontTTF* face = scratch.faces[p.faceSlot];
     const float height = scratch.heights[k];
-    const float scale = height / Resolution(face);
+    // Mostly the face and height of the glyph before.
+    if (k == 0 || face != prevFace || std::bit_cast<uint32_t>(height) !=
+                                          std::bit_cast<uint32_t>(prevHeight)) {
+      scale = height / Resolution(face);
+    }
     if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
         std::fabs(prevHeight - height) < 1e-6f) {
       pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
@@ -785,7 +801,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     at.At(first);
     RFont::RFontTTF* face = at.face;
     const float height = at.height;
-    const float scale = height / Resolution(face);
+    const float scale = at.scale;
     float adv = 0.0f;
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
@@ -842,7 +858,7 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     at.At(first);
     RFont::RFontTTF* face = at.face;
-    const float scale = at.height / Resolution(face);
+    const float scale = at.scale;
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {

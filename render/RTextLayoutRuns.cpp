@@ -112,13 +112,13 @@ RFont* RTextLayoutBase::FamilyForChar(uint32_t p, RFont* ownFamily) const {
   if (HasGlyph(ownFamily, c)) return ownFamily;
   RFont* defaultFamily = RFont::GetDefaultFamily();
   if (defaultFamily != ownFamily && HasGlyph(defaultFamily, c)) return defaultFamily;
-  const std::u16string name = FindFallbackFontName(c);
+  const std::u16string& name = FindFallbackFontName(c);
   if (name.empty()) return nullptr;
   RFont* fallback = RFont::Find(name);
   return HasGlyph(fallback, c) ? fallback : nullptr;
 }
 
-std::u16string RTextLayoutBase::FindFallbackFontName(uint32_t c) {
+const std::u16string& RTextLayoutBase::FindFallbackFontName(uint32_t c) {
   return RFont::GetFallbackFamilyName(c);
 }
 
@@ -190,7 +190,7 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
       p = e;
       continue;
     }
-    const std::u16string name = FindFallbackFontName(c);
+    const std::u16string& name = FindFallbackFontName(c);
     RFont* fallback = name.empty() ? nullptr : RFont::Find(name);
     RFont::RFontTTF* fallbackFace = LoadedRegular(fallback);
     if (fallbackFace == nullptr) continue;

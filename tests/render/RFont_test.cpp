@@ -19,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "foundation/RAssetRegistry.h"
 #include "foundation/RAppLock.h"
@@ -448,6 +449,23 @@ TEST_F(RFontTest, HeldLookupsAnswerAsTheLockedOnes) {
     for (int32_t right = 1; right < 120; ++right) {
       const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
       ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second);
+    }
+  }
+  // Indices about and beyond the greatest of the table, and indices whose
+  // key keeps only their low 16 bits, answer as the table does for the key.
+  uint32_t greatest = 0;
+  for (const auto& [key, value] : pairs) greatest = std::max({greatest, key >> 16, key & 0xffff});
+  std::vector<int32_t> indices = {1, 36, 63, 64, 65, 0xffff, 0x10000 + 36, 0x12345};
+  for (int32_t d = -2; d <= 70; ++d) indices.push_back(static_cast<int32_t>(greatest) + d);
+  for (const auto& [key, value] : pairs) {
+    indices.push_back(static_cast<int32_t>(key >> 16) + 0x10000);
+    if (indices.size() > 120) break;
+  }
+  for (const int32_t left : indices) {
+    for (const int32_t right : indices) {
+      const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
+      ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second)
+          << left << " " << right;
     }
   }
 }

@@ -423,7 +423,9 @@ TEST_F(RTextLayoutLinesTest, ShapedTextsKeptByTheFacesGiveTheLayoutsOfFreshShapi
   };
   for (int round = 0; round < 40; ++round) {
     std::u16string text;
-    for (int i = 0, n = 3 + static_cast<int>(pick(25)); i < n; ++i) text += words[pick(words.size())];
+    for (int i = 0, n = 3 + static_cast<int>(pick(25)); i < n; ++i) {
+      text += words[pick(words.size())];
+    }
     const float wrap = wraps[pick(std::size(wraps))];
     std::vector<Step> steps;
     for (int i = 0, n = static_cast<int>(pick(5)); i < n; ++i) {
