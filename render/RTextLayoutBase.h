@@ -623,6 +623,11 @@ struct RTextLayoutLine {
   void SetLasts(const int32_t* last);
   // Stores the placements' colours (one per placement, in order).
   void SetColours(const RColorRGBA* colour);
+  // The same for placements that all take one colour.
+  void SetOneColour(const RColorRGBA& value) {
+    if (!placements.empty()) colour = value;
+    Store(&RTextLineExtras::colours, &value, 0);
+  }
   // Adds delta to every character position the line holds.
   void ShiftCharacters(int64_t delta);
 

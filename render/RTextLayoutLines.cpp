@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -572,11 +573,12 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   } else {
     mpLines.erase(line, mpLines.end());
   }
-  // Lines laid out from nothing are built in this thread's array, which
-  // has room from earlier layouts, and then moved into one of their exact
-  // number: no growing array per layout.
+  // A layout without room for its lines (a new one, mostly a title) builds
+  // them in this thread's array, which has room from earlier layouts, and
+  // then moves them into one of their exact number: no growing array per
+  // layout. One with room reuses it.
   static thread_local LineMap::Storage building;
-  const bool fresh = !planned && mpLines.empty();
+  const bool fresh = !planned && mpLines.empty() && std::as_const(mpLines).Entries().capacity() < 8;
   if (fresh) {
     building.clear();
     std::swap(mpLines.Entries(), building);
@@ -590,6 +592,8 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     lines.clear();
     std::swap(lines, building);
     lines = std::move(exact);
+    // The thread keeps room for a title's lines, not for the longest text.
+    if (building.capacity() > 64) LineMap::Storage().swap(building);
   };
   float y = 0.0f;
   if (!mpLines.empty()) {
