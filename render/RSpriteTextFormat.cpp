@@ -1,10 +1,6 @@
 #include "render/RSpriteTextFormat.h"
 
-#include <bit>
-#include <cstdint>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "render/RDpiHooks.h"
 
@@ -33,38 +29,10 @@ void TruncateMap(RRunMap<T>& map, uint32_t pos) {
   map.erase(map.upper_bound(pos), map.end());
 }
 
-// Maps of one entry at 0, shared by every format that starts with that
-// value: a map's boxes all start with one height and one alignment, and a
-// shared block costs nothing until its format changes it. Made frozen for
-// the life of the process (never freed: formats share them), a few values
-// only; `same` tells values apart exactly.
-template <typename T, typename Same>
-const RRunMap<T>* SharedStartingMap(const T& value, Same same) {
-  static std::mutex lock;
-  static auto& maps = *new std::vector<RRunMap<T>*>;
-  std::lock_guard<std::mutex> guard(lock);
-  for (const RRunMap<T>* map : maps) {
-    if (same(map->begin()->second, value)) return map;
-  }
-  if (maps.size() >= 8) return nullptr;
-  auto* map = new RRunMap<T>{{0, value}};
-  map->Freeze();
-  maps.push_back(map);
-  return map;
-}
-
 // Paragraph-wide rule on one field of every paragraph record.
 template <typename Field>
 bool SetParagraphField(RRunMap<RParagraphFormat>& map, Field field, int32_t value,
                        const RParagraphFormat& first) {
-  if (map.empty()) {
-    const RRunMap<RParagraphFormat>* shared = SharedStartingMap(
-        first, [](const RParagraphFormat& a, const RParagraphFormat& b) { return a == b; });
-    if (shared != nullptr) {
-      map = *shared;
-      return true;
-    }
-  }
   if (map.empty() || map.begin()->first > 0) {
     map[0] = first;
     return true;
@@ -158,16 +126,6 @@ bool RSpriteTextFormat::SetTextHeight(float height, uint32_t start, uint32_t len
 }
 
 bool RSpriteTextFormat::SetTextHeightFrom(float height, uint32_t start) {
-  if (start == 0 && mpTextHeight.empty()) {
-    const RRunMap<float>* shared = SharedStartingMap(height, [](float a, float b) {
-      return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-    });
-    if (shared != nullptr) {
-      // What the from rule writes into an empty map.
-      mpTextHeight = *shared;
-      return true;
-    }
-  }
   return SetRunFrom(mpTextHeight, height, start);
 }
 
