@@ -14,6 +14,20 @@
 // Each quad covers its glyph's cell at the full line height, sampled from
 // the 128-pixel page's mipmaps, so the shading follows the area of the
 // cells in view, not what changed.
+// Spaces drawn without quads (their cells in the pages are blank, as wide
+// as the advance; this bench's picture stays the same to the byte, and of
+// the gl tests' pictures two change by 1-2 levels in 2-6 pixels: a trace
+// of neighbouring cells' ink that space quads sampled). Medians over
+// seven interleaved runs of the 20-frame spread at load 27 (before ->
+// after): process CPU median 16.7 -> 13.7 ms, max 18.1 -> 15.0 ms; main
+// thread median 2.28 -> 1.84 ms, max 2.93 -> 2.53 ms.
+// The frame with nothing changed costs as much (a full redraw: main thread
+// 1.2 ms, 9 ms by the clock), and the cost follows the quads' area: quads
+// cut to half their height (a measure, not a correct picture) took the
+// process to 9.5 ms. Cutting a quad to its glyph's inked rows plus what
+// the sampled mip levels reach (two texels of level 3 or 4: 16 to 32 of
+// the cell's 128 rows on either side) keeps most of a lowercase cell; the
+// glyph records do not hold the inked rows.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -38,6 +38,25 @@
 // width or height or neither - and each vertex layout: about six fragment
 // and four vertex variants before the home screen's first frame), the
 // window and context 10 %, building the programs 5 %.
+// Counted per draw state (the driver's code generation timed around its
+// calls into LLVM, one empty-cache start): 6 fragment variants - the
+// textured program once per power-of-two class of the pictures it samples
+// (both sides: the 4 x 4 backdrop and the icons; the width only: the
+// loading screen's 512 x 704 picture; neither: 200 x 70), 45-60 ms each;
+// the alpha-mask program once per class of the glyph pages (neither, and
+// 512 wide), 30-47 ms each; the line program once, 22 ms (the flat colour
+// program, built from the same sources, finds it in the driver's cache) -
+// 4 vertex variants (one per program and vertex layout, 9-19 ms) and 4
+// set-up variants (3-4 ms). A picture or page leaves its class only by
+// changing its size, which moves its texels at some mip level.
+// Tried and not kept: a worker thread with a hidden window's context of
+// its own drawing the home screen's states, to fill the driver's disk
+// cache while the main thread starts. The main context found there only
+// the first variant of each program (later ones missed even for the same
+// state and sizes), the hidden window took 20-30 ms of the main thread,
+// and over five interleaved runs at load 22 the start went 0.74 -> 0.78 s,
+// main-thread CPU 517 -> 457 ms, process CPU 575 -> 763 ms, RSS 119 -> 122
+// MiB.
 #include <malloc.h>
 
 #include <algorithm>

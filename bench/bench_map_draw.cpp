@@ -30,6 +30,22 @@
 //   alone: node 1568 -> 1520, content item 656 -> 608, title box with its
 //   text 1995 -> 1739, line 528 -> 480, label panel 2256 -> 1920 (no line
 //   of the map makes one)
+// After the text box's editing-only fields went into a side record, its
+// content's record shrank by 16 B and title and caption runs that many
+// texts hold alike came to be kept once (BM_MemoryByComponent/50000; counts,
+// the same in each run):
+//   total through layout and one fitted frame   5479 -> 5383 B (goal 5120)
+//   built / layout                              2724 / 2272 -> 2660 / 2240 B
+//   alone: title box with its text 1187 -> 1123, label panel 1392 -> 1328
+// After a laid-out line came to keep only its key points, what its path is
+// built from, its bounds and middle, its sprites made at its first near
+// draw or export (hit tests, line index and far view read the same points
+// made in scratch; the far view keeps a line's thinned points):
+//   total 5479 -> 5074 B; layout 2272 -> 1798 B; line sprites 489 -> 131 B;
+//   the fitted frame's growth 613 -> 643 B (8.6 B of it the far points of
+//   the 8,895 lines drawn far); every line's sprites made from their
+//   points 33.8 -> 32.5 ms (10,000 nodes); frame CPU at zoom 1 and fitted
+//   the same within the machine's noise (medians of five, load 25-33).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -48,6 +64,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
@@ -251,9 +268,13 @@ void BM_BuildAllVertices(benchmark::State& st, bool laidOut) {
     return;
   }
   DrawnMap& m = Prepared(int(st.range(0)), laidOut);
-  // Every node's shape sprites, as after each node was once drawn near
-  // (they are made at that first draw).
-  for (RGUIVevoMapNode* node : m.map.nodes) RVevoMapNodeShapes::MakeShapeSprites(node);
+  // Every node's shape sprites and every line's sprites, as after each was
+  // once drawn near (they are made at that first draw).
+  for (RGUIVevoMapNode* node : m.map.nodes) {
+    RVevoMapNodeShapes::MakeShapeSprites(node);
+    for (const auto& [index, line] : node->connections)
+      RVevoMapConnectionPaths::MakeLineSprites(line);
+  }
   int64_t sprites = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -328,6 +349,18 @@ void BM_Frame(benchmark::State& st, bool laidOut) {
       }
   st.counters["far_points_B_per_line"] = farLines > 0 ? farBytes / farLines : 0;
   st.counters["far_points_B_per_node"] = farBytes / double(m.map.nodes.size());
+  // Lines drawn far before their sprites were made keep their thinned
+  // points on their path state.
+  double waitingBytes = 0, waitingLines = 0;
+  for (const RGUIVevoMapNode* node : m.map.nodes)
+    for (const auto& [index, line] : node->connections)
+      if (line->pathState && line->pathState->far) {
+        waitingBytes += double(sizeof(RGUIVevoMapConnection::FarPoints) +
+                               line->pathState->far->points.capacity() * sizeof(RPointF));
+        ++waitingLines;
+      }
+  st.counters["far_points_waiting_lines"] = waitingLines;
+  st.counters["far_points_waiting_B_per_node"] = waitingBytes / double(m.map.nodes.size());
   st.counters["visible_w"] = v.right - v.left;
   st.counters["visible_h"] = v.bottom - v.top;
   SetZoom(m, kZoomOne);
@@ -487,10 +520,14 @@ void BM_MemoryByComponent(benchmark::State& st) {
         for (const auto& sprite : c->sprites) count(sprite.get());
       });
       st.counters["path_vertices_B_per_node"] = strips / n;
-      // Nodes whose shape sprites the frame made (drawn near).
+      // Nodes whose shape sprites the frame made (drawn near), and lines
+      // likewise.
       double shaped = 0;
       for (RGUIVevoMapNode* node : map->nodes) shaped += node->frameSprites[0] ? 1 : 0;
       st.counters["nodes_with_shape_sprites"] = shaped;
+      double lined = 0;
+      ForEachLine(*map, [&](RGUIVevoMapConnection* c) { lined += c->sprites[0] ? 1 : 0; });
+      st.counters["lines_with_sprites"] = lined;
       const RGUIPanel* canvas = map->editor->GetCanvas();
       st.counters["fit_zoom"] = canvas->GetZoomValue();
       const RRectF v = canvas->GetVisibleRect();

@@ -242,17 +242,48 @@
 // allocated) and about 600 B of layout: glyph placements 166, the text 82,
 // its runs 109 (map nodes of 72 B) and their glyphs 49, its lines 89.
 //
+// After the editor's colour picker, busy strip, companions, tool palettes,
+// tool-bar scale and stored control text values went into a side record
+// made at their first write, the content came to read its visible line
+// range from its layout (which keeps it) and to count text changes in four
+// bytes, and text sprites and title boxes came to share one kept copy of
+// the whole-text runs (colour, font, height, paragraph) that many of them
+// hold alike (Release, 50,000 objects; heap figures are counts, the same
+// in each of three runs; times are CPU medians of five runs interleaved
+// with the code before, load 26 to 32 on 8 cores with builds running):
+//   records: editor 520 -> 464 B, content 528 -> 512 B
+//   title box, empty                     528 ->  480 B   (goal 600: met)
+//   title box laid out, never edited    1934 -> 1870 B   (goal 1500)
+//   single-line box with a title        1715 -> 1635 B
+//   button never shown (node button)     400 ->  400 B   (442 or 484 in
+//                                       filtered runs: the live table's
+//                                       growth; equal before and after)
+//   node button, first draw              688 ->  688 B
+//   captioned button, first draw        1551 -> 1375 B   (goal 1500: met)
+//   50,000 title boxes built, laid out   446 ->  457 ms  (noise; goal 250)
+//   enter and leave edit mode            8.3 ->  8.5 us  (goal 1 ms)
+//   one title set and laid out          42,670 -> 42,660 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*'; layout hash unchanged,
+//   fc65218074bda067)
+// A laid-out title is now the editor's record (480 B as allocated), the
+// content's (528 B, of which the layout's record 312) and 862 B of layout
+// data (text, runs, glyphs, lines, placements; its wrapped lines hold 174
+// B more than the same text laid out on one line). The goal needs a box
+// that rests as one control (about 210 B: the content's control base and
+// fields) and a smaller layout.
+//
 // After faces came to keep what the shaper said for short texts (512 of
 // up to 64 characters a face, emptied when full) and to answer most glyph
 // pairs without kerning from a bit per glyph side, a layout came to take
 // the application lock once per update and once per text set, to build a
 // new layout's lines in a reused array before moving them into one of
 // their exact number, to read a run's scale once per face and height and
-// to give a line of one colour its colour without an array; formats share
-// one frozen map of their starting height and alignment, and fallback
-// names are read in place (no copies). Layout hash unchanged
+// to give a line of one colour its colour without an array, and fallback
+// names came to be read in place (no copies). Layout hash unchanged
 // (fc65218074bda067). Release; instructions by callgrind; times are CPU
-// medians of seven runs interleaved with the code before:
+// medians of seven runs interleaved with the code before (measured before
+// the shared run maps above, with formats then also sharing their
+// starting height and alignment maps, since left to those):
 //   one title set and laid out          42,700 -> 38,400 instructions
 //                                       (--toggle-collect='*SetUpTitles*')
 //   50,000 title boxes built, laid out  12.86 -> 11.80 G instructions for

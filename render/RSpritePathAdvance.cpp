@@ -292,6 +292,19 @@ RSpritePathAdvance& RSpritePathAdvance::Assign(const RSpritePathAdvance& other) 
   return *this;
 }
 
+void RSpritePathAdvance::TakeWaitingState(bool visible, uint8_t fades) {
+  if (!visible) SetVisible(false);
+  if (fades >= 1) SetFade(false);
+  if (fades == 2) SetFade(true);
+  tFadeTime = 0;
+}
+
+void RSpritePathAdvance::SkipFadeIn() {
+  if (!bFade) return;
+  uCurrentAlpha = IsVisible() ? GetAlpha() : 0;
+  cLineColor.a = cFillColor.a = uCurrentAlpha;
+}
+
 void RSpritePathAdvance::ClearPath(bool resetFlags) {
   if (strip_) {
     strip_->vertices.clear();

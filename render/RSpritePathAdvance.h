@@ -75,6 +75,21 @@ class RSpritePathAdvance : public RSpritePath {
   const std::vector<RPointF>& GetFarPoints(float scale);
   // What the thinned points hold on the heap (benches).
   size_t GetFarPointsBytes() const;
+  // The band of far scales that share one thinning, and the thinning
+  // GetFarPoints keeps, for callers that hold the points elsewhere (a path
+  // not made yet): the first `count` points into `out`.
+  static int32_t FarBandOf(float scale);
+  static void ThinForFarBand(const RPointF* points, size_t count, int32_t band,
+                             std::vector<RPointF>& out);
+
+  // For a sprite made after its owner was laid out: the visibility and
+  // fades asked of the owner while it waited (fades 0 none, 1 off, 2 off
+  // then on), a fade starting at the first frame as for a sprite made long
+  // before.
+  void TakeWaitingState(bool visible, uint8_t fades);
+  // What was drawn elsewhere (the far view) has faded in there: a fading
+  // sprite shows its alpha at once.
+  void SkipFadeIn();
 
   bool IsTapered() const { return fLineWidthS > -0.1f; }
   bool IsDashed() const { return ptDashedLineSpec.x > 1.0f; }

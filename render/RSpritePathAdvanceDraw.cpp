@@ -161,8 +161,7 @@ const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
     DropFarPoints();
     return GetPoints();
   }
-  const int32_t band =
-      scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
+  const int32_t band = FarBandOf(scale);
   if (strip_ && strip_->farBand == band && strip_->farStamp == uPointsStamp &&
       strip_->farCount == vecPoints.size() && strip_->farSource == vecPoints.data())
     return strip_->farPoints;
@@ -171,14 +170,22 @@ const std::vector<RPointF>& RSpritePathAdvance::GetFarPoints(float scale) {
   far.farBand = band;
   far.farCount = vecPoints.size();
   far.farSource = vecPoints.data();
+  ThinForFarBand(vecPoints.data(), GetDrawnPointCount(), band, far.farPoints);
+  return far.farPoints;
+}
+
+int32_t RSpritePathAdvance::FarBandOf(float scale) {
+  return scale > 0 ? static_cast<int32_t>(std::floor(std::log2(scale) * kFarBandsPerOctave)) : 0;
+}
+
+void RSpritePathAdvance::ThinForFarBand(const RPointF* points, size_t count, int32_t band,
+                                        std::vector<RPointF>& out) {
   // Thinned for the nearest scale of the band, where a point unit is
   // largest on screen: at every scale of the band it stays within the
   // tolerance.
   const float nearest = std::exp2(static_cast<float>(band) / kFarBandsPerOctave);
-  RFlatBatch::ThinPolyline(vecPoints.data(), GetDrawnPointCount(),
-                           kFarPointsTolerance * nearest, far.farPoints);
-  far.farPoints.shrink_to_fit();
-  return far.farPoints;
+  RFlatBatch::ThinPolyline(points, count, kFarPointsTolerance * nearest, out);
+  out.shrink_to_fit();
 }
 
 size_t RSpritePathAdvance::GetFarPointsBytes() const {

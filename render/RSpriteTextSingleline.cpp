@@ -13,6 +13,7 @@
 #include "render/RGLHeaders.h"
 #include "render/ROffscreenRender.h"
 #include "render/RShaderPrograms.h"
+#include "render/RSharedRunMaps.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RTextOutput.h"
 
@@ -159,13 +160,18 @@ void RSpriteTextSingleline::SetTextN(const char16_t* text, size_t count) {
 
 void RSpriteTextSingleline::SetTextHeight(float height) { layout.SetTextHeight(height); }
 
+bool RSpriteTextSingleline::LayOut() const {
+  if (layout.iDirty != 0) RSharedRunMaps::Share(layout.format);
+  return layout.Update(false);
+}
+
 float RSpriteTextSingleline::GetTextHeight() const {
-  layout.Update(false);
+  LayOut();
   return layout.GetHeight();
 }
 
 float RSpriteTextSingleline::GetTextWidth() {
-  layout.Update(false);
+  LayOut();
   return layout.GetWidth();
 }
 

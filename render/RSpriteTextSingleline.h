@@ -149,6 +149,9 @@ class RSpriteTextSingleline : public RSprite {
  private:
   // The first line of the laid-out text, or null.
   const RTextLayoutLine* FirstLine() const;
+  // Lays the text out; a changed format first shares the whole-text runs
+  // many lines hold alike (RSharedRunMaps). True when it laid out.
+  bool LayOut() const;
   void DrawText(const RRectF& origin, float scale, uint8_t alpha);
   // Builds the line's quads through the layout's rebuild and keeps them in
   // this sprite's vertex arena range (uVertexRange) rather than in a buffer

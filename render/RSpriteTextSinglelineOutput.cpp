@@ -139,7 +139,7 @@ bool IsDrawableGlyph(const RTextLayoutLine& line, const RTextGlyphPlacement& p,
 
 void RSpriteTextSingleline::Draw(const RRectF& origin, float scale) {
   if (layout.iDirty != 0) {
-    layout.Update(false);
+    LayOut();
     layout.gpuCache.MarkRebuild();
   }
   UpdateAlpha();
@@ -333,7 +333,7 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
 
 void RSpriteTextSingleline::ExportSvg(const RRectF& origin, float scale, RXMLTag* parent) {
   if (!parent) return;
-  layout.Update(false);
+  LayOut();
   const RTextLayoutLine* line = FirstLine();
   if (line && !line->placements.empty()) ExportSvgText(origin, scale, uCurrentAlpha, parent);
 }
@@ -382,7 +382,7 @@ void RSpriteTextSingleline::ExportSvgText(const RRectF& origin, float scale, uin
 void RSpriteTextSingleline::ExportPdf(const RRectF& origin, float scale, RPdfImageCache* cache,
                                       RPdfDoc* doc, RPdfPage* page) {
   if (!doc || !*doc || !page || !*page) return;
-  layout.Update(false);
+  LayOut();
   const RTextLayoutLine* line = FirstLine();
   if (!line || line->placements.empty()) return;
   if (RTextOutput::NeedsPdfImage(layout)) {

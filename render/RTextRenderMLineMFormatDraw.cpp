@@ -28,6 +28,16 @@ void BindPairs(GLuint attribute, uint32_t buffer) {
   glVertexAttribPointer(attribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+// Space characters. Their glyphs have no ink: the page gives each a cell
+// only as wide as its advance, for the packing. A quad over that cell
+// (about a tenth of a text's area) would shade transparent texels, or at
+// small sizes a trace of the neighbouring cells' ink that its mip levels
+// reach, which is no part of the space.
+bool IsSpaceCharacter(char16_t c) {
+  return c == 0x20 || c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
+}
+
 }  // namespace
 
 void RTextRenderMLineMFormat::StepFade() {
@@ -60,6 +70,12 @@ uint32_t RTextRenderMLineMFormat::QuadTexture(const RTextLayoutLine& line, size_
     return kNoTexture;
   }
   const RTextGlyphPlacement p = line.placements[k];
+  // A cluster of the space alone: a mark on a space is a glyph of the same
+  // cluster, with ink.
+  if ((p.bits & 0x7f) == 0 && p.first >= 0 && static_cast<size_t>(p.first) < sText.size() &&
+      IsSpaceCharacter(sText[static_cast<size_t>(p.first)])) {
+    return kNoTexture;
+  }
   RFont::RFontTTF* face = line.FaceOf(p);
   if (!face) return kNoTexture;
   const RFontGlyphPage* page = face->GetGlyphPage(GlyphPageOf(p.glyphIndex));

@@ -127,9 +127,10 @@ RGUIEditTextMultiline::~RGUIEditTextMultiline() {
     delete pFormatButton;
   }
   pFormatButton = nullptr;
-  if (pColorPicker && IsControlAlive(pColorPicker)) pColorPicker->DeleteLater();
-  pColorPicker = nullptr;
-  setEditAttachedControls.clear();
+  if (RGUIControl* picker = GetColorPicker(); picker && IsControlAlive(picker)) {
+    picker->DeleteLater();
+  }
+  pExtras.reset();
   RemoveFromTopLayer(this);
 }
 
@@ -148,6 +149,28 @@ void RGUIEditTextMultiline::CopyProperties(RGUIControl& target, const RGUIContro
   if (&target == &source) return;
   static_cast<RGUIEditTextMultiline&>(target).Assign(
       static_cast<const RGUIEditTextMultiline&>(source));
+}
+
+RGUIEditTextMultiline::RExtras& RGUIEditTextMultiline::Extras() {
+  if (!pExtras) pExtras = std::make_unique<RExtras>();
+  return *pExtras;
+}
+
+void RGUIEditTextMultiline::SetColorPicker(RGUIControl* picker) {
+  if (picker || pExtras) Extras().pColorPicker = picker;
+}
+
+void* const* RGUIEditTextMultiline::GetToolObjects() const {
+  static void* const kNone[3] = {nullptr, nullptr, nullptr};
+  return pExtras ? pExtras->pToolObjects : kNone;
+}
+
+void RGUIEditTextMultiline::SetControlTextDiffuse(int32_t value) {
+  if (value != 0 || pExtras) Extras().fsControlTextDiffuse = value;
+}
+
+void RGUIEditTextMultiline::SetControlTextHeight(int32_t value) {
+  if (value != 0 || pExtras) Extras().fsControlTextHeight = value;
 }
 
 RTextLayoutMLineMFormat& RGUIEditTextMultiline::GetLayout() const {
@@ -300,12 +323,17 @@ void RGUIEditTextMultiline::SetFormatButtonOptions(bool enabled, void* tool1, vo
                                                    void* tool3, uint16_t followAndClose,
                                                    float toolBarScale) {
   bFormatButtonEnabled = enabled;
-  pToolObjects[0] = enabled ? tool1 : nullptr;
-  pToolObjects[1] = enabled ? tool2 : nullptr;
-  pToolObjects[2] = enabled ? tool3 : nullptr;
+  if (!enabled) tool1 = tool2 = tool3 = nullptr;
+  // Boxes without palettes at the usual scale keep no record for them.
+  if (tool1 || tool2 || tool3 || toolBarScale != 0.66f || pExtras) {
+    RExtras& extras = Extras();
+    extras.pToolObjects[0] = tool1;
+    extras.pToolObjects[1] = tool2;
+    extras.pToolObjects[2] = tool3;
+    extras.fFormatToolBarScale = toolBarScale;
+  }
   bFormatButtonFollowsSelection = (followAndClose & 0xff) != 0;
   bTypingClosesFormatToolBars = (followAndClose >> 8) != 0;
-  fFormatToolBarScale = toolBarScale;
 }
 
 void RGUIEditTextMultiline::SetUseSnapshot(bool use) {
@@ -318,19 +346,21 @@ void RGUIEditTextMultiline::RefreshSnapshot() {
 }
 
 void RGUIEditTextMultiline::SetBusy(bool on, const std::u16string& text) {
+  RGUIControl* busy = GetBusyStrip();
   if (on) {
-    if (pBusy && IsControlAlive(pBusy)) return;
-    pBusy = CreateControlByType(kBusyType, bUseDPI);
-    if (!pBusy) return;
-    pBusy->SetTextColor(GetTextColor());
-    pBusy->SetBackgroundColor(cBackgroundColor);
-    pBusy->SetText(text.c_str());
-    pBusy->Update();
-    AddChild(pBusy);
+    if (busy && IsControlAlive(busy)) return;
+    busy = CreateControlByType(kBusyType, bUseDPI);
+    if (!busy) return;
+    Extras().pBusy = busy;
+    busy->SetTextColor(GetTextColor());
+    busy->SetBackgroundColor(cBackgroundColor);
+    busy->SetText(text.c_str());
+    busy->Update();
+    AddChild(busy);
     return;
   }
-  if (pBusy && IsControlLive(pBusy)) DeleteChild(pBusy);
-  pBusy = nullptr;
+  if (busy && IsControlLive(busy)) DeleteChild(busy);
+  if (pExtras) pExtras->pBusy = nullptr;
 }
 
 void RGUIEditTextMultiline::SetReadOnly(bool readOnly) {
@@ -390,6 +420,7 @@ void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
   if (!warm) return;
   EnsureScrollBars();
   Hint();
+  Extras();
   GetContent()->layout.GpuCache();
   GetContent()->HoldCharRules();
 }
@@ -506,8 +537,8 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
   bSnapshotUse = other.bSnapshotUse;
   bReadOnly = other.bReadOnly;
   SetActivationEnabled(!bReadOnly);
-  fsControlTextDiffuse = other.fsControlTextDiffuse;
-  fsControlTextHeight = other.fsControlTextHeight;
+  SetControlTextDiffuse(other.GetControlTextDiffuse());
+  SetControlTextHeight(other.GetControlTextHeight());
   iScrollOnActivation = other.iScrollOnActivation;
   iScrollOnDeactivation = other.iScrollOnDeactivation;
   cBackgroundColor = other.cBackgroundColor;
@@ -515,11 +546,18 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
   bShowBackgroundOnlyWhenActivated = other.bShowBackgroundOnlyWhenActivated;
   bPendingFormatShown = other.bPendingFormatShown;
   bFormatButtonEnabled = other.bFormatButtonEnabled;
-  fFormatToolBarScale = other.fFormatToolBarScale;
   bFormatButtonFollowsSelection = other.bFormatButtonFollowsSelection;
   bTypingClosesFormatToolBars = other.bTypingClosesFormatToolBars;
   bActivateOnLongPress = other.bActivateOnLongPress;
-  for (int i = 0; i < 3; ++i) pToolObjects[i] = other.pToolObjects[i];
+  {
+    void* const* tools = other.GetToolObjects();
+    const float scale = other.GetFormatToolBarScale();
+    if (tools[0] || tools[1] || tools[2] || scale != 0.66f || pExtras) {
+      RExtras& extras = Extras();
+      for (int i = 0; i < 3; ++i) extras.pToolObjects[i] = tools[i];
+      extras.fFormatToolBarScale = scale;
+    }
+  }
   bClipboardItemsInFormatToolBar = other.bClipboardItemsInFormatToolBar;
   // The copy owns no picker, button, strip or attached controls of the
   // other's: those are the other's own.
@@ -566,8 +604,8 @@ void RGUIEditTextMultiline::CopyFromEditor(const RGUIEditTextMultiline& other) {
   iActivatedId = other.iActivatedId;
   iDeactivatedId = other.iDeactivatedId;
   pReceiver = other.pReceiver;
-  fsControlTextDiffuse = other.fsControlTextDiffuse;
-  fsControlTextHeight = other.fsControlTextHeight;
+  SetControlTextDiffuse(other.GetControlTextDiffuse());
+  SetControlTextHeight(other.GetControlTextHeight());
   // The colour first: setting it switches the background by transparency,
   // and the copy must show it exactly when the other does.
   SetBackgroundColor(other.cBackgroundColor);
@@ -683,7 +721,7 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
   state.GetCaretControl()->SetVisible(false);
   if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
 
-  setEditAttachedControls.clear();
+  if (pExtras) pExtras->companions.clear();
   if (bSnapshotUse) RequestSnapshot(1.0f, 0);
 
   if (state.IsContextMenuOpen()) {
@@ -784,14 +822,14 @@ void RGUIEditTextMultiline::Update() {
   }
 
   const bool hasText = HasText();
-  if (pBusy && IsControlAlive(pBusy)) {
+  if (RGUIControl* busy = GetBusyStrip(); busy && IsControlAlive(busy)) {
     if (hasText) {
-      pBusy->SetVisible(false);
+      busy->SetVisible(false);
     } else {
-      pBusy->SetVisible(true);
+      busy->SetVisible(true);
       const float h = DpiScaleY(10.0f);
-      pBusy->SetSize(iWidth, h);
-      pBusy->SetPosition(0.0f, (iHeight - h) * 0.5f);
+      busy->SetSize(iWidth, h);
+      busy->SetPosition(0.0f, (iHeight - h) * 0.5f);
     }
   }
 

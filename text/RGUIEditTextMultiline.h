@@ -37,6 +37,21 @@ class RTextLayoutMLineMFormat;
 class RTextRenderMLineMFormat;
 
 class RGUIEditTextMultiline : public RGUIPanel {
+ protected:
+  // What only the format tools, a busy strip or a colour picker use (see
+  // the accessors below); made at the first write.
+  struct RExtras {
+    RGUIControl* pColorPicker = nullptr;
+    RGUIControl* pBusy = nullptr;
+    RCompanionSet companions;
+    void* pToolObjects[3] = {nullptr, nullptr, nullptr};
+    float fFormatToolBarScale = 0.66f;
+    int32_t fsControlTextDiffuse = 0;
+    int32_t fsControlTextHeight = 0;
+  };
+  std::unique_ptr<RExtras> pExtras;
+  RExtras& Extras();
+
  public:
   // The panel notifications the editor receives from its own panel part.
   static constexpr int32_t kScrollStartId = -105;
@@ -286,22 +301,34 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,
                  RPdfPage* page) override;
 
+  // ---- What only the format tools, a busy strip or a colour picker use ----
+  // Kept in a side record made at the first write of a value other than a
+  // new editor's; a box that is never edited with them holds none.
+  RGUIControl* GetColorPicker() const { return pExtras ? pExtras->pColorPicker : nullptr; }
+  // The picker the format bar opened (type 31), deleted later with the editor.
+  void SetColorPicker(RGUIControl* picker);
+  // The busy strip (type 73, an owned child) or null.
+  RGUIControl* GetBusyStrip() const { return pExtras ? pExtras->pBusy : nullptr; }
+  // Controls served before the editor while it is active; not owned.
+  RCompanionSet& EditAttachedControls() { return Extras().companions; }
+  bool HasEditAttachedControls() const { return pExtras && !pExtras->companions.empty(); }
+  // The format tools' three palettes (not owned), nulls while unset.
+  void* const* GetToolObjects() const;
+  float GetFormatToolBarScale() const { return pExtras ? pExtras->fFormatToolBarScale : 0.66f; }
+  // The stored "fsControlTextDiffuse" and "fsControlTextHeight" (0: none).
+  int32_t GetControlTextDiffuse() const { return pExtras ? pExtras->fsControlTextDiffuse : 0; }
+  int32_t GetControlTextHeight() const { return pExtras ? pExtras->fsControlTextHeight : 0; }
+  void SetControlTextDiffuse(int32_t value);
+  void SetControlTextHeight(int32_t value);
+
   // ---- Fields, with a new editor's values ----
   // Ordered by size (pointers, then 4-byte values, then flags) so that the
   // record, which every title box carries, has no holes.
-  RGUIControl* pColorPicker = nullptr;  // type 31, deleted later with the editor
   // The hint's sprite, made when a hint is first set.
   std::unique_ptr<RSpriteTextSingleline> pHint;
   RInput* pReceiver = nullptr;                   // not owned
   RGUITextMultilineContent* pContent = nullptr;  // owned child, made on first use
-  RGUIControl* pBusy = nullptr;                  // owned child (type 73) or null
-  // Controls served before the editor while it is active; not owned. Made
-  // when the first one is added, dropped with the last.
-  RCompanionSet setEditAttachedControls;
-  void* pToolObjects[3] = {nullptr, nullptr, nullptr};  // not owned
-  RGUIControl* pFormatButton = nullptr;                 // type 57, owned
-  // The application time the box was built at: a content made later
-  // starts its fade from it, as one made with the box would.
+  RGUIControl* pFormatButton = nullptr;          // type 57, owned
   int64_t tMade = 0;
   float fLastWidth = 0;
   float fLastHeight = 0;
@@ -314,10 +341,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   int32_t iFormatChangedId = 0;
   int32_t iHandleMovedId = 0;
   int32_t iSizeChangedId = 0;
-  int32_t fsControlTextDiffuse = 0;
-  int32_t fsControlTextHeight = 0;
   RColorRGBA cBackgroundColor{255, 255, 255, 255};
-  float fFormatToolBarScale = 0.66f;
   // Where the last layout pass placed the hint (a hint made later starts
   // there): text height, left, top; a negative height: not placed yet.
   float fHintPlace[3] = {-1, 0, 0};

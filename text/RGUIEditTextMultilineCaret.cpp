@@ -286,7 +286,7 @@ void RGUITextMultilineContent::SetPendingFormat(int command, RGUIControl* slider
     case -316:
     case -313: {
       RGUIEditTextMultiline* editor = GetEditor();
-      RGUIControl* picker = editor != nullptr ? editor->pColorPicker : nullptr;
+      RGUIControl* picker = editor != nullptr ? editor->GetColorPicker() : nullptr;
       if (!IsControlAlive(picker, RGUIEditTextMultiline::kColorPickerType)) return;
       const RColorRGBA colour = picker->GetColor();
       SetRunFrom(command == -316 ? f.mpSelectionColor : f.mpTextColor, colour, 0u);

@@ -34,10 +34,10 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   rect = incoming;
   DrawHandles(incoming, scale);
 
-  if (bActivated && !setEditAttachedControls.empty()) {
+  if (bActivated && HasEditAttachedControls()) {
     // A tool bar may close (and leave the set) while another is drawn.
-    const std::vector<RGUIControl*> attached(setEditAttachedControls.begin(),
-                                             setEditAttachedControls.end());
+    const std::vector<RGUIControl*> attached(EditAttachedControls().begin(),
+                                             EditAttachedControls().end());
     for (RGUIControl* control : attached) {
       if (!IsControlAlive(control)) continue;
       RGUIControl* owner = control->GetParent();

@@ -104,7 +104,9 @@ bool RGUIEditTextMultiline::HandleInput(const RRectF& rect, float scale,
     state.SetPastePossible(RClipboard::HasText());
     bool overOne = false;
     // A handler may change the set (a bar that closes itself).
-    const std::set<RGUIControl*> attached = setEditAttachedControls;
+    const std::set<RGUIControl*> attached =
+        HasEditAttachedControls() ? std::set<RGUIControl*>(EditAttachedControls())
+                                  : std::set<RGUIControl*>();
     for (RGUIControl* control : attached) {
       if (!control || !IsControlAlive(control)) continue;
       RRectF frame;
@@ -180,7 +182,7 @@ void RGUIEditTextMultiline::CreateFormatButton() {
 }
 
 void RGUIEditTextMultiline::AddCompanionControl(RGUIControl* control) {
-  if (control != nullptr) setEditAttachedControls.insert(control);
+  if (control != nullptr) EditAttachedControls().insert(control);
 }
 
 void RGUIEditTextMultiline::PlaceFormatButton() {
@@ -199,8 +201,9 @@ void RGUIEditTextMultiline::CloseFormatToolBars() {
 }
 
 bool RGUIEditTextMultiline::PickerColor(RColorRGBA* colour) const {
-  if (!IsControlAlive(pColorPicker, kColorPickerType)) return false;
-  *colour = pColorPicker->GetColor();
+  RGUIControl* picker = GetColorPicker();
+  if (!IsControlAlive(picker, kColorPickerType)) return false;
+  *colour = picker->GetColor();
   return true;
 }
 
@@ -291,7 +294,7 @@ bool RGUIEditTextMultiline::OnCommand(int id, RGUIControl* sender, void* data1, 
       RefreshSnapshotAfterCommand();
       return true;
     case -204: {
-      const uint64_t revision = GetContent()->uTextRevision;
+      const uint32_t revision = GetContent()->uTextRevision;
       GetContent()->DeleteSelection();
       GetContent()->NotifySelectionChange(true);
       if (GetContent()->uTextRevision != revision) GetContent()->ReportTextChanged();
@@ -398,7 +401,7 @@ bool RGUIEditTextMultiline::OnFormatCommand(int id, RGUIControl* sender) {
       const bool picked = PickerColor(&colour);
       if (!selection) {
         // Without a selection the colour waits for the next typing.
-        if (picked) GetContent()->SetPendingFormat(id, pColorPicker, std::u16string());
+        if (picked) GetContent()->SetPendingFormat(id, GetColorPicker(), std::u16string());
       } else if (picked) {
         OrUserChanges(id == -316 ? kChangeSelectionColor : kChangeTextColor);
         forRanges([&](uint32_t start, uint32_t count) {

@@ -88,8 +88,12 @@ void RGUIEditTextMultiline::BeginEditTextXml(RXMLOut& out) {
     out.SetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, true);
   }
   if (bShowEditBackground) out.SetAttributeBool(u"bShowEditBackground"sv, true);
-  if (fsControlTextDiffuse != 0) out.SetAttributeInt(u"fsControlTextDiffuse"sv, fsControlTextDiffuse);
-  if (fsControlTextHeight != 0) out.SetAttributeInt(u"fsControlTextHeight"sv, fsControlTextHeight);
+  if (const int32_t v = GetControlTextDiffuse(); v != 0) {
+    out.SetAttributeInt(u"fsControlTextDiffuse"sv, v);
+  }
+  if (const int32_t v = GetControlTextHeight(); v != 0) {
+    out.SetAttributeInt(u"fsControlTextHeight"sv, v);
+  }
   // The editor's colour, not the panel's (which follows activation).
   out.SetAttributeColor(u"cBackgroundColor"sv, cBackgroundColor);
   const RTextRenderMLineMFormat& layout = ReadLayout();
@@ -117,8 +121,8 @@ bool RGUIEditTextMultiline::LoadXml(RXMLTag* tag) {
 
   SetReadOnly(tag->GetAttributeBool(u"bReadOnly"sv, false));
   bShowBackgroundOnlyWhenActivated = tag->GetAttributeBool(u"bShowBackgroundOnlyWhenActivated"sv, false);
-  fsControlTextDiffuse = tag->GetAttributeInt(u"fsControlTextDiffuse"sv, 0);
-  fsControlTextHeight = tag->GetAttributeInt(u"fsControlTextHeight"sv, 0);
+  SetControlTextDiffuse(tag->GetAttributeInt(u"fsControlTextDiffuse"sv, 0));
+  SetControlTextHeight(tag->GetAttributeInt(u"fsControlTextHeight"sv, 0));
   const bool showBackground = tag->GetAttributeBool(u"bShowEditBackground"sv, false);
   // The colour first: setting it switches the background by transparency,
   // the flag then decides.

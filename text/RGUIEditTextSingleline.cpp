@@ -169,14 +169,14 @@ void RGUIEditTextSingleline::Update() {
   }
 
   const bool hasText = HasText();
-  if (pBusy && IsControlAlive(pBusy)) {
+  if (RGUIControl* busy = GetBusyStrip(); busy && IsControlAlive(busy)) {
     if (hasText) {
-      pBusy->SetVisible(false);
+      busy->SetVisible(false);
     } else {
-      pBusy->SetVisible(true);
+      busy->SetVisible(true);
       const float h = DpiScaleY(10.0f);
-      pBusy->SetSize(iWidth, h);
-      pBusy->SetPosition(0.0f, (iHeight - h) * 0.5f);
+      busy->SetSize(iWidth, h);
+      busy->SetPosition(0.0f, (iHeight - h) * 0.5f);
     }
   }
   const float hintHeight = layout.format.GetTextHeightAt(0) * 2.0f / 3.0f;

@@ -178,7 +178,7 @@ void RGUIRichTextEditor::OpenSession(const std::u16string& title, const std::u16
     fmtOpening = layout.format;
   } else {
     pEditor->SetFormatButtonOptions(false, nullptr, nullptr, nullptr, 1, 0.66f);
-    pEditor->setEditAttachedControls.clear();
+    if (pEditor->HasEditAttachedControls()) pEditor->EditAttachedControls().clear();
   }
 
   pEditor->Update();

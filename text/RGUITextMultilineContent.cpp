@@ -9,6 +9,7 @@
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "render/RRunMap.h"
+#include "render/RSharedRunMaps.h"
 #include "text/RClipboard.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RTextEditState.h"
@@ -449,6 +450,10 @@ void RGUITextMultilineContent::ReportTextChanged() {
 
 bool RGUITextMultilineContent::LayoutIfDirty() {
   if (layout.iDirty == 0) return false;
+  // Whole-text colours, fonts and heights that many titles hold alike are
+  // kept once (a theme's title look); a box kept warm holds its own.
+  const RGUIEditTextMultiline* editor = GetEditor();
+  if (!editor || !editor->IsKeptWarm()) RSharedRunMaps::Share(layout.format);
   layout.Update(false);
   bNeedsRebuild = true;
   Invalidate();
@@ -491,10 +496,7 @@ void RGUITextMultilineContent::UpdateCaretPlacement() {
 }
 
 void RGUITextMultilineContent::UpdateVisibleLines() {
-  bHasVisibleLines = false;
   layout.gpuCache.SetVisible({});
-  uFirstVisibleLine = uLastVisibleLine = 0;
-  uCharsBeforeFirstVisible = 0;
   if (layout.mpLines.empty()) return;
   float p = 0.0f;
   float g = iHeight;
@@ -514,15 +516,12 @@ void RGUITextMultilineContent::UpdateVisibleLines() {
     skipped += static_cast<uint32_t>(line.placements.size());
   }
   if (i == lines.size()) return;
-  bHasVisibleLines = true;
-  uFirstVisibleLine = lines[i].first;
-  uLastVisibleLine = lines[i].first;
-  uCharsBeforeFirstVisible = skipped;
+  uint32_t lastVisible = lines[i].first;
   for (size_t j = i; j < lines.size() && lines[j].second.y < p + g; ++j) {
-    uLastVisibleLine = lines[j].first;
+    lastVisible = lines[j].first;
   }
   // The render pass draws this range; the count is its first quad.
-  layout.gpuCache.SetVisible({true, uFirstVisibleLine, uLastVisibleLine, skipped});
+  layout.gpuCache.SetVisible({true, lines[i].first, lastVisible, skipped});
 }
 
 void RGUITextMultilineContent::ResetRenderCache() {
@@ -541,8 +540,6 @@ void RGUITextMultilineContent::Assign(const RGUITextMultilineContent& other) {
   bMenuOnLongPress = other.bMenuOnLongPress;
   pCharRules = other.pCharRules ? std::make_unique<RCharRules>(*other.pCharRules) : nullptr;
   ResetRenderCache();
-  bHasVisibleLines = false;
-  uFirstVisibleLine = uLastVisibleLine = uCharsBeforeFirstVisible = 0;
   InvalidateAll(false);
 }
 

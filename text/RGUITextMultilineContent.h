@@ -111,6 +111,13 @@ class RGUITextMultilineContent : public RGUIControl {
   void Relayout(bool report);
   void UpdateCaretPlacement();
   void UpdateVisibleLines();
+  // The range UpdateVisibleLines found (keys of the layout's lines) and the
+  // characters before the first visible line; kept by the layout, which
+  // draws and writes out that range. HasVisibleLines false: none.
+  bool HasVisibleLines() const { return layout.gpuCache.Visible().bHasVisibleLines; }
+  uint32_t FirstVisibleLine() const { return layout.gpuCache.Visible().uFirstVisibleLine; }
+  uint32_t LastVisibleLine() const { return layout.gpuCache.Visible().uLastVisibleLine; }
+  uint32_t CharsBeforeFirstVisible() const { return layout.gpuCache.Visible().uFirstQuadIndex; }
   // Relayouts the layout when it is dirty and marks the content for redraw;
   // true when it laid out.
   bool LayoutIfDirty();
@@ -194,19 +201,14 @@ class RGUITextMultilineContent : public RGUIControl {
   };
   std::unique_ptr<RCharRules> pCharRules;
   // Counts the changes of the text (not of its formats), so that only a
-  // real edit is reported as one.
-  uint64_t uTextRevision = 0;
-  // Visible line range (keys of the layout's lines) and the characters
-  // before the first visible line; bHasVisibleLines false: none.
-  uint32_t uFirstVisibleLine = 0;
-  uint32_t uLastVisibleLine = 0;
-  uint32_t uCharsBeforeFirstVisible = 0;
+  // real edit is reported as one (compared within one operation: wrapping
+  // is harmless).
+  uint32_t uTextRevision = 0;
   float fLastContentWidth = 0;
   float fLastContentHeight = 0;
   uint8_t uAlpha = 0;
   uint8_t uTargetAlpha = 255;
   // One bit each.
-  bool bHasVisibleLines : 1 = false;
   bool bFadeOn : 1 = true;
   bool bMenuOnLongPress : 1 = true;
   // The pointer lay in the editor's or the content's rectangle at the last

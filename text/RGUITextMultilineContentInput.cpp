@@ -253,7 +253,7 @@ bool RGUITextMultilineContent::HandleKeyInput(const RInputEvent* event) {
   const uint32_t m = event->uMessage;
   if (m != kKeyDown && m != kChar && m != kReplace) return false;
   RTextEditState& state = RTextEditState::GetInstance();
-  const uint64_t revision = uTextRevision;
+  const uint32_t revision = uTextRevision;
   bool handled = false;
   bool follow = false;
 

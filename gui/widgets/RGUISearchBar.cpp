@@ -94,7 +94,9 @@ RGUISearchBar::RGUISearchBar(bool bUseDPI) : RGUIControl(kControlType, bUseDPI) 
 RGUISearchBar::~RGUISearchBar() {
   if (g_shared == this) Remember(nullptr);
   for (RGUIButton* button : {pPreviousButton, pNextButton, pCaseButton, pCloseButton}) {
-    if (pFindField) pFindField->setEditAttachedControls.erase(button);
+    if (pFindField && pFindField->HasEditAttachedControls()) {
+      pFindField->EditAttachedControls().erase(button);
+    }
     delete button;
   }
   // The find field is a child: the base destructor takes it.
@@ -137,7 +139,7 @@ void RGUISearchBar::BuildParts() {
   pFindField->iTabId = kTabId;
   pFindField->SetTextHeight(ScaleY(20));
   pFindField->SetText(u"");
-  pFindField->setEditAttachedControls = {pPreviousButton, pNextButton, pCaseButton,
+  pFindField->EditAttachedControls() = {pPreviousButton, pNextButton, pCaseButton,
                                          pCloseButton};
   AddChild(pFindField);
 
@@ -185,7 +187,7 @@ bool RGUISearchBar::Open(RGUIControl* newScope, RGUIControl* newAnchor, int mode
   SetVisible(true);
   InvalidateAll(false);
 
-  pFindField->setEditAttachedControls = {pPreviousButton, pNextButton, pCaseButton,
+  pFindField->EditAttachedControls() = {pPreviousButton, pNextButton, pCaseButton,
                                          pCloseButton};
   // Opened by the program (a key, a menu): a user activation would replay
   // the last press, wherever it was, as a click on the bar.

@@ -235,7 +235,7 @@ bool RTextFormatBars::OpenFormatToolBar(RGUIEditTextMultiline* editor) {
   button->SetVisible(true);
   const RRectF saved = GetSavedScreenRect(false);
   button->OpenToolBars(-298, -299, editor, 3, saved.right - saved.left, saved.bottom - saved.top,
-                       items, true, false, editor->fFormatToolBarScale);
+                       items, true, false, editor->GetFormatToolBarScale());
   AddToTopLayer(button);
   if (RGUITextMultilineContent* content = editor->GetContent()) {
     content->UpdateFormatToolbarState();
@@ -344,7 +344,7 @@ bool RTextFormatBars::OpenColorPicker(RGUIEditTextMultiline* editor, int32_t com
   if (button == nullptr || !ui.create || !ui.addColorTarget || !ui.show) return false;
   RGUIControl* picker = ui.create();
   if (picker == nullptr) return false;
-  editor->pColorPicker = picker;
+  editor->SetColorPicker(picker);
   const int32_t p = SelectionStartOrCaret();
   auto V = [editor](float v) { return editor->bUseDPI ? DpiScaleY(v) : v; };
 
@@ -378,7 +378,7 @@ bool RTextFormatBars::OpenColorPicker(RGUIEditTextMultiline* editor, int32_t com
   anchor.bottom = anchor.bottom + 2 * (anchor.bottom - anchor.top);
   anchor.right = anchor.left + V(265.0f);
 
-  void* const* palettes = editor->pToolObjects;
+  void* const* palettes = editor->GetToolObjects();
   if (command == -312) {
     ui.show(picker, -313, -314, editor, u"", palettes[0], false, true, anchor, SkinColor(0));
   } else if (command == -315) {

@@ -375,8 +375,8 @@ TEST_F(ColorPickerTest, TheRichTextEditorsTextColourButtonColoursTheSelection) {
   editor->GetContent()->SelectRange(0, 4, editor->GetContent()->GetDefaultSelectionColor());
   editor->OnCommand(-312, nullptr, nullptr, nullptr);
   Step();
-  ASSERT_TRUE(IsControlAlive(editor->pColorPicker, 31));
-  auto* picker = static_cast<RGUIColorPicker*>(editor->pColorPicker);
+  ASSERT_TRUE(IsControlAlive(editor->GetColorPicker(), 31));
+  auto* picker = static_cast<RGUIColorPicker*>(editor->GetColorPicker());
   ASSERT_TRUE(picker->IsPresetMode());
   // The second recent colour: its text colour is (0, 15, 0).
   Tap(picker, picker->GetPresetPanel()->GetChild(1));

@@ -6,7 +6,8 @@
 // inside the editor; handles while a drag empties the selection; no caret
 // handle when read-only; glyphs drawn in batches give the pixels of one
 // draw per glyph; glyphs, an icon and paths drawn again after a change give
-// the pixels of a fresh draw.
+// the pixels of a fresh draw; spaces get no glyph quads while letters and
+// marks keep theirs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -371,7 +372,7 @@ TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
   owner.SetPosition(100, 50);
   owner.SetSize(200, 100);
   owner.AddChild(&held);
-  e->setEditAttachedControls = {&loose, &held};
+  e->EditAttachedControls() = {&loose, &held};
   DrawFrame(false);
   EXPECT_EQ(loose.draws, 0);
   DrawFrame(true);
@@ -380,7 +381,7 @@ TEST_F(EditorDrawTest, AnActiveEditorIsDrawnOnlyInTheTopLayerPass) {
   EXPECT_EQ(loose.seen.right, kSheet.right);
   EXPECT_EQ(loose.seenScale, 1.0f);
   EXPECT_EQ(held.seen.left, owner.GetTargetScreenRect(true, false).left);
-  e->setEditAttachedControls.clear();
+  e->EditAttachedControls().clear();
   owner.RemoveChild(&held);
 }
 
@@ -400,10 +401,10 @@ TEST_F(EditorDrawTest, AScrolledEditorDrawsTheLinesInViewWithTheirOwnGlyphs) {
   e->SetScrollPositionImmediate(0, line20.y);
   e->Update();
   content.Update();
-  ASSERT_TRUE(content.bHasVisibleLines);
-  EXPECT_GE(content.uFirstVisibleLine, 19u * 15u);
-  EXPECT_LE(content.uFirstVisibleLine, start20);
-  EXPECT_EQ(content.layout.GpuCache().uFirstQuadIndex, content.uCharsBeforeFirstVisible);
+  ASSERT_TRUE(content.HasVisibleLines());
+  EXPECT_GE(content.FirstVisibleLine(), 19u * 15u);
+  EXPECT_LE(content.FirstVisibleLine(), start20);
+  EXPECT_EQ(content.layout.GpuCache().uFirstQuadIndex, content.CharsBeforeFirstVisible());
   const float scroll = e->GetVerticalScrollPosition();
   EXPECT_GT(scroll, 0);
 
@@ -554,6 +555,68 @@ TEST_F(EditorDrawTest, AnAssignedEditorDrawsItsText) {
   ASSERT_EQ(copy->GetContent()->layout.iDirty, 0);
   const Picture p = DrawFrame(false);
   EXPECT_GT(CountOff(p, Box(copy), AreaColour(), 60), 50);
+}
+
+// Reaches the editor layout's choice of a page texture per glyph quad
+// (never made: only its member's address is taken).
+struct QuadTexturePeek : RTextRenderMLineMFormat {
+  using RTextRenderMLineMFormat::QuadTexture;
+};
+
+// A space's glyph is a blank cell in its page (as wide as its advance, for
+// the packing): the editor gives it no quad, while every letter and a mark
+// on a space keep theirs. Plain, no-break, em and ideographic spaces; a
+// combining acute on a letter and on a space.
+TEST_F(EditorDrawTest, SpacesGetNoGlyphQuadsWhileLettersAndMarksKeepThem) {
+  ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(u"Day"));
+  const std::u16string text = u"ab cd\u00a0ef\u2003gh\u3000ij k\u0301l \u0301m";
+  RGUIEditTextMultiline* e = Make(text, 20, 20, 600, 100);
+  RGUITextMultilineContent& content = *e->GetContent();
+  content.LayoutIfDirty();
+  e->Update();
+  content.Update();
+  // The first frame builds the buffers and uploads the pages.
+  const Picture p = DrawFrame(false);
+  Save(p, "Spaces");
+  EXPECT_GT(CountOff(p, Box(e), AreaColour(), 60), 100);
+
+  RTextRenderMLineMFormat& layout = content.layout;
+  const RTextGpuCache& cache = layout.GpuCache();
+  ASSERT_EQ(cache.uFirstQuadIndex, cache.uBufferFirstQuad);
+  const auto quadTexture = &QuadTexturePeek::QuadTexture;
+  uint32_t b = 0;
+  int spaces = 0;
+  int letters = 0;
+  int marked = 0;
+  for (const auto& entry : layout.mpLines.Entries()) {
+    const RTextLayoutLine& line = entry.second;
+    for (size_t k = 0; k < line.placements.size(); ++k, ++b) {
+      const RTextGlyphPlacement& placement = line.placements[k];
+      if (placement.glyphIndex == 0) continue;
+      const char16_t c = text[static_cast<size_t>(placement.first)];
+      const bool alone = (placement.bits & 0x7f) == 0;
+      const uint32_t texture = (layout.*quadTexture)(line, k, b);
+      SCOPED_TRACE("character " + std::to_string(int(c)) + " at " +
+                   std::to_string(placement.first));
+      if (alone && (c == u' ' || c == 0xa0 || c == 0x2003 || c == 0x3000)) {
+        EXPECT_EQ(texture, kNoTexture);
+        ++spaces;
+      } else if (c == u' ' ||
+                 (c == 0x0301 && text[static_cast<size_t>(placement.first) - 1] == u' ')) {
+        // The mark on the space: in the space's cluster when shaped, its
+        // own placement otherwise.
+        EXPECT_NE(texture, kNoTexture);
+        ++marked;
+      } else if (c != 0x3000) {
+        EXPECT_NE(texture, kNoTexture);
+        ++letters;
+      }
+    }
+  }
+  // The ideographic space may find no face here (no placement to check).
+  EXPECT_GE(spaces, 4);
+  EXPECT_GE(letters, 13);
+  EXPECT_GE(marked, 1);
 }
 
 // Batching the glyph quads into few draw calls must not move a pixel:

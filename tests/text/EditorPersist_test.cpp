@@ -89,7 +89,7 @@ TEST_F(EditorPersistTest, AFullEditorSavesLoadsAndSavesAgainIdentically) {
   a->SetTextHeight(30);
   a->SetBackgroundColor(RColorRGBA(240, 230, 10, 255));
   a->bShowBackgroundOnlyWhenActivated = true;
-  a->fsControlTextDiffuse = 3;
+  a->SetControlTextDiffuse(3);
   a->SetReadOnly(true);
   // Every load sets the margins (8 by default): the first editor has them
   // too, as any loaded one does.

@@ -396,7 +396,7 @@ TEST_F(EditorInputTest, APressOnACompanionKeepsTheEditing) {
   editor->AddCompanionControl(bar);
   editor->AddCompanionControl(bar);
   editor->AddCompanionControl(nullptr);
-  EXPECT_EQ(editor->setEditAttachedControls, (std::set<RGUIControl*>{bar}));
+  EXPECT_EQ(editor->EditAttachedControls(), (std::set<RGUIControl*>{bar}));
 
   Pointer(513, 650, 480);
   Pointer(514, 650, 480);
@@ -406,7 +406,7 @@ TEST_F(EditorInputTest, APressOnACompanionKeepsTheEditing) {
   bar->SetVisible(false);
   Pointer(513, 650, 480);
   EXPECT_FALSE(editor->bActivated);
-  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+  EXPECT_FALSE(editor->HasEditAttachedControls());
 }
 
 }  // namespace
@@ -719,8 +719,8 @@ TEST_F(EditorInputTest, ColourCommandsTakeThePickersColour) {
     editor->SetSelectionColorRange(none, 0, 7);
     if (c.selection) Content()->SelectRange(0, 3, Content()->GetDefaultSelectionColor());
     if (!c.active) editor->SetActivated(false, nullptr, true, false);
-    if (editor->pColorPicker) editor->pColorPicker->DeleteLater();
-    editor->pColorPicker = c.picker ? new Picker(chosen) : nullptr;
+    if (editor->GetColorPicker()) editor->GetColorPicker()->DeleteLater();
+    editor->SetColorPicker(c.picker ? new Picker(chosen) : nullptr);
     editor->SetUserChanges(0);
     RInput::DeliverQueuedMessages();
     receiver->posts.clear();

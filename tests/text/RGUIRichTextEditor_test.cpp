@@ -329,15 +329,15 @@ TEST_F(NotesEditorTest, FormatButtonOnlyWithAFormatAndAllPalettes) {
   RSpriteTextFormat format;
   OpenWith(false, u"", false, &format, true);
   EXPECT_TRUE(notes->GetEditor()->bFormatButtonEnabled);
-  EXPECT_FLOAT_EQ(notes->GetEditor()->fFormatToolBarScale, 0.4f);
+  EXPECT_FLOAT_EQ(notes->GetEditor()->GetFormatToolBarScale(), 0.4f);
   EXPECT_FALSE(notes->GetEditor()->bFormatButtonFollowsSelection);
   notes->Close();
   OpenWith(true, u"", false, &format, true);
-  EXPECT_FLOAT_EQ(notes->GetEditor()->fFormatToolBarScale, 0.58f);
+  EXPECT_FLOAT_EQ(notes->GetEditor()->GetFormatToolBarScale(), 0.58f);
   notes->Close();
   OpenWith(false, u"", false, nullptr, true);
   EXPECT_FALSE(notes->GetEditor()->bFormatButtonEnabled);
-  EXPECT_FLOAT_EQ(notes->GetEditor()->fFormatToolBarScale, 0.66f);
+  EXPECT_FLOAT_EQ(notes->GetEditor()->GetFormatToolBarScale(), 0.66f);
   notes->Close();
   OpenWith(false, u"", false, &format, false);
   EXPECT_FALSE(notes->GetEditor()->bFormatButtonEnabled);

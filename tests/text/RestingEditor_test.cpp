@@ -22,6 +22,7 @@
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RTextChangeInfo.h"
 #include "render/RFont.h"
+#include "render/RSharedRunMaps.h"
 #include "render/RSpriteTextSingleline.h"
 #include "render/RSvgDocument.h"
 #include "render/RTextLayoutKinds.h"
@@ -182,7 +183,7 @@ class RestingEditorTest : public GuiTest {
     RGUITextMultilineContent* content = editor->GetContent();
     const int length = editor->GetTextLength();
     auto position = [&] { return length > 0 ? static_cast<int>(random() % (length + 1)) : 0; };
-    const int op = static_cast<int>(random() % 18);
+    const int op = static_cast<int>(random() % 20);
     opsSeen.set(static_cast<size_t>(op));
     switch (op) {
       case 0:
@@ -265,6 +266,25 @@ class RestingEditorTest : public GuiTest {
         }
         break;
       }
+      case 18:
+        // A look for the whole text, as a theme gives every title: a slim
+        // box shares the runs many boxes hold alike, a warm one holds its own.
+        switch (random() % 4) {
+          case 0: editor->SetTextColor(RColorRGBA(20, 20, 20, 255)); break;
+          case 1: editor->SetFont(u"LiberationSerif"); break;
+          case 2: editor->SetTextHeight(random() % 2 == 0 ? 23.0f : 31.0f); break;
+          default: editor->SetSelectionColor(RColorRGBA(255, 255, 150, 200)); break;
+        }
+        break;
+      case 19:
+        // What only the format tools and the busy strip use.
+        if (random() % 2 == 0) {
+          editor->SetFormatButtonOptions(random() % 2 == 0, &clipboard, nullptr, &clipboard, 1,
+                                         random() % 2 == 0 ? 0.66f : 0.5f);
+        } else {
+          editor->SetBusy(random() % 2 == 0, u"Loading");
+        }
+        break;
       default:
         if (editor->bActivated) editor->ScrollCaretIntoView();
         break;
@@ -309,8 +329,12 @@ class RestingEditorTest : public GuiTest {
     out << " allowed=" << Utf8(editor->GetAllowedChars())
         << " forbidden=" << Utf8(editor->GetForbiddenChars())
         << " invalid=" << content->HasInvalidChars() << " allowsQ=" << content->IsCharAllowed(u'Q');
-    out << " lines=" << content->bHasVisibleLines << ' ' << content->uFirstVisibleLine << '-'
-        << content->uLastVisibleLine;
+    void* const* tools = editor->GetToolObjects();
+    out << " tools=" << (tools[0] != nullptr) << (tools[1] != nullptr) << (tools[2] != nullptr)
+        << ' ' << editor->GetFormatToolBarScale() << " busy=" << (editor->GetBusyStrip() != nullptr)
+        << " children=" << editor->GetChildCount();
+    out << " lines=" << content->HasVisibleLines() << ' ' << content->FirstVisibleLine() << '-'
+        << content->LastVisibleLine();
     if (editor->bActivated) {
       RTextEditState& state = RTextEditState::GetInstance();
       out << " caret=" << state.GetCaretPosition() << " sel=" << GetTextSelectionStart()
@@ -407,7 +431,7 @@ class RestingEditorTest : public GuiTest {
     return out.str();
   }
 
-  std::bitset<18> opsSeen;
+  std::bitset<20> opsSeen;
   RMemoryClipboard clipboard;
   TestControl* root = nullptr;
   Receiver* receiver = nullptr;
@@ -547,8 +571,10 @@ TEST_F(RestingEditorTest, BoxesShareTheirStartingRunsUntilTheyChangeThem) {
   editor->SetTextHeight(30.0f);
   editor->SetAlignment(2);
   Frame();
-  EXPECT_FALSE(format.mpTextHeight.IsShared());
-  EXPECT_FALSE(format.mpParagraph.IsShared());
+  // The box no longer holds the starting runs (a whole-text value may be
+  // shared with other boxes that hold the same, never with the others').
+  EXPECT_NE(&*format.mpTextHeight.begin(), &*second.mpTextHeight.begin());
+  EXPECT_NE(&*format.mpParagraph.begin(), &*second.mpParagraph.begin());
   EXPECT_EQ(editor->GetTextHeightAt(5), 30.0f);
   EXPECT_EQ(editor->GetAlignment(), 2);
   EXPECT_TRUE(second.mpTextHeight.IsShared());
@@ -572,7 +598,7 @@ TEST_F(RestingEditorTest, RuleAndCompanionsAreHeldOnlyWhileTheyExist) {
   editor->SetText(u"Plan (2024)");
   Frame();
   EXPECT_EQ(content->pCharRules, nullptr);
-  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+  EXPECT_FALSE(editor->HasEditAttachedControls());
 
   struct Row {
     const char16_t* allowed;
@@ -608,8 +634,56 @@ TEST_F(RestingEditorTest, RuleAndCompanionsAreHeldOnlyWhileTheyExist) {
 
   TestControl companion;
   editor->AddCompanionControl(&companion);
-  EXPECT_EQ(editor->setEditAttachedControls, (std::set<RGUIControl*>{&companion}));
+  EXPECT_EQ(editor->EditAttachedControls(), (std::set<RGUIControl*>{&companion}));
   editor->SetActivated(false, nullptr, true, false);
   Frame();
-  EXPECT_TRUE(editor->setEditAttachedControls.empty());
+  EXPECT_FALSE(editor->HasEditAttachedControls());
+}
+
+// A theme gives many titles one look: boxes that hold the same whole-text
+// colour, font and height share one kept copy of those runs, answer and
+// save as before, and a box that changes a range makes its own without
+// touching the others. A box kept warm holds its own runs.
+TEST_F(RestingEditorTest, BoxesShareAWholeTextLookUntilOneChangesIt) {
+  // Values other tests kept fill no room this test needs.
+  RSharedRunMaps::StartOver();
+  auto make = [](bool warm) {
+    auto box = std::make_unique<RGUIEditTextMultiline>(true);
+    if (warm) box->SetKeepWarm(true);
+    box->SetSizeLimits(true, 0, 60, 300, 20, 400, 10, false);
+    box->SetText(u"Quarterly plan review");
+    box->SetTextColor(RColorRGBA(20, 20, 20, 255));
+    box->SetFont(u"LiberationSerif");
+    box->SetTextHeight(27);
+    box->GetContent()->LayoutIfDirty();
+    return box;
+  };
+  auto a = make(false);
+  auto b = make(false);
+  auto warm = make(true);
+  const RSpriteTextFormat& fa = a->GetContent()->layout.format;
+  const RSpriteTextFormat& fb = b->GetContent()->layout.format;
+  const RSpriteTextFormat& fw = warm->GetContent()->layout.format;
+  EXPECT_TRUE(fa.mpTextColor.IsShared());
+  EXPECT_TRUE(fa.mpTextFont.IsShared());
+  EXPECT_TRUE(fa.mpTextHeight.IsShared());
+  EXPECT_EQ(&*fa.mpTextColor.begin(), &*fb.mpTextColor.begin());
+  EXPECT_EQ(&*fa.mpTextFont.begin(), &*fb.mpTextFont.begin());
+  EXPECT_FALSE(fw.mpTextColor.IsShared());
+  EXPECT_FALSE(fw.mpTextFont.IsShared());
+  auto xmlOf = [](RGUIEditTextMultiline& box) {
+    std::unique_ptr<RXMLTag> xml(box.SaveXml());
+    return Utf8(xml->ToString(true, true));
+  };
+  EXPECT_EQ(xmlOf(*a), xmlOf(*warm));
+  EXPECT_EQ(Utf8(a->GetFontNameAt(3)), "LiberationSerif");
+
+  a->SetTextColorRange(RColorRGBA(200, 20, 20, 255), 0, 9);
+  a->GetContent()->LayoutIfDirty();
+  EXPECT_FALSE(fa.mpTextColor.IsShared());
+  EXPECT_EQ(a->GetTextColorAt(2), RColorRGBA(200, 20, 20, 255));
+  EXPECT_EQ(a->GetTextColorAt(12), RColorRGBA(20, 20, 20, 255));
+  EXPECT_EQ(b->GetTextColorAt(2), RColorRGBA(20, 20, 20, 255));
+  EXPECT_TRUE(fb.mpTextColor.IsShared());
+  EXPECT_EQ(xmlOf(*b), xmlOf(*warm));
 }

@@ -133,6 +133,22 @@ void RGUIVevoMapConnection::CopyFrom(const RGUIVevoMapConnection& other) {
     else
       sprites[i].reset();
   }
+  if (!other.sprites[0]) {
+    // The other's sprites not made yet: what they are made from comes
+    // along, so this line makes the same ones; a line without a path
+    // builds its own at its next update.
+    if (other.pathState) {
+      pathState = std::make_unique<PathState>();
+      pathState->inputs = other.pathState->inputs;
+      pathState->rBounds = other.pathState->rBounds;
+      pathState->ptMiddle = other.pathState->ptMiddle;
+      pathState->ptFarEnd = other.pathState->ptFarEnd;
+    } else {
+      pathState.reset();
+    }
+    uSpriteFade = other.uSpriteFade;
+    uDrawnFarAlpha = other.uDrawnFarAlpha;
+  }
   eShapeOrigin = other.eShapeOrigin;
   eShapeTarget = other.eShapeTarget;
   eLayoutType = other.eLayoutType;

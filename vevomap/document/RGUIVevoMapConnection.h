@@ -6,9 +6,11 @@
 // incoming set. The line holds its style (shape, dash style, colour, width,
 // end shapes) and an optional label, a multi-line edit text that is its
 // only child; the label and the four path sprites are made on first use,
-// so that the many lines that never show them stay small. The path, the
-// drawing and the handles are the map editor's. Main thread, or a reading
-// job inside the application lock.
+// so that the many lines that never show them stay small: a laid-out line
+// keeps its key points and what its path was built from, and its sprites
+// are made from those at its first near draw or export, as they would have
+// been at layout. The path, the drawing and the handles are the map
+// editor's. Main thread, or a reading job inside the application lock.
 #include <memory>
 #include <vector>
 
@@ -171,12 +173,19 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   bool bPathEditMode = false;
   // The shared path handles are to be placed on this line at its next tick.
   bool bPlaceHandles = false;
+  // While the sprites wait to be made: the fades asked of them (0 none, 1
+  // off, 2 off then on) and the alpha the far view drew the line at (0
+  // not drawn), replayed when they are made.
+  uint8_t uSpriteFade = 0;
+  uint8_t uDrawnFarAlpha = 0;
   RGUIVevoMapEditor* pEditor = nullptr;
   std::vector<RPointF> pathPoints;
   RPointF ptUserAdjustedOrigin;
   RPointF ptUserAdjustedTarget;
   std::vector<RPointF> vecUserAdjustedMidPts;
-  // Line, origin shape, target shape and selection outline.
+  // Line, origin shape, target shape and selection outline; none until the
+  // line is first drawn near or exported (the map editor's
+  // RVevoMapConnectionPaths::MakeLineSprites).
   std::unique_ptr<RSpritePathAdvance> sprites[4];
   int32_t type = 0;
   int32_t style = 0;
@@ -193,27 +202,37 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   int32_t eLayoutDirection = 0;
 
   // ---- Path working state (the map editor's; not stored) ----
-  // What the last path was built from: an update whose inputs are all the
-  // same keeps the path (a frame updates every line of the canvas).
+  // What the last path was built from besides its key points (pathPoints)
+  // and far end: an update that gives the same key points and the same of
+  // these keeps the path (a frame updates every line of the canvas). The
+  // node rectangles are in the line's frame.
   struct PathInputs {
-    RRectF rOrigin, rTarget, rOriginTitle, rTargetTitle;
-    RPointF ptOrigin, ptTarget;
-    std::vector<RPointF> midPoints;
+    RRectF rOrigin, rTarget;
     RColorRGBA cColor;
-    float fLineWidth = 0, fOriginLineWidth = 0, fTaperEnd = 0;
-    int32_t type = 0, style = 0, epParent = 0, epChild = 0, eShapeOrigin = 0, eShapeTarget = 0,
-            eLayoutType = 0;
-    bool bIsCrossLink = false, bClipOrigin = false, bClipTarget = false, bHighlighted = false,
-         bDarkTheme = false, bSolid = false, bPathEditMode = false;
+    float fLineWidth = 0, fTaperEnd = 0;
+    int32_t type = 0, style = 0, eShapeOrigin = 0, eShapeTarget = 0, eLayoutType = 0;
+    bool bClipOrigin = false, bClipTarget = false, bHighlighted = false, bDarkTheme = false,
+         bSolid = false, bPathEditMode = false;
     bool operator==(const PathInputs&) const = default;
+  };
+  // The thinned points the far view draws a line without sprites from, at
+  // one band of zooms.
+  struct FarPoints {
+    int32_t band = 0;
+    std::vector<RPointF> points;
   };
   struct PathState {
     PathInputs inputs;
     // The line sprite's bounds and its middle point, in the line's frame.
     RRectF rBounds;
     RPointF ptMiddle;
+    // The point the continuous layouts run the line on to.
+    RPointF ptFarEnd;
+    // Only while the line is drawn far without its sprites.
+    std::unique_ptr<FarPoints> far;
   };
-  // Made with the first path: a line never shown holds none.
+  // Made with the first path: a line never shown holds none. With the key
+  // points it is all the sprites are made from.
   std::unique_ptr<PathState> pathState;
   // (bPathEditMode and bPlaceHandles stand with the flags above.)
   // ---- end of path working state ----

@@ -71,8 +71,7 @@ bool NearestExcess(const RGUIVevoMapConnection* c, const RRectF& rect, float sca
   if (!(q.x >= b.left - margin && q.x <= b.right + margin && q.y >= b.top - margin &&
         q.y <= b.bottom + margin))
     return false;
-  const std::vector<RPointF>& points =
-      c->sprites[0] ? c->sprites[0]->GetPoints() : c->pathPoints;
+  const std::vector<RPointF>& points = RVevoMapConnectionPaths::GetLinePoints(c);
   if (points.size() < 2) return false;
   // The distance to the nearest segment, in line units (lengths grow with
   // the scale). Not the detour |ap| + |pb| - |ab|: beside the middle of a

@@ -93,9 +93,11 @@ void TaperFor(const RGUIVevoMapConnection* c, float width, float& end, bool& sol
   }
 }
 
-RSpritePathAdvance& SpriteOf(RGUIVevoMapConnection* c, int index) {
-  if (!c->sprites[index]) c->sprites[index] = std::make_unique<RSpritePathAdvance>();
-  return *c->sprites[index];
+using Sprites = std::unique_ptr<RSpritePathAdvance>[4];
+
+RSpritePathAdvance& SpriteOf(Sprites& sprites, int index) {
+  if (!sprites[index]) sprites[index] = std::make_unique<RSpritePathAdvance>();
+  return *sprites[index];
 }
 
 // The line of a type through its points (4, 2, 3 and 4 of them).
@@ -145,13 +147,13 @@ bool RectCross(const RPointF& a, const RPointF& b, const RRectF& r, RPointF& at)
 }
 
 // The end shape at the first crossing of the grown node rectangle, walking
-// the points from the end the shape belongs to.
-void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, int spriteIndex,
+// the line's points (the key points before there is a line) from the end
+// the shape belongs to; emptied when the line does not cross it.
+void BuildEndShape(Sprites& sprites, const std::vector<RPointF>& keyPoints, float w,
+                   const RColorRGBA& colour, const RRectF& nodeRect, int shape, int spriteIndex,
                    bool fromStart) {
-  const std::vector<RPointF>& pts = c->sprites[kLineSprite]
-                                        ? c->sprites[kLineSprite]->GetPoints()
-                                        : c->pathPoints;
-  const float w = c->fLineWidth;
+  const std::vector<RPointF>& pts =
+      sprites[kLineSprite] ? sprites[kLineSprite]->GetPoints() : keyPoints;
   const RRectF grown = Grow(nodeRect, 2 * w);
   const size_t n = pts.size();
   bool found = false;
@@ -167,10 +169,10 @@ void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, 
     found = true;
   }
   if (!found) {
-    if (c->sprites[spriteIndex]) c->sprites[spriteIndex]->ClearPath(true);
+    if (sprites[spriteIndex]) sprites[spriteIndex]->ClearPath(true);
     return;
   }
-  RSpritePathAdvance& sprite = SpriteOf(c, spriteIndex);
+  RSpritePathAdvance& sprite = SpriteOf(sprites, spriteIndex);
   sprite.ClearPath(true);
   const float s = 1.5f * w;
   const RPointF nrm{-u.y, u.x};
@@ -193,9 +195,9 @@ void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, 
     }
   }
   sprite.SetLineWidth(w / 2);
-  sprite.SetLineColor(c->cColor);
+  sprite.SetLineColor(colour);
   if (shape == 3 || shape == 5 || shape == 7) {
-    sprite.cFillColor = c->cColor;
+    sprite.cFillColor = colour;
     sprite.bFill = true;
   } else if (shape == 4 || shape == 6 || shape == 8) {
     sprite.cFillColor = RVevoMapConnectionPaths::kHollowFill;
@@ -205,9 +207,9 @@ void BuildEndShape(RGUIVevoMapConnection* c, const RRectF& nodeRect, int shape, 
 
 // Cuts the line at its first (fromStart) or last crossing of the
 // rectangle's border.
-void Clip(RGUIVevoMapConnection* c, const RRectF& rect, bool fromStart) {
-  if (!c->sprites[kLineSprite]) return;
-  RPointList& points = c->sprites[kLineSprite]->vecPoints;
+void Clip(Sprites& sprites, const RRectF& rect, bool fromStart) {
+  if (!sprites[kLineSprite]) return;
+  RPointList& points = sprites[kLineSprite]->vecPoints;
   const size_t n = points.size();
   if (n < 2) return;
   RPointF at;
@@ -224,9 +226,121 @@ void Clip(RGUIVevoMapConnection* c, const RRectF& rect, bool fromStart) {
       pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(i) + 1, pts.end());
       pts[i] = at;
     }
-    c->sprites[kLineSprite]->MarkRebuild();
+    sprites[kLineSprite]->MarkRebuild();
     return;
   }
+}
+
+// The line cut where its end shape lies; an end shape the line does not
+// reach cuts nothing.
+void ClipAtEndShape(Sprites& sprites, int spriteIndex, bool fromStart) {
+  if (!sprites[spriteIndex] || sprites[spriteIndex]->GetPoints().empty()) return;
+  Clip(sprites, BoundsOf(sprites[spriteIndex]->GetPoints()), fromStart);
+}
+
+// The line, its end shapes and (a line's own only) its selection outline
+// from the key points and what the path was built from, into `sprites` (a
+// line's own, or scratch ones whose line is only read). Only a line's own
+// share the curve's points with the lines of the same shape.
+void BuildSprites(const RGUIVevoMapConnection::PathInputs& in,
+                  const std::vector<RPointF>& keyPoints, const RPointF& farEnd, Sprites& sprites,
+                  bool own) {
+  RSpritePathAdvance& line = SpriteOf(sprites, kLineSprite);
+  line.ClearPath(true);
+  if (sprites[kOriginSprite]) sprites[kOriginSprite]->ClearPath(true);
+  if (sprites[kTargetSprite]) sprites[kTargetSprite]->ClearPath(true);
+  const std::vector<RPointF>& p = keyPoints;
+  static constexpr size_t kPointsOfType[4] = {4, 2, 3, 4};
+  if (in.type >= 0 && in.type <= 3 && p.size() >= kPointsOfType[in.type]) {
+    // Lines of the same shape in their own frame (siblings placed alike)
+    // share the curve's points; a scratch line keeps none in the cache.
+    if (own) {
+      RPathOutlineCache::AddOutline(line, in.type, p.data(),
+                                    static_cast<int>(kPointsOfType[in.type]), &AddLineCurve);
+    } else {
+      AddLineCurve(line, in.type, p.data());
+    }
+  }
+
+  const float w = in.fLineWidth;
+  line.SetLineWidth(w);
+  line.fLineWidthS = line.fLineWidthE = -1.0f;
+  line.SetLineColor(in.cColor);
+  switch (in.style) {
+    case 1:
+      line.bDoubleLine = true;
+      break;
+    case 2:
+      line.ptDashedLineSpec = {10, 10};
+      break;
+    case 3:
+      line.ptDashedLineSpec = {20, 20};
+      break;
+    case 4:
+      line.ptDashedLineSpec = {4, 4};
+      break;
+    case 5:
+      line.ptDashedLineSpec = {20, 10};
+      break;
+    case 7:
+      line.fLineWidthS = w;
+      line.fLineWidthE = 2;
+      break;
+    case 8:
+      line.fLineWidthS = 2;
+      line.fLineWidthE = w;
+      break;
+    case 9:
+      if (!in.bSolid) {
+        line.fLineWidthS = w;
+        line.fLineWidthE = in.fTaperEnd;
+      }
+      break;
+    default:
+      break;
+  }
+
+  if (in.eShapeOrigin != 0) {
+    if (in.eShapeOrigin >= 1 && in.eShapeOrigin <= 8)
+      BuildEndShape(sprites, keyPoints, w, in.cColor, in.rOrigin, in.eShapeOrigin, kOriginSprite,
+                    true);
+    ClipAtEndShape(sprites, kOriginSprite, true);
+  } else if (in.bClipOrigin) {
+    Clip(sprites, in.rOrigin, true);
+  }
+  if (in.eShapeTarget != 0) {
+    if (in.eShapeTarget >= 1 && in.eShapeTarget <= 8)
+      BuildEndShape(sprites, keyPoints, w, in.cColor, in.rTarget, in.eShapeTarget, kTargetSprite,
+                    false);
+    ClipAtEndShape(sprites, kTargetSprite, false);
+  } else if (in.bClipTarget) {
+    Clip(sprites, in.rTarget, false);
+  }
+  if (IsContinuous(in.eLayoutType)) line.AddPoint(farEnd);
+
+  if (!own) return;
+  if (in.bHighlighted) {
+    RSpritePathAdvance& glow = SpriteOf(sprites, kGlowSprite);
+    glow.ClearPath(true);
+    for (const RPointF& q : line.GetPoints()) glow.AddPoint(q);
+    glow.MarkRebuild();
+    glow.SetLineWidth(2 * w);
+    glow.SetLineColor(in.bDarkTheme ? RColorRGBA{50, 150, 150, 200}
+                                    : RColorRGBA{150, 255, 255, 200});
+  } else {
+    sprites[kGlowSprite].reset();
+  }
+}
+
+// Scratch sprites for reading a line whose own are not made (main thread:
+// the points answered stay valid until the next read). Kept to the end of
+// the process, as the sprites' registries may go first.
+Sprites& ScratchSprites() {
+  struct Scratch {
+    Sprites sprites;
+  };
+  static Scratch& scratch = *new Scratch();
+  return scratch.sprites;
 }
 
 // The title's rectangle when the node has one, else the node's.
@@ -270,48 +384,44 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   const RRectF origin = Shift(o, -left, -top);
   const RRectF target = Shift(t, -left, -top);
 
-  // Everything the path is made from: an update with the same inputs keeps
-  // it.
+  // Everything the path is made from: an update that gives the same key
+  // points, far end and these keeps it.
   RGUIVevoMapConnection::PathInputs in;
   in.rOrigin = origin;
   in.rTarget = target;
-  if (IsContinuous(c->eLayoutType)) {
-    // Relative to the line's corner, as the node rectangles: a line moved
-    // with both its nodes keeps its path.
-    auto relative = [&](const RRectF& title) {
-      return IsEmptyRect(title) ? title : Shift(title, -left, -top);
-    };
-    in.rOriginTitle = relative(GetTitleRect(c->origin));
-    in.rTargetTitle = relative(GetTitleRect(c->target));
-    if (const RGUIVevoMapConnection* up = c->origin->GetParentConnection())
-      in.fOriginLineWidth = up->fLineWidth;
-  }
-  in.ptOrigin = c->ptUserAdjustedOrigin;
-  in.ptTarget = c->ptUserAdjustedTarget;
-  in.midPoints = c->vecUserAdjustedMidPts;
   c->fLineWidth = ClampedWidth(c->fLineWidth);
   in.cColor = c->cColor;
   in.fLineWidth = c->fLineWidth;
   in.type = c->type;
   in.style = c->style;
-  in.epParent = c->epParent;
-  in.epChild = c->epChild;
   in.eShapeOrigin = c->eShapeOrigin;
   in.eShapeTarget = c->eShapeTarget;
   in.eLayoutType = c->eLayoutType;
-  in.bIsCrossLink = c->bIsCrossLink;
   in.bClipOrigin = ClipsAtBorder(c, c->origin, c->epParent);
   in.bClipTarget = ClipsAtBorder(c, c->target, c->epChild);
   in.bHighlighted = c->bHighlighted;
   in.bDarkTheme = c->pEditor && c->pEditor->themeStyle.bDarkTheme;
   in.bPathEditMode = c->bPathEditMode;
   TaperFor(c, c->fLineWidth, in.fTaperEnd, in.bSolid);
+  // The key points are placed every update (a few sums); only a change
+  // builds the path. Scratch storage: most updates change nothing.
+  thread_local std::vector<RPointF> keys;
+  RPointF farEnd;
+  ComputeKeyPoints(c, origin, target, keys, farEnd);
 
   bool rebuilt = false;
-  if (!c->pathState || !(c->pathState->inputs == in) || !c->sprites[kLineSprite]) {
-    if (!c->pathState) c->pathState = std::make_unique<RGUIVevoMapConnection::PathState>();
-    c->pathState->inputs = std::move(in);
-    Rebuild(c, origin, target);
+  RGUIVevoMapConnection::PathState* state = c->pathState.get();
+  if (!state || !(state->inputs == in) || !(keys == c->pathPoints) ||
+      !(farEnd == state->ptFarEnd)) {
+    if (!state) {
+      c->pathState = std::make_unique<RGUIVevoMapConnection::PathState>();
+      state = c->pathState.get();
+    }
+    state->inputs = in;
+    // Assigned, not swapped: the line's own storage keeps the exact size.
+    c->pathPoints = keys;
+    state->ptFarEnd = farEnd;
+    Rebuild(c);
     rebuilt = true;
   }
   c->RGUIControl::Update();
@@ -324,96 +434,90 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
   }
 }
 
-void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c, const RRectF& origin,
-                                      const RRectF& target) {
+void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c) {
   ++gBuildCount;
-  const RGUIVevoMapConnection::PathInputs& in = c->pathState->inputs;
-  RPointF farEnd;
-  BuildPathPoints(c, origin, target, farEnd);
+  RGUIVevoMapConnection::PathState& state = *c->pathState;
   PlacePathHandles(c);
+  state.far.reset();
+  // A line drawn near before keeps its sprites up to date; another keeps
+  // only what they are made from, and its bounds and middle are read off
+  // scratch ones.
+  const bool made = c->sprites[kLineSprite] != nullptr;
+  Sprites& sprites = made ? c->sprites : ScratchSprites();
+  BuildSprites(state.inputs, c->pathPoints, state.ptFarEnd, sprites, made);
+  const RSpritePathAdvance& line = *sprites[kLineSprite];
+  state.rBounds = BoundsOf(line.GetPoints());
+  state.ptMiddle = GetPathMidPoint(line, false);
+}
 
-  RSpritePathAdvance& line = SpriteOf(c, kLineSprite);
-  line.ClearPath(true);
-  if (c->sprites[kOriginSprite]) c->sprites[kOriginSprite]->ClearPath(true);
-  if (c->sprites[kTargetSprite]) c->sprites[kTargetSprite]->ClearPath(true);
-  const std::vector<RPointF>& p = c->pathPoints;
-  static constexpr size_t kPointsOfType[4] = {4, 2, 3, 4};
-  if (c->type >= 0 && c->type <= 3 && p.size() >= kPointsOfType[c->type]) {
-    // Lines of the same shape in their own frame (siblings placed alike)
-    // share the curve's points.
-    RPathOutlineCache::AddOutline(line, c->type, p.data(),
-                                  static_cast<int>(kPointsOfType[c->type]), &AddLineCurve);
-  }
+bool RVevoMapConnectionPaths::AreLineSpritesPending(const RGUIVevoMapConnection* c) {
+  return c && c->pathState && !c->sprites[kLineSprite];
+}
 
-  const float w = c->fLineWidth;
-  line.SetLineWidth(w);
-  line.fLineWidthS = line.fLineWidthE = -1.0f;
-  line.SetLineColor(c->cColor);
-  switch (c->style) {
-    case 1:
-      line.bDoubleLine = true;
-      break;
-    case 2:
-      line.ptDashedLineSpec = {10, 10};
-      break;
-    case 3:
-      line.ptDashedLineSpec = {20, 20};
-      break;
-    case 4:
-      line.ptDashedLineSpec = {4, 4};
-      break;
-    case 5:
-      line.ptDashedLineSpec = {20, 10};
-      break;
-    case 7:
-      line.fLineWidthS = w;
-      line.fLineWidthE = 2;
-      break;
-    case 8:
-      line.fLineWidthS = 2;
-      line.fLineWidthE = w;
-      break;
-    case 9:
-      if (!in.bSolid) {
-        line.fLineWidthS = w;
-        line.fLineWidthE = in.fTaperEnd;
-      }
-      break;
-    default:
-      break;
+void RVevoMapConnectionPaths::MakeLineSprites(RGUIVevoMapConnection* c) {
+  if (!AreLineSpritesPending(c)) return;
+  RGUIVevoMapConnection::PathState& state = *c->pathState;
+  state.far.reset();
+  BuildSprites(state.inputs, c->pathPoints, state.ptFarEnd, c->sprites, true);
+  // The steps the sprites would have taken since they were built: the
+  // line's visibility and fades, a fade starting at the first frame as
+  // for sprites made long before.
+  for (int i : {kLineSprite, kOriginSprite, kTargetSprite}) {
+    if (c->sprites[i]) c->sprites[i]->TakeWaitingState(c->bVisible, c->uSpriteFade);
   }
+  // What the far view drew faded in there: it shows at once.
+  if (c->uDrawnFarAlpha != 0) {
+    RSpritePathAdvance& line = *c->sprites[kLineSprite];
+    line.SetAlpha(c->uDrawnFarAlpha);
+    line.SkipFadeIn();
+  }
+  c->uSpriteFade = 0;
+  c->uDrawnFarAlpha = 0;
+}
 
-  if (c->eShapeOrigin != 0) {
-    BuildOriginEndShape(c, origin);
-    if (c->sprites[kOriginSprite]) ClipPathStart(c, BoundsOf(c->sprites[kOriginSprite]->GetPoints()));
-  } else if (in.bClipOrigin) {
-    ClipPathStart(c, origin);
-  }
-  if (c->eShapeTarget != 0) {
-    BuildTargetEndShape(c, target);
-    if (c->sprites[kTargetSprite]) ClipPathEnd(c, BoundsOf(c->sprites[kTargetSprite]->GetPoints()));
-  } else if (in.bClipTarget) {
-    ClipPathEnd(c, target);
-  }
-  if (IsContinuous(c->eLayoutType)) line.AddPoint(farEnd);
+RSpritePathAdvance* RVevoMapConnectionPaths::GetLineSprite(RGUIVevoMapConnection* c, int index) {
+  if (!c || index < kLineSprite || index > kGlowSprite) return nullptr;
+  MakeLineSprites(c);
+  return c->sprites[index].get();
+}
 
-  if (c->bHighlighted) {
-    RSpritePathAdvance& glow = SpriteOf(c, kGlowSprite);
-    glow.ClearPath(true);
-    for (const RPointF& q : line.GetPoints()) glow.AddPoint(q);
-    glow.MarkRebuild();
-    glow.SetLineWidth(2 * w);
-    glow.SetLineColor(in.bDarkTheme ? RColorRGBA{50, 150, 150, 200}
-                                    : RColorRGBA{150, 255, 255, 200});
-  } else {
-    c->sprites[kGlowSprite].reset();
+const std::vector<RPointF>& RVevoMapConnectionPaths::GetLinePoints(
+    const RGUIVevoMapConnection* c) {
+  if (c->sprites[kLineSprite]) return c->sprites[kLineSprite]->GetPoints();
+  if (!c->pathState) return c->pathPoints;
+  Sprites& scratch = ScratchSprites();
+  BuildSprites(c->pathState->inputs, c->pathPoints, c->pathState->ptFarEnd, scratch, false);
+  return scratch[kLineSprite]->GetPoints();
+}
+
+const std::vector<RPointF>& RVevoMapConnectionPaths::GetFarPoints(RGUIVevoMapConnection* c,
+                                                                  float scale) {
+  if (RSpritePathAdvance* line = c->sprites[kLineSprite].get()) return line->GetFarPoints(scale);
+  const int32_t band = RSpritePathAdvance::FarBandOf(scale);
+  RGUIVevoMapConnection::PathState* state = c->pathState.get();
+  if (state && state->far && state->far->band == band) return state->far->points;
+  const std::vector<RPointF>& points = GetLinePoints(c);
+  // Two points or fewer thin to themselves, as on a sprite.
+  if (!state || points.size() <= 2) {
+    if (state) state->far.reset();
+    return points;
   }
-  c->pathState->rBounds = BoundsOf(line.GetPoints());
-  c->pathState->ptMiddle = GetPathMidPoint(line, false);
+  if (!state->far) state->far = std::make_unique<RGUIVevoMapConnection::FarPoints>();
+  state->far->band = band;
+  RSpritePathAdvance::ThinForFarBand(points.data(),
+                                     std::min(points.size(), RSpritePath::kMaxDrawnPoints), band,
+                                     state->far->points);
+  return state->far->points;
 }
 
 void RVevoMapConnectionPaths::BuildPathPoints(RGUIVevoMapConnection* c, const RRectF& o,
                                               const RRectF& t, RPointF& farEnd) {
+  ComputeKeyPoints(c, o, t, c->pathPoints, farEnd);
+}
+
+void RVevoMapConnectionPaths::ComputeKeyPoints(const RGUIVevoMapConnection* c, const RRectF& o,
+                                               const RRectF& t, std::vector<RPointF>& pts,
+                                               RPointF& farEnd) {
   const RPointF cO = Centre(o), cT = Centre(t);
   const bool continuous = IsContinuous(c->eLayoutType);
   const bool originHasParent = continuous && IsLive(c->origin) && c->origin->GetParentNode();
@@ -488,7 +592,6 @@ void RVevoMapConnectionPaths::BuildPathPoints(RGUIVevoMapConnection* c, const RR
       break;
   }
 
-  std::vector<RPointF>& pts = c->pathPoints;
   pts.clear();
   pts.push_back(ClampInto(Plus(start, Finite(c->ptUserAdjustedOrigin)), o));
   const std::vector<RPointF>& mids = c->vecUserAdjustedMidPts;
@@ -558,21 +661,23 @@ void RVevoMapConnectionPaths::GetElbowPointsMid(const RPointF& a, const RPointF&
 void RVevoMapConnectionPaths::BuildOriginEndShape(RGUIVevoMapConnection* c,
                                                   const RRectF& nodeRect) {
   if (c && c->eShapeOrigin >= 1 && c->eShapeOrigin <= 8)
-    BuildEndShape(c, nodeRect, c->eShapeOrigin, kOriginSprite, true);
+    BuildEndShape(c->sprites, c->pathPoints, c->fLineWidth, c->cColor, nodeRect, c->eShapeOrigin,
+                  kOriginSprite, true);
 }
 
 void RVevoMapConnectionPaths::BuildTargetEndShape(RGUIVevoMapConnection* c,
                                                   const RRectF& nodeRect) {
   if (c && c->eShapeTarget >= 1 && c->eShapeTarget <= 8)
-    BuildEndShape(c, nodeRect, c->eShapeTarget, kTargetSprite, false);
+    BuildEndShape(c->sprites, c->pathPoints, c->fLineWidth, c->cColor, nodeRect, c->eShapeTarget,
+                  kTargetSprite, false);
 }
 
 void RVevoMapConnectionPaths::ClipPathStart(RGUIVevoMapConnection* c, const RRectF& rect) {
-  if (c) Clip(c, rect, true);
+  if (c) Clip(c->sprites, rect, true);
 }
 
 void RVevoMapConnectionPaths::ClipPathEnd(RGUIVevoMapConnection* c, const RRectF& rect) {
-  if (c) Clip(c, rect, false);
+  if (c) Clip(c->sprites, rect, false);
 }
 
 RPointF RVevoMapConnectionPaths::GetPathMidPoint(const RSpritePath& path, bool byLength) {

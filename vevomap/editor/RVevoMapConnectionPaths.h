@@ -15,6 +15,7 @@ class RGUIVevoMapConnection;
 class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RSpritePath;
+class RSpritePathAdvance;
 
 class RVevoMapConnectionPaths {
  public:
@@ -36,8 +37,31 @@ class RVevoMapConnectionPaths {
   static void Update(RGUIVevoMapConnection* connection);
   // How many paths were built since start-up (benchmarks).
   static uint64_t GetBuildCount();
+  // A laid-out line's sprites are made at its first near draw or export,
+  // from its key points and what its path was built from, exactly as the
+  // build would have made them, with the visibility and fades asked since.
+  static bool AreLineSpritesPending(const RGUIVevoMapConnection* connection);
+  static void MakeLineSprites(RGUIVevoMapConnection* connection);
+  // The sprite (line 0, origin end 1, target end 2, selection outline 3),
+  // made when pending; null when the line has none of that kind.
+  static RSpritePathAdvance* GetLineSprite(RGUIVevoMapConnection* connection, int index);
+  // The line's drawn points in its own frame, which the hit tests and the
+  // line index measure: its sprite's, or, while that waits to be made,
+  // the same points made in scratch storage that the next call reuses
+  // (main thread). Without a path, the key points.
+  static const std::vector<RPointF>& GetLinePoints(const RGUIVevoMapConnection* connection);
+  // The points the far view draws at this scale: the sprite's thinned
+  // points, or, while it waits, thinned the same way and kept on the
+  // line's path state for the band of zooms (valid until the next call
+  // when there are two points or fewer).
+  static const std::vector<RPointF>& GetFarPoints(RGUIVevoMapConnection* connection,
+                                                  float scale);
   static void BuildPathPoints(RGUIVevoMapConnection* connection, const RRectF& origin,
                               const RRectF& target, RPointF& farEnd);
+  // The key points BuildPathPoints gives the line, into `points`.
+  static void ComputeKeyPoints(const RGUIVevoMapConnection* connection, const RRectF& origin,
+                               const RRectF& target, std::vector<RPointF>& points,
+                               RPointF& farEnd);
   static void GetElbowPointsOffset(const RPointF& a, const RPointF& b, int side, float offset,
                                    RPointF& bend1, RPointF& bend2);
   static void GetElbowPointsMid(const RPointF& a, const RPointF& b, int side, RPointF& bend1,
@@ -93,6 +117,6 @@ class RVevoMapConnectionPaths {
                                            float tolerance, float& excess);
 
  private:
-  static void Rebuild(RGUIVevoMapConnection* connection, const RRectF& origin,
-                      const RRectF& target);
+  // Builds the path from the key points and inputs just noted.
+  static void Rebuild(RGUIVevoMapConnection* connection);
 };

@@ -1,5 +1,7 @@
 #include "vevomap/editor/RVevoMapDrawing.h"
 
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
+
 #include <atomic>
 
 #include "foundation/RSettings.h"
@@ -24,6 +26,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/ThemeLevelStyle.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapFarView.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
@@ -381,6 +384,7 @@ void RVevoMapDrawing::DrawConnection(RGUIVevoMapConnection* connection, RRectF& 
     }
     return;
   }
+  RVevoMapConnectionPaths::MakeLineSprites(connection);
   if (connection->bHighlighted)
     DrawSprite(connection->sprites[kLineHighlightSprite].get(), own, scale);
   // A hidden line stays faintly visible while the map is edited.

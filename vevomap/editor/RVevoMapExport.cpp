@@ -18,6 +18,7 @@
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
@@ -268,6 +269,7 @@ int RVevoMapExport::PdfDash(int style, float scale, uint16_t out[2]) {
 void RVevoMapExport::ConnectionSvg(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
                                    RXMLTag* tag) {
   if (!connection->bVisible || !tag) return;
+  RVevoMapConnectionPaths::MakeLineSprites(connection);
   const std::vector<RPointF> points = KeyPoints(connection);
   if (points.empty()) return;
   const RRectF own = ControlRectIn(*connection, rect, scale);
@@ -326,6 +328,7 @@ void RVevoMapExport::ConnectionSvg(RGUIVevoMapConnection* connection, RRectF& re
 void RVevoMapExport::ConnectionPdf(RGUIVevoMapConnection* connection, RRectF& rect, float scale,
                                    RPdfImageCache* cache, RPdfDoc* doc, RPdfPage* page) {
   if (!connection->bVisible || !doc || !*doc || !page || !*page) return;
+  RVevoMapConnectionPaths::MakeLineSprites(connection);
   const RRectF own = ControlRectIn(*connection, rect, scale);
   RSpritePathAdvance* line = connection->sprites[D::kLineSprite].get();
   if (IsTapered(connection->style)) {

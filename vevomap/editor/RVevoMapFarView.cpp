@@ -9,6 +9,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
@@ -102,7 +103,17 @@ bool RVevoMapFarView::DrawConnection(RGUIVevoMapConnection* line, const RRectF& 
                                      float scale, uint8_t alpha) {
   if (!IsFar(line->origin, scale) || !IsFar(line->target, scale)) return false;
   RSpritePathAdvance* path = line->sprites[RVevoMapDrawing::kLineSprite].get();
-  if (!path) return true;
+  if (!path) {
+    // Sprites not made yet are not made for this: the line shows its
+    // colour at the alpha asked, as its faded-in sprite would.
+    if (!line->pathState) return true;
+    const std::vector<RPointF>& points = RVevoMapConnectionPaths::GetFarPoints(line, scale);
+    RColorRGBA colour = line->pathState->inputs.cColor;
+    colour.a = alpha;
+    line->uDrawnFarAlpha = alpha;
+    Batch().AddPolyline(points.data(), points.size(), own, scale, colour);
+    return true;
+  }
   if (path->GetAlpha() != alpha) path->SetAlpha(alpha);
   path->UpdateAlpha();
   // Thinned once per band of zooms, not walked whole every frame.

@@ -10,6 +10,7 @@
 #include "render/RSpritePathAdvance.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ RGUIVevoMapEditor* LiveEditorOf(const RGUIVevoMapConnection* line) {
 
 // The points the hit tests measure against, in the line's frame.
 const std::vector<RPointF>& PointsOf(const RGUIVevoMapConnection* line) {
-  return line->sprites[0] ? line->sprites[0]->GetPoints() : line->pathPoints;
+  return RVevoMapConnectionPaths::GetLinePoints(line);
 }
 
 RVevoMapLineIndex* IndexOf(RGUIVevoMapEditor* editor, bool make) {

@@ -254,21 +254,12 @@ void RVevoMapNodeShapes::MakeShapeSprites(RGUIVevoMapNode* node) {
       node->frameSprites[kShadow]->SetLineColor(editor->themeStyle.cShadow);
   }
   node->bShadowThemed = false;
-  for (int i : {kFill, kShadow, kFrame}) {
-    RSpritePathAdvance& sprite = *node->frameSprites[i];
-    if (!node->bVisible) sprite.SetVisible(false);
-    if (node->uShapeFade >= 1) sprite.SetFade(false);
-    if (node->uShapeFade == 2) sprite.SetFade(true);
-    // A fade starts at the first frame, as for sprites made long before.
-    sprite.tFadeTime = 0;
-  }
+  for (int i : {kFill, kShadow, kFrame})
+    node->frameSprites[i]->TakeWaitingState(node->bVisible, node->uShapeFade);
   // What the far view drew faded in there: it shows at once.
   for (int i : {kFill, kFrame}) {
-    RSpritePathAdvance& sprite = *node->frameSprites[i];
     const bool stepped = i == kFill ? node->uShapeDrawnFar >= 1 : node->uShapeDrawnFar == 2;
-    if (!stepped || !sprite.bFade) continue;
-    sprite.uCurrentAlpha = sprite.IsVisible() ? sprite.GetAlpha() : 0;
-    sprite.cLineColor.a = sprite.cFillColor.a = sprite.uCurrentAlpha;
+    if (stepped) node->frameSprites[i]->SkipFadeIn();
   }
   node->uShapeFade = 0;
   node->uShapeDrawnFar = 0;

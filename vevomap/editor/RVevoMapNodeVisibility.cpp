@@ -8,6 +8,7 @@
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
@@ -73,6 +74,10 @@ void RVevoMapNodeAppearance::SetConnectionVisible(RGUIVevoMapConnection* connect
 void RVevoMapNodeAppearance::SetConnectionFade(RGUIVevoMapConnection* connection, bool on) {
   if (!connection) return;
   ForLineSprites(connection, [on](RSprite& s) { s.SetFade(on); });
+  // Sprites not made yet replay the fade when they are.
+  if (RVevoMapConnectionPaths::AreLineSpritesPending(connection) &&
+      (!on || connection->uSpriteFade != 0))
+    connection->uSpriteFade = on ? 2 : 1;
   connection->RGUIControl::SetFade(on);
 }
 

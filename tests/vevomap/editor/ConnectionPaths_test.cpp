@@ -223,8 +223,12 @@ class ConnectionPathsTest : public MapTest {
     sub = Place(AddSub(top), kT, shape, alpha);
     return top->connections.at(0);
   }
-  static const Points& LinePoints(const RGUIVevoMapConnection* line) {
-    return line->sprites[0]->GetPoints();
+  // The line's sprites, made when they wait for a first draw.
+  static RSpritePathAdvance* Sprite(RGUIVevoMapConnection* line, int index) {
+    return Paths::GetLineSprite(line, index);
+  }
+  static const Points& LinePoints(RGUIVevoMapConnection* line) {
+    return Sprite(line, 0)->GetPoints();
   }
   std::string ContentXml() {
     const std::string path = TestEnv::MakeTempDir("paths") + "/Content.xml";
@@ -257,7 +261,7 @@ TEST_F(ConnectionPathsTest, TheLabelSitsOnTheMiddleVertexOfTheLine) {
   for (const RRectF& target : {kT, RRectF{300, 900, 400, 1100}}) {
     Place(sub, target);
     line->Update();
-    const RPointF mid = Paths::GetPathMidPoint(*line->sprites[0], false);
+    const RPointF mid = Paths::GetPathMidPoint(*Sprite(line, 0), false);
     EXPECT_NEAR(label->iRelativeX + label->iWidth / 2, mid.x, 0.01f);
     EXPECT_NEAR(label->iRelativeY + label->iHeight / 2, mid.y, 0.01f);
   }
@@ -341,10 +345,10 @@ TEST_F(ConnectionPathsTest, LinesOfOneShapeShareTheirPoints) {
       ASSERT_GE(first.size(), 2u);
       EXPECT_EQ(first, LinePoints(lines[1]));
       const bool clipped = alpha < 125;
-      EXPECT_EQ(lines[0]->sprites[0]->vecPoints.SharesWith(lines[1]->sprites[0]->vecPoints),
+      EXPECT_EQ(Sprite(lines[0], 0)->vecPoints.SharesWith(Sprite(lines[1], 0)->vecPoints),
                 !clipped);
       const Points kept = LinePoints(lines[1]);
-      lines[0]->sprites[0]->MoveBy(5, 5);
+      Sprite(lines[0], 0)->MoveBy(5, 5);
       EXPECT_EQ(LinePoints(lines[1]), kept);
     }
   }
@@ -358,7 +362,7 @@ TEST_F(ConnectionPathsTest, WidthsAreKeptWithinTwoAndSixteen) {
     line->fLineWidth = stored;
     line->Update();
     EXPECT_EQ(line->fLineWidth, drawn) << stored;
-    EXPECT_EQ(line->sprites[0]->fLineWidth, drawn) << stored;
+    EXPECT_EQ(Sprite(line, 0)->fLineWidth, drawn) << stored;
   }
 }
 
@@ -415,7 +419,7 @@ TEST_P(EndShapes, ShapesSitWhereTheLineLeavesTheGrownNode) {
   line->cColor = {10, 20, 30, 255};
   (c.atOrigin ? line->eShapeOrigin : line->eShapeTarget) = c.shape;
   line->Update();
-  const RSpritePathAdvance* sprite = line->sprites[c.atOrigin ? 1 : 2].get();
+  const RSpritePathAdvance* sprite = Sprite(line, c.atOrigin ? 1 : 2);
   ASSERT_TRUE(sprite);
   const RPointF p = c.atOrigin ? RPointF{108, 50} : RPointF{492, 50};
   if (c.points.empty()) {
@@ -436,7 +440,7 @@ TEST_P(EndShapes, ShapesSitWhereTheLineLeavesTheGrownNode) {
   const RPointF end = c.atOrigin ? l.front() : l.back();
   EXPECT_LE(std::fabs(end.x - p.x), 8.01f);
   // The other end has no shape.
-  EXPECT_FALSE(line->sprites[c.atOrigin ? 2 : 1] && !line->sprites[c.atOrigin ? 2 : 1]->GetPoints().empty());
+  EXPECT_FALSE(Sprite(line, c.atOrigin ? 2 : 1) && !Sprite(line, c.atOrigin ? 2 : 1)->GetPoints().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndShapes, ::testing::ValuesIn(kEndShapes));
@@ -448,7 +452,7 @@ TEST_F(ConnectionPathsTest, NoEndShapeWhenTheLineNeverLeavesTheNode) {
   line->type = 1;
   line->eShapeTarget = 3;
   line->Update();
-  EXPECT_TRUE(!line->sprites[2] || line->sprites[2]->GetPoints().empty());
+  EXPECT_TRUE(!Sprite(line, 2) || Sprite(line, 2)->GetPoints().empty());
   EXPECT_EQ(LinePoints(line).size(), 2u);
 }
 
@@ -490,7 +494,7 @@ TEST_F(ConnectionPathsTest, LineStylesSetDashesDoubleLinesAndTapers) {
     line->bUserSet = c.userSet;
     line->fLineWidth = 10;
     line->Update();
-    const RSpritePathAdvance& sprite = *line->sprites[0];
+    const RSpritePathAdvance& sprite = *Sprite(line, 0);
     EXPECT_EQ(sprite.ptDashedLineSpec, c.dash) << c.name;
     EXPECT_EQ(sprite.bDoubleLine, c.doubleLine) << c.name;
     EXPECT_EQ(sprite.fLineWidthS, c.start) << c.name;
@@ -505,15 +509,15 @@ TEST_F(ConnectionPathsTest, TheSelectionGlowFollowsTheLineAndGoesWithTheSelectio
     line->style = 2;
     line->SetHighlighted(true);
     line->Update();
-    ASSERT_TRUE(line->sprites[3]);
-    EXPECT_EQ(line->sprites[3]->GetPoints(), LinePoints(line));
-    EXPECT_EQ(line->sprites[3]->fLineWidth, 2 * line->fLineWidth);
-    EXPECT_FALSE(line->sprites[3]->IsDashed());
-    EXPECT_EQ(line->sprites[3]->cLineColor,
+    ASSERT_TRUE(Sprite(line, 3));
+    EXPECT_EQ(Sprite(line, 3)->GetPoints(), LinePoints(line));
+    EXPECT_EQ(Sprite(line, 3)->fLineWidth, 2 * line->fLineWidth);
+    EXPECT_FALSE(Sprite(line, 3)->IsDashed());
+    EXPECT_EQ(Sprite(line, 3)->cLineColor,
               dark ? (RColorRGBA{50, 150, 150, 200}) : (RColorRGBA{150, 255, 255, 200}));
     line->SetHighlighted(false);
     line->Update();
-    EXPECT_FALSE(line->sprites[3]);
+    EXPECT_FALSE(Sprite(line, 3));
   }
 }
 

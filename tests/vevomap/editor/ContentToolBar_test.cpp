@@ -275,7 +275,7 @@ TEST_F(ContentToolBarTest, ATextsStateDecidesItsItemsAndSideButtons) {
     const std::set<RGUIControl*> companions =
         c.editing ? std::set<RGUIControl*>{bar, editor->pTextSizeButton, editor->pTextEditorButton}
                   : std::set<RGUIControl*>{};
-    EXPECT_EQ(text->setEditAttachedControls, companions);
+    EXPECT_EQ(text->EditAttachedControls(), companions);
     if (c.editing) text->SetActivated(false, nullptr, true, false);
   }
   // Another kind hides the side buttons again.

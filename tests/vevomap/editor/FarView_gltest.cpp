@@ -1,5 +1,6 @@
 // The map zoomed far out, in Day and Night: nodes of a few pixels still
 // show their fill colour where they are, without the sprites' vertex data,
+// and lines their colour, with or without their sprites made,
 // and the map back at zoom 1 looks exactly as it did before zooming out,
 // with the far shortcut on or off. Probed by pixels; the sheets are saved
 // to test-artifacts.
@@ -13,6 +14,7 @@
 #include "gui/core/RGUIPanel.h"
 #include "support/SheetHarness.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapFarView.h"
 #include "MapDrawingSupport.h"
 
@@ -227,3 +229,51 @@ TEST_F(FarViewTest, ANodeThatIsOnlyTextShowsAsABarOfItsTextColour) {
 }
 
 }  // namespace
+
+// Line sprites not made yet are not made for a far draw either: curved
+// lines, one of them hidden (faint in edit mode), show the same pixels from
+// their kept points as from their sprites, and a near draw makes them,
+// already faded in.
+TEST_F(FarViewTest, FarLinesWithoutTheirSpritesLookTheSameAndMakeNone) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    std::vector<RGUIVevoMapConnection*> lines;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+      RGUIVevoMapConnection* line = nodes[0]->GetConnectionByIndex(int(i));
+      line->type = 0;
+      line->epParent = line->epChild = 5;
+      line->eShapeTarget = i == 1 ? 3 : 0;
+      lines.push_back(line);
+    }
+    lines[3]->bConnectionVisible = false;
+    canvas->OnLayoutInvalidated();
+    canvas->Update();
+    Zoom(20);
+    const Picture given = DrawSheet({}, kSettled);
+    for (RGUIVevoMapConnection* line : lines) {
+      ASSERT_NE(line->pathState, nullptr);
+      ASSERT_GT(RVevoMapConnectionPaths::GetLinePoints(line).size(), 2u);
+      for (auto& sprite : line->sprites) sprite.reset();
+      ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
+    }
+    const Picture pending = DrawSheet({}, kSettled);
+    Save(pending, std::string("FarView_LinesPending_") + Name(skin));
+    EXPECT_EQ(Differences(given, pending), 0);
+    for (RGUIVevoMapConnection* line : lines) {
+      for (const auto& sprite : line->sprites) EXPECT_EQ(sprite, nullptr);
+    }
+    Zoom(1);
+    DrawSheet();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const RSpritePathAdvance* path = lines[i]->sprites[RVevoMapDrawing::kLineSprite].get();
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(path->GetPoints(), RVevoMapConnectionPaths::GetLinePoints(lines[i]));
+      // Faded in while drawn far, as a made line would have: no fade again.
+      EXPECT_EQ(path->uCurrentAlpha, path->GetAlpha());
+      EXPECT_EQ(path->GetAlpha(), i == 3 ? RVevoMapDrawing::kHiddenLineAlpha : 255);
+    }
+    EXPECT_NE(lines[1]->sprites[RVevoMapDrawing::kTargetEndSprite], nullptr);
+  }
+}

@@ -539,7 +539,7 @@ class LayoutAgainstScratch : public MapTest {
     }
     const std::vector<RGUIVevoMapNode*> kept = Walk(sides[0].tops);
     const std::vector<RGUIVevoMapNode*> fresh = Walk(sides[1].tops);
-    auto points = [](const std::unique_ptr<RSpritePathAdvance>& sprite) {
+    auto points = [](const RSpritePathAdvance* sprite) {
       return sprite ? sprite->GetPoints() : std::vector<RPointF>{};
     };
     auto same = [](const std::vector<RPointF>& a, const std::vector<RPointF>& b) {
@@ -552,7 +552,8 @@ class LayoutAgainstScratch : public MapTest {
     };
     for (size_t i = 0; i < kept.size(); ++i) {
       for (int k = 0; k < 4; ++k) {
-        if (!same(points(kept[i]->frameSprites[k]), points(fresh[i]->frameSprites[k])))
+        if (!same(points(kept[i]->frameSprites[k].get()),
+                  points(fresh[i]->frameSprites[k].get())))
           return ::testing::AssertionFailure() << "node " << i << " shape sprite " << k;
       }
       auto a = kept[i]->connections.begin();
@@ -579,7 +580,10 @@ class LayoutAgainstScratch : public MapTest {
                  << " vs " << y->epParent << "/" << y->epChild << " visible " << x->bVisible
                  << "/" << y->bVisible;
         for (int k = 0; k < 4; ++k) {
-          if (!same(points(x->sprites[k]), points(y->sprites[k])))
+          // Made here when they wait for a first draw: made late, as
+          // they would have been built.
+          if (!same(points(RVevoMapConnectionPaths::GetLineSprite(x, k)),
+                    points(RVevoMapConnectionPaths::GetLineSprite(y, k))))
             return ::testing::AssertionFailure()
                    << "line " << a->first << " of node " << i << " sprite " << k;
         }

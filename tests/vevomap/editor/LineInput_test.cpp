@@ -4,7 +4,9 @@
 // undone and redone, none for a handle let go where it was taken), the
 // reset offered once; and the hit tests the editor's nearest-line pick
 // uses, at two DPIs and two zooms.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/editor/RVevoMapConnectionInput.h"
+#include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapDragState.h"
+#include "vevomap/editor/RVevoMapLineIndex.h"
 #include "vevomap/editor/RVevoMapPathHandles.h"
 
 namespace {
@@ -442,7 +446,7 @@ TEST_F(LineInputTest, HitTestsOnTheLineAndBesideItAtTwoDpisAndTwoZooms) {
       {300, 0.5f, {-30, 10, 800, 1200}},
   };
   RGUIVevoMapConnection* line = Line(1, {700, 300});
-  const std::vector<RPointF>& pts = line->sprites[0]->GetPoints();
+  const std::vector<RPointF>& pts = RVevoMapConnectionPaths::GetLineSprite(line, 0)->GetPoints();
   ASSERT_EQ(pts.size(), 2u);
   // A level line: a point d past its end along it is d away.
   ASSERT_NEAR(pts[0].y, pts[1].y, 0.01f);
@@ -505,6 +509,158 @@ TEST_F(LineInputTest, HitTestsOnTheLineAndBesideItAtTwoDpisAndTwoZooms) {
   EXPECT_FALSE(Input::HitTest(line, {0, 0, 800, 1200}, 1, on));
   float best = 100;
   EXPECT_FALSE(Input::HitTestDistance(line, {0, 0, 800, 1200}, 1, on, best));
+}
+
+// A laid-out line keeps its key points until first drawn near: its hit
+// tests, its cells in the line index and its points answer exactly the
+// same before and after its sprites are made, for every kind of line.
+TEST_F(LineInputTest, HitTestsAnswerTheSameBeforeAndAfterTheLineSpritesAreMade) {
+  struct Case {
+    const char* name;
+    int type, style, shapeOrigin, shapeTarget, layout;
+  };
+  const Case cases[] = {
+      {"curve", 0, 0, 0, 0, 1},
+      {"straight", 1, 0, 0, 0, 1},
+      {"elbow", 2, 0, 0, 0, 1},
+      {"rounded elbows, dashed", 3, 2, 0, 0, 1},
+      {"curve with arrows", 0, 0, 7, 3, 1},
+      {"straight, dotted, round ends", 1, 4, 5, 6, 1},
+      {"tapering curve", 0, 9, 0, 2, 1},
+      {"continuous list line", 3, 0, 0, 0, 9},
+  };
+  struct Answer {
+    bool hit, picked;
+    float best;
+    bool operator==(const Answer&) const = default;
+  };
+  auto answers = [](RGUIVevoMapConnection* line, const std::vector<RPointF>& on) {
+    std::vector<Answer> out;
+    const RPointF offsets[] = {{0, 0}, {0, 3}, {0, -7}, {9, 4}, {0, 14}, {0, 30}, {-25, 0}};
+    for (const float scale : {1.0f, 0.5f}) {
+      const RRectF origin{0, 0, 800, 1200};
+      for (const RPointF& q : on) {
+        for (const RPointF& d : offsets) {
+          const RPointF at{(line->iRelativeX + q.x) / scale + d.x,
+                           (line->iRelativeY + q.y) / scale + d.y};
+          Answer a{Input::HitTest(line, origin, scale, at), false, 100};
+          a.picked = Input::HitTestDistance(line, origin, scale, at, a.best);
+          out.push_back(a);
+        }
+      }
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapConnection* line = Line(c.type);
+    line->style = c.style;
+    line->eShapeOrigin = c.shapeOrigin;
+    line->eShapeTarget = c.shapeTarget;
+    line->eLayoutType = c.layout;
+    line->Update();
+    ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
+    const std::vector<RPointF> kept = RVevoMapConnectionPaths::GetLinePoints(line);
+    ASSERT_GE(kept.size(), 2u);
+    // Probes along the line: some points of it, its ends among them.
+    std::vector<RPointF> on;
+    for (size_t i = 0; i < kept.size(); i += std::max<size_t>(1, kept.size() / 6))
+      on.push_back(kept[i]);
+    on.push_back(kept.back());
+    const std::vector<Answer> before = answers(line, on);
+    // The index lists the line's cells from the same points: a point of
+    // the line far from its key points finds it.
+    const RPointF probe = kept[kept.size() / 2];
+    const float px = line->iRelativeX + probe.x, py = line->iRelativeY + probe.y;
+    std::vector<RGUIVevoMapConnection*> found;
+    ASSERT_TRUE(RVevoMapLineIndex::Query(editor, {py - 1, px - 1, py + 1, px + 1}, found));
+    EXPECT_NE(std::find(found.begin(), found.end(), line), found.end());
+    const RRectF bounds = line->pathState->rBounds;
+    const RPointF middle = line->pathState->ptMiddle;
+    // Some probes hit, some miss.
+    int hits = 0;
+    for (const Answer& a : before) hits += a.hit ? 1 : 0;
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, int(before.size()));
+
+    RVevoMapConnectionPaths::MakeLineSprites(line);
+    ASSERT_FALSE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
+    const RSpritePathAdvance* sprite = line->sprites[0].get();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetPoints(), kept);
+    EXPECT_EQ(answers(line, on), before);
+    // Built again now that they exist: the same path, bounds and middle.
+    line->cColor = {1, 2, 3, 255};
+    line->Update();
+    EXPECT_EQ(line->sprites[0]->GetPoints(), kept);
+    EXPECT_EQ(line->pathState->rBounds, bounds);
+    EXPECT_EQ(line->pathState->ptMiddle, middle);
+    EXPECT_EQ(line->sprites[0]->cLineColor.r, 1);
+    for (int end : {1, 2}) {
+      const int shape = end == 1 ? c.shapeOrigin : c.shapeTarget;
+      const RSpritePathAdvance* s = line->sprites[end].get();
+      EXPECT_EQ(s != nullptr && !s->GetPoints().empty(), shape != 0) << end;
+    }
+  }
+}
+
+// Sprites made late take the visibility and fades asked of the line while
+// they waited, as sprites made at layout would have; a copy of a waiting
+// line makes the same sprites.
+TEST_F(LineInputTest, LineSpritesMadeLateTakeWhatWasAskedWhileTheyWaited) {
+  struct Case {
+    const char* name;
+    std::function<void(RGUIVevoMapConnection*)> steps;
+  };
+  const Case cases[] = {
+      {"nothing", [](RGUIVevoMapConnection*) {}},
+      {"hidden", [](RGUIVevoMapConnection* l) { l->SetVisible(false); }},
+      {"fade off", [](RGUIVevoMapConnection* l) { l->SetFade(false); }},
+      {"fade off and on",
+       [](RGUIVevoMapConnection* l) {
+         l->SetFade(false);
+         l->SetFade(true);
+       }},
+      {"hidden, fade off",
+       [](RGUIVevoMapConnection* l) {
+         l->SetVisible(false);
+         l->SetFade(false);
+       }},
+  };
+  struct State {
+    bool visible, fade;
+    uint8_t current, target;
+    bool operator==(const State&) const = default;
+  };
+  auto stateOf = [](const RGUIVevoMapConnection* line) {
+    const RSpritePathAdvance& s = *line->sprites[0];
+    return State{s.IsVisible(), s.bFade, s.uCurrentAlpha, s.GetAlpha()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGUIVevoMapConnection* line = Line(0);
+    RVevoMapConnectionPaths::MakeLineSprites(line);
+    c.steps(line);
+    const State atOnce = stateOf(line);
+    line = Line(0);
+    ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
+    c.steps(line);
+    RVevoMapConnectionPaths::MakeLineSprites(line);
+    EXPECT_EQ(stateOf(line), atOnce);
+    EXPECT_EQ(line->uSpriteFade, 0);
+  }
+  RGUIVevoMapConnection* line = Line(3);
+  line->eShapeTarget = 7;
+  line->Update();
+  ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(line));
+  RGUIVevoMapConnection copy(true);
+  copy.CopyFrom(*line);
+  ASSERT_TRUE(RVevoMapConnectionPaths::AreLineSpritesPending(&copy));
+  RVevoMapConnectionPaths::MakeLineSprites(&copy);
+  RVevoMapConnectionPaths::MakeLineSprites(line);
+  EXPECT_EQ(copy.sprites[0]->GetPoints(), line->sprites[0]->GetPoints());
+  ASSERT_NE(copy.sprites[2], nullptr);
+  EXPECT_EQ(copy.sprites[2]->GetPoints(), line->sprites[2]->GetPoints());
 }
 
 TEST_F(LineInputTest, OfTwoLinesEquallyNearTheFirstTestedKeepsThePick) {
