@@ -297,7 +297,9 @@
 //   (BM_TitleLayoutHash, same runs)
 //   enter and leave edit mode           8.4 -> 8.1 us
 // Heap is as before (title box laid out 1,934 -> 1,936 B: the faces' kept
-// shapings are about 100 KB for the process).
+// shapings are about 100 KB for the process). With the shared run maps:
+// one title set and laid out 42,660 -> 38,990 instructions (hash
+// unchanged), title box laid out 1,870 -> 1,866 B.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
