@@ -271,6 +271,35 @@
 // B more than the same text laid out on one line). The goal needs a box
 // that rests as one control (about 210 B: the content's control base and
 // fields) and a smaller layout.
+//
+// After faces came to keep what the shaper said for short texts (512 of
+// up to 64 characters a face, emptied when full) and to answer most glyph
+// pairs without kerning from a bit per glyph side, a layout came to take
+// the application lock once per update and once per text set, to build a
+// new layout's lines in a reused array before moving them into one of
+// their exact number, to read a run's scale once per face and height and
+// to give a line of one colour its colour without an array, and fallback
+// names came to be read in place (no copies). Layout hash unchanged
+// (fc65218074bda067). Release; instructions by callgrind; times are CPU
+// medians of seven runs interleaved with the code before (measured before
+// the shared run maps above, with formats then also sharing their
+// starting height and alignment maps, since left to those):
+//   one title set and laid out          42,700 -> 38,400 instructions
+//                                       (--toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  12.86 -> 11.80 G instructions for
+//                                       the benchmark's five passes (with
+//                                       the paused freeing); 17.6 -> 13.8
+//                                       allocations a box
+//                                       366 -> 318 ms at load 21 to 24,
+//                                       450 -> 341 ms at load 12 to 14
+//                                       (goal 250)
+//   set and lay out 50,000 titles       251 -> 235 ms, 339 -> 235 ms
+//   (BM_TitleLayoutHash, same runs)
+//   enter and leave edit mode           8.4 -> 8.1 us
+// Heap is as before (title box laid out 1,934 -> 1,936 B: the faces' kept
+// shapings are about 100 KB for the process). With the shared run maps:
+// one title set and laid out 42,660 -> 38,990 instructions (hash
+// unchanged), title box laid out 1,870 -> 1,866 B.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

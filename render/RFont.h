@@ -84,8 +84,9 @@ class RFont {
 
   // ---- Fallback families per Unicode range ----
   static void InitFallbackRanges();
-  // The family that serves the code point's range, or "".
-  static std::u16string GetFallbackFamilyName(uint32_t codePoint);
+  // The family that serves the code point's range, or "". Valid until the
+  // ranges are set up again.
+  static const std::u16string& GetFallbackFamilyName(uint32_t codePoint);
   // The family that draws a character of a run, always judged on regular
   // faces: the run's own family ("LiberationSans" when empty or unknown),
   // then "LiberationSans", then the range's fallback family; each only when
@@ -125,6 +126,9 @@ class RFont::RFontTTF {
   // nothing.
   void ShapeText(const std::u16string& text, std::vector<RTextRunGlyph>& records,
                  int32_t runStart, int32_t runEnd, bool descending);
+  // Whether ShapeText answers a text shaped before from what the shaper
+  // said then (on by default; the answers are the same either way).
+  static void SetShapeCacheEnabled(bool enabled);
 
   // ---- The same answers for a caller that holds the application lock ----
   // GetGlyphIndex, GetGlyphForChar, GetGlyphByIndex and GetKerning, read
@@ -189,6 +193,10 @@ class RFont::RFontTTF {
   bool m_synthetic = false;
   std::unique_ptr<stbtt_fontinfo> m_info;
   hb_font_t* m_shapingFont = nullptr;
+  // What the shaper answered for texts shaped before (RFontTTF.cpp); made
+  // at the first shaping.
+  struct ShapeCache;
+  std::unique_ptr<ShapeCache> m_shapeCache;
   bool m_needsShaping = false;
   // Glyph indices by character, misses too: blocks of 256 characters of
   // the Basic Multilingual Plane (-1 = not looked up yet), a map above it.
@@ -211,6 +219,12 @@ class RFont::RFontTTF {
     float value;
   };
   std::vector<KernSlot> m_kernSlots;
+  // Which glyphs begin and which end some pair, one bit per 16-bit half of
+  // a key below m_kernHalves (the left halves' bits, then the right
+  // halves'): most glyph pairs of a line are answered 0 from these without
+  // a search of the table.
+  std::vector<uint64_t> m_kernSides;
+  uint32_t m_kernHalves = 0;
   uint32_t m_kernShift = 32;  // 32 - log2(slots)
   static uint32_t KernHash(uint32_t key, uint32_t shift) {
     return static_cast<uint32_t>(key * 2654435761u) >> shift;
@@ -263,6 +277,16 @@ inline float RFont::RFontTTF::KerningHeld(int32_t left, int32_t right) const {
   const RFontTTF& source = m_synthetic ? *m_regularFace : *this;
   if (!source.m_loaded || left == 0 || right == 0 || source.m_kernSlots.empty()) return 0.0f;
   const uint32_t key = KerningKey(static_cast<uint32_t>(left), static_cast<uint32_t>(right));
+  const uint32_t halves = source.m_kernHalves;
+  const uint32_t leftHalf = key >> 16;
+  const uint32_t rightHalf = key & 0xffffu;
+  if (leftHalf >= halves || rightHalf >= halves) return 0.0f;
+  const uint64_t* sides = source.m_kernSides.data();
+  const uint32_t rightBit = rightHalf + halves;
+  if (((sides[leftHalf >> 6] >> (leftHalf & 63)) & (sides[rightBit >> 6] >> (rightBit & 63)) & 1) ==
+      0) {
+    return 0.0f;
+  }
   const uint32_t mask = static_cast<uint32_t>(source.m_kernSlots.size() - 1);
   for (uint32_t i = KernHash(key, source.m_kernShift);; i = (i + 1) & mask) {
     const KernSlot& slot = source.m_kernSlots[i];

@@ -75,9 +75,10 @@ void RFont::InitFallbackRanges() {
   }
 }
 
-std::u16string RFont::GetFallbackFamilyName(uint32_t codePoint) {
+const std::u16string& RFont::GetFallbackFamilyName(uint32_t codePoint) {
+  static const std::u16string kNone;
   const std::u16string* family = FallbackFamilyOf(codePoint);
-  return family ? *family : std::u16string();
+  return family ? *family : kNone;
 }
 
 RFont* RFont::FindFamilyForChar(uint32_t codePoint, const std::u16string& runFamily) {

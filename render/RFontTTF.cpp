@@ -5,7 +5,10 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "foundation/RAppLock.h"
 #include "foundation/RAssetRegistry.h"
@@ -205,6 +208,8 @@ bool RFont::RFontTTF::ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint6
 }
 
 void RFont::RFontTTF::CreateShapingFont(int32_t faceIndex) {
+  // What another font said is no answer of this one.
+  m_shapeCache.reset();
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(m_fontData),
                                    static_cast<unsigned int>(m_fontSize),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
@@ -267,6 +272,8 @@ float RFont::RFontTTF::GetKerning(int32_t left, int32_t right) {
 
 void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
   m_kernSlots.clear();
+  m_kernSides.clear();
+  m_kernHalves = 0;
   m_kernShift = 32;
   // Key 0 is the pair (0, 0), which no lookup asks for.
   const size_t count = pairs.size() - pairs.count(0);
@@ -276,8 +283,17 @@ void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
   m_kernShift = 32 - bits;
   m_kernSlots.assign(size_t{1} << bits, KernSlot{0, 0.0f});
   const uint32_t mask = (1u << bits) - 1;
+  // As many bits for either side as the greatest half needs, whole words.
+  uint32_t greatest = 0;
+  for (const auto& [key, value] : pairs) greatest = std::max({greatest, key >> 16, key & 0xffffu});
+  m_kernHalves = (greatest / 64 + 1) * 64;
+  m_kernSides.assign(2 * m_kernHalves / 64, 0);
   for (const auto& [key, value] : pairs) {
     if (key == 0) continue;
+    const uint32_t leftHalf = key >> 16;
+    const uint32_t rightBit = (key & 0xffffu) + m_kernHalves;
+    m_kernSides[leftHalf >> 6] |= uint64_t{1} << (leftHalf & 63);
+    m_kernSides[rightBit >> 6] |= uint64_t{1} << (rightBit & 63);
     uint32_t i = KernHash(key, m_kernShift);
     while (m_kernSlots[i].key != 0) i = (i + 1) & mask;
     m_kernSlots[i] = KernSlot{key, value};
@@ -286,29 +302,47 @@ void RFont::RFontTTF::StoreKerning(const std::map<uint32_t, float>& pairs) {
 
 namespace {
 
+// What the shaper answers for a text: each glyph's index and cluster, in
+// its order.
+using ShapedGlyphs = std::vector<std::pair<uint32_t, uint32_t>>;
+
 // Records in the shaper's cluster order; `ascending` is that order.
-void AppendRecords(const hb_glyph_info_t* infos, unsigned int count, bool ascending,
-                   int32_t runStart, int32_t runEnd, std::vector<RTextRunGlyph>& records) {
-  for (unsigned int i = 0; i < count; ++i) {
-    const auto cluster = static_cast<int32_t>(infos[i].cluster);
-    RTextRunGlyph record{infos[i].codepoint, runStart + cluster, runEnd};
+void AppendRecords(const ShapedGlyphs& shaped, bool ascending, int32_t runStart, int32_t runEnd,
+                   std::vector<RTextRunGlyph>& records) {
+  const size_t count = shaped.size();
+  for (size_t i = 0; i < count; ++i) {
+    const auto cluster = static_cast<int32_t>(shaped[i].second);
+    RTextRunGlyph record{shaped[i].first, runStart + cluster, runEnd};
     if (ascending) {
-      for (unsigned int j = i + 1; j < count; ++j) {
-        if (infos[j].cluster != infos[i].cluster) {
-          record.last = runStart + static_cast<int32_t>(infos[j].cluster) - 1;
+      for (size_t j = i + 1; j < count; ++j) {
+        if (shaped[j].second != shaped[i].second) {
+          record.last = runStart + static_cast<int32_t>(shaped[j].second) - 1;
           break;
         }
       }
     } else if (i > 0) {
-      record.last = infos[i].cluster == infos[i - 1].cluster
+      record.last = shaped[i].second == shaped[i - 1].second
                         ? records.back().last
-                        : runStart + static_cast<int32_t>(infos[i - 1].cluster) - 1;
+                        : runStart + static_cast<int32_t>(shaped[i - 1].second) - 1;
     }
     records.push_back(record);
   }
 }
 
+// A map's titles repeat their words and phrases, and the shaper is the
+// dearest step of laying out a complex script: a face keeps what it said
+// for short texts. Bounded: when full, it starts again empty.
+constexpr size_t kShapeCacheTextLength = 64;
+constexpr size_t kShapeCacheTexts = 512;
+std::atomic<bool> g_shapeCacheEnabled{true};
+
 }  // namespace
+
+struct RFont::RFontTTF::ShapeCache {
+  std::unordered_map<std::u16string, ShapedGlyphs> texts;
+};
+
+void RFont::RFontTTF::SetShapeCacheEnabled(bool enabled) { g_shapeCacheEnabled = enabled; }
 
 void RFont::RFontTTF::ShapeText(const std::u16string& text, std::vector<RTextRunGlyph>& records,
                                 int32_t runStart, int32_t runEnd, bool descending) {
@@ -318,22 +352,41 @@ void RFont::RFontTTF::ShapeText(const std::u16string& text, std::vector<RTextRun
     return;
   }
   if (m_shapingFont == nullptr || text.empty() || text[0] == 0) return;
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.c_str()), -1, 0, -1);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(m_shapingFont, buffer, nullptr, 0);
-  unsigned int count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const bool cacheable = text.size() <= kShapeCacheTextLength && g_shapeCacheEnabled;
+  const ShapedGlyphs* shaped = nullptr;
+  if (cacheable && m_shapeCache) {
+    auto it = m_shapeCache->texts.find(text);
+    if (it != m_shapeCache->texts.end()) shaped = &it->second;
+  }
+  ShapedGlyphs fresh;
+  if (shaped == nullptr) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.c_str()), -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(m_shapingFont, buffer, nullptr, 0);
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    fresh.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+      fresh.emplace_back(infos[i].codepoint, infos[i].cluster);
+    }
+    hb_buffer_destroy(buffer);
+    shaped = &fresh;
+    if (cacheable) {
+      if (!m_shapeCache) m_shapeCache = std::make_unique<ShapeCache>();
+      if (m_shapeCache->texts.size() >= kShapeCacheTexts) m_shapeCache->texts.clear();
+      shaped = &m_shapeCache->texts.emplace(text, std::move(fresh)).first->second;
+    }
+  }
   bool clustersDescend = m_rightToLeft;
-  for (unsigned int i = 1; i < count; ++i) {
-    if (infos[i].cluster != infos[i - 1].cluster) {
-      clustersDescend = infos[i].cluster < infos[i - 1].cluster;
+  for (size_t i = 1; i < shaped->size(); ++i) {
+    if ((*shaped)[i].second != (*shaped)[i - 1].second) {
+      clustersDescend = (*shaped)[i].second < (*shaped)[i - 1].second;
       break;
     }
   }
   const size_t firstNew = records.size();
-  AppendRecords(infos, count, !clustersDescend, runStart, runEnd, records);
+  AppendRecords(*shaped, !clustersDescend, runStart, runEnd, records);
   // Only this call's records turn round, whatever the list held before.
   if (clustersDescend != descending) std::reverse(records.begin() + firstNew, records.end());
-  hb_buffer_destroy(buffer);
 }

@@ -178,6 +178,8 @@ void RTextLayoutBase::SetBreakAnywhere(bool value) {
 
 bool RTextLayoutBase::SetText(std::u16string_view text) {
   if (text == sText) return false;
+  // Fallback and direction each read the faces: one take of the lock.
+  RMutexLock lock(GetAppLock());
   NoteWholeChange();
   sText = text;
   ResetRuns();
@@ -250,6 +252,9 @@ void RTextLayoutBase::SetTextAndFormat(const std::u16string& text,
 
 bool RTextLayoutBase::ProcessDirty(uint32_t fromChar) {
   if (iDirty == 0) return false;
+  // Itemising, shaping and breaking each read the faces: one take of the
+  // lock instead of one per step.
+  RMutexLock lock(GetAppLock());
   uint32_t lineStart = fromChar;
   // Lines from passEnd on are as the passes left them.
   uint32_t passEnd = RTextChangeRecord::kNone;

@@ -623,6 +623,11 @@ struct RTextLayoutLine {
   void SetLasts(const int32_t* last);
   // Stores the placements' colours (one per placement, in order).
   void SetColours(const RColorRGBA* colour);
+  // The same for placements that all take one colour.
+  void SetOneColour(const RColorRGBA& value) {
+    if (!placements.empty()) colour = value;
+    Store(&RTextLineExtras::colours, &value, 0);
+  }
   // Adds delta to every character position the line holds.
   void ShiftCharacters(int64_t delta);
 
@@ -873,7 +878,7 @@ class RTextLayoutBase {
   bool IsRtlInContext(uint32_t p, uint32_t start, const RFont* family) const;
   static bool IsDigitChar(char16_t c);
   uint32_t FallbackRangeEnd(uint32_t p, uint32_t last, RFont* fallback, RFont* current) const;
-  static std::u16string FindFallbackFontName(uint32_t c);
+  static const std::u16string& FindFallbackFontName(uint32_t c);
 
   // ---- Queries ----
   RunMap::iterator FindRunAt(uint32_t pos);

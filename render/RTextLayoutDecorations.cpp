@@ -166,14 +166,14 @@ void RTextLayoutBase::RebuildTextColorsPass(uint32_t firstLine, bool wholeLine) 
   static thread_local std::vector<RColorRGBA> colours;
   for (auto it = mpLines.lower_bound(firstLine); it < end; ++it) {
     RTextLayoutLine& line = it->second;
-    colours.clear();
     if (oneColour) {
-      colours.assign(line.placements.size(), colour0);
-    } else {
-      for (const RTextGlyphPlacement& p : line.placements) {
-        colours.push_back(
-            GetRunValueAt(map, static_cast<uint32_t>(p.first), format.cDefaultTextColor));
-      }
+      line.SetOneColour(colour0);
+      continue;
+    }
+    colours.clear();
+    for (const RTextGlyphPlacement& p : line.placements) {
+      colours.push_back(
+          GetRunValueAt(map, static_cast<uint32_t>(p.first), format.cDefaultTextColor));
     }
     line.SetColours(colours.data());
   }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -434,13 +436,23 @@ class RunFormat {
   RunFormat(const RSpriteTextFormat& format, const RFont* family)
       : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
   void At(uint32_t pos) {
-    if (pos < m_faceFrom || pos >= m_faceTo) ReadFace(pos);
-    if (pos < m_heightFrom || pos >= m_heightTo) ReadHeight(pos);
+    bool changed = false;
+    if (pos < m_faceFrom || pos >= m_faceTo) {
+      ReadFace(pos);
+      changed = true;
+    }
+    if (pos < m_heightFrom || pos >= m_heightTo) {
+      ReadHeight(pos);
+      changed = true;
+    }
+    if (changed) scale = height / Resolution(face);
   }
   // The run's family's face for the bold and italic at the position (the
   // default family's for a run without one), loaded; null without a family.
   RFont::RFontTTF* face = nullptr;
   float height = 0.0f;
+  // Pixels per font unit of the face at the height.
+  float scale = 0.0f;
 
  private:
   void ReadFace(uint32_t pos) {
@@ -475,9 +487,10 @@ class RunFormat {
 
 // Adds the entry's placement, drawn with `face` at `height`, to the line
 // being built. A right-to-left line takes each placement in front of the
-// others: it is turned round once complete.
-inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line, bool rightToLeft,
-                         const RTextRunGlyph& e, RFont::RFontTTF* face, float height) {
+// others: it is turned round once complete. Inlined: it runs once a glyph.
+[[gnu::always_inline]] inline void AddPlacement(LineScratch& scratch, RTextLayoutLine& line,
+                                                bool rightToLeft, const RTextRunGlyph& e,
+                                                RFont::RFontTTF* face, float height) {
   RTextGlyphPlacement p;
   p.first = e.first;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
@@ -560,6 +573,28 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   } else {
     mpLines.erase(line, mpLines.end());
   }
+  // A layout without room for its lines (a new one, mostly a title) builds
+  // them in this thread's array, which has room from earlier layouts, and
+  // then moves them into one of their exact number: no growing array per
+  // layout. One with room reuses it.
+  static thread_local LineMap::Storage building;
+  const bool fresh = !planned && mpLines.empty() && std::as_const(mpLines).Entries().capacity() < 8;
+  if (fresh) {
+    building.clear();
+    std::swap(mpLines.Entries(), building);
+  }
+  auto finishFresh = [&] {
+    if (!fresh) return;
+    LineMap::Storage& lines = mpLines.Entries();
+    LineMap::Storage exact;
+    exact.reserve(lines.size());
+    std::move(lines.begin(), lines.end(), std::back_inserter(exact));
+    lines.clear();
+    std::swap(lines, building);
+    lines = std::move(exact);
+    // The thread keeps room for a title's lines, not for the longest text.
+    if (building.capacity() > 64) LineMap::Storage().swap(building);
+  };
   float y = 0.0f;
   if (!mpLines.empty()) {
     const RTextLayoutLine& prev = mpLines.rbegin()->second;
@@ -569,6 +604,7 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
   auto run = FindRunAt(start);
   if (run == mpRuns.end()) {
     StoreEmptyLine(start, start, y);
+    finishFresh();
     return start;
   }
   int64_t glyph = std::max<int64_t>(GlyphIndexOf(run->second, start), 0);
@@ -588,6 +624,7 @@ uint32_t RTextLayoutBase::LayoutLinesFrom(uint32_t from, float lineSpacing) {
     y += built.height + lineSpacing;
   }
   if (keepOld) KeepOldLines(y, lineSpacing);
+  finishFresh();
   mpLines.ShrinkToFit();
   return start;
 }
@@ -613,12 +650,17 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   const size_t n = scratch.placements.size();
+  float scale = 0.0f;
   for (size_t k = 0; k < n; ++k) {
     RTextGlyphPlacement& p = scratch.placements[k];
     // What the line's FaceOf answers for the placement.
     RFont::RFontTTF* face = scratch.faces[p.faceSlot];
     const float height = scratch.heights[k];
-    const float scale = height / Resolution(face);
+    // Mostly the face and height of the glyph before.
+    if (k == 0 || face != prevFace || std::bit_cast<uint32_t>(height) !=
+                                          std::bit_cast<uint32_t>(prevHeight)) {
+      scale = height / Resolution(face);
+    }
     if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
         std::fabs(prevHeight - height) < 1e-6f) {
       pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
@@ -763,7 +805,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     at.At(first);
     RFont::RFontTTF* face = at.face;
     const float height = at.height;
-    const float scale = height / Resolution(face);
+    const float scale = at.scale;
     float adv = 0.0f;
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
@@ -820,7 +862,7 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     at.At(first);
     RFont::RFontTTF* face = at.face;
-    const float scale = at.height / Resolution(face);
+    const float scale = at.scale;
     float adv = 0.0f;
     if (face != nullptr) {
       for (int64_t e = k + 1; e <= i; ++e) {

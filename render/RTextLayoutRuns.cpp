@@ -2,6 +2,7 @@
 // itemisation by family, direction and hard breaks, shaping into glyph
 // entries, and merging a re-itemised run with the run before it.
 #include <algorithm>
+#include <optional>
 
 #include "foundation/RAppLock.h"
 #include "render/RBidiNeighbours.h"
@@ -111,13 +112,13 @@ RFont* RTextLayoutBase::FamilyForChar(uint32_t p, RFont* ownFamily) const {
   if (HasGlyph(ownFamily, c)) return ownFamily;
   RFont* defaultFamily = RFont::GetDefaultFamily();
   if (defaultFamily != ownFamily && HasGlyph(defaultFamily, c)) return defaultFamily;
-  const std::u16string name = FindFallbackFontName(c);
+  const std::u16string& name = FindFallbackFontName(c);
   if (name.empty()) return nullptr;
   RFont* fallback = RFont::Find(name);
   return HasGlyph(fallback, c) ? fallback : nullptr;
 }
 
-std::u16string RTextLayoutBase::FindFallbackFontName(uint32_t c) {
+const std::u16string& RTextLayoutBase::FindFallbackFontName(uint32_t c) {
   return RFont::GetFallbackFamilyName(c);
 }
 
@@ -147,12 +148,14 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
   // Font name over [from, to], as a range run unless it reaches the end.
   // A text of many scripts writes many ranges: each merges only around
   // itself once the map is known to be merged.
-  RRunRangeWriter<std::u16string> fonts(format.mpTextFont, RSpriteTextFormat::DefaultFontName());
+  // Made at the first write: a text its fonts draw writes none.
+  std::optional<RRunRangeWriter<std::u16string>> fonts;
   auto writeFont = [&](const std::u16string& name, uint32_t from, uint32_t to) {
+    if (!fonts) fonts.emplace(format.mpTextFont, RSpriteTextFormat::DefaultFontName());
     if (to + 1 < length) {
-      fonts.Set(name, from, to - from + 1);
+      fonts->Set(name, from, to - from + 1);
     } else {
-      fonts.SetFrom(name, from);
+      fonts->SetFrom(name, from);
     }
   };
 
@@ -187,7 +190,7 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
       p = e;
       continue;
     }
-    const std::u16string name = FindFallbackFontName(c);
+    const std::u16string& name = FindFallbackFontName(c);
     RFont* fallback = name.empty() ? nullptr : RFont::Find(name);
     RFont::RFontTTF* fallbackFace = LoadedRegular(fallback);
     if (fallbackFace == nullptr) continue;
@@ -426,6 +429,7 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
   // Each run's entries are made here and stored once, exactly.
   static thread_local std::vector<RTextRunGlyph> entries;
   static thread_local std::vector<uint32_t> indices;
+  static thread_local std::u16string runText;
   bool assigned = false;
   auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
@@ -442,8 +446,8 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
     }
     RFont::RFontTTF* face = run.family->GetFace(false, false);
     if (face->NeedsShaping()) {
-      face->ShapeText(sText.substr(run.first, run.last - run.first + 1), entries,
-                      int32_t(run.first), int32_t(run.last), run.rightToLeft);
+      runText.assign(sText, run.first, run.last - run.first + 1);
+      face->ShapeText(runText, entries, int32_t(run.first), int32_t(run.last), run.rightToLeft);
       // A face whose shaper could not be made falls through to one glyph
       // per character rather than leaving the run without entries.
       if (!entries.empty()) return;

@@ -4,6 +4,7 @@
 #include "render/RFont.h"
 
 #include <gtest/gtest.h>
+
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator keeps its own books (the compiler ships no
@@ -15,8 +16,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "foundation/RAssetRegistry.h"
 #include "foundation/RAppLock.h"
@@ -325,6 +328,45 @@ TEST_F(RFontTest, DevanagariClustersSpanTheirCharacters) {
   EXPECT_EQ(records.back().last, 2);
 }
 
+// A face answers a text it shaped before from what the shaper said then:
+// random texts of Arabic, Hebrew, Devanagari, Latin and neutral pieces, at
+// random places in a run and in either order, give the records the shaper
+// gives when nothing is kept, on the first asking and on later ones.
+TEST_F(RFontTest, ShapingATextAgainGivesWhatTheShaperGives) {
+  const std::vector<std::u16string> pieces = {
+      u"\u0633\u0644\u0627\u0645", u"\u0627\u0644\u0644\u0647", u"\u0641\u064A", u" ",
+      u"\u05E9\u05DC\u05D5\u05DD", u"\u0915\u093F\u0928", u"\u0928\u092E\u0938\u094D\u0924\u0947",
+      u"ab", u"12", u"\u0661\u0662", u"(", u")", u"!", u"\u0645\u0634\u0631\u0648\u0639"};
+  RFont::RFontTTF* faces[] = {Loaded(u"NotoNaskhArabic"), Loaded(u"NotoNaskhArabic", true),
+                              Loaded(u"NotoSansSouthAsian")};
+  for (RFont::RFontTTF* face : faces) ASSERT_NE(face, nullptr);
+  std::mt19937 rng(36);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 60; ++i) {
+    std::u16string text;
+    // Some longer than a face keeps.
+    for (size_t n = 1 + pick(i % 10 == 0 ? 30 : 6); n > 0; --n) text += pieces[pick(pieces.size())];
+    texts.push_back(text);
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const std::u16string& text : texts) {
+      RFont::RFontTTF* face = faces[pick(std::size(faces))];
+      const auto start = static_cast<int32_t>(pick(500));
+      const auto end = start + static_cast<int32_t>(text.size()) - 1;
+      const bool descending = pick(2) == 1;
+      std::vector<RTextRunGlyph> fresh{{7, 1, 2}};
+      RFont::RFontTTF::SetShapeCacheEnabled(false);
+      face->ShapeText(text, fresh, start, end, descending);
+      RFont::RFontTTF::SetShapeCacheEnabled(true);
+      std::vector<RTextRunGlyph> kept{{7, 1, 2}};
+      face->ShapeText(text, kept, start, end, descending);
+      ASSERT_EQ(kept, fresh) << "pass " << pass << ", " << text.size() << " characters";
+      ASSERT_GT(fresh.size(), 1u);
+    }
+  }
+}
+
 // The program holds the embedded font files for its whole run: a face
 // reads its file where it is, so loading one takes far less heap than the
 // file's size (its indices, kerning and metrics only).
@@ -407,6 +449,23 @@ TEST_F(RFontTest, HeldLookupsAnswerAsTheLockedOnes) {
     for (int32_t right = 1; right < 120; ++right) {
       const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
       ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second);
+    }
+  }
+  // Indices about and beyond the greatest of the table, and indices whose
+  // key keeps only their low 16 bits, answer as the table does for the key.
+  uint32_t greatest = 0;
+  for (const auto& [key, value] : pairs) greatest = std::max({greatest, key >> 16, key & 0xffff});
+  std::vector<int32_t> indices = {1, 36, 63, 64, 65, 0xffff, 0x10000 + 36, 0x12345};
+  for (int32_t d = -2; d <= 70; ++d) indices.push_back(static_cast<int32_t>(greatest) + d);
+  for (const auto& [key, value] : pairs) {
+    indices.push_back(static_cast<int32_t>(key >> 16) + 0x10000);
+    if (indices.size() > 120) break;
+  }
+  for (const int32_t left : indices) {
+    for (const int32_t right : indices) {
+      const auto it = pairs.find(KerningKey(uint32_t(left), uint32_t(right)));
+      ASSERT_EQ(face->KerningHeld(left, right), it == pairs.end() ? 0.0f : it->second)
+          << left << " " << right;
     }
   }
 }

@@ -402,6 +402,63 @@ TEST_F(RTextLayoutLinesTest, StoppingEarlyGivesWhatTheStraightforwardRelayoutGiv
 }
 
 
+// Faces answer texts they shaped before from what the shaper said then: a
+// layout of random texts (scripts that need shaping among others), fonts,
+// heights and formats is the same to the bit with that and without it,
+// laid out once and again.
+TEST_F(RTextLayoutLinesTest, ShapedTextsKeptByTheFacesGiveTheLayoutsOfFreshShaping) {
+  const std::vector<std::u16string> words = {
+      u"alpha ", u"Wave ", u"AVATAR ", u"(draft) ", u"12 ", u"\u0661\u0662 ", u"- ", u"\n",
+      u"\u0645\u0631\u062D\u0628\u0627 ", u"\u0627\u0644\u0644\u0647 ", u"\u0641\u064A ",
+      u"\u05E9\u05DC\u05D5\u05DD ", u"\u0928\u092E\u0938\u094D\u0924\u0947 ", u"\u0915\u093F ",
+      u"\u0E01\u0E02 ", u"\u9879\u76EE "};
+  const std::u16string fonts[] = {u"LiberationSans", u"LiberationSerif", u"NotoNaskhArabic",
+                                  u"NotoSansSouthAsian"};
+  const float heights[] = {12.0f, 23.0f, 31.5f};
+  const float wraps[] = {60.0f, 150.0f, 300.0f, RTextLayoutBase::kNoWrap};
+  std::mt19937 rng(48);
+  auto pick = [&](size_t n) { return static_cast<uint32_t>(rng() % n); };
+  struct Step {
+    uint32_t op, at, count, value;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::u16string text;
+    for (int i = 0, n = 3 + static_cast<int>(pick(25)); i < n; ++i) {
+      text += words[pick(words.size())];
+    }
+    const float wrap = wraps[pick(std::size(wraps))];
+    std::vector<Step> steps;
+    for (int i = 0, n = static_cast<int>(pick(5)); i < n; ++i) {
+      steps.push_back({pick(5), pick(static_cast<uint32_t>(text.size()) + 1), 1 + pick(12),
+                       pick(4)});
+    }
+    auto build = [&](RTextLayoutMLineMFormat& layout) {
+      layout.fWrapWidth = wrap;
+      layout.SetText(text);
+      for (const Step& step : steps) {
+        switch (step.op) {
+          case 0: layout.SetFontRange(fonts[step.value], step.at, step.count); break;
+          case 1: layout.SetTextHeightRange(heights[step.value % 3], step.at, step.count); break;
+          case 2: layout.SetBoldRange(true, step.at, step.count); break;
+          case 3: layout.SetItalicRange(true, step.at, step.count); break;
+          default: layout.SetFont(fonts[step.value]); break;
+        }
+      }
+      layout.Update(true);
+    };
+    RFont::RFontTTF::SetShapeCacheEnabled(false);
+    RTextLayoutMLineMFormat fresh;
+    build(fresh);
+    RFont::RFontTTF::SetShapeCacheEnabled(true);
+    const std::string expected = Describe(fresh);
+    for (int again = 0; again < 2; ++again) {
+      RTextLayoutMLineMFormat kept;
+      build(kept);
+      ASSERT_EQ(Describe(kept), expected) << "round " << round << ", layout " << again;
+    }
+  }
+}
+
 // A line keeps each placement's cluster end, also when a cluster is longer
 // than a placement can say, and each placement's colour, also when they
 // differ; moving the line moves both ends.
