@@ -104,6 +104,18 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
   if (RGLCaps::GetFeatureLevel() < kSnapshotFeatureLevel) return;
   if (!bNeedsRebuild) InvalidateAll(false);
   DropSnapshot();
+  if (!bDrawnInView && delayMs == 0 && scale > 0) {
+    // Queued at the first draw, in that frame; a delay counts from the
+    // request, so a delayed one is queued now.
+    fSnapshotScaleOnReturn = scale;
+    bSnapshotNoted = true;
+    return;
+  }
+  QueueSnapshot(scale, delayMs);
+}
+
+void RGUIPanel::QueueSnapshot(float scale, int64_t delayMs) {
+  RMutexLock lock(GetAppLock());
   PendingSnapshots()[this] = scale;
   RGUIPanelSnapshot& snapshot = MutableSnapshot();
   snapshot.bSnapshotPending = true;
@@ -122,6 +134,8 @@ void RGUIPanel::DeferSnapshotToNextDraw() {
 
 void RGUIPanel::DropSnapshot() {
   // The texture and the whole record go; a later request makes them anew.
+  fSnapshotScaleOnReturn = 0;
+  bSnapshotNoted = false;
   if (RGUIPanelSnapshot* snapshot = Snapshot()) {
     snapshot->sprSnapshot.SetImage(nullptr);
     delete snapshot->pSnapshotBitmap;
