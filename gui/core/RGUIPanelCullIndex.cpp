@@ -19,6 +19,12 @@ constexpr int64_t kMaxCellsPerEntry = 64;
 constexpr int64_t kMaxCells = int64_t{1} << 21;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kNoId = -1;
+// A link's id carries whether its cell is its entry's first column or row
+// (entry ids stay far below: a panel of 2^29 children would hold a
+// hundred gigabytes of controls).
+constexpr int32_t kFirstColumn = int32_t{1} << 29;
+constexpr int32_t kFirstRow = int32_t{1} << 30;
+constexpr int32_t kLinkIdMask = kFirstColumn - 1;
 // Moves taken between two uses whose buffer is kept for the next ones.
 constexpr size_t kKeptMoves = 256;
 // An entry's measure slot is 28 bits wide.
@@ -163,7 +169,9 @@ void RGUIPanelCullIndex::Place(int32_t id) {
   for (int32_t r = cells.r0; r <= cells.r1; ++r) {
     for (int32_t c = cells.c0; c <= cells.c1; ++c, ++link) {
       int32_t& head = cellHead[static_cast<size_t>(r) * iCols + c];
-      links[static_cast<size_t>(link)] = {id, -1, head};
+      const int32_t tagged =
+          id | (c == cells.c0 ? kFirstColumn : 0) | (r == cells.r0 ? kFirstRow : 0);
+      links[static_cast<size_t>(link)] = {tagged, -1, head};
       if (head >= 0) links[static_cast<size_t>(head)].prev = link;
       head = link;
     }
@@ -599,13 +607,13 @@ bool RGUIPanelCullIndex::Query(const RGUIControl& panel, const RRectF& rect,
       for (int32_t c = q.c0; c <= q.c1; ++c) {
         for (int32_t link = cellHead[static_cast<size_t>(r) * iCols + c]; link >= 0;
              link = links[static_cast<size_t>(link)].next) {
-          const int32_t id = links[static_cast<size_t>(link)].id;
-          const Entry& e = entries[static_cast<size_t>(id)];
+          const int32_t tagged = links[static_cast<size_t>(link)].id;
           // An entry in several of the asked cells is taken in the first
           // of them, its own first cell or the query's.
-          if (c != q.c0 && CellOf(e.bounds.left, fOriginX, fCellW, iCols) != c) continue;
-          if (r != q.r0 && CellOf(e.bounds.top, fOriginY, fCellH, iRows) != r) continue;
-          if (Meets(e.bounds, rect)) placed.push_back({0, id});
+          if ((c != q.c0 && !(tagged & kFirstColumn)) || (r != q.r0 && !(tagged & kFirstRow)))
+            continue;
+          const int32_t id = tagged & kLinkIdMask;
+          if (Meets(entries[static_cast<size_t>(id)].bounds, rect)) placed.push_back({0, id});
         }
       }
     }

@@ -31,7 +31,8 @@
 // beside it, and the measure only while it differs from the rectangle (a
 // child moving to its target). The id table holds entry ids alone. A query
 // takes an entry listed in several of the asked cells in the first of
-// them, without a mark per entry.
+// them (each link knows whether it lies in its entry's first column and
+// row), without a mark per entry.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -96,6 +97,7 @@ class RGUIPanelCullIndex {
   // One membership of an entry in a cell's list (doubly linked, so that
   // an entry leaves each of its cells at once, however full).
   struct Link {
+    // The entry id, with whether the cell is in its first column and row.
     int32_t id = -1;
     int32_t prev = -1;
     int32_t next = -1;
