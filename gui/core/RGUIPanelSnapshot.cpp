@@ -103,10 +103,12 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
   RMutexLock lock(GetAppLock());
   if (RGLCaps::GetFeatureLevel() < kSnapshotFeatureLevel) return;
   if (!bNeedsRebuild) InvalidateAll(false);
+  const bool queued = IsSnapshotPending();
   DropSnapshot();
-  if (!bDrawnInView && delayMs == 0 && scale > 0) {
+  if (!bDrawnInView && !queued && delayMs == 0 && scale > 0) {
     // Queued at the first draw, in that frame; a delay counts from the
-    // request, so a delayed one is queued now.
+    // request, so a delayed one is queued now, and a request replacing a
+    // queued one stays queued (a page waits for its boxes' pictures).
     fSnapshotScaleOnReturn = scale;
     bSnapshotNoted = true;
     return;

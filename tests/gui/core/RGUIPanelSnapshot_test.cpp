@@ -171,9 +171,13 @@ TEST_F(PanelSnapshotTest, ARequestWithoutDelayFromAPanelNotInViewHoldsNoRecordOr
     EXPECT_EQ(HasRunningSnapshots(), c.queued);
     EXPECT_EQ(ConsumeSnapshotsOutstanding(), c.queued);
     EXPECT_EQ(panel->GetSnapshotDelay(), c.queued ? c.delayMs : 0);
-    // Asked again: still nothing, or still one entry.
+    // Asked again: still nothing, or still one entry; a queued request
+    // replaced by one without delay stays queued.
     panel->RequestSnapshot(1, c.delayMs);
     EXPECT_EQ(GetPendingSnapshotCount(), c.queued ? 1 : 0);
+    panel->RequestSnapshot(1, 0);
+    EXPECT_EQ(GetPendingSnapshotCount(), c.queued ? 1 : 0);
+    EXPECT_EQ(panel->IsSnapshotPending(), c.queued);
     panel->DropSnapshot();
     EXPECT_EQ(GetPendingSnapshotCount(), 0);
   }
