@@ -51,7 +51,7 @@ inline void InstallOnce() {
   (void)done;
 }
 
-inline size_t HeapInUse() { return mallinfo2().uordblks; }
+inline size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
 inline std::u16string MakeTitle(std::mt19937& random) {
   static const char16_t* const kWords[] = {

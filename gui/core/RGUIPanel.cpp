@@ -478,7 +478,7 @@ void RGUIPanel::SetVisible(bool bShow) {
   SetBackgroundVisible(bShow);
   RGUIControl::SetVisible(bShow);
   if (!bShow) {
-    if (IsSnapshotShown() || IsSnapshotPending()) DropSnapshot();
+    if (IsSnapshotShown() || IsSnapshotPending() || bSnapshotNoted) DropSnapshot();
   } else if (Snapshot() && Snapshot()->pSnapshotBitmap) {
     Snapshot()->sprSnapshot.SetVisible(true);
   } else if (bUseSnapshot && !IsSnapshotShown() && !IsSnapshotPending()) {

@@ -456,8 +456,11 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // ---- Snapshots and render jobs ----
   void SetUseSnapshot(bool use, bool recurse);
   bool GetUseSnapshot() const { return bUseSnapshot; }
-  // delayMs: how long after the request the snapshot may be made.
+  // delayMs: how long after the request the snapshot may be made. A panel
+  // not drawn on screen since it was made or left the view takes a request
+  // without delay as a note only: it enters the queue at the first draw.
   void RequestSnapshot(float scale, int64_t delayMs);
+  // Drops the snapshot and any request, queued or noted.
   void DropSnapshot();
   void RenewSnapshotTimer();
   bool RenderSnapshot();
@@ -663,6 +666,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   }
   RGUIPanelSnapshot* Snapshot() const { return pSnapshot.get(); }
   RGUIPanelSnapshot& MutableSnapshot();
+  // The record and queue entry of a request (its panel invalidated).
+  void QueueSnapshot(float scale, int64_t delayMs);
   // Gives the layout record back when it holds nothing but the transform
   // of the last draw.
   void ReleaseDrawOnlyLayoutState();
@@ -682,6 +687,15 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // for again at the next draw; 0 for none (every box that was shown once
   // and left has it, so it stays out of the records).
   float fSnapshotScaleOnReturn = 0;
+  // Drawn on screen since it was made or last left the view. Until then a
+  // request without delay only notes its scale above: most boxes of a big
+  // map are never drawn near, and their requests would each hold a record
+  // and a queue entry for nothing. Both bits lie in the padding after the
+  // scale.
+  bool bDrawnInView : 1 = false;
+  // The scale above is such a request, its panel invalidated already: the
+  // first draw queues it as it stands.
+  bool bSnapshotNoted : 1 = false;
   std::unique_ptr<RSprite> pBackground;
   RestingBackground restingBackground;
 

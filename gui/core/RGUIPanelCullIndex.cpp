@@ -2,7 +2,9 @@
 #include "gui/core/RGUIPanelCullIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "gui/core/RGUIControl.h"
@@ -16,8 +18,17 @@ constexpr double kCellsPerEntry = 2.0;
 constexpr int64_t kMaxCellsPerEntry = 64;
 constexpr int64_t kMaxCells = int64_t{1} << 21;
 constexpr float kInf = std::numeric_limits<float>::infinity();
-// A pointer slot that held a key once; an empty one is null.
-const RGUIControl* const kNoKey = nullptr;
+constexpr int32_t kNoId = -1;
+// A link's id carries whether its cell is its entry's first column or row
+// (entry ids stay far below: a panel of 2^29 children would hold a
+// hundred gigabytes of controls).
+constexpr int32_t kFirstColumn = int32_t{1} << 29;
+constexpr int32_t kFirstRow = int32_t{1} << 30;
+constexpr int32_t kLinkIdMask = kFirstColumn - 1;
+// Moves taken between two uses whose buffer is kept for the next ones.
+constexpr size_t kKeptMoves = 256;
+// An entry's measure slot is 28 bits wide.
+constexpr size_t kMostMeasures = (size_t{1} << 28) - 1;
 
 bool Finite(const RRectF& r) {
   return std::isfinite(r.top) && std::isfinite(r.left) && std::isfinite(r.bottom) &&
@@ -32,6 +43,9 @@ int32_t CellOf(float v, float origin, float size, int32_t count) {
   if (c >= count - 1) return count - 1;
   return static_cast<int32_t>(c);
 }
+
+// Equal to the bit (a zero's sign reaches the content bounds).
+bool SameBits(const RRectF& a, const RRectF& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Meets(const RRectF& a, const RRectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -60,38 +74,39 @@ RRectF RGUIPanelCullIndex::ChildBounds(const RGUIControl& child) {
 size_t RGUIPanelCullIndex::Home(const RGUIControl* child) const {
   // Controls are at least 16-byte aligned: the low bits carry nothing.
   const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(child)) >> 4;
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (idKeys.size() - 1);
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (idSlots.size() - 1);
 }
 
 int32_t RGUIPanelCullIndex::FindId(const RGUIControl* child) const {
-  if (iIdCount == 0 || child == nullptr) return -1;
-  const size_t mask = idKeys.size() - 1;
+  if (iIdCount == 0 || child == nullptr) return kNoId;
+  const size_t mask = idSlots.size() - 1;
   for (size_t i = Home(child);; i = (i + 1) & mask) {
-    if (idKeys[i] == child) return idValues[i];
-    if (idKeys[i] == kNoKey) return -1;
+    const int32_t id = idSlots[i];
+    if (id == kNoId) return kNoId;
+    if (owners[static_cast<size_t>(id)] == child) return id;
   }
 }
 
 void RGUIPanelCullIndex::InsertId(const RGUIControl* child, int32_t id) {
-  if ((iIdCount + 1) * 2 > idKeys.size()) {
-    std::vector<const RGUIControl*> keys;
-    std::vector<int32_t> values;
-    keys.swap(idKeys);
-    values.swap(idValues);
-    const size_t size = std::max<size_t>(64, keys.size() * 2);
-    idKeys.assign(size, kNoKey);
-    idValues.assign(size, -1);
+  if ((iIdCount + 1) * 2 > idSlots.size()) {
+    std::vector<int32_t> old;
+    old.swap(idSlots);
+    idSlots.assign(std::max<size_t>(64, old.size() * 2), kNoId);
     iIdCount = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] != kNoKey) InsertId(keys[i], values[i]);
+    for (const int32_t kept : old) {
+      if (kept != kNoId) InsertId(owners[static_cast<size_t>(kept)], kept);
     }
   }
-  const size_t mask = idKeys.size() - 1;
+  const size_t mask = idSlots.size() - 1;
   for (size_t i = Home(child);; i = (i + 1) & mask) {
-    if (idKeys[i] == child || idKeys[i] == kNoKey) {
-      if (idKeys[i] == kNoKey) ++iIdCount;
-      idKeys[i] = child;
-      idValues[i] = id;
+    int32_t& slot = idSlots[i];
+    if (slot == kNoId) {
+      ++iIdCount;
+      slot = id;
+      return;
+    }
+    if (owners[static_cast<size_t>(slot)] == child) {
+      slot = id;
       return;
     }
   }
@@ -99,45 +114,44 @@ void RGUIPanelCullIndex::InsertId(const RGUIControl* child, int32_t id) {
 
 void RGUIPanelCullIndex::EraseId(const RGUIControl* child) {
   if (iIdCount == 0) return;
-  const size_t mask = idKeys.size() - 1;
+  const size_t mask = idSlots.size() - 1;
   size_t hole = Home(child);
   for (;; hole = (hole + 1) & mask) {
-    if (idKeys[hole] == child) break;
-    if (idKeys[hole] == kNoKey) return;
+    if (idSlots[hole] == kNoId) return;
+    if (owners[static_cast<size_t>(idSlots[hole])] == child) break;
   }
-  // Each later key of the run moves into the hole unless its home lies
+  // Each later id of the run moves into the hole unless its home lies
   // cyclically after the hole (it would no longer be found from there).
-  for (size_t i = (hole + 1) & mask; idKeys[i] != kNoKey; i = (i + 1) & mask) {
-    const size_t home = Home(idKeys[i]);
+  for (size_t i = (hole + 1) & mask; idSlots[i] != kNoId; i = (i + 1) & mask) {
+    const size_t home = Home(owners[static_cast<size_t>(idSlots[i])]);
     const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
     if (stays) continue;
-    idKeys[hole] = idKeys[i];
-    idValues[hole] = idValues[i];
+    idSlots[hole] = idSlots[i];
     hole = i;
   }
-  idKeys[hole] = kNoKey;
-  idValues[hole] = -1;
+  idSlots[hole] = kNoId;
   --iIdCount;
 }
 
 // ---------------------------------------------------------------------------
 // Entries in the grid.
 
+RGUIPanelCullIndex::CellSpan RGUIPanelCullIndex::CellsOf(const RRectF& b) const {
+  return {CellOf(b.left, fOriginX, fCellW, iCols), CellOf(b.right, fOriginX, fCellW, iCols),
+          CellOf(b.top, fOriginY, fCellH, iRows), CellOf(b.bottom, fOriginY, fCellH, iRows)};
+}
+
 void RGUIPanelCullIndex::Place(int32_t id) {
   Entry& e = entries[static_cast<size_t>(id)];
   const RRectF& b = e.bounds;
-  e.c0 = CellOf(b.left, fOriginX, fCellW, iCols);
-  e.c1 = CellOf(b.right, fOriginX, fCellW, iCols);
-  e.r0 = CellOf(b.top, fOriginY, fCellH, iRows);
-  e.r1 = CellOf(b.bottom, fOriginY, fCellH, iRows);
+  const CellSpan cells = CellsOf(b);
   e.outside = !(b.left >= fOriginX && b.top >= fOriginY && b.right <= fOriginX + fCellW * iCols &&
                 b.bottom <= fOriginY + fCellH * iRows);
   if (e.outside) ++iOutside;
-  const int64_t covered = int64_t{e.c1 - e.c0 + 1} * (e.r1 - e.r0 + 1);
+  const int64_t covered = int64_t{cells.c1 - cells.c0 + 1} * (cells.r1 - cells.r0 + 1);
   if (b.left < -1e29f || covered > kMaxCellsPerEntry) {
     e.oversized = true;
-    e.c0 = e.r0 = 1;
-    e.c1 = e.r1 = 0;
+    e.firstLink = -1;
     oversized.push_back(id);
     return;
   }
@@ -151,12 +165,13 @@ void RGUIPanelCullIndex::Place(int32_t id) {
     e.firstLink = static_cast<int32_t>(links.size());
     links.resize(links.size() + static_cast<size_t>(count));
   }
-  e.linkCount = count;
   int32_t link = e.firstLink;
-  for (int32_t r = e.r0; r <= e.r1; ++r) {
-    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
+  for (int32_t r = cells.r0; r <= cells.r1; ++r) {
+    for (int32_t c = cells.c0; c <= cells.c1; ++c, ++link) {
       int32_t& head = cellHead[static_cast<size_t>(r) * iCols + c];
-      links[static_cast<size_t>(link)] = {id, -1, head};
+      const int32_t tagged =
+          id | (c == cells.c0 ? kFirstColumn : 0) | (r == cells.r0 ? kFirstRow : 0);
+      links[static_cast<size_t>(link)] = {tagged, -1, head};
       if (head >= 0) links[static_cast<size_t>(head)].prev = link;
       head = link;
     }
@@ -176,9 +191,12 @@ void RGUIPanelCullIndex::Unplace(int32_t id) {
     }
     return;
   }
+  if (e.firstLink < 0) return;
+  // The cells it was placed in: its rectangle has not left them since.
+  const CellSpan cells = CellsOf(e.bounds);
   int32_t link = e.firstLink;
-  for (int32_t r = e.r0; r <= e.r1 && link >= 0; ++r) {
-    for (int32_t c = e.c0; c <= e.c1; ++c, ++link) {
+  for (int32_t r = cells.r0; r <= cells.r1; ++r) {
+    for (int32_t c = cells.c0; c <= cells.c1; ++c, ++link) {
       const Link& l = links[static_cast<size_t>(link)];
       if (l.prev >= 0) {
         links[static_cast<size_t>(l.prev)].next = l.next;
@@ -188,35 +206,65 @@ void RGUIPanelCullIndex::Unplace(int32_t id) {
       if (l.next >= 0) links[static_cast<size_t>(l.next)].prev = l.prev;
     }
   }
-  if (e.firstLink >= 0) freeRuns[static_cast<size_t>(e.linkCount)].push_back(e.firstLink);
+  const auto count = static_cast<size_t>(link - e.firstLink);
+  freeRuns[count].push_back(e.firstLink);
   e.firstLink = -1;
-  e.linkCount = 0;
-  e.c0 = e.r0 = 1;
-  e.c1 = e.r1 = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Content bounds.
 
-void RGUIPanelCullIndex::Measure(Entry& e) const {
-  const RGUIControl& child = *e.child;
-  e.measure = bIncludeAttached ? child.GetBoundsWithAttached() : child.GetTargetRect();
+void RGUIPanelCullIndex::SetMeasure(Entry& e, const RRectF& measure) {
+  if (SameBits(measure, e.bounds)) {
+    ReleaseMeasure(e);
+    return;
+  }
+  if (e.measureSlot == 0) {
+    uint32_t slot = 0;
+    if (!freeMeasures.empty()) {
+      slot = freeMeasures.back();
+      freeMeasures.pop_back();
+    } else {
+      // More children than a panel ever holds; checked all the same.
+      if (measures.size() >= kMostMeasures) {
+        bStale = true;
+        return;
+      }
+      slot = static_cast<uint32_t>(measures.size());
+      measures.emplace_back();
+    }
+    e.measureSlot = slot + 1;
+    ++iMeasures;
+  }
+  measures[e.measureSlot - 1] = measure;
 }
 
-void RGUIPanelCullIndex::Fold(const Entry& e) {
+void RGUIPanelCullIndex::ReleaseMeasure(Entry& e) {
+  if (e.measureSlot == 0) return;
+  freeMeasures.push_back(e.measureSlot - 1);
+  e.measureSlot = 0;
+  // Children at rest again after a move to their targets: the slots go.
+  if (--iMeasures == 0) {
+    std::vector<RRectF>().swap(measures);
+    std::vector<uint32_t>().swap(freeMeasures);
+  }
+}
+
+void RGUIPanelCullIndex::Fold(const RRectF& m) {
   // The order of the panel's own fold: a coordinate that is not a number
   // never enters.
-  fMinX = std::min(fMinX, e.measure.left);
-  fMinY = std::min(fMinY, e.measure.top);
-  fMaxX = std::max(fMaxX, e.measure.right);
-  fMaxY = std::max(fMaxY, e.measure.bottom);
+  fMinX = std::min(fMinX, m.left);
+  fMinY = std::min(fMinY, m.top);
+  fMaxX = std::max(fMaxX, m.right);
+  fMaxY = std::max(fMaxY, m.bottom);
 }
 
 void RGUIPanelCullIndex::RefoldBounds() {
   fMinX = fMinY = kInf;
   fMaxX = fMaxY = -kInf;
-  for (const Entry& e : entries) {
-    if (e.child != nullptr && e.counted) Fold(e);
+  for (size_t id = 0; id < entries.size(); ++id) {
+    const Entry& e = entries[id];
+    if (owners[id] != nullptr && e.counted) Fold(MeasureOf(e));
   }
   bRefold = false;
 }
@@ -226,20 +274,24 @@ void RGUIPanelCullIndex::RefoldBounds() {
 
 void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   entries.clear();
+  owners.clear();
   freeIds.clear();
   links.clear();
   freeRuns.clear();
   oversized.clear();
   noted.clear();
   moved.clear();
-  idKeys.clear();
-  idValues.clear();
+  idSlots.clear();
   iIdCount = 0;
+  measures.clear();
+  freeMeasures.clear();
+  iMeasures = 0;
   iOutside = 0;
   iCounted = 0;
   iChildCount = panel.GetChildCount();
   bStale = false;
   entries.reserve(static_cast<size_t>(iChildCount));
+  owners.reserve(static_cast<size_t>(iChildCount));
   const bool anyPending = GetPendingDeletionCount() != 0;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
@@ -250,7 +302,6 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
     if (child == nullptr || (!it.Owned() && !IsControlLive(child))) continue;
     if (child->parentRelationship != 0) continue;
     Entry e;
-    e.child = child;
     e.bounds = ChildBounds(*child);
     e.alive = !(anyPending || !it.Owned()) || IsControlAlive(child);
     e.counted = child->bVisible && e.alive;
@@ -272,12 +323,12 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
       sumH += std::max(0.0f, e.bounds.bottom - e.bounds.top);
     }
     entries.push_back(e);
-    Measure(entries.back());
+    owners.push_back(child);
+    SetMeasure(entries.back(),
+               bIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect());
     if (e.counted) ++iCounted;
   }
   iLiveEntries = iBuiltEntries = entries.size();
-  seen.assign(entries.size(), 0);
-  uQueryStamp = 0;
   RefoldBounds();
   if (entries.empty()) {
     iCols = iRows = 0;
@@ -302,10 +353,19 @@ void RGUIPanelCullIndex::Rebuild(const RGUIControl& panel) {
   iCols = static_cast<int32_t>(std::max(1.0, std::ceil(spanX / cw)));
   iRows = static_cast<int32_t>(std::max(1.0, std::ceil(spanY / ch)));
   cellHead.assign(static_cast<size_t>(iCols) * iRows, -1);
-  links.reserve(entries.size() * 2);
+  // The links the entries take, exactly: most entries lie in one cell.
+  size_t linkCount = 0;
+  for (const Entry& e : entries) {
+    const CellSpan cells = CellsOf(e.bounds);
+    const int64_t covered = int64_t{cells.c1 - cells.c0 + 1} * (cells.r1 - cells.r0 + 1);
+    if (e.bounds.left >= -1e29f && covered <= kMaxCellsPerEntry)
+      linkCount += static_cast<size_t>(covered);
+  }
+  links.reserve(linkCount);
+  idSlots.assign(std::max<size_t>(64, std::bit_ceil(2 * entries.size() + 2)), kNoId);
   for (size_t id = 0; id < entries.size(); ++id) {
     Place(static_cast<int32_t>(id));
-    InsertId(entries[id].child, static_cast<int32_t>(id));
+    InsertId(owners[id], static_cast<int32_t>(id));
   }
 }
 
@@ -331,12 +391,15 @@ void RGUIPanelCullIndex::Drop(int32_t id) {
   if (e.counted) {
     --iCounted;
     // It held an edge: the bounds may shrink.
-    if (!bRefold && (e.measure.left <= fMinX || e.measure.top <= fMinY ||
-                     e.measure.right >= fMaxX || e.measure.bottom >= fMaxY))
+    const RRectF& m = MeasureOf(e);
+    if (!bRefold &&
+        (m.left <= fMinX || m.top <= fMinY || m.right >= fMaxX || m.bottom >= fMaxY))
       bRefold = true;
   }
-  EraseId(e.child);
+  EraseId(owners[static_cast<size_t>(id)]);
+  ReleaseMeasure(e);
   e = Entry{};
+  owners[static_cast<size_t>(id)] = nullptr;
   freeIds.push_back(id);
   --iLiveEntries;
 }
@@ -348,7 +411,7 @@ RRectF RGUIPanelCullIndex::CullBounds(const RGUIControl& child) {
 
 void RGUIPanelCullIndex::Enter(int32_t id, const RGUIControl* child, bool alive, bool fresh) {
   Entry& e = entries[static_cast<size_t>(id)];
-  e.child = child;
+  owners[static_cast<size_t>(id)] = child;
   e.alive = alive;
   Store(id, CullBounds(*child),
         bIncludeAttached ? child->GetBoundsWithAttached() : child->GetTargetRect(),
@@ -358,15 +421,14 @@ void RGUIPanelCullIndex::Enter(int32_t id, const RGUIControl* child, bool alive,
 void RGUIPanelCullIndex::Store(int32_t id, const RRectF& b, const RRectF& measure, bool counted,
                                bool fresh) {
   Entry& e = entries[static_cast<size_t>(id)];
-  const RRectF oldMeasure = e.measure;
+  const RRectF oldMeasure = fresh ? RRectF{} : MeasureOf(e);
   const bool wasCounted = !fresh && e.counted;
   // A move within the same cells keeps the entry's links.
   bool sameCells = false;
   if (!fresh && !e.oversized && e.firstLink >= 0 && b.left >= -1e29f) {
-    sameCells = CellOf(b.left, fOriginX, fCellW, iCols) == e.c0 &&
-                CellOf(b.right, fOriginX, fCellW, iCols) == e.c1 &&
-                CellOf(b.top, fOriginY, fCellH, iRows) == e.r0 &&
-                CellOf(b.bottom, fOriginY, fCellH, iRows) == e.r1;
+    const CellSpan now = CellsOf(e.bounds);
+    const CellSpan next = CellsOf(b);
+    sameCells = now.c0 == next.c0 && now.c1 == next.c1 && now.r0 == next.r0 && now.r1 == next.r1;
   }
   if (sameCells) {
     e.bounds = b;
@@ -386,7 +448,7 @@ void RGUIPanelCullIndex::Store(int32_t id, const RRectF& b, const RRectF& measur
     e.bounds = b;
     Place(id);
   }
-  e.measure = measure;
+  SetMeasure(e, measure);
   e.counted = counted;
   if (wasCounted) {
     --iCounted;
@@ -402,7 +464,7 @@ void RGUIPanelCullIndex::Store(int32_t id, const RRectF& b, const RRectF& measur
   }
   if (counted) {
     ++iCounted;
-    if (!bRefold) Fold(e);
+    if (!bRefold) Fold(MeasureOf(e));
   }
 }
 
@@ -424,8 +486,9 @@ void RGUIPanelCullIndex::Refresh(const RGUIControl& panel, const RGUIControl* ch
   } else {
     id = static_cast<int32_t>(entries.size());
     entries.emplace_back();
-    seen.push_back(0);
+    owners.push_back(nullptr);
   }
+  owners[static_cast<size_t>(id)] = child;
   InsertId(child, id);
   ++iLiveEntries;
   Enter(id, child, alive, true);
@@ -438,7 +501,7 @@ void RGUIPanelCullIndex::NoteMoved(const RGUIControl* child) {
   }
   // More moves than entries: entering them all again costs no more.
   if (moved.size() > entries.size() + 64) {
-    moved.clear();
+    std::vector<Move>().swap(moved);
     bStale = true;
     return;
   }
@@ -460,7 +523,12 @@ void RGUIPanelCullIndex::EnterMoved() {
     const Entry& e = entries[static_cast<size_t>(m.id)];
     Store(m.id, m.bounds, m.measure, m.visible && e.alive, false);
   }
-  moved.clear();
+  // A relayout's thousands of moves leave no buffer behind.
+  if (moved.capacity() > kKeptMoves) {
+    std::vector<Move>().swap(moved);
+  } else {
+    moved.clear();
+  }
 }
 
 bool RGUIPanelCullIndex::GridFits() const {
@@ -527,36 +595,31 @@ bool RGUIPanelCullIndex::Query(const RGUIControl& panel, const RRectF& rect,
   out.clear();
   Sync(panel, bIncludeAttached);
   if (iLiveEntries == 0 || iCols <= 0 || iRows <= 0) return true;
-  if (++uQueryStamp == 0) {
-    std::fill(seen.begin(), seen.end(), 0);
-    uQueryStamp = 1;
-  }
   placed.clear();
-  auto consider = [&](int32_t id) {
-    if (seen[static_cast<size_t>(id)] == uQueryStamp) return;
-    seen[static_cast<size_t>(id)] = uQueryStamp;
-    const Entry& e = entries[static_cast<size_t>(id)];
-    if (e.child != nullptr && Meets(e.bounds, rect)) placed.push_back({0, id});
-  };
-  for (int32_t id : oversized) consider(id);
+  for (const int32_t id : oversized) {
+    if (Meets(entries[static_cast<size_t>(id)].bounds, rect)) placed.push_back({0, id});
+  }
   // Entries past the grid lie in its edge cells: a rectangle past it asks
   // those.
-  const int32_t c0 = CellOf(rect.left, fOriginX, fCellW, iCols);
-  const int32_t c1 = CellOf(rect.right, fOriginX, fCellW, iCols);
-  const int32_t r0 = CellOf(rect.top, fOriginY, fCellH, iRows);
-  const int32_t r1 = CellOf(rect.bottom, fOriginY, fCellH, iRows);
+  const CellSpan q = CellsOf(rect);
   if (rect.left <= rect.right && rect.top <= rect.bottom) {
-    for (int32_t r = r0; r <= r1; ++r) {
-      for (int32_t c = c0; c <= c1; ++c) {
+    for (int32_t r = q.r0; r <= q.r1; ++r) {
+      for (int32_t c = q.c0; c <= q.c1; ++c) {
         for (int32_t link = cellHead[static_cast<size_t>(r) * iCols + c]; link >= 0;
              link = links[static_cast<size_t>(link)].next) {
-          consider(links[static_cast<size_t>(link)].id);
+          const int32_t tagged = links[static_cast<size_t>(link)].id;
+          // An entry in several of the asked cells is taken in the first
+          // of them, its own first cell or the query's.
+          if ((c != q.c0 && !(tagged & kFirstColumn)) || (r != q.r0 && !(tagged & kFirstRow)))
+            continue;
+          const int32_t id = tagged & kLinkIdMask;
+          if (Meets(entries[static_cast<size_t>(id)].bounds, rect)) placed.push_back({0, id});
         }
       }
     }
   }
   for (auto& [index, id] : placed) {
-    index = panel.childList.IndexOf(entries[static_cast<size_t>(id)].child);
+    index = panel.childList.IndexOf(owners[static_cast<size_t>(id)]);
     // A child that left without a note.
     if (index < 0) return false;
   }

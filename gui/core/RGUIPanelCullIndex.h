@@ -25,6 +25,14 @@
 // query whose entries no longer match the child list (a child that went
 // without a note) answers false, and the caller rebuilds. Main thread only,
 // like the panel.
+//
+// A canvas has a child per node and per line, so an entry is small: its
+// rectangle, its run of cell links and a few bits; the child pointer
+// beside it, and the measure only while it differs from the rectangle (a
+// child moving to its target). The id table holds entry ids alone. A query
+// takes an entry listed in several of the asked cells in the first of
+// them (each link knows whether it lies in its entry's first column and
+// row), without a mark per entry.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -62,32 +70,40 @@ class RGUIPanelCullIndex {
   bool GetContentBounds(const RGUIControl& panel, bool includeAttached, RRectF& out);
   size_t GetEntryCount() const { return iLiveEntries; }
   size_t GetNotedCount() const { return noted.size(); }
+  // Entries whose measure differs from their culling rectangle.
+  size_t GetSeparateMeasureCount() const { return iMeasures; }
 
   // The child's rectangle united with its attached controls', in the
   // panel's content units.
   static RRectF ChildBounds(const RGUIControl& child);
 
  private:
+  // An entry keeps the culling rectangle and its run of cell links; the
+  // measure only while it differs from the rectangle (a child moving to a
+  // target), in `measures`. Its cells follow from the rectangle, which
+  // changes only together with them or within them. 24 bytes.
   struct Entry {
-    const RGUIControl* child = nullptr;
-    RRectF bounds;   // for culling: current rectangles
-    RRectF measure;  // for the content bounds: what the panel measures
-    // The cells the entry is listed in (c0 > c1: none, oversized or free).
-    int32_t c0 = 1, c1 = 0, r0 = 1, r1 = 0;
-    // Its memberships: links[firstLink] on, one per cell row by row.
+    RRectF bounds;
+    // Its memberships: links[firstLink] on, one per cell row by row; -1
+    // for none (oversized or free).
     int32_t firstLink = -1;
-    int32_t linkCount = 0;
-    bool counted = false;    // shown and alive: in the content bounds
-    bool alive = false;      // not pending deletion when last entered
-    bool oversized = false;  // in `oversized`
-    bool outside = false;    // reaches past the grid
+    // 0: the measure is `bounds`; else measures[measureSlot - 1].
+    uint32_t measureSlot : 28 = 0;
+    uint32_t counted : 1 = 0;    // shown and alive: in the content bounds
+    uint32_t alive : 1 = 0;      // not pending deletion when last entered
+    uint32_t oversized : 1 = 0;  // in `oversized`
+    uint32_t outside : 1 = 0;    // reaches past the grid
   };
   // One membership of an entry in a cell's list (doubly linked, so that
   // an entry leaves each of its cells at once, however full).
   struct Link {
+    // The entry id, with whether the cell is in its first column and row.
     int32_t id = -1;
     int32_t prev = -1;
     int32_t next = -1;
+  };
+  struct CellSpan {
+    int32_t c0, c1, r0, r1;
   };
 
   // Brings the noted children in; rebuilds instead when stale or when the
@@ -117,26 +133,38 @@ class RGUIPanelCullIndex {
   void Place(int32_t id);
   void Unplace(int32_t id);
   void Drop(int32_t id);
-  void Measure(Entry& e) const;
-  void Fold(const Entry& e);
+  CellSpan CellsOf(const RRectF& b) const;
+  const RRectF& MeasureOf(const Entry& e) const {
+    return e.measureSlot == 0 ? e.bounds : measures[e.measureSlot - 1];
+  }
+  // Keeps the measure beside the entry's current rectangle.
+  void SetMeasure(Entry& e, const RRectF& measure);
+  void ReleaseMeasure(Entry& e);
+  void Fold(const RRectF& measure);
   void RefoldBounds();
 
-  // Child pointer to entry id: open addressing, linear probing.
+  // Child pointer to entry id: open addressing, linear probing over the
+  // ids, the keys read from `owners`.
   int32_t FindId(const RGUIControl* child) const;
   void InsertId(const RGUIControl* child, int32_t id);
   void EraseId(const RGUIControl* child);
   size_t Home(const RGUIControl* child) const;
 
   std::vector<Entry> entries;
+  // The child of each entry id; null for a free id.
+  std::vector<const RGUIControl*> owners;
   std::vector<int32_t> freeIds;
   std::vector<Link> links;
   // Freed runs of links by length (an entry covers at most 64 cells).
   std::vector<std::vector<int32_t>> freeRuns;
   std::vector<int32_t> cellHead;
   std::vector<int32_t> oversized;
-  std::vector<uint32_t> seen;
-  std::vector<const RGUIControl*> idKeys;
-  std::vector<int32_t> idValues;
+  // Measures that differ from their entry's rectangle, and the free slots.
+  std::vector<RRectF> measures;
+  std::vector<uint32_t> freeMeasures;
+  size_t iMeasures = 0;
+  // Entry ids by child (-1: empty), a power of two, at most half full.
+  std::vector<int32_t> idSlots;
   size_t iIdCount = 0;
   RControlSet noted;
   std::vector<Move> moved;
@@ -144,7 +172,6 @@ class RGUIPanelCullIndex {
   // destroyed since may be one of them, and each is looked up.
   uint64_t uNotedAt = 0;
   std::vector<std::pair<int, int32_t>> placed;
-  uint32_t uQueryStamp = 0;
   float fOriginX = 0;
   float fOriginY = 0;
   float fCellW = 1;

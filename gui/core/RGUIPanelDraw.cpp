@@ -169,6 +169,7 @@ void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {
 
 void RGUIPanel::OnLeftView() {
   DeferSnapshotToNextDraw();
+  bDrawnInView = false;
   if (!LayoutState().pDrawnChildren) {
     ReleaseDrawOnlyLayoutState();
     return;
@@ -201,10 +202,19 @@ void RGUIPanel::ReleaseDrawOnlyLayoutState() {
 void RGUIPanel::DrawContent(RRectF& rect, float scale) {
   const RGUIPanelExtras& hooks = PanelExtras();
   if (!IsShown()) return;
+  if (IsDrawingOnScreen()) bDrawnInView = true;
   if (fSnapshotScaleOnReturn > 0 && IsDrawingOnScreen()) {
     const float returning = fSnapshotScaleOnReturn;
+    const bool noted = bSnapshotNoted;
     fSnapshotScaleOnReturn = 0;
-    if (!IsSnapshotShown() && !IsSnapshotPending()) RequestSnapshot(returning, 0);
+    bSnapshotNoted = false;
+    if (!IsSnapshotShown() && !IsSnapshotPending()) {
+      if (noted) {
+        QueueSnapshot(returning, 0);
+      } else {
+        RequestSnapshot(returning, 0);
+      }
+    }
   }
   if (RGUIPanelSnapshot* pending = Snapshot();
       pending && pending->bSnapshotPending && IsDrawingOnScreen()) {

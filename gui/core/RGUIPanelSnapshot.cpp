@@ -103,7 +103,21 @@ void RGUIPanel::RequestSnapshot(float scale, int64_t delayMs) {
   RMutexLock lock(GetAppLock());
   if (RGLCaps::GetFeatureLevel() < kSnapshotFeatureLevel) return;
   if (!bNeedsRebuild) InvalidateAll(false);
+  const bool queued = IsSnapshotPending();
   DropSnapshot();
+  if (!bDrawnInView && !queued && delayMs == 0 && scale > 0) {
+    // Queued at the first draw, in that frame; a delay counts from the
+    // request, so a delayed one is queued now, and a request replacing a
+    // queued one stays queued (a page waits for its boxes' pictures).
+    fSnapshotScaleOnReturn = scale;
+    bSnapshotNoted = true;
+    return;
+  }
+  QueueSnapshot(scale, delayMs);
+}
+
+void RGUIPanel::QueueSnapshot(float scale, int64_t delayMs) {
+  RMutexLock lock(GetAppLock());
   PendingSnapshots()[this] = scale;
   RGUIPanelSnapshot& snapshot = MutableSnapshot();
   snapshot.bSnapshotPending = true;
@@ -122,6 +136,8 @@ void RGUIPanel::DeferSnapshotToNextDraw() {
 
 void RGUIPanel::DropSnapshot() {
   // The texture and the whole record go; a later request makes them anew.
+  fSnapshotScaleOnReturn = 0;
+  bSnapshotNoted = false;
   if (RGUIPanelSnapshot* snapshot = Snapshot()) {
     snapshot->sprSnapshot.SetImage(nullptr);
     delete snapshot->pSnapshotBitmap;

@@ -29,6 +29,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiCoreSetup.h"
 #include "gui/core/RInput.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "gui/widgets/RGUITabBar.h"
@@ -623,11 +624,13 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
 
 TEST_F(SnapshotPanels, APanelNotDrawnSinceItsRequestLeavesTheQueueAndAsksAgainWhenDrawn) {
   if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
-  // A thousand panels ask (the titles of a big map), two are drawn.
+  // A thousand panels drawn once ask (the titles of a big map after a
+  // frame that drew them all), two are drawn again.
   std::vector<RGUIPanel*> unseen;
   for (int i = 0; i < 1000; ++i) {
     auto* panel = new RGUIPanel(false);
     panel->SetSize(40, 30);
+    Draw(panel);
     panel->RequestSnapshot(1, 0);
     panel->Update();
     panel->bNeedsLayout = false;
@@ -665,6 +668,68 @@ TEST_F(SnapshotPanels, APanelNotDrawnSinceItsRequestLeavesTheQueueAndAsksAgainWh
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_TRUE(back->IsSnapshotShown());
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
+}
+
+TEST_F(SnapshotPanels, APanelAskingBeforeItsFirstDrawIsQueuedInTheFrameThatDrawsIt) {
+  if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
+  // A thousand boxes ask at their first update, before any frame drew them.
+  ConsumeSnapshotsOutstanding();
+  std::vector<RGUIPanel*> made;
+  for (int i = 0; i < 1000; ++i) {
+    auto* panel = new RGUIPanel(false);
+    panel->SetSize(40, 30);
+    panel->RequestSnapshot(1, 0);
+    panel->Update();
+    panel->bNeedsLayout = false;
+    panels.push_back(panel);
+    made.push_back(panel);
+  }
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  EXPECT_FALSE(ConsumeSnapshotsOutstanding());
+  for (RGUIPanel* p : made) {
+    ASSERT_FALSE(p->IsSnapshotPending());
+    ASSERT_EQ(p->GetSnapshotSprite(), nullptr);
+  }
+  // Drawn later: queued as the request would have been, in that frame and
+  // without laying the box out again.
+  Advance(1000);
+  RGUIPanel* drawn = made[500];
+  Draw(drawn);
+  EXPECT_FALSE(drawn->bNeedsLayout);
+  ASSERT_TRUE(drawn->IsSnapshotPending());
+  EXPECT_EQ(drawn->GetSnapshotScale(), 1.0f);
+  EXPECT_EQ(drawn->GetSnapshotDelay(), 0);
+  EXPECT_EQ(drawn->GetSnapshotRequestTime(), RAppClock::GetFrameTime());
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
+  EXPECT_TRUE(ConsumeSnapshotsOutstanding());
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_TRUE(drawn->IsSnapshotShown());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+
+  // Hidden before its first draw, a box drops its request as a queued one
+  // is dropped: shown and drawn, it asks for nothing.
+  RGUIPanel* hidden = made[0];
+  hidden->SetVisible(false);
+  hidden->SetVisible(true);
+  hidden->Update();
+  hidden->bNeedsLayout = false;
+  Draw(hidden);
+  EXPECT_FALSE(hidden->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+
+  // Drawn, then out of view: a new request waits for the next draw again.
+  RGUIPanel* left = made[1];
+  Draw(left);
+  ASSERT_TRUE(left->IsSnapshotPending());
+  left->OnLeftView();
+  EXPECT_FALSE(left->IsSnapshotPending());
+  left->RequestSnapshot(1, 0);
+  EXPECT_FALSE(left->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  Draw(left);
+  EXPECT_TRUE(left->IsSnapshotPending());
+  EXPECT_EQ(GetPendingSnapshotCount(), 1);
 }
 
 }  // namespace

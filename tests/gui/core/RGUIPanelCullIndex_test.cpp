@@ -3,7 +3,9 @@
 // moves, hides, shows, attached controls moving, deletions, reorders and
 // runs of moves told as a relayout tells them (some then changed again),
 // the bounds equal a measure of every child and each query finds exactly
-// the children a test of every child finds, in index order.
+// the children a test of every child finds, in index order, each once.
+// Another run mixes children much larger than the grid's cells, children
+// past it and queries of the whole plane, a point and a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,15 +103,22 @@ class CullIndexTest : public GuiTest {
     for (int q = 0; q < 6; ++q) {
       const float x = at(rng), y = at(rng);
       const RRectF rect{y, x, y + span(rng), x + span(rng)};
-      ASSERT_TRUE(panel->Index().Query(*panel, rect, candidates)) << "step " << step;
-      ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
-      std::vector<int> filtered;
-      for (int i : candidates) {
-        if (Meets(RGUIPanelCullIndex::ChildBounds(*panel->GetChild(i)), rect))
-          filtered.push_back(i);
-      }
-      ASSERT_EQ(filtered, EveryChildMeeting(rect)) << "step " << step << ", query " << q;
+      CheckQuery(rect, step, q);
     }
+  }
+
+  void CheckQuery(const RRectF& rect, int step, int q) {
+    std::vector<int> candidates;
+    ASSERT_TRUE(panel->Index().Query(*panel, rect, candidates)) << "step " << step;
+    // Ascending, each child once (it may lie in several of the cells).
+    ASSERT_TRUE(std::adjacent_find(candidates.begin(), candidates.end(),
+                                   [](int a, int b) { return a >= b; }) == candidates.end())
+        << "step " << step << ", query " << q;
+    std::vector<int> filtered;
+    for (int i : candidates) {
+      if (Meets(RGUIPanelCullIndex::ChildBounds(*panel->GetChild(i)), rect)) filtered.push_back(i);
+    }
+    ASSERT_EQ(filtered, EveryChildMeeting(rect)) << "step " << step << ", query " << q;
   }
 
   IndexedPanel* panel = nullptr;
@@ -229,6 +238,94 @@ TEST_F(CullIndexTest, KeptChildByChildItEqualsAMeasureAndATestOfEveryChild) {
     panel->DeleteLater();
     DeleteQueuedControls();
   }
+}
+
+// Children from a point to many times the grid's cells, near the content and
+// far past it, moved, resized and animated between those; queries of any
+// size, the whole plane, a point and a line. Once every child rests at its
+// target, no measure is kept apart from the culling rectangle.
+TEST_F(CullIndexTest, LargeAndFarChildrenAndQueriesOfAnySizeAnswerAsATestOfEveryChild) {
+  std::mt19937 rng(23);
+  panel = new IndexedPanel();
+  panel->SetSize(800, 600);
+  std::uniform_real_distribution<float> near(-200, 3000);
+  std::uniform_real_distribution<float> far(-40000, 40000);
+  std::uniform_real_distribution<float> unit(0, 1);
+  // Mostly small, some spanning hundreds of cells, a few points.
+  auto size = [&] {
+    const float pick = unit(rng);
+    if (pick < 0.05f) return 0.0f;
+    if (pick < 0.9f) return 1 + unit(rng) * 80;
+    if (pick < 0.97f) return 500 + unit(rng) * 3000;
+    return 8000 + unit(rng) * 30000;
+  };
+  auto place = [&](RGUIControl* child) {
+    if (unit(rng) < 0.1f) {
+      child->SetPosition(far(rng), far(rng));
+    } else {
+      child->SetPosition(near(rng), near(rng));
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    TestControl* child = NewChild(rng);
+    place(child);
+    child->SetSize(size(), size());
+    panel->AddChild(child);
+  }
+  Check(rng, -1, true);
+  std::uniform_real_distribution<float> span(0, 5000);
+  for (int step = 0; step < 300; ++step) {
+    const int count = panel->GetChildCount();
+    RGUIControl* child = panel->GetChild(static_cast<int>(rng() % count));
+    switch (rng() % 6) {
+      case 0:
+        place(child);
+        break;
+      case 1:
+        child->SetSize(size(), size());
+        break;
+      case 2:
+        child->AnimateToPosition(near(rng), near(rng));
+        if (rng() % 2) child->UpdateAnimation();
+        break;
+      case 3: {
+        TestControl* added = NewChild(rng);
+        place(added);
+        added->SetSize(size(), size());
+        panel->AddChild(added, static_cast<int>(rng() % (count + 1)));
+        break;
+      }
+      case 4:
+        panel->DeleteChild(child);
+        DeleteQueuedControls();
+        break;
+      default:
+        child->iRelativeX = near(rng);
+        child->UpdateRect();
+        child->TellParentMoved();
+        break;
+    }
+    Check(rng, step, true);
+    const float x = near(rng), y = near(rng);
+    const RRectF queries[] = {
+        {-1e30f, -1e30f, 1e30f, 1e30f},          // the whole plane
+        {y, x, y, x},                            // a point
+        {-1e30f, x, 1e30f, x},                   // a vertical line
+        {y, x, y + span(rng), x + span(rng)},    // a wide rectangle
+        {y + 80000, x + 80000, y + 80001, x + 80001},  // past the grid
+    };
+    for (int q = 0; q < 5; ++q) CheckQuery(queries[q], step, q);
+    if (HasFailure()) return;
+  }
+  // Every animation ended where it aimed: measure and rectangle agree.
+  for (int i = 0; i < panel->GetChildCount(); ++i) {
+    RGUIControl* child = panel->GetChild(i);
+    child->SetPosition(child->GetTargetX(), child->GetTargetY());
+  }
+  Check(rng, 300, true);
+  EXPECT_EQ(panel->Index().GetSeparateMeasureCount(), 0u);
+  panel->DeleteLater();
+  DeleteQueuedControls();
 }
 
 // A child that moves is the only one the index revisits, and a reordered

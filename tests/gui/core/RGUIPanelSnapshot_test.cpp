@@ -56,6 +56,8 @@ class SnapshotPanel : public RGUIPanel {
  public:
   using RGUIPanel::RGUIPanel;
   void MarkSnapshotShown() { MutableSnapshot().bSnapshotShown = true; }
+  // As a frame leaves a panel it drew on screen.
+  void MarkDrawnInView() { bDrawnInView = true; }
 };
 
 class PanelSnapshotTest : public GuiTest {
@@ -83,10 +85,13 @@ class PanelSnapshotTest : public GuiTest {
     GuiTest::TearDown();
   }
 
-  SnapshotPanel* NewPanel() {
+  // A panel on screen unless told otherwise (a panel not drawn yet keeps
+  // a request without delay to itself until its first draw).
+  SnapshotPanel* NewPanel(bool drawn = true) {
     auto* panel = new SnapshotPanel(false);
     panels.push_back(panel);
     panel->SetSize(200, 100);
+    if (drawn) panel->MarkDrawnInView();
     return panel;
   }
 
@@ -137,6 +142,45 @@ TEST_F(PanelSnapshotTest, RequestsEnterThePendingRegistryOnlyFromFeatureLevel29)
   panels.pop_back();
   delete gone;
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
+}
+
+TEST_F(PanelSnapshotTest, ARequestWithoutDelayFromAPanelNotInViewHoldsNoRecordOrEntry) {
+  struct Case {
+    const char* name;
+    bool drawn;
+    bool leftView;
+    int64_t delayMs;
+    bool queued;
+  };
+  const Case cases[] = {
+      {"never drawn", false, false, 0, false},
+      {"never drawn, delayed", false, false, 500, true},
+      {"drawn", true, false, 0, true},
+      {"drawn, then left the view", true, true, 0, false},
+      {"drawn, then left the view, delayed", true, true, 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsumeSnapshotsOutstanding();
+    SnapshotPanel* panel = NewPanel(c.drawn);
+    if (c.leftView) panel->OnLeftView();
+    panel->RequestSnapshot(1, c.delayMs);
+    EXPECT_EQ(panel->IsSnapshotPending(), c.queued);
+    EXPECT_EQ(panel->GetSnapshotSprite() != nullptr, c.queued);
+    EXPECT_EQ(GetPendingSnapshotCount(), c.queued ? 1 : 0);
+    EXPECT_EQ(HasRunningSnapshots(), c.queued);
+    EXPECT_EQ(ConsumeSnapshotsOutstanding(), c.queued);
+    EXPECT_EQ(panel->GetSnapshotDelay(), c.queued ? c.delayMs : 0);
+    // Asked again: still nothing, or still one entry; a queued request
+    // replaced by one without delay stays queued.
+    panel->RequestSnapshot(1, c.delayMs);
+    EXPECT_EQ(GetPendingSnapshotCount(), c.queued ? 1 : 0);
+    panel->RequestSnapshot(1, 0);
+    EXPECT_EQ(GetPendingSnapshotCount(), c.queued ? 1 : 0);
+    EXPECT_EQ(panel->IsSnapshotPending(), c.queued);
+    panel->DropSnapshot();
+    EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  }
 }
 
 TEST_F(PanelSnapshotTest, ScrollingRestartsAPendingTimerOrReplacesAShownSnapshot) {
