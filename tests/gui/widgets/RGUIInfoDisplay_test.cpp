@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -210,7 +211,11 @@ TEST_F(RGUIInfoDisplayTest, DeletingTheDisplayWhileItsJobWaitsIsClean) {
   EXPECT_GT(GetPendingSnapshotCount(), 0);
   RProcessInterface record;
   std::thread job([&] { g_requests[0].procedure(record.GetKey(), g_requests[0].argument); });
-  while (RProcessInterface::GetMessage(record.GetKey()).empty()) std::this_thread::yield();
+  // A bound only a failure reaches: a job that never starts fails here.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (RProcessInterface::GetMessage(record.GetKey()).empty() &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::yield();
   EXPECT_EQ(RProcessInterface::GetMessage(record.GetKey()), u"Loading page...");
   display->DeleteLater();
   DeleteQueuedControls();
