@@ -48,10 +48,13 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A map of one root node: a map without nodes is no map to open.
 void PutMap(const std::string& path) {
   const std::string work = path + ".parts";
   Put(work + "/Header.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Header/>");
-  Put(work + "/Content.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content/>");
+  Put(work + "/Content.xml",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Content>\n<VevoMapNode "
+      "ctControlType=\"28\" iNodeID=\"1\" iParentID=\"0\" iIndex=\"0\"/>\n</Content>\n");
   ArchiveAddStored({W(work + "/Header.xml"), W(work + "/Content.xml")}, W(path));
   fs::remove_all(work);
 }

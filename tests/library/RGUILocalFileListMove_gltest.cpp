@@ -398,6 +398,10 @@ TEST_F(MoveSheet, RecoverListsTheArchiveAndReopensAMap) {
   }
   EXPECT_TRUE(editor->IsShown());
   EXPECT_FALSE(editor->IsLoading());
+  // Opened, not failed: a failed open leaves the editor a frame later.
+  Frames(4);
+  EXPECT_TRUE(editor->IsShown());
+  EXPECT_EQ(editor->uNodeCount, 1u);
   const std::string cache = N(editor->GetCacheFolder());
   EXPECT_EQ(cache.rfind(data + "/.TEMP/", 0), 0u) << cache;
   EXPECT_TRUE(fs::exists(cache + "/Content.xml")) << cache;
