@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -46,6 +51,34 @@ class MarkerRemoval {
   std::u16string_view m_marker;
   std::u16string m_held;
 };
+
+// An allocator that leaves the elements a vector grows by unset: the
+// bytes read from a file are written by the read at once, and zeroing a
+// chunk first would cost a pass over it for every chunk of the file.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<char, UnsetAllocator<char>>;
+
+// Drops the first `count` bytes.
+void Drop(Bytes& bytes, size_t count) {
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
 
 // The text of a file, decoded a chunk at a time into the same characters
 // RXMLDocument::LoadFile gives for the whole file. Two things of the whole
@@ -138,7 +171,7 @@ class TextFeed : public RXMLReader::Source {
     return true;
   }
 
-  bool ReadChunk(std::ifstream& stream, std::string& bytes, bool& eof, uint64_t& offset) {
+  bool ReadChunk(std::ifstream& stream, Bytes& bytes, bool& eof, uint64_t& offset) {
     const size_t start = bytes.size();
     bytes.resize(start + m_chunk);
     stream.read(bytes.data() + start, static_cast<std::streamsize>(m_chunk));
@@ -169,7 +202,7 @@ class TextFeed : public RXMLReader::Source {
         continue;
       }
       RStringUtils::AppendUTF16Span(m_bytes.data(), span.stable, m_valid != Decision::kNo, text);
-      m_bytes.erase(0, span.stable);
+      Drop(m_bytes, span.stable);
       return true;
     }
   }
@@ -178,7 +211,7 @@ class TextFeed : public RXMLReader::Source {
   bool SurveyValidity() {
     std::ifstream stream;
     if (!OpenAt(stream)) return false;
-    std::string bytes = m_bytes;
+    Bytes bytes = m_bytes;
     bool eof = m_eof;
     uint64_t offset = m_offset;
     while (true) {
@@ -189,7 +222,7 @@ class TextFeed : public RXMLReader::Source {
         return true;
       }
       if (eof) break;
-      bytes.erase(0, span.stable);
+      Drop(bytes, span.stable);
       if (!ReadChunk(stream, bytes, eof, offset)) return false;
     }
     m_valid = Decision::kYes;
@@ -299,7 +332,7 @@ class TextFeed : public RXMLReader::Source {
   bool m_eof = false;
   bool m_finished = false;
   // Read and not yet decoded: at most a chunk and a character's start.
-  std::string m_bytes;
+  Bytes m_bytes;
   std::u16string m_decoded;
   Decision m_valid = Decision::kOpen;
   Decision m_markers = Decision::kOpen;
