@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -146,6 +147,11 @@ class TextFeed : public RXMLReader::Source {
     const size_t start = out.size();
     const size_t held = m_markers == Decision::kOpen ? m_held.size() : 0;
     if (held > 0) out.append(m_held);
+    // Markers hold brackets, which are ASCII, and decoding makes no bracket
+    // of other bytes: the bytes are searched before they are decoded, twice
+    // as many a step as decoded text (a bracket in a tail left undecoded
+    // only sends the chunk the general way).
+    const bool bracketBytes = m_markers == Decision::kOpen && HasBracketByte(m_bytes);
     if (!Decode(out)) {
       out.resize(start);
       return false;
@@ -156,7 +162,7 @@ class TextFeed : public RXMLReader::Source {
       return true;
     }
     const size_t searchFrom = held >= kMarkerHold ? held - kMarkerHold : 0;
-    if (HasBracket(out, start + searchFrom)) {
+    if (bracketBytes || HasBracket(out, start + searchFrom, start + held)) {
       m_decoded.assign(out, start + held, std::u16string::npos);
       out.resize(start);
       if (!Filter(m_decoded, last, out)) return false;
@@ -290,10 +296,18 @@ class TextFeed : public RXMLReader::Source {
 
   // Every marker holds a bracket, and map text seldom does: one quick pass
   // in place of four searches.
-  static bool HasBracket(const std::u16string& text, size_t from) {
-    if (from >= text.size()) return false;
-    const char16_t* const end = text.data() + text.size();
+  static bool HasBracket(const std::u16string& text, size_t from,
+                         size_t to = std::u16string::npos) {
+    to = std::min(to, text.size());
+    if (from >= to) return false;
+    const char16_t* const end = text.data() + to;
     return RStringUtils::FindEither(text.data() + from, end, u'[', u']') != end;
+  }
+
+  static bool HasBracketByte(const Bytes& bytes) {
+    if (bytes.empty()) return false;
+    return std::memchr(bytes.data(), '[', bytes.size()) != nullptr ||
+           std::memchr(bytes.data(), ']', bytes.size()) != nullptr;
   }
 
   static bool Holds(const std::u16string& text, std::u16string_view marker, size_t from) {
