@@ -3,8 +3,12 @@
 // 10x and 100x. Each attribute is set in the order the tag keeps them and
 // goes at the end of its block, so the saves grow linearly (plus the first
 // touch of the larger blocks); set in position order they grew with the
-// square (100,000 runs of one map: 13 s instead of 0.3 s).
+// square (100,000 runs of one map: 13 s instead of 0.3 s). The read takes
+// the runs in that name order and gathers them by the length of their
+// positions before it fills a map (set one by one into the map's sorted
+// array it grew with the square: 1.6 s for 100,000 runs).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -13,6 +17,16 @@
 #include "render/RSpriteTextFormat.h"
 
 namespace {
+
+// The process's page faults so far: a save of 100,000 runs builds a tree of
+// some 20 MiB, which the heap hands out as fresh pages (a fault each) where
+// the smaller saves reuse the pages of the last one. The counter tells that
+// share of the growth from the growth of the work.
+double PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
 
 RSpriteTextFormat FormatOfRuns(uint32_t runs) {
   RSpriteTextFormat format;
@@ -27,10 +41,13 @@ RSpriteTextFormat FormatOfRuns(uint32_t runs) {
 void BM_TextFormatSave(benchmark::State& state) {
   const auto runs = static_cast<uint32_t>(state.range(0));
   const RSpriteTextFormat format = FormatOfRuns(runs);
+  const double faultsBefore = PageFaults();
   for (auto _ : state) {
     std::unique_ptr<RXMLTag> tag(format.SaveXml());
     benchmark::DoNotOptimize(tag.get());
   }
+  state.counters["faults_per_save"] =
+      (PageFaults() - faultsBefore) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * runs);
   state.SetComplexityN(runs);
 }
@@ -87,10 +104,13 @@ void BM_PathSave(benchmark::State& state) {
   for (size_t i = 0; i < points; ++i) {
     path.AddPoint({static_cast<float>(i) * 0.5f, static_cast<float>(i % 97)});
   }
+  const double faultsBefore = PageFaults();
   for (auto _ : state) {
     std::unique_ptr<RXMLTag> tag(path.SaveXml(true));
     benchmark::DoNotOptimize(tag.get());
   }
+  state.counters["faults_per_save"] =
+      (PageFaults() - faultsBefore) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(points));
   state.SetComplexityN(static_cast<int64_t>(points));
 }

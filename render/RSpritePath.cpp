@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -306,15 +308,37 @@ RXMLTag* RSpritePath::SaveXml(bool withPoints) const {
   tag->SetAttributeColor(u"cLineColor", cLineColor);
   tag->SetAttributeColor(u"cFillColor", cFillColor);
   if (withPoints) {
-    // Set in the order of their names ("p0" < "p10" < "p2"), the order the
-    // tag keeps its attributes in, each point goes at the end: in index
-    // order most would go in the middle, and a long path would take time
-    // quadratic in its points to save.
-    std::vector<std::pair<std::u16string, size_t>> names;
-    names.reserve(vecPoints.size());
-    for (size_t i = 0; i < vecPoints.size(); ++i) names.emplace_back(PointAttributeName(i), i);
-    std::sort(names.begin(), names.end());
-    for (const auto& [name, i] : names) tag->SetAttributePoint(name, vecPoints[i].x, vecPoints[i].y);
+    // Set in the order of their names ("p0" < "p1" < "p10" < "p100" <
+    // "p2"), the order the tag keeps its attributes in, each point goes at
+    // the end: in index order most would go in the middle, and a long path
+    // would take time quadratic in its points to save. The indices come in
+    // that order from a walk over their digits (a number, then the numbers
+    // that begin with it, then the next), in time linear in the points,
+    // where sorting the names took N log N.
+    const size_t count = vecPoints.size();
+    const auto set = [&](size_t index) {
+      char16_t name[24];
+      size_t first = std::size(name);
+      size_t v = index;
+      do {
+        name[--first] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+      } while (v != 0);
+      name[--first] = u'p';
+      tag->SetAttributePoint(std::u16string_view(name + first, std::size(name) - first),
+                             vecPoints[index].x, vecPoints[index].y);
+    };
+    if (count > 0) set(0);
+    // 0 begins no other number; the rest start at 1.
+    for (size_t index = 1, done = 1; done < count; ++done) {
+      set(index);
+      if (index * 10 < count) {
+        index *= 10;
+      } else {
+        while (index % 10 == 9 || index + 1 >= count) index /= 10;
+        ++index;
+      }
+    }
   }
   return tag;
 }

@@ -1,10 +1,13 @@
 // The "RSpriteTextFormat" element: one child per run map, one attribute per
 // run, named by the run's start position.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
@@ -128,10 +131,53 @@ void LoadLegacyBits(const std::u16string& encoded, RRunMap<bool>* maps[4]) {
   }
 }
 
-template <typename Read>
-void LoadRuns(const RXMLTag* child, Read read) {
+uint32_t DigitCount(uint32_t position) {
+  uint32_t digits = 1;
+  for (; position >= 10; position /= 10) ++digits;
+  return digits;
+}
+
+// Reads a run map's element on top of `map`, as if each attribute in turn
+// set its run (of equal positions the last read wins). The attributes come
+// in the order of their names, in which positions of one length ascend but
+// lengths interleave ("0" < "10" < "2"): set one by one, most runs would go
+// into the middle of the map's array, in time quadratic in the runs. So the
+// runs are gathered by the length of their position, which puts the
+// written form in position order in one pass, and overlaid at once. Names
+// written another way ("01") may leave a group out of order; that group
+// alone is sorted, keeping the order of equal positions.
+template <typename T, typename Parse>
+void LoadRuns(const RXMLTag* child, RRunMap<T>& map, Parse parse) {
   if (!child) return;
-  for (const auto& entry : child->GetAttributes()) read(PositionOf(entry.second), entry.second.value);
+  constexpr uint32_t kMaxDigits = 10;
+  using Run = std::pair<uint32_t, T>;
+  std::vector<Run> read;
+  read.reserve(child->GetAttributes().size());
+  uint32_t groupStart[kMaxDigits + 1] = {};
+  for (const auto& entry : child->GetAttributes()) {
+    const uint32_t position = PositionOf(entry.second);
+    ++groupStart[DigitCount(position)];
+    read.emplace_back(position, parse(entry.second.value));
+  }
+  if (read.empty()) return;
+  // Counts to starts: group d (d digits) begins after the shorter ones.
+  uint32_t at = 0;
+  for (uint32_t d = 1; d <= kMaxDigits; ++d) {
+    const uint32_t count = groupStart[d];
+    groupStart[d] = at;
+    at += count;
+  }
+  uint32_t groupEnd[kMaxDigits + 1];
+  std::copy(std::begin(groupStart), std::end(groupStart), std::begin(groupEnd));
+  std::vector<Run> ordered(read.size());
+  for (Run& run : read) ordered[groupEnd[DigitCount(run.first)]++] = std::move(run);
+  const auto byPosition = [](const Run& a, const Run& b) { return a.first < b.first; };
+  for (uint32_t d = 1; d <= kMaxDigits; ++d) {
+    const auto first = ordered.begin() + groupStart[d];
+    const auto last = ordered.begin() + groupEnd[d];
+    if (!std::is_sorted(first, last, byPosition)) std::stable_sort(first, last, byPosition);
+  }
+  map.Overlay(std::move(ordered));
 }
 
 // The run maps' elements, in the order the reader takes them.
@@ -230,29 +276,20 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
     LoadLegacyBits(*legacy, boolMaps);
   } else {
     for (int i = 0; i < 4; ++i) {
-      RRunMap<bool>& map = *boolMaps[i];
-      LoadRuns(runs[kBold + i], [&](uint32_t pos, const std::u16string& value) {
-        map[pos] = RStringUtils::ToBool(value);
-      });
+      LoadRuns(runs[kBold + i], *boolMaps[i],
+               [](const std::u16string& value) { return RStringUtils::ToBool(value); });
     }
   }
-  LoadRuns(runs[kTextHeight], [&](uint32_t pos, const std::u16string& value) {
-    mpTextHeight[pos] = RStringUtils::ToFloat(value);
-  });
-  LoadRuns(runs[kTextColor], [&](uint32_t pos, const std::u16string& value) {
-    mpTextColor[pos] = ParseColor(value);
-  });
-  LoadRuns(runs[kSelectionColor], [&](uint32_t pos, const std::u16string& value) {
-    mpSelectionColor[pos] = ParseColor(value);
-  });
+  LoadRuns(runs[kTextHeight], mpTextHeight,
+           [](const std::u16string& value) { return RStringUtils::ToFloat(value); });
+  LoadRuns(runs[kTextColor], mpTextColor, ParseColor);
+  LoadRuns(runs[kSelectionColor], mpSelectionColor, ParseColor);
   // Older documents stored the font as an asset path; the family is its
   // last component.
-  LoadRuns(runs[kTextFont], [&](uint32_t pos, const std::u16string& value) {
-    mpTextFont[pos] = RFile::GetFileNameWithExtension(value);
+  LoadRuns(runs[kTextFont], mpTextFont, [](const std::u16string& value) {
+    return RFile::GetFileNameWithExtension(value);
   });
-  LoadRuns(runs[kHyperlink], [&](uint32_t pos, const std::u16string& value) {
-    mpHyperlink[pos] = value;
-  });
+  LoadRuns(runs[kHyperlink], mpHyperlink, [](const std::u16string& value) { return value; });
 
   RParagraphFormat paragraph = GetParagraphAt(0);
   if (const std::u16string* alignment = tag->GetAttribute(u"alignment"))
@@ -260,8 +297,9 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
   if (const std::u16string* significance = tag->GetAttribute(u"significance"))
     paragraph.significance = RStringUtils::ToInt(*significance);
   if (runs[kRtl]) {
-    LoadRuns(runs[kRtl], [&](uint32_t pos, const std::u16string& value) {
-      mpParagraph[pos] = {paragraph.alignment, paragraph.significance, RStringUtils::ToBool(value)};
+    LoadRuns(runs[kRtl], mpParagraph, [&](const std::u16string& value) {
+      return RParagraphFormat{paragraph.alignment, paragraph.significance,
+                              RStringUtils::ToBool(value)};
     });
   } else if (paragraph.NotEqual(RParagraphFormat{})) {
     mpParagraph[0] = paragraph;

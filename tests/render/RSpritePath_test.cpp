@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RXMLDocument.h"
@@ -194,6 +196,30 @@ TEST(RSpritePathTest, LongPathsSaveAndLoadEveryPoint) {
   ASSERT_EQ(target.GetPoints().size(), kPoints);
   for (size_t i = 0; i < kPoints; i += 997) {
     ExpectPoint(target.GetPoints()[i], static_cast<float>(i) * 0.5f, static_cast<float>(i % 97));
+  }
+}
+
+// Paths whose point counts end at each edge of a power of ten write every
+// point once, under "p" and its index, and nothing else beside the five
+// settings.
+TEST(RSpritePathTest, EveryPointIsWrittenOnceUnderItsIndex) {
+  const auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+  for (const size_t count : {0u, 1u, 2u, 9u, 10u, 11u, 12u, 99u, 100u, 101u, 1000u, 1001u, 10001u}) {
+    RSpritePath source;
+    for (size_t i = 0; i < count; ++i) source.AddPoint({static_cast<float>(i), -1});
+    std::unique_ptr<RXMLTag> tag(source.SaveXml(true));
+    std::vector<std::u16string> expected = {u"bDrawLine", u"bFill", u"cFillColor", u"cLineColor",
+                                            u"fLineWidth"};
+    for (size_t i = 0; i < count; ++i) expected.push_back(u"p" + wide(std::to_string(i)));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::u16string> names;
+    for (const auto& [key, attribute] : tag->GetAttributes()) names.push_back(attribute.name);
+    ASSERT_EQ(names, expected) << count << " points";
+    for (size_t i = 0; i < count; i += 1 + i / 3) {
+      const std::u16string* value = tag->GetAttribute(u"p" + wide(std::to_string(i)));
+      ASSERT_NE(value, nullptr) << i;
+      EXPECT_EQ(*value, wide(std::to_string(i) + ",-1")) << i;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,110 @@ TEST(SpriteTextFormatXml, ParagraphAttributesWithoutFlags) {
     f.mpParagraph = c.before;
     f.LoadXml(&tag);
     EXPECT_EQ(f.mpParagraph, c.after) << "case " << i;
+  }
+}
+
+// What reading gave when each attribute set its run in turn (of equal
+// positions the last read wins), for the values written the usual way.
+void LoadRunByRun(const RXMLTag& tag, RSpriteTextFormat& f) {
+  const std::u16string* userChanges = tag.GetAttribute(u"uUserChanges");
+  f.uUserChanges = userChanges ? RStringUtils::ToUInt64(*userChanges) : 0;
+  const auto each = [&](const char16_t* name, auto set) {
+    if (const RXMLTag* child = tag.FindChild(name)) {
+      for (const auto& [key, attribute] : child->GetAttributes())
+        set(RStringUtils::ToUInt(attribute.name), attribute.value);
+    }
+  };
+  const auto color = [](const std::u16string& text) {
+    std::u16string parts[4];
+    RStringUtils::SplitFixed(text, u",", parts, 4);
+    auto byte = [](const std::u16string& part) {
+      return static_cast<uint8_t>(RStringUtils::ToUInt(part));
+    };
+    return RColorRGBA(byte(parts[0]), byte(parts[1]), byte(parts[2]), byte(parts[3]));
+  };
+  each(u"mpBold", [&](uint32_t p, const std::u16string& v) { f.mpBold[p] = RStringUtils::ToBool(v); });
+  each(u"mpItalic", [&](uint32_t p, const std::u16string& v) { f.mpItalic[p] = RStringUtils::ToBool(v); });
+  each(u"mpTextHeight",
+       [&](uint32_t p, const std::u16string& v) { f.mpTextHeight[p] = RStringUtils::ToFloat(v); });
+  each(u"mpTextColor", [&](uint32_t p, const std::u16string& v) { f.mpTextColor[p] = color(v); });
+  each(u"mpTextFont", [&](uint32_t p, const std::u16string& v) { f.mpTextFont[p] = v; });
+  RParagraphFormat paragraph = f.GetParagraphAt(0);
+  if (const std::u16string* alignment = tag.GetAttribute(u"alignment"))
+    paragraph.alignment = RStringUtils::ToInt(*alignment);
+  if (tag.FindChild(u"mpRTL")) {
+    each(u"mpRTL", [&](uint32_t p, const std::u16string& v) {
+      f.mpParagraph[p] = {paragraph.alignment, paragraph.significance, RStringUtils::ToBool(v)};
+    });
+  } else if (paragraph.NotEqual(RParagraphFormat{})) {
+    f.mpParagraph[0] = paragraph;
+  }
+}
+
+// Random run elements, read on top of random formats, give what setting
+// the runs one by one gave: positions of every length, written with and
+// without leading zeros (so equal positions under different names, some
+// groups out of order), and sizes from one run to thousands.
+TEST(SpriteTextFormatXml, ReadingManyRunsAtOnceGivesWhatRunByRunGave) {
+  std::mt19937 random(35);
+  const auto position = [&]() -> uint32_t {
+    const uint32_t bound[] = {10u, 100u, 1000u, 100000u, 4294967295u};
+    return std::uniform_int_distribution<uint32_t>(0, bound[random() % 5])(random);
+  };
+  const auto name = [&](uint32_t at) {
+    std::u16string text = RStringUtils::UInt64ToString(at);
+    if (random() % 8 == 0) text.insert(0, random() % 2 ? u"0" : u"00");
+    return text;
+  };
+  const auto number = [&](uint32_t bound) {
+    return RStringUtils::UInt64ToString(std::uniform_int_distribution<uint32_t>(0, bound)(random));
+  };
+  const char16_t* const maps[] = {u"mpBold", u"mpItalic", u"mpTextHeight", u"mpTextColor",
+                                  u"mpTextFont", u"mpRTL"};
+  for (int round = 0; round < 60; ++round) {
+    RXMLTag tag(u"RSpriteTextFormat");
+    tag.SetAttribute(u"uUserChanges", number(1000));
+    if (random() % 2) tag.SetAttribute(u"alignment", number(2));
+    for (const char16_t* map : maps) {
+      if (random() % 4 == 0) continue;
+      auto* child = tag.AddChild(new RXMLTag(map));
+      const uint32_t runs = round < 10 ? random() % 4 : random() % 3000;
+      for (uint32_t i = 0; i < runs; ++i) {
+        const std::u16string key = name(position());
+        const std::u16string_view kind(map);
+        std::u16string value;
+        if (kind == u"mpBold" || kind == u"mpItalic" || kind == u"mpRTL") {
+          value = number(1);
+        } else if (kind == u"mpTextHeight") {
+          value = number(60) + u"." + number(9);
+        } else if (kind == u"mpTextColor") {
+          value = number(255) + u"," + number(255) + u"," + number(255) + u"," + number(255);
+        } else {
+          value = u"Font" + number(20);
+        }
+        child->SetAttribute(key, std::move(value));
+      }
+    }
+    RSpriteTextFormat before;
+    for (int i = random() % 6; i > 0; --i) {
+      const uint32_t at = position();
+      before.mpBold[at] = random() % 2;
+      before.mpTextColor[at] = {1, 2, 3, 4};
+      before.mpTextFont[position()] = u"Earlier";
+      before.mpParagraph[position() % 100] = {0, 2, true};
+    }
+    RSpriteTextFormat expected = before;
+    LoadRunByRun(tag, expected);
+    RSpriteTextFormat read = before;
+    ASSERT_TRUE(read.LoadXml(&tag));
+    EXPECT_EQ(read.mpBold, expected.mpBold) << round;
+    EXPECT_EQ(read.mpItalic, expected.mpItalic) << round;
+    EXPECT_EQ(read.mpTextHeight, expected.mpTextHeight) << round;
+    EXPECT_EQ(read.mpTextColor, expected.mpTextColor) << round;
+    EXPECT_EQ(read.mpTextFont, expected.mpTextFont) << round;
+    EXPECT_EQ(read.mpParagraph, expected.mpParagraph) << round;
+    ASSERT_TRUE(read.Equals(expected)) << "round " << round;
+    EXPECT_EQ(read.uUserChanges, expected.uUserChanges);
   }
 }
 

@@ -1,6 +1,7 @@
 // The message ring hands messages back in the order they were posted while
-// its slots wrap round and while it grows with the oldest message anywhere
-// in the array, and each message keeps its own payload.
+// its slots are reused and while it grows with the oldest message anywhere
+// in its blocks (also one slot either side of a block's end), and each
+// message keeps its own payload.
 #include "gui/core/RMessageRing.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST(RMessageRing, KeepsPostOrderAcrossWrapsAndGrowth) {
       {"steady, wrapping many times", 500, 3, 3},
       {"growing with the head mid-array", 40, 50, 30},
       {"draining faster than posting", 60, 70, 90},
+      {"the oldest one slot behind each block's end", 12, 257, 256},
+      {"emptied at a block's end", 6, 256, 256},
   };
   for (const Pattern& p : patterns) {
     RMessageRing ring;
