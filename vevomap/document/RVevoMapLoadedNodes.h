@@ -6,8 +6,9 @@
 // the editor's steps after the read attach, link and repair from it. A
 // node enters once: identity 0 or an identity already taken is refused.
 // The writer numbers nodes 1, 2, 3…, so identities are mostly small and
-// dense: those are found by position, the rest by hash. One reading
-// thread, inside the application lock.
+// dense: for those a table by identity gives the entry's place in file
+// order, for the rest a hash. One reading thread, inside the application
+// lock.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
