@@ -5,6 +5,30 @@
 // and the bytes per node of the file and of the loaded map. Both should
 // grow linearly and stream: the peak above the map stays small whatever
 // the map's size. The heap is counted by this program's operator new.
+//
+// The read's parsing side (file bytes to the element handed to a node's
+// reader), December. Callgrind, ReadMapContent of 1,000 nodes: 141.0 M
+// instructions a read before, 131.4 M after (-6.8 %): chunks of file bytes
+// grow without being zeroed, decoded text is appended instead of written
+// over a zeroed stretch (these two zeroed about 70 MB a 10,000-node read,
+// which callgrind counts byte by byte, so the time saved is smaller), a
+// chunk's bytes are searched for brackets before decoding instead of its
+// wider decoded text, a text value goes into the recycled tag's own string,
+// and text boxes look up "Text" and "RSpriteTextFormat" by names made once.
+// A read in a running process makes no page faults of its own: the
+// allocator keeps the pages of the read before (18,709 faults for a run of
+// one repetition, 18,702 for six). BM_ReadContent/10000, interleaved pairs
+// of five repetitions at loads of 14 to 45: before and after medians within
+// the machine's noise (before 175-295 ms, after 171-307 ms). Parsing is
+// about 30 % of the read's time (perf), building the nodes the rest.
+// Parsing on a second thread ahead of the node maker was built and measured,
+// and not kept. Trees parsed in another core's cache cost the node maker
+// what parsing saved it (its CPU time stayed 160-170 ms); fetching the next
+// tree into its cache ahead won back about 25 ms; but on this shared
+// machine (loads 6 to 20) the parsing thread, preempted inside an element,
+// held the node maker up for about a millisecond at a time, 40 to 300 times
+// a read: 178 to 324 ms against 162 to 266 ms in one thread, pair by pair,
+// also with both at a raised priority.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

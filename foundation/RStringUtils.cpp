@@ -216,6 +216,28 @@ void WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
   for (; i < n; ++i) out[i] = s[i];
 }
 
+// ASCII bytes widened onto the end of `out`, through a small buffer: out
+// grows by what is written, without first being filled with zeros that
+// the widening overwrites (a pass over every decoded unit of a file).
+void AppendWidenedAscii(const unsigned char* s, size_t n, std::u16string& out) {
+  constexpr size_t kStep = 512;
+  char16_t buffer[kStep];
+  for (size_t i = 0; i < n; i += kStep) {
+    const size_t count = std::min(kStep, n - i);
+    WidenAscii(s + i, count, buffer);
+    out.append(buffer, count);
+  }
+}
+
+void AppendCodePoint(uint32_t cp, std::u16string& out) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+    return;
+  }
+  char16_t units[2];
+  out.append(units, PutCodePoint(cp, units));
+}
+
 // UTF-8 to UTF-16 in NFC, normalising only the spans that NFC may change.
 // False when the input is not valid UTF-8 (`out` is then undefined).
 // Appends to `out` from `start` (its size); on false `out` holds more than
@@ -223,8 +245,9 @@ void WidenAscii(const unsigned char* s, size_t n, char16_t* out) {
 bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, size_t start = 0) {
   const NfcQuickCheck& quick = NfcQuickCheck::Get();
   const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
-  out.resize(start + n);
-  size_t i = 0, w = start;
+  out.resize(start);
+  out.reserve(start + n);
+  size_t i = 0;
   // Where the last quick character starts, in the input and in the output:
   // a span to normalise begins there, since what follows may compose with it.
   size_t quickIn = 0, quickOut = start;
@@ -232,11 +255,10 @@ bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, siz
   while (i < n) {
     if (s[i] < 0x80) {
       const size_t runEnd = AsciiRunEnd(s, i, n);
-      WidenAscii(s + i, runEnd - i, out.data() + w);
-      w += runEnd - i;
+      AppendWidenedAscii(s + i, runEnd - i, out);
       i = runEnd;
       quickIn = i - 1;
-      quickOut = w - 1;
+      quickOut = out.size() - 1;
       continue;
     }
     uint32_t cp = 0;
@@ -245,8 +267,8 @@ bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, siz
     if (length == 0) return false;
     if (quick.IsQuick(cp)) {
       quickIn = i;
-      quickOut = w;
-      w += PutCodePoint(cp, out.data() + w);
+      quickOut = out.size();
+      AppendCodePoint(cp, out);
       i += length;
       continue;
     }
@@ -269,16 +291,14 @@ bool DecodeNormalised(const unsigned char* s, size_t n, std::u16string& out, siz
     if (count < 0) return false;
     count = utf8proc_normalize_utf32(scratch.data(), count, options);
     if (count < 0) return false;
-    // NFC may lengthen a span (some excluded compositions expand).
-    const size_t room = quickOut + 2 * static_cast<size_t>(count) + (n - end);
-    if (room > out.size()) out.resize(std::max(room, out.size() + out.size() / 2));
-    w = quickOut;
+    // The span is written again from its quick start, in its normal form
+    // (which may be longer: some excluded compositions expand).
+    out.resize(quickOut);
     for (utf8proc_ssize_t k = 0; k < count; ++k) {
-      w += PutCodePoint(static_cast<uint32_t>(scratch[static_cast<size_t>(k)]), out.data() + w);
+      AppendCodePoint(static_cast<uint32_t>(scratch[static_cast<size_t>(k)]), out);
     }
     i = end;
   }
-  out.resize(w);
   return true;
 }
 

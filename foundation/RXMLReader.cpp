@@ -343,10 +343,11 @@ void RXMLReader::ReadText(RXMLTag& tag) {
   // Indentation holds no reference, so it is recognised before any copy.
   const std::u16string_view raw = View(m_pos, textEnd - m_pos);
   if (!IsXMLWhitespace(raw.data(), raw.size())) {
-    std::u16string text(raw);
+    // Into the tag's own string: a recycled tag keeps its room.
+    std::u16string& text = tag.m_value;
+    text.assign(raw);
     if (m_unescape) RStringUtils::XMLUnescape(text);
     if (IsXMLWhitespace(text.data(), text.size())) text.clear();
-    tag.m_value = std::move(text);
   }
   m_pos = textEnd;
 }

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -46,6 +52,34 @@ class MarkerRemoval {
   std::u16string_view m_marker;
   std::u16string m_held;
 };
+
+// An allocator that leaves the elements a vector grows by unset: the
+// bytes read from a file are written by the read at once, and zeroing a
+// chunk first would cost a pass over it for every chunk of the file.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<char, UnsetAllocator<char>>;
+
+// Drops the first `count` bytes.
+void Drop(Bytes& bytes, size_t count) {
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
 
 // The text of a file, decoded a chunk at a time into the same characters
 // RXMLDocument::LoadFile gives for the whole file. Two things of the whole
@@ -113,6 +147,11 @@ class TextFeed : public RXMLReader::Source {
     const size_t start = out.size();
     const size_t held = m_markers == Decision::kOpen ? m_held.size() : 0;
     if (held > 0) out.append(m_held);
+    // Markers hold brackets, which are ASCII, and decoding makes no bracket
+    // of other bytes: the bytes are searched before they are decoded, twice
+    // as many a step as decoded text (a bracket in a tail left undecoded
+    // only sends the chunk the general way).
+    const bool bracketBytes = m_markers == Decision::kOpen && HasBracketByte(m_bytes);
     if (!Decode(out)) {
       out.resize(start);
       return false;
@@ -123,7 +162,7 @@ class TextFeed : public RXMLReader::Source {
       return true;
     }
     const size_t searchFrom = held >= kMarkerHold ? held - kMarkerHold : 0;
-    if (HasBracket(out, start + searchFrom)) {
+    if (bracketBytes || HasBracket(out, start + searchFrom, start + held)) {
       m_decoded.assign(out, start + held, std::u16string::npos);
       out.resize(start);
       if (!Filter(m_decoded, last, out)) return false;
@@ -138,7 +177,7 @@ class TextFeed : public RXMLReader::Source {
     return true;
   }
 
-  bool ReadChunk(std::ifstream& stream, std::string& bytes, bool& eof, uint64_t& offset) {
+  bool ReadChunk(std::ifstream& stream, Bytes& bytes, bool& eof, uint64_t& offset) {
     const size_t start = bytes.size();
     bytes.resize(start + m_chunk);
     stream.read(bytes.data() + start, static_cast<std::streamsize>(m_chunk));
@@ -169,7 +208,7 @@ class TextFeed : public RXMLReader::Source {
         continue;
       }
       RStringUtils::AppendUTF16Span(m_bytes.data(), span.stable, m_valid != Decision::kNo, text);
-      m_bytes.erase(0, span.stable);
+      Drop(m_bytes, span.stable);
       return true;
     }
   }
@@ -178,7 +217,7 @@ class TextFeed : public RXMLReader::Source {
   bool SurveyValidity() {
     std::ifstream stream;
     if (!OpenAt(stream)) return false;
-    std::string bytes = m_bytes;
+    Bytes bytes = m_bytes;
     bool eof = m_eof;
     uint64_t offset = m_offset;
     while (true) {
@@ -189,7 +228,7 @@ class TextFeed : public RXMLReader::Source {
         return true;
       }
       if (eof) break;
-      bytes.erase(0, span.stable);
+      Drop(bytes, span.stable);
       if (!ReadChunk(stream, bytes, eof, offset)) return false;
     }
     m_valid = Decision::kYes;
@@ -257,10 +296,18 @@ class TextFeed : public RXMLReader::Source {
 
   // Every marker holds a bracket, and map text seldom does: one quick pass
   // in place of four searches.
-  static bool HasBracket(const std::u16string& text, size_t from) {
-    if (from >= text.size()) return false;
-    const char16_t* const end = text.data() + text.size();
+  static bool HasBracket(const std::u16string& text, size_t from,
+                         size_t to = std::u16string::npos) {
+    to = std::min(to, text.size());
+    if (from >= to) return false;
+    const char16_t* const end = text.data() + to;
     return RStringUtils::FindEither(text.data() + from, end, u'[', u']') != end;
+  }
+
+  static bool HasBracketByte(const Bytes& bytes) {
+    if (bytes.empty()) return false;
+    return std::memchr(bytes.data(), '[', bytes.size()) != nullptr ||
+           std::memchr(bytes.data(), ']', bytes.size()) != nullptr;
   }
 
   static bool Holds(const std::u16string& text, std::u16string_view marker, size_t from) {
@@ -299,7 +346,7 @@ class TextFeed : public RXMLReader::Source {
   bool m_eof = false;
   bool m_finished = false;
   // Read and not yet decoded: at most a chunk and a character's start.
-  std::string m_bytes;
+  Bytes m_bytes;
   std::u16string m_decoded;
   Decision m_valid = Decision::kOpen;
   Decision m_markers = Decision::kOpen;

@@ -586,6 +586,10 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
       "<r>" + alike + "<m>text only</m><n b=\"&amp;\" a=\"&lt;\"><s/></n>" + alike + "</r>",
       "<r><n longAttributeNameOne=\"a long value that needs its own storage\"/>" + alike +
           "<n longAttributeNameTwo=\"v\" a=\"1\"/></r>",
+      // Texts read into the strings of earlier ones: longer, shorter, only
+      // blanks, escaped, none.
+      "<r><n><s>a long text that needs its own storage</s></n><n><s>  \n </s></n>"
+      "<n><s>x</s></n><n><s>&lt;&amp;&gt;</s></n><n><s/></n><m>  </m><m>text</m></r>",
   };
   const std::string folder = TestEnv::MakeTempDir("xmlshapes");
   int index = 0;
