@@ -130,15 +130,18 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // (index, file order), an absent index after the others. Linear in the
   // nodes read; no walk recurses per level.
   static constexpr int kMaxLoadedDepth = 10000;
-  void AttachLoadedNodes(const RVevoMapLoadedNodes& loaded);
-  // Gives each read line its ends, or queues it for deletion when its
-  // origin or target was not read, or a parent-to-child line does not join
-  // a node to its sub-node (or one is there already); in file order.
-  bool LinkLoadedConnections(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
-  // A new line for every sub-node of a read node that has none.
-  void CreateMissingConnections(const RVevoMapLoadedNodes& loaded);
-  // Deletes the canvas's lines whose ends or registration are gone.
-  void RemoveBrokenLines();
+  // What a read does to a node it keeps, while the node is fresh in memory
+  // (not in walks over the whole map afterwards): the node and its content
+  // wrappers take the editor, and the automatic text colours of the node
+  // and of the lines its element brought are fixed (FixLoadedTextColors).
+  void PrepareLoadedNode(RGUIVevoMapNode* node, const RVevoMapReadContext& context);
+  // Attaches the read nodes as the file placed them, links their lines
+  // (a line whose origin or target was not read, or a parent-to-child line
+  // that does not join a node to its sub-node, or a second one to it, is
+  // queued for deletion), makes a line for every sub-node that has none,
+  // and puts nodes and lines on the canvas at once in its drawing order.
+  // A dropped or made line marks the read repaired.
+  void PlaceLoadedNodes(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
   // Hands the fonts of a read map to the owner's font loader (none without
   // an owner).
   void LoadMapFonts(const std::set<std::u16string>& fonts);
@@ -147,7 +150,7 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Selects what the file marked selected, when it is live.
   void SelectLoadedItems(RVevoMapReadContext& context);
   // The four automatic text colours of older files get alpha 254 in the
-  // control's branch.
+  // control's branch (a read gives each node and line to it as it is read).
   void FixLoadedTextColors(RGUIControl* control);
   // The map editor's colour steps after a read; without the editor's
   // entries they leave the colours as read. The set holds the automatic
@@ -679,6 +682,17 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // ---- end of editor commands ----
 
  private:
+  // The steps of PlaceLoadedNodes, which leave the canvas to it: the tree
+  // maps (the top-level nodes in file order returned), the read lines in
+  // file order, and the lines made for sub-nodes without one (their count
+  // returned).
+  std::vector<RGUIVevoMapNode*> AttachLoadedNodes(const RVevoMapLoadedNodes& loaded);
+  void LinkLoadedConnections(RVevoMapLoadedNodes& loaded, RVevoMapReadContext& context);
+  size_t CreateMissingConnections(const RVevoMapLoadedNodes& loaded);
+  // Appends the tree's nodes and lines below the top-level nodes in the
+  // canvas's drawing order (nulls left out, nothing looked up).
+  static void AppendTreeOrder(const std::vector<RGUIVevoMapNode*>& tops,
+                              std::vector<RGUIControl*>& order);
   // AutoSaveContent, with the Content part copied from `contentCopy`
   // instead of written when that is given and the map is unchanged.
   bool AutoSaveParts(RProcessInterface::Key job, bool timed, const std::u16string& folder,

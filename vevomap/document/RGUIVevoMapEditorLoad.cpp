@@ -5,6 +5,8 @@
 // nodes in file order, so a chain of any length passes.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "gui/core/RGUIPanel.h"
@@ -35,20 +37,41 @@ uint32_t Opaque(const RColorRGBA& colour) {
 
 }  // namespace
 
-void RGUIVevoMapEditor::AttachLoadedNodes(const RVevoMapLoadedNodes& loaded) {
+void RGUIVevoMapEditor::PrepareLoadedNode(RGUIVevoMapNode* node,
+                                          const RVevoMapReadContext& context) {
+  node->SetEditor(this);
+  FixLoadedTextColors(node);
+  for (const RVevoMapReadContext::Line& l : context.nodeLines) FixLoadedTextColors(l.line);
+}
+
+void RGUIVevoMapEditor::PlaceLoadedNodes(RVevoMapLoadedNodes& loaded,
+                                         RVevoMapReadContext& context) {
   if (!pCanvas) return;
+  const std::vector<RGUIVevoMapNode*> tops = AttachLoadedNodes(loaded);
+  LinkLoadedConnections(loaded, context);
+  if (CreateMissingConnections(loaded) > 0) context.repaired = true;
+  // Every node and line enters the canvas once, already where the ordering
+  // would put it; the rest of the canvas (none after a clear) stays after.
+  std::vector<RGUIControl*> order;
+  order.reserve(loaded.entries.size() + loaded.lines.size() + loaded.entries.size() / 8);
+  AppendTreeOrder(tops, order);
+  pCanvas->InsertChildren(0, order);
+  unorderedBranches.clear();
+  unorderedCrossLinks.clear();
+  bCanvasOrderKnown = true;
+}
+
+std::vector<RGUIVevoMapNode*> RGUIVevoMapEditor::AttachLoadedNodes(
+    const RVevoMapLoadedNodes& loaded) {
   const std::vector<RVevoMapLoadedNodes::Entry>& entries = loaded.entries;
   const int count = static_cast<int>(entries.size());
-  std::unordered_map<const RGUIVevoMapNode*, int> positionOf;
-  positionOf.reserve(entries.size());
-  for (int i = 0; i < count; ++i) positionOf.emplace(entries[i].node, i);
 
   // Each node's parent as a position in file order, -1 for none.
   std::vector<int> parent(count, -1);
   for (int i = 0; i < count; ++i) {
     const RVevoMapLoadedNodes::Entry& e = entries[i];
     if (e.parentId == 0 || e.parentId == e.id) continue;
-    if (RGUIVevoMapNode* p = loaded.Find(e.parentId)) parent[i] = positionOf.at(p);
+    parent[i] = loaded.PositionOf(e.parentId);
   }
 
   // Loops and chains past the depth bound end at top-level nodes: each
@@ -103,19 +126,48 @@ void RGUIVevoMapEditor::AttachLoadedNodes(const RVevoMapLoadedNodes& loaded) {
     return a.position < b.position;
   });
 
-  // A map being built is ordered whole afterwards.
+  // What adding each node would do, without the canvas, which takes them
+  // all at the end: the selection and the tool bar go once, the outline
+  // is marked once.
   InvalidateCanvasOrder();
+  if (pSelectedNode && IsControlAlive(pSelectedNode, RGUIVevoMapNode::kType)) {
+    pSelectedNode->Deselect();
+    pSelectedNode = nullptr;
+  }
+  if (!IsLoading()) HideNodeToolBar();
+  std::vector<RGUIVevoMapNode*> tops;
   for (int i = 0; i < count; ++i) {
-    if (parent[i] < 0) AddTopLevelNode(entries[i].node, false);
+    if (parent[i] >= 0) continue;
+    RGUIVevoMapNode* node = entries[i].node;
+    node->pParentNode = nullptr;
+    if (node->pEditor != this) node->SetEditor(this);
+    node->Invalidate();
+    topLevelNodes.insert(node);
+    ++uNodeCount;
+    tops.push_back(node);
   }
   int index = 0;
   for (size_t s = 0; s < subs.size(); ++s) {
     if (s > 0 && subs[s].parent != subs[s - 1].parent) index = 0;
-    AddNode(entries[subs[s].parent].node, entries[subs[s].position].node, false, false, index++);
+    RGUIVevoMapNode* up = entries[subs[s].parent].node;
+    RGUIVevoMapNode* node = entries[subs[s].position].node;
+    ++uNodeCount;
+    if (node->pEditor != this) node->SetEditor(this);
+    node->pParentNode = up;
+    up->subNodes[index] = node;
+    up->subNodeIndexes[node] = index;
+    up->Invalidate();
+    up->InvalidateMeasure();
+    node->Invalidate();
+    // Its margin and its side come from the new parent.
+    node->InvalidateMeasure();
+    ++index;
   }
+  if (!IsLoading() && !IsImporting()) MarkOutlineForRebuild();
+  return tops;
 }
 
-bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
+void RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
                                               RVevoMapReadContext& context) {
   std::vector<RGUIVevoMapConnection*> dropped;
   for (const RVevoMapLoadedNodes::Line& l : loaded.lines) {
@@ -138,22 +190,23 @@ bool RGUIVevoMapEditor::LinkLoadedConnections(RVevoMapLoadedNodes& loaded,
     line->target = to;
     line->SetEditor(this);
     if (line->bIsCrossLink) {
-      from->AddCrossLink(line);
+      from->RegisterCrossLink(line);
     } else {
       from->connections[index] = line;
       from->connectionIndexes[line] = index;
-      pCanvas->AddChild(line);
     }
   }
   if (!dropped.empty()) context.repaired = true;
   for (RGUIVevoMapConnection* line : dropped) line->DeleteLater();
-  return true;
 }
 
-void RGUIVevoMapEditor::CreateMissingConnections(const RVevoMapLoadedNodes& loaded) {
+size_t RGUIVevoMapEditor::CreateMissingConnections(const RVevoMapLoadedNodes& loaded) {
+  size_t made = 0;
   for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
     RGUIVevoMapNode* node = e.node;
     const int n = node->GetSubNodeCount();
+    // Most nodes have a line for every sub-node.
+    if (static_cast<int>(node->connections.size()) == n) continue;
     for (int index = 0; index < n; ++index) {
       const auto found = node->connections.find(index);
       if (found != node->connections.end() && found->second) continue;
@@ -163,37 +216,10 @@ void RGUIVevoMapEditor::CreateMissingConnections(const RVevoMapLoadedNodes& load
       node->connectionIndexes[line] = index;
       line->origin = node;
       line->target = node->GetSubNode(index);
-      pCanvas->AddChild(line);
+      ++made;
     }
   }
-}
-
-void RGUIVevoMapEditor::RemoveBrokenLines() {
-  if (!pCanvas) return;
-  std::vector<RGUIVevoMapConnection*> lines;
-  const int count = pCanvas->GetChildCount();
-  for (int i = 0; i < count; ++i) {
-    RGUIControl* child = pCanvas->GetChild(i);
-    if (child && child->ctControlType == RGUIVevoMapConnection::kType)
-      lines.push_back(static_cast<RGUIVevoMapConnection*>(child));
-  }
-  for (RGUIVevoMapConnection* line : lines) {
-    if (!IsControlAlive(line, RGUIVevoMapConnection::kType)) continue;
-    RGUIVevoMapNode* from = line->origin;
-    if (line->bIsCrossLink) {
-      if (IsLiveNode(from) && IsLiveNode(line->target) && from->crossLinkIndexes->count(line))
-        continue;
-      pCanvas->DeleteChild(line);
-      continue;
-    }
-    if (!IsLiveNode(from)) continue;
-    const auto held = from->connectionIndexes.find(line);
-    if (held == from->connectionIndexes.end()) continue;
-    if (IsLiveNode(line->target) && pCanvas->HasChild(line->target)) continue;
-    from->connections.erase(held->second);
-    from->connectionIndexes.erase(held);
-    pCanvas->DeleteChild(line);
-  }
+  return made;
 }
 
 void RGUIVevoMapEditor::LoadMapFonts(const std::set<std::u16string>& fonts) {
@@ -280,16 +306,22 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       }
     } else if (type == RGUIVevoMapNode::kType) {
       auto* node = static_cast<RGUIVevoMapNode*>(c);
+      auto isAutomatic = [](const RColorRGBA& colour) {
+        return std::find(std::begin(kAutomatic), std::end(kAutomatic), colour) !=
+               std::end(kAutomatic);
+      };
+      // A format without such a run is left shared, not copied.
+      const auto& runs = node->textFormat->mpTextColor;
+      const bool any = std::any_of(runs.begin(), runs.end(),
+                                   [&](const auto& run) { return isAutomatic(run.second); });
       // One pass over the runs: a run given 254 matches no later colour.
-      node->textFormat.Change([](RSpriteTextFormat& format) {
-        for (auto& run : format.mpTextColor) {
-          for (const RColorRGBA& automatic : kAutomatic) {
-            if (run.second != automatic) continue;
-            run.second.a = 254;
-            break;
+      if (any) {
+        node->textFormat.Change([&](RSpriteTextFormat& format) {
+          for (auto& run : format.mpTextColor) {
+            if (isAutomatic(run.second)) run.second.a = 254;
           }
-        }
-      });
+        });
+      }
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
@@ -322,6 +354,8 @@ void RGUIVevoMapEditor::DiscardLoadedNodes(RVevoMapLoadedNodes& loaded,
     }
     node->loadedConnections.Reset();
     node->parent = nullptr;
+    // The editor it took when read may be gone.
+    node->SetEditor(nullptr);
     if (IsControlAlive(node)) node->DeleteLater();
   }
   // The last node's lines went with it or with the canvas.

@@ -154,26 +154,15 @@ void RGUIVevoMapEditor::ApplyWholeCanvasOrder(const std::vector<RGUIControl*>& o
   pCanvas->InsertChildren(0, order);
 }
 
-std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
-  std::vector<RGUIControl*> order;
-  if (!pCanvas) return order;
-  IndexTopLevelNodes(false);
-  std::vector<RGUIVevoMapNode*> tops;
-  for (const auto& [position, node] : topLevelPositions) tops.push_back(node);
-  // The canvas's children, each taken out as it is placed: one look-up per
-  // control instead of a search of the canvas and an ordered set.
-  const int count = pCanvas->GetChildCount();
-  std::vector<RGUIControl*> children;
-  children.reserve(count);
-  for (int i = 0; i < count; ++i) children.push_back(pCanvas->GetChild(i));
-  std::unordered_set<const RGUIControl*> unplaced(children.begin(), children.end());
-  order.reserve(children.size());
-  auto place = [&](RGUIControl* control) {
-    if (control && unplaced.erase(control) > 0) order.push_back(control);
+void RGUIVevoMapEditor::AppendTreeOrder(const std::vector<RGUIVevoMapNode*>& tops,
+                                        std::vector<RGUIControl*>& order) {
+  auto place = [&order](RGUIControl* control) {
+    if (control) order.push_back(control);
   };
+  std::vector<RGUIVevoMapNode*> stack;
   // Cross-links: depth first from each top-level node.
   for (RGUIVevoMapNode* top : tops) {
-    std::vector<RGUIVevoMapNode*> stack{top};
+    stack.assign(1, top);
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
@@ -188,7 +177,7 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
   }
   for (RGUIVevoMapNode* top : tops) place(top);
   for (RGUIVevoMapNode* top : tops) {
-    std::vector<RGUIVevoMapNode*> stack{top};
+    stack.assign(1, top);
     while (!stack.empty()) {
       RGUIVevoMapNode* node = stack.back();
       stack.pop_back();
@@ -201,6 +190,30 @@ std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
         if (it->second) stack.push_back(it->second);
       }
     }
+  }
+}
+
+std::vector<RGUIControl*> RGUIVevoMapEditor::ComputeCanvasOrder() {
+  std::vector<RGUIControl*> order;
+  if (!pCanvas) return order;
+  IndexTopLevelNodes(false);
+  std::vector<RGUIVevoMapNode*> tops;
+  for (const auto& [position, node] : topLevelPositions) tops.push_back(node);
+  // The canvas's children, each taken out as it is placed: one look-up per
+  // control instead of a search of the canvas and an ordered set. A
+  // control named twice or not on the canvas is placed where first met or
+  // not at all.
+  const int count = pCanvas->GetChildCount();
+  std::vector<RGUIControl*> children;
+  children.reserve(count);
+  for (int i = 0; i < count; ++i) children.push_back(pCanvas->GetChild(i));
+  std::unordered_set<const RGUIControl*> unplaced(children.begin(), children.end());
+  std::vector<RGUIControl*> walked;
+  walked.reserve(children.size());
+  AppendTreeOrder(tops, walked);
+  order.reserve(children.size());
+  for (RGUIControl* control : walked) {
+    if (unplaced.erase(control) > 0) order.push_back(control);
   }
   // Children outside the tree keep their order after it.
   for (RGUIControl* child : children) {

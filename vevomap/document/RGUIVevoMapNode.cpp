@@ -293,18 +293,23 @@ void RGUIVevoMapNode::ShiftSubNodeIndexes(int from, int by) {
   }
 }
 
-void RGUIVevoMapNode::AddCrossLink(RGUIVevoMapConnection* connection) {
+void RGUIVevoMapNode::RegisterCrossLink(RGUIVevoMapConnection* connection) {
   if (!connection) return;
   const int number = static_cast<int>(crossLinks->size());
   crossLinks.Edit()[number] = connection;
   crossLinkIndexes.Edit()[connection] = number;
+  if (connection->target) connection->target->InsertIncomingCrossLink(connection);
+}
+
+void RGUIVevoMapNode::AddCrossLink(RGUIVevoMapConnection* connection) {
+  if (!connection) return;
+  RegisterCrossLink(connection);
   if (pEditor && pEditor->pCanvas) {
     // Below everything; while the whole canvas waits for its ordering,
     // appended (the ordering places it).
     pEditor->pCanvas->AddChild(connection, pEditor->IsWholeOrderingDue() ? -1 : 0);
     pEditor->MarkCrossLinkUnordered(connection);
   }
-  if (connection->target) connection->target->InsertIncomingCrossLink(connection);
 }
 
 void RGUIVevoMapNode::InsertIncomingCrossLink(RGUIVevoMapConnection* connection) {

@@ -116,6 +116,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // ---- Tree ----
   void ShiftSubNodeIndexes(int from, int by);
   void AddCrossLink(RGUIVevoMapConnection* connection);
+  // The cross-link maps and the target's incoming set alone, the canvas
+  // left to the caller (a map read places every control at once).
+  void RegisterCrossLink(RGUIVevoMapConnection* connection);
   void RemoveCrossLink(RGUIVevoMapConnection* connection);
   // The node's incoming set alone (made on the first, dropped with the
   // last).

@@ -122,16 +122,6 @@ bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
   return k == loaded.entries.size();
 }
 
-// The lines the read nodes own, to their sub-nodes and cross-links.
-size_t CountLines(const RVevoMapLoadedNodes& loaded) {
-  size_t count = 0;
-  for (const RVevoMapLoadedNodes::Entry& e : loaded.entries) {
-    if (!IsControlAlive(e.node, RGUIVevoMapNode::kType)) continue;
-    count += e.node->connections.size() + e.node->crossLinks->size();
-  }
-  return count;
-}
-
 }  // namespace
 
 bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
@@ -212,6 +202,7 @@ bool RebuildNodeTree(RXMLStreamReader& reader, RGUIVevoMapEditor* editor,
                      element.GetAttributeUInt64(u"iParentID", 0),
                      element.GetAttributeInt(u"iIndex", -1))) {
         CollectLines(context, loaded.lines);
+        editor->PrepareLoadedNode(node, context);
       } else {
         context.repaired = true;
         DropNode(node, context);
@@ -264,26 +255,18 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     return false;
   }
 
-  editor->AttachLoadedNodes(loaded);
+  // Every line left on the canvas joins two of the nodes placed with it,
+  // so there is no broken line to sweep.
+  editor->PlaceLoadedNodes(loaded, context);
   if (!context.repaired && !KeptAsRead(loaded)) context.repaired = true;
-  if (Job::IsCanceled(job)) {
-    // The lines never reached the canvas.
-    for (const RVevoMapLoadedNodes::Line& l : loaded.lines) l.line->DeleteLater();
-    return false;
-  }
-  editor->LinkLoadedConnections(loaded, context);
   if (Job::IsCanceled(job)) return false;
-  const size_t linked = CountLines(loaded);
-  editor->CreateMissingConnections(loaded);
   editor->OrderCanvasChildren();
-  editor->RemoveBrokenLines();
-  if (CountLines(loaded) != linked) context.repaired = true;
   const bool writesAsRead = !context.repaired && WritesAsRead(editor->GetCanvas(), loaded);
   editor->LoadMapFonts(context.fonts);
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
   for (RGUIVevoMapNode* top : tops) editor->RefreshLoadedContent(top);
   editor->SelectLoadedItems(context);
-  editor->FixLoadedTextColors(editor->GetCanvas());
+  // The automatic text colours were fixed node by node as they were read.
   std::set<uint32_t> automaticColours;
   editor->ApplyColorSchemaWithPresets(automaticColours);
   for (RGUIVevoMapNode* top : tops) top->RestoreLoadedColors(automaticColours);

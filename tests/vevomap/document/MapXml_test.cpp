@@ -165,6 +165,12 @@ class MapXmlTest : public MapTest {
     return nodes;
   }
 
+  // "" when the canvas lies in the order a whole ordering would give it.
+  std::string CheckCanvasOrder() const {
+    const std::vector<RGUIControl*> expected = editor->ComputeCanvasOrder();
+    return CanvasOrder() == expected ? "" : "the canvas is not in its drawing order";
+  }
+
   static void DrainDeletions() {
     for (int step = 0; step < 8 && GetPendingDeletionCount() > 0; ++step) DeleteQueuedControls();
   }
@@ -358,6 +364,7 @@ TEST_F(MapXmlTest, ContentRepairsTheTree) {
     ASSERT_TRUE(ReadContent(Content(c.nodes)));
     EXPECT_EQ(Describe(), c.tree);
     EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(CheckCanvasOrder(), "");
     EXPECT_FALSE(editor->IsLoading());
     EXPECT_EQ(editor->bContentRead, 1);
     EXPECT_TRUE(editor->IsEnabled());
@@ -521,11 +528,90 @@ TEST_F(MapXmlTest, ContentKeepsOnlyLinesBetweenReadNodes) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ReadContent(Content(c.nodes)));
     EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(CheckCanvasOrder(), "");
     EXPECT_EQ(CrossLinks(), c.links);
     int lines = 0;
     for (RGUIControl* child : CanvasOrder()) lines += child->ctControlType == RGUIVevoMapConnection::kType;
     EXPECT_EQ(lines, c.lines);
   }
+}
+
+TEST_F(MapXmlTest, ReadNodesAndLinesEnterTheCanvasInDrawingOrder) {
+  // Nodes and lines go onto the canvas once, where a whole ordering puts
+  // them: lines under both their nodes, cross-links under everything.
+  struct Case {
+    const char* name;
+    std::string nodes;
+    int lines;
+  };
+  const Case cases[] = {
+      {"two roots, three levels, lines read and made, cross-links across branches",
+       Node("r1", 1, 0, 0, Line(1, 3, false) + Line(1, 7, true)) +
+           Node("r2", 2, 0, 0, Line(2, 6, false)) +
+           Node("a", 3, 1, 0, Line(3, 5, false) + Line(3, 2, true)) + Node("b", 4, 1, 1) +
+           Node("a1", 5, 3, 0) + Node("c", 6, 2, 0, Line(6, 1, true)) + Node("a2", 7, 3, 1),
+       8},
+      {"sub-nodes before their parents, out of index order",
+       Node("a2", 5, 3, 1) + Node("a1", 4, 3, 0, Line(4, 1, true)) +
+           Node("a", 3, 1, 0, Line(3, 4, false)) + Node("r", 1, 0, 0) + Node("b", 2, 1, 1),
+       5},
+      {"a loop broken into top-level nodes",
+       Node("x", 1, 2, 0, Line(1, 2, false)) + Node("y", 2, 1, 0, Line(2, 1, false)) +
+           Node("z", 3, 1, 0),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadContent(Content(c.nodes)));
+    EXPECT_EQ(CheckTree(), "");
+    EXPECT_EQ(CheckCanvasOrder(), "");
+    int lines = 0;
+    for (RGUIControl* child : CanvasOrder()) lines += child->ctControlType == RGUIVevoMapConnection::kType;
+    EXPECT_EQ(lines, c.lines);
+    // The order is known: an edit re-places only what it changes.
+    EXPECT_FALSE(editor->IsWholeOrderingDue());
+    const std::vector<RGUIControl*> before = CanvasOrder();
+    editor->InvalidateCanvasOrder();
+    editor->OrderCanvasChildren();
+    EXPECT_EQ(CanvasOrder(), before);
+    EXPECT_EQ(editor->GetTopLevelNodesInOrder().size(), editor->GetTopLevelNodes().size());
+  }
+}
+
+TEST_F(MapXmlTest, AutomaticTextColoursOfOlderFilesAreMarked) {
+  // Older files stored the four automatic text colours opaque; a read
+  // marks them (alpha 254) in text boxes, line labels and notes formats,
+  // and leaves every other colour alone.
+  RGUIVevoMapNode* a = AddTop();
+  RGUIVevoMapNode* b = AddSub(a);
+  a->SetTitleText(u"title", nullptr);
+  b->SetTitleText(u"other", nullptr);
+  a->GetNodeTitleControl()->SetTextColor({0, 0, 0, 255});
+  b->GetNodeTitleControl()->SetTextColor({1, 2, 3, 255});
+  AddCrossLink(a, b)->GetLabel()->SetText(u"label");
+  a->crossLinks.at(0)->GetLabel()->SetTextColor({255, 255, 255, 255});
+  a->textFormat.Change([](RSpriteTextFormat& f) {
+    f.SetTextColor({20, 20, 20, 255}, 0, 5);
+    f.SetTextColor({255, 255, 200, 255}, 5, 5);
+    f.SetTextColor({4, 5, 6, 255}, 10, 5);
+  });
+  editor->OrderCanvasChildren();
+  ASSERT_TRUE(WriteMapContent(editor, Path("Older.xml"), nullptr));
+  editor->themeStyle.cBackground = {9, 8, 7, 254};
+  ASSERT_TRUE(ReadContent(TestEnv::ReadBytes(folder + "/Older.xml")));
+  const std::vector<const RGUIVevoMapNode*> nodes = TreeOrder();
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0]->GetNodeTitleControl()->GetTextColor(), RColorRGBA(0, 0, 0, 254));
+  EXPECT_EQ(nodes[1]->GetNodeTitleControl()->GetTextColor(), RColorRGBA(1, 2, 3, 255));
+  ASSERT_EQ(nodes[0]->crossLinks->size(), 1u);
+  EXPECT_EQ(nodes[0]->crossLinks.at(0)->GetLabel()->GetTextColor(),
+            RColorRGBA(255, 255, 255, 254));
+  std::vector<RColorRGBA> runs;
+  for (const auto& run : nodes[0]->textFormat->mpTextColor) runs.push_back(run.second);
+  EXPECT_EQ(runs, (std::vector<RColorRGBA>{
+                      {20, 20, 20, 254}, {255, 255, 200, 254}, {4, 5, 6, 255}, {0, 0, 0, 254}}));
+  for (const RGUIVevoMapNode* node : nodes)
+    EXPECT_EQ(node->cNotesBackgroundColor, RColorRGBA(9, 8, 7, 254));
 }
 
 TEST_F(MapXmlTest, UnknownContentIsWrittenBackUnchanged) {

@@ -38,9 +38,12 @@ TEST(RVevoMapLoadedNodes, IdentitiesAreFoundWhereverTheyAreKept) {
   for (size_t i = 0; i < kept.size(); ++i) {
     EXPECT_EQ(loaded.entries[i].id, kept[i].first);
     EXPECT_EQ(loaded.Find(kept[i].first), kept[i].second) << kept[i].first;
+    EXPECT_EQ(loaded.PositionOf(kept[i].first), static_cast<int32_t>(i)) << kept[i].first;
   }
-  for (uint64_t absent : {uint64_t{0}, uint64_t{4}, uint64_t{1026}, uint64_t{1} << 41})
+  for (uint64_t absent : {uint64_t{0}, uint64_t{4}, uint64_t{1026}, uint64_t{1} << 41}) {
     EXPECT_EQ(loaded.Find(absent), nullptr) << absent;
+    EXPECT_EQ(loaded.PositionOf(absent), -1) << absent;
+  }
 
   // A map of the writer's numbering keeps no hashed identity at all.
   RVevoMapLoadedNodes dense;
