@@ -188,7 +188,16 @@ bool RGUIPanel::BackgroundHasAnimation() const {
 void RGUIPanel::InitPanel() {
   restingBackground.tFadeTime = MonotonicMilliseconds();
   if (!bBarsOnDemand) CreateScrollBars();
-  SetCurrentResource(u"GUI/Panels/Default/Panel1");
+  // SetCurrentResource of the default panel picture, with its name
+  // interned and split once: every node's boxes start here.
+  struct DefaultResource {
+    RInternedName path{std::u16string(u"GUI/Panels/Default/Panel1")};
+    std::u16string group{u"GUI/Panels/Default"};
+    std::u16string name{u"Panel1"};
+  };
+  static const DefaultResource kDefault;
+  sCurrentResource = kDefault.path;
+  SetBackgroundAnimation(kDefault.group, kDefault.name);
   ApplySkin();
 }
 
@@ -388,15 +397,36 @@ void RGUIPanel::InvalidateLayout() {
 
 void RGUIPanel::SetSkin(const std::u16string& path) { SetCurrentResource(path); }
 
+thread_local const RGUIPanel* RGUIPanel::tReadingXml = nullptr;
+
 void RGUIPanel::SetCurrentResource(const std::u16string& path) {
-  sCurrentResource = path;
+  // Equal names are interned once; a panel read from a file mostly keeps
+  // the one it was built with.
+  if (sCurrentResource != path) sCurrentResource = path;
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
-  const size_t slash = path.find_last_of(u"/\\");
-  if (slash == std::u16string::npos) {
-    SetBackgroundAnimation(u"", path);
-  } else {
-    SetBackgroundAnimation(path.substr(0, slash), path.substr(slash + 1));
+  // During the panel's XML read the background set here would be replaced
+  // in full by the element's own; only a query key, or a sprite already
+  // made, leaves a trace the read keeps.
+  if (tReadingXml == this && !pBackground && path.find(u'?') == std::u16string::npos)
+    return;
+  // The split of the last name, per thread: interned names keep their
+  // address, so the same name is split once.
+  struct Split {
+    const std::u16string* path = nullptr;
+    std::u16string group;
+    std::u16string name;
+  };
+  thread_local Split split;
+  const std::u16string& interned = sCurrentResource.Get();
+  if (split.path != &interned || interned.empty()) {
+    const size_t slash = path.find_last_of(u"/\\");
+    split.group.assign(slash == std::u16string::npos ? std::u16string_view{}
+                                                     : std::u16string_view(path).substr(0, slash));
+    split.name.assign(slash == std::u16string::npos ? std::u16string_view(path)
+                                                    : std::u16string_view(path).substr(slash + 1));
+    split.path = interned.empty() ? nullptr : &interned;
   }
+  SetBackgroundAnimation(split.group, split.name);
 }
 
 void RGUIPanel::SetShowBackground(bool show) {
