@@ -54,8 +54,9 @@ class RLiveTable {
   // Clears the flags on every entry and drops those left without any.
   void ClearEverywhere(uintptr_t flags);
   void Reset();
-  // Entries (whatever their flags).
+  // Entries (whatever their flags), and the slots they take up to half of.
   size_t Size() const { return size_; }
+  size_t Capacity() const { return slots_.size(); }
   template <typename Visit>
   void ForEach(Visit visit) const {
     for (const Slot& slot : slots_) {
