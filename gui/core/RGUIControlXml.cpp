@@ -8,7 +8,6 @@
 #include "foundation/RXMLTagOut.h"
 #include "gui/core/RGUIControl.h"
 #include "gui/core/RGUIControlTypes.h"
-#include "gui/core/RGUIControlXmlKeys.h"
 #include "gui/core/RGUIRegistry.h"
 
 // Keys as views of known length: a read asks for every key of every
@@ -30,7 +29,8 @@ bool ParseFiniteFloat(const std::u16string& text, float& out) {
   return true;
 }
 
-float ReadNumber(const std::u16string* text, float fallback) {
+float ReadNumber(const RXMLTag& tag, std::u16string_view key, float fallback) {
+  const std::u16string* text = tag.GetAttribute(key);
   float value = fallback;
   if (text && ParseFiniteFloat(*text, value)) return value;
   return fallback;
@@ -38,7 +38,8 @@ float ReadNumber(const std::u16string* text, float fallback) {
 
 // Exactly four finite numbers joined by ","; anything else (a two-value
 // rectangle, a bad number) gives the default all-zero rectangle.
-RRectF ReadRect(const std::u16string* text) {
+RRectF ReadRect(const RXMLTag& tag, std::u16string_view key) {
+  const std::u16string* text = tag.GetAttribute(key);
   if (!text) return {};
   std::vector<std::u16string> parts;
   if (!RStringUtils::Split(*text, u",", parts, false) || parts.size() != 4) return {};
@@ -47,35 +48,6 @@ RRectF ReadRect(const std::u16string* text) {
     if (!ParseFiniteFloat(parts[i], values[i])) return {};
   return {values[0], values[1], values[2], values[3]};
 }
-
-// The keys LoadXml reads, in code-unit order.
-enum ControlKey : size_t {
-  kActivationEnabledKey,
-  kKeepMouseDownKey,
-  kUseDpiKey,
-  kAlignHKey,
-  kAlignVKey,
-  kHeightKey,
-  kRelativeXKey,
-  kRelativeYKey,
-  kWidthKey,
-  kParentRelationshipKey,
-  kControlMarginsKey,
-  kClickMarginsKey,
-  kCurrentResourceKey,
-  kHiddenInfoKey,
-  kToggleStyleKey,
-  kControlKeyCount
-};
-constexpr std::u16string_view kControlKeys[kControlKeyCount] = {
-    u"bActivationEnabled", u"bKeepMouseDownAfterLongPress", u"bUseDPI",
-    u"contentAlignH",      u"contentAlignV",                u"iHeight",
-    u"iRelativeX",         u"iRelativeY",                   u"iWidth",
-    u"parentRelationship", u"rControlMargins",              u"rRegisterClickMargins",
-    u"sCurrentResource",   u"sHiddenInfo",                  u"toggleStyle",
-};
-using ControlKeys = RGUIControlXmlKeys<kControlKeyCount>;
-static_assert(ControlKeys::IsOrdered(kControlKeys));
 
 void WriteRect(RXMLOut& out, std::u16string_view key, const RRectF& rect) {
   out.SetAttributeRect(key, rect.top, rect.left, rect.bottom, rect.right);
@@ -126,30 +98,27 @@ void RGUIControl::BeginControlXml(RXMLOut& out) {
 
 bool RGUIControl::LoadXml(RXMLTag* tag) {
   if (!tag) return false;
-  // Most keys are absent (written only when not at their defaults): one
-  // pass over the element finds those present.
-  const ControlKeys keys(*tag, kControlKeys);
-  bUseDPI = keys.GetBool(kUseDpiKey, false);
-  SetControlMargins(ReadRect(keys.Get(kControlMarginsKey)));
-  SetRegisterClickMargins(ReadRect(keys.Get(kClickMarginsKey)));
+  bUseDPI = tag->GetAttributeBool(u"bUseDPI"sv, false);
+  SetControlMargins(ReadRect(*tag, u"rControlMargins"sv));
+  SetRegisterClickMargins(ReadRect(*tag, u"rRegisterClickMargins"sv));
   // The parent's attached set follows when the caller adds the control.
-  parentRelationship = keys.GetInt(kParentRelationshipKey, 0);
-  bActivationEnabled = keys.GetBool(kActivationEnabledKey, false);
-  bKeepMouseDownAfterLongPress = keys.GetBool(kKeepMouseDownKey, false);
+  parentRelationship = tag->GetAttributeInt(u"parentRelationship"sv, 0);
+  bActivationEnabled = tag->GetAttributeBool(u"bActivationEnabled"sv, false);
+  bKeepMouseDownAfterLongPress = tag->GetAttributeBool(u"bKeepMouseDownAfterLongPress"sv, false);
   // The animation targets stay as they are.
-  iWidth = ReadNumber(keys.Get(kWidthKey), 0);
-  iHeight = ReadNumber(keys.Get(kHeightKey), 0);
-  iRelativeX = ReadNumber(keys.Get(kRelativeXKey), 0);
-  iRelativeY = ReadNumber(keys.Get(kRelativeYKey), 0);
-  static const std::u16string kNone;
-  const std::u16string* hiddenInfo = keys.Get(kHiddenInfoKey);
-  SetHiddenInfo(hiddenInfo ? *hiddenInfo : kNone);
+  iWidth = ReadNumber(*tag, u"iWidth"sv, 0);
+  iHeight = ReadNumber(*tag, u"iHeight"sv, 0);
+  iRelativeX = ReadNumber(*tag, u"iRelativeX"sv, 0);
+  iRelativeY = ReadNumber(*tag, u"iRelativeY"sv, 0);
+  const std::u16string* hiddenInfo = tag->GetAttribute(u"sHiddenInfo"sv);
+  SetHiddenInfo(hiddenInfo ? *hiddenInfo : std::u16string());
   // A damaged value beyond a byte reads as the missing attribute.
-  contentAlignH = SmallValueOr(keys.GetInt(kAlignHKey, 0), 0);
-  contentAlignV = SmallValueOr(keys.GetInt(kAlignVKey, 0), 0);
-  toggleStyle = SmallValueOr(keys.GetInt(kToggleStyleKey, 0), 0);
-  const std::u16string* resource = keys.Get(kCurrentResourceKey);
-  const std::u16string& resourceName = resource ? *resource : kNone;
+  contentAlignH = SmallValueOr(tag->GetAttributeInt(u"contentAlignH"sv, 0), 0);
+  contentAlignV = SmallValueOr(tag->GetAttributeInt(u"contentAlignV"sv, 0), 0);
+  toggleStyle = SmallValueOr(tag->GetAttributeInt(u"toggleStyle"sv, 0), 0);
+  static const std::u16string kNoResource;
+  const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
+  const std::u16string& resourceName = resource ? *resource : kNoResource;
   if (sCurrentResource != resourceName) sCurrentResource = resourceName;
   // The class applies its resource before the load is over.
   SetCurrentResource(resourceName);

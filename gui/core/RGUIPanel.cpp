@@ -409,24 +409,19 @@ void RGUIPanel::SetCurrentResource(const std::u16string& path) {
   // made, leaves a trace the read keeps.
   if (tReadingXml == this && !pBackground && path.find(u'?') == std::u16string::npos)
     return;
-  // The split of the last name, per thread: interned names keep their
-  // address, so the same name is split once.
-  struct Split {
-    const std::u16string* path = nullptr;
-    std::u16string group;
-    std::u16string name;
-  };
-  thread_local Split split;
-  const std::u16string& interned = sCurrentResource.Get();
-  if (split.path != &interned || interned.empty()) {
-    const size_t slash = path.find_last_of(u"/\\");
-    split.group.assign(slash == std::u16string::npos ? std::u16string_view{}
-                                                     : std::u16string_view(path).substr(0, slash));
-    split.name.assign(slash == std::u16string::npos ? std::u16string_view(path)
-                                                    : std::u16string_view(path).substr(slash + 1));
-    split.path = interned.empty() ? nullptr : &interned;
-  }
-  SetBackgroundAnimation(split.group, split.name);
+  SetBackgroundPath(path);
+}
+
+void RGUIPanel::SetBackgroundPath(const std::u16string& path) {
+  // Split into buffers kept per thread: a map read sets thousands of
+  // backgrounds, each name longer than a string holds without allocating.
+  thread_local std::u16string group;
+  thread_local std::u16string name;
+  const size_t slash = path.find_last_of(u"/\\");
+  const std::u16string_view whole(path);
+  group.assign(slash == std::u16string::npos ? std::u16string_view{} : whole.substr(0, slash));
+  name.assign(slash == std::u16string::npos ? whole : whole.substr(slash + 1));
+  SetBackgroundAnimation(group, name);
 }
 
 void RGUIPanel::SetShowBackground(bool show) {

@@ -706,6 +706,9 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The panel whose own XML read runs on this thread: SetCurrentResource
   // leaves the background to the read, which names it right after.
   static thread_local const RGUIPanel* tReadingXml;
+  // SetBackgroundAnimation with a "group/name" path split at its last
+  // separator ("/" or a backslash).
+  void SetBackgroundPath(const std::u16string& path);
 };
 
 // A spreadsheet sub-panel: its content bounds are those of its last child.

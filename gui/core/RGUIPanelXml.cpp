@@ -6,7 +6,6 @@
 
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
-#include "gui/core/RGUIControlXmlKeys.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIShape.h"
 
@@ -18,37 +17,6 @@ namespace {
 
 constexpr RColorRGBA kOpaqueBlack{0, 0, 0, 255};
 constexpr char16_t kBackShapeKey[] = u"pBackShape";
-
-// The keys LoadXml reads, in code-unit order.
-enum PanelKey : size_t {
-  kAllowHorizontalScrollKey,
-  kAllowVerticalScrollKey,
-  kKeepContentCenteredKey,
-  kKeepZoomOutMaxKey,
-  kShowBackgroundKey,
-  kShowHScrollKey,
-  kShowScrollBarsKey,
-  kShowVScrollKey,
-  kZoomEnabledKey,
-  kBackgroundColorKey,
-  kBackgroundResourceKey,
-  kPanelKeyCount
-};
-constexpr std::u16string_view kPanelKeys[kPanelKeyCount] = {
-    u"bAllowHorizontalScroll",
-    u"bAllowVerticalScroll",
-    u"bKeepContentCentered",
-    u"bKeepZoomOutMaxOnSizeChange",
-    u"bShowBackground",
-    u"bShowHScrollOnlyWhileScrolling",
-    u"bShowScrollBarsOnlyIfActivated",
-    u"bShowVScrollOnlyWhileScrolling",
-    u"bZoomEnabled",
-    u"cBackgroundColor",
-    u"sBackgroundResource",
-};
-using PanelKeys = RGUIControlXmlKeys<kPanelKeyCount>;
-static_assert(PanelKeys::IsOrdered(kPanelKeys));
 
 }  // namespace
 
@@ -104,20 +72,17 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
     RGUIControl::LoadXml(tag);
     tReadingXml = outer;
   }
-  // Most keys are absent (written only when set): one pass finds those
-  // present.
-  const PanelKeys keys(*tag, kPanelKeys);
-  bZoomEnabled = keys.GetBool(kZoomEnabledKey, false);
-  bShowVScrollOnlyWhileScrolling = keys.GetBool(kShowVScrollKey, false);
-  bShowHScrollOnlyWhileScrolling = keys.GetBool(kShowHScrollKey, false);
-  bShowScrollBarsOnlyIfActivated = keys.GetBool(kShowScrollBarsKey, false);
-  bAllowVerticalScroll = keys.GetBool(kAllowVerticalScrollKey, false);
-  bAllowHorizontalScroll = keys.GetBool(kAllowHorizontalScrollKey, false);
-  bShowBackground = keys.GetBool(kShowBackgroundKey, false);
-  cBackgroundColor = keys.GetColor(kBackgroundColorKey, kOpaqueBlack);
+  bZoomEnabled = tag->GetAttributeBool(u"bZoomEnabled"sv, false);
+  bShowVScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowVScrollOnlyWhileScrolling"sv, false);
+  bShowHScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowHScrollOnlyWhileScrolling"sv, false);
+  bShowScrollBarsOnlyIfActivated = tag->GetAttributeBool(u"bShowScrollBarsOnlyIfActivated"sv, false);
+  bAllowVerticalScroll = tag->GetAttributeBool(u"bAllowVerticalScroll"sv, false);
+  bAllowHorizontalScroll = tag->GetAttributeBool(u"bAllowHorizontalScroll"sv, false);
+  bShowBackground = tag->GetAttributeBool(u"bShowBackground"sv, false);
+  cBackgroundColor = tag->GetAttributeColor(u"cBackgroundColor"sv, kOpaqueBlack);
   SetBackgroundDiffuse(cBackgroundColor);
   SetBackgroundAlpha8(cBackgroundColor.a);
-  const std::u16string* resource = keys.Get(kBackgroundResourceKey);
+  const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource"sv);
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
   if (!resource || resource->empty()) {
     static const std::u16string kWhitePixelGroup(u"GUI/Misc");
@@ -125,17 +90,15 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
     SetBackgroundAnimation(kWhitePixelGroup, kWhitePixelName);
   } else {
     const std::u16string& path = *resource;
-    const size_t slash = path.find_last_of(u"/\\");
-    SetBackgroundAnimation(slash == std::u16string::npos ? u"" : path.substr(0, slash),
-                           slash == std::u16string::npos ? path : path.substr(slash + 1));
+    SetBackgroundPath(path);
     // The sprite cannot hold a name that found no picture: it is kept
     // aside and written back while the sprite shows none.
     if (!BackgroundHasAnimation()) {
       MutablePanelExtras().sUnfoundBackgroundResource = path;
     }
   }
-  bKeepContentCentered = keys.GetBool(kKeepContentCenteredKey, false);
-  bKeepZoomOutMaxOnSizeChange = keys.GetBool(kKeepZoomOutMaxKey, false);
+  bKeepContentCentered = tag->GetAttributeBool(u"bKeepContentCentered"sv, false);
+  bKeepZoomOutMaxOnSizeChange = tag->GetAttributeBool(u"bKeepZoomOutMaxOnSizeChange"sv, false);
   if (const RXMLTag* shape = tag->FindChild(kBackShapeKey)) {
     if (!pBackShape) pBackShape = std::make_unique<RGUIShape>();
     pBackShape->LoadXml(shape);
