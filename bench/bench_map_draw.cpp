@@ -60,7 +60,10 @@
 
 #include "bench/BenchGlWindow.h"
 #include "bench/BenchMaps.h"
+#include "foundation/RAppLock.h"
+#include "foundation/RMutex.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RLiveTable.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
@@ -532,6 +535,14 @@ void BM_MemoryByComponent(benchmark::State& st) {
       st.counters["fit_zoom"] = canvas->GetZoomValue();
       const RRectF v = canvas->GetVisibleRect();
       const RRectF b = RVevoMapLayout::GetSubtreeBounds(map->nodes[0]);
+      {
+        // The live table of receivers and controls grows with the first
+        // map and stays: the differences above do not show it.
+        RMutexLock lock(GetAppLock());
+        st.counters["live_table_B_per_node"] =
+            double(RLiveTable::Get().Capacity() * sizeof(RLiveTable::Slot)) / n;
+        st.counters["live_table_entries_per_node"] = double(RLiveTable::Get().Size()) / n;
+      }
       st.counters["visible_share_of_map"] =
           std::max(0.0f, std::min(v.right, b.right) - std::max(v.left, b.left)) *
           std::max(0.0f, std::min(v.bottom, b.bottom) - std::max(v.top, b.top)) /

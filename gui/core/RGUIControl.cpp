@@ -119,7 +119,11 @@ void RGUIControl::ResetDoubleClick() {
 // ---- Construction and destruction ----
 
 RGUIControl::RGUIControl(int type, bool useDpi)
-    : bUseDPI(useDpi), ctControlType(static_cast<int16_t>(type)) {
+    : RInput(RegisteredByOwner{}), bUseDPI(useDpi), ctControlType(static_cast<int16_t>(type)) {
+  // Receiver and control in one taking of the lock: a map builds hundreds
+  // of thousands.
+  RMutexLock lock(GetAppLock());
+  RegisterReceiverLocked();
   RGUIRegistryDetail::RegisterControl(this);
 }
 
@@ -142,6 +146,8 @@ RGUIControl::~RGUIControl() {
   }
   dropShadow.reset();
   controlFrame.reset();
+  // Under the lock already held: the base destructor takes it no more.
+  UnregisterReceiverLocked();
 }
 
 // ---- Base virtual operations ----

@@ -116,9 +116,10 @@ bool RGUIControl::LoadXml(RXMLTag* tag) {
   contentAlignH = SmallValueOr(tag->GetAttributeInt(u"contentAlignH"sv, 0), 0);
   contentAlignV = SmallValueOr(tag->GetAttributeInt(u"contentAlignV"sv, 0), 0);
   toggleStyle = SmallValueOr(tag->GetAttributeInt(u"toggleStyle"sv, 0), 0);
+  static const std::u16string kNoResource;
   const std::u16string* resource = tag->GetAttribute(u"sCurrentResource"sv);
-  const std::u16string resourceName = resource ? *resource : std::u16string();
-  sCurrentResource = resourceName;
+  const std::u16string& resourceName = resource ? *resource : kNoResource;
+  if (sCurrentResource != resourceName) sCurrentResource = resourceName;
   // The class applies its resource before the load is over.
   SetCurrentResource(resourceName);
   bLoadedFromXml = true;

@@ -188,7 +188,16 @@ bool RGUIPanel::BackgroundHasAnimation() const {
 void RGUIPanel::InitPanel() {
   restingBackground.tFadeTime = MonotonicMilliseconds();
   if (!bBarsOnDemand) CreateScrollBars();
-  SetCurrentResource(u"GUI/Panels/Default/Panel1");
+  // SetCurrentResource of the default panel picture, with its name
+  // interned and split once: every node's boxes start here.
+  struct DefaultResource {
+    RInternedName path{std::u16string(u"GUI/Panels/Default/Panel1")};
+    std::u16string group{u"GUI/Panels/Default"};
+    std::u16string name{u"Panel1"};
+  };
+  static const DefaultResource kDefault;
+  sCurrentResource = kDefault.path;
+  SetBackgroundAnimation(kDefault.group, kDefault.name);
   ApplySkin();
 }
 
@@ -388,15 +397,31 @@ void RGUIPanel::InvalidateLayout() {
 
 void RGUIPanel::SetSkin(const std::u16string& path) { SetCurrentResource(path); }
 
+thread_local const RGUIPanel* RGUIPanel::tReadingXml = nullptr;
+
 void RGUIPanel::SetCurrentResource(const std::u16string& path) {
-  sCurrentResource = path;
+  // Equal names are interned once; a panel read from a file mostly keeps
+  // the one it was built with.
+  if (sCurrentResource != path) sCurrentResource = path;
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
+  // During the panel's XML read the background set here would be replaced
+  // in full by the element's own; only a query key, or a sprite already
+  // made, leaves a trace the read keeps.
+  if (tReadingXml == this && !pBackground && path.find(u'?') == std::u16string::npos)
+    return;
+  SetBackgroundPath(path);
+}
+
+void RGUIPanel::SetBackgroundPath(const std::u16string& path) {
+  // Split into buffers kept per thread: a map read sets thousands of
+  // backgrounds, each name longer than a string holds without allocating.
+  thread_local std::u16string group;
+  thread_local std::u16string name;
   const size_t slash = path.find_last_of(u"/\\");
-  if (slash == std::u16string::npos) {
-    SetBackgroundAnimation(u"", path);
-  } else {
-    SetBackgroundAnimation(path.substr(0, slash), path.substr(slash + 1));
-  }
+  const std::u16string_view whole(path);
+  group.assign(slash == std::u16string::npos ? std::u16string_view{} : whole.substr(0, slash));
+  name.assign(slash == std::u16string::npos ? whole : whole.substr(slash + 1));
+  SetBackgroundAnimation(group, name);
 }
 
 void RGUIPanel::SetShowBackground(bool show) {

@@ -702,6 +702,13 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
  private:
   RGUIPanel(const RGUIPanel&) = delete;
   RGUIPanel& operator=(const RGUIPanel&) = delete;
+
+  // The panel whose own XML read runs on this thread: SetCurrentResource
+  // leaves the background to the read, which names it right after.
+  static thread_local const RGUIPanel* tReadingXml;
+  // SetBackgroundAnimation with a "group/name" path split at its last
+  // separator ("/" or a backslash).
+  void SetBackgroundPath(const std::u16string& path);
 };
 
 // A spreadsheet sub-panel: its content bounds are those of its last child.

@@ -64,7 +64,14 @@ void RGUIPanel::BeginPanelXml(RXMLOut& out) {
 
 bool RGUIPanel::LoadXml(RXMLTag* tag) {
   if (tag == nullptr) return false;
-  RGUIControl::LoadXml(tag);
+  {
+    // The background named below replaces the one of the control's
+    // resource (see SetCurrentResource).
+    const RGUIPanel* const outer = tReadingXml;
+    tReadingXml = this;
+    RGUIControl::LoadXml(tag);
+    tReadingXml = outer;
+  }
   bZoomEnabled = tag->GetAttributeBool(u"bZoomEnabled"sv, false);
   bShowVScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowVScrollOnlyWhileScrolling"sv, false);
   bShowHScrollOnlyWhileScrolling = tag->GetAttributeBool(u"bShowHScrollOnlyWhileScrolling"sv, false);
@@ -76,14 +83,14 @@ bool RGUIPanel::LoadXml(RXMLTag* tag) {
   SetBackgroundDiffuse(cBackgroundColor);
   SetBackgroundAlpha8(cBackgroundColor.a);
   const std::u16string* resource = tag->GetAttribute(u"sBackgroundResource"sv);
-  const std::u16string path = resource ? *resource : std::u16string();
   if (pPanelExtras) pPanelExtras->sUnfoundBackgroundResource.clear();
-  if (path.empty()) {
-    SetBackgroundAnimation(u"GUI/Misc", u"WhitePixel");
+  if (!resource || resource->empty()) {
+    static const std::u16string kWhitePixelGroup(u"GUI/Misc");
+    static const std::u16string kWhitePixelName(u"WhitePixel");
+    SetBackgroundAnimation(kWhitePixelGroup, kWhitePixelName);
   } else {
-    const size_t slash = path.find_last_of(u"/\\");
-    SetBackgroundAnimation(slash == std::u16string::npos ? u"" : path.substr(0, slash),
-                           slash == std::u16string::npos ? path : path.substr(slash + 1));
+    const std::u16string& path = *resource;
+    SetBackgroundPath(path);
     // The sprite cannot hold a name that found no picture: it is kept
     // aside and written back while the sprite shows none.
     if (!BackgroundHasAnimation()) {

@@ -62,7 +62,8 @@ Registry& Reg() {
 
 std::atomic<bool> g_viewOnly{false};
 
-// A control pointer taken with its serial, for walks that call out.
+// A control pointer taken with its serial, for walks that call out. The
+// serial is the control's own: read only while the table holds the control.
 struct ControlRef {
   RGUIControl* control = nullptr;
   uint64_t serial = 0;
@@ -78,15 +79,13 @@ Slot* LiveSlot(const RGUIControl* control) {
 
 // Still the same live control (lock held).
 bool IsSameControl(const ControlRef& ref) {
-  const Slot* slot = LiveSlot(ref.control);
-  return slot && slot->Serial() == ref.serial;
+  return LiveSlot(ref.control) && ref.control->GetReceiverSerial() == ref.serial;
 }
 
 bool IsLiveLocked(const RGUIControl* control) { return LiveSlot(control) != nullptr; }
 
 ControlRef RefOf(RGUIControl* control) {
-  const Slot* slot = LiveSlot(control);
-  return {control, slot ? slot->Serial() : 0};
+  return {control, LiveSlot(control) ? control->GetReceiverSerial() : 0};
 }
 
 // Every live control in registration order (lock held). Broadcasts walk
@@ -96,7 +95,8 @@ std::vector<ControlRef> LiveSnapshot() {
   refs.reserve(Reg().liveCount);
   RLiveTable::Get().ForEach([&refs](const Slot& slot) {
     if (slot.Has(RLiveTable::kControl)) {
-      refs.push_back({static_cast<RGUIControl*>(const_cast<void*>(slot.key)), slot.Serial()});
+      auto* control = static_cast<RGUIControl*>(const_cast<void*>(slot.Key()));
+      refs.push_back({control, control->GetReceiverSerial()});
     }
   });
   std::sort(refs.begin(), refs.end(),
@@ -572,9 +572,7 @@ void ReRegisterSharedControls() {
     if (hooks.getSharedTextControls) {
       for (RGUIControl* control : hooks.getSharedTextControls()) {
         if (!control || IsLiveLocked(control)) continue;
-        Slot& slot = RLiveTable::Get().Insert(control);
-        slot.SetSerial(control->GetReceiverSerial());
-        slot.Set(RLiveTable::kControl, true);
+        RLiveTable::Get().Insert(control).Set(RLiveTable::kControl, true);
         ++r.liveCount;
       }
     }
@@ -595,9 +593,8 @@ void RegisterControl(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
   Registry& r = Reg();
   if (control->ctControlType == 153) r.appViews.insert(control);
-  // The receiver's entry, made by RInput's constructor just before.
+  // The receiver's entry, made by the control's constructor just before.
   Slot& slot = RLiveTable::Get().Insert(control);
-  slot.SetSerial(control->GetReceiverSerial());
   if (!slot.Has(RLiveTable::kControl)) ++r.liveCount;
   slot.Set(RLiveTable::kControl, true);
   slot.Set(RLiveTable::kPending, false);

@@ -43,20 +43,26 @@ RInputMessage Message(RInput* target, int id, RGUIControl* sender = nullptr) {
 
 RInput::RInput() {
   RMutexLock lock(GetAppLock());
-  m_serial = ++g_lastSerial;
-  RLiveTable::Slot& slot = RLiveTable::Get().Insert(this);
-  slot.word = m_serial << RLiveTable::kFlagBits | RLiveTable::kReceiver;
+  RegisterReceiverLocked();
 }
 
 RInput::~RInput() {
+  // Taken out by its owner already (a control), or never registered.
+  if (m_serial == 0) return;
   RMutexLock lock(GetAppLock());
-  // After a registry reset the address may belong to nobody, or (once the
-  // set was refilled) still to this object only.
-  RLiveTable& table = RLiveTable::Get();
-  const RLiveTable::Slot* slot = table.Find(this);
-  if (slot && slot->Has(RLiveTable::kReceiver) && slot->Serial() == m_serial) {
-    table.Clear(this, RLiveTable::kReceiver);
-  }
+  // After a registry reset the address may belong to nobody; while this
+  // object lives no other can hold its address.
+  RLiveTable::Get().Clear(this, RLiveTable::kReceiver);
+}
+
+void RInput::RegisterReceiverLocked() {
+  m_serial = ++g_lastSerial;
+  RLiveTable::Get().Insert(this).Set(RLiveTable::kReceiver, true);
+}
+
+void RInput::UnregisterReceiverLocked() {
+  RLiveTable::Get().Clear(this, RLiveTable::kReceiver);
+  m_serial = 0;
 }
 
 bool RInput::GetBoolValue(int) { return false; }
@@ -73,7 +79,10 @@ uint64_t RInput::GetRegisteredSerial(const void* receiver) {
   if (!receiver) return 0;
   RMutexLock lock(GetAppLock());
   const RLiveTable::Slot* slot = RLiveTable::Get().Find(receiver);
-  return slot && slot->Has(RLiveTable::kReceiver) ? slot->Serial() : 0;
+  // Registered: the receiver lives at that address, its serial is readable.
+  return slot && slot->Has(RLiveTable::kReceiver)
+             ? static_cast<const RInput*>(receiver)->m_serial
+             : 0;
 }
 
 void RInput::ResetRegistry() {
@@ -83,9 +92,7 @@ void RInput::ResetRegistry() {
   RAppInterface* app = RAppInterface::Get();
   if (RInput* receiver = app ? app->GetReceiver() : nullptr) {
     // The same object keeps its serial: posts made to it before stay valid.
-    RLiveTable::Slot& slot = table.Insert(receiver);
-    slot.SetSerial(receiver->m_serial);
-    slot.Set(RLiveTable::kReceiver, true);
+    table.Insert(receiver).Set(RLiveTable::kReceiver, true);
   }
 }
 

@@ -252,6 +252,19 @@ class RInput {
   static size_t GetQueuedMessageCount();
   static size_t GetQueuedInputCount();
 
+ protected:
+  // For controls, which register as receiver and control under one lock
+  // taking: the base then registers nothing, and the control calls the two
+  // steps below with the application lock held. A serial of 0 marks a
+  // receiver that is not (or no longer) in the table.
+  struct RegisteredByOwner {};
+  explicit RInput(RegisteredByOwner) {}
+  // Gives the receiver its serial and its table entry (lock held).
+  void RegisterReceiverLocked();
+  // Takes the receiver out of the table (lock held); the base destructor
+  // then needs no lock.
+  void UnregisterReceiverLocked();
+
  private:
   // Appends a built message when its id is non-zero and its target a live
   // receiver, recording the serials of target and sender.

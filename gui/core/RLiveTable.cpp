@@ -38,34 +38,36 @@ RLiveTable& RLiveTable::Get() {
 
 // Fibonacci hashing: the high bits of the product spread addresses that
 // differ only in a few low bits.
-size_t RLiveTable::Home(const void* key) const {
-  const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-  return static_cast<size_t>((value * 0x9E3779B97F4A7C15ull) >> shift_);
+size_t RLiveTable::Home(uintptr_t key) const {
+  return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
 RLiveTable::Slot* RLiveTable::Find(const void* key) {
-  if (!key) return nullptr;
-  for (size_t i = Home(key);; i = (i + 1) & mask_) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(key);
+  // Null and addresses no object could have are never entries.
+  if (address == 0 || (address & kFlagMask) != 0) return nullptr;
+  for (size_t i = Home(address);; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
-    if (slot.key == key) return &slot;
-    if (!slot.key) return nullptr;
+    if ((slot.word & ~kFlagMask) == address) return &slot;
+    if (slot.word == 0) return nullptr;
   }
 }
 
 RLiveTable::Slot& RLiveTable::Insert(const void* key) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(key);
   if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
-  for (size_t i = Home(key);; i = (i + 1) & mask_) {
+  for (size_t i = Home(address);; i = (i + 1) & mask_) {
     Slot& slot = slots_[i];
-    if (slot.key == key) return slot;
-    if (!slot.key) {
-      slot = Slot{key, 0};
+    if ((slot.word & ~kFlagMask) == address) return slot;
+    if (slot.word == 0) {
+      slot.word = address;
       ++size_;
       return slot;
     }
   }
 }
 
-void RLiveTable::Clear(const void* key, uint64_t flags) {
+void RLiveTable::Clear(const void* key, uintptr_t flags) {
   Slot* found = Find(key);
   if (!found) return;
   found->word &= ~flags;
@@ -76,8 +78,8 @@ void RLiveTable::EraseSlot(Slot* found) {
   // Backward shift: later entries of the probe run move into the hole, so
   // lookups never need markers of erased entries.
   size_t hole = static_cast<size_t>(found - slots_.data());
-  for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
-    const size_t home = Home(slots_[j].key);
+  for (size_t j = (hole + 1) & mask_; slots_[j].word != 0; j = (j + 1) & mask_) {
+    const size_t home = Home(slots_[j].word & ~kFlagMask);
     const bool staysAfterHole =
         hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (!staysAfterHole) {
@@ -89,16 +91,16 @@ void RLiveTable::EraseSlot(Slot* found) {
   --size_;
 }
 
-void RLiveTable::ClearEverywhere(uint64_t flags) {
+void RLiveTable::ClearEverywhere(uintptr_t flags) {
   std::vector<Slot> kept;
   kept.reserve(size_);
   for (const Slot& slot : slots_) {
-    if (slot.key && (slot.word & kFlagMask & ~flags) != 0) kept.push_back(slot);
+    if (slot.word != 0 && (slot.word & kFlagMask & ~flags) != 0) kept.push_back(slot);
   }
   Reset();
   for (Slot slot : kept) {
     slot.word &= ~flags;
-    Insert(slot.key) = slot;
+    Insert(slot.Key()) = slot;
   }
 }
 
@@ -118,6 +120,6 @@ void RLiveTable::Rehash(size_t capacity) {
   for (size_t c = capacity; c > 1; c >>= 1) --shift_;
   size_ = 0;
   for (const Slot& slot : old) {
-    if (slot.key) Insert(slot.key) = slot;
+    if (slot.word != 0) Insert(slot.Key()) = slot;
   }
 }

@@ -1,18 +1,22 @@
 #pragma once
 // RLiveTable: the one process-wide table of live objects behind the input
 // receivers (RInput) and the live and pending controls (RGUIRegistry.h).
-// An object is a single entry keyed by its address: its registration
-// serial (never reused) and what it is registered as (a receiver, a live
-// control, a control pending deletion). An entry goes when nothing is left
-// registered. The table is open-addressing with linear probing over
-// 16-byte slots, so a map's hundreds of thousands of controls cost a few
-// bytes each and a check touches about one cache line. A large table
+// An object is a single entry keyed by its address: what it is registered
+// as (a receiver, a live control, a control pending deletion), kept in the
+// address's low bits (the objects have a vtable, so their addresses are
+// multiples of 8). An entry goes when nothing is left registered. The
+// registration serial lives in the object (RInput::GetReceiverSerial):
+// while the table holds an address, the object there is the one registered,
+// so its serial may be read. The table is open-addressing with linear
+// probing over 8-byte slots, so a map's hundreds of thousands of controls
+// cost a few bytes each and a check touches about one cache line. A large table
 // lies on huge pages where the system gives them: its look-ups land
 // anywhere in megabytes, and on small pages nearly every one would also
 // miss the address cache.
 //
 // Guarded by the application lock "RInput::mtx" (GetAppLock): every call
-// holds it. Pointers are only compared, never read.
+// holds it. Pointers are only compared, never read; an address that is not
+// a multiple of 8 is never found and may not be inserted.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,20 +24,18 @@
 class RLiveTable {
  public:
   // What an entry is registered as.
-  static constexpr uint64_t kReceiver = 1;
-  static constexpr uint64_t kControl = 2;
-  static constexpr uint64_t kPending = 4;
-  static constexpr uint64_t kFlagMask = 7;
-  static constexpr int kFlagBits = 3;
+  static constexpr uintptr_t kReceiver = 1;
+  static constexpr uintptr_t kControl = 2;
+  static constexpr uintptr_t kPending = 4;
+  static constexpr uintptr_t kFlagMask = 7;
 
   struct Slot {
-    const void* key = nullptr;
-    // The serial above kFlagBits, the flags below.
-    uint64_t word = 0;
-    uint64_t Serial() const { return word >> kFlagBits; }
-    bool Has(uint64_t flag) const { return (word & flag) != 0; }
-    void SetSerial(uint64_t serial) { word = (serial << kFlagBits) | (word & kFlagMask); }
-    void Set(uint64_t flag, bool on) { word = on ? (word | flag) : (word & ~flag); }
+    // The address with the flags in its low bits; 0 is an empty slot.
+    uintptr_t word = 0;
+    const void* Key() const { return reinterpret_cast<const void*>(word & ~kFlagMask); }
+    uintptr_t Flags() const { return word & kFlagMask; }
+    bool Has(uintptr_t flag) const { return (word & flag) != 0; }
+    void Set(uintptr_t flag, bool on) { word = on ? (word | flag) : (word & ~flag); }
   };
 
   // The process-wide table (created on first use, never destroyed, so
@@ -44,20 +46,21 @@ class RLiveTable {
 
   // The entry of the key, or null.
   Slot* Find(const void* key);
-  // The entry of the key, made with no flags and serial 0 when missing.
-  // Other entries may move: no Slot pointer survives it.
+  // The entry of the key (a multiple of 8), made with no flags when
+  // missing. Other entries may move: no Slot pointer survives it.
   Slot& Insert(const void* key);
   // Clears the flags on the key's entry and drops it when none are left.
-  void Clear(const void* key, uint64_t flags);
+  void Clear(const void* key, uintptr_t flags);
   // Clears the flags on every entry and drops those left without any.
-  void ClearEverywhere(uint64_t flags);
+  void ClearEverywhere(uintptr_t flags);
   void Reset();
-  // Entries (whatever their flags).
+  // Entries (whatever their flags), and the slots they take up to half of.
   size_t Size() const { return size_; }
+  size_t Capacity() const { return slots_.size(); }
   template <typename Visit>
   void ForEach(Visit visit) const {
     for (const Slot& slot : slots_) {
-      if (slot.key) visit(slot);
+      if (slot.word != 0) visit(slot);
     }
   }
 
@@ -79,7 +82,7 @@ class RLiveTable {
     bool operator==(const SlotAllocator&) const { return true; }
   };
 
-  size_t Home(const void* key) const;
+  size_t Home(uintptr_t key) const;
   void Rehash(size_t capacity);
   void EraseSlot(Slot* found);
 

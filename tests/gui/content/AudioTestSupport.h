@@ -53,7 +53,7 @@ inline void DropVolumeControls() {
     RMutexLock lock(GetAppLock());
     RLiveTable::Get().ForEach([&found](const RLiveTable::Slot& slot) {
       if (slot.Has(RLiveTable::kControl) && !slot.Has(RLiveTable::kPending)) {
-        found.push_back(static_cast<RGUIControl*>(const_cast<void*>(slot.key)));
+        found.push_back(static_cast<RGUIControl*>(const_cast<void*>(slot.Key())));
       }
     });
   }

@@ -971,6 +971,58 @@ TEST_F(PanelTest, BackgroundNameComesBackWhetherOrNotItNamesAPicture) {
   RAnimation::Shutdown();
 }
 
+// A panel read from XML ends with the background its element names, the
+// same as a panel given the element's control resource and then that
+// background in code, for resources plain, with a query, or naming no
+// picture, and for backgrounds absent, plain, with a query, or unfound.
+TEST_F(PanelTest, ReadBackgroundEqualsTheResourceThenTheBackgroundSetInCode) {
+  struct Probe : RGUIPanel {
+    using RGUIPanel::RGUIPanel;
+    using RGUIPanel::BackgroundAnimationName;
+    using RGUIPanel::BackgroundGroupName;
+    using RGUIPanel::BackgroundHasAnimation;
+    using RGUIPanel::SetBackgroundAnimation;
+    bool HasSprite() const { return pBackground != nullptr; }
+    float Width() const { return pBackground ? pBackground->fWidth : restingBackground.width; }
+    float Height() const { return pBackground ? pBackground->fHeight : restingBackground.height; }
+  };
+  RAnimation::Shutdown();
+  RAnimation::EnumerateAnimations(u"");
+  const char16_t* const resources[] = {
+      nullptr, u"", u"GUI/Panels/Default/Panel1", u"GUI/Misc/WhitePixel?width=7&height=9",
+      u"No/Such/Picture"};
+  const char16_t* const backgrounds[] = {
+      nullptr, u"GUI/Panels/Default/Panel1", u"GUI/Misc/NoSuchPicture",
+      u"GUI/Misc/WhitePixel?width=3", u"NoFolder"};
+  for (const char16_t* resource : resources) {
+    for (const char16_t* background : backgrounds) {
+      const std::string label = RStringUtils::ToUTF8(resource ? resource : u"(none)") + " / " +
+                                RStringUtils::ToUTF8(background ? background : u"(none)");
+      RXMLTag element(u"Panel");
+      if (resource) element.SetAttribute(u"sCurrentResource", resource);
+      if (background) element.SetAttribute(u"sBackgroundResource", background);
+      Probe read(true);
+      ASSERT_TRUE(read.LoadXml(&element)) << label;
+
+      Probe set(true);
+      set.SetCurrentResource(resource ? resource : u"");
+      const std::u16string path = background ? background : u"GUI/Misc/WhitePixel";
+      const size_t slash = path.find_last_of(u"/\\");
+      set.SetBackgroundAnimation(slash == std::u16string::npos ? u"" : path.substr(0, slash),
+                                 slash == std::u16string::npos ? path : path.substr(slash + 1));
+
+      EXPECT_EQ(read.sCurrentResource, set.sCurrentResource) << label;
+      EXPECT_EQ(read.BackgroundGroupName(), set.BackgroundGroupName()) << label;
+      EXPECT_EQ(read.BackgroundAnimationName(), set.BackgroundAnimationName()) << label;
+      EXPECT_EQ(read.BackgroundHasAnimation(), set.BackgroundHasAnimation()) << label;
+      EXPECT_EQ(read.HasSprite(), set.HasSprite()) << label;
+      EXPECT_EQ(read.Width(), set.Width()) << label;
+      EXPECT_EQ(read.Height(), set.Height()) << label;
+    }
+  }
+  RAnimation::Shutdown();
+}
+
 TEST_F(PanelTest, CopyTakesThePanelProperties) {
   RGUIPanel* source = Make(400, 300);
   source->SetZoomEnabled(true);

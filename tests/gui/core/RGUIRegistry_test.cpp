@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +148,87 @@ TEST_F(RegistryTest, AlivenessHoldsThroughManyRegistrationsAndRemovals) {
     if (control && IsControlLive(control)) delete control;
   }
   EXPECT_EQ(GetLiveControlCount(), 0u);
+}
+
+// Random construction, destruction, queuing and deletion steps, checked
+// after each step against plain sets: every registry answer for live,
+// pending, destroyed (also once a new control takes the address) and
+// never registered pointers, including addresses inside a live control.
+TEST_F(RegistryTest, RandomLifetimesAnswerAsPlainSets) {
+  std::mt19937 random(20261215);
+  std::set<TestControl*> live;  // constructed, not destroyed (pending ones too)
+  std::set<const RGUIControl*> pending;
+  std::set<const RGUIControl*> destroyed;  // addresses no control holds now
+  std::map<const RGUIControl*, uint64_t> serials;
+  const int notAControl = 0;
+  auto pick = [&random](const auto& set) {
+    auto it = set.begin();
+    std::advance(it, static_cast<long>(random() % set.size()));
+    return *it;
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(GetLiveControlCount(), live.size()) << "step " << step;
+    ASSERT_EQ(GetPendingDeletionCount(), pending.size()) << "step " << step;
+    for (TestControl* control : live) {
+      const bool queued = pending.count(control) != 0;
+      ASSERT_TRUE(IsControlLive(control)) << "step " << step;
+      ASSERT_TRUE(IsControlLiveRemembered(control)) << "step " << step;
+      ASSERT_EQ(IsControlAlive(control), !queued) << "step " << step;
+      ASSERT_EQ(IsControlPendingDeletion(control), queued) << "step " << step;
+      ASSERT_EQ(RInput::GetRegisteredSerial(control), serials.at(control)) << "step " << step;
+      // An address inside the control names no control.
+      const auto* inside = reinterpret_cast<const RGUIControl*>(
+          reinterpret_cast<const char*>(control) + 1 + random() % 15);
+      ASSERT_FALSE(IsControlLive(inside)) << "step " << step;
+      ASSERT_FALSE(RInput::IsRegistered(inside)) << "step " << step;
+    }
+    for (const RGUIControl* gone : destroyed) {
+      ASSERT_FALSE(IsControlLive(gone)) << "step " << step;
+      ASSERT_FALSE(IsControlLiveRemembered(gone)) << "step " << step;
+      ASSERT_FALSE(IsControlAlive(gone)) << "step " << step;
+      ASSERT_FALSE(IsControlPendingDeletion(gone)) << "step " << step;
+      ASSERT_FALSE(RInput::IsRegistered(gone)) << "step " << step;
+    }
+    const auto* never = reinterpret_cast<const RGUIControl*>(&notAControl);
+    ASSERT_FALSE(IsControlLive(never)) << "step " << step;
+    ASSERT_FALSE(IsControlAlive(never)) << "step " << step;
+    ASSERT_FALSE(RInput::IsRegistered(never)) << "step " << step;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned action = random() % 10;
+    if (action < 4 || live.empty()) {
+      auto* control = new TestControl(static_cast<int>(random() % 5));
+      live.insert(control);
+      destroyed.erase(control);
+      serials[control] = control->GetReceiverSerial();
+      ASSERT_NE(serials[control], 0u);
+    } else if (action < 7) {
+      TestControl* control = pick(live);
+      live.erase(control);
+      pending.erase(control);
+      serials.erase(control);
+      destroyed.insert(control);
+      delete control;
+    } else if (action < 9) {
+      TestControl* control = pick(live);
+      control->DeleteLater();
+      pending.insert(control);
+    } else {
+      DeleteQueuedControls();
+      for (const RGUIControl* queued : pending) {
+        live.erase(static_cast<TestControl*>(const_cast<RGUIControl*>(queued)));
+        serials.erase(queued);
+        destroyed.insert(queued);
+      }
+      pending.clear();
+    }
+    if (step % 50 == 0) check(step);
+  }
+  check(3000);
+  for (TestControl* control : live) {
+    if (pending.count(control) == 0) delete control;
+  }
+  DeleteQueuedControls();
 }
 
 TEST_F(RegistryTest, AParentAndItsChildQueuedTogetherAreEachDestroyedOnce) {
