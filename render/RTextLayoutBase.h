@@ -339,6 +339,182 @@ struct RTextLayoutRun {
   bool IsLineBreak() const { return glyphs.size() == 1 && glyphs[0].glyph == 0; }
 };
 
+// The runs of a layout, keyed by their first and last character: an
+// ordered map in its interface, kept as one sorted array in one block with
+// its size and room in front, so that it costs one pointer while empty and
+// no tree node per run (a title holds one or two runs). Runs never
+// overlap, so a key's first character alone orders them. As with a
+// vector, an insertion or erasure ends the iterators at and after the
+// place it touched (one that grows the block ends them all).
+class RTextRunMap {
+ public:
+  using key_type = std::pair<uint32_t, uint32_t>;
+  using value_type = std::pair<key_type, RTextLayoutRun>;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  RTextRunMap() = default;
+  RTextRunMap(const RTextRunMap& other) { CopyFrom(other); }
+  RTextRunMap(RTextRunMap&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+  RTextRunMap& operator=(const RTextRunMap& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  RTextRunMap& operator=(RTextRunMap&& other) noexcept {
+    if (this != &other) {
+      Free();
+      m_block = other.m_block;
+      other.m_block = nullptr;
+    }
+    return *this;
+  }
+  ~RTextRunMap() { Free(); }
+
+  size_t size() const { return m_block != nullptr ? m_block->size : 0; }
+  size_t capacity() const { return m_block != nullptr ? m_block->capacity : 0; }
+  bool empty() const { return size() == 0; }
+  iterator begin() { return Data(); }
+  iterator end() { return Data() + size(); }
+  const_iterator begin() const { return Data(); }
+  const_iterator end() const { return Data() + size(); }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+  void clear() { Free(); }
+
+  iterator lower_bound(const key_type& key) { return begin() + LowerIndex(key); }
+  const_iterator lower_bound(const key_type& key) const { return begin() + LowerIndex(key); }
+  iterator upper_bound(const key_type& key) { return begin() + UpperIndex(key); }
+  const_iterator upper_bound(const key_type& key) const { return begin() + UpperIndex(key); }
+
+  // As std::map::emplace: nothing is inserted when the key is there.
+  // Runs are made in text order: appending needs no search.
+  std::pair<iterator, bool> emplace(const key_type& key, RTextLayoutRun&& run) {
+    const size_t n = size();
+    if (n == 0 || Data()[n - 1].first < key) return {EmplaceAt(n, key, std::move(run)), true};
+    const size_t i = LowerIndex(key);
+    if (Data()[i].first == key) return {Data() + i, false};
+    return {EmplaceAt(i, key, std::move(run)), true};
+  }
+  // The hint makes an insertion in key order (at end(), say) cost no search.
+  iterator insert(const_iterator hint, value_type&& value) {
+    const size_t i = static_cast<size_t>(hint - begin());
+    const bool fits = (i == size() || value.first < Data()[i].first) &&
+                      (i == 0 || Data()[i - 1].first < value.first);
+    if (fits) return EmplaceAt(i, value.first, std::move(value.second));
+    return emplace(value.first, std::move(value.second)).first;
+  }
+  iterator erase(const_iterator first, const_iterator last) {
+    const size_t a = static_cast<size_t>(first - begin());
+    const size_t b = static_cast<size_t>(last - begin());
+    if (a == b) return begin() + a;
+    value_type* data = Data();
+    const size_t n = size();
+    std::move(data + b, data + n, data + a);
+    std::destroy(data + (n - (b - a)), data + n);
+    m_block->size = static_cast<uint32_t>(n - (b - a));
+    return Data() + a;
+  }
+  iterator erase(const_iterator it) { return erase(it, it + 1); }
+
+  // Gives back the spare room once it exceeds an eighth of the runs (a map
+  // holds many layouts of a run or two each).
+  void ShrinkToFit() {
+    const size_t n = size();
+    if (capacity() - n <= n / 8) return;
+    Replace(n, [&](value_type* to) { std::uninitialized_move(begin(), end(), to); });
+  }
+
+ private:
+  struct Header {
+    uint32_t size;
+    uint32_t capacity;
+  };
+  static constexpr size_t kOffset =
+      (sizeof(Header) + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+  static_assert(alignof(value_type) <= alignof(std::max_align_t));
+
+  // Without a block the runs are an empty range at a fixed place, so that
+  // iterators of an empty map compare and subtract as any do.
+  value_type* Data() const {
+    if (m_block == nullptr) return reinterpret_cast<value_type*>(const_cast<char*>(kNoRuns));
+    return reinterpret_cast<value_type*>(reinterpret_cast<char*>(m_block) + kOffset);
+  }
+  size_t LowerIndex(const key_type& key) const {
+    return static_cast<size_t>(
+        std::lower_bound(begin(), end(), key,
+                         [](const value_type& e, const key_type& k) { return e.first < k; }) -
+        begin());
+  }
+  size_t UpperIndex(const key_type& key) const {
+    return static_cast<size_t>(
+        std::upper_bound(begin(), end(), key,
+                         [](const key_type& k, const value_type& e) { return k < e.first; }) -
+        begin());
+  }
+  // A block of room for `capacity` runs (none for 0) filled by fill(first
+  // entry) with size() runs, replacing the current one.
+  template <typename Fill>
+  void Replace(size_t capacity, Fill fill) {
+    Header* block = nullptr;
+    if (capacity > 0) {
+      block = static_cast<Header*>(::operator new(kOffset + capacity * sizeof(value_type)));
+      block->capacity = static_cast<uint32_t>(capacity);
+      block->size = static_cast<uint32_t>(size());
+      fill(reinterpret_cast<value_type*>(reinterpret_cast<char*>(block) + kOffset));
+    }
+    Free();
+    m_block = block;
+  }
+  iterator EmplaceAt(size_t i, key_type key, RTextLayoutRun&& run) {
+    const size_t n = size();
+    if (n == capacity()) {
+      Replace(n == 0 ? 1 : 2 * n, [&](value_type* to) {
+        std::uninitialized_move(begin(), begin() + i, to);
+        std::uninitialized_move(begin() + i, end(), to + i + 1);
+        ::new (static_cast<void*>(to + i)) value_type(key, std::move(run));
+      });
+    } else {
+      value_type* data = Data();
+      if (i == n) {
+        ::new (static_cast<void*>(data + n)) value_type(key, std::move(run));
+      } else {
+        ::new (static_cast<void*>(data + n)) value_type(std::move(data[n - 1]));
+        std::move_backward(data + i, data + n - 1, data + n);
+        data[i] = value_type(key, std::move(run));
+      }
+    }
+    m_block->size = static_cast<uint32_t>(n + 1);
+    return Data() + i;
+  }
+  void CopyFrom(const RTextRunMap& other) {
+    // Copied before the old block goes: other is never this.
+    Header* block = nullptr;
+    const size_t n = other.size();
+    if (n > 0) {
+      block = static_cast<Header*>(::operator new(kOffset + n * sizeof(value_type)));
+      block->capacity = static_cast<uint32_t>(n);
+      block->size = static_cast<uint32_t>(n);
+      std::uninitialized_copy(other.begin(), other.end(),
+                              reinterpret_cast<value_type*>(reinterpret_cast<char*>(block) + kOffset));
+    }
+    Free();
+    m_block = block;
+  }
+  void Free() {
+    if (m_block == nullptr) return;
+    std::destroy(Data(), Data() + m_block->size);
+    ::operator delete(m_block);
+    m_block = nullptr;
+  }
+
+  alignas(value_type) static constexpr char kNoRuns[sizeof(value_type)] = {};
+  Header* m_block = nullptr;
+};
+
 // A glyph placed on a line: only what hit testing and drawing read, in 12
 // bytes. The glyph's quad and record follow from the face, the glyph index,
 // the text height and the line (RTextLayoutBase::GetGlyphQuad,
@@ -781,8 +957,8 @@ struct RTextChangeRecord {
 
 class RTextLayoutBase {
  public:
-  using RunKey = std::pair<uint32_t, uint32_t>;
-  using RunMap = std::map<RunKey, RTextLayoutRun>;
+  using RunKey = RTextRunMap::key_type;
+  using RunMap = RTextRunMap;
   using LineMap = RTextLineMap;
 
   // Dirty bits; kDirtyAll asks for a full relayout.
