@@ -300,6 +300,38 @@
 // shapings are about 100 KB for the process). With the shared run maps:
 // one title set and laid out 42,660 -> 38,990 instructions (hash
 // unchanged), title box laid out 1,870 -> 1,866 B.
+//
+// After a layout's runs moved from a tree of nodes (80 bytes a run as
+// allocated, and a 48-byte tree head in every layout) into a run map keyed
+// by their range (one block of 40 bytes a run, exact after a layout; one
+// pointer in the layout). Release, 50,000 objects; heap figures are
+// counts, each benchmark run alone; layout hash unchanged
+// (fc65218074bda067):
+//   records: layout 312 -> 272 B, content 512 -> 472 B
+//   title box, empty                     480 ->  480 B   (goal 600: met)
+//   title box laid out, never edited    1866 -> 1781 B   (goal 1500)
+//   the same on one line (no wrapping)         1721 B
+//   single-line box with a title        1806 -> 1721 B
+//   text sprite (hint) alone             513 ->  481 B
+//   captioned button, first draw        1375 -> 1327 B
+//   captioned button, shown             2102 -> 2031 B
+//   bench_map_draw BM_MemoryByComponent/50000, per node: total 4747 ->
+//   4683 B, title box 1165 -> 1117 B, label panel 1188 -> 1140 B
+//   one title set and laid out          38,990 -> 39,320 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*'; BM_HitTestPoints' hit
+//   tests 23.64 M -> 23.64 M instructions)
+//   50,000 title boxes built, laid out   413 -> 385 ms   (CPU medians of
+//                                       five runs interleaved with the code
+//                                       before, load 21 to 23; goal 250)
+//   enter and leave edit mode            8.9 ->  8.2 us
+// What a laid-out title holds now (bytes asked for, per box, by massif):
+// the editor 464, the content 472 (its layout 272), glyph placements 165,
+// lines 97, the text 82, runs 68 and their glyphs 71, fallback font runs
+// 38, and the registry's table growing while the boxes are made (84: a
+// 4 MiB table for 100,000 controls). The goal is out of reach while a
+// resting box is two controls: the content's control base and fields
+// (about 200 B as allocated) and its table entry are what a box that
+// rests as one control would give back.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

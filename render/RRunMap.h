@@ -21,8 +21,9 @@
 
 #include "foundation/RColorRGBA.h"
 
-// An ordered map of uint32_t keys with the interface of std::map, kept as
-// one sorted array: saving and drawing walk every run in order, and a walk
+// An ordered map of uint32_t keys (or of another ordered key: a layout
+// keys its runs by their first and last character) with the interface of
+// std::map, kept as one sorted array: saving and drawing walk every run in order, and a walk
 // over tree nodes scattered through the heap waits on memory at each run.
 // It costs one pointer while it holds nothing: a format holds ten of these
 // and most of them stay empty, and a map's worth of node titles holds
@@ -36,12 +37,12 @@
 // the place it touched (an insertion that grows the array ends them all);
 // keys are written through iterators only by the run rules below, which
 // keep them ordered.
-template <typename T>
+template <typename T, typename Key = uint32_t>
 class RRunMap {
  public:
-  using key_type = uint32_t;
+  using key_type = Key;
   using mapped_type = T;
-  using value_type = std::pair<uint32_t, T>;
+  using value_type = std::pair<Key, T>;
   using size_type = size_t;
   using difference_type = std::ptrdiff_t;
   using reference = value_type&;
@@ -81,21 +82,23 @@ class RRunMap {
   // ---- Reading ----
   bool empty() const { return size() == 0; }
   size_type size() const { return m_block != nullptr ? m_block->size : 0; }
+  // Room in the block (0 for a shared one).
+  size_type capacity() const { return m_block != nullptr ? m_block->capacity : 0; }
   const_iterator begin() const { return Data(); }
   const_iterator end() const { return Data() + size(); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-  const_iterator find(uint32_t key) const {
+  const_iterator find(const Key& key) const {
     const auto it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  const_iterator lower_bound(uint32_t key) const { return LowerBound(begin(), end(), key); }
-  const_iterator upper_bound(uint32_t key) const { return UpperBound(begin(), end(), key); }
-  size_type count(uint32_t key) const { return find(key) != end() ? 1 : 0; }
-  bool contains(uint32_t key) const { return find(key) != end(); }
-  const T& at(uint32_t key) const {
+  const_iterator lower_bound(const Key& key) const { return LowerBound(begin(), end(), key); }
+  const_iterator upper_bound(const Key& key) const { return UpperBound(begin(), end(), key); }
+  size_type count(const Key& key) const { return find(key) != end() ? 1 : 0; }
+  bool contains(const Key& key) const { return find(key) != end(); }
+  const T& at(const Key& key) const {
     const auto it = find(key);
     if (it == end()) throw std::out_of_range("RRunMap::at");
     return it->second;
@@ -112,24 +115,24 @@ class RRunMap {
   }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
   reverse_iterator rend() { return reverse_iterator(begin()); }
-  iterator find(uint32_t key) {
+  iterator find(const Key& key) {
     const auto it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  iterator lower_bound(uint32_t key) {
+  iterator lower_bound(const Key& key) {
     Own();
     return LowerBound(begin(), end(), key);
   }
-  iterator upper_bound(uint32_t key) {
+  iterator upper_bound(const Key& key) {
     Own();
     return UpperBound(begin(), end(), key);
   }
-  T& at(uint32_t key) {
+  T& at(const Key& key) {
     const auto it = find(key);
     if (it == end()) throw std::out_of_range("RRunMap::at");
     return it->second;
   }
-  T& operator[](uint32_t key) { return try_emplace(key).first->second; }
+  T& operator[](const Key& key) { return try_emplace(key).first->second; }
   std::pair<iterator, bool> insert(const value_type& value) { return try_emplace(value.first, value.second); }
   std::pair<iterator, bool> insert(value_type&& value) {
     return try_emplace(value.first, std::move(value.second));
@@ -139,13 +142,17 @@ class RRunMap {
     if (FitsBefore(hint, value.first)) return EmplaceAt(Index(hint), value);
     return insert(value).first;
   }
+  iterator insert(const_iterator hint, value_type&& value) {
+    if (FitsBefore(hint, value.first)) return EmplaceAt(Index(hint), std::move(value));
+    return insert(std::move(value)).first;
+  }
   template <typename InputIt>
   void insert(InputIt first, InputIt last) {
     for (; first != last; ++first) insert(end(), *first);
   }
   void insert(std::initializer_list<value_type> init) { insert(init.begin(), init.end()); }
   template <typename V>
-  std::pair<iterator, bool> insert_or_assign(uint32_t key, V&& value) {
+  std::pair<iterator, bool> insert_or_assign(const Key& key, V&& value) {
     auto [it, added] = try_emplace(key, std::forward<V>(value));
     if (!added) it->second = std::forward<V>(value);
     return {it, added};
@@ -156,7 +163,7 @@ class RRunMap {
     return try_emplace(value.first, std::move(value.second));
   }
   template <typename... Args>
-  std::pair<iterator, bool> try_emplace(uint32_t key, Args&&... args) {
+  std::pair<iterator, bool> try_emplace(const Key& key, Args&&... args) {
     // Runs are mostly written in position order: appending needs no search.
     const size_t n = size();
     if (n == 0 || Data()[n - 1].first < key) {
@@ -183,7 +190,7 @@ class RRunMap {
     m_block->size = static_cast<uint32_t>(n - (b - a));
     return Data() + a;
   }
-  size_type erase(uint32_t key) {
+  size_type erase(const Key& key) {
     const auto it = find(key);
     if (it == end()) return 0;
     erase(it);
@@ -229,6 +236,14 @@ class RRunMap {
   }
   bool IsShared() const { return m_block != nullptr && m_block->capacity == 0; }
 
+  // Gives back the spare room of an owned block once it exceeds an eighth
+  // of the entries (for maps built by appending, kept long after).
+  void ShrinkToFit() {
+    const size_t n = size();
+    if (m_block == nullptr || IsShared() || m_block->capacity - n <= n / 8) return;
+    Replace(MakeBlock(std::make_move_iterator(Data()), std::make_move_iterator(Data() + n)));
+  }
+
   // Writes many entries at once, as operator[] would one after another (of
   // equal keys the last wins, and it replaces an entry already there), in
   // one merge: writing m runs into the middle of n one at a time would
@@ -264,16 +279,16 @@ class RRunMap {
   static_assert(alignof(value_type) <= alignof(std::max_align_t));
 
   template <typename It>
-  static It LowerBound(It first, It last, uint32_t key) {
+  static It LowerBound(It first, It last, const Key& key) {
     return std::lower_bound(first, last, key,
-                            [](const value_type& e, uint32_t k) { return e.first < k; });
+                            [](const value_type& e, const Key& k) { return e.first < k; });
   }
   template <typename It>
-  static It UpperBound(It first, It last, uint32_t key) {
+  static It UpperBound(It first, It last, const Key& key) {
     return std::upper_bound(first, last, key,
-                            [](uint32_t k, const value_type& e) { return k < e.first; });
+                            [](const Key& k, const value_type& e) { return k < e.first; });
   }
-  bool FitsBefore(const_iterator hint, uint32_t key) const {
+  bool FitsBefore(const_iterator hint, const Key& key) const {
     if (hint != end() && !(key < hint->first)) return false;
     return hint == begin() || std::prev(hint)->first < key;
   }

@@ -45,6 +45,7 @@
 #include "foundation/RColorRGBA.h"
 #include "render/RFont.h"
 #include "render/RLineTopIndex.h"
+#include "render/RRunMap.h"
 #include "render/RSpriteTextFormat.h"
 
 // A contiguous array of plain values that costs one pointer while empty and
@@ -338,6 +339,11 @@ struct RTextLayoutRun {
   // A CR, LF or CR LF run: exactly one entry with glyph index 0.
   bool IsLineBreak() const { return glyphs.size() == 1 && glyphs[0].glyph == 0; }
 };
+
+// The runs of a layout, keyed by their first and last character, in one
+// sorted array (no tree node per run: a title holds one or two). Runs never
+// overlap, so a key's first character alone orders them.
+using RTextRunMap = RRunMap<RTextLayoutRun, std::pair<uint32_t, uint32_t>>;
 
 // A glyph placed on a line: only what hit testing and drawing read, in 12
 // bytes. The glyph's quad and record follow from the face, the glyph index,
@@ -781,8 +787,8 @@ struct RTextChangeRecord {
 
 class RTextLayoutBase {
  public:
-  using RunKey = std::pair<uint32_t, uint32_t>;
-  using RunMap = std::map<RunKey, RTextLayoutRun>;
+  using RunKey = RTextRunMap::key_type;
+  using RunMap = RTextRunMap;
   using LineMap = RTextLineMap;
 
   // Dirty bits; kDirtyAll asks for a full relayout.

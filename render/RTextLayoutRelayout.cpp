@@ -113,7 +113,7 @@ struct RTextLayoutBase::RelayoutPlan {
   // A new run may meet an old one only from here on.
   uint32_t minMeet = 0;
   // The old runs from the itemisation start on, set aside.
-  std::vector<RunMap::node_type> oldRuns;
+  std::vector<RunMap::value_type> oldRuns;
   // The first old run taken over (oldRuns.size(): none).
   size_t keptRun = 0;
   // Runs and glyph entries from here on are the old ones moved (kNone:
@@ -342,10 +342,10 @@ uint32_t RTextLayoutBase::ItemizeUntilMet(uint32_t start, RelayoutPlan& plan) {
     const int64_t old = static_cast<int64_t>(p) - plan.delta;
     auto it = std::lower_bound(
         plan.oldRuns.begin() + static_cast<std::ptrdiff_t>(plan.keptRun), plan.oldRuns.end(), old,
-        [](const RunMap::node_type& n, int64_t v) { return int64_t(n.key().first) < v; });
+        [](const RunMap::value_type& n, int64_t v) { return int64_t(n.first.first) < v; });
     plan.keptRun = static_cast<size_t>(it - plan.oldRuns.begin());
-    if (it == plan.oldRuns.end() || int64_t(it->key().first) != old) return false;
-    const RTextLayoutRun& run = it->mapped();
+    if (it == plan.oldRuns.end() || int64_t(it->first.first) != old) return false;
+    const RTextLayoutRun& run = it->second;
     if (run.IsLineBreak() != lineBreak || run.rightToLeft != rtl) return false;
     if (lineBreak && int64_t(run.last) != int64_t(last) - plan.delta) return false;
     return run.family == (family != nullptr ? family : defaultFamily);
@@ -386,12 +386,12 @@ uint32_t RTextLayoutBase::ItemizeUntilMet(uint32_t start, RelayoutPlan& plan) {
       const int64_t old = int64_t(p) - plan.delta;
       const auto first = plan.oldRuns.begin() + static_cast<std::ptrdiff_t>(plan.keptRun);
       auto it = std::upper_bound(first, plan.oldRuns.end(), old,
-                                 [](int64_t v, const RunMap::node_type& n) {
-                                   return v < int64_t(n.key().first);
+                                 [](int64_t v, const RunMap::value_type& n) {
+                                   return v < int64_t(n.first.first);
                                  });
       if (it == first) continue;
       --it;
-      const RTextLayoutRun& run = it->mapped();
+      const RTextLayoutRun& run = it->second;
       plan.spliceBlockedTo = run.last;
       if (old > int64_t(run.last) || run.IsLineBreak() || run.rightToLeft != runRtl ||
           run.family != (runFamily != nullptr ? runFamily : defaultFamily) ||
@@ -568,11 +568,9 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
   uint32_t metAt = length;
   if (known) {
     // Set aside to be met again; s is 0 when everything is rebuilt.
-    for (auto it = mpRuns.lower_bound(RunKey{s, 0}); it != mpRuns.end();) {
-      auto next = std::next(it);
-      plan.oldRuns.push_back(mpRuns.extract(it));
-      it = next;
-    }
+    const auto from = mpRuns.lower_bound(RunKey{s, 0});
+    plan.oldRuns.assign(std::make_move_iterator(from), std::make_move_iterator(mpRuns.end()));
+    mpRuns.erase(from, mpRuns.end());
   } else if (whole) {
     mpRuns.clear();
   } else {
@@ -607,9 +605,10 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
   uint32_t keptRuns = 0;
   if (plan.spliceStart != kNone) {
     // The new part of the run was shaped; the old entries finish it.
-    RunMap::node_type node = mpRuns.extract(FindRunAt(plan.spliceStart));
-    RTextLayoutRun& r = node.mapped();
-    const RTextLayoutRun& old = plan.oldRuns[plan.spliceRun].mapped();
+    // Its first character stays, so it keeps its place among the runs.
+    const auto spliced = FindRunAt(plan.spliceStart);
+    RTextLayoutRun& r = spliced->second;
+    const RTextLayoutRun& old = plan.oldRuns[plan.spliceRun].second;
     const auto delta = static_cast<int32_t>(plan.delta);
     const size_t cut = plan.spliceCut;
     const size_t keep = old.glyphs.size() - cut;
@@ -628,8 +627,7 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
     if (old.rightToLeft) r.glyphs.AppendTo(entries);
     r.glyphs.Assign(entries);
     r.last = static_cast<uint32_t>(int64_t(old.last) + plan.delta);
-    node.key() = RunKey{r.first, r.last};
-    mpRuns.insert(std::move(node));
+    spliced->first = RunKey{r.first, r.last};
     plan.sameFrom = static_cast<uint32_t>(int64_t(old.first) + cut + plan.delta);
     keptRuns = 1;
   }
@@ -638,14 +636,14 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
     keptRuns += static_cast<uint32_t>(plan.oldRuns.size() - plan.keptRun);
     const auto delta = static_cast<int32_t>(plan.delta);
     for (size_t i = plan.keptRun; i < plan.oldRuns.size(); ++i) {
-      RunMap::node_type& node = plan.oldRuns[i];
-      RTextLayoutRun& r = node.mapped();
+      RunMap::value_type& node = plan.oldRuns[i];
+      RTextLayoutRun& r = node.second;
       if (delta != 0) {
         r.first += static_cast<uint32_t>(delta);
         r.last += static_cast<uint32_t>(delta);
         r.glyphs.Shift(delta);
       }
-      node.key() = RunKey{r.first, r.last};
+      node.first = RunKey{r.first, r.last};
       mpRuns.insert(mpRuns.end(), std::move(node));
     }
   }
@@ -665,6 +663,7 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
       }
     }
   }
+  mpRuns.ShrinkToFit();
 
   // ---- Lines ----
   uint32_t lineStart = 0;

@@ -46,6 +46,9 @@ class RTextLayoutLinesTest : public TextLayoutTest {
     };
     for (const auto& [key, run] : layout.mpRuns) {
       out += "run ";
+      // A run's key is its range, also after a relayout moved or spliced it.
+      integer(key.first);
+      integer(key.second);
       integer(run.first);
       integer(run.last);
       pointer(run.family);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -240,6 +241,102 @@ TEST(RTextRunGlyphs, IndicesAloneGiveTheEntriesTheyStandFor) {
     indices.Shift(-3);
     EXPECT_TRUE(indices == whole) << c.base;
   }
+}
+
+// The run map against std::map under the same random edits: insertions in
+// and out of order (with and without a fitting hint), erasures, searches,
+// copies and moves; each run carries glyph entries that must survive every
+// move of the array.
+TEST(RTextRunMap, AnswersAsAnOrderedMapThroughRandomEdits) {
+  using Key = RTextRunMap::key_type;
+  auto makeRun = [](uint32_t first, uint32_t last) {
+    RTextLayoutRun run{first, last, nullptr, (first & 1) != 0, {}};
+    std::vector<RTextRunGlyph> entries;
+    for (uint32_t c = first; c <= last; ++c) {
+      entries.push_back(RTextRunGlyph{c * 7 + 300, int32_t(c), int32_t(c)});
+    }
+    run.glyphs.Assign(entries);
+    return run;
+  };
+  auto same = [](const RTextRunMap& map, const std::map<Key, RTextLayoutRun>& model) {
+    if (map.size() != model.size()) return false;
+    auto m = model.begin();
+    for (const auto& [key, run] : map) {
+      if (key != m->first || run.first != m->second.first || run.last != m->second.last ||
+          run.rightToLeft != m->second.rightToLeft || !(run.glyphs == m->second.glyphs)) {
+        return false;
+      }
+      ++m;
+    }
+    return true;
+  };
+  std::mt19937 random(36);
+  for (int round = 0; round < 200; ++round) {
+    RTextRunMap map;
+    std::map<Key, RTextLayoutRun> model;
+    for (int step = 0; step < 40; ++step) {
+      // Runs [4k, 4k + 2]: keys never overlap, as runs do not.
+      const uint32_t k = random() % 24;
+      const Key key{4 * k, 4 * k + 2};
+      switch (random() % 6) {
+        case 0:
+        case 1: {
+          const bool added = map.emplace(key, makeRun(key.first, key.second)).second;
+          EXPECT_EQ(added, model.emplace(key, makeRun(key.first, key.second)).second);
+          break;
+        }
+        case 2: {
+          // A hint that fits or not.
+          const auto hint = random() % 2 == 0 ? map.lower_bound(key) : map.end();
+          const auto it = map.insert(hint, {key, makeRun(key.first, key.second)});
+          model.emplace(key, makeRun(key.first, key.second));
+          EXPECT_EQ(it->first, key);
+          break;
+        }
+        case 3: {
+          const uint32_t k2 = k + random() % 6;
+          map.erase(map.lower_bound(key), map.lower_bound(Key{4 * k2, 0}));
+          model.erase(model.lower_bound(key), model.lower_bound(Key{4 * k2, 0}));
+          break;
+        }
+        case 4: {
+          const RTextRunMap copy(map);
+          map = RTextRunMap(copy);
+          if (random() % 4 == 0) map.ShrinkToFit();
+          break;
+        }
+        default: {
+          const Key probe{4 * k + random() % 4, random() % 2 == 0 ? 0u : 0xffffffffu};
+          const auto lower = map.lower_bound(probe);
+          const auto upper = map.upper_bound(probe);
+          EXPECT_EQ(lower - map.begin(), std::distance(model.begin(), model.lower_bound(probe)));
+          EXPECT_EQ(upper - map.begin(), std::distance(model.begin(), model.upper_bound(probe)));
+          break;
+        }
+      }
+      ASSERT_TRUE(same(map, model)) << "round " << round << " step " << step;
+      ASSERT_GE(map.capacity(), map.size());
+    }
+    const RTextRunMap& constMap = map;
+    EXPECT_EQ(constMap.rbegin() == constMap.rend(), model.empty());
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.capacity(), 0u);
+    EXPECT_EQ(map.begin(), map.end());
+  }
+}
+
+// A title's runs take one block of exactly their number: no spare room is
+// kept after a layout.
+TEST_F(RTextLayoutRunsTest, ALayoutKeepsNoSpareRoomForItsRuns) {
+  for (const std::u16string text : {u"one", u"A\r\nB", u"one\ntwo\nthree\nfour\nfive"}) {
+    RTextLayoutMLineMFormat layout;
+    LayOut(layout, text);
+    EXPECT_EQ(layout.mpRuns.capacity(), layout.mpRuns.size()) << layout.mpRuns.size();
+  }
+  RTextLayoutMLineMFormat empty;
+  LayOut(empty, u"");
+  EXPECT_EQ(empty.mpRuns.capacity(), 0u);
 }
 
 }  // namespace
