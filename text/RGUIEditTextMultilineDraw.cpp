@@ -7,6 +7,7 @@
 
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RSpriteDrawing.h"
 #include "text/RGUIEditSelector.h"
@@ -30,6 +31,7 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   if (!pContent) MakeContent();
   const RRectF incoming = rect;
 
+  DeclareTextBackdrop(incoming, scale);
   RGUIPanel::Draw(rect, scale);
   rect = incoming;
   DrawHandles(incoming, scale);
@@ -69,6 +71,39 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
       busy->Draw(r, scale);
     }
   }
+}
+
+void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale) {
+  // Only while typing: an idle editor keeps no picture.
+  if (!bActivated || !pContent || !IsDrawingOnScreen() || pBackShape ||
+      RGUIPanel::GetBackgroundColor().a != 255) {
+    return;
+  }
+  // Between the background and the text the panel draws nothing else: no
+  // hook and no child before the content.
+  if (HasPanelExtras() && (PanelExtras().pBeforeChildren || PanelExtras().pAfterChildren)) return;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (child == pContent) break;
+    if (child && child->IsShown()) return;
+  }
+  // The background sprite as it stands after its last draw: one still
+  // picture, unrotated, fully faded in. Whether the picture is opaque the
+  // text's cache checks itself, on its texels.
+  RSprite& background = BackgroundSprite();
+  if (!background.IsVisible() || background.uTargetAlpha != 255 ||
+      background.cDiffuse.a != 255 || background.fRotation != 0.0f || !background.pAnimation ||
+      background.HasMultiFrameAnimation() || background.Is9PcComposite() ||
+      background.IsScatterPlot() || background.IsGrid() || background.IsPath()) {
+    return;
+  }
+  const uint32_t texture = RAnimation::TextureOf(background.pAnimation);
+  if (texture == kNoTexture) return;
+  const RRectF own = OwnRect(rect, scale);
+  const RRectF covered{own.top + background.fY / scale, own.left + background.fX / scale,
+                       own.top + (background.fY + background.fHeight) / scale,
+                       own.left + (background.fX + background.fWidth) / scale};
+  pContent->layout.GpuCache().DeclarePlainBackdrop(covered, background.cDiffuse, texture);
 }
 
 void RGUIEditTextMultiline::DrawHandles(const RRectF& rect, float scale) {
