@@ -284,7 +284,6 @@ RTextViewPlan RTextRenderMLineMFormat::PlanViewCache(LineMap::const_iterator fir
       return RTextViewCache::Plan::Direct;
     }
     RTextViewCache::Line entry;
-    entry.key = it->first;
     entry.digest = digest;
     entry.left = static_cast<int32_t>(std::floor(x0));
     entry.right = static_cast<int32_t>(std::ceil(x1));

@@ -188,28 +188,36 @@ RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& li
   Plan plan = Plan::Full;
   if (m_valid && scene == m_scene && box.left == m_box.left && box.top == m_box.top &&
       screenHeight == m_screenHeight) {
-    // Rows of every line that is new, gone or changed, before and after.
+    // Rows of every line drawn now or before that has no twin (the same
+    // digest in the same box) on the other side. Keys are no help: a line's
+    // key moves with the text before it.
     int32_t top = box.bottom;
     int32_t bottom = box.top;
-    auto dirty = [&](const Line& line) {
-      top = std::min(top, line.top);
-      bottom = std::max(bottom, line.bottom);
+    auto same = [](const Line& a, const Line& b) {
+      return a.digest == b.digest && a.top == b.top && a.bottom == b.bottom &&
+             a.left == b.left && a.right == b.right;
     };
-    size_t i = 0, j = 0;
-    while (i < m_lines.size() || j < lines.size()) {
-      if (j == lines.size() || (i < m_lines.size() && m_lines[i].key < lines[j].key)) {
-        dirty(m_lines[i++]);
-      } else if (i == m_lines.size() || lines[j].key < m_lines[i].key) {
-        dirty(lines[j++]);
-      } else {
-        const Line& was = m_lines[i++];
-        const Line& is = lines[j++];
-        if (was.digest != is.digest || was.top != is.top || was.bottom != is.bottom) {
-          dirty(was);
-          dirty(is);
+    auto markUnmatched = [&](const std::vector<Line>& these, const std::vector<Line>& others) {
+      // Both lists run down the text: the twin of a line, if any, is near
+      // the first line of the others that does not end above it.
+      size_t from = 0;
+      for (const Line& line : these) {
+        while (from < others.size() && others[from].top < line.top) ++from;
+        bool twin = false;
+        for (size_t k = from; k < others.size() && others[k].top == line.top; ++k) {
+          if (same(line, others[k])) {
+            twin = true;
+            break;
+          }
+        }
+        if (!twin) {
+          top = std::min(top, line.top);
+          bottom = std::max(bottom, line.bottom);
         }
       }
-    }
+    };
+    markUnmatched(lines, m_lines);
+    markUnmatched(m_lines, lines);
     top = std::max(top, box.top);
     bottom = std::min(bottom, box.bottom);
     if (top >= bottom) {

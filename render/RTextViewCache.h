@@ -31,11 +31,10 @@ enum class RTextViewPlan : uint8_t {
 
 class RTextViewCache {
  public:
-  // A line in view: its key, a digest of everything its glyphs and
-  // decorations draw with, and the box its pixels may lie in (screen
-  // pixels, y down, edges included, margins added).
+  // A line in view: a digest of everything its glyphs and decorations draw
+  // with, and the box its pixels may lie in (screen pixels, y down, right
+  // and bottom exclusive, margins added).
   struct Line {
-    uint32_t key = 0;
     uint64_t digest = 0;
     int32_t left = 0;
     int32_t top = 0;
@@ -71,8 +70,8 @@ class RTextViewCache {
   bool TakeDeclaration(Scene& scene);
 
   // Decides how this frame draws. `scene.backdrop*` come from the
-  // declaration; `lines` are the lines in view in key order (kept as the
-  // cache's record when the plan is not Direct).
+  // declaration; `lines` are the lines in view in the text's order (kept
+  // as the cache's record when the plan is not Direct).
   Plan Prepare(Scene& scene, std::vector<Line>& lines);
   // After a Full frame's drawing: the whole box into the texture.
   void CaptureAll();
