@@ -83,6 +83,10 @@ void RTextGpuCache::DeclarePlainBackdrop(const RRectF& screenRect, const RColorR
   pViewCache->DeclareBackdrop(screenRect, colour, texture);
 }
 
+void RTextGpuCache::WithdrawPlainBackdrop() {
+  if (pViewCache) pViewCache->WithdrawDeclaration();
+}
+
 // ---- Buffer rebuild ----
 
 namespace {

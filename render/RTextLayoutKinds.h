@@ -43,6 +43,8 @@ class RTextGpuCache {
   // (RTextViewCache); a frame drawn without one gives that picture up.
   void DeclarePlainBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
                             uint32_t texture);
+  // Takes back a declaration the next frame has not used yet.
+  void WithdrawPlainBackdrop();
 
   // 8 floats per placement; the text sprite's 16, each vertex's position
   // followed by its texture corner, and then no texture-coordinate buffer.

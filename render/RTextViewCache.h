@@ -68,6 +68,7 @@ class RTextViewCache {
   // Whether a backdrop was declared since the last frame (into the scene's
   // backdrop fields); clears it.
   bool TakeDeclaration(Scene& scene);
+  void WithdrawDeclaration() { m_declared = false; }
 
   // Decides how this frame draws. `scene.backdrop*` come from the
   // declaration; `lines` are the lines in view in the text's order (kept
