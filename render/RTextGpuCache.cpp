@@ -4,6 +4,7 @@
 // layout kinds.)
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "render/RGLHeaders.h"
 #include "render/RSpriteTextSingleline.h"
 #include "render/RTextLayoutKinds.h"
+#include "render/RTextViewCache.h"
 
 // ---- Decoration sprites ----
 
@@ -75,6 +77,16 @@ void RTextGpuCache::DrawDecorations(uint32_t key, const RRectF& origin, float sc
   }
 }
 
+void RTextGpuCache::DeclarePlainBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
+                                         uint32_t texture) {
+  if (!pViewCache) pViewCache = std::make_unique<RTextViewCache>();
+  pViewCache->DeclareBackdrop(screenRect, colour, texture);
+}
+
+void RTextGpuCache::WithdrawPlainBackdrop() {
+  if (pViewCache) pViewCache->WithdrawDeclaration();
+}
+
 // ---- Buffer rebuild ----
 
 namespace {
@@ -121,6 +133,36 @@ void AppendTexCoords(const RTextGlyphPlacement& placement, const RFontGlyph* rec
   }
   out.insert(out.end(), corners, corners + 8);
 }
+
+// A digest of the values a line draws with (FNV-1a over 32-bit words).
+class Digest {
+ public:
+  void Add(uint32_t word) {
+    m_value = (m_value ^ word) * 0x100000001b3ull;
+  }
+  void Add(float value) {
+    uint32_t word = 0;
+    static_assert(sizeof(word) == sizeof(value));
+    std::memcpy(&word, &value, sizeof(word));
+    Add(word);
+  }
+  void Add(const float* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) Add(values[i]);
+  }
+  void Add(const RColorRGBA& colour) {
+    Add(static_cast<uint32_t>(colour.r | colour.g << 8 | colour.b << 16 |
+                              static_cast<uint32_t>(colour.a) << 24));
+  }
+  void Add(const RTextDecoration& segment) {
+    const float values[5] = {segment.x0, segment.y0, segment.x1, segment.y1, segment.thickness};
+    Add(values, 5);
+    Add(segment.colour);
+  }
+  uint64_t Value() const { return m_value; }
+
+ private:
+  uint64_t m_value = 0xcbf29ce484222325ull;
+};
 
 // The quads measured on one line, by face, glyph and height: a small
 // open-addressed table emptied per line by a new stamp.
@@ -234,8 +276,10 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
   colours.resize(total * 4);
   if (boxes) {
     cache.vQuadBoxes.resize(total * 4);
+    cache.vLineDigests.resize(endLine - firstLine);
   } else {
     std::vector<float>().swap(cache.vQuadBoxes);
+    std::vector<uint64_t>().swap(cache.vLineDigests);
   }
   // A text uses few distinct glyphs: each one's record and texture corners
   // are looked up once per rebuild.
@@ -254,6 +298,7 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
   for (size_t i = firstLine; i < endLine; ++i) {
     const RTextLayoutLine& line = all[i].second;
     quads.Clear();
+    const size_t lineFirstQuad = q;
     for (size_t k = 0; k < line.placements.size(); ++k, ++q) {
       const RTextGlyphPlacement& p = line.placements[k];
       const RColorRGBA colour = line.ColourAt(k);
@@ -303,6 +348,24 @@ void RTextRender1Line1Format::Rebuild(const RTextLayoutBase& layout, RTextGpuCac
       const float packed = static_cast<float>(colour.r) + 256.0f * colour.g +
                            65536.0f * colour.b;
       std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(q * 4), 4, packed);
+    }
+    if (boxes) {
+      // What the line's pixels follow from: its box, its decorations and,
+      // per quad, the corners, texture corners, colour and whether drawn.
+      Digest digest;
+      const float frame[4] = {line.x, line.y, line.width, line.height};
+      digest.Add(frame, 4);
+      for (const auto* segments : {&line.Selections(), &line.Underlines(), &line.StrikeOuts()}) {
+        digest.Add(static_cast<uint32_t>(segments->size()));
+        for (const RTextDecoration& segment : *segments) digest.Add(segment);
+      }
+      for (size_t n = lineFirstQuad; n < q; ++n) {
+        digest.Add(&positions[n * 8], 8);
+        digest.Add(&coords[n * 8], 8);
+        digest.Add(colours[n * 4]);
+        digest.Add(static_cast<uint32_t>(cache.vDrawable[n]));
+      }
+      cache.vLineDigests[i - firstLine] = digest.Value();
     }
   }
   cache.uBufferFirstQuad = before;

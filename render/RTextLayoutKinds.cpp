@@ -7,8 +7,13 @@
 
 #include "foundation/RAppClock.h"
 #include "render/RTexture.h"
+#include "render/RTextViewCache.h"
 
 // ---- RTextGpuCache ----
+
+RTextGpuCache::RTextGpuCache() = default;
+
+RTextGpuCache::RTextGpuCache(const RTextGpuCache&) {}
 
 RTextGpuCache& RTextGpuCache::operator=(const RTextGpuCache& other) {
   if (this != &other) Reset();
@@ -27,6 +32,7 @@ void RTextGpuCache::ReleaseBuffers() {
   uTexCoordBuffer = kNoBuffer;
   uColorBuffer = kNoBuffer;
   uPositionCapacity = uTexCoordCapacity = uColorCapacity = 0;
+  pViewCache.reset();
 }
 
 void RTextGpuCache::Reset() {
@@ -38,6 +44,7 @@ void RTextGpuCache::Reset() {
   uFirstQuadIndex = 0;
   uBufferFirstQuad = uBufferFirstLine = uBufferLastLine = 0;
   vQuadBoxes.clear();
+  vLineDigests.clear();
   // The sprites give their own buffers back as they are destroyed.
   mpSelectionSprites.clear();
   mpUnderlineSprites.clear();

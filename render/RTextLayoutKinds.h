@@ -14,14 +14,18 @@
 #include "render/RSpritePathAdvance.h"
 #include "render/RTextLayoutBase.h"
 
+class RTextViewCache;
+enum class RTextViewPlan : uint8_t;
+
 // What the drawing code keeps of a rendering layout: glyph vertex buffers
 // and the decoration sprites per line key. The buffers belong to this
 // record: Reset and destruction queue them for deletion on the main thread.
 class RTextGpuCache {
  public:
-  RTextGpuCache() = default;
+  // Out of line: the view cache is complete only there.
+  RTextGpuCache();
   // Copies share no buffers: a copy starts empty.
-  RTextGpuCache(const RTextGpuCache&) {}
+  RTextGpuCache(const RTextGpuCache&);
   RTextGpuCache& operator=(const RTextGpuCache& other);
   ~RTextGpuCache();
 
@@ -33,6 +37,14 @@ class RTextGpuCache {
   // the key at the alpha (main thread, context current). Looked up, not
   // indexed: a line without decorations has no entries and gets none.
   void DrawDecorations(uint32_t key, const RRectF& origin, float scale, uint8_t alpha);
+  // The owner's background under the text for the next frame (screen
+  // rectangle, tint and texture of one textured quad): when it is opaque
+  // the rich text keeps its picture in view between frames
+  // (RTextViewCache); a frame drawn without one gives that picture up.
+  void DeclarePlainBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
+                            uint32_t texture);
+  // Takes back a declaration the next frame has not used yet.
+  void WithdrawPlainBackdrop();
 
   // 8 floats per placement; the text sprite's 16, each vertex's position
   // followed by its texture corner, and then no texture-coordinate buffer.
@@ -69,6 +81,11 @@ class RTextGpuCache {
   // Per quad in the buffers: left, top, right, bottom (the text's frame);
   // kept by the rich-text layout only.
   std::vector<float> vQuadBoxes;
+  // Per line in the buffers: a digest of its quads, colours and
+  // decorations (rich-text layout only).
+  std::vector<uint64_t> vLineDigests;
+  // The picture in view, while the owner declares a backdrop.
+  std::unique_ptr<RTextViewCache> pViewCache;
   // The lines in view (keys of the layout's lines), set by the owner;
   // without a range nothing is drawn. The first quad index is the number
   // of the first visible line's first quad in the whole text (in the
@@ -342,4 +359,11 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   // picture, or one call each.
   void DrawGlyphBatches(LineMap::const_iterator first, LineMap::const_iterator last);
   void DrawGlyphsOneByOne(LineMap::const_iterator first, LineMap::const_iterator last);
+  // How this frame uses the picture kept in view (RTextViewCache), with the
+  // lines in view measured and digested; Direct without one.
+  RTextViewPlan PlanViewCache(LineMap::const_iterator first, LineMap::const_iterator last,
+                              const RRectF& rect, float scale, bool eligible);
+  // The glyph quads of the lines in view with the program set up.
+  void DrawGlyphPass(LineMap::const_iterator first, LineMap::const_iterator last,
+                     const RRectF& rect, float scale, uint8_t alpha);
 };

@@ -4,6 +4,8 @@
 // only; only lines in view are visited, and a frame sets the program's
 // uniforms once and then draws the glyph quads grouped by page texture.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "foundation/RAppClock.h"
 #include "render/RFrameDamage.h"
@@ -13,6 +15,7 @@
 #include "render/RShaderPrograms.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RTextLayoutKinds.h"
+#include "render/RTextViewCache.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ bool IsSpaceCharacter(char16_t c) {
   return c == 0x20 || c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f ||
          c == 0x205f || c == 0x3000;
 }
+
+// Pixels beyond a line's quads and decorations that its drawing may still
+// touch (edge rows, the smoothing of decoration lines).
+constexpr float kLineMarginPixels = 2.0f;
 
 }  // namespace
 
@@ -172,6 +179,14 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   }
   const uint8_t alpha = uAlpha;
   const bool anyVisible = first < last;
+  const bool drawsGlyphs = cache.uPositionBuffer != kNoBuffer && !lines.empty() && anyVisible &&
+                           cache.uFirstQuadIndex >= cache.uBufferFirstQuad;
+  const RTextViewCache::Plan plan =
+      PlanViewCache(first, last, rect, scale, drawsGlyphs && cache.mpExtraSpriteCounts.empty());
+  if (plan == RTextViewCache::Plan::Copy) {
+    cache.pViewCache->RestoreAll();
+    return;
+  }
 
   if (anyVisible) {
     for (auto it = first; it != last; ++it) cache.DrawDecorations(it->first, rect, scale, alpha);
@@ -184,12 +199,106 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
       sprite->Draw(rect, scale);
     }
   }
+  if (!drawsGlyphs) return;
 
-  if (cache.uPositionBuffer == kNoBuffer || lines.empty() || !anyVisible ||
-      cache.uFirstQuadIndex < cache.uBufferFirstQuad) {
-    return;
+  if (plan == RTextViewCache::Plan::Band) {
+    cache.pViewCache->RestoreOutsideBand();
+    cache.pViewCache->BandScissor();
   }
+  DrawGlyphPass(first, last, rect, scale, alpha);
+  if (plan == RTextViewCache::Plan::Full) {
+    cache.pViewCache->CaptureAll();
+  } else if (plan == RTextViewCache::Plan::Band) {
+    cache.pViewCache->CaptureBand();
+    SetClipRect(GetCurrentClipRect());
+  }
+}
 
+RTextViewPlan RTextRenderMLineMFormat::PlanViewCache(LineMap::const_iterator first,
+                                                           LineMap::const_iterator last,
+                                                           const RRectF& rect, float scale,
+                                                           bool eligible) {
+  RTextGpuCache& cache = gpuCache;
+  if (!cache.pViewCache) return RTextViewCache::Plan::Direct;
+  RTextViewCache::Scene scene;
+  if (!cache.pViewCache->TakeDeclaration(scene)) {
+    // The owner no longer vouches for what lies under the text.
+    cache.pViewCache.reset();
+    return RTextViewCache::Plan::Direct;
+  }
+  const LineMap& lines = mpLines;
+  auto built = lines.lower_bound(cache.uBufferFirstLine);
+  if (!eligible || built == lines.end() || first < built ||
+      static_cast<size_t>(last - built) > cache.vLineDigests.size() || !(scale > 0.0f)) {
+    cache.pViewCache->Drop();
+    return RTextViewCache::Plan::Direct;
+  }
+  // The text is placed by the rectangle's top-left corner alone.
+  scene.origin = RRectF{rect.top, rect.left, 0.0f, 0.0f};
+  scene.scale = scale;
+  scene.alpha = uAlpha;
+  scene.clip = GetCurrentClipRect();
+  scene.screen = RDrawHooks::GetScreenRects().current;
+  if (!(RDrawHooks::GetScreenRects().saved == scene.screen)) {
+    cache.pViewCache->Drop();
+    return RTextViewCache::Plan::Direct;
+  }
+  // Drawing runs on the main thread only: one list serves all.
+  thread_local std::vector<RTextViewCache::Line> inView;
+  inView.clear();
+  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  for (auto it = first; it != last; ++it) {
+    const RTextLayoutLine& line = it->second;
+    float left = line.x, top = line.y;
+    float right = line.x + line.width, bottom = line.y + line.height;
+    float margin = 0.0f;
+    for (const auto* segments : {&line.Selections(), &line.Underlines(), &line.StrikeOuts()}) {
+      for (const RTextDecoration& segment : *segments) {
+        left = std::min({left, line.x + segment.x0, line.x + segment.x1});
+        right = std::max({right, line.x + segment.x0, line.x + segment.x1});
+        top = std::min({top, line.y + segment.y0, line.y + segment.y1});
+        bottom = std::max({bottom, line.y + segment.y0, line.y + segment.y1});
+        margin = std::max(margin, segment.thickness);
+      }
+    }
+    // The glyphs drawn this frame: a page that has its texture only now
+    // changes the line's picture.
+    uint64_t digest = cache.vLineDigests[static_cast<size_t>(it - built)];
+    const size_t count = line.placements.size();
+    for (size_t k = 0; k < count; ++k, ++b) {
+      digest = (digest ^ QuadTexture(line, k, b)) * 0x100000001b3ull;
+      if (4 * size_t(b) + 3 >= cache.vQuadBoxes.size()) continue;
+      const float* box = &cache.vQuadBoxes[4 * size_t(b)];
+      left = std::min(left, box[0]);
+      top = std::min(top, box[1]);
+      right = std::max(right, box[2]);
+      bottom = std::max(bottom, box[3]);
+    }
+    const float pad = kLineMarginPixels + margin / scale;
+    const float x0 = rect.left + left / scale - pad, x1 = rect.left + right / scale + pad;
+    const float y0 = rect.top + top / scale - pad, y1 = rect.top + bottom / scale + pad;
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+        std::fabs(x0) > 1e6f || std::fabs(x1) > 1e6f || std::fabs(y0) > 1e6f ||
+        std::fabs(y1) > 1e6f) {
+      cache.pViewCache->Drop();
+      return RTextViewCache::Plan::Direct;
+    }
+    RTextViewCache::Line entry;
+    entry.digest = digest;
+    entry.left = static_cast<int32_t>(std::floor(x0));
+    entry.right = static_cast<int32_t>(std::ceil(x1));
+    entry.top = static_cast<int32_t>(std::floor(y0));
+    entry.bottom = static_cast<int32_t>(std::ceil(y1));
+    inView.push_back(entry);
+  }
+  return cache.pViewCache->Prepare(scene, inView);
+}
+
+void RTextRenderMLineMFormat::DrawGlyphPass(LineMap::const_iterator first,
+                                            LineMap::const_iterator last, const RRectF& rect,
+                                            float scale, uint8_t alpha) {
+  RTextGpuCache& cache = gpuCache;
+  const LineMap& lines = mpLines;
   GLint position = -1;
   GLint coords = -1;
   GLint colours = -1;

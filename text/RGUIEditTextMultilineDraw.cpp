@@ -7,6 +7,7 @@
 
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RAnimation.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RSpriteDrawing.h"
 #include "text/RGUIEditSelector.h"
@@ -30,6 +31,7 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   if (!pContent) MakeContent();
   const RRectF incoming = rect;
 
+  DeclareTextBackdrop(incoming, scale);
   RGUIPanel::Draw(rect, scale);
   rect = incoming;
   DrawHandles(incoming, scale);
@@ -68,6 +70,54 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
       RRectF r = own;
       busy->Draw(r, scale);
     }
+  }
+}
+
+void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale) {
+  if (!pContent) return;
+  RRectF covered;
+  RColorRGBA tint;
+  uint32_t texture = kNoTexture;
+  auto plain = [&]() {
+    // Only while typing: an idle editor keeps no picture.
+    if (!bActivated || !IsDrawingOnScreen() || pBackShape ||
+        RGUIPanel::GetBackgroundColor().a != 255) {
+      return false;
+    }
+    // Between the background and the text the panel draws nothing else: no
+    // hook and no child before the content.
+    if (HasPanelExtras() && (PanelExtras().pBeforeChildren || PanelExtras().pAfterChildren)) {
+      return false;
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+      RGUIControl* child = GetChild(i);
+      if (child == pContent) break;
+      if (child && child->IsShown()) return false;
+    }
+    // The background sprite as it stands after its last draw: one still
+    // picture, unrotated, fully faded in. Whether the picture is opaque the
+    // text's cache checks itself, on its texels.
+    RSprite& background = BackgroundSprite();
+    if (!background.IsVisible() || background.uTargetAlpha != 255 ||
+        background.cDiffuse.a != 255 || background.fRotation != 0.0f || !background.pAnimation ||
+        background.HasMultiFrameAnimation() || background.Is9PcComposite() ||
+        background.IsScatterPlot() || background.IsGrid() || background.IsPath()) {
+      return false;
+    }
+    texture = RAnimation::TextureOf(background.pAnimation);
+    if (texture == kNoTexture) return false;
+    const RRectF own = OwnRect(rect, scale);
+    covered = {own.top + background.fY / scale, own.left + background.fX / scale,
+               own.top + (background.fY + background.fHeight) / scale,
+               own.left + (background.fX + background.fWidth) / scale};
+    tint = background.cDiffuse;
+    return true;
+  };
+  if (plain()) {
+    pContent->layout.GpuCache().DeclarePlainBackdrop(covered, tint, texture);
+  } else if (RTextGpuCache* cache = pContent->layout.gpuCache.Find()) {
+    // A claim left by a frame that did not reach the text holds no longer.
+    cache->WithdrawPlainBackdrop();
   }
 }
 

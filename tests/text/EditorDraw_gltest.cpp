@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePath.h"
 #include "render/RSpritePathAdvance.h"
+#include "render/RTextViewCache.h"
 #include "support/GLHarness.h"
 #include "support/ImageProbe.h"
 #include "text/RGUIEditSelector.h"
@@ -164,7 +166,7 @@ class EditorDrawTest : public GLHarness {
   Picture DrawFrame(bool topLayerPass = true) {
     glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
     glViewport(0, 0, kWidth, kHeight);
-    const RColorRGBA back = SkinBackground();
+    const RColorRGBA back = underColour.a != 0 ? underColour : SkinBackground();
     glClearColor(back.r / 255.0f, back.g / 255.0f, back.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
@@ -242,6 +244,9 @@ class EditorDrawTest : public GLHarness {
   RGUIControl* root = nullptr;
   // Drawn after the editors, owned by the test.
   std::vector<RSprite*> sprites;
+  // Cleared to before the editors instead of the skin's background when
+  // its alpha is not 0.
+  RColorRGBA underColour{0, 0, 0, 0};
 };
 
 TEST_F(EditorDrawTest, ActiveEditorWithSelectionHandlesCaretColoursAndUnderlinePerSkin) {
@@ -814,6 +819,128 @@ TEST_F(EditorDrawTest, DrawnAgainAfterAChangeGivesThePixelsOfAFreshDrawPerSkin) 
     };
     EXPECT_GT(differing(before, after), 200);
     EXPECT_EQ(differing(after, scratch), 0);
+  }
+}
+
+// The active editor keeps its text's picture between frames and draws
+// again only the rows whose lines changed: after every kind of change the
+// frame equals, inside the editor, a frame drawn in full, though the screen
+// under the editor changes colour every frame.
+TEST_F(EditorDrawTest, AKeptTextPictureGivesThePixelsOfAFullDrawPerSkin) {
+  using Plan = RTextViewPlan;
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) {
+    text += u"Paragraph " + RStringUtils::ToUTF16(std::to_string(i)) +
+            u" gives a few words, \u00e9t\u00e9 jy\u0301 g\u00e5r, enough to wrap now and then\n";
+  }
+  const int caretAt = int(text.find(u"Paragraph 31 ")) + 12;
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    State().ApplySkin();
+    RGUIEditTextMultiline* e = Make(text, 30, 20, 520, 330);
+    e->SetAllowVerticalScroll(true);
+    for (int p = 0; p + 40 < int(text.size()); p += 71) {
+      e->SetTextColorRange(p % 2 ? kRed : kGreen, p, 8);
+      e->SetBoldRange(true, p + 20, 5);
+      e->SetUnderlineRange(true, p + 30, 6);
+    }
+    RGUITextMultilineContent& content = *e->GetContent();
+    content.LayoutIfDirty();
+    e->Update();
+    e->SetScrollPositionImmediate(0, Line(e, 25).y);
+    Activate(e);
+    content.SetCaretPosition(caretAt);
+    content.Update();
+    Settle(e);
+    auto viewCache = [&]() -> RTextViewCache* {
+      return content.layout.gpuCache.Get().pViewCache.get();
+    };
+
+    // Each step: a change, a frame with the kept picture over one colour,
+    // then the picture given up and a frame drawn in full over another.
+    // A change that moves the lines below it may leave no row to copy.
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      Plan expected;
+      bool orFull = false;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, Plan::Copy},
+        {"a typed letter", [&] { content.InsertText(u"x"); }, Plan::Band},
+        {"a typed mark", [&] { content.InsertText(u"\u0301"); }, Plan::Band},
+        {"a long word that wraps",
+         [&] { content.InsertText(u"Supercalifragilisticexpialidocious-and-more-words "); },
+         Plan::Band, true},
+        {"a new line", [&] { content.InsertText(u"\n"); }, Plan::Band, true},
+        {"two characters taken back",
+         [&] {
+           content.DeleteBackward();
+           content.DeleteBackward();
+         },
+         Plan::Band},
+        // Drawn over the text by the content, after it.
+        {"a selection", [&] { content.SelectRange(caretAt - 30, caretAt + 5, kGreen); },
+         Plan::Copy},
+        {"an underline on a line in view", [&] { e->SetUnderlineRange(true, caretAt - 60, 9); },
+         Plan::Band},
+        {"a colour", [&] { e->SetTextColorRange(kRed, caretAt - 5, 4); }, Plan::Band},
+        {"scrolled", [&] { e->SetScrollPositionImmediate(0, Line(e, 27).y); }, Plan::Full},
+        {"nothing after the scroll", [] {}, Plan::Copy},
+    };
+    const RRectF box = Box(e);
+    uint8_t shade = 10;
+    auto frame = [&](bool keep) {
+      content.ReportTextChanged();
+      e->Update();
+      content.Update();
+      HoldCaret();
+      if (!keep) content.layout.gpuCache.Get().pViewCache.reset();
+      shade = uint8_t(shade + 37);
+      underColour = RColorRGBA(shade, uint8_t(255 - shade), 128, 255);
+      return DrawFrame();
+    };
+    frame(false);
+    ASSERT_NE(viewCache(), nullptr);
+    EXPECT_EQ(viewCache()->LastPlan(), Plan::Full);
+    EXPECT_LE(viewCache()->TextureWidth(), int(e->iWidth));
+    EXPECT_LE(viewCache()->TextureHeight(), int(e->iHeight));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      const Picture kept = frame(true);
+      ASSERT_NE(viewCache(), nullptr);
+      if (!step.orFull || viewCache()->LastPlan() != Plan::Full) {
+        EXPECT_EQ(viewCache()->LastPlan(), step.expected);
+      }
+      const Picture full = frame(false);
+      EXPECT_EQ(viewCache()->LastPlan(), Plan::Full);
+      int differing = 0;
+      for (int y = int(box.top); y < int(box.bottom); ++y) {
+        for (int x = int(box.left); x < int(box.right); ++x) {
+          differing += !std::equal(kept.At(x, y), kept.At(x, y) + 3, full.At(x, y));
+        }
+      }
+      EXPECT_EQ(differing, 0);
+      if (std::string(step.what) == "a selection") Save(kept, "KeptPicture" + name);
+    }
+    underColour = {0, 0, 0, 0};
+
+    // Given up as soon as the editor is no longer active, and never made
+    // over a background that lets the screen through.
+    e->SetActivated(false, nullptr, false, false);
+    DrawFrame();
+    EXPECT_EQ(content.layout.gpuCache.Find() ? viewCache() : nullptr, nullptr);
+    e->SetBackgroundColor(RColorRGBA(255, 255, 255, 200));
+    Activate(e);
+    Settle(e);
+    DrawFrame();
+    EXPECT_EQ(viewCache(), nullptr);
+    e->SetActivated(false, nullptr, false, false);
+    editors.erase(std::find(editors.begin(), editors.end(), e));
+    delete e;
   }
 }
 

@@ -1,0 +1,293 @@
+// The picture of a rich text in view kept between frames: which rows a
+// frame must draw again, and the copies between the window and the
+// texture (both texel for texel, so a copied pixel is the pixel drawn).
+#include "render/RTextViewCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RSpriteDrawing.h"
+#include "render/RTexture.h"
+
+namespace {
+
+// A backdrop texture read back every frame stays small (a panel's skin
+// picture): 16 KiB at most.
+constexpr int32_t kMaxBackdropTexels = 64 * 64;
+
+// A whole number of pixels, or -1.
+int32_t WholePixels(float value) {
+  const float rounded = std::round(value);
+  if (!std::isfinite(value) || rounded != value || value < 0.0f || value > 65536.0f) return -1;
+  return static_cast<int32_t>(rounded);
+}
+
+// The pixels whose centres lie inside [from, to), with a small margin so
+// that a centre on an edge counts as outside either way.
+void CoveredPixels(float from, float to, int32_t& first, int32_t& end) {
+  constexpr float kEdge = 1.0f / 64.0f;
+  first = static_cast<int32_t>(std::ceil(from - 0.5f + kEdge));
+  end = static_cast<int32_t>(std::floor(to - 0.5f - kEdge)) + 1;
+}
+
+}  // namespace
+
+RTextViewCache::~RTextViewCache() { Drop(); }
+
+void RTextViewCache::DeclareBackdrop(const RRectF& screenRect, const RColorRGBA& colour,
+                                     uint32_t texture) {
+  m_declared = true;
+  m_declaredRect = screenRect;
+  m_declaredColour = colour;
+  m_declaredTexture = texture;
+}
+
+bool RTextViewCache::TakeDeclaration(Scene& scene) {
+  if (!m_declared) return false;
+  m_declared = false;
+  scene.backdrop = m_declaredRect;
+  scene.backdropColour = m_declaredColour;
+  scene.backdropTexture = m_declaredTexture;
+  return true;
+}
+
+bool RTextViewCache::DigestOpaqueTexture(uint32_t texture, uint64_t& digest) {
+  if (texture == 0 || texture == kNoTexture) return false;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width < 1 || height < 1 || width * height > kMaxBackdropTexels) return false;
+  // Drawing runs on the main thread only: one scratch array serves all.
+  thread_local std::vector<uint8_t> texels;
+  texels.assign(static_cast<size_t>(width) * height * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  uint64_t value = 0xcbf29ce484222325ull ^ (static_cast<uint64_t>(width) << 32 | height);
+  for (size_t i = 0; i < texels.size(); i += 4) {
+    if (texels[i + 3] != 255) return false;
+    uint32_t word = 0;
+    std::memcpy(&word, &texels[i], 4);
+    value = (value ^ word) * 0x100000001b3ull;
+  }
+  digest = value;
+  return true;
+}
+
+void RTextViewCache::Drop() {
+  if (m_texture != 0) DeleteTexture(m_texture);
+  if (m_positions != 0) QueueVertexBufferForDeletion(m_positions);
+  if (m_coords != 0) QueueVertexBufferForDeletion(m_coords);
+  m_texture = m_positions = m_coords = 0;
+  m_width = m_height = 0;
+  m_valid = false;
+  m_lines.clear();
+}
+
+bool RTextViewCache::MakeTexture(int32_t width, int32_t height) {
+  Drop();
+  // A multisampled window cannot be copied texel for texel.
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers != 0) return false;
+  m_positions = GenerateBufferName();
+  m_coords = GenerateBufferName();
+  if (m_positions == 0 || m_coords == 0) {
+    Drop();
+    return false;
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  if (name == 0) {
+    Drop();
+    return false;
+  }
+  m_texture = name;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (glGetError() != GL_NO_ERROR) {
+    Drop();
+    return false;
+  }
+  m_width = width;
+  m_height = height;
+  return true;
+}
+
+RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& lines) {
+  auto direct = [this] {
+    Drop();
+    m_lastPlan = Plan::Direct;
+    return Plan::Direct;
+  };
+  if (scene.backdropColour.a != 255 || !(scene.scale > 0.0f) ||
+      !DigestOpaqueTexture(scene.backdropTexture, scene.backdropDigest)) {
+    return direct();
+  }
+  // Only a target of the screen's size, with the usual mapping of screen
+  // pixels and a scissor box in force.
+  const int32_t screenWidth = WholePixels(scene.screen.right - scene.screen.left);
+  const int32_t screenHeight = WholePixels(scene.screen.bottom - scene.screen.top);
+  if (screenWidth <= 0 || screenHeight <= 0) return direct();
+  // The copies read the framebuffer drawn to.
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  scene.framebuffer = static_cast<uint32_t>(drawn);
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (drawn != read || viewport[0] != 0 || viewport[1] != 0 || viewport[2] != screenWidth ||
+      viewport[3] != screenHeight || !glIsEnabled(GL_SCISSOR_TEST) ||
+      RGLCaps::GetShaderUnitX() * 2.0f != static_cast<float>(screenWidth) ||
+      RGLCaps::GetShaderUnitY() * 2.0f != static_cast<float>(screenHeight)) {
+    return direct();
+  }
+  // The clip's scissor box, y down.
+  const RScissorBox scissor = ComputeScissorBox(scene.clip, scene.screen, scene.screen);
+  Box clip;
+  clip.left = std::max(0, scissor.x);
+  clip.right = std::min(screenWidth, scissor.x + scissor.width);
+  clip.top = std::max(0, screenHeight - (scissor.y + scissor.height));
+  clip.bottom = std::min(screenHeight, screenHeight - scissor.y);
+  // The box kept: the clip's pixels that the backdrop covers.
+  Box box;
+  CoveredPixels(scene.backdrop.left, scene.backdrop.right, box.left, box.right);
+  CoveredPixels(scene.backdrop.top, scene.backdrop.bottom, box.top, box.bottom);
+  box.left = std::max(box.left, clip.left);
+  box.right = std::min(box.right, clip.right);
+  box.top = std::max(box.top, clip.top);
+  box.bottom = std::min(box.bottom, clip.bottom);
+  if (box.left >= box.right || box.top >= box.bottom) return direct();
+  // Text that reaches past the backdrop inside the clip would be lost by a
+  // copy.
+  for (const Line& line : lines) {
+    const int32_t left = std::max(line.left, clip.left);
+    const int32_t right = std::min(line.right, clip.right);
+    const int32_t top = std::max(line.top, clip.top);
+    const int32_t bottom = std::min(line.bottom, clip.bottom);
+    if (left >= right || top >= bottom) continue;
+    if (left < box.left || right > box.right || top < box.top || bottom > box.bottom) {
+      return direct();
+    }
+  }
+  const int32_t width = box.right - box.left;
+  const int32_t height = box.bottom - box.top;
+  if (m_texture == 0 || width != m_width || height != m_height) {
+    if (!MakeTexture(width, height)) return direct();
+  }
+  Plan plan = Plan::Full;
+  if (m_valid && scene == m_scene && box.left == m_box.left && box.top == m_box.top &&
+      screenHeight == m_screenHeight) {
+    // Rows of every line drawn now or before that has no twin (the same
+    // digest in the same box) on the other side. Keys are no help: a line's
+    // key moves with the text before it.
+    int32_t top = box.bottom;
+    int32_t bottom = box.top;
+    auto same = [](const Line& a, const Line& b) {
+      return a.digest == b.digest && a.top == b.top && a.bottom == b.bottom &&
+             a.left == b.left && a.right == b.right;
+    };
+    auto markUnmatched = [&](const std::vector<Line>& these, const std::vector<Line>& others) {
+      // Both lists run down the text: the twin of a line, if any, is near
+      // the first line of the others that does not end above it.
+      size_t from = 0;
+      for (const Line& line : these) {
+        while (from < others.size() && others[from].top < line.top) ++from;
+        bool twin = false;
+        for (size_t k = from; k < others.size() && others[k].top == line.top; ++k) {
+          if (same(line, others[k])) {
+            twin = true;
+            break;
+          }
+        }
+        if (!twin) {
+          top = std::min(top, line.top);
+          bottom = std::max(bottom, line.bottom);
+        }
+      }
+    };
+    markUnmatched(lines, m_lines);
+    markUnmatched(m_lines, lines);
+    top = std::max(top, box.top);
+    bottom = std::min(bottom, box.bottom);
+    if (top >= bottom) {
+      plan = Plan::Copy;
+    } else if (top > box.top || bottom < box.bottom) {
+      plan = Plan::Band;
+      m_bandTop = top;
+      m_bandBottom = bottom;
+    }
+  }
+  m_scene = scene;
+  m_box = box;
+  m_screenHeight = screenHeight;
+  m_lines.swap(lines);
+  // Valid again once the frame's picture is taken in (or copied back).
+  m_valid = plan == Plan::Copy;
+  m_lastPlan = plan;
+  return plan;
+}
+
+void RTextViewCache::Capture(int32_t top, int32_t bottom) {
+  if (m_texture == 0 || top >= bottom) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_texture);
+  // Texel row 0 is the box's bottom row.
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, m_box.bottom - bottom, m_box.left,
+                      m_screenHeight - bottom, m_width, bottom - top);
+}
+
+void RTextViewCache::Restore(int32_t top, int32_t bottom) {
+  if (m_texture == 0 || top >= bottom) return;
+  const auto x0 = static_cast<float>(m_box.left);
+  const auto x1 = static_cast<float>(m_box.right);
+  const auto y0 = static_cast<float>(top);
+  const auto y1 = static_cast<float>(bottom);
+  const float h = static_cast<float>(m_height);
+  const float t0 = static_cast<float>(m_box.bottom - top) / h;
+  const float t1 = static_cast<float>(m_box.bottom - bottom) / h;
+  const float positions[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+  const float coords[8] = {0.0f, t0, 0.0f, t1, 1.0f, t0, 1.0f, t1};
+  glBindBuffer(GL_ARRAY_BUFFER, m_positions);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, m_coords);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(coords), coords, GL_STREAM_DRAW);
+  // Replaced, not blended: the texels are the finished pixels.
+  const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+  if (blending) glDisable(GL_BLEND);
+  BeginTexturedQuadProgram(RRectF{}, 1.0f, RColorRGBA{255, 255, 255, 255});
+  DrawTexturedQuad(m_positions, m_coords, 0, m_texture);
+  EndTexturedQuadProgram();
+  if (blending) glEnable(GL_BLEND);
+}
+
+void RTextViewCache::CaptureAll() {
+  Capture(m_box.top, m_box.bottom);
+  m_valid = true;
+}
+
+void RTextViewCache::RestoreAll() { Restore(m_box.top, m_box.bottom); }
+
+void RTextViewCache::RestoreOutsideBand() {
+  Restore(m_box.top, m_bandTop);
+  Restore(m_bandBottom, m_box.bottom);
+}
+
+void RTextViewCache::BandScissor() {
+  glScissor(m_box.left, m_screenHeight - m_bandBottom, m_width, m_bandBottom - m_bandTop);
+}
+
+void RTextViewCache::CaptureBand() {
+  Capture(m_bandTop, m_bandBottom);
+  m_valid = true;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// RTextViewCache: the picture of a rich text's lines in view as it last
+// stood on screen, kept in one texture of the clip box's size, so that a
+// frame draws again only the rows whose lines changed and copies the rest
+// back texel for texel. A copy gives exactly the pixels a direct draw gives
+// only while everything under the text is the same, so the cache works
+// only while its owner declares, before each frame, the one textured quad
+// drawn under the whole text (its screen rectangle, tint and texture; an
+// editor's own background), the texture's texels are opaque (read back and
+// digested every frame, small textures only) and the frame draws to a
+// target of the screen's size. Anything else it cannot vouch for (another
+// clip, origin, scale or fade, text reaching past the backdrop) gives a
+// frame drawn in full, or drawn directly without the cache.
+//
+// Main thread, context current, for everything but DeclareBackdrop and
+// destruction (the texture is then handed to the deletion queue). Failures
+// (no texture) fall back to drawing directly.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/RColorRGBA.h"
+#include "render/RSprite.h"
+
+// How a frame of the text draws.
+enum class RTextViewPlan : uint8_t {
+  Direct,  // as without a cache
+  Full,    // everything, then CaptureAll
+  Band,    // RestoreOutsideBand, draw with BandScissor, CaptureBand
+  Copy,    // RestoreAll, nothing drawn
+};
+
+class RTextViewCache {
+ public:
+  // A line in view: a digest of everything its glyphs and decorations draw
+  // with, and the box its pixels may lie in (screen pixels, y down, right
+  // and bottom exclusive, margins added).
+  struct Line {
+    uint64_t digest = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+  };
+  // What every line's pixels depend on besides the line itself.
+  struct Scene {
+    RRectF origin;
+    float scale = 1.0f;
+    uint8_t alpha = 0;
+    RRectF clip;
+    RRectF screen;
+    RRectF backdrop;
+    RColorRGBA backdropColour;
+    uint32_t backdropTexture = 0;
+    uint64_t backdropDigest = 0;  // of the texture's texels, set by Prepare
+    uint32_t framebuffer = 0;     // set by Prepare
+    bool operator==(const Scene&) const = default;
+  };
+  using Plan = RTextViewPlan;
+
+  RTextViewCache() = default;
+  ~RTextViewCache();
+  RTextViewCache(const RTextViewCache&) = delete;
+  RTextViewCache& operator=(const RTextViewCache&) = delete;
+
+  // The owner's backdrop for the next frame: a quad over the screen
+  // rectangle drawn with the texture and tint.
+  void DeclareBackdrop(const RRectF& screenRect, const RColorRGBA& colour, uint32_t texture);
+  // Whether a backdrop was declared since the last frame (into the scene's
+  // backdrop fields); clears it.
+  bool TakeDeclaration(Scene& scene);
+  void WithdrawDeclaration() { m_declared = false; }
+
+  // Decides how this frame draws. `scene.backdrop*` come from the
+  // declaration; `lines` are the lines in view in the text's order (kept
+  // as the cache's record when the plan is not Direct).
+  Plan Prepare(Scene& scene, std::vector<Line>& lines);
+  // After a Full frame's drawing: the whole box into the texture.
+  void CaptureAll();
+  // Copies the whole box back (Copy).
+  void RestoreAll();
+  // For Band: copies back the rows above and below the band, narrows the
+  // scissor to the band, and after the drawing takes the band in. The
+  // caller sets its clip again afterwards.
+  void RestoreOutsideBand();
+  void BandScissor();
+  void CaptureBand();
+  // Gives the texture back (the next frame draws in full).
+  void Drop();
+
+  // The last frame's plan and the texture's size (0 x 0 without one);
+  // tests read them.
+  Plan LastPlan() const { return m_lastPlan; }
+  int32_t TextureWidth() const { return m_width; }
+  int32_t TextureHeight() const { return m_height; }
+
+ protected:
+  struct Box {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;  // exclusive
+    int32_t bottom = 0;
+  };
+  bool MakeTexture(int32_t width, int32_t height);
+  // False unless the texture is small and every texel of it opaque.
+  static bool DigestOpaqueTexture(uint32_t texture, uint64_t& digest);
+  void Capture(int32_t top, int32_t bottom);
+  void Restore(int32_t top, int32_t bottom);
+
+  bool m_declared = false;
+  RRectF m_declaredRect;
+  RColorRGBA m_declaredColour;
+  uint32_t m_declaredTexture = 0;
+
+  uint32_t m_texture = 0;
+  uint32_t m_positions = 0;
+  uint32_t m_coords = 0;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  // The target's height in pixels (rows counted from the bottom in GL).
+  int32_t m_screenHeight = 0;
+  bool m_valid = false;
+  Plan m_lastPlan = Plan::Direct;
+  Box m_box;
+  // Band rows, y down, bottom exclusive.
+  int32_t m_bandTop = 0;
+  int32_t m_bandBottom = 0;
+  Scene m_scene;
+  std::vector<Line> m_lines;
+};
