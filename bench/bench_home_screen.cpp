@@ -67,6 +67,7 @@
 
 #include "BenchProgram.h"
 #include "foundation/RFile.h"
+#include "render/RFrameDamage.h"
 #include "render/RFrameHeap.h"
 #include "render/RGroupDecoder.h"
 
@@ -126,6 +127,20 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     state.PauseTiming();
     for (int i = 0; i < 10; ++i) Main_LoopIteration();
     state.counters["settled_rss_mib"] = ResidentMiB();
+    // Whole home-screen frames, drawn because they are marked damaged: the
+    // main thread's and the process's CPU (the driver rasterises on threads
+    // of its own) per frame.
+    const double frameThread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double frameProcess0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) {
+      RFrameDamage::Mark();
+      Main_LoopIteration();
+    }
+    state.counters["frame_main_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID) - frameThread0) * 1e3 / kFrames;
+    state.counters["frame_process_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - frameProcess0) * 1e3 / kFrames;
     bench_program::Finish();
     state.ResumeTiming();
   }
