@@ -39,8 +39,23 @@ int PowerOfTwoAtLeast(int side) {
   return power;
 }
 
+int ExactPaddedLevels(int width, int height) {
+  int levels = 31;
+  for (int side : {width, height}) {
+    if (side < 1 || PowerOfTwoAtLeast(side) == side) continue;
+    int exact = 0;
+    while (side % 2 == 0) {
+      side /= 2;
+      ++exact;
+    }
+    levels = std::min(levels, exact);
+  }
+  return levels;
+}
+
 bool PaddedSize(int width, int height, int* outWidth, int* outHeight) {
   if (width < 1 || height < 1) return false;
+  if (ExactPaddedLevels(width, height) < kMinExactLevels) return false;
   const int w = PowerOfTwoAtLeast(width);
   const int h = PowerOfTwoAtLeast(height);
   if (w < width || h < height || (w == width && h == height)) return false;

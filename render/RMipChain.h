@@ -21,6 +21,13 @@ constexpr int64_t kMaxCpuPixels = 1024 * 1024;
 // the padded storage is at most kSmallPaddedPixels in all.
 constexpr int64_t kMaxPaddingFactor = 2;
 constexpr int64_t kSmallPaddedPixels = 256 * 256;
+// Level k of a padded picture holds exactly the unpadded level while the
+// picture's sides that are not powers of two divide by 2^k; below that the
+// unpadded level is a row or column short of the padded one's share, and a
+// picture drawn that small reads slightly different texels. A picture is
+// padded only when it stays exact down to this level (drawn at more than
+// half its size).
+constexpr int kMinExactLevels = 1;
 
 // One level down: max(1, w / 2) x max(1, h / 2), each pixel the rounded mean
 // of its 2x2 block (an odd last row or column is left out; a side of 1
@@ -31,10 +38,15 @@ std::vector<uint8_t> Halve(const uint8_t* pixels, int width, int height, int cha
 // The smallest power of two at least `side` (1 for sides below 1).
 int PowerOfTwoAtLeast(int side);
 
+// How many levels below level 0 a padded picture stays exact: the powers
+// of two dividing its sides that are not powers of two (large for none).
+int ExactPaddedLevels(int width, int height);
+
 // Whether a picture of this size is stored padded, and the storage size:
-// true when a side is not a power of two and the padded storage stays
-// within kMaxCpuPixels and within kMaxPaddingFactor times the picture (or
-// within kSmallPaddedPixels). False leaves the size as it is.
+// true when a side is not a power of two, the picture stays exact down to
+// kMinExactLevels, and the padded storage stays within kMaxCpuPixels and
+// within kMaxPaddingFactor times the picture (or within
+// kSmallPaddedPixels). False leaves the size as it is.
 bool PaddedSize(int width, int height, int* outWidth, int* outHeight);
 
 // The picture in the top-left corner of outWidth x outHeight pixels, its
