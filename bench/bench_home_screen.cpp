@@ -3,7 +3,8 @@
 // screen, whose frames are counted), and the resident memory at that
 // moment, with the part of it the heap holds (under Mesa's software
 // renderer that includes the textures), and again ten frames later
-// (settled_rss_mib). The driver's shader cache starts empty unless
+// (settled_rss_mib); then the CPU of whole home-screen frames
+// (frame_main_cpu_ms, frame_process_cpu_ms). The driver's shader cache starts empty unless
 // TARLEN_BENCH_CACHE_HOME names a cache folder kept between runs (run once
 // untimed to fill it: the warm figure). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
@@ -57,6 +58,32 @@
 // and over five interleaved runs at load 22 the start went 0.74 -> 0.78 s,
 // main-thread CPU 517 -> 457 ms, process CPU 575 -> 763 ms, RSS 119 -> 122
 // MiB.
+// Asset pictures whose sides are not powers of two stored padded to powers
+// of two (the picture in the top-left corner, its last row and column
+// repeated, each mip level halved from the picture's own level and then
+// padded; the textured program's fragment stage scales the coordinates into
+// the storage, which finds the very texels of unpadded storage), so that
+// the driver compiles the textured program once for every picture rather
+// than once per class: the loading screen's 512 x 704 picture (stored
+// 512 x 1024) and the 200 x 70 button (256 x 128) join the icons' class.
+// Only pictures whose levels stay exact down to half their size are padded
+// (sides not powers of two divisible by 2; all 154 such assets are), within
+// twice their texels or 256 x 256 in all. Counted with a preloaded shim
+// timing the driver's calls into LLVM, one empty-cache start, before ->
+// after: fragment variants 6 -> 4 (textured 3 -> 1; the alpha-mask
+// program's two glyph-page classes remain: 608 x 416 and 512 x 288), the
+// textured program's extra "linear" entry 2 -> 0, set-up 2, vertex 4.
+// Texture bytes (mip chains included) of the 22 textures made before the
+// home screen's first frame 4.20 -> 5.12 MiB; at the home screen, the
+// loading screen's pictures released, 2.36 -> 2.46 MiB. Medians of seven
+// interleaved runs at load 23 to 25 (before -> after):
+//   empty shader cache: 0.80 -> 0.74 s, main-thread CPU 565 -> 417 ms,
+//     process CPU 635 -> 481 ms, RSS 119.4 -> 119.5 MiB (settled 119.4 ->
+//     119.6);
+//   filled shader cache: 0.40 -> 0.30 s, main-thread CPU 176 -> 163 ms,
+//     process CPU 245 -> 233 ms, RSS 112.9 -> 112.9 MiB;
+//   a whole home-screen frame with the driver rasterising on the main
+//     thread (LP_NUM_THREADS=0, filled cache, load 23): 23.8 -> 23.1 ms CPU.
 #include <malloc.h>
 
 #include <algorithm>
