@@ -24,10 +24,11 @@ constexpr int64_t kSmallPaddedPixels = 256 * 256;
 // Level k of a padded picture holds exactly the unpadded level while the
 // picture's sides that are not powers of two divide by 2^k; below that the
 // unpadded level is a row or column short of the padded one's share, and a
-// picture drawn that small reads slightly different texels. A picture is
-// padded only when it stays exact down to this level (drawn at more than
-// half its size).
-constexpr int kMinExactLevels = 1;
+// picture drawn that small reads slightly different texels (up to a few
+// levels of 255 on controls drawn at a quarter of their pictures). A
+// picture is padded only when it stays exact down to this level: drawn at
+// more than 1/64 of its size, which any picture drawn at all is.
+constexpr int kMinExactLevels = 6;
 
 // One level down: max(1, w / 2) x max(1, h / 2), each pixel the rounded mean
 // of its 2x2 block (an odd last row or column is left out; a side of 1

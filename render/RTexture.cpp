@@ -153,8 +153,9 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
   if (padded.empty()) {
     PaddedTextures().erase(name);
   } else {
-    PaddedTextures()[name] = {static_cast<float>(request.width) / static_cast<float>(storageWidth),
-                              static_cast<float>(request.height) / static_cast<float>(storageHeight)};
+    const float s = static_cast<float>(request.width) / static_cast<float>(storageWidth);
+    const float t = static_cast<float>(request.height) / static_cast<float>(storageHeight);
+    PaddedTextures()[name] = {s, t};
   }
   const bool cpuLevels =
       static_cast<int64_t>(storageWidth) * storageHeight <= RMipChain::kMaxCpuPixels;

@@ -48,15 +48,14 @@ TEST(RMipChain, PaddedSizeOnlyWhereASideIsNotAPowerOfTwoAndTheCostIsBounded) {
     bool padded;
     int outWidth, outHeight;
   } cases[] = {
-      {4, 4, false, 0, 0},         {128, 64, false, 0, 0},      // already powers of two
-      {512, 704, true, 512, 1024}, {200, 70, true, 256, 128},  // the loading picture, a button
-      {6, 1, true, 8, 1},          {1, 1, false, 0, 0},
-      {3, 4, false, 0, 0},         {200, 71, false, 0, 0},     // odd: inexact below own size
-      {130, 130, true, 256, 256},  // 3.9 times, but small in all
-      {258, 258, false, 0, 0},     // 3.9 times, and large
-      {600, 1100, false, 0, 0},    // padded beyond the CPU's levels
-      {600, 1000, true, 1024, 1024},
-      {0, 5, false, 0, 0},         {5, -1, false, 0, 0},
+      {4, 4, false, 0, 0},         {128, 64, false, 0, 0},  // already powers of two
+      {512, 704, true, 512, 1024},                           // the loading picture
+      {192, 256, true, 256, 256},  {64, 1, false, 0, 0},
+      {200, 70, false, 0, 0},      // exact down to level 1 only
+      {384, 48, false, 0, 0},      // exact down to level 4 only
+      {192, 192, true, 256, 256},  // 1.8 times
+      {320, 320, false, 0, 0},     // 2.6 times, and large
+      {1, 1, false, 0, 0},         {0, 5, false, 0, 0},     {5, -1, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

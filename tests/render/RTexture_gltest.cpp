@@ -234,7 +234,7 @@ TEST_F(RTextureGLTest, MipmapsComeFromTheCpuOrTheContext) {
 // A picture stored padded to powers of two draws, through the textured-quad
 // program, exactly the pixels of the same picture in storage of its own
 // size: at its own size, stretched, and scaled down while its exact levels
-// serve (RMipChain::ExactPaddedLevels); drawn smaller, nearly the same.
+// serve (RMipChain::ExactPaddedLevels).
 TEST_F(RTextureGLTest, APaddedPictureDrawsTheSamePixelsAsItsOwnSizedStorage) {
   ASSERT_TRUE(Main_CreateShaderPrograms());
   ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
@@ -242,18 +242,16 @@ TEST_F(RTextureGLTest, APaddedPictureDrawsTheSamePixelsAsItsOwnSizedStorage) {
   UpdateShaderViewUnits();
   struct Drawn {
     float width, height;
-    bool exact;
   };
   struct Case {
     int width, height;
     int storageWidth, storageHeight;
     std::vector<Drawn> drawn;
   } cases[] = {
-      // Exact down to level 1: drawn at more than half its size.
-      {200, 70, 256, 128,
-       {{200, 70, true}, {186.667f, 186.667f, true}, {120, 42, true}, {66.7f, 23.3f, false}}},
-      // Exact down to level 6 (704 = 11 x 64).
-      {512, 704, 512, 1024, {{169.697f, 233.333f, true}, {60, 90, true}}},
+      // Exact down to level 6 (192 = 3 x 64, 704 = 11 x 64).
+      {192, 256, 256, 256,
+       {{192, 256}, {250, 250}, {100, 130}, {30, 41}, {5, 7}}},
+      {512, 704, 512, 1024, {{169.697f, 233.333f}, {60, 90}}},
   };
   for (const Case& c : cases) {
     // Noise in every channel, alpha included: any texel read from the wrong
@@ -305,11 +303,7 @@ TEST_F(RTextureGLTest, APaddedPictureDrawsTheSamePixelsAsItsOwnSizedStorage) {
         differing += difference != 0;
         worst = std::max(worst, difference);
       }
-      if (d.exact) {
-        EXPECT_EQ(differing, 0) << "worst " << worst;
-      } else {
-        EXPECT_LE(worst, 16);
-      }
+      EXPECT_EQ(differing, 0) << "worst " << worst;
       // The program keeps the part it was told last (the plain picture
       // drawn first in the next round is read whole again).
       EXPECT_EQ(RShaderPrograms::Get(RShaderPrograms::ShaderTextured).texScaleS,
