@@ -63,27 +63,35 @@
 // repeated, each mip level halved from the picture's own level and then
 // padded; the textured program's fragment stage scales the coordinates into
 // the storage, which finds the very texels of unpadded storage), so that
-// the driver compiles the textured program once for every picture rather
-// than once per class: the loading screen's 512 x 704 picture (stored
-// 512 x 1024) and the 200 x 70 button (256 x 128) join the icons' class.
-// Only pictures whose levels stay exact down to half their size are padded
-// (sides not powers of two divisible by 2; all 154 such assets are), within
-// twice their texels or 256 x 256 in all. Counted with a preloaded shim
-// timing the driver's calls into LLVM, one empty-cache start, before ->
-// after: fragment variants 6 -> 4 (textured 3 -> 1; the alpha-mask
-// program's two glyph-page classes remain: 608 x 416 and 512 x 288), the
-// textured program's extra "linear" entry 2 -> 0, set-up 2, vertex 4.
-// Texture bytes (mip chains included) of the 22 textures made before the
-// home screen's first frame 4.20 -> 5.12 MiB; at the home screen, the
-// loading screen's pictures released, 2.36 -> 2.46 MiB. Medians of seven
-// interleaved runs at load 23 to 25 (before -> after):
-//   empty shader cache: 0.80 -> 0.74 s, main-thread CPU 565 -> 417 ms,
-//     process CPU 635 -> 481 ms, RSS 119.4 -> 119.5 MiB (settled 119.4 ->
-//     119.6);
-//   filled shader cache: 0.40 -> 0.30 s, main-thread CPU 176 -> 163 ms,
-//     process CPU 245 -> 233 ms, RSS 112.9 -> 112.9 MiB;
-//   a whole home-screen frame with the driver rasterising on the main
-//     thread (LP_NUM_THREADS=0, filled cache, load 23): 23.8 -> 23.1 ms CPU.
+// the driver compiles the textured program for fewer power-of-two classes.
+// Only pictures that stay exact down to 1/64 of their size are padded (the
+// sides that are not powers of two divisible by 64): the loading screen's
+// 512 x 704 picture (stored 512 x 1024) joins the icons' class; the
+// 200 x 70 buttons keep theirs. Counted with a preloaded shim timing the
+// driver's calls into LLVM, one empty-cache start, before -> after:
+// fragment variants 6 -> 5 (textured 3 -> 2; the alpha-mask program's two
+// glyph-page classes, 608 x 416 and 512 x 288, remain), the textured
+// program's "linear" entries 2 -> 0, set-up 2, vertex 4. Texture bytes
+// (mip chains included) of the 22 textures made before the home screen's
+// first frame 4.20 -> 5.04 MiB; at the home screen (the loading screen's
+// pictures released) 2.36 MiB both. Medians of seven interleaved runs at
+// load 28 to 36 (before -> after):
+//   empty shader cache: 0.71 -> 0.74 s, main-thread CPU 409 -> 349 ms,
+//     process CPU 469 -> 402 ms, RSS 119.7 -> 119.5 MiB (settled 119.8 ->
+//     119.7);
+//   filled shader cache: 0.31 -> 0.31 s, main-thread CPU 132 -> 128 ms,
+//     process CPU 183 -> 178 ms, RSS 113.2 -> 113.1 MiB;
+//   a whole home-screen frame: main-thread CPU 1.00 -> 0.99 ms, process
+//     CPU 21.2 -> 22.0 ms (noise: with the driver rasterising on the main
+//     thread, LP_NUM_THREADS=0, filled cache, seven runs at load 23,
+//     23.8 -> 23.1 ms).
+// Tried and not kept: padding every picture exact down to half its size
+// (all 154 such assets), which put the buttons in the icons' class too
+// (textured 3 -> 1; seven runs at load 23 to 25: empty cache main-thread
+// CPU 565 -> 417 ms, process CPU 635 -> 481 ms; filled 176 -> 163 ms).
+// Pictures drawn below half their size then read levels a row or column
+// off: some 60 gl-test pictures (themes list thumbnails, panels' and
+// detail lists' buttons) changed by up to 19 of 255.
 #include <malloc.h>
 
 #include <algorithm>
