@@ -3,7 +3,8 @@
 // screen, whose frames are counted), and the resident memory at that
 // moment, with the part of it the heap holds (under Mesa's software
 // renderer that includes the textures), and again ten frames later
-// (settled_rss_mib). The driver's shader cache starts empty unless
+// (settled_rss_mib); then the CPU of whole home-screen frames
+// (frame_main_cpu_ms, frame_process_cpu_ms). The driver's shader cache starts empty unless
 // TARLEN_BENCH_CACHE_HOME names a cache folder kept between runs (run once
 // untimed to fill it: the warm figure). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
@@ -57,6 +58,40 @@
 // and over five interleaved runs at load 22 the start went 0.74 -> 0.78 s,
 // main-thread CPU 517 -> 457 ms, process CPU 575 -> 763 ms, RSS 119 -> 122
 // MiB.
+// Asset pictures whose sides are not powers of two stored padded to powers
+// of two (the picture in the top-left corner, its last row and column
+// repeated, each mip level halved from the picture's own level and then
+// padded; the textured program's fragment stage scales the coordinates into
+// the storage, which finds the very texels of unpadded storage), so that
+// the driver compiles the textured program for fewer power-of-two classes.
+// Only pictures that stay exact down to 1/64 of their size are padded (the
+// sides that are not powers of two divisible by 64): the loading screen's
+// 512 x 704 picture (stored 512 x 1024) joins the icons' class; the
+// 200 x 70 buttons keep theirs. Counted with a preloaded shim timing the
+// driver's calls into LLVM, one empty-cache start, before -> after:
+// fragment variants 6 -> 5 (textured 3 -> 2; the alpha-mask program's two
+// glyph-page classes, 608 x 416 and 512 x 288, remain), the textured
+// program's "linear" entries 2 -> 0, set-up 2, vertex 4. Texture bytes
+// (mip chains included) of the 22 textures made before the home screen's
+// first frame 4.20 -> 5.04 MiB; at the home screen (the loading screen's
+// pictures released) 2.36 MiB both. Medians of seven interleaved runs at
+// load 28 to 36 (before -> after):
+//   empty shader cache: 0.71 -> 0.74 s, main-thread CPU 409 -> 349 ms,
+//     process CPU 469 -> 402 ms, RSS 119.7 -> 119.5 MiB (settled 119.8 ->
+//     119.7);
+//   filled shader cache: 0.31 -> 0.31 s, main-thread CPU 132 -> 128 ms,
+//     process CPU 183 -> 178 ms, RSS 113.2 -> 113.1 MiB;
+//   a whole home-screen frame: main-thread CPU 1.00 -> 0.99 ms, process
+//     CPU 21.2 -> 22.0 ms (noise: with the driver rasterising on the main
+//     thread, LP_NUM_THREADS=0, filled cache, seven runs at load 23,
+//     23.8 -> 23.1 ms).
+// Tried and not kept: padding every picture exact down to half its size
+// (all 154 such assets), which put the buttons in the icons' class too
+// (textured 3 -> 1; seven runs at load 23 to 25: empty cache main-thread
+// CPU 565 -> 417 ms, process CPU 635 -> 481 ms; filled 176 -> 163 ms).
+// Pictures drawn below half their size then read levels a row or column
+// off: some 60 gl-test pictures (themes list thumbnails, panels' and
+// detail lists' buttons) changed by up to 19 of 255.
 #include <malloc.h>
 
 #include <algorithm>
@@ -67,6 +102,7 @@
 
 #include "BenchProgram.h"
 #include "foundation/RFile.h"
+#include "render/RFrameDamage.h"
 #include "render/RFrameHeap.h"
 #include "render/RGroupDecoder.h"
 
@@ -126,6 +162,20 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     state.PauseTiming();
     for (int i = 0; i < 10; ++i) Main_LoopIteration();
     state.counters["settled_rss_mib"] = ResidentMiB();
+    // Whole home-screen frames, drawn because they are marked damaged: the
+    // main thread's and the process's CPU (the driver rasterises on threads
+    // of its own) per frame.
+    const double frameThread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double frameProcess0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) {
+      RFrameDamage::Mark();
+      Main_LoopIteration();
+    }
+    state.counters["frame_main_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID) - frameThread0) * 1e3 / kFrames;
+    state.counters["frame_process_cpu_ms"] =
+        (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - frameProcess0) * 1e3 / kFrames;
     bench_program::Finish();
     state.ResumeTiming();
   }

@@ -117,6 +117,10 @@ bool MakeTexture(RAnimationSequence& sequence, const RDecodedImage& image) {
   request.width = image.width;
   request.height = image.height;
   request.pixelType = image.pixelType;
+  // Sprites draw these through the textured-quad program only: padded
+  // where that keeps every pixel (RMipChain::PaddedSize), a picture shares
+  // the driver's compile of it with the icons instead of adding its own.
+  request.padToPowerOfTwo = true;
   if (image.pixels && UploadTexture(request)) return true;
   LogMessage("RAnimation::LoadAnimations Failed to load bitmap:%s",
              Utf8(sequence.assetPath).c_str());

@@ -46,7 +46,7 @@ struct Lookup {
 const std::vector<Lookup>& LookupsOf(RShaderPrograms::Index index) {
   static const std::vector<Lookup> kTables[RShaderPrograms::Count] = {
       {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), A(v2TexCoordIn0),
-       U(v4DiffuseIn)},
+       U(v4DiffuseIn), U(v2TexScaleIn)},
       {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position), A(v2TexCoordIn0),
        U(v4DiffuseIn)},
       {U(v4OffsetIn), U(fTexColorAlphaIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position),
@@ -96,6 +96,13 @@ void CoverWholeBand(RShaderPrograms::Index index, const RShaderProgram& program)
   glUniform4f(program.v4WidthSpec, 0.0f, 0.0f, 1.0e6f, 2.0e6f);
 }
 
+// A new textured program reads its textures whole until a draw says
+// otherwise (uniforms start at 0).
+void ReadWholeTextures(const RShaderProgram& program) {
+  if (program.v2TexScaleIn < 0) return;
+  glUniform2f(program.v2TexScaleIn, program.texScaleS, program.texScaleT);
+}
+
 bool LookUpNames(RShaderPrograms::Index index, RShaderProgram& program) {
   for (const Lookup& lookup : LookupsOf(index)) {
     const GLint location = lookup.attribute ? glGetAttribLocation(program.program, lookup.name)
@@ -123,6 +130,7 @@ bool BuildOne(RShaderPrograms::Index index) {
   // every resize and leave the window blank for good.
   const bool complete = LookUpNames(index, built);
   CoverWholeBand(index, built);
+  ReadWholeTextures(built);
   program = built;
   return complete;
 }

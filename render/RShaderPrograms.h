@@ -26,6 +26,11 @@ struct RShaderProgram {
   int32_t fTexColorAlphaIn = -1;  // packed alpha-mask program
   int32_t v4WidthSpec = -1;       // line programs: (inner0, inner1, outer0, outer1)
   int32_t v4DashSpec = -1;        // dashed line: (dash, gap, -, -)
+  int32_t v2TexScaleIn = -1;      // textured program: picture's part of the storage
+  // The value v2TexScaleIn holds (set to 1 x 1 when the program is built),
+  // so that a draw sets it only when its texture needs another.
+  float texScaleS = 1.0f;
+  float texScaleT = 1.0f;
   // attributes
   int32_t v4Position = -1;
   int32_t v2Position = -1;

@@ -43,15 +43,21 @@ const char* const kTexturedVertex =
     "  v4Diffuse = v4DiffuseIn;\n"
     "}\n";
 
+// v2TexScaleIn: the part of the texture's storage its picture covers (1, 1
+// unless the picture is stored padded, see RMipChain::PaddedSize). Scaled
+// here rather than per vertex: a picture's coordinates are interpolated as
+// if it were stored unpadded, and a scale of a power of two's fraction then
+// finds the very texel positions the unpadded storage would.
 const char* const kTexturedFragment =
     FRAGMENT_PREAMBLE LOWP_PREAMBLE
     "uniform sampler2D texture0;\n"
+    "uniform vec2 v2TexScaleIn;\n"
     "in lowp vec4 v4Diffuse;\n"
     "in vec2 v2TexCoordOut;\n"
     "out vec4 fragColour;\n"
     "void main()\n"
     "{\n"
-    "  fragColour = texture(texture0, v2TexCoordOut) * v4Diffuse;\n"
+    "  fragColour = texture(texture0, v2TexCoordOut * v2TexScaleIn) * v4Diffuse;\n"
     "}\n";
 
 const char* const kAlphaMaskVertex =

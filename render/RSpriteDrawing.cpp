@@ -38,6 +38,18 @@ void DisableAttribute(int32_t location) {
   if (location >= 0) glDisableVertexAttribArray(static_cast<GLuint>(location));
 }
 
+// Binds the texture for the textured program and tells the program which
+// part of the texture's storage its picture covers, when that changes.
+void BindTexturedQuadTexture(RShaderProgram& program, uint32_t texture) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const RTexCoordScale scale = TexCoordScaleOf(texture);
+  if (scale.s == program.texScaleS && scale.t == program.texScaleT) return;
+  if (program.v2TexScaleIn >= 0) glUniform2f(program.v2TexScaleIn, scale.s, scale.t);
+  program.texScaleS = scale.s;
+  program.texScaleT = scale.t;
+}
+
 int32_t Truncated(float value) {
   const auto whole = static_cast<int32_t>(value);
   return whole < 0 ? 0 : whole;
@@ -117,10 +129,9 @@ void BeginTexturedQuadProgram(const RRectF& offset, float zoom, const RColorRGBA
 
 void DrawTexturedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t index,
                       uint32_t texture) {
-  const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);
+  RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);
   PointAttribute(program.v4Position, vertexBuffer, 2);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  BindTexturedQuadTexture(program, texture);
   const uint32_t coords =
       texCoordBuffer == kNoBuffer ? RShaderPrograms::DefaultTexCoordBuffer() : texCoordBuffer;
   PointAttribute(program.v2TexCoordIn0, coords, 2);
@@ -129,10 +140,9 @@ void DrawTexturedQuad(uint32_t vertexBuffer, uint32_t texCoordBuffer, int32_t in
 
 void DrawTexturedQuadAt(uint32_t vertexBuffer, uint32_t positionOffset, uint32_t texCoordBuffer,
                         uint32_t texCoordOffset, uint32_t texture) {
-  const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);
+  RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);
   PointAttribute(program.v4Position, vertexBuffer, 2, positionOffset);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  BindTexturedQuadTexture(program, texture);
   if (texCoordBuffer == kNoBuffer) {
     PointAttribute(program.v2TexCoordIn0, RShaderPrograms::DefaultTexCoordBuffer(), 2);
   } else {

@@ -1,8 +1,10 @@
 #include "render/RTexture.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/RAppLock.h"
@@ -59,16 +61,25 @@ GLint InternalFormatOf(GLenum format) {
   return static_cast<GLint>(format == GL_RGB ? GL_RGBA : format);
 }
 
-// Uploads levels 1 and below from the CPU; false when the picture is left
-// to the driver.
-bool UploadCpuMipLevels(GLenum format, int width, int height, const uint8_t* pixels) {
-  if (static_cast<int64_t>(width) * height > RMipChain::kMaxCpuPixels) return false;
+// Uploads levels 1 and below from the CPU into storage that is
+// storageWidth x storageHeight at level 0 (larger than the picture when it
+// is padded): each level is halved from the picture's own level above and
+// then padded, so that where the picture lies every level holds what the
+// unpadded chain holds. False when the picture is left to the driver.
+bool UploadCpuMipLevels(GLenum format, int width, int height, int storageWidth,
+                        int storageHeight, const uint8_t* pixels) {
+  if (static_cast<int64_t>(storageWidth) * storageHeight > RMipChain::kMaxCpuPixels) {
+    return false;
+  }
   const int channels = ChannelsOf(format);
   std::vector<uint8_t> level;
+  std::vector<uint8_t> padded;
   const uint8_t* source = pixels;
   int w = width;
   int h = height;
-  for (GLint index = 1; w > 1 || h > 1; ++index) {
+  int storageW = storageWidth;
+  int storageH = storageHeight;
+  for (GLint index = 1; storageW > 1 || storageH > 1; ++index) {
     int nextW = 0;
     int nextH = 0;
     std::vector<uint8_t> next = RMipChain::Halve(source, w, h, channels, &nextW, &nextH);
@@ -77,10 +88,26 @@ bool UploadCpuMipLevels(GLenum format, int width, int height, const uint8_t* pix
     source = level.data();
     w = nextW;
     h = nextH;
-    glTexImage2D(GL_TEXTURE_2D, index, InternalFormatOf(format), w, h, 0, format,
-                 GL_UNSIGNED_BYTE, source);
+    storageW = std::max(1, storageW / 2);
+    storageH = std::max(1, storageH / 2);
+    const uint8_t* data = source;
+    if (storageW != w || storageH != h) {
+      padded = RMipChain::PadToSize(source, w, h, channels, storageW, storageH);
+      if (padded.empty()) return false;
+      data = padded.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, index, InternalFormatOf(format), storageW, storageH, 0, format,
+                 GL_UNSIGNED_BYTE, data);
   }
   return true;
+}
+
+// The textures stored padded and the part of their storage the picture
+// covers; main thread only. A name leaves with its texture's deletion or
+// its next upload, so a name the driver hands out again starts unscaled.
+std::unordered_map<uint32_t, RTexCoordScale>& PaddedTextures() {
+  static auto* padded = new std::unordered_map<uint32_t, RTexCoordScale>();
+  return *padded;
 }
 
 GLenum FormatOf(int32_t pixelType) {
@@ -111,14 +138,33 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   const GLenum format = FormatOf(request.pixelType);
-  const bool cpuLevels = static_cast<int64_t>(request.width) * request.height <=
-                         RMipChain::kMaxCpuPixels;
+  int storageWidth = request.width;
+  int storageHeight = request.height;
+  std::vector<uint8_t> padded;
+  if (request.padToPowerOfTwo &&
+      RMipChain::PaddedSize(request.width, request.height, &storageWidth, &storageHeight)) {
+    padded = RMipChain::PadToSize(request.pixels, request.width, request.height,
+                                  ChannelsOf(format), storageWidth, storageHeight);
+    if (padded.empty()) {
+      storageWidth = request.width;
+      storageHeight = request.height;
+    }
+  }
+  if (padded.empty()) {
+    PaddedTextures().erase(name);
+  } else {
+    const float s = static_cast<float>(request.width) / static_cast<float>(storageWidth);
+    const float t = static_cast<float>(request.height) / static_cast<float>(storageHeight);
+    PaddedTextures()[name] = {s, t};
+  }
+  const bool cpuLevels =
+      static_cast<int64_t>(storageWidth) * storageHeight <= RMipChain::kMaxCpuPixels;
   const bool modernMipmaps = RGLCaps::HasModernMipmaps();
   if (!cpuLevels && !modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormatOf(format), request.width, request.height, 0,
-               format, GL_UNSIGNED_BYTE, request.pixels);
-  if (!cpuLevels || !UploadCpuMipLevels(format, request.width, request.height,
-                                        static_cast<const uint8_t*>(request.pixels))) {
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormatOf(format), storageWidth, storageHeight, 0, format,
+               GL_UNSIGNED_BYTE, padded.empty() ? request.pixels : padded.data());
+  if (!cpuLevels || !UploadCpuMipLevels(format, request.width, request.height, storageWidth,
+                                        storageHeight, request.pixels)) {
     if (modernMipmaps) {
       glGenerateMipmap(GL_TEXTURE_2D);
     } else if (cpuLevels) {
@@ -217,7 +263,10 @@ bool DeleteOnePending(std::set<uint32_t> GLQueues::*set, Delete&& deleteName) {
   return true;
 }
 
-void DeleteTextureName(GLuint name) { glDeleteTextures(1, &name); }
+void DeleteTextureName(GLuint name) {
+  PaddedTextures().erase(name);
+  glDeleteTextures(1, &name);
+}
 void DeleteFramebufferName(GLuint name) { glDeleteFramebuffers(1, &name); }
 void DeleteRenderbufferName(GLuint name) { glDeleteRenderbuffers(1, &name); }
 }  // namespace
@@ -269,8 +318,16 @@ bool CancelTextureUploadByData(const void* pixels) {
       [pixels](const RTextureUploadRequest& queued) { return queued.pixels == pixels; });
 }
 
+RTexCoordScale TexCoordScaleOf(uint32_t texture) {
+  const auto& padded = PaddedTextures();
+  if (padded.empty()) return {};
+  const auto it = padded.find(texture);
+  return it == padded.end() ? RTexCoordScale{} : it->second;
+}
+
 void ResetGLQueues() {
   RGLCaps::SetShaderUnits(1.0f, 1.0f);
+  PaddedTextures().clear();
   GLQueues& queues = Queues();
   queues.textures.clear();
   queues.framebuffers.clear();

@@ -31,6 +31,11 @@ struct RTextureUploadRequest {
   int32_t width = 0;
   int32_t height = 0;
   int32_t pixelType = kPixelTypeRGBA;
+  // Store a picture whose sides are not powers of two in storage whose
+  // sides are (RMipChain::PaddedSize), the picture in its top-left corner:
+  // only for textures drawn through the textured-quad program, which reads
+  // TexCoordScaleOf to find the picture in the storage.
+  bool padToPowerOfTwo = false;
   int32_t successId = 0;  // posted to target after an upload; 0 posts nothing
   int32_t failureId = 0;  // posted to target when the upload is refused
   RInput* target = nullptr;
@@ -48,6 +53,14 @@ struct RTextureUploadRequest {
 // refuses at once instead, false with kNoTexture in the slot.
 bool UploadTexture(const RTextureUploadRequest& request);
 
+// The fractions of a texture's storage its picture covers (width, height):
+// 1 x 1 except for a picture stored padded. Main thread.
+struct RTexCoordScale {
+  float s = 1.0f;
+  float t = 1.0f;
+};
+RTexCoordScale TexCoordScaleOf(uint32_t texture);
+
 // Deletes now (main thread) or queues the deletion; false only for
 // kNoTexture.
 bool DeleteTexture(uint32_t id);
@@ -60,8 +73,8 @@ bool CancelTextureUploadById(uint32_t id);
 bool CancelTextureUploadByData(const void* pixels);
 
 // Called by the first screen set-up, with the application lock held:
-// shader units back to 1.0 and every GPU queue emptied (waiting workers
-// return).
+// shader units back to 1.0, every GPU queue emptied (waiting workers
+// return) and the padded textures forgotten (their context is gone).
 void ResetGLQueues();
 
 // Sprites give up vertex buffers from any thread (kNoBuffer is ignored);

@@ -103,15 +103,17 @@ TEST_F(RAnimationGLTest, AReleasedTextureIsMadeAgainWithTheSamePixelsAtTheNextDr
   EXPECT_FALSE(RAnimation::ReleaseTexture(glow));  // none made yet
   const uint32_t first = RAnimation::TextureOf(glow);
   ASSERT_NE(first, kNoTexture);
-  const auto levelZero = [](uint32_t texture, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+  const auto levelZero = [this](uint32_t texture, int width, int height) {
+    return ReadTexture(texture, width, height);
   };
   const int width = static_cast<int>(glow->textureWidth);
   const int height = static_cast<int>(glow->textureHeight);
+  // 512 x 704: stored padded to 512 x 1024, the picture in the top part.
+  GLint storageHeight = 0;
+  glBindTexture(GL_TEXTURE_2D, first);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &storageHeight);
+  EXPECT_EQ(storageHeight, 1024);
+  EXPECT_FLOAT_EQ(TexCoordScaleOf(first).t, 704.0f / 1024.0f);
   const std::vector<uint8_t> before = levelZero(first, width, height);
   EXPECT_TRUE(RAnimation::ReleaseTexture(glow));
   EXPECT_FALSE(glIsTexture(first));
@@ -120,6 +122,7 @@ TEST_F(RAnimationGLTest, AReleasedTextureIsMadeAgainWithTheSamePixelsAtTheNextDr
   const uint32_t again = RAnimation::TextureOf(glow);
   ASSERT_NE(again, kNoTexture);
   EXPECT_EQ(levelZero(again, width, height), before);
+  EXPECT_FLOAT_EQ(TexCoordScaleOf(again).t, 704.0f / 1024.0f);
   // Released and then unloaded, the group's next load makes it again too.
   EXPECT_TRUE(RAnimation::ReleaseTexture(glow));
   EXPECT_TRUE(RAnimation::UnloadAnimation(u"App"));

@@ -75,7 +75,7 @@ TEST_F(ShaderProgramsTest, EveryProgramBuildsWithEveryName) {
   };
   const std::vector<Expect> expected = {
       {P::ShaderTextured, {&RShaderProgram::v4Position, &RShaderProgram::v2TexCoordIn0,
-                           &RShaderProgram::v4DiffuseIn}},
+                           &RShaderProgram::v4DiffuseIn, &RShaderProgram::v2TexScaleIn}},
       {P::ShaderAlphaMask, {&RShaderProgram::v2Position, &RShaderProgram::v2TexCoordIn0,
                             &RShaderProgram::v4DiffuseIn}},
       {P::ShaderAlphaMaskPacked, {&RShaderProgram::v2Position, &RShaderProgram::v2TexCoordIn0,
@@ -105,6 +105,14 @@ TEST_F(ShaderProgramsTest, EveryProgramBuildsWithEveryName) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(P::Get(expected[i].index).program, handles[i]);
   }
+  // The textured program reads its textures whole until a draw says
+  // otherwise.
+  const RShaderProgram& textured = P::Get(P::ShaderTextured);
+  GLfloat scale[2] = {0, 0};
+  glGetUniformfv(textured.program, textured.v2TexScaleIn, scale);
+  EXPECT_EQ(scale[0], 1.0f);
+  EXPECT_EQ(scale[1], 1.0f);
+  EXPECT_EQ(textured.texScaleS, 1.0f);
   // The view units leave the textured program current.
   GLint current = 0;
   UpdateShaderViewUnits();

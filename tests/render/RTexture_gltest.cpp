@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "gui/core/RInput.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RShaderPrograms.h"
+#include "render/RSpriteDrawing.h"
 #include "support/GLHarness.h"
 
 namespace {
@@ -225,6 +228,95 @@ TEST_F(RTextureGLTest, MipmapsComeFromTheCpuOrTheContext) {
       EXPECT_EQ(lastWidth, 1);
       DeleteTexture(slot);
     }
+  }
+}
+
+// A picture stored padded to powers of two draws, through the textured-quad
+// program, exactly the pixels of the same picture in storage of its own
+// size: at its own size, stretched, and scaled down while its exact levels
+// serve (RMipChain::ExactPaddedLevels).
+TEST_F(RTextureGLTest, APaddedPictureDrawsTheSamePixelsAsItsOwnSizedStorage) {
+  ASSERT_TRUE(Main_CreateShaderPrograms());
+  ASSERT_TRUE(RShaderPrograms::CreateDefaultTexCoordBuffer());
+  RGLCaps::SetShaderUnits(kCanvasWidth * 0.5f, kCanvasHeight * 0.5f);
+  UpdateShaderViewUnits();
+  struct Drawn {
+    float width, height;
+  };
+  struct Case {
+    int width, height;
+    int storageWidth, storageHeight;
+    std::vector<Drawn> drawn;
+  } cases[] = {
+      // Exact down to level 6 (192 = 3 x 64, 704 = 11 x 64).
+      {192, 256, 256, 256,
+       {{192, 256}, {250, 250}, {100, 130}, {30, 41}, {5, 7}}},
+      {512, 704, 512, 1024, {{169.697f, 233.333f}, {60, 90}}},
+  };
+  for (const Case& c : cases) {
+    // Noise in every channel, alpha included: any texel read from the wrong
+    // place or level shows.
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : pixels) {
+      seed = seed * 1103515245u + 12345u;
+      byte = static_cast<uint8_t>(seed >> 16);
+    }
+    uint32_t plain = kNoTexture, padded = kNoTexture;
+    ASSERT_TRUE(UploadTexture(Request(pixels.data(), &plain, c.width, c.height)));
+    RTextureUploadRequest request = Request(pixels.data(), &padded, c.width, c.height);
+    request.padToPowerOfTwo = true;
+    ASSERT_TRUE(UploadTexture(request));
+    GLint storageWidth = 0, storageHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &storageWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &storageHeight);
+    EXPECT_EQ(storageWidth, c.storageWidth);
+    EXPECT_EQ(storageHeight, c.storageHeight);
+    EXPECT_FLOAT_EQ(TexCoordScaleOf(padded).s, static_cast<float>(c.width) / c.storageWidth);
+    EXPECT_FLOAT_EQ(TexCoordScaleOf(padded).t, static_cast<float>(c.height) / c.storageHeight);
+    EXPECT_EQ(TexCoordScaleOf(plain).s, 1.0f);
+    EXPECT_EQ(ReadTexture(padded, c.width, c.height), ReadTexture(plain, c.width, c.height));
+
+    uint32_t quad = kNoBuffer;
+    ASSERT_TRUE(EnsureVertexBuffer(quad));
+    for (const Drawn& d : c.drawn) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " drawn " << d.width
+                                      << "x" << d.height);
+      const float x = 3.25f, y = 5.5f;
+      const float corners[8] = {x, y, x, y + d.height, x + d.width, y, x + d.width, y + d.height};
+      glBindBuffer(GL_ARRAY_BUFFER, quad);
+      glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+      std::vector<uint8_t> frames[2];
+      for (int i = 0; i < 2; ++i) {
+        Clear(0.2f, 0.4f, 0.6f, 1);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BeginTexturedQuadProgram(RRectF{}, 1.0f, RColorRGBA{255, 255, 255, 255});
+        DrawTexturedQuad(quad, kNoBuffer, 0, i == 0 ? plain : padded);
+        EndTexturedQuadProgram();
+        glDisable(GL_BLEND);
+        frames[i] = ReadCanvas();
+      }
+      int differing = 0, worst = 0;
+      for (size_t i = 0; i < frames[0].size(); ++i) {
+        const int difference = std::abs(frames[0][i] - frames[1][i]);
+        differing += difference != 0;
+        worst = std::max(worst, difference);
+      }
+      EXPECT_EQ(differing, 0) << "worst " << worst;
+      // The program keeps the part it was told last (the plain picture
+      // drawn first in the next round is read whole again).
+      EXPECT_EQ(RShaderPrograms::Get(RShaderPrograms::ShaderTextured).texScaleS,
+                TexCoordScaleOf(padded).s);
+    }
+    SaveCanvas("padded" + std::to_string(c.width));
+    QueueVertexBufferForDeletion(quad);
+    DeleteQueuedVertexBuffers();
+    DeleteTexture(plain);
+    DeleteTexture(padded);
+    // A deleted name forgets its padding, so a new texture under it reads whole.
+    EXPECT_EQ(TexCoordScaleOf(padded).s, 1.0f);
+    EXPECT_EQ(TexCoordScaleOf(padded).t, 1.0f);
   }
 }
 

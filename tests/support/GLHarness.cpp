@@ -180,8 +180,21 @@ bool GLHarness::TickUntil(const std::function<bool()>& done) {
 std::vector<uint8_t> GLHarness::ReadTexture(uint32_t texture, int width, int height) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   glBindTexture(GL_TEXTURE_2D, texture);
+  // The storage may be larger than the picture (padded): it is read whole
+  // and the picture's corner kept.
+  GLint storageWidth = 0, storageHeight = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &storageWidth);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &storageHeight);
+  if (storageWidth < 1 || storageHeight < 1) return pixels;
+  std::vector<uint8_t> storage(static_cast<size_t>(storageWidth) * storageHeight * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, storage.data());
+  const int rows = std::min(height, static_cast<int>(storageHeight));
+  const size_t rowBytes = static_cast<size_t>(std::min(width, static_cast<int>(storageWidth))) * 4;
+  for (int y = 0; y < rows; ++y) {
+    std::copy_n(storage.data() + static_cast<size_t>(y) * storageWidth * 4, rowBytes,
+                pixels.data() + static_cast<size_t>(y) * width * 4);
+  }
   return pixels;
 }
 
@@ -210,14 +223,16 @@ void GLHarness::DrawTexture(uint32_t texture, float x, float y, float width, flo
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glColor4f(1, 1, 1, 1);
+  // A padded picture covers only a corner of its storage.
+  const RTexCoordScale scale = TexCoordScaleOf(texture);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
   glVertex2f(x, y);
-  glTexCoord2f(1, 0);
+  glTexCoord2f(scale.s, 0);
   glVertex2f(x + width, y);
-  glTexCoord2f(1, 1);
+  glTexCoord2f(scale.s, scale.t);
   glVertex2f(x + width, y + height);
-  glTexCoord2f(0, 1);
+  glTexCoord2f(0, scale.t);
   glVertex2f(x, y + height);
   glEnd();
   glDisable(GL_TEXTURE_2D);
