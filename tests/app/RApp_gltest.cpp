@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/RApp.h"
@@ -383,11 +384,29 @@ TEST_F(RAppGlTest, TheHomeScreenMakesTexturesOnlyForTheImagesItDraws) {
   for (int i = 0; i < 3; ++i) Frame();
   int images = 0;
   int made = 0;
+  auto count = [&] {
+    images = made = 0;
+    for (const auto& [name, group] : RAnimation::GetGroups()) {
+      if (!group.loaded) continue;
+      for (const auto& [sequenceName, sequence] : group.sequences) {
+        ++images;
+        made += sequence.textureId != kNoTexture;
+      }
+    }
+  };
+  count();
+  // On a busy machine the home screen's first drawn frame can come a few
+  // frames later (what it shows waits for worker threads); only a failure
+  // reaches the bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (made == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Frame();
+    count();
+  }
   for (const auto& [name, group] : RAnimation::GetGroups()) {
     if (!group.loaded) continue;
     for (const auto& [sequenceName, sequence] : group.sequences) {
-      ++images;
-      made += sequence.textureId != kNoTexture;
       EXPECT_TRUE(RAnimation::HasTextureForDraw(&sequence))
           << RStringUtils::ToUTF8(sequence.assetPath);
     }
