@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -13,10 +12,6 @@
 #include "render/RTexture.h"
 
 namespace {
-
-// A backdrop texture read back every frame stays small (a panel's skin
-// picture): 16 KiB at most.
-constexpr int32_t kMaxBackdropTexels = 64 * 64;
 
 // A whole number of pixels, or -1.
 int32_t WholePixels(float value) {
@@ -56,25 +51,11 @@ bool RTextViewCache::TakeDeclaration(Scene& scene) {
 
 bool RTextViewCache::DigestOpaqueTexture(uint32_t texture, uint64_t& digest) {
   if (texture == 0 || texture == kNoTexture) return false;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  GLint width = 0, height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-  if (width < 1 || height < 1 || width * height > kMaxBackdropTexels) return false;
-  // Drawing runs on the main thread only: one scratch array serves all.
-  thread_local std::vector<uint8_t> texels;
-  texels.assign(static_cast<size_t>(width) * height * 4, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  uint64_t value = 0xcbf29ce484222325ull ^ (static_cast<uint64_t>(width) << 32 | height);
-  for (size_t i = 0; i < texels.size(); i += 4) {
-    if (texels[i + 3] != 255) return false;
-    uint32_t word = 0;
-    std::memcpy(&word, &texels[i], 4);
-    value = (value ^ word) * 0x100000001b3ull;
-  }
-  digest = value;
+  // Known from its upload: reading a texture back would make a hardware
+  // driver finish every queued draw first, at every frame.
+  uint64_t upload = 0;
+  if (!IsSmallOpaqueTexture(texture, &upload)) return false;
+  digest = upload;
   return true;
 }
 

@@ -6,8 +6,8 @@
 // only while everything under the text is the same, so the cache works
 // only while its owner declares, before each frame, the one textured quad
 // drawn under the whole text (its screen rectangle, tint and texture; an
-// editor's own background), the texture's texels are opaque (read back and
-// digested every frame, small textures only) and the frame draws to a
+// editor's own background), the texture is a small picture whose pixels
+// were all opaque when it was uploaded, and the frame draws to a
 // target of the screen's size. Anything else it cannot vouch for (another
 // clip, origin, scale or fade, text reaching past the backdrop) gives a
 // frame drawn in full, or drawn directly without the cache.
@@ -101,7 +101,8 @@ class RTextViewCache {
     int32_t bottom = 0;
   };
   bool MakeTexture(int32_t width, int32_t height);
-  // False unless the texture is small and every texel of it opaque.
+  // False unless the texture is a small picture uploaded with every pixel
+  // opaque; `digest` then names that upload.
   static bool DigestOpaqueTexture(uint32_t texture, uint64_t& digest);
   void Capture(int32_t top, int32_t bottom);
   void Restore(int32_t top, int32_t bottom);

@@ -110,6 +110,32 @@ std::unordered_map<uint32_t, RTexCoordScale>& PaddedTextures() {
   return *padded;
 }
 
+// The small opaque pictures uploaded, by texture name, each with the
+// number of its upload: a view that keeps pixels drawn over such a picture
+// learns from this, without reading the texture back, that it is opaque
+// and unchanged. Main thread only; names leave as the padded ones do.
+struct OpaqueTextureTable {
+  std::unordered_map<uint32_t, uint64_t> uploads;
+  uint64_t next = 1;
+};
+OpaqueTextureTable& OpaqueTextures() {
+  static auto* table = new OpaqueTextureTable();
+  return *table;
+}
+
+constexpr int64_t kMaxOpaqueCheckPixels = 64 * 64;
+
+bool AllPixelsOpaque(const RTextureUploadRequest& request) {
+  const int64_t count = static_cast<int64_t>(request.width) * request.height;
+  if (count < 1 || count > kMaxOpaqueCheckPixels) return false;
+  if (request.pixelType == kPixelTypeAlpha) return false;
+  if (request.pixelType == kPixelTypeRGB) return true;
+  for (int64_t i = 0; i < count; ++i) {
+    if (request.pixels[i * 4 + 3] != 255) return false;
+  }
+  return true;
+}
+
 GLenum FormatOf(int32_t pixelType) {
   switch (pixelType) {
     case kPixelTypeAlpha:
@@ -149,6 +175,12 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
       storageWidth = request.width;
       storageHeight = request.height;
     }
+  }
+  OpaqueTextureTable& opaque = OpaqueTextures();
+  if (AllPixelsOpaque(request)) {
+    opaque.uploads[name] = opaque.next++;
+  } else {
+    opaque.uploads.erase(name);
   }
   if (padded.empty()) {
     PaddedTextures().erase(name);
@@ -265,6 +297,7 @@ bool DeleteOnePending(std::set<uint32_t> GLQueues::*set, Delete&& deleteName) {
 
 void DeleteTextureName(GLuint name) {
   PaddedTextures().erase(name);
+  OpaqueTextures().uploads.erase(name);
   glDeleteTextures(1, &name);
 }
 void DeleteFramebufferName(GLuint name) { glDeleteFramebuffers(1, &name); }
@@ -325,9 +358,18 @@ RTexCoordScale TexCoordScaleOf(uint32_t texture) {
   return it == padded.end() ? RTexCoordScale{} : it->second;
 }
 
+bool IsSmallOpaqueTexture(uint32_t texture, uint64_t* upload) {
+  const auto& uploads = OpaqueTextures().uploads;
+  const auto it = uploads.find(texture);
+  if (it == uploads.end()) return false;
+  if (upload) *upload = it->second;
+  return true;
+}
+
 void ResetGLQueues() {
   RGLCaps::SetShaderUnits(1.0f, 1.0f);
   PaddedTextures().clear();
+  OpaqueTextures().uploads.clear();
   GLQueues& queues = Queues();
   queues.textures.clear();
   queues.framebuffers.clear();

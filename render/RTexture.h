@@ -61,6 +61,13 @@ struct RTexCoordScale {
 };
 RTexCoordScale TexCoordScaleOf(uint32_t texture);
 
+// Whether the texture was made by UploadTexture from a picture of at most
+// 64 x 64 pixels, every one of them opaque; then `*upload` names that
+// upload (never the same for two uploads, also when the driver hands a
+// deleted texture's name out again). Textures made elsewhere (render
+// targets, glyph pages) answer false. Main thread.
+bool IsSmallOpaqueTexture(uint32_t texture, uint64_t* upload);
+
 // Deletes now (main thread) or queues the deletion; false only for
 // kNoTexture.
 bool DeleteTexture(uint32_t id);
@@ -74,7 +81,8 @@ bool CancelTextureUploadByData(const void* pixels);
 
 // Called by the first screen set-up, with the application lock held:
 // shader units back to 1.0, every GPU queue emptied (waiting workers
-// return) and the padded textures forgotten (their context is gone).
+// return) and the padded and opaque textures forgotten (their context is
+// gone).
 void ResetGLQueues();
 
 // Sprites give up vertex buffers from any thread (kNoBuffer is ignored);

@@ -124,6 +124,47 @@ TEST_F(RTextureGLTest, ThreeChannelPicturesAreStoredOpaqueInTheFourChannelFormat
 
 // A tick takes queued uploads while its time budget lasts, and at least
 // one: a burst lands in a few frames, however long each upload is.
+// A view that keeps pixels drawn over a picture learns from the upload,
+// not from reading the texture back, that the picture is small and opaque.
+TEST_F(RTextureGLTest, SmallOpaquePicturesAreKnownByTheirUpload) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int32_t pixelType;
+    uint8_t alphaOfLast;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"opaque 4x2", 4, 2, kPixelTypeRGBA, 255, true},
+      {"one pixel 254", 4, 2, kPixelTypeRGBA, 254, false},
+      {"three channels", 4, 2, kPixelTypeRGB, 255, true},
+      {"alpha mask", 4, 2, kPixelTypeAlpha, 255, false},
+      {"64x64", 64, 64, kPixelTypeRGBA, 255, true},
+      {"65x64", 65, 64, kPixelTypeRGBA, 255, false},
+  };
+  std::vector<uint64_t> uploads;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t channels = static_cast<size_t>(BytesPerPixel(c.pixelType));
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * channels, 255);
+    pixels.back() = c.alphaOfLast;
+    uint32_t slot = kNoTexture;
+    ASSERT_TRUE(UploadTexture(Request(pixels.data(), &slot, c.width, c.height, c.pixelType)));
+    ASSERT_NE(slot, kNoTexture);
+    uint64_t upload = 0;
+    EXPECT_EQ(IsSmallOpaqueTexture(slot, &upload), c.opaque);
+    if (c.opaque) uploads.push_back(upload);
+    DeleteTexture(slot);
+    EXPECT_FALSE(IsSmallOpaqueTexture(slot, &upload));
+  }
+  // Each upload is named apart, though the driver may hand a name out again.
+  std::sort(uploads.begin(), uploads.end());
+  EXPECT_EQ(std::adjacent_find(uploads.begin(), uploads.end()), uploads.end());
+  EXPECT_EQ(uploads.size(), 3u);
+  EXPECT_FALSE(IsSmallOpaqueTexture(kNoTexture, nullptr));
+}
+
 TEST_F(RTextureGLTest, EachTickUploadsQueuedTexturesWithinItsBudget) {
   uint32_t slots[3] = {0, 0, 0};
   std::vector<std::thread> workers;
