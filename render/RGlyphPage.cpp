@@ -31,6 +31,22 @@ bool IsReleased(const RFontGlyphPage& page) {
 
 int32_t RoundUpTo16(int32_t value) { return (value + 15) & ~15; }
 
+namespace {
+
+// A page side for `extent` pixels: rounded up to 16, then past any power of
+// two (16 -> 48, 512 -> 528). A software GL driver compiles the alpha-mask
+// program again for each power-of-two class of the pages it samples (both
+// sides, one side, neither); most pages have neither, so with no side a
+// power of two every page shares one compile. Texels keep their places:
+// the glyphs' texture coordinates follow the page's size.
+int32_t GlyphPageSide(int32_t extent) {
+  int32_t side = RoundUpTo16(extent);
+  while (side > 0 && (side & (side - 1)) == 0) side += 16;
+  return side;
+}
+
+}  // namespace
+
 bool PackGlyphSlots(std::vector<RGlyphSlot>& slots, float resolution, int32_t& pageWidth,
                     int32_t& pageHeight) {
   const auto pad = static_cast<int32_t>(std::round(resolution * 0.0625f));
@@ -58,8 +74,8 @@ bool PackGlyphSlots(std::vector<RGlyphSlot>& slots, float resolution, int32_t& p
     rowBottom = std::max(rowBottom, rowTop + slot.height + pad);
   }
   if (!any || width <= 0 || rowBottom <= 0) return false;
-  pageWidth = RoundUpTo16(width);
-  pageHeight = RoundUpTo16(rowBottom);
+  pageWidth = GlyphPageSide(width);
+  pageHeight = GlyphPageSide(rowBottom);
   return true;
 }
 

@@ -173,6 +173,30 @@ TEST_F(RFontTest, SixteenGlyphsSixtyPixelsWidePackIntoAPage560Wide) {
   }
 }
 
+// No side of a page is a power of two, so every page samples in one class
+// of the driver's code: a side that rounds to one steps on by 16 (twice
+// for 16, as 32 is one too).
+TEST_F(RFontTest, PageSidesStepPastPowersOfTwo) {
+  struct Case {
+    int32_t cellWidth;   // one cell at resolution 64 (pad 4):
+    int32_t cellHeight;  // 3 x 4 + 2 x width wide, 8 + height high
+    int32_t width;
+    int32_t height;
+  };
+  for (const Case c : {Case{2, 4, 48, 48}, {10, 24, 48, 48}, {26, 40, 80, 48},
+                       {120, 112, 272, 144}, {122, 120, 272, 144}, {150, 200, 320, 208},
+                       {100, 56, 224, 80}}) {
+    std::vector<RGlyphSlot> slots(1);
+    slots[0].width = c.cellWidth;
+    slots[0].height = c.cellHeight;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(PackGlyphSlots(slots, 64.0f, width, height)) << c.cellWidth;
+    EXPECT_EQ(slots[0].x, 4);
+    EXPECT_EQ(width, c.width) << c.cellWidth;
+    EXPECT_EQ(height, c.height) << c.cellHeight;
+  }
+}
+
 TEST_F(RFontTest, APageHoldsItsGlyphsAndIsBuiltOnce) {
   RFont::RFontTTF* face = Loaded(u"LiberationSans");
   ASSERT_NE(face, nullptr);
