@@ -92,6 +92,49 @@
 // Pictures drawn below half their size then read levels a row or column
 // off: some 60 gl-test pictures (themes list thumbnails, panels' and
 // detail lists' buttons) changed by up to 19 of 255.
+// Glyph pages with no side a power of two (a side that would be one is
+// made 16 wider: 512 -> 528, 16 -> 48): the alpha-mask program's two page
+// classes before the home screen (608 x 416 and 512 x 288) become one, and
+// the driver generates that program's fragment code once (fragment
+// variants 5 -> 4, counted around the driver's calls into LLVM). Glyphs
+// keep their texels, but on a widened page their texture coordinates are
+// no longer exact binary fractions, as on every other page already: of
+// the 585 gl-test pictures that two runs of the unchanged program draw
+// alike, 212 differ in 1 to 48 glyph-edge pixels (median 4) by 1 of 255
+// (8 more differ only where a caret blinks or a list's timing shows, as
+// 51 others differ between the two unchanged runs); the start-up pictures
+// (loading, home, main menu, Day and Night) are unchanged. Medians of seven interleaved runs at load 35 to 36 (before ->
+// after):
+//   empty shader cache: 0.76 -> 0.65 s, main-thread CPU 373 -> 331 ms,
+//     process CPU 428 -> 384 ms, RSS 119.5 -> 119.3 MiB (settled 119.6
+//     both);
+//   filled shader cache: 0.36 -> 0.41 s (noise: CPU unchanged),
+//     main-thread CPU 136 -> 137 ms, RSS 113.2 -> 113.3 MiB.
+// What is left before the home screen's first frame (perf, main thread,
+// empty cache): LLVM generating the driver's code 54 %, loading the driver
+// and making the window and context 13 %, glfwInit 4 % (most of it the
+// input method reading the locale's compose table), the dynamic loader at
+// process start 4 %, compiling and linking the four programs 3 %. The
+// driver's code now: fragment variants - the textured program for pictures
+// with both sides powers of two and with neither, the line program, the
+// alpha-mask program, and the flat colour program found in the driver's
+// cache (the line program's code); vertex variants - one per program and
+// vertex layout: textured (2 + 2 floats from two buffers), line (3 floats),
+// alpha mask (2 + 2 floats interleaved, 16 bytes a vertex), flat colour (2
+// floats): the flat colour and line programs share sources but not the
+// layout of their positions, and the textured and alpha-mask programs
+// neither sources nor layout; set-up variants - one per set of fragment
+// inputs (texture coordinates and colour: textured and alpha mask; one
+// float: line and flat colour), already shared. Sharing more needs the
+// same vertex layout in the sprites' and glyph batches' buffers.
+// Tried and not kept: a worker thread opening a display connection of its
+// own at the start and asking it for its GL configurations, so that the
+// driver is loaded while glfwInit runs (then closed once the window
+// exists). Seven interleaved runs at load 20: main-thread CPU 450 -> 411
+// ms, process CPU 520 -> 534 ms, 0.71 -> 0.69 s, start_s 0.22 -> 0.23 s,
+// RSS 119.6 -> 120.3 MiB; at load 22 to 31: main-thread CPU 339 -> 318 ms,
+// 0.60 -> 0.61 s, RSS 119.6 -> 120.1 MiB: over the memory goal, and no
+// faster start on a busy machine.
 #include <malloc.h>
 
 #include <algorithm>
