@@ -280,6 +280,18 @@ void RTextViewCache::BandScissor() {
   glScissor(m_box.left, m_screenHeight - m_bandBottom, m_width, m_bandBottom - m_bandTop);
 }
 
+void RTextViewCache::BandLines(size_t& from, size_t& to) const {
+  from = to = 0;
+  bool any = false;
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    const Line& line = m_lines[i];
+    if (line.top >= m_bandBottom || line.bottom <= m_bandTop) continue;
+    if (!any) from = i;
+    any = true;
+    to = i + 1;
+  }
+}
+
 void RTextViewCache::CaptureBand() {
   Blit(m_bandTop, m_bandBottom, true);
   m_valid = true;

@@ -86,6 +86,10 @@ class RTextViewCache {
   void RestoreOutsideBand();
   void BandScissor();
   void CaptureBand();
+  // For Band: the lines given to Prepare, by index, from the first to the
+  // last whose box meets the band ([from, to), empty when none does).
+  // Lines outside that range cannot touch the band's pixels.
+  void BandLines(size_t& from, size_t& to) const;
   // Gives the texture back (the next frame draws in full).
   void Drop();
 

@@ -182,6 +182,11 @@ TEST_F(RTextViewCacheGLTest, CopiesGiveBackTheRowsTakenThroughTheWindowAndOffScr
     // in, so that the next copy gives the clear colour there too.
     Paint(c.width, c.height, {}, 120);
     ASSERT_EQ(prepare(9), Plan::Band);
+    // Only the middle line reaches the band: the others need not be drawn.
+    size_t from = 0, to = 0;
+    cache.BandLines(from, to);
+    EXPECT_EQ(from, 1u);
+    EXPECT_EQ(to, 2u);
     cache.RestoreOutsideBand();
     expectState();
     cache.CaptureBand();
