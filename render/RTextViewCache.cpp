@@ -70,8 +70,6 @@ void RTextViewCache::Drop() {
 
 bool RTextViewCache::MakeTexture(int32_t width, int32_t height) {
   Drop();
-  // The copies are framebuffer blits.
-  if (RGLCaps::GetFeatureLevel() < 2.9f) return false;
   // A multisampled window cannot be copied texel for texel.
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -129,7 +127,10 @@ RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& li
     m_lastPlan = Plan::Direct;
     return Plan::Direct;
   };
-  if (scene.backdropColour.a != 255 || !(scene.scale > 0.0f) ||
+  // The copies are framebuffer blits, and the state asked for below exists
+  // only from OpenGL 3.0 on.
+  if (RGLCaps::GetFeatureLevel() < 2.9f || scene.backdropColour.a != 255 ||
+      !(scene.scale > 0.0f) ||
       !DigestOpaqueTexture(scene.backdropTexture, scene.backdropDigest)) {
     return direct();
   }

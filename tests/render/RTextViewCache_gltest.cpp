@@ -36,6 +36,8 @@ class RTextViewCacheGLTest : public GLHarness {
   void SetUp() override {
     GLHarness::SetUp();
     if (HasFatalFailure()) return;
+    unitX = RGLCaps::GetShaderUnitX();
+    unitY = RGLCaps::GetShaderUnitY();
     // A small picture, all opaque: the backdrop the owner declares.
     const std::vector<uint8_t> white(4 * 4 * 4, 255);
     RTextureUploadRequest request;
@@ -50,6 +52,7 @@ class RTextViewCacheGLTest : public GLHarness {
     DeleteTexture(backdrop);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    RGLCaps::SetShaderUnits(unitX, unitY);
     GLHarness::TearDown();
   }
 
@@ -101,6 +104,8 @@ class RTextViewCacheGLTest : public GLHarness {
   }
 
   uint32_t backdrop = kNoTexture;
+  float unitX = 1.0f;
+  float unitY = 1.0f;
 };
 
 TEST_F(RTextViewCacheGLTest, CopiesGiveBackTheRowsTakenThroughTheWindowAndOffScreen) {
@@ -207,6 +212,27 @@ TEST_F(RTextViewCacheGLTest, CopiesGiveBackTheRowsTakenThroughTheWindowAndOffScr
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
   }
+}
+
+// Without framebuffer blits (a context older than OpenGL 3.0) nothing is
+// kept: the text is drawn directly every frame.
+TEST_F(RTextViewCacheGLTest, BeforeOpenGL3TheTextIsDrawnDirectly) {
+  Target(0, 64, 64);
+  const float level = RGLCaps::GetFeatureLevel();
+  RGLCaps::SetFeatureLevel(2.1f);
+  RTextViewCache cache;
+  cache.DeclareBackdrop({0, 0, 64, 64}, {255, 255, 255, 255}, backdrop);
+  RTextViewCache::Scene scene;
+  ASSERT_TRUE(cache.TakeDeclaration(scene));
+  scene.scale = 1.0f;
+  scene.alpha = 255;
+  scene.clip = {0, 0, 64, 64};
+  scene.screen = {0, 0, 64, 64};
+  std::vector<RTextViewCache::Line> lines = {{1, 4, 4, 40, 20}};
+  EXPECT_EQ(cache.Prepare(scene, lines), Plan::Direct);
+  EXPECT_EQ(cache.TextureWidth(), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  RGLCaps::SetFeatureLevel(level);
 }
 
 }  // namespace
