@@ -70,7 +70,10 @@
 // rebuild of the lines around the view in the main thread, the glyph batch
 // plan of the band, and the wake-ups of the rasteriser threads at the two
 // waits a band frame has (the copy back and the capture each wait for the
-// drawing queued before them).
+// drawing queued before them). Seven more interleaved runs at load 20-30:
+// process CPU median 4.57 -> 1.71 ms, slowest of 20 (median of the runs)
+// 5.81 -> 2.92 ms, largest of the seven 7.94 -> 4.79 ms; main thread
+// median 1.21 -> 0.92 ms.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
