@@ -45,6 +45,35 @@
 // frame with the kept picture equals a frame drawn in full, under a
 // screen that changes colour every frame). Trimming glyph quads to their
 // inked rows was not needed after this and was not tried.
+// What was left in the rasteriser threads (callgrind, instructions per
+// typed frame over the 20-frame spread, all threads counted): 20.0 million
+// there and 8.4 million in the main thread, of which the copy back of the
+// kept rows, a textured quad over the whole box shaded pixel by pixel, took
+// 15.0 million (without it 5.0). The background under it cost nothing
+// measurable. A program that only samples the texture (no tint, no scale)
+// took the quad to 12.2 million; a window without a depth buffer, which
+// lets the driver drop the commands under opaque whole tiles, saved 1.7
+// million more. Neither is needed now: the copies both ways are
+// framebuffer blits into and out of a texture in the window's byte order,
+// which Mesa's software driver does as a copy of rows on the main thread
+// (rasteriser threads 20.0 -> 4.2 million, main thread 8.4 -> 8.5). A
+// band frame then sends only the lines that reach the band (the others'
+// quads were processed and then cut away by the scissor): main thread 8.5
+// -> 5.4 million. Seven interleaved runs of the 20-frame spread at load
+// 32-42 (before -> after): process CPU median 5.19 -> 1.73 ms, slowest of
+// 20 frames (median of the runs) 5.89 -> 2.24 ms, largest of the seven
+// 11.0 -> 7.5 ms (one run; the others 1.9-3.8 ms); main thread median
+// 1.32 -> 0.96 ms, slowest 1.66 -> 1.46 ms. The typed frame at the start,
+// middle and end by the clock 4.00 / 4.11 / 3.42 -> 1.64 / 1.86 / 1.29 ms;
+// the frame with nothing changed 2.27 -> 0.62 ms by the clock, main thread
+// 0.17 -> 0.33 ms (the row copy is now its work). What is left: the
+// rebuild of the lines around the view in the main thread, the glyph batch
+// plan of the band, and the wake-ups of the rasteriser threads at the two
+// waits a band frame has (the copy back and the capture each wait for the
+// drawing queued before them). Seven more interleaved runs at load 20-30:
+// process CPU median 4.57 -> 1.71 ms, slowest of 20 (median of the runs)
+// 5.81 -> 2.92 ms, largest of the seven 7.94 -> 4.79 ms; main thread
+// median 1.21 -> 0.92 ms.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

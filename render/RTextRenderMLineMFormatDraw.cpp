@@ -5,6 +5,7 @@
 // uniforms once and then draws the glyph quads grouped by page texture.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "foundation/RAppClock.h"
@@ -44,6 +45,19 @@ bool IsSpaceCharacter(char16_t c) {
 // Pixels beyond a line's quads and decorations that its drawing may still
 // touch (edge rows, the smoothing of decoration lines).
 constexpr float kLineMarginPixels = 2.0f;
+
+// The index in the glyph buffers of the first quad of `line`, a line in
+// view or the end of them: every placement has a quad, drawn or not.
+template <typename Layout, typename Iterator>
+uint32_t QuadIndexOf(const Layout& layout, Iterator line) {
+  const RTextGpuCache& cache = layout.gpuCache;
+  const auto& lines = layout.mpLines;
+  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  for (auto it = lines.lower_bound(cache.uFirstVisibleLine); it < line; ++it) {
+    b += static_cast<uint32_t>(it->second.placements.size());
+  }
+  return b;
+}
 
 }  // namespace
 
@@ -94,8 +108,7 @@ void RTextRenderMLineMFormat::DrawGlyphsOneByOne(LineMap::const_iterator first,
                                                  LineMap::const_iterator last) {
   // The quad counter advances for every placement, drawn or not, so the
   // glyphs after a skipped one keep their own quads.
-  const RTextGpuCache& cache = gpuCache;
-  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  uint32_t b = QuadIndexOf(*this, first);
   uint32_t boundTexture = kNoTexture;
   for (auto it = first; it != last; ++it) {
     const RTextLayoutLine& line = it->second;
@@ -118,7 +131,7 @@ void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
   // Drawing runs on the main thread only: one plan's storage serves all.
   thread_local RGlyphBatchPlan plan;
   plan.Clear();
-  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  uint32_t b = QuadIndexOf(*this, first);
   for (auto it = first; it != last; ++it) {
     const RTextLayoutLine& line = it->second;
     const size_t count = line.placements.size();
@@ -201,11 +214,18 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   }
   if (!drawsGlyphs) return;
 
+  auto drawFirst = first, drawLast = last;
   if (plan == RTextViewCache::Plan::Band) {
     cache.pViewCache->RestoreOutsideBand();
     cache.pViewCache->BandScissor();
+    // Only the lines that reach the band: the others' quads would all be
+    // cut away by its scissor, after their vertices had been processed.
+    size_t from = 0, to = 0;
+    cache.pViewCache->BandLines(from, to);
+    drawFirst = first + static_cast<std::ptrdiff_t>(std::min(from, size_t(last - first)));
+    drawLast = first + static_cast<std::ptrdiff_t>(std::min(to, size_t(last - first)));
   }
-  DrawGlyphPass(first, last, rect, scale, alpha);
+  if (drawFirst < drawLast) DrawGlyphPass(drawFirst, drawLast, rect, scale, alpha);
   if (plan == RTextViewCache::Plan::Full) {
     cache.pViewCache->CaptureAll();
   } else if (plan == RTextViewCache::Plan::Band) {

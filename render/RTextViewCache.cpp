@@ -1,6 +1,7 @@
 // The picture of a rich text in view kept between frames: which rows a
 // frame must draw again, and the copies between the window and the
-// texture (both texel for texel, so a copied pixel is the pixel drawn).
+// texture (framebuffer blits of the same size, so a copied pixel is the
+// pixel drawn).
 #include "render/RTextViewCache.h"
 
 #include <algorithm>
@@ -61,9 +62,7 @@ bool RTextViewCache::DigestOpaqueTexture(uint32_t texture, uint64_t& digest) {
 
 void RTextViewCache::Drop() {
   if (m_texture != 0) DeleteTexture(m_texture);
-  if (m_positions != 0) QueueVertexBufferForDeletion(m_positions);
-  if (m_coords != 0) QueueVertexBufferForDeletion(m_coords);
-  m_texture = m_positions = m_coords = 0;
+  m_texture = 0;
   m_width = m_height = 0;
   m_valid = false;
   m_lines.clear();
@@ -75,28 +74,30 @@ bool RTextViewCache::MakeTexture(int32_t width, int32_t height) {
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   if (sampleBuffers != 0) return false;
-  m_positions = GenerateBufferName();
-  m_coords = GenerateBufferName();
-  if (m_positions == 0 || m_coords == 0) {
-    Drop();
-    return false;
-  }
   GLuint name = 0;
   glGenTextures(1, &name);
-  if (name == 0) {
-    Drop();
-    return false;
-  }
+  if (name == 0) return false;
   m_texture = name;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  if (glGetError() != GL_NO_ERROR) {
+  // Unsized, in the window's byte order: a software driver then keeps the
+  // texels as the window keeps its pixels, and a blit between the two is a
+  // copy of rows rather than a textured draw over the whole box.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  bool complete = glGetError() == GL_NO_ERROR;
+  if (complete) {
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const uint32_t target = BindTextureTarget(GL_DRAW_FRAMEBUFFER);
+    complete = target != 0 &&
+               glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    ReleaseTextureTarget(target);
+  }
+  if (!complete) {
     Drop();
     return false;
   }
@@ -105,13 +106,31 @@ bool RTextViewCache::MakeTexture(int32_t width, int32_t height) {
   return true;
 }
 
+uint32_t RTextViewCache::BindTextureTarget(uint32_t binding) const {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  if (framebuffer == 0) return 0;
+  glBindFramebuffer(binding, framebuffer);
+  glFramebufferTexture2D(binding, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+  return framebuffer;
+}
+
+void RTextViewCache::ReleaseTextureTarget(uint32_t framebuffer) {
+  if (framebuffer == 0) return;
+  GLuint name = framebuffer;
+  glDeleteFramebuffers(1, &name);
+}
+
 RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& lines) {
   auto direct = [this] {
     Drop();
     m_lastPlan = Plan::Direct;
     return Plan::Direct;
   };
-  if (scene.backdropColour.a != 255 || !(scene.scale > 0.0f) ||
+  // The copies are framebuffer blits, and the state asked for below exists
+  // only from OpenGL 3.0 on.
+  if (RGLCaps::GetFeatureLevel() < 2.9f || scene.backdropColour.a != 255 ||
+      !(scene.scale > 0.0f) ||
       !DigestOpaqueTexture(scene.backdropTexture, scene.backdropDigest)) {
     return direct();
   }
@@ -127,7 +146,9 @@ RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& li
   scene.framebuffer = static_cast<uint32_t>(drawn);
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
-  if (drawn != read || viewport[0] != 0 || viewport[1] != 0 || viewport[2] != screenWidth ||
+  // A blit into a window that converts colours on the way (sRGB writes)
+  // would not give back the pixels drawn.
+  if (drawn != read || glIsEnabled(GL_FRAMEBUFFER_SRGB) || viewport[0] != 0 || viewport[1] != 0 || viewport[2] != screenWidth ||
       viewport[3] != screenHeight || !glIsEnabled(GL_SCISSOR_TEST) ||
       RGLCaps::GetShaderUnitX() * 2.0f != static_cast<float>(screenWidth) ||
       RGLCaps::GetShaderUnitY() * 2.0f != static_cast<float>(screenHeight)) {
@@ -219,56 +240,60 @@ RTextViewCache::Plan RTextViewCache::Prepare(Scene& scene, std::vector<Line>& li
   return plan;
 }
 
-void RTextViewCache::Capture(int32_t top, int32_t bottom) {
+void RTextViewCache::Blit(int32_t top, int32_t bottom, bool capture) {
   if (m_texture == 0 || top >= bottom) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, m_texture);
-  // Texel row 0 is the box's bottom row.
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, m_box.bottom - bottom, m_box.left,
-                      m_screenHeight - bottom, m_width, bottom - top);
-}
-
-void RTextViewCache::Restore(int32_t top, int32_t bottom) {
-  if (m_texture == 0 || top >= bottom) return;
-  const auto x0 = static_cast<float>(m_box.left);
-  const auto x1 = static_cast<float>(m_box.right);
-  const auto y0 = static_cast<float>(top);
-  const auto y1 = static_cast<float>(bottom);
-  const float h = static_cast<float>(m_height);
-  const float t0 = static_cast<float>(m_box.bottom - top) / h;
-  const float t1 = static_cast<float>(m_box.bottom - bottom) / h;
-  const float positions[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
-  const float coords[8] = {0.0f, t0, 0.0f, t1, 1.0f, t0, 1.0f, t1};
-  glBindBuffer(GL_ARRAY_BUFFER, m_positions);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, m_coords);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(coords), coords, GL_STREAM_DRAW);
-  // Replaced, not blended: the texels are the finished pixels.
-  const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
-  if (blending) glDisable(GL_BLEND);
-  BeginTexturedQuadProgram(RRectF{}, 1.0f, RColorRGBA{255, 255, 255, 255});
-  DrawTexturedQuad(m_positions, m_coords, 0, m_texture);
-  EndTexturedQuadProgram();
-  if (blending) glEnable(GL_BLEND);
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  const uint32_t target = BindTextureTarget(capture ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER);
+  const auto window = static_cast<GLuint>(m_scene.framebuffer);
+  glBindFramebuffer(capture ? GL_READ_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER, window);
+  if (target != 0) {
+    // Texel row r holds the box's row top + r (rows counted down), so both
+    // directions name the rows in reverse on the texture's side. Window
+    // rows count up from the bottom.
+    const GLint x0 = m_box.left, x1 = m_box.right;
+    const GLint y0 = m_screenHeight - bottom, y1 = m_screenHeight - top;
+    const GLint t0 = bottom - m_box.top, t1 = top - m_box.top;
+    if (capture) {
+      glBlitFramebuffer(x0, y0, x1, y1, 0, t0, m_width, t1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      glBlitFramebuffer(0, t0, m_width, t1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, window);
+  ReleaseTextureTarget(target);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void RTextViewCache::CaptureAll() {
-  Capture(m_box.top, m_box.bottom);
+  Blit(m_box.top, m_box.bottom, true);
   m_valid = true;
 }
 
-void RTextViewCache::RestoreAll() { Restore(m_box.top, m_box.bottom); }
+void RTextViewCache::RestoreAll() { Blit(m_box.top, m_box.bottom, false); }
 
 void RTextViewCache::RestoreOutsideBand() {
-  Restore(m_box.top, m_bandTop);
-  Restore(m_bandBottom, m_box.bottom);
+  Blit(m_box.top, m_bandTop, false);
+  Blit(m_bandBottom, m_box.bottom, false);
 }
 
 void RTextViewCache::BandScissor() {
   glScissor(m_box.left, m_screenHeight - m_bandBottom, m_width, m_bandBottom - m_bandTop);
 }
 
+void RTextViewCache::BandLines(size_t& from, size_t& to) const {
+  from = to = 0;
+  bool any = false;
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    const Line& line = m_lines[i];
+    if (line.top >= m_bandBottom || line.bottom <= m_bandTop) continue;
+    if (!any) from = i;
+    any = true;
+    to = i + 1;
+  }
+}
+
 void RTextViewCache::CaptureBand() {
-  Capture(m_bandTop, m_bandBottom);
+  Blit(m_bandTop, m_bandBottom, true);
   m_valid = true;
 }

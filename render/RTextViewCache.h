@@ -2,7 +2,9 @@
 // RTextViewCache: the picture of a rich text's lines in view as it last
 // stood on screen, kept in one texture of the clip box's size, so that a
 // frame draws again only the rows whose lines changed and copies the rest
-// back texel for texel. A copy gives exactly the pixels a direct draw gives
+// back texel for texel (framebuffer blits, which a software driver does as
+// copies of rows where a textured quad would be shaded pixel by pixel;
+// OpenGL 3.0 or later). A copy gives exactly the pixels a direct draw gives
 // only while everything under the text is the same, so the cache works
 // only while its owner declares, before each frame, the one textured quad
 // drawn under the whole text (its screen rectangle, tint and texture; an
@@ -14,7 +16,7 @@
 //
 // Main thread, context current, for everything but DeclareBackdrop and
 // destruction (the texture is then handed to the deletion queue). Failures
-// (no texture) fall back to drawing directly.
+// (no texture, no framebuffer for it) fall back to drawing directly.
 #include <cstdint>
 #include <vector>
 
@@ -84,6 +86,10 @@ class RTextViewCache {
   void RestoreOutsideBand();
   void BandScissor();
   void CaptureBand();
+  // For Band: the lines given to Prepare, by index, from the first to the
+  // last whose box meets the band ([from, to), empty when none does).
+  // Lines outside that range cannot touch the band's pixels.
+  void BandLines(size_t& from, size_t& to) const;
   // Gives the texture back (the next frame draws in full).
   void Drop();
 
@@ -101,11 +107,19 @@ class RTextViewCache {
     int32_t bottom = 0;
   };
   bool MakeTexture(int32_t width, int32_t height);
+  // A framebuffer of its own with the texture attached, bound to `binding`
+  // (GL_READ_FRAMEBUFFER or GL_DRAW_FRAMEBUFFER); 0 when none could be
+  // made. Made for each copy and deleted after it, so that no framebuffer
+  // outlives the copy (a cache may be destroyed on any thread).
+  uint32_t BindTextureTarget(uint32_t binding) const;
+  static void ReleaseTextureTarget(uint32_t framebuffer);
   // False unless the texture is a small picture uploaded with every pixel
   // opaque; `digest` then names that upload.
   static bool DigestOpaqueTexture(uint32_t texture, uint64_t& digest);
-  void Capture(int32_t top, int32_t bottom);
-  void Restore(int32_t top, int32_t bottom);
+  // Copies the box's rows [top, bottom) from the window into the texture
+  // (capture) or back; the scissor test is off during the copy, and the
+  // window's framebuffer is bound again after it.
+  void Blit(int32_t top, int32_t bottom, bool capture);
 
   bool m_declared = false;
   RRectF m_declaredRect;
@@ -113,8 +127,6 @@ class RTextViewCache {
   uint32_t m_declaredTexture = 0;
 
   uint32_t m_texture = 0;
-  uint32_t m_positions = 0;
-  uint32_t m_coords = 0;
   int32_t m_width = 0;
   int32_t m_height = 0;
   // The target's height in pixels (rows counted from the bottom in GL).
