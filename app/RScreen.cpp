@@ -57,6 +57,11 @@ GLFWwindow* TryWindow(const ContextVersion& version, int width, int height, cons
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
   }
   glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+  // Nothing tests depth or stencil: without those buffers the window holds
+  // less memory, a frame's clear touches only colour, and a software driver
+  // can drop draws hidden under opaque ones.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   return glfwCreateWindow(width, height, title, nullptr, nullptr);
 }
 

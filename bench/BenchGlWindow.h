@@ -31,6 +31,9 @@ inline GLFWwindow* Open(int width, int height, const char* title,
                         const std::vector<std::u16string>& groups) {
   if (!std::getenv("DISPLAY") || !glfwInit()) return nullptr;
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // As the program's own window: no depth or stencil buffer.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
   if (!window) return nullptr;
   glfwMakeContextCurrent(window);
