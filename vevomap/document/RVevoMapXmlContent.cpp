@@ -29,7 +29,8 @@ namespace {
 
 using Job = RProcessInterface;
 
-// The writer hands the lock back to the main thread this often.
+// The writer hands the lock back to the main thread once per this many
+// nodes.
 constexpr size_t kEntriesPerLock = 100;
 constexpr uint64_t kElementsPerProgress = 50;
 
@@ -139,17 +140,21 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     if (!canvas) return false;
     root.SetAttributeColor(u"cBackgroundColor", canvas->GetBackgroundColor());
     // The canvas may change whenever the lock is given back: the walk goes
-    // over this copy and checks each entry before it touches it.
+    // over this copy of its nodes and checks each before it touches it. The
+    // lines on the canvas are written with their nodes; leaving them out
+    // here spares a look-up in the table of live controls for each.
     const int count = canvas->GetChildCount();
     entries.reserve(count);
-    for (int i = 0; i < count; ++i) entries.push_back(canvas->GetChild(i));
+    for (int i = 0; i < count; ++i) {
+      RGUIControl* child = canvas->GetChild(i);
+      if (child && child->ctControlType == RGUIVevoMapNode::kType) entries.push_back(child);
+    }
   }
 
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
-  // Nodes and their lines make the canvas, about one line a node.
-  identities.Reserve(entries.size() / 2);
+  identities.Reserve(entries.size());
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
