@@ -226,6 +226,14 @@ void RXMLStreamOut::Bytes::Grow(size_t count) {
   m_capacity = capacity;
 }
 
+void RXMLStreamOut::Starts::Grow() {
+  const uint32_t capacity = std::max<uint32_t>(2 * m_capacity, 32);
+  auto data = std::make_unique<uint32_t[]>(capacity);
+  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size * sizeof(uint32_t));
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
 void RXMLStreamOut::AppendEscaped(Bytes& out, std::u16string_view text,
                                   const RStringUtils::XMLEscapeSet& set, bool fast) {
   const size_t count = text.size();
@@ -363,7 +371,7 @@ void RXMLStreamOut::Begin(std::u16string_view name) {
   frame.ordered = false;
   frame.orderedNames.clear();
   frame.orderedEnds.clear();
-  frame.valueStarts.assign(1, 0);
+  frame.valueStarts.Reset();
   frame.values.Clear();
   frame.text.Clear();
   frame.textWritten = false;
@@ -411,7 +419,7 @@ inline RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view n
 }
 
 void RXMLStreamOut::EndAttribute(Frame& frame) {
-  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.Size()));
+  frame.valueStarts.Add(static_cast<uint32_t>(frame.values.Size()));
   if (frame.sealed) frame.stale = true;
 }
 

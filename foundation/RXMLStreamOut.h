@@ -119,10 +119,34 @@ class RXMLStreamOut : public RXMLOut {
     size_t Size() const { return m_size; }
 
    private:
-    void Grow(size_t count);
+    // Out of the setters' way: they are called a hundred times a node.
+    [[gnu::noinline]] void Grow(size_t count);
     std::unique_ptr<char[]> m_data;
     size_t m_size = 0;
     size_t m_capacity = 0;
+  };
+  // Where each value starts, grown by hand as Bytes is; the first start
+  // (0) is always there.
+  class Starts {
+   public:
+    void Reset() {
+      if (m_capacity == 0) Grow();
+      m_data[0] = 0;
+      m_size = 1;
+    }
+    void Add(uint32_t start) {
+      if (m_size == m_capacity) Grow();
+      m_data[m_size++] = start;
+    }
+    size_t size() const { return m_size; }
+    const uint32_t* data() const { return m_data.get(); }
+    uint32_t operator[](size_t i) const { return m_data[i]; }
+
+   private:
+    [[gnu::noinline]] void Grow();
+    std::unique_ptr<uint32_t[]> m_data;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = 0;
   };
   struct Frame {
     uint32_t element = kNone;
@@ -138,7 +162,7 @@ class RXMLStreamOut : public RXMLOut {
     std::vector<uint32_t> orderedEnds;
     // Where each escaped value starts in `values` (one past the end: the
     // next one's start).
-    std::vector<uint32_t> valueStarts;
+    Starts valueStarts;
     Bytes values;
     // The escaped text, whether it is written at all (whitespace is not)
     // and whether it ends a line.
