@@ -29,6 +29,48 @@
 // held the node maker up for about a millisecond at a time, 40 to 300 times
 // a read: 178 to 324 ms against 162 to 266 ms in one thread, pair by pair,
 // also with both at a raised priority.
+//
+// The write (WriteMapContent), December. Callgrind: 39.7 M instructions a
+// write of 1,000 nodes before, 33.1 M after; 392 M and 326 M at 10,000
+// (-17 %). The stream writer keeps the names of its elements and attribute
+// lists side by side in one text and compares a name in two or three
+// overlapping 16-byte blocks; it escapes plain ASCII eight units at a time
+// (checked against the escape set when the writer is made); each place
+// keeps two guesses of the element that comes there, so places where two
+// kinds take turns (after a wrapper a line or the colour schema; a text
+// format's first run map) no longer miss into the hash; an attribute's
+// opening carries the quote that closes the value before it and goes in
+// one 32-byte copy; the setters' growth paths are out of line. The walk
+// copies only the canvas's nodes: each line on the canvas cost a look-up
+// among the live controls, about 9 % of the write's time (perf, 10,000
+// nodes), and the lock goes back once per 100 nodes. The identities
+// answer the last four nodes asked for before their table. The bytes are
+// those of before (the 1,000, 10,000 and 50,000-node files compared).
+// Where the time goes now (perf, 10,000 nodes): reading the map (the
+// live-control look-ups of the controls' common attributes, their extras,
+// node fields: cache misses over the map's hundreds of megabytes), so the
+// thread's CPU time moved less than the instructions did; the kernel's
+// copy into the page cache (about 12 %); in instructions the text formats'
+// run maps (RSpriteTextFormat::WriteXml, 18 % with what it calls). The
+// file system here (ext4 without a journal, mounted with discard) freed
+// the replaced 23 MB file inside the rename, waiting for its discards:
+// 17 to 21 ms of every 10,000-node write at loads 20 to 40 (perf trace).
+// The sink now holds a replaced file of a megabyte or more across the
+// commit and lets it go on a short thread: the rename takes 0.06 ms; the
+// freeing, outside the timed write, meets the next write here (its page
+// writes took about 5 ms more a write, back to back). Writing full blocks
+// on a thread of the sink's own was built and not kept: at loads 20 to
+// 40, interleaved, it was 7 to 10 ms slower a 10,000-node write (why was
+// not found; handing over to a preempted thread is the likely cost). Wall
+// figures, interleaved with the code before, medians (minima) of 25 to 40
+// repetitions, 10,000 nodes: at load 22, before 94.8 ms (80.0), the stream writer's changes
+// alone 89.9 (74.6), with the release as kept 77.3 (68.0); at load 39 the
+// medians are within the noise, 94.7 (79.2) before, 97.0 (66.2) after,
+// and the thread's CPU time too (58.8 and 59.1 ms). 50,000 nodes at load
+// 39: 491 ms before, 385 ms after (9.8 and 7.7 us a node; 1,000 nodes 22
+// and 20 us). The heap above the map is unchanged (1.4 MB at 10,000 nodes,
+// 3.6 MB at 50,000); BM_ReadContent/10000 is unchanged (medians 163 and
+// 170 ms, CPU 149 and 150 ms, load 42).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
