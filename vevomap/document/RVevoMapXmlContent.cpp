@@ -123,6 +123,15 @@ bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
   return k == loaded.entries.size();
 }
 
+// Asks for the next node's fields while this one is written: a large map
+// lies far outside the caches, and a node's write reads most of its
+// object. Only a hint, which never faults: a node gone meanwhile is not
+// read.
+void PrefetchNode(const RGUIControl* node) {
+  const char* bytes = reinterpret_cast<const char*>(node);
+  for (size_t at = 0; at < sizeof(RGUIVevoMapNode); at += 64) __builtin_prefetch(bytes + at);
+}
+
 }  // namespace
 
 bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
@@ -160,6 +169,7 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   const size_t total = entries.size();
   for (size_t i = 0; i < total; ++i) {
     RGUIControl* child = entries[i];
+    if (i + 1 < total) PrefetchNode(entries[i + 1]);
     if (IsControlAlive(child, RGUIVevoMapNode::kType) && child->GetParent() == canvas) {
       // Straight to the file, without a tag tree of the node.
       RXMLOut* out = writer.BeginChild();
