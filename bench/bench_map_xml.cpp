@@ -29,6 +29,50 @@
 // held the node maker up for about a millisecond at a time, 40 to 300 times
 // a read: 178 to 324 ms against 162 to 266 ms in one thread, pair by pair,
 // also with both at a raised priority.
+//
+// The write (WriteMapContent), December. Callgrind: 39.7 M instructions a
+// write of 1,000 nodes before, 33.1 M after; 392 M and 326 M at 10,000
+// (-17 %). The stream writer keeps the names of its elements and attribute
+// lists side by side in one text and compares a name in two or three
+// overlapping 16-byte blocks; it escapes plain ASCII eight units at a time
+// (checked against the escape set when the writer is made); each place
+// keeps two guesses of the element that comes there, so places where two
+// kinds take turns (after a wrapper a line or the colour schema; a text
+// format's first run map) no longer miss into the hash; an attribute's
+// opening carries the quote that closes the value before it and goes in
+// one 32-byte copy; the setters' growth paths are out of line. The walk
+// copies only the canvas's nodes: each line on the canvas cost a look-up
+// among the live controls, about 9 % of the write's time (perf, 10,000
+// nodes), and the lock goes back once per 100 nodes. The identities
+// answer the last four nodes asked for before their table. The bytes are
+// those of before (the 1,000, 10,000 and 50,000-node files compared).
+// Most of the time is reading the map, whose objects lie far outside the
+// caches (perf: the live-control look-ups of the controls' common
+// attributes, their extras, node fields), so the instructions saved moved
+// the CPU time less; the walk now asks for the next node's object while
+// it writes one (a prefetch, never a read), which took about 3 to 10 ms
+// of CPU time off a 10,000-node write. Left: the kernel's copy into the
+// page cache (about 12 %); in instructions the text formats' run maps
+// (RSpriteTextFormat::WriteXml, 18 % with what it calls). The file system
+// here (ext4 without a journal, mounted with discard) freed the replaced
+// 23 MB file inside the rename, waiting for its discards: 17 to 21 ms of
+// every 10,000-node write at loads 20 to 40 (perf trace). The sink now
+// holds a replaced file of a megabyte or more across the commit and lets
+// it go on a short thread: the rename takes 0.06 ms; the freeing, outside
+// the timed write, meets the next write here (its page writes took about
+// 5 ms more a write, back to back). Writing full blocks on a thread of the
+// sink's own was built and not kept: at loads 20 to 40, interleaved, it
+// was 7 to 10 ms slower a 10,000-node write (why was not found; handing
+// over to a preempted thread is the likely cost). Interleaved with the
+// code before, 10,000 nodes, wall medians (minima), thread CPU medians:
+// load 21.5, 30 repetitions each: 85.0 ms (65.8) before, 59.0 (49.4)
+// after, CPU 64.3 and 52.5 ms; load 23.5, 15 each: 96.3 (75.9) and 89.7
+// (78.5), CPU 56.8 and 51.5; load 28.8, 40 each: 95.0 (76.6) and 93.0
+// (63.9), CPU 57.6 and 54.3. 50,000 nodes at load 23.5: 445 and 340 ms
+// (8.9 and 6.8 us a node; 1,000 nodes 23 and 17 us). The heap above the
+// map is unchanged (1.4 MB at 10,000 nodes, 3.6 MB at 50,000);
+// BM_ReadContent/10000 is unchanged (medians 163 and 170 ms, CPU 149 and
+// 150 ms, load 42).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

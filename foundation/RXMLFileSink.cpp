@@ -1,6 +1,40 @@
 #include "foundation/RXMLFileSink.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <thread>
+
 #include "foundation/RStringUtils.h"
+
+namespace {
+
+// The file now at `path` when it is a regular file of at least `bytes`,
+// open for reading (-1 otherwise): held, it outlives its name.
+int HoldLargeFile(const std::string& path, int64_t bytes) {
+  // Not blocking, so that a pipe put in its place cannot hang the commit.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= bytes) return fd;
+  close(fd);
+  return -1;
+}
+
+// The last hold of a replaced file goes on a thread of its own: the file
+// system frees the file's blocks there.
+void ReleaseInBackground(int fd) {
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { close(fd); }).detach();
+  } catch (const std::system_error&) {
+    close(fd);  // no thread: freed here, as without the hold
+  }
+}
+
+}  // namespace
 
 bool RXMLFileSink::Open(const std::u16string& path) {
   Discard();
@@ -14,6 +48,7 @@ bool RXMLFileSink::Open(const std::u16string& path) {
   Platform::FileInfo info;
   if (Platform::GetFileInfo(target, info) && (info.isFolder || info.readOnly)) return false;
   m_unsynced = 0;
+  m_target = target;
   m_ok = m_file.Open(target);
   if (m_ok) m_buffer.reserve(kBlock);
   return m_ok;
@@ -35,7 +70,10 @@ bool RXMLFileSink::Flush() {
 }
 
 bool RXMLFileSink::Commit() {
-  const bool committed = Flush() && m_file.Commit(true);
+  const bool written = Flush();
+  const int replaced = written ? HoldLargeFile(m_target, kReleasedBytes) : -1;
+  const bool committed = written && m_file.Commit(true);
+  ReleaseInBackground(replaced);
   m_ok = false;
   if (!committed) m_file.Discard();
   return committed;

@@ -5,9 +5,13 @@
 // target's place only at Commit; a sink dropped before then (or failing)
 // leaves the old file as it was. The disk is asked to start writing every
 // megabyte, so that Commit's flush (the file is durable before it replaces
-// the target) waits for the tail only. The writer appends to Buffer() and
-// calls FlushIfFull after each element. Failures are false results and
-// stick.
+// the target) waits for the tail only. A large file that is replaced is
+// let go by a short thread of its own after the commit: freeing its blocks
+// (on some file systems a discard that waits for the disk) would otherwise
+// hold up the writer. The writer appends to Buffer() and calls FlushIfFull
+// after each element. One thread at a time; failures are false results
+// and stick.
+#include <cstdint>
 #include <string>
 
 #include "platform/PlatformFiles.h"
@@ -36,7 +40,12 @@ class RXMLFileSink {
  private:
   static constexpr size_t kBlock = 256 * 1024;
   static constexpr size_t kWriteBackBytes = 1024 * 1024;
+  // A replaced file at least this large is let go on a thread.
+  static constexpr int64_t kReleasedBytes = 1024 * 1024;
+
   Platform::ReplacementFile m_file;
+  // The target as the system names it.
+  std::string m_target;
   std::string m_buffer;
   // Written since the disk was last asked to start writing.
   size_t m_unsynced = 0;

@@ -12,6 +12,10 @@
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLUnits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The tree of attribute lists and the element names are dropped (between
@@ -20,9 +24,60 @@ namespace {
 constexpr size_t kMaxStates = 1 << 14;
 constexpr size_t kMaxElements = 1 << 10;
 
-// Names are short: compared four units at a time, inline.
-inline bool Same(const std::u16string& a, std::u16string_view b) {
-  return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
+// Whether the `count` units at a and b are equal. Most names are 8 to 24
+// units: they are compared in two or three overlapping blocks of eight
+// whose differences are gathered before one test, so that the branches
+// follow the length only.
+inline bool SameName(const char16_t* a, const char16_t* b, size_t count) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    const auto block = [](const char16_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    __m128i differ = _mm_or_si128(_mm_xor_si128(block(a), block(b)),
+                                  _mm_xor_si128(block(a + count - 8), block(b + count - 8)));
+    for (size_t i = 8; i + 8 < count; i += 8)
+      differ = _mm_or_si128(differ, _mm_xor_si128(block(a + i), block(b + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  return RXMLUnits::SameUnits(a, b, count);
+}
+
+#if defined(__SSE2__)
+// Whether all eight units are plain in the full escape set: printable
+// ASCII but for the units written as references (" % & ' ( ) + - < >) and
+// the two that may end a marker (! ]). PlainTestAgrees checks this against
+// a set before it is used for it.
+inline bool AllPlain(__m128i units) {
+  const auto in = [&](char16_t low, char16_t high) {
+    return _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(static_cast<short>(low - 1))),
+                         _mm_cmplt_epi16(units, _mm_set1_epi16(static_cast<short>(high + 1))));
+  };
+  const auto is = [&](char16_t c) {
+    return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c)));
+  };
+  // Units from 0x8000 compare as negative: outside the printable range.
+  __m128i refused = _mm_or_si128(in(u'!', u'"'), in(u'%', u')'));
+  refused = _mm_or_si128(refused, _mm_or_si128(is(u'+'), is(u'-')));
+  refused = _mm_or_si128(refused, _mm_or_si128(is(u'<'), is(u'>')));
+  refused = _mm_or_si128(refused, is(u']'));
+  const __m128i plain = _mm_andnot_si128(refused, in(0x20, 0x7E));
+  return _mm_movemask_epi8(plain) == 0xFFFF;
+}
+#endif
+
+// Whether every unit that AllPlain takes for plain is plain in `set`.
+bool PlainTestAgrees(const RStringUtils::XMLEscapeSet& set) {
+#if defined(__SSE2__)
+  for (char16_t c = 0; c < 128; ++c) {
+    if (AllPlain(_mm_set1_epi16(static_cast<short>(c))) && !set.plain[c]) return false;
+  }
+  return true;
+#else
+  (void)set;
+  return false;
+#endif
 }
 
 uint64_t HashOf(std::u16string_view name, uint64_t seed) {
@@ -136,11 +191,18 @@ char* PutColor(char* to, const RColorRGBA& color) {
   return to - 1;
 }
 
-// Copies `count` bytes a block at a time: both sides have room for a
-// block past `count`.
+// Copies `count` bytes a block at a time, the first block without a test
+// (most values fit in 16 bytes, most attribute openings in 32): both sides
+// have room for a block past `count`.
+template <size_t kBlock>
 inline void CopyShort(char* to, const char* from, size_t count) {
-  for (size_t k = 0; k < count; k += 16) std::memcpy(to + k, from + k, 16);
+  std::memcpy(to, from, kBlock);
+  for (size_t k = kBlock; k < count; k += kBlock) std::memcpy(to + k, from + k, kBlock);
 }
+constexpr size_t kValueBlock = 16;
+constexpr size_t kOpeningBlock = 32;
+// How far past what it writes a start tag's copies may reach.
+constexpr size_t kCopySlack = kOpeningBlock;
 
 }  // namespace
 
@@ -149,6 +211,8 @@ RXMLStreamOut::RXMLStreamOut(std::string& out) : m_out(out) {
   // attribute values only.
   RStringUtils::MakeXMLEscapeSet(u"", true, m_attributeSet);
   RStringUtils::MakeXMLEscapeSet(u"", false, m_textSet);
+  m_fastAttributes = PlainTestAgrees(m_attributeSet);
+  m_fastText = PlainTestAgrees(m_textSet);
 }
 
 RXMLStreamOut::~RXMLStreamOut() = default;
@@ -162,19 +226,48 @@ void RXMLStreamOut::Bytes::Grow(size_t count) {
   m_capacity = capacity;
 }
 
-void RXMLStreamOut::AddEscaped(Frame& frame, std::u16string_view text) {
+void RXMLStreamOut::Starts::Grow() {
+  const uint32_t capacity = std::max<uint32_t>(2 * m_capacity, 32);
+  auto data = std::make_unique<uint32_t[]>(capacity);
+  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size * sizeof(uint32_t));
+  m_data = std::move(data);
+  m_capacity = capacity;
+}
+
+void RXMLStreamOut::AppendEscaped(Bytes& out, std::u16string_view text,
+                                  const RStringUtils::XMLEscapeSet& set, bool fast) {
+  const size_t count = text.size();
+  const char16_t* from = text.data();
+  // A plain unit is one byte: the plain start takes at most `count`.
+  char* to = out.Room(count);
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (fast) {
+    for (; i + 8 <= count; i += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      if (!AllPlain(units)) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+    }
+  }
+#else
+  (void)fast;
+#endif
+  for (; i < count && from[i] < 0x80 && set.plain[from[i]]; ++i) to[i] = static_cast<char>(from[i]);
+  out.SetEnd(to + i);
+  if (i == count) return;
+  // What follows a plain unit escapes as it would in the whole text: only
+  // '!' and ']' look at the unit before them, and only for '<' and ']'.
   m_escaped.clear();
-  RStringUtils::XMLEscapeAppend(text, m_attributeSet, m_escaped);
-  char* to = frame.values.Room(m_escaped.size());
-  std::memcpy(to, m_escaped.data(), m_escaped.size());
-  frame.values.SetEnd(to + m_escaped.size());
+  RStringUtils::XMLEscapeAppend(text.substr(i), set, m_escaped);
+  out.Append(m_escaped.data(), m_escaped.size());
 }
 
 void RXMLStreamOut::Reset() {
+  m_names.clear();
   m_elements.clear();
   m_elementIndex.clear();
   m_lastTop = kNone;
-  m_firstTop = kNone;
+  m_firstTop = Guess();
   m_states.clear();
   m_transitions.clear();
   m_layouts.clear();
@@ -182,30 +275,49 @@ void RXMLStreamOut::Reset() {
 
 uint32_t RXMLStreamOut::NewState(std::u16string_view name, uint32_t from) {
   const auto index = static_cast<uint32_t>(m_states.size());
+  const uint32_t start = KeepName(name);
   State& state = m_states.emplace_back();
-  state.name.assign(name);
+  state.nameStart = start;
+  state.nameLength = static_cast<uint32_t>(name.size());
   state.from = from;
   return index;
+}
+
+uint32_t RXMLStreamOut::KeepName(std::u16string_view name) {
+  const auto start = static_cast<uint32_t>(m_names.size());
+  m_names.append(name);
+  return start;
+}
+
+inline bool RXMLStreamOut::IsName(uint32_t start, uint32_t length,
+                                  std::u16string_view name) const {
+  return length == name.size() && SameName(m_names.data() + start, name.data(), length);
 }
 
 uint32_t RXMLStreamOut::ElementOf(std::u16string_view name) {
   // The previous sibling, or (the first child) the parent, holds the guess.
   uint32_t previous = m_lastTop;
   uint32_t parent = kNone;
-  if (m_depth > 0) {
-    previous = m_frames[m_depth - 1].lastChild;
-    parent = m_frames[m_depth - 1].element;
+  if (m_top) {
+    previous = m_top->lastChild;
+    parent = m_top->element;
   }
-  const auto holder = [&]() -> uint32_t& {
+  const auto holder = [&]() -> Guess& {
     if (previous != kNone) return m_elements[previous].nextSibling;
     return parent != kNone ? m_elements[parent].firstChild : m_firstTop;
   };
-  uint32_t found = holder();
-  if (found == kNone || !Same(m_elements[found].name, name)) {
-    found = FindOrAddElement(name);
-    holder() = found;
+  const auto is = [&](uint32_t element) {
+    return element != kNone &&
+           IsName(m_elements[element].nameStart, m_elements[element].nameLength, name);
+  };
+  const Guess guess = holder();
+  uint32_t found = guess.first;
+  if (!is(found)) {
+    // The two most recent, for a place where two kinds take turns.
+    found = is(guess.second) ? guess.second : FindOrAddElement(name);
+    holder() = {found, guess.first};
   }
-  (m_depth > 0 ? m_frames[m_depth - 1].lastChild : m_lastTop) = found;
+  (m_top ? m_top->lastChild : m_lastTop) = found;
   return found;
 }
 
@@ -213,14 +325,20 @@ uint32_t RXMLStreamOut::FindOrAddElement(std::u16string_view name) {
   const uint64_t hash = HashOf(name, 0);
   const auto [first, last] = m_elementIndex.equal_range(hash);
   for (auto it = first; it != last; ++it) {
-    if (Same(m_elements[it->second].name, name)) return it->second;
+    const Element& element = m_elements[it->second];
+    if (IsName(element.nameStart, element.nameLength, name)) return it->second;
   }
   const auto index = static_cast<uint32_t>(m_elements.size());
+  const uint32_t start = KeepName(name);
   Element& element = m_elements.emplace_back();
-  element.name.assign(name);
+  element.nameStart = start;
+  element.nameLength = static_cast<uint32_t>(name.size());
   // "<!" and "<?" would be read as a comment or an instruction.
-  element.refused = !AppendName(name, element.written) ||
+  std::string written;
+  element.refused = !AppendName(name, written) ||
                     (!name.empty() && (name[0] == u'!' || name[0] == u'?'));
+  element.opening = "<" + written;
+  element.closing = "</" + written + ">\r\n";
   element.root = NewState(u"", kNone);
   m_elementIndex.emplace(hash, index);
   return index;
@@ -231,7 +349,8 @@ uint32_t RXMLStreamOut::Step(uint32_t from, std::u16string_view name) {
   const auto [first, last] = m_transitions.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     const State& state = m_states[it->second];
-    if (state.from == from && Same(state.name, name)) return m_states[from].next = it->second;
+    if (state.from == from && IsName(state.nameStart, state.nameLength, name))
+      return m_states[from].next = it->second;
   }
   const uint32_t made = NewState(name, from);
   m_transitions.emplace(hash, made);
@@ -240,20 +359,21 @@ uint32_t RXMLStreamOut::Step(uint32_t from, std::u16string_view name) {
 
 void RXMLStreamOut::Begin(std::u16string_view name) {
   if (m_depth == 0 && (m_states.size() > kMaxStates || m_elements.size() > kMaxElements)) Reset();
-  if (m_depth > 0) Seal(m_frames[m_depth - 1]);
+  if (m_top) Seal(*m_top);
   const uint32_t element = ElementOf(name);
   if (m_elements[element].refused) m_failed = true;
   if (m_depth == m_frames.size()) m_frames.emplace_back();
   Frame& frame = m_frames[m_depth++];
+  m_top = &frame;
   frame.element = element;
   frame.lastChild = kNone;
   frame.state = m_elements[element].root;
   frame.ordered = false;
   frame.orderedNames.clear();
   frame.orderedEnds.clear();
-  frame.valueStarts.assign(1, 0);
+  frame.valueStarts.Reset();
   frame.values.Clear();
-  frame.text.clear();
+  frame.text.Clear();
   frame.textWritten = false;
   frame.textEndsLine = false;
   frame.tagStart = m_out.size();
@@ -263,13 +383,13 @@ void RXMLStreamOut::Begin(std::u16string_view name) {
 }
 
 void RXMLStreamOut::SetValue(std::u16string_view text) {
-  if (m_depth == 0) return;
-  Frame& frame = m_frames[m_depth - 1];
-  frame.text.clear();
+  if (!m_top) return;
+  Frame& frame = *m_top;
+  frame.text.Clear();
   // Whitespace-only text is never written: it is taken for indentation.
   frame.textWritten = !IsXMLWhitespace(text.data(), text.size());
   frame.textEndsLine = !text.empty() && (text.back() == u'\r' || text.back() == u'\n');
-  if (frame.textWritten) RStringUtils::XMLEscapeAppend(text, m_textSet, frame.text);
+  if (frame.textWritten) AppendEscaped(frame.text, text, m_textSet, m_fastText);
   if (frame.sealed) frame.stale = true;
 }
 
@@ -284,12 +404,13 @@ void RXMLStreamOut::Unorder(Frame& frame) {
 }
 
 inline RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view name) {
-  if (m_depth == 0) return nullptr;
-  Frame& frame = m_frames[m_depth - 1];
+  if (!m_top) return nullptr;
+  Frame& frame = *m_top;
   if (frame.ordered) [[unlikely]] Unorder(frame);
   // The name that came next last time, most often the same.
   const uint32_t next = m_states[frame.state].next;
-  if (next != kNone && Same(m_states[next].name, name)) [[likely]] {
+  if (next != kNone && IsName(m_states[next].nameStart, m_states[next].nameLength, name))
+      [[likely]] {
     frame.state = next;
   } else {
     frame.state = Step(frame.state, name);
@@ -298,20 +419,20 @@ inline RXMLStreamOut::Frame* RXMLStreamOut::StartAttribute(std::u16string_view n
 }
 
 void RXMLStreamOut::EndAttribute(Frame& frame) {
-  frame.valueStarts.push_back(static_cast<uint32_t>(frame.values.Size()));
+  frame.valueStarts.Add(static_cast<uint32_t>(frame.values.Size()));
   if (frame.sealed) frame.stale = true;
 }
 
 void RXMLStreamOut::SetAttribute(std::u16string_view name, std::u16string_view text) {
   if (Frame* frame = StartAttribute(name)) {
-    AddEscaped(*frame, text);
+    AppendEscaped(frame->values, text, m_attributeSet, m_fastAttributes);
     EndAttribute(*frame);
   }
 }
 
 void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
-  if (m_depth == 0) return;
-  Frame& frame = m_frames[m_depth - 1];
+  if (!m_top) return;
+  Frame& frame = *m_top;
   const bool first = frame.valueStarts.size() == 1;
   if (first || frame.ordered) {
     // The name given last.
@@ -322,7 +443,7 @@ void RXMLStreamOut::SetOrderedAttribute(std::u16string_view name, std::u16string
       frame.ordered = true;
       frame.orderedNames.append(name);
       frame.orderedEnds.push_back(static_cast<uint32_t>(frame.orderedNames.size()));
-      AddEscaped(frame, text);
+      AppendEscaped(frame.values, text, m_attributeSet, m_fastAttributes);
       EndAttribute(frame);
       return;
     }
@@ -396,7 +517,7 @@ const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(uint32_t state) {
   // The names in the order they were set: the path from the root.
   std::vector<std::u16string_view> names;
   for (uint32_t at = state; m_states[at].from != kNone; at = m_states[at].from)
-    names.push_back(m_states[at].name);
+    names.push_back(NameAt(m_states[at].nameStart, m_states[at].nameLength));
   std::reverse(names.begin(), names.end());
 
   // In name order, of equal names the one set last, as a tag keeps them.
@@ -417,20 +538,20 @@ const RXMLStreamOut::Layout& RXMLStreamOut::LayoutOf(uint32_t state) {
     const uint32_t index = positions[i].index;
     if (i + 1 < count && names[positions[i + 1].index] == names[index]) continue;
     const auto start = static_cast<uint32_t>(layout.openings.size());
-    layout.openings += ' ';
+    // Each opening closes the value before it.
+    layout.openings += layout.items.empty() ? " " : "\" ";
     if (!AppendName(names[index], layout.openings)) layout.refused = true;
     layout.openings += "=\"";
     layout.items.push_back({index, start, static_cast<uint32_t>(layout.openings.size()) - start});
   }
   // A block past the end, for the copies to overrun.
-  layout.openings.append(Bytes::kSlack, '\0');
+  layout.openings.append(kOpeningBlock, '\0');
   m_states[state].layout = static_cast<uint32_t>(m_layouts.size());
   return m_layouts.emplace_back(std::move(layout));
 }
 
 void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::string& out) {
-  out += '<';
-  out += m_elements[frame.element].written;
+  out += m_elements[frame.element].opening;
   if (frame.ordered) {
     uint32_t start = 0;
     for (size_t i = 0; i < frame.orderedEnds.size(); ++i) {
@@ -444,31 +565,32 @@ void RXMLStreamOut::WriteHead(const Frame& frame, bool beforeChildren, std::stri
       out += '"';
       start = end;
     }
+    out += '>';
   } else if (frame.valueStarts.size() > 1) {
     const Layout& layout = LayoutOf(frame.state);
     if (layout.refused) m_failed = true;
-    // Sized once (every value, each with its closing quote, and a block
-    // for the copies to overrun), filled by copies, cut to what was
-    // written.
+    // Sized once (every value, the last quote, and a block for the copies
+    // to overrun), filled by copies, cut to what was written.
     const size_t at = out.size();
-    out.resize(at + layout.openings.size() + frame.values.Size() + layout.items.size() +
-               Bytes::kSlack);
+    out.resize(at + layout.openings.size() + frame.values.Size() + 2 + kCopySlack);
     char* to = out.data() + at;
     const char* openings = layout.openings.data();
     const char* values = frame.values.Data();
     const uint32_t* starts = frame.valueStarts.data();
     for (const Layout::Item& item : layout.items) {
-      CopyShort(to, openings + item.openingStart, item.openingLength);
+      CopyShort<kOpeningBlock>(to, openings + item.openingStart, item.openingLength);
       to += item.openingLength;
       const uint32_t valueLength = starts[item.index + 1] - starts[item.index];
-      CopyShort(to, values + starts[item.index], valueLength);
+      CopyShort<kValueBlock>(to, values + starts[item.index], valueLength);
       to += valueLength;
-      *to++ = '"';
     }
+    *to++ = '"';
+    *to++ = '>';
     out.resize(static_cast<size_t>(to - out.data()));
+  } else {
+    out += '>';
   }
-  out += '>';
-  if (frame.textWritten) out += frame.text;
+  if (frame.textWritten) out.append(frame.text.Data(), frame.text.Size());
   if (beforeChildren && !frame.textEndsLine) out += "\r\n";
 }
 
@@ -481,8 +603,8 @@ void RXMLStreamOut::Seal(Frame& frame) {
 }
 
 void RXMLStreamOut::End() {
-  if (m_depth == 0) return;
-  Frame& frame = m_frames[m_depth - 1];
+  if (!m_top) return;
+  Frame& frame = *m_top;
   if (!frame.sealed) {
     WriteHead(frame, false, m_out);
   } else if (m_out.size() == frame.headEnd) {
@@ -494,14 +616,13 @@ void RXMLStreamOut::End() {
     WriteHead(frame, true, head);
     m_out.replace(frame.tagStart, frame.headEnd - frame.tagStart, head);
   }
-  m_out += "</";
-  m_out += m_elements[frame.element].written;
-  m_out += ">\r\n";
+  m_out += m_elements[frame.element].closing;
   --m_depth;
+  m_top = m_depth > 0 ? &m_frames[m_depth - 1] : nullptr;
 }
 
 void RXMLStreamOut::AddTag(const RXMLTag& tag) {
-  if (m_depth > 0) Seal(m_frames[m_depth - 1]);
+  if (m_top) Seal(*m_top);
   RXMLElementWriter<std::string> writer(m_out, nullptr, true, u"", 0);
   if (!writer.Element(tag)) m_failed = true;
 }

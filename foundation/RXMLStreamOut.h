@@ -10,10 +10,13 @@
 // formatted straight into UTF-8. Element names are narrowed once; the lists
 // of attribute names are followed as a tree of the lists seen before, each
 // name compared with the one that came next last time, so that an element
-// with a known list costs no copy of its names and no sort. One thread at
+// with a known list costs no copy of its names and no sort; the names are
+// kept side by side in one text, which the comparisons walk in order.
+// Plain ASCII texts are escaped eight units at a time. One thread at
 // a time. A name that the reader could not read back makes Failed() true;
 // what was written is then not to be used.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,28 +54,39 @@ class RXMLStreamOut : public RXMLOut {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  // An element name met before: as written, whether the reader refuses
+  // The element that came at one place last time, and the one before
+  // that (most often the first again).
+  struct Guess {
+    uint32_t first = kNone;
+    uint32_t second = kNone;
+  };
+  // An element name met before: its tags, whether the reader refuses
   // it, the state its attribute lists start from, and the elements that
-  // came first inside it and next after it last time (most often the same
-  // again).
+  // came first inside it and next after it.
   struct Element {
-    std::u16string name;
-    std::string written;
+    uint32_t nameStart = 0;
+    uint32_t nameLength = 0;
+    // Its start tag's beginning ("<" and the name as written), its end
+    // tag with the line break after it.
+    std::string opening;
+    std::string closing;
     bool refused = false;
     uint32_t root = kNone;
-    uint32_t firstChild = kNone;
-    uint32_t nextSibling = kNone;
+    Guess firstChild;
+    Guess nextSibling;
   };
   // A list of attribute names, reached from the list one shorter by its
   // last name; `next` is the list entered from this one last.
   struct State {
-    std::u16string name;
+    uint32_t nameStart = 0;
+    uint32_t nameLength = 0;
     uint32_t from = kNone;
     uint32_t next = kNone;
     uint32_t layout = kNone;
   };
   // How a list of attribute names is written: the attributes in name order
-  // (of equal names only the last set), each with its ` name="`.
+  // (of equal names only the last set), each with its ` name="` (after the
+  // first, `" name="`: the quote that ends the value before).
   struct Layout {
     struct Item {
       uint32_t index;  // in the order set
@@ -89,21 +103,50 @@ class RXMLStreamOut : public RXMLOut {
   // may move whole blocks.
   class Bytes {
    public:
-    static constexpr size_t kSlack = 16;
+    static constexpr size_t kSlack = 16;  // a value's copy block
     char* Room(size_t count) {
       if (m_size + count + kSlack > m_capacity) Grow(count);
       return m_data.get() + m_size;
     }
     void SetEnd(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void Append(const char* data, size_t count) {
+      char* to = Room(count);
+      std::memcpy(to, data, count);
+      SetEnd(to + count);
+    }
     void Clear() { m_size = 0; }
     const char* Data() const { return m_data.get(); }
     size_t Size() const { return m_size; }
 
    private:
-    void Grow(size_t count);
+    // Out of the setters' way: they are called a hundred times a node.
+    [[gnu::noinline]] void Grow(size_t count);
     std::unique_ptr<char[]> m_data;
     size_t m_size = 0;
     size_t m_capacity = 0;
+  };
+  // Where each value starts, grown by hand as Bytes is; the first start
+  // (0) is always there.
+  class Starts {
+   public:
+    void Reset() {
+      if (m_capacity == 0) Grow();
+      m_data[0] = 0;
+      m_size = 1;
+    }
+    void Add(uint32_t start) {
+      if (m_size == m_capacity) Grow();
+      m_data[m_size++] = start;
+    }
+    size_t size() const { return m_size; }
+    const uint32_t* data() const { return m_data.get(); }
+    uint32_t operator[](size_t i) const { return m_data[i]; }
+
+   private:
+    [[gnu::noinline]] void Grow();
+    std::unique_ptr<uint32_t[]> m_data;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = 0;
   };
   struct Frame {
     uint32_t element = kNone;
@@ -119,11 +162,11 @@ class RXMLStreamOut : public RXMLOut {
     std::vector<uint32_t> orderedEnds;
     // Where each escaped value starts in `values` (one past the end: the
     // next one's start).
-    std::vector<uint32_t> valueStarts;
+    Starts valueStarts;
     Bytes values;
     // The escaped text, whether it is written at all (whitespace is not)
     // and whether it ends a line.
-    std::string text;
+    Bytes text;
     bool textWritten = false;
     bool textEndsLine = false;
     // Where the start tag stands in the output once written (`sealed`),
@@ -139,6 +182,12 @@ class RXMLStreamOut : public RXMLOut {
   uint32_t ElementOf(std::u16string_view name);
   uint32_t FindOrAddElement(std::u16string_view name);
   uint32_t NewState(std::u16string_view name, uint32_t from);
+  // A name kept in m_names, and whether it is `name`.
+  uint32_t KeepName(std::u16string_view name);
+  bool IsName(uint32_t start, uint32_t length, std::u16string_view name) const;
+  std::u16string_view NameAt(uint32_t start, uint32_t length) const {
+    return std::u16string_view(m_names).substr(start, length);
+  }
   // The list `from` with `name` added, when it is not the one that came
   // next last time.
   [[gnu::noinline]] uint32_t Step(uint32_t from, std::u16string_view name);
@@ -147,8 +196,10 @@ class RXMLStreamOut : public RXMLOut {
   // element is open.
   Frame* StartAttribute(std::u16string_view name);
   void EndAttribute(Frame& frame);
-  // A text value escaped into the open frame's values.
-  void AddEscaped(Frame& frame, std::u16string_view text);
+  // A text escaped and appended: plain ASCII eight units at a time, the
+  // rest (from the first block that holds anything else) by RStringUtils.
+  void AppendEscaped(Bytes& out, std::u16string_view text, const RStringUtils::XMLEscapeSet& set,
+                     bool fast);
   // Moves the ordered names of a frame into the tree of lists.
   [[gnu::noinline]] void Unorder(Frame& frame);
   // The start tag, the text and (`beforeChildren`) the line break that
@@ -160,13 +211,20 @@ class RXMLStreamOut : public RXMLOut {
   std::string& m_out;
   std::vector<Frame> m_frames;
   size_t m_depth = 0;
+  // The frame of the element open now (m_frames[m_depth - 1]), or null.
+  Frame* m_top = nullptr;
   RStringUtils::XMLEscapeSet m_attributeSet;
   RStringUtils::XMLEscapeSet m_textSet;
+  // Whether the eight-unit test of plain units agrees with each set.
+  bool m_fastAttributes = false;
+  bool m_fastText = false;
+  // The names of the elements and of the states, side by side.
+  std::u16string m_names;
   std::vector<Element> m_elements;
   std::unordered_multimap<uint64_t, uint32_t> m_elementIndex;
   // The outermost element begun last, and the first one ever.
   uint32_t m_lastTop = kNone;
-  uint32_t m_firstTop = kNone;
+  Guess m_firstTop;
   std::vector<State> m_states;
   std::unordered_multimap<uint64_t, uint32_t> m_transitions;
   std::vector<Layout> m_layouts;

@@ -34,6 +34,18 @@ void RVevoMapWriteContext::Reserve(size_t count) {
 
 uint64_t RVevoMapWriteContext::IdOf(const RGUIVevoMapNode* node) {
   if (!node) return 0;
+  // A node's element names it, its parent and the ends of its lines: the
+  // node itself and its parent come again and again.
+  for (const Slot& recent : m_recent) {
+    if (recent.node == node) return recent.id;
+  }
+  const uint64_t id = Find(node);
+  m_recent[m_nextRecent] = {node, id};
+  m_nextRecent = (m_nextRecent + 1) % kRecent;
+  return id;
+}
+
+uint64_t RVevoMapWriteContext::Find(const RGUIVevoMapNode* node) {
   // At most half full.
   if (2 * (m_count + 1) > m_slots.size()) Grow(m_slots.empty() ? 16 : 2 * m_slots.size());
   const size_t mask = m_slots.size() - 1;

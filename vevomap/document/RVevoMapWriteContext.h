@@ -40,10 +40,16 @@ class RVevoMapWriteContext {
     const RGUIVevoMapNode* node = nullptr;
     uint64_t id = 0;
   };
+  static constexpr size_t kRecent = 4;
   size_t Home(const RGUIVevoMapNode* node) const;
   void Grow(size_t capacity);
+  uint64_t Find(const RGUIVevoMapNode* node);
 
   std::vector<Slot> m_slots;
   size_t m_count = 0;
   int m_shift = 64;
+  // The nodes asked for last, looked at before the table, whose slots a
+  // large map scatters over more memory than the caches hold.
+  Slot m_recent[kRecent];
+  size_t m_nextRecent = 0;
 };

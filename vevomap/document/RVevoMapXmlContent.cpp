@@ -29,7 +29,8 @@ namespace {
 
 using Job = RProcessInterface;
 
-// The writer hands the lock back to the main thread this often.
+// The writer hands the lock back to the main thread once per this many
+// nodes.
 constexpr size_t kEntriesPerLock = 100;
 constexpr uint64_t kElementsPerProgress = 50;
 
@@ -122,6 +123,15 @@ bool WritesAsRead(RGUIPanel* canvas, const RVevoMapLoadedNodes& loaded) {
   return k == loaded.entries.size();
 }
 
+// Asks for the next node's fields while this one is written: a large map
+// lies far outside the caches, and a node's write reads most of its
+// object. Only a hint, which never faults: a node gone meanwhile is not
+// read.
+void PrefetchNode(const RGUIControl* node) {
+  const char* bytes = reinterpret_cast<const char*>(node);
+  for (size_t at = 0; at < sizeof(RGUIVevoMapNode); at += 64) __builtin_prefetch(bytes + at);
+}
+
 }  // namespace
 
 bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
@@ -139,22 +149,27 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
     if (!canvas) return false;
     root.SetAttributeColor(u"cBackgroundColor", canvas->GetBackgroundColor());
     // The canvas may change whenever the lock is given back: the walk goes
-    // over this copy and checks each entry before it touches it.
+    // over this copy of its nodes and checks each before it touches it. The
+    // lines on the canvas are written with their nodes; leaving them out
+    // here spares a look-up in the table of live controls for each.
     const int count = canvas->GetChildCount();
     entries.reserve(count);
-    for (int i = 0; i < count; ++i) entries.push_back(canvas->GetChild(i));
+    for (int i = 0; i < count; ++i) {
+      RGUIControl* child = canvas->GetChild(i);
+      if (child && child->ctControlType == RGUIVevoMapNode::kType) entries.push_back(child);
+    }
   }
 
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, job, true)) return false;
   RVevoMapWriteContext identities;
-  // Nodes and their lines make the canvas, about one line a node.
-  identities.Reserve(entries.size() / 2);
+  identities.Reserve(entries.size());
   RVevoMapWriteContext::Scope scope(&identities);
   AppLockHold lock;
   const size_t total = entries.size();
   for (size_t i = 0; i < total; ++i) {
     RGUIControl* child = entries[i];
+    if (i + 1 < total) PrefetchNode(entries[i + 1]);
     if (IsControlAlive(child, RGUIVevoMapNode::kType) && child->GetParent() == canvas) {
       // Straight to the file, without a tag tree of the node.
       RXMLOut* out = writer.BeginChild();

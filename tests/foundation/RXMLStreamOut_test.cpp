@@ -1,0 +1,178 @@
+// Writing an XML file element by element without tags: texts escape as the
+// whole-document writer escapes them wherever the characters to escape
+// fall; a file written a block at a time that the disk refuses half way
+// keeps the old file; a large file that is replaced is let go.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/RDevice.h"
+#include "foundation/RFile.h"
+#include "foundation/RStringUtils.h"
+#include "foundation/RXMLDocument.h"
+#include "foundation/RXMLOut.h"
+#include "foundation/RXMLStreamWriter.h"
+#include "foundation/RXMLTag.h"
+#include "foundation/RXMLTagOut.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+std::u16string U16(const std::string& utf8) { return RStringUtils::ToUTF16(utf8); }
+
+// A text, its attribute and a run map value, written into `out`.
+void WriteText(RXMLOut& out, const std::u16string& text) {
+  out.Begin(u"t");
+  out.SetAttribute(u"a", text);
+  out.SetAttributeInt(u"b", 1);
+  out.SetValue(text);
+  out.Begin(u"mpRuns");
+  out.SetOrderedAttribute(u"0", text);
+  out.End();
+  out.End();
+}
+
+// Runs of plain letters around every character that is written as a
+// reference or looks at its neighbours, at every place in and across the
+// blocks of eight units a plain run is taken in.
+std::vector<std::u16string> EscapeCases() {
+  const std::u16string specials[] = {
+      u"<",        u">",    u"&",      u"\"",   u"'",          u"(",
+      u")",        u"%",    u"+",      u"-",    u"!",          u"]",
+      u"\r",       u"\n",   u"\t",     u"\x01", u"\x7F",       u" ",
+      u"\u00e9",   u"\u4e2d", u"\U0001F600", u"\uFFFF", std::u16string(1, char16_t(0xD800)),
+      u"]]>",      u"<![CDATA[", u"]]",  u"<!"};
+  std::vector<std::u16string> cases;
+  for (const std::u16string& special : specials) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (const size_t after : {0, 1, 9}) {
+        cases.push_back(std::u16string(before, u'a') + special + std::u16string(after, u'z'));
+      }
+    }
+  }
+  cases.push_back(u"GUI/Panels/Default/Panel1");
+  cases.push_back(std::u16string(40, u'~'));
+  cases.push_back(u"");
+  return cases;
+}
+
+TEST(RXMLStreamOutTest, TextsEscapeAsInTheWholeDocumentWherever) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstreamescape");
+  const std::u16string stream = U16(folder + "/stream.xml");
+  const std::u16string whole = U16(folder + "/whole.xml");
+  RXMLDocument document;
+  document.GetRoot().SetName(u"Content");
+  RXMLStreamWriter writer;
+  ASSERT_TRUE(writer.Begin(stream, document.GetRoot(), nullptr, true));
+  for (const std::u16string& text : EscapeCases()) {
+    RXMLTagOut tags;
+    WriteText(tags, text);
+    RXMLOut* out = writer.BeginChild();
+    ASSERT_NE(out, nullptr);
+    WriteText(*out, text);
+    ASSERT_TRUE(writer.EndChild(true));
+    document.GetRoot().AddChild(tags.Release());
+  }
+  ASSERT_TRUE(writer.Finish());
+  ASSERT_TRUE(document.SaveFile(whole, nullptr, true));
+  const std::string streamed = TestEnv::ReadBytes(folder + "/stream.xml");
+  const std::string bytes = TestEnv::ReadBytes(folder + "/whole.xml");
+  ASSERT_FALSE(streamed.empty());
+  EXPECT_EQ(streamed, bytes);
+  // The forms themselves, by name.
+  const std::string expected =
+      "<t a=\"aaaaaaaaa&lt;zzzzzzzzz\" b=\"1\">aaaaaaaaa&lt;zzzzzzzzz\r\n"
+      "<mpRuns 0=\"aaaaaaaaa&lt;zzzzzzzzz\"></mpRuns>\r\n</t>\r\n";
+  EXPECT_NE(streamed.find(expected), std::string::npos);
+  EXPECT_NE(streamed.find("<t a=\"aaaaaaa&#045;\" b=\"1\">aaaaaaa&#045;\r\n"), std::string::npos);
+}
+
+// The file-size limit refuses the disk part way through a file of many
+// blocks: the write fails, the old file stays and no temporary file is
+// left, for the element-by-element writer and the whole-document one.
+TEST(RXMLStreamOutTest, LargeFileRefusedHalfWayKeepsTheOldFile) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstreamlimit");
+  const std::u16string path = U16(folder + "/out.xml");
+  ASSERT_TRUE(TestEnv::WriteBytes(folder + "/out.xml", "<old/>"));
+  RDevice::SetSleepFunction([](int64_t) {});
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 1 << 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::u16string value(200, u'v');
+  bool streamed = true;
+  {
+    RXMLStreamWriter writer;
+    streamed = writer.Begin(path, RXMLTag(u"Content"), nullptr, true);
+    for (int i = 0; streamed && i < 40000; ++i) {
+      RXMLOut* out = writer.BeginChild();
+      if (!out) {
+        streamed = false;
+        break;
+      }
+      out->Begin(u"n");
+      out->SetAttribute(u"k", value);
+      out->End();
+      streamed = writer.EndChild(true);
+    }
+    if (streamed) streamed = writer.Finish();
+  }
+  RXMLDocument document;
+  document.GetRoot().SetName(u"Content");
+  for (int i = 0; i < 40000; ++i) document.GetRoot().AddNewChild(u"n")->SetAttribute(u"k", value);
+  const bool wrote = document.SaveFile(path, nullptr, true);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  RDevice::SetSleepFunction(nullptr);
+  EXPECT_FALSE(streamed);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(TestEnv::ReadBytes(folder + "/out.xml"), "<old/>");
+  std::vector<std::u16string> names;
+  RFile::ListFolder(U16(folder), names, false, false, true, nullptr, nullptr, true);
+  EXPECT_EQ(names.size(), 1u);
+  // Without the limit the same file is written whole.
+  ASSERT_TRUE(document.SaveFile(path, nullptr, true));
+  EXPECT_GT(TestEnv::ReadBytes(folder + "/out.xml").size(), 8u << 20);
+}
+
+// How many of this process's open files are `path` after it lost its name.
+int HeldReplaced(const std::string& path) {
+  int held = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    char target[4096];
+    const ssize_t size = readlink(entry.path().c_str(), target, sizeof target - 1);
+    if (size > 0 && std::string(target, static_cast<size_t>(size)) == path + " (deleted)") ++held;
+  }
+  return held;
+}
+
+// The replaced file, held while the new one takes its place, is let go
+// soon after: no open file of it stays behind, small or large.
+TEST(RXMLStreamOutTest, ReplacedFilesAreLetGo) {
+  const std::string folder = TestEnv::MakeTempDir("xmlstreamreplace");
+  const std::string path = folder + "/out.xml";
+  for (const size_t oldSize : {size_t{10}, size_t{3} << 20}) {
+    SCOPED_TRACE(oldSize);
+    ASSERT_TRUE(TestEnv::WriteBytes(path, std::string(oldSize, 'o')));
+    RXMLStreamWriter writer;
+    ASSERT_TRUE(writer.Begin(U16(path), RXMLTag(u"Content"), nullptr, false));
+    ASSERT_TRUE(writer.WriteChild(RXMLTag(u"n", u"new")));
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(TestEnv::ReadBytes(path), "<Content>\r\n<n>new</n>\r\n</Content>\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (HeldReplaced(path) > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(HeldReplaced(path), 0);
+  }
+}
+
+}  // namespace
