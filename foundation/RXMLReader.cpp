@@ -212,8 +212,12 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
 bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // A later namesake replaces the value; the map sorts them once.
   std::vector<RXMLAttribute> kept = std::move(m_kept);
+  RXMLAttributeMap::NameIndex keptNames = m_keptNames;
   m_kept.clear();
-  if (kept.empty() && !m_topEntries.empty()) kept.swap(m_topEntries);
+  if (kept.empty() && !m_topEntries.empty()) {
+    kept.swap(m_topEntries);
+    keptNames = m_topNames;
+  }
   if (kept.empty()) {
     // A tag of a new tree: its block is made to measure.
     m_attributes.clear();
@@ -235,11 +239,11 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   bool namesKept = true;
   const bool read = ReadAttributeList(from, to, kept, count, namesKept);
   // The block came sorted out of a map: with every name where it stood,
-  // it still is.
+  // it still is, and the index of its names still holds.
   const bool sorted = namesKept && count == kept.size();
   for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
   kept.resize(count);
-  tag.m_attributes.Adopt(std::move(kept), sorted);
+  tag.m_attributes.Adopt(std::move(kept), sorted, sorted ? &keptNames : nullptr);
   return read;
 }
 
@@ -319,7 +323,7 @@ bool RXMLReader::ReportProgress() const {
 int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
   // A recycled tag's block leaves it at once: ReadAttributes refills it,
   // and a tag that fails before that holds nothing of an older element.
-  m_kept = tag.m_attributes.TakeEntries();
+  m_kept = tag.m_attributes.TakeEntries(&m_keptNames);
   const int opened = ReadOpeningTag(open, tag);
   for (RXMLAttribute& entry : m_kept) m_spareAttributes.push_back(std::move(entry));
   m_kept.clear();
@@ -452,7 +456,7 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     t.m_contentLength = 0;
   };
   for (RXMLAttribute& entry : m_topEntries) m_spareAttributes.push_back(std::move(entry));
-  m_topEntries = tag.m_attributes.TakeEntries();
+  m_topEntries = tag.m_attributes.TakeEntries(&m_topNames);
   empty(tag);
   for (RXMLTag* t : m_recycleOrder) empty(*t);
   m_spareTags.insert(m_spareTags.end(), m_recycleOrder.rbegin(), m_recycleOrder.rend());

@@ -124,8 +124,10 @@ class RXMLReader {
   std::vector<RXMLTag*> m_spareTags;
   std::vector<RXMLAttribute> m_spareAttributes;
   std::vector<RXMLAttribute> m_topEntries;
+  RXMLAttributeMap::NameIndex m_topNames;
   // The block of the tag whose start tag is being read.
   std::vector<RXMLAttribute> m_kept;
+  RXMLAttributeMap::NameIndex m_keptNames;
   std::vector<RXMLTag*> m_recycleWalk;
   std::vector<RXMLTag*> m_recycleOrder;
 };

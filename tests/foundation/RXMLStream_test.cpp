@@ -603,6 +603,58 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
   }
 }
 
+// A child read into the tags of the one before keeps the index of its
+// names only when every name stands where it stood: children whose names
+// change one at a time (to names alike at both ends, or in place of a
+// name the child before had), grow, shrink or stay, each answer every
+// name's look-up as the whole document's tag does.
+TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
+  const std::vector<std::u16string> names = {u"a", u"b", u"c", u"bSameEndsXForAll",
+                                             u"bSameEndsYForAll", u"iRelativeX", u"iRelativeY",
+                                             u"z"};
+  const std::string cases =
+      "<r>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n a=\"5\" b=\"6\" iRelativeY=\"7\"><w bSameEndsYForAll=\"8\"/></n>"
+      "<n a=\"5\" c=\"6\" iRelativeY=\"7\"><w bSameEndsYForAll=\"8\" z=\"9\"/></n>"
+      "<n a=\"5\"><w/></n>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n b=\"1\" a=\"2\" z=\"3\"><w/><w bSameEndsXForAll=\"4\"/></n>"
+      "<n><w bSameEndsYForAll=\"1\"/><w bSameEndsXForAll=\"2\"/></n>"
+      "</r>";
+  const std::string folder = TestEnv::MakeTempDir("xmlrecycledlookups");
+  const std::string path = folder + "/r.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, cases));
+  RXMLDocument document;
+  ASSERT_TRUE(document.LoadFile(U16(path)));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
+    SCOPED_TRACE("child " + std::to_string(i));
+    ASSERT_EQ(reader.Next(child), 1);
+    std::vector<std::pair<const RXMLTag*, const RXMLTag*>> walk = {
+        {&child, document.GetRoot().GetChildAt(i)}};
+    while (!walk.empty()) {
+      const auto [read, whole] = walk.back();
+      walk.pop_back();
+      for (const std::u16string& name : names) {
+        const std::u16string* value = read->GetAttribute(name);
+        const std::u16string* wanted = whole->GetAttribute(name);
+        ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
+        if (value) {
+          EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+        }
+      }
+      ASSERT_EQ(read->GetChildCount(), whole->GetChildCount());
+      for (uint32_t c = 0; c < read->GetChildCount(); ++c)
+        walk.emplace_back(read->GetChildAt(c), whole->GetChildAt(c));
+    }
+  }
+  EXPECT_EQ(reader.Next(child), 0);
+}
+
 // A child whose names the caller folded is read again in name order.
 TEST(RXMLStreamTest, ChildFoldedByTheCallerReadsInNameOrder) {
   const std::string folder = TestEnv::MakeTempDir("xmlfolded");
