@@ -358,6 +358,16 @@ void RXMLReader::ReadText(RXMLTag& tag) {
 
 int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
                            size_t& closeStart) {
+  // What follows is mostly a child's start tag, which the child reads
+  // whole: its first unit tells it, so that each start tag is scanned once.
+  const size_t bracket = Find(u'<', m_pos);
+  if (bracket != std::u16string::npos && Ensure(bracket + 1)) {
+    const char16_t first = At(bracket + 1);
+    if (first != u'/' && first != u'!' && first != u'?') {
+      m_pos = bracket;
+      return 1;
+    }
+  }
   Token next;
   if (!ReadNonComment(next)) return -1;
   // The window holds the opening token still: the kept text begins before

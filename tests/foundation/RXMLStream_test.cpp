@@ -725,6 +725,12 @@ TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
       {"refused child name", "<r><a/><b=c/></r>", true, {1, -1}},
       {"child deeper than the limit", deep, true, {-1}},
       {"garbage after the root", "<r><a/></r>garbage</x><<", true, {1, 0}},
+      // A start tag inside an element is read once, by its element.
+      {"cut in a grandchild's start tag", "<r><a><b x=\"1", true, {-1}},
+      {"cut after a grandchild's bracket", "<r><a/><a><", true, {1, -1}},
+      {"brackets quoted in start tags",
+       "<r><a x=\"<>\">t<b y=\">\"/>u<!-- c --><?p?><c z=\"/>\"></c></a><d/></r>", true,
+       {1, 1, 0}},
   };
   const std::string folder = TestEnv::MakeTempDir("xmlbad");
   int index = 0;
