@@ -217,6 +217,14 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   if (kept.empty() && !m_topEntries.empty()) {
     kept.swap(m_topEntries);
     keptNames = m_topNames;
+  } else if (kept.empty()) {
+    NamedBlocks* named = BlocksNamed(tag.m_name);
+    if (named != nullptr && !named->blocks.empty()) {
+      SpareBlock& block = named->blocks.back();
+      kept.swap(block.entries);
+      keptNames = block.names;
+      named->blocks.pop_back();
+    }
   }
   if (kept.empty()) {
     // A tag of a new tree: its block is made to measure.
@@ -308,7 +316,9 @@ bool RXMLReader::Closes(std::u16string_view open, const Token& close) const {
   if (open.size() + 1 < close.Length()) return false;
   if (close.Length() < 3 || At(close.start + 1) != u'/') return false;
   const size_t nameLength = close.Length() - 3;
-  return View(close.start + 2, nameLength) == open.substr(1, nameLength);
+  // A word at a time: an element's end is checked for every element read.
+  return RXMLUnits::SameUnits(View(close.start + 2, nameLength).data(), open.data() + 1,
+                              nameLength);
 }
 
 // False when the job asked to cancel.
@@ -441,10 +451,12 @@ RXMLTag* RXMLReader::NewTag() {
 void RXMLReader::Recycle(RXMLTag& tag) {
   // The descendants in document order, walked without recursion (a
   // recycled subtree may be as deep as the reader allows), are stacked in
-  // reverse: the next element takes them back in that order, so a tag
-  // mostly serves where it served before. Each keeps its attribute block,
-  // unseen, for ReadAttributes to refill; the given tag is emptied for
-  // its caller and leaves its block to the next top tag.
+  // reverse: the next element takes them back in that order. Their
+  // attribute blocks go to the blocks of their elements' names, for
+  // ReadAttributes to refill (a tag's place shifts when an element has
+  // more or fewer children than the one before, an element's name mostly
+  // keeps its attributes); the given tag is emptied for its caller and
+  // leaves its block to the next top tag.
   m_recycleWalk.clear();
   m_recycleOrder.clear();
   m_recycleWalk.assign(tag.m_children.rbegin(), tag.m_children.rend());
@@ -453,6 +465,25 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     m_recycleWalk.pop_back();
     m_recycleOrder.push_back(t);
     m_recycleWalk.insert(m_recycleWalk.end(), t->m_children.rbegin(), t->m_children.rend());
+  }
+  // Each descendant's block goes to the blocks of its name, in reverse
+  // document order; the tag itself is left without one.
+  for (size_t i = m_recycleOrder.size(); i-- > 0;) {
+    RXMLTag& t = *m_recycleOrder[i];
+    if (t.m_attributes.empty()) continue;
+    NamedBlocks* named = BlocksNamed(t.m_name);
+    if (named == nullptr && m_blocksByName.size() >= kNamedBlockNames) {
+      // A file of ever new names: their entries serve any element.
+      std::vector<RXMLAttribute> entries = t.m_attributes.TakeEntries();
+      for (RXMLAttribute& entry : entries) m_spareAttributes.push_back(std::move(entry));
+      continue;
+    }
+    if (named == nullptr) {
+      named = &m_blocksByName.emplace_back();
+      named->name = t.m_name;
+    }
+    SpareBlock& block = named->blocks.emplace_back();
+    block.entries = t.m_attributes.TakeEntries(&block.names);
   }
   auto empty = [](RXMLTag& t) {
     t.m_name.clear();
@@ -470,6 +501,15 @@ void RXMLReader::Recycle(RXMLTag& tag) {
   empty(tag);
   for (RXMLTag* t : m_recycleOrder) empty(*t);
   m_spareTags.insert(m_spareTags.end(), m_recycleOrder.rbegin(), m_recycleOrder.rend());
+}
+
+RXMLReader::NamedBlocks* RXMLReader::BlocksNamed(std::u16string_view name) {
+  for (NamedBlocks& named : m_blocksByName) {
+    if (named.name.size() == name.size() &&
+        RXMLUnits::SameUnits(named.name.data(), name.data(), name.size()))
+      return &named;
+  }
+  return nullptr;
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {

@@ -130,4 +130,23 @@ class RXMLReader {
   RXMLAttributeMap::NameIndex m_keptNames;
   std::vector<RXMLTag*> m_recycleWalk;
   std::vector<RXMLTag*> m_recycleOrder;
+  // The attribute blocks of recycled tags, by the name of the element that
+  // held them: an element of that name mostly has the same attributes, so
+  // its block is refilled with every name in place, whichever tag reads it.
+  struct SpareBlock {
+    std::vector<RXMLAttribute> entries;
+    RXMLAttributeMap::NameIndex names;
+  };
+  struct NamedBlocks {
+    std::u16string name;
+    // Stacked in reverse document order: the first element takes the block
+    // of the first element of its name before.
+    std::vector<SpareBlock> blocks;
+  };
+  // Searched by name at each element: a file of more names than this
+  // keeps no blocks for the names past it.
+  static constexpr size_t kNamedBlockNames = 32;
+  std::vector<NamedBlocks> m_blocksByName;
+  // The blocks of the named elements, for the index of this name.
+  NamedBlocks* BlocksNamed(std::u16string_view name);
 };

@@ -572,6 +572,18 @@ TEST(RXMLStreamTest, ForeignTextReadsAsWholeDocuments) {
   }
 }
 
+// Children with more element names than the reader keeps blocks for,
+// then children of names seen before.
+std::string ManyNames() {
+  std::string text = "<r>";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = "e" + std::to_string(i);
+    text += "<n><" + n + " a=\"" + std::to_string(i) + "\" b=\"x\"/><" + n + " c=\"y\"/></n>";
+  }
+  for (int i = 0; i < 80; i += 7) text += "<n><e" + std::to_string(i) + " b=\"z\" a=\"1\"/></n>";
+  return text + "</r>";
+}
+
 // Each child is read into the tags the one before it left: children of
 // one shape, then of others (more, fewer and other attributes, out of name
 // order and named twice, other descendants, none at all), each reads as the
@@ -590,6 +602,12 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
       // blanks, escaped, none.
       "<r><n><s>a long text that needs its own storage</s></n><n><s>  \n </s></n>"
       "<n><s>x</s></n><n><s>&lt;&amp;&gt;</s></n><n><s/></n><m>  </m><m>text</m></r>",
+      // Elements of one name, more or fewer of them before the others:
+      // the blocks follow the names, not the places.
+      "<r><n><c a=\"1\" b=\"2\"/><c a=\"3\" b=\"4\"/><s t=\"5\"/></n><n><s t=\"6\"/></n>"
+      "<n><c a=\"7\" b=\"8\"/><c a=\"9\"/><c b=\"1\" a=\"2\"/><s t=\"3\" u=\"4\"/></n>"
+      "<n><s t=\"5\"/><c a=\"6\" b=\"7\"/></n></r>",
+      ManyNames(),
   };
   const std::string folder = TestEnv::MakeTempDir("xmlshapes");
   int index = 0;
