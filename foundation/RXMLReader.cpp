@@ -231,13 +231,13 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
     m_attributes.clear();
     size_t count = 0;
     bool namesKept = true;
-    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept);
+    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept, false);
     if (count > 0) {
       std::vector<RXMLAttribute> entries;
       entries.reserve(count);
       for (RXMLAttribute& attribute : m_attributes) entries.push_back(std::move(attribute));
       m_attributes.clear();
-      tag.m_attributes.Adopt(std::move(entries));
+      tag.m_attributes.Adopt(std::move(entries), false, nullptr, true);
     }
     return read;
   }
@@ -245,32 +245,49 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // its block is refilled in place: the same names, strings with room.
   size_t count = 0;
   bool namesKept = true;
-  const bool read = ReadAttributeList(from, to, kept, count, namesKept);
+  const bool read = ReadAttributeList(from, to, kept, count, namesKept, keptNames.read);
   // The block came sorted out of a map: with every name where it stood,
   // it still is, and the index of its names still holds.
   const bool sorted = namesKept && count == kept.size();
   for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
   kept.resize(count);
-  tag.m_attributes.Adopt(std::move(kept), sorted, sorted ? &keptNames : nullptr);
+  tag.m_attributes.Adopt(std::move(kept), sorted, sorted ? &keptNames : nullptr, true);
   return read;
 }
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                                   size_t& count, bool& namesKept) {
+                                   size_t& count, bool& namesKept, bool namesRead) {
   // The list lies inside the window: it is scanned through pointers, and
   // the searches for '=' and the closing quote go a block of units a step.
   const char16_t* p = m_text.data() + (from - m_base);
   const char16_t* const end = m_text.data() + (to - m_base);
+  // Entries below this hold names this reader accepted (an entry renamed
+  // here is accepted first).
+  const size_t accepted = namesRead ? entries.size() : 0;
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (p >= end) return true;
-    // One pass finds the '=' and whether the name needs a second look:
-    // most names are letters only.
-    bool low = false;
-    const char16_t* const equals = FindNameEnd(p, end, u'=', u'=', low);
-    if (equals >= end) return true;
+    // Mostly the entry to fill has the name that stands here: followed by
+    // '=', that is the name a search would find, and it was accepted.
+    const char16_t* equals = nullptr;
+    if (count < accepted) {
+      const std::u16string& expected = entries[count].name;
+      const size_t size = expected.size();
+      if (size < static_cast<size_t>(end - p) && p[size] == u'=' &&
+          RXMLUnits::SameUnits(p, expected.data(), size))
+        equals = p + size;
+    }
+    const bool named = equals != nullptr;
+    if (!named) {
+      // One pass finds the '=' and whether the name needs a second look:
+      // most names are letters only.
+      bool low = false;
+      equals = FindNameEnd(p, end, u'=', u'=', low);
+      if (equals >= end) return true;
+      if (low && IsXMLNameRefused(std::u16string_view(p, static_cast<size_t>(equals - p))))
+        return false;
+    }
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
-    if (low && IsXMLNameRefused(name)) return false;
     const char16_t* const open = equals + 1;
     if (open >= end || (*open != u'"' && *open != u'\'')) return false;
     const char16_t quote = *open;
@@ -297,8 +314,8 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // Recycled entries have room: clear and append copy without the
     // overlap checks of assign. An entry refilled in place mostly has its
     // name already.
-    if (entry.name.size() != name.size() ||
-        !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size())) {
+    if (!named && (entry.name.size() != name.size() ||
+                   !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size()))) {
       namesKept = false;
       entry.name.clear();
       entry.name.append(name);

@@ -98,9 +98,10 @@ class RXMLReader {
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
   // Fills `entries` from its start, reusing the entries it holds, and
   // counts those read; `namesKept` is cleared unless every one read went
-  // into an entry that already had its name.
+  // into an entry that already had its name. `namesRead`: this reader
+  // accepted the names `entries` holds.
   bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                         size_t& count, bool& namesKept);
+                         size_t& count, bool& namesKept, bool namesRead);
   RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;

@@ -92,6 +92,8 @@ void RXMLAttributeMap::Mark(std::u16string_view key) {
   const NameIndex bits = BitsOf(key);
   m_names.bits[0] |= bits.bits[0];
   m_names.bits[1] |= bits.bits[1];
+  // A name from elsewhere than the reader.
+  m_names.read = false;
 }
 
 void RXMLAttributeMap::Reindex() {
@@ -407,7 +409,7 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
 }
 
 void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted,
-                             const NameIndex* names) {
+                             const NameIndex* names, bool namesRead) {
   if (!sorted) SortUnique(attributes, NameOf);
   clear();
   m_entries = std::move(attributes);
@@ -416,6 +418,7 @@ void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorte
   } else {
     Reindex();
   }
+  m_names.read = namesRead;
 }
 
 std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries(NameIndex* names) {
@@ -427,6 +430,7 @@ std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries(NameIndex* names) {
   if (m_keys) {
     SortUnique(entries, NameOf);
     if (names != nullptr) {
+      // Folding came after the reader.
       *names = NameIndex{};
       for (const RXMLAttribute& entry : entries) {
         const NameIndex bits = BitsOf(entry.name);

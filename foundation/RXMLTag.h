@@ -107,17 +107,20 @@ class RXMLAttributeMap {
   void Assign(std::vector<RXMLAttribute>&& attributes);
   // Which names a map holds, as bits: a key whose bits are not all set is
   // absent (a Bloom filter). Bits may outlive their names, never the
-  // reverse.
+  // reverse. `read`: every name was accepted by the XML reader (so holds
+  // no '=' and is not refused); any other change of names clears it.
   struct NameIndex {
     uint64_t bits[2] = {0, 0};
+    bool read = false;
   };
   // The same, taking over the block of `attributes` as it is (its spare
   // room kept): for a reader that fills the block a tag gave up before.
   // `sorted`: the caller knows the names unique and in key order. `names`:
   // the index that TakeEntries gave with the block, when every name is
   // still the one it held then (else the names are indexed anew).
+  // `namesRead`: the XML reader accepted every name.
   void Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted = false,
-             const NameIndex* names = nullptr);
+             const NameIndex* names = nullptr, bool namesRead = false);
   // The whole block of entries, in name order (the map is left empty),
   // and in `names`, if given, the index of their names.
   std::vector<RXMLAttribute> TakeEntries(NameIndex* names = nullptr);

@@ -673,6 +673,23 @@ TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
   EXPECT_EQ(reader.Next(child), 0);
 }
 
+// A recycled block whose names all came from the reader is refilled by
+// matching each name where it stands; a name the caller set (here one the
+// reader would never accept, which the next start tag happens to begin
+// with) makes the whole block be searched again.
+TEST(RXMLStreamTest, NamesSetByTheCallerAreReadAgain) {
+  const std::string folder = TestEnv::MakeTempDir("xmlcallernames");
+  const std::string path = folder + "/c.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, "<r><n a=\"0\"/><n A=\"1\" b=\"2\"/></r>"));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  ASSERT_EQ(reader.Next(child), 1);
+  child.SetAttribute(u"A=\"1\" b", u"set");
+  ASSERT_EQ(reader.Next(child), 1);
+  EXPECT_EQ(Describe(child), u"<n||e- A=A:1 b=b:2[]>");
+}
+
 // A child whose names the caller folded is read again in name order.
 TEST(RXMLStreamTest, ChildFoldedByTheCallerReadsInNameOrder) {
   const std::string folder = TestEnv::MakeTempDir("xmlfolded");
