@@ -54,8 +54,12 @@
 // thread CPU time (the wall clock moved more), at loads of 34 to 42 (the
 // machine was shared all the time): /10000 five pairs, 161 ms before,
 // 143 ms after (wall 222 and 193 ms); /1000 three pairs, 14.0 and 11.3 ms;
-// /50000 three pairs, 851 and 741 ms. The written file and the map read
-// from it, written again, are byte for byte those of before.
+// /50000 three pairs, 851 and 741 ms. Later, at loads of 16 to 23, /10000
+// five pairs: wall medians 154 ms before, 130 ms after (each pair's after
+// 124-133, before 142-175; minimums 139-152 and 121-125); thread CPU 154
+// and 128 ms. Heap above the map at 50,000 nodes 7.39 MB before, 7.33 MB
+// after. The written file and the map read from it, written again, are
+// byte for byte those of before.
 // Not kept: a key of length and end units in front of the by-name blocks'
 // names (slower than comparing lengths first).
 #include <benchmark/benchmark.h>
