@@ -73,6 +73,39 @@
 // map is unchanged (1.4 MB at 10,000 nodes, 3.6 MB at 50,000);
 // BM_ReadContent/10000 is unchanged (medians 163 and 170 ms, CPU 149 and
 // 150 ms, load 42).
+//
+// The read again, December (callgrind, ReadMapContent of 1,000 nodes,
+// instructions a read): 156.0 M before, 131.6 M after (-15.6 %), from
+// - attribute look-ups of absent names (74 thousand of 201 thousand look-ups
+//   a read, about 180 instructions each through the neighbours' check): a
+//   map keeps two bits of 128 for each name, from its length and its first
+//   and last four units, and a name without both bits is absent at once;
+//   a recycled block that kept its names keeps its bits too. 149.6 M; with
+//   child searches by view (no string made for a literal of 8 units or
+//   more) and a text format's single run set in place (no lists): 144.9 M.
+// - each start tag scanned once: an element looked at the whole next token
+//   to see whether it was its end tag, then the child read it again; the
+//   unit after the '<' tells it. 140.4 M.
+// - recycled attribute blocks by element name instead of by place: in a
+//   map the places shift at every node with another number of lines or
+//   wrappers, and a shifted block was renamed, sorted and indexed anew
+//   (a third of the blocks). End tags compared a word at a time. 135.6 M.
+// - a block whose names the reader accepted matches each name where it
+//   stands ("name=") instead of searching for the '=' and then comparing.
+//   131.6 M.
+// WriteMapContent of 1,000 nodes: 635.56 M before, 635.59 M after.
+// BM_ReadContent medians of five repetitions, before and after in turn,
+// thread CPU time (the wall clock moved more), at loads of 34 to 42 (the
+// machine was shared all the time): /10000 five pairs, 161 ms before,
+// 143 ms after (wall 222 and 193 ms); /1000 three pairs, 14.0 and 11.3 ms;
+// /50000 three pairs, 851 and 741 ms. Later, at loads of 16 to 23, /10000
+// five pairs: wall medians 154 ms before, 130 ms after (each pair's after
+// 124-133, before 142-175; minimums 139-152 and 121-125); thread CPU 154
+// and 128 ms. Heap above the map at 50,000 nodes 7.39 MB before, 7.33 MB
+// after. The written file and the map read from it, written again, are
+// byte for byte those of before.
+// Not kept: a key of length and end units in front of the by-name blocks'
+// names (slower than comparing lengths first).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -212,20 +212,32 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
 bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // A later namesake replaces the value; the map sorts them once.
   std::vector<RXMLAttribute> kept = std::move(m_kept);
+  RXMLAttributeMap::NameIndex keptNames = m_keptNames;
   m_kept.clear();
-  if (kept.empty() && !m_topEntries.empty()) kept.swap(m_topEntries);
+  if (kept.empty() && !m_topEntries.empty()) {
+    kept.swap(m_topEntries);
+    keptNames = m_topNames;
+  } else if (kept.empty()) {
+    NamedBlocks* named = BlocksNamed(tag.m_name);
+    if (named != nullptr && !named->blocks.empty()) {
+      SpareBlock& block = named->blocks.back();
+      kept.swap(block.entries);
+      keptNames = block.names;
+      named->blocks.pop_back();
+    }
+  }
   if (kept.empty()) {
     // A tag of a new tree: its block is made to measure.
     m_attributes.clear();
     size_t count = 0;
     bool namesKept = true;
-    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept);
+    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept, false);
     if (count > 0) {
       std::vector<RXMLAttribute> entries;
       entries.reserve(count);
       for (RXMLAttribute& attribute : m_attributes) entries.push_back(std::move(attribute));
       m_attributes.clear();
-      tag.m_attributes.Adopt(std::move(entries));
+      tag.m_attributes.Adopt(std::move(entries), false, nullptr, true);
     }
     return read;
   }
@@ -233,32 +245,49 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
   // its block is refilled in place: the same names, strings with room.
   size_t count = 0;
   bool namesKept = true;
-  const bool read = ReadAttributeList(from, to, kept, count, namesKept);
+  const bool read = ReadAttributeList(from, to, kept, count, namesKept, keptNames.read);
   // The block came sorted out of a map: with every name where it stood,
-  // it still is.
+  // it still is, and the index of its names still holds.
   const bool sorted = namesKept && count == kept.size();
   for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
   kept.resize(count);
-  tag.m_attributes.Adopt(std::move(kept), sorted);
+  tag.m_attributes.Adopt(std::move(kept), sorted, sorted ? &keptNames : nullptr, true);
   return read;
 }
 
 bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                                   size_t& count, bool& namesKept) {
+                                   size_t& count, bool& namesKept, bool namesRead) {
   // The list lies inside the window: it is scanned through pointers, and
   // the searches for '=' and the closing quote go a block of units a step.
   const char16_t* p = m_text.data() + (from - m_base);
   const char16_t* const end = m_text.data() + (to - m_base);
+  // Entries below this hold names this reader accepted (an entry renamed
+  // here is accepted first).
+  const size_t accepted = namesRead ? entries.size() : 0;
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (p >= end) return true;
-    // One pass finds the '=' and whether the name needs a second look:
-    // most names are letters only.
-    bool low = false;
-    const char16_t* const equals = FindNameEnd(p, end, u'=', u'=', low);
-    if (equals >= end) return true;
+    // Mostly the entry to fill has the name that stands here: followed by
+    // '=', that is the name a search would find, and it was accepted.
+    const char16_t* equals = nullptr;
+    if (count < accepted) {
+      const std::u16string& expected = entries[count].name;
+      const size_t size = expected.size();
+      if (size < static_cast<size_t>(end - p) && p[size] == u'=' &&
+          RXMLUnits::SameUnits(p, expected.data(), size))
+        equals = p + size;
+    }
+    const bool named = equals != nullptr;
+    if (!named) {
+      // One pass finds the '=' and whether the name needs a second look:
+      // most names are letters only.
+      bool low = false;
+      equals = FindNameEnd(p, end, u'=', u'=', low);
+      if (equals >= end) return true;
+      if (low && IsXMLNameRefused(std::u16string_view(p, static_cast<size_t>(equals - p))))
+        return false;
+    }
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
-    if (low && IsXMLNameRefused(name)) return false;
     const char16_t* const open = equals + 1;
     if (open >= end || (*open != u'"' && *open != u'\'')) return false;
     const char16_t quote = *open;
@@ -285,8 +314,8 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
     // Recycled entries have room: clear and append copy without the
     // overlap checks of assign. An entry refilled in place mostly has its
     // name already.
-    if (entry.name.size() != name.size() ||
-        !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size())) {
+    if (!named && (entry.name.size() != name.size() ||
+                   !RXMLUnits::SameUnits(entry.name.data(), name.data(), name.size()))) {
       namesKept = false;
       entry.name.clear();
       entry.name.append(name);
@@ -304,7 +333,9 @@ bool RXMLReader::Closes(std::u16string_view open, const Token& close) const {
   if (open.size() + 1 < close.Length()) return false;
   if (close.Length() < 3 || At(close.start + 1) != u'/') return false;
   const size_t nameLength = close.Length() - 3;
-  return View(close.start + 2, nameLength) == open.substr(1, nameLength);
+  // A word at a time: an element's end is checked for every element read.
+  return RXMLUnits::SameUnits(View(close.start + 2, nameLength).data(), open.data() + 1,
+                              nameLength);
 }
 
 // False when the job asked to cancel.
@@ -319,7 +350,7 @@ bool RXMLReader::ReportProgress() const {
 int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
   // A recycled tag's block leaves it at once: ReadAttributes refills it,
   // and a tag that fails before that holds nothing of an older element.
-  m_kept = tag.m_attributes.TakeEntries();
+  m_kept = tag.m_attributes.TakeEntries(&m_keptNames);
   const int opened = ReadOpeningTag(open, tag);
   for (RXMLAttribute& entry : m_kept) m_spareAttributes.push_back(std::move(entry));
   m_kept.clear();
@@ -354,6 +385,16 @@ void RXMLReader::ReadText(RXMLTag& tag) {
 
 int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
                            size_t& closeStart) {
+  // What follows is mostly a child's start tag, which the child reads
+  // whole: its first unit tells it, so that each start tag is scanned once.
+  const size_t bracket = Find(u'<', m_pos);
+  if (bracket != std::u16string::npos && Ensure(bracket + 1)) {
+    const char16_t first = At(bracket + 1);
+    if (first != u'/' && first != u'!' && first != u'?') {
+      m_pos = bracket;
+      return 1;
+    }
+  }
   Token next;
   if (!ReadNonComment(next)) return -1;
   // The window holds the opening token still: the kept text begins before
@@ -427,10 +468,12 @@ RXMLTag* RXMLReader::NewTag() {
 void RXMLReader::Recycle(RXMLTag& tag) {
   // The descendants in document order, walked without recursion (a
   // recycled subtree may be as deep as the reader allows), are stacked in
-  // reverse: the next element takes them back in that order, so a tag
-  // mostly serves where it served before. Each keeps its attribute block,
-  // unseen, for ReadAttributes to refill; the given tag is emptied for
-  // its caller and leaves its block to the next top tag.
+  // reverse: the next element takes them back in that order. Their
+  // attribute blocks go to the blocks of their elements' names, for
+  // ReadAttributes to refill (a tag's place shifts when an element has
+  // more or fewer children than the one before, an element's name mostly
+  // keeps its attributes); the given tag is emptied for its caller and
+  // leaves its block to the next top tag.
   m_recycleWalk.clear();
   m_recycleOrder.clear();
   m_recycleWalk.assign(tag.m_children.rbegin(), tag.m_children.rend());
@@ -439,6 +482,25 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     m_recycleWalk.pop_back();
     m_recycleOrder.push_back(t);
     m_recycleWalk.insert(m_recycleWalk.end(), t->m_children.rbegin(), t->m_children.rend());
+  }
+  // Each descendant's block goes to the blocks of its name, in reverse
+  // document order; the tag itself is left without one.
+  for (size_t i = m_recycleOrder.size(); i-- > 0;) {
+    RXMLTag& t = *m_recycleOrder[i];
+    if (t.m_attributes.empty()) continue;
+    NamedBlocks* named = BlocksNamed(t.m_name);
+    if (named == nullptr && m_blocksByName.size() >= kNamedBlockNames) {
+      // A file of ever new names: their entries serve any element.
+      std::vector<RXMLAttribute> entries = t.m_attributes.TakeEntries();
+      for (RXMLAttribute& entry : entries) m_spareAttributes.push_back(std::move(entry));
+      continue;
+    }
+    if (named == nullptr) {
+      named = &m_blocksByName.emplace_back();
+      named->name = t.m_name;
+    }
+    SpareBlock& block = named->blocks.emplace_back();
+    block.entries = t.m_attributes.TakeEntries(&block.names);
   }
   auto empty = [](RXMLTag& t) {
     t.m_name.clear();
@@ -452,10 +514,19 @@ void RXMLReader::Recycle(RXMLTag& tag) {
     t.m_contentLength = 0;
   };
   for (RXMLAttribute& entry : m_topEntries) m_spareAttributes.push_back(std::move(entry));
-  m_topEntries = tag.m_attributes.TakeEntries();
+  m_topEntries = tag.m_attributes.TakeEntries(&m_topNames);
   empty(tag);
   for (RXMLTag* t : m_recycleOrder) empty(*t);
   m_spareTags.insert(m_spareTags.end(), m_recycleOrder.rbegin(), m_recycleOrder.rend());
+}
+
+RXMLReader::NamedBlocks* RXMLReader::BlocksNamed(std::u16string_view name) {
+  for (NamedBlocks& named : m_blocksByName) {
+    if (named.name.size() == name.size() &&
+        RXMLUnits::SameUnits(named.name.data(), name.data(), name.size()))
+      return &named;
+  }
+  return nullptr;
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {

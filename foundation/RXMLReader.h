@@ -98,9 +98,10 @@ class RXMLReader {
   bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
   // Fills `entries` from its start, reusing the entries it holds, and
   // counts those read; `namesKept` is cleared unless every one read went
-  // into an entry that already had its name.
+  // into an entry that already had its name. `namesRead`: this reader
+  // accepted the names `entries` holds.
   bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                         size_t& count, bool& namesKept);
+                         size_t& count, bool& namesKept, bool namesRead);
   RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;
@@ -124,8 +125,29 @@ class RXMLReader {
   std::vector<RXMLTag*> m_spareTags;
   std::vector<RXMLAttribute> m_spareAttributes;
   std::vector<RXMLAttribute> m_topEntries;
+  RXMLAttributeMap::NameIndex m_topNames;
   // The block of the tag whose start tag is being read.
   std::vector<RXMLAttribute> m_kept;
+  RXMLAttributeMap::NameIndex m_keptNames;
   std::vector<RXMLTag*> m_recycleWalk;
   std::vector<RXMLTag*> m_recycleOrder;
+  // The attribute blocks of recycled tags, by the name of the element that
+  // held them: an element of that name mostly has the same attributes, so
+  // its block is refilled with every name in place, whichever tag reads it.
+  struct SpareBlock {
+    std::vector<RXMLAttribute> entries;
+    RXMLAttributeMap::NameIndex names;
+  };
+  struct NamedBlocks {
+    std::u16string name;
+    // Stacked in reverse document order: the first element takes the block
+    // of the first element of its name before.
+    std::vector<SpareBlock> blocks;
+  };
+  // Searched by name at each element: a file of more names than this
+  // keeps no blocks for the names past it.
+  static constexpr size_t kNamedBlockNames = 32;
+  std::vector<NamedBlocks> m_blocksByName;
+  // The blocks of the named elements, for the index of this name.
+  NamedBlocks* BlocksNamed(std::u16string_view name);
 };

@@ -52,6 +52,53 @@ void RXMLAttributeMap::clear() {
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();
+  m_names = NameIndex{};
+}
+
+namespace {
+
+// A key's two bits in a map's name index (of 128: one word for each of
+// the two halves), from its length, its first four and its last four
+// units. Names that differ only in between share their bits, which costs
+// their look-ups a search, never a wrong answer.
+[[gnu::always_inline]] inline RXMLAttributeMap::NameIndex BitsOf(std::u16string_view key) {
+  const size_t size = key.size();
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (size >= 4) {
+    std::memcpy(&head, key.data(), sizeof head);
+    std::memcpy(&tail, key.data() + size - 4, sizeof tail);
+  } else {
+    for (size_t k = 0; k < size; ++k) head |= static_cast<uint64_t>(key[k]) << (16 * k);
+  }
+  const uint64_t mixed = (head ^ std::rotl(tail, 23) ^ size) * 0x9E3779B97F4A7C15ull;
+  const unsigned first = static_cast<unsigned>(mixed >> 58);
+  const unsigned second = static_cast<unsigned>(mixed >> 52) & 63u;
+  RXMLAttributeMap::NameIndex bits;
+  bits.bits[0] = uint64_t{1} << first;
+  bits.bits[1] = uint64_t{1} << second;
+  return bits;
+}
+
+[[gnu::always_inline]] inline bool MayHold(const RXMLAttributeMap::NameIndex& index,
+                                           std::u16string_view key) {
+  const RXMLAttributeMap::NameIndex bits = BitsOf(key);
+  return (index.bits[0] & bits.bits[0]) != 0 && (index.bits[1] & bits.bits[1]) != 0;
+}
+
+}  // namespace
+
+void RXMLAttributeMap::Mark(std::u16string_view key) {
+  const NameIndex bits = BitsOf(key);
+  m_names.bits[0] |= bits.bits[0];
+  m_names.bits[1] |= bits.bits[1];
+  // A name from elsewhere than the reader.
+  m_names.read = false;
+}
+
+void RXMLAttributeMap::Reindex() {
+  m_names = NameIndex{};
+  for (size_t i = 0; i < m_entries.size(); ++i) Mark(KeyAt(i));
 }
 
 namespace {
@@ -173,16 +220,21 @@ RXMLAttribute* RXMLAttributeMap::Find(std::u16string_view key) {
       return nullptr;
     return search(map, key);
   };
-  if (m_unsorted) return search(this, key);
   const size_t count = m_entries.size();
   // A hint holds where the key stood, or would stand, in a map like this:
-  // its own entry there, or its neighbours on either side of it.
-  for (const FindHint& hint : HintsFor(key, count).way) {
-    if (hint.key != key.data() || hint.size != count) continue;
-    const size_t at = hint.index;
-    if (at < count && SameText(KeyAt(at), key)) return &m_entries[at];
-    return absent(this, key, at);
+  // its own entry there, or its neighbours on either side of it. A key
+  // not at its place is mostly absent: without its bits in the name index
+  // it is, and the neighbours need no look.
+  if (!m_unsorted) {
+    for (const FindHint& hint : HintsFor(key, count).way) {
+      if (hint.key != key.data() || hint.size != count) continue;
+      const size_t at = hint.index;
+      if (at < count && SameText(KeyAt(at), key)) return &m_entries[at];
+      if (!MayHold(m_names, key)) return nullptr;
+      return absent(this, key, at);
+    }
   }
+  if (!MayHold(m_names, key)) return nullptr;
   return search(this, key);
 }
 
@@ -215,6 +267,7 @@ RXMLAttribute* RXMLAttributeMap::Place(std::u16string_view key) {
     if (at < m_entries.size() && m_entries[at].name == key) return &m_entries[at];
     m_unsorted = true;
   }
+  Mark(key);
   // Tags built attribute by attribute mostly get several.
   if (m_entries.capacity() == 0) m_entries.reserve(8);
   if (!tSparesGone && !tSpares.items.empty()) {
@@ -236,6 +289,7 @@ void RXMLAttributeMap::SetInFoldedMap(std::u16string_view key, std::u16string va
     m_entries[at].value = std::move(value);
     return;
   }
+  Mark(key);
   const auto where = static_cast<std::ptrdiff_t>(at);
   m_entries.insert(m_entries.begin() + where, RXMLAttribute{std::u16string(key), std::move(value)});
   m_keys->insert(m_keys->begin() + where, std::u16string(key));
@@ -343,6 +397,7 @@ void RXMLAttributeMap::Assign(std::vector<value_type>&& entries) {
     m_keys->reserve(entries.size());
     for (value_type& entry : entries) m_keys->push_back(std::move(entry.first));
   }
+  Reindex();
 }
 
 void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
@@ -350,22 +405,44 @@ void RXMLAttributeMap::Assign(std::vector<RXMLAttribute>&& attributes) {
   clear();
   m_entries = std::move(attributes);
   m_entries.shrink_to_fit();
+  Reindex();
 }
 
-void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted) {
+void RXMLAttributeMap::Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted,
+                             const NameIndex* names, bool namesRead) {
   if (!sorted) SortUnique(attributes, NameOf);
   clear();
   m_entries = std::move(attributes);
+  if (names != nullptr) {
+    m_names = *names;
+  } else {
+    Reindex();
+  }
+  m_names.read = namesRead;
 }
 
-std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries() {
+std::vector<RXMLAttribute> RXMLAttributeMap::TakeEntries(NameIndex* names) {
   Settle();
+  if (names != nullptr) *names = m_names;
   std::vector<RXMLAttribute> entries = std::move(m_entries);
-  // Folded keys order the block their way; the names order it here.
-  if (m_keys) SortUnique(entries, NameOf);
+  // Folded keys order the block their way; the names order it here, and
+  // the index, which holds the keys, is made for the names.
+  if (m_keys) {
+    SortUnique(entries, NameOf);
+    if (names != nullptr) {
+      // Folding came after the reader.
+      *names = NameIndex{};
+      for (const RXMLAttribute& entry : entries) {
+        const NameIndex bits = BitsOf(entry.name);
+        names->bits[0] |= bits.bits[0];
+        names->bits[1] |= bits.bits[1];
+      }
+    }
+  }
   m_entries.clear();
   m_unsorted = false;
   m_keys.reset();
+  m_names = NameIndex{};
   return entries;
 }
 
@@ -526,7 +603,7 @@ RXMLTag* RXMLTag::GetLastChild() const {
 
 // ---- Searches ----
 
-RXMLTag* RXMLTag::FindChild(const std::u16string& name, uint32_t n) const {
+RXMLTag* RXMLTag::FindChild(std::u16string_view name, uint32_t n) const {
   if (name.empty() || n == 0 || n > m_children.size()) return nullptr;
   uint32_t seen = 0;
   for (RXMLTag* child : m_children) {
@@ -535,20 +612,19 @@ RXMLTag* RXMLTag::FindChild(const std::u16string& name, uint32_t n) const {
   return nullptr;
 }
 
-RXMLTag* RXMLTag::FindChildByAttribute(const std::u16string& name,
-                                       const std::u16string& attribute,
-                                       const std::u16string& value) const {
+RXMLTag* RXMLTag::FindChildByAttribute(std::u16string_view name, std::u16string_view attribute,
+                                       std::u16string_view value) const {
   if (name.empty()) return nullptr;
   for (RXMLTag* child : m_children) {
     if (child->m_name != name) continue;
     const std::u16string* text = child->GetAttribute(attribute);
-    if ((text ? *text : std::u16string()) == value) return child;
+    if ((text ? std::u16string_view(*text) : std::u16string_view()) == value) return child;
   }
   return nullptr;
 }
 
-RXMLTag* RXMLTag::FindChildWithValue(const std::u16string& name,
-                                     const std::u16string& value) const {
+RXMLTag* RXMLTag::FindChildWithValue(std::u16string_view name,
+                                     std::u16string_view value) const {
   if (name.empty()) return nullptr;
   for (RXMLTag* child : m_children) {
     if (child->m_name == name && child->m_value == value) return child;
@@ -588,7 +664,7 @@ RXMLTag* RXMLTag::FindDescendantN(const std::u16string& name, uint32_t& counter,
   return nullptr;
 }
 
-uint32_t RXMLTag::CountChildren(const std::u16string& name) const {
+uint32_t RXMLTag::CountChildren(std::u16string_view name) const {
   uint32_t count = 0;
   for (const RXMLTag* child : m_children) {
     if (child->m_name == name) ++count;

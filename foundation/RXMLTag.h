@@ -105,12 +105,25 @@ class RXMLAttributeMap {
   void Assign(std::vector<value_type>&& entries);
   // The same for attributes keyed by their names.
   void Assign(std::vector<RXMLAttribute>&& attributes);
+  // Which names a map holds, as bits: a key whose bits are not all set is
+  // absent (a Bloom filter). Bits may outlive their names, never the
+  // reverse. `read`: every name was accepted by the XML reader (so holds
+  // no '=' and is not refused); any other change of names clears it.
+  struct NameIndex {
+    uint64_t bits[2] = {0, 0};
+    bool read = false;
+  };
   // The same, taking over the block of `attributes` as it is (its spare
   // room kept): for a reader that fills the block a tag gave up before.
-  // `sorted`: the caller knows the names unique and in key order.
-  void Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted = false);
-  // The whole block of entries, in name order (the map is left empty).
-  std::vector<RXMLAttribute> TakeEntries();
+  // `sorted`: the caller knows the names unique and in key order. `names`:
+  // the index that TakeEntries gave with the block, when every name is
+  // still the one it held then (else the names are indexed anew).
+  // `namesRead`: the XML reader accepted every name.
+  void Adopt(std::vector<RXMLAttribute>&& attributes, bool sorted = false,
+             const NameIndex* names = nullptr, bool namesRead = false);
+  // The whole block of entries, in name order (the map is left empty),
+  // and in `names`, if given, the index of their names.
+  std::vector<RXMLAttribute> TakeEntries(NameIndex* names = nullptr);
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();
   // The positions of the entries in key order (of equal keys, the one set
@@ -132,6 +145,10 @@ class RXMLAttributeMap {
     if (m_unsorted) SettleNow();
   }
   void SettleNow() const;
+  // The name index below: a key's two bits, and the index rebuilt from
+  // every key.
+  void Mark(std::u16string_view key);
+  void Reindex();
 
   // Sorting on look-up changes only the order, never the content, so the
   // const readers may do it (a tree is used by one thread at a time).
@@ -139,6 +156,10 @@ class RXMLAttributeMap {
   mutable bool m_unsorted = false;
   // Parallel to m_entries; present only while a key differs from its name.
   std::unique_ptr<std::vector<std::u16string>> m_keys;
+  // Two bits of 128 for each key held: a look-up of a key whose bits are
+  // not both set answers "absent" without a search. Readers ask for many
+  // attributes that a tag does not have.
+  NameIndex m_names;
 };
 
 class RXMLTag : public RUndoRedoData {
@@ -207,12 +228,13 @@ class RXMLTag : public RUndoRedoData {
   void ReserveAttributes(uint32_t count) { m_attributes.reserve(count); }
 
   // ---- Searches (exact, case-sensitive) ----
+  // Names and values as views: a literal makes no string at each call.
   // The n-th (1-based) direct child with that name.
-  RXMLTag* FindChild(const std::u16string& name, uint32_t n = 1) const;
+  RXMLTag* FindChild(std::u16string_view name, uint32_t n = 1) const;
   // An absent attribute compares as "".
-  RXMLTag* FindChildByAttribute(const std::u16string& name, const std::u16string& attribute,
-                                const std::u16string& value) const;
-  RXMLTag* FindChildWithValue(const std::u16string& name, const std::u16string& value) const;
+  RXMLTag* FindChildByAttribute(std::u16string_view name, std::u16string_view attribute,
+                                std::u16string_view value) const;
+  RXMLTag* FindChildWithValue(std::u16string_view name, std::u16string_view value) const;
   // Direct children first, then each child's descendants in index order.
   RXMLTag* FindDescendantByAttribute(const std::u16string& name,
                                      const std::u16string& attribute,
@@ -224,7 +246,7 @@ class RXMLTag : public RUndoRedoData {
   // named in `exclusions` are skipped with their subtrees.
   RXMLTag* FindDescendantN(const std::u16string& name, uint32_t& counter, uint32_t n,
                            const std::vector<std::u16string>* exclusions = nullptr);
-  uint32_t CountChildren(const std::u16string& name) const;
+  uint32_t CountChildren(std::u16string_view name) const;
   // 1 for this tag plus one for every descendant.
   uint32_t CountTagsRecursive() const;
 

@@ -149,6 +149,12 @@ uint32_t DigitCount(uint32_t position) {
 template <typename T, typename Parse>
 void LoadRuns(const RXMLTag* child, RRunMap<T>& map, Parse parse) {
   if (!child) return;
+  // Mostly a text has one run a map: it is set in place, with no lists.
+  if (child->GetAttributes().size() == 1) {
+    const RXMLAttribute& only = child->GetAttributes().begin()->second;
+    map.insert_or_assign(PositionOf(only), parse(only.value));
+    return;
+  }
   constexpr uint32_t kMaxDigits = 10;
   using Run = std::pair<uint32_t, T>;
   std::vector<Run> read;

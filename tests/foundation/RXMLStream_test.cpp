@@ -572,6 +572,18 @@ TEST(RXMLStreamTest, ForeignTextReadsAsWholeDocuments) {
   }
 }
 
+// Children with more element names than the reader keeps blocks for,
+// then children of names seen before.
+std::string ManyNames() {
+  std::string text = "<r>";
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = "e" + std::to_string(i);
+    text += "<n><" + n + " a=\"" + std::to_string(i) + "\" b=\"x\"/><" + n + " c=\"y\"/></n>";
+  }
+  for (int i = 0; i < 80; i += 7) text += "<n><e" + std::to_string(i) + " b=\"z\" a=\"1\"/></n>";
+  return text + "</r>";
+}
+
 // Each child is read into the tags the one before it left: children of
 // one shape, then of others (more, fewer and other attributes, out of name
 // order and named twice, other descendants, none at all), each reads as the
@@ -590,6 +602,12 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
       // blanks, escaped, none.
       "<r><n><s>a long text that needs its own storage</s></n><n><s>  \n </s></n>"
       "<n><s>x</s></n><n><s>&lt;&amp;&gt;</s></n><n><s/></n><m>  </m><m>text</m></r>",
+      // Elements of one name, more or fewer of them before the others:
+      // the blocks follow the names, not the places.
+      "<r><n><c a=\"1\" b=\"2\"/><c a=\"3\" b=\"4\"/><s t=\"5\"/></n><n><s t=\"6\"/></n>"
+      "<n><c a=\"7\" b=\"8\"/><c a=\"9\"/><c b=\"1\" a=\"2\"/><s t=\"3\" u=\"4\"/></n>"
+      "<n><s t=\"5\"/><c a=\"6\" b=\"7\"/></n></r>",
+      ManyNames(),
   };
   const std::string folder = TestEnv::MakeTempDir("xmlshapes");
   int index = 0;
@@ -601,6 +619,75 @@ TEST(RXMLStreamTest, ChildrenOfChangingShapesReadAsWholeDocuments) {
     ASSERT_TRUE(document.LoadFile(U16(path)));
     ExpectReadsAsLoaded(U16(path), {1, 5, RXMLStreamReader::kChunkBytes});
   }
+}
+
+// A child read into the tags of the one before keeps the index of its
+// names only when every name stands where it stood: children whose names
+// change one at a time (to names alike at both ends, or in place of a
+// name the child before had), grow, shrink or stay, each answer every
+// name's look-up as the whole document's tag does.
+TEST(RXMLStreamTest, RecycledChildrenAnswerLookUpsAsTheWholeDocument) {
+  const std::vector<std::u16string> names = {u"a", u"b", u"c", u"bSameEndsXForAll",
+                                             u"bSameEndsYForAll", u"iRelativeX", u"iRelativeY",
+                                             u"z"};
+  const std::string cases =
+      "<r>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n a=\"5\" b=\"6\" iRelativeY=\"7\"><w bSameEndsYForAll=\"8\"/></n>"
+      "<n a=\"5\" c=\"6\" iRelativeY=\"7\"><w bSameEndsYForAll=\"8\" z=\"9\"/></n>"
+      "<n a=\"5\"><w/></n>"
+      "<n a=\"1\" b=\"2\" iRelativeX=\"3\"><w bSameEndsXForAll=\"4\"/></n>"
+      "<n b=\"1\" a=\"2\" z=\"3\"><w/><w bSameEndsXForAll=\"4\"/></n>"
+      "<n><w bSameEndsYForAll=\"1\"/><w bSameEndsXForAll=\"2\"/></n>"
+      "</r>";
+  const std::string folder = TestEnv::MakeTempDir("xmlrecycledlookups");
+  const std::string path = folder + "/r.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, cases));
+  RXMLDocument document;
+  ASSERT_TRUE(document.LoadFile(U16(path)));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  for (uint32_t i = 0; i < document.GetRoot().GetChildCount(); ++i) {
+    SCOPED_TRACE("child " + std::to_string(i));
+    ASSERT_EQ(reader.Next(child), 1);
+    std::vector<std::pair<const RXMLTag*, const RXMLTag*>> walk = {
+        {&child, document.GetRoot().GetChildAt(i)}};
+    while (!walk.empty()) {
+      const auto [read, whole] = walk.back();
+      walk.pop_back();
+      for (const std::u16string& name : names) {
+        const std::u16string* value = read->GetAttribute(name);
+        const std::u16string* wanted = whole->GetAttribute(name);
+        ASSERT_EQ(value == nullptr, wanted == nullptr) << RStringUtils::ToUTF8(name);
+        if (value) {
+          EXPECT_EQ(*value, *wanted) << RStringUtils::ToUTF8(name);
+        }
+      }
+      ASSERT_EQ(read->GetChildCount(), whole->GetChildCount());
+      for (uint32_t c = 0; c < read->GetChildCount(); ++c)
+        walk.emplace_back(read->GetChildAt(c), whole->GetChildAt(c));
+    }
+  }
+  EXPECT_EQ(reader.Next(child), 0);
+}
+
+// A recycled block whose names all came from the reader is refilled by
+// matching each name where it stands; a name the caller set (here one the
+// reader would never accept, which the next start tag happens to begin
+// with) makes the whole block be searched again.
+TEST(RXMLStreamTest, NamesSetByTheCallerAreReadAgain) {
+  const std::string folder = TestEnv::MakeTempDir("xmlcallernames");
+  const std::string path = folder + "/c.xml";
+  ASSERT_TRUE(TestEnv::WriteBytes(path, "<r><n a=\"0\"/><n A=\"1\" b=\"2\"/></r>"));
+  RXMLStreamReader reader;
+  ASSERT_TRUE(reader.Open(U16(path)));
+  RXMLTag child;
+  ASSERT_EQ(reader.Next(child), 1);
+  child.SetAttribute(u"A=\"1\" b", u"set");
+  ASSERT_EQ(reader.Next(child), 1);
+  EXPECT_EQ(Describe(child), u"<n||e- A=A:1 b=b:2[]>");
 }
 
 // A child whose names the caller folded is read again in name order.
@@ -673,6 +760,12 @@ TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
       {"refused child name", "<r><a/><b=c/></r>", true, {1, -1}},
       {"child deeper than the limit", deep, true, {-1}},
       {"garbage after the root", "<r><a/></r>garbage</x><<", true, {1, 0}},
+      // A start tag inside an element is read once, by its element.
+      {"cut in a grandchild's start tag", "<r><a><b x=\"1", true, {-1}},
+      {"cut after a grandchild's bracket", "<r><a/><a><", true, {1, -1}},
+      {"brackets quoted in start tags",
+       "<r><a x=\"<>\">t<b y=\">\"/>u<!-- c --><?p?><c z=\"/>\"></c></a><d/></r>", true,
+       {1, 1, 0}},
   };
   const std::string folder = TestEnv::MakeTempDir("xmlbad");
   int index = 0;

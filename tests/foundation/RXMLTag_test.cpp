@@ -528,4 +528,78 @@ TEST(RXMLTagTest, LookUpsAnswerRightWhateverTheirGuesses) {
   }
 }
 
+// A map keeps a few bits for each name it holds and answers "absent" at
+// once for a name without them. Names that share their length, first four
+// and last four units share their bits; so do other pairs by chance. Maps
+// made every way a map is made (set one by one in any order, assigned at
+// once, copied, folded, cleared and set again) answer every name as a
+// plain search does, asked through names at new addresses too.
+TEST(RXMLTagTest, AbsentNamesAnswerAsAPlainSearchWhateverTheirBits) {
+  std::mt19937 random(3939);
+  std::vector<std::u16string> pool;
+  for (int i = 0; i < 300; ++i) pool.push_back(u"n" + RStringUtils::Int64ToString(i * 37 % 1000));
+  // Alike at the ends: only the middle tells them apart.
+  for (char16_t middle = u'a'; middle <= u'z'; ++middle)
+    pool.push_back(std::u16string(u"bSameEnds") + middle + u"ForAll");
+  // Short names, and names one unit apart.
+  for (const char16_t* name : {u"", u"a", u"b", u"ab", u"abc", u"abcd", u"abce", u"iRelativeX",
+                               u"iRelativeY", u"0", u"10", u"2"})
+    pool.push_back(name);
+  auto expectSameAnswers = [&](const RXMLTag& tag,
+                               const std::map<std::u16string, std::u16string>& expected,
+                               const char* how) {
+    for (const std::u16string& name : pool) {
+      // A copy: the answer may not hang on the text's address.
+      const std::u16string asked(name);
+      const std::u16string* value = tag.GetAttribute(asked);
+      const auto found = expected.find(name);
+      if (found == expected.end()) {
+        ASSERT_EQ(value, nullptr) << how << " " << RStringUtils::ToUTF8(name);
+        ASSERT_FALSE(tag.HasAttribute(name)) << how;
+      } else {
+        ASSERT_NE(value, nullptr) << how << " " << RStringUtils::ToUTF8(name);
+        ASSERT_EQ(*value, found->second) << how;
+        ASSERT_EQ(tag.GetAttribute(name), value) << how;
+      }
+    }
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::map<std::u16string, std::u16string> expected;
+    const size_t size = random() % 3 == 0 ? random() % 4 : random() % 70;
+    std::vector<RXMLAttribute> attributes;
+    RXMLTag built(u"t");
+    while (expected.size() < size) {
+      const std::u16string& name = pool[random() % pool.size()];
+      const std::u16string value = RStringUtils::Int64ToString(random() % 100);
+      expected[name] = value;
+      built.SetAttribute(name, value);
+      attributes.push_back({name, value});
+    }
+    expectSameAnswers(built, expected, "set one by one");
+    RXMLTag assigned(u"t");
+    assigned.SetAttributes(std::move(attributes));
+    expectSameAnswers(assigned, expected, "assigned");
+    RXMLTag copy(built);
+    expectSameAnswers(copy, expected, "copied");
+    // More names after a look-up has sorted the map.
+    const std::u16string& extra = pool[random() % pool.size()];
+    built.SetAttribute(extra, u"x");
+    expected[extra] = u"x";
+    expectSameAnswers(built, expected, "set after a look-up");
+    // Folding changes the keys the bits stand for.
+    RXMLTag folded(built);
+    folded.UpperCaseNames();
+    std::map<std::u16string, std::u16string> upper;
+    for (const auto& [name, value] : expected) upper[RStringUtils::ToUpper(name)] = value;
+    for (const auto& [name, value] : upper) pool.push_back(name);
+    expectSameAnswers(folded, upper, "folded");
+    pool.resize(pool.size() - upper.size());
+    built.ClearAttributes();
+    expectSameAnswers(built, {}, "cleared");
+    built.SetAttribute(extra, u"y");
+    expectSameAnswers(built, {{extra, u"y"}}, "set after clearing");
+  }
+}
+
 }  // namespace

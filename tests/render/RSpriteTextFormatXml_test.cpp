@@ -263,6 +263,33 @@ void LoadRunByRun(const RXMLTag& tag, RSpriteTextFormat& f) {
   }
 }
 
+// An element of one run, the usual case, is set in place: over a format
+// without runs, one with a run at that position, and runs before and after.
+TEST(SpriteTextFormatXml, OneRunReadOnTopOfAFormatSetsThatRun) {
+  struct Case {
+    RRunMap<RColorRGBA> before;
+    RRunMap<RColorRGBA> after;
+  };
+  const RColorRGBA kRead(1, 2, 3, 4);
+  const RColorRGBA kOld(9, 9, 9, 9);
+  const Case cases[] = {
+      {{}, {{5, kRead}}},
+      {{{5, kOld}}, {{5, kRead}}},
+      {{{0, kOld}, {9, kOld}}, {{0, kOld}, {5, kRead}, {9, kOld}}},
+      {{{0, kOld}}, {{0, kOld}, {5, kRead}}},
+      {{{6, kOld}}, {{5, kRead}, {6, kOld}}},
+  };
+  for (const Case& c : cases) {
+    RSpriteTextFormat f;
+    f.mpTextColor = c.before;
+    RXMLTag tag = Parse(u"<RSpriteTextFormat><mpTextColor 5=\"1,2,3,4\"></mpTextColor>"
+                        u"<mpTextHeight 0=\"23\"></mpTextHeight></RSpriteTextFormat>");
+    ASSERT_TRUE(f.LoadXml(&tag));
+    EXPECT_EQ(f.mpTextColor, c.after);
+    EXPECT_EQ(f.mpTextHeight, (RRunMap<float>{{0, 23.0f}}));
+  }
+}
+
 // Random run elements, read on top of random formats, give what setting
 // the runs one by one gave: positions of every length, written with and
 // without leading zeros (so equal positions under different names, some
