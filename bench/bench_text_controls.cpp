@@ -332,6 +332,41 @@
 // resting box is two controls: the content's control base and fields
 // (about 200 B as allocated) and its table entry are what a box that
 // rests as one control would give back.
+//
+// After the layout's small blocks (run maps, run glyphs, placements, line
+// arrays, line extras) and the editor's record came from a pool of 16 KiB
+// slabs cut into blocks of one size in steps of 8 bytes (no malloc header
+// of 8 bytes and no rounding to 16 each; address-sanitised builds bypass
+// it), and the editor's hint sprite moved into its side record while the
+// hint's stored place went (a hint made late is placed by the next layout
+// pass before it can show). Release, 50,000 objects; heap figures are
+// counts, each benchmark run alone; layout hash unchanged
+// (fc65218074bda067); times are CPU medians of five runs interleaved with
+// the code before at load 19 to 38 on 8 cores:
+//   records: editor 464 -> 448 B (pooled: 454 B with its slab's share)
+//   title box, empty                     501 ->  478 B   (goal 600: met)
+//   title box laid out, never edited    1781 -> 1700 B   (goal 1500)
+//   single-line box with a title        1721 -> 1667 B
+//   layout with a title alone           1119 -> 1057 B
+//   hint sprite alone                    481 ->  473 B
+//   button never shown (node button)     400 ->  400 B
+//   node button, first draw              688 ->  688 B
+//   captioned button, first draw        1327 -> 1274 B
+//   node button, shown                   833 ->  830 B
+//   captioned button, shown             2076 -> 2000 B
+//   bench_map_draw BM_MemoryByComponent/50000, per node: total 4683 ->
+//   4494 B, layout 1521 -> 1369 B, title box 1138 -> 1114 B, label panel
+//   1098 -> 1034 B (the rest equal)
+//   one title set and laid out          39,234 -> 38,566 instructions
+//   (callgrind, --toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  294 -> 275 ms; 11.66 -> 11.28 G
+//                                       instructions for the five passes
+//                                       (goal 250 ms)
+//   enter and leave edit mode           5.67 -> 5.74 us (noise)
+// The content's record (472 B) gains nothing from the pool: 34 fit a slab
+// and the rest of it costs as much as malloc's header. 1,450 B needs the
+// resting box as one control (the content's control base, fields and
+// table entry, about 230 B).
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/RColorRGBA.h"
+#include "render/RSmallBlockPool.h"
 
 // An ordered map of uint32_t keys (or of another ordered key: a layout
 // keys its runs by their first and last character) with the interface of
@@ -306,8 +307,10 @@ class RRunMap {
   }
   size_t Index(const_iterator it) const { return static_cast<size_t>(it - Data()); }
   static Header* Allocate(size_t capacity) {
+    // The pool's blocks are 8-byte aligned.
+    static_assert(alignof(value_type) <= 8);
     auto* block =
-        static_cast<Header*>(::operator new(kOffset + capacity * sizeof(value_type)));
+        static_cast<Header*>(RSmallBlockPool::Allocate(kOffset + capacity * sizeof(value_type)));
     block->size = 0;
     block->capacity = static_cast<uint32_t>(capacity);
     return block;
@@ -386,7 +389,7 @@ class RRunMap {
       return;
     }
     std::destroy(Data(), Data() + m_block->size);
-    ::operator delete(m_block);
+    RSmallBlockPool::Free(m_block, kOffset + m_block->capacity * sizeof(value_type));
     m_block = nullptr;
   }
 

@@ -46,6 +46,7 @@
 #include "render/RFont.h"
 #include "render/RLineTopIndex.h"
 #include "render/RRunMap.h"
+#include "render/RSmallBlockPool.h"
 #include "render/RSpriteTextFormat.h"
 
 // A contiguous array of plain values that costs one pointer while empty and
@@ -121,11 +122,13 @@ class RTextArray {
     uint32_t capacity;
   };
   static constexpr size_t kOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
-  static_assert(alignof(T) <= alignof(std::max_align_t));
+  // The pool's blocks are 8-byte aligned.
+  static_assert(alignof(T) <= 8);
 
   T* Data() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(m_block) + kOffset); }
   static Header* Allocate(size_t capacity) {
-    auto* block = static_cast<Header*>(::operator new(kOffset + capacity * sizeof(T)));
+    auto* block =
+        static_cast<Header*>(RSmallBlockPool::Allocate(kOffset + capacity * sizeof(T)));
     block->size = 0;
     block->capacity = static_cast<uint32_t>(capacity);
     return block;
@@ -139,7 +142,9 @@ class RTextArray {
     m_block = block;
   }
   void Free() {
-    ::operator delete(m_block);
+    if (m_block != nullptr) {
+      RSmallBlockPool::Free(m_block, kOffset + m_block->capacity * sizeof(T));
+    }
     m_block = nullptr;
   }
 
@@ -319,7 +324,7 @@ class RTextRunGlyphs {
   }
   void CopyFrom(const RTextRunGlyphs& other);
   void Free() {
-    ::operator delete(m_block);
+    if (m_block != nullptr) RSmallBlockPool::Free(m_block, Bytes());
     m_block = nullptr;
   }
 
@@ -515,7 +520,7 @@ class RTextPlacements {
   size_t Bytes() const { return BytesFor(size(), m_block->mode, m_block->shape); }
   void CopyFrom(const RTextPlacements& other);
   void Free() {
-    ::operator delete(m_block);
+    if (m_block != nullptr) RSmallBlockPool::Free(m_block, Bytes());
     m_block = nullptr;
   }
 
@@ -545,6 +550,9 @@ struct RTextDecoration {
 // colours. Kept apart from the line record, which costs one pointer for
 // them while it has none.
 struct RTextLineExtras {
+  static void* operator new(size_t bytes) { return RSmallBlockPool::Allocate(bytes); }
+  static void operator delete(void* block, size_t bytes) { RSmallBlockPool::Free(block, bytes); }
+
   RTextArray<RTextDecoration> underlines;
   RTextArray<RTextDecoration> strikeOuts;
   RTextArray<RTextDecoration> selections;
@@ -662,7 +670,8 @@ struct RTextLayoutLine {
 class RTextLineMap {
  public:
   using value_type = std::pair<uint32_t, RTextLayoutLine>;
-  using Storage = std::vector<value_type>;
+  // Its block comes from the small-block pool (a title has a few lines).
+  using Storage = std::vector<value_type, RSmallBlockAllocator<value_type>>;
   using iterator = Storage::iterator;
   using const_iterator = Storage::const_iterator;
   using reverse_iterator = Storage::reverse_iterator;

@@ -189,7 +189,7 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
                                             (shared ? kSharedBits : 0) |
                                             ((penWidth - 1) << 2) | (fraction << 4));
   // Filled before the old block goes: [first, last) may lie in it.
-  auto* block = static_cast<Header*>(::operator new(BytesFor(n, mode, shape)));
+  auto* block = static_cast<Header*>(RSmallBlockPool::Allocate(BytesFor(n, mode, shape)));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
@@ -250,7 +250,8 @@ void RTextPlacements::SetPens(const float* pens) {
     return;
   }
   const size_t rest = Bytes() - kOffset - n * PenWidth();
-  auto* block = static_cast<Header*>(::operator new(BytesFor(n, m_block->mode, shape)));
+  auto* block =
+      static_cast<Header*>(RSmallBlockPool::Allocate(BytesFor(n, m_block->mode, shape)));
   *block = *m_block;
   block->shape = shape;
   uint8_t* data = reinterpret_cast<uint8_t*>(block) + kOffset;
@@ -328,7 +329,7 @@ void RTextPlacements::CopyFrom(const RTextPlacements& other) {
     return;
   }
   const size_t bytes = other.Bytes();
-  auto* block = static_cast<Header*>(::operator new(bytes));
+  auto* block = static_cast<Header*>(RSmallBlockPool::Allocate(bytes));
   std::memcpy(block, other.m_block, bytes);
   Free();
   m_block = block;

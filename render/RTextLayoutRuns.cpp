@@ -337,7 +337,7 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
   const size_t entrySize =
       mode == kWhole ? sizeof(RTextRunGlyph) : (narrow ? 1 : sizeof(uint16_t));
   // Filled before the old block goes.
-  auto* block = static_cast<Header*>(::operator new(kOffset + n * entrySize));
+  auto* block = static_cast<Header*>(RSmallBlockPool::Allocate(kOffset + n * entrySize));
   block->size = static_cast<uint32_t>(n);
   block->base = static_cast<int32_t>(base);
   block->mode = mode;
@@ -373,7 +373,8 @@ void RTextRunGlyphs::AssignIndices(int32_t base, bool descending, const uint32_t
   // One entry reads as ascending (Assign's first choice).
   const uint8_t mode = descending && n > 1 ? kDescending : kAscending;
   const bool narrow = widest <= 0xffu;
-  auto* block = static_cast<Header*>(::operator new(kOffset + n * (narrow ? 1 : sizeof(uint16_t))));
+  auto* block = static_cast<Header*>(
+      RSmallBlockPool::Allocate(kOffset + n * (narrow ? 1 : sizeof(uint16_t))));
   block->size = static_cast<uint32_t>(n);
   block->base = base;
   block->mode = mode;
@@ -395,7 +396,7 @@ void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
     return;
   }
   const size_t bytes = other.Bytes();
-  auto* block = static_cast<Header*>(::operator new(bytes));
+  auto* block = static_cast<Header*>(RSmallBlockPool::Allocate(bytes));
   std::memcpy(block, other.m_block, bytes);
   Free();
   m_block = block;

@@ -17,6 +17,9 @@
 #include "text/RSoftKeyboardHandler.h"
 #include "text/RTextEditState.h"
 
+// The record comes from the small-block pool, whose blocks are 8-byte aligned.
+static_assert(alignof(RGUIEditTextMultiline) <= 8);
+
 namespace {
 
 constexpr int32_t kEditorType = 42;
@@ -377,7 +380,7 @@ void RGUIEditTextMultiline::SetVisible(bool bShow) {
 }
 
 void RGUIEditTextMultiline::SetHint(const std::u16string& text) {
-  if (text.empty() && !pHint) {
+  if (text.empty() && !HintSprite()) {
     Invalidate();
     return;
   }
@@ -391,28 +394,28 @@ void RGUIEditTextMultiline::MoveCaretIfEditing(int position) {
 }
 
 RSpriteTextSingleline& RGUIEditTextMultiline::Hint() {
-  if (!pHint) {
-    pHint = std::make_unique<RSpriteTextSingleline>();
-    pHint->SetTextColor(RColorRGBA{170, 170, 170, 255});
-    pHint->layout.SetItalic(true);
-    pHint->SetVisible(false);
-    if (fHintPlace[0] >= 0) {
-      pHint->SetTextHeight(fHintPlace[0]);
-      pHint->SetPosition(fHintPlace[1], fHintPlace[2]);
-    }
+  std::unique_ptr<RSpriteTextSingleline>& hint = Extras().hint;
+  if (!hint) {
+    // Made hidden: the next layout pass places it before it can show.
+    hint = std::make_unique<RSpriteTextSingleline>();
+    hint->SetTextColor(RColorRGBA{170, 170, 170, 255});
+    hint->layout.SetItalic(true);
+    hint->SetVisible(false);
   }
-  return *pHint;
+  return *hint;
+}
+
+void RGUIEditTextMultiline::DropEmptyHint() {
+  if (pExtras && pExtras->hint && pExtras->hint->GetText().empty()) pExtras->hint.reset();
 }
 
 void RGUIEditTextMultiline::PlaceHint(float height, float x, float y, bool hasText) {
-  fHintPlace[0] = height;
-  fHintPlace[1] = x;
-  fHintPlace[2] = y;
-  bHintPresent = pHint && !pHint->GetText().empty();
-  if (!pHint) return;
-  pHint->SetTextHeight(height);
-  pHint->SetPosition(x, y);
-  pHint->SetVisible(bHintPresent && !hasText);
+  RSpriteTextSingleline* hint = HintSprite();
+  bHintPresent = hint && !hint->GetText().empty();
+  if (!hint) return;
+  hint->SetTextHeight(height);
+  hint->SetPosition(x, y);
+  hint->SetVisible(bHintPresent && !hasText);
 }
 
 void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
@@ -428,7 +431,7 @@ void RGUIEditTextMultiline::SetKeepWarm(bool warm) {
 void RGUIEditTextMultiline::ReleaseIdleParts() {
   if (bKeepWarm || bActivated) return;
   ReleaseScrollBars();
-  if (pHint && pHint->GetText().empty()) pHint.reset();
+  DropEmptyHint();
   if (pContent) pContent->layout.ReleaseGpuCache();
 }
 
@@ -517,10 +520,10 @@ void RGUIEditTextMultiline::Assign(const RGUIEditTextMultiline& other) {
   if (&other == this) return;
   fLastWidth = other.fLastWidth;
   fLastHeight = other.fLastHeight;
-  if (other.pHint) {
-    Hint() = *other.pHint;
-  } else if (pHint) {
-    pHint->SetText(u"");
+  if (RSpriteTextSingleline* hint = other.HintSprite()) {
+    Hint() = *hint;
+  } else if (RSpriteTextSingleline* own = HintSprite()) {
+    own->SetText(u"");
   }
   bHintPresent = other.bHintPresent;
   iTextChangedId = other.iTextChangedId;
@@ -754,7 +757,7 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
   // empty hint go.
   if (!bKeepWarm) {
     ReleaseScrollBars();
-    if (pHint && pHint->GetText().empty()) pHint.reset();
+    DropEmptyHint();
   }
   return true;
 }

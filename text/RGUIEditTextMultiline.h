@@ -29,6 +29,7 @@
 #include <string>
 
 #include "gui/core/RGUIPanel.h"
+#include "render/RSmallBlockPool.h"
 #include "render/RSpriteTextSingleline.h"
 #include "text/RCompanionSet.h"
 
@@ -37,10 +38,20 @@ class RTextLayoutMLineMFormat;
 class RTextRenderMLineMFormat;
 
 class RGUIEditTextMultiline : public RGUIPanel {
+ public:
+  // Every node and line of a map holds one: its record (and a derived
+  // box's, sized by the deleting destructor) comes from the small-block
+  // pool, which keeps no header per record.
+  static void* operator new(size_t bytes) { return RSmallBlockPool::Allocate(bytes); }
+  static void operator delete(void* block, size_t bytes) { RSmallBlockPool::Free(block, bytes); }
+
  protected:
-  // What only the format tools, a busy strip or a colour picker use (see
+  // What only the hint, the format tools, a busy strip or a colour picker
+  // use (see
   // the accessors below); made at the first write.
   struct RExtras {
+    // The hint's sprite, made when a hint is first set.
+    std::unique_ptr<RSpriteTextSingleline> hint;
     RGUIControl* pColorPicker = nullptr;
     RGUIControl* pBusy = nullptr;
     RCompanionSet companions;
@@ -138,6 +149,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void MoveCaretIfEditing(int position);
   // The hint's sprite, made on first use.
   RSpriteTextSingleline& Hint();
+  // The hint's sprite, null while no hint was set (or an empty one went).
+  RSpriteTextSingleline* HintSprite() const { return pExtras ? pExtras->hint.get() : nullptr; }
 
   // ---- What a box holds while it rests ----
   // Gives back what only editing, scrolling or drawing needs (scroll bars,
@@ -329,8 +342,6 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // ---- Fields, with a new editor's values ----
   // Ordered by size (pointers, then 4-byte values, then flags) so that the
   // record, which every title box carries, has no holes.
-  // The hint's sprite, made when a hint is first set.
-  std::unique_ptr<RSpriteTextSingleline> pHint;
   RInput* pReceiver = nullptr;                   // not owned
   RGUITextMultilineContent* pContent = nullptr;  // owned child, made on first use
   RGUIControl* pFormatButton = nullptr;          // type 57, owned
@@ -347,9 +358,6 @@ class RGUIEditTextMultiline : public RGUIPanel {
   int32_t iHandleMovedId = 0;
   int32_t iSizeChangedId = 0;
   RColorRGBA cBackgroundColor{255, 255, 255, 255};
-  // Where the last layout pass placed the hint (a hint made later starts
-  // there): text height, left, top; a negative height: not placed yet.
-  float fHintPlace[3] = {-1, 0, 0};
   int8_t iScrollOnActivation = 0;    // 0 none, 1 top-left, 2 bottom-right
   int8_t iScrollOnDeactivation = 1;  // the same values
   bool bHintPresent : 1 = false;
@@ -390,6 +398,8 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void ShowFormatButton(bool show);
   // Places the hint (when there is one) and shows it over an empty text.
   void PlaceHint(float height, float x, float y, bool hasText);
+  // Gives back a hint sprite whose text is empty.
+  void DropEmptyHint();
   // The command table's parts.
   bool OnFormatCommand(int id, RGUIControl* sender);
   bool OnFontChosen(int id, RGUIControl* sender);

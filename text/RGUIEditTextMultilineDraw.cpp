@@ -54,14 +54,15 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   }
 
   const RRectF own = OwnRect(incoming, scale);
-  if (pHint && (pHint->IsVisible() || pHint->IsDrawn())) {
+  RSpriteTextSingleline* hint = HintSprite();
+  if (hint && (hint->IsVisible() || hint->IsDrawn())) {
     // The hint never leaves the editor, nor the clip in force around it.
     const RRectF saved = GetCurrentClipRect();
     RRectF clip = IntersectRects(own, saved);
     clip = {std::floor(clip.top), std::floor(clip.left), std::ceil(clip.bottom),
             std::ceil(clip.right)};
     SetClipRect(clip);
-    pHint->Draw(own, scale);
+    hint->Draw(own, scale);
     SetClipRect(saved);
   }
 

@@ -15,6 +15,9 @@
 #include "text/RGUITextMultilineContent.h"
 #include "text/RTextEditState.h"
 
+// The record comes from the small-block pool, whose blocks are 8-byte aligned.
+static_assert(alignof(RGUIEditTextSingleline) <= 8);
+
 namespace {
 
 constexpr int32_t kSingleLineType = 13;

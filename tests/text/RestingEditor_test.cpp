@@ -318,12 +318,12 @@ class RestingEditorTest : public GuiTest {
     out << " active=" << editor->bActivated << " visible=" << editor->bVisible
         << " hint=" << editor->bHintPresent;
     // A missing hint answers as an empty, hidden one.
-    out << " hintText=" << (editor->pHint ? Utf8(editor->pHint->GetText()) : std::string())
-        << " hintShown=" << (editor->pHint && editor->pHint->IsVisible());
-    if (editor->pHint && editor->pHint->IsVisible()) {
+    out << " hintText=" << (editor->HintSprite() ? Utf8(editor->HintSprite()->GetText()) : std::string())
+        << " hintShown=" << (editor->HintSprite() && editor->HintSprite()->IsVisible());
+    if (editor->HintSprite() && editor->HintSprite()->IsVisible()) {
       {
-        out << " hintAt=" << editor->pHint->GetX() << ',' << editor->pHint->GetPosition().y
-            << " hintH=" << editor->pHint->GetTextHeight();
+        out << " hintAt=" << editor->HintSprite()->GetX() << ',' << editor->HintSprite()->GetPosition().y
+            << " hintH=" << editor->HintSprite()->GetTextHeight();
       }
     }
     out << " allowed=" << Utf8(editor->GetAllowedChars())
@@ -457,7 +457,7 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   Frame();
   RTextRenderMLineMFormat& layout = editor->GetContent()->layout;
   EXPECT_FALSE(editor->HasScrollBars());
-  EXPECT_EQ(editor->pHint, nullptr);
+  EXPECT_EQ(editor->HintSprite(), nullptr);
   EXPECT_EQ(layout.gpuCache.Find(), nullptr);
   EXPECT_FALSE(layout.mpLines.empty());
   EXPECT_FALSE(editor->HasScrollState());
@@ -480,6 +480,56 @@ TEST_F(RestingEditorTest, ARestingBoxHoldsOnlyItsTextAndLayout) {
   editor->SetVisible(false);
   EXPECT_EQ(layout.gpuCache.Find(), nullptr);
   EXPECT_EQ(editor->GetText(), std::u16string(u"A node title of some forty characters more"));
+}
+
+// A hint set after layout passes (or emptied, given back and set again) is
+// made hidden and shows, at the next pass, where a box that held it all
+// along shows it; its sprite lives in the side record.
+TEST_F(RestingEditorTest, AHintSetLateShowsWhereAnEarlyOneDoes) {
+  struct Seen {
+    bool visible;
+    float x, y, height;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [&](bool singleLine, bool early) {
+    StartRun(singleLine, false);
+    if (early) editor->SetHint(u"Type a title");
+    editor->SetText(u"A title");
+    Frame();
+    editor->SetSize(260, 90);
+    editor->SetText(u"");
+    Frame();
+    if (!early) {
+      editor->SetHint(u"Type a title");
+      // Made hidden: nothing shows before the pass places it.
+      EXPECT_FALSE(editor->HintSprite()->IsVisible());
+    }
+    Frame();
+    const RSpriteTextSingleline* hint = editor->HintSprite();
+    EXPECT_NE(hint, nullptr);
+    std::vector<Seen> seen{{hint->IsVisible(), hint->GetX(), hint->GetPosition().y,
+                            hint->GetTextHeight()}};
+    // Emptied and given back when the box rests, then set again.
+    editor->SetHint(u"");
+    editor->SetActivated(true, nullptr, true, false);
+    editor->SetActivated(false, nullptr, true, false);
+    Frame();
+    EXPECT_EQ(editor->HintSprite(), nullptr);
+    editor->SetHint(u"Type a title");
+    Frame();
+    hint = editor->HintSprite();
+    seen.push_back({hint->IsVisible(), hint->GetX(), hint->GetPosition().y,
+                    hint->GetTextHeight()});
+    EndRun();
+    return seen;
+  };
+  for (bool singleLine : {false, true}) {
+    const std::vector<Seen> early = run(singleLine, true);
+    const std::vector<Seen> late = run(singleLine, false);
+    EXPECT_TRUE(early == late) << "single line " << singleLine;
+    EXPECT_TRUE(early[0].visible);
+    EXPECT_TRUE(early[1].visible);
+  }
 }
 
 // A box that was only built holds no content until something needs one: a
