@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "gui/core/RGUIControl.h"
@@ -103,23 +104,23 @@ void BM_PanelTickChildren(benchmark::State& state) {
 BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The floor under the children's ticks: the same children read where a
-// tick reads them (the object's first word, bPressed, bNeedsLayout), with
-// the same fetches ahead, and nothing else. Past the caches the ticks cost
-// what these reads cost; the rest of the growth is the memory's.
+// tick reads them (the object's first word, bPressed, bNeedsLayout), in the
+// same order, and nothing else. Past the caches the ticks cost what these
+// reads cost; the rest of the growth is the memory's. The counter gives the
+// 4 KiB pages the children span per 1,000 children: past the translation
+// cache each new page costs a table walk, which no fetch ahead hides.
 void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const int count = scene.panel->GetChildCount();
   std::vector<const RGUIControl*> children;
-  for (int i = 0; i < count; ++i) children.push_back(scene.panel->GetChild(i));
-  constexpr int kAhead = 8;
+  std::set<uintptr_t> pages;
+  for (int i = 0; i < count; ++i) {
+    children.push_back(scene.panel->GetChild(i));
+    pages.insert(reinterpret_cast<uintptr_t>(children.back()) >> 12);
+  }
   for (auto _ : state) {
     uintptr_t sum = 0;
     for (int i = count - 1; i >= 0; --i) {
-      if (i >= kAhead) {
-        const RGUIControl* ahead = children[static_cast<size_t>(i - kAhead)];
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(&ahead->ctControlType);
-      }
       const RGUIControl* child = children[static_cast<size_t>(i)];
       uintptr_t first;
       std::memcpy(&first, static_cast<const void*>(child), sizeof(first));
@@ -127,6 +128,7 @@ void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
+  state.counters["pages_per_1k"] = 1000.0 * double(pages.size()) / double(count);
 }
 BENCHMARK(BM_PanelTickChildrenReadsOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
