@@ -108,7 +108,9 @@ class RChildList {
       const auto last = static_cast<size_t>(m_blocks->lastBlock);
       if (last < blocks.size()) {
         const Block& block = blocks[last];
-        const auto offset = static_cast<size_t>(static_cast<unsigned>(index - block.first));
+        // Unsigned: an index before the block wraps to a large offset.
+        const auto offset = static_cast<size_t>(static_cast<unsigned>(index) -
+                                                static_cast<unsigned>(block.first));
         if (offset < block.items.size()) return Pointer(block.items[offset]);
       }
     }
