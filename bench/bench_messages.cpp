@@ -2,6 +2,10 @@
 // spread over 1,000 receivers, delivered in one pass (the goal is under
 // 20 ms for 100,000, and a cost per post that does not grow with the
 // count), and the cost of the posts themselves.
+//
+// Measured again (Release, medians of 5, load 24-29 on 8 cores): delivery
+// 0.067 / 0.60 / 8.3 ms for 1,000 / 10,000 / 100,000 posts, 67 / 60 / 83 ns
+// a post (100,000 against 1,000: 1.24x); 100,000 posts 16.0 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -5,11 +5,29 @@
 // must grow with the visible children, not the child count. The children's
 // ticks (RGUIControl::TickChildren, a visit of every child) are timed apart.
 // Headless: the children record their draws instead of calling OpenGL.
+//
+// The children's ticks, interleaved with the build before, medians of 5,
+// load 20-28 on 8 cores (CPU time): 1k / 10k / 100k children 7.5 / 79 /
+// 1,425 us before (7.5 / 7.9 / 14.3 ns a child, 1.9x at 100k against 1k),
+// 2.6 / 26 / 1,299 us after (2.6 / 2.6 / 13.0 ns, 5.0x). Up to 10k the pass
+// was its lookups: each child was found by index twice (once to fetch one
+// eight places on ahead), each time through two calls; it is now one
+// inline look into the block of the last lookup. At 100k the pass waits on
+// memory: the reads alone take 698 us (7 ns a child), and a child a few
+// places on fetched ahead, with one cache line or two a child, changed
+// nothing measurable (8 to 64 places ahead; ticking through the second
+// base, whose table pointer lies beside the flags, neither). The children
+// span 51 pages of 4 KiB per 1,000, 5,100 at 100k, past the translation
+// cache, and the misses are mostly page-table walks: with the C library's
+// heap on huge pages (GLIBC_TUNABLES glibc.malloc.hugetlb=1) the same pass
+// takes 875 us and the reads 491 us. A cost a child flat from 1k to 100k
+// would need the pass not to read idle children at all.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "gui/core/RGUIControl.h"
@@ -103,23 +121,23 @@ void BM_PanelTickChildren(benchmark::State& state) {
 BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The floor under the children's ticks: the same children read where a
-// tick reads them (the object's first word, bPressed, bNeedsLayout), with
-// the same fetches ahead, and nothing else. Past the caches the ticks cost
-// what these reads cost; the rest of the growth is the memory's.
+// tick reads them (the object's first word, bPressed, bNeedsLayout), in the
+// same order, and nothing else. Past the caches the ticks cost what these
+// reads cost; the rest of the growth is the memory's. The counter gives the
+// 4 KiB pages the children span per 1,000 children: past the translation
+// cache each new page costs a table walk, which no fetch ahead hides.
 void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   const int count = scene.panel->GetChildCount();
   std::vector<const RGUIControl*> children;
-  for (int i = 0; i < count; ++i) children.push_back(scene.panel->GetChild(i));
-  constexpr int kAhead = 8;
+  std::set<uintptr_t> pages;
+  for (int i = 0; i < count; ++i) {
+    children.push_back(scene.panel->GetChild(i));
+    pages.insert(reinterpret_cast<uintptr_t>(children.back()) >> 12);
+  }
   for (auto _ : state) {
     uintptr_t sum = 0;
     for (int i = count - 1; i >= 0; --i) {
-      if (i >= kAhead) {
-        const RGUIControl* ahead = children[static_cast<size_t>(i - kAhead)];
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(&ahead->ctControlType);
-      }
       const RGUIControl* child = children[static_cast<size_t>(i)];
       uintptr_t first;
       std::memcpy(&first, static_cast<const void*>(child), sizeof(first));
@@ -127,6 +145,7 @@ void BM_PanelTickChildrenReadsOnly(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
+  state.counters["pages_per_1k"] = 1000.0 * double(pages.size()) / double(count);
 }
 BENCHMARK(BM_PanelTickChildrenReadsOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

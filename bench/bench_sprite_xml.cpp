@@ -7,6 +7,20 @@
 // the runs in that name order and gathers them by the length of their
 // positions before it fills a map (set one by one into the map's sorted
 // array it grew with the square: 1.6 s for 100,000 runs).
+//
+// What is left of the save's growth is the heap's, not the work's. A save
+// of 100,000 runs of each of three maps builds 300,000 attribute records
+// of 64 bytes, in one block a map, and 100,000 colour texts too long for
+// a short string: some 21 MiB. Freed, it lies at the top of the heap, past
+// the bound at which the C library gives the top back to the system (twice
+// the largest block it has mapped, here the 6.4 MiB attribute block), so
+// the next save takes every page fresh again: faults_per_save 0 / 488 /
+// 5,462. Interleaved, medians of 5, load 20-22: 0.255 / 2.99 / 40.0 ms for
+// 1k / 10k / 100k runs, 1.57x a run at 100k against 1k; with the library
+// told to keep its pages (GLIBC_TUNABLES trim_threshold 256 MiB and
+// mmap_threshold 32 MiB) 0.240 / 2.29 / 27.2 ms, no faults, 1.14x. The
+// program does not set that: it is a process-wide trade of resident memory
+// for these faults, which the save cannot make for its caller.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -52,7 +52,7 @@ RChildList::const_iterator RChildList::begin() const {
   return const_iterator(m_blocks->blocks.data(), m_blocks->blocks.data() + m_blocks->blocks.size());
 }
 
-RGUIControl* RChildList::At(int index) const {
+RGUIControl* RChildList::AtElsewhere(int index) const {
   if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_size)) return nullptr;
   if (!m_blocks) return Pointer(m_single);
   const Block& block = m_blocks->blocks[static_cast<size_t>(BlockOf(index))];

@@ -99,8 +99,23 @@ class RChildList {
   const_iterator end() const { return const_iterator(); }
   int Size() const { return m_size; }
   bool Empty() const { return m_size == 0; }
-  // Null when the index is out of range.
-  RGUIControl* At(int index) const;
+  // Null when the index is out of range. Inline for the common case, an
+  // index in the block of the last lookup: a walk over many children asks
+  // for each in turn.
+  RGUIControl* At(int index) const {
+    if (m_blocks) {
+      const std::vector<Block>& blocks = m_blocks->blocks;
+      const auto last = static_cast<size_t>(m_blocks->lastBlock);
+      if (last < blocks.size()) {
+        const Block& block = blocks[last];
+        // Unsigned: an index before the block wraps to a large offset.
+        const auto offset = static_cast<size_t>(static_cast<unsigned>(index) -
+                                                static_cast<unsigned>(block.first));
+        if (offset < block.items.size()) return Pointer(block.items[offset]);
+      }
+    }
+    return AtElsewhere(index);
+  }
   RGUIControl* Last() const;
   // A copy of the order, for walks whose visits may change the list.
   std::vector<RGUIControl*> Snapshot() const;
@@ -142,6 +157,8 @@ class RChildList {
   // Offsets per block id in a place; above kMostPerBlock.
   static constexpr int kPlacesPerBlock = 1024;
 
+  // At outside the last lookup's block.
+  RGUIControl* AtElsewhere(int index) const;
   static RGUIControl* Pointer(uintptr_t entry) {
     return reinterpret_cast<RGUIControl*>(entry & ~kNotOwned);
   }

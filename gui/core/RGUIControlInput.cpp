@@ -36,8 +36,6 @@ constexpr int64_t kLongPressMs = 500;
 constexpr float kDragUnits = 15;
 constexpr float kDoubleClickUnits = 15;
 constexpr float kStillUnits = 8;
-// How many children ahead TickChildren fetches.
-constexpr int kTickLookAhead = 8;
 
 int64_t Now() { return RAppClock::GetFrameTime(); }
 
@@ -494,13 +492,10 @@ void RGUIControl::TickChildren() {
   for (int i = first;; i += step) {
     RGUIControl* child = childList.At(i);
     if (child == nullptr) break;
-    // Children lie far apart in memory: among thousands, a tick waits on
-    // their cache lines, so those of a child a few places on are fetched
-    // ahead (a hint; an index past the end fetches nothing).
-    if (const RGUIControl* ahead = childList.At(i + kTickLookAhead * step)) {
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(&ahead->ctControlType);  // beside the flags
-    }
+    // No fetch ahead: measured over 100,000 children it saved nothing (the
+    // misses there are mostly the pages' translations, which the hint does
+    // not wait for) and cost a second lookup a child. A short loop lets the
+    // processor run further ahead by itself.
     child->Tick();
     if (i == last || GetChildCount() != count) break;
   }

@@ -39,6 +39,10 @@ std::vector<RGUIControl*> Listed(const RGUIControl& parent) {
     out.push_back(child);
   }
   EXPECT_EQ(parent.GetChild(parent.GetChildCount()), nullptr);
+  // The same answers walking down, as a tick pass does, and none outside.
+  for (int i = parent.GetChildCount() - 1; i >= 0; --i)
+    EXPECT_EQ(parent.GetChild(i), out[static_cast<size_t>(i)]);
+  for (int outside : {-1, INT_MIN, INT_MAX}) EXPECT_EQ(parent.GetChild(outside), nullptr);
   EXPECT_EQ(parent.GetLastChild(), out.empty() ? nullptr : out.back());
   EXPECT_EQ(parent.GetAttachedControls(), attached);
   return out;
