@@ -25,7 +25,9 @@ float Resolution(const RFont::RFontTTF* face) {
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
   std::vector<RTextGlyphPlacement> placements;
-  std::vector<int32_t> lasts;    // each placement's cluster end
+  // Each placement's cluster end, kept only once a cluster is too long for
+  // its placement to say (anyLongCluster): the line's table is needed then.
+  std::vector<int32_t> lasts;
   std::vector<float> heights;    // each placement's text height
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
@@ -495,7 +497,13 @@ class RunFormat {
   p.first = e.first;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
   p.SetRightToLeft(rightToLeft);
-  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
+  if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) {
+    // The placements so far say their ends themselves.
+    scratch.anyLongCluster = true;
+    for (const RTextGlyphPlacement& before : scratch.placements) {
+      scratch.lasts.push_back(before.first + (before.bits & RTextGlyphPlacement::kLongCluster));
+    }
+  }
   p.faceSlot = scratch.SlotOf(face);
   // The first placement sets both; on equal heights the earlier face stays.
   if (scratch.placements.empty() || height > line.height) {
@@ -503,7 +511,7 @@ class RunFormat {
     line.tallestFace = face;
   }
   scratch.placements.push_back(p);
-  scratch.lasts.push_back(e.last);
+  if (scratch.anyLongCluster) scratch.lasts.push_back(e.last);
   scratch.heights.push_back(height);
 }
 
