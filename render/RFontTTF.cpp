@@ -184,17 +184,25 @@ bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint
 }
 
 // A downloaded file is used only when its MD5 is the one the download
-// location lists; any other file there is deleted.
+// location lists; any other file there is deleted. The file is read once and
+// its bytes checked: a file checked and then read again could change in
+// between, and the fonts are megabytes.
 bool RFont::RFontTTF::ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size) {
   if (Manager::GetLocalPath(m_path).empty()) return false;
   const std::u16string fullPath = Manager::GetDownloadedFontPath(m_path);
   const std::u16string folder = RFile::GetFolderPath(fullPath);
   if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
-  if (RFile::FileExists(fullPath) &&
-      RCrypt::FileMD5Hex(fullPath) != RStringUtils::ToUTF8(Manager::GetChecksum(m_path))) {
-    RFile::DeleteFile(fullPath);
+  std::unique_ptr<uint8_t[]> read;
+  uint64_t readSize = 0;
+  if (RFile::FileExists(fullPath)) {
+    read = RFile::ReadFileData(fullPath, readSize);
+    if (RCrypt::MD5Hex(read.get(), static_cast<size_t>(readSize)) !=
+        RStringUtils::ToUTF8(Manager::GetChecksum(m_path))) {
+      read.reset();
+      RFile::DeleteFile(fullPath);
+    }
   }
-  if (!RFile::FileExists(fullPath)) {
+  if (!read) {
     // After a failed download only the user starts another one, so that a
     // location serving a bad file is not asked again and again.
     Manager& manager = Manager::GetInstance();
@@ -203,7 +211,8 @@ bool RFont::RFontTTF::ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint6
     }
     return false;
   }
-  data = RFile::ReadFileData(fullPath, size);
+  data = std::move(read);
+  size = readSize;
   return true;
 }
 

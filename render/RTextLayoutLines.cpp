@@ -414,9 +414,15 @@ RTextLayoutLine& RTextLineMap::operator[](uint32_t key) {
 }
 
 bool RTextLayoutBase::IsBreakChar(char16_t c) {
-  return c == 9 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) ||
-         (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E) || c == 0x3002 || c == 0x4E00 ||
-         c == 0xFF0C || c == 0xFF1F;
+  // Breaking asks once a cluster: the ASCII answers are bits (tab, space to
+  // '/', ':' to '@', '[' to '`', '{' to '~').
+  constexpr uint64_t kLow = (uint64_t{1} << 9) | (uint64_t{0xffff} << 0x20) |
+                            (uint64_t{0x3f} << 0x3A);
+  constexpr uint64_t kHigh = (uint64_t{1} << (0x40 - 0x40)) | (uint64_t{0x3f} << (0x5B - 0x40)) |
+                             (uint64_t{0xf} << (0x7B - 0x40));
+  if (c < 0x40) return ((kLow >> c) & 1) != 0;
+  if (c < 0x80) return ((kHigh >> (c - 0x40)) & 1) != 0;
+  return c == 0x3002 || c == 0x4E00 || c == 0xFF0C || c == 0xFF1F;
 }
 
 namespace {
@@ -438,6 +444,8 @@ class RunFormat {
   RunFormat(const RSpriteTextFormat& format, const RFont* family)
       : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
   void At(uint32_t pos) {
+    // Mostly inside both stretches: one test.
+    if (pos >= m_sameFrom && pos < m_sameTo) return;
     bool changed = false;
     if (pos < m_faceFrom || pos >= m_faceTo) {
       ReadFace(pos);
@@ -448,6 +456,8 @@ class RunFormat {
       changed = true;
     }
     if (changed) scale = height / Resolution(face);
+    m_sameFrom = std::max(m_faceFrom, m_heightFrom);
+    m_sameTo = std::min(m_faceTo, m_heightTo);
   }
   // The run's family's face for the bold and italic at the position (the
   // default family's for a run without one), loaded; null without a family.
@@ -485,6 +495,9 @@ class RunFormat {
   uint32_t m_faceTo = 0;
   uint32_t m_heightFrom = 1;
   uint32_t m_heightTo = 0;
+  // Where neither the face nor the height changes.
+  uint32_t m_sameFrom = 1;
+  uint32_t m_sameTo = 0;
 };
 
 // Adds the entry's placement, drawn with `face` at `height`, to the line
