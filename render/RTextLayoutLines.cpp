@@ -443,6 +443,11 @@ class RunFormat {
  public:
   RunFormat(const RSpriteTextFormat& format, const RFont* family)
       : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
+  // Whether At answers the same for every position of [from, to] as for
+  // `from`, the last position asked.
+  bool Holds(uint32_t from, uint32_t to) const {
+    return from >= m_sameFrom && to >= from && to < m_sameTo;
+  }
   void At(uint32_t pos) {
     // Mostly inside both stretches: one test.
     if (pos >= m_sameFrom && pos < m_sameTo) return;
@@ -500,6 +505,15 @@ class RunFormat {
   uint32_t m_sameTo = 0;
 };
 
+// From the first placement whose cluster is too long for it to say: the
+// placements so far say their ends themselves.
+void KeepLasts(LineScratch& scratch) {
+  scratch.anyLongCluster = true;
+  for (const RTextGlyphPlacement& before : scratch.placements) {
+    scratch.lasts.push_back(before.first + (before.bits & RTextGlyphPlacement::kLongCluster));
+  }
+}
+
 // Adds the entry's placement, drawn with `face` at `height`, to the line
 // being built. A right-to-left line takes each placement in front of the
 // others: it is turned round once complete. Inlined: it runs once a glyph.
@@ -510,13 +524,7 @@ class RunFormat {
   p.first = e.first;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
   p.SetRightToLeft(rightToLeft);
-  if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) {
-    // The placements so far say their ends themselves.
-    scratch.anyLongCluster = true;
-    for (const RTextGlyphPlacement& before : scratch.placements) {
-      scratch.lasts.push_back(before.first + (before.bits & RTextGlyphPlacement::kLongCluster));
-    }
-  }
+  if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) KeepLasts(scratch);
   p.faceSlot = scratch.SlotOf(face);
   // The first placement sets both; on equal heights the earlier face stays.
   if (scratch.placements.empty() || height > line.height) {
@@ -535,6 +543,34 @@ inline void AddEntry(LineScratch& scratch, RTextLayoutLine& line, const RTextLay
   const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
   at.At(static_cast<uint32_t>(e.first));
   AddPlacement(scratch, line, run.rightToLeft, e, at.face, at.height);
+}
+
+// Adds the placements of a left-to-right run's entries [from, to], in
+// character order, when one face at one height draws them all (`at` was
+// asked for the first and Holds the last): AddEntry for each, with the
+// face's slot, the line's height and the room found once.
+void AddEntriesOfOneFormat(LineScratch& scratch, RTextLayoutLine& line, const RTextLayoutRun& run,
+                           const RunFormat& at, int64_t from, int64_t to) {
+  RFont::RFontTTF* face = at.face;
+  const float height = at.height;
+  const auto count = static_cast<size_t>(to - from + 1);
+  if (scratch.placements.empty() || height > line.height) {
+    line.height = height;
+    line.tallestFace = face;
+  }
+  RTextGlyphPlacement p;
+  p.faceSlot = scratch.SlotOf(face);
+  scratch.placements.reserve(scratch.placements.size() + count);
+  scratch.heights.insert(scratch.heights.end(), count, height);
+  for (int64_t k = from; k <= to; ++k) {
+    const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
+    p.first = e.first;
+    p.glyphIndex = static_cast<uint16_t>(e.glyph);
+    p.bits = 0;  // left to right
+    if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) KeepLasts(scratch);
+    scratch.placements.push_back(p);
+    if (scratch.anyLongCluster) scratch.lasts.push_back(e.last);
+  }
 }
 
 }  // namespace
@@ -857,7 +893,15 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   if (direction == 2) {
     for (int64_t k = m.breakAt; k >= glyph; --k) AddEntry(scratch, line, r, at, k);
   } else {
-    for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
+    // Entries lie in character order: one stretch of face and height
+    // holds them all when it holds the first's and the last's characters.
+    if (m.breakAt >= glyph) at.At(static_cast<uint32_t>(firstAt(glyph)));
+    if (m.breakAt >= glyph && at.Holds(static_cast<uint32_t>(firstAt(glyph)),
+                                       static_cast<uint32_t>(firstAt(m.breakAt)))) {
+      AddEntriesOfOneFormat(scratch, line, r, at, glyph, m.breakAt);
+    } else {
+      for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
+    }
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {
