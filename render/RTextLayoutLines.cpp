@@ -707,33 +707,46 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   const size_t n = scratch.placements.size();
-  float scale = 0.0f;
-  for (size_t k = 0; k < n; ++k) {
-    RTextGlyphPlacement& p = scratch.placements[k];
-    // What the line's FaceOf answers for the placement.
-    RFont::RFontTTF* face = scratch.faces[p.faceSlot];
-    const float height = scratch.heights[k];
-    // Mostly the face and height of the glyph before.
-    if (k == 0 || face != prevFace || std::bit_cast<uint32_t>(height) !=
-                                          std::bit_cast<uint32_t>(prevHeight)) {
-      scale = height / Resolution(face);
+  RTextGlyphPlacement* const placements = scratch.placements.data();
+  const float* const heights = scratch.heights.data();
+  // Stretch by stretch of one face at one height (to the bit), mostly the
+  // whole line: the face's scale and what kerning needs are read once.
+  for (size_t k = 0; k < n;) {
+    const uint8_t slot = placements[k].faceSlot;
+    // What the line's FaceOf answers for the placements.
+    RFont::RFontTTF* face = scratch.faces[slot];
+    const float height = heights[k];
+    const auto heightBits = std::bit_cast<uint32_t>(height);
+    size_t end = k + 1;
+    while (end < n && placements[end].faceSlot == slot &&
+           std::bit_cast<uint32_t>(heights[end]) == heightBits) {
+      ++end;
     }
-    if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
-        std::fabs(prevHeight - height) < 1e-6f) {
-      pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+    const float scale = height / Resolution(face);
+    const bool kerns = face != nullptr && !face->IsRightToLeft();
+    // Within the stretch the glyph before has this face and height (a
+    // height that is no number kerns nothing, as the difference says).
+    const bool kernsWithin = kerns && std::fabs(height - height) < 1e-6f;
+    for (size_t i = k; i < end; ++i) {
+      RTextGlyphPlacement& p = placements[i];
+      const bool kerned = i > k ? kernsWithin
+                                : kerns && i > 0 && prevFace == face &&
+                                      std::fabs(prevHeight - height) < 1e-6f;
+      if (kerned) pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+      p.penX = pen;
+      // Also builds the glyph's page, as drawing will need it.
+      const RFontGlyph* glyph =
+          p.glyphIndex == 0 ? &kEmptyGlyph
+                            : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
+      if (glyph != nullptr) {
+        pen += glyph->advance * scale;
+        if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
+      }
+      prevGlyph = p.glyphIndex;
     }
-    p.penX = pen;
-    // Also builds the glyph's page, as drawing will need it.
-    const RFontGlyph* glyph =
-        p.glyphIndex == 0 ? &kEmptyGlyph
-                          : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
-    if (glyph != nullptr) {
-      pen += glyph->advance * scale;
-      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
-    }
-    prevGlyph = p.glyphIndex;
     prevFace = face;
     prevHeight = height;
+    k = end;
   }
   if (lastOverhang > 0.0f) line.width += lastOverhang;
 }

@@ -236,7 +236,12 @@ bool RBidiNeighbours::IsNeutralRtlAt(uint32_t p) {
     if (cls != 0) {
       m_prevClass = cls;
       m_prevDigit = RTextLayoutBase::IsDigitChar(m_text[m_folded]);
+      m_digitPending = kNone;
     }
+  }
+  if (m_digitPending != kNone) {
+    m_prevDigit = RTextLayoutBase::IsDigitChar(m_text[m_digitPending]);
+    m_digitPending = kNone;
   }
   // The strong character found for an earlier position still is the
   // nearest one while it lies after p; otherwise search on from p.
