@@ -85,30 +85,47 @@ size_t RTextLineMap::UpperIndex(uint32_t key) const {
 
 namespace {
 
-// The fractional bits that make every pen position an integer, and that
-// integer's bytes (2 or 3); false when a float must keep some position
-// (negative, -0, not finite, finer than 2^-15, or too wide).
-template <typename Pen>
-bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+// What the pen positions need to be kept as integers, gathered pen by pen:
+// the fractional bits, the largest position, and whether a float must keep
+// some position (negative, -0, not finite, or finer than 2^-15 at once).
+struct PenNeeds {
   int32_t need = 0;
   uint32_t largest = 0;  // the bits of the largest: positive floats order as integers
-  for (size_t k = 0; k < n; ++k) {
-    const auto bits = std::bit_cast<uint32_t>(pen(k));
-    if (bits == 0) continue;                                    // +0
+  bool floats = false;
+
+  void Add(float x) {
+    const auto bits = std::bit_cast<uint32_t>(x);
+    if (bits == 0) return;                                     // +0
     const auto exponent = static_cast<int32_t>(bits >> 23);    // sign clear: < 256
-    if (exponent == 0 || exponent >= 255) return false;         // -x, -0, tiny, inf, NaN
-    // pen(k) = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
+    if (exponent == 0 || exponent >= 255) {                    // -x, -0, tiny, inf, NaN
+      floats = true;
+      return;
+    }
+    // x = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
     const uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     need = std::max(need, 150 - exponent - std::countr_zero(mantissa));
     largest = std::max(largest, bits);
   }
-  if (need > 15) return false;
-  const double top =
-      largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
-  if (top >= 16777216.0) return false;
-  fraction = static_cast<uint32_t>(need);
-  width = top < 65536.0 ? 2 : 3;
-  return true;
+  // The fractional bits and the integer's bytes (2 or 3); false when a
+  // float must keep some position (or one is too wide).
+  bool Fixed(uint32_t& fraction, size_t& width) const {
+    if (floats || need > 15) return false;
+    const double top =
+        largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
+    if (top >= 16777216.0) return false;
+    fraction = static_cast<uint32_t>(need);
+    width = top < 65536.0 ? 2 : 3;
+    return true;
+  }
+};
+
+// The fractional bits that make every pen position an integer, and that
+// integer's bytes (2 or 3); false when a float must keep some position.
+template <typename Pen>
+bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+  PenNeeds needs;
+  for (size_t k = 0; k < n && !needs.floats; ++k) needs.Add(pen(k));
+  return needs.Fixed(fraction, width);
 }
 
 // Writes the pens in the form FixedPens chose (width 4: floats).
@@ -155,6 +172,8 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   uint32_t glyphBits = 0;
   uint32_t otherBits = 0;
   const uint32_t slotAndBits0 = first->faceSlot | (uint32_t{first->bits} << 8);
+  // The pens' needs in the same pass (used unless the line is kept whole).
+  PenNeeds pens;
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
     const int64_t at = p.first;
@@ -162,6 +181,7 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
     descending &= at == start - static_cast<int64_t>(k);
     glyphBits |= p.glyphIndex;
     otherBits |= (p.faceSlot | (uint32_t{p.bits} << 8)) ^ slotAndBits0;
+    pens.Add(p.penX);
   }
   const bool narrow = glyphBits <= 0xff;
   const bool shared = otherBits == 0;
@@ -181,7 +201,7 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   const auto pen = [first](size_t k) { return first[k].penX; };
   uint32_t fraction = 0;
   size_t penWidth = sizeof(float);
-  if (mode != kWhole && !FixedPens(pen, n, fraction, penWidth)) {
+  if (mode != kWhole && !pens.Fixed(fraction, penWidth)) {
     fraction = 0;
     penWidth = sizeof(float);
   }
