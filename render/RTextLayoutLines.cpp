@@ -887,10 +887,18 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   int32_t clusterFirst = glyph < n ? firstAt(glyph) : 0;
+  // Entries lie in character order: when the first and the last are as
+  // far apart as the entries, each entry is a cluster of its own (an
+  // unshaped run, mostly), and the next one's character is known.
+  const bool singleGlyphClusters =
+      n > 0 && static_cast<int64_t>(firstAt(n - 1)) - firstAt(0) == n - 1;
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
-    int32_t nextFirst = 0;
-    while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
+    int32_t nextFirst = clusterFirst + 1;
+    if (!singleGlyphClusters) {
+      nextFirst = 0;
+      while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
+    }
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     at.At(first);
     RFont::RFontTTF* face = at.face;
