@@ -458,14 +458,15 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
       if (!entries.empty()) return;
     }
     // One glyph per character: only the indices are kept.
-    indices.clear();
+    indices.resize(size_t{run.last} - run.first + 1);
+    uint32_t* index = indices.data();
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)])));
+        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)]));
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch])));
+        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch]));
       }
     }
     run.glyphs.AssignIndices(int32_t(run.rightToLeft ? run.last : run.first), run.rightToLeft,
