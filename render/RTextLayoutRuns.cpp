@@ -169,6 +169,14 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
   RFont::RFontTTF* currentFace = LoadedRegular(current);
   if (currentFace == nullptr) return;
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
+  // Mostly the current font draws the whole text: one plain pass finds
+  // that, and the scan below starts at the first character it lacks.
+  uint32_t lacking = first;
+  while (lacking < last &&
+         (IsLineBreakChar(sText[lacking]) || HasGlyph(currentFace, sText[lacking]))) {
+    ++lacking;
+  }
+  if (lacking == last) return;
   static thread_local std::vector<int8_t> currentKnown;
   static thread_local std::vector<int8_t> fallbackKnown;
   GlyphPresence currentHas(sText, first, last, currentKnown);
@@ -181,7 +189,7 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
         [&](uint32_t i) { return currentHas.Has(i); });
   };
 
-  for (uint32_t p = first; p < last; ++p) {
+  for (uint32_t p = lacking; p < last; ++p) {
     const char16_t c = sText[p];
     if (IsLineBreakChar(c) || currentHas.Has(p)) continue;
     if (HasGlyph(defaultFace, c)) {
