@@ -332,6 +332,40 @@
 // resting box is two controls: the content's control base and fields
 // (about 200 B as allocated) and its table entry are what a box that
 // rests as one control would give back.
+//
+// After a face came to keep its shaper's buffer between texts (making one
+// per shaped text asked for a block large enough that the allocator first
+// sorted out every small chunk freed since: in this benchmark the chunks
+// of the 50,000 boxes the paused clear() had just freed, inside the timed
+// part), breaking came to add a run's entries of one face and height at
+// once and to skip the search for cluster ends in a run whose entries are
+// clusters of their own, placing to read a stretch's face, scale and
+// kerning rule once, storing to gather what the pens need in the pass it
+// makes anyway, itemising to classify each strong character once, the
+// fallback scan to pass plainly over a text its font draws whole, a line
+// to keep cluster ends aside only once one is too long for its placement,
+// and a downloaded font to be read once, its checksum taken of the bytes
+// used. Release; layout hash unchanged (fc65218074bda067); instructions
+// by callgrind; times CPU medians of nine runs interleaved with the code
+// before, load 6 to 12 on 8 cores:
+//   one title set and laid out          39,230 -> 34,690 instructions
+//                                       (--toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  274 -> 251 ms (min 267 -> 240;
+//                                       goal 250); the timed part 41,600
+//                                       -> 37,100 instructions a box over
+//                                       the five passes
+//   set and lay out 50,000 titles       214 -> 197 ms
+//   (BM_TitleLayoutHash)
+//   bench_text_layout, CPU medians of five: BM_LayOutTitles 37.9 -> 33.6
+//   ms, BM_BreakAndPlaceLines 16.9 -> 14.3 ms, BM_BuildRunsOnly 15.7 ->
+//   14.4 ms, BM_MeasureTitleWidths 30.5 -> 26.9 ms, BM_HitTestPoints 20.9
+//   -> 20.1 ms; bench_map_xml BM_ReadContent/10000 148.7 -> 146.4 ms CPU
+//   (the same within noise)
+// Allocations are as before, 14.6 a box (operator new); the shaper's
+// buffer and its growth (about 37,000 reallocations over the five passes)
+// are no longer made per shaped text. The first pass still loads the CJK
+// font: its checksum (MD5 of the 20 MB file) is 186 M of the benchmark's
+// 10.6 G instructions, once per process as in a map's first open.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
