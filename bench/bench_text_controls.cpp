@@ -351,9 +351,9 @@
 //   one title set and laid out          39,230 -> 34,690 instructions
 //                                       (--toggle-collect='*SetUpTitles*')
 //   50,000 title boxes built, laid out  274 -> 251 ms (min 267 -> 240;
-//                                       goal 250); the timed part 41,600
-//                                       -> 37,100 instructions a box over
-//                                       the five passes
+//                                       goal 250); what is timed takes
+//                                       41,600 -> 37,100 instructions a
+//                                       box over the five passes
 //   set and lay out 50,000 titles       214 -> 197 ms
 //   (BM_TitleLayoutHash)
 //   bench_text_layout, CPU medians of five: BM_LayOutTitles 37.9 -> 33.6
