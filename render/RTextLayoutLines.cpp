@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct LineScratch {
   // its placement to say (anyLongCluster): the line's table is needed then.
   std::vector<int32_t> lasts;
   std::vector<float> heights;    // each placement's text height
+  // Each placement's kerning against the one before, in pixels, as
+  // breaking measured it (kNotMeasured: placing asks the face).
+  std::vector<float> kerns;
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
   // The face the last placement named and its slot: placements mostly
@@ -41,6 +45,7 @@ struct LineScratch {
     placements.clear();
     lasts.clear();
     heights.clear();
+    kerns.clear();
     anyLongCluster = false;
     faces.clear();
     haveLast = false;
@@ -66,6 +71,10 @@ struct LineScratch {
   }
 };
 thread_local LineScratch t_line;
+// The kerning breaking measured for the entries of the run it breaks, from
+// the first it measured: placing takes it over instead of asking again.
+thread_local std::vector<float> t_runKerns;
+const float kNotMeasured = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
@@ -554,6 +563,7 @@ void KeepLasts(LineScratch& scratch) {
   scratch.placements.push_back(p);
   if (scratch.anyLongCluster) scratch.lasts.push_back(e.last);
   scratch.heights.push_back(height);
+  scratch.kerns.push_back(kNotMeasured);
 }
 
 // Adds the placement of the run's entry k, in the face and height at its
@@ -570,7 +580,7 @@ inline void AddEntry(LineScratch& scratch, RTextLayoutLine& line, const RTextLay
 // asked for the first and Holds the last): AddEntry for each, with the
 // face's slot, the line's height and the room found once.
 void AddEntriesOfOneFormat(LineScratch& scratch, RTextLayoutLine& line, const RTextLayoutRun& run,
-                           const RunFormat& at, int64_t from, int64_t to) {
+                           const RunFormat& at, int64_t from, int64_t to, const float* kerns) {
   RFont::RFontTTF* face = at.face;
   const float height = at.height;
   const auto count = static_cast<size_t>(to - from + 1);
@@ -582,6 +592,9 @@ void AddEntriesOfOneFormat(LineScratch& scratch, RTextLayoutLine& line, const RT
   p.faceSlot = scratch.SlotOf(face);
   scratch.placements.reserve(scratch.placements.size() + count);
   scratch.heights.insert(scratch.heights.end(), count, height);
+  // The first entry's kerning was measured against no glyph of this line.
+  scratch.kerns.push_back(kNotMeasured);
+  scratch.kerns.insert(scratch.kerns.end(), kerns + 1, kerns + count);
   for (int64_t k = from; k <= to; ++k) {
     const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
     p.first = e.first;
@@ -729,6 +742,7 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
   const size_t n = scratch.placements.size();
   RTextGlyphPlacement* const placements = scratch.placements.data();
   const float* const heights = scratch.heights.data();
+  const float* const measuredKerns = scratch.kerns.data();
   // Stretch by stretch of one face at one height (to the bit), mostly the
   // whole line: the face's scale and what kerning needs are read once.
   for (size_t k = 0; k < n;) {
@@ -752,7 +766,13 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
       const bool kerned = i > k ? kernsWithin
                                 : kerns && i > 0 && prevFace == face &&
                                       std::fabs(prevHeight - height) < 1e-6f;
-      if (kerned) pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+      if (kerned) {
+        // What breaking measured is the very product, for this face at
+        // this height and the glyph placed before.
+        pen += !std::isnan(measuredKerns[i])
+                   ? measuredKerns[i]
+                   : face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+      }
       p.penX = pen;
       // Also builds the glyph's page, as drawing will need it.
       const RFontGlyph* glyph =
@@ -778,6 +798,7 @@ void FinishLine(RTextLayoutLine& line) {
     std::reverse(scratch.placements.begin(), scratch.placements.end());
     std::reverse(scratch.lasts.begin(), scratch.lasts.end());
     std::reverse(scratch.heights.begin(), scratch.heights.end());
+    std::reverse(scratch.kerns.begin(), scratch.kerns.end());
   }
   PlaceGlyphs(line, scratch);
   line.placements.Assign(scratch.placements.data(),
@@ -892,6 +913,10 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   // unshaped run, mostly), and the next one's character is known.
   const bool singleGlyphClusters =
       n > 0 && static_cast<int64_t>(firstAt(n - 1)) - firstAt(0) == n - 1;
+  std::vector<float>& kerns = t_runKerns;
+  if (glyph < n && kerns.size() < static_cast<size_t>(n - glyph)) {
+    kerns.resize(static_cast<size_t>(n - glyph));
+  }
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
     int32_t nextFirst = clusterFirst + 1;
@@ -907,19 +932,31 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
+    // Placing holds glyph indices of 16 bits: a kerning measured for others
+    // is no answer for it.
+    auto keep = [](uint32_t a, uint32_t b, float kern) {
+      return a <= 0xffffu && b <= 0xffffu ? kern : kNotMeasured;
+    };
     if (face != nullptr) {
+      float firstKern = kNotMeasured;
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
+        const float kern = face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
+        adv += kern;
+        firstKern = keep(prevGlyph, last, kern);
       }
+      kerns[static_cast<size_t>(i - glyph)] = firstKern;
       AddAdvance(face->GlyphByIndexHeld(int32_t(last)), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
         const uint32_t next = glyphAt(k);
-        adv += face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        const float kern = face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        adv += kern;
+        kerns[static_cast<size_t>(k - glyph)] = keep(last, next, kern);
         AddAdvance(face->GlyphByIndexHeld(int32_t(next)), scale, adv, m.overhang);
         last = next;
       }
-    } else if (j - i > 1) {
-      last = glyphAt(j - 1);
+    } else {
+      for (int64_t k = i; k < j; ++k) kerns[static_cast<size_t>(k - glyph)] = kNotMeasured;
+      if (j - i > 1) last = glyphAt(j - 1);
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
     if (j == n) m.BreakAfter(j - 1);
@@ -939,7 +976,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     if (m.breakAt >= glyph) at.At(static_cast<uint32_t>(firstAt(glyph)));
     if (m.breakAt >= glyph && at.Holds(static_cast<uint32_t>(firstAt(glyph)),
                                        static_cast<uint32_t>(firstAt(m.breakAt)))) {
-      AddEntriesOfOneFormat(scratch, line, r, at, glyph, m.breakAt);
+      AddEntriesOfOneFormat(scratch, line, r, at, glyph, m.breakAt, kerns.data());
     } else {
       for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
     }
