@@ -367,6 +367,47 @@
 // and the rest of it costs as much as malloc's header. 1,450 B needs the
 // resting box as one control (the content's control base, fields and
 // table entry, about 230 B).
+//
+// After a face came to keep its shaper's buffer between texts (making one
+// per shaped text asked for a block large enough that the allocator first
+// sorted out every small chunk freed since: in this benchmark the chunks
+// of the 50,000 boxes the paused clear() had just freed, inside what is
+// timed), breaking came to add a run's entries of one face and height at
+// once and to skip the search for cluster ends in a run whose entries are
+// clusters of their own, placing to take over the kerning breaking
+// measured and to read a stretch's face, scale and kerning rule once,
+// storing to gather what the pens need in the pass it makes anyway,
+// itemising to classify each strong character once, the fallback scan to
+// pass plainly over a text its font draws whole, a line to keep cluster
+// ends aside only once one is too long for its placement, and a downloaded
+// font to be read once, its checksum taken of the bytes used. Release;
+// layout hash unchanged (fc65218074bda067); instructions by callgrind;
+// times CPU medians of runs interleaved with the code before:
+//   one title set and laid out          39,230 -> 34,090 instructions
+//                                       (--toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  274 -> 254 ms (min 270 -> 243;
+//                                       goal 250; nine runs, load 6 to 8);
+//                                       what is timed takes 41,600 ->
+//                                       36,000 instructions a box over the
+//                                       five passes
+//   set and lay out 50,000 titles       213 -> 197 ms (same runs)
+//   (BM_TitleLayoutHash)
+//   bench_text_layout (five runs, load 6 to 13): BM_LayOutTitles 39.8 ->
+//   32.6 ms (1,209 -> 1,104 M instructions a pass with its set-up),
+//   BM_BreakAndPlaceLines 16.7 -> 13.5 ms (1,408 -> 1,263 M),
+//   BM_BuildRunsOnly 15.2 -> 14.7 ms (1,000 -> 934 M),
+//   BM_MeasureTitleWidths 30.4 -> 27.0 ms, BM_HitTestPoints 21.6 -> 21.7
+//   bench_text_relayout, one typed character (five runs, load 6): 1,000
+//   characters 4.57 / 9.84 / 19.5 -> 4.09 / 8.75 / 16.4 us (start,
+//   middle, end), 100,000 characters 51.7 / 54.8 / 32.2 -> 50.4 / 55.8 /
+//   28.3 us
+//   bench_map_xml BM_ReadContent/10000 149.6 -> 146.0 ms CPU (the same
+//   within noise)
+// Allocations are as before, 14.6 a box (operator new); the shaper's
+// buffer and its growth (about 37,000 reallocations over the five passes)
+// are no longer made per shaped text. The first pass still loads the CJK
+// font: its checksum (MD5 of the 20 MB file) is 186 M of the benchmark's
+// 10.3 G instructions, once per process as in a map's first open.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -115,6 +115,16 @@ std::string RCrypt::FileMD5Hex(const std::u16string& path) {
   return BytesToHex(digest, length);
 }
 
+std::string RCrypt::MD5Hex(const unsigned char* data, size_t size) {
+  if (data == nullptr || size == 0) return {};
+  MdCtx ctx = NewDigest(EVP_md5());
+  if (!ctx || EVP_DigestUpdate(ctx.get(), data, size) != 1) return {};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!FinishDigest(ctx.get(), digest, &length)) return {};
+  return BytesToHex(digest, length);
+}
+
 std::string RCrypt::DropboxContentHash(const std::u16string& path) {
   ChunkReader reader(path);
   if (!reader.IsOpen()) return {};

@@ -17,6 +17,9 @@ class RCrypt {
   // 32 lower-case hex digits of the file's MD5; empty for an empty, missing
   // or unreadable file.
   static std::string FileMD5Hex(const std::u16string& path);
+  // The same for bytes in memory (empty for none): a file read whole is
+  // checked in the very bytes that will be used.
+  static std::string MD5Hex(const unsigned char* data, size_t size);
   // Dropbox's content_hash: SHA-256 over the SHA-256 digests of the file's
   // 4 MiB blocks, 64 lower-case hex digits; empty as FileMD5Hex.
   static std::string DropboxContentHash(const std::u16string& path);

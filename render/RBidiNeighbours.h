@@ -20,8 +20,16 @@ class RBidiNeighbours {
   bool IsRtlAt(uint32_t p, const RFont* family) {
     if (family == nullptr || p >= m_text.size()) return false;
     const int32_t own = GetBidiClass(m_text[p]);
-    if (own != 0) return own == 2;
-    return IsNeutralRtlAt(p);
+    if (own == 0) return IsNeutralRtlAt(p);
+    // The nearest strong character before any later position until another
+    // comes: taken here, the fold need not classify it again (whether it
+    // is a digit is asked only if a neutral character needs it).
+    if (p >= m_folded) {
+      m_prevClass = own;
+      m_digitPending = p;
+      m_folded = static_cast<size_t>(p) + 1;
+    }
+    return own == 2;
   }
 
  protected:
@@ -33,6 +41,10 @@ class RBidiNeighbours {
   size_t m_folded;
   int32_t m_prevClass = 1;  // none: left-to-right, not a digit
   bool m_prevDigit = false;
+  // The strong character taken by IsRtlAt whose digit question is open
+  // (kNone: m_prevDigit answers).
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t m_digitPending = kNone;
   // The nearest strong character after the last position asked (the text
   // length when there is none) and its class.
   size_t m_next = 0;

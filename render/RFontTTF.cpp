@@ -184,17 +184,25 @@ bool RFont::RFontTTF::ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint
 }
 
 // A downloaded file is used only when its MD5 is the one the download
-// location lists; any other file there is deleted.
+// location lists; any other file there is deleted. The file is read once and
+// its bytes checked: a file checked and then read again could change in
+// between, and the fonts are megabytes.
 bool RFont::RFontTTF::ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size) {
   if (Manager::GetLocalPath(m_path).empty()) return false;
   const std::u16string fullPath = Manager::GetDownloadedFontPath(m_path);
   const std::u16string folder = RFile::GetFolderPath(fullPath);
   if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
-  if (RFile::FileExists(fullPath) &&
-      RCrypt::FileMD5Hex(fullPath) != RStringUtils::ToUTF8(Manager::GetChecksum(m_path))) {
-    RFile::DeleteFile(fullPath);
+  std::unique_ptr<uint8_t[]> read;
+  uint64_t readSize = 0;
+  if (RFile::FileExists(fullPath)) {
+    read = RFile::ReadFileData(fullPath, readSize);
+    if (RCrypt::MD5Hex(read.get(), static_cast<size_t>(readSize)) !=
+        RStringUtils::ToUTF8(Manager::GetChecksum(m_path))) {
+      read.reset();
+      RFile::DeleteFile(fullPath);
+    }
   }
-  if (!RFile::FileExists(fullPath)) {
+  if (!read) {
     // After a failed download only the user starts another one, so that a
     // location serving a bad file is not asked again and again.
     Manager& manager = Manager::GetInstance();
@@ -203,7 +211,8 @@ bool RFont::RFontTTF::ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint6
     }
     return false;
   }
-  data = RFile::ReadFileData(fullPath, size);
+  data = std::move(read);
+  size = readSize;
   return true;
 }
 
@@ -338,8 +347,21 @@ std::atomic<bool> g_shapeCacheEnabled{true};
 
 }  // namespace
 
+// The shaper's buffer is kept too: making one per text cost an allocation
+// large enough that the allocator sorted out its small free chunks first,
+// about a tenth of laying out a map's titles. A text longer than this gets
+// a buffer of its own, so that a face does not keep a large one.
+constexpr size_t kKeptBufferTextLength = 1024;
+
 struct RFont::RFontTTF::ShapeCache {
+  ShapeCache() = default;
+  ShapeCache(const ShapeCache&) = delete;
+  ShapeCache& operator=(const ShapeCache&) = delete;
+  ~ShapeCache() {
+    if (buffer != nullptr) hb_buffer_destroy(buffer);
+  }
   std::unordered_map<std::u16string, ShapedGlyphs> texts;
+  hb_buffer_t* buffer = nullptr;
 };
 
 void RFont::RFontTTF::SetShapeCacheEnabled(bool enabled) { g_shapeCacheEnabled = enabled; }
@@ -360,7 +382,16 @@ void RFont::RFontTTF::ShapeText(const std::u16string& text, std::vector<RTextRun
   }
   ShapedGlyphs fresh;
   if (shaped == nullptr) {
-    hb_buffer_t* buffer = hb_buffer_create();
+    if (!m_shapeCache) m_shapeCache = std::make_unique<ShapeCache>();
+    const bool kept = text.size() <= kKeptBufferTextLength;
+    hb_buffer_t* buffer = nullptr;
+    if (kept && m_shapeCache->buffer != nullptr) {
+      buffer = m_shapeCache->buffer;
+      hb_buffer_clear_contents(buffer);
+    } else {
+      buffer = hb_buffer_create();
+      if (kept) m_shapeCache->buffer = buffer;
+    }
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.c_str()), -1, 0, -1);
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(m_shapingFont, buffer, nullptr, 0);
@@ -370,10 +401,9 @@ void RFont::RFontTTF::ShapeText(const std::u16string& text, std::vector<RTextRun
     for (unsigned int i = 0; i < count; ++i) {
       fresh.emplace_back(infos[i].codepoint, infos[i].cluster);
     }
-    hb_buffer_destroy(buffer);
+    if (!kept) hb_buffer_destroy(buffer);
     shaped = &fresh;
     if (cacheable) {
-      if (!m_shapeCache) m_shapeCache = std::make_unique<ShapeCache>();
       if (m_shapeCache->texts.size() >= kShapeCacheTexts) m_shapeCache->texts.clear();
       shaped = &m_shapeCache->texts.emplace(text, std::move(fresh)).first->second;
     }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -25,8 +26,13 @@ float Resolution(const RFont::RFontTTF* face) {
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
   std::vector<RTextGlyphPlacement> placements;
-  std::vector<int32_t> lasts;    // each placement's cluster end
+  // Each placement's cluster end, kept only once a cluster is too long for
+  // its placement to say (anyLongCluster): the line's table is needed then.
+  std::vector<int32_t> lasts;
   std::vector<float> heights;    // each placement's text height
+  // Each placement's kerning against the one before, in pixels, as
+  // breaking measured it (kNotMeasured: placing asks the face).
+  std::vector<float> kerns;
   bool anyLongCluster = false;
   std::vector<RFont::RFontTTF*> faces;
   // The face the last placement named and its slot: placements mostly
@@ -39,6 +45,7 @@ struct LineScratch {
     placements.clear();
     lasts.clear();
     heights.clear();
+    kerns.clear();
     anyLongCluster = false;
     faces.clear();
     haveLast = false;
@@ -64,6 +71,10 @@ struct LineScratch {
   }
 };
 thread_local LineScratch t_line;
+// The kerning breaking measured for the entries of the run it breaks, from
+// the first it measured: placing takes it over instead of asking again.
+thread_local std::vector<float> t_runKerns;
+const float kNotMeasured = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
@@ -83,30 +94,47 @@ size_t RTextLineMap::UpperIndex(uint32_t key) const {
 
 namespace {
 
-// The fractional bits that make every pen position an integer, and that
-// integer's bytes (2 or 3); false when a float must keep some position
-// (negative, -0, not finite, finer than 2^-15, or too wide).
-template <typename Pen>
-bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+// What the pen positions need to be kept as integers, gathered pen by pen:
+// the fractional bits, the largest position, and whether a float must keep
+// some position (negative, -0, not finite, or finer than 2^-15 at once).
+struct PenNeeds {
   int32_t need = 0;
   uint32_t largest = 0;  // the bits of the largest: positive floats order as integers
-  for (size_t k = 0; k < n; ++k) {
-    const auto bits = std::bit_cast<uint32_t>(pen(k));
-    if (bits == 0) continue;                                    // +0
+  bool floats = false;
+
+  void Add(float x) {
+    const auto bits = std::bit_cast<uint32_t>(x);
+    if (bits == 0) return;                                     // +0
     const auto exponent = static_cast<int32_t>(bits >> 23);    // sign clear: < 256
-    if (exponent == 0 || exponent >= 255) return false;         // -x, -0, tiny, inf, NaN
-    // pen(k) = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
+    if (exponent == 0 || exponent >= 255) {                    // -x, -0, tiny, inf, NaN
+      floats = true;
+      return;
+    }
+    // x = mantissa * 2^(exponent - 150), mantissa a 24-bit integer.
     const uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     need = std::max(need, 150 - exponent - std::countr_zero(mantissa));
     largest = std::max(largest, bits);
   }
-  if (need > 15) return false;
-  const double top =
-      largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
-  if (top >= 16777216.0) return false;
-  fraction = static_cast<uint32_t>(need);
-  width = top < 65536.0 ? 2 : 3;
-  return true;
+  // The fractional bits and the integer's bytes (2 or 3); false when a
+  // float must keep some position (or one is too wide).
+  bool Fixed(uint32_t& fraction, size_t& width) const {
+    if (floats || need > 15) return false;
+    const double top =
+        largest == 0 ? 0.0 : std::ldexp(static_cast<double>(std::bit_cast<float>(largest)), need);
+    if (top >= 16777216.0) return false;
+    fraction = static_cast<uint32_t>(need);
+    width = top < 65536.0 ? 2 : 3;
+    return true;
+  }
+};
+
+// The fractional bits that make every pen position an integer, and that
+// integer's bytes (2 or 3); false when a float must keep some position.
+template <typename Pen>
+bool FixedPens(const Pen& pen, size_t n, uint32_t& fraction, size_t& width) {
+  PenNeeds needs;
+  for (size_t k = 0; k < n && !needs.floats; ++k) needs.Add(pen(k));
+  return needs.Fixed(fraction, width);
 }
 
 // Writes the pens in the form FixedPens chose (width 4: floats).
@@ -153,6 +181,8 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   uint32_t glyphBits = 0;
   uint32_t otherBits = 0;
   const uint32_t slotAndBits0 = first->faceSlot | (uint32_t{first->bits} << 8);
+  // The pens' needs in the same pass (used unless the line is kept whole).
+  PenNeeds pens;
   for (size_t k = 0; k < n; ++k) {
     const RTextGlyphPlacement& p = first[k];
     const int64_t at = p.first;
@@ -160,6 +190,7 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
     descending &= at == start - static_cast<int64_t>(k);
     glyphBits |= p.glyphIndex;
     otherBits |= (p.faceSlot | (uint32_t{p.bits} << 8)) ^ slotAndBits0;
+    pens.Add(p.penX);
   }
   const bool narrow = glyphBits <= 0xff;
   const bool shared = otherBits == 0;
@@ -179,7 +210,7 @@ void RTextPlacements::Assign(const RTextGlyphPlacement* first, const RTextGlyphP
   const auto pen = [first](size_t k) { return first[k].penX; };
   uint32_t fraction = 0;
   size_t penWidth = sizeof(float);
-  if (mode != kWhole && !FixedPens(pen, n, fraction, penWidth)) {
+  if (mode != kWhole && !pens.Fixed(fraction, penWidth)) {
     fraction = 0;
     penWidth = sizeof(float);
   }
@@ -413,9 +444,15 @@ RTextLayoutLine& RTextLineMap::operator[](uint32_t key) {
 }
 
 bool RTextLayoutBase::IsBreakChar(char16_t c) {
-  return c == 9 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) ||
-         (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E) || c == 0x3002 || c == 0x4E00 ||
-         c == 0xFF0C || c == 0xFF1F;
+  // Breaking asks once a cluster: the ASCII answers are bits (tab, space to
+  // '/', ':' to '@', '[' to '`', '{' to '~').
+  constexpr uint64_t kLow = (uint64_t{1} << 9) | (uint64_t{0xffff} << 0x20) |
+                            (uint64_t{0x3f} << 0x3A);
+  constexpr uint64_t kHigh = (uint64_t{1} << (0x40 - 0x40)) | (uint64_t{0x3f} << (0x5B - 0x40)) |
+                             (uint64_t{0xf} << (0x7B - 0x40));
+  if (c < 0x40) return ((kLow >> c) & 1) != 0;
+  if (c < 0x80) return ((kHigh >> (c - 0x40)) & 1) != 0;
+  return c == 0x3002 || c == 0x4E00 || c == 0xFF0C || c == 0xFF1F;
 }
 
 namespace {
@@ -436,7 +473,14 @@ class RunFormat {
  public:
   RunFormat(const RSpriteTextFormat& format, const RFont* family)
       : m_format(format), m_family(family != nullptr ? family : RFont::GetDefaultFamily()) {}
+  // Whether At answers the same for every position of [from, to] as for
+  // `from`, the last position asked.
+  bool Holds(uint32_t from, uint32_t to) const {
+    return from >= m_sameFrom && to >= from && to < m_sameTo;
+  }
   void At(uint32_t pos) {
+    // Mostly inside both stretches: one test.
+    if (pos >= m_sameFrom && pos < m_sameTo) return;
     bool changed = false;
     if (pos < m_faceFrom || pos >= m_faceTo) {
       ReadFace(pos);
@@ -447,6 +491,8 @@ class RunFormat {
       changed = true;
     }
     if (changed) scale = height / Resolution(face);
+    m_sameFrom = std::max(m_faceFrom, m_heightFrom);
+    m_sameTo = std::min(m_faceTo, m_heightTo);
   }
   // The run's family's face for the bold and italic at the position (the
   // default family's for a run without one), loaded; null without a family.
@@ -484,7 +530,19 @@ class RunFormat {
   uint32_t m_faceTo = 0;
   uint32_t m_heightFrom = 1;
   uint32_t m_heightTo = 0;
+  // Where neither the face nor the height changes.
+  uint32_t m_sameFrom = 1;
+  uint32_t m_sameTo = 0;
 };
+
+// From the first placement whose cluster is too long for it to say: the
+// placements so far say their ends themselves.
+void KeepLasts(LineScratch& scratch) {
+  scratch.anyLongCluster = true;
+  for (const RTextGlyphPlacement& before : scratch.placements) {
+    scratch.lasts.push_back(before.first + (before.bits & RTextGlyphPlacement::kLongCluster));
+  }
+}
 
 // Adds the entry's placement, drawn with `face` at `height`, to the line
 // being built. A right-to-left line takes each placement in front of the
@@ -496,7 +554,7 @@ class RunFormat {
   p.first = e.first;
   p.glyphIndex = static_cast<uint16_t>(e.glyph);
   p.SetRightToLeft(rightToLeft);
-  if (!p.SetClusterEnd(e.last)) scratch.anyLongCluster = true;
+  if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) KeepLasts(scratch);
   p.faceSlot = scratch.SlotOf(face);
   // The first placement sets both; on equal heights the earlier face stays.
   if (scratch.placements.empty() || height > line.height) {
@@ -504,8 +562,9 @@ class RunFormat {
     line.tallestFace = face;
   }
   scratch.placements.push_back(p);
-  scratch.lasts.push_back(e.last);
+  if (scratch.anyLongCluster) scratch.lasts.push_back(e.last);
   scratch.heights.push_back(height);
+  scratch.kerns.push_back(kNotMeasured);
 }
 
 // Adds the placement of the run's entry k, in the face and height at its
@@ -515,6 +574,37 @@ inline void AddEntry(LineScratch& scratch, RTextLayoutLine& line, const RTextLay
   const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
   at.At(static_cast<uint32_t>(e.first));
   AddPlacement(scratch, line, run.rightToLeft, e, at.face, at.height);
+}
+
+// Adds the placements of a left-to-right run's entries [from, to], in
+// character order, when one face at one height draws them all (`at` was
+// asked for the first and Holds the last): AddEntry for each, with the
+// face's slot, the line's height and the room found once.
+void AddEntriesOfOneFormat(LineScratch& scratch, RTextLayoutLine& line, const RTextLayoutRun& run,
+                           const RunFormat& at, int64_t from, int64_t to, const float* kerns) {
+  RFont::RFontTTF* face = at.face;
+  const float height = at.height;
+  const auto count = static_cast<size_t>(to - from + 1);
+  if (scratch.placements.empty() || height > line.height) {
+    line.height = height;
+    line.tallestFace = face;
+  }
+  RTextGlyphPlacement p;
+  p.faceSlot = scratch.SlotOf(face);
+  scratch.placements.reserve(scratch.placements.size() + count);
+  scratch.heights.insert(scratch.heights.end(), count, height);
+  // The first entry's kerning was measured against no glyph of this line.
+  scratch.kerns.push_back(kNotMeasured);
+  scratch.kerns.insert(scratch.kerns.end(), kerns + 1, kerns + count);
+  for (int64_t k = from; k <= to; ++k) {
+    const RTextRunGlyph e = run.glyphs[static_cast<size_t>(k)];
+    p.first = e.first;
+    p.glyphIndex = static_cast<uint16_t>(e.glyph);
+    p.bits = 0;  // left to right
+    if (!p.SetClusterEnd(e.last) && !scratch.anyLongCluster) KeepLasts(scratch);
+    scratch.placements.push_back(p);
+    if (scratch.anyLongCluster) scratch.lasts.push_back(e.last);
+  }
 }
 
 }  // namespace
@@ -651,33 +741,53 @@ void PlaceGlyphs(RTextLayoutLine& line, LineScratch& scratch) {
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   const size_t n = scratch.placements.size();
-  float scale = 0.0f;
-  for (size_t k = 0; k < n; ++k) {
-    RTextGlyphPlacement& p = scratch.placements[k];
-    // What the line's FaceOf answers for the placement.
-    RFont::RFontTTF* face = scratch.faces[p.faceSlot];
-    const float height = scratch.heights[k];
-    // Mostly the face and height of the glyph before.
-    if (k == 0 || face != prevFace || std::bit_cast<uint32_t>(height) !=
-                                          std::bit_cast<uint32_t>(prevHeight)) {
-      scale = height / Resolution(face);
+  RTextGlyphPlacement* const placements = scratch.placements.data();
+  const float* const heights = scratch.heights.data();
+  const float* const measuredKerns = scratch.kerns.data();
+  // Stretch by stretch of one face at one height (to the bit), mostly the
+  // whole line: the face's scale and what kerning needs are read once.
+  for (size_t k = 0; k < n;) {
+    const uint8_t slot = placements[k].faceSlot;
+    // What the line's FaceOf answers for the placements.
+    RFont::RFontTTF* face = scratch.faces[slot];
+    const float height = heights[k];
+    const auto heightBits = std::bit_cast<uint32_t>(height);
+    size_t end = k + 1;
+    while (end < n && placements[end].faceSlot == slot &&
+           std::bit_cast<uint32_t>(heights[end]) == heightBits) {
+      ++end;
     }
-    if (face != nullptr && !face->IsRightToLeft() && k > 0 && prevFace == face &&
-        std::fabs(prevHeight - height) < 1e-6f) {
-      pen += face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+    const float scale = height / Resolution(face);
+    const bool kerns = face != nullptr && !face->IsRightToLeft();
+    // Within the stretch the glyph before has this face and height (a
+    // height that is no number kerns nothing, as the difference says).
+    const bool kernsWithin = kerns && std::fabs(height - height) < 1e-6f;
+    for (size_t i = k; i < end; ++i) {
+      RTextGlyphPlacement& p = placements[i];
+      const bool kerned = i > k ? kernsWithin
+                                : kerns && i > 0 && prevFace == face &&
+                                      std::fabs(prevHeight - height) < 1e-6f;
+      if (kerned) {
+        // What breaking measured is the very product, for this face at
+        // this height and the glyph placed before.
+        pen += !std::isnan(measuredKerns[i])
+                   ? measuredKerns[i]
+                   : face->KerningHeld(int32_t(prevGlyph), int32_t(p.glyphIndex)) * scale;
+      }
+      p.penX = pen;
+      // Also builds the glyph's page, as drawing will need it.
+      const RFontGlyph* glyph =
+          p.glyphIndex == 0 ? &kEmptyGlyph
+                            : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
+      if (glyph != nullptr) {
+        pen += glyph->advance * scale;
+        if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
+      }
+      prevGlyph = p.glyphIndex;
     }
-    p.penX = pen;
-    // Also builds the glyph's page, as drawing will need it.
-    const RFontGlyph* glyph =
-        p.glyphIndex == 0 ? &kEmptyGlyph
-                          : (face != nullptr ? face->GlyphByIndexHeld(p.glyphIndex) : nullptr);
-    if (glyph != nullptr) {
-      pen += glyph->advance * scale;
-      if (glyph->width > glyph->advance) lastOverhang = (glyph->width - glyph->advance) * scale;
-    }
-    prevGlyph = p.glyphIndex;
     prevFace = face;
     prevHeight = height;
+    k = end;
   }
   if (lastOverhang > 0.0f) line.width += lastOverhang;
 }
@@ -689,6 +799,7 @@ void FinishLine(RTextLayoutLine& line) {
     std::reverse(scratch.placements.begin(), scratch.placements.end());
     std::reverse(scratch.lasts.begin(), scratch.lasts.end());
     std::reverse(scratch.heights.begin(), scratch.heights.end());
+    std::reverse(scratch.kerns.begin(), scratch.kerns.end());
   }
   PlaceGlyphs(line, scratch);
   line.placements.Assign(scratch.placements.data(),
@@ -798,10 +909,22 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   RFont::RFontTTF* prevFace = nullptr;
   float prevHeight = 0.0f;
   int32_t clusterFirst = glyph < n ? firstAt(glyph) : 0;
+  // Entries lie in character order: when the first and the last are as
+  // far apart as the entries, each entry is a cluster of its own (an
+  // unshaped run, mostly), and the next one's character is known.
+  const bool singleGlyphClusters =
+      n > 0 && static_cast<int64_t>(firstAt(n - 1)) - firstAt(0) == n - 1;
+  std::vector<float>& kerns = t_runKerns;
+  if (glyph < n && kerns.size() < static_cast<size_t>(n - glyph)) {
+    kerns.resize(static_cast<size_t>(n - glyph));
+  }
   for (int64_t i = glyph; i < n;) {
     int64_t j = i + 1;
-    int32_t nextFirst = 0;
-    while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
+    int32_t nextFirst = clusterFirst + 1;
+    if (!singleGlyphClusters) {
+      nextFirst = 0;
+      while (j < n && (nextFirst = firstAt(j)) == clusterFirst) ++j;
+    }
     const uint32_t first = static_cast<uint32_t>(clusterFirst);
     at.At(first);
     RFont::RFontTTF* face = at.face;
@@ -810,19 +933,31 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
+    // Placing holds glyph indices of 16 bits: a kerning measured for others
+    // is no answer for it.
+    auto keep = [](uint32_t a, uint32_t b, float kern) {
+      return a <= 0xffffu && b <= 0xffffu ? kern : kNotMeasured;
+    };
     if (face != nullptr) {
+      float firstKern = kNotMeasured;
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
-        adv += face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
+        const float kern = face->KerningHeld(int32_t(prevGlyph), int32_t(last)) * scale;
+        adv += kern;
+        firstKern = keep(prevGlyph, last, kern);
       }
+      kerns[static_cast<size_t>(i - glyph)] = firstKern;
       AddAdvance(face->GlyphByIndexHeld(int32_t(last)), scale, adv, m.overhang);
       for (int64_t k = i + 1; k < j; ++k) {
         const uint32_t next = glyphAt(k);
-        adv += face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        const float kern = face->KerningHeld(int32_t(last), int32_t(next)) * scale;
+        adv += kern;
+        kerns[static_cast<size_t>(k - glyph)] = keep(last, next, kern);
         AddAdvance(face->GlyphByIndexHeld(int32_t(next)), scale, adv, m.overhang);
         last = next;
       }
-    } else if (j - i > 1) {
-      last = glyphAt(j - 1);
+    } else {
+      for (int64_t k = i; k < j; ++k) kerns[static_cast<size_t>(k - glyph)] = kNotMeasured;
+      if (j - i > 1) last = glyphAt(j - 1);
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
     if (j == n) m.BreakAfter(j - 1);
@@ -837,7 +972,15 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   if (direction == 2) {
     for (int64_t k = m.breakAt; k >= glyph; --k) AddEntry(scratch, line, r, at, k);
   } else {
-    for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
+    // Entries lie in character order: one stretch of face and height
+    // holds them all when it holds the first's and the last's characters.
+    if (m.breakAt >= glyph) at.At(static_cast<uint32_t>(firstAt(glyph)));
+    if (m.breakAt >= glyph && at.Holds(static_cast<uint32_t>(firstAt(glyph)),
+                                       static_cast<uint32_t>(firstAt(m.breakAt)))) {
+      AddEntriesOfOneFormat(scratch, line, r, at, glyph, m.breakAt, kerns.data());
+    } else {
+      for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
+    }
   }
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {

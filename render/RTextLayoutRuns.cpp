@@ -169,6 +169,14 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
   RFont::RFontTTF* currentFace = LoadedRegular(current);
   if (currentFace == nullptr) return;
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
+  // Mostly the current font draws the whole text: one plain pass finds
+  // that, and the scan below starts at the first character it lacks.
+  uint32_t lacking = first;
+  while (lacking < last &&
+         (IsLineBreakChar(sText[lacking]) || HasGlyph(currentFace, sText[lacking]))) {
+    ++lacking;
+  }
+  if (lacking == last) return;
   static thread_local std::vector<int8_t> currentKnown;
   static thread_local std::vector<int8_t> fallbackKnown;
   GlyphPresence currentHas(sText, first, last, currentKnown);
@@ -181,7 +189,7 @@ void RTextLayoutBase::RebuildRuns(uint32_t first, uint32_t last) {
         [&](uint32_t i) { return currentHas.Has(i); });
   };
 
-  for (uint32_t p = first; p < last; ++p) {
+  for (uint32_t p = lacking; p < last; ++p) {
     const char16_t c = sText[p];
     if (IsLineBreakChar(c) || currentHas.Has(p)) continue;
     if (HasGlyph(defaultFace, c)) {
@@ -236,7 +244,12 @@ bool RBidiNeighbours::IsNeutralRtlAt(uint32_t p) {
     if (cls != 0) {
       m_prevClass = cls;
       m_prevDigit = RTextLayoutBase::IsDigitChar(m_text[m_folded]);
+      m_digitPending = kNone;
     }
+  }
+  if (m_digitPending != kNone) {
+    m_prevDigit = RTextLayoutBase::IsDigitChar(m_text[m_digitPending]);
+    m_digitPending = kNone;
   }
   // The strong character found for an earlier position still is the
   // nearest one while it lies after p; otherwise search on from p.
@@ -454,14 +467,15 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
       if (!entries.empty()) return;
     }
     // One glyph per character: only the indices are kept.
-    indices.clear();
+    indices.resize(size_t{run.last} - run.first + 1);
+    uint32_t* index = indices.data();
     if (run.rightToLeft) {
       for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)])));
+        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)]));
       }
     } else {
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        indices.push_back(static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch])));
+        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch]));
       }
     }
     run.glyphs.AssignIndices(int32_t(run.rightToLeft ? run.last : run.first), run.rightToLeft,

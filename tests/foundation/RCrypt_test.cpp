@@ -72,6 +72,20 @@ TEST(RCrypt, FileDigestsAgreeWithIndependentComputation) {
   EXPECT_EQ(RCrypt::FileMD5Hex(WritePath("abc")), "900150983cd24fb0d6963f7d28e17f72");
 }
 
+TEST(RCrypt, MemoryDigestIsTheFileDigestOfTheSameBytes) {
+  for (size_t size : {size_t{1}, size_t{3}, kMiB4 + 1}) {
+    SCOPED_TRACE(size);
+    const std::string data = PseudoRandomBytes(size);
+    EXPECT_EQ(RCrypt::MD5Hex(reinterpret_cast<const unsigned char*>(data.data()), data.size()),
+              RCrypt::FileMD5Hex(WritePath(data)));
+  }
+  EXPECT_EQ(RCrypt::MD5Hex(reinterpret_cast<const unsigned char*>("abc"), 3),
+            "900150983cd24fb0d6963f7d28e17f72");
+  // As an empty file: no digest.
+  EXPECT_EQ(RCrypt::MD5Hex(reinterpret_cast<const unsigned char*>("abc"), 0), "");
+  EXPECT_EQ(RCrypt::MD5Hex(nullptr, 0), "");
+}
+
 TEST(RCrypt, EmptyMissingAndFolderPathsGiveEmptyText) {
   const std::u16string empty = WritePath("");
   const std::u16string missing = RStringUtils::ToUTF16(TestEnv::Home() + "/no-such-file");
