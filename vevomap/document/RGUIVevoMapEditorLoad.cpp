@@ -290,11 +290,13 @@ void RGUIVevoMapEditor::SelectLoadedItems(RVevoMapReadContext& context) {
 void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
   static constexpr RColorRGBA kAutomatic[] = {
       {255, 255, 255, 255}, {0, 0, 0, 255}, {20, 20, 20, 255}, {255, 255, 200, 255}};
+  // The controls are those the read has just made, under the lock: alive
+  // without a look-up in the live table (one a control, cold in the cache).
   std::vector<RGUIControl*> stack{control};
   while (!stack.empty()) {
     RGUIControl* c = stack.back();
     stack.pop_back();
-    if (!c || !IsControlAlive(c)) continue;
+    if (!c) continue;
     const int type = c->ctControlType;
     if (type == kEditTextMultilineType || type == kCheckBoxType || type == kRadioButtonType) {
       RColorRGBA colour = c->GetTextColor();
