@@ -867,18 +867,13 @@ void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
   m_attributes.SetText(name, text);
 }
 
-RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
-                                      const RColorRGBA& fallback) const {
-  const std::u16string* text = GetAttribute(name);
-  if (!text) return fallback;
-  // The writer's form, four runs of digits between three commas, read in
-  // place: the general reader gives the same for it.
+bool RXMLTag::ReadPlainColor(std::u16string_view text, RColorRGBA& color) {
   uint32_t channels[4] = {0, 0, 0, 0};
   size_t channel = 0;
   size_t digits = 0;
-  bool plain = !text->empty() && text->size() <= 4 * 9 + 3;
-  for (size_t i = 0; i < text->size() && plain; ++i) {
-    const char16_t c = (*text)[i];
+  bool plain = !text.empty() && text.size() <= 4 * 9 + 3;
+  for (size_t i = 0; i < text.size() && plain; ++i) {
+    const char16_t c = text[i];
     if (c >= u'0' && c <= u'9') {
       channels[channel] = channels[channel] * 10 + static_cast<uint32_t>(c - u'0');
       plain = ++digits <= 9;
@@ -887,10 +882,18 @@ RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
       digits = 0;
     }
   }
-  if (plain && channel == 3 && digits > 0) {
-    return RColorRGBA(static_cast<uint8_t>(channels[0] & 0xFF), static_cast<uint8_t>(channels[1] & 0xFF),
-                      static_cast<uint8_t>(channels[2] & 0xFF), static_cast<uint8_t>(channels[3] & 0xFF));
-  }
+  if (!plain || channel != 3 || digits == 0) return false;
+  color = RColorRGBA(static_cast<uint8_t>(channels[0] & 0xFF), static_cast<uint8_t>(channels[1] & 0xFF),
+                     static_cast<uint8_t>(channels[2] & 0xFF), static_cast<uint8_t>(channels[3] & 0xFF));
+  return true;
+}
+
+RColorRGBA RXMLTag::GetAttributeColor(std::u16string_view name,
+                                      const RColorRGBA& fallback) const {
+  const std::u16string* text = GetAttribute(name);
+  if (!text) return fallback;
+  // The writer's form read in place: the general reader gives the same.
+  if (RColorRGBA plain; ReadPlainColor(*text, plain)) return plain;
   const NumberText narrow(*text);
   const auto parts = SplitParts<4>(narrow.View());
   RColorRGBA color = fallback;

@@ -289,6 +289,10 @@ class RXMLTag : public RUndoRedoData {
   void SetAttributeColor(std::u16string_view name, const RColorRGBA& color);
   // A colour's attribute text, "r,g,b,a".
   static std::u16string ColorText(const RColorRGBA& color);
+  // The writer's form of a colour, four runs of one to nine digits between
+  // three commas, read into `color` (each channel's low byte); false for
+  // any other text, which the caller reads its own general way.
+  static bool ReadPlainColor(std::u16string_view text, RColorRGBA& color);
   // The typed setters' texts, appended: for writers that build no tags.
   static void AppendIntegerText(std::u16string& out, int64_t value);
   static void AppendUnsignedText(std::u16string& out, uint64_t value);

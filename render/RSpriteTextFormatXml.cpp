@@ -212,6 +212,8 @@ void FindRunElements(const RXMLTag& tag, const RXMLTag* found[kRunElements]) {
 
 // "r,g,b,a"; missing parts read as 0.
 RColorRGBA ParseColor(const std::u16string& text) {
+  // Mostly the writer's form, read without splitting: the same channels.
+  if (RColorRGBA plain; RXMLTag::ReadPlainColor(text, plain)) return plain;
   std::u16string parts[4];
   RStringUtils::SplitFixed(text, u",", parts, 4);
   auto byte = [](const std::u16string& part) {

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,39 @@ TEST(SpriteTextFormatXml, LenientValues) {
   EXPECT_EQ(f.mpHyperlink.at(1), u"a/b?c");
   EXPECT_TRUE(f.mpParagraph.empty());
   EXPECT_FALSE(f.LoadXml(nullptr));
+}
+
+// A colour run in the writer's form and just beside it: every channel
+// reads as the splitting reader reads it (low byte of a number, missing
+// or unreadable parts 0).
+TEST(SpriteTextFormatXml, ColourRunsNearTheWrittenFormReadAsBefore) {
+  const std::pair<std::u16string, RColorRGBA> cases[] = {
+      {u"1,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u"0,0,0,254", RColorRGBA(0, 0, 0, 254)},
+      {u"300,1,2,3", RColorRGBA(44, 1, 2, 3)},
+      {u"999999999,0,0,1", RColorRGBA(255, 0, 0, 1)},
+      {u"4294967296,0,0,1", RColorRGBA(255, 0, 0, 1)},
+      {u"0001,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u"1,2,3", RColorRGBA(1, 2, 3, 0)},
+      {u"1,,3,4", RColorRGBA(1, 0, 3, 4)},
+      {u",1,2,3", RColorRGBA(0, 1, 2, 3)},
+      {u"+1,2,3,4", RColorRGBA(1, 2, 3, 4)},
+      {u" 1,2,3,4", RColorRGBA(0, 2, 3, 4)},
+      {u"1,2,3,4 ", RColorRGBA(1, 2, 3, 4)},
+      {u"", RColorRGBA(0, 0, 0, 0)},
+  };
+  for (const auto& [text, colour] : cases) {
+    // One run (set in place) and two runs (read through the lists).
+    RXMLTag one = Parse(u"<RSpriteTextFormat><mpTextColor 0=\"" + text +
+                        u"\"/></RSpriteTextFormat>");
+    RXMLTag two = Parse(u"<RSpriteTextFormat><mpTextColor 0=\"" + text + u"\" 5=\"" + text +
+                        u"\"/></RSpriteTextFormat>");
+    for (RXMLTag* tag : {&one, &two}) {
+      RSpriteTextFormat f;
+      ASSERT_TRUE(f.LoadXml(tag));
+      EXPECT_EQ(f.mpTextColor.at(0), colour) << RStringUtils::ToUTF8(text);
+    }
+  }
 }
 
 TEST(SpriteTextFormatXml, ParagraphAttributesWithoutFlags) {
