@@ -106,6 +106,25 @@
 // byte for byte those of before.
 // Not kept: a key of length and end units in front of the by-name blocks'
 // names (slower than comparing lengths first).
+//
+// The read, a short round (December; callgrind, ReadMapContent of 1,000
+// nodes, the bench's 20 reads of one run: 2,085.2 M instructions before,
+// 2,058.7 M after, -1.3 %, 104.3 M and 102.9 M a read): the text colour pass
+// over each node just read no longer asks the live-control table whether
+// its controls live (they were made by the read under the lock): 20.4 to
+// 16.0 look-ups a node, each a likely cache miss (2,074.8 M); colour runs
+// of text formats ("0,0,0,254") are read as colour attributes are, without
+// splitting into four strings (about 1,000 instructions a run before;
+// 2,058.7 M). BM_ReadContent/10000, five runs of each in turn at loads 2.4
+// to 4.8: medians of the runs' medians 159 ms before, 147 ms after (minima
+// 136-148 and 132-169), thread CPU 158.6 and 147.1 ms; the machine's noise
+// is of that size. The map read from the 1,000 and 10,000-node files and
+// written again is byte for byte that of before. Tried and not kept:
+// comparing names 16 bytes a step (2,111.1 M: more instructions, the
+// names mostly differ in their first word); guessing a recycled block's
+// name beside the last one found (2,073.5 M: the guesses mostly miss).
+// Left: the rest of the live-table look-ups (adding children, telling a
+// parent of a geometry change: about 14 a node) are in the toolkit's core.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

@@ -150,7 +150,8 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Selects what the file marked selected, when it is live.
   void SelectLoadedItems(RVevoMapReadContext& context);
   // The four automatic text colours of older files get alpha 254 in the
-  // control's branch (a read gives each node and line to it as it is read).
+  // control's branch (a read gives each node and line to it as it is read;
+  // the branch is taken as alive, made by the read, so not looked up).
   void FixLoadedTextColors(RGUIControl* control);
   // The map editor's colour steps after a read; without the editor's
   // entries they leave the colours as read. The set holds the automatic
