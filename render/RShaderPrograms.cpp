@@ -47,7 +47,7 @@ const std::vector<Lookup>& LookupsOf(RShaderPrograms::Index index) {
   static const std::vector<Lookup> kTables[RShaderPrograms::Count] = {
       {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), A(v2TexCoordIn0),
        U(v4DiffuseIn), U(v2TexScaleIn)},
-      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position), A(v2TexCoordIn0),
+      {U(v4OffsetIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v4Position), A(v2TexCoordIn0),
        U(v4DiffuseIn)},
       {U(v4OffsetIn), U(fTexColorAlphaIn), U(fZoomIn), U(fUnitX), U(fUnitY), A(v2Position),
        A(v2TexCoordIn0), A(v3TexColorRGBIn)},

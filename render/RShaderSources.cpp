@@ -185,7 +185,7 @@ const char* const kDashedLineFragment =
 // that covers every fragment (CoverWholeBand in RShaderPrograms.cpp): one
 // fragment program for fills and lines, so the driver compiles it once.
 const char* const kVertexSources[RShaderPrograms::Count] = {
-    kTexturedVertex, kAlphaMaskVertex,  kAlphaMaskPackedVertex, kLineVertex,
+    kTexturedVertex, kTexturedVertex,  kAlphaMaskPackedVertex, kLineVertex,
     kLineVertex,     kDashedLineVertex, kLineVertex};
 const char* const kFragmentSources[RShaderPrograms::Count] = {
     kTexturedFragment, kAlphaMaskFragment,  kAlphaMaskPackedFragment, kLineFragment,

@@ -284,14 +284,14 @@ void RSpriteTextSingleline::DrawText(const RRectF& origin, float scale, uint8_t 
     if (cache) cache->DrawDecorations(key, origin, scale, alpha);
 
     const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
-    if (program.program != 0 && program.v2Position >= 0 && program.v2TexCoordIn0 >= 0) {
+    if (program.program != 0 && program.v4Position >= 0 && program.v2TexCoordIn0 >= 0) {
       glUseProgram(program.program);
       glUniform1f(program.fZoomIn, scale);
       glUniform4f(program.v4OffsetIn, origin.left, origin.top, 0.0f, 0.0f);
       glUniform4f(program.v4DiffuseIn, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
                   colour.a / 255.0f);
       glActiveTexture(GL_TEXTURE0);
-      const auto position = static_cast<GLuint>(program.v2Position);
+      const auto position = static_cast<GLuint>(program.v4Position);
       const auto coords = static_cast<GLuint>(program.v2TexCoordIn0);
       // Each vertex's position, then its texture corner, from the range's
       // start in the arena's buffer.

@@ -324,9 +324,9 @@ void RTextRenderMLineMFormat::DrawGlyphPass(LineMap::const_iterator first,
   GLint colours = -1;
   if (cache.bUniformColor) {
     const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderAlphaMask);
-    if (program.program == 0 || program.v2Position < 0 || program.v2TexCoordIn0 < 0) return;
+    if (program.program == 0 || program.v4Position < 0 || program.v2TexCoordIn0 < 0) return;
     glUseProgram(program.program);
-    position = program.v2Position;
+    position = program.v4Position;
     coords = program.v2TexCoordIn0;
     glUniform1f(program.fZoomIn, scale);
     glUniform4f(program.v4OffsetIn, rect.left, rect.top, 0.0f, 0.0f);
