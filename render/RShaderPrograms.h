@@ -32,8 +32,8 @@ struct RShaderProgram {
   float texScaleS = 1.0f;
   float texScaleT = 1.0f;
   // attributes
-  int32_t v4Position = -1;
-  int32_t v2Position = -1;
+  int32_t v4Position = -1;  // every program but the packed alpha mask (fed 2 or 3 floats)
+  int32_t v2Position = -1;  // packed alpha-mask program
   int32_t v2TexCoordIn0 = -1;
   int32_t v3TexColorRGBIn = -1;
   int32_t fLineLen = -1;

@@ -1,4 +1,5 @@
-// The GLSL 1.50 style sources of the seven programs (five distinct pairs).
+// The GLSL 1.50 style sources of the seven programs (five distinct pairs,
+// four distinct vertex stages).
 // They are rewritten to legacy GLSL before compiling
 // (RShaderPrograms::RewriteSource), so every declaration keyword is
 // followed by exactly one space and no identifier that ends in "in" or
@@ -30,6 +31,10 @@ namespace {
   "#define lowp\n"    \
   "#endif\n"
 
+// Also the alpha-mask program's vertex stage: the same source (and the same
+// vertex layout in the sprites' and glyph batches' buffers) lets a software
+// driver reuse its generated vertex code for both programs rather than
+// generate it twice at start-up.
 const char* const kTexturedVertex =
     "#version 150\n"
     "in vec4 v4Position;\n"
@@ -58,19 +63,6 @@ const char* const kTexturedFragment =
     "void main()\n"
     "{\n"
     "  fragColour = texture(texture0, v2TexCoordOut * v2TexScaleIn) * v4Diffuse;\n"
-    "}\n";
-
-const char* const kAlphaMaskVertex =
-    "#version 150\n"
-    "in vec2 v2Position;\n"
-    "in vec2 v2TexCoordIn0;\n" VIEW_UNIFORMS
-    "uniform vec4 v4DiffuseIn;\n"
-    "out vec2 v2TexCoordOut;\n"
-    "out vec4 v4Diffuse;\n"
-    "void main()\n"
-    "{\n" TRANSFORM("v2Position", "1.0")
-    "  v2TexCoordOut = v2TexCoordIn0;\n"
-    "  v4Diffuse = v4DiffuseIn;\n"
     "}\n";
 
 const char* const kAlphaMaskFragment =

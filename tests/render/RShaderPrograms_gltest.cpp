@@ -76,7 +76,7 @@ TEST_F(ShaderProgramsTest, EveryProgramBuildsWithEveryName) {
   const std::vector<Expect> expected = {
       {P::ShaderTextured, {&RShaderProgram::v4Position, &RShaderProgram::v2TexCoordIn0,
                            &RShaderProgram::v4DiffuseIn, &RShaderProgram::v2TexScaleIn}},
-      {P::ShaderAlphaMask, {&RShaderProgram::v2Position, &RShaderProgram::v2TexCoordIn0,
+      {P::ShaderAlphaMask, {&RShaderProgram::v4Position, &RShaderProgram::v2TexCoordIn0,
                             &RShaderProgram::v4DiffuseIn}},
       {P::ShaderAlphaMaskPacked, {&RShaderProgram::v2Position, &RShaderProgram::v2TexCoordIn0,
                                   &RShaderProgram::v3TexColorRGBIn,
@@ -304,10 +304,10 @@ TEST_F(ShaderProgramsTest, TexturedAndAlphaMaskProgramsTint) {
   const RShaderProgram& mask2 = Use(P::ShaderAlphaMask);
   glUniform4f(mask2.v4DiffuseIn, 1, 1, 0, 1);
   glBindTexture(GL_TEXTURE_2D, alpha);
-  Attribute(mask2.v2Position, {100, 0, 100, 64, 164, 0, 164, 64}, 2);
+  Attribute(mask2.v4Position, {100, 0, 100, 64, 164, 0, 164, 64}, 2);
   Attribute(mask2.v2TexCoordIn0, {0, 0, 0, 1, 1, 0, 1, 1}, 2);
   DrawStrip();
-  glDisableVertexAttribArray(mask2.v2Position);
+  glDisableVertexAttribArray(mask2.v4Position);
   glDisableVertexAttribArray(mask2.v2TexCoordIn0);
 
   const RShaderProgram& packed = Use(P::ShaderAlphaMaskPacked);

@@ -47,3 +47,11 @@ TEST(RShaderProgramsTest, NothingBuiltWithoutAContext) {
   }
   EXPECT_EQ(RShaderPrograms::DefaultTexCoordBuffer(), 0u);
 }
+
+// A software driver generates vertex code per vertex stage: the textured and
+// alpha-mask programs, both drawn before the home screen, share theirs.
+TEST(RShaderProgramsTest, TexturedAndAlphaMaskShareTheVertexStage) {
+  using P = RShaderPrograms;
+  EXPECT_STREQ(P::VertexSource(P::ShaderAlphaMask), P::VertexSource(P::ShaderTextured));
+  EXPECT_STRNE(P::FragmentSource(P::ShaderAlphaMask), P::FragmentSource(P::ShaderTextured));
+}
