@@ -135,6 +135,36 @@
 // RSS 119.6 -> 120.3 MiB; at load 22 to 31: main-thread CPU 339 -> 318 ms,
 // 0.60 -> 0.61 s, RSS 119.6 -> 120.1 MiB: over the memory goal, and no
 // faster start on a busy machine.
+// The alpha-mask program given the textured program's vertex source (both
+// take a position and a texture corner, 2 + 2 floats, and pass the diffuse
+// colour on): the driver found the alpha-mask program's vertex code in its
+// cache instead of generating it (counted around the driver's calls into
+// LLVM, one empty-cache start: code generations 10 -> 9, vertex variants
+// generated 4 -> 3: textured, line, flat colour). The vertex layout did not
+// need to change: the single-line text's interleaved quads and the
+// sprites' two buffers met the same cached code. Main-thread instructions
+// (callgrind, whole run, same frame counts) 1770.6 -> 1679.3 M (-5.2 %).
+// Medians of seven interleaved runs (a busy machine, load 20.6 to 24.9
+// empty and 26.6 to 30.4 filled; before -> after):
+//   empty shader cache: 0.76 -> 0.68 s, main-thread CPU 373 -> 354 ms,
+//     process CPU 419 -> 405 ms, RSS 115.9 -> 115.9 MiB (settled 116.0
+//     both);
+//   filled shader cache: 0.36 -> 0.51 s and main-thread CPU 131 -> 134
+//     ms (noise: nothing the filled cache serves changed), RSS 109.6 ->
+//     109.6 MiB.
+// Measured and not kept: the 200 x 70 button pictures padded to 256 x 128
+// (exact down to half their size), so that every picture the textured
+// program samples before the home screen is in one power-of-two class:
+// fragment variants generated 4 -> 3 and main-thread instructions a
+// further 1679.3 -> 1473.9 M (-12 %; that variant alone is about a fifth
+// of a billion instructions). The start-up pictures stay equal (the home
+// screen's card draws the picture near its own size), but a picture drawn
+// below half its size reads a level whose rows fall between the unpadded
+// ones: flat buttons of 56 pixels (the detail lists' "more" buttons,
+// panels, dialogs) changed by up to 14 of 255 in stripes along their
+// edges. Keeping both would need the draw to choose: the padded storage
+// for a whole picture drawn at more than half its size, an unpadded copy
+// otherwise.
 #include <malloc.h>
 
 #include <algorithm>
