@@ -151,7 +151,11 @@
 //     both);
 //   filled shader cache: 0.36 -> 0.51 s and main-thread CPU 131 -> 134
 //     ms (noise: nothing the filled cache serves changed), RSS 109.6 ->
-//     109.6 MiB.
+//     109.6 MiB;
+//   frames, seven interleaved runs at load 29 to 31: the editor's frame
+//     after a typed character (BM_TypedCharacterFrameSpread) main-thread
+//     CPU median 0.98 -> 0.85 ms; the map (BM_Frame/laid_out) 10,000
+//     nodes fitted 14.3 -> 14.0 ms, 50,000 at zoom 1 1.52 -> 1.51 ms.
 // Measured and not kept: the 200 x 70 button pictures padded to 256 x 128
 // (exact down to half their size), so that every picture the textured
 // program samples before the home screen is in one power-of-two class:
