@@ -152,6 +152,11 @@
 //   filled shader cache: 0.36 -> 0.51 s and main-thread CPU 131 -> 134
 //     ms (noise: nothing the filled cache serves changed), RSS 109.6 ->
 //     109.6 MiB;
+//   pictures: of 637 gl-test pictures, 579 byte-equal to the unchanged
+//     program's; the 58 others all in tests whose pictures differ between
+//     two runs of the unchanged program too (a caret or fade caught at
+//     another moment, list rows arriving in another order); the start-up
+//     pictures (loading, home, main menu, Day and Night) pixel-equal;
 //   frames, seven interleaved runs at load 29 to 31: the editor's frame
 //     after a typed character (BM_TypedCharacterFrameSpread) main-thread
 //     CPU median 0.98 -> 0.85 ms; the map (BM_Frame/laid_out) 10,000
@@ -164,9 +169,10 @@
 // of a billion instructions). The start-up pictures stay equal (the home
 // screen's card draws the picture near its own size), but a picture drawn
 // below half its size reads a level whose rows fall between the unpadded
-// ones: flat buttons of 56 pixels (the detail lists' "more" buttons,
-// panels, dialogs) changed by up to 14 of 255 in stripes along their
-// edges. Keeping both would need the draw to choose: the padded storage
+// ones: of the gl-test pictures that two runs of the unchanged program
+// draw alike, 105 changed (median 3, up to 19 of 255), in stripes along
+// the edges of small flat buttons (panels' buttons, the detail lists'
+// "more" buttons of 56 pixels, the format panel). Keeping both would need the draw to choose: the padded storage
 // for a whole picture drawn at more than half its size, an unpadded copy
 // otherwise.
 #include <malloc.h>
