@@ -149,6 +149,9 @@
 //   empty shader cache: 0.76 -> 0.68 s, main-thread CPU 373 -> 354 ms,
 //     process CPU 419 -> 405 ms, RSS 115.9 -> 115.9 MiB (settled 116.0
 //     both);
+//   again, empty, load 24.6 to 25.7: 0.66 -> 0.51 s, main-thread CPU 300
+//     -> 282 ms, process CPU 341 -> 332 ms, RSS 114.6 -> 115.7 MiB
+//     (settled 116.1 -> 115.9);
 //   filled shader cache: 0.36 -> 0.51 s and main-thread CPU 131 -> 134
 //     ms (noise: nothing the filled cache serves changed), RSS 109.6 ->
 //     109.6 MiB;
