@@ -203,7 +203,10 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
       token.start + 1 +
       static_cast<size_t>(FindNameEnd(first, m_text.data() + (end - m_base), u' ', u'\t', low) -
                           first);
-  tag.m_name = View(token.start + 1, nameEnd - token.start - 1);
+  // Clear and append: a recycled tag's name has room, and the copy needs
+  // none of the overlap checks of an assignment.
+  tag.m_name.clear();
+  tag.m_name.append(View(token.start + 1, nameEnd - token.start - 1));
   // A name that could not be written back as read is refused.
   if (low && IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
@@ -226,7 +229,8 @@ int RXMLReader::ReadStartTagInPlace(Token& open, RXMLTag& tag) {
   const std::u16string_view name(first, static_cast<size_t>(nameEnd - first));
   if (low && IsXMLNameRefused(name)) return kNotInPlace;
   open.start = m_pos;
-  tag.m_name = name;
+  tag.m_name.clear();
+  tag.m_name.append(name);
   const size_t from = m_base + static_cast<size_t>(nameEnd - begin);
   bool read = false;
   if (*nameEnd == u'>') {
@@ -450,6 +454,11 @@ int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
 }
 
 void RXMLReader::ReadText(RXMLTag& tag) {
+  // Mostly the writer's line break stands before the next bracket.
+  if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' && At(m_pos + 2) == u'<') {
+    m_pos += 2;
+    return;
+  }
   const size_t textEnd = Find(u'<', m_pos);
   if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
   // Indentation holds no reference, so it is recognised before any copy.
@@ -457,7 +466,8 @@ void RXMLReader::ReadText(RXMLTag& tag) {
   if (!IsXMLWhitespace(raw.data(), raw.size())) {
     // Into the tag's own string: a recycled tag keeps its room.
     std::u16string& text = tag.m_value;
-    text.assign(raw);
+    text.clear();
+    text.append(raw);
     if (m_unescape) RStringUtils::XMLUnescape(text);
     if (IsXMLWhitespace(text.data(), text.size())) text.clear();
   }
@@ -468,7 +478,17 @@ int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
                            const std::u16string* name, size_t& closeStart) {
   // What follows is mostly a child's start tag, which the child reads
   // whole: its first unit tells it, so that each start tag is scanned once.
-  const size_t bracket = Find(u'<', m_pos);
+  // The bracket mostly stands where the read does (the text before it was
+  // read) or after the writer's line break.
+  size_t bracket = std::u16string::npos;
+  if (m_pos < End() && At(m_pos) == u'<') {
+    bracket = m_pos;
+  } else if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' &&
+             At(m_pos + 2) == u'<') {
+    bracket = m_pos + 2;
+  } else {
+    bracket = Find(u'<', m_pos);
+  }
   if (bracket != std::u16string::npos && Ensure(bracket + 1)) {
     const char16_t first = At(bracket + 1);
     if (first != u'/' && first != u'!' && first != u'?') {

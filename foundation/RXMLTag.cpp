@@ -797,8 +797,7 @@ bool RXMLTag::GetAttributeBool(std::u16string_view name, bool fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
   // The writer's own forms, without the general reader's folding.
-  if (*text == u"1") return true;
-  if (*text == u"0") return false;
+  if (text->size() == 1 && ((*text)[0] == u'1' || (*text)[0] == u'0')) return (*text)[0] == u'1';
   return RStringUtils::ToBool(*text);
 }
 

@@ -830,6 +830,9 @@ TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
       {"<a>t</a >", ""},
       {"<a>t<!-- c --></a>", "<a|t|e-[]>"},
       {"<a><b/></a><c></c>", "<a||e-[<b||e-[]>]><c||e-[]>"},
+      // Line breaks between tags, as the writer puts them, and in text.
+      {"<a x=\"1\">\r\n<b/>\r\n</a>\r\n<c>\r\n</c>", "<a||e- x=x:1[<b||e-[]>]><c||e-[]>"},
+      {"<a>\r\nt\r\n<b>\r\n\r\n</b>\r\n<!-- c -->\r\n</a>", "<a|\r\nt\r\n|e-[<b||e-[]>]>"},
   };
   const std::string alike = "<n a=\"1\" b=\"2\"><a x=\"9\" y=\"8\">s</a></n>";
   const std::string folder = TestEnv::MakeTempDir("xmlforms");
