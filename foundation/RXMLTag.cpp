@@ -169,7 +169,9 @@ FindHintSet& HintsFor(std::u16string_view key, size_t size) {
   return tFindHints[mixed >> (64 - kFindHintBits)];
 }
 
-bool SameText(const std::u16string& a, std::u16string_view b) {
+// Inlined: each attribute look-up and each search for a child by name
+// compares one.
+[[gnu::always_inline]] inline bool SameText(const std::u16string& a, std::u16string_view b) {
   return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
 }
 
@@ -607,7 +609,9 @@ RXMLTag* RXMLTag::FindChild(std::u16string_view name, uint32_t n) const {
   if (name.empty() || n == 0 || n > m_children.size()) return nullptr;
   uint32_t seen = 0;
   for (RXMLTag* child : m_children) {
-    if (child->m_name == name && ++seen == n) return child;
+    // A word at a time: the readers look for their children by name in
+    // every element of a map.
+    if (SameText(child->m_name, name) && ++seen == n) return child;
   }
   return nullptr;
 }
