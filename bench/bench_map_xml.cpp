@@ -154,7 +154,11 @@
 // turn, at loads of 25 to 30 (the machine was shared throughout):
 // /10000 five pairs: CPU 125.1 ms before, 113.9 ms after (medians of the
 // runs' medians); wall 171 ms and 138 ms (each run's median 146-183 and
-// 123-198, minimums 125-163 and 115-174). /1000 three pairs: CPU 10.9 and
+// 123-198, minimums 125-163 and 115-174); three more pairs at loads of 24
+// to 26: wall medians 117-164 ms before, 113-116 ms after (minimums
+// 116-151 and 111-114), CPU 115.7-123.9 and 109.5-112.3 ms. Callgrind at
+// 10,000 nodes: 20,537.8 M before, 17,807.0 M after (-13.3 %; 1,026.9 M
+// and 890.3 M a read). /1000 three pairs: CPU 10.9 and
 // 10.0 ms. /50000 three pairs: CPU 673 and 616 ms (12.3 us a node after,
 // 1.23 times the 1,000-node figure), wall 804 and 757 ms. Heap above the
 // map at 50,000 nodes 7.33 MB before and after; 2,706 bytes of map a node.
