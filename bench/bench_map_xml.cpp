@@ -125,6 +125,50 @@
 // name beside the last one found (2,073.5 M: the guesses mostly miss).
 // Left: the rest of the live-table look-ups (adding children, telling a
 // parent of a geometry change: about 14 a node) are in the toolkit's core.
+//
+// The read, December, for margin under 150 ms at 10,000 nodes (callgrind,
+// ReadMapContent of 1,000 nodes, the bench's 20 reads of one run):
+// 2,058.4 M instructions before, 1,784.6 M after (-13.3 %; 102.9 M and
+// 89.2 M a read), from
+// - a child's start tag in the writer's form read in one pass, its
+//   attributes up to the '>' that ends it, instead of a scan for that '>'
+//   (with the count of quotes before it) and a second pass over the
+//   attributes; anything outside that form (single quotes, tabs, a name
+//   the writer refuses, the window's end) is read the earlier way.
+//   1,957.2 M. An element's own end tag "</name>" matched where it stands,
+//   without reading it as a token: 1,893.7 M.
+// - colours read a run of digits at a time, whole numbers of up to seven
+//   digits without the general number reader: 1,864.1 M.
+// - a child that lists no children cannot own the control it is added to:
+//   the owners are walked only for one that does; a control just made is
+//   remembered live, and the owner and relationship checks ask the
+//   remembered controls first. Live-table look-ups 14.4 to 3.3 a node.
+//   1,851.6 M.
+// - the writer's line break before a bracket stepped over without a
+//   search; names and texts copied by clear and append (no overlap checks);
+//   booleans "0" and "1" compared as one unit: 1,810.5 M.
+// - element names compared with literals of known length (the node's
+//   child loop measured its literals unit by unit), and children searched
+//   by name a word at a time: 1,784.6 M.
+// Thread CPU and wall medians of five repetitions, before and after in
+// turn, at loads of 25 to 30 (the machine was shared throughout):
+// /10000 five pairs: CPU 125.1 ms before, 113.9 ms after (medians of the
+// runs' medians); wall 171 ms and 138 ms (each run's median 146-183 and
+// 123-198, minimums 125-163 and 115-174); three more pairs at loads of 24
+// to 26: wall medians 117-164 ms before, 113-116 ms after (minimums
+// 116-151 and 111-114), CPU 115.7-123.9 and 109.5-112.3 ms. Callgrind at
+// 10,000 nodes: 20,537.8 M before, 17,807.0 M after (-13.3 %; 1,026.9 M
+// and 890.3 M a read). /1000 three pairs: CPU 10.9 and
+// 10.0 ms. /50000 three pairs: CPU 673 and 616 ms (12.3 us a node after,
+// 1.23 times the 1,000-node figure), wall 804 and 757 ms. Heap above the
+// map at 50,000 nodes 7.33 MB before and after; 2,706 bytes of map a node.
+// The 1,000 and 10,000-node files and a 5,000-node map of varied shapes,
+// written, read and written again (twice), are byte for byte those of
+// before. Tried and not kept: a slot index in front of the reader's
+// blocks by element name (no change: the cost is the comparison of the
+// name, not the search). Left: decoding the file's bytes (about 5 %), the
+// attribute look-ups by name (about 10 %), the panels' background look-ups
+// in the animation catalogue (about 3 %).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

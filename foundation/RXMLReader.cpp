@@ -203,13 +203,51 @@ bool RXMLReader::ReadStartTag(const Token& token, RXMLTag& tag) {
       token.start + 1 +
       static_cast<size_t>(FindNameEnd(first, m_text.data() + (end - m_base), u' ', u'\t', low) -
                           first);
-  tag.m_name = View(token.start + 1, nameEnd - token.start - 1);
+  // Clear and append: a recycled tag's name has room, and the copy needs
+  // none of the overlap checks of an assignment.
+  tag.m_name.clear();
+  tag.m_name.append(View(token.start + 1, nameEnd - token.start - 1));
   // A name that could not be written back as read is refused.
   if (low && IsXMLNameRefused(tag.m_name)) return false;
   return ReadAttributes(nameEnd, end, tag);
 }
 
-bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
+int RXMLReader::ReadStartTagInPlace(Token& open, RXMLTag& tag) {
+  // Mostly the read stands on the '<' of a child's start tag (the parent
+  // looked at the unit after it); anything else goes the usual way.
+  if (m_pos < m_base || !Ensure(m_pos + 1) || At(m_pos) != u'<') return kNotInPlace;
+  const char16_t next = At(m_pos + 1);
+  if (next == u'/' || next == u'!' || next == u'?') return kNotInPlace;
+  // The name runs to a blank or the '>'; one the writer would refuse (it
+  // could hold a '/', a tab or a quote) leaves the tag to the usual way.
+  const char16_t* const begin = m_text.data();
+  const char16_t* const first = begin + (m_pos + 1 - m_base);
+  const char16_t* const windowEnd = begin + m_text.size();
+  bool low = false;
+  const char16_t* const nameEnd = FindNameEnd(first, windowEnd, u' ', u'>', low);
+  if (nameEnd >= windowEnd) return kNotInPlace;
+  const std::u16string_view name(first, static_cast<size_t>(nameEnd - first));
+  if (low && IsXMLNameRefused(name)) return kNotInPlace;
+  open.start = m_pos;
+  tag.m_name.clear();
+  tag.m_name.append(name);
+  const size_t from = m_base + static_cast<size_t>(nameEnd - begin);
+  bool read = false;
+  if (*nameEnd == u'>') {
+    // No attributes: the block goes through the usual steps all the same.
+    read = ReadAttributes(from, from, tag);
+    open.end = from;
+    m_pos = from + 1;
+  } else {
+    read = ReadAttributes(from, 0, tag, &open);
+  }
+  tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
+  tag.m_contentLength = 0;
+  if (!read) return -1;
+  return At(open.end - 1) == u'/' ? 0 : 1;
+}
+
+bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag, Token* open) {
   // A later namesake replaces the value; the map sorts them once.
   std::vector<RXMLAttribute> kept = std::move(m_kept);
   RXMLAttributeMap::NameIndex keptNames = m_keptNames;
@@ -226,49 +264,89 @@ bool RXMLReader::ReadAttributes(size_t from, size_t to, RXMLTag& tag) {
       named->blocks.pop_back();
     }
   }
-  if (kept.empty()) {
-    // A tag of a new tree: its block is made to measure.
-    m_attributes.clear();
-    size_t count = 0;
-    bool namesKept = true;
-    const bool read = ReadAttributeList(from, to, m_attributes, count, namesKept, false);
-    if (count > 0) {
-      std::vector<RXMLAttribute> entries;
-      entries.reserve(count);
-      for (RXMLAttribute& attribute : m_attributes) entries.push_back(std::move(attribute));
-      m_attributes.clear();
-      tag.m_attributes.Adopt(std::move(entries), false, nullptr, true);
-    }
-    return read;
-  }
-  // A recycled tag mostly stands where it stood in the element before, so
-  // its block is refilled in place: the same names, strings with room.
+  // A tag of a new tree: its block is made to measure. A recycled tag
+  // mostly stands where it stood in the element before, so its block is
+  // refilled in place: the same names, strings with room.
+  const bool fresh = kept.empty();
+  std::vector<RXMLAttribute>& entries = fresh ? m_attributes : kept;
+  if (fresh) m_attributes.clear();
+  const size_t accepted = !fresh && keptNames.read ? kept.size() : 0;
   size_t count = 0;
   bool namesKept = true;
-  const bool read = ReadAttributeList(from, to, kept, count, namesKept, keptNames.read);
+  int read = 0;
+  if (open != nullptr) {
+    size_t close = 0;
+    read = ReadAttributeList(from, End(), entries, count, namesKept, accepted, &close);
+    if (read != kNotInPlace) {
+      open->end = close;
+      m_pos = close + 1;
+    } else {
+      // Read again once the token's end is known, into the same block: the
+      // names it took so far were accepted, and namesKept stays cleared if
+      // the first pass cleared it.
+      count = 0;
+      read = 0;
+      if (ReadNonComment(*open)) {
+        size_t end = open->end;
+        if (end > open->start + 1 && At(end - 1) == u'/') --end;
+        read = ReadAttributeList(from, end, entries, count, namesKept, accepted);
+      } else {
+        // No start tag at all: the tag keeps nothing.
+        count = 0;
+      }
+    }
+  } else {
+    read = ReadAttributeList(from, to, entries, count, namesKept, accepted);
+  }
+  if (fresh) {
+    for (size_t i = count; i < m_attributes.size(); ++i)
+      m_spareAttributes.push_back(std::move(m_attributes[i]));
+    m_attributes.resize(count);
+    if (count > 0) {
+      std::vector<RXMLAttribute> made;
+      made.reserve(count);
+      for (RXMLAttribute& attribute : m_attributes) made.push_back(std::move(attribute));
+      m_attributes.clear();
+      tag.m_attributes.Adopt(std::move(made), false, nullptr, true);
+    }
+    return read == 1;
+  }
   // The block came sorted out of a map: with every name where it stood,
   // it still is, and the index of its names still holds.
   const bool sorted = namesKept && count == kept.size();
   for (size_t i = count; i < kept.size(); ++i) m_spareAttributes.push_back(std::move(kept[i]));
   kept.resize(count);
   tag.m_attributes.Adopt(std::move(kept), sorted, sorted ? &keptNames : nullptr, true);
-  return read;
+  return read == 1;
 }
 
-bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                                   size_t& count, bool& namesKept, bool namesRead) {
+int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
+                                  size_t& count, bool& namesKept, size_t accepted,
+                                  size_t* close) {
   // The list lies inside the window: it is scanned through pointers, and
   // the searches for '=' and the closing quote go a block of units a step.
-  const char16_t* p = m_text.data() + (from - m_base);
-  const char16_t* const end = m_text.data() + (to - m_base);
-  // Entries below this hold names this reader accepted (an entry renamed
-  // here is accepted first).
-  const size_t accepted = namesRead ? entries.size() : 0;
+  const char16_t* const begin = m_text.data();
+  const char16_t* p = begin + (from - m_base);
+  const char16_t* const end = begin + (to - m_base);
+  // Without a known end, whatever the writer's form does not hold is left
+  // to the reading that finds the end first. Up to the '>' read here each
+  // '"' opens or closes a value, and values hold no '"': that '>' is the
+  // first with an even number of quotes before it, the token's end.
+  const bool open = close != nullptr;
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
-    if (p >= end) return true;
+    if (open) {
+      if (p >= end) return kNotInPlace;
+      if (*p == u'>' || (*p == u'/' && p + 1 < end && p[1] == u'>')) {
+        *close = m_base + static_cast<size_t>(p - begin) + (*p == u'/' ? 1 : 0);
+        return 1;
+      }
+    } else if (p >= end) {
+      return 1;
+    }
     // Mostly the entry to fill has the name that stands here: followed by
-    // '=', that is the name a search would find, and it was accepted.
+    // '=', that is the name a search would find, and it was accepted (so
+    // holds no '>' or '"').
     const char16_t* equals = nullptr;
     if (count < accepted) {
       const std::u16string& expected = entries[count].name;
@@ -283,23 +361,25 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
       // most names are letters only.
       bool low = false;
       equals = FindNameEnd(p, end, u'=', u'=', low);
-      if (equals >= end) return true;
+      if (equals >= end) return open ? kNotInPlace : 1;
       if (low && IsXMLNameRefused(std::u16string_view(p, static_cast<size_t>(equals - p))))
-        return false;
+        return open ? kNotInPlace : 0;
+      if (open && equals == p) return kNotInPlace;
     }
     const std::u16string_view name(p, static_cast<size_t>(equals - p));
-    const char16_t* const open = equals + 1;
-    if (open >= end || (*open != u'"' && *open != u'\'')) return false;
-    const char16_t quote = *open;
+    const char16_t* const quoteAt = equals + 1;
+    if (quoteAt >= end || (*quoteAt != u'"' && *quoteAt != u'\'')) return open ? kNotInPlace : 0;
+    const char16_t quote = *quoteAt;
+    if (open && quote != u'"') return kNotInPlace;
     // Only a value holding '&' can hold a reference to decode.
     bool ampersand = false;
-    const char16_t* close = open + 1;
+    const char16_t* valueEnd = quoteAt + 1;
     while (true) {
-      close = RXMLUnits::FindEitherShort(close, end, quote, u'&');
-      if (close >= end) return false;
-      if (*close == quote) break;
+      valueEnd = RXMLUnits::FindEitherShort(valueEnd, end, quote, u'&');
+      if (valueEnd >= end) return open ? kNotInPlace : 0;
+      if (*valueEnd == quote) break;
       ampersand = true;
-      ++close;
+      ++valueEnd;
     }
     if (count == entries.size()) {
       namesKept = false;
@@ -321,9 +401,9 @@ bool RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttri
       entry.name.append(name);
     }
     entry.value.clear();
-    entry.value.append(open + 1, static_cast<size_t>(close - open - 1));
+    entry.value.append(quoteAt + 1, static_cast<size_t>(valueEnd - quoteAt - 1));
     if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
-    p = close + 1;
+    p = valueEnd + 1;
   }
 }
 
@@ -358,6 +438,11 @@ int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
 }
 
 int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
+  const int inPlace = ReadStartTagInPlace(open, tag);
+  if (inPlace != kNotInPlace) {
+    if (inPlace == 1) ReadText(tag);
+    return inPlace;
+  }
   if (!ReadNonComment(open)) return -1;
   tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
   tag.m_contentLength = 0;
@@ -369,6 +454,11 @@ int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
 }
 
 void RXMLReader::ReadText(RXMLTag& tag) {
+  // Mostly the writer's line break stands before the next bracket.
+  if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' && At(m_pos + 2) == u'<') {
+    m_pos += 2;
+    return;
+  }
   const size_t textEnd = Find(u'<', m_pos);
   if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
   // Indentation holds no reference, so it is recognised before any copy.
@@ -376,7 +466,8 @@ void RXMLReader::ReadText(RXMLTag& tag) {
   if (!IsXMLWhitespace(raw.data(), raw.size())) {
     // Into the tag's own string: a recycled tag keeps its room.
     std::u16string& text = tag.m_value;
-    text.assign(raw);
+    text.clear();
+    text.append(raw);
     if (m_unescape) RStringUtils::XMLUnescape(text);
     if (IsXMLWhitespace(text.data(), text.size())) text.clear();
   }
@@ -384,15 +475,37 @@ void RXMLReader::ReadText(RXMLTag& tag) {
 }
 
 int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
-                           size_t& closeStart) {
+                           const std::u16string* name, size_t& closeStart) {
   // What follows is mostly a child's start tag, which the child reads
   // whole: its first unit tells it, so that each start tag is scanned once.
-  const size_t bracket = Find(u'<', m_pos);
+  // The bracket mostly stands where the read does (the text before it was
+  // read) or after the writer's line break.
+  size_t bracket = std::u16string::npos;
+  if (m_pos < End() && At(m_pos) == u'<') {
+    bracket = m_pos;
+  } else if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' &&
+             At(m_pos + 2) == u'<') {
+    bracket = m_pos + 2;
+  } else {
+    bracket = Find(u'<', m_pos);
+  }
   if (bracket != std::u16string::npos && Ensure(bracket + 1)) {
     const char16_t first = At(bracket + 1);
     if (first != u'/' && first != u'!' && first != u'?') {
       m_pos = bracket;
       return 1;
+    }
+    // Or the element's own end tag as the writer makes it, "</name>": the
+    // name holds no '>' or '"' (it was accepted), so that '>' ends the
+    // token, and the name is the start of the opening token.
+    if (first == u'/' && name != nullptr) {
+      const size_t size = name->size();
+      if (Ensure(bracket + 2 + size) && At(bracket + 2 + size) == u'>' &&
+          RXMLUnits::SameUnits(View(bracket + 2, size).data(), name->data(), size)) {
+        closeStart = bracket;
+        m_pos = bracket + 3 + size;
+        return 0;
+      }
     }
   }
   Token next;
@@ -422,7 +535,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
   bool read = false;
   while (true) {
     size_t closeStart = 0;
-    const int inside = ReadInside(&open, nullptr, closeStart);
+    const int inside = ReadInside(&open, nullptr, &tag.m_name, closeStart);
     if (inside < 0) break;
     if (inside == 0) {
       if (m_keepPositions) {
@@ -449,7 +562,7 @@ int RXMLReader::ReadElementStart(RXMLTag& tag, std::u16string& startTag) {
 int RXMLReader::ReadElementChild(const std::u16string& startTag, RXMLTag& child,
                                  uint32_t depth) {
   size_t closeStart = 0;
-  const int inside = ReadInside(nullptr, &startTag, closeStart);
+  const int inside = ReadInside(nullptr, &startTag, nullptr, closeStart);
   if (inside <= 0) return inside;
   return ReadElement(child, depth) ? 1 : -1;
 }

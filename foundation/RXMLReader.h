@@ -89,19 +89,35 @@ class RXMLReader {
   // After the start of an element whose start tag is the token `open` in
   // the window or else the text `openText`: 1 when a child starts at the
   // read position, 0 after the element's end tag (its start in
-  // `closeStart`), -1 for malformed text or the text's end.
-  int ReadInside(const Token* open, const std::u16string* openText, size_t& closeStart);
+  // `closeStart`), -1 for malformed text or the text's end. `name`, when
+  // known, is the element's name as read from `open`.
+  int ReadInside(const Token* open, const std::u16string* openText, const std::u16string* name,
+                 size_t& closeStart);
   bool ReadToken(Token& token, bool skipInstructions);
   bool IsComment(const Token& token) const;
   bool ReadNonComment(Token& token);
   bool ReadStartTag(const Token& token, RXMLTag& tag);
-  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag);
+  // A start tag at the read position in the writer's form, read in one
+  // pass without first finding its end: 1 content follows, 0 it ended
+  // ("<name .../>"), -1 malformed; kNotInPlace when it is not in that form
+  // or not whole in the window, having changed nothing.
+  static constexpr int kNotInPlace = 2;
+  int ReadStartTagInPlace(Token& open, RXMLTag& tag);
+  // The attributes in [from, to). With `open` (whose start is the tag's
+  // '<'), `to` is unknown: the list runs to the '>' that ends the tag,
+  // which goes into `open` (the token is read the usual way when the list
+  // is not in the writer's form).
+  bool ReadAttributes(size_t from, size_t to, RXMLTag& tag, Token* open = nullptr);
   // Fills `entries` from its start, reusing the entries it holds, and
   // counts those read; `namesKept` is cleared unless every one read went
-  // into an entry that already had its name. `namesRead`: this reader
-  // accepted the names `entries` holds.
-  bool ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
-                         size_t& count, bool& namesKept, bool namesRead);
+  // into an entry that already had its name. The first `accepted` entries
+  // hold names this reader accepted. 1 read, 0 malformed. With `close`,
+  // `to` is the window's end and the list ends at the first '>' (or "/>")
+  // where a name could start, whose '>' goes into `close`; kNotInPlace when
+  // a unit outside the writer's form or the window's end comes first.
+  int ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttribute>& entries,
+                        size_t& count, bool& namesKept, size_t accepted,
+                        size_t* close = nullptr);
   RXMLTag* NewTag();
   bool Closes(std::u16string_view open, const Token& close) const;
   bool ReportProgress() const;

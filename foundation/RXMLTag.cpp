@@ -169,7 +169,9 @@ FindHintSet& HintsFor(std::u16string_view key, size_t size) {
   return tFindHints[mixed >> (64 - kFindHintBits)];
 }
 
-bool SameText(const std::u16string& a, std::u16string_view b) {
+// Inlined: each attribute look-up and each search for a child by name
+// compares one.
+[[gnu::always_inline]] inline bool SameText(const std::u16string& a, std::u16string_view b) {
   return a.size() == b.size() && RXMLUnits::SameUnits(a.data(), b.data(), b.size());
 }
 
@@ -607,7 +609,9 @@ RXMLTag* RXMLTag::FindChild(std::u16string_view name, uint32_t n) const {
   if (name.empty() || n == 0 || n > m_children.size()) return nullptr;
   uint32_t seen = 0;
   for (RXMLTag* child : m_children) {
-    if (child->m_name == name && ++seen == n) return child;
+    // A word at a time: the readers look for their children by name in
+    // every element of a map.
+    if (SameText(child->m_name, name) && ++seen == n) return child;
   }
   return nullptr;
 }
@@ -797,8 +801,7 @@ bool RXMLTag::GetAttributeBool(std::u16string_view name, bool fallback) const {
   const std::u16string* text = GetAttribute(name);
   if (!text) return fallback;
   // The writer's own forms, without the general reader's folding.
-  if (*text == u"1") return true;
-  if (*text == u"0") return false;
+  if (text->size() == 1 && ((*text)[0] == u'1' || (*text)[0] == u'0')) return (*text)[0] == u'1';
   return RStringUtils::ToBool(*text);
 }
 
@@ -857,8 +860,11 @@ void RXMLTag::SetAttributeUInt64(std::u16string_view name, uint64_t value) {
 
 float RXMLTag::GetAttributeFloat(std::u16string_view name, float fallback) const {
   const std::u16string* text = GetAttribute(name);
-  // Read in place: the same reader, without the narrow copy first.
-  return text ? RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text)) : fallback;
+  if (!text) return fallback;
+  // Mostly the writer's whole numbers; the rest read in place, without the
+  // narrow copy first.
+  if (float whole = 0; ReadPlainWholeNumber(*text, whole)) return whole;
+  return RStringUtils::NarrowToFloat(RStringUtils::ToDoubleW(*text));
 }
 
 void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
@@ -868,23 +874,42 @@ void RXMLTag::SetAttributeFloat(std::u16string_view name, float value) {
 }
 
 bool RXMLTag::ReadPlainColor(std::u16string_view text, RColorRGBA& color) {
-  uint32_t channels[4] = {0, 0, 0, 0};
-  size_t channel = 0;
-  size_t digits = 0;
-  bool plain = !text.empty() && text.size() <= 4 * 9 + 3;
-  for (size_t i = 0; i < text.size() && plain; ++i) {
-    const char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
-      channels[channel] = channels[channel] * 10 + static_cast<uint32_t>(c - u'0');
-      plain = ++digits <= 9;
-    } else {
-      plain = c == u',' && digits > 0 && ++channel < 4;
-      digits = 0;
+  // A run at a time: a map holds several colours a node.
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  uint32_t channels[4];
+  for (int channel = 0; channel < 4; ++channel) {
+    const char16_t* const start = p;
+    uint32_t value = 0;
+    for (; p < end && static_cast<uint32_t>(*p - u'0') <= 9; ++p) {
+      value = value * 10 + static_cast<uint32_t>(*p - u'0');
+    }
+    const size_t digits = static_cast<size_t>(p - start);
+    if (digits == 0 || digits > 9) return false;
+    channels[channel] = value;
+    if (channel < 3) {
+      if (p == end || *p != u',') return false;
+      ++p;
     }
   }
-  if (!plain || channel != 3 || digits == 0) return false;
+  if (p != end) return false;
   color = RColorRGBA(static_cast<uint8_t>(channels[0] & 0xFF), static_cast<uint8_t>(channels[1] & 0xFF),
                      static_cast<uint8_t>(channels[2] & 0xFF), static_cast<uint8_t>(channels[3] & 0xFF));
+  return true;
+}
+
+bool RXMLTag::ReadPlainWholeNumber(std::u16string_view text, float& value) {
+  const size_t size = text.size();
+  const size_t first = size > 0 && text[0] == u'-' ? 1 : 0;
+  if (size <= first || size - first > 7) return false;
+  int32_t whole = 0;
+  for (size_t i = first; i < size; ++i) {
+    const uint32_t digit = static_cast<uint32_t>(text[i] - u'0');
+    if (digit > 9) return false;
+    whole = whole * 10 + static_cast<int32_t>(digit);
+  }
+  // A minus zero stays one, as the general reader gives it.
+  value = first ? -static_cast<float>(whole) : static_cast<float>(whole);
   return true;
 }
 

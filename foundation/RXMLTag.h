@@ -293,6 +293,10 @@ class RXMLTag : public RUndoRedoData {
   // three commas, read into `color` (each channel's low byte); false for
   // any other text, which the caller reads its own general way.
   static bool ReadPlainColor(std::u16string_view text, RColorRGBA& color);
+  // A whole number of one to seven digits, perhaps after a minus (which a
+  // float holds exactly, as the general reader reads it), into `value`;
+  // false for any other text.
+  static bool ReadPlainWholeNumber(std::u16string_view text, float& value);
   // The typed setters' texts, appended: for writers that build no tags.
   static void AppendIntegerText(std::u16string& out, int64_t value);
   static void AppendUnsignedText(std::u16string& out, uint64_t value);

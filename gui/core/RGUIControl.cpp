@@ -24,7 +24,9 @@ constexpr int32_t kJoiningBranch = -2;
 // control or one that no longer owns it; ancestor walks must not follow it.
 RGUIControl* OwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsControlLive(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
+  // Through the controls remembered live: the walks up from a child meet
+  // the same few owners, and a control just made is remembered.
+  if (!IsControlLiveRemembered(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
   return parent;
 }
 
@@ -191,8 +193,14 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   const int existing = childList.IndexOf(child);
   if (existing >= 0) return existing;
   // The control itself or one of its owners would make the tree a loop.
-  for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) {
-    if (owner == child) return -1;
+  // Every owner above this one lists a child: one that lists none (a
+  // control just made, mostly) can only be this one, and the owners need
+  // no walk.
+  if (child == this) return -1;
+  if (!child->childList.Empty()) {
+    for (const RGUIControl* owner = OwningParent(this); owner; owner = OwningParent(owner)) {
+      if (owner == child) return -1;
+    }
   }
   if (bDetachFirst) child->RemoveFromParentAttached();
 
@@ -217,7 +225,16 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
   RScratchVector<const RGUIControl*> ownersBuffer;
   RScratchVector<RGUIControl*, 2> addedBuffer;
   std::vector<const RGUIControl*>& owners = *ownersBuffer;
-  for (const RGUIControl* owner = this; owner; owner = OwningParent(owner)) owners.push_back(owner);
+  // As in AddChild: only a child that lists children can be an owner above
+  // this one.
+  const bool parents = std::any_of(children.begin(), children.end(), [](const RGUIControl* child) {
+    return child && !child->childList.Empty();
+  });
+  owners.push_back(this);
+  if (parents) {
+    for (const RGUIControl* owner = OwningParent(this); owner; owner = OwningParent(owner))
+      owners.push_back(owner);
+  }
   std::sort(owners.begin(), owners.end());
   std::vector<RGUIControl*>& added = *addedBuffer;
   added.reserve(children.size());
@@ -405,7 +422,8 @@ int RGUIControl::GetIndex() const {
 
 void RGUIControl::ApplyParentRelationship(int value) {
   parentRelationship = value;
-  if (!IsControlLive(parent)) return;
+  // Mostly the parent adding this control, remembered live.
+  if (!IsControlLiveRemembered(parent)) return;
   if (value == 1 && parent->childList.IndexOf(this) >= 0) {
     parent->MutableExtras().attachedControls.insert(this);
   } else {

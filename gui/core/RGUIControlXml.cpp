@@ -32,6 +32,8 @@ bool ParseFiniteFloat(const std::u16string& text, float& out) {
 float ReadNumber(const RXMLTag& tag, std::u16string_view key, float fallback) {
   const std::u16string* text = tag.GetAttribute(key);
   float value = fallback;
+  // Mostly a whole number as the writer gives it: read without the general reader.
+  if (text && RXMLTag::ReadPlainWholeNumber(*text, value)) return value;
   if (text && ParseFiniteFloat(*text, value)) return value;
   return fallback;
 }

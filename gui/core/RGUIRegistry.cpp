@@ -598,6 +598,10 @@ void RegisterControl(RGUIControl* control) {
   if (!slot.Has(RLiveTable::kControl)) ++r.liveCount;
   slot.Set(RLiveTable::kControl, true);
   slot.Set(RLiveTable::kPending, false);
+  // A control just made is mostly asked about next (its parent is told of
+  // it, it is told of its children): it lives until a destruction, which
+  // forgets what is remembered.
+  g_rememberedLive.Add(control);
 }
 
 void UnregisterControl(RGUIControl* control) {

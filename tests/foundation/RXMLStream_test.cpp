@@ -787,6 +787,72 @@ TEST(RXMLStreamTest, MalformedTextFailsWhereItIsFound) {
   }
 }
 
+// Start tags of every form, each the one child of a root that a child in
+// the writer's form comes before and after (so that recycled blocks are
+// refilled): each reads as written below, at every chunk size, whole and
+// as a stream. Quotes of both kinds, '>' and '/' in values, blanks and
+// tabs, "/>" with and without a blank, no blank between attributes, an
+// empty name, text after the last attribute, and the malformed ones.
+TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
+  struct Case {
+    std::string tag;
+    // Describe's text of the child, or "" when the file must fail there.
+    std::string read;
+  };
+  const Case cases[] = {
+      {"<a x=\"1\" y=\"2\">t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
+      {"<a x='1' y=\"2\">t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
+      {"<a x=\"1>2\" y='3'>t</a>", "<a|t|e- x=x:1>2 y=y:3[]>"},
+      // Only '"' quotes a '>': this tag ends inside the value.
+      {"<a x='1>2'>t</a>", ""},
+      {"<a x=\"1\"/>", "<a||e- x=x:1[]>"},
+      {"<a x=\"1\" />", "<a||e- x=x:1[]>"},
+      {"<a x=\"/\"/>", "<a||e- x=x:/[]>"},
+      {"<a/>", "<a||e-[]>"},
+      {"<a>t</a>", "<a|t|e-[]>"},
+      {"<a\tx=\"1\">t</a>", "<a|t|e- x=x:1[]>"},
+      {"<a  x=\"1\"\t y=\"2\"  >t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
+      {"<a x=\"1\"y=\"2\">t</a>", "<a|t|e- x=x:1 y=y:2[]>"},
+      {"<a =\"1\">t</a>", "<a|t|e- =:1[]>"},
+      {"<a x=\"1\" junk>t</a>", "<a|t|e- x=x:1[]>"},
+      {"<a x=\"a&amp;b&lt;\" z=\"&#65;\">t</a>", "<a|t|e- x=x:a&b< z=z:A[]>"},
+      {"<a 0=\"23\" v[1]=\"x\">t</a>", "<a|t|e- 0=0:23 v[1]=v[1]:x[]>"},
+      {"<a x=\"1\" x=\"2\">t</a>", "<a|t|e- x=x:2[]>"},
+      {"<a x=\"1\"/ y=\"2\">t</a>", ""},
+      {"<a x=1>t</a>", ""},
+      {"<a x\n=\"1\">t</a>", ""},
+      {"<a x=\"1\" y>t</a>", "<a|t|e- x=x:1[]>"},
+      {"<a\"b x=\"1\">t</a\"b>", ""},
+      {"<a x=\"1\"\ny=\"2\">t</a>", ""},
+      // End tags: only the start of the opening token must match.
+      {"<abc x=\"1\">t</ab>", "<abc|t|e- x=x:1[]>"},
+      {"<a x=\"1\">t</a >", "<a|t|e- x=x:1[]>"},
+      {"<a>t</a >", ""},
+      {"<a>t<!-- c --></a>", "<a|t|e-[]>"},
+      {"<a><b/></a><c></c>", "<a||e-[<b||e-[]>]><c||e-[]>"},
+      // Line breaks between tags, as the writer puts them, and in text.
+      {"<a x=\"1\">\r\n<b/>\r\n</a>\r\n<c>\r\n</c>", "<a||e- x=x:1[<b||e-[]>]><c||e-[]>"},
+      {"<a>\r\nt\r\n<b>\r\n\r\n</b>\r\n<!-- c -->\r\n</a>", "<a|\r\nt\r\n|e-[<b||e-[]>]>"},
+  };
+  const std::string alike = "<n a=\"1\" b=\"2\"><a x=\"9\" y=\"8\">s</a></n>";
+  const std::string folder = TestEnv::MakeTempDir("xmlforms");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>"));
+    RXMLDocument document;
+    const bool loaded = document.LoadFile(U16(path));
+    EXPECT_EQ(loaded, !c.read.empty());
+    if (loaded) {
+      ASSERT_EQ(document.GetRoot().GetChildCount(), 3u);
+      EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(1))),
+                "<n||e-[" + c.read + "]>");
+    }
+    ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+  }
+}
+
 TEST(RXMLStreamTest, MissingFileIsTriedAsLoadFileTriesIt) {
   int pauses = 0;
   static int* counter = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -265,6 +266,11 @@ TEST(RXMLTagTest, ColoursNearTheWrittenFormReadAsBefore) {
       {u"+1,2,3,4", RColorRGBA(1, 2, 3, 4)},
       {u" 1,2,3,4", RColorRGBA(0, 2, 3, 4)},
       {u"1,2,3,4 ", RColorRGBA(1, 2, 3, 4)},
+      {u"1,2,3", RColorRGBA(1, 2, 3, 0)},
+      {u"1,2,3,", RColorRGBA(1, 2, 3, 0)},
+      {u"12345678901,0,0,1", RColorRGBA(255, 0, 0, 1)},
+      {u"1,2,3,4x", RColorRGBA(1, 2, 3, 4)},
+      {u"", RColorRGBA(0, 0, 0, 0)},
   };
   for (const auto& [text, colour] : cases) {
     RXMLTag tag;
@@ -272,6 +278,35 @@ TEST(RXMLTagTest, ColoursNearTheWrittenFormReadAsBefore) {
     EXPECT_EQ(tag.GetAttributeColor(u"c", RColorRGBA(9, 9, 9, 9)), colour)
         << RStringUtils::ToUTF8(text);
   }
+}
+
+// Whole numbers as the writer gives them are read without the general
+// reader, to the same float (a minus zero included); the texts beside that
+// form go the general way.
+TEST(RXMLTagTest, WholeNumbersReadAsTheGeneralReaderReadsThem) {
+  const std::u16string texts[] = {u"0",       u"-0",       u"7",    u"-12",  u"1234567",
+                                  u"-9999999", u"12345678", u"00",   u"0012", u"1.5",
+                                  u"-",       u"",         u"+3",   u"1e3",  u" 5",
+                                  u"5 ",      u"--1",      u"9,5",  u"٠"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(RStringUtils::ToUTF8(text));
+    const float general = RStringUtils::ToFloat(text);
+    RXMLTag tag;
+    tag.SetAttribute(u"n", text);
+    const float read = tag.GetAttributeFloat(u"n", 99);
+    EXPECT_EQ(read, general);
+    EXPECT_EQ(std::signbit(read), std::signbit(general));
+    float whole = 0;
+    if (RXMLTag::ReadPlainWholeNumber(text, whole)) {
+      EXPECT_EQ(whole, general);
+      EXPECT_EQ(std::signbit(whole), std::signbit(general));
+    }
+  }
+  float whole = 0;
+  EXPECT_TRUE(RXMLTag::ReadPlainWholeNumber(u"-0", whole));
+  EXPECT_TRUE(std::signbit(whole));
+  EXPECT_FALSE(RXMLTag::ReadPlainWholeNumber(u"12345678", whole));
+  EXPECT_FALSE(RXMLTag::ReadPlainWholeNumber(u"1.5", whole));
 }
 
 TEST(RXMLTagTest, CompositeAttributesToleratePartsMissingOrExtra) {

@@ -81,7 +81,7 @@ bool RGUIVevoMapNodeChild::LoadXml(RXMLTag* tag) {
   RemoveAllChildren();
   pUnreadContent.reset();
   if (RXMLTag* element = tag->GetChildAt(0)) {
-    const bool older = element->GetName() == u"MainMenuList";
+    const bool older = element->GetName() == u"MainMenuList"sv;
     if (older && context) context->repaired = true;
     RGUIControl* content =
         older ? CreateOlderList(element, this) : CreateFromXml(element, this, false);

@@ -249,17 +249,17 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
   for (uint32_t i = 0; i < tag->GetChildCount(); ++i) {
     RXMLTag* element = tag->GetChildAt(i);
     const std::u16string& name = element->GetName();
-    if (name == u"sNotes") {
+    if (name == u"sNotes"sv) {
       sNotes = element->GetValue();
       notesRead = true;
       continue;
     }
-    if (name == u"RSpriteTextFormat") {
+    if (name == u"RSpriteTextFormat"sv) {
       textFormat.Change([element](RSpriteTextFormat& f) { f.LoadXml(element); });
       continue;
     }
     // Read below; as a control it would only be made to be thrown away.
-    if (name == u"colorSchema") continue;
+    if (name == u"colorSchema"sv) continue;
     RGUIControl* control = CreateFromXml(element, this, false);
     if (!control) continue;
     if (control->ctControlType == RGUIVevoMapNodeChild::kType) {
@@ -281,7 +281,7 @@ bool RGUIVevoMapNode::LoadXmlFields(RXMLTag* tag, RVevoMapReadContext* context) 
         auto* text = static_cast<RGUIEditTextMultiline*>(content);
         const RXMLTag* contentElement = element->GetChildAt(0);
         const TextLimits limits =
-            contentElement && contentElement->GetName() != u"EditText"
+            contentElement && contentElement->GetName() != u"EditText"sv
                 ? LimitsOf(*contentElement, text)
                 : TextLimits{};
         text->SetSizeLimits(true, 4044, limits.minWidth, limits.maxWidth, limits.minHeight,

@@ -315,6 +315,29 @@ TEST_F(ChildListTest, ABranchInOnePassHasTheEffectsOfOneCallPerChild) {
   Release(batched);
 }
 
+// Controls without children (a read's new ones) can only be refused as
+// the parent itself; one that has children is still looked for among the
+// parent's owners, by a branch and by a single add.
+TEST_F(ChildListTest, ControlsWithoutChildrenAreRefusedOnlyAsTheParentItself) {
+  Counted& root = *Make();
+  Counted* middle = Make();
+  root.AddChild(middle);
+  Counted* a = Make();
+  Counted* b = Make();
+  EXPECT_EQ(middle->InsertChildren(0, {a, middle, b}), 2);
+  EXPECT_EQ(Listed(*middle), (std::vector<RGUIControl*>{a, b}));
+  Counted* c = Make();
+  EXPECT_EQ(middle->InsertChildren(0, {c, &root}), 1);
+  EXPECT_EQ(Listed(*middle), (std::vector<RGUIControl*>{c, a, b}));
+  EXPECT_EQ(a->AddChild(a), -1);
+  EXPECT_EQ(a->AddChild(&root), -1);
+  EXPECT_EQ(a->AddChild(middle), -1);
+  Counted* d = Make();
+  EXPECT_EQ(a->AddChild(d), 0);
+  EXPECT_EQ(Listed(*a), (std::vector<RGUIControl*>{d}));
+  EXPECT_EQ(Listed(root), (std::vector<RGUIControl*>{middle}));
+}
+
 TEST_F(ChildListTest, ABranchSkipsWhatOneCallPerChildWouldRefuse) {
   Counted& root = *Make();
   Counted* middle = Make();
