@@ -660,6 +660,11 @@ TEST_F(MapXmlTest, MapsRoundTripToTheSameBytes) {
     node->cNotesBackgroundColor = editor->themeStyle.cBackground;
   }
   a->sNotes = u"Notes of a\r\nsecond line";
+  {
+    auto* body = new RGUIEditTextMultiline(true);
+    body->SetText(u"A body text under the title");
+    c->AddChild(new RGUIVevoMapNodeChild(body, editor, true));
+  }
   r2->SetGrouping({10, 20, 30, 255}, {40, 50, 60, 128}, false, true);
   RGUIVevoMapConnection* line = r1->connections.at(0);
   line->ptUserAdjustedOrigin = {3, 4};
