@@ -60,7 +60,7 @@ RGUIEditTextMultiline::RGUIEditTextMultiline(bool bUseDPI) : RGUIPanel(bUseDPI, 
 
 void RGUIEditTextMultiline::Init() {
   ctControlType = kEditorType;
-  tMade = RAppClock::GetFrameTime();
+  uContentOrMade = (static_cast<uintptr_t>(RAppClock::GetFrameTime()) << 1) | 1;
   SetActivationEnabled(true);
   SetPanelNotifications();
   SetAllowHorizontalScroll(false);
@@ -82,10 +82,10 @@ void SetStartingFormat(RTextRenderMLineMFormat& layout) {
 
 RGUITextMultilineContent* RGUIEditTextMultiline::MakeContent() {
   auto* content = new RGUITextMultilineContent(true);
-  content->layout.tLastFadeStep = tMade;
+  content->layout.tLastFadeStep = static_cast<int64_t>(uContentOrMade) >> 1;
   SetStartingFormat(content->layout);
   content->ShareStartingRuns();
-  pContent = content;
+  uContentOrMade = reinterpret_cast<uintptr_t>(content);
   AddChild(content, 0);
   // What the box's own calls would have passed on to it.
   if (!bVisible) content->SetVisible(false);
@@ -94,13 +94,13 @@ RGUITextMultilineContent* RGUIEditTextMultiline::MakeContent() {
 }
 
 RGUITextMultilineContent* RGUIEditTextMultiline::GetContent() const {
-  if (pContent) return pContent;
+  if (MadeContent()) return MadeContent();
   // Making the content changes what the box holds, not what it answers.
   return const_cast<RGUIEditTextMultiline*>(this)->MakeContent();
 }
 
 const RTextRenderMLineMFormat& RGUIEditTextMultiline::ReadLayout() const {
-  if (pContent) return pContent->layout;
+  if (MadeContent()) return MadeContent()->layout;
   // Built once, on the main thread like every box; never changed.
   static const RTextRenderMLineMFormat* const starting = [] {
     auto* layout = new RTextRenderMLineMFormat();
@@ -111,12 +111,12 @@ const RTextRenderMLineMFormat& RGUIEditTextMultiline::ReadLayout() const {
 }
 
 void RGUIEditTextMultiline::SetEnabled(bool enable, bool recurse) {
-  if (recurse && !pContent) MakeContent();
+  if (recurse && !MadeContent()) MakeContent();
   RGUIPanel::SetEnabled(enable, recurse);
 }
 
 void RGUIEditTextMultiline::SetFade(bool fade) {
-  if (!pContent) MakeContent();
+  if (!MadeContent()) MakeContent();
   RGUIPanel::SetFade(fade);
 }
 
@@ -141,7 +141,7 @@ void RGUIEditTextMultiline::ReleaseSharedState() {
   RTextEditState& state = RTextEditState::GetInstance();
   if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
   state.ForgetEditStart(this);
-  if (pContent) state.ForgetContent(pContent);
+  if (MadeContent()) state.ForgetContent(MadeContent());
 }
 
 RGUIControl* RGUIEditTextMultiline::Create(bool bUseDPI) {
@@ -432,7 +432,7 @@ void RGUIEditTextMultiline::ReleaseIdleParts() {
   if (bKeepWarm || bActivated) return;
   ReleaseScrollBars();
   DropEmptyHint();
-  if (pContent) pContent->layout.ReleaseGpuCache();
+  if (MadeContent()) MadeContent()->layout.ReleaseGpuCache();
 }
 
 void RGUIEditTextMultiline::OnLeftView() {
@@ -447,10 +447,10 @@ void RGUIEditTextMultiline::SetForbiddenChars(const std::u16string& chars) {
   GetContent()->SetForbiddenChars(chars);
 }
 std::u16string RGUIEditTextMultiline::GetAllowedChars() const {
-  return pContent ? pContent->GetAllowedChars() : std::u16string();
+  return MadeContent() ? MadeContent()->GetAllowedChars() : std::u16string();
 }
 std::u16string RGUIEditTextMultiline::GetForbiddenChars() const {
-  return pContent ? pContent->GetForbiddenChars() : std::u16string();
+  return MadeContent() ? MadeContent()->GetForbiddenChars() : std::u16string();
 }
 
 RRectF RGUIEditTextMultiline::GetRectScaled(const RRectF& origin, float scale) const {
@@ -487,7 +487,7 @@ void RGUIEditTextMultiline::SetBackShape(int32_t type, const RColorRGBA& backCol
 
 void RGUIEditTextMultiline::OnZoomStep() {
   // Only an edited box (which has its content) moves the anchor.
-  if (pContent) pContent->UpdateTextEditAnchor();
+  if (MadeContent()) MadeContent()->UpdateTextEditAnchor();
 }
 
 // ---- Notifications ----
@@ -665,10 +665,10 @@ bool RGUIEditTextMultiline::OnActivated(bool byUser) {
   // Editing scrolls: the bars are there for as long as it lasts.
   EnsureScrollBars();
   RTextEditState& state = RTextEditState::GetInstance();
-  state.ResetIfOtherContent(pContent);
+  state.ResetIfOtherContent(MadeContent());
   state.SetToolBarShown(false);
   state.SetGestureConsumed(false);
-  state.AttachEditControls(pContent);
+  state.AttachEditControls(MadeContent());
 
   if (!bReadOnly) state.GetCaretControl()->SetVisible(true);
   ApplyScrollSetting(iScrollOnActivation);
@@ -751,7 +751,7 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
 
   RInput::PostMessageFrom(pReceiver, iDeactivatedId, this);
   DeleteFormatButton();
-  state.CommitPendingContent(pContent);
+  state.CommitPendingContent(MadeContent());
   QueueRemoveFromTopLayer(false);
   // A box at rest on screen keeps its text's GPU data; the bars and an
   // empty hint go.
@@ -875,7 +875,7 @@ void RGUIEditTextMultiline::Update() {
 }
 
 bool RGUIEditTextMultiline::Tick() {
-  if (!pContent) MakeContent();
+  if (!MadeContent()) MakeContent();
   const bool result = RGUIPanel::Tick();
   if (!bActivated) return result;
   RTextEditState& state = RTextEditState::GetInstance();
@@ -1002,7 +1002,7 @@ void RGUIEditTextMultiline::ScrollCaretIntoView() {
     } else if (caretTop < p) {
       scrolled = ScrollVerticallyBy(caretTop - p);
     }
-  } else if (caret->GetParent() == pContent) {
+  } else if (caret->GetParent() == MadeContent()) {
     // The caret scrolls itself into view through its panels: this one
     // first, then each panel around it.
     constexpr float kMargin = 20.0f;
@@ -1034,7 +1034,7 @@ int RGUIEditTextMultiline::GetTextLength() const {
   return static_cast<int>(ReadLayout().sText.size());
 }
 bool RGUIEditTextMultiline::HasText() const { return !ReadLayout().sText.empty(); }
-bool RGUIEditTextMultiline::HasRtlText() const { return pContent && pContent->HasRtlText(); }
+bool RGUIEditTextMultiline::HasRtlText() const { return MadeContent() && MadeContent()->HasRtlText(); }
 bool RGUIEditTextMultiline::UsesCjkFont() const { return ReadLayout().UsesCjkFont(); }
 bool RGUIEditTextMultiline::UsesShapedFont() const { return ReadLayout().UsesShapedFont(); }
 
@@ -1114,7 +1114,7 @@ void RGUIEditTextMultiline::SetFont(const char16_t* name) {
 }
 const char16_t* RGUIEditTextMultiline::GetFontNameAt(int pos) const {
   // The starting format names no font.
-  return pContent ? pContent->GetFontNameAt(pos) : RSpriteTextFormat::DefaultFontName().c_str();
+  return MadeContent() ? MadeContent()->GetFontNameAt(pos) : RSpriteTextFormat::DefaultFontName().c_str();
 }
 const char16_t* RGUIEditTextMultiline::GetFontName() const { return GetFontNameAt(0); }
 

@@ -89,7 +89,12 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // queries answer what a new content would. Both make it.
   RGUITextMultilineContent* GetContent() const;
   RTextLayoutMLineMFormat& GetLayout() const;
-  bool HasContent() const { return pContent != nullptr; }
+  bool HasContent() const { return MadeContent() != nullptr; }
+  // The content, or null while none is made.
+  RGUITextMultilineContent* MadeContent() const {
+    return (uContentOrMade & 1) != 0 ? nullptr
+                                     : reinterpret_cast<RGUITextMultilineContent*>(uContentOrMade);
+  }
 
   // ---- New virtual operations ----
   // Called just before the text-changed id is posted.
@@ -343,9 +348,11 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // Ordered by size (pointers, then 4-byte values, then flags) so that the
   // record, which every title box carries, has no holes.
   RInput* pReceiver = nullptr;                   // not owned
-  RGUITextMultilineContent* pContent = nullptr;  // owned child, made on first use
-  RGUIControl* pFormatButton = nullptr;          // type 57, owned
-  int64_t tMade = 0;
+  // The owned content child once made (first use); until then the frame
+  // time the box was made at, shifted left and tagged by the low bit (a
+  // record's address is even), from which the content's fade starts.
+  uintptr_t uContentOrMade = 1;
+  RGUIControl* pFormatButton = nullptr;  // type 57, owned
   float fLastWidth = 0;
   float fLastHeight = 0;
   int32_t iTextChangedId = 0;

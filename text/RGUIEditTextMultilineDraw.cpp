@@ -27,8 +27,8 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
   // An active editor stands on the top layer: the page's own pass leaves
   // it out, so it is drawn once, above everything else.
   if (bActivated && !IsDrawingTopLayer()) return;
-  if (!bVisible && !(pContent && pContent->IsShown())) return;
-  if (!pContent) MakeContent();
+  if (!bVisible && !(MadeContent() && MadeContent()->IsShown())) return;
+  if (!MadeContent()) MakeContent();
   const RRectF incoming = rect;
 
   DeclareTextBackdrop(incoming, scale);
@@ -75,7 +75,7 @@ void RGUIEditTextMultiline::Draw(RRectF& rect, float scale) {
 }
 
 void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale) {
-  if (!pContent) return;
+  if (!MadeContent()) return;
   RRectF covered;
   RColorRGBA tint;
   uint32_t texture = kNoTexture;
@@ -92,7 +92,7 @@ void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale)
     }
     for (int i = 0; i < GetChildCount(); ++i) {
       RGUIControl* child = GetChild(i);
-      if (child == pContent) break;
+      if (child == MadeContent()) break;
       if (child && child->IsShown()) return false;
     }
     // The background sprite as it stands after its last draw: one still
@@ -115,23 +115,23 @@ void RGUIEditTextMultiline::DeclareTextBackdrop(const RRectF& rect, float scale)
     return true;
   };
   if (plain()) {
-    pContent->layout.GpuCache().DeclarePlainBackdrop(covered, tint, texture);
-  } else if (RTextGpuCache* cache = pContent->layout.gpuCache.Find()) {
+    MadeContent()->layout.GpuCache().DeclarePlainBackdrop(covered, tint, texture);
+  } else if (RTextGpuCache* cache = MadeContent()->layout.gpuCache.Find()) {
     // A claim left by a frame that did not reach the text holds no longer.
     cache->WithdrawPlainBackdrop();
   }
 }
 
 void RGUIEditTextMultiline::DrawHandles(const RRectF& rect, float scale) {
-  if (!bActivated || FontDownloadRunning() || !pContent) return;
+  if (!bActivated || FontDownloadRunning() || !MadeContent()) return;
   RTextEditState& state = RTextEditState::GetInstance();
   // The handles hang on the content: their positions are in its frame.
   RRectF r = OwnRect(rect, scale);
   float contentScale = scale;
   ToContentRect(r, contentScale);
-  if (iHeight > pContent->iHeight) {
-    r.top += pContent->iRelativeY / contentScale;
-    r.bottom += pContent->iRelativeY / contentScale;
+  if (iHeight > MadeContent()->iHeight) {
+    r.top += MadeContent()->iRelativeY / contentScale;
+    r.bottom += MadeContent()->iRelativeY / contentScale;
   }
   const bool selection = state.HasSelection();
   const bool draggingStart = state.IsDraggingStartHandle();

@@ -60,7 +60,7 @@ bool Inside(const RRectF& r, float x, float y) { return RectContainsPoint(r, {x,
 bool RGUIEditTextMultiline::HandleInput(const RRectF& rect, float scale,
                                         const RInputEvent* event, bool fromParent) {
   if (!event || !bVisible || !bEnabled || FontDownloadPending()) return false;
-  if (!pContent) MakeContent();
+  if (!MadeContent()) MakeContent();
   RTextEditState& state = RTextEditState::GetInstance();
   const uint32_t message = event->uMessage;
   const bool press = message == kLeftDown;

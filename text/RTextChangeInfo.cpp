@@ -68,7 +68,7 @@ RTextChangeInfo* RGUIEditTextMultiline::GetTextChangeInfo() {
   // Vertical alignment and background stay at their defaults: the caller
   // fills them where it needs them.
   RTextEditState& state = RTextEditState::GetInstance();
-  if (bActivated && pContent && state.GetEditedContent() == pContent) {
+  if (bActivated && MadeContent() && state.GetEditedContent() == MadeContent()) {
     info->uCursorPos = static_cast<uint32_t>(std::max(state.GetCaretPosition(), 0));
     info->uSelectionStart = static_cast<uint32_t>(std::max(GetTextSelectionStart(), 0));
     info->uSelectionLength = static_cast<uint32_t>(std::max(GetTextSelectionLength(), 0));
@@ -115,18 +115,18 @@ void RGUIEditTextMultiline::ApplyFormatChange(const RTextChangeInfo& info, bool 
   }
 
   RTextEditState& state = RTextEditState::GetInstance();
-  if (bActivated && pContent && state.GetEditedContent() == pContent) {
+  if (bActivated && MadeContent() && state.GetEditedContent() == MadeContent()) {
     // The record's selection replaces the current one, which may not even
     // fit the new text; caret and selection are clamped to the text.
     state.ClearSelection();
-    pContent->LayoutIfDirty();
-    const int64_t n = pContent->GetTextLength();
-    pContent->SetCaretPosition(static_cast<int>(std::min<int64_t>(info.uCursorPos, n)));
+    MadeContent()->LayoutIfDirty();
+    const int64_t n = MadeContent()->GetTextLength();
+    MadeContent()->SetCaretPosition(static_cast<int>(std::min<int64_t>(info.uCursorPos, n)));
     if (info.uSelectionLength != 0) {
       const int64_t s = std::min<int64_t>(info.uSelectionStart, n);
       const int64_t e = std::min<int64_t>(s + info.uSelectionLength, n);
       if (e > s) {
-        pContent->HighlightRange(static_cast<int>(s), static_cast<int>(e - s),
+        MadeContent()->HighlightRange(static_cast<int>(s), static_cast<int>(e - s),
                                  kRecordSelectionColour);
       }
     }
