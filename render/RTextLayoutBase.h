@@ -45,6 +45,7 @@
 #include "foundation/RColorRGBA.h"
 #include "render/RFont.h"
 #include "render/RLineTopIndex.h"
+#include "render/RPooledVector.h"
 #include "render/RRunMap.h"
 #include "render/RSmallBlockPool.h"
 #include "render/RSpriteTextFormat.h"
@@ -670,8 +671,9 @@ struct RTextLayoutLine {
 class RTextLineMap {
  public:
   using value_type = std::pair<uint32_t, RTextLayoutLine>;
-  // Its block comes from the small-block pool (a title has a few lines).
-  using Storage = std::vector<value_type, RSmallBlockAllocator<value_type>>;
+  // Its block comes from the small-block pool (a title has a few lines),
+  // and it costs two words in every layout.
+  using Storage = RPooledVector<value_type>;
   using iterator = Storage::iterator;
   using const_iterator = Storage::const_iterator;
   using reverse_iterator = Storage::reverse_iterator;

@@ -56,19 +56,31 @@ void RTextGpuCache::Reset() {
 RTextGpuCacheHolder& RTextGpuCacheHolder::operator=(const RTextGpuCacheHolder& other) {
   if (this == &other) return *this;
   Reset();
-  // The record's Reset starts the quads at the text's first.
-  m_visible.uFirstQuadIndex = 0;
   return *this;
+}
+
+RTextGpuCacheHolder::~RTextGpuCacheHolder() {
+  if (m_visible) RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
+}
+
+void RTextGpuCacheHolder::RestartQuads() {
+  if (!m_visible) return;
+  m_visible->uFirstQuadIndex = 0;
+  if (m_visible->IsNone()) {
+    RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
+    m_visible = nullptr;
+  }
 }
 
 RTextGpuCache& RTextGpuCacheHolder::Get() const {
   if (!m_cache) {
     m_cache = std::make_unique<RTextGpuCache>();
     m_cache->bRebuild = true;
-    m_cache->bHasVisibleLines = m_visible.bHasVisibleLines;
-    m_cache->uFirstVisibleLine = m_visible.uFirstVisibleLine;
-    m_cache->uLastVisibleLine = m_visible.uLastVisibleLine;
-    m_cache->uFirstQuadIndex = m_visible.uFirstQuadIndex;
+    const RTextVisibleLines& visible = Visible();
+    m_cache->bHasVisibleLines = visible.bHasVisibleLines;
+    m_cache->uFirstVisibleLine = visible.uFirstVisibleLine;
+    m_cache->uLastVisibleLine = visible.uLastVisibleLine;
+    m_cache->uFirstQuadIndex = visible.uFirstQuadIndex;
   }
   return *m_cache;
 }
@@ -82,7 +94,7 @@ bool RTextGpuCacheHolder::Release() {
 }
 
 void RTextGpuCacheHolder::Reset() {
-  m_visible.uFirstQuadIndex = 0;
+  RestartQuads();
   if (m_cache) m_cache->Reset();
 }
 
@@ -91,7 +103,15 @@ void RTextGpuCacheHolder::MarkRebuild() {
 }
 
 void RTextGpuCacheHolder::SetVisible(const RTextVisibleLines& visible) {
-  m_visible = visible;
+  if (visible.IsNone()) {
+    if (m_visible) RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
+    m_visible = nullptr;
+  } else {
+    if (!m_visible) {
+      m_visible = new (RSmallBlockPool::Allocate(sizeof(RTextVisibleLines))) RTextVisibleLines;
+    }
+    *m_visible = visible;
+  }
   if (!m_cache) return;
   m_cache->bHasVisibleLines = visible.bHasVisibleLines;
   m_cache->uFirstVisibleLine = visible.uFirstVisibleLine;

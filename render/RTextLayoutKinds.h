@@ -148,18 +148,26 @@ struct RTextVisibleLines {
   uint32_t uFirstVisibleLine = 0;
   uint32_t uLastVisibleLine = 0;
   uint32_t uFirstQuadIndex = 0;
+
+  bool IsNone() const {
+    return !bHasVisibleLines && uFirstVisibleLine == 0 && uLastVisibleLine == 0 &&
+           uFirstQuadIndex == 0;
+  }
 };
 
 // Holds a layout's GPU record from its first use on: a text that is laid
 // out but not drawn (most of a map's titles) keeps one pointer. It stands
 // where the record stood and reads as one (a reference to it makes the
 // record), so the drawing code takes it unchanged. The range in view lives
-// beside it: export and hit work read it without a record. Copies start
-// without a record and without a range, as copies of the record did.
+// beside it: export and hit work read it without a record. It is a small
+// block of its own, made when a range is first set (a text that was never
+// in view holds none and reads the empty range). Copies start without a
+// record and without a range, as copies of the record did.
 class RTextGpuCacheHolder {
  public:
   RTextGpuCacheHolder() = default;
   RTextGpuCacheHolder(const RTextGpuCacheHolder&) {}
+  ~RTextGpuCacheHolder();
   // As the record's assignment: this one's buffers go, its range stays.
   RTextGpuCacheHolder& operator=(const RTextGpuCacheHolder& other);
 
@@ -176,13 +184,17 @@ class RTextGpuCacheHolder {
   void Reset();
   // Flags the record for rebuilding when there is one (a new one is).
   void MarkRebuild();
-  const RTextVisibleLines& Visible() const { return m_visible; }
+  const RTextVisibleLines& Visible() const { return m_visible ? *m_visible : kNoneVisible; }
   // Sets the range, here and in the record.
   void SetVisible(const RTextVisibleLines& visible);
 
  private:
+  static constexpr RTextVisibleLines kNoneVisible{};
+  // Starts the quads at the text's first, as the record's Reset does.
+  void RestartQuads();
+
   mutable std::unique_ptr<RTextGpuCache> m_cache;
-  RTextVisibleLines m_visible;
+  RTextVisibleLines* m_visible = nullptr;  // from the small-block pool
 };
 
 // The single-line layout of a text sprite.
