@@ -408,6 +408,29 @@
 // are no longer made per shaped text. The first pass still loads the CJK
 // font: its checksum (MD5 of the 20 MB file) is 186 M of the benchmark's
 // 10.3 G instructions, once per process as in a map's first open.
+//
+// After the title box came to keep its making time in the word that later
+// points to its content (the two were separate fields), a layout's line
+// records came to sit in a pooled array of two words (size and capacity in
+// 32 bits each; std::vector took three) and its range in view in a small
+// block made when a range is first set (a laid-out title never drawn holds
+// none; a drawn one holds the 16 bytes it held inline). Release, 50,000
+// objects; heap figures are counts, each benchmark run alone; layout hash
+// unchanged (fc65218074bda067); times are CPU medians of five runs
+// interleaved with the code before at load 31 to 32 on 8 cores:
+//   records: editor 448 -> 440 B, content 472 -> 456 B (layout 272 ->
+//            256 B), text sprite (hint) 432 -> 416 B
+//   title box, empty                     478 ->  466 B   (goal 600: met)
+//   title box laid out, never edited    1700 -> 1672 B   (goal 1500)
+//   single-line box with a title        1667 -> 1638 B
+//   layout with a title alone           1058 -> 1042 B
+//   hint sprite alone                    473 ->  456 B
+//   50,000 title boxes built, laid out   665 ->  669 ms  (noise at this
+//                                       load; goal 250)
+//   set and lay out 50,000 titles        382 ->  356 ms  (BM_TitleLayoutHash)
+// The content's record gives back 16 bytes only at 456 B or less (malloc's
+// chunks step by 16): its fields beyond the control base and the layout
+// are now 23 bytes. 1,500 B still needs a box that rests as one control.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

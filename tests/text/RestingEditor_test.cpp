@@ -599,6 +599,81 @@ TEST_F(RestingEditorTest, ABoxMakesItsContentOnlyWhenItNeedsOne) {
   }
 }
 
+// Titles at the edges of what a layout keeps compactly: a slim box and a
+// warm one answer alike when laid out, edited, left and scrolled out of
+// view, for long, mixed-script, empty and fallback-font titles and for
+// text so large that its pen positions need more than 16 bits.
+TEST_F(RestingEditorTest, EdgeTitlesAnswerAsInAWarmBox) {
+  std::u16string longTitle;
+  for (int i = 0; longTitle.size() < 3000; ++i) {
+    longTitle += kWords[static_cast<size_t>(i) % std::size(kWords)];
+    longTitle += i % 17 == 16 ? u"\n" : u" ";
+  }
+  struct Row {
+    const char* name;
+    std::u16string text;
+    float height;
+    bool wraps;
+  };
+  const Row rows[] = {
+      {"empty", u"", 23.0f, true},
+      {"long", longTitle, 23.0f, true},
+      {"mixed scripts", u"Plan \u0645\u0631\u062D\u0628\u0627 review \u9879\u76EE 42", 23.0f, true},
+      {"fallback font only", u"\u9879\u76EE\u8BA1\u5212\u56E2\u961F", 23.0f, true},
+      {"wide advances", u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 300.0f, false},
+      {"one long line", longTitle.substr(0, 900), 23.0f, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto run = [&](bool warm) {
+      StartRun(false, warm);
+      std::vector<std::string> transcript;
+      editor->SetSizeLimits(row.wraps, 0, 60, row.wraps ? 300 : 100000, 20, 400, 10, false);
+      editor->SetTextHeight(row.height);
+      editor->SetText(row.text.c_str());
+      Frame();
+      transcript.push_back(Observe());
+      editor->SetActivated(true, nullptr, true, false);
+      Frame();
+      Key(35, false);  // End
+      Type(u"x");
+      Frame();
+      transcript.push_back(Observe());
+      editor->SetActivated(false, nullptr, true, false);
+      Frame();
+      editor->OnLeftView();
+      editor->SetPosition(100, 5000);  // out of view
+      Frame();
+      transcript.push_back(Observe());
+      editor->SetPosition(100, 100);
+      Frame();
+      transcript.push_back(Observe());
+      EndRun();
+      return transcript;
+    };
+    const std::vector<std::string> warm = run(true);
+    const std::vector<std::string> slim = run(false);
+    ASSERT_EQ(warm.size(), slim.size());
+    for (size_t i = 0; i < warm.size(); ++i) EXPECT_EQ(warm[i], slim[i]) << "step " << i;
+  }
+}
+
+// A box's content, made long after the box, starts its fade from the frame
+// the box was made at (kept in the word that later points to the content).
+TEST_F(RestingEditorTest, ALateContentStartsItsFadeAtTheBoxsMakingTime) {
+  const int64_t times[] = {0, 1, 100000, int64_t{1} << 40, (int64_t{1} << 61) + 3};
+  for (int64_t made : times) {
+    RAppClock::SetFrameTime(made);
+    RGUIEditTextMultiline box(true);
+    RAppClock::SetFrameTime(made + 5000);
+    EXPECT_FALSE(box.HasContent());
+    EXPECT_EQ(box.GetContent()->layout.tLastFadeStep, made);
+    EXPECT_EQ(box.MadeContent(), box.GetContent());
+    EXPECT_EQ(box.GetChild(0), box.GetContent());
+  }
+  RAppClock::SetFrameTime(100000);
+}
+
 // Every box starts with the same height and paragraph runs and shares one
 // frozen copy of them while it holds exactly those: laying a title out
 // keeps sharing them; a change makes the box's own, and the others keep
