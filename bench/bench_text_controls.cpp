@@ -428,6 +428,10 @@
 //   50,000 title boxes built, laid out   665 ->  669 ms  (noise at this
 //                                       load; goal 250)
 //   set and lay out 50,000 titles        382 ->  356 ms  (BM_TitleLayoutHash)
+//   bench_map_draw BM_MemoryByComponent/50000, per node (load 23 to 28):
+//   total 4490 -> 4475 B, built 2580 -> 2552 B, layout 1369 -> 1385 B (the
+//   range in view is now made there), title box 1114 -> 1086 B, label
+//   panel 1034 -> 1006 B (the rest equal)
 // The content's record gives back 16 bytes only at 456 B or less (malloc's
 // chunks step by 16): its fields beyond the control base and the layout
 // are now 23 bytes. 1,500 B still needs a box that rests as one control.
