@@ -408,6 +408,31 @@
 // are no longer made per shaped text. The first pass still loads the CJK
 // font: its checksum (MD5 of the 20 MB file) is 186 M of the benchmark's
 // 10.3 G instructions, once per process as in a map's first open.
+//
+// After breaking came to measure a run of one face at one height, a glyph
+// per character (most runs), in a plain pass: the glyph indices, the
+// face, its scale and the characters read once, the sums taken in the
+// order of the cluster-by-cluster loop (layouts the same to the bit, hash
+// fc65218074bda067). Release; instructions by callgrind:
+//   one title set and laid out          33,250 -> 31,210 instructions
+//                                       (--toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  35,740 -> 33,700 instructions a box
+//                                       over the five passes (9.91 -> 9.40 G
+//                                       for the benchmark with its paused
+//                                       freeing)
+//   BM_TitleLayoutHash, BM_TitleBoxesBuildAndLayout and bench_text_layout
+//   (CPU ms, min / median of seven runs interleaved with the code before,
+//   load 20 to 24 with builds running, so the medians say little):
+//   set and lay out 50,000 titles       204 / 221 -> 204 / 321 ms
+//   50,000 title boxes built, laid out  442 / 599 -> 416 / 678 ms
+//   BM_LayOutTitles                     33.3 / 49.7 -> 31.5 / 37.8 ms
+//   BM_BreakAndPlaceLines               14.3 / 22.3 -> 13.8 / 14.6 ms
+//   BM_BuildRunsOnly (untouched)        12.8 / 19.8 -> 13.1 / 14.5 ms
+// Much of the wall time is memory, not instructions (perf, samples of the
+// whole benchmark): page faults 11 % (the first pass's fresh pages and the
+// CJK font's read), malloc 9 % (4 % in making the content's record, the
+// first block of its size after the paused clear() gave back the boxes'
+// chunks) and the pool's slabs 12 % with their aligned_alloc 7 %.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
