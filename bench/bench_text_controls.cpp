@@ -428,6 +428,13 @@
 //   BM_LayOutTitles                     33.3 / 49.7 -> 31.5 / 37.8 ms
 //   BM_BreakAndPlaceLines               14.3 / 22.3 -> 13.8 / 14.6 ms
 //   BM_BuildRunsOnly (untouched)        12.8 / 19.8 -> 13.1 / 14.5 ms
+//   five more runs at load 27 to 31: set and lay out 50,000 titles
+//   198 / 220 -> 209 / 243 ms, built and laid out 413 / 485 -> 476 / 549
+//   ms: at such load the clock shows no difference either way.
+//   bench_text_relayout, one typed character (CPU min of five runs
+//   interleaved, load 26 to 31): 1,000 characters 6.40 / 10.8 / 18.7 ->
+//   6.30 / 10.9 / 18.3 us (start, middle, end), 100,000 characters
+//   52.1 / 50.2 / 28.8 -> 51.2 / 51.6 / 28.4 us (the same within noise)
 // Much of the wall time is memory, not instructions (perf, samples of the
 // whole benchmark): page faults 11 % (the first pass's fresh pages and the
 // CJK font's read), malloc 9 % (4 % in making the content's record, the
