@@ -435,6 +435,38 @@
 // The content's record gives back 16 bytes only at 456 B or less (malloc's
 // chunks step by 16): its fields beyond the control base and the layout
 // are now 23 bytes. 1,500 B still needs a box that rests as one control.
+//
+// After breaking came to measure a run of one face at one height, a glyph
+// per character (most runs), in a plain pass: the glyph indices, the
+// face, its scale and the characters read once, the sums taken in the
+// order of the cluster-by-cluster loop (layouts the same to the bit, hash
+// fc65218074bda067). Release; instructions by callgrind:
+//   one title set and laid out          33,250 -> 31,210 instructions
+//                                       (--toggle-collect='*SetUpTitles*')
+//   50,000 title boxes built, laid out  35,740 -> 33,700 instructions a box
+//                                       over the five passes (9.91 -> 9.40 G
+//                                       for the benchmark with its paused
+//                                       freeing)
+//   BM_TitleLayoutHash, BM_TitleBoxesBuildAndLayout and bench_text_layout
+//   (CPU ms, min / median of seven runs interleaved with the code before,
+//   load 20 to 24 with builds running, so the medians say little):
+//   set and lay out 50,000 titles       204 / 221 -> 204 / 321 ms
+//   50,000 title boxes built, laid out  442 / 599 -> 416 / 678 ms
+//   BM_LayOutTitles                     33.3 / 49.7 -> 31.5 / 37.8 ms
+//   BM_BreakAndPlaceLines               14.3 / 22.3 -> 13.8 / 14.6 ms
+//   BM_BuildRunsOnly (untouched)        12.8 / 19.8 -> 13.1 / 14.5 ms
+//   five more runs at load 27 to 31: set and lay out 50,000 titles
+//   198 / 220 -> 209 / 243 ms, built and laid out 413 / 485 -> 476 / 549
+//   ms: at such load the clock shows no difference either way.
+//   bench_text_relayout, one typed character (CPU min of five runs
+//   interleaved, load 26 to 31): 1,000 characters 6.40 / 10.8 / 18.7 ->
+//   6.30 / 10.9 / 18.3 us (start, middle, end), 100,000 characters
+//   52.1 / 50.2 / 28.8 -> 51.2 / 51.6 / 28.4 us (the same within noise)
+// Much of the wall time is memory, not instructions (perf, samples of the
+// whole benchmark): page faults 11 % (the first pass's fresh pages and the
+// CJK font's read), malloc 9 % (4 % in making the content's record, the
+// first block of its size after the paused clear() gave back the boxes'
+// chunks) and the pool's slabs 12 % with their aligned_alloc 7 %.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -271,6 +271,14 @@ class RTextRunGlyphs {
   uint32_t GlyphAt(size_t i) const {
     return m_block->mode == kWhole ? Whole()[i].glyph : IndexAt(i);
   }
+  // The glyph indices when entry i is one glyph for character FirstAt(0) + i
+  // (all that is kept of such entries): a byte each when narrow, else 16
+  // bits. Null for entries kept whole or in reverse order.
+  const void* AscendingIndices(bool& narrow) const {
+    if (m_block == nullptr || m_block->mode != kAscending) return nullptr;
+    narrow = m_block->narrow;
+    return reinterpret_cast<const char*>(m_block) + kOffset;
+  }
   RTextRunGlyph front() const { return (*this)[0]; }
   RTextRunGlyph back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -970,6 +978,11 @@ class RTextLayoutBase {
   // from an "RSpriteTextFormat" child; then runs and paragraph directions
   // over the whole text and a full relayout. False only for null.
   bool LoadXml(const RXMLTag* tag);
+
+  // False makes breaking measure every run cluster by cluster, as runs of
+  // several faces, heights or shaped clusters need (kept for comparison
+  // with the plain pass over runs of one face and height).
+  static void SetPlainBreakingEnabled(bool enabled);
 
  protected:
   // The range rule over [start, start + count), or the from rule at start

@@ -2,6 +2,7 @@
 // entries by measured width, their glyphs placed on a common baseline and
 // the lines stacked and (multi-line kinds) aligned.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -894,7 +895,50 @@ void AddAdvance(const RFontGlyph* g, float scale, float& adv, float& overhang) {
   if (g->advance < g->width) overhang = (g->width - g->advance) * scale;
 }
 
+// Placing holds glyph indices of 16 bits: a kerning measured for others is
+// no answer for it.
+float KeepKern(uint32_t a, uint32_t b, float kern) {
+  return a <= 0xffffu && b <= 0xffffu ? kern : kNotMeasured;
+}
+
+std::atomic<bool> g_plainBreaking{true};
+
+// Measures the entries [glyph, n) of a left-to-right run whose entries are
+// one glyph per character (entry i draws character base + i), all of one
+// face at one height: what the cluster-by-cluster loop of BreakLtrRun does
+// for such a run, with the entries' indices, face, scale and characters
+// read once. The sums are taken in the same order, so the widths are the
+// same to the bit.
+template <typename Index>
+void MeasurePlainRun(ClusterMeasure& m, const Index* indices, int64_t glyph, int64_t n,
+                     int64_t base, RFont::RFontTTF* face, float height, float scale,
+                     float lineWidth, float wrapWidth, const char16_t* text, bool breakAnywhere,
+                     float* kerns) {
+  // The glyph before has this face and height (a height that is no number
+  // kerns nothing, as the difference says).
+  const bool kernsWithin = std::fabs(height - height) < 1e-6f;
+  uint32_t prev = 0;
+  for (int64_t i = glyph; i < n; ++i) {
+    const uint32_t cur = indices[i];
+    float adv = 0.0f;
+    float kernBefore = kNotMeasured;
+    if (prev != 0 && kernsWithin) {
+      const float kern = face->KerningHeld(int32_t(prev), int32_t(cur)) * scale;
+      adv += kern;
+      kernBefore = KeepKern(prev, cur, kern);
+    }
+    kerns[i - glyph] = kernBefore;
+    AddAdvance(face->GlyphByIndexHeld(int32_t(cur)), scale, adv, m.overhang);
+    if (m.AddCluster(adv, lineWidth, wrapWidth, i == glyph, i, i - 1)) break;
+    if (i + 1 == n) m.BreakAfter(i);
+    if (!breakAnywhere && RTextLayoutBase::IsBreakChar(text[base + i])) m.BreakAfter(i);
+    prev = cur;
+  }
+}
+
 }  // namespace
+
+void RTextLayoutBase::SetPlainBreakingEnabled(bool enabled) { g_plainBreaking = enabled; }
 
 bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, int64_t& glyph,
                                   int32_t direction, float wrapWidth) {
@@ -918,7 +962,31 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   if (glyph < n && kerns.size() < static_cast<size_t>(n - glyph)) {
     kerns.resize(static_cast<size_t>(n - glyph));
   }
-  for (int64_t i = glyph; i < n;) {
+  // Most runs are one face at one height, a glyph per character: the
+  // plain pass measures them.
+  bool narrow = false;
+  const void* indices = glyph < n && glyph >= 0 && g_plainBreaking.load(std::memory_order_relaxed)
+                            ? g.AscendingIndices(narrow)
+                            : nullptr;
+  if (indices != nullptr) {
+    const auto firstChar = static_cast<uint32_t>(firstAt(glyph));
+    at.At(firstChar);
+    if (at.face == nullptr || !at.Holds(firstChar, static_cast<uint32_t>(firstAt(n - 1)))) {
+      indices = nullptr;
+    }
+  }
+  if (indices != nullptr) {
+    const int64_t base = firstAt(0);
+    if (narrow) {
+      MeasurePlainRun(m, static_cast<const uint8_t*>(indices), glyph, n, base, at.face, at.height,
+                      at.scale, line.width, wrapWidth, sText.data(), bBreakAnywhere, kerns.data());
+    } else {
+      MeasurePlainRun(m, static_cast<const uint16_t*>(indices), glyph, n, base, at.face,
+                      at.height, at.scale, line.width, wrapWidth, sText.data(), bBreakAnywhere,
+                      kerns.data());
+    }
+  }
+  for (int64_t i = indices != nullptr ? n : glyph; i < n;) {
     int64_t j = i + 1;
     int32_t nextFirst = clusterFirst + 1;
     if (!singleGlyphClusters) {
@@ -933,11 +1001,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     float adv = 0.0f;
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
-    // Placing holds glyph indices of 16 bits: a kerning measured for others
-    // is no answer for it.
-    auto keep = [](uint32_t a, uint32_t b, float kern) {
-      return a <= 0xffffu && b <= 0xffffu ? kern : kNotMeasured;
-    };
+    auto keep = KeepKern;
     if (face != nullptr) {
       float firstKern = kNotMeasured;
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {

@@ -462,6 +462,72 @@ TEST_F(RTextLayoutLinesTest, ShapedTextsKeptByTheFacesGiveTheLayoutsOfFreshShapi
   }
 }
 
+// Runs of one face at one height, a glyph per character, are measured by a
+// plain pass: random texts (kerned pairs, spaces, tabs, line breaks, break
+// characters, scripts that need shaping or another font), fonts, heights,
+// bold and italic ranges and wrap widths give the same layout to the bit
+// with it and without it, also after an edit and a relayout.
+TEST_F(RTextLayoutLinesTest, ThePlainBreakingPassGivesTheLayoutsOfTheClusterLoop) {
+  const std::vector<std::u16string> words = {
+      u"AVATAR ", u"Wave ", u"To ", u"yoyo", u"LT", u"alpha ", u"(draft) ", u"12.5% ",
+      u"\t", u" ", u"  ", u"\n", u"\r\n", u"-", u"/", u"x", u"WWWWWWWWWWWWWW",
+      u"\u00C5ngstr\u00F6m ", u"\u0645\u0631\u062D\u0628\u0627 ", u"\u05E9\u05DC\u05D5\u05DD ",
+      u"\u0928\u092E\u0938\u094D\u0924\u0947 ", u"\u9879\u76EE\u3002", u"\u4E00\u4E8C"};
+  const std::u16string fonts[] = {u"LiberationSans", u"LiberationSerif", u"NotoNaskhArabic",
+                                  u"NotoSansSouthAsian"};
+  const float heights[] = {12.0f, 23.0f, 31.5f, 7.25f};
+  const float wraps[] = {1.0f, 25.0f, 60.0f, 97.5f, 150.0f, 300.0f, RTextLayoutBase::kNoWrap};
+  std::mt19937 rng(36);
+  auto pick = [&](size_t n) { return static_cast<uint32_t>(rng() % n); };
+  struct Step {
+    uint32_t op, at, count, value;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    for (int i = 0, n = 1 + static_cast<int>(pick(30)); i < n; ++i) {
+      text += words[pick(words.size())];
+    }
+    const float wrap = wraps[pick(std::size(wraps))];
+    const bool anywhere = pick(4) == 0;
+    std::vector<Step> steps;
+    for (int i = 0, n = static_cast<int>(pick(5)); i < n; ++i) {
+      steps.push_back({pick(6), pick(static_cast<uint32_t>(text.size()) + 1), 1 + pick(12),
+                       pick(4)});
+    }
+    const uint32_t editAt = pick(static_cast<uint32_t>(text.size()) + 1);
+    const std::u16string typed = words[pick(words.size())];
+    auto build = [&](RTextLayoutMLineMFormat& layout, std::string& first) {
+      layout.fWrapWidth = wrap;
+      layout.bBreakAnywhere = anywhere;
+      layout.SetText(text);
+      for (const Step& step : steps) {
+        switch (step.op) {
+          case 0: layout.SetFontRange(fonts[step.value], step.at, step.count); break;
+          case 1: layout.SetTextHeightRange(heights[step.value], step.at, step.count); break;
+          case 2: layout.SetBoldRange(true, step.at, step.count); break;
+          case 3: layout.SetItalicRange(true, step.at, step.count); break;
+          case 4: layout.SetTextHeight(heights[step.value]); break;
+          default: layout.SetFont(fonts[step.value]); break;
+        }
+      }
+      layout.Update(true);
+      first = Describe(layout);
+      layout.InsertText(typed, editAt);
+      layout.Update(true);
+    };
+    RTextLayoutBase::SetPlainBreakingEnabled(false);
+    RTextLayoutMLineMFormat general;
+    std::string generalFirst;
+    build(general, generalFirst);
+    RTextLayoutBase::SetPlainBreakingEnabled(true);
+    RTextLayoutMLineMFormat plain;
+    std::string plainFirst;
+    build(plain, plainFirst);
+    ASSERT_EQ(plainFirst, generalFirst) << "round " << round;
+    ASSERT_EQ(Describe(plain), Describe(general)) << "round " << round << ", after the edit";
+  }
+}
+
 // A line keeps each placement's cluster end, also when a cluster is longer
 // than a placement can say, and each placement's colour, also when they
 // differ; moving the line moves both ends.
