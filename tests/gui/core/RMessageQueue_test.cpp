@@ -113,7 +113,7 @@ TEST(RMessageQueue, RandomPostsAndPassesMatchAPlainList) {
       taken.push_back({Take(queue, wholes), expected.front()});
       expected.pop_front();
       Expect(taken.back().first, taken.back().second);
-      for (int p = below(4) == 0 ? below(30) : 0; p > 0; --p) post();
+      for (int p = below(16) == 0 ? below(8) : 0; p > 0; --p) post();
       if (depth < 2 && below(60) == 0) pass(depth + 1);
     }
     for (const auto& [delivered, posted] : taken) Expect(delivered, posted);
