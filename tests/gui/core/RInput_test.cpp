@@ -498,14 +498,18 @@ TEST_F(RInputTest, AHandlersDataOutlastItsPostsAndAPassInsideIt) {
   RInput::PostMessageStrInt(&receiver, 2, u"the second", 20);
   RInput::PostMessageFromStrFormat(&receiver, 3, nullptr, u"kept whole", RSpriteTextFormat());
   RInput::DeliverQueuedMessages();
-  // The pass inside took what waited, the handler's posts included.
-  ASSERT_EQ(receiver.ids.size(), 3003u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(receiver.ids[i], i + 1);
-  for (int i = 0; i < 3000; ++i) ASSERT_EQ(receiver.ids[3 + i], 1000 + i);
-  EXPECT_EQ(RInput::GetQueuedMessageCount(), 3000u);
+  // The pass inside took what waited, the first 3000 posts included; the
+  // outer pass then takes as many more as it counted at its start (three,
+  // two of which the inner pass took), and the next pass the rest.
+  std::vector<int> expected = {1, 2, 3};
+  for (int i = 0; i < 3000; ++i) expected.push_back(1000 + i);
+  expected.push_back(5000);
+  expected.push_back(5001);
+  EXPECT_EQ(receiver.ids, expected);
+  EXPECT_EQ(RInput::GetQueuedMessageCount(), 2998u);
   RInput::DeliverQueuedMessages();
-  ASSERT_EQ(receiver.ids.size(), 6003u);
-  for (int i = 0; i < 3000; ++i) ASSERT_EQ(receiver.ids[3003 + i], 5000 + i);
+  for (int i = 2; i < 3000; ++i) expected.push_back(5000 + i);
+  EXPECT_EQ(receiver.ids, expected);
 }
 
 // A receiver that an earlier handler of the pass deletes gets none of its
