@@ -6,6 +6,17 @@
 // Measured again (Release, medians of 5, load 24-29 on 8 cores): delivery
 // 0.067 / 0.60 / 8.3 ms for 1,000 / 10,000 / 100,000 posts, 67 / 60 / 83 ns
 // a post (100,000 against 1,000: 1.24x); 100,000 posts 16.0 ms.
+//
+// Messages as records written into reused 64 KiB blocks, numbers, points
+// and short texts inline (some 100 bytes a message here, against 224 and
+// one to two heap blocks before), interleaved with the build before,
+// medians of 8, load 25-31 on 8 cores: delivery 0.079 / 0.800 / 9.68 ms
+// -> 0.021 / 0.185 / 2.51 ms for 1,000 / 10,000 / 100,000 posts, 79 / 80
+// / 97 -> 21 / 19 / 25 ns a post (100,000 against 1,000: 1.22x before and
+// after, both within the noise of this load); 100,000 posts 14.4 -> 6.3 ms.
+// A second set, medians of 7, load 15-20: 0.091 / 0.928 / 9.58 -> 0.026 /
+// 0.238 / 2.81 ms (1.06x a post at 100,000 against 1,000, before and
+// after); 100,000 posts 15.1 -> 7.8 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <climits>
-#include <utility>
+#include <string>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RMutex.h"
 #include "gui/core/RAppInterface.h"
 #include "gui/core/RLiveTable.h"
+#include "gui/core/RMessageQueue.h"
 #include "render/RFrameDamage.h"
-#include "render/RSpriteTextFormat.h"
 
 namespace {
 
@@ -22,8 +22,10 @@ uint64_t g_lastSerial = 0;
 std::atomic<int64_t> g_lastActivity{0};
 
 // A text up to its first zero character; null reads as empty.
-std::u16string UpToZero(const char16_t* text) { return text ? std::u16string(text) : u""; }
-std::u16string UpToZero(const std::u16string& text) { return std::u16string(text.c_str()); }
+RMessageData UpToZero(const char16_t* text) {
+  return RMessageData::Text(text, text ? std::char_traits<char16_t>::length(text) : 0);
+}
+RMessageData UpToZero(const std::u16string& text) { return UpToZero(text.c_str()); }
 
 // Whether a post or send to the target may go ahead at all; the receiver
 // check follows under the lock.
@@ -31,12 +33,9 @@ bool MayPost(const RInput* target, int id) {
   return id != 0 && target && RAppInterface::IsStarted();
 }
 
-RInputMessage Message(RInput* target, int id, RGUIControl* sender = nullptr) {
-  RInputMessage message;
-  message.pTarget = target;
-  message.iId = id;
-  message.pSender = sender;
-  return message;
+RPostedMessage Message(RInput* target, int id, RGUIControl* sender, RMessageData data1 = {},
+                       RMessageData data2 = {}) {
+  return {target, id, sender, {data1, data2}};
 }
 
 }  // namespace
@@ -105,21 +104,18 @@ void RInput::MarkActivity() {
 
 int64_t RInput::GetLastActivity() { return g_lastActivity.load(); }
 
-// ---- Posts. Each builds its message outside the lock; QueueMessage checks
-// the target under it.
+// ---- Posts. Each describes its message; QueueMessage copies what it
+// holds and checks the target under the lock.
 
 void RInput::PostMessage(RInput* target, int id, RGUIControl* sender, void* data1,
                          void* data2) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.pData1 = data1;
-  message.pData2 = data2;
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, RMessageData::Raw(data1), RMessageData::Raw(data2)));
 }
 
 void RInput::PostMessageId(RInput* target, int id) {
   if (!MayPost(target, id)) return;
-  QueueMessage(Message(target, id));
+  QueueMessage(Message(target, id, nullptr));
 }
 
 void RInput::PostMessageFrom(RInput* target, int id, RGUIControl* sender) {
@@ -129,91 +125,64 @@ void RInput::PostMessageFrom(RInput* target, int id, RGUIControl* sender) {
 
 void RInput::PostMessageData(RInput* target, int id, RGUIControl* sender, void* data1) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.pData1 = data1;
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, RMessageData::Raw(data1)));
 }
 
 void RInput::PostMessageInt(RInput* target, int id, int32_t value) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id);
-  message.pInt1 = new int32_t(value);
-  message.pInt2 = new int32_t(INT_MAX);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, nullptr, RMessageData::Int(value), RMessageData::Int(INT_MAX)));
 }
 
 void RInput::PostMessageFromInt(RInput* target, int id, RGUIControl* sender, int32_t value) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.pInt1 = new int32_t(value);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, RMessageData::Int(value)));
 }
 
 void RInput::PostMessageFromIntInt(RInput* target, int id, RGUIControl* sender, int32_t a,
                                    int32_t b) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.pInt1 = new int32_t(a);
-  message.pInt2 = new int32_t(b);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, RMessageData::Int(a), RMessageData::Int(b)));
 }
 
 void RInput::PostMessageStrInt(RInput* target, int id, const std::u16string& text,
                                int32_t value) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id);
-  message.sText1 = UpToZero(text);
-  message.pInt2 = new int32_t(value);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, nullptr, UpToZero(text), RMessageData::Int(value)));
 }
 
 void RInput::PostMessageStrBool(RInput* target, int id, const std::u16string& text, bool value) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id);
-  message.sText1 = text;  // whole, zero characters included
-  message.pBool2 = new bool(value);
-  QueueMessage(std::move(message));
+  // The whole text, zero characters included.
+  QueueMessage(Message(target, id, nullptr, RMessageData::Text(text.data(), text.size()),
+                       RMessageData::Bool(value)));
 }
 
 void RInput::PostMessagePoint(RInput* target, int id, RGUIControl* sender, float x, float y) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.pPoint1 = new float[2]{x, y};
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, RMessageData::Point(x, y)));
 }
 
 void RInput::PostMessageInt64Pair(RInput* target, int id, int64_t a, int64_t b) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id);
-  message.pInt64First = new int64_t(a);
-  message.pInt64Second = new int64_t(b);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, nullptr, RMessageData::Int64(a), RMessageData::Int64(b)));
 }
 
 void RInput::PostMessageFromStr(RInput* target, int id, RGUIControl* sender,
                                 const std::u16string& text) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.sText1 = UpToZero(text);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, UpToZero(text)));
 }
 
 void RInput::PostMessageFromStrFormat(RInput* target, int id, RGUIControl* sender,
                                       const char16_t* text, const RSpriteTextFormat& format) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id, sender);
-  message.sText1 = UpToZero(text);
-  message.pTextFormat = new RSpriteTextFormat(format);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, sender, UpToZero(text), RMessageData::Format(format)));
 }
 
 void RInput::PostMessageSzSz(RInput* target, int id, const char16_t* text1,
                              const char16_t* text2) {
   if (!MayPost(target, id)) return;
-  RInputMessage message = Message(target, id);
-  message.sText1 = UpToZero(text1);
-  message.sText2 = UpToZero(text2);
-  QueueMessage(std::move(message));
+  QueueMessage(Message(target, id, nullptr, UpToZero(text1), UpToZero(text2)));
 }
 
 void RInput::PostMessageSz(RInput* target, int id, const char16_t* text) {

@@ -18,6 +18,7 @@
 //   RInput.cpp          receivers, posts and sends, the activity mark
 //   RInputMessage.cpp   RInputEvent, RInputMessage, RFileTaskInfo records
 //   RInputDispatch.cpp  the ring, the other queues and the per-frame pass
+//   RMessageQueue.h     how posted messages wait for their pass
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class RAppInterface;
 class RGUIControl;
 class RInput;
 class RSpriteTextFormat;
+struct RPostedMessage;
 
 // One input record of the ring. uMessage: 256 key down, 258 character,
 // 512 pointer move, 513 left down, 514 left up, 516 right down, 517 right
@@ -77,9 +79,11 @@ struct RFileTaskInfo {
   int32_t iFailureId = 0;
 };
 
-// One posted message. The owned payloads are deep copies made at the post,
-// so the poster's variables may go away at once; raw pointers (pTarget,
-// pSender, pData1, pData2) are passed through and never freed.
+// One posted message whole. The queue keeps the common payloads inline
+// (RMessageQueue.h) and a message as this record only when it carries a
+// text format or long texts. The owned payloads are deep copies made at
+// the post, so the poster's variables may go away at once; raw pointers
+// (pTarget, pSender, pData1, pData2) are passed through and never freed.
 struct RInputMessage {
   RInputMessage() = default;
   RInputMessage(const RInputMessage& other) { Assign(other); }
@@ -266,9 +270,9 @@ class RInput {
   void UnregisterReceiverLocked();
 
  private:
-  // Appends a built message when its id is non-zero and its target a live
-  // receiver, recording the serials of target and sender.
-  static void QueueMessage(RInputMessage&& message);
+  // Appends a described message when its id is non-zero and its target a
+  // live receiver, recording the serials of target and sender.
+  static void QueueMessage(const RPostedMessage& post);
 
   uint64_t m_serial = 0;
 };

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RInput.h"
-#include "gui/core/RMessageRing.h"
+#include "gui/core/RMessageQueue.h"
 #include "gui/core/RPointerState.h"
 #include "render/RFrameDamage.h"
 
@@ -39,7 +40,7 @@ struct Queues {
   RInputEvent ring[kRingSlots];
   uint8_t writeIndex = 0;
   uint8_t readIndex = 0;
-  RMessageRing messages;
+  RMessageQueue messages;
   std::deque<RQueuedUserMessage> userMessages;
   std::deque<std::u16string> documents;
   std::deque<RPendingChildChange> childChanges;
@@ -84,13 +85,14 @@ void ShowUserMessage(const RGuiHooks::Table& hooks, const RQueuedUserMessage& me
   }
 }
 
-bool IsDeliverable(const RInputMessage& message) {
-  if (message.iId == 0 || message.uTargetSerial == 0) return false;
+bool IsDeliverable(const RMessageQueue::Record& record) {
+  if (record.id == 0 || record.targetSerial == 0) return false;
   // The target's serial tells it from a receiver made later at its address.
-  if (RInput::GetRegisteredSerial(message.pTarget) != message.uTargetSerial) return false;
-  return !message.pSender || AliveSerial(message.pSender) == message.uSenderSerial;
+  if (RInput::GetRegisteredSerial(record.target) != record.targetSerial) return false;
+  return !record.sender || AliveSerial(record.sender) == record.senderSerial;
 }
 
+// A message kept whole hands its data by the record's rules of priority.
 void* FirstData(RInputMessage& m) {
   if (m.pData1) return m.pData1;
   if (m.pInt1) return m.pInt1;
@@ -116,14 +118,16 @@ void* SecondData(RInputMessage& m) {
 
 }  // namespace
 
-void RInput::QueueMessage(RInputMessage&& message) {
+void RInput::QueueMessage(const RPostedMessage& post) {
+  // Copies that the queue cannot hold inline are made before the lock.
+  std::unique_ptr<RInputMessage> whole;
+  if (!RMessageQueue::FitsInline(post)) whole = RMessageQueue::MakeWhole(post);
   RMutexLock lock(GetAppLock());
-  message.uTargetSerial = GetRegisteredSerial(message.pTarget);
-  if (message.iId == 0 || message.uTargetSerial == 0) return;
+  const uint64_t targetSerial = GetRegisteredSerial(post.target);
+  if (post.id == 0 || targetSerial == 0) return;
   // A sender that is dead or pending already gets serial 0, which no live
   // receiver has: the message is dropped at delivery.
-  message.uSenderSerial = AliveSerial(message.pSender);
-  Q().messages.PushBack(std::move(message));
+  Q().messages.PushBack(post, targetSerial, AliveSerial(post.sender), std::move(whole));
 }
 
 bool RInput::PushInputEvent(const RInputEvent& event) {
@@ -207,29 +211,38 @@ void RInput::DispatchPending(RAppInterface* app) {
 
 void RInput::DeliverQueuedMessages() {
   RMutexLock lock(GetAppLock());
-  RMessageRing& messages = Q().messages;
+  RMessageQueue& messages = Q().messages;
+  // The records taken stay where they are until the outermost pass ends.
+  struct Pass {
+    explicit Pass(RMessageQueue& q) : queue(q) { queue.BeginPass(); }
+    ~Pass() { queue.EndPass(); }
+    RMessageQueue& queue;
+  } pass(messages);
   // Only what was queued before this pass; handlers' posts wait for the next.
   const size_t count = messages.Size();
   if (count != 0) RFrameDamage::Mark();
   for (size_t taken = 0; taken < count && !messages.Empty(); ++taken) {
-    RInputMessage message = messages.TakeFront();
-    // A dropped message frees its payloads here, with the copy.
-    if (!IsDeliverable(message)) continue;
-    message.pTarget->OnCommand(message.iId, message.pSender, FirstData(message),
-                               SecondData(message));
+    // A dropped message's payloads are freed here, with the whole message.
+    std::unique_ptr<RInputMessage> whole;
+    RMessageQueue::Record& record = messages.TakeFront(whole);
+    if (!IsDeliverable(record)) continue;
+    if (whole) {
+      record.target->OnCommand(record.id, record.sender, FirstData(*whole), SecondData(*whole));
+    } else {
+      record.target->OnCommand(record.id, record.sender, record.data[0].Delivered(),
+                               record.data[1].Delivered());
+    }
   }
 }
 
 bool RInput::IsMessageQueuedFor(const std::vector<const RGUIControl*>& controls) {
   RMutexLock lock(GetAppLock());
-  const RMessageRing& messages = Q().messages;
-  for (size_t i = 0; i < messages.Size(); ++i) {
-    const RInputMessage& message = messages.At(i);
+  return Q().messages.Any([&](const RMessageQueue::Record& record) {
     for (const RGUIControl* control : controls) {
-      if (message.pSender == control) return true;
+      if (record.sender == control) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 size_t RInput::GetQueuedMessageCount() {

@@ -190,6 +190,9 @@ TEST_F(RInputTest, EachPostDeliversItsSenderAndPayloadsAsCopies) {
     std::string data2;
   };
   RGUIControl* s = &sender;
+  // Texts too long to wait inline: the message is kept whole.
+  const std::u16string longText(2000, u'L');
+  const std::string longRead = "text " + std::string(2000, 'L');
   const std::vector<Case> cases = {
       {"PostMessage", [&](RInput* t, int id) { RInput::PostMessage(t, id, s, &rawA, &rawA); }, s,
        As::kRaw, "raw", As::kRaw, "raw"},
@@ -251,6 +254,17 @@ TEST_F(RInputTest, EachPostDeliversItsSenderAndPayloadsAsCopies) {
        As::kText, "null", As::kText, "text q"},
       {"SzStr", [](RInput* t, int id) { RInput::PostMessageSzStr(t, id, u"p", u"r"); }, nullptr,
        As::kText, "text p", As::kText, "text r"},
+      {"StrStr long", [&](RInput* t, int id) {
+         RInput::PostMessageStrStr(t, id, longText, u"short");
+       }, nullptr, As::kText, longRead, As::kText, "text short"},
+      {"StrInt long", [&](RInput* t, int id) { RInput::PostMessageStrInt(t, id, longText, 6); },
+       nullptr, As::kText, longRead, As::kInt, "int 6"},
+      {"StrBool long", [&](RInput* t, int id) {
+         RInput::PostMessageStrBool(t, id, longText, true);
+       }, nullptr, As::kText, longRead, As::kBool, "bool 1"},
+      {"FromStrFormat long", [&](RInput* t, int id) {
+         RInput::PostMessageFromStrFormat(t, id, s, longText.c_str(), format);
+       }, s, As::kText, longRead, As::kFormat, "format 31.000000"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -456,6 +470,71 @@ TEST_F(RInputTest, MessagesPostedByAHandlerWaitForTheNextPass) {
   RInput::DeliverQueuedMessages();
   ASSERT_EQ(receiver.received.size(), 2u);
   EXPECT_EQ(receiver.received[1].id, 21);
+}
+
+// A handler's data stay as they were posted while the handler posts
+// enough to fill several blocks, and while it runs a pass of its own; each
+// message arrives once, in post order.
+TEST_F(RInputTest, AHandlersDataOutlastItsPostsAndAPassInsideIt) {
+  struct Poster : RInput {
+    bool OnCommand(int id, RGUIControl*, void* data1, void* data2) override {
+      const std::u16string text1 = data1 ? static_cast<const char16_t*>(data1) : u"";
+      const int32_t value = data2 ? *static_cast<int32_t*>(data2) : 0;
+      ids.push_back(id);
+      if (id == 1) {
+        for (int i = 0; i < 3000; ++i) PostMessageStrInt(this, 1000 + i, u"a text to fill", i);
+        RInput::DeliverQueuedMessages();
+        // These wait for the next pass, in blocks the pass inside has read.
+        for (int i = 0; i < 3000; ++i) PostMessageStrInt(this, 5000 + i, u"more to fill", i);
+      }
+      // Read again after the posts and the pass inside.
+      EXPECT_EQ(data1 ? std::u16string(static_cast<const char16_t*>(data1)) : u"", text1);
+      EXPECT_EQ(data2 ? *static_cast<int32_t*>(data2) : 0, value);
+      return true;
+    }
+    std::vector<int> ids;
+  } receiver;
+  RInput::PostMessageStrInt(&receiver, 1, u"the first", 10);
+  RInput::PostMessageStrInt(&receiver, 2, u"the second", 20);
+  RInput::PostMessageFromStrFormat(&receiver, 3, nullptr, u"kept whole", RSpriteTextFormat());
+  RInput::DeliverQueuedMessages();
+  // The pass inside took what waited, the first 3000 posts included; the
+  // outer pass then takes as many more as it counted at its start (three,
+  // two of which the inner pass took), and the next pass the rest.
+  std::vector<int> expected = {1, 2, 3};
+  for (int i = 0; i < 3000; ++i) expected.push_back(1000 + i);
+  expected.push_back(5000);
+  expected.push_back(5001);
+  EXPECT_EQ(receiver.ids, expected);
+  EXPECT_EQ(RInput::GetQueuedMessageCount(), 2998u);
+  RInput::DeliverQueuedMessages();
+  for (int i = 2; i < 3000; ++i) expected.push_back(5000 + i);
+  EXPECT_EQ(receiver.ids, expected);
+}
+
+// A receiver that an earlier handler of the pass deletes gets none of its
+// waiting messages, whatever they carry (the sanitizer sees any touch).
+TEST_F(RInputTest, AReceiverDeletedDuringAPassGetsNothingMore) {
+  auto* doomed = new Receiver();
+  struct Deleter : RInput {
+    bool OnCommand(int, RGUIControl*, void*, void*) override {
+      delete victim;
+      return true;
+    }
+    Receiver* victim = nullptr;
+  } deleter;
+  deleter.victim = doomed;
+  Receiver keep;
+  RInput::PostMessageId(doomed, 1);
+  RInput::PostMessageId(&deleter, 2);
+  RInput::PostMessageStrInt(doomed, 3, u"inline", 1);
+  RInput::PostMessageStr(doomed, 4, std::u16string(3000, u'w'));
+  RInput::PostMessageFromStrFormat(doomed, 5, nullptr, u"whole", RSpriteTextFormat());
+  RInput::PostMessageInt64Pair(doomed, 6, 1, 2);
+  RInput::PostMessageId(&keep, 7);
+  RInput::DeliverQueuedMessages();
+  ASSERT_EQ(keep.received.size(), 1u);
+  EXPECT_EQ(keep.received[0].id, 7);
 }
 
 TEST_F(RInputTest, AnyThreadMayPostAndTheRendererPostsThroughTheHook) {
