@@ -463,7 +463,6 @@ void RXMLAttributeMap::Unpack() const {
   m_names = NameIndex{};
   const uint32_t count = m_packedCount;
   m_packedCount = 0;
-  // A map moved from keeps its flags and no record.
   if (m_entries.empty()) return;
   std::u16string packed = std::move(m_entries.front().value);
   m_entries.clear();

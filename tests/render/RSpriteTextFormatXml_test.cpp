@@ -56,19 +56,25 @@ TEST(SpriteTextFormatXml, RunElementsFoundByNameInAnyOrder) {
   EXPECT_TRUE(f.mpParagraph.begin()->second.rtl);
 }
 
-TEST(SpriteTextFormatXml, RoundTripThroughText) {
+// A run or two in every map, a hyperlink with characters to escape.
+RSpriteTextFormat FormatOfEveryMap() {
   RSpriteTextFormat f;
   f.uUserChanges = 0xFFFFFFFFFFFFFFFFull;
   f.mpBold = {{0, true}, {4, false}};
   f.mpItalic = {{0, false}, {7, true}};
   f.mpUnderline = {{2, true}};
   f.mpStrikeOut = {{1, true}, {3, false}};
-  f.mpTextHeight = {{0, 23.0f}, {5, 20.5f}};
+  f.mpTextHeight = {{0, 23.0f}, {5, 20.5f}, {10, 9.25f}, {100, 48.0f}};
   f.mpTextColor = {{0, {0, 0, 0, 254}}, {3, {255, 128, 1, 255}}};
   f.mpSelectionColor = {{0, {0, 0, 0, 0}}};
   f.mpTextFont = {{0, u"LiberationSans"}, {6, u"NotoNaskhArabic"}};
-  f.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\""}, {9, u""}};
+  f.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\"<>"}, {9, u""}};
   f.mpParagraph = {{0, {2, 3, false}}, {12, {2, 3, true}}};
+  return f;
+}
+
+TEST(SpriteTextFormatXml, RoundTripThroughText) {
+  const RSpriteTextFormat f = FormatOfEveryMap();
 
   auto saved = Save(f);
   EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"0"), u"23");
@@ -444,18 +450,7 @@ TEST(SpriteTextFormatXml, SavedFormatsGiveTheirKnownText) {
                 u"</RSpriteTextFormat>\r\n",
                 "one run a map");
 
-  RSpriteTextFormat every;
-  every.uUserChanges = 0xFFFFFFFFFFFFFFFFull;
-  every.mpBold = {{0, true}, {4, false}};
-  every.mpItalic = {{0, false}, {7, true}};
-  every.mpUnderline = {{2, true}};
-  every.mpStrikeOut = {{1, true}, {3, false}};
-  every.mpTextHeight = {{0, 23.0f}, {5, 20.5f}, {10, 9.25f}, {100, 48.0f}};
-  every.mpTextColor = {{0, {0, 0, 0, 254}}, {3, {255, 128, 1, 255}}};
-  every.mpSelectionColor = {{0, {0, 0, 0, 0}}};
-  every.mpTextFont = {{0, u"LiberationSans"}, {6, u"NotoNaskhArabic"}};
-  every.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\"<>"}, {9, u""}};
-  every.mpParagraph = {{0, {2, 3, false}}, {12, {2, 3, true}}};
+  const RSpriteTextFormat every = FormatOfEveryMap();
   ExpectSavedAs(every,
                 u"<RSpriteTextFormat alignment=\"2\" significance=\"3\" "
                 u"uUserChanges=\"18446744073709551615\">\r\n"
