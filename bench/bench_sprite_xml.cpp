@@ -21,6 +21,21 @@
 // mmap_threshold 32 MiB) 0.240 / 2.29 / 27.2 ms, no faults, 1.14x. The
 // program does not set that: it is a process-wide trade of resident memory
 // for these faults, which the save cannot make for its caller.
+//
+// Now a tag keeps a run map's attributes, set in name order, packed in one
+// text (some 20 bytes a run instead of a 64-byte record and, for a colour,
+// a string of its own), and a thread keeps the storage of a few long packed
+// texts (at most 16 MiB) for the maps it packs next, so that a save takes
+// no fresh pages. Interleaved, medians of 5, load 17-20: 0.391 / 14.6 /
+// 203 ms -> 0.182 / 3.00 / 25.0 ms for 1k / 10k / 100k runs,
+// faults_per_save 0 / 449 / 5,430 -> 0 / 0 / 0, 1.37x a run at 100k
+// against 1k (5.2x before; a page fault costs some 50 us on this machine
+// now, 2-3 us when the figures above were taken). The read of the packed
+// tag, medians of 5, load 16: 0.097 / 1.09 / 13.1 -> 0.112 / 1.14 /
+// 45.5 ms; run alone at 100k 11.5 -> 12.1 ms. The 100k read after the
+// smaller ones takes its two run lists a map (800 KB each) as fresh
+// mappings: no large block was freed before it to lift the C library's
+// mapping threshold, as the records of the earlier saves did.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

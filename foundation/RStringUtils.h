@@ -186,12 +186,12 @@ class RStringUtils {
   static uint64_t ToUInt64A(std::string_view text);
   static uint32_t ToUIntA(std::string_view text);
   static int ToInt(const std::u16string& text);
-  static uint32_t ToUInt(const std::u16string& text);
+  static uint32_t ToUInt(std::u16string_view text);
   static uint64_t ToUInt64(const std::u16string& text);
   // ',' reads as '.'; leading non-number characters are skipped.
   static double ToDouble(std::string_view text);
-  static double ToDoubleW(const std::u16string& text);
-  static float ToFloat(const std::u16string& text);
+  static double ToDoubleW(std::u16string_view text);
+  static float ToFloat(std::u16string_view text);
   // A double as a float; 0 for values beyond the float range.
   static float NarrowToFloat(double value);
   static bool TryParseIntA(std::string_view text, int& out);

@@ -13,7 +13,25 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+template <typename Char>
+bool IsDigit(Char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Of narrow text the UTF-8 bytes, of wide text the UTF-16 units: a unit
+// past ASCII stops the number as its bytes would.
+template <typename Char>
+uint32_t UIntOf(const Char* text, size_t size) {
+  size_t i = 0;
+  if (size > 0 && text[0] == '+') i = 1;
+  if (i >= size || text[i] < '0') return 0;
+  uint64_t value = 0;
+  for (; i < size && IsDigit(text[i]); ++i) {
+    value = value * 10 + uint64_t(text[i] - '0');
+    if (value > 4294967295ULL) return 4294967295U;
+  }
+  return static_cast<uint32_t>(value);
+}
 
 // Owns the "C" locale object for the life of the process.
 struct CLocaleHolder {
@@ -210,21 +228,11 @@ uint64_t RStringUtils::ToUInt64A(std::string_view text) {
   return value;
 }
 
-uint32_t RStringUtils::ToUIntA(std::string_view text) {
-  size_t i = 0;
-  if (!text.empty() && text[0] == '+') i = 1;
-  if (i >= text.size() || text[i] < '0') return 0;
-  uint64_t value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + uint64_t(text[i] - '0');
-    if (value > 4294967295ULL) return 4294967295U;
-  }
-  return static_cast<uint32_t>(value);
-}
+uint32_t RStringUtils::ToUIntA(std::string_view text) { return UIntOf(text.data(), text.size()); }
 
 int RStringUtils::ToInt(const std::u16string& text) { return ToIntA(ToUTF8(text)); }
 
-uint32_t RStringUtils::ToUInt(const std::u16string& text) { return ToUIntA(ToUTF8(text)); }
+uint32_t RStringUtils::ToUInt(std::u16string_view text) { return UIntOf(text.data(), text.size()); }
 
 uint64_t RStringUtils::ToUInt64(const std::u16string& text) { return ToUInt64A(ToUTF8(text)); }
 
@@ -283,12 +291,14 @@ double RStringUtils::ToDouble(std::string_view text) {
   return end == begin || !std::isfinite(value) ? 0.0 : value;
 }
 
-double RStringUtils::ToDoubleW(const std::u16string& text) {
+double RStringUtils::ToDoubleW(std::u16string_view text) {
   if (double plain = 0; ReadPlainDecimal(text.data(), text.size(), plain)) return plain;
-  return ToDouble(ToUTF8(text));
+  std::string utf8;
+  AppendUTF8(text, utf8);
+  return ToDouble(utf8);
 }
 
-float RStringUtils::ToFloat(const std::u16string& text) { return NarrowToFloat(ToDoubleW(text)); }
+float RStringUtils::ToFloat(std::u16string_view text) { return NarrowToFloat(ToDoubleW(text)); }
 
 float RStringUtils::NarrowToFloat(double value) {
   return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.0f;

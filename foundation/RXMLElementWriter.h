@@ -69,18 +69,18 @@ class RXMLElementWriter {
     }
     RXMLText::PutAscii(m_out, "<");
     RXMLText::Put(m_out, tag.GetName());
-    // In key order without sorting the tag, which is written once.
-    const RXMLTag::AttributeMap& attributes = tag.GetAttributes();
-    attributes.KeyOrder(m_order);
-    for (const uint32_t index : m_order) {
-      const RXMLAttribute& attribute = attributes.EntryAt(index);
-      if (IsXMLNameRefused(attribute.name)) return false;
-      RXMLText::PutAscii(m_out, " ");
-      RXMLText::Put(m_out, attribute.name);
-      RXMLText::PutAscii(m_out, "=\"");
-      Value(tag, attribute.value, m_attributeSet);
-      RXMLText::PutAscii(m_out, "\"");
-    }
+    // In key order without sorting or unpacking the tag, which is written once.
+    const bool named = tag.GetAttributes().ForEachText(
+        m_order, [&](std::u16string_view key, std::u16string_view text) {
+          if (IsXMLNameRefused(key)) return false;
+          RXMLText::PutAscii(m_out, " ");
+          RXMLText::Put(m_out, key);
+          RXMLText::PutAscii(m_out, "=\"");
+          Value(tag, text, m_attributeSet);
+          RXMLText::PutAscii(m_out, "\"");
+          return true;
+        });
+    if (!named) return false;
     RXMLText::PutAscii(m_out, close);
     return true;
   }
@@ -133,7 +133,7 @@ class RXMLElementWriter {
  private:
   using Text_t = std::remove_reference_t<decltype(RXMLText::Target(std::declval<Out&>()))>;
 
-  void Value(const RXMLTag& tag, const std::u16string& text,
+  void Value(const RXMLTag& tag, std::u16string_view text,
              const RStringUtils::XMLEscapeSet& set) {
     if (!m_escape || !tag.GetEscape()) {
       RXMLText::Put(m_out, text);

@@ -43,7 +43,8 @@ class RXMLOut {
   virtual void SetAttributePoint(std::u16string_view name, float x, float y);
   virtual void SetAttributeRect(std::u16string_view name, float a, float b, float c, float d);
   // One attribute of many given in strict name order (a run map's): a
-  // writer of text writes them as they come, without sorting their names.
+  // writer of text writes them as they come, without sorting their names;
+  // a tag keeps them packed in one text (RXMLAttributeMap::SetOrdered).
   // An attribute out of that order, or among others set the usual way, is
   // sorted with the rest.
   virtual void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {

@@ -43,14 +43,95 @@ void KeepSpares(std::vector<RXMLAttribute>& entries) {
   }
 }
 
+// The texts of dropped packed maps, their storage kept for the maps packed
+// next on the same thread. A format of many runs packs a few texts of
+// megabytes; freed, they lie at the top of the heap, which the C library
+// gives back to the system, so that every page of the next save's texts
+// would be taken fresh (a fault each). Only long texts are kept (malloc
+// reuses short ones well), and few of them, within a bound of storage; a
+// map takes one only when its own text has to grow.
+constexpr size_t kPackedSpareLimit = 4;
+constexpr size_t kPackedSpareMinUnits = 4096;
+constexpr size_t kPackedSpareUnits = size_t{8} << 20;
+thread_local bool tPackedSparesGone = false;
+struct SparePackedTexts {
+  std::vector<std::u16string> items;
+  size_t units = 0;
+  ~SparePackedTexts() { tPackedSparesGone = true; }
+};
+thread_local SparePackedTexts tPackedSpares;
+
+void KeepPackedText(std::u16string& text) {
+  const size_t capacity = text.capacity();
+  if (capacity < kPackedSpareMinUnits || capacity > kPackedSpareUnits || tPackedSparesGone)
+    return;
+  SparePackedTexts& spares = tPackedSpares;
+  // Room made by dropping smaller spares: the largest serve the most.
+  while (spares.units + capacity > kPackedSpareUnits || spares.items.size() >= kPackedSpareLimit) {
+    auto smallest = std::min_element(
+        spares.items.begin(), spares.items.end(),
+        [](const std::u16string& a, const std::u16string& b) { return a.capacity() < b.capacity(); });
+    if (smallest == spares.items.end() || smallest->capacity() >= capacity) return;
+    spares.units -= smallest->capacity();
+    spares.items.erase(smallest);
+  }
+  text.clear();
+  spares.units += capacity;
+  spares.items.push_back(std::move(text));
+}
+
+// Makes room for `more` units in `text` from a spare, once the text is
+// long and has to grow: the smallest spare with more room than the text
+// would grow to by itself. Short texts (most maps hold a run or two) take
+// none, so that no small tag holds on to a large spare.
+void GrowPackedText(std::u16string& text, size_t more) {
+  const size_t needed = text.size() + more;
+  if (needed <= text.capacity() || text.capacity() < kPackedSpareMinUnits || tPackedSparesGone)
+    return;
+  SparePackedTexts& spares = tPackedSpares;
+  const size_t enough = std::max(needed, 2 * text.capacity());
+  auto best = spares.items.end();
+  for (auto it = spares.items.begin(); it != spares.items.end(); ++it) {
+    if (it->capacity() >= enough && (best == spares.items.end() || it->capacity() < best->capacity()))
+      best = it;
+  }
+  if (best == spares.items.end()) return;
+  std::u16string spare = std::move(*best);
+  spares.units -= spare.capacity();
+  spares.items.erase(best);
+  spare.assign(text);
+  text.swap(spare);
+  KeepPackedText(spare);
+}
+
 }  // namespace
 
-RXMLAttributeMap::~RXMLAttributeMap() { KeepSpares(m_entries); }
+void RXMLAttributeMap::KeepStorage() {
+  if (m_packed && !m_entries.empty()) KeepPackedText(m_entries.front().value);
+  KeepSpares(m_entries);
+}
+
+RXMLAttributeMap::~RXMLAttributeMap() { KeepStorage(); }
+
+RXMLAttributeMap& RXMLAttributeMap::operator=(RXMLAttributeMap&& other) noexcept {
+  if (this == &other) return *this;
+  clear();
+  m_entries = std::move(other.m_entries);
+  other.m_entries.clear();
+  m_unsorted = std::exchange(other.m_unsorted, false);
+  m_packed = std::exchange(other.m_packed, false);
+  m_packedCount = std::exchange(other.m_packedCount, 0);
+  m_keys = std::move(other.m_keys);
+  m_names = std::exchange(other.m_names, NameIndex{});
+  return *this;
+}
 
 void RXMLAttributeMap::clear() {
-  KeepSpares(m_entries);
+  KeepStorage();
   m_entries.clear();
   m_unsorted = false;
+  m_packed = false;
+  m_packedCount = 0;
   m_keys.reset();
   m_names = NameIndex{};
 }
@@ -262,6 +343,7 @@ void RXMLAttributeMap::SetText(std::u16string_view key, std::u16string_view valu
 
 RXMLAttribute* RXMLAttributeMap::Place(std::u16string_view key) {
   if (m_keys) return nullptr;
+  if (m_packed) Unpack();
   // In key order, or already waiting for the sort: at the end, without a
   // search. Of equal keys the sort keeps the later, which replaces.
   if (!m_unsorted && !m_entries.empty() && !(std::u16string_view(m_entries.back().name) < key)) {
@@ -335,7 +417,87 @@ const std::u16string& NameOf(const RXMLAttribute& attribute) { return attribute.
 
 }  // namespace
 
+void RXMLAttributeMap::SetOrdered(std::u16string_view key, std::u16string_view value) {
+  // Each length takes one unit; a folded map keeps keys apart from names.
+  constexpr size_t kMaxPacked = 0xFFFF;
+  if (!m_keys && key.size() <= kMaxPacked && value.size() <= kMaxPacked) {
+    const bool start = !m_packed && m_entries.empty();
+    if (start || (m_packed && !m_entries.empty() && Before(m_entries.front().name, key))) {
+      if (start) {
+        m_entries.emplace_back();
+        m_packed = true;
+        m_unsorted = true;
+        m_names.bits[0] = m_names.bits[1] = ~uint64_t{0};
+        m_names.read = false;
+      }
+      RXMLAttribute& record = m_entries.front();
+      const size_t units = 2 + key.size() + value.size();
+      GrowPackedText(record.value, units);
+      // A run's entry made whole and appended at once.
+      char16_t entry[32];
+      if (units <= std::size(entry)) {
+        entry[0] = static_cast<char16_t>(key.size());
+        std::char_traits<char16_t>::copy(entry + 1, key.data(), key.size());
+        entry[1 + key.size()] = static_cast<char16_t>(value.size());
+        std::char_traits<char16_t>::copy(entry + 2 + key.size(), value.data(), value.size());
+        record.value.append(entry, units);
+      } else {
+        record.value.push_back(static_cast<char16_t>(key.size()));
+        record.value.append(key);
+        record.value.push_back(static_cast<char16_t>(value.size()));
+        record.value.append(value);
+      }
+      record.name.assign(key);
+      ++m_packedCount;
+      return;
+    }
+  }
+  Unpack();
+  SetText(key, value);
+}
+
+void RXMLAttributeMap::Unpack() const {
+  if (!m_packed) return;
+  m_packed = false;
+  m_unsorted = false;
+  m_names = NameIndex{};
+  const uint32_t count = m_packedCount;
+  m_packedCount = 0;
+  if (m_entries.empty()) return;
+  std::u16string packed = std::move(m_entries.front().value);
+  m_entries.clear();
+  m_entries.reserve(count);
+  for (const char16_t* at = packed.data(); at < packed.data() + packed.size();) {
+    const std::u16string_view name(at + 1, *at);
+    at += 1 + name.size();
+    const std::u16string_view text(at + 1, *at);
+    at += 1 + text.size();
+    m_entries.push_back(RXMLAttribute{std::u16string(name), std::u16string(text)});
+    const NameIndex bits = BitsOf(name);
+    m_names.bits[0] |= bits.bits[0];
+    m_names.bits[1] |= bits.bits[1];
+  }
+  KeepPackedText(packed);
+}
+
+void RXMLAttributeMap::AssignCopy(const RXMLAttributeMap& other) {
+  if (other.m_packed) {
+    clear();
+    m_entries = other.m_entries;
+    m_unsorted = true;
+    m_packed = true;
+    m_packedCount = other.m_packedCount;
+    m_names = other.m_names;
+    return;
+  }
+  std::vector<RXMLAttribute> entries;
+  entries.reserve(other.size());
+  for (const auto& entry : other) entries.push_back(entry.second);
+  Assign(std::move(entries));
+}
+
 void RXMLAttributeMap::KeyOrder(std::vector<uint32_t>& order) const {
+  Unpack();
   order.clear();
   const size_t count = m_entries.size();
   if (!m_unsorted) {
@@ -371,6 +533,10 @@ void RXMLAttributeMap::KeyOrder(std::vector<uint32_t>& order) const {
 }
 
 void RXMLAttributeMap::SettleNow() const {
+  if (m_packed) {
+    Unpack();
+    return;
+  }
   thread_local std::vector<uint32_t> order;
   KeyOrder(order);
   // Through a kept buffer and back, so the block keeps its storage and
@@ -484,12 +650,8 @@ RXMLTag& RXMLTag::operator=(const RXMLTag& other) {
     copy->m_index = static_cast<uint32_t>(children.size());
     children.push_back(copy);
   }
-  // Each attribute is set under its stored name.
-  std::vector<RXMLAttribute> entries;
-  entries.reserve(other.m_attributes.size());
-  for (const auto& entry : other.m_attributes) entries.push_back(entry.second);
   AttributeMap attributes;
-  attributes.Assign(std::move(entries));
+  attributes.AssignCopy(other.m_attributes);
   std::u16string name = other.m_name;
   std::u16string value = other.m_value;
   const bool escape = other.m_escape;

@@ -70,8 +70,9 @@ class RXMLAttributeMap {
   };
 
   RXMLAttributeMap() = default;
-  RXMLAttributeMap(RXMLAttributeMap&&) noexcept = default;
-  RXMLAttributeMap& operator=(RXMLAttributeMap&&) noexcept = default;
+  // The map moved from is left empty.
+  RXMLAttributeMap(RXMLAttributeMap&& other) noexcept { *this = std::move(other); }
+  RXMLAttributeMap& operator=(RXMLAttributeMap&& other) noexcept;
   ~RXMLAttributeMap();
 
   const_iterator begin() const {
@@ -86,6 +87,7 @@ class RXMLAttributeMap {
     Settle();
     return m_entries.size();
   }
+  // A packed map holds its one record: not empty.
   bool empty() const { return m_entries.empty(); }
   void reserve(size_t count) { m_entries.reserve(count); }
   size_t count(std::u16string_view key) const { return Find(key) != nullptr ? 1 : 0; }
@@ -126,6 +128,23 @@ class RXMLAttributeMap {
   std::vector<RXMLAttribute> TakeEntries(NameIndex* names = nullptr);
   // The entries, to be handed back through Assign (the map is left empty).
   std::vector<value_type> Release();
+  // Sets one attribute of many given in strict name order (a run map's,
+  // up to a text's length of them). While every attribute of the map came
+  // this way the map keeps them packed: names and texts one after another
+  // in one text, some 20 bytes a run where a record and its strings take
+  // 64 to 100. Any other use of the map unpacks it into records first;
+  // ForEachText and copying read it as it is.
+  void SetOrdered(std::u16string_view key, std::u16string_view value);
+  bool IsPacked() const { return m_packed; }
+  // How many attributes, without unpacking.
+  size_t TextCount() const { return m_packed ? m_packedCount : size(); }
+  // Each attribute's name and text, in key order, until `visit` gives
+  // false (then false): a packed map read as it is, another through
+  // KeyOrder into `order`, without sorting it.
+  template <typename Visit>
+  bool ForEachText(std::vector<uint32_t>& order, Visit visit) const;
+  // This map made a copy of `other`, each attribute under its stored name.
+  void AssignCopy(const RXMLAttributeMap& other);
   // The positions of the entries in key order (of equal keys, the one set
   // last), found without sorting the map: a writer that goes over a tag
   // once reads the entries in that order through EntryAt.
@@ -145,6 +164,11 @@ class RXMLAttributeMap {
     if (m_unsorted) SettleNow();
   }
   void SettleNow() const;
+  // A packed map's attributes as records, in name order.
+  void Unpack() const;
+  // Hands the storage of the entries (and a packed text) to the thread's
+  // spares, for the maps made next.
+  void KeepStorage();
   // The name index below: a key's two bits, and the index rebuilt from
   // every key.
   void Mark(std::u16string_view key);
@@ -154,13 +178,44 @@ class RXMLAttributeMap {
   // const readers may do it (a tree is used by one thread at a time).
   mutable std::vector<RXMLAttribute> m_entries;
   mutable bool m_unsorted = false;
+  // Packed (SetOrdered): m_entries holds one record whose name is the last
+  // name set and whose value holds every attribute as its name's length,
+  // the name, its text's length and the text, each length one unit. The
+  // map then also counts as unsorted and its name index as full, so every
+  // look-up takes the way through Settle, which unpacks it.
+  mutable bool m_packed = false;
+  mutable uint32_t m_packedCount = 0;
   // Parallel to m_entries; present only while a key differs from its name.
   std::unique_ptr<std::vector<std::u16string>> m_keys;
   // Two bits of 128 for each key held: a look-up of a key whose bits are
   // not both set answers "absent" without a search. Readers ask for many
   // attributes that a tag does not have.
-  NameIndex m_names;
+  mutable NameIndex m_names;
 };
+
+template <typename Visit>
+bool RXMLAttributeMap::ForEachText(std::vector<uint32_t>& order, Visit visit) const {
+  if (m_packed) {
+    if (m_entries.empty()) return true;
+    const std::u16string& packed = m_entries.front().value;
+    const char16_t* at = packed.data();
+    const char16_t* const end = at + packed.size();
+    while (at < end) {
+      const std::u16string_view name(at + 1, *at);
+      at += 1 + name.size();
+      const std::u16string_view text(at + 1, *at);
+      at += 1 + text.size();
+      if (!visit(name, text)) return false;
+    }
+    return true;
+  }
+  KeyOrder(order);
+  for (const uint32_t index : order) {
+    const RXMLAttribute& entry = m_entries[index];
+    if (!visit(std::u16string_view(entry.name), std::u16string_view(entry.value))) return false;
+  }
+  return true;
+}
 
 class RXMLTag : public RUndoRedoData {
  public:
@@ -259,6 +314,10 @@ class RXMLTag : public RUndoRedoData {
   const std::u16string* GetAttribute(std::u16string_view name) const;
   void SetAttribute(std::u16string_view name, std::u16string text);
   void SetAttributeUTF8(std::u16string_view name, const std::string& utf8);
+  // One attribute of many given in strict name order (AttributeMap::SetOrdered).
+  void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
+    m_attributes.SetOrdered(name, text);
+  }
   void ClearAttributes() { m_attributes.clear(); }
   // Replaces all attributes at once by (key, {name, text}) entries in any
   // order (of equal keys the later wins): one block for a tag of many.

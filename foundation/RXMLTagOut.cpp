@@ -40,6 +40,10 @@ void RXMLTagOut::SetAttribute(std::u16string_view name, std::u16string_view text
   Top()->SetAttribute(name, std::u16string(text));
 }
 
+void RXMLTagOut::SetOrderedAttribute(std::u16string_view name, std::u16string_view text) {
+  Top()->SetOrderedAttribute(name, text);
+}
+
 void RXMLTagOut::AddTag(const RXMLTag& tag) { Top()->AddChild(new RXMLTag(tag)); }
 
 size_t RXMLTagOut::Mark() const { return m_open.empty() ? 0 : Top()->GetChildCount(); }

@@ -23,6 +23,7 @@ class RXMLTagOut : public RXMLOut {
   void End() override;
   void SetValue(std::u16string_view text) override;
   void SetAttribute(std::u16string_view name, std::u16string_view text) override;
+  void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) override;
   void AddTag(const RXMLTag& tag) override;
   size_t Mark() const override;
   void DropSince(size_t mark) override;

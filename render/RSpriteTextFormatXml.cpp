@@ -24,9 +24,7 @@ constexpr std::u16string_view kFormatName = u"RSpriteTextFormat";
 constexpr std::u16string_view kBoolMapNames[4] = {u"mpBold", u"mpItalic", u"mpUnderline",
                                                   u"mpStrikeOut"};
 
-uint32_t PositionOf(const RXMLAttribute& attribute) {
-  return RStringUtils::ToUInt(attribute.name);
-}
+uint32_t PositionOf(std::u16string_view name) { return RStringUtils::ToUInt(name); }
 
 const char16_t* BoolText(bool value) { return value ? u"1" : u"0"; }
 
@@ -63,8 +61,9 @@ void SaveRuns(RXMLOut& out, std::u16string_view name, const RRunMap<T>& map, Tex
     groups[groupCount++] = {at, end, scale};
     at = end;
   }
+  // No room reserved: a tag keeps runs given in name order packed, not as
+  // records.
   out.Begin(name);
-  out.ReserveAttributes(static_cast<uint32_t>(runCount));
   // Kept by the thread: a map writes a format per text.
   thread_local std::u16string scratch;
   for (size_t n = runCount; n > 0; --n) {
@@ -149,22 +148,28 @@ uint32_t DigitCount(uint32_t position) {
 template <typename T, typename Parse>
 void LoadRuns(const RXMLTag* child, RRunMap<T>& map, Parse parse) {
   if (!child) return;
+  const RXMLTag::AttributeMap& attributes = child->GetAttributes();
+  thread_local std::vector<uint32_t> order;
   // Mostly a text has one run a map: it is set in place, with no lists.
-  if (child->GetAttributes().size() == 1) {
-    const RXMLAttribute& only = child->GetAttributes().begin()->second;
-    map.insert_or_assign(PositionOf(only), parse(only.value));
+  const size_t count = attributes.TextCount();
+  if (count == 1) {
+    attributes.ForEachText(order, [&](std::u16string_view name, std::u16string_view value) {
+      map.insert_or_assign(PositionOf(name), parse(value));
+      return true;
+    });
     return;
   }
   constexpr uint32_t kMaxDigits = 10;
   using Run = std::pair<uint32_t, T>;
   std::vector<Run> read;
-  read.reserve(child->GetAttributes().size());
+  read.reserve(count);
   uint32_t groupStart[kMaxDigits + 1] = {};
-  for (const auto& entry : child->GetAttributes()) {
-    const uint32_t position = PositionOf(entry.second);
+  attributes.ForEachText(order, [&](std::u16string_view name, std::u16string_view value) {
+    const uint32_t position = PositionOf(name);
     ++groupStart[DigitCount(position)];
-    read.emplace_back(position, parse(entry.second.value));
-  }
+    read.emplace_back(position, parse(value));
+    return true;
+  });
   if (read.empty()) return;
   // Counts to starts: group d (d digits) begins after the shorter ones.
   uint32_t at = 0;
@@ -211,11 +216,11 @@ void FindRunElements(const RXMLTag& tag, const RXMLTag* found[kRunElements]) {
 }
 
 // "r,g,b,a"; missing parts read as 0.
-RColorRGBA ParseColor(const std::u16string& text) {
+RColorRGBA ParseColor(std::u16string_view text) {
   // Mostly the writer's form, read without splitting: the same channels.
   if (RColorRGBA plain; RXMLTag::ReadPlainColor(text, plain)) return plain;
   std::u16string parts[4];
-  RStringUtils::SplitFixed(text, u",", parts, 4);
+  RStringUtils::SplitFixed(std::u16string(text), u",", parts, 4);
   auto byte = [](const std::u16string& part) {
     return static_cast<uint8_t>(RStringUtils::ToUInt(part));
   };
@@ -284,20 +289,22 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
     LoadLegacyBits(*legacy, boolMaps);
   } else {
     for (int i = 0; i < 4; ++i) {
-      LoadRuns(runs[kBold + i], *boolMaps[i],
-               [](const std::u16string& value) { return RStringUtils::ToBool(value); });
+      LoadRuns(runs[kBold + i], *boolMaps[i], [](std::u16string_view value) {
+        return RStringUtils::ToBool(std::u16string(value));
+      });
     }
   }
   LoadRuns(runs[kTextHeight], mpTextHeight,
-           [](const std::u16string& value) { return RStringUtils::ToFloat(value); });
+           [](std::u16string_view value) { return RStringUtils::ToFloat(value); });
   LoadRuns(runs[kTextColor], mpTextColor, ParseColor);
   LoadRuns(runs[kSelectionColor], mpSelectionColor, ParseColor);
   // Older documents stored the font as an asset path; the family is its
   // last component.
-  LoadRuns(runs[kTextFont], mpTextFont, [](const std::u16string& value) {
-    return RFile::GetFileNameWithExtension(value);
+  LoadRuns(runs[kTextFont], mpTextFont, [](std::u16string_view value) {
+    return RFile::GetFileNameWithExtension(std::u16string(value));
   });
-  LoadRuns(runs[kHyperlink], mpHyperlink, [](const std::u16string& value) { return value; });
+  LoadRuns(runs[kHyperlink], mpHyperlink,
+           [](std::u16string_view value) { return std::u16string(value); });
 
   RParagraphFormat paragraph = GetParagraphAt(0);
   if (const std::u16string* alignment = tag->GetAttribute(u"alignment"))
@@ -305,9 +312,9 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
   if (const std::u16string* significance = tag->GetAttribute(u"significance"))
     paragraph.significance = RStringUtils::ToInt(*significance);
   if (runs[kRtl]) {
-    LoadRuns(runs[kRtl], mpParagraph, [&](const std::u16string& value) {
+    LoadRuns(runs[kRtl], mpParagraph, [&](std::u16string_view value) {
       return RParagraphFormat{paragraph.alignment, paragraph.significance,
-                              RStringUtils::ToBool(value)};
+                              RStringUtils::ToBool(std::u16string(value))};
     });
   } else if (paragraph.NotEqual(RParagraphFormat{})) {
     mpParagraph[0] = paragraph;

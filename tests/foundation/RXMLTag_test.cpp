@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -634,6 +635,119 @@ TEST(RXMLTagTest, AbsentNamesAnswerAsAPlainSearchWhateverTheirBits) {
     expectSameAnswers(built, {}, "cleared");
     built.SetAttribute(extra, u"y");
     expectSameAnswers(built, {{extra, u"y"}}, "set after clearing");
+  }
+}
+
+// Attributes set in name order are kept packed. Whatever is done with the
+// map next (written, copied, looked up, set again in or out of order,
+// folded, cleared, moved) it answers as the same attributes set one by one
+// do, and long maps that reuse the storage of earlier ones keep only their
+// own attributes.
+TEST(RXMLTagTest, AttributesPackedInNameOrderAnswerAsSetOneByOne) {
+  std::mt19937 random(35);
+  using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
+  const auto entriesOf = [](const RXMLTag& tag) {
+    Entries entries;
+    for (const auto& entry : tag.GetAttributes()) {
+      EXPECT_EQ(entry.first, entry.second.name);
+      entries.emplace_back(entry.second.name, entry.second.value);
+    }
+    return entries;
+  };
+  const auto textsOf = [](const RXMLAttributeMap& map) {
+    Entries entries;
+    std::vector<uint32_t> order;
+    map.ForEachText(order, [&](std::u16string_view name, std::u16string_view text) {
+      entries.emplace_back(name, text);
+      return true;
+    });
+    return entries;
+  };
+  const auto number = [&](uint32_t bound) {
+    return RStringUtils::UInt64ToString(std::uniform_int_distribution<uint32_t>(0, bound)(random));
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const uint32_t size = round % 8 == 0 ? 600 + random() % 1200 : random() % 12;
+    std::vector<std::u16string> names;
+    // Long maps of names mostly unique; short ones of names often equal.
+    const uint32_t bound = size > 100 ? 1000000 : random() % 2 ? 100000 : 50;
+    for (uint32_t i = 0; i < size; ++i) names.push_back(number(bound));
+    std::sort(names.begin(), names.end());
+    RXMLTag packed(u"t");
+    RXMLTag plain(u"t");
+    RXMLAttributeMap map;
+    for (std::u16string name : names) {
+      // Now and then a name out of order, or a text too long to pack.
+      if (random() % (size > 100 ? 5000 : 40) == 0) name = number(99);
+      std::u16string text = random() % 3 == 0 ? number(9) : number(255) + u"," + number(255);
+      if (random() % 3000 == 0) text.assign(70000, u'x');
+      if (random() % 50 == 0) text.clear();
+      packed.SetOrderedAttribute(name, text);
+      map.SetOrdered(name, text);
+      plain.SetAttribute(name, text);
+    }
+    const Entries expected = entriesOf(plain);
+    // Read without unpacking: written, walked, counted, copied.
+    EXPECT_EQ(packed.ToString(true, true), plain.ToString(true, true));
+    EXPECT_EQ(textsOf(packed.GetAttributes()), expected);
+    EXPECT_EQ(packed.GetAttributes().TextCount(), expected.size());
+    RXMLTag copy(packed);
+    EXPECT_EQ(copy.ToString(true, true), plain.ToString(true, true));
+    EXPECT_EQ(textsOf(copy.GetAttributes()), expected);
+    RXMLAttributeMap moved(std::move(map));
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.TextCount(), 0u);
+    EXPECT_EQ(textsOf(moved), expected);
+    map.SetOrdered(u"a", u"1");
+    EXPECT_EQ(textsOf(map), (Entries{{u"a", u"1"}}));
+    // Looked up (in a copy, which is packed too): names held and absent.
+    RXMLTag looked(packed);
+    const std::u16string some = names.empty() ? u"5" : names[random() % names.size()];
+    for (const std::u16string& name : {some, number(100000), std::u16string(u"x"), some}) {
+      const std::u16string* got = looked.GetAttribute(name);
+      const std::u16string* want = plain.GetAttribute(name);
+      ASSERT_EQ(got == nullptr, want == nullptr) << RStringUtils::ToUTF8(name);
+      if (got) EXPECT_EQ(*got, *want);
+    }
+    // Then used every other way, on both tags alike.
+    switch (random() % 5) {
+      case 0:
+        for (RXMLTag* tag : {&packed, &plain, &copy}) {
+          tag->SetAttribute(some, u"again");
+          tag->SetAttribute(u"new", u"n");
+        }
+        break;
+      case 1:
+        for (const std::u16string& name : {some, std::u16string(u"~"), number(100)}) {
+          packed.SetOrderedAttribute(name, u"more");
+          copy.SetOrderedAttribute(name, u"more");
+          plain.SetAttribute(name, u"more");
+        }
+        break;
+      case 2:
+        for (RXMLTag* tag : {&packed, &plain, &copy}) tag->UpperCaseNames();
+        break;
+      case 3:
+        for (RXMLTag* tag : {&packed, &plain, &copy}) {
+          tag->ClearAttributes();
+          tag->SetOrderedAttribute(u"1", u"one");
+          tag->SetOrderedAttribute(u"2", u"two");
+        }
+        break;
+      default: {
+        RXMLTag assigned(u"old");
+        assigned.SetAttribute(u"gone", u"1");
+        assigned = packed;
+        copy = assigned;
+        packed = copy;
+        break;
+      }
+    }
+    EXPECT_EQ(entriesOf(packed), entriesOf(plain));
+    EXPECT_EQ(entriesOf(copy), entriesOf(plain));
+    EXPECT_EQ(packed.ToString(true, true), plain.ToString(true, true));
+    EXPECT_EQ(packed.GetAttributes().size(), plain.GetAttributes().size());
   }
 }
 

@@ -56,19 +56,25 @@ TEST(SpriteTextFormatXml, RunElementsFoundByNameInAnyOrder) {
   EXPECT_TRUE(f.mpParagraph.begin()->second.rtl);
 }
 
-TEST(SpriteTextFormatXml, RoundTripThroughText) {
+// A run or two in every map, a hyperlink with characters to escape.
+RSpriteTextFormat FormatOfEveryMap() {
   RSpriteTextFormat f;
   f.uUserChanges = 0xFFFFFFFFFFFFFFFFull;
   f.mpBold = {{0, true}, {4, false}};
   f.mpItalic = {{0, false}, {7, true}};
   f.mpUnderline = {{2, true}};
   f.mpStrikeOut = {{1, true}, {3, false}};
-  f.mpTextHeight = {{0, 23.0f}, {5, 20.5f}};
+  f.mpTextHeight = {{0, 23.0f}, {5, 20.5f}, {10, 9.25f}, {100, 48.0f}};
   f.mpTextColor = {{0, {0, 0, 0, 254}}, {3, {255, 128, 1, 255}}};
   f.mpSelectionColor = {{0, {0, 0, 0, 0}}};
   f.mpTextFont = {{0, u"LiberationSans"}, {6, u"NotoNaskhArabic"}};
-  f.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\""}, {9, u""}};
+  f.mpHyperlink = {{2, u"https://example.org/a?b=1&c=\"2\"<>"}, {9, u""}};
   f.mpParagraph = {{0, {2, 3, false}}, {12, {2, 3, true}}};
+  return f;
+}
+
+TEST(SpriteTextFormatXml, RoundTripThroughText) {
+  const RSpriteTextFormat f = FormatOfEveryMap();
 
   auto saved = Save(f);
   EXPECT_EQ(Attr(saved->FindChild(u"mpTextHeight"), u"0"), u"23");
@@ -392,3 +398,95 @@ TEST(SpriteTextFormatXml, ReadingManyRunsAtOnceGivesWhatRunByRunGave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The element in the writer's text form, and the format read back from the
+// saved tag itself, from a copy of it and from its text.
+void ExpectSavedAs(const RSpriteTextFormat& f, const std::u16string& expected, const char* name) {
+  SCOPED_TRACE(name);
+  auto saved = Save(f);
+  EXPECT_EQ(RStringUtils::ToUTF8(saved->ToString(true, true)), RStringUtils::ToUTF8(expected));
+  RXMLTag copy(*saved);
+  EXPECT_EQ(copy.ToString(true, true), expected);
+  RXMLTag reread = Parse(expected);
+  for (const RXMLTag* tag : {saved.get(), &copy, &reread}) {
+    RSpriteTextFormat back;
+    ASSERT_TRUE(back.LoadXml(tag));
+    EXPECT_TRUE(back.Equals(f));
+    EXPECT_EQ(back.uUserChanges, f.uUserChanges);
+  }
+}
+
+// Positions as names, sorted as texts, with their texts: the element of a
+// run map as the writer lays it out.
+template <typename T, typename TextOf>
+std::u16string RunElement(const char16_t* name, const RRunMap<T>& map, TextOf textOf) {
+  std::vector<std::pair<std::u16string, std::u16string>> runs;
+  for (const auto& [at, value] : map) runs.emplace_back(RStringUtils::UInt64ToString(at), textOf(value));
+  std::sort(runs.begin(), runs.end());
+  std::u16string text = u"<" + std::u16string(name);
+  for (const auto& [at, value] : runs) text += u" " + at + u"=\"" + value + u"\"";
+  return text + u"></" + name + u">\r\n";
+}
+
+}  // namespace
+
+// Formats saved as the text the writer has always given, by name: every
+// kind of run map, texts to escape, positions of every length, and maps of
+// hundreds of runs (kept by the tag as one packed text each).
+TEST(SpriteTextFormatXml, SavedFormatsGiveTheirKnownText) {
+  RSpriteTextFormat empty;
+  ExpectSavedAs(empty, u"<RSpriteTextFormat uUserChanges=\"0\"></RSpriteTextFormat>\r\n", "empty");
+
+  RSpriteTextFormat single;
+  single.uUserChanges = 6;
+  single.mpBold = {{0, true}};
+  single.mpTextColor = {{0, {12, 34, 56, 255}}};
+  ExpectSavedAs(single,
+                u"<RSpriteTextFormat uUserChanges=\"6\">\r\n"
+                u"<mpBold 0=\"1\"></mpBold>\r\n"
+                u"<mpTextColor 0=\"12,34,56,255\"></mpTextColor>\r\n"
+                u"</RSpriteTextFormat>\r\n",
+                "one run a map");
+
+  const RSpriteTextFormat every = FormatOfEveryMap();
+  ExpectSavedAs(every,
+                u"<RSpriteTextFormat alignment=\"2\" significance=\"3\" "
+                u"uUserChanges=\"18446744073709551615\">\r\n"
+                u"<mpBold 0=\"1\" 4=\"0\"></mpBold>\r\n"
+                u"<mpItalic 0=\"0\" 7=\"1\"></mpItalic>\r\n"
+                u"<mpUnderline 2=\"1\"></mpUnderline>\r\n"
+                u"<mpStrikeOut 1=\"1\" 3=\"0\"></mpStrikeOut>\r\n"
+                u"<mpTextHeight 0=\"23\" 10=\"9.25\" 100=\"48\" 5=\"20.5\"></mpTextHeight>\r\n"
+                u"<mpTextColor 0=\"0,0,0,254\" 3=\"255,128,1,255\"></mpTextColor>\r\n"
+                u"<mpSelectionColor 0=\"0,0,0,0\"></mpSelectionColor>\r\n"
+                u"<mpTextFont 0=\"LiberationSans\" 6=\"NotoNaskhArabic\"></mpTextFont>\r\n"
+                u"<mpHyperlink 2=\"https://example.org/a?b=1&amp;c=&quot;2&quot;&lt;&gt;\" "
+                u"9=\"\"></mpHyperlink>\r\n"
+                u"<mpRTL 0=\"0\" 12=\"1\"></mpRTL>\r\n"
+                u"</RSpriteTextFormat>\r\n",
+                "every map");
+
+  // Hundreds of runs a map, twice: the second save builds its texts in the
+  // storage the first one left.
+  RSpriteTextFormat many;
+  for (uint32_t i = 0; i < 900; ++i) {
+    many.mpBold[3 * i] = i % 2 == 0;
+    many.mpTextColor[5 * i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 7, 255};
+    many.mpTextHeight[7 * i] = 10.5f + static_cast<float>(i % 40);
+  }
+  const std::u16string manyText =
+      u"<RSpriteTextFormat uUserChanges=\"0\">\r\n" +
+      RunElement(u"mpBold", many.mpBold, [](bool on) { return std::u16string(on ? u"1" : u"0"); }) +
+      RunElement(u"mpTextHeight", many.mpTextHeight,
+                 [](float height) { return RStringUtils::ToUTF16(std::to_string(height).substr(0, 4)); }) +
+      RunElement(u"mpTextColor", many.mpTextColor,
+                 [](const RColorRGBA& c) {
+                   return RStringUtils::ToUTF16(std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                                                std::to_string(c.b) + "," + std::to_string(c.a));
+                 }) +
+      u"</RSpriteTextFormat>\r\n";
+  ExpectSavedAs(many, manyText, "many runs");
+  ExpectSavedAs(many, manyText, "many runs again");
+}
