@@ -120,6 +120,22 @@ void BM_PanelTickChildren(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The same with one child due a layout every frame (the middle one): the
+// pass goes over every child again.
+void BM_PanelTickChildrenOneDue(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  RGUIControl* due = scene.panel->GetChild(scene.panel->GetChildCount() / 2);
+  for (auto _ : state) {
+    due->Invalidate();
+    scene.panel->TickChildren();
+  }
+}
+BENCHMARK(BM_PanelTickChildrenOneDue)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
 // The floor under the children's ticks: the same children read where a
 // tick reads them (the object's first word, bPressed, bNeedsLayout), in the
 // same order, and nothing else. Past the caches the ticks cost what these
