@@ -708,7 +708,9 @@ TEST(RXMLTagTest, AttributesPackedInNameOrderAnswerAsSetOneByOne) {
       const std::u16string* got = looked.GetAttribute(name);
       const std::u16string* want = plain.GetAttribute(name);
       ASSERT_EQ(got == nullptr, want == nullptr) << RStringUtils::ToUTF8(name);
-      if (got) EXPECT_EQ(*got, *want);
+      if (got) {
+        EXPECT_EQ(*got, *want);
+      }
     }
     // Then used every other way, on both tags alike.
     switch (random() % 5) {
