@@ -54,7 +54,6 @@ class RGUILayoutDirectionDlg : public RGUIPictureGridDlg {
   // ---- Overrides ----
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
-  bool IsTickIdle() const override { return false; }
   void ApplySkin() override;
 
  protected:

@@ -61,7 +61,7 @@ bool RGUIEditSelector::IsPressed() const { return bPressed; }
 RPointF RGUIEditSelector::GetPressPoint() const { return GetPressState().ptPress; }
 
 void RGUIEditSelector::SetPressed(bool pressed) {
-  RGUIControl::SetPressed(pressed);
+  bPressed = pressed;
   if (pressed) {
     SetPressCapture(this);
   } else if (GetPressCapture() == this) {

@@ -39,7 +39,6 @@ class RGUIEditTextCursor : public RGUIControl {
   void SetFade(bool fade) override;
   bool IsShown() const override;
   bool Tick() override;
-  bool IsTickIdle() const override { return false; }
 
   // ---- Fields ----
   RSpritePathAdvance caretPath;

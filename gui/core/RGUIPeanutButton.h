@@ -62,7 +62,6 @@ class RGUIPeanutButton : public RGUIControl {
   bool IsShown() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
-  bool IsTickIdle() const override { return false; }
 
  protected:
   void Init();

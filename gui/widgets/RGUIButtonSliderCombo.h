@@ -72,7 +72,6 @@ class RGUIButtonSliderCombo : public RGUIButton, public RZoomSliderHost {
   void Update() override;
   void ApplySkin() override;
   bool Tick() override;
-  bool IsTickIdle() const override { return false; }
 
  protected:
   void Init();

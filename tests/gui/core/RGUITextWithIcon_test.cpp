@@ -51,7 +51,6 @@ class Recorder : public RInput {
 
 class View : public TestControl {
  public:
-  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     TestControl::Tick();
     TickChildren();
