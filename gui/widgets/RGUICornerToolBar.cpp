@@ -202,8 +202,10 @@ void RGUICornerToolBar::OutputParts(RRectF& rect, const Out& out) {
   rect = ControlRectIn(*this, incoming, out.scale);
   RGUIToolBar* first = bVerticalFirst ? pBarV : pBarH;
   RGUIToolBar* second = bVerticalFirst ? pBarH : pBarV;
-  out.Control(*first, rect);
-  out.Control(*second, rect);
+  // A collapsed arm has shrunk to a line: its frame and shadow alone would
+  // stay behind where the bar stood.
+  for (RGUIToolBar* arm : {first, second})
+    if (arm->iWidth >= 1 && arm->iHeight >= 1) out.Control(*arm, rect);
   rect = incoming;
 }
 

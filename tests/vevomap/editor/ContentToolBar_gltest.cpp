@@ -146,6 +146,8 @@ class ContentToolBarSheet : public SheetHarness {
           top->Update();
           if (top->bVisible) top->Tick();
         }
+        // As the editor's frame: the shown bar is ticked, which lays it out.
+        editor->pContentToolBar->Tick();
       }
       extra = {edited->pFormatButton};
     } else {

@@ -23,6 +23,7 @@
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
+#include "vevomap/editor/RVevoMapSelection.h"
 #include "vevomap/editor/RVevoMapToolBarPlacement.h"
 #include "MapDrawingSupport.h"
 
@@ -208,6 +209,49 @@ TEST_F(NodeToolBarGlTest, ASelectedNodeWithBothCornerBarsAndItsButtons) {
     }
     // Labels make the items wider.
     EXPECT_GT(armLength[1], armLength[0]);
+  }
+}
+
+// Hidden, the bars shrink their arms to nothing: no edge or shadow of an
+// arm stays behind where the bars stood.
+TEST_F(NodeToolBarGlTest, ClosedBarsLeaveNothingWhereTheyStood) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    RGUIVevoMapNode* top = Node(nullptr, 430, 330, 260, 110, kBlue);
+    BuildFor(top);
+    RRectF stood[2];
+    for (int i = 0; i < 2; ++i) {
+      RGUICornerToolBar* bar = i == 0 ? editor->pCornerBar1 : editor->pCornerBar2;
+      stood[i] = RectOf(bar);
+      ASSERT_TRUE(bar->IsExpanded());
+    }
+    RVevoMapSelection::HideNodeToolBar(editor);
+    editor->pSelectedNode = nullptr;
+    top->Select(false, false);
+    top->SetHighlighted(false);
+    Frames(90);
+    const Picture p = Draw();
+    Save(p, "ClosedBars_" + Name(skin));
+    const uint8_t* corner = p.At(20, 20);
+    const RColorRGBA back(corner[0], corner[1], corner[2], 255);
+    // The node with a margin for its frame's shadow.
+    RRectF node;
+    node.left = 420;
+    node.top = 320;
+    node.right = 700;
+    node.bottom = 450;
+    for (const RRectF& r : stood) {
+      int marked = 0;
+      for (int y = int(r.top) - 8; y < int(r.bottom) + 8; ++y) {
+        for (int x = int(r.left) - 8; x < int(r.right) + 8; ++x) {
+          if (x >= node.left && x < node.right && y >= node.top && y < node.bottom) continue;
+          if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+          if (Distance(p.At(x, y), back) > 10) ++marked;
+        }
+      }
+      EXPECT_EQ(marked, 0) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+    }
   }
 }
 
