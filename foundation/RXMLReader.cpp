@@ -400,9 +400,17 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
       entry.name.clear();
       entry.name.append(name);
     }
-    entry.value.clear();
-    entry.value.append(quoteAt + 1, static_cast<size_t>(valueEnd - quoteAt - 1));
-    if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
+    // A refilled entry mostly holds its value already (flags, sizes, the
+    // default colours): a short comparison spares the copy. A text with a
+    // reference differs from its decoded form and is always copied.
+    const char16_t* const value = quoteAt + 1;
+    const size_t valueSize = static_cast<size_t>(valueEnd - value);
+    if (ampersand || entry.value.size() != valueSize ||
+        !RXMLUnits::SameUnits(entry.value.data(), value, valueSize)) {
+      entry.value.clear();
+      entry.value.append(value, valueSize);
+      if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
+    }
     p = valueEnd + 1;
   }
 }
