@@ -12,6 +12,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RReentryScope.h"
+#include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
 
 RPanelGesture LastPanelGesture;
@@ -119,14 +120,36 @@ void RGUIPanel::SetBackgroundAnimation(const std::u16string& group, const std::u
     BackgroundSprite().SetAnimation(name);
     return;
   }
-  // The sprite's own lookup, on a sprite that goes at once.
-  RSprite probe;
-  probe.SetAnimationGroup(group);
-  probe.SetAnimation(name);
-  restingBackground.group = probe.pAnimationGroup;
-  restingBackground.animation = probe.pAnimation;
-  restingBackground.width = probe.fWidth;
-  restingBackground.height = probe.fHeight;
+  // The sprite's own lookup, on a sprite that goes at once. A map's boxes
+  // all name the same picture, twice each (made, then read): the last
+  // answer per thread serves while the catalogue stays as it was.
+  struct LastLookUp {
+    std::u16string group;
+    std::u16string name;
+    uint64_t generation = 0;
+    RAnimationGroup* found = nullptr;
+    RAnimationSequence* animation = nullptr;
+    float width = 0;
+    float height = 0;
+  };
+  thread_local LastLookUp last;
+  const uint64_t generation = RAnimation::CatalogueGeneration();
+  if (last.generation != generation || last.group != group || last.name != name) {
+    RSprite probe;
+    probe.SetAnimationGroup(group);
+    probe.SetAnimation(name);
+    last.group = group;
+    last.name = name;
+    last.generation = generation;
+    last.found = probe.pAnimationGroup;
+    last.animation = probe.pAnimation;
+    last.width = probe.fWidth;
+    last.height = probe.fHeight;
+  }
+  restingBackground.group = last.found;
+  restingBackground.animation = last.animation;
+  restingBackground.width = last.width;
+  restingBackground.height = last.height;
 }
 
 // The three setters below are RSprite's SetVisible, SetAlpha and the
