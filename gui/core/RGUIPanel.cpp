@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIPanelLayoutStore.h"
@@ -134,7 +135,11 @@ void RGUIPanel::SetBackgroundAnimation(const std::u16string& group, const std::u
   };
   thread_local LastLookUp last;
   const uint64_t generation = RAnimation::CatalogueGeneration();
-  if (last.generation != generation || last.group != group || last.name != name) {
+  // Compared as bytes: the strings' own comparison goes a unit a step.
+  auto same = [](const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  };
+  if (last.generation != generation || !same(last.group, group) || !same(last.name, name)) {
     RSprite probe;
     probe.SetAnimationGroup(group);
     probe.SetAnimation(name);
