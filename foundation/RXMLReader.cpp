@@ -333,6 +333,30 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
   // '"' opens or closes a value, and values hold no '"': that '>' is the
   // first with an even number of quotes before it, the token's end.
   const bool open = close != nullptr;
+  // Mostly the list is the writer's, of the names the refilled block holds
+  // in its order: ' name="value"' each, checked where it stands. The first
+  // attribute in any other form (another blank, name or quote, a value
+  // holding '&', the window's end) and all after it take the general way
+  // below, from where this one stopped.
+  while (count < accepted && end - p > 1 && *p == u' ') {
+    RXMLAttribute& entry = entries[count];
+    const size_t size = entry.name.size();
+    const char16_t* const name = p + 1;
+    if (static_cast<size_t>(end - name) <= size + 1 || name[size] != u'=' ||
+        name[size + 1] != u'"' || !RXMLUnits::SameUnits(name, entry.name.data(), size))
+      break;
+    const char16_t* const value = name + size + 2;
+    const char16_t* const valueEnd = RXMLUnits::FindEitherShort(value, end, u'"', u'&');
+    if (valueEnd >= end || *valueEnd != u'"') break;
+    const size_t valueSize = static_cast<size_t>(valueEnd - value);
+    if (entry.value.size() != valueSize ||
+        !RXMLUnits::SameUnits(entry.value.data(), value, valueSize)) {
+      entry.value.clear();
+      entry.value.append(value, valueSize);
+    }
+    ++count;
+    p = valueEnd + 1;
+  }
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (open) {
