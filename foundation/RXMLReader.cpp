@@ -675,6 +675,8 @@ RXMLReader::NamedBlocks* RXMLReader::BlocksNamed(std::u16string_view name) {
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {
+  // Most elements of a map file have no children.
+  if (first == m_pending.size()) return;
   tag.m_children.reserve(tag.m_children.size() + (m_pending.size() - first));
   for (size_t i = first; i < m_pending.size(); ++i) {
     RXMLTag* child = m_pending[i];
