@@ -597,8 +597,13 @@ void RGUIPanel::SetBackgroundColor(const RColorRGBA& colour) {
     pBackShape->SetBackColor(colour);
     if (frameFollows) pBackShape->SetFrameColor(colour);
   }
-  const bool whitePixel = BackgroundGroupName() == kWhitePixelGroup &&
-                          BackgroundAnimationName() == kWhitePixelName;
+  // The resting record names its picture without a sprite made to ask.
+  const RestingBackground& rest = restingBackground;
+  const bool whitePixel =
+      pBackground ? BackgroundGroupName() == kWhitePixelGroup &&
+                        BackgroundAnimationName() == kWhitePixelName
+                  : rest.group && rest.animation && rest.group->name == kWhitePixelGroup &&
+                        rest.animation->name == kWhitePixelName;
   if (whitePixel || !(colour == cBackgroundColor)) {
     if (whitePixel) {
       InvalidateAll(false);
