@@ -169,6 +169,37 @@
 // name, not the search). Left: decoding the file's bytes (about 5 %), the
 // attribute look-ups by name (about 10 %), the panels' background look-ups
 // in the animation catalogue (about 3 %).
+//
+// The read, December, for more margin under 150 ms at 10,000 nodes
+// (callgrind, ReadMapContent of 1,000 nodes, the bench's 20 reads of one
+// run): 1,789.9 M instructions before, 1,515.9 M after (-15.3 %; 89.5 M
+// and 75.8 M a read), from
+// - a refilled attribute keeps its value when the file gives the same
+//   text (flags, sizes, default colours: most of them): 1,761.9 M.
+// - the panels' background look-up: every box names the same picture
+//   twice (made, then read), and each asked the catalogue through a
+//   sprite made for it; a panel now takes the last answer of its thread
+//   while the catalogue is unchanged (it counts its changes): 1,726.6 M.
+// - ASCII runs of the file's bytes scanned four blocks a step and widened
+//   two blocks a step: 1,676.2 M.
+// - a refilled block's attributes in the writer's form (' name="value"',
+//   the names the block holds, in its order) read with a short check
+//   each; the first in any other form, and all after it, the general way
+//   from where it stopped: 1,559.5 M.
+// - an element without children hands none over; a panel's background
+//   colour asks the resting record whether it is the white pixel instead
+//   of making a sprite to ask; the text colour pass over a read node
+//   keeps its stack on the frame: 1,538.2 M.
+// - references in read texts searched a block of units a step (the
+//   string's own search went a unit a step over every title): 1,534.2 M;
+//   a box's font looked up without a heap copy of its name: 1,531.6 M.
+// - booleans written as 0 or 1 read without the general folding, and the
+//   text formats' and colour schemas' attributes asked for by views of
+//   known length: 1,515.9 M.
+// Tried and not kept: both brackets searched in one pass over a chunk's
+// bytes (SSE2, four blocks a step: 10 M more than the library's two
+// searches); a hint in each tag of where its name's recycled blocks stand
+// (-0.7 M: the comparison of the name is the cost, as found before).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
