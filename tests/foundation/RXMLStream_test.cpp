@@ -109,6 +109,22 @@ void ExpectReadsAsLoaded(const std::u16string& path, const std::vector<size_t>& 
   }
 }
 
+// A file whose root has `count` children, the one at `at` read as `read`
+// (Describe's text), or that fails to load when `read` is empty; the
+// stream reader agrees at chunk sizes from one unit to a page.
+void ExpectFileReadsWithChild(const std::string& path, const std::string& bytes, uint32_t count,
+                              uint32_t at, const std::string& read) {
+  ASSERT_TRUE(TestEnv::WriteBytes(path, bytes));
+  RXMLDocument document;
+  const bool loaded = document.LoadFile(U16(path));
+  EXPECT_EQ(loaded, !read.empty());
+  if (loaded) {
+    ASSERT_EQ(document.GetRoot().GetChildCount(), count);
+    EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(at))), read);
+  }
+  ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+}
+
 bool WriteStream(const std::u16string& path, const RXMLTag& root, bool declaration) {
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, nullptr, declaration)) return false;
@@ -840,16 +856,8 @@ TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
-    ASSERT_TRUE(TestEnv::WriteBytes(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>"));
-    RXMLDocument document;
-    const bool loaded = document.LoadFile(U16(path));
-    EXPECT_EQ(loaded, !c.read.empty());
-    if (loaded) {
-      ASSERT_EQ(document.GetRoot().GetChildCount(), 3u);
-      EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(1))),
-                "<n||e-[" + c.read + "]>");
-    }
-    ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
+                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
   }
 }
 
@@ -898,17 +906,9 @@ TEST(RXMLStreamTest, RefilledAttributeListsReadAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
-    ASSERT_TRUE(TestEnv::WriteBytes(
-        path, "<r>" + alike + alike + "<n>" + c.tag + "<b c=\"2\"/></n>" + alike + "</r>"));
-    RXMLDocument document;
-    const bool loaded = document.LoadFile(U16(path));
-    EXPECT_EQ(loaded, !c.read.empty());
-    if (loaded) {
-      ASSERT_EQ(document.GetRoot().GetChildCount(), 4u);
-      EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(2))),
-                "<n||e-[" + c.read + "<b||e- c=c:2[]>]>");
-    }
-    ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+    ExpectFileReadsWithChild(
+        path, "<r>" + alike + alike + "<n>" + c.tag + "<b c=\"2\"/></n>" + alike + "</r>", 4, 2,
+        c.read.empty() ? "" : "<n||e-[" + c.read + "<b||e- c=c:2[]>]>");
   }
 }
 
