@@ -196,6 +196,19 @@
 // - booleans written as 0 or 1 read without the general folding, and the
 //   text formats' and colour schemas' attributes asked for by views of
 //   known length: 1,515.9 M.
+// Callgrind at 10,000 nodes: 17,858.7 M before, 15,099.2 M after (-15.5 %;
+// 892.9 M and 755.0 M a read). The map read from the 1,000 and 10,000-node
+// files and written again is byte for byte that of before. The machine was
+// shared throughout (loads 15 to 29) and ran at two speeds, about 1.5
+// times apart, from run to run. BM_ReadContent/10000, ten pairs of runs of
+// five repetitions, before and after in turn: medians of the runs' wall
+// medians 209.5 ms before, 163.5 ms after (runs 117-229 and 113-201 ms;
+// after the faster in eight pairs), of their thread CPU medians 180.9 and
+// 136.8 ms; minimums 117-204 and 104-179 ms. /1000, thirteen pairs: thread
+// CPU at the faster speed 9.9-11.4 ms before, 9.1-10.0 ms after, at the
+// slower 16.0-18.6 and 13.1-16.6 ms. /50000, two pairs: 925 and 1,036 ms
+// before, 602 and 715 ms after (12.0 and 14.3 us a node, below the
+// 1,000-node figure); heap above the map 7.33 MB before and after.
 // Tried and not kept: both brackets searched in one pass over a chunk's
 // bytes (SSE2, four blocks a step: 10 M more than the library's two
 // searches); a hint in each tag of where its name's recycled blocks stand
