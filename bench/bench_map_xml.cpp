@@ -169,6 +169,50 @@
 // name, not the search). Left: decoding the file's bytes (about 5 %), the
 // attribute look-ups by name (about 10 %), the panels' background look-ups
 // in the animation catalogue (about 3 %).
+//
+// The read, December, for more margin under 150 ms at 10,000 nodes
+// (callgrind, ReadMapContent of 1,000 nodes, the bench's 20 reads of one
+// run): 1,789.9 M instructions before, 1,515.9 M after (-15.3 %; 89.5 M
+// and 75.8 M a read), from
+// - a refilled attribute keeps its value when the file gives the same
+//   text (flags, sizes, default colours: most of them): 1,761.9 M.
+// - the panels' background look-up: every box names the same picture
+//   twice (made, then read), and each asked the catalogue through a
+//   sprite made for it; a panel now takes the last answer of its thread
+//   while the catalogue is unchanged (it counts its changes): 1,726.6 M.
+// - ASCII runs of the file's bytes scanned four blocks a step and widened
+//   two blocks a step: 1,676.2 M.
+// - a refilled block's attributes in the writer's form (' name="value"',
+//   the names the block holds, in its order) read with a short check
+//   each; the first in any other form, and all after it, the general way
+//   from where it stopped: 1,559.5 M.
+// - an element without children hands none over; a panel's background
+//   colour asks the resting record whether it is the white pixel instead
+//   of making a sprite to ask; the text colour pass over a read node
+//   keeps its stack on the frame: 1,538.2 M.
+// - references in read texts searched a block of units a step (the
+//   string's own search went a unit a step over every title): 1,534.2 M;
+//   a box's font looked up without a heap copy of its name: 1,531.6 M.
+// - booleans written as 0 or 1 read without the general folding, and the
+//   text formats' and colour schemas' attributes asked for by views of
+//   known length: 1,515.9 M.
+// Callgrind at 10,000 nodes: 17,858.7 M before, 15,099.2 M after (-15.5 %;
+// 892.9 M and 755.0 M a read). The map read from the 1,000 and 10,000-node
+// files and written again is byte for byte that of before. The machine was
+// shared throughout (loads 15 to 29) and ran at two speeds, about 1.5
+// times apart, from run to run. BM_ReadContent/10000, ten pairs of runs of
+// five repetitions, before and after in turn: medians of the runs' wall
+// medians 209.5 ms before, 163.5 ms after (runs 117-229 and 113-201 ms;
+// after the faster in eight pairs), of their thread CPU medians 180.9 and
+// 136.8 ms; minimums 117-204 and 104-179 ms. /1000, thirteen pairs: thread
+// CPU at the faster speed 9.9-11.4 ms before, 9.1-10.0 ms after, at the
+// slower 16.0-18.6 and 13.1-16.6 ms. /50000, two pairs: 925 and 1,036 ms
+// before, 602 and 715 ms after (12.0 and 14.3 us a node, below the
+// 1,000-node figure); heap above the map 7.33 MB before and after.
+// Tried and not kept: both brackets searched in one pass over a chunk's
+// bytes (SSE2, four blocks a step: 10 M more than the library's two
+// searches); a hint in each tag of where its name's recycled blocks stand
+// (-0.7 M: the comparison of the name is the cost, as found before).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>

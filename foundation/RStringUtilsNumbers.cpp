@@ -343,6 +343,9 @@ bool RStringUtils::TryParseHexA(std::string text, uint32_t& out) {
 }
 
 bool RStringUtils::ToBool(std::u16string text) {
+  // The writers' own forms, which every file holds: the rules below give
+  // the same without a copy.
+  if (text.size() == 1 && (text[0] == u'0' || text[0] == u'1')) return text[0] == u'1';
   text = ToUpper(text);
   TrimLeft(text);
   TrimRight(text);

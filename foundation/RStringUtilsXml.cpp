@@ -294,17 +294,24 @@ bool RStringUtils::XMLEscape(std::u16string& text, const std::u16string& escapeL
 bool RStringUtils::XMLUnescape(std::u16string& text) {
   const size_t npos = std::u16string::npos;
   const std::u16string_view view(text);
+  // Searched a block of units a step: every text a reader takes comes
+  // here, and the view's own search goes a unit a step.
+  const char16_t* const end = text.data() + text.size();
+  auto find = [&](char16_t c, size_t from) -> size_t {
+    const char16_t* const at = FindEither(text.data() + from, end, c, c);
+    return at == end ? npos : static_cast<size_t>(at - text.data());
+  };
   std::u16string out;
   size_t pos = 0;
   bool searched = false;
   size_t semicolon = npos;
   bool changed = false;
   while (true) {
-    const size_t amp = view.find(u'&', pos);
+    const size_t amp = find(u'&', pos);
     if (amp == npos) break;
     // One search for ';' serves every '&' before it.
     if (!searched || semicolon < amp) {
-      semicolon = view.find(u';', amp);
+      semicolon = find(u';', amp);
       searched = true;
     }
     if (semicolon == npos) break;

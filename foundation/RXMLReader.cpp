@@ -333,6 +333,30 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
   // '"' opens or closes a value, and values hold no '"': that '>' is the
   // first with an even number of quotes before it, the token's end.
   const bool open = close != nullptr;
+  // Mostly the list is the writer's, of the names the refilled block holds
+  // in its order: ' name="value"' each, checked where it stands. The first
+  // attribute in any other form (another blank, name or quote, a value
+  // holding '&', the window's end) and all after it take the general way
+  // below, from where this one stopped.
+  while (count < accepted && end - p > 1 && *p == u' ') {
+    RXMLAttribute& entry = entries[count];
+    const size_t size = entry.name.size();
+    const char16_t* const name = p + 1;
+    if (static_cast<size_t>(end - name) <= size + 1 || name[size] != u'=' ||
+        name[size + 1] != u'"' || !RXMLUnits::SameUnits(name, entry.name.data(), size))
+      break;
+    const char16_t* const value = name + size + 2;
+    const char16_t* const valueEnd = RXMLUnits::FindEitherShort(value, end, u'"', u'&');
+    if (valueEnd >= end || *valueEnd != u'"') break;
+    const size_t valueSize = static_cast<size_t>(valueEnd - value);
+    if (entry.value.size() != valueSize ||
+        !RXMLUnits::SameUnits(entry.value.data(), value, valueSize)) {
+      entry.value.clear();
+      entry.value.append(value, valueSize);
+    }
+    ++count;
+    p = valueEnd + 1;
+  }
   while (true) {
     while (p < end && (*p == u' ' || *p == u'\t')) ++p;
     if (open) {
@@ -400,9 +424,17 @@ int RXMLReader::ReadAttributeList(size_t from, size_t to, std::vector<RXMLAttrib
       entry.name.clear();
       entry.name.append(name);
     }
-    entry.value.clear();
-    entry.value.append(quoteAt + 1, static_cast<size_t>(valueEnd - quoteAt - 1));
-    if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
+    // A refilled entry mostly holds its value already (flags, sizes, the
+    // default colours): a short comparison spares the copy. A text with a
+    // reference differs from its decoded form and is always copied.
+    const char16_t* const value = quoteAt + 1;
+    const size_t valueSize = static_cast<size_t>(valueEnd - value);
+    if (ampersand || entry.value.size() != valueSize ||
+        !RXMLUnits::SameUnits(entry.value.data(), value, valueSize)) {
+      entry.value.clear();
+      entry.value.append(value, valueSize);
+      if (m_unescape && ampersand) RStringUtils::XMLUnescape(entry.value);
+    }
     p = valueEnd + 1;
   }
 }
@@ -643,6 +675,8 @@ RXMLReader::NamedBlocks* RXMLReader::BlocksNamed(std::u16string_view name) {
 }
 
 void RXMLReader::AdoptPending(RXMLTag& tag, size_t first) {
+  // Most elements of a map file have no children.
+  if (first == m_pending.size()) return;
   tag.m_children.reserve(tag.m_children.size() + (m_pending.size() - first));
   for (size_t i = first; i < m_pending.size(); ++i) {
     RXMLTag* child = m_pending[i];

@@ -1,6 +1,7 @@
 #include "render/RAnimation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "foundation/RDevice.h"
@@ -25,6 +26,10 @@ Catalogue& TheCatalogue() {
   static Catalogue* catalogue = new Catalogue();
   return *catalogue;
 }
+
+std::atomic<uint64_t> gGeneration{1};
+
+void CatalogueChanged() { gGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 
@@ -98,6 +103,7 @@ RAnimationSequence MakeSequence(const std::u16string& fileName, const RAnimation
 void StoreGroup(RAnimationGroup& group) {
   LogMessage("RAnimation::EnumerateAnimations AddedAnimation:%s", Utf8(group.name).c_str());
   TheCatalogue().groups[group.name] = group;
+  CatalogueChanged();
 }
 
 std::vector<std::u16string> AssetNamesOf(const std::vector<RAnimationSequence*>& images) {
@@ -193,6 +199,7 @@ bool RAnimation::ParseAssetName(const std::u16string& fileName, const std::u16st
 bool RAnimation::EnumerateAnimations(const std::u16string& rootFolder) {
   LogMessage("RAnimation::EnumerateAnimations sRootFolder:%s", Utf8(rootFolder).c_str());
   TheCatalogue().groups.clear();
+  CatalogueChanged();
   std::vector<std::u16string> files;
   RFile::GetAssetFileList(files);
   std::u16string root = rootFolder;
@@ -232,6 +239,8 @@ RAnimationGroup* RAnimation::FindAnimation(const std::u16string& groupName) {
   auto it = groups.find(groupName);
   return it == groups.end() ? nullptr : &it->second;
 }
+
+uint64_t RAnimation::CatalogueGeneration() { return gGeneration.load(std::memory_order_relaxed); }
 
 RAnimationSequence* RAnimation::FindSequence(const std::u16string& groupName,
                                              const std::u16string& sequenceName) {
@@ -372,6 +381,7 @@ void RAnimation::Shutdown() {
   RGroupDecoder::Stop();
   Catalogue& catalogue = TheCatalogue();
   catalogue.groups.clear();
+  CatalogueChanged();
   // The font map goes too. Its families were normally deleted, with their
   // textures, when the application closed its view; this only empties it.
   RFont::DeleteAllFamilies();

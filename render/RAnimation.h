@@ -68,6 +68,9 @@ class RAnimation {
                              RAnimationAssetName& out);
 
   static RAnimationGroup* FindAnimation(const std::u16string& groupName);
+  // Changes whenever a group is stored or the catalogue emptied, so that
+  // found groups and sequences held with it are known to be still there.
+  static uint64_t CatalogueGeneration();
   static RAnimationSequence* FindSequence(const std::u16string& groupName,
                                           const std::u16string& sequenceName);
   // Whether the group of the path's folder has the sequence of its last

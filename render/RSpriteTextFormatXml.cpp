@@ -279,13 +279,13 @@ void RSpriteTextFormat::WriteXml(RXMLOut& out) const {
 
 bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
   if (!tag) return false;
-  const std::u16string* userChanges = tag->GetAttribute(u"uUserChanges");
+  const std::u16string* userChanges = tag->GetAttribute(u"uUserChanges"sv);
   uUserChanges = userChanges ? RStringUtils::ToUInt64(*userChanges) : 0;
 
   const RXMLTag* runs[kRunElements];
   FindRunElements(*tag, runs);
   RRunMap<bool>* boolMaps[4] = {&mpBold, &mpItalic, &mpUnderline, &mpStrikeOut};
-  if (const std::u16string* legacy = tag->GetAttribute(u"sFormat")) {
+  if (const std::u16string* legacy = tag->GetAttribute(u"sFormat"sv)) {
     LoadLegacyBits(*legacy, boolMaps);
   } else {
     for (int i = 0; i < 4; ++i) {
@@ -307,9 +307,9 @@ bool RSpriteTextFormat::LoadXml(const RXMLTag* tag) {
            [](std::u16string_view value) { return std::u16string(value); });
 
   RParagraphFormat paragraph = GetParagraphAt(0);
-  if (const std::u16string* alignment = tag->GetAttribute(u"alignment"))
+  if (const std::u16string* alignment = tag->GetAttribute(u"alignment"sv))
     paragraph.alignment = RStringUtils::ToInt(*alignment);
-  if (const std::u16string* significance = tag->GetAttribute(u"significance"))
+  if (const std::u16string* significance = tag->GetAttribute(u"significance"sv))
     paragraph.significance = RStringUtils::ToInt(*significance);
   if (runs[kRtl]) {
     LoadRuns(runs[kRtl], mpParagraph, [&](std::u16string_view value) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIPanelLayoutStore.h"
@@ -12,6 +13,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RPointerState.h"
 #include "gui/core/RReentryScope.h"
+#include "render/RAnimation.h"
 #include "render/RFrameDamage.h"
 
 RPanelGesture LastPanelGesture;
@@ -119,14 +121,40 @@ void RGUIPanel::SetBackgroundAnimation(const std::u16string& group, const std::u
     BackgroundSprite().SetAnimation(name);
     return;
   }
-  // The sprite's own lookup, on a sprite that goes at once.
-  RSprite probe;
-  probe.SetAnimationGroup(group);
-  probe.SetAnimation(name);
-  restingBackground.group = probe.pAnimationGroup;
-  restingBackground.animation = probe.pAnimation;
-  restingBackground.width = probe.fWidth;
-  restingBackground.height = probe.fHeight;
+  // The sprite's own lookup, on a sprite that goes at once. A map's boxes
+  // all name the same picture, twice each (made, then read): the last
+  // answer per thread serves while the catalogue stays as it was.
+  struct LastLookUp {
+    std::u16string group;
+    std::u16string name;
+    uint64_t generation = 0;
+    RAnimationGroup* found = nullptr;
+    RAnimationSequence* animation = nullptr;
+    float width = 0;
+    float height = 0;
+  };
+  thread_local LastLookUp last;
+  const uint64_t generation = RAnimation::CatalogueGeneration();
+  // Compared as bytes: the strings' own comparison goes a unit a step.
+  auto same = [](const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  };
+  if (last.generation != generation || !same(last.group, group) || !same(last.name, name)) {
+    RSprite probe;
+    probe.SetAnimationGroup(group);
+    probe.SetAnimation(name);
+    last.group = group;
+    last.name = name;
+    last.generation = generation;
+    last.found = probe.pAnimationGroup;
+    last.animation = probe.pAnimation;
+    last.width = probe.fWidth;
+    last.height = probe.fHeight;
+  }
+  restingBackground.group = last.found;
+  restingBackground.animation = last.animation;
+  restingBackground.width = last.width;
+  restingBackground.height = last.height;
 }
 
 // The three setters below are RSprite's SetVisible, SetAlpha and the
@@ -569,8 +597,13 @@ void RGUIPanel::SetBackgroundColor(const RColorRGBA& colour) {
     pBackShape->SetBackColor(colour);
     if (frameFollows) pBackShape->SetFrameColor(colour);
   }
-  const bool whitePixel = BackgroundGroupName() == kWhitePixelGroup &&
-                          BackgroundAnimationName() == kWhitePixelName;
+  // The resting record names its picture without a sprite made to ask.
+  const RestingBackground& rest = restingBackground;
+  const bool whitePixel =
+      pBackground ? BackgroundGroupName() == kWhitePixelGroup &&
+                        BackgroundAnimationName() == kWhitePixelName
+                  : rest.group && rest.animation && rest.group->name == kWhitePixelGroup &&
+                        rest.animation->name == kWhitePixelName;
   if (whitePixel || !(colour == cBackgroundColor)) {
     if (whitePixel) {
       InvalidateAll(false);

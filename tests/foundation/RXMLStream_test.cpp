@@ -109,6 +109,22 @@ void ExpectReadsAsLoaded(const std::u16string& path, const std::vector<size_t>& 
   }
 }
 
+// A file whose root has `count` children, the one at `at` read as `read`
+// (Describe's text), or that fails to load when `read` is empty; the
+// stream reader agrees at chunk sizes from one unit to a page.
+void ExpectFileReadsWithChild(const std::string& path, const std::string& bytes, uint32_t count,
+                              uint32_t at, const std::string& read) {
+  ASSERT_TRUE(TestEnv::WriteBytes(path, bytes));
+  RXMLDocument document;
+  const bool loaded = document.LoadFile(U16(path));
+  EXPECT_EQ(loaded, !read.empty());
+  if (loaded) {
+    ASSERT_EQ(document.GetRoot().GetChildCount(), count);
+    EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(at))), read);
+  }
+  ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+}
+
 bool WriteStream(const std::u16string& path, const RXMLTag& root, bool declaration) {
   RXMLStreamWriter writer;
   if (!writer.Begin(path, root, nullptr, declaration)) return false;
@@ -840,16 +856,59 @@ TEST(RXMLStreamTest, StartTagsOfEveryFormReadAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
-    ASSERT_TRUE(TestEnv::WriteBytes(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>"));
-    RXMLDocument document;
-    const bool loaded = document.LoadFile(U16(path));
-    EXPECT_EQ(loaded, !c.read.empty());
-    if (loaded) {
-      ASSERT_EQ(document.GetRoot().GetChildCount(), 3u);
-      EXPECT_EQ(RStringUtils::ToUTF8(Describe(*document.GetRoot().GetChildAt(1))),
-                "<n||e-[" + c.read + "]>");
-    }
-    ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+    ExpectFileReadsWithChild(path, "<r>" + alike + "<n>" + c.tag + "</n>" + alike + "</r>", 3, 1,
+                             c.read.empty() ? "" : "<n||e-[" + c.read + "]>");
+  }
+}
+
+// A start tag read into the block of the element of its name before it,
+// whose names it mostly repeats in their order: lists that keep to the
+// writer's form throughout, and lists that leave it at their first,
+// middle or last attribute (another blank or quote, a reference, a name
+// out of order, one more or one fewer, a value equal to the one before or
+// not, '>' in a value), each read as the whole document has it, at every
+// chunk size. The child after it reads the block again.
+TEST(RXMLStreamTest, RefilledAttributeListsReadAsWritten) {
+  struct Case {
+    std::string tag;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"7\" yy=\"\" zzzzz=\"a longer value than before\"/>",
+       "<a||e- x=x:7 yy=yy: zzzzz=zzzzz:a longer value than before[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333\">t</a>", "<a|t|e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333\" />", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x='1' yy=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy='22' zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz='3>3'/>", ""},
+      {"<a x=\"1\" yy=\"2>2\" zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:2>2 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\"\tyy=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\"  yy=\"22\"zzzzz=\"333\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"&lt;3&amp;\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:<3&[]>"},
+      {"<a x=\"&amp;\" yy=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:& yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" zzzzz=\"333\" yy=\"22\"/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\"/>", "<a||e- x=x:1 yy=yy:22[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333\" w=\"4\"/>",
+       "<a||e- w=w:4 x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" y=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:1 y=y:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yyy=\"22\" zzzzz=\"333\"/>", "<a||e- x=x:1 yyy=yyy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\" x=\"9\"/>", "<a||e- x=x:9 yy=yy:22[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333\" junk/>", "<a||e- x=x:1 yy=yy:22 zzzzz=zzzzz:333[]>"},
+      {"<a x=\"1\" yy=\"22\" zzzzz=\"333/>", ""},
+      {"<a x=\"1\" yy=22 zzzzz=\"333\"/>", ""},
+      {"<a x=\"1\" yy\n=\"22\"/>", ""},
+      {"<a/>", "<a||e-[]>"},
+  };
+  const std::string alike = "<n><a x=\"1\" yy=\"22\" zzzzz=\"333\">s</a><b c=\"1\"/></n>";
+  const std::string folder = TestEnv::MakeTempDir("xmlrefilled");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string path = folder + "/s" + std::to_string(index++) + ".xml";
+    ExpectFileReadsWithChild(
+        path, "<r>" + alike + alike + "<n>" + c.tag + "<b c=\"2\"/></n>" + alike + "</r>", 4, 2,
+        c.read.empty() ? "" : "<n||e-[" + c.read + "<b||e- c=c:2[]>]>");
   }
 }
 

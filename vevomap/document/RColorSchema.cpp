@@ -82,12 +82,12 @@ void RColorSchema::WriteXml(RXMLOut& out) const {
 
 void RColorSchema::LoadXml(const RXMLTag* tag) {
   if (!tag) return;
-  const std::u16string* name = tag->GetAttribute(u"paletteName");
+  const std::u16string* name = tag->GetAttribute(u"paletteName"sv);
   paletteName = name ? *name : std::u16string();
-  type = tag->GetAttributeInt(u"type", 0);
-  con = tag->GetAttributeInt(u"con", 0);
-  level = tag->GetAttributeInt(u"level", 0);
-  const std::u16string* starts = tag->GetAttribute(u"startsAtRoot");
+  type = tag->GetAttributeInt(u"type"sv, 0);
+  con = tag->GetAttributeInt(u"con"sv, 0);
+  level = tag->GetAttributeInt(u"level"sv, 0);
+  const std::u16string* starts = tag->GetAttribute(u"startsAtRoot"sv);
   startsAtRoot = starts ? RStringUtils::ToBool(*starts) : false;
   if (level != 0) return;
   groups.clear();
@@ -95,7 +95,7 @@ void RColorSchema::LoadXml(const RXMLTag* tag) {
     if (const RXMLTag* child = tag->GetChildAt(i)) groups.push_back(ReadGroup(*child));
   }
   cThemeBackColors.clear();
-  if (const std::u16string* colours = tag->GetAttribute(u"cThemeBackColors"))
+  if (const std::u16string* colours = tag->GetAttribute(u"cThemeBackColors"sv))
     ReadThemeBackColors(*colours, cThemeBackColors);
 }
 

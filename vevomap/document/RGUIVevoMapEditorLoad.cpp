@@ -292,10 +292,26 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       {255, 255, 255, 255}, {0, 0, 0, 255}, {20, 20, 20, 255}, {255, 255, 200, 255}};
   // The controls are those the read has just made, under the lock: alive
   // without a look-up in the live table (one a control, cold in the cache).
-  std::vector<RGUIControl*> stack{control};
-  while (!stack.empty()) {
-    RGUIControl* c = stack.back();
-    stack.pop_back();
+  // Mostly a node's few controls: held on the frame, any more beyond it.
+  RGUIControl* held[32];
+  size_t top = 0;
+  std::vector<RGUIControl*> more;
+  auto push = [&](RGUIControl* c) {
+    if (top < std::size(held)) {
+      held[top++] = c;
+    } else {
+      more.push_back(c);
+    }
+  };
+  push(control);
+  while (top > 0) {
+    RGUIControl* c = nullptr;
+    if (!more.empty()) {
+      c = more.back();
+      more.pop_back();
+    } else {
+      c = held[--top];
+    }
     if (!c) continue;
     const int type = c->ctControlType;
     if (type == kEditTextMultilineType || type == kCheckBoxType || type == kRadioButtonType) {
@@ -327,7 +343,7 @@ void RGUIVevoMapEditor::FixLoadedTextColors(RGUIControl* control) {
       if (themeStyle.cBackground != RColorRGBA(0, 0, 0, 0))
         node->cNotesBackgroundColor = themeStyle.cBackground;
     }
-    for (int i = c->GetChildCount() - 1; i >= 0; --i) stack.push_back(c->GetChild(i));
+    for (int i = c->GetChildCount() - 1; i >= 0; --i) push(c->GetChild(i));
   }
 }
 

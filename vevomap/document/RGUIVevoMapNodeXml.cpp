@@ -101,7 +101,13 @@ void CollectFonts(RGUIControl* content, std::set<std::u16string>& fonts) {
       return;
   }
   const char16_t* name = content->GetFontName();
-  if (name && *name) fonts.insert(name);
+  if (name && *name) {
+    // Mostly a name the map's boxes share, already held: asked through a
+    // string kept per thread, without a heap copy made and freed each time.
+    thread_local std::u16string asked;
+    asked.assign(name);
+    if (fonts.find(asked) == fonts.end()) fonts.insert(asked);
+  }
   if (content->ctControlType == kMultilineTextType) {
     static_cast<RGUIEditTextMultiline*>(content)->GetContent()->layout.format.CollectFontNames(
         fonts, false);

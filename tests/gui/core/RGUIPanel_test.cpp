@@ -1023,6 +1023,56 @@ TEST_F(PanelTest, ReadBackgroundEqualsTheResourceThenTheBackgroundSetInCode) {
   RAnimation::Shutdown();
 }
 
+// Panels given backgrounds in turns of the same and other pictures (the
+// look-up that a panel remembers from the one before, and a new one) rest
+// on what a sprite given the same picture finds, also after the catalogue
+// was emptied and built again, whose groups are not the ones remembered.
+TEST_F(PanelTest, BackgroundLookUpsFollowTheCatalogue) {
+  struct Probe : RGUIPanel {
+    using RGUIPanel::RGUIPanel;
+    using RGUIPanel::SetBackgroundAnimation;
+    const RestingBackground& Rest() const { return restingBackground; }
+  };
+  struct Picture {
+    const char16_t* group;
+    const char16_t* name;
+  };
+  const Picture turns[] = {
+      {u"GUI/Panels/Default", u"Panel1"}, {u"GUI/Panels/Default", u"Panel1"},
+      {u"GUI/Misc", u"WhitePixel"},       {u"GUI/Panels/Default", u"Panel1"},
+      {u"GUI/Misc", u"NoSuchPicture"},    {u"GUI/Misc", u"NoSuchPicture"},
+      {u"NoSuchGroup", u"Panel1"},        {u"", u""},
+      {u"GUI/Panels/Default", u"Panel1"},
+  };
+  auto expectAsASprite = [&](const std::string& when) {
+    for (const Picture& turn : turns) {
+      const std::string label = when + " " + RStringUtils::ToUTF8(turn.group) + "/" +
+                                RStringUtils::ToUTF8(turn.name);
+      Probe panel(true);
+      panel.SetBackgroundAnimation(turn.group, turn.name);
+      RSprite sprite;
+      sprite.SetAnimationGroup(turn.group);
+      sprite.SetAnimation(turn.name);
+      EXPECT_EQ(panel.Rest().group, sprite.pAnimationGroup) << label;
+      EXPECT_EQ(panel.Rest().animation, sprite.pAnimation) << label;
+      EXPECT_EQ(panel.Rest().width, sprite.fWidth) << label;
+      EXPECT_EQ(panel.Rest().height, sprite.fHeight) << label;
+    }
+  };
+  RAnimation::Shutdown();
+  RAnimation::EnumerateAnimations(u"");
+  ASSERT_NE(RAnimation::FindSequence(u"GUI/Panels/Default", u"Panel1"), nullptr);
+  expectAsASprite("catalogue built");
+  RAnimation::Shutdown();
+  expectAsASprite("catalogue empty");
+  Probe none(true);
+  none.SetBackgroundAnimation(u"GUI/Panels/Default", u"Panel1");
+  EXPECT_EQ(none.Rest().group, nullptr);
+  RAnimation::EnumerateAnimations(u"");
+  expectAsASprite("catalogue built again");
+  RAnimation::Shutdown();
+}
+
 TEST_F(PanelTest, CopyTakesThePanelProperties) {
   RGUIPanel* source = Make(400, 300);
   source->SetZoomEnabled(true);

@@ -614,6 +614,41 @@ TEST_F(MapXmlTest, AutomaticTextColoursOfOlderFilesAreMarked) {
     EXPECT_EQ(node->cNotesBackgroundColor, RColorRGBA(9, 8, 7, 254));
 }
 
+// The same marking on nodes of many boxes, past the controls the pass
+// holds at hand: every box of every node, in turns automatic or not.
+TEST_F(MapXmlTest, AutomaticTextColoursOfNodesWithManyBoxesAreMarked) {
+  for (const int boxes : {1, 15, 16, 40}) {
+    SCOPED_TRACE("boxes " + std::to_string(boxes));
+    editor->RemoveAllNodes();
+    RGUIVevoMapNode* node = AddTop();
+    node->SetTitleText(u"title", nullptr);
+    node->GetNodeTitleControl()->SetTextColor({20, 20, 20, 255});
+    for (int i = 0; i < boxes; ++i) {
+      auto* body = new RGUIEditTextMultiline(true);
+      body->SetText(u"body");
+      body->SetTextColor(i % 2 == 0 ? RColorRGBA(0, 0, 0, 255) : RColorRGBA(1, 2, 3, 255));
+      node->AddChild(new RGUIVevoMapNodeChild(body, editor, true));
+    }
+    editor->OrderCanvasChildren();
+    ASSERT_TRUE(WriteMapContent(editor, Path("Boxes.xml"), nullptr));
+    ASSERT_TRUE(ReadContent(TestEnv::ReadBytes(folder + "/Boxes.xml")));
+    const std::vector<const RGUIVevoMapNode*> nodes = TreeOrder();
+    ASSERT_EQ(nodes.size(), 1u);
+    std::vector<RColorRGBA> colours;
+    for (int i = 0; i < nodes[0]->GetChildCount(); ++i) {
+      const RGUIControl* wrapper = nodes[0]->GetChild(i);
+      if (!wrapper || wrapper->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+      const RGUIControl* box = static_cast<const RGUIVevoMapNodeChild*>(wrapper)->GetContent();
+      ASSERT_NE(box, nullptr);
+      colours.push_back(box->GetTextColor());
+    }
+    std::vector<RColorRGBA> expected{{20, 20, 20, 254}};
+    for (int i = 0; i < boxes; ++i)
+      expected.push_back(i % 2 == 0 ? RColorRGBA(0, 0, 0, 254) : RColorRGBA(1, 2, 3, 255));
+    EXPECT_EQ(colours, expected);
+  }
+}
+
 TEST_F(MapXmlTest, UnknownContentIsWrittenBackUnchanged) {
   const std::string unknown =
       "<VevoMapNodeChild ctControlType=\"29\" iWidth=\"40\" iHeight=\"30\"><Gizmo "
