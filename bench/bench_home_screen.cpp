@@ -178,7 +178,47 @@
 // "more" buttons of 56 pixels, the format panel). Keeping both would need the draw to choose: the padded storage
 // for a whole picture drawn at more than half its size, an unpadded copy
 // otherwise.
+// Where a start with the filled cache went (timestamps and perf, main
+// thread, three runs at load 12 to 20): loading the driver and making the
+// window and context about half (the driver's libraries relocated on
+// load; the window library asking each of the display's 840 GL
+// configurations for its attributes twice, a getpid() system call each,
+// 23,000 of them at some 1.7 us), glfwInit 5 to 8 % (the input method
+// reading the compose table), the first glCompileShader 8 to 14 % even
+// though the driver's cache then found every program (the compiler sets up
+// its built-in functions first: 82 ms CPU and 1,664 fresh pages in one
+// run), the loading screen's frame 13 to 19 % (its picture decoded and
+// padded on the main thread, two set-up variants the driver's cache does
+// not keep). Page faults cost some 30 us each in
+// these virtual machines (32 us a page touched one by one against 1.7 us a
+// page filled by one madvise); a start took some 11,000, 9,700 of them on
+// the main thread: 3,100 in the heap, 2,000 in mappings of large blocks,
+// 2,800 in the driver's libraries.
+// Programs made from the driver's binaries kept in the user's cache folder
+// (one file per pair of sources, with the driver's strings and the
+// sources inside), so that a start with them never compiles; and the
+// start's heap filled in one call (24 MiB) and kept until the home screen
+// has drawn. Medians of seven (filled cache) and five (empty cache)
+// interleaved runs at load 31, before -> after (page faults of the whole
+// run, process start included):
+//   filled shader cache: 1.12 -> 0.96 s, start_s 0.81 -> 0.69 s, main-thread
+//     CPU 545 -> 460 ms, process CPU 643 -> 570 ms, page faults 11,270 ->
+//     6,510, RSS 109.1 -> 112.0 MiB (the heap's pages filled at once include
+//     memory that start-up allocates and never writes);
+//   empty shader cache: 1.45 -> 1.28 s, main-thread CPU 786 -> 680 ms,
+//     process CPU 897 -> 785 ms, page faults 12,280 -> 6,510, RSS 115.0 ->
+//     118.4 MiB;
+//   the binaries alone, filled cache, nine runs at load 30: main-thread CPU
+//     562 -> 540 ms, page faults 11,410 -> 11,010, RSS 109.2 -> 108.4 MiB.
+// Tried and not kept: the allocator's huge pages for the heap
+// (glibc.malloc.hugetlb=1): page faults 11,600 -> 7,900 but RSS 109 -> 141
+// MiB; the heap filled with 8, 16 or 32 MiB: page faults 9,800, 7,700 and
+// 6,700 against 6,740 with 24, RSS the same 3 to 3.5 MiB more; large blocks
+// taken from the filled heap too during start-up (mapping bound 1, 4 or 32
+// MiB): no fewer faults; the heap filled after the window exists instead of
+// before: 1,000 more faults, RSS 0.4 MiB less.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -204,6 +244,13 @@ double ResidentMiB() {
   return 0;
 }
 
+// Minor page faults so far, of the whole process or of this thread.
+double MinorFaults(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 double HeapMiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
@@ -221,6 +268,8 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     const double wall0 = bench_program::Seconds(CLOCK_MONOTONIC);
     const double thread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double faults0 = MinorFaults(RUSAGE_SELF);
+    const double mainFaults0 = MinorFaults(RUSAGE_THREAD);
     if (!bench_program::Start(state)) return;
     state.counters["start_s"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
     state.counters["start_rss_mib"] = ResidentMiB();
@@ -238,6 +287,10 @@ void BM_StartToHomeScreen(benchmark::State& state) {
         (bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3;
     state.counters["process_cpu_ms"] =
         (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3;
+    // Each fresh page the start touches costs a fault (some 30 us each in
+    // the virtual machines these run on).
+    state.counters["faults"] = MinorFaults(RUSAGE_SELF) - faults0;
+    state.counters["main_faults"] = MinorFaults(RUSAGE_THREAD) - mainFaults0;
     state.counters["frames"] = frames;
     state.counters["loading_frames"] = loading;
     if (const double launch = LaunchSeconds(); launch > 0) {
