@@ -11,6 +11,15 @@
 
 namespace {
 
+// Blocks the compiler may not leave out.
+void* volatile g_seen = nullptr;
+
+void* Taken(size_t bytes) {
+  void* block = malloc(bytes);
+  g_seen = block;
+  return block;
+}
+
 // Resident anonymous memory of this process in MiB (the heap is anonymous).
 double AnonymousMiB() {
   std::ifstream status("/proc/self/status");
@@ -39,21 +48,26 @@ TEST(RFrameHeap, StartUpHeapIsFilledKeptAndGivenBack) {
   // given back.
   for (int round = 0; round < 3; ++round) {
     void* blocks[64];
-    for (void*& block : blocks) block = malloc(RFrameHeap::kLargeBlock - 4096);
+    for (void*& block : blocks) block = Taken(RFrameHeap::kLargeBlock - 4096);
     for (void* block : blocks) free(block);
     EXPECT_LT(AnonymousMiB() - filled, 1.0) << round;
     EXPECT_GT(AnonymousMiB() - before, kHeapMiB - 1) << round;
   }
-  // A second end is no end.
+  // After the end the next free at the top gives back all but the pad.
   EXPECT_TRUE(RFrameHeap::EndStartUp());
+  free(Taken(RFrameHeap::kLargeBlock - 4096));
+  EXPECT_LT(AnonymousMiB() - before, RFrameHeap::kTopPad / 1048576.0 + 2);
+  // A second end is no end.
   EXPECT_FALSE(RFrameHeap::EndStartUp());
   RFrameHeap::ReturnFreePages();
   EXPECT_LT(AnonymousMiB() - before, 2.0);
-  // Large blocks come straight from the system again.
-  void* large = malloc(RFrameHeap::kLargeBlock * 4);
+  // A large block the heap's top cannot hold comes straight from the
+  // system again.
+  const size_t mapped = mallinfo2().hblkhd;
+  void* large = Taken(2 * RFrameHeap::kTopPad);
   ASSERT_NE(large, nullptr);
+  EXPECT_GE(mallinfo2().hblkhd, mapped + 2 * RFrameHeap::kTopPad);
   free(large);
-  EXPECT_LT(AnonymousMiB() - before, 2.0);
 #endif
 }
 
