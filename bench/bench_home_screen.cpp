@@ -217,8 +217,10 @@
 // taken from the filled heap too during start-up (mapping bound 1, 4 or 32
 // MiB): no fewer faults; the heap filled after the window exists instead of
 // before: 1,000 more faults, RSS 0.4 MiB less.
+#include <linux/perf_event.h>
 #include <malloc.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -244,11 +246,23 @@ double ResidentMiB() {
   return 0;
 }
 
-// Minor page faults so far, of the whole process or of this thread.
-double MinorFaults(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_minflt);
+// A counter of the page faults taken by exception (perf's "page-faults":
+// not the pages the system fills in one call, which the process's own
+// fault count includes) in this thread and, with `threads`, in the threads
+// it starts from now on; -1 when the system refuses one.
+int OpenFaultCounter(bool threads) {
+  perf_event_attr attr{};
+  attr.type = PERF_TYPE_SOFTWARE;
+  attr.size = sizeof(attr);
+  attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+  attr.inherit = threads ? 1 : 0;
+  return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+double ReadFaultCounter(int counter) {
+  uint64_t count = 0;
+  if (counter < 0 || read(counter, &count, sizeof(count)) != sizeof(count)) return -1;
+  return static_cast<double>(count);
 }
 
 double HeapMiB() {
@@ -268,8 +282,8 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     const double wall0 = bench_program::Seconds(CLOCK_MONOTONIC);
     const double thread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double faults0 = MinorFaults(RUSAGE_SELF);
-    const double mainFaults0 = MinorFaults(RUSAGE_THREAD);
+    const int faults = OpenFaultCounter(true);
+    const int mainFaults = OpenFaultCounter(false);
     if (!bench_program::Start(state)) return;
     state.counters["start_s"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
     state.counters["start_rss_mib"] = ResidentMiB();
@@ -289,8 +303,12 @@ void BM_StartToHomeScreen(benchmark::State& state) {
         (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3;
     // Each fresh page the start touches costs a fault (some 30 us each in
     // the virtual machines these run on).
-    state.counters["faults"] = MinorFaults(RUSAGE_SELF) - faults0;
-    state.counters["main_faults"] = MinorFaults(RUSAGE_THREAD) - mainFaults0;
+    if (faults >= 0 && mainFaults >= 0) {
+      state.counters["faults"] = ReadFaultCounter(faults);
+      state.counters["main_faults"] = ReadFaultCounter(mainFaults);
+    }
+    if (faults >= 0) close(faults);
+    if (mainFaults >= 0) close(mainFaults);
     state.counters["frames"] = frames;
     state.counters["loading_frames"] = loading;
     if (const double launch = LaunchSeconds(); launch > 0) {
