@@ -189,34 +189,39 @@
 // its built-in functions first: 82 ms CPU and 1,664 fresh pages in one
 // run), the loading screen's frame 13 to 19 % (its picture decoded and
 // padded on the main thread, two set-up variants the driver's cache does
-// not keep). Page faults cost some 30 us each in
-// these virtual machines (32 us a page touched one by one against 1.7 us a
-// page filled by one madvise); a start took some 11,000, 9,700 of them on
-// the main thread: 3,100 in the heap, 2,000 in mappings of large blocks,
-// 2,800 in the driver's libraries.
+// not keep). Page faults cost some 30 us each in these virtual machines
+// (32 us a page touched one by one against 1.7 us a page filled by one
+// madvise); a start took some 11,000, 9,700 of them on the main thread:
+// 3,100 in the heap, 2,000 in mappings of large blocks, 2,800 in the
+// driver's libraries.
 // Programs made from the driver's binaries kept in the user's cache folder
 // (one file per pair of sources, with the driver's strings and the
-// sources inside), so that a start with them never compiles; and the
-// start's heap filled in one call (24 MiB) and kept until the home screen
-// has drawn. Medians of seven (filled cache) and five (empty cache)
-// interleaved runs at load 31, before -> after (page faults of the whole
-// run, process start included):
-//   filled shader cache: 1.12 -> 0.96 s, start_s 0.81 -> 0.69 s, main-thread
-//     CPU 545 -> 460 ms, process CPU 643 -> 570 ms, page faults 11,270 ->
-//     6,510, RSS 109.1 -> 112.0 MiB (the heap's pages filled at once include
-//     memory that start-up allocates and never writes);
-//   empty shader cache: 1.45 -> 1.28 s, main-thread CPU 786 -> 680 ms,
-//     process CPU 897 -> 785 ms, page faults 12,280 -> 6,510, RSS 115.0 ->
-//     118.4 MiB;
-//   the binaries alone, filled cache, nine runs at load 30: main-thread CPU
-//     562 -> 540 ms, page faults 11,410 -> 11,010, RSS 109.2 -> 108.4 MiB.
+// sources inside), so that a start with them never compiles; then the
+// start's heap filled in one call (24 MiB, 9 to 15 ms of the main thread)
+// and kept until the home screen has drawn (giving it back then takes 8
+// to 14 ms). Medians of ten (filled cache, load 12 to 14) and seven
+// (empty cache, load 15 to 18) interleaved runs, before -> binaries ->
+// both (page faults of the whole run, process start included, as perf
+// counts them; "faults" and "main_faults" count them from the start):
+//   filled shader cache: 0.85 -> 0.88 -> 0.78 s, start_s 0.62 -> 0.61 ->
+//     0.53 s, main-thread CPU 521 -> 499 -> 424 ms, process CPU 607 -> 597
+//     -> 507 ms, page faults 11,530 -> 11,290 -> 6,570, RSS 109.2 -> 108.5
+//     -> 112.1 MiB (the heap's pages filled at once include memory that
+//     start-up allocates and never writes);
+//   empty shader cache: 1.27 -> 1.21 -> 1.11 s, main-thread CPU 766 -> 704
+//     -> 643 ms, process CPU 879 -> 830 -> 780 ms, page faults 12,540 ->
+//     12,460 -> 6,960, RSS 115.1 -> 114.9 -> 118.5 MiB;
+//   at load 24 to 31 (ten runs, filled): main-thread CPU 559 -> 551 -> 497
+//     ms, but 1.00 -> 0.99 -> 1.04 s: the clock of a start is mostly
+//     waiting on such a machine.
 // Tried and not kept: the allocator's huge pages for the heap
 // (glibc.malloc.hugetlb=1): page faults 11,600 -> 7,900 but RSS 109 -> 141
 // MiB; the heap filled with 8, 16 or 32 MiB: page faults 9,800, 7,700 and
 // 6,700 against 6,740 with 24, RSS the same 3 to 3.5 MiB more; large blocks
 // taken from the filled heap too during start-up (mapping bound 1, 4 or 32
-// MiB): no fewer faults; the heap filled after the window exists instead of
-// before: 1,000 more faults, RSS 0.4 MiB less.
+// MiB): hardly fewer faults (6,490 against 6,740 at best); the heap filled
+// after the window exists instead of before: 1,000 more faults, RSS 0.4 MiB
+// less.
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sys/syscall.h>
