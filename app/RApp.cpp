@@ -363,6 +363,7 @@ void RApp::DrawFrame() {
   // language tables) and the free pages of the heap.
   if (firstAfterLoading && !startUpSettled.exchange(true)) {
     RAssetRegistry::ReleaseReadPages();
+    RFrameHeap::EndStartUp();
     RFrameHeap::ReturnFreePages();
   }
 }

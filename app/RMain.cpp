@@ -29,6 +29,7 @@
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformSingleInstance.h"
 #include "render/RFrameDamage.h"
+#include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
 
 const char kMainWindowTitle[] = "Tarlen (v2.90)";
@@ -238,6 +239,7 @@ int Main_Start(int argc, char** argv) {
   Platform::CloseSignals::Install([] {
     if (g_glfwReady.load()) glfwPostEmptyEvent();
   });
+  RFrameHeap::PrepareStartUp();
   InstallAllHooks();
   {
     RMutexLock lock(GetAppLock());

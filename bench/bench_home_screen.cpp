@@ -178,7 +178,54 @@
 // "more" buttons of 56 pixels, the format panel). Keeping both would need the draw to choose: the padded storage
 // for a whole picture drawn at more than half its size, an unpadded copy
 // otherwise.
+// Where a start with the filled cache went (timestamps and perf, main
+// thread, three runs at load 12 to 20): loading the driver and making the
+// window and context about half (the driver's libraries relocated on
+// load; the window library asking each of the display's 840 GL
+// configurations for its attributes twice, a getpid() system call each,
+// 23,000 of them at some 1.7 us), glfwInit 5 to 8 % (the input method
+// reading the compose table), the first glCompileShader 8 to 14 % even
+// though the driver's cache then found every program (the compiler sets up
+// its built-in functions first: 82 ms CPU and 1,664 fresh pages in one
+// run), the loading screen's frame 13 to 19 % (its picture decoded and
+// padded on the main thread, two set-up variants the driver's cache does
+// not keep). Page faults cost some 30 us each in these virtual machines
+// (32 us a page touched one by one against 1.7 us a page filled by one
+// madvise); a start took some 11,000, 9,700 of them on the main thread:
+// 3,100 in the heap, 2,000 in mappings of large blocks, 2,800 in the
+// driver's libraries.
+// Programs made from the driver's binaries kept in the user's cache folder
+// (one file per pair of sources, with the driver's strings and the
+// sources inside), so that a start with them never compiles; then the
+// start's heap filled in one call (24 MiB, 9 to 15 ms of the main thread)
+// and kept until the home screen has drawn (giving it back then takes 8
+// to 14 ms). Medians of ten (filled cache, load 12 to 14) and seven
+// (empty cache, load 15 to 18) interleaved runs, before -> binaries ->
+// both (page faults of the whole run, process start included, as perf
+// counts them; "faults" and "main_faults" count them from the start):
+//   filled shader cache: 0.85 -> 0.88 -> 0.78 s, start_s 0.62 -> 0.61 ->
+//     0.53 s, main-thread CPU 521 -> 499 -> 424 ms, process CPU 607 -> 597
+//     -> 507 ms, page faults 11,530 -> 11,290 -> 6,570, RSS 109.2 -> 108.5
+//     -> 112.1 MiB (the heap's pages filled at once include memory that
+//     start-up allocates and never writes);
+//   empty shader cache: 1.27 -> 1.21 -> 1.11 s, main-thread CPU 766 -> 704
+//     -> 643 ms, process CPU 879 -> 830 -> 780 ms, page faults 12,540 ->
+//     12,460 -> 6,960, RSS 115.1 -> 114.9 -> 118.5 MiB;
+//   at load 24 to 31 (ten runs, filled): main-thread CPU 559 -> 551 -> 497
+//     ms, but 1.00 -> 0.99 -> 1.04 s: the clock of a start is mostly
+//     waiting on such a machine.
+// Tried and not kept: the allocator's huge pages for the heap
+// (glibc.malloc.hugetlb=1): page faults 11,600 -> 7,900 but RSS 109 -> 141
+// MiB; the heap filled with 8, 16 or 32 MiB: page faults 9,800, 7,700 and
+// 6,700 against 6,740 with 24, RSS the same 3 to 3.5 MiB more; large blocks
+// taken from the filled heap too during start-up (mapping bound 1, 4 or 32
+// MiB): hardly fewer faults (6,490 against 6,740 at best); the heap filled
+// after the window exists instead of before: 1,000 more faults, RSS 0.4 MiB
+// less.
+#include <linux/perf_event.h>
 #include <malloc.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -204,6 +251,25 @@ double ResidentMiB() {
   return 0;
 }
 
+// A counter of the page faults taken by exception (perf's "page-faults":
+// not the pages the system fills in one call, which the process's own
+// fault count includes) in this thread and, with `threads`, in the threads
+// it starts from now on; -1 when the system refuses one.
+int OpenFaultCounter(bool threads) {
+  perf_event_attr attr{};
+  attr.type = PERF_TYPE_SOFTWARE;
+  attr.size = sizeof(attr);
+  attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+  attr.inherit = threads ? 1 : 0;
+  return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+double ReadFaultCounter(int counter) {
+  uint64_t count = 0;
+  if (counter < 0 || read(counter, &count, sizeof(count)) != sizeof(count)) return -1;
+  return static_cast<double>(count);
+}
+
 double HeapMiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
@@ -221,6 +287,8 @@ void BM_StartToHomeScreen(benchmark::State& state) {
     const double wall0 = bench_program::Seconds(CLOCK_MONOTONIC);
     const double thread0 = bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const int faults = OpenFaultCounter(true);
+    const int mainFaults = OpenFaultCounter(false);
     if (!bench_program::Start(state)) return;
     state.counters["start_s"] = bench_program::Seconds(CLOCK_MONOTONIC) - wall0;
     state.counters["start_rss_mib"] = ResidentMiB();
@@ -238,6 +306,14 @@ void BM_StartToHomeScreen(benchmark::State& state) {
         (bench_program::Seconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3;
     state.counters["process_cpu_ms"] =
         (bench_program::Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3;
+    // Each fresh page the start touches costs a fault (some 30 us each in
+    // the virtual machines these run on).
+    if (faults >= 0 && mainFaults >= 0) {
+      state.counters["faults"] = ReadFaultCounter(faults);
+      state.counters["main_faults"] = ReadFaultCounter(mainFaults);
+    }
+    if (faults >= 0) close(faults);
+    if (mainFaults >= 0) close(mainFaults);
     state.counters["frames"] = frames;
     state.counters["loading_frames"] = loading;
     if (const double launch = LaunchSeconds(); launch > 0) {

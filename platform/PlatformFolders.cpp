@@ -124,6 +124,11 @@ std::string ConfigHomeFolder() {
   return config.empty() ? BelowHome(".config") : config;
 }
 
+std::string CacheHomeFolder() {
+  std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
+  return cache.empty() ? BelowHome(".cache") : cache;
+}
+
 std::string UserFolderPath(UserFolder kind) {
   std::string entry = UserDirsEntry(kind);
   return entry.empty() ? BelowHome(DefaultName(kind)) : entry;

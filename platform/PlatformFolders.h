@@ -14,6 +14,8 @@ std::string HomeFolder();
 std::string DataHomeFolder();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::string ConfigHomeFolder();
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::string CacheHomeFolder();
 // The entry of user-dirs.dirs in the config folder ("$HOME/..." or an
 // absolute path), else the folder of the usual name under the home folder.
 // The folder need not exist.

@@ -1,6 +1,11 @@
 #include "render/RFrameHeap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 bool RFrameHeap::KeepPad() { return mallopt(M_TOP_PAD, kTopPad) == 1; }
@@ -9,9 +14,40 @@ bool RFrameHeap::KeepPad() { return mallopt(M_TOP_PAD, kTopPad) == 1; }
 bool RFrameHeap::ReturnLargeBlocks() { return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1; }
 
 bool RFrameHeap::ReturnFreePages() { return malloc_trim(0) == 1; }
+
+namespace {
+// The allocator's own bound for giving the top of the heap back.
+constexpr int kTrimThreshold = 128 << 10;
+bool g_startingUp = false;
+}  // namespace
+
+bool RFrameHeap::PrepareStartUp() {
+  // The block comes from the heap itself, not from a mapping of its own.
+  if (mallopt(M_MMAP_THRESHOLD, 2 * kStartUpHeap) != 1) return false;
+  mallopt(M_TRIM_THRESHOLD, 2 * kStartUpHeap);
+  g_startingUp = true;
+  void* block = malloc(kStartUpHeap);
+  ReturnLargeBlocks();
+  if (!block) return false;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kStartUpHeap) & ~(page - 1);
+  const bool filled =
+      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+  free(block);
+  return filled;
+}
+
+bool RFrameHeap::EndStartUp() {
+  if (!g_startingUp) return false;
+  g_startingUp = false;
+  return mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
+}
 #else
 // Other allocators keep their own ways.
 bool RFrameHeap::KeepPad() { return false; }
 bool RFrameHeap::ReturnLargeBlocks() { return false; }
 bool RFrameHeap::ReturnFreePages() { return false; }
+bool RFrameHeap::PrepareStartUp() { return false; }
+bool RFrameHeap::EndStartUp() { return false; }
 #endif

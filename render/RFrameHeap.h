@@ -12,6 +12,8 @@
 // Called once at start-up, before any thread starts; safe to call again.
 // False when the allocator does not take the setting (drawing still works,
 // only without the pad or with the allocator's own bound).
+#include <cstddef>
+
 class RFrameHeap {
  public:
   RFrameHeap() = delete;
@@ -37,6 +39,21 @@ class RFrameHeap {
   // frames. Any thread; false when the allocator has no such call or gave
   // nothing back.
   static bool ReturnFreePages();
+
+  // Start-up touches some 20 MiB of heap it has never used before (the
+  // driver's set-up, glyph pages, the catalogue), and every fresh page
+  // costs a fault of its own: some 30 us each in a virtual machine here,
+  // against under 2 us a page when the system fills a whole range in one
+  // call. So the heap starts with kStartUpHeap bytes filled at once, and
+  // until EndStartUp() memory freed at its top stays there for the next
+  // allocations. Main thread, at the start, after KeepPad() and
+  // ReturnLargeBlocks() (whose bound it leaves as it was); false when the
+  // allocator or the system does not take it.
+  static constexpr size_t kStartUpHeap = 24 << 20;
+  static bool PrepareStartUp();
+  // Puts back the allocator's bound for giving the top of the heap back;
+  // the next ReturnFreePages() gives back what start-up left free.
+  static bool EndStartUp();
   // Threads keep the allocator's heap per thread: with one heap shared by
   // all, the frame's thread waited on the heap's lock while the details
   // workers allocated (frames of 50-70 ms instead of 20-30 while a folder's

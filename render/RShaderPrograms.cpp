@@ -5,6 +5,7 @@
 #include "foundation/RMutex.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RProgramBinaryStore.h"
 
 namespace {
 
@@ -214,6 +215,9 @@ uint32_t Main_CompileShader(uint32_t shaderType, const std::string& source) {
 
 uint32_t Main_BuildShaderProgram(const std::string& vertexSource,
                                  const std::string& fragmentSource) {
+  const std::string vertexText = RShaderPrograms::RewriteSource(vertexSource, true);
+  const std::string fragmentText = RShaderPrograms::RewriteSource(fragmentSource, false);
+  if (const uint32_t kept = RProgramBinaryStore::Load(vertexText, fragmentText)) return kept;
   const GLuint vertex = Main_CompileShader(GL_VERTEX_SHADER, vertexSource);
   if (vertex == 0) return 0;
   const GLuint fragment = Main_CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
@@ -244,6 +248,7 @@ uint32_t Main_BuildShaderProgram(const std::string& vertexSource,
   // flagged above frees their compiled forms now.
   glDetachShader(program, vertex);
   glDetachShader(program, fragment);
+  RProgramBinaryStore::Store(program, vertexText, fragmentText);
   return program;
 }
 

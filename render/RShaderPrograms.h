@@ -87,7 +87,9 @@ class RShaderPrograms {
 // an earlier call are kept. The others (packed alpha mask, dashed line;
 // the plot program shares the flat colour one) are built at first Get().
 bool Main_CreateShaderPrograms();
-// Compiles and links; the program handle or 0.
+// Compiles and links, or makes the program from the binary RProgramBinaryStore
+// keeps for these sources (and keeps the binary of a program it linked);
+// the program handle or 0.
 uint32_t Main_BuildShaderProgram(const std::string& vertexSource, const std::string& fragmentSource);
 // `shaderType` is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER; the shader or 0.
 uint32_t Main_CompileShader(uint32_t shaderType, const std::string& source);

@@ -54,15 +54,20 @@ TEST_F(PlatformFolders, BaseFoldersFollowTheEnvironment) {
   EXPECT_EQ(Platform::HomeFolder(), home);
   EXPECT_EQ(Platform::DataHomeFolder(), home + "/.local/share");
   EXPECT_EQ(Platform::ConfigHomeFolder(), home + "/.config");
+  EXPECT_EQ(Platform::CacheHomeFolder(), home + "/.cache");
   {
     ScopedEnv data("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
     ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv cache("XDG_CACHE_HOME", "relative/cache");
     EXPECT_EQ(Platform::DataHomeFolder(), home + "/.local/share");
     EXPECT_EQ(Platform::ConfigHomeFolder(), home + "/.config");
+    EXPECT_EQ(Platform::CacheHomeFolder(), home + "/.cache");
   }
   {
     ScopedEnv data("XDG_DATA_HOME", "/elsewhere/data/");
+    ScopedEnv cache("XDG_CACHE_HOME", "/elsewhere/cache/");
     EXPECT_EQ(Platform::DataHomeFolder(), "/elsewhere/data");
+    EXPECT_EQ(Platform::CacheHomeFolder(), "/elsewhere/cache");
   }
 }
 

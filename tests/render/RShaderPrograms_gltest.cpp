@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RFile.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RProgramBinaryStore.h"
 #include "render/RTexture.h"
 #include "support/GLHarness.h"
 
@@ -124,6 +126,10 @@ TEST_F(ShaderProgramsTest, ProgramsBuiltAfterTheSetStillCompileAndLink) {
   // Building the set lets the driver drop its compiler's resources; a later
   // program (a new context, say) brings them back.
   ASSERT_TRUE(Main_CreateShaderPrograms());
+  // Without the binary kept of the set's build, so that it compiles.
+  RFile::DeleteFile(RProgramBinaryStore::FileOf(
+      P::RewriteSource(P::VertexSource(P::ShaderColour), true),
+      P::RewriteSource(P::FragmentSource(P::ShaderColour), false)));
   const uint32_t program =
       Main_BuildShaderProgram(P::VertexSource(P::ShaderColour), P::FragmentSource(P::ShaderColour));
   ASSERT_NE(program, 0u);

@@ -1,0 +1,74 @@
+// The start-up heap: filled at once, kept while start-up frees and takes
+// again, and given back once start-up has ended.
+#include "render/RFrameHeap.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Blocks the compiler may not leave out.
+void* volatile g_seen = nullptr;
+
+void* Taken(size_t bytes) {
+  void* block = malloc(bytes);
+  g_seen = block;
+  return block;
+}
+
+// Resident anonymous memory of this process in MiB (the heap is anonymous).
+double AnonymousMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) / 1024.0;
+  }
+  return 0;
+}
+
+TEST(RFrameHeap, StartUpHeapIsFilledKeptAndGivenBack) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "only the system allocator takes these settings";
+#else
+  // A sanitiser's allocator keeps a heap of its own and takes no settings.
+  if (!RFrameHeap::KeepPad()) GTEST_SKIP() << "the allocator does not take the settings";
+  ASSERT_TRUE(RFrameHeap::ReturnLargeBlocks());
+  RFrameHeap::ReturnFreePages();
+  const double before = AnonymousMiB();
+  ASSERT_TRUE(RFrameHeap::PrepareStartUp());
+  constexpr double kHeapMiB = RFrameHeap::kStartUpHeap / 1048576.0;
+  const double filled = AnonymousMiB();
+  EXPECT_GE(filled - before, kHeapMiB - 1);
+  // Blocks under the large-block bound, taken and freed as start-up does,
+  // come from the filled heap: nothing more becomes resident, nothing is
+  // given back.
+  for (int round = 0; round < 3; ++round) {
+    void* blocks[64];
+    for (void*& block : blocks) block = Taken(RFrameHeap::kLargeBlock - 4096);
+    for (void* block : blocks) free(block);
+    EXPECT_LT(AnonymousMiB() - filled, 1.0) << round;
+    EXPECT_GT(AnonymousMiB() - before, kHeapMiB - 1) << round;
+  }
+  // After the end the next free at the top gives back all but the pad.
+  EXPECT_TRUE(RFrameHeap::EndStartUp());
+  free(Taken(RFrameHeap::kLargeBlock - 4096));
+  EXPECT_LT(AnonymousMiB() - before, RFrameHeap::kTopPad / 1048576.0 + 2);
+  // A second end is no end.
+  EXPECT_FALSE(RFrameHeap::EndStartUp());
+  RFrameHeap::ReturnFreePages();
+  EXPECT_LT(AnonymousMiB() - before, 2.0);
+  // A large block the heap's top cannot hold comes straight from the
+  // system again.
+  const size_t mapped = mallinfo2().hblkhd;
+  void* large = Taken(2 * RFrameHeap::kTopPad);
+  ASSERT_NE(large, nullptr);
+  EXPECT_GE(mallinfo2().hblkhd, mapped + 2 * RFrameHeap::kTopPad);
+  free(large);
+#endif
+}
+
+}  // namespace
