@@ -45,6 +45,17 @@ fail() {
   [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
   exit 1
 }
+# A command that fails outside fail() ends the script through set -e: it
+# names itself and the last picture rather than end the script silently.
+# Only the script's own shell speaks: inside $(...) a failure ends nothing.
+xs_failed() {  # status command line
+  [ "$BASH_SUBSHELL" = 0 ] || return 0
+  echo "$name: FAILED: \"$2\" returned $1 (line $3; the last picture: ${last:-none})" >&2
+  [ -f "${work:-}/app.log" ] && tail -30 "$work/app.log" >&2
+  return 0
+}
+set -E
+trap 'xs_failed $? "$BASH_COMMAND" $LINENO' ERR
 
 # The program with the given HOME and arguments, its window found.
 start_program() {  # home args...
@@ -128,18 +139,30 @@ shot_changed() {  # reference name what
   fail "$3: the screen did not change ($n pixels)"
 }
 # The same step again once the screen has come to rest (rows fill in as
-# details arrive, panels slide in): two pictures half a second apart that
-# agree, for at most a minute.
+# details arrive, panels slide in): a picture that agrees with one of the
+# two before it, taken half a second apart, for at most a minute. The one
+# before last counts too: a blinking caret shows one of two pictures, and
+# a grab of a loaded machine can fall into the caret's other phase every
+# time.
 settled() {  # name
-  local previous="$work/settle.png" n until=$((SECONDS + 60))
+  local previous="$work/settle.png" earlier="$work/settle-earlier.png" n="" m round=0
+  local until=$((SECONDS + 60))
   while [ "$SECONDS" -le "$until" ]; do
+    # The picture before last, from the second round on.
+    [ "$round" = 0 ] || cp "$previous" "$earlier"
+    round=$((round + 1))
     cp "$last" "$previous"
     sleep 0.5
     step=$((step - 1))
     shot "$1"
     n=$(changed "$previous" "$last")
     [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
+    if [ "$round" -gt 1 ]; then
+      m=$(changed "$earlier" "$last")
+      [ "${m%.*}" -lt 50 ] 2>/dev/null && return 0
+    fi
   done
+  fail "$1: the screen did not come to rest within a minute ($n pixels changed)"
 }
 sanitizer_clean() {
   ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"
