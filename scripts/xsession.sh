@@ -138,29 +138,36 @@ shot_changed() {  # reference name what
   done
   fail "$3: the screen did not change ($n pixels)"
 }
+# The box around the pixels that differ between two pictures (WxH+X+Y).
+changed_box() {  # a b
+  compare -fuzz 5% "$1" "$2" -compose src -highlight-color white -lowlight-color black \
+    "$work/changed.png" 2>/dev/null || true
+  convert "$work/changed.png" -format '%@' info: 2>/dev/null || true
+}
+# Only a text caret differs: the pixels stand in one narrow column no
+# taller than a line.
+caret_only() {  # a b
+  local box w h
+  box=$(changed_box "$1" "$2")
+  w=${box%%x*}
+  h=${box#*x}
+  h=${h%%+*}
+  [ "$w" -le 4 ] 2>/dev/null && [ "$h" -le 80 ] 2>/dev/null
+}
 # The same step again once the screen has come to rest (rows fill in as
-# details arrive, panels slide in): a picture that agrees with one of the
-# two before it, taken half a second apart, for at most a minute. The one
-# before last counts too: a blinking caret shows one of two pictures, and
-# a grab of a loaded machine can fall into the caret's other phase every
-# time.
+# details arrive, panels slide in): two pictures half a second apart that
+# agree, for at most a minute. A blinking caret does not count: a loaded
+# machine's grabs can fall into its other phase round after round.
 settled() {  # name
-  local previous="$work/settle.png" earlier="$work/settle-earlier.png" n="" m round=0
-  local until=$((SECONDS + 60))
+  local previous="$work/settle.png" n until=$((SECONDS + 60))
   while [ "$SECONDS" -le "$until" ]; do
-    # The picture before last, from the second round on.
-    [ "$round" = 0 ] || cp "$previous" "$earlier"
-    round=$((round + 1))
     cp "$last" "$previous"
     sleep 0.5
     step=$((step - 1))
     shot "$1"
     n=$(changed "$previous" "$last")
     [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
-    if [ "$round" -gt 1 ]; then
-      m=$(changed "$earlier" "$last")
-      [ "${m%.*}" -lt 50 ] 2>/dev/null && return 0
-    fi
+    caret_only "$previous" "$last" && return 0
   done
   fail "$1: the screen did not come to rest within a minute ($n pixels changed)"
 }
