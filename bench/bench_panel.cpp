@@ -31,6 +31,9 @@
 // pass asks each child ticked before the due one whether it is idle:
 // 1.9 / 23.8 / 509 us before, 3.07 / 51.2 / 628 us after. The scroll
 // frame: 1.70 / 1.73 / 2.02 us before, 2.05 / 1.97 / 2.19 us after.
+// Again a round later, interleaved with the build without it, medians of
+// 5, load 15-20 on 8 cores (CPU time): 1.99 / 26.2 / 928 us before, 0.002
+// / 0.002 / 0.002 us after; OneDue 3.24 / 41.9 / 972 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
