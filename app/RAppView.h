@@ -32,6 +32,7 @@ class RAppView : public RGUIControl {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // Places the view on its target rectangle (see the file's head).
   void FitToScreen();

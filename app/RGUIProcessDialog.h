@@ -60,6 +60,7 @@ class RGUIProcessDialog : public RGUIControl {
   void OnLanguageChanged() override;
   bool IsProcessDialog() const override { return true; }
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   RSprite sprBackdrop;

@@ -59,6 +59,7 @@ class RGUIProcessSlideIn : public RGUIControl {
   void HideSlideIn() override;
   bool IsProcessSlideIn() const override { return true; }
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   int32_t iSide = 0;

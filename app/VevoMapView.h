@@ -52,6 +52,7 @@ class VevoMapView : public RAppView {
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   bool IsBuilt() const { return built; }
   RGUIAppBar* GetAppBar() const { return appBar; }

@@ -22,6 +22,18 @@
 // heap on huge pages (GLIBC_TUNABLES glibc.malloc.hugetlb=1) the same pass
 // takes 875 us and the reads 491 us. A cost a child flat from 1k to 100k
 // would need the pass not to read idle children at all.
+//
+// It no longer does: a pass after which every child was idle, with no
+// child asking since, leaves the next ones out. Interleaved with the build
+// before, medians of 5, load 6.6-7.5 on 8 cores (CPU time): 1k / 10k /
+// 100k children 1.82 / 23.3 / 444 us before, 0.002 / 0.002 / 0.002 us
+// after (flat). With one child due each frame (OneDue, the middle one) the
+// pass asks each child ticked before the due one whether it is idle:
+// 1.9 / 23.8 / 509 us before, 3.07 / 51.2 / 628 us after. The scroll
+// frame: 1.70 / 1.73 / 2.02 us before, 2.05 / 1.97 / 2.19 us after.
+// Again a round later, interleaved with the build without it, medians of
+// 5, load 15-20 on 8 cores (CPU time): 1.99 / 26.2 / 928 us before, 0.002
+// / 0.002 / 0.002 us after; OneDue 3.24 / 41.9 / 972 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -119,6 +131,22 @@ void BM_PanelTickChildren(benchmark::State& state) {
   for (auto _ : state) scene.panel->TickChildren();
 }
 BENCHMARK(BM_PanelTickChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same with one child due a layout every frame (the middle one): the
+// pass goes over every child again.
+void BM_PanelTickChildrenOneDue(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  RGUIControl* due = scene.panel->GetChild(scene.panel->GetChildCount() / 2);
+  for (auto _ : state) {
+    due->Invalidate();
+    scene.panel->TickChildren();
+  }
+}
+BENCHMARK(BM_PanelTickChildrenOneDue)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor under the children's ticks: the same children read where a
 // tick reads them (the object's first word, bPressed, bNeedsLayout), in the

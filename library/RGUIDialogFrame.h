@@ -27,6 +27,7 @@ class RGUIDialogFrame : public RGUIControl {
                    bool fromParent) override;
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void SetVisible(bool bShow) override;
   bool IsShown() const override;
   void SetFade(bool fade) override;

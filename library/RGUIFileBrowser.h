@@ -106,6 +106,7 @@ class RGUIFileBrowser : public RGUIDialogFrame {
   void Update() override;
   void InvalidateAll(bool bRecurse) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void OnLanguageChanged() override;
   void ApplySkin() override;
 

@@ -97,6 +97,7 @@ class RGUIFileListManager : public RGUIControl {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void ApplySkin() override;
 
   // Set before BuildParts.

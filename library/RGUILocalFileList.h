@@ -269,6 +269,7 @@ class RGUILocalFileList : public RGUIBaseFileList {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool IsShown() const override;

@@ -27,6 +27,7 @@ class RGUIVevoMapWizard : public RGUIControl {
                    bool fromParent) override;
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // False, making nothing, without a live editor or when "<name>.nodl"
   // already exists in the folder.

@@ -87,3 +87,6 @@ awk -v rules="$rules" '
     print "check-layers: ok"
   }
 ' $files
+
+# The tick rule rides along: it is checked wherever the layers are.
+bash scripts/check-tick-idle.sh

@@ -32,7 +32,8 @@
 # TARLEN_BIN runs that program instead of the README's run command
 # (scripts/run.sh); TARLEN_LIBRARY_MAKER names the generator (default
 # build/tests/library/tarlen-make-library); TARLEN_LIBRARY_COUNT the maps
-# of the Maps folder itself (default 40); TARLEN_ARTIFACTS the picture
+# of the Maps folder itself (default 40); TARLEN_LIBRARY_SKINS the skins
+# run, in order (default "Day Night"); TARLEN_ARTIFACTS the picture
 # folder. The click positions are those of the 1200 x 800 window at the
 # screen's top-left corner.
 set -euo pipefail
@@ -384,7 +385,7 @@ map_operations() {
 }
 
 snapshot "$work/before"
-for skin in Day Night; do
+for skin in ${TARLEN_LIBRARY_SKINS:-Day Night}; do
   printf '<>\n<UI Skin="%s"></UI>\n</>\n' "$skin" >"$data/AppSettings/Graphics.xml"
   [ "$(id -u)" = 0 ] && chown 65534:65534 "$data/AppSettings/Graphics.xml"
   prefix="LocalLibrary_$skin"

@@ -45,6 +45,17 @@ fail() {
   [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
   exit 1
 }
+# A command that fails outside fail() ends the script through set -e: it
+# names itself and the last picture rather than end the script silently.
+# Only the script's own shell speaks: inside $(...) a failure ends nothing.
+xs_failed() {  # status command line
+  [ "$BASH_SUBSHELL" = 0 ] || return 0
+  echo "$name: FAILED: \"$2\" returned $1 (line $3; the last picture: ${last:-none})" >&2
+  [ -f "${work:-}/app.log" ] && tail -30 "$work/app.log" >&2
+  return 0
+}
+set -E
+trap 'xs_failed $? "$BASH_COMMAND" $LINENO' ERR
 
 # The program with the given HOME and arguments, its window found.
 start_program() {  # home args...
@@ -127,9 +138,26 @@ shot_changed() {  # reference name what
   done
   fail "$3: the screen did not change ($n pixels)"
 }
+# The box around the pixels that differ between two pictures (WxH+X+Y).
+changed_box() {  # a b
+  compare -fuzz 5% "$1" "$2" -compose src -highlight-color white -lowlight-color black \
+    "$work/changed.png" 2>/dev/null || true
+  convert "$work/changed.png" -format '%@' info: 2>/dev/null || true
+}
+# Only a text caret differs: the pixels stand in one narrow column no
+# taller than a line.
+caret_only() {  # a b
+  local box w h
+  box=$(changed_box "$1" "$2")
+  w=${box%%x*}
+  h=${box#*x}
+  h=${h%%+*}
+  [ "$w" -le 4 ] 2>/dev/null && [ "$h" -le 80 ] 2>/dev/null
+}
 # The same step again once the screen has come to rest (rows fill in as
 # details arrive, panels slide in): two pictures half a second apart that
-# agree, for at most a minute.
+# agree, for at most a minute. A blinking caret does not count: a loaded
+# machine's grabs can fall into its other phase round after round.
 settled() {  # name
   local previous="$work/settle.png" n until=$((SECONDS + 60))
   while [ "$SECONDS" -le "$until" ]; do
@@ -139,7 +167,9 @@ settled() {  # name
     shot "$1"
     n=$(changed "$previous" "$last")
     [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
+    caret_only "$previous" "$last" && return 0
   done
+  fail "$1: the screen did not come to rest within a minute ($n pixels changed)"
 }
 sanitizer_clean() {
   ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"

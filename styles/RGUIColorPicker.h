@@ -141,6 +141,7 @@ class RGUIColorPicker : public RGUIControl {
   RColorRGBA GetColor() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read access (callers and tests) ----
   int GetMode() const { return iMode; }

@@ -157,7 +157,7 @@ bool RGUIColorPreset::HandleInput(const RRectF& rect, float scale, const RInputE
     if (p.x == 0 && p.y == 0) p = {event->fX, event->fY};
     const bool inside = p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
     if (event->uMessage == 513 && inside) {
-      pDeleteButton->bPressed = true;
+      pDeleteButton->SetPressed(true);
       return true;
     }
     if (pDeleteButton->bPressed) {

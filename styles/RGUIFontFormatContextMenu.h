@@ -91,6 +91,7 @@ class RGUIFontFormatContextMenu : public RGUIContextMenu {
   void OnLanguageChanged() override;
   void ApplySkin() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
  private:
   void ChooseFont(int id);

@@ -94,6 +94,7 @@ class RGUIFontFormatSlideIn : public RGUIStyleSlideIn {
   void HideSlideIn() override;
   // The panel's tick, then the pending-font check.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- State for the editor and tests ----
   Scope GetScope() const { return eScope; }

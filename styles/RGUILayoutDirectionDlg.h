@@ -54,6 +54,7 @@ class RGUILayoutDirectionDlg : public RGUIPictureGridDlg {
   // ---- Overrides ----
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void ApplySkin() override;
 
  protected:

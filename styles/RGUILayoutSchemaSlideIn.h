@@ -75,6 +75,7 @@ class RGUILayoutSchemaSlideIn : public RGUIStyleSlideIn {
   bool IsShown() const override { return bVisible && bOpen; }
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // The translated display name of a sub-node layout type; empty for an
   // unknown id.

@@ -97,6 +97,7 @@ class RGUILineStyleSlideIn : public RGUIStyleSlideIn {
   bool IsShown() const override;
   void Draw(RRectF& rect, float scale) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read by the editor and by tests ----
   bool IsMultiLine() const { return pSelection != nullptr; }

@@ -68,6 +68,7 @@ class RGUIPaletteSelectionDlg : public RGUIPictureGridDlg {
 
   // ---- Overrides ----
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
  protected:
   void BuildItems() override { BuildPaletteList(); }

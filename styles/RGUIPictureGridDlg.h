@@ -65,6 +65,7 @@ class RGUIPictureGridDlg : public RGUIPanel {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void ApplySkin() override;
   void SetVisible(bool bShow) override;
   void SetFade(bool fade) override;

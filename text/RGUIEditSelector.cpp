@@ -61,7 +61,7 @@ bool RGUIEditSelector::IsPressed() const { return bPressed; }
 RPointF RGUIEditSelector::GetPressPoint() const { return GetPressState().ptPress; }
 
 void RGUIEditSelector::SetPressed(bool pressed) {
-  bPressed = pressed;
+  RGUIControl::SetPressed(pressed);
   if (pressed) {
     SetPressCapture(this);
   } else if (GetPressCapture() == this) {

@@ -39,6 +39,7 @@ class RGUIEditTextCursor : public RGUIControl {
   void SetFade(bool fade) override;
   bool IsShown() const override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Fields ----
   RSpritePathAdvance caretPath;

@@ -219,6 +219,7 @@ class RGUIEditTextMultiline : public RGUIPanel {
   // ---- Control overrides ----
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void InvalidateAll(bool bRecurse) override;
   // Refused while read-only or with activation disabled.
   bool SetActivated(bool bActivate, RGUIControl* keep, bool bNotify, bool bInvalidate) override;

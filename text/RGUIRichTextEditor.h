@@ -85,6 +85,7 @@ class RGUIRichTextEditor : public RGUIControl {
   void Update() override;
   void ApplySkin() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void OnLanguageChanged() override { UpdateTexts(); }
   void SetVisible(bool bShow) override;
   bool IsShown() const override;

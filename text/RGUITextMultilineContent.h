@@ -185,6 +185,7 @@ class RGUITextMultilineContent : public RGUIControl {
   void ApplySkin() override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void SetVisible(bool bShow) override;
   void SetFade(bool fade) override;
   bool GetFade() const override { return bFadeOn; }

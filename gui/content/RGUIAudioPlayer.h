@@ -123,6 +123,7 @@ class RGUIAudioPlayer : public RGUIControl {
   bool HasText() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   RColorRGBA cBackgroundColor{0, 0, 0, 255};
   RColorRGBA cFileTextColor{0, 0, 0, 255};

@@ -84,6 +84,7 @@ class RGUIAudioRecorder : public RGUIControl {
   void OnLanguageChanged() override { UpdateTexts(); }
   // The base tick, then the buttons' (their pressed look and alpha).
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void ApplySkin() override;
   // The dialog itself, not its children's fading.
   bool IsShown() const override { return bVisible; }

@@ -561,6 +561,8 @@ bool RGUIDetailListItem::OnClick(const RRectF& /*rect*/, float /*scale*/, float 
 // Visibility, fading, language and skin.
 
 void RGUIDetailListItem::SetVisible(bool bShow) {
+  // A layout left waiting while hidden is due now.
+  const bool shown = bShow && !bVisible;
   bVisible = bShow;
   if (pBackShape) pBackShape->SetVisible(bShow && !IsWide());
   if (Alive(pCheck)) pCheck->SetVisible(bShow && bShowCheckBox);
@@ -570,6 +572,7 @@ void RGUIDetailListItem::SetVisible(bool bShow) {
   if (Alive(pSubMenuButton)) pSubMenuButton->SetVisible(bShow && bShowSubMenu);
   if (Alive(pBusy)) pBusy->SetVisible(bShow && pBusy->iProgress >= 0);
   Invalidate();
+  if (shown) RequestTick();
 }
 
 bool RGUIDetailListItem::IsShown() const {

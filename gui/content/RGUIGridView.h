@@ -89,6 +89,7 @@ class RGUIGridView : public RGUIControl, public RGUIScrollHandler {
   bool HandleInput(const RRectF& rect, float scale, const RInputEvent* event,
                    bool fromParent) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   bool OnPress(const RRectF&, float, float, float) override { return true; }
   bool OnClick(const RRectF&, float, float, float) override { return true; }
   bool OnRightPress(const RRectF&, float, float, float) override { return true; }

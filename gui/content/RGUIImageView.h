@@ -178,6 +178,7 @@ class RGUIImageView : public RGUIControl, public RImageShowQuery, public RUndoRe
   void SetIconColor(const RColorRGBA& colour) override;
   RColorRGBA GetIconColor() const override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void OnLayoutInvalidated() override { bLayoutPending = true; }
 
   // The per-frame highlight: enabled state, pressed and pointer-inside

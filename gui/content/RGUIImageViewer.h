@@ -45,6 +45,7 @@ class RGUIImageViewer : public RGUIPanel {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   // The background and the close button in the skin's colours.
   void ApplySkin() override;
 

@@ -152,6 +152,7 @@ class RGUIListView : public RGUIControl, public RGUIScrollHandler {
   void SetFade(bool fade) override;
   bool IsScrollable() const override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Options callers set ----
   bool bAnimateMoves = true;

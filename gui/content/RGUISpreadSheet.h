@@ -169,6 +169,7 @@ class RGUISpreadSheet : public RGUIPanel, public RRenderCallback {
   void SetFade(bool fade) override;
   void SetAllowScroll(bool allow) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void OnRender(int id, const RRectF& rect, float scale) override;
   void OnRenderSvg(int id, const RRectF& rect, float scale, RXMLTag* tag) override;
   void OnRenderPdf(int id, const RRectF& rect, float scale, RPdfImageCache* pdfDocument,

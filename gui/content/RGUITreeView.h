@@ -91,6 +91,7 @@ class RGUITreeView : public RGUIPanel {
   bool GetCustomContentBounds(RPointF& minOut, RPointF& maxOut) override;
   void DrawOverChildren(RRectF& rect, float scale) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Showing and closing ----
   virtual void PlaceItemButtons();

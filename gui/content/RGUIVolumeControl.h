@@ -66,6 +66,7 @@ class RGUIVolumeControl : public RGUIControl {
   bool IsShown() const override;
   void SetVisible(bool bShow) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
  protected:
   float ScaleX(float v) const;

@@ -117,6 +117,7 @@ class RGUICheckBox : public RGUIControl, public RUndoRedoData {
 
   // The RUpdatable tick: the enabled alpha and the pressed state.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Operations of the check box ----
   // Copies box, tick, label, states and command id, then the control part.

@@ -68,6 +68,7 @@ class RGUIContentButton : public RGUIButton {
   void IncrementCommandIds() override;
   void DecrementCommandIds() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- What the owner that fills the card sets ----
   bool bShowHeader = false;

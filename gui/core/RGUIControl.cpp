@@ -42,6 +42,8 @@ RGUIControl* AliveOwningParent(const RGUIControl* control) {
 void DisownInOldList(const RGUIControl* child) {
   if (child->iListCount > 0 && IsControlLive(child->parent)) {
     child->parent->childList.Disown(child);
+    // A pass over a range of the children reaches others now.
+    child->parent->NoteChildTickWork();
     // Its entry in the old parent's culling index goes too.
     child->parent->OnChildGeometryChanged(const_cast<RGUIControl*>(child));
   }
@@ -213,6 +215,7 @@ int RGUIControl::AddChild(RGUIControl* child, int index, bool bDetachFirst) {
   childList.Insert(at, child);
   child->ApplyParentRelationship(child->parentRelationship);
   if (bTicksOnRequest) RequestFirstLayout(child);
+  NoteChildTickWork();
   Invalidate();
   OnChildGeometryChanged(child);
   return at;
@@ -254,6 +257,7 @@ int RGUIControl::InsertChildren(int index, const std::vector<RGUIControl*>& chil
   const int count = GetChildCount();
   const int at = static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
   childList.InsertRange(at, added);
+  NoteChildTickWork();
   for (RGUIControl* child : added) {
     child->ApplyParentRelationship(child->parentRelationship);
     if (bTicksOnRequest) RequestFirstLayout(child);
@@ -394,6 +398,8 @@ void RGUIControl::SwapChildren(int a, int b) {
   const int count = GetChildCount();
   if (a == b || a < 0 || b < 0 || a >= count || b >= count) return;
   childList.Swap(a, b);
+  // A pass over a range of them reaches other children now.
+  if (GetVisibleFirst() >= 0) NoteChildTickWork();
 }
 
 bool RGUIControl::BringChildToFront(RGUIControl* child) {

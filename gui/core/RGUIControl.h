@@ -493,22 +493,38 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // The per-frame update of RUpdatable: layout when needed, long presses.
   bool Tick() override;
+  // A control whose tick would change something calls RequestTick when it
+  // gets there (Invalidate, a press, a shown control and the like do it
+  // themselves). Its parent then knows that a child may have tick work, and
+  // TickChildren passes over the children only while one may: a pass after
+  // which every child it ticked answers IsTickIdle, and no child asked
+  // since, leaves the next frames' passes out until one asks (a skipped
+  // pass would have ticked only idle children, which changes nothing). A
+  // parent whose own idleness follows its children's asks its parent in
+  // turn.
   // Ticking on request: a control that holds many children (a map's
-  // canvas) ticks only those with something to do. A control whose tick
-  // would change something calls RequestTick (Invalidate, a press, a shown
-  // control and the like do it themselves); the nearest owner that ticks
-  // on request, up to kTickRequestDepth levels up, then ticks the branch's
+  // canvas) ticks only those with something to do. The nearest owner that
+  // ticks on request, up to kTickRequestDepth levels up, ticks the branch's
   // top child from the next frame on, in the order a full pass would,
-  // until that child answers IsTickIdle. A child that cannot tell (the
-  // default) is ticked every frame.
+  // until that child answers IsTickIdle.
   static constexpr int kTickRequestDepth = 4;
   void SetTicksOnRequest(bool on);
   bool TicksOnRequest() const { return bTicksOnRequest; }
   void RequestTick();
-  // True only when a Tick now would change nothing.
-  virtual bool IsTickIdle() const { return false; }
+  // True only when a Tick now would change nothing. The base answers for
+  // its own tick; a class that overrides Tick answers for its override (it
+  // cannot tell: false), and one that proves it idle makes sure a subclass
+  // with a tick of its own is not taken for idle.
+  virtual bool IsTickIdle() const { return IsBaseTickIdle(); }
+  // Whether IsTickIdle reads the children's state: a child's request then
+  // reaches this control's parent as well.
+  virtual bool TickIdleFollowsChildren() const { return false; }
   // The base tick's part: no layout due on a shown control, not pressed.
   bool IsBaseTickIdle() const { return !(bNeedsLayout && bVisible) && !bPressed; }
+  // Whether a child may have tick work since the last pass over them.
+  bool ChildMayHaveTickWork() const { return bChildTickWork; }
+  // Tests compare the passes with and without leaving out idle ones.
+  static void SetIdleChildPassesSkipped(bool skip);
   // The children waiting for a tick on request; an entry may name a
   // control that is gone since (check IsControlAlive before reading it).
   const RControlSet& GetTickRequests() const { return Extras().tickRequests; }
@@ -562,7 +578,7 @@ class RGUIControl : public RInput, public RUpdatable {
 
   // State and decorations.
   void SetToggled(bool toggled);
-  void SetPressed(bool pressed) { bPressed = pressed; }
+  void SetPressed(bool pressed);
   void CancelPress();
   void ResetDoubleClick();
   void SetActivationEnabled(bool enabled) { bActivationEnabled = enabled; }
@@ -712,6 +728,8 @@ class RGUIControl : public RInput, public RUpdatable {
   bool bHighlighted : 1 = false;
   bool bLoadedFromXml : 1 = false;
   bool bTicksOnRequest : 1 = false;
+  // A child may have tick work (RequestTick): TickChildren passes over them.
+  bool bChildTickWork : 1 = false;
   // The type numbers of the factory are below 100.
   int16_t ctControlType = 0;
   // How many child lists hold the control (one, unless it was added
@@ -775,9 +793,14 @@ class RGUIControl : public RInput, public RUpdatable {
   int32_t GetVisibleFirst() const { return pExtras ? pExtras->iVisibleFirst : -1; }
   int32_t GetVisibleLast() const { return pExtras ? pExtras->iVisibleLast : -1; }
   void SetVisibleRange(int32_t first, int32_t last) {
+    if (first == GetVisibleFirst() && last == GetVisibleLast()) return;
     SetExtra(&RGUIControlExtras::iVisibleFirst, first);
     SetExtra(&RGUIControlExtras::iVisibleLast, last);
+    // The pass reaches other children now.
+    NoteChildTickWork();
   }
+  // A child may have tick work now (one added, or the pass reaching others).
+  void NoteChildTickWork();
 
  protected:
   void ResetVisibleRange() { SetVisibleRange(-1, -1); }

@@ -115,6 +115,9 @@ bool HandleRelease(RGUIControl& c, const RRectF& rect, float scale, const RInput
   if (c.bPressed && c.bPointerInside && c.bActivationEnabled && !c.bActivated && !c.bDragging) {
     c.SetActivated(true, &c, true, true);
   }
+  // Any release reaches here, pressed or not: a look that follows the
+  // toggle changes at the next tick.
+  const bool wasToggled = c.bToggled;
   c.bPressed = false;
   if (c.toggleStyle == 0) c.bToggled = false;
   if (c.bPointerInside) {
@@ -128,10 +131,12 @@ bool HandleRelease(RGUIControl& c, const RRectF& rect, float scale, const RInput
         if (sibling != nullptr && sibling != &c && sibling->toggleStyle == 2 && sibling->bToggled) {
           sibling->bToggled = false;
           sibling->Invalidate();
+          sibling->RequestTick();
         }
       }
     }
   }
+  if (c.bToggled != wasToggled) c.RequestTick();
   bool result = false;
   if (c.bDragging && c.IsScrollable()) {
     if (GetPressCapture() == &c) SetPressCapture(nullptr);
@@ -246,7 +251,14 @@ bool RGUIControl::HandleInput(const RRectF& rect, float scale, const RInputEvent
     }
     return false;
   }
-  if (event->bHasPosition) bPointerInside = RectContainsPoint(rect, {event->fX, event->fY});
+  if (event->bHasPosition) {
+    const bool inside = RectContainsPoint(rect, {event->fX, event->fY});
+    // A hover look follows at the next tick.
+    if (inside != bPointerInside) {
+      bPointerInside = inside;
+      RequestTick();
+    }
+  }
   if (fromParent && DispatchInputToChildren(rect, scale, event)) {
     // Only the innermost handler keeps a press.
     if (event->uMessage == kLeftDown) {
@@ -330,6 +342,8 @@ void RGUIControl::SetTicksOnRequest(bool on) {
   bTicksOnRequest = on;
   if (!on) {
     if (pExtras) pExtras->tickRequests.clear();
+    // The requests were not kept as the full pass keeps its flag.
+    NoteChildTickWork();
     return;
   }
   // Every child asks once; the idle ones leave after their first tick.
@@ -359,18 +373,42 @@ bool IsLiveOwner(const RGUIControl* owner) { return IsControlLiveRemembered(owne
 
 void RGUIControl::RequestTick() {
   RGUIControl* c = this;
-  for (int depth = 0; depth < kTickRequestDepth; ++depth) {
+  // The parents hear it while their idleness follows their children's; an
+  // owner that ticks on request is looked for up to kTickRequestDepth.
+  bool telling = true;
+  bool seeking = true;
+  for (int depth = 0; telling || (seeking && depth < kTickRequestDepth); ++depth) {
     RGUIControl* owner = c->parent;
     // A removed or queued child can outlive the parent it names: only a
     // live one is read. One that does not list the control (a button a
     // node owns and ticks itself) still hears of it.
     if (owner == nullptr || !IsLiveOwner(owner)) return;
-    if (owner->bTicksOnRequest) {
+    // Above the first owner only along owners that list the control: the
+    // old parents that removed controls still name can form a loop.
+    if (telling && depth > 0 && owner->childList.IndexOf(c) < 0) telling = false;
+    if (telling) {
+      owner->bChildTickWork = true;
+      telling = owner->TickIdleFollowsChildren();
+    }
+    if (seeking && depth < kTickRequestDepth && owner->bTicksOnRequest) {
       owner->AddTickRequest(c);
-      return;
+      seeking = false;
     }
     c = owner;
   }
+}
+
+void RGUIControl::NoteChildTickWork() {
+  bChildTickWork = true;
+  if (TickIdleFollowsChildren()) RequestTick();
+}
+
+void RGUIControl::SetPressed(bool pressed) {
+  if (pressed && !bPressed) {
+    bPressed = true;
+    RequestTick();
+  }
+  bPressed = pressed;
 }
 
 void RGUIControl::TellParentGeometryChanged() {
@@ -477,9 +515,20 @@ void RGUIControl::TickRequestedChildren() {
   if (due.capacity() > spareDue.capacity()) due.swap(spareDue);
 }
 
+namespace {
+
+bool g_skipIdleChildPasses = true;
+
+}  // namespace
+
+void RGUIControl::SetIdleChildPassesSkipped(bool skip) { g_skipIdleChildPasses = skip; }
+
 void RGUIControl::TickChildren() {
   const int count = GetChildCount();
-  if (count == 0 || IsControlPendingDeletion(this)) return;
+  if (count == 0) return;
+  // Every child was idle after the last pass and none asked since.
+  if (!bChildTickWork && !bTicksOnRequest && g_skipIdleChildPasses) return;
+  if (IsControlPendingDeletion(this)) return;
   if (bTicksOnRequest) {
     TickRequestedChildren();
     return;
@@ -489,6 +538,11 @@ void RGUIControl::TickChildren() {
   const int first = ranged ? GetVisibleFirst() : count - 1;
   const int last = ranged ? GetVisibleLast() : 0;
   const int step = ranged ? 1 : -1;
+  // Cleared first: a child that asks during the pass (an earlier one
+  // changed by a later one's tick) sets it again.
+  bChildTickWork = false;
+  bool work = false;
+  const uint64_t destroyedAtStart = GetControlDestructionCount();
   for (int i = first;; i += step) {
     RGUIControl* child = childList.At(i);
     if (child == nullptr) break;
@@ -497,8 +551,16 @@ void RGUIControl::TickChildren() {
     // not wait for) and cost a second lookup a child. A short loop lets the
     // processor run further ahead by itself.
     child->Tick();
-    if (i == last || GetChildCount() != count) break;
+    if (GetChildCount() != count) {
+      // The rest wait for the next frame's pass.
+      work = true;
+      break;
+    }
+    // A child is read after its tick only while nothing was destroyed.
+    if (!work) work = GetControlDestructionCount() != destroyedAtStart || !child->IsTickIdle();
+    if (i == last) break;
   }
+  if (work) bChildTickWork = true;
 }
 
 bool RGUIControl::RouteDoubleClick(const RRectF& /*rect*/, float scale, const RInputEvent* event) {

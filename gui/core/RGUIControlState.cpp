@@ -35,6 +35,8 @@ bool RGUIControl::SetActivated(bool bActivate, RGUIControl* keep, bool bNotify, 
 
   bActivated = bActivate;
   if (bInvalidate) Invalidate();
+  // An owner's idleness may follow it (a line's label being edited).
+  if (bActivate != wasActivated) RequestTick();
   if (bActivate && !wasActivated) {
     RGUIRegistryDetail::NoteActivated(this, true);
     if (bNotify) return OnActivated(bInvalidate);
@@ -96,6 +98,8 @@ void RGUIControl::CopyFrom(const RGUIControl* other) {
   bToggled = other->bToggled;
   bLongPressEnabled = other->bLongPressEnabled;
   SetHiddenInfo(other->GetHiddenInfo());
+  // The copied state may give the tick work.
+  RequestTick();
 
   if (!other->dropShadow) {
     dropShadow.reset();
@@ -123,6 +127,8 @@ void RGUIControl::SetToggled(bool toggled) {
 }
 
 void RGUIControl::CancelPress() {
+  // A look that follows the toggle changes at the next tick.
+  if (bToggled && !bPressed) RequestTick();
   bPressed = false;
   bToggled = false;
   bRightPressed = false;

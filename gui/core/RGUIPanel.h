@@ -362,6 +362,7 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
                                            const std::vector<int>* relationshipFilter) override;
   // The per-frame tick: zoom step, children, zoom button, pending requests.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   float GetZoomValue() const override { return fZoom; }
   float GetContentOffsetX() const override { return LayoutState().ptContentOffset.x; }
   float GetContentOffsetY() const override { return LayoutState().ptContentOffset.y; }

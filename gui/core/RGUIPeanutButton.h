@@ -62,6 +62,7 @@ class RGUIPeanutButton : public RGUIControl {
   bool IsShown() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
  protected:
   void Init();

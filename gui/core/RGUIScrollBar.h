@@ -115,6 +115,7 @@ class RGUIScrollBarV : public RGUIControl, public RScrollPositionBar {
   RColorRGBA GetColor() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   RScrollPositionBar* GetScrollPositionBar() override { return this; }
 
   // RScrollPositionBar.

@@ -63,6 +63,7 @@ class RGUISwitch : public RGUIControl {
   void Update() override;
   // Glides the knob while it moves, then the control part's tick.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   RXMLTag* SaveXml() override;
   bool LoadXml(RXMLTag* tag) override;
 

@@ -75,6 +75,7 @@ class RGUIActionBar : public RGUIControl {
   // Timing and the slide, the control's and children's ticks, the hide
   // request.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   bool bHideRequested = false;

@@ -119,6 +119,7 @@ class RGUIAlert : public RGUIControl {
   void SetFade(bool fade) override;
   // The control's and the children's ticks.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   bool bCheckBoxPending = false;

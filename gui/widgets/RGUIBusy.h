@@ -113,6 +113,7 @@ class RGUIBusyScreen : public RGUIControl {
   bool IsShown() const override;
   // The Close delay, then the control's and the children's ticks.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   bool bShown = false;

@@ -72,6 +72,7 @@ class RGUIButtonSliderCombo : public RGUIButton, public RZoomSliderHost {
   void Update() override;
   void ApplySkin() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
  protected:
   void Init();

@@ -67,6 +67,7 @@ class RGUIButtonToolBarCombo : public RGUIButton {
   void SetFade(bool fade) override;
   float GetContentWidth() const override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // Read only by the clone.
   int32_t iPlacementA = 0;

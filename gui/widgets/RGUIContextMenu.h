@@ -103,6 +103,7 @@ class RGUIContextMenu : public RGUIToolBar {
   void SetFade(bool fade) override;
   bool IsShown() const override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void SetButtonIconLimits(float width, float height) override;
 
   // The menu shown last, or null once it has closed, hidden and queued

@@ -77,6 +77,7 @@ class RGUICornerToolBar : public RGUIControl {
   bool IsShown() const override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   bool IsCornerToolBar() const override { return true; }
   void ApplySkin() override;
   void SetTextColor(const RColorRGBA& colour) override;

@@ -74,6 +74,7 @@ class RGUIFilePicker : public RGUIControl {
   bool IsShown() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   struct Entry {
     std::u16string name;

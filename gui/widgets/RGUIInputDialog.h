@@ -106,6 +106,7 @@ class RGUIInputDialog : public RGUIControl {
   bool HasText() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read access for callers and tests ----
   bool IsOpen() const { return bOpen; }

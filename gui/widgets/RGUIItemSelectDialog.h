@@ -86,6 +86,7 @@ class RGUIItemSelectDialog : public RGUIControl {
   bool HasText() const override { return false; }
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read access for owners and tests ----
   bool IsOpen() const { return bOpen; }

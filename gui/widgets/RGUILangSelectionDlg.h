@@ -71,6 +71,7 @@ class RGUILangSelectionDlg : public RGUIControl {
   bool IsShown() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read access for callers and tests ----
   bool IsOpen() const { return bOpen; }

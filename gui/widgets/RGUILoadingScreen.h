@@ -64,6 +64,7 @@ class RGUILoadingScreen : public RGUIControl {
   bool IsShown() const override;
   // The knob's step, then the control's and the children's ticks.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts and state ----
   int iMode = kPanelMode;

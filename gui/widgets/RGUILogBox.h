@@ -63,6 +63,7 @@ class RGUILogBox : public RGUIControl {
   bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   void Draw(RRectF& rect, float scale) override;
   void ExportSvg(RRectF& rect, float scale, RXMLTag* tag) override;
   void ExportPdf(RRectF& rect, float scale, RPdfImageCache* pdfDocument, RPdfDoc* doc,

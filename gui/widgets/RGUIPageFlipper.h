@@ -38,6 +38,7 @@ class RGUIPageFlipper : public RGUIControl {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   bool IsPageFlipper() const override { return true; }
 
   // ---- What owners set ----

@@ -88,6 +88,7 @@ class RGUISearchBar : public RGUIControl {
   bool UsesCjkFont() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Read access for owners and tests ----
   bool IsOpen() const { return bOpen; }

@@ -104,6 +104,7 @@ class RGUISliderH : public RGUIControl {
   void SetFade(bool fade) override;
   // The control's tick, then the disabled alpha and the knob image.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
 
   // ---- Parts ----
   RSprite sprTrackStart;

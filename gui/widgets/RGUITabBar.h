@@ -38,6 +38,7 @@ class RGUITabBar : public RGUIToolBar {
   void Update() override;
   void ApplySkin() override;
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   bool IsTabBar() const override { return true; }
 
  protected:

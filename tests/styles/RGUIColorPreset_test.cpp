@@ -49,6 +49,7 @@ class Receiver : public TestControl {
 
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

@@ -71,6 +71,7 @@ class RGUIVevoMapConnection : public RGUIControl, public RUndoRedoObject {
   // while the path is edited, and a label that is neither being edited nor
   // waiting for its own layout.
   bool IsTickIdle() const override;
+  bool TickIdleFollowsChildren() const override { return true; }
   // Element "VevoMapConnection" (RGUIVevoMapConnectionXml.cpp).
   RXMLTag* SaveXml() override;
   void WriteXml(RXMLOut& out) override;

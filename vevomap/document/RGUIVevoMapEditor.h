@@ -259,6 +259,7 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // The per-frame step: the map editor's (RVevoMapEditorUi editorTick);
   // without it the document's own, TickDocument.
   bool Tick() override;
+  bool IsTickIdle() const override { return false; }
   // The delayed save and the timed auto-save.
   bool TickDocument();
   // The two save rules of every frame step, true when they started one.

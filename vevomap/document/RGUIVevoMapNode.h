@@ -74,6 +74,7 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // Nothing for the per-frame step: no drag change, content layout or group
   // frame pending, and its controls idle.
   bool IsTickIdle() const override;
+  bool TickIdleFollowsChildren() const override { return true; }
   // A size change outdates the layout's measurement of this node.
   void SetSize(float w, float h) override;
   // The map editor's: the node's sprites, buttons and cross-links follow.

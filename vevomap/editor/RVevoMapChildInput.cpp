@@ -498,7 +498,7 @@ bool RVevoMapChildInput::OnLongPress(RGUIVevoMapNodeChild* child, const RRectF&,
   drag.longPressPoint = {x, y};
   drag.contentOrigin = node;
   // The toolkit let go of the press at the long press; the drag goes on.
-  child->bPressed = true;
+  child->SetPressed(true);
   child->bDragging = true;
   CapturePress(child);
   return true;

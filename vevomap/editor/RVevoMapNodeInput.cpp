@@ -204,7 +204,7 @@ bool RVevoMapNodeInput::OnInput(RGUIVevoMapNode* node, const RRectF& rect, float
   // The toolkit lets go of the press when the long press fires; the node
   // it lifted keeps the capture and is dragged on until the release.
   if (!node->bPressed && node->bBeingDragged && GetPressCapture() == node) {
-    node->bPressed = true;
+    node->SetPressed(true);
     node->bDragging = true;
   }
   const bool wasPressed = node->bPressed;

@@ -50,6 +50,7 @@ class Receiver : public TestControl {
 // The view: ticks its children as containers do.
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

@@ -74,6 +74,7 @@ class Sheet : public TestControl {
                  RPdfPage* page) override {
     for (int i = 0; i < GetChildCount(); ++i) GetChild(i)->ExportPdf(rect, scale, cache, doc, page);
   }
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

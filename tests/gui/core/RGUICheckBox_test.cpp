@@ -30,6 +30,7 @@ constexpr int kContentChild = 29;
 // A container that ticks its children, as panels do.
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

@@ -50,6 +50,7 @@ class Sheet : public TestControl {
   void Draw(RRectF& rect, float scale) override {
     for (int i = 0; i < GetChildCount(); ++i) GetChild(i)->Draw(rect, scale);
   }
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

@@ -43,6 +43,7 @@ class GestureControl : public TestControl {
              std::to_string(static_cast<int>(y)),
          true);
   }
+  bool IsTickIdle() const override { return false; }
   // A container ticks its children, as the panels do.
   bool Tick() override {
     const bool result = RGUIControl::Tick();
@@ -67,6 +68,7 @@ class GestureControl : public TestControl {
 // A container that records nothing and ticks its children.
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();
@@ -458,6 +460,7 @@ TEST_F(ControlInputTest, TickChildrenStopsWhenTheListChanges) {
   struct Ticker : public TestControl {
     std::function<void()> onTick;
     int ticks = 0;
+    bool IsTickIdle() const override { return false; }
     bool Tick() override {
       ++ticks;
       if (onTick) onTick();

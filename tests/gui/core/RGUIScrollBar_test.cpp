@@ -42,6 +42,7 @@ class ProbeBarH : public RGUIScrollBarH {
 // A container that ticks its children, as panels do.
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

@@ -63,6 +63,7 @@ class Recorder : public RInput {
 class View : public TestControl {
  public:
   explicit View(int type = 0) : TestControl(type) {}
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     TestControl::Tick();
     TickChildren();

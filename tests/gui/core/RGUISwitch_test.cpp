@@ -26,6 +26,7 @@ constexpr RColorRGBA kNone{0, 0, 0, 0};
 
 class Root : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = RGUIControl::Tick();
     TickChildren();

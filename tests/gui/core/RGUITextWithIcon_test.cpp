@@ -51,6 +51,7 @@ class Recorder : public RInput {
 
 class View : public TestControl {
  public:
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     TestControl::Tick();
     TickChildren();

@@ -39,6 +39,13 @@ class Counted : public TestControl {
   RGUIControl* destroy = nullptr;
 };
 
+// A tick of its own that cannot tell when it would do nothing.
+class OwnTick : public TestControl {
+ public:
+  bool IsTickIdle() const override { return false; }
+  bool Tick() override { return RGUIControl::Tick(); }
+};
+
 class TickRequestsTest : public GuiTest {
  protected:
   void SetUp() override {
@@ -143,12 +150,16 @@ TEST_F(TickRequestsTest, RemovedAndDeletedChildrenAreNotTickedAndCannotTellMeans
   EXPECT_TRUE(Frame().empty());
   children[5]->DeleteLater();
 
-  // A child that cannot tell whether its tick would do something.
+  // A child that cannot tell whether its tick would do something stays;
+  // one with the base tick only leaves after its first.
+  auto* unproven = new OwnTick();
+  panel->AddChild(unproven);
   auto* plain = new TestControl();
   panel->AddChild(plain);
   for (int i = 0; i < 5; ++i) {
     Frame();
-    EXPECT_EQ(panel->GetTickRequests().count(plain), 1u);
+    EXPECT_EQ(panel->GetTickRequests().count(unproven), 1u);
+    EXPECT_EQ(panel->GetTickRequests().count(plain), 0u);
   }
   // Ticking every child again: the requests are forgotten.
   panel->SetTicksOnRequest(false);

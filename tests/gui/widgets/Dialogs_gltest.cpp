@@ -57,6 +57,7 @@ int CountNear(const Picture& p, const RRectF& r, const RColorRGBA& c, int tolera
 class DrawingControl : public TestControl {
  public:
   explicit DrawingControl(int type) : TestControl(type) {}
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     const bool result = TestControl::Tick();
     TickChildren();

@@ -16,6 +16,7 @@ class EventPage : public TestControl {
     if (event) messages.push_back(event->uMessage);
     return true;
   }
+  bool IsTickIdle() const override { return false; }
   bool Tick() override {
     ++ticks;
     return TestControl::Tick();
