@@ -141,12 +141,12 @@ class RFont::RFontTTF {
   float KerningHeld(int32_t left, int32_t right) const;
 
   // ---- Glyph pages (RGlyphPage.cpp) ----
-  // The glyph record of a character, its page built when needed. Null for
+  // The glyph record of a character, its page measured when needed. Null for
   // an unloaded face or a character without one; the shared all-zero
   // record for a line feed or carriage return the font lacks.
   const RFontGlyph* GetGlyphForChar(uint32_t code);
   const RFontGlyph* GetGlyphByIndex(int32_t index);
-  // Builds and uploads the glyph's page when needed; true when it can be
+  // Draws and uploads the glyph's page when needed; true when it can be
   // drawn. Off the main thread the upload waits for the frame tick: call
   // it there without holding the application lock.
   bool EnsureGlyphPageTexture(int32_t index);
