@@ -117,7 +117,8 @@ void BM_RasteriseGlyphPages(benchmark::State& state) {
     for (const auto& [name, block] : pages) RFont::Find(name)->GetFace(false, false)->_LoadInfo();
     state.ResumeTiming();
     for (const auto& [name, block] : pages) {
-      benchmark::DoNotOptimize(RFont::Find(name)->GetFace(false, false)->BuildGlyphPage(block));
+      // Drawn: layout alone only measures a page.
+      benchmark::DoNotOptimize(RFont::Find(name)->GetFace(false, false)->DrawGlyphPage(block));
     }
   }
   state.counters["pages"] = static_cast<double>(pages.size());

@@ -467,6 +467,47 @@
 // CJK font's read), malloc 9 % (4 % in making the content's record, the
 // first block of its size after the paused clear() gave back the boxes'
 // chunks) and the pool's slabs 12 % with their aligned_alloc 7 %.
+//
+// After glyph pages came to be measured for layout (records and the page's
+// size) and drawn only for their upload: text laid out and never drawn held
+// its pages' pictures, 7.8 MB for the 50,000 titles, which this figure
+// counted at about 157 bytes a box (the CJK titles' pages; a drawn page
+// gives its pixels back once uploaded, as before). And after a layout's
+// range in view and its GPU record came to share one small block (a
+// pointer in the layout, two before; a drawn title's block is 24 bytes, 16
+// before), its dirty bits to be a byte kept with its flags at the base's
+// end, where the derived layouts' first fields take the room after them,
+// and the content's record (now 440 B) to come from the small-block pool,
+// 37 to a slab. Release, 50,000 objects; heap figures are counts; layout
+// hash unchanged (fc65218074bda067); times are CPU medians of five runs
+// interleaved with the code before at load 25 to 30 on 8 cores with
+// builds running:
+//   records: layout 256 -> 240 B, content 456 -> 440 B (pooled), text
+//            sprite (hint) 416 -> 408 B
+//   title box, empty                     466 ->  466 B   (goal 600: met)
+//   title box laid out, never edited    1672 -> 1493 B   alone (goal 1500)
+//                                       1649 -> 1470 B   after the empty boxes
+//   single-line box with a title        1441 -> 1421 B
+//   layout with a title alone            847 ->  832 B
+//   hint sprite alone                    456 ->  440 B
+//   button never shown (node button)     400 ->  400 B
+//   node button, first draw              688 ->  688 B
+//   captioned button, first draw        1258 -> 1227 B
+//   node button, shown                   833 ->  830 B
+//   captioned button, shown             1827 -> 1828 B   (the driver's share
+//                                       varies by some 20 bytes)
+//   bench_map_draw BM_MemoryByComponent/50000, per node: total 4475 ->
+//   4462 B, built 2552 -> 2529 B, title box 1086 -> 1047 B, label panel
+//   1006 -> 984 B, layout 1385 -> 1393 B (the drawn layouts' blocks)
+//   50,000 title boxes built, laid out   604 ->  559 ms  (goal 250; min 557
+//                                       -> 436)
+//   set and lay out 50,000 titles        272 ->  341 ms  (min 199 -> 189:
+//                                       at this load the runs spread from
+//                                       189 to 354 ms either way)
+//   enter and leave edit mode           19.9 -> 21.6 us  (noise)
+// A laid-out title box without the glyph pages is now the editor's record
+// (440 B pooled), the content's (440 B pooled, of which the layout 240)
+// and about 560 B of layout data and text.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -141,18 +141,24 @@ class RFont::RFontTTF {
   float KerningHeld(int32_t left, int32_t right) const;
 
   // ---- Glyph pages (RGlyphPage.cpp) ----
-  // The glyph record of a character, its page built when needed. Null for
+  // The glyph record of a character, its page measured when needed. Null for
   // an unloaded face or a character without one; the shared all-zero
   // record for a line feed or carriage return the font lacks.
   const RFontGlyph* GetGlyphForChar(uint32_t code);
   const RFontGlyph* GetGlyphByIndex(int32_t index);
-  // Builds and uploads the glyph's page when needed; true when it can be
+  // Draws and uploads the glyph's page when needed; true when it can be
   // drawn. Off the main thread the upload waits for the frame tick: call
   // it there without holding the application lock.
   bool EnsureGlyphPageTexture(int32_t index);
   // The block's page; null when it has none.
   const RFontGlyphPage* GetGlyphPage(int32_t block);
+  // The block's glyph records and its page's size: the pixels are drawn
+  // only for an upload (DrawGlyphPage), so that text laid out and never
+  // drawn (most of a map's titles) holds no page pictures.
   bool BuildGlyphPage(int32_t block);
+  // The page with its pixels, drawn when it has neither them nor its
+  // texture (nor a worker's upload pending); true when it holds pixels.
+  bool DrawGlyphPage(int32_t block);
   bool UploadGlyphPage(int32_t block);
   // Deletes every page texture; the pages come back at their next use.
   void ReleaseTextures();
@@ -179,10 +185,11 @@ class RFont::RFontTTF {
   bool ReadFontData(std::unique_ptr<uint8_t[]>& owned, const uint8_t*& data, uint64_t& size);
   bool ReadDownloadedFont(std::unique_ptr<uint8_t[]>& data, uint64_t& size);
   void CreateShapingFont(int32_t faceIndex);
-  bool BuildPage(int32_t block);
+  // draw: the pixels too.
+  bool BuildPage(int32_t block, bool draw);
   void MeasureSlots(int32_t block, std::vector<RGlyphSlot>& slots);
-  void RenderSlot(const RGlyphSlot& slot, RFontGlyphPage& page, int32_t block, bool embolden,
-                  bool shear);
+  void DrawSlot(const RGlyphSlot& slot, RFontGlyphPage& page, bool embolden, bool shear);
+  void StoreSlotRecord(const RGlyphSlot& slot, int32_t block, bool embolden);
   bool UploadFromWorker(int32_t block);
 
   std::u16string m_path;

@@ -22,11 +22,6 @@ RMutex& FaceLock() {
   return lock;
 }
 
-bool IsReleased(const RFontGlyphPage& page) {
-  return page.width == 0 && page.height == 0 && page.texture == kNoTexture && !page.pixels &&
-         page.uploadTicket == 0;
-}
-
 }  // namespace
 
 int32_t RoundUpTo16(int32_t value) { return (value + 15) & ~15; }
@@ -156,7 +151,7 @@ const RFontGlyphPage* RFont::RFontTTF::GetGlyphPage(int32_t block) {
 bool RFont::RFontTTF::BuildGlyphPage(int32_t block) {
   RMutexLock lock(FaceLock());
   if (m_pages.count(block) != 0) return true;
-  return BuildPage(block);
+  return BuildPage(block, false);
 }
 
 void RFont::RFontTTF::MeasureSlots(int32_t block, std::vector<RGlyphSlot>& slots) {
@@ -188,10 +183,8 @@ void RFont::RFontTTF::MeasureSlots(int32_t block, std::vector<RGlyphSlot>& slots
   }
 }
 
-void RFont::RFontTTF::RenderSlot(const RGlyphSlot& slot, RFontGlyphPage& page, int32_t block,
-                                 bool embolden, bool shear) {
-  int advance = 0, bearing = 0;
-  stbtt_GetGlyphHMetrics(m_info.get(), slot.glyph, &advance, &bearing);
+void RFont::RFontTTF::DrawSlot(const RGlyphSlot& slot, RFontGlyphPage& page, bool embolden,
+                               bool shear) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBox(m_info.get(), slot.glyph, m_scale, m_scale, &x0, &y0, &x1, &y1);
   const int32_t bitmapWidth = std::abs(x1 - x0);
@@ -209,6 +202,11 @@ void RFont::RFontTTF::RenderSlot(const RGlyphSlot& slot, RFontGlyphPage& page, i
     }
     if (shear) ShearGlyphArea(area, slot.width, bitmapHeight, page.width);
   }
+}
+
+void RFont::RFontTTF::StoreSlotRecord(const RGlyphSlot& slot, int32_t block, bool embolden) {
+  int advance = 0, bearing = 0;
+  stbtt_GetGlyphHMetrics(m_info.get(), slot.glyph, &advance, &bearing);
   RFontGlyph record;
   record.index = slot.glyph;
   record.x = static_cast<float>(slot.x);
@@ -222,9 +220,9 @@ void RFont::RFontTTF::RenderSlot(const RGlyphSlot& slot, RFontGlyphPage& page, i
   StoreGlyph(record);
 }
 
-// Also draws a released page again in place; its glyph records stay as
-// they are, since the packing comes out the same.
-bool RFont::RFontTTF::BuildPage(int32_t block) {
+// Also draws a measured or released page again in place; its glyph
+// records stay as they are, since the packing comes out the same.
+bool RFont::RFontTTF::BuildPage(int32_t block, bool draw) {
   if (!m_loaded || block < 0) return false;
   const bool embolden = m_synthetic && std::fabs(m_boldStrength) >= 0.000001f;
   const bool shear = m_synthetic && std::fabs(m_italicShear) >= 0.000001f;
@@ -232,9 +230,11 @@ bool RFont::RFontTTF::BuildPage(int32_t block) {
   MeasureSlots(block, slots);
   int32_t width = 0, height = 0;
   if (slots.empty() || !PackGlyphSlots(slots, m_resolution, width, height)) return false;
-  std::unique_ptr<uint8_t[]> pixels(new (std::nothrow)
-                                        uint8_t[static_cast<size_t>(width) * height]());
-  if (!pixels) return false;
+  std::unique_ptr<uint8_t[]> pixels;
+  if (draw) {
+    pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height]());
+    if (!pixels) return false;
+  }
   RFontGlyphPage& page = m_pages[block];
   page.name.clear();
   page.texture = kNoTexture;
@@ -244,12 +244,23 @@ bool RFont::RFontTTF::BuildPage(int32_t block) {
   page.uploadTicket = 0;
   for (const RGlyphSlot& slot : slots) {
     if (slot.placed) {
-      RenderSlot(slot, page, block, embolden, shear);
+      if (draw) DrawSlot(slot, page, embolden, shear);
+      StoreSlotRecord(slot, block, embolden);
     } else {
       StoreGlyph(RFontGlyph{slot.glyph, 0, 0, 0, 0, 0, 0, 0});
     }
   }
   return true;
+}
+
+bool RFont::RFontTTF::DrawGlyphPage(int32_t block) {
+  RMutexLock lock(FaceLock());
+  auto it = m_pages.find(block);
+  if (it == m_pages.end()) return BuildPage(block, true);
+  const RFontGlyphPage& page = it->second;
+  if (page.pixels) return true;
+  if (page.texture != kNoTexture || page.uploadTicket != 0) return false;
+  return BuildPage(block, true);
 }
 
 bool RFont::RFontTTF::UploadGlyphPage(int32_t block) {
@@ -324,15 +335,13 @@ bool RFont::RFontTTF::EnsureGlyphPageTexture(int32_t index) {
     RMutexLock lock(FaceLock());
     if (index == 0 || !m_loaded) return false;
     auto page = m_pages.find(block);
-    if (FindGlyphLocked(index) == nullptr || page == m_pages.end()) {
-      if (!BuildGlyphPage(block)) return false;
-    } else if (page->second.texture != kNoTexture) {
+    if (page != m_pages.end() && FindGlyphLocked(index) != nullptr &&
+        page->second.texture != kNoTexture) {
       return true;
-    } else if (IsReleased(page->second)) {
-      if (!BuildPage(block)) return false;
-    } else if (!page->second.pixels) {
-      return false;
     }
+    // A page measured for layout (or released) is drawn now; one whose
+    // pixels a worker's upload holds is not.
+    if (!DrawGlyphPage(block)) return false;
   }
   return UploadGlyphPage(block);
 }

@@ -25,7 +25,9 @@ struct RFontGlyphPage {
   uint32_t texture = 0xffff;   // kNoTexture until uploaded
   int32_t width = 0;           // multiples of 16; 0 x 0 once released
   int32_t height = 0;
-  std::unique_ptr<uint8_t[]> pixels;  // alpha, width bytes per row; freed once uploaded
+  // Alpha, width bytes per row: drawn for the upload (a page only measured
+  // for layout has none), freed once uploaded.
+  std::unique_ptr<uint8_t[]> pixels;
   // Non-zero while a worker's upload of these pixels waits for the frame
   // tick; the pixels are then in the worker's hands.
   uint64_t uploadTicket = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // RSmallBlockPool: the blocks of the text layout's arrays (placements, run
 // glyphs, run maps, line records and their extras) and the title box's
-// record without malloc's per-block header and 16-byte rounding. A map's
+// two records without malloc's per-block header and 16-byte rounding. A map's
 // worth of laid-out titles holds several small blocks each, and those two
 // costs were about a tenth of a resting title's heap. Blocks of up to kMaxBytes come from 16 KiB
 // slabs of one size class each (sizes in steps of 8 bytes, no header); a

@@ -817,6 +817,7 @@ class RTextLayoutBase {
   static constexpr int32_t kDirtySelection = 8;
   static constexpr int32_t kDirtyAlignment = 0x10;
   static constexpr int32_t kDirtyAll = -1;
+  static_assert(kDirtyAlignment <= 0x7f, "the dirty bits are kept in a byte");
   // A wrap width that never wraps.
   static constexpr float kNoWrap = 1e8f;
 
@@ -824,9 +825,8 @@ class RTextLayoutBase {
   RSpriteTextFormat format;
   LineMap mpLines;
   RunMap mpRuns;
-  int32_t iDirty = 0;
-  // Beside the other small members: a map holds thousands of layouts.
-  bool bBreakAnywhere = false;
+  // The dirty bits (kDirty*) and the break flag are declared at the end,
+  // beside the other small members: a map holds thousands of layouts.
 
   RTextLayoutBase() = default;
   RTextLayoutBase(const RTextLayoutBase& other) = default;
@@ -992,7 +992,7 @@ class RTextLayoutBase {
                       const T& def, int32_t bits);
   template <typename T>
   bool SetWhole(RRunMap<T>& map, const T& value, int32_t bits);
-  void MarkDirty(int32_t bits) { iDirty |= bits; }
+  void MarkDirty(int32_t bits) { iDirty = static_cast<int8_t>(iDirty | bits); }
 
   // ---- What changed since the last build (RTextLayoutRelayout.cpp) ----
   // Text or format changes from `pos` on, the last `keptAtEnd` characters of
@@ -1011,9 +1011,9 @@ class RTextLayoutBase {
   RFont* FamilyAt(uint32_t pos) const;
   RFont* FamilyForChar(uint32_t p, RFont* ownFamily) const;
 
-  // False makes every relayout go from the first dirty run to the end of
-  // the text, the straightforward way (kept for comparison).
-  bool m_stopEarly = true;
+  // m_stopEarly (declared at the end): false makes every relayout go from
+  // the first dirty run to the end of the text, the straightforward way
+  // (kept for comparison).
   // How many old runs and lines the last ProcessDirty on this thread took
   // over (both 0 when it laid nothing out again).
   static void GetLastRelayoutKept(uint32_t& runs, uint32_t& lines);
@@ -1064,9 +1064,9 @@ class RTextLayoutBase {
   bool CanKeepOldLinesFrom(const RunMap::iterator& run, int64_t glyph, int32_t direction);
   void KeepOldLines(float y, float lineSpacing);
 
-  // The runs and lines match the text and format as of the last build
-  // except for what the change record (none: nothing) says.
-  bool m_built = false;
+  // With m_built (declared at the end): the runs and lines match the text
+  // and format as of the last build except for what the change record
+  // (none: nothing) says.
   ChangeRecordPtr m_change;
   // While ProcessDirty runs on this layout: the plan of a relayout that
   // stops early (null when none) and the first line the decoration passes
@@ -1089,6 +1089,19 @@ class RTextLayoutBase {
    private:
     const RTextLayoutBase& m_layout;
   };
+
+  // The one-byte members last, so that a derived layout's first fields
+  // take the room after them (every title box holds a layout).
+ public:
+  // The dirty bits fit a byte; kDirtyAll sets every one.
+  int8_t iDirty = 0;
+  bool bBreakAnywhere = false;
+
+ protected:
+  bool m_stopEarly = true;
+
+ private:
+  bool m_built = false;
 };
 
 template <typename Visit>

@@ -60,63 +60,76 @@ RTextGpuCacheHolder& RTextGpuCacheHolder::operator=(const RTextGpuCacheHolder& o
 }
 
 RTextGpuCacheHolder::~RTextGpuCacheHolder() {
-  if (m_visible) RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
+  if (!m_block) return;
+  m_block->~Block();
+  RSmallBlockPool::Free(m_block, sizeof(Block));
+}
+
+RTextGpuCacheHolder::Block& RTextGpuCacheHolder::MakeBlock() const {
+  if (!m_block) m_block = new (RSmallBlockPool::Allocate(sizeof(Block))) Block;
+  return *m_block;
+}
+
+void RTextGpuCacheHolder::DropBlockIfEmpty() const {
+  if (!m_block || m_block->cache || !m_block->visible.IsNone()) return;
+  m_block->~Block();
+  RSmallBlockPool::Free(m_block, sizeof(Block));
+  m_block = nullptr;
 }
 
 void RTextGpuCacheHolder::RestartQuads() {
-  if (!m_visible) return;
-  m_visible->uFirstQuadIndex = 0;
-  if (m_visible->IsNone()) {
-    RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
-    m_visible = nullptr;
-  }
+  if (!m_block) return;
+  m_block->visible.uFirstQuadIndex = 0;
+  DropBlockIfEmpty();
 }
 
 RTextGpuCache& RTextGpuCacheHolder::Get() const {
-  if (!m_cache) {
-    m_cache = std::make_unique<RTextGpuCache>();
-    m_cache->bRebuild = true;
-    const RTextVisibleLines& visible = Visible();
-    m_cache->bHasVisibleLines = visible.bHasVisibleLines;
-    m_cache->uFirstVisibleLine = visible.uFirstVisibleLine;
-    m_cache->uLastVisibleLine = visible.uLastVisibleLine;
-    m_cache->uFirstQuadIndex = visible.uFirstQuadIndex;
+  Block& block = MakeBlock();
+  if (!block.cache) {
+    block.cache = std::make_unique<RTextGpuCache>();
+    RTextGpuCache& cache = *block.cache;
+    cache.bRebuild = true;
+    cache.bHasVisibleLines = block.visible.bHasVisibleLines;
+    cache.uFirstVisibleLine = block.visible.uFirstVisibleLine;
+    cache.uLastVisibleLine = block.visible.uLastVisibleLine;
+    cache.uFirstQuadIndex = block.visible.uFirstQuadIndex;
   }
-  return *m_cache;
+  return *block.cache;
 }
 
 bool RTextGpuCacheHolder::Release() {
-  if (!m_cache || !m_cache->vExtraSprites.empty() || !m_cache->mpExtraSpriteCounts.empty()) {
+  RTextGpuCache* cache = Find();
+  if (!cache || !cache->vExtraSprites.empty() || !cache->mpExtraSpriteCounts.empty()) {
     return false;
   }
-  m_cache.reset();
+  m_block->cache.reset();
+  DropBlockIfEmpty();
   return true;
 }
 
 void RTextGpuCacheHolder::Reset() {
   RestartQuads();
-  if (m_cache) m_cache->Reset();
+  if (RTextGpuCache* cache = Find()) cache->Reset();
 }
 
 void RTextGpuCacheHolder::MarkRebuild() {
-  if (m_cache) m_cache->bRebuild = true;
+  if (RTextGpuCache* cache = Find()) cache->bRebuild = true;
 }
 
 void RTextGpuCacheHolder::SetVisible(const RTextVisibleLines& visible) {
   if (visible.IsNone()) {
-    if (m_visible) RSmallBlockPool::Free(m_visible, sizeof(RTextVisibleLines));
-    m_visible = nullptr;
+    if (!m_block) return;
+    m_block->visible = visible;
+    DropBlockIfEmpty();
   } else {
-    if (!m_visible) {
-      m_visible = new (RSmallBlockPool::Allocate(sizeof(RTextVisibleLines))) RTextVisibleLines;
-    }
-    *m_visible = visible;
+    MakeBlock().visible = visible;
   }
-  if (!m_cache) return;
-  m_cache->bHasVisibleLines = visible.bHasVisibleLines;
-  m_cache->uFirstVisibleLine = visible.uFirstVisibleLine;
-  m_cache->uLastVisibleLine = visible.uLastVisibleLine;
-  m_cache->uFirstQuadIndex = visible.uFirstQuadIndex;
+  RTextGpuCache* cache = Find();
+  if (!cache) return;
+  cache->bHasVisibleLines = visible.bHasVisibleLines;
+  cache->uFirstVisibleLine = visible.uFirstVisibleLine;
+  cache->uLastVisibleLine = visible.uLastVisibleLine;
+  cache->uFirstQuadIndex = visible.uFirstQuadIndex;
 }
 
 // ---- RTextLayout1Line1Format ----

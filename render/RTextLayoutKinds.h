@@ -159,8 +159,9 @@ struct RTextVisibleLines {
 // out but not drawn (most of a map's titles) keeps one pointer. It stands
 // where the record stood and reads as one (a reference to it makes the
 // record), so the drawing code takes it unchanged. The range in view lives
-// beside it: export and hit work read it without a record. It is a small
-// block of its own, made when a range is first set (a text that was never
+// beside it: export and hit work read it without a record. Both sit in one
+// small block of their own, made when a range is first set or the record
+// is first used and given back when neither is left (a text that was never
 // in view holds none and reads the empty range). Copies start without a
 // record and without a range, as copies of the record did.
 class RTextGpuCacheHolder {
@@ -176,7 +177,7 @@ class RTextGpuCacheHolder {
   operator RTextGpuCache&() { return Get(); }
   operator const RTextGpuCache&() const { return Get(); }
   // Null while there is none.
-  RTextGpuCache* Find() const { return m_cache.get(); }
+  RTextGpuCache* Find() const { return m_block ? m_block->cache.get() : nullptr; }
   // Gives the record back (its buffers queued for deletion); kept while it
   // holds sprites it was handed from outside. True when it went.
   bool Release();
@@ -184,17 +185,24 @@ class RTextGpuCacheHolder {
   void Reset();
   // Flags the record for rebuilding when there is one (a new one is).
   void MarkRebuild();
-  const RTextVisibleLines& Visible() const { return m_visible ? *m_visible : kNoneVisible; }
+  const RTextVisibleLines& Visible() const { return m_block ? m_block->visible : kNoneVisible; }
   // Sets the range, here and in the record.
   void SetVisible(const RTextVisibleLines& visible);
 
  private:
   static constexpr RTextVisibleLines kNoneVisible{};
+  // From the small-block pool.
+  struct Block {
+    RTextVisibleLines visible;
+    std::unique_ptr<RTextGpuCache> cache;
+  };
   // Starts the quads at the text's first, as the record's Reset does.
   void RestartQuads();
+  Block& MakeBlock() const;
+  // Gives the block back when it holds neither a range nor a record.
+  void DropBlockIfEmpty() const;
 
-  mutable std::unique_ptr<RTextGpuCache> m_cache;
-  RTextVisibleLines* m_visible = nullptr;  // from the small-block pool
+  mutable Block* m_block = nullptr;
 };
 
 // The single-line layout of a text sprite.

@@ -21,12 +21,18 @@
 #include <string>
 
 #include "gui/core/RGUIControl.h"
+#include "render/RSmallBlockPool.h"
 #include "render/RTextLayoutKinds.h"
 
 class RGUIEditTextMultiline;
 
 class RGUITextMultilineContent : public RGUIControl {
  public:
+  // Every laid-out title holds one: its record comes from the small-block
+  // pool, which keeps no header per record (37 fit a slab).
+  static void* operator new(size_t bytes) { return RSmallBlockPool::Allocate(bytes); }
+  static void operator delete(void* block, size_t bytes) { RSmallBlockPool::Free(block, bytes); }
+
   // Typing and inserting stop once the text holds this many code units.
   static constexpr uint32_t kTextLimit = 4999999;
   // A pasted text is cut to this many code units.

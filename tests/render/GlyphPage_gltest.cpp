@@ -68,6 +68,7 @@ TEST_F(GlyphPageGLTest, PagesOfMixedScriptsAreUploadedAndReadBackAsBuilt) {
     ASSERT_NE(glyph, nullptr);
     const RFontGlyphPage* page = face->GetGlyphPage(glyph->page);
     ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(face->DrawGlyphPage(glyph->page));
     ASSERT_TRUE(page->pixels);
     std::vector<uint8_t> built(page->pixels.get(),
                                page->pixels.get() + size_t(page->width) * page->height);
@@ -99,6 +100,49 @@ TEST_F(GlyphPageGLTest, PagesOfMixedScriptsAreUploadedAndReadBackAsBuilt) {
     top += page.height;
   }
   EXPECT_FALSE(SavePng("pages", sheet.data(), width, height, 1).empty());
+}
+
+// Layout only measures a page; its first upload draws it, the same picture
+// as a page drawn before (here: after the texture was let go).
+TEST_F(GlyphPageGLTest, APageMeasuredForLayoutIsDrawnAtItsUpload) {
+  struct Case {
+    const char16_t* family;
+    bool bold, italic;
+    char16_t code;
+  };
+  const Case cases[] = {
+      {u"LiberationSans", false, false, 0x03A9},  // Greek capital omega
+      {u"AlexBrush", true, true, 0x00C5},         // synthetic bold italic
+      {u"NotoSansThai", false, false, 0x0E15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    RFont::RFontTTF* face = RFont::GetFontFace(c.family, c.bold, c.italic);
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->_LoadInfo());
+    const RFontGlyph* glyph = face->GetGlyphForChar(c.code);
+    ASSERT_NE(glyph, nullptr);
+    const RFontGlyphPage* page = face->GetGlyphPage(glyph->page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->width, 0);
+    EXPECT_FALSE(page->pixels);  // measured, not drawn
+    EXPECT_EQ(page->texture, kNoTexture);
+    ASSERT_TRUE(face->EnsureGlyphPageTexture(glyph->index));
+    EXPECT_NE(page->texture, kNoTexture);
+    EXPECT_FALSE(page->pixels);
+    std::vector<uint8_t> rgba = ReadTexture(page->texture, page->width, page->height);
+    std::vector<uint8_t> uploaded(rgba.size() / 4);
+    for (size_t i = 0; i < uploaded.size(); ++i) uploaded[i] = rgba[4 * i + 3];
+    EXPECT_GT(Ink(rgba), 100);
+
+    face->ReleaseTextures();
+    ASSERT_TRUE(face->DrawGlyphPage(glyph->page));
+    ASSERT_TRUE(page->pixels);
+    EXPECT_EQ(std::vector<uint8_t>(page->pixels.get(),
+                                   page->pixels.get() + size_t(page->width) * page->height),
+              uploaded);
+    EXPECT_EQ(face->GetGlyphForChar(c.code), glyph);
+  }
 }
 
 TEST_F(GlyphPageGLTest, AWorkersPageGoesThroughTheUploadQueue) {

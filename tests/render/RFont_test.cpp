@@ -47,6 +47,7 @@ class RFontTest : public ::testing::Test {
   }
   // Whether any pixel of the glyph's cell has ink.
   static bool HasInk(RFont::RFontTTF* face, const RFontGlyph& glyph) {
+    face->DrawGlyphPage(glyph.page);
     const RFontGlyphPage* page = face->GetGlyphPage(glyph.page);
     if (page == nullptr || !page->pixels) return false;
     for (int y = 0; y < static_cast<int>(glyph.height); ++y) {
@@ -214,10 +215,23 @@ TEST_F(RFontTest, APageHoldsItsGlyphsAndIsBuiltOnce) {
   EXPECT_LE(a->x + a->width, static_cast<float>(page->width));
   EXPECT_LE(a->y + a->height, static_cast<float>(page->height));
   EXPECT_EQ(page->texture, 0xffffu);
+  // Measured for layout, the page is drawn only when asked for its pixels,
+  // in its size and with its records as measured.
+  EXPECT_FALSE(page->pixels);
+  const RFontGlyphPage measured{{}, page->texture, page->width, page->height, nullptr, 0};
+  const RFontGlyph record = *a;
   EXPECT_TRUE(HasInk(face, *a));
+  EXPECT_EQ(face->GetGlyphPage(a->page), page);
+  EXPECT_EQ(page->width, measured.width);
+  EXPECT_EQ(page->height, measured.height);
+  EXPECT_EQ(face->GetGlyphForChar('A'), a);
+  EXPECT_EQ(a->x, record.x);
+  EXPECT_EQ(a->y, record.y);
+  EXPECT_EQ(a->advance, record.advance);
 
   const uint8_t* pixels = page->pixels.get();
   EXPECT_TRUE(face->BuildGlyphPage(a->page));
+  EXPECT_TRUE(face->DrawGlyphPage(a->page));
   EXPECT_EQ(face->GetGlyphForChar('A'), a);
   EXPECT_EQ(face->GetGlyphPage(a->page)->pixels.get(), pixels);
 
@@ -244,6 +258,7 @@ TEST_F(RFontTest, SyntheticBoldAndItalicWidenCellsAndAdvances) {
   EXPECT_EQ(bi->advance, r->advance + 8.0f);
   // Emboldened strokes cover more pixels than the regular ones.
   auto ink = [](RFont::RFontTTF* face, const RFontGlyph* glyph) {
+    face->DrawGlyphPage(glyph->page);
     const RFontGlyphPage* page = face->GetGlyphPage(glyph->page);
     int count = 0;
     for (int y = 0; y < static_cast<int>(glyph->height); ++y) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <random>
 
 #include "render/RTexture.h"
 #include "RTextLayoutTestFixture.h"
@@ -210,6 +212,120 @@ TEST_F(RTextLayoutFrameTest, UsesShapedFontForAnyRightToLeftRun) {
   layout.Update(false);
   EXPECT_FALSE(layout.UsesShapedFont());
   EXPECT_FALSE(layout.UsesCjkFont());
+}
+
+// The holder keeps the range in view and the GPU record in one block made
+// when either is first needed and given back when neither is left; random
+// work on it answers as a model that always holds both.
+TEST(RTextGpuCacheHolderTest, AHolderAnswersAsOneThatAlwaysHoldsItsRecordAndRange) {
+  struct Model {
+    RTextVisibleLines visible;
+    bool hasCache = false;
+    RTextVisibleLines cacheRange;
+    bool rebuild = false;
+    bool extra = false;
+  };
+  auto same = [](const RTextVisibleLines& a, const RTextVisibleLines& b) {
+    return a.bHasVisibleLines == b.bHasVisibleLines && a.uFirstVisibleLine == b.uFirstVisibleLine &&
+           a.uLastVisibleLine == b.uLastVisibleLine && a.uFirstQuadIndex == b.uFirstQuadIndex;
+  };
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto holder = std::make_unique<RTextGpuCacheHolder>();
+    Model model;
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE(step);
+      const int op = static_cast<int>(random() % 9);
+      switch (op) {
+        case 0:
+        case 1: {
+          RTextVisibleLines v;
+          if (random() % 3 != 0) {
+            v.bHasVisibleLines = random() % 4 != 0;
+            v.uFirstVisibleLine = static_cast<uint32_t>(random() % 5);
+            v.uLastVisibleLine = static_cast<uint32_t>(random() % 9);
+            v.uFirstQuadIndex = static_cast<uint32_t>(random() % 40);
+          }
+          holder->SetVisible(v);
+          model.visible = v;
+          if (model.hasCache) model.cacheRange = v;
+          break;
+        }
+        case 2: {
+          RTextGpuCache& cache = holder->Get();
+          if (!model.hasCache) {
+            model.hasCache = true;
+            model.rebuild = true;
+            model.cacheRange = model.visible;
+          }
+          if (random() % 2 == 0) {
+            cache.bRebuild = false;
+            model.rebuild = false;
+          }
+          break;
+        }
+        case 3: {
+          const bool went = holder->Release();
+          EXPECT_EQ(went, model.hasCache && !model.extra);
+          if (went) model.hasCache = false;
+          break;
+        }
+        case 4:
+          holder->Reset();
+          model.visible.uFirstQuadIndex = 0;
+          if (model.hasCache) {
+            model.cacheRange.uFirstQuadIndex = 0;
+            model.rebuild = false;
+          }
+          break;
+        case 5:
+          holder->MarkRebuild();
+          if (model.hasCache) model.rebuild = true;
+          break;
+        case 6: {
+          // Assigned from another: as a Reset; a copy starts with nothing.
+          RTextGpuCacheHolder other;
+          if (random() % 2 == 0) other.SetVisible({true, 1, 2, 3});
+          *holder = other;
+          model.visible.uFirstQuadIndex = 0;
+          if (model.hasCache) {
+            model.cacheRange.uFirstQuadIndex = 0;
+            model.rebuild = false;
+          }
+          const RTextGpuCacheHolder copy(*holder);
+          EXPECT_EQ(copy.Find(), nullptr);
+          EXPECT_TRUE(copy.Visible().IsNone());
+          break;
+        }
+        case 7:
+          // Sprites handed from outside keep the record.
+          if (RTextGpuCache* cache = holder->Find()) {
+            model.extra = random() % 2 == 0;
+            cache->mpExtraSpriteCounts.clear();
+            if (model.extra) cache->mpExtraSpriteCounts[0] = 1;
+          }
+          break;
+        default:
+          if (random() % 10 == 0) {
+            holder = std::make_unique<RTextGpuCacheHolder>();
+            model = Model();
+          }
+          break;
+      }
+      if (!model.hasCache) model.extra = false;
+      EXPECT_TRUE(same(holder->Visible(), model.visible));
+      ASSERT_EQ(holder->Find() != nullptr, model.hasCache);
+      if (model.hasCache) {
+        const RTextGpuCache& cache = *holder->Find();
+        RTextVisibleLines inCache{cache.bHasVisibleLines, cache.uFirstVisibleLine,
+                                  cache.uLastVisibleLine, cache.uFirstQuadIndex};
+        EXPECT_TRUE(same(inCache, model.cacheRange));
+        EXPECT_EQ(cache.bRebuild, model.rebuild);
+      }
+    }
+    if (RTextGpuCache* cache = holder->Find()) cache->mpExtraSpriteCounts.clear();
+  }
 }
 
 }  // namespace
