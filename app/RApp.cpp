@@ -6,6 +6,7 @@
 #include "app/RGUIProcessSlideIn.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
+#include "app/RStartUpWork.h"
 #include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
@@ -137,11 +138,9 @@ void RApp::StartUp(GLFWwindow* window) {
   }
   // The asset table installs itself before main, so it is registered here.
   const std::u16string assets = dataFolder + u"/Assets";
-  RAnimation::EnumerateAnimations(assets);
-  RAnimation::EnumerateFonts(assets);
+  // Built while the window opened, unless this start did not.
+  if (!RStartUpWork::TakeCatalogues()) RStartUpWork::BuildCatalogues(assets);
   if (RFile::IsFolder(assets)) RFile::SetReadOnly(assets, false, true);
-  RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
-  RFont::InitFallbackRanges();
   RAnimation::LoadAnimations(GetStartUpGroups());
 
   loadingScreen = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);

@@ -15,6 +15,7 @@
 
 #include "app/RApp.h"
 #include "app/RScreen.h"
+#include "app/RStartUpWork.h"
 #include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
@@ -239,7 +240,7 @@ int Main_Start(int argc, char** argv) {
   Platform::CloseSignals::Install([] {
     if (g_glfwReady.load()) glfwPostEmptyEvent();
   });
-  RFrameHeap::PrepareStartUp();
+  RFrameHeap::ReserveStartUp();
   InstallAllHooks();
   {
     RMutexLock lock(GetAppLock());
@@ -247,6 +248,8 @@ int Main_Start(int argc, char** argv) {
   }
   new VevoMapApp();
   const std::u16string dataFolder = RFile::GetAppDataFolder();
+  // The heap's filling and the catalogues go on beside the window's opening.
+  RStartUpWork::Begin(dataFolder + u"/Assets");
   if (!RFile::IsFolder(dataFolder)) RFile::CreateFolderTree(dataFolder);
   // Saves cut short by a kill leave their temporary files behind for ever.
   RFile::RemoveStaleTempFilesInDataFolder();
@@ -255,6 +258,7 @@ int Main_Start(int argc, char** argv) {
 
   glfwSetErrorCallback(&Main_OnGlfwError);
   if (!glfwInit()) {
+    RStartUpWork::Finish();
     Fail("the window system cannot start");
     EndWithoutWindow();
     return 1;
@@ -270,7 +274,9 @@ int Main_Start(int argc, char** argv) {
   }
   int width = 0, height = 0;
   Main_InitialWindowSize(desktopWidth, desktopHeight, width, height);
-  if (!CreateMainWindow(width, height, kMainWindowTitle) || !GetMainWindow()) {
+  const bool windowMade = CreateMainWindow(width, height, kMainWindowTitle) && GetMainWindow();
+  RStartUpWork::Finish();
+  if (!windowMade) {
     Fail("no window with an OpenGL context can be created");
     g_glfwReady.store(false);
     StopWakers();

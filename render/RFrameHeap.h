@@ -51,6 +51,11 @@ class RFrameHeap {
   // allocator or the system does not take it.
   static constexpr size_t kStartUpHeap = 24 << 20;
   static bool PrepareStartUp();
+  // PrepareStartUp() in two steps, so that the filling (some 6 to 9 ms)
+  // runs on another thread while the main thread goes on: ReserveStartUp()
+  // on the main thread as above, then FillStartUp() on any thread, once.
+  static bool ReserveStartUp();
+  static bool FillStartUp();
   // Puts back the allocator's bound for giving the top of the heap back;
   // the next ReturnFreePages() gives back what start-up left free.
   static bool EndStartUp();

@@ -6,8 +6,11 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,53 @@ TEST(RFrameHeap, StartUpHeapIsFilledKeptAndGivenBack) {
   ASSERT_NE(large, nullptr);
   EXPECT_GE(mallinfo2().hblkhd, mapped + 2 * RFrameHeap::kTopPad);
   free(large);
+#endif
+}
+
+// The heap reserved here and filled by another thread while this one goes
+// on allocating and writing, as start-up does: every block keeps what was
+// written into it, before or during the fill, and the whole range ends up
+// resident. The fill runs once.
+TEST(RFrameHeap, StartUpHeapFilledElsewhereKeepsWhatIsWritten) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "only the system allocator takes these settings";
+#else
+  if (!RFrameHeap::KeepPad()) GTEST_SKIP() << "the allocator does not take the settings";
+  ASSERT_TRUE(RFrameHeap::ReturnLargeBlocks());
+  RFrameHeap::ReturnFreePages();
+  EXPECT_FALSE(RFrameHeap::FillStartUp()) << "nothing reserved yet";
+  const double before = AnonymousMiB();
+  ASSERT_TRUE(RFrameHeap::ReserveStartUp());
+  constexpr size_t kBlock = 48 << 10;
+  constexpr int kBlocks = 160;
+  std::vector<unsigned char*> blocks;
+  blocks.reserve(kBlocks);
+  const auto write = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* block = static_cast<unsigned char*>(Taken(kBlock));
+      ASSERT_NE(block, nullptr);
+      std::memset(block, static_cast<int>(blocks.size() % 251) + 1, kBlock);
+      blocks.push_back(block);
+    }
+  };
+  write(kBlocks / 4);
+  bool filled = false;
+  std::thread filler([&] { filled = RFrameHeap::FillStartUp(); });
+  write(kBlocks - kBlocks / 4);
+  filler.join();
+  EXPECT_TRUE(filled);
+  EXPECT_FALSE(RFrameHeap::FillStartUp()) << "a second fill";
+  constexpr double kHeapMiB = RFrameHeap::kStartUpHeap / 1048576.0;
+  EXPECT_GE(AnonymousMiB() - before, kHeapMiB - 1);
+  std::vector<unsigned char> expected(kBlock);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    std::memset(expected.data(), static_cast<int>(i % 251) + 1, kBlock);
+    EXPECT_EQ(std::memcmp(blocks[i], expected.data(), kBlock), 0) << "block " << i;
+  }
+  for (unsigned char* block : blocks) free(block);
+  EXPECT_TRUE(RFrameHeap::EndStartUp());
+  RFrameHeap::ReturnFreePages();
+  EXPECT_LT(AnonymousMiB() - before, 2.0);
 #endif
 }
 
