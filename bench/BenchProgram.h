@@ -26,7 +26,11 @@ inline bool UsePrivateHome() {
     std::string dir = (std::filesystem::temp_directory_path() / "tarlen-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) return false;
     setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/.local/share").c_str(), 1);
+    // Settings and the library live in the data folder: without
+    // TARLEN_BENCH_DATA_HOME (one kept between runs: a later launch) every
+    // run is a first launch, writing its defaults.
+    const char* data = std::getenv("TARLEN_BENCH_DATA_HOME");
+    setenv("XDG_DATA_HOME", data && *data ? data : (dir + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
     // A user's cache folder outlives a launch (the driver keeps compiled
     // shaders there): TARLEN_BENCH_CACHE_HOME names one that outlives the

@@ -222,6 +222,37 @@
 // MiB): hardly fewer faults (6,490 against 6,740 at best); the heap filled
 // after the window exists instead of before: 1,000 more faults, RSS 0.4 MiB
 // less.
+// The heap's filling and the image and font catalogues moved to a thread
+// of their own (RStartUpWork) that runs while the main thread starts the
+// window library and opens the window. Medians of nine (filled cache) and
+// six (empty cache) interleaved runs at load 0.5 to 1.4 (before -> after):
+//   filled shader cache: 0.293 -> 0.288 s, main-thread CPU 233 -> 224 ms,
+//     start_s 0.210 -> 0.204 s, RSS 109.6 -> 109.8 MiB (settled 112.0 ->
+//     112.2: the thread's own allocator heap);
+//   empty shader cache: 0.463 -> 0.436 s, main-thread CPU 385 -> 370 ms,
+//     RSS 116.3 -> 116.4 MiB (settled 118.7 -> 118.8).
+// Where a filled-cache start goes now (timestamps, main thread): 2 ms to
+// the window library, glfwInit 22 to 25 ms, opening the window 165 to 175
+// ms (loading the driver about 94 ms of it, nearly all page faults of its
+// relocation; the GL configurations 38 ms; the driver's 16 threads 9 ms),
+// the application's start 13 ms, the loading screen's frame 35 to 38 ms
+// (the driver's first draws 17 ms, the icon 12 to 15 ms) and its swap 30 to
+// 40 ms (the X server faulting in the shared image's pages: 28 ms), then
+// the frame that loads the groups and the home screen's, 15 ms.
+// Tried and not kept:
+//   the driver loaded on the start-up thread (dlopen of the DRI driver the
+//   window would load): main-thread CPU 217 -> 147 ms but 0.282 -> 0.289 s,
+//   and later in the start 0.270 -> 0.288 s: the main thread waits on the
+//   loader's lock instead, and page faults cost as much on either thread;
+//   the loading screen's icon decoded on that thread: 4 to 8 ms less on the
+//   main thread, but RSS +3 MiB at the home screen (the decoder's scratch
+//   stays in the thread's allocator heap, whose top nothing trims);
+//   an EGL context (the window library's EGL path): the window 45 ms
+//   sooner, but every swap 12 to 20 ms instead of 1 under Xvfb (the
+//   driver's EGL path puts the image through the socket, not shared memory);
+//   a start heap of 32 or 40 MiB: no change (0.280 / 0.281 / 0.287 s).
+// A later launch (settings and library kept, TARLEN_BENCH_DATA_HOME) is no
+// faster than a first: medians 0.269 and 0.269 s (four pairs).
 #include <linux/perf_event.h>
 #include <malloc.h>
 #include <sys/syscall.h>
