@@ -33,14 +33,23 @@ double AnonymousMiB() {
   return 0;
 }
 
-TEST(RFrameHeap, StartUpHeapIsFilledKeptAndGivenBack) {
+// The heap laid out as the program lays it out, its free pages given back.
+class RFrameHeapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #if !defined(__GLIBC__)
-  GTEST_SKIP() << "only the system allocator takes these settings";
+    GTEST_SKIP() << "only the system allocator takes these settings";
 #else
-  // A sanitiser's allocator keeps a heap of its own and takes no settings.
-  if (!RFrameHeap::KeepPad()) GTEST_SKIP() << "the allocator does not take the settings";
-  ASSERT_TRUE(RFrameHeap::ReturnLargeBlocks());
-  RFrameHeap::ReturnFreePages();
+    // A sanitiser's allocator keeps a heap of its own and takes no settings.
+    if (!RFrameHeap::KeepPad()) GTEST_SKIP() << "the allocator does not take the settings";
+    ASSERT_TRUE(RFrameHeap::ReturnLargeBlocks());
+    RFrameHeap::ReturnFreePages();
+#endif
+  }
+};
+
+TEST_F(RFrameHeapTest, StartUpHeapIsFilledKeptAndGivenBack) {
+#if defined(__GLIBC__)
   const double before = AnonymousMiB();
   ASSERT_TRUE(RFrameHeap::PrepareStartUp());
   constexpr double kHeapMiB = RFrameHeap::kStartUpHeap / 1048576.0;
@@ -78,13 +87,8 @@ TEST(RFrameHeap, StartUpHeapIsFilledKeptAndGivenBack) {
 // on allocating and writing, as start-up does: every block keeps what was
 // written into it, before or during the fill, and the whole range ends up
 // resident. The fill runs once.
-TEST(RFrameHeap, StartUpHeapFilledElsewhereKeepsWhatIsWritten) {
-#if !defined(__GLIBC__)
-  GTEST_SKIP() << "only the system allocator takes these settings";
-#else
-  if (!RFrameHeap::KeepPad()) GTEST_SKIP() << "the allocator does not take the settings";
-  ASSERT_TRUE(RFrameHeap::ReturnLargeBlocks());
-  RFrameHeap::ReturnFreePages();
+TEST_F(RFrameHeapTest, StartUpHeapFilledElsewhereKeepsWhatIsWritten) {
+#if defined(__GLIBC__)
   EXPECT_FALSE(RFrameHeap::FillStartUp()) << "nothing reserved yet";
   const double before = AnonymousMiB();
   ASSERT_TRUE(RFrameHeap::ReserveStartUp());
