@@ -139,8 +139,11 @@ void RApp::StartUp(GLFWwindow* window) {
   // The asset table installs itself before main, so it is registered here.
   const std::u16string assets = dataFolder + u"/Assets";
   // Built while the window opened, unless this start did not.
-  if (!RStartUpWork::TakeCatalogues()) RStartUpWork::BuildCatalogues(assets);
+  if (!RStartUpWork::TakeImageCatalogue()) RAnimation::EnumerateAnimations(assets);
+  RAnimation::EnumerateFonts(assets);
   if (RFile::IsFolder(assets)) RFile::SetReadOnly(assets, false, true);
+  RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
+  RFont::InitFallbackRanges();
   RAnimation::LoadAnimations(GetStartUpGroups());
 
   loadingScreen = new RGUILoadingScreen(RGUILoadingScreen::kStartUpMode, true);

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "render/RAnimation.h"
-#include "render/RFont.h"
 #include "render/RFrameHeap.h"
 
 namespace {
@@ -21,7 +20,7 @@ bool RStartUpWork::Begin(const std::u16string& assetsFolder) {
     g_worker = std::thread([assetsFolder] {
       // First: the main thread is about to allocate from that heap.
       RFrameHeap::FillStartUp();
-      BuildCatalogues(assetsFolder);
+      RAnimation::EnumerateAnimations(assetsFolder);
     });
   } catch (const std::system_error&) {
     RFrameHeap::FillStartUp();
@@ -36,15 +35,8 @@ void RStartUpWork::Finish() {
   g_built = true;
 }
 
-bool RStartUpWork::TakeCatalogues() {
+bool RStartUpWork::TakeImageCatalogue() {
   const bool built = g_built;
   g_built = false;
   return built;
-}
-
-void RStartUpWork::BuildCatalogues(const std::u16string& assetsFolder) {
-  RAnimation::EnumerateAnimations(assetsFolder);
-  RAnimation::EnumerateFonts(assetsFolder);
-  RFont::EnsureFamilyLoaded(RFont::kDefaultFamily);
-  RFont::InitFallbackRanges();
 }

@@ -1,6 +1,6 @@
-// The start-up work done beside the window's opening: the catalogues it
-// builds on its thread are the ones start-up would build, and start-up
-// takes them once.
+// The start-up work done beside the window's opening: the image catalogue
+// it builds on its thread is the one start-up would build, start-up takes
+// it once, and the fonts are left to start-up (they wait for the settings).
 #include "app/RStartUpWork.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
-// What a catalogue holds that drawing reads: each image's group, name,
-// asset and texture size.
+// What the catalogue holds that drawing reads: each picture's group, name
+// and texture size, by asset.
 using Entry = std::tuple<std::u16string, std::u16string, float, float>;
 
 std::map<std::u16string, Entry> Snapshot() {
@@ -29,12 +29,12 @@ std::map<std::u16string, Entry> Snapshot() {
   return images;
 }
 
-TEST(RStartUpWork, CataloguesBuiltAheadAreStartUpsAndTakenOnce) {
+TEST(RStartUpWork, TheImageCatalogueBuiltAheadIsStartUpsAndTakenOnce) {
   RStartUpWork::Finish();  // without Begin: nothing to wait for
-  EXPECT_FALSE(RStartUpWork::TakeCatalogues());
+  EXPECT_FALSE(RStartUpWork::TakeImageCatalogue());
 
-  RAnimation::Shutdown();
-  RStartUpWork::BuildCatalogues(u"");
+  RAnimation::Shutdown();  // also empties the font map
+  RAnimation::EnumerateAnimations(u"");
   const std::map<std::u16string, Entry> here = Snapshot();
   ASSERT_GT(here.size(), 100u);
   RAnimation::Shutdown();
@@ -44,13 +44,10 @@ TEST(RStartUpWork, CataloguesBuiltAheadAreStartUpsAndTakenOnce) {
   EXPECT_FALSE(RStartUpWork::Begin(u"")) << "a second thread while the first runs";
   RStartUpWork::Finish();
   RStartUpWork::Finish();
-  EXPECT_TRUE(RStartUpWork::TakeCatalogues());
-  EXPECT_FALSE(RStartUpWork::TakeCatalogues());
+  EXPECT_TRUE(RStartUpWork::TakeImageCatalogue());
+  EXPECT_FALSE(RStartUpWork::TakeImageCatalogue());
   EXPECT_EQ(Snapshot(), here);
-  // The default family's faces are read and the fallback ranges are set:
-  // a text's first layout finds them.
-  EXPECT_TRUE(RFont::AreAllFacesLoaded(RFont::kDefaultFamily));
-  EXPECT_FALSE(RFont::GetFallbackFamilyName(0x4E2D).empty());  // a CJK ideograph
+  EXPECT_TRUE(RFont::GetFamilies().empty()) << "fonts read before the settings load";
   RAnimation::Shutdown();
 }
 

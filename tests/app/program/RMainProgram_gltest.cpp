@@ -18,12 +18,14 @@
 #include "app/RScreen.h"
 #include "app/VevoMapView.h"
 #include "foundation/RDevice.h"
+#include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUILoadingScreen.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "render/RGLCaps.h"
+#include "render/RFont.h"
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
 #include "support/TestEnv.h"
@@ -74,10 +76,18 @@ class RecordingLibrary : public RGUIFileListManager {
 
 TEST(RMainProgram, StartsWithItsWindowShowsTheLoadingScreenAndEnds) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  // A glyph resolution stored by an earlier run, as a new process finds it:
+  // in the file, not yet in the store. The faces are made only once the
+  // settings are read, whatever start-up does beside the window's opening.
+  RSettings::SetFloat(u"Graphics", u"UI", u"fFontResolution", 120.0f);
+  RSettings::Save();
+  ASSERT_TRUE(RSettings::RemoveGroup(u"Graphics", u"UI"));
   char name[] = "tarlen";
   char* argv[] = {name, nullptr};
   ASSERT_EQ(Main_Start(1, argv), -1);
   KeepGlDriverLoaded();
+  ASSERT_NE(RFont::GetDefaultFontFace(), nullptr);
+  EXPECT_EQ(RFont::GetDefaultFontFace()->GetResolution(), 120.0f);
   GLFWwindow* window = GetMainWindow();
   ASSERT_NE(window, nullptr);
   int width = 0, height = 0;
