@@ -222,15 +222,21 @@
 // MiB): hardly fewer faults (6,490 against 6,740 at best); the heap filled
 // after the window exists instead of before: 1,000 more faults, RSS 0.4 MiB
 // less.
-// The heap's filling and the image and font catalogues moved to a thread
-// of their own (RStartUpWork) that runs while the main thread starts the
-// window library and opens the window. Medians of nine (filled cache) and
-// six (empty cache) interleaved runs at load 0.5 to 1.4 (before -> after):
-//   filled shader cache: 0.293 -> 0.288 s, main-thread CPU 233 -> 224 ms,
-//     start_s 0.210 -> 0.204 s, RSS 109.6 -> 109.8 MiB (settled 112.0 ->
-//     112.2: the thread's own allocator heap);
-//   empty shader cache: 0.463 -> 0.436 s, main-thread CPU 385 -> 370 ms,
-//     RSS 116.3 -> 116.4 MiB (settled 118.7 -> 118.8).
+// The heap's filling and the catalogue of images moved to a thread of
+// their own (RStartUpWork) that runs while the main thread starts the
+// window library and opens the window (the fonts wait for the settings,
+// which load with the first resize). The host's speed drifts by a fifth
+// within an hour, so each set is interleaved (before -> after, medians):
+//   filled shader cache, nine pairs at load 0.5 to 1.4 (fonts also on the
+//     thread then): 0.293 -> 0.288 s, main-thread CPU 233 -> 224 ms, RSS
+//     109.6 -> 109.8 MiB (settled 112.0 -> 112.2: the thread's own
+//     allocator heap); nine more at load 0.7 to 1.5: 0.307 -> 0.297 s;
+//   filled, twelve pairs at load 0.6, the host slower: 0.393 -> 0.364 s,
+//     main-thread CPU 307 -> 276 ms, RSS 109.8 -> 110.1 MiB (settled 112.1
+//     -> 112.5);
+//   empty shader cache, six pairs: 0.463 -> 0.436 s, main-thread CPU 385
+//     -> 370 ms, RSS 116.3 -> 116.4 MiB (settled 118.7 -> 118.8); six more
+//     on the slower host: 0.547 -> 0.547 s, settled 118.7 -> 119.1 MiB.
 // Where a filled-cache start goes now (timestamps, main thread): 2 ms to
 // the window library, glfwInit 22 to 25 ms, opening the window 165 to 175
 // ms (loading the driver about 94 ms of it, nearly all page faults of its
