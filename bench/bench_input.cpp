@@ -76,6 +76,20 @@ BENCHMARK(BM_MoveThroughTree)->Unit(benchmark::kMicrosecond);
 
 // A left press that no hook takes: each control in turn records a press and
 // releases the previous one's capture.
+// The capture's release trusting the registry (a control's destruction
+// clears the capture naming it) instead of looking the capture up, the
+// captured control no longer remembered as live (in the 16 slots of
+// controls found live it evicted the ancestors that every release walks
+// through, and with slots picked by (address >> 4) % 16 controls 192 bytes
+// apart used four of them: now a multiplicative hash), the walks ending at
+// a null parent without a table lookup, one lock for both releases, and
+// the application lock, the extras' read and the rectangle tests inline.
+// Medians of six processes (three repetitions each), interleaved, the
+// host in its slower and its faster mood: 1,090 -> 715 us and 645 -> 388
+// us (goal 1 ms). The work left per control (some 40-70 ns): its record,
+// its extras (the press times), the release's walk up the previous
+// capture's owners (each owner asked whether it lists the control), the
+// tick request up to the first owner.
 void BM_UntakenPressThroughTree(benchmark::State& state) {
   Tree tree;
   const RRectF screen = GetScreenRect();

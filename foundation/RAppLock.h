@@ -8,4 +8,9 @@
 #include "foundation/RMutex.h"
 
 // Created on first use, so it is usable from other static initialisers.
-RMutex& GetAppLock();
+// Inline: a press through thousands of controls takes it several times
+// for each of them, and the call cost more than the nested take.
+inline RMutex& GetAppLock() {
+  static RMutex lock("RInput::mtx");
+  return lock;
+}

@@ -67,15 +67,12 @@ RGUIControlFrame::~RGUIControlFrame() = default;
 
 // ---- The rarely used part ----
 
-const RGUIControlExtras& RGUIControl::Extras() const {
+const RGUIControlExtras& RGUIControl::DefaultExtras() {
   static const RGUIControlExtras defaults;
-  return pExtras ? *pExtras : defaults;
+  return defaults;
 }
 
-RGUIControlExtras& RGUIControl::MutableExtras() {
-  if (!pExtras) pExtras = std::make_unique<RGUIControlExtras>();
-  return *pExtras;
-}
+void RGUIControl::MakeExtras() { pExtras = std::make_unique<RGUIControlExtras>(); }
 
 bool RGUIControlExtras::IsDefault() const {
   static const RGUIControlExtras defaults;
@@ -107,13 +104,6 @@ void RGUIControl::SetHiddenInfo(const std::u16string& text) {
 
 void RGUIControl::SetRegisterClickMargins(const RRectF& margins) {
   if (pExtras || RectIsNonZero(margins)) MutableExtras().rRegisterClickMargins = margins;
-}
-
-void RGUIControl::ClearPressTimes() {
-  if (!pExtras) return;
-  pExtras->press.tLongPressStart = 0;
-  pExtras->press.tLastPress = 0;
-  pExtras->press.iPressTouchCount = 0;
 }
 
 void RGUIControl::ResetDoubleClick() {

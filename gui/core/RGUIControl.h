@@ -67,10 +67,16 @@ inline bool IsTargetSet(float value) {
   return d > 1e-6f || d < -1e-6f;
 }
 
-// x within [left, right] and y within [top, bottom], edges included.
-bool RectContainsPoint(const RRectF& rect, const RPointF& point);
+// x within [left, right] and y within [top, bottom], edges included. Inline:
+// a press asks it of every control it passes.
+inline bool RectContainsPoint(const RRectF& rect, const RPointF& point) {
+  return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
+         point.y <= rect.bottom;
+}
 // Any of the four values is not 0.
-bool RectIsNonZero(const RRectF& rect);
+inline bool RectIsNonZero(const RRectF& rect) {
+  return rect.top != 0 || rect.left != 0 || rect.bottom != 0 || rect.right != 0;
+}
 // The common part of two rectangles; empty (zero height or width) at the
 // nearer edges when they do not meet.
 RRectF IntersectRects(const RRectF& a, const RRectF& b);
@@ -599,7 +605,12 @@ class RGUIControl : public RInput, public RUpdatable {
   bool HasControlExtras() const { return pExtras != nullptr; }
   RGUIPressState& MutablePressState() { return MutableExtras().press; }
   // Forgets the press times and touch count (not the place).
-  void ClearPressTimes();
+  void ClearPressTimes() {
+    if (!pExtras) return;
+    pExtras->press.tLongPressStart = 0;
+    pExtras->press.tLastPress = 0;
+    pExtras->press.iPressTouchCount = 0;
+  }
   void AddDropShadow();
   // The drop-shadow outline at the control's rectangle, when it exists and
   // is on; on screen only while the control is shown, in SVG and PDF while
@@ -804,9 +815,15 @@ class RGUIControl : public RInput, public RUpdatable {
 
  protected:
   void ResetVisibleRange() { SetVisibleRange(-1, -1); }
-  // The rarely used part: the shared defaults while it is absent.
-  const RGUIControlExtras& Extras() const;
-  RGUIControlExtras& MutableExtras();
+  // The rarely used part: the shared defaults while it is absent. Inline:
+  // a press reads it for every control it passes.
+  const RGUIControlExtras& Extras() const { return pExtras ? *pExtras : DefaultExtras(); }
+  static const RGUIControlExtras& DefaultExtras();
+  RGUIControlExtras& MutableExtras() {
+    if (!pExtras) MakeExtras();
+    return *pExtras;
+  }
+  void MakeExtras();
   // Stores a value of the record, making the record only when the value
   // differs from what the control answers now.
   template <typename T>

@@ -67,21 +67,12 @@ void ForChildrenTopDown(const RGUIControl* control, Visit visit) {
 
 }  // namespace
 
-bool RectContainsPoint(const RRectF& rect, const RPointF& point) {
-  return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
-         point.y <= rect.bottom;
-}
-
 RRectF IntersectRects(const RRectF& a, const RRectF& b) {
   RRectF r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
            std::min(a.right, b.right)};
   if (r.bottom < r.top) r.bottom = r.top;
   if (r.right < r.left) r.right = r.left;
   return r;
-}
-
-bool RectIsNonZero(const RRectF& rect) {
-  return rect.top != 0 || rect.left != 0 || rect.bottom != 0 || rect.right != 0;
 }
 
 RGUIControl* RGUIControl::FindControlAt(const RRectF& parentFrame, float scale,

@@ -123,8 +123,12 @@ struct RememberedLive {
   const RGUIControl* known[kKnown] = {};
   uint64_t knownAt = 0;
 
+  // Hashed by multiplication: controls of one size lie at a fixed stride
+  // whose low bits repeat (192 bytes hit 4 of 16 slots), which would evict
+  // the shared ancestors a walk comes back to.
   static size_t SlotOf(const RGUIControl* control) {
-    return (reinterpret_cast<uintptr_t>(control) >> 4) % kKnown;
+    const uint64_t key = reinterpret_cast<uintptr_t>(control);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 60) % kKnown;
   }
   // Whether the control is remembered; no lock needed.
   bool Has(const RGUIControl* control) {
@@ -152,6 +156,7 @@ thread_local RememberedLive<AliveChanges> g_rememberedAlive;
 
 // IsLiveLocked through the remembered controls (lock held).
 bool IsLiveRemembered(const RGUIControl* control) {
+  if (!control) return false;
   if (g_rememberedLive.Has(control)) return true;
   if (!IsLiveLocked(control)) return false;
   g_rememberedLive.Add(control);
@@ -163,7 +168,9 @@ bool IsLiveRemembered(const RGUIControl* control) {
 // walks from following it.
 RGUIControl* OwningParent(const RGUIControl* control) {
   RGUIControl* parent = control->parent;
-  if (!IsLiveRemembered(parent) || parent->childList.IndexOf(control) < 0) return nullptr;
+  if (!parent || !IsLiveRemembered(parent) || parent->childList.IndexOf(control) < 0) {
+    return nullptr;
+  }
   return parent;
 }
 
@@ -471,33 +478,49 @@ void SetLastClickedControl(RGUIControl* control) {
   Reg().lastClicked = control;
 }
 
-void ReleaseMouseCapture() {
-  RMutexLock lock(GetAppLock());
-  Registry& r = Reg();
-  RGUIControl* control = IsLiveRemembered(r.pressCapture) ? r.pressCapture : nullptr;
-  for (; control; control = OwningParent(control)) control->bPressed = false;
+namespace {
+
+// The two releases with the lock held.
+void ReleaseMouseCaptureLocked(Registry& r) {
+  // Live when set: a control's destruction clears the capture naming it.
+  for (RGUIControl* control = r.pressCapture; control; control = OwningParent(control)) {
+    control->bPressed = false;
+  }
   r.pressCapture = nullptr;
 }
 
-void ReleaseHandleCapture() {
-  RMutexLock lock(GetAppLock());
-  Registry& r = Reg();
-  RGUIControl* control = IsLiveLocked(r.handleCapture) ? r.handleCapture : nullptr;
+void ReleaseHandleCaptureLocked(Registry& r) {
+  RGUIControl* control = r.handleCapture;
+  if (!control) return;
+  if (!IsLiveLocked(control)) control = nullptr;
   for (; control; control = OwningParent(control)) control->bHandleCaptured = false;
   r.handleCapture = nullptr;
 }
 
+}  // namespace
+
+void ReleaseMouseCapture() {
+  RMutexLock lock(GetAppLock());
+  ReleaseMouseCaptureLocked(Reg());
+}
+
+void ReleaseHandleCapture() {
+  RMutexLock lock(GetAppLock());
+  ReleaseHandleCaptureLocked(Reg());
+}
+
 void ReleasePressCaptures() {
   RMutexLock lock(GetAppLock());
-  ReleaseMouseCapture();
-  ReleaseHandleCapture();
+  Registry& r = Reg();
+  ReleaseMouseCaptureLocked(r);
+  ReleaseHandleCaptureLocked(r);
 }
 
 void CapturePress(RGUIControl* control) {
   RMutexLock lock(GetAppLock());
-  // Live: its caller is handling it. Remembered, its release (by the next
-  // control the press passes) needs no lookup.
-  g_rememberedLive.Add(control);
+  // Not remembered as live: the release needs no lookup (above), and a
+  // press passing thousands of controls would evict the ancestors that
+  // the walks keep coming back to.
   Registry& r = Reg();
   r.pressCapture = control;
   r.lastPressed = control;

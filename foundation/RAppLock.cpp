@@ -1,6 +1,0 @@
-#include "foundation/RAppLock.h"
-
-RMutex& GetAppLock() {
-  static RMutex lock("RInput::mtx");
-  return lock;
-}
