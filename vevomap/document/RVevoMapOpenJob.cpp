@@ -184,14 +184,11 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
     }
   }
 
+  // Empty, random or ZIP bytes are no map of any version: saying that an
+  // old version made them would send the user looking for one.
   if (!ArchiveIsSevenZip(archive)) {
-    FailOpenMapTask(
-        std::u16string(u"This file was likely created by a really old version of Tarlen and "
-                       u"has a format we no longer support. Please open and save it with "
-                       u"version 2.59 then update to the current version of Tarlen. Email us "
-                       u"if you need help: ") +
-            RWeb::kSupportAddress,
-        args, job);
+    FailOpenMapTask(TranslateJobText(u"Unable to open file") + u": " + LocalFileName(path), args,
+                    job);
     return;
   }
 

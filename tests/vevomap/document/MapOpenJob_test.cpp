@@ -320,11 +320,9 @@ class MapOpenJobTest : public MapTest {
   std::string data, loading, accessible, dir;
 };
 
-std::string OldFormatText() {
-  return "This file was likely created by a really old version of Tarlen and has a format we no "
-         "longer support. Please open and save it with version 2.59 then update to the current "
-         "version of Tarlen. Email us if you need help: " +
-         N(RWeb::kSupportAddress);
+// A file that is no 7z archive at all, named by its own name.
+std::string NoArchiveText(const std::string& path) {
+  return "Unable to open file: " + fs::path(path).filename().string();
 }
 
 // A short mono 16-bit PCM sound.
@@ -368,7 +366,7 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
     const char* name;
     std::function<std::string(const std::string& path)> make;  // writes the file at path
     bool opens;
-    std::string text;  // "failed": the extraction failure naming the file
+    std::string text;  // "failed": the extraction failure naming the file; "no archive": not 7z
     uint32_t nodes;
   };
   const std::vector<Row> rows = {
@@ -393,12 +391,18 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
                               p);
        },
        true, "", 2},
-      {"legacy file",
+      {"a ZIP file",
        [](const std::string& p) {
-         EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 an old map"));
+         EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 a zipped file"));
          return p;
        },
-       false, OldFormatText(), 0},
+       false, "no archive", 0},
+      {"random bytes",
+       [](const std::string& p) {
+         EXPECT_TRUE(TestEnv::WriteBytes(p, std::string("\x9f\x00\x13\xe7 noise\xff", 11)));
+         return p;
+       },
+       false, "no archive", 0},
       {"empty Header.xml",
        [&](const std::string& p) {
          return StoredArchive(MakeFolder({{"Header.xml", ""}, {"Content.xml", plain}}), p);
@@ -422,7 +426,9 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
 
     const OpenEnd end = Open(path);
     EXPECT_EQ(end.state, row.opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
-    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
+    EXPECT_EQ(N(end.text), row.text == "failed"       ? FailedText(path)
+                           : row.text == "no archive" ? NoArchiveText(path)
+                                                      : row.text);
     EXPECT_FALSE(end.loading);
     EXPECT_TRUE(end.historyEnabled);
     EXPECT_EQ(end.shown, row.opens);
@@ -573,7 +579,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
   struct Row {
     const char* name;
     std::function<void(const std::string& path)> make;
-    std::string text;  // "failed": the extraction failure; "": it opens
+    std::string text;  // "failed": the extraction failure; "no archive": not 7z; "": it opens
     uint32_t nodes = 0;
   };
   auto raw = [](std::vector<RawEntry> entries) {
@@ -592,7 +598,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
          fs::resize_file(p, fs::file_size(p) / 2);
        },
        "failed"},
-      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, OldFormatText()},
+      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, "no archive"},
       {"an entry climbing out",
        raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {"../x", "evil"}}), "failed"},
       {"an absolute entry",
@@ -650,7 +656,9 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
     const OpenEnd end = Open(path);
     const bool opens = row.text.empty();
     EXPECT_EQ(end.state, opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
-    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
+    EXPECT_EQ(N(end.text), row.text == "failed"       ? FailedText(path)
+                           : row.text == "no archive" ? NoArchiveText(path)
+                                                      : row.text);
     EXPECT_FALSE(end.loading);
     EXPECT_TRUE(end.historyEnabled);
     // A failure closes the map through 3060: the editor leaves its screen.
