@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
@@ -55,6 +57,28 @@ std::u16string SaveFailureText() {
          TranslateJobText(u" to report and get help with this.");
 }
 
+// Below this much free space a failed write is taken for a full disk.
+constexpr uint64_t kLeastFreeBytes = 64 * 1024;
+
+// The folder takes a new file. The probe is made under a fresh name,
+// created exclusively, so that no file of the user's is ever opened or
+// removed.
+bool FolderTakesNewFile(const std::u16string& folder);
+
+// The failure text, led by what a user can mend when it is one of those:
+// a folder that takes no file, or a disk without room for `needed` bytes.
+std::u16string SaveFailureText(const std::u16string& folder, uint64_t needed) {
+  std::u16string reason;
+  struct statvfs space;
+  if (RFile::IsFolder(folder) && !FolderTakesNewFile(folder)) {
+    reason = TranslateJobText(u"The folder cannot be written.");
+  } else if (statvfs(Narrow(folder).c_str(), &space) == 0 &&
+             uint64_t(space.f_bavail) * space.f_frsize < std::max(needed, kLeastFreeBytes)) {
+    reason = TranslateJobText(u"The disk is full.");
+  }
+  return reason.empty() ? SaveFailureText() : reason + u"\n" + SaveFailureText();
+}
+
 // The last component exactly as spelled (no percent-decoding: the name
 // must not turn into another path).
 std::u16string LastComponent(const std::u16string& path) {
@@ -62,9 +86,6 @@ std::u16string LastComponent(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// The folder takes a new file. The probe is made under a fresh name,
-// created exclusively, so that no file of the user's is ever opened or
-// removed.
 bool FolderTakesNewFile(const std::u16string& folder) {
   std::string probe = Narrow(folder) + "/.tarlen-write-test-XXXXXX";
   const int fd = mkstemp(probe.data());
@@ -336,15 +357,20 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args) {
   if (!PartsReadBack(cache, job)) {
     editor->AutoSaveContent(job, false, cache, false);
     editor->AutoSaveContent(job, false, cache, false);
-    return FailSaveMapTask(SaveFailureText(), job, args);
+    return FailSaveMapTask(SaveFailureText(cache, 0), job, args);
   }
   RFile::WriteTextFileA(cache + u"/Signature.txt", SignatureText());
 
   const std::vector<std::u16string> entries = ArchiveEntries(cache);
   RProcessInterface::SetMessage(job, TranslateJobText(u"Compressing content") + u"...");
-  if (!CompressAndDecode(entries, archive, work, job) || !g_archiveCheck.load()(archive) ||
-      !ReplaceTarget(archive, target)) {
-    return FailSaveMapTask(SaveFailureText(), job, args);
+  if (!CompressAndDecode(entries, archive, work, job)) {
+    return FailSaveMapTask(SaveFailureText(work, 0), job, args);
+  }
+  if (!g_archiveCheck.load()(archive)) return FailSaveMapTask(SaveFailureText(), job, args);
+  if (!ReplaceTarget(archive, target)) {
+    const int64_t size = RFile::GetFileSize64(archive);
+    return FailSaveMapTask(SaveFailureText(targetFolder, size > 0 ? uint64_t(size) : 0), job,
+                           args);
   }
 
   // A copy of the same second is replaced: it holds an older state.

@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stb/stb_image.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -293,6 +295,67 @@ TEST_F(MapSaveJobTest, AFailingWriteLeavesThePreviousFileAsItWas) {
   };
   EXPECT_EXIT(saveWithLimit(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Tree(dir), before);
+}
+
+// What a user can mend is said before the general text: a folder that
+// takes no file, a disk without room. Each case runs in a child with a
+// small tmpfs of its own (in its own mount namespace), remounted read-only
+// or filled; skipped, with the reason, where the system lets no test mount.
+TEST_F(MapSaveJobTest, AReadOnlyFolderAndAFullDiskSaySoFirst) {
+  struct Row {
+    const char* name;
+    bool readOnly;
+    std::u16string reason;
+  };
+  const Row rows[] = {
+      {"a read-only folder", true, u"The folder cannot be written."},
+      {"a full disk", false, u"The disk is full."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string small = TestEnv::MakeTempDir("small");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      const auto finish = [&](int code, const std::string& text) {
+        (void)!write(fds[1], text.data(), text.size());
+        _exit(code);
+      };
+      if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tarlen-test", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        finish(77, std::string("no tmpfs of the test's own: ") + std::strerror(errno));
+      }
+      const std::string target = small + "/Plan.nodl";
+      if (!Put(target, "the previous map")) finish(1, "no previous map");
+      if (row.readOnly) {
+        if (mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+          finish(1, std::string("no read-only remount: ") + std::strerror(errno));
+      } else {
+        const int fd = open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+      }
+      const auto end = Save(target);
+      const std::u16string expected = row.reason + u"\n" + kFailureText;
+      const bool kept = TestEnv::ReadBytes(target) == "the previous map";
+      finish(end.first == RProcessInterface::kFailed && end.second == expected && kept ? 0 : 1,
+             N(end.second) + (kept ? "" : " (the previous map is gone)"));
+    }
+    close(fds[1]);
+    std::string said;
+    TestEnv::ReadPipeToEnd(fds[0], said);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  }
 }
 
 TEST_F(MapSaveJobTest, ALinkedTargetIsSavedThroughTheLink) {
