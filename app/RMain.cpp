@@ -32,6 +32,7 @@
 #include "render/RFrameDamage.h"
 #include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
 
 const char kMainWindowTitle[] = "Tarlen (v2.90)";
 
@@ -251,8 +252,10 @@ int Main_Start(int argc, char** argv) {
   // The heap's filling and the catalogues go on beside the window's opening.
   RStartUpWork::Begin(dataFolder + u"/Assets");
   if (!RFile::IsFolder(dataFolder)) RFile::CreateFolderTree(dataFolder);
-  // Saves cut short by a kill leave their temporary files behind for ever.
+  // Saves cut short by a kill leave their temporary files behind for ever,
+  // and an older program's could hide a map's old file beside its path.
   RFile::RemoveStaleTempFilesInDataFolder();
+  RemoveReplacementLeftoversOfKnownMaps();
   Main_ResetState();
   UpdateDpi();
 

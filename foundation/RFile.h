@@ -183,6 +183,14 @@ class RFile {
   // and "Maps" and the maps' cache folders (".TEMP/*_nodl") with everything
   // below them. Run once at start-up.
   static uint32_t RemoveStaleTempFilesInDataFolder();
+  // What replacements of the file at `path` (the file a link names, when it
+  // is one) that were cut short left beside it: the temporary files above
+  // and the old files kept as ".tarlen-replaced-PID-N" by writers that are
+  // gone. While the path is missing, the newest such old file is put back
+  // in its place and the others stay (they may be another file's); with the
+  // path present they are removed. The number removed or put back. Run at
+  // start-up and before a map is opened or saved.
+  static uint32_t RemoveReplacementLeftovers(const std::u16string& path);
   static bool HasWriteAccess(const std::u16string& path);
 
   // Locations.

@@ -64,13 +64,9 @@ class Fd {
   int m_fd;
 };
 
-std::string TempBeside(const std::string& target) {
-  static std::atomic<uint64_t> counter{0};
-  const size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  return folder + "/.tarlen-copy-" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter) + ".part";
-}
+// Named as every writer's temporary file, so that what a killed job left
+// is removed at the next start.
+std::string TempBeside(const std::string& target) { return Platform::TempNameBeside(target); }
 
 // Opens the source for reading; a file that exists but does not open (locked
 // against reading) is tried again, 10 times 200 ms apart. -1 on failure.
@@ -484,16 +480,8 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
   // target's file system, not one per file.
   const bool durable = result == ChunkResult::Done && syncfs(out.Get()) == 0;
   const bool closed = out.Close();
-  // A replaced target waits aside until the source is gone, so that a source
-  // that cannot be removed leaves both files as they were.
-  std::string aside;
-  if (durable && closed && Platform::IsFile(to)) {
-    aside = TempBeside(to);
-    if (rename(to.c_str(), aside.c_str()) != 0) aside.clear();
-  }
-  if (!durable || !closed || rename(temp.c_str(), to.c_str()) != 0) {
+  if (!durable || !closed) {
     unlink(temp.c_str());
-    if (!aside.empty()) rename(aside.c_str(), to.c_str());
     if (result == ChunkResult::Cancelled) {
       Note(show, T(u"Move canceled"));
     } else {
@@ -501,20 +489,11 @@ bool RFile::MoveFileWithProgress(RProcessInterface::Key job, const std::u16strin
     }
     return false;
   }
-  {
-    // The rename itself on disk before the source goes.
-    Fd folder(open(ToSystemPath(GetFolderPath(target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) fsync(folder.Get());
-  }
-  if (FileExists(source) && !DeleteFile(source)) {
-    if (aside.empty()) {
-      unlink(to.c_str());
-    } else {
-      rename(aside.c_str(), to.c_str());
-    }
-    Note(show, CannotOpenText(u"Move failed", source));
+  // The old target holds its path until the copy takes it, and comes back
+  // when the source cannot be removed.
+  if (!Platform::PlaceMovedFile(temp, to, true, from)) {
+    Note(show, CannotOpenText(u"Move failed", FileExists(target) ? source : target));
     return false;
   }
-  if (!aside.empty()) unlink(aside.c_str());
   return true;
 }

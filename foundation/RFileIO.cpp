@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -16,25 +15,11 @@
 #include "platform/PlatformThread.h"
 
 namespace {
-// A free name beside `target` to park an existing folder while another one
-// takes its place.
-std::string AsideName(const std::string& target) {
-  static std::atomic<uint64_t> counter{0};
-  size_t slash = target.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  if (folder.empty()) folder = "/";
-  for (;;) {
-    std::string name = folder + "/.tarlen-replaced-" + std::to_string(getpid()) + "-" +
-                       std::to_string(++counter);
-    if (!Platform::PathExists(name) && !Platform::IsSymlink(name)) return name;
-  }
-}
-
 // The old folder is renamed aside first (the caller deletes it once the
 // source holds its place); a failed move puts it back.
 bool MoveFolderOverExisting(const std::string& source, const std::string& target,
                             std::string& aside) {
-  aside = AsideName(target);
+  aside = Platform::AsideNameBeside(target);
   if (Platform::RenamePath(target, aside, false) != Platform::RenameResult::Done) return false;
   if (Platform::RenamePath(source, target, false) == Platform::RenameResult::Done) return true;
   Platform::RenamePath(aside, target, false);
@@ -236,28 +221,10 @@ bool RFile::Move(const std::u16string& source, const std::u16string& target, boo
   bool targetExists = !target.empty() && Platform::IsFile(to);
   if (targetExists && !replace) return false;
   if (Platform::RenamePath(from, to, targetExists) == Platform::RenameResult::Done) return true;
-  // The old target waits aside until the source is gone: a source that
-  // cannot be removed (a read-only folder) must leave both files as they
-  // were, not a copy reported as a move.
-  std::string aside;
-  if (targetExists) {
-    aside = AsideName(to);
-    if (Platform::RenamePath(to, aside, false) != Platform::RenameResult::Done) return false;
-  }
-  auto putBack = [&] {
-    if (!aside.empty()) Platform::RenamePath(aside, to, true);
-  };
-  if (!Platform::CopyFileSafely(from, to, replace || copyMayOverwrite, true)) {
-    putBack();
-    return false;
-  }
-  if (!DeleteFile(source)) {
-    Platform::RemoveFile(to);
-    putBack();
-    return false;
-  }
-  if (!aside.empty()) Platform::RemoveFile(aside);
-  return true;
+  // The old target holds its path until the complete copy is renamed over
+  // it, and comes back when the source cannot be removed: a read-only
+  // folder leaves both files as they were, not a copy reported as a move.
+  return Platform::MoveFileByCopy(from, to, replace || copyMayOverwrite);
 }
 
 bool RFile::MoveArgs(std::u16string source, std::u16string target, bool replace,
@@ -274,10 +241,8 @@ bool RFile::Rename(const std::u16string& oldPath, const std::u16string& newPath)
   Platform::RenameResult result = Platform::RenamePath(from, to, false);
   if (result == Platform::RenameResult::Done) return true;
   if (result != Platform::RenameResult::CrossDevice || !Platform::IsFile(from)) return false;
-  if (!Platform::CopyFileSafely(from, to, false, true)) return false;
-  if (Platform::RemoveFile(from)) return true;
-  Platform::RemoveFile(to);  // the old file stays: undo the copy
-  return false;
+  // A source that cannot be removed keeps its place, and the copy goes.
+  return Platform::MoveFileByCopy(from, to, false);
 }
 
 // Deleting needs write access to the folder, not to the file, so the file's

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <new>
 
 namespace Platform {
@@ -72,11 +73,34 @@ int64_t ReadAll(int fd, void* data, uint64_t size) {
 
 constexpr char kTempPrefix[] = ".tarlen-";
 constexpr char kTempSuffix[] = ".tmp";
+constexpr char kAsidePrefix[] = ".tarlen-replaced-";
 
-std::string TempNameBeside(const std::string& target) {
-  static std::atomic<uint64_t> counter{0};
-  return ParentOf(target) + "/" + kTempPrefix + std::to_string(getpid()) + "-" +
-         std::to_string(++counter) + kTempSuffix;
+std::atomic<ReplaceStepHook> g_stepHook{nullptr};
+
+void Step(ReplaceStep step) {
+  if (ReplaceStepHook hook = g_stepHook.load()) hook(step);
+}
+
+std::mutex g_simulatedMutex;
+std::string g_simulatedFolder;
+std::atomic<bool> g_simulating{false};
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool CrossesSimulatedFileSystem(const std::string& from, const std::string& to) {
+  if (!g_simulating.load()) return false;
+  std::lock_guard<std::mutex> lock(g_simulatedMutex);
+  return !g_simulatedFolder.empty() &&
+         IsInside(from, g_simulatedFolder) != IsInside(to, g_simulatedFolder);
+}
+
+// Whether this process may remove entries of the folder (its sticky bit
+// aside).
+bool MayRemoveFrom(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Decimal digits as std::to_string writes a positive number (no sign, no
@@ -162,23 +186,57 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return GetFileVersion(a, first) && GetFileVersion(b, second) && first.IsSameFile(second);
 }
 
-bool ParseTempFileName(const std::string& name, int64_t& pid) {
-  const size_t prefix = sizeof(kTempPrefix) - 1;
-  const size_t suffix = sizeof(kTempSuffix) - 1;
-  if (name.size() <= prefix + suffix || name.compare(0, prefix, kTempPrefix) != 0 ||
-      name.compare(name.size() - suffix, suffix, kTempSuffix) != 0) {
+namespace {
+// "PREFIX" PID "-" N "SUFFIX", both numbers as std::to_string writes them.
+bool ParseWriterName(const std::string& name, const std::string& prefix,
+                     const std::string& suffix, int64_t& pid) {
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return false;
   }
-  const size_t end = name.size() - suffix;
-  const size_t dash = name.find('-', prefix);
+  const size_t end = name.size() - suffix.size();
+  const size_t dash = name.find('-', prefix.size());
   int64_t counter = 0;
   int64_t value = 0;
-  if (dash == std::string::npos || !ReadPositiveNumber(name, prefix, dash, value) ||
+  if (dash == std::string::npos || !ReadPositiveNumber(name, prefix.size(), dash, value) ||
       !ReadPositiveNumber(name, dash + 1, end, counter)) {
     return false;
   }
   pid = value;
   return true;
+}
+}  // namespace
+
+std::string TempNameBeside(const std::string& target) {
+  static std::atomic<uint64_t> counter{0};
+  return ParentOf(target) + "/" + kTempPrefix + std::to_string(getpid()) + "-" +
+         std::to_string(++counter) + kTempSuffix;
+}
+
+bool ParseTempFileName(const std::string& name, int64_t& pid) {
+  return ParseWriterName(name, kTempPrefix, kTempSuffix, pid);
+}
+
+bool ParseAsideFileName(const std::string& name, int64_t& pid) {
+  return ParseWriterName(name, kAsidePrefix, "", pid);
+}
+
+std::string AsideNameBeside(const std::string& target) {
+  static std::atomic<uint64_t> counter{0};
+  for (;;) {
+    std::string name = ParentOf(target) + "/" + kAsidePrefix + std::to_string(getpid()) + "-" +
+                       std::to_string(++counter);
+    struct stat st;
+    if (!LstatPath(name, st)) return name;
+  }
+}
+
+void SetReplaceStepHook(ReplaceStepHook hook) { g_stepHook.store(hook); }
+
+void SetSimulatedFileSystem(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_simulatedMutex);
+  g_simulatedFolder = folder;
+  g_simulating.store(!folder.empty());
 }
 
 bool PathExists(const std::string& path) {
@@ -235,6 +293,7 @@ bool RemoveFile(const std::string& path) { return !path.empty() && unlink(path.c
 
 RenameResult RenamePath(const std::string& from, const std::string& to, bool replace) {
   if (from.empty() || to.empty()) return RenameResult::Failed;
+  if (CrossesSimulatedFileSystem(from, to)) return RenameResult::CrossDevice;
   int rc;
   if (replace) {
     rc = rename(from.c_str(), to.c_str());
@@ -340,15 +399,33 @@ bool ReplacementFile::SetAttributes(uint32_t mode, int64_t modifiedSeconds,
   return futimens(m_fd, times) == 0 && ok;
 }
 
-bool ReplacementFile::Commit(bool replace) {
+bool ReplacementFile::CloseDurably() {
   if (m_fd < 0) return false;
   bool ok = fsync(m_fd) == 0;
   ok = close(m_fd) == 0 && ok;
   m_fd = -1;
-  ok = ok && RenamePath(m_temp, m_target, replace) == RenameResult::Done;
+  if (!ok) {
+    unlink(m_temp.c_str());
+    m_temp.clear();
+    return false;
+  }
+  Step(ReplaceStep::Written);
+  return true;
+}
+
+bool ReplacementFile::Commit(bool replace) {
+  if (!CloseDurably()) return false;
+  const bool ok = RenamePath(m_temp, m_target, replace) == RenameResult::Done;
   if (!ok) unlink(m_temp.c_str());
   m_temp.clear();
   return ok;
+}
+
+bool ReplacementFile::CommitMove(bool replace, const std::string& source) {
+  if (!CloseDurably()) return false;
+  std::string temp;
+  temp.swap(m_temp);
+  return PlaceMovedFile(temp, m_target, replace, source);
 }
 
 void ReplacementFile::Discard() {
@@ -366,8 +443,56 @@ bool WriteFileReplacing(const std::string& path, const void* data, uint64_t size
   return file.Open(path, privateToUser) && file.Write(data, size) && file.Commit(true);
 }
 
-bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
-                    bool keepAttributes) {
+bool PlaceMovedFile(const std::string& temp, const std::string& target, bool replace,
+                    const std::string& source) {
+  // The old file gets a second name while it still holds the path, never
+  // leaves the path before the new one takes it.
+  std::string aside;
+  struct stat old;
+  const bool hadTarget = replace && LstatPath(target, old) && !S_ISDIR(old.st_mode);
+  if (hadTarget) {
+    for (int attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
+      std::string name = AsideNameBeside(target);
+      if (linkat(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+        aside = std::move(name);
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    if (aside.empty() && !MayRemoveFrom(ParentOf(source))) {
+      unlink(temp.c_str());
+      return false;
+    }
+    if (!aside.empty()) Step(ReplaceStep::OldKept);
+  }
+  const auto dropAside = [&] {
+    if (!aside.empty()) unlink(aside.c_str());
+  };
+  if (RenamePath(temp, target, replace) != RenameResult::Done) {
+    unlink(temp.c_str());
+    dropAside();
+    return false;
+  }
+  Step(ReplaceStep::Placed);
+  if (unlink(source.c_str()) != 0 && errno != ENOENT) {
+    if (!aside.empty()) {
+      RenamePath(aside, target, true);
+    } else if (!hadTarget) {
+      unlink(target.c_str());
+    }
+    return false;
+  }
+  Step(ReplaceStep::SourceRemoved);
+  dropAside();
+  Step(ReplaceStep::Finished);
+  return true;
+}
+
+namespace {
+// Copies the source into `out`: false when it is no regular file, cannot be
+// read whole or was written meanwhile.
+bool CopyIntoReplacement(const std::string& source, const std::string& target,
+                         bool keepAttributes, ReplacementFile& out) {
   if (source.empty()) return false;
   // Non-blocking, so a pipe cannot hang the copy; only regular files copy.
   Fd in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -375,23 +500,31 @@ bool CopyFileSafely(const std::string& source, const std::string& target, bool r
   if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   FileVersion before;
   VersionOf(st, before);
-  ReplacementFile out;
   if (!out.Open(target)) return false;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
   if (!buffer) return false;
-  for (;;) {
+  for (bool first = true;; first = false) {
     int64_t n = ReadAll(in.Get(), buffer.get(), kCopyChunk);
     if (n < 0 || !out.Write(buffer.get(), static_cast<uint64_t>(n))) return false;
+    if (first) Step(ReplaceStep::Copying);
     if (static_cast<size_t>(n) < kCopyChunk) break;
   }
   // A source written meanwhile gives a copy that matches neither version.
   FileVersion after;
   if (!GetFileVersion(in.Get(), after) || after != before) return false;
-  if (keepAttributes &&
-      !out.SetAttributes(st.st_mode, st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) {
-    return false;
-  }
-  return out.Commit(replace);
+  return !keepAttributes || out.SetAttributes(st.st_mode, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+}  // namespace
+
+bool CopyFileSafely(const std::string& source, const std::string& target, bool replace,
+                    bool keepAttributes) {
+  ReplacementFile out;
+  return CopyIntoReplacement(source, target, keepAttributes, out) && out.Commit(replace);
+}
+
+bool MoveFileByCopy(const std::string& source, const std::string& target, bool replace) {
+  ReplacementFile out;
+  return CopyIntoReplacement(source, target, true, out) && out.CommitMove(replace, source);
 }
 
 bool LinkFileDurably(const std::string& source, const std::string& target) {

@@ -108,9 +108,14 @@ class ReplacementFile {
   // With replace an existing target is replaced; without it the commit fails
   // when a target exists by then.
   bool Commit(bool replace);
+  // Commit for the copy of a move: once the new file holds the target's
+  // place, `source` is removed (see PlaceMovedFile).
+  bool CommitMove(bool replace, const std::string& source);
   void Discard();
 
  private:
+  // Flushes and closes the temporary file; on failure it is removed.
+  bool CloseDurably();
   int m_fd = -1;
   std::string m_target;
   std::string m_temp;
@@ -124,9 +129,51 @@ class ReplacementFile {
 bool WriteFileReplacing(const std::string& path, const void* data, uint64_t size,
                         bool privateToUser = false);
 // The temporary files of WriteFileReplacing and CopyFileSafely are named
-// ".tarlen-PID-N.tmp" after the writing process. True, with that PID, for
-// such a name.
+// ".tarlen-PID-N.tmp" after the writing process: a new such name beside the
+// target (it may exist by now: create it exclusively). True, with that PID,
+// for such a name.
+std::string TempNameBeside(const std::string& target);
 bool ParseTempFileName(const std::string& name, int64_t& pid);
+
+// The names of the old files that a replacement keeps beside their target
+// until it is done, ".tarlen-replaced-PID-N". True, with that PID, for such
+// a name.
+std::string AsideNameBeside(const std::string& target);
+bool ParseAsideFileName(const std::string& name, int64_t& pid);
+
+// The end of a move done by copying: `temp`, a complete copy of `source`
+// already on disk in the target's folder, is renamed over `target` (the
+// folder flushed), and only then is the source removed. The path holds the
+// old file until the rename and the new one after it, whenever the process
+// is stopped. A source that cannot be removed undoes the move: the old
+// target comes back from a second name it got before the rename (a hard
+// link), or, where the file system has none, the move is refused before the
+// rename when the source's folder may not be written; a new target that
+// replaced nothing is removed. `temp` is gone in every case.
+bool PlaceMovedFile(const std::string& temp, const std::string& target, bool replace,
+                    const std::string& source);
+// A file moved where no rename reaches (another file system): copied with
+// its permissions and time through a temporary file beside the target,
+// then placed as PlaceMovedFile does.
+bool MoveFileByCopy(const std::string& source, const std::string& target, bool replace);
+
+// For tests that stop a process between the steps of a replacement by copy
+// or observe them: called on the replacing thread after each step. Null
+// (the default) calls nothing.
+enum class ReplaceStep {
+  Copying,        // the temporary file holds the first part of the copy
+  Written,        // the temporary file is complete and on disk
+  OldKept,        // the old target has its second name
+  Placed,         // the new file holds the target's path
+  SourceRemoved,  // the source of a move is gone
+  Finished,       // the old target's second name is gone
+};
+using ReplaceStepHook = void (*)(ReplaceStep step);
+void SetReplaceStepHook(ReplaceStepHook hook);
+// For tests without a second file system: renames between the inside and
+// the outside of `folder` fail as across file systems. Empty (the default)
+// simulates nothing.
+void SetSimulatedFileSystem(const std::string& folder);
 
 // Copies through a temporary file beside the target: a failed copy leaves an
 // existing target untouched, and so does a source that changed (size or

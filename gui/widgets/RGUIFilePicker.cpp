@@ -13,7 +13,6 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
-#include "platform/PlatformFolders.h"
 #include "text/RGUIEditTextSingleline.h"
 
 namespace {
@@ -71,8 +70,10 @@ RGUIFilePicker::RGUIFilePicker(const Platform::FilePickRequest& pickRequest,
   pCancel = MakeButton(kCancelCommand, this, Tr(u"Cancel"), bUseDPI);
   AddChild(pOk);
   AddChild(pCancel);
+  std::u16string folder = RFile::PathFromSystem(request.folder);
+  if (folder.empty() || !RFile::IsFolder(folder)) folder = RFile::GetSpecialFolder(RFile::kFolderDocuments);
   SelectFilter(0);
-  OpenFolder(StartFolder(RFile::PathFromSystem(request.folder)));
+  OpenFolder(folder);
   AddToTopLayer(this);
   ApplySkin();
 }
@@ -170,17 +171,6 @@ void RGUIFilePicker::OpenFolder(const std::u16string& folder) {
   while (sFolder.size() > 1 && sFolder.back() == u'/') sFolder.pop_back();
   txtFolder.SetText(sFolder);
   Relist();
-}
-
-// Many users have no Documents folder; a picker that opened on a missing
-// folder would list nothing and leave "Up" nowhere to go.
-std::u16string RGUIFilePicker::StartFolder(const std::u16string& remembered) {
-  for (const std::u16string& folder :
-       {remembered, RFile::GetSpecialFolder(RFile::kFolderDocuments),
-        RFile::PathFromSystem(Platform::HomeFolder())}) {
-    if (!folder.empty() && RFile::IsFolder(folder)) return folder;
-  }
-  return u"/";
 }
 
 void RGUIFilePicker::OpenParent() {

@@ -51,8 +51,6 @@ class RGUIFilePicker : public RGUIControl {
   void OpenFolder(const std::u16string& folder);
   // The folder's parent; nothing at the root.
   void OpenParent();
-  // The remembered folder, else Documents, else home, whichever exists.
-  static std::u16string StartFolder(const std::u16string& remembered);
   // The file type by index (wraps); the listing follows.
   void SelectFilter(int index);
   // OK: the selected file (open) or the folder and the typed name (save);

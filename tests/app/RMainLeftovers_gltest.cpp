@@ -142,4 +142,30 @@ TEST(RMainLeftovers, AStartRemovesWhatAKilledSaveLeft) {
   EXPECT_TRUE(fs::exists(live));
 }
 
+// An older program killed in a save hid a map's previous file beside its
+// path; the map lies outside the data folder, named by its backup there.
+// The next start puts the file back in its place.
+TEST(RMainLeftovers, AStartPutsBackAMapThatAKilledSaveHid) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string home = TestEnv::MakeTempDir("hidden-map-home");
+  const std::string data = home + "/.local/share/Larkspinel/Tarlen";
+  const std::string maps = home + "/Documents/Plans";
+  const std::string map = maps + "/Garden.nodl";
+  const std::string aside = maps + "/.tarlen-replaced-" + std::to_string(TestEnv::DeadPid()) + "-1";
+  const std::string partial = maps + "/.tarlen-" + std::to_string(TestEnv::DeadPid()) + "-2.tmp";
+  fs::create_directories(maps);
+  fs::create_directories(data + "/.Archive/0123_nodl");
+  ASSERT_TRUE(TestEnv::WriteBytes(data + "/.Archive/0123_nodl/path.txt", map));
+  ASSERT_TRUE(TestEnv::WriteBytes(aside, "the previous map"));
+  ASSERT_TRUE(TestEnv::WriteBytes(partial, "part of the new map"));
+
+  Program program(home);
+  ASSERT_GT(program.Pid(), 0);
+  EXPECT_TRUE(TestEnv::WaitUntil([&] { return fs::exists(map) && !fs::exists(partial); }));
+  program.Kill();
+  EXPECT_EQ(TestEnv::ReadBytes(map), "the previous map");
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_FALSE(fs::exists(partial));
+}
+
 }  // namespace

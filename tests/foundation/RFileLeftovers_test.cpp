@@ -22,15 +22,6 @@ namespace {
 
 std::u16string W(const std::string& s) { return RStringUtils::ToUTF16(s); }
 
-// A PID that no process holds any more: a child's, once it has been reaped.
-pid_t DeadPid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
-
 // Every path below the folder, links not followed, folders ending in '/'.
 std::set<std::string> Remaining(const std::string& folder) {
   std::set<std::string> paths;
@@ -47,7 +38,7 @@ void Plant(const std::string& path) {
 }
 
 TEST(RFileLeftovers, OnlyOurNamesOfDeadWritersGo) {
-  const std::string dead = std::to_string(DeadPid());
+  const std::string dead = std::to_string(TestEnv::DeadPid());
   const std::string live = std::to_string(getpid());
   const std::string elsewhere = TestEnv::MakeTempDir("elsewhere");
   Plant(elsewhere + "/.tarlen-" + dead + "-4.tmp");
@@ -124,7 +115,7 @@ TEST(RFileLeftovers, OnlyOurNamesOfDeadWritersGo) {
 
 TEST(RFileLeftovers, TheDataFolderPassCoversTheFoldersTheProgramWrites) {
   const std::string data = RStringUtils::ToUTF8(RFile::GetAppDataFolder());
-  const std::string dead = std::to_string(DeadPid());
+  const std::string dead = std::to_string(TestEnv::DeadPid());
   const std::string name = "/.tarlen-" + dead + "-1.tmp";
   const std::string planted[] = {
       data + name,

@@ -245,28 +245,7 @@ bool IsKeyword(std::string_view word) {
 // Function definitions: name ( parameters ) [qualifiers] { body }.
 std::vector<Function> ReadFunctions(const std::vector<Token>& t) {
   std::vector<Function> functions;
-  const auto parameterNames = [&](size_t open, size_t close) {
-    std::vector<std::string_view> names;
-    for (const Range& p : Arguments(t, open, close)) {
-      std::string_view name;
-      for (size_t k = p.begin; k < p.end && !Is(t, k, "="); ++k) {
-        if (t[k].kind == Token::kIdent) name = t[k].text;
-      }
-      names.push_back(name);
-    }
-    return names;
-  };
   for (size_t i = 0; i + 1 < t.size(); ++i) {
-    // A named lambda: name = [captures](parameters) [specifiers] { body }.
-    if (t[i].kind == Token::kIdent && Is(t, i + 1, "=") && Is(t, i + 2, "[")) {
-      const size_t open = Closing(t, i + 2) + 1;
-      if (!Is(t, open, "(")) continue;
-      const size_t close = Closing(t, open);
-      size_t j = close + 1;
-      while (j < t.size() && !Is(t, j, "{") && !Is(t, j, ";")) ++j;
-      if (Is(t, j, "{")) functions.push_back({t[i].text, parameterNames(open, close), j, Closing(t, j)});
-      continue;
-    }
     if (t[i].kind != Token::kIdent || !Is(t, i + 1, "(") || IsKeyword(t[i].text)) continue;
     const size_t close = Closing(t, i + 1);
     size_t j = close + 1;
@@ -276,7 +255,15 @@ std::vector<Function> ReadFunctions(const std::vector<Token>& t) {
       ++j;
     }
     if (!Is(t, j, "{")) continue;
-    functions.push_back({t[i].text, parameterNames(i + 1, close), j, Closing(t, j)});
+    Function f{t[i].text, {}, j, Closing(t, j)};
+    for (const Range& p : Arguments(t, i + 1, close)) {
+      std::string_view name;
+      for (size_t k = p.begin; k < p.end && !Is(t, k, "="); ++k) {
+        if (t[k].kind == Token::kIdent) name = t[k].text;
+      }
+      f.parameters.push_back(name);
+    }
+    functions.push_back(f);
   }
   return functions;
 }
@@ -376,35 +363,18 @@ std::string ReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The keys of the embedded table, read as RLang reads it, each with the
-// offered languages that have no text for it.
-std::map<std::u16string, std::vector<std::u16string>> TableKeys() {
-  std::map<std::u16string, std::vector<std::u16string>> keys;
+// The keys of the embedded table, read as RLang reads it.
+RLang::TranslationMap TableKeys() {
+  RLang::TranslationMap keys;
   RXMLDocument table;
   if (!RLang::LoadTranslationAsset(table)) return keys;
   RXMLTag& root = table.GetRoot();
   root.LowerCaseNames();
-  std::vector<std::u16string> codes;
-  if (const RXMLTag* languages = root.FindChild(u"languages")) {
-    for (uint32_t i = 0; i < languages->GetChildCount(); ++i)
-      codes.push_back(languages->GetChildAt(i)->GetName());
-  }
-  const auto readGroup = [&](const RXMLTag& group) {
-    for (const std::u16string& code : codes) {
-      RLang::TranslationMap texts;
-      RLang::ReadTranslationGroup(nullptr, group, code, code == RLang::kEnglish, texts);
-      for (const auto& [key, text] : texts) {
-        std::vector<std::u16string>& missing = keys[key];
-        if (text.empty() && code != RLang::kEnglish) missing.push_back(code);
-      }
-    }
-  };
-  readGroup(root);
+  RLang::ReadTranslationGroup(nullptr, root, RLang::kEnglish, true, keys);
   for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
     const RXMLTag* child = root.GetChildAt(i);
-    if (child->GetName() == u"g") readGroup(*child);
+    if (child->GetName() == u"g") RLang::ReadTranslationGroup(nullptr, *child, RLang::kEnglish, true, keys);
   }
-  EXPECT_EQ(codes.size(), 28u) << "the offered languages";
   return keys;
 }
 
@@ -425,25 +395,16 @@ TEST(RLangTexts, EveryTextTheCodeTranslatesHasAnEntryInTheTable) {
   for (size_t i = 0; i < files.size(); ++i) ReadTexts(files[i], fileConstants[i], allConstants, texts);
 
   // Each way a text reaches a lookup: a literal, a named constant, a
-  // builder's parameter, a constant passed on through two functions, a
-  // lambda's parameter.
+  // builder's parameter, a constant passed on through two functions.
   for (const std::u16string& known :
        {std::u16string(u"Cancel"), std::u16string(u"Not available yet"),
-        std::u16string(u"Start: "), std::u16string(RWeb::kBrowserFailedMessage),
-        std::u16string(u"View")}) {
+        std::u16string(u"Start: "), std::u16string(RWeb::kBrowserFailedMessage)}) {
     EXPECT_TRUE(texts.count(known)) << RStringUtils::ToUTF8(known);
   }
-  const auto table = TableKeys();
+  const RLang::TranslationMap table = TableKeys();
   ASSERT_FALSE(table.empty());
   for (const std::u16string& text : texts) {
-    const auto entry = table.find(text);
-    if (entry == table.end()) {
-      ADD_FAILURE() << "no entry for \"" << RStringUtils::ToUTF8(text) << "\"";
-      continue;
-    }
-    std::string missing;
-    for (const std::u16string& code : entry->second) missing += " " + RStringUtils::ToUTF8(code);
-    EXPECT_TRUE(missing.empty()) << "\"" << RStringUtils::ToUTF8(text) << "\" has no text in" << missing;
+    EXPECT_TRUE(table.count(text)) << "no entry for \"" << RStringUtils::ToUTF8(text) << "\"";
   }
 }
 

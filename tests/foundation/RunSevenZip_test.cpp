@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,8 +20,6 @@
 #include "foundation/RStringUtils.h"
 #include "support/ArchiveFixtures.h"
 #include "support/TestEnv.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -73,23 +70,6 @@ using ArchiveFixtures::RawEntry;
 using ArchiveFixtures::SevenZipProgram;
 using ArchiveFixtures::WriteRawArchive;
 
-// Runs a program with its output discarded; true for exit code 0.
-bool RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 }  // namespace
 
 TEST(RunSevenZip, AddThenExtractRoundTripsATreeIntoAFolderWithBlanks) {
@@ -306,14 +286,14 @@ TEST(RunSevenZip, InteroperatesWithThe7zProgram) {
 
   // What we write, 7z tests and extracts.
   std::string ours = MakeArchive(src);
-  EXPECT_TRUE(RunProgram({program, "t", ours}));
+  EXPECT_TRUE(TestEnv::RunQuietly({program, "t", ours}));
   std::string out = TestEnv::MakeTempDir("by7z");
-  ASSERT_TRUE(RunProgram({program, "x", "-o" + out, ours}));
+  ASSERT_TRUE(TestEnv::RunQuietly({program, "x", "-o" + out, ours}));
   ExpectSourceTree(out);
 
   // What 7z writes stored, we test and extract.
   std::string theirs = TestEnv::MakeTempDir("arc") + "/theirs.7z";
-  ASSERT_TRUE(RunProgram({program, "a", theirs, src + "/Header.xml", src + "/media", "-mx0"}));
+  ASSERT_TRUE(TestEnv::RunQuietly({program, "a", theirs, src + "/Header.xml", src + "/media", "-mx0"}));
   EXPECT_TRUE(ArchiveIsSevenZip(W(theirs)));
   EXPECT_TRUE(ArchiveTest(W(theirs)));
   std::string mine = TestEnv::MakeTempDir("byus");
@@ -324,7 +304,7 @@ TEST(RunSevenZip, InteroperatesWithThe7zProgram) {
   Write(src + "/Preview.jpg", "jpeg");
   ASSERT_TRUE(ArchiveAddStored({W(src + "/Preview.jpg")}, W(theirs)));
   std::string again = TestEnv::MakeTempDir("again");
-  ASSERT_TRUE(RunProgram({program, "x", "-o" + again, theirs}));
+  ASSERT_TRUE(TestEnv::RunQuietly({program, "x", "-o" + again, theirs}));
   ExpectSourceTree(again);
   EXPECT_EQ(TestEnv::ReadBytes(again + "/Preview.jpg"), "jpeg");
 }
@@ -558,9 +538,9 @@ TEST(RunSevenZip, WrittenArchivesRoundTripExactly) {
 
   std::string program = SevenZipProgram();
   if (program.empty()) GTEST_SKIP() << "no 7z program installed";
-  EXPECT_TRUE(RunProgram({program, "t", arc}));
+  EXPECT_TRUE(TestEnv::RunQuietly({program, "t", arc}));
   std::string by7z = TestEnv::MakeTempDir("by7z");
-  ASSERT_TRUE(RunProgram({program, "x", "-o" + by7z, arc}));
+  ASSERT_TRUE(TestEnv::RunQuietly({program, "x", "-o" + by7z, arc}));
   EXPECT_EQ(TreeOf(by7z + "/t"), TreeOf(src + "/t"));
   EXPECT_EQ(TestEnv::ReadBytes(by7z + "/t/f7"), TestEnv::ReadBytes(src + "/t/f7"));
   ASSERT_EQ(stat((by7z + "/t/f0").c_str(), &info), 0);

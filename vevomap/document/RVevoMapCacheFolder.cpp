@@ -1,6 +1,7 @@
 #include "vevomap/document/RVevoMapCacheFolder.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "foundation/RFile.h"
@@ -75,6 +76,19 @@ void ListCachedMaps(std::map<std::u16string, int64_t>& folders) {
       newest = std::max(newest, RFile::GetModifiedTime(folder + u"/" + file));
     folders[folder] = newest;
   }
+}
+
+void RemoveReplacementLeftoversOfKnownMaps() {
+  std::set<std::u16string> maps;
+  for (const std::u16string& parent : {TempFolder(), RFile::GetArchiveFolder()}) {
+    std::vector<std::u16string> folders;
+    RFile::ListFolder(parent, folders, false, true, false);
+    for (const std::u16string& folder : folders) {
+      const std::u16string map = ReadCachePathFile(folder);
+      if (!map.empty()) maps.insert(map);
+    }
+  }
+  for (const std::u16string& map : maps) RFile::RemoveReplacementLeftovers(map);
 }
 
 std::u16string GetDefaultMapsFolder() {

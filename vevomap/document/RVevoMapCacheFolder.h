@@ -30,6 +30,9 @@ std::u16string ReadCachePathFile(const std::u16string& folder);
 // none. Work folders (".TEMP/Loading", "Saving", "7ZipAccessible") never
 // qualify.
 void ListCachedMaps(std::map<std::u16string, int64_t>& folders);
+// RFile::RemoveReplacementLeftovers beside every map that a cache folder
+// of ".TEMP" or a backup of ".Archive" names. Run once at start-up.
+void RemoveReplacementLeftoversOfKnownMaps();
 // <data folder>/Maps, created with its missing parents when it is not a
 // folder.
 std::u16string GetDefaultMapsFolder();

@@ -163,6 +163,8 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   }
 
   const std::u16string path = args->path;
+  // A save cut short may have left the map's old file beside its path.
+  if (!path.empty()) RFile::RemoveReplacementLeftovers(path);
   if (path.empty() || !RFile::FileExists(path)) {
     FailOpenMapTask(TranslateJobText(u"Error: The file does not exist. Select another file."), args,
                     job);
@@ -184,11 +186,14 @@ void OpenMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
     }
   }
 
-  // Empty, random or ZIP bytes are no map of any version: saying that an
-  // old version made them would send the user looking for one.
   if (!ArchiveIsSevenZip(archive)) {
-    FailOpenMapTask(TranslateJobText(u"Unable to open file") + u": " + LocalFileName(path), args,
-                    job);
+    FailOpenMapTask(
+        std::u16string(u"This file was likely created by a really old version of Tarlen and "
+                       u"has a format we no longer support. Please open and save it with "
+                       u"version 2.59 then update to the current version of Tarlen. Email us "
+                       u"if you need help: ") +
+            RWeb::kSupportAddress,
+        args, job);
     return;
   }
 

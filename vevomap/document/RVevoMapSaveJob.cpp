@@ -315,6 +315,9 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args) {
     }
   }
 
+  // An earlier save cut short may have left the old map beside its path.
+  RFile::RemoveReplacementLeftovers(target);
+
   // Made with its path.txt, so that the cache folder names its map.
   const std::u16string cache = GetDocumentCacheFolder(target, true, nullptr);
 

@@ -183,46 +183,6 @@ TEST_F(FilePickerTest, SavingTakesTheTypedNameAndEnter) {
   EXPECT_EQ(answers, std::vector<std::string>{folder + "/b.txt"});
 }
 
-// A user without a Documents folder (or with a remembered folder since
-// removed) still gets a listing to start from, and "Up" leads on from it.
-TEST_F(FilePickerTest, OpensOnAFolderThatExists) {
-  const std::string home = TestEnv::MakeTempDir("home");
-  TestEnv::WriteBytes(home + "/plan.pdf", "x");
-  const char* before = getenv("HOME");
-  const std::string savedHome = before ? before : "";
-  setenv("HOME", home.c_str(), 1);
-  struct Row {
-    const char* what;
-    std::string requested;
-    bool documents;
-    std::string expected;
-  };
-  const Row rows[] = {
-      {"no folder, no Documents", "", false, home},
-      {"a removed folder, no Documents", home + "/gone", false, home},
-      {"no folder, Documents", "", true, home + "/Documents"},
-      {"a remembered folder", folder, true, folder},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    if (r.documents) RFile::CreateFolder(U(home + "/Documents"));
-    Platform::FilePickRequest request = Request(false);
-    request.folder = r.requested;
-    auto* p = new RGUIFilePicker(request, [](const std::string&) {}, true);
-    Frame();
-    EXPECT_EQ(RStringUtils::ToUTF8(p->sFolder), r.expected);
-    if (r.expected == home) {
-      EXPECT_EQ(Names(p), std::vector<std::u16string>{u"plan.pdf"});
-      ClickChild(p, p->pUp);
-      EXPECT_EQ(RStringUtils::ToUTF8(p->sFolder), RStringUtils::ToUTF8(RFile::GetFolderPath(U(home))));
-    }
-    delete p;
-    DeleteQueuedControls();
-    Frame();
-  }
-  setenv("HOME", savedHome.c_str(), 1);
-}
-
 TEST_F(FilePickerTest, CancelEscapeAndDestructionAnswerACancelOnce) {
   struct Row {
     const char* what;

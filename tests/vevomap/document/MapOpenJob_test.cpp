@@ -320,9 +320,11 @@ class MapOpenJobTest : public MapTest {
   std::string data, loading, accessible, dir;
 };
 
-// A file that is no 7z archive at all, named by its own name.
-std::string NoArchiveText(const std::string& path) {
-  return "Unable to open file: " + fs::path(path).filename().string();
+std::string OldFormatText() {
+  return "This file was likely created by a really old version of Tarlen and has a format we no "
+         "longer support. Please open and save it with version 2.59 then update to the current "
+         "version of Tarlen. Email us if you need help: " +
+         N(RWeb::kSupportAddress);
 }
 
 // A short mono 16-bit PCM sound.
@@ -366,7 +368,7 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
     const char* name;
     std::function<std::string(const std::string& path)> make;  // writes the file at path
     bool opens;
-    std::string text;  // "failed": the extraction failure naming the file; "no archive": not 7z
+    std::string text;  // "failed": the extraction failure naming the file
     uint32_t nodes;
   };
   const std::vector<Row> rows = {
@@ -391,18 +393,12 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
                               p);
        },
        true, "", 2},
-      {"a ZIP file",
+      {"legacy file",
        [](const std::string& p) {
-         EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 a zipped file"));
+         EXPECT_TRUE(TestEnv::WriteBytes(p, "PK\x03\x04 an old map"));
          return p;
        },
-       false, "no archive", 0},
-      {"random bytes",
-       [](const std::string& p) {
-         EXPECT_TRUE(TestEnv::WriteBytes(p, std::string("\x9f\x00\x13\xe7 noise\xff", 11)));
-         return p;
-       },
-       false, "no archive", 0},
+       false, OldFormatText(), 0},
       {"empty Header.xml",
        [&](const std::string& p) {
          return StoredArchive(MakeFolder({{"Header.xml", ""}, {"Content.xml", plain}}), p);
@@ -413,6 +409,14 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
          return StoredArchive(MakeFolder({{"Content.xml", plain}}), p);
        },
        false, "failed", 0},
+      {"hidden beside its path by a killed save",
+       [&](const std::string& p) {
+         StoredArchive(MakeFolder({{"Header.xml", kHeader}, {"Content.xml", plain}}), p);
+         fs::rename(p, fs::path(p).parent_path() /
+                           (".tarlen-replaced-" + std::to_string(TestEnv::DeadPid()) + "-1"));
+         return p;
+       },
+       true, "", 2},
       {"no such file", [](const std::string& p) { return p; }, false,
        "Error: The file does not exist. Select another file.", 0},
   };
@@ -426,9 +430,7 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
 
     const OpenEnd end = Open(path);
     EXPECT_EQ(end.state, row.opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
-    EXPECT_EQ(N(end.text), row.text == "failed"       ? FailedText(path)
-                           : row.text == "no archive" ? NoArchiveText(path)
-                                                      : row.text);
+    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
     EXPECT_FALSE(end.loading);
     EXPECT_TRUE(end.historyEnabled);
     EXPECT_EQ(end.shown, row.opens);
@@ -449,6 +451,9 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
         row.opens ? std::vector<std::string>{"Content_", "Header_"} : std::vector<std::string>{};
     EXPECT_EQ(TimedCopies(CacheOf(path)), copies);
     editor->ClearDocument(true);
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tarlen-")) << entry.path();
   }
 }
 
@@ -579,7 +584,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
   struct Row {
     const char* name;
     std::function<void(const std::string& path)> make;
-    std::string text;  // "failed": the extraction failure; "no archive": not 7z; "": it opens
+    std::string text;  // "failed": the extraction failure; "": it opens
     uint32_t nodes = 0;
   };
   auto raw = [](std::vector<RawEntry> entries) {
@@ -598,7 +603,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
          fs::resize_file(p, fs::file_size(p) / 2);
        },
        "failed"},
-      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, "no archive"},
+      {"zero bytes", [](const std::string& p) { TestEnv::WriteBytes(p, ""); }, OldFormatText()},
       {"an entry climbing out",
        raw({{"Header.xml", kHeader}, {"Content.xml", plain}, {"../x", "evil"}}), "failed"},
       {"an absolute entry",
@@ -656,9 +661,7 @@ TEST_F(MapOpenJobTest, DamagedAndHostileFilesChangeNothingOutsideTheirFolders) {
     const OpenEnd end = Open(path);
     const bool opens = row.text.empty();
     EXPECT_EQ(end.state, opens ? RProcessInterface::kFinished : RProcessInterface::kFailed);
-    EXPECT_EQ(N(end.text), row.text == "failed"       ? FailedText(path)
-                           : row.text == "no archive" ? NoArchiveText(path)
-                                                      : row.text);
+    EXPECT_EQ(N(end.text), row.text == "failed" ? FailedText(path) : row.text);
     EXPECT_FALSE(end.loading);
     EXPECT_TRUE(end.historyEnabled);
     // A failure closes the map through 3060: the editor leaves its screen.

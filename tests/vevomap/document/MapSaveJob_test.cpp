@@ -450,6 +450,20 @@ TEST_F(MapSaveJobTest, SavingUnderANewNameRemovesTheOldCacheFolder) {
   EXPECT_TRUE(ArchiveIsSevenZip(W(renamed)));
 }
 
+// An older program killed in its save hid the previous map beside the
+// target, next to a partial copy: the next save takes the map's place and
+// leaves nothing beside it.
+TEST_F(MapSaveJobTest, ASaveClearsWhatAKilledSaveLeftBesideTheTarget) {
+  const std::string target = dir + "/Plan.nodl";
+  const std::string dead = std::to_string(TestEnv::DeadPid());
+  ASSERT_TRUE(Put(dir + "/.tarlen-replaced-" + dead + "-1", "the previous map"));
+  ASSERT_TRUE(Put(dir + "/.tarlen-" + dead + "-2.tmp", "part of the map"));
+  const auto end = Save(target);
+  ASSERT_EQ(end.first, RProcessInterface::kFinished) << N(end.second);
+  EXPECT_TRUE(ArchiveTest(W(target)));
+  EXPECT_EQ(Tree(dir).size(), 1u);
+}
+
 // The work folder lies in the data folder; a target on another file system
 // takes the archive by a copy.
 TEST_F(MapSaveJobTest, ATargetOnAnotherFileSystemTakesTheMap) {
