@@ -2,6 +2,8 @@
 // RXMLDocument's parsing and loading.
 #include "foundation/RXMLReader.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -98,7 +100,7 @@ bool RXMLReader::Ensure(size_t i) {
   return true;
 }
 
-size_t RXMLReader::Find(char16_t c, size_t from) {
+size_t RXMLReader::Find(char16_t c, size_t from, bool dropPassed) {
   while (true) {
     if (from < End()) {
       const char16_t* const begin = m_text.data();
@@ -108,6 +110,31 @@ size_t RXMLReader::Find(char16_t c, size_t from) {
       if (at != end) return m_base + static_cast<size_t>(at - begin);
       from = End();
     }
+    if (dropPassed) m_keep = std::max(m_keep, from);
+    if (!More()) return std::u16string::npos;
+  }
+}
+
+size_t RXMLReader::FindPastBlankRun() {
+  bool asked = false;
+  bool dropping = false;
+  for (size_t from = m_pos;;) {
+    if (from < End()) {
+      const char16_t* const begin = m_text.data();
+      const char16_t* const end = begin + m_text.size();
+      const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, u'<', u'<');
+      if (at != end) return m_base + static_cast<size_t>(at - begin);
+    }
+    from = End();
+    // Blank text before the first child is no value, but text after a
+    // blank run keeps the run: only a run blank to the '<' may go unheld.
+    if (!asked) {
+      asked = true;
+      const std::u16string_view held = View(m_pos, End() - m_pos);
+      dropping = m_source != nullptr && IsXMLWhitespace(held.data(), held.size()) &&
+                 m_source->BlankToBracket();
+    }
+    if (dropping) m_keep = m_pos = End();
     if (!More()) return std::u16string::npos;
   }
 }
@@ -115,7 +142,7 @@ size_t RXMLReader::Find(char16_t c, size_t from) {
 bool RXMLReader::ReadToken(Token& token, bool skipInstructions) {
   size_t i = m_pos;
   while (true) {
-    i = Find(u'<', i);
+    i = Find(u'<', i, m_betweenTop);
     if (i == std::u16string::npos || !Ensure(i + 1)) return false;
     if (skipInstructions && At(i + 1) == u'?') {
       ++i;
@@ -471,27 +498,23 @@ int RXMLReader::ReadOpening(Token& open, RXMLTag& tag) {
 
 int RXMLReader::ReadOpeningTag(Token& open, RXMLTag& tag) {
   const int inPlace = ReadStartTagInPlace(open, tag);
-  if (inPlace != kNotInPlace) {
-    if (inPlace == 1) ReadText(tag);
-    return inPlace;
-  }
+  if (inPlace != kNotInPlace) return inPlace;
   if (!ReadNonComment(open)) return -1;
   tag.m_contentStart = m_keepPositions ? static_cast<uint32_t>(open.end + 1) : 0;
   tag.m_contentLength = 0;
   if (At(open.start + 1) == u'/') return -1;
   if (At(open.end - 1) == u'/') return ReadStartTag(open, tag) ? 0 : -1;
   if (!ReadStartTag(open, tag)) return -1;
-  ReadText(tag);
   return 1;
 }
 
-void RXMLReader::ReadText(RXMLTag& tag) {
+void RXMLReader::ReadText(RXMLTag& tag, bool rootOfStream) {
   // Mostly the writer's line break stands before the next bracket.
   if (m_pos + 2 < End() && At(m_pos) == u'\r' && At(m_pos + 1) == u'\n' && At(m_pos + 2) == u'<') {
     m_pos += 2;
     return;
   }
-  const size_t textEnd = Find(u'<', m_pos);
+  const size_t textEnd = rootOfStream ? FindPastBlankRun() : Find(u'<', m_pos);
   if (textEnd == std::u16string::npos || textEnd <= m_pos) return;
   // Indentation holds no reference, so it is recognised before any copy.
   const std::u16string_view raw = View(m_pos, textEnd - m_pos);
@@ -519,14 +542,14 @@ int RXMLReader::ReadInside(const Token* open, const std::u16string* openText,
              At(m_pos + 2) == u'<') {
     bracket = m_pos + 2;
   } else {
-    bracket = Find(u'<', m_pos);
+    bracket = Find(u'<', m_pos, m_betweenTop);
   }
-  if (bracket != std::u16string::npos && Ensure(bracket + 1)) {
+  if (bracket == std::u16string::npos) return -1;
+  // The text before it is skipped (and may have left the window).
+  m_pos = bracket;
+  if (Ensure(bracket + 1)) {
     const char16_t first = At(bracket + 1);
-    if (first != u'/' && first != u'!' && first != u'?') {
-      m_pos = bracket;
-      return 1;
-    }
+    if (first != u'/' && first != u'!' && first != u'?') return 1;
     // Or the element's own end tag as the writer makes it, "</name>": the
     // name holds no '>' or '"' (it was accepted), so that '>' ends the
     // token, and the name is the start of the opening token.
@@ -560,6 +583,7 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
   Token open;
   const int opened = ReadOpening(open, tag);
   if (opened <= 0) return opened == 0;
+  ReadText(tag);
 
   // The children are gathered on a stack shared by all levels and handed
   // to the tag at the end in one block, also when the parse fails there.
@@ -586,15 +610,24 @@ bool RXMLReader::ReadElement(RXMLTag& tag, uint32_t depth) {
 
 int RXMLReader::ReadElementStart(RXMLTag& tag, std::u16string& startTag) {
   Token open;
+  // What comes before the root is skipped as it is read.
+  m_betweenTop = m_source != nullptr;
   const int opened = ReadOpening(open, tag);
-  if (opened == 1) startTag = View(open.start, open.Length());
-  return opened;
+  m_betweenTop = false;
+  if (opened != 1) return opened;
+  // The start tag is held as a copy: the root's text need not keep it.
+  startTag = View(open.start, open.Length());
+  if (m_source != nullptr) m_keep = m_pos;
+  ReadText(tag, m_source != nullptr);
+  return 1;
 }
 
 int RXMLReader::ReadElementChild(const std::u16string& startTag, RXMLTag& child,
                                  uint32_t depth) {
   size_t closeStart = 0;
+  m_betweenTop = m_source != nullptr;
   const int inside = ReadInside(nullptr, &startTag, nullptr, closeStart);
+  m_betweenTop = false;
   if (inside <= 0) return inside;
   return ReadElement(child, depth) ? 1 : -1;
 }

@@ -31,6 +31,10 @@ class RXMLReader {
     // `keep` (moving `base` up). False at the end of the text or on a
     // failure.
     virtual bool More(std::u16string& window, size_t& base, size_t keep) = 0;
+    // True when the text after the window certainly runs blank (tab, LF,
+    // CR, space) up to a '<': such text may go as it is read. A look ahead
+    // that costs a pass over that run; false when unsure.
+    virtual bool BlankToBracket() { return false; }
   };
 
   // Without a source the window is the whole text. With keepPositions each
@@ -81,11 +85,17 @@ class RXMLReader {
   // True when position i is in the window (refilling it as needed).
   bool Ensure(size_t i);
   // The position of the next `c` at or after `from`; npos at the text's end.
-  size_t Find(char16_t c, size_t from);
+  // With `dropPassed` nothing before `from` is needed, nor what the search
+  // passes over: the window does not grow with it.
+  size_t Find(char16_t c, size_t from, bool dropPassed = false);
+  // Find(u'<', m_pos) for the root's text in a stream: a blank run that
+  // the source finds blank up to the '<' goes as it is read, the read
+  // position moving along with it.
+  size_t FindPastBlankRun();
 
   int ReadOpening(Token& open, RXMLTag& tag);
   int ReadOpeningTag(Token& open, RXMLTag& tag);
-  void ReadText(RXMLTag& tag);
+  void ReadText(RXMLTag& tag, bool rootOfStream = false);
   // After the start of an element whose start tag is the token `open` in
   // the window or else the text `openText`: 1 when a child starts at the
   // read position, 0 after the element's end tag (its start in
@@ -132,6 +142,10 @@ class RXMLReader {
   size_t m_base = 0;
   size_t m_keep = 0;
   size_t m_pos = 0;
+  // Between the top elements of a stream: the text before the next '<' is
+  // skipped, and the opening element is held as a copy, so the window keeps
+  // nothing of what the token search passes over.
+  bool m_betweenTop = false;
   // Children read but not yet handed to their parent.
   std::vector<RXMLTag*> m_pending;
   // The attributes of the start tag being read.

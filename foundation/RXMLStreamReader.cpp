@@ -126,6 +126,36 @@ class TextFeed : public RXMLReader::Source {
     return true;
   }
 
+  // Looked for in the bytes not yet decoded and the rest of the file:
+  // ASCII blanks and '<' decode to the same units in either form. A '<'
+  // before a byte past ASCII could join a combining mark in the normal
+  // form, and one before '[' could start a marker that goes: unsure.
+  bool BlankToBracket() override {
+    if (m_finished || m_markers == Decision::kYes) return false;
+    if (m_markers == Decision::kOpen && !IsXMLWhitespace(m_held.data(), m_held.size()))
+      return false;
+    std::ifstream stream;
+    if (!OpenAt(stream)) return false;
+    Bytes bytes = m_bytes;
+    bool eof = m_eof;
+    uint64_t offset = m_offset;
+    size_t at = 0;
+    while (true) {
+      for (; at < bytes.size(); ++at) {
+        const char b = bytes[at];
+        if (b != ' ' && b != '\t' && b != '\r' && b != '\n') break;
+      }
+      if (at + 1 < bytes.size()) {
+        const auto next = static_cast<unsigned char>(bytes[at + 1]);
+        return bytes[at] == '<' && next < 0x80 && next != '[';
+      }
+      if (eof) return false;
+      Drop(bytes, at);
+      at = 0;
+      if (!ReadChunk(stream, bytes, eof, offset)) return false;
+    }
+  }
+
  private:
   // Reads a chunk and appends what it decodes to; false on a read error.
   bool Step(std::u16string& out) {

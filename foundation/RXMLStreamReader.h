@@ -8,9 +8,12 @@
 // RXMLDocument::LoadFile would put under the root (without positions in a
 // source: such a tag is written out by ToString). The file is read and
 // decoded a chunk at a time; what is held is the text not yet read into a
-// child, which grows for a child larger than a chunk. A malformed text fails
-// where it is found: Open fails when the start of the root is bad, Next
-// answers -1 on a bad child or a bad end. One thread at a time.
+// child, which grows for a child larger than a chunk. Text between the
+// root's children, and a blank run before the first, is skipped as it is
+// read, however long (the root's text is held when it is not blank). A
+// malformed text fails where it is found: Open fails when the start of the
+// root is bad, Next answers -1 on a bad child or a bad end. One thread at a
+// time.
 #include <cstdint>
 #include <memory>
 #include <string>

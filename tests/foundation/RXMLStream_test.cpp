@@ -1052,4 +1052,83 @@ TEST(RXMLStreamTest, HeldTextStaysNearTheChunkSize) {
   EXPECT_LE(mostAfter, 4 * kChunk);
 }
 
+// Text between the root's children, before the root and a blank run before
+// the first child are skipped as they are read: however long, the window
+// stays near the chunk size, and the children are those LoadFile reads.
+TEST(RXMLStreamTest, TextBetweenTopElementsIsSkippedAsItIsRead) {
+  const size_t kChunk = 4096;
+  const size_t kRun = 1 << 17;
+  struct Case {
+    const char* name;
+    std::string before, run, middle, after;  // the run stands before and after middle
+  };
+  const Case cases[] = {
+      {"blanks between children", "<r><a/>", " ", "", "<b/></r>"},
+      {"line breaks and tabs between children", "<r><a x=\"1\">t</a>", "\r\n\t ", "",
+       "<b/></r>"},
+      {"characters between children", "<r><a/>", "text & more ", "", "<b/></r>"},
+      {"other characters between children", "<r><a/>", "\xC3\xA9\xE4\xB8\xAD ", "", "<b/></r>"},
+      {"blanks before the first child", "<r k=\"v\">", " ", "", "<a/><b/></r>"},
+      {"blanks after the last child", "<r><a/><b/>", "\r\n", "", "</r>"},
+      {"blanks before the root", "<?xml version=\"1.0\"?>", " ", "", "<r><a/></r>"},
+      {"blanks around a comment", "<r><a/>", " ", "<!-- c -->", "<b/></r>"},
+      {"blanks around an instruction", "<r><a/>", " ", "<?pi x?>", "<b/></r>"},
+      {"blanks around a comment before the first child", "<r>", " ", "<!-- c -->", "<a/></r>"},
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlskipped");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string run;
+    while (run.size() < kRun) run += c.run;
+    const std::string path = folder + "/f" + std::to_string(index++) + ".xml";
+    ASSERT_TRUE(TestEnv::WriteBytes(path, c.before + run + c.middle + run + c.after));
+    RXMLStreamReader reader(kChunk);
+    ASSERT_TRUE(reader.Open(U16(path)));
+    size_t most = reader.GetWindowCapacity();
+    RXMLTag child;
+    int answer = 0;
+    while ((answer = reader.Next(child)) == 1) most = std::max(most, reader.GetWindowCapacity());
+    EXPECT_EQ(answer, 0);
+    most = std::max(most, reader.GetWindowCapacity());
+    EXPECT_LE(most, 4 * kChunk);
+    ExpectReadsAsLoaded(U16(path), {kChunk});
+  }
+}
+
+// The root's text before its first child is kept as LoadFile keeps it: a
+// blank run followed by other text is held whole, also where the run is
+// longer than the chunk and where a '<' ahead is not what it seems (a
+// marker that goes, a mark that normalisation joins to it).
+TEST(RXMLStreamTest, TheRootsTextKeepsItsBlankRun) {
+  struct Case {
+    const char* name;
+    std::string text;         // after the blank run
+    std::string value;        // the root's text after the run, "" for none
+  };
+  const Case cases[] = {
+      {"blank to the first child", "<a/></r>", ""},
+      {"text after the run", "x<a/></r>", "x"},
+      {"a reference to a blank", "&#32;<a/></r>", ""},
+      {"a marker that goes", "<[CDATA[x]]><a t=\"&lt;![CDATA[\"/></r>", "x"},
+      {"a mark joined to the bracket", "<\xCC\xB8 x<a/></r>", "\xE2\x89\xAE x"},
+  };
+  const std::string folder = TestEnv::MakeTempDir("xmlroottext");
+  int index = 0;
+  for (size_t blanks : {size_t{40}, size_t{20000}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(blanks) + " blanks");
+      std::string run;
+      while (run.size() < blanks) run += " \r\n\t";
+      const std::string path = folder + "/f" + std::to_string(index++) + ".xml";
+      ASSERT_TRUE(TestEnv::WriteBytes(path, "<r>" + run + c.text));
+      RXMLDocument document;
+      ASSERT_TRUE(document.LoadFile(U16(path)));
+      EXPECT_EQ(RStringUtils::ToUTF8(document.GetRoot().GetValue()),
+                c.value.empty() ? "" : run + c.value);
+      ExpectReadsAsLoaded(U16(path), {1, 2, 3, 5, 8, 13, 4096});
+    }
+  }
+}
+
 }  // namespace

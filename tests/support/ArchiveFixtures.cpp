@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace ArchiveFixtures {
 
 namespace {
@@ -32,6 +34,46 @@ void WriteEntries(const std::string& path, const std::vector<RawEntry>& entries)
 void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
   static_assert(AE_IFREG == 0100000, "RawEntry's default type is a regular file");
   WriteEntries(path, entries);
+}
+
+void WriteCompressedArchive(const std::string& path, const std::vector<RunEntry>& entries) {
+  constexpr size_t kPiece = 1 << 20;
+  archive* a = archive_write_new();
+  archive_write_set_format_7zip(a);
+  // The quickest compression of the format, for files of gigabytes.
+  archive_write_set_format_option(a, "7zip", "compression", "deflate");
+  archive_write_set_format_option(a, "7zip", "compression-level", "1");
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  std::string piece;
+  for (const RunEntry& e : entries) {
+    uint64_t size = 0;
+    for (const Run& run : e.runs) size += run.text.size() * run.times;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(size));
+    EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
+    archive_entry_free(entry);
+    uint64_t written = 0;
+    for (const Run& run : e.runs) {
+      if (run.text.empty()) continue;
+      // Whole copies of the text a piece, so that a piece ends where a copy does.
+      const uint64_t perPiece = std::max<uint64_t>(1, kPiece / run.text.size());
+      for (uint64_t left = run.times; left > 0;) {
+        const uint64_t copies = std::min(left, perPiece);
+        piece.clear();
+        for (uint64_t i = 0; i < copies; ++i) piece += run.text;
+        ASSERT_EQ(archive_write_data(a, piece.data(), piece.size()),
+                  static_cast<la_ssize_t>(piece.size()));
+        written += piece.size();
+        left -= copies;
+      }
+    }
+    EXPECT_EQ(written, size) << e.name;
+  }
+  EXPECT_EQ(archive_write_close(a), ARCHIVE_OK);
+  archive_write_free(a);
 }
 
 std::string SevenZipProgram() {

@@ -25,6 +25,19 @@ struct RawEntry {
 // failure.
 void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries);
 
+// A file's bytes as runs of a text repeated, written piece by piece: an
+// entry of gigabytes is never held whole.
+struct Run {
+  std::string text;
+  uint64_t times = 1;
+};
+struct RunEntry {
+  std::string name;
+  std::vector<Run> runs;
+};
+// A 7z archive of regular files, compressed (deflate), made from runs.
+void WriteCompressedArchive(const std::string& path, const std::vector<RunEntry>& entries);
+
 // "/usr/bin/7z", "/usr/bin/7zz" or "/usr/bin/7za", the first installed.
 std::string SevenZipProgram();
 

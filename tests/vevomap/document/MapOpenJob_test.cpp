@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@
 #include "gui/content/RSoundEngine.h"
 #include "render/RGLCaps.h"
 #include "support/ArchiveFixtures.h"
+#include "support/HeapPeak.h"
 #include "support/TestEnv.h"
 #include "tests/render/ImageFixtures.h"
 #include "text/RTextSetup.h"
@@ -454,6 +456,51 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
   }
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".tarlen-")) << entry.path();
+  }
+}
+
+// Text between the nodes of Content.xml is skipped as it is read, however
+// long: maps holding hundreds of megabytes of it, compressed in their
+// files, open with the heap grown by a few megabytes (it would take four
+// bytes for every character held).
+TEST_F(MapOpenJobTest, LongTextBetweenNodesIsNotHeldWhileReading) {
+  using ArchiveFixtures::Run;
+  constexpr uint64_t kMB = 1 << 20;
+  const Run start{"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Content>", 1};
+  const Run end{"</Content>\r\n", 1};
+  const struct {
+    const char* name;
+    std::vector<Run> content;
+  } rows[] = {
+      // Half before the first node (the root's text), half between nodes.
+      {"256 MB of blanks",
+       {start, {" ", 128 * kMB}, {Node(1, 0)}, {"\r\n\t ", 32 * kMB}, {Node(2, 1)}, end}},
+      {"64 MB of characters between two nodes",
+       {start, {Node(1, 0)}, {"text & more", 64 * kMB / 11}, {Node(2, 1)}, end}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir + "/" + row.name + ".nodl";
+    ArchiveFixtures::WriteCompressedArchive(
+        path, {{"Header.xml", {{kHeader}}}, {"Content.xml", row.content}});
+    ASSERT_LT(fs::file_size(path), 2 * kMB);
+
+    size_t growth = 0;
+    OpenEnd opened;
+    {
+      const HeapPeak peak;
+      opened = Open(path);
+      growth = peak.Growth();
+    }
+    EXPECT_EQ(opened.state, RProcessInterface::kFinished) << N(opened.text);
+    EXPECT_EQ(editor->uNodeCount, 2u);
+    EXPECT_EQ(Shape(editor), "(())");
+    EXPECT_LT(growth, 16 * kMB);
+    std::printf("%s: heap grew by %.1f MB\n", row.name, static_cast<double>(growth) / kMB);
+    editor->ClearDocument(true);
+    fs::remove(path);
+    fs::remove_all(loading);
+    fs::remove_all(CacheOf(path));
   }
 }
 
