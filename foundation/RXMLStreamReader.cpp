@@ -141,10 +141,11 @@ class TextFeed : public RXMLReader::Source {
     uint64_t offset = m_offset;
     size_t at = 0;
     while (true) {
-      for (; at < bytes.size(); ++at) {
-        const char b = bytes[at];
-        if (b != ' ' && b != '\t' && b != '\r' && b != '\n') break;
-      }
+      // A stop after the bytes for the library's scan; a NUL among them is
+      // no blank either.
+      bytes.push_back('\0');
+      at += std::strspn(bytes.data() + at, " \t\r\n");
+      bytes.pop_back();
       if (at + 1 < bytes.size()) {
         const auto next = static_cast<unsigned char>(bytes[at + 1]);
         return bytes[at] == '<' && next < 0x80 && next != '[';

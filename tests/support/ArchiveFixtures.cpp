@@ -58,15 +58,16 @@ void WriteCompressedArchive(const std::string& path, const std::vector<RunEntry>
     uint64_t written = 0;
     for (const Run& run : e.runs) {
       if (run.text.empty()) continue;
-      // Whole copies of the text a piece, so that a piece ends where a copy does.
+      // Whole copies of the text a piece, so that a piece ends where a copy
+      // does; the piece is made once for the run.
       const uint64_t perPiece = std::max<uint64_t>(1, kPiece / run.text.size());
+      piece.clear();
+      for (uint64_t i = 0; i < std::min(run.times, perPiece); ++i) piece += run.text;
       for (uint64_t left = run.times; left > 0;) {
         const uint64_t copies = std::min(left, perPiece);
-        piece.clear();
-        for (uint64_t i = 0; i < copies; ++i) piece += run.text;
-        ASSERT_EQ(archive_write_data(a, piece.data(), piece.size()),
-                  static_cast<la_ssize_t>(piece.size()));
-        written += piece.size();
+        const size_t bytes = copies * run.text.size();
+        ASSERT_EQ(archive_write_data(a, piece.data(), bytes), static_cast<la_ssize_t>(bytes));
+        written += bytes;
         left -= copies;
       }
     }
