@@ -100,16 +100,20 @@ bool RXMLReader::Ensure(size_t i) {
   return true;
 }
 
+size_t RXMLReader::FindInWindow(char16_t c, size_t from) const {
+  if (from >= End()) return std::u16string::npos;
+  const char16_t* const begin = m_text.data();
+  const char16_t* const end = begin + m_text.size();
+  // Mostly the next few units hold it: the text between two tags.
+  const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, c, c);
+  return at != end ? m_base + static_cast<size_t>(at - begin) : std::u16string::npos;
+}
+
 size_t RXMLReader::Find(char16_t c, size_t from, bool dropPassed) {
   while (true) {
-    if (from < End()) {
-      const char16_t* const begin = m_text.data();
-      const char16_t* const end = begin + m_text.size();
-      // Mostly the next few units hold it: the text between two tags.
-      const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, c, c);
-      if (at != end) return m_base + static_cast<size_t>(at - begin);
-      from = End();
-    }
+    const size_t at = FindInWindow(c, from);
+    if (at != std::u16string::npos) return at;
+    from = std::max(from, End());
     if (dropPassed) m_keep = std::max(m_keep, from);
     if (!More()) return std::u16string::npos;
   }
@@ -119,12 +123,8 @@ size_t RXMLReader::FindPastBlankRun() {
   bool asked = false;
   bool dropping = false;
   for (size_t from = m_pos;;) {
-    if (from < End()) {
-      const char16_t* const begin = m_text.data();
-      const char16_t* const end = begin + m_text.size();
-      const char16_t* at = RXMLUnits::FindEitherShort(begin + (from - m_base), end, u'<', u'<');
-      if (at != end) return m_base + static_cast<size_t>(at - begin);
-    }
+    const size_t at = FindInWindow(u'<', from);
+    if (at != std::u16string::npos) return at;
     from = End();
     // Blank text before the first child is no value, but text after a
     // blank run keeps the run: only a run blank to the '<' may go unheld.

@@ -84,6 +84,8 @@ class RXMLReader {
   bool More();
   // True when position i is in the window (refilling it as needed).
   bool Ensure(size_t i);
+  // The position of the next `c` at or after `from` in the window, or npos.
+  size_t FindInWindow(char16_t c, size_t from) const;
   // The position of the next `c` at or after `from`; npos at the text's end.
   // With `dropPassed` nothing before `from` is needed, nor what the search
   // passes over: the window does not grow with it.
