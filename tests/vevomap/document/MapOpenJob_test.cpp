@@ -461,8 +461,8 @@ TEST_F(MapOpenJobTest, MapFilesOpenOrFailWithTheirText) {
 
 // Text between the nodes of Content.xml is skipped as it is read, however
 // long: maps holding hundreds of megabytes of it, compressed in their
-// files, open with the heap grown by a few megabytes (it would take four
-// bytes for every character held).
+// files, open with the heap grown by a few megabytes, not by several bytes
+// for every character passed over.
 TEST_F(MapOpenJobTest, LongTextBetweenNodesIsNotHeldWhileReading) {
   using ArchiveFixtures::Run;
   constexpr uint64_t kMB = 1 << 20;
