@@ -59,11 +59,9 @@ class MultiSelectGlTest : public SheetHarness {
 
   // An interactive editor over the sheet with a document, so that it draws
   // its screen; its canvas white, canvas units sheet units.
-  void NewMap(const char16_t* skin) {
-    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
-    NewRoot();
-    editor = new RGUIVevoMapEditor(nullptr, true, true);
-    root->AddChild(editor);
+  // The editor in edit mode over the whole sheet, its canvas white,
+  // canvas units sheet units.
+  void ShowEditor() {
     editor->ReshowEditor();
     editor->SetSize(float(sheetWidth), float(sheetHeight));
     editor->sDocumentPath = u"MultiSelect.nodl";
@@ -76,6 +74,13 @@ class MultiSelectGlTest : public SheetHarness {
     background->cFillColor = kWhite;
     editor->EnterEditMode();
     editor->ApplySkin();
+  }
+  void NewMap(const char16_t* skin) {
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    editor = new RGUIVevoMapEditor(nullptr, true, true);
+    root->AddChild(editor);
+    ShowEditor();
     RGUIVevoMapEditor* e = editor;
     app.onEvent = [e](const RInputEvent& event) {
       RRectF r{0, 0, 800, 1200};
@@ -142,18 +147,7 @@ class MultiSelectGlTest : public SheetHarness {
     VevoMapView* view = program->GetView();
     ASSERT_NE(view, nullptr);
     editor = view->editor;
-    editor->ReshowEditor();
-    editor->SetSize(float(sheetWidth), float(sheetHeight));
-    editor->sDocumentPath = u"MultiSelect.nodl";
-    canvas = editor->GetCanvas();
-    canvas->SetPosition(0, 0);
-    canvas->SetSize(float(sheetWidth), float(sheetHeight));
-    canvas->SetShowBackground(false);
-    canvas->SetContentMargins(0, 0);
-    canvas->SetZoomEnabled(false);
-    background->cFillColor = kWhite;
-    editor->EnterEditMode();
-    editor->ApplySkin();
+    ShowEditor();
     TestApp* routed = program.get();
     app.onEvent = [routed](const RInputEvent& event) { routed->HandleInputEvent(&event); };
   }
