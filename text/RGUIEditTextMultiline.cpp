@@ -266,6 +266,7 @@ void RGUIEditTextMultiline::SetSizeLimits(bool grow, int32_t sizeChangedId, floa
   GetContent()->MarkLayoutDirty();
   SetAllowVerticalScroll(allowVerticalScroll);
   SetAllowHorizontalScroll(false);
+  if (!bActivated) HideBarsAtRest();
   InvalidateAll(false);
 }
 
@@ -725,7 +726,6 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
   if (state.GetDelayedMenuEditor() == this) state.SetDelayedMenu(0, nullptr);
 
   if (pExtras) pExtras->companions.clear();
-  if (bSnapshotUse) RequestSnapshot(1.0f, 0);
 
   if (state.IsContextMenuOpen()) {
     state.SetContextMenuOpen(false);
@@ -733,6 +733,7 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
     RGUIPanel::SetBackgroundColor(cBackgroundColor);
   }
   ApplyScrollSetting(iScrollOnDeactivation);
+  HideBarsAtRest();
 
   if (byUser) {
     if (GetShowScrollBarsOnlyIfActivated() && !IsSingleLineEdit()) {
@@ -759,7 +760,23 @@ bool RGUIEditTextMultiline::OnDeactivated(bool byUser) {
     ReleaseScrollBars();
     DropEmptyHint();
   }
+  // Last: the picture of the box at rest shows it as it now stands, without
+  // the bars editing showed.
+  if (bSnapshotUse) RequestSnapshot(1.0f, 0);
   return true;
+}
+
+void RGUIEditTextMultiline::HideBarsAtRest() {
+  // A box that grows with its text shows the whole of it at rest: its
+  // content with the margins around it is taller than the box, so a bar
+  // shown for good (as editing shows it, OnActivated) would stand over the
+  // text's end.
+  if (IsSingleLineEdit() || !ReadLayout().bGrowControlWithText) return;
+  SetShowVScrollOnlyWhileScrolling(true);
+  if (pVerticalBar && pVerticalBar->bVisible && !pVerticalBar->IsDragging()) {
+    pVerticalBar->SetHidden(true);
+    Invalidate();
+  }
 }
 
 // ---- Gestures ----

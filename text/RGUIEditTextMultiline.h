@@ -400,6 +400,9 @@ class RGUIEditTextMultiline : public RGUIPanel {
   void SetPanelNotifications();
   // Applies scroll on activation or deactivation (1 top-left, 2 bottom-right).
   void ApplyScrollSetting(int32_t setting);
+  // Outside editing a box that grows with its text shows its vertical bar
+  // only while it scrolls; a bar shown now goes.
+  void HideBarsAtRest();
   // Hooks the format-bar code fills: on deactivation and after layout.
   virtual void DeleteFormatButton();
   virtual void PlaceFormatButton();

@@ -363,6 +363,9 @@ void RVevoMapMultiSelect::EnterMultiSelectEditing(RGUIVevoMapEditor* editor) {
   bar->SetButtonIconLimits(ScaleX(editor, 25), ScaleY(editor, 25));
 
   editor->bRubberBandDrag = false;
+  // The band spans what a drag spans: nothing yet. At the size it was made
+  // with it would stand in the corner from the start.
+  if (RGUIButton* band = editor->pRubberBand; band && IsControlAlive(band)) band->SetSize(0, 0);
   const float canvasWidth = CanvasWidth(editor);
   const float height = ScaleY(editor, 60);
   const float measured = bar->MeasureItemsWidth(canvasWidth, height);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "foundation/RStringUtils.h"
@@ -21,6 +23,8 @@
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "MapDrawingSupport.h"
+#include "app/AppTestSupport.h"
+#include "app/RMain.h"
 
 namespace {
 
@@ -47,6 +51,7 @@ class MultiSelectGlTest : public SheetHarness {
     InstallThemeStyles();
   }
   void TearDown() override {
+    DropProgram();
     app.onEvent = nullptr;
     SheetHarness::TearDown();
     RVevoMapEditorUi::Reset();
@@ -54,11 +59,9 @@ class MultiSelectGlTest : public SheetHarness {
 
   // An interactive editor over the sheet with a document, so that it draws
   // its screen; its canvas white, canvas units sheet units.
-  void NewMap(const char16_t* skin) {
-    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
-    NewRoot();
-    editor = new RGUIVevoMapEditor(nullptr, true, true);
-    root->AddChild(editor);
+  // The editor in edit mode over the whole sheet, its canvas white,
+  // canvas units sheet units.
+  void ShowEditor() {
     editor->ReshowEditor();
     editor->SetSize(float(sheetWidth), float(sheetHeight));
     editor->sDocumentPath = u"MultiSelect.nodl";
@@ -71,6 +74,13 @@ class MultiSelectGlTest : public SheetHarness {
     background->cFillColor = kWhite;
     editor->EnterEditMode();
     editor->ApplySkin();
+  }
+  void NewMap(const char16_t* skin) {
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    editor = new RGUIVevoMapEditor(nullptr, true, true);
+    root->AddChild(editor);
+    ShowEditor();
     RGUIVevoMapEditor* e = editor;
     app.onEvent = [e](const RInputEvent& event) {
       RRectF r{0, 0, 800, 1200};
@@ -120,6 +130,151 @@ class MultiSelectGlTest : public SheetHarness {
   }
   using SheetHarness::Distance;
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
+
+
+  // An editor of the program's own view: records go through the
+  // application's routing (top layer, press capture, then the view's
+  // editor) and each frame runs the application's update.
+  void NewProgramMap(const char16_t* skin) {
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    NewRoot();
+    program.reset();
+    program = std::make_unique<TestApp>();
+    program->MarkStarted();
+    program->AttachView();
+    // The sheet's application keeps serving the input ring.
+    RAppInterface::Register(&app);
+    VevoMapView* view = program->GetView();
+    ASSERT_NE(view, nullptr);
+    editor = view->editor;
+    ShowEditor();
+    TestApp* routed = program.get();
+    app.onEvent = [routed](const RInputEvent& event) { routed->HandleInputEvent(&event); };
+  }
+  void DropProgram() {
+    app.onEvent = nullptr;
+    if (!program) return;
+    for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
+    program->ClearView();
+    program.reset();
+    RAppInterface::Register(&app);
+    editor = nullptr;
+  }
+  // One frame: the sheet's, or the program's update.
+  void Frame() {
+    if (!program) {
+      Settle(1);
+      return;
+    }
+    ProcessTopLayerQueue();
+    RInput::DeliverQueuedMessages();
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    g_programNow = RAppClock::GetFrameTime();
+    program->Update();
+  }
+  Picture Drawn() {
+    if (!program) return DrawSheet({}, 1);
+    return DrawSheet({program->GetView()}, 1);
+  }
+
+  // A band dragged at the pace of a hand: 48 to 80 ms of frames run between
+  // the records; the band's target follows every move, the release collects
+  // exactly the three nodes it covers and lets go of the pointer: a move
+  // after it changes nothing and the next press starts a new band.
+  void DragAtAHandsPace(const char16_t* skin, const std::string& sheet) {
+    RGUIVevoMapNode* a = Node(150, 250, 160, 80, kBlue);
+    RGUIVevoMapNode* b = Node(400, 300, 160, 80, kOrange);
+    RGUIVevoMapNode* c = Node(250, 450, 160, 80, kBlue);
+    RGUIVevoMapNode* outside = Node(800, 550, 160, 80, kOrange);
+    for (int i = 0; i < 5; ++i) Frame();
+    ASSERT_TRUE(editor->OnCommand(3053, nullptr, nullptr, nullptr));
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_TRUE(editor->bBulkEditMode);
+    RGUIButton* band = editor->pRubberBand;
+    // No band before a press: the canvas shows in the corner beside the bar.
+    const Picture entered = Drawn();
+    Save(entered, sheet + "_Entered_" + Name(skin));
+    // The canvas's colour in a picture: its empty bottom-left corner.
+    const auto canvasOf = [](const Picture& p) {
+      const uint8_t* at = p.At(100, 760);
+      return RColorRGBA(at[0], at[1], at[2], 255);
+    };
+    EXPECT_LE(Distance(entered.At(100, 35), canvasOf(entered)), 4);
+
+    int pace = 0;
+    const auto send = [&](uint32_t message, float x, float y) {
+      RInputEvent e;
+      e.uMessage = message;
+      e.fX = e.fRawX = x;
+      e.fY = e.fRawY = y;
+      e.bHasPosition = true;
+      e.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(e));
+      RInput::DispatchPending(&app);
+      for (int i = 0; i < 3 + pace % 3; ++i) Frame();
+      ++pace;
+    };
+    // Where the band is going: its animation's end.
+    const auto target = [&] { return band->GetTargetScreenRect(true, false); };
+    const auto expectBand = [&](const RPointF& p, const RPointF& q) {
+      const RRectF r = target();
+      EXPECT_NEAR(r.left, std::min(p.x, q.x), 1);
+      EXPECT_NEAR(r.top, std::min(p.y, q.y), 1);
+      EXPECT_NEAR(r.right, std::max(p.x, q.x), 1);
+      EXPECT_NEAR(r.bottom, std::max(p.y, q.y), 1);
+    };
+    const RPointF from{120, 220};
+    const RPointF to{600, 560};
+    send(513, from.x, from.y);
+    constexpr int kMoves = 8;
+    for (int i = 1; i <= kMoves; ++i) {
+      SCOPED_TRACE("move " + std::to_string(i));
+      const RPointF at{from.x + (to.x - from.x) * i / kMoves,
+                       from.y + (to.y - from.y) * i / kMoves};
+      send(512, at.x, at.y);
+      ASSERT_TRUE(editor->bRubberBandDrag);
+      expectBand(from, at);
+    }
+    for (int i = 0; i < 30; ++i) Frame();
+    const Picture dragging = Drawn();
+    Save(dragging, sheet + "_Dragging_" + Name(skin));
+    EXPECT_NEAR(band->GetScreenRect(true, false).right, to.x, 1);
+    // The band's tint on the canvas between the nodes.
+    EXPECT_GT(Distance(dragging.At(200, 400), canvasOf(dragging)), 6);
+
+    send(514, to.x, to.y);
+    EXPECT_FALSE(editor->bRubberBandDrag);
+    EXPECT_EQ(editor->multiSelection, (std::set<RGUIControl*>{a, b, c}));
+    for (RGUIVevoMapNode* node : {a, b, c}) EXPECT_TRUE(node->bHighlighted);
+    EXPECT_FALSE(outside->bHighlighted);
+    expectBand(to, to);
+
+    // The pointer moves on with the button up: the band stays collapsed.
+    send(512, 700, 300);
+    send(512, 750, 250);
+    expectBand(to, to);
+    for (int i = 0; i < 30; ++i) Frame();
+    const Picture released = Drawn();
+    Save(released, sheet + "_Released_" + Name(skin));
+    EXPECT_LE(Distance(released.At(200, 400), canvasOf(released)), 4);
+
+    // A second drag starts a band of its own at its press.
+    const RPointF second{780, 520};
+    send(513, second.x, second.y);
+    expectBand(second, second);
+    send(512, 900, 600);
+    send(512, 1000, 660);
+    expectBand(second, {1000, 660});
+    send(514, 1000, 660);
+    EXPECT_EQ(editor->multiSelection, (std::set<RGUIControl*>{a, b, c, outside}));
+    EXPECT_FALSE(editor->bRubberBandDrag);
+
+    EXPECT_TRUE(editor->OnCommand(120, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(editor->bBulkEditMode);
+  }
+
+  std::unique_ptr<TestApp> program;
+  static inline int64_t g_programNow = 0;
 
   RGUIVevoMapEditor* editor = nullptr;
   RGUIPanel* canvas = nullptr;
@@ -192,6 +347,28 @@ TEST_F(MultiSelectGlTest, ARubberBandHalfUnderTheBar) {
     EXPECT_TRUE(editor->OnCommand(120, nullptr, nullptr, nullptr));
     EXPECT_FALSE(editor->bBulkEditMode);
   }
+}
+
+
+
+TEST_F(MultiSelectGlTest, ABandDraggedAtAHandsPaceCollectsWhatItCovers) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    DragAtAHandsPace(skin, "MultiSelect_HandPaced");
+  }
+}
+
+// The same drag as the program routes it.
+TEST_F(MultiSelectGlTest, ABandDraggedAtAHandsPaceInTheProgramCollectsWhatItCovers) {
+  Main_SetClockFunction([] { return g_programNow; });
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewProgramMap(skin);
+    DragAtAHandsPace(skin, "MultiSelect_HandPacedProgram");
+    DropProgram();
+  }
+  Main_SetClockFunction(nullptr);
 }
 
 }  // namespace
