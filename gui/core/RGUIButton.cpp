@@ -18,6 +18,7 @@
 #include "gui/core/RScreenScale.h"
 #include "render/RAnimation.h"
 #include "render/RBitmap.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpriteTextSingleline.h"
 
 namespace {
@@ -43,6 +44,9 @@ bool NameCarriesTint(const std::u16string& name) {
 }
 
 void SetColourAndAlpha(RSprite& sprite, const RColorRGBA& colour) {
+  // The diffuse colour is a plain field: the frame that shows it is asked
+  // for here.
+  if (sprite.cDiffuse != colour) RFrameDamage::MarkChange();
   sprite.cDiffuse = colour;
   sprite.SetAlpha(colour.a);
 }

@@ -8,6 +8,7 @@
 #include "gui/core/RControlOutput.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RScreenScale.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void RGUIPeanutButton::CopyProperties(const RGUIPeanutButton& other) {
   pSender = other.pSender;
   fLastW = other.fLastW;
   fLastH = other.fLastH;
+  bIconsDue = other.bIconsDue;
   RGUIControl::CopyFrom(&other);
 }
 
@@ -110,6 +112,8 @@ void RGUIPeanutButton::ShowWith(RGUIControl* anchor, int position, int insideCom
   pReceiver = receiver;
   pSender = sender;
   bCloseOnOutsideRelease = closeOnOutsideRelease;
+  // The position may differ from the last showing while the size does not.
+  bIconsDue = true;
   InvalidateAll(false);
 }
 
@@ -121,6 +125,12 @@ void RGUIPeanutButton::SetColorAnimated(const RColorRGBA& colour, uint32_t inter
   tLastBlink = RAppClock::GetFrameTime();
   pInside->ApplySkin();
   pOutside->SetColor(colour);
+  RequestBlinkFrame();
+}
+
+void RGUIPeanutButton::RequestBlinkFrame() const {
+  // The swap happens once more than the interval has passed.
+  if (bActive && tBlinkInterval > 0) RFrameDamage::MarkAt(tLastBlink + tBlinkInterval + 1);
 }
 
 void RGUIPeanutButton::Close() {
@@ -326,7 +336,10 @@ void RGUIPeanutButton::Update() {
   if (!bActive || GetAnchor() == nullptr) return;
   sprBody.SetPosition(0, 0);
   sprBody.SetSize(iWidth, iHeight);
-  if (bNeedsLayout || iWidth != fLastW || iHeight != fLastH) {
+  // The base tick clears bNeedsLayout before it lays out, so a showing
+  // marks the icons due itself.
+  if (bIconsDue || bNeedsLayout || iWidth != fLastW || iHeight != fLastH) {
+    bIconsDue = false;
     fLastW = iWidth;
     fLastH = iHeight;
     SetupIcons();
@@ -350,6 +363,9 @@ bool RGUIPeanutButton::Tick() {
       pInside->SetColor(SkinBackground());
     }
   }
+  // Idle frames wake the loop only when a request is due, so each swap asks
+  // for the frame that shows the next one.
+  RequestBlinkFrame();
   return result;
 }
 

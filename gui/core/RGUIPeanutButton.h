@@ -70,6 +70,8 @@ class RGUIPeanutButton : public RGUIControl {
   void SetupIcons();
   void PlaceParts();
   void KeepOnScreen();
+  // Asks for the frame of the next colour swap while blinking.
+  void RequestBlinkFrame() const;
   template <typename Out>
   void OutputParts(RRectF& rect, const Out& out);
 
@@ -92,4 +94,5 @@ class RGUIPeanutButton : public RGUIControl {
   RGUIControl* pSender = nullptr;
   float fLastW = 0;
   float fLastH = 0;
+  bool bIconsDue = true;
 };

@@ -240,4 +240,31 @@ TEST_F(PeanutTest, BlinksEveryInterval) {
   EXPECT_EQ(outside->GetColor(), before);
 }
 
+// Shown again at another position with its size unchanged, the halves take
+// that position's icons (the map editor keeps one unsized instance).
+TEST_F(PeanutTest, IconsFollowEachShowing) {
+  peanut->SetSize(0, 0);
+  TestControl* anchor = Anchor(300, 200, 100, 80);
+  struct Showing {
+    int position;
+    const char16_t* inside;
+    const char16_t* outside;
+  };
+  const Showing showings[] = {
+      {0, u"Icons/Simple/64x64/InsideSide", u"Icons/Simple/64x64/OutsideSide"},
+      {5, u"Icons/Simple/64x64/InsideCorner", u"Icons/Simple/64x64/OutsideCorner"},
+      {1, u"Icons/Simple/64x64/InsideSide", u"Icons/Simple/64x64/OutsideSide"},
+  };
+  for (const Showing& s : showings) {
+    SCOPED_TRACE(s.position);
+    peanut->ShowWith(anchor, s.position, 11, 12, 13, receiver, nullptr, true);
+    AdvanceClock(16);
+    peanut->Tick();
+    EXPECT_EQ(peanut->GetInsideHalf()->GetIconName(), s.inside);
+    EXPECT_EQ(peanut->GetOutsideHalf()->GetIconName(), s.outside);
+    EXPECT_TRUE(peanut->GetInsideHalf()->bVisible);
+    peanut->Close();
+  }
+}
+
 }  // namespace
