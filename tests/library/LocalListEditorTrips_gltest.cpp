@@ -4,6 +4,7 @@
 // button; a deleted map recovered from the Recover menu, saved through the
 // save dialog and left; the rename prompt answered with Return. Pictures
 // of the editor after a trip in both skins, for a person to look at.
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,14 @@
 #include <vector>
 
 #include "library/LocalListSheet.h"
+
+#include "app/RGUIProcessSlideIn.h"
+#include "foundation/RTime.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RPanelSnapshots.h"
+#include "gui/widgets/RGUIAlert.h"
+#include "render/RFrameDamage.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
@@ -104,18 +113,22 @@ class EditorTripSheet : public LocalListSheet {
   void MakeMaps(std::initializer_list<const char16_t*> names) {
     Build();
     for (const char16_t* name : names) {
-      Page()->CreateNewMap();
-      Frames(20);
-      RGUIInputDialog* dialog = Page()->GetInputDialog();
-      ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
-      dialog->GetEditBox(0)->SetText(name);
-      Click(dialog->GetOkButton());
-      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
-          << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
+      ASSERT_NO_FATAL_FAILURE(CreateFromPrompt(name));
       Editor()->LeaveEditor();
       ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
     }
     testApp->ClearView();
+  }
+  // The New Map prompt answered with the name: the map is made and shown.
+  void CreateFromPrompt(const char16_t* name) {
+    Page()->CreateNewMap();
+    Frames(20);
+    RGUIInputDialog* dialog = Page()->GetInputDialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
+    dialog->GetEditBox(0)->SetText(name);
+    Click(dialog->GetOkButton());
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
+        << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
   }
   void Return() {
     RInputEvent event;
@@ -247,6 +260,144 @@ TEST_F(EditorTripSheet, ReturnInTheRenamePromptRenamesAndCloses) {
   EXPECT_FALSE(fs::exists(maps + "/Beta.nodl"));
   EXPECT_EQ(LastBarText(), u"");
   EXPECT_NE(Row(maps + "/Delta.nodl"), nullptr);
+  testApp->ClearView();
+}
+
+// The clock the program's update reads: the monotonic clock, as in the
+// program (sprites count their fades from it), never behind the sheet's
+// frame time, which the sheet's clicks move on.
+std::atomic<int64_t> g_sheetNow{0};
+int64_t SheetNow() { return g_sheetNow.load(); }
+
+// Seconds since 1970 that RTime answers while a test sets them.
+std::atomic<int64_t> g_wallNow{0};
+int64_t WallNow() { return g_wallNow.load(); }
+
+// Trips with the program's own frame: the GPU queue step, input and posts,
+// its update (the views, the docked slide-ins and progress strips, the
+// snapshot watcher) and, in each frame that something marked, its drawing
+// (with the panels' render-job and snapshot step) into the sheet. Counts
+// the marked frames.
+class SaveTripSheet : public EditorTripSheet {
+ protected:
+  void SetUp() override {
+    EditorTripSheet::SetUp();
+    Main_SetClockFunction(&SheetNow);
+  }
+  void TearDown() override {
+    EditorTripSheet::TearDown();
+    Main_SetClockFunction(nullptr);
+    RTime::SetNowFunction(nullptr);
+  }
+  void Frames(int count) override {
+    for (int i = 0; i < count; ++i) {
+      g_sheetNow.store(std::max(MonotonicMilliseconds(), RAppClock::GetFrameTime() + 16));
+      // Between views (a test builds the list again) only the clock moves.
+      if (testApp->GetView() == nullptr) {
+        RAppClock::SetFrameTime(g_sheetNow.load());
+        continue;
+      }
+      Tick();
+      RInput::DispatchPending(&app);
+      ProcessTopLayerQueue();
+      testApp->Update();
+      if (!RFrameDamage::Take(RAppClock::GetFrameTime())) continue;
+      ++markedFrames;
+      glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+      glViewport(0, 0, sheetWidth, sheetHeight);
+      RFrameDamage::BeginDraw();
+      testApp->Draw();
+      RFrameDamage::EndDraw();
+    }
+  }
+  // A key pressed and released through the input ring.
+  void Key(uint32_t code, bool control) {
+    for (uint32_t message : {256u, 257u}) {
+      RInputEvent event;
+      event.uMessage = message;
+      event.uParam = code;
+      event.bControl = control;
+      event.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(event));
+      Frames(2);
+    }
+  }
+  // The first node's title pressed, then n new nodes made with Ctrl+Insert,
+  // each below the one made before; Escape ends the typing.
+  void AddNodes(int n) {
+    ASSERT_FALSE(Editor()->GetTopLevelNodes().empty());
+    RGUIVevoMapNode* top = *Editor()->GetTopLevelNodes().begin();
+    Click(top);
+    for (int i = 0; i < n; ++i) {
+      Key(45, true);
+      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    }
+    Escape();
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+  }
+  RGUIProcessSlideIn* ShownStrip() const {
+    for (RGUIControl* c : GetDockedSlideIns()) {
+      if (IsControlAlive(c) && c->IsProcessSlideIn() && c->IsShown())
+        return static_cast<RGUIProcessSlideIn*>(c);
+    }
+    return nullptr;
+  }
+  // Frames until one draws nothing, then the given count more.
+  int MarkedFramesWhileIdle(int frames) {
+    if (!FramesUntil([&] {
+          const int before = markedFrames;
+          Frames(1);
+          return markedFrames == before;
+        }))
+      return -1;
+    const int before = markedFrames;
+    Frames(frames);
+    return markedFrames - before;
+  }
+
+  int markedFrames = 0;
+};
+
+// A save with Ctrl+S from the editor: nothing waits for a preview that no
+// export draws, no render job stays queued, and the idle editor afterwards
+// draws no frame.
+TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
+  MakeMaps({u"Plan"});
+  Build();
+  Click(Row(maps + "/Plan.nodl"));
+  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  AddNodes(1);
+  ASSERT_TRUE(Editor()->IsModified());
+  Key(83, true);
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
+  EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
+  EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
+  EXPECT_FALSE(HasRunningSnapshots());
+  Click(BackButton());
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+  testApp->ClearView();
+}
+
+// "Save" in the save question saves and leaves; the progress strip of the
+// pictures made meanwhile closes once they are made.
+TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
+  MakeMaps({u"Plan"});
+  Build();
+  Click(Row(maps + "/Plan.nodl"));
+  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  AddNodes(5);
+  Click(BackButton());
+  RGUIAlert* alert = GetSharedAlert();
+  ASSERT_TRUE(alert != nullptr && IsAlertShown());
+  Click(alert->pFirstButton);
+  bool stripSeen = false;
+  ASSERT_TRUE(FramesUntil([&] {
+    stripSeen = stripSeen || ShownStrip() != nullptr;
+    return !Editor()->IsShown() && Idle();
+  })) << EditorState();
+  EXPECT_TRUE(FramesUntil([&] { return ShownStrip() == nullptr; })) << "seen " << stripSeen;
+  EXPECT_FALSE(HasRunningSnapshots());
+  EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
   testApp->ClearView();
 }
 
