@@ -19,6 +19,7 @@
 #include "gui/core/RGUISlideInDock.h"
 #include "gui/core/RPanelSnapshots.h"
 #include "gui/widgets/RGUIAlert.h"
+#include "library/RMapDetails.h"
 #include "render/RFrameDamage.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 
@@ -399,6 +400,65 @@ TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
   EXPECT_FALSE(HasRunningSnapshots());
   EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
   testApp->ClearView();
+}
+
+// A map saved from the editor with more nodes: back in the library its row
+// shows the saved map's node count, size and modification time, whether
+// the map was opened from its row or made in this visit to the editor.
+TEST_F(SaveTripSheet, ASavedMapsRowShowsItsNewDetails) {
+  struct Case {
+    const char16_t* name;
+    bool made;
+  };
+  for (const Case c : {Case{u"Opened", false}, Case{u"Made", true}}) {
+    SCOPED_TRACE(N(c.name));
+    const std::string path = maps + "/" + N(c.name) + ".nodl";
+    g_wallNow.store(1740823200);  // Mar 01, 2025
+    RTime::SetNowFunction(&WallNow);
+    if (c.made) {
+      Build();
+      ASSERT_NO_FATAL_FAILURE(CreateFromPrompt(c.name));
+    } else {
+      MakeMaps({c.name});
+      Build();
+      ASSERT_TRUE(FramesUntil([&] {
+        RGUIDetailListItem* row = Row(path);
+        return row != nullptr && row->GetInfoTexts().size() == 4;
+      }));
+      EXPECT_EQ(N(Row(path)->GetInfoTexts()[2].sText), "Nodes: 1");
+      Click(Row(path));
+      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+    }
+    AddNodes(5);
+    g_wallNow.store(1741003200);  // two days and two hours later
+    Key(83, true);
+    ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
+    Click(BackButton());
+    ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+
+    // What the saved map holds, read as the row's reader reads it.
+    RMapDetailsTask task;
+    task.mapPath = task.fileToRead = W(path);
+    task.workFolder = W(TestEnv::MakeTempDir("details"));
+    task.extension = u"nodl";
+    RMapDetailsFacts facts;
+    ASSERT_TRUE(ReadMapFacts(task, facts));
+    EXPECT_EQ(facts.nodeCount, 6u);
+    EXPECT_EQ(facts.modification, 1741003200u);
+    EXPECT_EQ(facts.size, fs::file_size(path));
+    const std::vector<RDetailItem> saved = BuildMapDetailEntries(facts);
+    const auto texts = [&] {
+      std::string all;
+      if (RGUIDetailListItem* row = Row(path))
+        for (const RDetailItem& item : row->GetInfoTexts()) all += N(item.sText) + " | ";
+      return all;
+    };
+    EXPECT_TRUE(FramesUntil([&] {
+      RGUIDetailListItem* row = Row(path);
+      return row != nullptr && row->GetInfoTexts() == saved;
+    })) << texts();
+    testApp->ClearView();
+  }
 }
 
 }  // namespace
