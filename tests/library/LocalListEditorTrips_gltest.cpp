@@ -311,6 +311,13 @@ class SaveTripSheet : public EditorTripSheet {
       RFrameDamage::EndDraw();
     }
   }
+  // A map made as the user makes it, then opened from its row.
+  void OpenFromItsRow(const char16_t* name) {
+    MakeMaps({name});
+    Build();
+    Click(Row(maps + "/" + N(name) + ".nodl"));
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  }
   // A key pressed and released through the input ring.
   void Key(uint32_t code, bool control) {
     for (uint32_t message : {256u, 257u}) {
@@ -363,10 +370,7 @@ class SaveTripSheet : public EditorTripSheet {
 // export draws, no render job stays queued, and the idle editor afterwards
 // draws no frame.
 TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
-  MakeMaps({u"Plan"});
-  Build();
-  Click(Row(maps + "/Plan.nodl"));
-  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(u"Plan"));
   AddNodes(1);
   ASSERT_TRUE(Editor()->IsModified());
   Key(83, true);
@@ -382,10 +386,7 @@ TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
 // "Save" in the save question saves and leaves; the progress strip of the
 // pictures made meanwhile closes once they are made.
 TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
-  MakeMaps({u"Plan"});
-  Build();
-  Click(Row(maps + "/Plan.nodl"));
-  ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(u"Plan"));
   AddNodes(5);
   Click(BackButton());
   RGUIAlert* alert = GetSharedAlert();
@@ -396,7 +397,10 @@ TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
     stripSeen = stripSeen || ShownStrip() != nullptr;
     return !Editor()->IsShown() && Idle();
   })) << EditorState();
-  EXPECT_TRUE(FramesUntil([&] { return ShownStrip() == nullptr; })) << "seen " << stripSeen;
+  // The titles' pictures and the preview's render outnumber what the
+  // program makes without showing their progress.
+  EXPECT_TRUE(stripSeen);
+  EXPECT_TRUE(FramesUntil([&] { return ShownStrip() == nullptr; }));
   EXPECT_FALSE(HasRunningSnapshots());
   EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
   testApp->ClearView();
@@ -409,18 +413,22 @@ TEST_F(SaveTripSheet, ASavedMapsRowShowsItsNewDetails) {
   struct Case {
     const char16_t* name;
     bool made;
+    const char16_t* skin;
   };
-  for (const Case c : {Case{u"Opened", false}, Case{u"Made", true}}) {
+  for (const Case c : {Case{u"Opened", false, u"Day"}, Case{u"Made", true, u"Night"}}) {
     SCOPED_TRACE(N(c.name));
     const std::string path = maps + "/" + N(c.name) + ".nodl";
     g_wallNow.store(1740823200);  // Mar 01, 2025
     RTime::SetNowFunction(&WallNow);
+    RGUIColorManager::GetInstance().SetSkin(c.skin);
     if (c.made) {
       Build();
+      ApplySkinToAllViews();
       ASSERT_NO_FATAL_FAILURE(CreateFromPrompt(c.name));
     } else {
       MakeMaps({c.name});
       Build();
+      ApplySkinToAllViews();
       ASSERT_TRUE(FramesUntil([&] {
         RGUIDetailListItem* row = Row(path);
         return row != nullptr && row->GetInfoTexts().size() == 4;
@@ -457,6 +465,7 @@ TEST_F(SaveTripSheet, ASavedMapsRowShowsItsNewDetails) {
       RGUIDetailListItem* row = Row(path);
       return row != nullptr && row->GetInfoTexts() == saved;
     })) << texts();
+    Picture("SavedRow_" + N(c.name) + "_" + N(c.skin));
     testApp->ClearView();
   }
 }
