@@ -36,9 +36,12 @@ bool RApp::ProcessPanelSnapshots() {
       continue;
     }
     const RRenderJob& job = *panel->GetRenderJob();
-    if (!job.bRunning && (panel->bNeedsLayout || now - job.tStart <= job.tDelay)) break;
+    // A hidden panel is released before its wait: it does not lay out, so
+    // its pending layout would hold the queue (and ask for frames) for ever.
     if (!panel->IsShown()) {
       panel->ReleaseSnapshotJob();
+    } else if (!job.bRunning && (panel->bNeedsLayout || now - job.tStart <= job.tDelay)) {
+      break;
     } else if (ExportPanelImage(panel)) {
       RemoveRenderJobEntry(panel);
     } else {

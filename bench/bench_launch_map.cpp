@@ -6,8 +6,13 @@
 // (tree_s), the job's end as the editor learns it (job_end_s), every node
 // laid out (layout_s) and the first frame drawn after that (frame_s);
 // end_to_frame_s is the part from the job's end to that frame. One launch
-// per run: take medians with --benchmark_repetitions=5. Needs a display;
-// see BenchProgram.h.
+// per run: take medians with --benchmark_repetitions=5. And what the loop
+// costs with a map of six nodes launched and settled, before and after the
+// save that Ctrl+S starts (with its preview render): CPU time of this
+// process per second of wall clock, in percent of one core, and drawn
+// frames per second, over one quiet safety-redraw period each, as the idle
+// loop of bench_startup measures them. Needs a display; see
+// BenchProgram.h.
 #include <GLFW/glfw3.h>
 
 #include <atomic>
@@ -19,6 +24,7 @@
 
 #include "BenchMaps.h"
 #include "BenchProgram.h"
+#include "foundation/RAppLock.h"
 #include "library/RGUIFileListManager.h"
 #include "render/RGLHeaders.h"
 
@@ -47,6 +53,22 @@ std::string MapFile(int count) {
   return file;
 }
 
+// The map file of the size for a launch; empty when the benchmark cannot
+// run (it was told why).
+std::string LaunchMap(benchmark::State& state, int count) {
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (xvfb-run)");
+    return {};
+  }
+  if (!bench_program::UsePrivateHome()) {
+    state.SkipWithError("no private HOME");
+    return {};
+  }
+  std::string map = MapFile(count);
+  if (map.empty()) state.SkipWithError("the map could not be written");
+  return map;
+}
+
 // Every node of the editor's map laid out, with no relayout asked for.
 bool IsLaidOut(const RGUIVevoMapEditor* editor, size_t& nodes) {
   if (editor->bRelayoutRequested) return false;
@@ -65,19 +87,8 @@ bool IsLaidOut(const RGUIVevoMapEditor* editor, size_t& nodes) {
 
 void BM_LaunchWithMap(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("needs a display (xvfb-run)");
-    return;
-  }
-  if (!bench_program::UsePrivateHome()) {
-    state.SkipWithError("no private HOME");
-    return;
-  }
-  const std::string map = MapFile(count);
-  if (map.empty()) {
-    state.SkipWithError("the map could not be written");
-    return;
-  }
+  const std::string map = LaunchMap(state, count);
+  if (map.empty()) return;
   double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0;
   size_t laidOutNodes = 0;
   for (auto _ : state) {
@@ -157,5 +168,87 @@ BENCHMARK(BM_LaunchWithMap)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The loop at rest: iterations past the quick safety redraws that follow
+// the last change, then one quiet safety-redraw period measured.
+struct IdleFigures {
+  double cpuPercent = 0;
+  double drawnPerSecond = 0;
+};
+IdleFigures MeasureIdleLoop() {
+  const double settle0 = Seconds(CLOCK_MONOTONIC);
+  while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0) {
+    Main_LoopIteration();
+  }
+  const double wall0 = Seconds(CLOCK_MONOTONIC);
+  const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  int drawn = 0;
+  while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
+    const int64_t lastDraw = Main_GetLastDrawTime();
+    Main_LoopIteration();
+    if (Main_GetLastDrawTime() != lastDraw) ++drawn;
+  }
+  const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
+  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  return {100.0 * cpu / wall, drawn / wall};
+}
+
+// Iterations until the condition holds; false after a minute.
+template <typename Condition>
+bool LoopUntil(Condition reached) {
+  const double t0 = Seconds(CLOCK_MONOTONIC);
+  while (!reached()) {
+    if (Seconds(CLOCK_MONOTONIC) - t0 > 60) return false;
+    Main_LoopIteration();
+  }
+  return true;
+}
+
+void BM_IdleMapAfterSave(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string map = LaunchMap(state, count);
+  if (map.empty()) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    char name[] = "tarlen";
+    std::string argument = map;
+    char* argv[] = {name, argument.data(), nullptr};
+    if (Main_Start(2, argv) != -1) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    auto* app = static_cast<VevoMapApp*>(RApp::Get());
+    RGUIVevoMapEditor* editor = app->GetView() ? app->GetView()->editor : nullptr;
+    if (!editor || !LoopUntil([&] {
+          return editor->tLoadedTime != 0 && editor->IsShown() && !editor->IsBusy();
+        })) {
+      state.SkipWithError("the map never showed");
+      bench_program::Finish();
+      return;
+    }
+    const IdleFigures before = MeasureIdleLoop();
+    // A change, then the save that Ctrl+S starts.
+    {
+      RMutexLock lock(GetAppLock());
+      editor->SetModified(true);
+      editor->SaveWithPreview(true, 0, 0);
+    }
+    if (!LoopUntil([&] { return !editor->IsBusy() && !editor->IsModified(); })) {
+      state.SkipWithError("the map was not saved");
+      bench_program::Finish();
+      return;
+    }
+    state.ResumeTiming();
+    const IdleFigures after = MeasureIdleLoop();
+    state.PauseTiming();
+    state.counters["cpu_before_percent"] = before.cpuPercent;
+    state.counters["drawn_before_per_s"] = before.drawnPerSecond;
+    state.counters["cpu_after_percent"] = after.cpuPercent;
+    state.counters["drawn_after_per_s"] = after.drawnPerSecond;
+    bench_program::Finish();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_IdleMapAfterSave)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -382,8 +382,15 @@ class RGUILocalFileList : public RGUIBaseFileList {
     RColorRGBA background{255, 255, 255, 255};
   };
   std::unordered_map<std::u16string, ShownDetails> shownDetails;
-  // Rows waiting for their details, by map path (promotion looks here).
-  std::unordered_set<std::u16string> detailsPending;
+  // Rows waiting for their details, by map path (promotion looks here),
+  // with the map's time and size when its read was asked for: a map
+  // written since (a save from the editor) is asked for again.
+  struct PendingRead {
+    int64_t fileTime = 0;
+    uint64_t size = 0;
+    bool operator==(const PendingRead&) const = default;
+  };
+  std::unordered_map<std::u16string, PendingRead> detailsPending;
   int iPromotedFirst = -1;
   int iPromotedLast = -1;
   // The folder the rows show (rows of another folder are not kept).

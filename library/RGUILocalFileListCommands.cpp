@@ -99,9 +99,15 @@ RGUIDetailListItem* RGUILocalFileList::ApplyOneDetailsResult(
   if (row == nullptr || pDetailList == nullptr || !IsControlAlive(pDetailList) ||
       row->GetHiddenInfo() != result->mapPath)
     return nullptr;
-  detailsPending.erase(result->mapPath);
+  // A read asked for before the map was written again shows what it read,
+  // but the later read is still to come.
+  const bool read = !result->entries.empty();
+  if (auto pending = detailsPending.find(result->mapPath);
+      pending != detailsPending.end() &&
+      (!read || pending->second == PendingRead{result->fileTime, result->fileSize}))
+    detailsPending.erase(pending);
   // A failed read is tried again at the next rebuild.
-  if (result->entries.empty())
+  if (!read)
     shownDetails.erase(result->mapPath);
   else
     shownDetails[result->mapPath] =

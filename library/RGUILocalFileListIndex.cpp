@@ -363,7 +363,10 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
       return item;
     shownDetails.erase(shown);
   }
-  if (kept && detailsPending.count(path) != 0) return item;
+  const PendingRead stamp{disk.modifiedTime, disk.size};
+  if (auto pending = detailsPending.find(path);
+      kept && pending != detailsPending.end() && pending->second == stamp)
+    return item;
 
   // One work folder per map, the same at every rebuild, so that a reader
   // may keep what it extracted while the map is unchanged.
@@ -380,7 +383,7 @@ RGUIDetailListItem* RGUILocalFileList::EnumerateFolder(const std::u16string& pat
   task.title = BaseNameOf(path);
   task.extension = Lower(ExtensionOf(path));
   RMapDetailsPool::GetInstance().Submit(task, iRowsSubmitted++);
-  detailsPending.insert(path);
+  detailsPending[path] = stamp;
   return item;
 }
 

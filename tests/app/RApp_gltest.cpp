@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/RApp.h"
 #include "app/RAppView.h"
 #include "app/RMain.h"
@@ -552,7 +553,7 @@ class SnapshotPanels : public RAppGlTest {
  protected:
   void SetUp() override {
     RAppGlTest::SetUp();
-    app = new VevoMapApp();
+    app = new TestApp();
     RDevice::SetMainThreadId(RDevice::GetCurrentThreadId());
     RAppClock::SetFrameTime(0);
     RInput::MarkActivity();
@@ -575,13 +576,32 @@ class SnapshotPanels : public RAppGlTest {
     panels.push_back(panel);
     return panel;
   }
+  // Laid out and drawn, asking for nothing.
+  RGUIPanel* Shown() {
+    auto* panel = new RGUIPanel(false);
+    panel->SetSize(40, 30);
+    panel->Update();
+    panel->bNeedsLayout = false;
+    Draw(panel);
+    panels.push_back(panel);
+    return panel;
+  }
   // On screen, as a frame draws it.
   static void Draw(RGUIPanel* panel) {
     RRectF rect{0, 0, 30, 40};
     panel->Draw(rect, 1.0f);
   }
   static void Advance(int64_t ms) { RAppClock::SetFrameTime(RAppClock::GetFrameTime() + ms); }
-  VevoMapApp* app = nullptr;
+  // The per-frame step as a drawn frame runs it; whether it asked for the
+  // next frame.
+  bool StepAsksForNextFrame() {
+    RFrameDamage::Reset();
+    RFrameDamage::BeginDraw();
+    app->ProcessPanelSnapshots();
+    RFrameDamage::EndDraw();
+    return RFrameDamage::Take(RAppClock::GetFrameTime());
+  }
+  TestApp* app = nullptr;
   std::vector<RGUIPanel*> panels;
 };
 
@@ -749,6 +769,73 @@ TEST_F(SnapshotPanels, APanelAskingBeforeItsFirstDrawIsQueuedInTheFrameThatDraws
   Draw(left);
   EXPECT_TRUE(left->IsSnapshotPending());
   EXPECT_EQ(GetPendingSnapshotCount(), 1);
+}
+
+// Records the commands posted to it, with their senders.
+class CommandRecorder : public RInput {
+ public:
+  bool OnCommand(int id, RGUIControl* sender, void*, void*) override {
+    heard.emplace_back(id, sender);
+    return true;
+  }
+  std::vector<std::pair<int, RGUIControl*>> heard;
+};
+
+// No export draws a render job's picture yet: a job ends at its first step
+// with its failure (a save then goes on without its preview), and a job of
+// a hidden panel goes even while its layout is pending. Either way the
+// queue empties and no later frame is asked for.
+TEST_F(SnapshotPanels, ARenderJobThatCannotBeDoneEndsAtOnceWithItsFailure) {
+  app->MarkStarted();
+  struct Case {
+    const char* name;
+    bool withText;  // the save-and-leave kind: a text in place of its failure id
+    bool hidden;
+    bool layoutPending;
+    std::vector<int> heard;
+  };
+  const Case cases[] = {
+      {"print", false, false, false, {32}},
+      {"save and leave", true, false, false, {}},
+      {"hidden, layout pending", false, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRecorder receiver;
+    RGUIPanel* panel = Shown();
+    if (c.withText)
+      panel->StartRenderJobWithText(256, 100, 1005, u"", &receiver, 0, 0, 0, nullptr, 0);
+    else
+      panel->StartRenderJob(2, 31, 32, &receiver, 0, 0, 0, nullptr, 0);
+    panel->bVisible = !c.hidden;
+    panel->bNeedsLayout = c.layoutPending;
+    ASSERT_EQ(GetFirstRenderJobPanel(), panel);
+    Advance(16);
+    StepAsksForNextFrame();
+    EXPECT_EQ(panel->GetRenderJob(), nullptr);
+    EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
+    EXPECT_FALSE(HasRunningSnapshots());
+    RInput::DeliverQueuedMessages();
+    std::vector<int> ids;
+    for (const auto& [id, sender] : receiver.heard) {
+      ids.push_back(id);
+      EXPECT_EQ(sender, panel);
+    }
+    EXPECT_EQ(ids, c.heard);
+    for (int frame = 0; frame < 300; ++frame) {
+      Advance(16);
+      ASSERT_FALSE(StepAsksForNextFrame()) << "frame " << frame;
+    }
+  }
+  // A delayed job still waits for its delay first.
+  RGUIPanel* later = Shown();
+  later->StartRenderJob(1, 0, 0, nullptr, 500, 0, 0, nullptr, 0);
+  Advance(499);
+  EXPECT_TRUE(StepAsksForNextFrame());
+  EXPECT_NE(later->GetRenderJob(), nullptr);
+  Advance(2);
+  EXPECT_FALSE(StepAsksForNextFrame());
+  EXPECT_EQ(later->GetRenderJob(), nullptr);
 }
 
 }  // namespace

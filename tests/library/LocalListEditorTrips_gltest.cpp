@@ -4,6 +4,7 @@
 // button; a deleted map recovered from the Recover menu, saved through the
 // save dialog and left; the rename prompt answered with Return. Pictures
 // of the editor after a trip in both skins, for a person to look at.
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,15 @@
 #include <vector>
 
 #include "library/LocalListSheet.h"
+
+#include "app/RGUIProcessSlideIn.h"
+#include "foundation/RTime.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RPanelSnapshots.h"
+#include "gui/widgets/RGUIAlert.h"
+#include "library/RMapDetails.h"
+#include "render/RFrameDamage.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
 
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
@@ -104,18 +114,22 @@ class EditorTripSheet : public LocalListSheet {
   void MakeMaps(std::initializer_list<const char16_t*> names) {
     Build();
     for (const char16_t* name : names) {
-      Page()->CreateNewMap();
-      Frames(20);
-      RGUIInputDialog* dialog = Page()->GetInputDialog();
-      ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
-      dialog->GetEditBox(0)->SetText(name);
-      Click(dialog->GetOkButton());
-      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
-          << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
+      ASSERT_NO_FATAL_FAILURE(CreateFromPrompt(name));
       Editor()->LeaveEditor();
       ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
     }
     testApp->ClearView();
+  }
+  // The New Map prompt answered with the name: the map is made and shown.
+  void CreateFromPrompt(const char16_t* name) {
+    Page()->CreateNewMap();
+    Frames(20);
+    RGUIInputDialog* dialog = Page()->GetInputDialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
+    dialog->GetEditBox(0)->SetText(name);
+    Click(dialog->GetOkButton());
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
+        << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
   }
   void Return() {
     RInputEvent event;
@@ -248,6 +262,212 @@ TEST_F(EditorTripSheet, ReturnInTheRenamePromptRenamesAndCloses) {
   EXPECT_EQ(LastBarText(), u"");
   EXPECT_NE(Row(maps + "/Delta.nodl"), nullptr);
   testApp->ClearView();
+}
+
+// The clock the program's update reads: the monotonic clock, as in the
+// program (sprites count their fades from it), never behind the sheet's
+// frame time, which the sheet's clicks move on.
+std::atomic<int64_t> g_sheetNow{0};
+int64_t SheetNow() { return g_sheetNow.load(); }
+
+// Seconds since 1970 that RTime answers while a test sets them.
+std::atomic<int64_t> g_wallNow{0};
+int64_t WallNow() { return g_wallNow.load(); }
+
+// Trips with the program's own frame: the GPU queue step, input and posts,
+// its update (the views, the docked slide-ins and progress strips, the
+// snapshot watcher) and, in each frame that something marked, its drawing
+// (with the panels' render-job and snapshot step) into the sheet. Counts
+// the marked frames.
+class SaveTripSheet : public EditorTripSheet {
+ protected:
+  void SetUp() override {
+    EditorTripSheet::SetUp();
+    Main_SetClockFunction(&SheetNow);
+  }
+  void TearDown() override {
+    EditorTripSheet::TearDown();
+    Main_SetClockFunction(nullptr);
+    RTime::SetNowFunction(nullptr);
+  }
+  void Frames(int count) override {
+    for (int i = 0; i < count; ++i) {
+      g_sheetNow.store(std::max(MonotonicMilliseconds(), RAppClock::GetFrameTime() + 16));
+      // Between views (a test builds the list again) only the clock moves.
+      if (testApp->GetView() == nullptr) {
+        RAppClock::SetFrameTime(g_sheetNow.load());
+        continue;
+      }
+      Tick();
+      RInput::DispatchPending(&app);
+      ProcessTopLayerQueue();
+      testApp->Update();
+      if (!RFrameDamage::Take(RAppClock::GetFrameTime())) continue;
+      ++markedFrames;
+      glBindFramebuffer(GL_FRAMEBUFFER, target->GetFramebuffer());
+      glViewport(0, 0, sheetWidth, sheetHeight);
+      RFrameDamage::BeginDraw();
+      testApp->Draw();
+      RFrameDamage::EndDraw();
+    }
+  }
+  // A map made as the user makes it, then opened from its row.
+  void OpenFromItsRow(const char16_t* name) {
+    MakeMaps({name});
+    Build();
+    Click(Row(maps + "/" + N(name) + ".nodl"));
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+  }
+  // A key pressed and released through the input ring.
+  void Key(uint32_t code, bool control) {
+    for (uint32_t message : {256u, 257u}) {
+      RInputEvent event;
+      event.uMessage = message;
+      event.uParam = code;
+      event.bControl = control;
+      event.tTime = RAppClock::GetFrameTime();
+      ASSERT_TRUE(RInput::PushInputEvent(event));
+      Frames(2);
+    }
+  }
+  // The first node's title pressed, then n new nodes made with Ctrl+Insert,
+  // each below the one made before; Escape ends the typing.
+  void AddNodes(int n) {
+    ASSERT_FALSE(Editor()->GetTopLevelNodes().empty());
+    RGUIVevoMapNode* top = *Editor()->GetTopLevelNodes().begin();
+    Click(top);
+    for (int i = 0; i < n; ++i) {
+      Key(45, true);
+      ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    }
+    Escape();
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+  }
+  RGUIProcessSlideIn* ShownStrip() const {
+    for (RGUIControl* c : GetDockedSlideIns()) {
+      if (IsControlAlive(c) && c->IsProcessSlideIn() && c->IsShown())
+        return static_cast<RGUIProcessSlideIn*>(c);
+    }
+    return nullptr;
+  }
+  // Frames until one draws nothing, then the given count more.
+  int MarkedFramesWhileIdle(int frames) {
+    if (!FramesUntil([&] {
+          const int before = markedFrames;
+          Frames(1);
+          return markedFrames == before;
+        }))
+      return -1;
+    const int before = markedFrames;
+    Frames(frames);
+    return markedFrames - before;
+  }
+
+  int markedFrames = 0;
+};
+
+// A save with Ctrl+S from the editor: nothing waits for a preview that no
+// export draws, no render job stays queued, and the idle editor afterwards
+// draws no frame.
+TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(u"Plan"));
+  AddNodes(1);
+  ASSERT_TRUE(Editor()->IsModified());
+  Key(83, true);
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
+  EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
+  EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
+  EXPECT_FALSE(HasRunningSnapshots());
+  Click(BackButton());
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+  testApp->ClearView();
+}
+
+// "Save" in the save question saves and leaves; the progress strip of the
+// pictures made meanwhile closes once they are made.
+TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromItsRow(u"Plan"));
+  AddNodes(5);
+  Click(BackButton());
+  RGUIAlert* alert = GetSharedAlert();
+  ASSERT_TRUE(alert != nullptr && IsAlertShown());
+  Click(alert->pFirstButton);
+  bool stripSeen = false;
+  ASSERT_TRUE(FramesUntil([&] {
+    stripSeen = stripSeen || ShownStrip() != nullptr;
+    return !Editor()->IsShown() && Idle();
+  })) << EditorState();
+  // The titles' pictures and the preview's render outnumber what the
+  // program makes without showing their progress.
+  EXPECT_TRUE(stripSeen);
+  EXPECT_TRUE(FramesUntil([&] { return ShownStrip() == nullptr; }));
+  EXPECT_FALSE(HasRunningSnapshots());
+  EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
+  testApp->ClearView();
+}
+
+// A map saved from the editor with more nodes: back in the library its row
+// shows the saved map's node count, size and modification time, whether
+// the map was opened from its row or made in this visit to the editor.
+TEST_F(SaveTripSheet, ASavedMapsRowShowsItsNewDetails) {
+  struct Case {
+    const char16_t* name;
+    bool made;
+    const char16_t* skin;
+  };
+  for (const Case c : {Case{u"Opened", false, u"Day"}, Case{u"Made", true, u"Night"}}) {
+    SCOPED_TRACE(N(c.name));
+    const std::string path = maps + "/" + N(c.name) + ".nodl";
+    g_wallNow.store(1740823200);  // Mar 01, 2025
+    RTime::SetNowFunction(&WallNow);
+    RGUIColorManager::GetInstance().SetSkin(c.skin);
+    if (c.made) {
+      Build();
+      ApplySkinToAllViews();
+      ASSERT_NO_FATAL_FAILURE(CreateFromPrompt(c.name));
+    } else {
+      MakeMaps({c.name});
+      Build();
+      ApplySkinToAllViews();
+      ASSERT_TRUE(FramesUntil([&] {
+        RGUIDetailListItem* row = Row(path);
+        return row != nullptr && row->GetInfoTexts().size() == 4;
+      }));
+      EXPECT_EQ(N(Row(path)->GetInfoTexts()[2].sText), "Nodes: 1");
+      Click(Row(path));
+      ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+    }
+    AddNodes(5);
+    g_wallNow.store(1741003200);  // two days and two hours later
+    Key(83, true);
+    ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
+    Click(BackButton());
+    ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+
+    // What the saved map holds, read as the row's reader reads it.
+    RMapDetailsTask task;
+    task.mapPath = task.fileToRead = W(path);
+    task.workFolder = W(TestEnv::MakeTempDir("details"));
+    task.extension = u"nodl";
+    RMapDetailsFacts facts;
+    ASSERT_TRUE(ReadMapFacts(task, facts));
+    EXPECT_EQ(facts.nodeCount, 6u);
+    EXPECT_EQ(facts.modification, 1741003200u);
+    EXPECT_EQ(facts.size, fs::file_size(path));
+    const std::vector<RDetailItem> saved = BuildMapDetailEntries(facts);
+    const auto texts = [&] {
+      std::string all;
+      if (RGUIDetailListItem* row = Row(path))
+        for (const RDetailItem& item : row->GetInfoTexts()) all += N(item.sText) + " | ";
+      return all;
+    };
+    EXPECT_TRUE(FramesUntil([&] {
+      RGUIDetailListItem* row = Row(path);
+      return row != nullptr && row->GetInfoTexts() == saved;
+    })) << texts();
+    Picture("SavedRow_" + N(c.name) + "_" + N(c.skin));
+    testApp->ClearView();
+  }
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ class LocalListSheet : public SheetHarness {
   }
   // Frames as the frame tick runs them: input and posts, the top layer,
   // the view.
-  void Frames(int count) {
+  virtual void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       RInput::DispatchPending(&app);
       ProcessTopLayerQueue();
