@@ -550,9 +550,12 @@ TEST_F(NodeCommandsTest, TheEditButtonOpensTheTitleBeforeABodyTextOrAPicture) {
   const Case cases[] = {{"a body text after the title", false, 1},
                         {"a body text before the title", false, 0},
                         {"a picture first", true, 0}};
+  // The editor takes input only for a map with its file.
+  const std::u16string path = editor->GetDocumentPath();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     editor->ClearDocument(false);
+    editor->SetDocumentPath(path);
     MakeTree();
     auto* title = static_cast<RGUIVevoMapNodeChild*>(first->GetNodeTitleControl()->parent);
     RGUIControl* content = nullptr;
