@@ -388,10 +388,11 @@ TEST_F(LineInputTest, UndoAndRedoOfAHandleDragLeaveTheLineInPathEditing) {
     EXPECT_EQ(editor->pSelectedConnection, line);
     EXPECT_TRUE(line->bHighlighted);
     EXPECT_TRUE(line->bPathEditMode);
-    EXPECT_EQ(Handles::GetOwner(), line);
     EXPECT_FALSE(other->bHighlighted);
     EXPECT_FALSE(other->bPathEditMode);
     for (RGUIButton* b : editor->pConnectionButtons) EXPECT_FALSE(b->bVisible);
+    ASSERT_TRUE(Handles::Exist());
+    ASSERT_EQ(Handles::GetOwner(), line);
     line->Update();
     line->Tick();
     for (int h : {Handles::kOrigin, Handles::kTarget, Handles::kFirstBend, Handles::kSecondBend})

@@ -502,8 +502,10 @@ TEST_F(NodeCommandsTest, GroupingColoursOutliveAnUpdateASaveAndAReopen) {
   const RColorRGBA frame{40, 60, 120, 255};
   const RColorRGBA fill = RColorRGBA{200, 220, 240, 255}.Lighten(0.5f);
   ASSERT_NE(fill, first->cBackgroundColor);
+  // The node's update, as the toolkit runs it once the node was marked.
   first->InvalidateAll(false);
-  Frames(3);
+  first->Update();
+  Frames(2);
   EXPECT_FALSE(first->bGroupDirty);
   EXPECT_EQ(first->cGroupFrame, frame);
   EXPECT_EQ(first->cGroupFill, fill);
@@ -531,7 +533,7 @@ TEST_F(NodeCommandsTest, GroupingColoursOutliveAnUpdateASaveAndAReopen) {
   ASSERT_EQ(reopened->groupedNodes.size(), 1u);
   RGUIVevoMapNode* node = *reopened->groupedNodes.begin();
   node->InvalidateAll(false);
-  reopened->Update();
+  node->Update();
   EXPECT_EQ(node->cGroupFrame, frame);
   EXPECT_EQ(node->cGroupFill, fill);
   reopened->DeleteLater();
