@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kSubNodeCreatedStep = 7034;
+constexpr int kLineTapped = 6068;
+constexpr int kLinePathButton = 6076;
 
 const std::u16string kNodeTag = u"RGUIVevoMapNode";
 const std::u16string kConnectionTag = u"RGUIVevoMapConnection";
@@ -369,11 +371,11 @@ void RGUIVevoMapEditor::ApplyConnectionChange(RGUIVevoMapConnection* connection,
       connection->ptUserAdjustedTarget = path->ptTarget;
       connection->vecUserAdjustedMidPts = path->midPoints;
       connection->Invalidate();
-      // The line whose path is being edited: one at a time.
-      if (pSelectedConnection && pSelectedConnection != connection &&
-          IsControlAlive(pSelectedConnection, RGUIVevoMapConnection::kType))
-        pSelectedConnection->Invalidate();
-      pSelectedConnection = connection;
+      // The line comes back as a tap on it and its path button leave it:
+      // selected with its handles shown (the tap lets go of the line held
+      // before), so the user sees what changed and can go on shaping it.
+      OnCommand(kLineTapped, connection, nullptr, nullptr);
+      OnCommand(kLinePathButton, connection, nullptr, nullptr);
       break;
     }
     case 7053: {

@@ -286,6 +286,8 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool HasHyperlink(int placement) const;
   // An item inside the node holds text.
   bool HasInsideText() const;
+  // The first item of either placement that holds the title, or null.
+  RGUIVevoMapNodeChild* FindTitleItem() const;
   // The first item of either placement that holds a body text, or null.
   RGUIVevoMapNodeChild* FindBodyTextItem() const;
   // A copy of the schema for the node and, with recursive, for every node

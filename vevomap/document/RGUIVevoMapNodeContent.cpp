@@ -100,6 +100,10 @@ bool RGUIVevoMapNode::HasInsideText() const {
          }) != nullptr;
 }
 
+RGUIVevoMapNodeChild* RGUIVevoMapNode::FindTitleItem() const {
+  return FindItem(*this, -1, IsTitle);
+}
+
 RGUIVevoMapNodeChild* RGUIVevoMapNode::FindBodyTextItem() const {
   return FindItem(*this, -1, IsBodyText);
 }

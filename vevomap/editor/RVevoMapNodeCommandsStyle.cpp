@@ -97,10 +97,12 @@ void ToggleGrouping(RGUIVevoMapEditor* editor, RGUIVevoMapNode* node) {
     const RColorRGBA lighter = backDarker ? frame : back;
     const RColorRGBA canvas =
         editor->GetCanvas() ? editor->GetCanvas()->GetBackgroundColor() : RColorRGBA{};
+    // The colours chosen against the canvas are the group's own: without
+    // the override the node's next update would put its colours back.
     if (Brightness(canvas) > 384)
-      node->SetGrouping(darker, lighter.Lighten(0.5f), true, false);
+      node->SetGrouping(darker, lighter.Lighten(0.5f), true, true);
     else
-      node->SetGrouping(lighter, darker.Darken(0.5f), true, false);
+      node->SetGrouping(lighter, darker.Darken(0.5f), true, true);
     SetGroupItemText(editor, true);
   } else {
     node->RemoveGrouping(true);

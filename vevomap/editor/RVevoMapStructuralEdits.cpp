@@ -290,10 +290,11 @@ void RVevoMapStructuralEdits::EditSelectedContent(RGUIVevoMapEditor* editor,
     editor->OnCommand(kAddTitleCommand, node, nullptr, nullptr);
     return;
   }
-  RGUIControl* text = node->GetMainTextChild();
-  if (!text) text = node->FindBodyTextItem();
-  if (text && IsControlAlive(text, RGUIVevoMapNodeChild::kType)) {
-    auto* item = static_cast<RGUIVevoMapNodeChild*>(text);
+  // The node's children are content items: its title is the item that
+  // wraps the title text, not a text among its direct children.
+  RGUIVevoMapNodeChild* item = node->FindTitleItem();
+  if (!item) item = node->FindBodyTextItem();
+  if (item) {
     editor->OnCommand(kContentSelected, item, nullptr, nullptr);
     editor->OnCommand(kContentToolBar, item, nullptr, nullptr);
     RGUIControl* content = item->GetContent();

@@ -68,8 +68,18 @@ class LineInputTest : public EditorCommandTest {
     CloseAllActionBars();
     RGUIVevoMapNode* top = Node(100, 300, 200, 100);
     top->eSubNodeLayout = 0;
-    RGUIVevoMapNode* sub = Node(at.x, at.y, 200, 100, top);
-    RGUIVevoMapConnection* line = top->connections.at(0);
+    Node(at.x, at.y, 200, 100, top);
+    return Shaped(top->connections.at(0), type);
+  }
+  // A second sub-node of the line's origin at `at`, the line to it shaped
+  // like the first.
+  RGUIVevoMapConnection* SecondLine(RGUIVevoMapConnection* line, RPointF at) {
+    RGUIVevoMapNode* top = line->origin;
+    Node(at.x, at.y, 200, 100, top);
+    return Shaped(top->connections.at(top->GetSubNodeCount() - 1), line->type);
+  }
+  // From the origin's right side to the target's left side, its path built.
+  static RGUIVevoMapConnection* Shaped(RGUIVevoMapConnection* line, int type) {
     line->type = type;
     line->epParent = 4;
     line->epChild = 3;
@@ -77,7 +87,6 @@ class LineInputTest : public EditorCommandTest {
     line->InvalidateAll(false);
     line->Update();
     EXPECT_NE(line->pathState, nullptr);
-    (void)sub;
     return line;
   }
   // A point of the line's own frame on screen (the canvas shows content
@@ -352,6 +361,48 @@ TEST_F(LineInputTest, EachHandleOfEachLineTypeDragsItsPointAndIsOneUndoStep) {
       EXPECT_EQ(ValuesOf(line), after);
     }
   }
+}
+
+// Ctrl+Z and Ctrl+Y of a handle drag leave the line as a tap on it and its
+// path button do: selected, its handles on it, its buttons away, a handle
+// ready to be taken again; a line that held that place lets go first.
+TEST_F(LineInputTest, UndoAndRedoOfAHandleDragLeaveTheLineInPathEditing) {
+  RGUIVevoMapConnection* line = Line(0);
+  RGUIVevoMapConnection* other = SecondLine(line, {700, 100});
+  EditPath(line);
+  const PathValues before = ValuesOf(line);
+  DragHandle(line, Handles::kFirstBend, {30, 20});
+  const PathValues after = ValuesOf(line);
+  ASSERT_NE(after, before);
+  struct Step {
+    const char* name;
+    uint32_t key;
+    PathValues want;
+  };
+  for (const Step& step : {Step{"Ctrl+Z", 90, before}, Step{"Ctrl+Y", 89, after}}) {
+    SCOPED_TRACE(step.name);
+    EditPath(other);
+    ASSERT_EQ(Handles::GetOwner(), other);
+    Key(step.key, true);
+    EXPECT_EQ(ValuesOf(line), step.want);
+    EXPECT_EQ(editor->pSelectedConnection, line);
+    EXPECT_TRUE(line->bHighlighted);
+    EXPECT_TRUE(line->bPathEditMode);
+    EXPECT_FALSE(other->bHighlighted);
+    EXPECT_FALSE(other->bPathEditMode);
+    for (RGUIButton* b : editor->pConnectionButtons) EXPECT_FALSE(b->bVisible);
+    ASSERT_TRUE(Handles::Exist());
+    ASSERT_EQ(Handles::GetOwner(), line);
+    line->Update();
+    line->Tick();
+    for (int h : {Handles::kOrigin, Handles::kTarget, Handles::kFirstBend, Handles::kSecondBend})
+      EXPECT_TRUE(Handles::GetHandle(h)->IsVisible()) << HandleName(h);
+  }
+  // The handles answer at once: the next drag is the next step.
+  const int steps = editor->GetCount();
+  DragHandle(line, Handles::kSecondBend, {-20, 10});
+  EXPECT_EQ(editor->GetCount(), steps + 1);
+  EXPECT_EQ(editor->LastChangeCode(), 7050);
 }
 
 TEST_F(LineInputTest, ABendDraggedAfterAMovedEndGoesExactlyWithThePointer) {

@@ -113,12 +113,21 @@ TEST_F(NodeCommandsGlTest, AGroupedBranchInTheColoursTheCanvasChose) {
     ASSERT_TRUE(top->HasGroupFrame());
     const RColorRGBA fill = top->cGroupFill;
     RVevoMapNodeShapes::UpdateGroupFrame(top);
+    // The frame's update keeps the colours the grouping chose.
+    EXPECT_EQ(top->cGroupFill, fill);
     Settle(3);
     const Picture p = DrawSheet({}, 4);
     Save(p, "NodeCommands_Grouped_" + Name(row.skin));
-    // Between the branch's nodes, off the lines, the group's fill shows;
-    // outside the frame the canvas.
-    EXPECT_GT(Distance(p.At(650, 470), row.canvas), 20);
+    // Between the branch's nodes, off the lines, the group's fill shows,
+    // laid over the canvas at its alpha; outside the frame the canvas.
+    const RColorRGBA over = top->groupFrame->cFillColor;
+    auto blend = [&over](uint8_t canvasChannel, uint8_t fillChannel) {
+      return static_cast<uint8_t>((fillChannel * over.a + canvasChannel * (255 - over.a)) / 255);
+    };
+    const RColorRGBA shown(blend(row.canvas.r, over.r), blend(row.canvas.g, over.g),
+                           blend(row.canvas.b, over.b));
+    EXPECT_LE(Distance(p.At(650, 470), shown), 4);
+    EXPECT_GT(Distance(p.At(650, 470), row.canvas), 10);
     EXPECT_LE(Distance(p.At(60, 60), row.canvas), 12);
     // The group fill follows the canvas: lighter than the node's own
     // colours on a light canvas, darker on a dark one.

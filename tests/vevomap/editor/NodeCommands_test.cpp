@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "foundation/RunSevenZip.h"
+#include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUICheckBox.h"
 #include "gui/core/RGUIRegistry.h"
@@ -28,6 +30,7 @@
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "tests/vevomap/document/MapTestSupport.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ class NodeCommandsTest : public EditorCommandTest {
   void TearDown() override {
     CloseAllActionBars();
     pickers.clear();
+    // A save's kept jobs (the timed auto-save it starts) end with the test.
+    RunJobs();
+    RBackgroundTasks::SetStarter(nullptr);
     EditorCommandTest::TearDown();
   }
 
@@ -73,6 +79,38 @@ class NodeCommandsTest : public EditorCommandTest {
     editor->Clear();
     editor->Enable();
     editor->SetModified(false);
+  }
+
+  // Every kept job (and those they start) run, the posted answers
+  // delivered between them.
+  void RunJobs() {
+    while (!KeptJobs().empty()) {
+      RunKeptJobs();
+      for (int i = 0; i < 4; ++i) RInput::DeliverQueuedMessages();
+    }
+  }
+  // The elements of the XML text that hold the text, each as written.
+  static std::vector<std::string> ElementsWith(const std::string& xml, const std::string& text) {
+    std::vector<std::string> found;
+    for (size_t at = xml.find(text); at != std::string::npos; at = xml.find(text, at + 1)) {
+      const size_t start = xml.rfind('<', at);
+      const size_t end = xml.find('>', at);
+      if (start != std::string::npos && end != std::string::npos)
+        found.push_back(xml.substr(start, end - start + 1));
+    }
+    return found;
+  }
+  // The value of the element's attribute; empty when it has none.
+  static std::string Attribute(const std::string& element, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const size_t at = element.find(key);
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size();
+    return element.substr(from, element.find('"', from) - from);
+  }
+  static std::string ColourText(const RColorRGBA& c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
   }
 
   // The bars not yet asked to hide, newest last, with their texts.
@@ -450,6 +488,112 @@ TEST_F(NodeCommandsTest, ResizeGoesStraightToTheResizerWithoutAUserSize) {
   Select(first);
   EXPECT_TRUE(Send(6032));
   EXPECT_FALSE(editor->pResizer->bAttached);
+}
+
+// The colours grouping chose against the canvas are the group's own: the
+// node's updates keep them, the saved map holds them and the reopened map
+// shows them.
+TEST_F(NodeCommandsTest, GroupingColoursOutliveAnUpdateASaveAndAReopen) {
+  MakeTree();
+  canvas->SetBackgroundColor({255, 255, 255, 255});
+  Select(first);
+  RVevoMapNodeToolBar::BuildNodeToolBar(editor, first);
+  ASSERT_TRUE(Send(6027));
+  const RColorRGBA frame{40, 60, 120, 255};
+  const RColorRGBA fill = RColorRGBA{200, 220, 240, 255}.Lighten(0.5f);
+  ASSERT_NE(fill, first->cBackgroundColor);
+  // The node's update, as the toolkit runs it once the node was marked.
+  first->InvalidateAll(false);
+  first->Update();
+  Frames(2);
+  EXPECT_FALSE(first->bGroupDirty);
+  EXPECT_EQ(first->cGroupFrame, frame);
+  EXPECT_EQ(first->cGroupFill, fill);
+
+  KeepStartedJobs();
+  const std::string map = TestEnv::MakeTempDir("grouping") + "/Grouped.nodl";
+  editor->SetDocumentPath(RStringUtils::ToUTF16(map));
+  ASSERT_TRUE(editor->StartSave(RStringUtils::ToUTF16(map), false, 0, 0));
+  RunJobs();
+  const std::string out = TestEnv::MakeTempDir("grouping-out");
+  ASSERT_TRUE(ArchiveExtract(RStringUtils::ToUTF16(map), RStringUtils::ToUTF16(out)));
+  const std::vector<std::string> grouped =
+      ElementsWith(TestEnv::ReadBytes(out + "/Content.xml"), "bGroupingSet=\"1\"");
+  ASSERT_EQ(grouped.size(), 1u);
+  EXPECT_EQ(Attribute(grouped[0], "cGroupFill"), ColourText(fill));
+  EXPECT_EQ(Attribute(grouped[0], "cGroupFrame"), ColourText(frame));
+  EXPECT_EQ(Attribute(grouped[0], "bOverrideGroupColor"), "1");
+
+  auto* reopened = new RGUIVevoMapEditor(nullptr, true, true);
+  root->AddChild(reopened);
+  reopened->ShowEditor(0, 0, 0, nullptr);
+  reopened->OpenFile(RStringUtils::ToUTF16(map), true);
+  RunJobs();
+  ASSERT_FALSE(reopened->IsLoading());
+  ASSERT_EQ(reopened->groupedNodes.size(), 1u);
+  RGUIVevoMapNode* node = *reopened->groupedNodes.begin();
+  node->InvalidateAll(false);
+  node->Update();
+  EXPECT_EQ(node->cGroupFrame, frame);
+  EXPECT_EQ(node->cGroupFill, fill);
+  reopened->DeleteLater();
+}
+
+// ---- The node's edit button ----
+
+// The edit button of the selected node opens its title for typing, also
+// when a body text or a picture comes before it among the node's content.
+TEST_F(NodeCommandsTest, TheEditButtonOpensTheTitleBeforeABodyTextOrAPicture) {
+  struct Case {
+    const char* name;
+    bool picture;
+    int index;  // where the other item goes among the node's content
+  };
+  const Case cases[] = {{"a body text after the title", false, 1},
+                        {"a body text before the title", false, 0},
+                        {"a picture first", true, 0}};
+  // The editor takes input only for a map with its file.
+  const std::u16string path = editor->GetDocumentPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor->ClearDocument(false);
+    editor->SetDocumentPath(path);
+    MakeTree();
+    auto* title = static_cast<RGUIVevoMapNodeChild*>(first->GetNodeTitleControl()->parent);
+    RGUIControl* content = nullptr;
+    if (c.picture) {
+      content = new RGUIImageView(true);
+    } else {
+      auto* body = new RGUIEditTextMultiline(true);
+      body->SetText(u"Body");
+      body->SetSignificance(3);
+      content = body;
+    }
+    content->SetSize(120, 80);
+    auto* other = new RGUIVevoMapNodeChild(content, editor, true);
+    first->AddChild(other, c.index);
+    other->SetEditor(editor);
+    first->LayoutContent(false, false);
+    Frames(2);
+    ASSERT_EQ(first->GetChild(c.index), other);
+
+    // The node selected with its tool bar, then a tap on its edit button.
+    Select(first);
+    RVevoMapNodeToolBar::BuildNodeToolBar(editor, first);
+    Frames(2);
+    RGUIButton* edit = editor->pNodeEditButton;
+    ASSERT_TRUE(edit->bVisible);
+    const RRectF r = edit->GetScreenRect(true, false);
+    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Frames(1);
+
+    EXPECT_EQ(editor->pSelectedChild, title);
+    EXPECT_TRUE(title->GetContent()->bActivated);
+    EXPECT_FALSE(content->bActivated);
+    EXPECT_FALSE(other->bHighlighted);
+    DeactivateOtherControls(nullptr, false, false);
+  }
 }
 
 // ---- Collapse and expand ----
