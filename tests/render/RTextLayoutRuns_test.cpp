@@ -147,12 +147,13 @@ TEST_F(RTextLayoutRunsTest, ACharacterBeyondTheBmpThatNoFontHasIsOneMark) {
       {low + high, one + one, {0, 1}},
       {one + emoji + high, one + one + one, {0, 2, 3}},
   };
-  const uint32_t question = uint32_t(RFont::GetDefaultFontFace()->GetGlyphIndex(u'?'));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case with " << c.text.size() << " units, lasts "
                                     << c.lasts.size());
     RTextLayoutMLineMFormat layout;
     LayOut(layout, c.text);
+    // Asked once the layout loaded the face.
+    const uint32_t question = uint32_t(RFont::GetDefaultFontFace()->GetGlyphIndex(u'?'));
     ASSERT_EQ(layout.mpLines.size(), 1u);
     const RTextLayoutLine& line = layout.mpLines.begin()->second;
     ASSERT_EQ(line.placements.size(), c.lasts.size());
