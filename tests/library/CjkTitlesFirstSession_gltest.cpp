@@ -200,8 +200,9 @@ TEST_F(CjkTitlesFirstSession, TitlesShowTheirIdeographsOnceTheFontArrives) {
       RGUIControl* title = titles[text];
       const RTextLayoutBase* layout = title->GetTextLayout();
       EXPECT_EQ(layout->FindRunAt(0)->second.family->GetName(), u"NotoSansCJKsc");
-      // Ideographs carry far more ink than a mark each.
-      EXPECT_GT(Ink(after, title), 2 * inkBefore[text]) << "before " << inkBefore[text];
+      // Ideographs and Hangul syllables carry more ink than a mark each
+      // (the lightest, the Korean title, about 1.7 times as much).
+      EXPECT_GT(Ink(after, title), inkBefore[text] * 7 / 5) << "before " << inkBefore[text];
     }
     // One emoji: one mark, the ink of one question mark.
     const int emoji = Ink(after, titles[kEmoji]);
