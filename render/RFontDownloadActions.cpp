@@ -12,6 +12,7 @@
 #include "foundation/RStringUtils.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
+#include "render/RMissingGlyphTexts.h"
 
 namespace {
 
@@ -252,7 +253,9 @@ void RFontDownloadManager::OnMoveFinished(const std::u16string& path) {
     RMutexLock lock(m_mutex);
     m_fontStates.erase(font);
   }
-  InvalidateAllControls();
+  // Only the texts that lacked a glyph can change with the new font: they
+  // are laid out again, not every control of the program.
+  RMissingGlyphTexts::RelayoutAll();
 }
 
 void RFontDownloadManager::OnDownloadFailed(const std::u16string& address) {

@@ -7,6 +7,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RStringUtils.h"
+#include "render/RMissingGlyphTexts.h"
 
 namespace {
 
@@ -18,6 +19,22 @@ bool ReachesEnd(uint32_t start, uint32_t count, size_t length) {
 
 }  // namespace
 
+RTextLayoutBase::RTextLayoutBase(const RTextLayoutBase& other)
+    : sText(other.sText),
+      format(other.format),
+      mpLines(other.mpLines),
+      mpRuns(other.mpRuns),
+      m_change(other.m_change),
+      iDirty(other.iDirty),
+      bBreakAnywhere(other.bBreakAnywhere),
+      m_stopEarly(other.m_stopEarly),
+      m_built(other.m_built) {
+  // The copy shows the same marks: it is listed on its own, with no owner.
+  SetMissingGlyph(other.m_missingGlyph);
+}
+
+RTextLayoutBase::~RTextLayoutBase() { SetMissingGlyph(false); }
+
 RTextLayoutBase& RTextLayoutBase::operator=(const RTextLayoutBase& other) {
   if (this == &other) return *this;
   sText = other.sText;
@@ -28,7 +45,27 @@ RTextLayoutBase& RTextLayoutBase::operator=(const RTextLayoutBase& other) {
   iDirty = other.iDirty;
   m_built = other.m_built;
   m_change = other.m_change;
+  SetMissingGlyph(other.m_missingGlyph);
   return *this;
+}
+
+void RTextLayoutBase::SetMissingGlyph(bool missing) {
+  if (missing == m_missingGlyph) return;
+  m_missingGlyph = missing;
+  if (missing) {
+    RMissingGlyphTexts::Add(this);
+  } else {
+    RMissingGlyphTexts::Remove(this);
+  }
+}
+
+void RTextLayoutBase::LookUpFontsAgain() {
+  RMutexLock lock(GetAppLock());
+  NoteWholeChange();
+  const uint32_t length = static_cast<uint32_t>(sText.size());
+  RebuildRuns(0, length);
+  format.DetectRtl(0, length, sText);
+  MarkDirty(kDirtyAll);
 }
 
 // ---- Format setters ----

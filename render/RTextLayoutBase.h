@@ -829,10 +829,10 @@ class RTextLayoutBase {
   // beside the other small members: a map holds thousands of layouts.
 
   RTextLayoutBase() = default;
-  RTextLayoutBase(const RTextLayoutBase& other) = default;
+  RTextLayoutBase(const RTextLayoutBase& other);
   // Copies text, format, break flag, lines, runs and dirty bits.
   RTextLayoutBase& operator=(const RTextLayoutBase& other);
-  virtual ~RTextLayoutBase() = default;
+  virtual ~RTextLayoutBase();
 
   // ---- Virtual operations, in slot order ----
   virtual float GetWidth() const = 0;
@@ -892,11 +892,20 @@ class RTextLayoutBase {
   // only until they meet the old ones again and moves the rest.
   bool ProcessDirty(uint32_t fromChar);
 
+  // Some character was given the missing-glyph mark by a relayout: no font
+  // that could be loaded then drew it. Such a layout is listed in
+  // RMissingGlyphTexts until a relayout of all its runs finds none.
+  bool HasMissingGlyph() const { return m_missingGlyph; }
+  // A font came into place: the fallback fonts are looked up again over
+  // the whole text and everything is marked for relayout.
+  void LookUpFontsAgain();
+
   // ---- Runs: fallback, itemisation, shaping (RTextLayoutRuns.cpp) ----
   // Writes font fallback for [first, last) into the format's font runs.
   void RebuildRuns(uint32_t first, uint32_t last);
   void ItemizeRuns(uint32_t start);
-  void ShapeRuns(uint32_t from);
+  // True when it gave some run the missing-glyph mark (no font drew it).
+  bool ShapeRuns(uint32_t from);
   void MergeRunWithPrevious(uint32_t pos);
   // The neighbours' context rule for a neutral character; `start` itself is
   // never examined.
@@ -1075,6 +1084,8 @@ class RTextLayoutBase {
   RelayoutPlan* ActivePlan() const;
   uint32_t ActivePassEnd() const;
   void SetActive(RelayoutPlan* plan, uint32_t passEnd) const;
+  // Keeps the layout's entry in RMissingGlyphTexts in step with the flag.
+  void SetMissingGlyph(bool missing);
   // Sets them for its lifetime.
   class ActiveScope {
    public:
@@ -1101,7 +1112,8 @@ class RTextLayoutBase {
   bool m_stopEarly = true;
 
  private:
-  bool m_built = false;
+  bool m_built : 1 = false;
+  bool m_missingGlyph : 1 = false;
 };
 
 template <typename Visit>

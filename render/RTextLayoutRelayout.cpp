@@ -594,13 +594,14 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
       if (end > s) plan.minMeet = std::max(plan.minMeet, end);
     }
   }
+  bool marked = false;
   if (s < length) {
     if (known) {
       metAt = ItemizeUntilMet(s, plan);
     } else {
       ItemizeRuns(s);
     }
-    ShapeRuns(s);
+    marked = ShapeRuns(s);
   }
   uint32_t keptRuns = 0;
   if (plan.spliceStart != kNone) {
@@ -648,6 +649,9 @@ uint32_t RTextLayoutBase::Relayout(uint32_t fromChar, uint32_t& passEnd) {
     }
   }
   plan.oldRuns.clear();
+  // Runs kept from before may hold marks: only a rebuild of every run
+  // tells that none is left.
+  SetMissingGlyph(marked || (m_missingGlyph && (s > 0 || keptRuns > 0)));
   Hazards mergedHazard;  // in the new text's positions
   if (s < length) {
     const size_t before = mpRuns.size();

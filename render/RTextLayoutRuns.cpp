@@ -11,6 +11,8 @@
 namespace {
 
 bool IsLineBreakChar(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The family's regular face, loaded; null when it does not load.
 RFont::RFontTTF* LoadedRegular(RFont* family) {
@@ -436,7 +438,7 @@ void RTextRunGlyphs::Shift(int32_t delta) {
 
 // ---- Shaping ----
 
-void RTextLayoutBase::ShapeRuns(uint32_t from) {
+bool RTextLayoutBase::ShapeRuns(uint32_t from) {
   RMutexLock lock(GetAppLock());
   RFont* defaultFamily = RFont::GetDefaultFamily();
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
@@ -445,12 +447,18 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
   static thread_local std::vector<uint32_t> indices;
   static thread_local std::u16string runText;
   bool assigned = false;
+  bool missing = false;
   auto shape = [&](RTextLayoutRun& run) {
     if (run.family == nullptr) {
+      missing = true;
       run.family = defaultFamily;
       const uint32_t question = defaultFace ? defaultFace->GlyphIndexHeld(u'?') : 0;
       for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        entries.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(ch)});
+        // A character beyond the BMP is one mark, not one per half.
+        const bool pair = ch < run.last && IsHighSurrogate(sText[ch]) &&
+                          IsLowSurrogate(sText[ch + 1]);
+        entries.push_back(RTextRunGlyph{question, int32_t(ch), int32_t(pair ? ch + 1 : ch)});
+        if (pair) ++ch;
       }
       return;
     }
@@ -488,6 +496,7 @@ void RTextLayoutBase::ShapeRuns(uint32_t from) {
     shape(it->second);
     if (!assigned) it->second.glyphs.Assign(entries);
   }
+  return missing;
 }
 
 void RTextLayoutBase::MergeRunWithPrevious(uint32_t pos) {

@@ -8,6 +8,7 @@
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGuiHooks.h"
 #include "gui/core/RGUIScrollBar.h"
+#include "render/RMissingGlyphTexts.h"
 #include "render/RRunMap.h"
 #include "render/RSharedRunMaps.h"
 #include "text/RClipboard.h"
@@ -24,6 +25,23 @@ void (*g_closeAllContextMenus)() = nullptr;
 
 std::u16string Translate(const std::u16string& text) {
   return RLang::GetInstance().Translate(text);
+}
+
+// A font the text lacked came into place and the layout is marked for
+// relayout: the box measures and draws it again, and so does what holds
+// the box (a node measures its content again).
+void FontsArrived(void* owner) {
+  auto* content = static_cast<RGUITextMultilineContent*>(owner);
+  if (!IsControlLive(content)) return;
+  RGUIControl* editor = content->GetEditor();
+  if (editor == nullptr || !IsControlLive(editor)) {
+    content->InvalidateAll(false);
+    return;
+  }
+  // The editor's own takes its content along and drops its snapshot.
+  editor->InvalidateAll(false);
+  RGUIControl* holder = editor->GetParent();
+  if (holder != nullptr && IsControlLive(holder)) holder->InvalidateAll(false);
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -449,12 +467,18 @@ void RGUITextMultilineContent::ReportTextChanged() {
 // ---- Layout ----
 
 bool RGUITextMultilineContent::LayoutIfDirty() {
-  if (layout.iDirty == 0) return false;
-  // Whole-text colours, fonts and heights that many titles hold alike are
-  // kept once (a theme's title look); a box kept warm holds its own.
-  const RGUIEditTextMultiline* editor = GetEditor();
-  if (!editor || !editor->IsKeptWarm()) RSharedRunMaps::Share(layout.format);
-  layout.Update(false);
+  const bool dirty = layout.iDirty != 0;
+  if (dirty) {
+    // Whole-text colours, fonts and heights that many titles hold alike are
+    // kept once (a theme's title look); a box kept warm holds its own.
+    const RGUIEditTextMultiline* editor = GetEditor();
+    if (!editor || !editor->IsKeptWarm()) RSharedRunMaps::Share(layout.format);
+    layout.Update(false);
+  }
+  // Laid out here or elsewhere (a reading job, an export): a text with
+  // marks names this box, which shows it, for when a font arrives.
+  if (layout.HasMissingGlyph()) RMissingGlyphTexts::SetOwner(&layout, this, &FontsArrived);
+  if (!dirty) return false;
   bNeedsRebuild = true;
   Invalidate();
   return true;

@@ -18,6 +18,7 @@
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
 #include "render/RFontDownloader.h"
+#include "render/RTextLayoutKinds.h"
 #include "foundation/RReceiverHooks.h"
 #include "support/TestEnv.h"
 
@@ -143,6 +144,14 @@ class RFontDownloadTest : public ::testing::Test {
 };
 
 TEST_F(RFontDownloadTest, ARequestIsDownloadedCheckedAndMovedIntoPlace) {
+  RFont::EnumerateFonts(u"");
+  // Texts laid out with a missing-glyph mark, and one without.
+  RTextLayout1Line1Format marked;
+  marked.SetText(u"\u1234");
+  marked.Update(false);
+  RTextLayout1Line1Format plain;
+  plain.SetText(u"plain");
+  plain.Update(false);
   manager.SetFontDownloadTarget(kDialog);
   manager.RequestDownload(kOtf, 1, 2, 3, nullptr);
   manager.RequestDownload(kOtf, 11, 12, 13, kCaller);  // the later caller wins
@@ -168,13 +177,18 @@ TEST_F(RFontDownloadTest, ARequestIsDownloadedCheckedAndMovedIntoPlace) {
   EXPECT_EQ(TestEnv::ReadBytes(RStringUtils::ToUTF8(Manager::GetDownloadedFontPath(kOtf))),
             content);
   EXPECT_TRUE(manager.IsDownloading());  // until the move is reported
+  ASSERT_EQ(marked.iDirty, 0);
   manager.ProcessQueuedDownloads();      // 93
   EXPECT_FALSE(manager.IsDownloading());
   EXPECT_FALSE(manager.IsFontMissing(kOtf));
-  EXPECT_EQ(ui.invalidations, 1);
+  // Only the text with a mark is laid out again, not every control.
+  EXPECT_EQ(ui.invalidations, 0);
+  EXPECT_NE(marked.iDirty, 0);
+  EXPECT_EQ(plain.iDirty, 0);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(PostsTo(kDialog), (std::vector<int32_t>{90, 93}));
   EXPECT_TRUE(Manager::IsFontFileAvailable(kOtf));
+  RFont::DeleteAllFamilies();
 }
 
 TEST_F(RFontDownloadTest, AFileWithTheWrongChecksumIsAFailedDownloadAndIsNotFetchedAgain) {

@@ -126,6 +126,54 @@ TEST_F(RTextLayoutRunsTest, ACharacterNoFontHasIsAQuestionMarkOfTheDefaultFamily
             uint32_t(RFont::GetDefaultFontFace()->GetGlyphIndex(u'?')));
 }
 
+// Lookups go one UTF-16 unit at a time, so no font has a character beyond
+// the BMP; its two halves still show one mark, as wide as the mark of one
+// BMP character no font has. Lone halves are a mark each.
+TEST_F(RTextLayoutRunsTest, ACharacterBeyondTheBmpThatNoFontHasIsOneMark) {
+  const char16_t* const kNoFont = u"\u1234";  // no family has it either
+  struct Case {
+    std::u16string text;
+    std::u16string sameAs;  // the same with kNoFont for each mark
+    std::vector<int32_t> lasts;  // each placement's last character
+  };
+  const std::u16string emoji = u"\U0001F600";
+  const std::u16string one = kNoFont;
+  const std::u16string high = u"\xD83D";
+  const std::u16string low = u"\xDE00";
+  const Case cases[] = {
+      {u"a" + emoji + u"b", u"a" + one + u"b", {0, 2, 3}},
+      {emoji + emoji, one + one, {1, 3}},
+      {u"a" + high + u"b", u"a" + one + u"b", {0, 1, 2}},
+      {low + high, one + one, {0, 1}},
+      {one + emoji + high, one + one + one, {0, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case with " << c.text.size() << " units, lasts "
+                                    << c.lasts.size());
+    RTextLayoutMLineMFormat layout;
+    LayOut(layout, c.text);
+    // Asked once the layout loaded the face.
+    const uint32_t question = uint32_t(RFont::GetDefaultFontFace()->GetGlyphIndex(u'?'));
+    ASSERT_EQ(layout.mpLines.size(), 1u);
+    const RTextLayoutLine& line = layout.mpLines.begin()->second;
+    ASSERT_EQ(line.placements.size(), c.lasts.size());
+    for (size_t k = 0; k < c.lasts.size(); ++k) {
+      EXPECT_EQ(line.LastOf(k), c.lasts[k]) << k;
+      const char16_t ch = c.text[size_t(line.placements[k].first)];
+      if (ch != u'a' && ch != u'b') {
+        EXPECT_EQ(line.placements[k].glyphIndex, question) << k;
+      }
+    }
+    EXPECT_FLOAT_EQ(Width(c.text), Width(c.sameAs));
+    EXPECT_TRUE(layout.HasMissingGlyph());
+  }
+  // No caret stops between the halves.
+  RTextLayoutMLineMFormat layout;
+  LayOut(layout, u"a" + emoji + u"b");
+  EXPECT_EQ(layout.NextClusterBoundary(2), 3u);
+  EXPECT_EQ(layout.PrevClusterBoundary(2), 1u);
+}
+
 TEST_F(RTextLayoutRunsTest, RightToLeftRunsHoldTheirEntriesInVisualOrder) {
   RTextLayoutMLineMFormat layout;
   // NKo has no family: its run has none to judge by and is left to right,
