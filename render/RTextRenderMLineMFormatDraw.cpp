@@ -253,6 +253,7 @@ void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
 void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   StepFade();
   RTextGpuCache& cache = gpuCache;
+  cache.uDrawnQuads = 0;
   // Read through a const view: a non-const walk would drop the hit test's
   // index of line tops every frame.
   const LineMap& lines = mpLines;

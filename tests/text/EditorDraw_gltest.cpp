@@ -503,12 +503,16 @@ TEST_F(EditorDrawTest, ATextTallerThanItsClipDrawsTheLinesInTheClipPerSkin) {
     const std::string name = RStringUtils::ToUTF8(skin);
     ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
     RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
+    // Sized as a node's title box: it grows with its text up to a height
+    // and does not scroll.
+    e->SetSizeLimits(true, 0, 400, 400, 20, 150, 500, false);
     RGUITextMultilineContent& content = *e->GetContent();
     content.LayoutIfDirty();
     e->Update();
     content.Update();
     const auto& lines = content.layout.mpLines.Entries();
     ASSERT_EQ(lines.size(), 401u);
+    ASSERT_EQ(e->iHeight, 150);
     ASSERT_TRUE(content.HasVisibleLines());
     ASSERT_EQ(content.LastVisibleLine(), lines.back().first);
     RTextGpuCache& cache = content.layout.GpuCache();
@@ -517,17 +521,22 @@ TEST_F(EditorDrawTest, ATextTallerThanItsClipDrawsTheLinesInTheClipPerSkin) {
     for (const Band& band : bands) {
       SCOPED_TRACE(name + ", " + band.name);
       frameClip = {band.top, 0, band.bottom, float(kWidth)};
+      // A text its editor does not draw at all counts none.
+      cache.uDrawnQuads = 0;
       const Picture p = DrawFrame(false);
       if (band.top == 90) Save(p, "TallTextBand" + name);
-      // The lines whose box meets the band within a line's height.
-      const RRectF shown = IntersectRects(frameClip, Box(e));
+      // The rows of the editor in the band (none above it), and the lines
+      // whose box comes within a line's height of them: those may be drawn
+      // (a glyph at the edge is drawn whole and cut by the scissor).
+      const float shownTop = std::max(band.top, e->iRelativeY);
+      const float shownBottom = std::min(band.bottom, e->iRelativeY + e->iHeight);
       size_t near = 0;
       for (const auto& [key, line] : lines) {
         const RRectF r = Area(e, line.y - line.height, 0, line.y + 2 * line.height, 400);
-        if (r.bottom >= shown.top && r.top <= shown.bottom) near += line.placements.size();
+        if (r.bottom >= shownTop - 2 && r.top <= shownBottom + 2) near += line.placements.size();
       }
       EXPECT_LE(cache.uDrawnQuads, near);
-      EXPECT_EQ(cache.uDrawnQuads > 0, shown.bottom > shown.top);
+      if (shownBottom > shownTop) EXPECT_GT(cache.uDrawnQuads, 0u);
       // The lines around them on the GPU, not the text.
       EXPECT_LT(cache.uQuadCount, ink / 4);
       int differing = 0;

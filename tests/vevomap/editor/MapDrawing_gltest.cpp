@@ -261,6 +261,8 @@ TEST_F(MapDrawingTest, ANodeWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePictu
       top->Invalidate();
       Settle(2);
       RVevoMapNodeOcclusion::SetEnabled(false);
+      // The sprites' fades run to their end first.
+      DrawSheet({}, 12);
       const Picture all = DrawSheet();
       const size_t drawnAll = canvas->GetLastDrawnChildCount();
       RVevoMapNodeOcclusion::SetEnabled(true);
