@@ -6,7 +6,13 @@
 //   levels, the titles of BenchTitles.h, layout types 1 to 10 (a fifth
 //   free-form), directions 1 to 6, and 5 % collapsed, 3 % grouped, 2 % with
 //   notes and 1 % with a cross-link;
-// - BuildChain: every node the one sub-node of the node before it.
+// - BuildChain: every node the one sub-node of the node before it;
+// - BuildStacked: Build's tree with every node at the origin, as a map
+//   read without positions stands, and the canvas's background written
+//   without opacity, which a read repairs (so that opening it writes its
+//   copy node by node while the map is shown);
+// - BuildLongTitle: one node whose title is a long text of words, or one
+//   word, of the given length.
 // SaveNodl and OpenNodl write and read a map as ".nodl" through the
 // document's save and open jobs, run on this thread; VariedMap and ChainMap
 // give those maps as the reader made them from their files. Header-only:
@@ -15,6 +21,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,6 +32,7 @@
 #include "BenchTitles.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RAnimation.h"
 #include "render/RFont.h"
@@ -220,6 +228,36 @@ inline void BuildChain(Map& map, int count) {
     map.nodes.push_back(node);
   }
   editor->OrderCanvasChildren();
+}
+
+inline void BuildStacked(Map& map, int count, uint32_t seed = 1) {
+  Build(map, count, true, seed);
+  for (RGUIVevoMapNode* node : map.nodes) node->SetPosition(0, 0);
+  if (RGUIPanel* canvas = map.editor->GetCanvas())
+    canvas->SetBackgroundColor(RColorRGBA(255, 255, 255, 0));
+}
+
+inline std::u16string LongText(size_t length, bool oneWord) {
+  static const char16_t kWords[] = u"lorem ipsum dolor sit amet consectetur adipiscing elit ";
+  std::u16string text;
+  text.reserve(length);
+  while (text.size() < length) {
+    if (oneWord) {
+      text += u'w';
+    } else {
+      text.append(kWords, std::min(std::size(kWords) - 1, length - text.size()));
+    }
+  }
+  return text;
+}
+
+inline void BuildLongTitle(Map& map, size_t length, bool oneWord) {
+  InstallOnce();
+  map.editor = new RGUIVevoMapEditor(nullptr, false, true);
+  RGUIVevoMapNode* root = map.editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
+  root->SetTitleText(LongText(length, oneWord), nullptr);
+  map.nodes.push_back(root);
+  map.editor->OrderCanvasChildren();
 }
 
 // The jobs that document operations start, kept to run on this thread.

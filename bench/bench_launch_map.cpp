@@ -1,6 +1,12 @@
 // Launching the program with a map on its command line, to the first drawn
 // frame that shows the map laid out, for the 10,000- and 50,000-node maps
-// of BenchMaps.h (Build, saved as ".nodl" once per process). The split, in
+// of BenchMaps.h (Build, saved as ".nodl" once per process), for the
+// 200,000-node map whose nodes all stand at the origin (BuildStacked: its
+// read is repaired, so the open job writes its copy node by node while the
+// map is shown; goal: interactive under 10 s and 1 GB), and for a node
+// holding a 10 MB title of words or of one word (BuildLongTitle; goal:
+// under 5 s and 600 MB). peak_rss_MB is the process's peak resident size
+// from the start to that frame, rss_MB its size then. The split, in
 // seconds from the start: the home screen built behind the loading screen
 // (home_s), the map's tree read and handed to the canvas by the open job
 // (tree_s), the job's end as the editor learns it (job_end_s), every node
@@ -15,7 +21,12 @@
 // BenchProgram.h.
 #include <GLFW/glfw3.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -32,30 +43,61 @@ namespace {
 
 using bench_program::Seconds;
 
-// The map file of the size, written once into the private home.
-std::string MapFile(int count) {
-  static auto& files = *new std::map<int, std::string>();
-  auto& file = files[count];
+enum class Kind { kTree, kStacked, kLongTitle, kLongWord };
+
+// The map file of the kind and size, written once into the private home.
+std::string MapFile(Kind kind, int count) {
+  static auto& files = *new std::map<std::pair<Kind, int>, std::string>();
+  auto& file = files[{kind, count}];
   if (!file.empty()) return file;
   BenchMaps::SetUpOnce();
   const std::string folder = std::string(std::getenv("HOME")) + "/Maps";
   std::filesystem::create_directories(folder);
-  const std::string path = folder + "/Launch_" + std::to_string(count) + ".nodl";
+  const std::string path = folder + "/Launch_" + std::to_string(int(kind)) + "_" +
+                           std::to_string(count) + ".nodl";
   {
     BenchMaps::Map map;
-    BenchMaps::Build(map, count);
+    switch (kind) {
+      case Kind::kTree: BenchMaps::Build(map, count); break;
+      case Kind::kStacked: BenchMaps::BuildStacked(map, count); break;
+      case Kind::kLongTitle: BenchMaps::BuildLongTitle(map, size_t(count), false); break;
+      case Kind::kLongWord: BenchMaps::BuildLongTitle(map, size_t(count), true); break;
+    }
     if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return {};
     map.editor->ClearDocument(false);
     BenchMaps::DrainDeletions();
   }
   BenchMaps::DrainDeletions();
+  malloc_trim(0);
   file = path;
   return file;
 }
 
+// The kernel's peak resident size starts again from the current one.
+void ResetPeakRss() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// VmHWM (peak) or VmRSS (now) of the process, in MB.
+double RssMB(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, field, n) == 0) kb = std::atof(line + n + 1);
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
 // The map file of the size for a launch; empty when the benchmark cannot
 // run (it was told why).
-std::string LaunchMap(benchmark::State& state, int count) {
+std::string LaunchMap(benchmark::State& state, Kind kind, int count) {
   if (!getenv("DISPLAY")) {
     state.SkipWithError("needs a display (xvfb-run)");
     return {};
@@ -64,7 +106,7 @@ std::string LaunchMap(benchmark::State& state, int count) {
     state.SkipWithError("no private HOME");
     return {};
   }
-  std::string map = MapFile(count);
+  std::string map = MapFile(kind, count);
   if (map.empty()) state.SkipWithError("the map could not be written");
   return map;
 }
@@ -85,13 +127,14 @@ bool IsLaidOut(const RGUIVevoMapEditor* editor, size_t& nodes) {
   return nodes > 0;
 }
 
-void BM_LaunchWithMap(benchmark::State& state) {
+void BM_LaunchWithMap(benchmark::State& state, Kind kind) {
   const int count = static_cast<int>(state.range(0));
-  const std::string map = LaunchMap(state, count);
+  const std::string map = LaunchMap(state, kind, count);
   if (map.empty()) return;
-  double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0;
+  double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0, peak = 0, rss = 0;
   size_t laidOutNodes = 0;
   for (auto _ : state) {
+    ResetPeakRss();
     char name[] = "tarlen";
     std::string argument = map;
     char* argv[] = {name, argument.data(), nullptr};
@@ -145,6 +188,8 @@ void BM_LaunchWithMap(benchmark::State& state) {
       bench_program::Finish();
       return;
     }
+    peak = std::max(peak, RssMB("VmHWM:"));
+    rss = std::max(rss, RssMB("VmRSS:"));
     home += tHome - t0;
     tree += treeAt.load() - t0;
     jobEnd += tJob - t0;
@@ -162,10 +207,25 @@ void BM_LaunchWithMap(benchmark::State& state) {
   state.counters["frame_s"] = frame / n;
   state.counters["end_to_frame_s"] = (frame - jobEnd) / n;
   state.counters["nodes"] = static_cast<double>(laidOutNodes);
+  state.counters["peak_rss_MB"] = peak;
+  state.counters["rss_MB"] = rss;
 }
-BENCHMARK(BM_LaunchWithMap)
+BENCHMARK_CAPTURE(BM_LaunchWithMap, tree, Kind::kTree)
     ->Arg(10000)
     ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_LaunchWithMap, stacked, Kind::kStacked)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// 10 MB of characters.
+BENCHMARK_CAPTURE(BM_LaunchWithMap, long_title, Kind::kLongTitle)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_LaunchWithMap, long_word, Kind::kLongWord)
+    ->Arg(10 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -206,7 +266,7 @@ bool LoopUntil(Condition reached) {
 
 void BM_IdleMapAfterSave(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string map = LaunchMap(state, count);
+  const std::string map = LaunchMap(state, Kind::kTree, count);
   if (map.empty()) return;
   for (auto _ : state) {
     state.PauseTiming();

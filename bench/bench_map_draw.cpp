@@ -6,7 +6,9 @@
 //   8 ms) and of the whole map zoomed to fit, 10,000 and 50,000 nodes (goal
 //   under 50 ms);
 // - the heap the 50,000-node map grows by through layout and one fitted
-//   frame, per node, by component (goal 5 KB per node all told).
+//   frame, per node, by component (goal 5 KB per node all told);
+// - a node holding a 10 MB title: its layout, and its frames (goal under
+//   16 ms each).
 // The vertex and frame figures come in two reports. laid_out is the map as
 // a user sees it: titled, laid out by the editor's layout (a curved tree
 // left and right of the root) with the sprites the editor's own updates
@@ -381,6 +383,75 @@ BENCHMARK_CAPTURE(BM_Frame, grid, false)
     ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+
+// A node holding a 10 MB title (10 << 20 characters of words, or of one
+// word), laid out as the editor lays it out, then drawn at zoom 1 with the
+// node's top left in the view: the layout's time and heap, the first
+// frame (the GPU data of the lines in view made) and the median of the
+// frames after it, each to its end on the GPU (goal under 16 ms), and the
+// heap after the frames.
+void BM_FrameLongTitle(benchmark::State& st, bool oneWord) {
+  if (!Window()) {
+    st.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  RVevoMapEditorUi::Table t;
+  RVevoMapDrawing::Install(t);
+  RVevoMapExport::Install(t);
+  RVevoMapEditorUi::Install(t);
+  auto wall = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  const size_t h0 = BenchMaps::HeapInUse();
+  const double t0 = wall();
+  DrawnMap m;
+  BenchMaps::BuildLongTitle(m.map, size_t(st.range(0)), oneWord);
+  LayOut(m.map);
+  const double t1 = wall();
+  const size_t h1 = BenchMaps::HeapInUse();
+  RGUIVevoMapEditor* editor = m.map.editor;
+  editor->SetSize(kWidth, kHeight);
+  m.canvas = editor->GetCanvas();
+  m.canvas->SetSize(kWidth, kHeight);
+  m.canvas->OnLayoutInvalidated();
+  m.canvas->Update();
+  const RGUIVevoMapNode* node = m.map.nodes[0];
+  m.canvas->SetScrollPositionImmediate(node->iRelativeX - 20, node->iRelativeY - 20);
+  m.canvas->Update();
+  const double f0 = wall();
+  DrawFrame(m);
+  glFinish();
+  const double first = wall() - f0;
+  std::vector<double> frames;
+  for (auto _ : st) {
+    const double start = wall();
+    DrawFrame(m);
+    glFinish();
+    frames.push_back(wall() - start);
+  }
+  std::sort(frames.begin(), frames.end());
+  st.counters["layout_s"] = t1 - t0;
+  st.counters["layout_heap_MB"] = (double(h1) - double(h0)) / 1048576.0;
+  st.counters["first_frame_ms"] = first * 1000;
+  st.counters["frame_ms_median"] = frames.empty() ? 0 : frames[frames.size() / 2] * 1000;
+  st.counters["heap_after_frames_MB"] =
+      (double(BenchMaps::HeapInUse()) - double(h0)) / 1048576.0;
+  st.counters["title_lines"] = 0;
+  if (const RGUIControl* title = node->GetNodeTitleControl()) {
+    if (const RTextLayoutBase* layout = title->GetTextLayout())
+      st.counters["title_lines"] = double(layout->mpLines.size());
+  }
+}
+BENCHMARK_CAPTURE(BM_FrameLongTitle, words, false)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_FrameLongTitle, one_word, true)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // ---------------------------------------------------------------------------
 // Heap by component.

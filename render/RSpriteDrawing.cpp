@@ -1,6 +1,8 @@
 #include "render/RSpriteDrawing.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
@@ -117,6 +119,29 @@ void SetClipRect(const RRectF& rect) {
 }
 
 RRectF GetCurrentClipRect() { return g_clipRect; }
+
+bool ClipBoundsOutput() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+
+bool GetClipReach(RRectF& reach) {
+  if (!ClipBoundsOutput()) return false;
+  const RDrawHooks::ScreenRects screens = RDrawHooks::GetScreenRects();
+  // Two pixels of the target in logical units: each edge of the box is
+  // truncated once from its position and once through its extent.
+  float unit = 1.0f;
+  if (!(screens.current == screens.saved)) {
+    const float sx = (screens.saved.right - screens.saved.left) /
+                     (screens.current.right - screens.current.left);
+    const float sy = (screens.saved.bottom - screens.saved.top) /
+                     (screens.current.bottom - screens.current.top);
+    if (!(sx > 0.0f) || !(sy > 0.0f)) return false;
+    unit = std::max({1.0f, 1.0f / sx, 1.0f / sy});
+  }
+  const float margin = 2.0f * unit;
+  reach = {g_clipRect.top - margin, g_clipRect.left - margin, g_clipRect.bottom + margin,
+           g_clipRect.right + margin};
+  return std::isfinite(reach.top) && std::isfinite(reach.left) && std::isfinite(reach.bottom) &&
+         std::isfinite(reach.right);
+}
 
 void BeginTexturedQuadProgram(const RRectF& offset, float zoom, const RColorRGBA& colour) {
   const RShaderProgram& program = RShaderPrograms::Get(RShaderPrograms::ShaderTextured);

@@ -51,6 +51,13 @@ RScissorBox ComputeScissorBox(const RRectF& rect, const RRectF& current, const R
 void SetClipRect(const RRectF& rect);
 // The rectangle last given to SetClipRect.
 RRectF GetCurrentClipRect();
+// Whether the scissor test is on: only then does the clip rectangle bound
+// what a draw reaches (main thread, context current).
+bool ClipBoundsOutput();
+// The clip rectangle grown by what the scissor box's rounding to whole
+// pixels may add, in logical screen units: nothing drawn wholly outside it
+// reaches the target. False while the scissor test is off.
+bool GetClipReach(RRectF& reach);
 
 // Makes a vertex buffer in `buffer` when it holds none (main thread);
 // false when GL yields none.

@@ -24,11 +24,6 @@ bool Upload(uint32_t& buffer, const void* data, size_t bytes) {
   return true;
 }
 
-// The clip rectangle bounds what reaches the screen only while the scissor
-// test (whose box SetClipRect sets from it) is on: otherwise nothing is
-// left out.
-bool ClipBoundsOutput() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
-
 // A long strip mostly outside the clip (a line that crosses the view) is
 // drawn from its first to its last segment that meets the clip: the
 // segments left out lie wholly outside it, so the pixels are the same and

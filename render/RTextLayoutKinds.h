@@ -56,6 +56,8 @@ class RTextGpuCache {
   // Draws the glyphs in view in few calls; false draws one call per glyph
   // (the plain form the batches are checked against).
   bool bBatchGlyphs = true;
+  // The glyph quads the last pass drew (tests read it).
+  uint32_t uDrawnQuads = 0;
   // Floats each buffer has room for (a rebuild that fits reuses it).
   uint32_t uPositionCapacity = 0;
   uint32_t uTexCoordCapacity = 0;
@@ -339,7 +341,9 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   // Draws the visible lines at the rectangle (top-left of the text) and
   // scale: the fade step, the buffers rebuilt when flagged, each visible
   // line's highlights, underlines and strike-outs, the extra sprites, then
-  // one draw per glyph quad. Main thread, context current.
+  // one draw per glyph quad. Of the visible lines only those whose ink may
+  // reach the target through the clip rectangle are drawn and kept on the
+  // GPU. Main thread, context current.
   void Render(const RRectF& rect, float scale);
   // One fade step: at least 30 ms of application time after the last one
   // the alpha moves 25 towards the target (or reaches it); without fading
@@ -377,8 +381,12 @@ class RTextRenderMLineMFormat : public RTextLayoutMLineMFormat {
   uint32_t QuadTexture(const RTextLayoutLine& line, size_t k, uint32_t q) const;
   // The glyph quads of the lines [first, last): in as few calls as keep the
   // picture, or one call each.
-  void DrawGlyphBatches(LineMap::const_iterator first, LineMap::const_iterator last);
-  void DrawGlyphsOneByOne(LineMap::const_iterator first, LineMap::const_iterator last);
+  // Quads wholly outside the clip's reach (the text's top-left at `rect`,
+  // at `scale`) are left out.
+  void DrawGlyphBatches(LineMap::const_iterator first, LineMap::const_iterator last,
+                        const RRectF& rect, float scale);
+  void DrawGlyphsOneByOne(LineMap::const_iterator first, LineMap::const_iterator last,
+                          const RRectF& rect, float scale);
   // How this frame uses the picture kept in view (RTextViewCache), with the
   // lines in view measured and digested; Direct without one.
   RTextViewPlan PlanViewCache(LineMap::const_iterator first, LineMap::const_iterator last,

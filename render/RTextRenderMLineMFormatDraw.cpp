@@ -46,18 +46,86 @@ bool IsSpaceCharacter(char16_t c) {
 // touch (edge rows, the smoothing of decoration lines).
 constexpr float kLineMarginPixels = 2.0f;
 
-// The index in the glyph buffers of the first quad of `line`, a line in
-// view or the end of them: every placement has a quad, drawn or not.
+// The index in the glyph buffers of the first quad of `line`, a line the
+// buffers hold or the end of them: every placement has a quad, drawn or
+// not, and the buffers start with their first line's.
 template <typename Layout, typename Iterator>
 uint32_t QuadIndexOf(const Layout& layout, Iterator line) {
   const RTextGpuCache& cache = layout.gpuCache;
   const auto& lines = layout.mpLines;
-  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
-  for (auto it = lines.lower_bound(cache.uFirstVisibleLine); it < line; ++it) {
+  uint32_t b = 0;
+  for (auto it = lines.lower_bound(cache.uBufferFirstLine); it < line; ++it) {
     b += static_cast<uint32_t>(it->second.placements.size());
   }
   return b;
 }
+
+// How far a line's ink may reach past its box, in line heights: glyphs
+// taller than their line (marks stacked above a letter, a face whose
+// outlines pass its ascent) and decorations stay well within one.
+constexpr float kInkReachLines = 1.0f;
+
+bool LineReaches(const RTextLayoutLine& line, float top, float bottom) {
+  const float reach = kInkReachLines * std::max(line.height, 0.0f);
+  return line.y - reach <= bottom && line.y + line.height + reach >= top;
+}
+
+// Narrows [first, last) to the lines whose drawing may reach the target
+// through the clip (the text's top-left at `rect`, at `scale`): a text
+// far taller than its clip (a long title in its node, a note scrolled in
+// its editor's panel) draws and keeps on the GPU only those. Lines are
+// found by their tops, so a frame costs the lines it shows.
+template <typename Map>
+void NarrowToClip(const Map& lines, typename Map::const_iterator& first,
+                  typename Map::const_iterator& last, const RRectF& rect, float scale) {
+  RRectF reach;
+  if (first >= last || !(scale > 0.0f) || !GetClipReach(reach)) return;
+  const float top = (reach.top - rect.top) * scale;
+  const float bottom = (reach.bottom - rect.top) * scale;
+  if (!std::isfinite(top) || !std::isfinite(bottom)) return;
+  auto from = lines.FindLastAtOrAbove(top);
+  if (from == lines.end() || from < first) from = first;
+  if (from >= last) {
+    // Every line starts above the clip's top: only the last ones may reach.
+    from = last - 1;
+  }
+  while (from > first && LineReaches((from - 1)->second, top, bottom)) --from;
+  auto to = from;
+  while (to < last && !(to->second.y - kInkReachLines * std::max(to->second.height, 0.0f) >
+                        bottom)) {
+    ++to;
+  }
+  // The ends that reach nothing go.
+  while (from < to && !LineReaches(from->second, top, bottom)) ++from;
+  while (to > from && !LineReaches((to - 1)->second, top, bottom)) --to;
+  first = from;
+  last = to;
+}
+
+// The clip's reach in the text's units, for leaving out whole glyph quads
+// that cannot touch the target; `on` false: every quad may.
+struct QuadWindow {
+  bool on = false;
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+
+  QuadWindow(const RRectF& rect, float scale) {
+    RRectF reach;
+    if (!(scale > 0.0f) || !GetClipReach(reach)) return;
+    left = (reach.left - rect.left) * scale;
+    right = (reach.right - rect.left) * scale;
+    top = (reach.top - rect.top) * scale;
+    bottom = (reach.bottom - rect.top) * scale;
+    on = std::isfinite(left) && std::isfinite(right) && std::isfinite(top) &&
+         std::isfinite(bottom);
+  }
+  // Box: left, top, right, bottom.
+  bool Misses(const float* box) const {
+    return on && (box[2] < left || box[0] > right || box[3] < top || box[1] > bottom);
+  }
+};
 
 }  // namespace
 
@@ -105,7 +173,11 @@ uint32_t RTextRenderMLineMFormat::QuadTexture(const RTextLayoutLine& line, size_
 }
 
 void RTextRenderMLineMFormat::DrawGlyphsOneByOne(LineMap::const_iterator first,
-                                                 LineMap::const_iterator last) {
+                                                 LineMap::const_iterator last,
+                                                 const RRectF& rect, float scale) {
+  RTextGpuCache& cache = gpuCache;
+  const QuadWindow window(rect, scale);
+  cache.uDrawnQuads = 0;
   // The quad counter advances for every placement, drawn or not, so the
   // glyphs after a skipped one keep their own quads.
   uint32_t b = QuadIndexOf(*this, first);
@@ -116,18 +188,26 @@ void RTextRenderMLineMFormat::DrawGlyphsOneByOne(LineMap::const_iterator first,
     for (size_t k = 0; k < count; ++k, ++b) {
       const uint32_t texture = QuadTexture(line, k, b);
       if (texture == kNoTexture) continue;
+      if (4 * size_t(b) + 3 < cache.vQuadBoxes.size() &&
+          window.Misses(&cache.vQuadBoxes[4 * size_t(b)])) {
+        continue;
+      }
       if (texture != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, texture);
         boundTexture = texture;
       }
       glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * b), 4);
+      ++cache.uDrawnQuads;
     }
   }
 }
 
 void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
-                                               LineMap::const_iterator last) {
+                                               LineMap::const_iterator last,
+                                               const RRectF& rect, float scale) {
   RTextGpuCache& cache = gpuCache;
+  const QuadWindow window(rect, scale);
+  cache.uDrawnQuads = 0;
   // Drawing runs on the main thread only: one plan's storage serves all.
   thread_local RGlyphBatchPlan plan;
   plan.Clear();
@@ -139,15 +219,18 @@ void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
       const uint32_t texture = QuadTexture(line, k, b);
       if (texture == kNoTexture || 4 * size_t(b) + 3 >= cache.vQuadBoxes.size()) continue;
       const float* box = &cache.vQuadBoxes[4 * size_t(b)];
+      // Wholly outside the clip's reach: no pixel of it would be drawn.
+      if (window.Misses(box)) continue;
       plan.Add(b, texture, {box[0], box[1], box[2], box[3]});
     }
   }
   if (plan.QuadCount() == 0) return;
   plan.Finish();
+  cache.uDrawnQuads = static_cast<uint32_t>(plan.QuadCount());
   if (cache.uElementBuffer == kNoBuffer) {
     const uint32_t name = GenerateBufferName();
     if (name == 0) {
-      DrawGlyphsOneByOne(first, last);
+      DrawGlyphsOneByOne(first, last, rect, scale);
       return;
     }
     cache.uElementBuffer = name;
@@ -170,11 +253,13 @@ void RTextRenderMLineMFormat::DrawGlyphBatches(LineMap::const_iterator first,
 void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
   StepFade();
   RTextGpuCache& cache = gpuCache;
+  cache.uDrawnQuads = 0;
   // Read through a const view: a non-const walk would drop the hit test's
   // index of line tops every frame.
   const LineMap& lines = mpLines;
   auto first = cache.bHasVisibleLines ? lines.lower_bound(cache.uFirstVisibleLine) : lines.end();
   auto last = cache.bHasVisibleLines ? lines.upper_bound(cache.uLastVisibleLine) : lines.end();
+  NarrowToClip(lines, first, last, rect, scale);
   if (first < last) {
     // The lines in view and some on either side, built again when the
     // text changed or the view left the built lines.
@@ -186,14 +271,16 @@ void RTextRenderMLineMFormat::Render(const RRectF& rect, float scale) {
       const size_t end = static_cast<size_t>(last - lines.begin());
       RTextRender1Line1Format::RebuildGpuBuffers(*this, cache, begin - std::min(begin, kSpareLines),
                                                  end + kSpareLines);
-      first = lines.lower_bound(cache.uFirstVisibleLine);
-      last = lines.upper_bound(cache.uLastVisibleLine);
+      // The rebuild reads the lines without changing them: the range holds.
+      first = lines.begin() + static_cast<std::ptrdiff_t>(begin);
+      last = lines.begin() + static_cast<std::ptrdiff_t>(end);
     }
   }
   const uint8_t alpha = uAlpha;
   const bool anyVisible = first < last;
   const bool drawsGlyphs = cache.uPositionBuffer != kNoBuffer && !lines.empty() && anyVisible &&
-                           cache.uFirstQuadIndex >= cache.uBufferFirstQuad;
+                           first->first >= cache.uBufferFirstLine &&
+                           (last - 1)->first <= cache.uBufferLastLine;
   const RTextViewCache::Plan plan =
       PlanViewCache(first, last, rect, scale, drawsGlyphs && cache.mpExtraSpriteCounts.empty());
   if (plan == RTextViewCache::Plan::Copy) {
@@ -266,7 +353,7 @@ RTextViewPlan RTextRenderMLineMFormat::PlanViewCache(LineMap::const_iterator fir
   // Drawing runs on the main thread only: one list serves all.
   thread_local std::vector<RTextViewCache::Line> inView;
   inView.clear();
-  uint32_t b = cache.uFirstQuadIndex - cache.uBufferFirstQuad;
+  uint32_t b = QuadIndexOf(*this, first);
   for (auto it = first; it != last; ++it) {
     const RTextLayoutLine& line = it->second;
     float left = line.x, top = line.y;
@@ -366,9 +453,9 @@ void RTextRenderMLineMFormat::DrawGlyphPass(LineMap::const_iterator first,
   }
 
   if (cache.bBatchGlyphs) {
-    DrawGlyphBatches(first, last);
+    DrawGlyphBatches(first, last, rect, scale);
   } else {
-    DrawGlyphsOneByOne(first, last);
+    DrawGlyphsOneByOne(first, last, rect, scale);
   }
 
   glDisableVertexAttribArray(static_cast<GLuint>(position));

@@ -51,6 +51,7 @@ class RRenderCallback;
 class RXMLTag;
 class RGUIPanelCullIndex;
 class RGUIChildInputFilter;
+class RGUIChildOcclusion;
 class RExportSettings;
 
 // The gesture a panel recognised last, filled before it sends its
@@ -146,6 +147,8 @@ struct RGUIPanelExtras {
   RZoomSliderHost* pZoomSlider = nullptr;
   // Narrows which children hear each input record (not owned; null: all).
   RGUIChildInputFilter* pChildInputFilter = nullptr;
+  // Leaves out children hidden under later ones (not owned; null: none).
+  RGUIChildOcclusion* pChildOcclusion = nullptr;
   std::unique_ptr<RRenderJob> pRenderJob;
   RRectF rFollowRect;
   RRectF rFollowMargins;
@@ -441,6 +444,15 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   // The filter is the caller's; null offers every record to every child.
   void SetChildInputFilter(RGUIChildInputFilter* filter);
   RGUIChildInputFilter* GetChildInputFilter() const { return PanelExtras().pChildInputFilter; }
+  // ---- Child occlusion (RGUIPanelDraw.cpp) ----
+  // The occlusion is the caller's; null draws every child in view. Used by
+  // the culled pass on screen.
+  void SetChildOcclusion(RGUIChildOcclusion* occlusion);
+  RGUIChildOcclusion* GetChildOcclusion() const { return PanelExtras().pChildOcclusion; }
+  // The children the last culled pass on screen drew.
+  size_t GetLastDrawnChildCount() const {
+    return LayoutState().pDrawnChildren ? LayoutState().pDrawnChildren->last.size() : 0;
+  }
   // The children (parentRelationship 0) whose rectangle, united with their
   // attached controls', may meet rect (content units), ascending by index:
   // the culling index's candidates, the index made current first.

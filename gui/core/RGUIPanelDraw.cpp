@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "gui/core/RGUIChildOcclusion.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIRegistry.h"
@@ -140,17 +141,35 @@ void RGUIPanel::DrawChildren(RRectF& contentRect, float contentScale, const RRec
   std::vector<RGUIControl*> drawn;
   drawn.swap(LayoutState().pDrawnChildren->next);
   drawn.clear();
-  for (int i : candidates) {
-    if (GetChildCount() != count) break;
-    RGUIControl* child = GetChild(i);
-    if (!child || child->parentRelationship != 0 || child == excluded) continue;
-    if (ChildMeetsRect(child, visible)) {
-      drawChild(child);
-      drawn.push_back(child);
+  auto inView = [&](RGUIControl* child) {
+    return child && child->parentRelationship == 0 && child != excluded &&
+           ChildMeetsRect(child, visible);
+  };
+  // The children hidden under later ones, asked from the last drawn back.
+  std::vector<bool> hidden;
+  if (RGUIChildOcclusion* occlusion = PanelExtras().pChildOcclusion) {
+    hidden.assign(candidates.size(), false);
+    occlusion->Begin(contentScale);
+    for (size_t k = candidates.size(); k-- > 0;) {
+      RGUIControl* child = GetChild(candidates[k]);
+      if (inView(child)) hidden[k] = occlusion->IsHidden(*child);
     }
+  }
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (GetChildCount() != count) break;
+    RGUIControl* child = GetChild(candidates[k]);
+    if (!inView(child) || (!hidden.empty() && hidden[k])) continue;
+    drawChild(child);
+    drawn.push_back(child);
   }
   LayoutState().pDrawnChildren->candidates.swap(candidates);
   TellChildrenLeftOut(drawn);
+}
+
+void RGUIPanel::SetChildOcclusion(RGUIChildOcclusion* occlusion) {
+  // A panel without one keeps no side record for it.
+  if (occlusion == nullptr && !pPanelExtras) return;
+  MutablePanelExtras().pChildOcclusion = occlusion;
 }
 
 void RGUIPanel::TellChildrenLeftOut(std::vector<RGUIControl*>& drawn) {

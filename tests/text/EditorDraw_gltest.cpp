@@ -172,7 +172,7 @@ class EditorDrawTest : public GLHarness {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    SetClipRect(kSheet);
+    SetClipRect(frameClip);
     for (RGUIEditTextMultiline* e : editors) {
       if (e->bActivated) continue;
       RRectF rect = kSheet;
@@ -247,6 +247,8 @@ class EditorDrawTest : public GLHarness {
   // Cleared to before the editors instead of the skin's background when
   // its alpha is not 0.
   RColorRGBA underColour{0, 0, 0, 0};
+  // The clip rectangle the frame draws the editors through.
+  RRectF frameClip = kSheet;
 };
 
 TEST_F(EditorDrawTest, ActiveEditorWithSelectionHandlesCaretColoursAndUnderlinePerSkin) {
@@ -471,6 +473,86 @@ TEST_F(EditorDrawTest, ALongTextScrolledFarAndBackShowsTheLinesInViewPerSkin) {
       EXPECT_EQ(CountNear(p, Box(e), kBlue, 60) > 0, c.blue);
       EXPECT_EQ(CountNear(p, Box(e), kRed, 60) > 0, c.red);
     }
+    delete e;
+    editors.clear();
+  }
+}
+
+// A text far taller than the clip it is drawn through, all of it in the
+// content's range (a long title in its node: the box does not scroll)
+// draws the glyphs of the lines the clip shows and keeps only the lines
+// around them on the GPU, with the pixels a draw through the whole sheet
+// gives inside the clip and nothing outside it.
+TEST_F(EditorDrawTest, ATextTallerThanItsClipDrawsTheLinesInTheClipPerSkin) {
+  std::u16string text;
+  size_t ink = 0;  // glyphs with a quad: every character but spaces and breaks
+  for (int i = 0; i < 400; ++i) {
+    const std::u16string line = u"line number " + RStringUtils::ToUTF16(std::to_string(i));
+    text += line + u"\n";
+    ink += line.size() - 2;
+  }
+  struct Band {
+    const char* name;
+    float top, bottom;  // sheet rows
+  };
+  const Band bands[] = {{"the editor", 0, float(kHeight)},
+                        {"a band of rows", 90, 130},
+                        {"one row", 101, 102},
+                        {"above the editor", 0, 30}};
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    const std::string name = RStringUtils::ToUTF8(skin);
+    ASSERT_TRUE(RGUIColorManager::GetInstance().SetSkin(skin));
+    RGUIEditTextMultiline* e = Make(text, 40, 40, 400, 150);
+    // Sized as a node's title box: it grows with its text up to a height
+    // and does not scroll.
+    e->SetSizeLimits(true, 0, 400, 400, 20, 150, 500, false);
+    RGUITextMultilineContent& content = *e->GetContent();
+    content.LayoutIfDirty();
+    e->Update();
+    content.Update();
+    const auto& lines = content.layout.mpLines.Entries();
+    ASSERT_EQ(lines.size(), 401u);
+    ASSERT_EQ(e->iHeight, 150);
+    ASSERT_TRUE(content.HasVisibleLines());
+    ASSERT_EQ(content.LastVisibleLine(), lines.back().first);
+    RTextGpuCache& cache = content.layout.GpuCache();
+    frameClip = kSheet;
+    const Picture whole = DrawFrame(false);
+    for (const Band& band : bands) {
+      SCOPED_TRACE(name + ", " + band.name);
+      frameClip = {band.top, 0, band.bottom, float(kWidth)};
+      // A text its editor does not draw at all counts none.
+      cache.uDrawnQuads = 0;
+      const Picture p = DrawFrame(false);
+      if (band.top == 90) Save(p, "TallTextBand" + name);
+      // The rows of the editor in the band (none above it), and the lines
+      // whose box comes within a line's height of them: those may be drawn
+      // (a glyph at the edge is drawn whole and cut by the scissor).
+      const float shownTop = std::max(band.top, e->iRelativeY);
+      const float shownBottom = std::min(band.bottom, e->iRelativeY + e->iHeight);
+      size_t near = 0;
+      for (const auto& [key, line] : lines) {
+        const RRectF r = Area(e, line.y - line.height, 0, line.y + 2 * line.height, 400);
+        if (r.bottom >= shownTop - 2 && r.top <= shownBottom + 2) near += line.placements.size();
+      }
+      EXPECT_LE(cache.uDrawnQuads, near);
+      if (shownBottom > shownTop) EXPECT_GT(cache.uDrawnQuads, 0u);
+      // The lines around them on the GPU, not the text.
+      EXPECT_LT(cache.uQuadCount, ink / 4);
+      int differing = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        const bool inBand = y >= band.top && y < band.bottom;
+        for (int x = 0; x < kWidth; ++x) {
+          const uint8_t* a = p.At(x, y);
+          const uint8_t* b = inBand ? whole.At(x, y) : nullptr;
+          const RColorRGBA back = SkinBackground();
+          differing += b ? !std::equal(a, a + 3, b)
+                         : Distance(a, back) != 0;
+        }
+      }
+      EXPECT_EQ(differing, 0);
+    }
+    frameClip = kSheet;
     delete e;
     editors.clear();
   }

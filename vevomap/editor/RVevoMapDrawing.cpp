@@ -28,6 +28,7 @@
 #include "vevomap/document/ThemeLevelStyle.h"
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 #include "vevomap/editor/RVevoMapFarView.h"
+#include "vevomap/editor/RVevoMapNodeOcclusion.h"
 #include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
@@ -267,7 +268,9 @@ void RVevoMapDrawing::DrawMap(RGUIVevoMapEditor* editor, const RRectF& own, floa
   {
     RRectF r = own;
     RGUIPanel::SetSkippedChild(selected);
+    canvas->SetChildOcclusion(&RVevoMapNodeOcclusion::Shared());
     canvas->DrawContent(r, scale);
+    canvas->SetChildOcclusion(nullptr);
     RGUIPanel::SetSkippedChild(nullptr);
   }
   if (selected || line || farBatch) {

@@ -10,7 +10,8 @@
 //
 // Sprites build their vertex data themselves at their first draw after a
 // change, so only what is drawn costs; the canvas leaves out what lies
-// outside its visible rectangle. Main thread, inside the frame tick.
+// outside its visible rectangle and the nodes hidden under nodes drawn
+// after them (RVevoMapNodeOcclusion). Main thread, inside the frame tick.
 #include <cstdint>
 
 #include "gui/core/RGUIControl.h"

@@ -1,8 +1,10 @@
 // The map on screen, in Day and Night: group frames under every line and
 // node (and gone while their node is collapsed), a hidden line faint in
 // edit mode and absent in view mode while its label shows in both, and the
-// selected node over its neighbour. Probed by pixels; the sheets are saved
-// to test-artifacts.
+// selected node over its neighbour; nodes wholly under a later opaque node
+// left out with the picture unchanged, and a pile of nodes at one place
+// drawn a few times. Probed by pixels; the sheets are saved to
+// test-artifacts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "text/RGUIEditTextMultiline.h"
 #include "text/RGUITextMultilineContent.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/editor/RVevoMapNodeOcclusion.h"
 #include "MapDrawingSupport.h"
 
 namespace {
@@ -83,6 +86,11 @@ class MapDrawingTest : public SheetHarness {
     return line;
   }
   static std::string Name(const char16_t* skin) { return RStringUtils::ToUTF8(skin); }
+  static int Differences(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) count += a.rgba[i] != b.rgba[i];
+    return count + int(a.rgba.size() != b.rgba.size());
+  }
 
   RGUIVevoMapEditor* editor = nullptr;
   RGUIPanel* canvas = nullptr;
@@ -216,6 +224,77 @@ TEST_F(MapDrawingTest, TheSelectedNodeCoversItsNeighbour) {
       EXPECT_LE(Distance(p.At(530, 320), kBlue), 10);
       EXPECT_LE(Distance(p.At(840, 460), kOrange), 10);
     }
+  }
+}
+
+// A node wholly under a later node's opaque fill, with room for its shadow
+// and frame, is left out and the picture stays what drawing it gives;
+// a node that shows anywhere (past the edge, in a rounded corner left
+// open, under a fill that is not opaque) is drawn.
+TEST_F(MapDrawingTest, ANodeWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePicture) {
+  struct CoverCase {
+    const char* name;
+    RRectF under;  // top, left, bottom, right
+    int overShape;
+    uint8_t overAlpha;
+    int hidden;
+  };
+  const RRectF over{300, 400, 500, 700};
+  const CoverCase cases[] = {
+      {"InsideWithRoom", {350, 450, 400, 560}, 3, 255, 1},
+      {"PastTheEdge", {350, 380, 400, 560}, 3, 255, 0},
+      {"UnderATranslucentFill", {350, 450, 400, 560}, 3, 128, 0},
+      {"InAnOpenCorner", {301, 401, 321, 421}, 6, 255, 0},
+      {"InsideARoundedNode", {360, 470, 400, 560}, 6, 255, 1},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const CoverCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      NewMap(skin);
+      const RRectF& u = c.under;
+      Node(nullptr, u.left, u.top, u.right - u.left, u.bottom - u.top, kBlue);
+      RGUIVevoMapNode* top = Node(nullptr, over.left, over.top, over.right - over.left,
+                                  over.bottom - over.top,
+                                  RColorRGBA(kOrange.r, kOrange.g, kOrange.b, c.overAlpha));
+      top->nsNodeShape = c.overShape;
+      top->Invalidate();
+      Settle(2);
+      RVevoMapNodeOcclusion::SetEnabled(false);
+      // The sprites' fades run to their end first.
+      DrawSheet({}, 12);
+      const Picture all = DrawSheet();
+      const size_t drawnAll = canvas->GetLastDrawnChildCount();
+      RVevoMapNodeOcclusion::SetEnabled(true);
+      const Picture p = DrawSheet();
+      Save(p, std::string("Covered_") + c.name + "_" + Name(skin));
+      EXPECT_EQ(drawnAll - canvas->GetLastDrawnChildCount(), size_t(c.hidden));
+      EXPECT_EQ(Differences(p, all), 0);
+    }
+  }
+}
+
+// Nodes piled at one place (a map read without positions) are drawn a few
+// times, not once each: those of the top node's size and those narrower
+// than it lie under it; the top shows as it does.
+TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    NewMap(skin);
+    constexpr int kPile = 300;
+    for (int i = 0; i < kPile; ++i) {
+      const float width = 120 + float(i % 5) * 40;
+      Node(nullptr, 200, 200, width, 60, i % 2 ? kBlue : kOrange);
+    }
+    RGUIVevoMapNode* top = Node(nullptr, 200, 200, 400, 60, kGroupFill);
+    Settle(2);
+    const Picture p = DrawSheet();
+    Save(p, "Pile_" + Name(skin));
+    EXPECT_LE(canvas->GetLastDrawnChildCount(), 8u);
+    EXPECT_LE(Distance(p.At(400, 230), kGroupFill), 10);
+    EXPECT_LE(Distance(p.At(210, 250), kGroupFill), 10);
+    EXPECT_LE(Distance(p.At(590, 210), kGroupFill), 10);
+    (void)top;
   }
 }
 

@@ -1,0 +1,183 @@
+// Nodes hidden under later nodes of the map canvas: covers from opaque
+// rectangular fills, tested side by side and corner by corner.
+#include "vevomap/editor/RVevoMapNodeOcclusion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "gui/core/RGUIButton.h"
+#include "gui/core/RGUIPanelCullIndex.h"
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapFarView.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
+
+namespace {
+
+std::atomic<bool> g_enabled{true};
+
+// Edges this close are one edge.
+constexpr float kSameEdge = 0.01f;
+
+// The corner radius of a shape whose fill is its rectangle with rounded
+// corners (as the shape pass builds them); false for other shapes.
+bool RectShapeRadius(int shape, float& radius) {
+  switch (shape) {
+    case 3: radius = 0; return true;
+    case 4: radius = 10; return true;
+    case 5: radius = 25; return true;
+    case 6: radius = 50; return true;
+    default: return false;
+  }
+}
+
+// The builder keeps a radius under half the shorter side.
+float BuiltRadius(float radius, float width, float height) {
+  return std::min(radius, std::min(width, height) / 2.01f);
+}
+
+// How far a node's shape draws past its rectangle: the shadow (moved by a
+// third of the frame's width, stroked twice as wide), the frame stroked on
+// the outline with its mitred corners, and the smoothed edge.
+float ShapeOverhang(const RGUIVevoMapNode* node) {
+  const float t = std::isfinite(node->fFrameThickness) ? std::max(node->fFrameThickness, 0.0f)
+                                                        : 4.0f;
+  return 2.0f * t + t / 3.0f + 2.0f * RSpritePathAdvance::kFringeWidth + 1.0f;
+}
+
+RRectF RectOf(const RGUIControl& c) {
+  return {c.iRelativeY, c.iRelativeX, c.iRelativeY + c.iHeight, c.iRelativeX + c.iWidth};
+}
+
+RRectF Union(const RRectF& a, const RRectF& b) {
+  return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+          std::max(a.right, b.right)};
+}
+
+bool Same(float a, float b) { return std::fabs(a - b) <= kSameEdge; }
+
+}  // namespace
+
+void RVevoMapNodeOcclusion::SetEnabled(bool on) { g_enabled.store(on); }
+bool RVevoMapNodeOcclusion::IsEnabled() { return g_enabled.load(); }
+
+RVevoMapNodeOcclusion& RVevoMapNodeOcclusion::Shared() {
+  static RVevoMapNodeOcclusion& occlusion = *new RVevoMapNodeOcclusion();
+  return occlusion;
+}
+
+void RVevoMapNodeOcclusion::Begin(float contentScale) {
+  covers.clear();
+  fScale = contentScale;
+}
+
+bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
+  float radius = 0;
+  if (!RectShapeRadius(node->nsNodeShape, radius) || !RVevoMapDrawing::HasFill(node)) return false;
+  // The node draws now: its sprites are made as its draw would make them.
+  RVevoMapNodeShapes::MakeShapeSprites(node);
+  const RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
+  if (!fill || !fill->IsVisible() || !fill->bFill || fill->cFillColor.a != 255 ||
+      (fill->bFade ? fill->uCurrentAlpha : fill->GetAlpha()) != 255) {
+    return false;
+  }
+  // Its outline is built for this size at the node's corner.
+  const RPointF built = node->ptBuiltShapeSize;
+  if (!(built.x > 0) || !(built.y > 0) || !Same(built.x, node->iWidth) ||
+      !Same(built.y, node->iHeight)) {
+    return false;
+  }
+  cover.rect = RectOf(*node);
+  cover.radius = BuiltRadius(radius, built.x, built.y);
+  return true;
+}
+
+void RVevoMapNodeOcclusion::AddCover(const Cover& cover) {
+  auto area = [](const Cover& c) {
+    return (c.rect.right - c.rect.left) * (c.rect.bottom - c.rect.top);
+  };
+  if (covers.size() < kMaxCovers) {
+    covers.push_back(cover);
+    return;
+  }
+  auto smallest = std::min_element(covers.begin(), covers.end(), [&](const Cover& a,
+                                                                    const Cover& b) {
+    return area(a) < area(b);
+  });
+  if (area(*smallest) < area(cover)) *smallest = cover;
+}
+
+bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
+  if (!IsEnabled() || child.ctControlType != RGUIVevoMapNode::kType) return false;
+  auto* node = static_cast<RGUIVevoMapNode*>(&child);
+  if (!node->IsShown() || RVevoMapFarView::IsFar(node, fScale)) return false;
+  const RRectF rect = RectOf(*node);
+  // Everything the node draws but its shape: attached content and badges.
+  RRectF extent = RGUIPanelCullIndex::ChildBounds(*node);
+  bool known = !node->bHighlighted && !node->bActivatedSelection && !node->bContentButtonsShown;
+  if (!node->sNotes.empty()) {
+    if (const RGUIButton* notes = node->FindNotesButton()) {
+      const RRectF r = RectOf(*notes);
+      extent = Union(extent, {rect.top + r.top, rect.left + r.left, rect.top + r.bottom,
+                              rect.left + r.right});
+    } else {
+      known = false;
+    }
+  }
+  if (!node->bSubNodesExpanded && node->GetSubNodeCount() > 0) {
+    if (const RGUIButton* count = node->FindSecondButton()) {
+      const RRectF r = RectOf(*count);
+      extent = Union(extent, {rect.top + r.top, rect.left + r.left, rect.top + r.bottom,
+                              rect.left + r.right});
+    } else {
+      known = false;
+    }
+  }
+  if (known) {
+    const float overhang = ShapeOverhang(node);
+    float ownRadius = 0;
+    const bool rounded = RVevoMapDrawing::IsShapeDrawn(node) &&
+                         RectShapeRadius(node->nsNodeShape, ownRadius);
+    if (rounded) ownRadius = BuiltRadius(ownRadius, node->iWidth, node->iHeight);
+    // Sides 0-3: top, left, bottom, right.
+    const float rectSide[4] = {rect.top, rect.left, rect.bottom, rect.right};
+    const float extentSide[4] = {extent.top, extent.left, extent.bottom, extent.right};
+    for (const Cover& c : covers) {
+      const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
+      bool inside = true;
+      bool onEdge[4];
+      float drawn[4];
+      for (int s = 0; s < 4 && inside; ++s) {
+        const float out = s < 2 ? -1.0f : 1.0f;
+        // A side only the shape reaches may lie on the cover's edge;
+        // otherwise it leaves room for the overhang of shape and badges.
+        const bool shapeOnly = Same(extentSide[s], rectSide[s]);
+        onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
+        drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * overhang;
+        inside = onEdge[s] || (out < 0 ? drawn[s] >= coverSide[s] : drawn[s] <= coverSide[s]);
+      }
+      if (!inside) continue;
+      if (c.radius > 0) {
+        // A corner of the cover is open: what reaches into its square must
+        // be this node's own corner there, rounded at least as much.
+        for (int v : {0, 2}) {
+          for (int h : {1, 3}) {
+            const float vIn = v == 0 ? coverSide[0] + c.radius : coverSide[2] - c.radius;
+            const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
+            const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
+                               (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
+            if (meets && !(onEdge[v] && onEdge[h] && rounded && ownRadius >= c.radius)) {
+              inside = false;
+            }
+          }
+        }
+      }
+      if (inside) return true;
+    }
+  }
+  Cover cover;
+  if (CoverOf(node, cover)) AddCover(cover);
+  return false;
+}
