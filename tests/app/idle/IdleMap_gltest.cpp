@@ -33,6 +33,7 @@
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ struct IdleFrames {
 };
 
 extern "C" __attribute__((noinline)) void IdleProbe() { asm volatile(""); }
+extern "C" __attribute__((noinline)) void IdleProbeEnd() { asm volatile(""); }
 
 IdleFrames RunIdleFrames() {
   IdleProbe();
@@ -110,6 +112,7 @@ IdleFrames RunIdleFrames() {
   for (int i = 0; i < 300; ++i) {
     if (Tick() && Main_GetLastMarkedDrawTime() == g_now) ++result.marked;
   }
+  IdleProbeEnd();
   result.elapsed = g_now - start;
   result.activity = RInput::GetLastActivity() != activity;
   return result;
@@ -195,6 +198,32 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
     SCOPED_TRACE("a node selected");
     const IdleFrames idle = RunIdleFrames();
     EXPECT_EQ(idle.marked, 0);
+    EXPECT_FALSE(idle.activity);
+  }
+
+  // A double tap on its title: the title is in editing, its caret blinks.
+  RGUIControl* title = RVevoMapNodeGeometry::GetNodeTitleControl(editor->pSelectedNode);
+  ASSERT_NE(title, nullptr);
+  {
+    const RRectF t = title->GetScreenRect(true, false);
+    const double tx = (t.left + t.right) / 2;
+    const double ty = (t.top + t.bottom) / 2;
+    glfwSetCursorPos(window, tx, ty);
+    Main_OnCursorPos(window, tx, ty);
+    for (int i = 0; i < 2; ++i) {
+      Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    }
+  }
+  ASSERT_TRUE(TickUntil([&] { return title->bActivated; }));
+  for (int i = 0; i < 120; ++i) Tick();
+  Shoot(window, "editing");
+  {
+    SCOPED_TRACE("its title in editing");
+    const IdleFrames idle = RunIdleFrames();
+    // The caret's blink: a frame every 300 ms, no more.
+    EXPECT_GE(idle.marked, 1);
+    EXPECT_LE(idle.marked, idle.elapsed / 300 + 1);
     EXPECT_FALSE(idle.activity);
   }
 
