@@ -101,18 +101,13 @@ struct IdleFrames {
   bool activity = false; // the activity mark was renewed (the fast pace)
 };
 
-extern "C" __attribute__((noinline)) void IdleProbe() { asm volatile(""); }
-extern "C" __attribute__((noinline)) void IdleProbeEnd() { asm volatile(""); }
-
 IdleFrames RunIdleFrames() {
-  IdleProbe();
   IdleFrames result;
   const int64_t activity = RInput::GetLastActivity();
   const int64_t start = g_now;
   for (int i = 0; i < 300; ++i) {
     if (Tick() && Main_GetLastMarkedDrawTime() == g_now) ++result.marked;
   }
-  IdleProbeEnd();
   result.elapsed = g_now - start;
   result.activity = RInput::GetLastActivity() != activity;
   return result;
@@ -176,12 +171,9 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   const RRectF r = root->GetScreenRect(true, false);
   const double x = (r.left + r.right) / 2;
   const double y = (r.top + r.bottom) / 2;
-  Shoot(window, "opened");
-  fprintf(stderr, "root %f %f %f %f zoom %f\n", r.left, r.top, r.right, r.bottom, editor->GetCanvas()->GetZoomValue());
   Click(window, x, y);
-  for (int i = 0; i < 40; ++i) Tick();
-  fprintf(stderr, "selected %p root %p\n", (void*)editor->pSelectedNode, (void*)root);
-  ASSERT_NE(editor->pSelectedNode, nullptr);
+  // The map's nodes lie on one another: the tap selects the top one.
+  ASSERT_TRUE(TickUntil([&] { return editor->pSelectedNode != nullptr; }));
   ASSERT_TRUE(bar1->IsExpanded());
   ASSERT_TRUE(TickUntil([&] {
     for (RGUICornerToolBar* bar : {bar1, bar2}) {
