@@ -106,8 +106,10 @@ int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw);
 // safety interval has passed since the last drawn frame, or the clock went
 // back.
 bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked);
-// The clock value of the last drawn frame (0 before the first).
+// The clock value of the last drawn frame (0 before the first), and of the
+// last one drawn because something marked it rather than for safety.
 int64_t Main_GetLastDrawTime();
+int64_t Main_GetLastMarkedDrawTime();
 
 // ---- Frame tick and resize step (main thread) ----
 // One frame: deletion step and top-layer queue, then (when half the frame

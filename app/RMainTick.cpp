@@ -131,6 +131,8 @@ bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, boo
 
 int64_t Main_GetLastDrawTime() { return g_lastDraw.load(); }
 
+int64_t Main_GetLastMarkedDrawTime() { return g_lastMarkedDraw.load(); }
+
 bool Main_OnTick() {
   RMutexLock lock(GetAppLock());
   if (!g_initialized.load() || g_quitting.load()) return false;

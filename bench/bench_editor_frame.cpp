@@ -14,6 +14,12 @@
 #include "BenchMaps.h"
 #include "foundation/RAppClock.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RInput.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUICornerToolBar.h"
+#include "render/RFrameDamage.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
+#include "vevomap/editor/RVevoMapNodeToolBar.h"
 
 namespace {
 
@@ -70,7 +76,42 @@ double WallSeconds() {
 }
 
 // The program's loop sleeps between idle frames; here each frame is one
-// editor step, then a sleep to the next 66 ms mark.
+// editor step, then a sleep to the frame's interval: 66 ms, or 16 ms while
+// an activity mark is less than 200 ms old, as the loop paces itself. Also
+// counted: the frames something marked for drawing (the loop would draw
+// them) and the frames at the fast pace.
+void MeasureIdleCpu(benchmark::State& state, RGUIVevoMapEditor* editor) {
+  constexpr double kSeconds = 20.0;
+  for (auto _ : state) {
+    RFrameDamage::Reset();
+    const double cpu0 = CpuSeconds();
+    const double wall0 = WallSeconds();
+    double next = wall0;
+    int marked = 0;
+    int fast = 0;
+    while (WallSeconds() - wall0 < kSeconds) {
+      const int64_t now = RAppClock::GetFrameTime();
+      const bool active = static_cast<uint64_t>(now - RInput::GetLastActivity()) < 200;
+      const int64_t interval = active ? 16 : 66;
+      fast += active ? 1 : 0;
+      RAppClock::SetFrameTime(now + interval);
+      editor->Tick();
+      if (RFrameDamage::Take(RAppClock::GetFrameTime())) ++marked;
+      next += interval / 1000.0;
+      const double wait = next - WallSeconds();
+      if (wait > 0) {
+        timespec pause{0, static_cast<long>(wait * 1e9)};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    state.counters["cpu_percent"] =
+        100.0 * (CpuSeconds() - cpu0) / (WallSeconds() - wall0);
+    state.counters["marked_frames"] = marked;
+    state.counters["fast_frames"] = fast;
+  }
+}
+
+// The idle open map (goal under 3 % of a core).
 void BM_IdleMapCpu(benchmark::State& state) {
   SetUpOnce();
   BenchMaps::Map& map = SettledMap(50000);
@@ -78,27 +119,53 @@ void BM_IdleMapCpu(benchmark::State& state) {
   canvas->SetTicksOnRequest(true);
   for (int frame = 0; frame < 5; ++frame) Frame(map.editor);
   state.counters["waiting_before"] = static_cast<double>(canvas->GetTickRequests().size());
-  constexpr double kSeconds = 20.0;
-  constexpr double kInterval = 0.066;
-  for (auto _ : state) {
-    const double cpu0 = CpuSeconds();
-    const double wall0 = WallSeconds();
-    double next = wall0;
-    while (WallSeconds() - wall0 < kSeconds) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 66);
-      map.editor->Tick();
-      next += kInterval;
-      const double wait = next - WallSeconds();
-      if (wait > 0) {
-        timespec pause{0, static_cast<long>(wait * 1e9)};
-        nanosleep(&pause, nullptr);
-      }
-    }
-    state.counters["waiting_after"] = static_cast<double>(canvas->GetTickRequests().size());
-    state.counters["cpu_percent"] =
-        100.0 * (CpuSeconds() - cpu0) / (WallSeconds() - wall0);
-  }
+  MeasureIdleCpu(state, map.editor);
+  state.counters["waiting_after"] = static_cast<double>(canvas->GetTickRequests().size());
 }
 BENCHMARK(BM_IdleMapCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The 50,000-node map in an interactive editor of 1200 x 800 in edit mode,
+// laid out, with a node in view selected as a tap selects it: its two
+// corner bars open and settled (goal under 1 % of a core).
+void BM_IdleSelectedNodeCpu(benchmark::State& state) {
+  SetUpOnce();
+  SetScreenRect({0, 0, 800, 1200});
+  GetSavedScreenRect(true);
+  static BenchMaps::Map* map = [] {
+    auto* built = new BenchMaps::Map();
+    BenchMaps::Build(*built, 50000, true, 1, true);
+    RGUIVevoMapEditor* editor = built->editor;
+    editor->SetVisible(true);
+    editor->SetSize(1200, 800);
+    editor->EnterEditMode();
+    editor->bRelayoutRequested = true;
+    for (int frame = 0; frame < 400; ++frame) Frame(editor);
+    return built;
+  }();
+  RGUIVevoMapEditor* editor = map->editor;
+  RGUIPanel* canvas = editor->GetCanvas();
+  RGUIVevoMapNode* node = nullptr;
+  for (RGUIVevoMapNode* candidate : map->nodes) {
+    if (canvas->IsChildInView(candidate)) {
+      node = candidate;
+      break;
+    }
+  }
+  if (!node) {
+    state.SkipWithError("no node in view");
+    return;
+  }
+  editor->pSelectedNode = node;
+  node->Select(true, false);
+  RVevoMapNodeAppearance::Activate(node, true);
+  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
+  for (int frame = 0; frame < 200; ++frame) Frame(editor);
+  if (!editor->pCornerBar1 || !editor->pCornerBar1->IsExpanded()) {
+    state.SkipWithError("the node tool bar did not open");
+    return;
+  }
+  MeasureIdleCpu(state, editor);
+}
+BENCHMARK(BM_IdleSelectedNodeCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -265,9 +265,9 @@ void RSprite::StepFade() {
   } else {
     uCurrentAlpha = (goal - uCurrentAlpha < 25) ? goal : static_cast<uint8_t>(uCurrentAlpha + 25);
   }
-  RDrawHooks::NoteAnimationActivity();
   tFadeTime = now;
-  // The fade goes on only while frames draw: the next step's frame.
+  // The fade goes on only while frames draw: it asks for the next step's
+  // frame, at its own pace (no activity mark: that would draw every 16 ms).
   if (uCurrentAlpha != goal) RFrameDamage::MarkAt(now + 30);
 }
 

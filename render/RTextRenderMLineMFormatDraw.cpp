@@ -146,8 +146,9 @@ void RTextRenderMLineMFormat::StepFade() {
   } else {
     uAlpha = static_cast<uint8_t>(uAlpha < uTargetAlpha ? uAlpha + 25 : uAlpha - 25);
   }
-  RDrawHooks::NoteAnimationActivity();
   tLastFadeStep = now;
+  // As a sprite's fade: the next step's frame, at the fade's own pace.
+  if (uAlpha != uTargetAlpha) RFrameDamage::MarkAt(now + 30);
 }
 
 // The page texture a placement's quad samples, or kNoTexture when it is

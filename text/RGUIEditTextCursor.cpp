@@ -30,6 +30,7 @@ RRectF OwnRect(const RGUIControl& control, const RRectF& rect, float scale) {
 RGUIEditTextCursor::RGUIEditTextCursor() : RGUIControl(43, true) {
   bVisible = false;
   caretPath.SetVisible(false);
+  caretPath.SetFade(false);
 }
 
 RGUIEditTextCursor::~RGUIEditTextCursor() = default;
@@ -126,7 +127,10 @@ void RGUIEditTextCursor::SetVisible(bool bShow) {
 
 void RGUIEditTextCursor::SetFade(bool fade) {
   RGUIControl::SetFade(fade);
-  caretPath.SetFade(fade);
+  // The caret shows and hides at once: a faded toggle would fade for the
+  // whole half period, so the caret would never rest and the window would
+  // redraw at the fade's pace instead of once per toggle.
+  caretPath.SetFade(false);
 }
 
 bool RGUIEditTextCursor::IsShown() const { return bVisible; }

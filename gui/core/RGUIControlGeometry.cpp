@@ -382,10 +382,14 @@ float RGUIControl::MeasureChildrenHeight(float width, float height) {
   const float oldHeight = iHeight;
   const float oldPreferredWidth = GetPreferredWidth();
   const float oldPreferredHeight = GetPreferredHeight();
-  InvalidateAll(false);
 
+  // At its own size with no layout pending the children lie where the last
+  // layout put them: measured as they are, nothing is invalidated (owners
+  // measure at every frame, and a layout left pending would be run, and
+  // asked for again, at each).
   const bool trialSize = width != iWidth || height != iHeight;
   if (trialSize || bNeedsLayout) {
+    InvalidateAll(false);
     SetSize(width, height);
     // Shown only for the trial: the field alone, so the children keep
     // their own visibility.

@@ -28,6 +28,10 @@ bool AnyTargetSet(const RGUIControl& c) {
 
 void RGUIPanel::Update() {
   if (!bVisible || IsRenderJobRunning()) return;
+  // The size this pass lays out for: a size animation's step below moves
+  // the size on, and the next pass must see that as a change.
+  const float width = iWidth;
+  const float height = iHeight;
   const bool unchanged = !bNeedsRebuild && GetChildCount() == LayoutState().iChildListStamp &&
                          iWidth == LayoutState().fLastLayoutWidth &&
                          iHeight == LayoutState().fLastLayoutHeight;
@@ -72,8 +76,8 @@ void RGUIPanel::Update() {
   } else {
     RGUIControl::Update();
   }
-  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, iWidth);
-  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, iHeight);
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutWidth, width);
+  StoreLayout(*this, &RGUIPanelLayoutState::fLastLayoutHeight, height);
 }
 
 void RGUIPanel::LayoutZoomButton() {

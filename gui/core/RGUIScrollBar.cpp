@@ -159,18 +159,24 @@ RGUIControl* RGUIScrollBarH::Create(bool bUseDPI) { return new RGUIScrollBarH(bU
 
 void RGUIScrollBarV::SetMinimum(float v) { fMinimum = v; }
 
+// The panel's layout sets the range at every pass: an unchanged value
+// lays nothing out again.
 void RGUIScrollBarV::SetLineStep(float v) {
+  if (fLineStep == v) return;
   fLineStep = v;
   Invalidate();
 }
 
 void RGUIScrollBarV::SetTotal(float v) {
+  if (fTotal == v) return;
   fTotal = v;
   Invalidate();
 }
 
 void RGUIScrollBarV::SetPageSize(float v) {
-  fPage = std::min(v, fTotal);
+  const float page = std::min(v, fTotal);
+  if (fPage == page) return;
+  fPage = page;
   Invalidate();
 }
 
@@ -201,13 +207,15 @@ float RGUIScrollBarV::SetPosition(float v, bool stopFling, bool animate) {
       refused = v - page;
     }
   }
+  // Only a move is activity: the layout sets every bar's position at each
+  // pass, and a mark would keep the loop at its fast pace for nothing.
   if (position != fPosition) {
     fPosition = position;
     PostToReceivers(iPositionChangedId);
     bChangedByUser = false;
     Invalidate();
+    RInput::MarkActivity();
   }
-  RInput::MarkActivity();
   return refused;
 }
 

@@ -55,7 +55,9 @@ void RGUIToolBar::Update() {
 
 void RGUIToolBar::LayoutRow(int n, float gap) {
   const float H = iHeight;
-  SetContentMargins(fContentMarginX, 0);
+  // Margins set anew to what they are would invalidate the bar from inside
+  // its own layout, which would then ask for another one at every frame.
+  if (fContentMarginY != 0) SetContentMargins(fContentMarginX, 0);
   float x = 0;
   for (int i = 0; i < n; ++i) {
     if (GetChildCount() != n) return;
@@ -127,7 +129,7 @@ void RGUIToolBar::LayoutRow(int n, float gap) {
 
 void RGUIToolBar::LayoutColumn(int n, float gap) {
   const float W = iWidth;
-  SetContentMargins(0, fContentMarginY);
+  if (fContentMarginX != 0) SetContentMargins(0, fContentMarginY);
   float y = 0;
   for (int i = 0; i < n; ++i) {
     if (GetChildCount() != n) return;
@@ -202,10 +204,13 @@ float RGUIToolBar::MeasureItemsWidth(float trialWidth, float trialHeight) {
   const float targetWidth = RawTargetWidth();
   const float targetHeight = RawTargetHeight();
   const bool visible = bVisible;
-  Invalidate();
   const bool differs = std::abs(trialWidth - iWidth) >= 1e-6f ||
                        std::abs(trialHeight - iHeight) >= 1e-6f;
+  // At its own size with no layout pending the items lie where the last
+  // layout put them: measured as they are, the bar changes nothing (its
+  // owners measure it at every frame).
   if (differs || bNeedsLayout) {
+    Invalidate();
     bVisible = true;
     SetSize(trialWidth, trialHeight);
     Update();

@@ -18,6 +18,7 @@
 #include "foundation/RXMLTag.h"
 #include "render/RAnimation.h"
 #include "render/RBitmap.h"
+#include "render/RFrameDamage.h"
 #include "render/RPngWriter.h"
 #include "render/RSpriteSvgPdf.h"
 #include "support/TestEnv.h"
@@ -67,15 +68,24 @@ TEST_F(RSpriteTest, FadingInTakesElevenStepsOfThirtyMilliseconds) {
   RSprite sprite;
   int64_t clock = 1000000;
   sprite.tFadeTime = clock;
-  for (int step = 1; step <= 10; ++step) StepAt(sprite, clock);
+  // Each step asks for the frame of the next one, 30 ms on, and for the
+  // loop's fast pace not at all.
+  for (int step = 1; step <= 10; ++step) {
+    RFrameDamage::Reset();
+    StepAt(sprite, clock);
+    EXPECT_EQ(RFrameDamage::GetRequestTime(), clock + 30);
+  }
   EXPECT_EQ(sprite.uCurrentAlpha, 250);
+  RFrameDamage::Reset();
   StepAt(sprite, clock);
   EXPECT_EQ(sprite.uCurrentAlpha, 255);
-  EXPECT_EQ(g_activityNotes, 11);
-  // At the goal nothing changes and no activity is noted.
+  // At the goal nothing changes and no frame is asked for.
   StepAt(sprite, clock);
   EXPECT_EQ(sprite.uCurrentAlpha, 255);
-  EXPECT_EQ(g_activityNotes, 11);
+  EXPECT_EQ(RFrameDamage::GetRequestTime(), 0);
+  EXPECT_FALSE(RFrameDamage::IsMarked());
+  EXPECT_EQ(g_activityNotes, 0);
+  RFrameDamage::Reset();
 }
 
 TEST_F(RSpriteTest, StepsCloserThanThirtyMillisecondsChangeTheAlphaOnce) {

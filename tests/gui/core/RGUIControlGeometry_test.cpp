@@ -8,6 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "foundation/RXMLTag.h"
+#include "render/RFrameDamage.h"
 #include "render/RSprite9PcComposite.h"
 #include "render/RSpritePathAdvance.h"
 
@@ -373,6 +374,24 @@ TEST_F(RGUIControlGeometryTest, MeasureChildrenHeightSpansTheVisibleChildren) {
   EXPECT_FLOAT_EQ(parent.MeasureChildrenHeight(200, 300), 80.0f);
   AddAt(parent, 0, -15, 50, 5);
   EXPECT_FLOAT_EQ(parent.MeasureChildrenHeight(200, 300), 95.0f);
+}
+
+TEST_F(RGUIControlGeometryTest, MeasureChildrenHeightAtItsOwnSizeWithNothingPendingChangesNothing) {
+  TestControl parent;
+  parent.SetSize(200, 300);
+  AddAt(parent, 0, 10, 50, 40);
+  AddAt(parent, 0, 60, 50, 20);
+  parent.Tick();
+  ASSERT_FALSE(parent.bNeedsLayout);
+  RFrameDamage::Reset();
+  EXPECT_FLOAT_EQ(parent.MeasureChildrenHeight(200, 300), 80.0f);
+  EXPECT_FALSE(parent.bNeedsLayout);
+  EXPECT_FALSE(parent.bNeedsRebuild);
+  EXPECT_FALSE(RFrameDamage::IsMarked());
+  // A trial size is laid out, and the layout it leaves is pending.
+  EXPECT_FLOAT_EQ(parent.MeasureChildrenHeight(120, 300), 80.0f);
+  EXPECT_TRUE(parent.bNeedsLayout);
+  RFrameDamage::Reset();
 }
 
 TEST_F(RGUIControlGeometryTest, MeasureChildrenHeightKeepsARunningSizeAnimation) {

@@ -971,6 +971,30 @@ TEST_F(PanelTest, BackgroundNameComesBackWhetherOrNotItNamesAPicture) {
   RAnimation::Shutdown();
 }
 
+// A panel that grows by animation ends with its background as large as
+// itself: each step of the size comes after the pass that sized the
+// background, and the next pass sizes it again.
+TEST_F(PanelTest, TheBackgroundFollowsASizeAnimationToItsEnd) {
+  struct Probe : RGUIPanel {
+    using RGUIPanel::RGUIPanel;
+    float Width() const { return pBackground ? pBackground->fWidth : restingBackground.width; }
+    float Height() const { return pBackground ? pBackground->fHeight : restingBackground.height; }
+  };
+  Probe panel(false);
+  panel.SetShowBackground(true);
+  panel.SetSize(100, 50);
+  panel.Tick();
+  ASSERT_FLOAT_EQ(panel.Width(), 100);
+  panel.AnimateToSize(200, 80);
+  for (int i = 0; i < 300 && (IsTargetSet(panel.RawTargetWidth()) || panel.bNeedsLayout); ++i) {
+    AdvanceClock(16);
+    panel.Tick();
+  }
+  EXPECT_FLOAT_EQ(panel.iWidth, 200);
+  EXPECT_FLOAT_EQ(panel.Width(), 200);
+  EXPECT_FLOAT_EQ(panel.Height(), 80);
+}
+
 // A panel read from XML ends with the background its element names, the
 // same as a panel given the element's control resource and then that
 // background in code, for resources plain, with a query, or naming no

@@ -14,6 +14,7 @@
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RPointerState.h"
 #include "render/RAnimation.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -195,6 +196,31 @@ TEST_F(ScrollBarTest, APositionChangeIsPostedToListenersAndReceiverOnlyWhenItMov
   RInput::DeliverQueuedMessages();
   EXPECT_EQ(receiver->commands, std::vector<int>{kPositionId});
   EXPECT_EQ(listener->commands, std::vector<int>{kPositionId});
+}
+
+TEST_F(ScrollBarTest, TheRangeAndPositionItHasMarkNoActivityAndNoLayout) {
+  ProbeBarV* bar = AddBar(100);
+  Frame();
+  AdvanceClock(1000);
+  const int64_t activity = RInput::GetLastActivity();
+  RFrameDamage::Reset();
+  // As a panel's layout sets them at every pass.
+  bar->SetLineStep(50);
+  bar->SetMinimum(0);
+  bar->SetTotal(1000);
+  bar->SetPageSize(250);
+  EXPECT_FLOAT_EQ(bar->SetPosition(100, true, false), 0);
+  EXPECT_EQ(RInput::GetLastActivity(), activity);
+  EXPECT_FALSE(RFrameDamage::IsMarked());
+  EXPECT_FALSE(bar->bNeedsLayout);
+  // A move is activity, and a new range lays the bar out again.
+  bar->SetPosition(200, true, false);
+  EXPECT_EQ(RInput::GetLastActivity(), RAppClock::GetFrameTime());
+  EXPECT_TRUE(RFrameDamage::Take(RAppClock::GetFrameTime()));
+  Frame();
+  bar->SetTotal(2000);
+  EXPECT_TRUE(bar->bNeedsLayout);
+  RFrameDamage::Reset();
 }
 
 TEST_F(ScrollBarTest, TheAnimationDoublesItsStepUpToAnEighthOfTheRemainder) {

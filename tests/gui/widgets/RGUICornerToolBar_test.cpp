@@ -11,6 +11,7 @@
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/WidgetTestSupport.h"
+#include "render/RFrameDamage.h"
 
 namespace {
 
@@ -91,6 +92,53 @@ TEST_F(CornerToolBarTest, ItemsJoinTheirArmInOrderAndOpeningGrowsTheArmsFromNoth
   Click(bar, v, 0);
   Click(bar, v, 1);
   EXPECT_EQ(receiver->received, (std::vector<RecordedCommand>{{3, 0}, {11, 0}}));
+}
+
+// Open and at rest, the bar ticked as the editor ticks it frame after
+// frame asks for no frame, no layout and not the loop's fast pace; a new
+// item is laid out and drawn again.
+TEST_F(CornerToolBarTest, AnOpenBarAtRestAsksForNoFrameUntilAnItemChanges) {
+  RGUICornerToolBar* bar = AddCorner(1);
+  RGUIToolBar* h = bar->GetHorizontalBar();
+  RGUIToolBar* v = bar->GetVerticalBar();
+  for (const char16_t* label : {u"Text", u"Image", u"More"}) {
+    bar->AddHorizontalItem(u"", label, 1, receiver, true, true);
+    bar->AddVerticalItem(u"", label, 2, receiver, true, true);
+  }
+  bar->Open();
+  auto ticks = [bar](int n) {
+    for (int i = 0; i < n; ++i) {
+      AdvanceClock(16);
+      bar->Tick();
+    }
+  };
+  ticks(120);
+  ASSERT_FALSE(IsTargetSet(h->RawTargetWidth()));
+  ASSERT_FALSE(IsTargetSet(v->RawTargetHeight()));
+  ASSERT_GT(h->iWidth, 0);
+  ASSERT_GT(v->iHeight, 0);
+  const float width = h->iWidth;
+  RFrameDamage::Reset();
+  const int64_t activity = RInput::GetLastActivity();
+  for (int i = 0; i < 300; ++i) {
+    ticks(1);
+    ASSERT_FALSE(RFrameDamage::IsMarked()) << "frame " << i;
+  }
+  EXPECT_EQ(RInput::GetLastActivity(), activity);
+  EXPECT_FALSE(h->bNeedsLayout);
+  EXPECT_FALSE(v->bNeedsLayout);
+  // Measured by its owner, it stays as it is.
+  bar->GetExtentWithCorner();
+  bar->GetExtentWithoutCorner();
+  EXPECT_FALSE(RFrameDamage::IsMarked());
+  EXPECT_FALSE(v->bNeedsLayout);
+
+  bar->AddHorizontalItem(u"", u"Notes", 1, receiver, true, true);
+  ticks(1);
+  EXPECT_TRUE(RFrameDamage::Take(RAppClock::GetFrameTime()));
+  ticks(120);
+  EXPECT_GT(h->iWidth, width);
+  RFrameDamage::Reset();
 }
 
 TEST_F(CornerToolBarTest, ClearingEmptiesBothArmsAndTheButtonsGoAtTheDeletionStep) {

@@ -12,6 +12,7 @@
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/WidgetTestSupport.h"
+#include "render/RFrameDamage.h"
 #include "render/RSpritePathAdvance.h"
 #include "render/RSpriteTextFormat.h"
 #include "render/RTextLayoutMeasure.h"
@@ -271,6 +272,44 @@ TEST_F(ToolBarTest, HiddenItemsTakeNoRoomAndTheMeasuredWidthRestoresTheSize) {
   EXPECT_FLOAT_EQ(bar->GetChild(1)->iWidth, 0);
   EXPECT_FALSE(bar->GetChild(1)->bVisible);
   EXPECT_NEAR(bar->GetChild(2)->iRelativeX, 0.66f * 60, 0.01f);
+}
+
+// Measured at its own size with no layout pending (its owners measure it
+// at every frame), a row or a column is read as it lies: nothing is laid
+// out, invalidated or marked for redrawing. A changed item is measured
+// anew.
+TEST_F(ToolBarTest, MeasuringAtItsOwnSizeWithNothingPendingChangesNothing) {
+  for (int orientation : {0, 1}) {
+    SCOPED_TRACE(orientation);
+    RGUIToolBar* bar = orientation == 0 ? AddBar(1000, 60, 0) : AddBar(60, 1000, 1);
+    for (int i = 0; i < 3; ++i) bar->InsertItem(u"", u"", i + 1, nullptr, true, true, u"", u"", -1);
+    for (int i = 0; i < 2; ++i) {
+      AdvanceClock(16);
+      bar->Tick();
+    }
+    ASSERT_FALSE(bar->bNeedsLayout);
+    const float w = bar->MeasureItemsWidth(bar->iWidth, bar->iHeight);
+    const float h = bar->MeasureChildrenHeight(bar->iWidth, bar->iHeight);
+    RFrameDamage::Reset();
+    const int64_t activity = RInput::GetLastActivity();
+    AdvanceClock(1000);
+    EXPECT_FLOAT_EQ(bar->MeasureItemsWidth(bar->iWidth, bar->iHeight), w);
+    EXPECT_FLOAT_EQ(bar->MeasureChildrenHeight(bar->iWidth, bar->iHeight), h);
+    EXPECT_FALSE(bar->bNeedsLayout);
+    EXPECT_FALSE(RFrameDamage::IsMarked());
+    EXPECT_EQ(RInput::GetLastActivity(), activity);
+    // A fourth item: measured with it, as a bar made with four.
+    bar->InsertItem(u"", u"", 4, nullptr, true, true, u"", u"", -1);
+    RGUIToolBar* four = orientation == 0 ? AddBar(1000, 60, 0) : AddBar(60, 1000, 1);
+    for (int i = 0; i < 4; ++i) four->InsertItem(u"", u"", i + 1, nullptr, true, true, u"", u"", -1);
+    EXPECT_FLOAT_EQ(bar->MeasureItemsWidth(bar->iWidth, bar->iHeight),
+                    four->MeasureItemsWidth(four->iWidth, four->iHeight));
+    EXPECT_FLOAT_EQ(bar->MeasureChildrenHeight(bar->iWidth, bar->iHeight),
+                    four->MeasureChildrenHeight(four->iWidth, four->iHeight));
+    EXPECT_NE(orientation == 0 ? w : h, orientation == 0 ? bar->MeasureItemsWidth(bar->iWidth, bar->iHeight)
+                                                         : bar->MeasureChildrenHeight(bar->iWidth, bar->iHeight));
+    RFrameDamage::Reset();
+  }
 }
 
 // An item inserted hidden and shown later (a bar that swaps two items)

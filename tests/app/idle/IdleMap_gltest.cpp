@@ -1,0 +1,234 @@
+// The program's loop with a map open asks for no frame while nothing
+// moves: with a node selected (its tool bars up), with the node's title in
+// editing (only the caret's blink draws, at its own pace) and after a tap
+// on empty canvas put the tool bars away, 300 idle frames of the loop draw
+// no marked frame beyond the blink's and keep the slow pace (no activity
+// mark). The program is started for real with a generated map on its
+// command line and driven through the window callbacks.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "../KeepGlDriverLoaded.h"
+#include "app/RApp.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "app/RWindowCallbacks.h"
+#include "app/VevoMapView.h"
+#include "bench/BenchMaps.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RDevice.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RInput.h"
+#include "gui/widgets/RGUICornerToolBar.h"
+#include "gui/widgets/RGUIToolBar.h"
+#include "render/RFrameDamage.h"
+#include "render/RPngWriter.h"
+#include "support/ImageProbe.h"
+#include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
+
+namespace {
+
+// The program's clock: a frame interval on at each tick of the test, never
+// behind the real clock (fades and jobs began on it).
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+// One loop tick a frame interval later; whether it drew.
+bool Tick() {
+  g_now = std::max(g_now + 17, MonotonicMilliseconds());
+  const bool drew = Main_OnTick();
+  if (drew) glfwSwapBuffers(GetMainWindow());
+  glfwPollEvents();
+  return drew;
+}
+
+// Ticks until done() holds; false when 3000 ticks did not get there.
+template <typename Done>
+bool TickUntil(Done done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    Tick();
+  }
+  return done();
+}
+
+void Click(GLFWwindow* window, double x, double y) {
+  glfwSetCursorPos(window, x, y);
+  Main_OnCursorPos(window, x, y);
+  Tick();
+  Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+  Tick();
+  Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+  Tick();
+}
+
+// The map file, written by the document's own save in a child process, so
+// that this process starts as the program does.
+std::string WriteMap(int nodes) {
+  const std::string path = TestEnv::MakeTempDir("idle") + "/Idle.nodl";
+  const std::string data = TestEnv::MakeTempDir("maker");
+  const pid_t child = fork();
+  if (child == 0) {
+    // The maker's data folder is its own: the cache of a map it had open
+    // would be reopened by the program.
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    BenchMaps::SetUpOnce();
+    BenchMaps::Map map;
+    BenchMaps::Build(map, nodes);
+    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::string();
+  return path;
+}
+
+// What 300 idle frames did.
+struct IdleFrames {
+  int marked = 0;        // drawn because something asked for them
+  int64_t elapsed = 0;   // clock time they took
+  bool activity = false; // the activity mark was renewed (the fast pace)
+};
+
+IdleFrames RunIdleFrames() {
+  IdleFrames result;
+  const int64_t activity = RInput::GetLastActivity();
+  const int64_t start = g_now;
+  for (int i = 0; i < 300; ++i) {
+    if (Tick() && Main_GetLastMarkedDrawTime() == g_now) ++result.marked;
+  }
+  result.elapsed = g_now - start;
+  result.activity = RInput::GetLastActivity() != activity;
+  return result;
+}
+
+bool Settled(const RGUIControl* c) {
+  return !c->bNeedsLayout && !IsTargetSet(c->RawTargetX()) && !IsTargetSet(c->RawTargetY()) &&
+         !IsTargetSet(c->RawTargetWidth()) && !IsTargetSet(c->RawTargetHeight());
+}
+
+void Shoot(GLFWwindow* window, const char* name) {
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  RFrameDamage::Mark();
+  Tick();
+  ImageProbe::Picture picture = ImageProbe::ReadFramebuffer(width, height);
+  for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+  const std::string shot = TestEnv::ArtifactDir() + "/IdleMap_" + name + ".png";
+  WritePngFile(RStringUtils::ToUTF16(shot), picture.width, picture.height, 4, picture.rgba.data(),
+               0);
+}
+
+TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string map = WriteMap(40);
+  ASSERT_FALSE(map.empty());
+  Main_SetClockFunction(&TestClock);
+  char name[] = "tarlen";
+  std::string argument = map;
+  char* argv[] = {name, argument.data(), nullptr};
+  ASSERT_EQ(Main_Start(2, argv), -1);
+  KeepGlDriverLoaded();
+  GLFWwindow* window = GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  ASSERT_NE(app, nullptr);
+
+  // The map opens in the editor.
+  RGUIVevoMapEditor* editor = nullptr;
+  ASSERT_TRUE(TickUntil([&] {
+    VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
+    editor = view ? view->editor : nullptr;
+    return editor && IsControlAlive(editor) && editor->IsShown() && !editor->IsLoading() &&
+           !editor->GetTopLevelNodesInOrder().empty();
+  }));
+  RGUIVevoMapNode* root = editor->GetTopLevelNodesInOrder().front();
+  RGUICornerToolBar* bar1 = editor->pCornerBar1;
+  RGUICornerToolBar* bar2 = editor->pCornerBar2;
+  ASSERT_NE(bar1, nullptr);
+  ASSERT_NE(bar2, nullptr);
+  // The opening's own moves end.
+  ASSERT_TRUE(TickUntil([&] { return Settled(editor->GetCanvas()); }));
+  for (int i = 0; i < 120; ++i) Tick();
+  {
+    const IdleFrames idle = RunIdleFrames();
+    EXPECT_EQ(idle.marked, 0);
+    EXPECT_FALSE(idle.activity);
+  }
+
+  // A tap on the root's title: it is selected and its tool bars open.
+  const RRectF r = root->GetScreenRect(true, false);
+  const double x = (r.left + r.right) / 2;
+  const double y = (r.top + r.bottom) / 2;
+  Click(window, x, y);
+  // The map's nodes lie on one another: the tap selects the top one.
+  ASSERT_TRUE(TickUntil([&] { return editor->pSelectedNode != nullptr; }));
+  ASSERT_TRUE(bar1->IsExpanded());
+  ASSERT_TRUE(TickUntil([&] {
+    for (RGUICornerToolBar* bar : {bar1, bar2}) {
+      if (!IsTargetSet(bar->GetHorizontalBar()->RawTargetWidth()) &&
+          !IsTargetSet(bar->GetVerticalBar()->RawTargetHeight()) &&
+          bar->GetHorizontalBar()->iWidth > 0)
+        continue;
+      return false;
+    }
+    return true;
+  }));
+  Shoot(window, "selected");
+  {
+    SCOPED_TRACE("a node selected");
+    const IdleFrames idle = RunIdleFrames();
+    EXPECT_EQ(idle.marked, 0);
+    EXPECT_FALSE(idle.activity);
+  }
+
+  // A double tap on its title: the title is in editing, its caret blinks.
+  RGUIControl* title = RVevoMapNodeGeometry::GetNodeTitleControl(editor->pSelectedNode);
+  ASSERT_NE(title, nullptr);
+  {
+    const RRectF t = title->GetScreenRect(true, false);
+    const double tx = (t.left + t.right) / 2;
+    const double ty = (t.top + t.bottom) / 2;
+    glfwSetCursorPos(window, tx, ty);
+    Main_OnCursorPos(window, tx, ty);
+    for (int i = 0; i < 2; ++i) {
+      Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    }
+  }
+  ASSERT_TRUE(TickUntil([&] { return title->bActivated; }));
+  for (int i = 0; i < 120; ++i) Tick();
+  Shoot(window, "editing");
+  {
+    SCOPED_TRACE("its title in editing");
+    const IdleFrames idle = RunIdleFrames();
+    // The caret's blink: a frame every 300 ms, no more.
+    EXPECT_GE(idle.marked, 1);
+    EXPECT_LE(idle.marked, idle.elapsed / 300 + 1);
+    EXPECT_FALSE(idle.activity);
+  }
+
+  // A tap on empty canvas: the selection and the tool bars go.
+  Click(window, 20, r.bottom + 150);
+  for (int i = 0; i < 120; ++i) Tick();
+  Shoot(window, "deselected");
+  {
+    SCOPED_TRACE("after a tap on empty canvas");
+    const IdleFrames idle = RunIdleFrames();
+    EXPECT_EQ(idle.marked, 0);
+    EXPECT_FALSE(idle.activity);
+  }
+}
+
+}  // namespace
