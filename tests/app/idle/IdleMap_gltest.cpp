@@ -113,6 +113,19 @@ IdleFrames RunIdleFrames() {
   return result;
 }
 
+// Frames until a second of the clock passes with none marked: the moves
+// and fades the last step began (a picture's draw among them) have ended;
+// false when that takes more than a minute.
+bool SettleQuiet() {
+  const int64_t limit = g_now + 60000;
+  int64_t quietSince = g_now;
+  while (g_now < limit) {
+    if (Tick() && Main_GetLastMarkedDrawTime() == g_now) quietSince = g_now;
+    if (g_now - quietSince >= 1000) return true;
+  }
+  return false;
+}
+
 bool Settled(const RGUIControl* c) {
   return !c->bNeedsLayout && !IsTargetSet(c->RawTargetX()) && !IsTargetSet(c->RawTargetY()) &&
          !IsTargetSet(c->RawTargetWidth()) && !IsTargetSet(c->RawTargetHeight());
@@ -186,6 +199,7 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
     return true;
   }));
   Shoot(window, "selected");
+  ASSERT_TRUE(SettleQuiet());
   {
     SCOPED_TRACE("a node selected");
     const IdleFrames idle = RunIdleFrames();
@@ -221,8 +235,8 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
 
   // A tap on empty canvas: the selection and the tool bars go.
   Click(window, 20, r.bottom + 150);
-  for (int i = 0; i < 120; ++i) Tick();
   Shoot(window, "deselected");
+  ASSERT_TRUE(SettleQuiet());
   {
     SCOPED_TRACE("after a tap on empty canvas");
     const IdleFrames idle = RunIdleFrames();
