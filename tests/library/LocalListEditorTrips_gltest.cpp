@@ -584,6 +584,11 @@ TEST_F(EditorTripSheet, AMapReopenedAtStartUpAsksToSaveOnlyWhenChanged) {
     ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
     EXPECT_EQ(N(Editor()->GetDocumentPath()), map);
     EXPECT_EQ(Editor()->IsModified(), edited);
+    // The bar has slid in: its back button is where a click finds it.
+    ASSERT_TRUE(FramesUntil([&] {
+      RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+      return bar->GetTargetX() == bar->iRelativeX && bar->GetTargetY() == bar->iRelativeY;
+    }));
     ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
     Click(BackButton());
     Frames(10);
