@@ -24,6 +24,7 @@
 #include "library/RGUISimpleFolderSelection.h"
 #include "library/RLibraryPaths.h"
 #include "library/RMapDetailsCache.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
 
 using namespace RLibraryPaths;
 
@@ -178,6 +179,7 @@ int RGUILocalFileList::MoveItems(const std::u16string& targetFolder) {
     knownPaths.insert(destination);
     // The bytes did not change: the details read for them stay good.
     RMapDetailsCache::GetInstance().Rename(source, destination);
+    RebaseCachedMapPaths(source, destination);
   }
   LoadListSettings();
   return 1;

@@ -12,6 +12,7 @@
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsCache.h"
 #include "library/RLibraryPaths.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
 
 using namespace RLibraryPaths;
 
@@ -165,6 +166,8 @@ bool RGUILocalFileList::CommitRename(const std::u16string& typed) {
   // The details read for the old path (or every map below a renamed
   // folder) stay good: the bytes did not change.
   RMapDetailsCache::GetInstance().Rename(oldPath, newPath);
+  // Left naming the old path, the backups would offer the map as deleted.
+  RebaseCachedMapPaths(oldPath, newPath);
   if (pDetailList != nullptr && IsControlAlive(pDetailList)) {
     if (RGUIDetailListItem* row = pDetailList->FindItemByHiddenInfo(oldPath)) {
       row->SetHiddenInfo(newPath);

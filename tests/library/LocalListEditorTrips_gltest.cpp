@@ -26,6 +26,7 @@
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
 #include "gui/content/RGUIListView.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIInputDialog.h"
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -34,6 +35,7 @@
 #include "support/TestEnv.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
 
 namespace {
 
@@ -152,6 +154,58 @@ class EditorTripSheet : public LocalListSheet {
       for (uint32_t i = 0; i < tag->GetChildCount(); ++i) stack.push_back(tag->GetChildAt(i));
     }
     return false;
+  }
+
+  // The map renamed through its row's menu and the prompt.
+  void RenameMap(const std::string& path, const char16_t* name) {
+    auto* row = static_cast<RGUIDetailListItem*>(Row(path));
+    ASSERT_NE(row, nullptr);
+    Click(row->GetSubMenuButton());
+    ClickOpenMenuEntry(124);
+    RGUIInputDialog* dialog = Page()->GetInputDialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
+    dialog->GetEditBox(0)->SetText(name);
+    Return();
+    ASSERT_FALSE(dialog->IsOpen());
+  }
+  // The map deleted through its row's menu and the delete bar.
+  void DeleteMap(const std::string& path) {
+    auto* row = static_cast<RGUIDetailListItem*>(Row(path));
+    ASSERT_NE(row, nullptr);
+    Click(row->GetSubMenuButton());
+    ClickOpenMenuEntry(RGUILocalFileList::kMapDelete);
+    ASSERT_FALSE(Bars().empty());
+    Click(Bars().back()->pButtons[0]);
+    ASSERT_TRUE(FramesUntil([&] { return !fs::exists(path); }));
+  }
+  // The texts of the settings menu's Recover entries; none when the
+  // program says that nothing can be recovered.
+  std::vector<std::u16string> RecoverEntries() {
+    std::vector<std::u16string> texts;
+    RGUIContextMenu::CloseAllContextMenus();
+    Frames(4);
+    EXPECT_TRUE(view->OnCommand(101, view->GetAppBar(), nullptr, nullptr));
+    Frames(6);
+    if (IsAlertShown()) {
+      CloseSharedAlert();
+    } else if (RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu()) {
+      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        EXPECT_EQ(MenuPeek::Item(menu, i).iCommand, 200000 + i);
+        texts.push_back(MenuPeek::Item(menu, i).sText);
+      }
+      RGUIContextMenu::CloseAllContextMenus();
+    } else {
+      ADD_FAILURE() << "neither the Recover menu nor its alert";
+    }
+    Frames(4);
+    return texts;
+  }
+  bool SaveChangesAsked() {
+    RGUIAlert* alert = GetSharedAlert();
+    return IsAlertShown() && alert != nullptr && alert->pMessage != nullptr &&
+           alert->pMessage->GetText() != nullptr &&
+           std::u16string(alert->pMessage->GetText()).find(u"Save Changes") !=
+               std::u16string::npos;
   }
 
   std::shared_ptr<Platform::ScriptedPicker> picker;
@@ -467,6 +521,87 @@ TEST_F(SaveTripSheet, ASavedMapsRowShowsItsNewDetails) {
     })) << texts();
     Picture("SavedRow_" + N(c.name) + "_" + N(c.skin));
     testApp->ClearView();
+  }
+}
+
+// A saved map renamed in the library is not offered as deleted (its
+// backup follows it); a map deleted after it is, by its name.
+TEST_F(EditorTripSheet, ARenamedMapIsNotOfferedForRecoveryButADeletedOneIs) {
+  MakeMaps({u"Plan", u"Other"});
+  Build();
+  RenameMap(maps + "/Plan.nodl", u"Renamed");
+  ASSERT_TRUE(fs::exists(maps + "/Renamed.nodl"));
+  EXPECT_EQ(RecoverEntries(), std::vector<std::u16string>{});
+  // The backup is kept under the new path's name and names the new path.
+  const std::string backup =
+      N(RFile::GetArchiveFolder()) + "/" +
+      fs::path(N(GetDocumentCacheFolder(W(maps + "/Renamed.nodl")))).filename().string();
+  EXPECT_EQ(N(ReadCachePathFile(W(backup))), maps + "/Renamed.nodl");
+  EXPECT_TRUE(fs::exists(backup + "/timestamp.txt") || fs::exists(backup + "/path.txt"));
+
+  DeleteMap(maps + "/Other.nodl");
+  const std::vector<std::u16string> offered = RecoverEntries();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_TRUE(offered[0].starts_with(u"  Other (")) << N(offered[0]);
+  EXPECT_TRUE(offered[0].ends_with(u" Days Left)")) << N(offered[0]);
+  testApp->ClearView();
+}
+
+// The map left open at the last exit is reopened at the next start; left
+// without a change it asks nothing. One whose cache folder holds an edit
+// the map file lacks still counts as not saved.
+TEST_F(EditorTripSheet, AMapReopenedAtStartUpAsksToSaveOnlyWhenChanged) {
+  MakeMaps({u"Plan"});
+  const std::string map = maps + "/Plan.nodl";
+  const std::string cache = N(GetDocumentCacheFolder(W(map)));
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "unchanged");
+    // Opened, then the program ends with the map open.
+    Build();
+    Click(Row(map));
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    testApp->ClearView();
+    ASSERT_TRUE(fs::exists(cache + "/path.txt"));
+    if (edited) {
+      // An auto-saved copy after an edit: a second node.
+      std::string newest;
+      for (const auto& file : fs::directory_iterator(cache)) {
+        const std::string name = file.path().filename().string();
+        if (name.starts_with("Content_") && name > newest) newest = name;
+      }
+      ASSERT_FALSE(newest.empty());
+      std::string content = TestEnv::ReadBytes(cache + "/" + newest);
+      const size_t end = content.rfind("</Content>");
+      ASSERT_NE(end, std::string::npos);
+      content.insert(end, "<VevoMapNode ctControlType=\"28\" iNodeID=\"99\" iParentID=\"0\" "
+                          "iIndex=\"1\"/>\n");
+      ASSERT_TRUE(TestEnv::WriteBytes(cache + "/Content_9999999999.xml", content));
+    }
+    // The next start.
+    Build();
+    view->RestoreLastState();
+    ASSERT_TRUE(FramesUntil([&] { return EditorReady(); })) << EditorState();
+    EXPECT_EQ(N(Editor()->GetDocumentPath()), map);
+    EXPECT_EQ(Editor()->IsModified(), edited);
+    // The bar has slid in: its back button is where a click finds it.
+    ASSERT_TRUE(FramesUntil([&] {
+      RGUINavigationToolBar* bar = Editor()->pNavigationBar;
+      return bar->GetTargetX() == bar->iRelativeX && bar->GetTargetY() == bar->iRelativeY;
+    }));
+    ASSERT_TRUE(FramesUntil([&] { return Idle(); }));
+    Click(BackButton());
+    Frames(10);
+    EXPECT_EQ(SaveChangesAsked(), edited);
+    if (edited) {
+      EXPECT_TRUE(Editor()->IsShown());
+      CloseSharedAlert();
+      Frames(4);
+    } else {
+      EXPECT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
+    }
+    testApp->ClearView();
+    fs::remove_all(cache);
   }
 }
 

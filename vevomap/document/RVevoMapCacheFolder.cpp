@@ -78,6 +78,36 @@ void ListCachedMaps(std::map<std::u16string, int64_t>& folders) {
   }
 }
 
+bool RebaseCachedMapPaths(const std::u16string& oldPath, const std::u16string& newPath) {
+  if (oldPath.empty() || newPath.empty() || oldPath == newPath) return true;
+  const std::u16string below = oldPath + u"/";
+  bool ok = true;
+  for (const std::u16string& parent : {TempFolder(), RFile::GetArchiveFolder()}) {
+    std::vector<std::u16string> folders;
+    RFile::ListFolder(parent, folders, false, true, false);
+    for (const std::u16string& folder : folders) {
+      const std::u16string map = ReadCachePathFile(folder);
+      std::u16string moved;
+      if (map == oldPath)
+        moved = newPath;
+      else if (map.starts_with(below))
+        moved = newPath + map.substr(oldPath.size());
+      else
+        continue;
+      const std::u16string name = GetDocumentCacheFolder(moved);
+      const std::u16string target = parent + name.substr(name.find_last_of(u'/'));
+      std::u16string kept = folder;
+      if (target != folder) {
+        if (RFile::IsFolder(target)) RFile::DeleteFolder(target);
+        if (RFile::Rename(folder, target)) kept = target;
+        else ok = false;
+      }
+      if (!WriteCachePathFile(kept, moved)) ok = false;
+    }
+  }
+  return ok;
+}
+
 void RemoveReplacementLeftoversOfKnownMaps() {
   std::set<std::u16string> maps;
   for (const std::u16string& parent : {TempFolder(), RFile::GetArchiveFolder()}) {

@@ -30,6 +30,14 @@ std::u16string ReadCachePathFile(const std::u16string& folder);
 // none. Work folders (".TEMP/Loading", "Saving", "7ZipAccessible") never
 // qualify.
 void ListCachedMaps(std::map<std::u16string, int64_t>& folders);
+// After a map file or a folder of maps was renamed or moved: every cache
+// folder of ".TEMP" and every backup of ".Archive" whose "path.txt" names
+// the old path (or a map below the old folder) takes the name and the
+// "path.txt" of the new path, so that a moved map is never taken for a
+// deleted one. A folder already under the new name belonged to an older map
+// of that path and is replaced. When a folder cannot be moved it keeps its
+// name and its "path.txt" names the new path; false then.
+bool RebaseCachedMapPaths(const std::u16string& oldPath, const std::u16string& newPath);
 // RFile::RemoveReplacementLeftovers beside every map that a cache folder
 // of ".TEMP" or a backup of ".Archive" names. Run once at start-up.
 void RemoveReplacementLeftoversOfKnownMaps();

@@ -115,6 +115,42 @@ bool ReadContent(RGUIVevoMapEditor* editor, const std::u16string& file, RProcess
   return ReadMapContent(editor, file, job, args.bAutoSaveAfterLoad != 0);
 }
 
+// A header's text without its colour preset lists (the writer puts them
+// together at its end): they are rebuilt from the map's palette whenever a
+// map is read, so a map saved before they were filled differs there without
+// any change. Empty when it cannot be read.
+std::string HeaderWithoutPresets(const std::u16string& file) {
+  std::string text;
+  if (!RFile::ReadTextFileA(file, text)) return {};
+  const size_t from = text.find("<NodeColorPresets");
+  constexpr std::string_view kLast = "</SelectColorPresets>";
+  const size_t to = text.find(kLast, from == std::string::npos ? 0 : from);
+  if (from != std::string::npos && to != std::string::npos)
+    text.erase(from, to + kLast.size() - from);
+  return text;
+}
+
+// Whether the parts a reopen read are not those the map file holds: edits
+// that only the cache folder keeps make the map unsaved; the copies of an
+// unchanged map (its save's or its open's) hold the file's own content. A
+// map file that is gone or cannot be read counts as different.
+bool DiffersFromMapFile(const std::u16string& mapPath, const std::u16string& header,
+                        const std::u16string& content) {
+  if (!RFile::FileExists(mapPath) || !ArchiveIsSevenZip(mapPath)) return true;
+  // Inside the loading folder, which the next open empties anyway.
+  const std::u16string work = LoadingFolder() + u"/Compare";
+  if (RFile::IsFolder(work)) RFile::DeleteFolder(work);
+  bool same = RFile::CreateFolderTree(work) &&
+              ArchiveExtractFiles(mapPath, work, {u"Header.xml", u"Content.xml"}) &&
+              RFile::HaveSameContent(work + u"/Content.xml", content);
+  if (same) {
+    const std::string saved = HeaderWithoutPresets(work + u"/Header.xml");
+    same = !saved.empty() && saved == HeaderWithoutPresets(header);
+  }
+  RFile::DeleteFolder(work);
+  return !same;
+}
+
 }  // namespace
 
 void FailOpenMapTask(const std::u16string& message, OpenMapArgs* args, RProcessInterface::Key job) {
@@ -307,6 +343,7 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   uint64_t created = 0;
   uint64_t modified = 0;
   bool headerRead = false;
+  std::u16string headerFile;
   ReachOpenJobStage(OpenJobStage::kBeforeHeader);
   for (auto it = headers.rbegin(); it != headers.rend() && !headerRead; ++it) {
     RXMLDocument document;
@@ -315,6 +352,7 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
       modified = document.GetRoot().GetAttributeUInt64(u"tModificationTime", 0);
     }
     headerRead = RFile::GetFileSize64(*it) != 0 && ReadMapHeader(editor, *it);
+    if (headerRead) headerFile = *it;
   }
   if (!headerRead) {
     FailOpenMapTask(kNoCachedData, args, job);
@@ -340,15 +378,18 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
   RProcessInterface::SetTitle(job, TranslateJobText(u"Loading node data"));
 
   bool contentRead = false;
+  std::u16string contentFile;
   // An older copy is no use to an editor that is gone.
   for (auto it = contents.rbegin(); it != contents.rend() && !contentRead && LiveUnderLock(editor);
        ++it) {
     contentRead = ReadContent(editor, *it, job, *args);
+    if (contentRead) contentFile = *it;
   }
   if (!contentRead) {
     FailOpenMapTask(kNoCachedData, args, job);
     return;
   }
+  const bool unsaved = DiffersFromMapFile(mapPath, headerFile, contentFile);
   ReachOpenJobStage(OpenJobStage::kBeforeEnd);
   bool live = false;
   {
@@ -359,8 +400,8 @@ void OpenCachedMapTask(RProcessInterface::Key job, OpenMapArgs* args) {
       live = true;
       editor->tCreationTime = static_cast<int64_t>(created);
       editor->tModificationTime = static_cast<int64_t>(modified);
-      // A restored map counts as not saved.
-      editor->SetModified(true);
+      // Only edits the map file lacks make the restored map unsaved.
+      editor->SetModified(unsaved);
     }
   }
   if (!live) {

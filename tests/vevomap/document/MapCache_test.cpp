@@ -199,6 +199,57 @@ TEST_F(MapCacheTest, PathTxtStoresTheDataFolderAsPlaceholderAndReadsBackFullPath
   EXPECT_EQ(ReadCachePathFile(W(dir + "/none")), u"");
 }
 
+// A map renamed, or moved with its folder, takes its cache folder and its
+// backup along: each moves to the new path's name and its path.txt names
+// the new path. A folder left by an older map of the new path is replaced;
+// folders of other maps (one of them deleted) stay as they are.
+TEST_F(MapCacheTest, CacheFoldersAndBackupsFollowARenamedMapOrFolder) {
+  struct Row {
+    const char* name;
+    std::string from, to;                     // the renamed path
+    std::vector<std::string> moved;           // maps below from, relative
+  };
+  const Row rows[] = {
+      {"a map", dir + "/Plan.nodl", dir + "/Renamed.nodl", {""}},
+      {"a folder", dir + "/Work", dir + "/Done", {"/Plan.nodl", "/Deep/Notes.nodl"}},
+  };
+  const std::string archive = N(RFile::GetArchiveFolder());
+  auto folderOf = [&](const std::string& parent, const std::string& map) {
+    return parent + "/" + fs::path(N(GetDocumentCacheFolder(W(map)))).filename().string();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(data + "/.TEMP");
+    fs::remove_all(archive);
+    for (const std::string& parent : {data + "/.TEMP", archive}) {
+      for (const std::string& map : row.moved) {
+        ASSERT_TRUE(WriteCachePathFile(W(folderOf(parent, row.from + map)), W(row.from + map)));
+        ASSERT_TRUE(TestEnv::WriteBytes(folderOf(parent, row.from + map) + "/Content_1.xml", "c"));
+      }
+      // An older map of the new path and one of another path.
+      const std::string stale = folderOf(parent, row.to + row.moved.front());
+      ASSERT_TRUE(WriteCachePathFile(W(stale), W(row.to + row.moved.front())));
+      ASSERT_TRUE(TestEnv::WriteBytes(stale + "/Content_0.xml", "stale"));
+      ASSERT_TRUE(WriteCachePathFile(W(folderOf(parent, dir + "/Other.nodl")),
+                                     W(dir + "/Other.nodl")));
+    }
+    ASSERT_TRUE(RebaseCachedMapPaths(W(row.from), W(row.to)));
+    for (const std::string& parent : {data + "/.TEMP", archive}) {
+      SCOPED_TRACE(parent);
+      for (const std::string& map : row.moved) {
+        EXPECT_FALSE(fs::exists(folderOf(parent, row.from + map)));
+        const std::string moved = folderOf(parent, row.to + map);
+        EXPECT_EQ(N(ReadCachePathFile(W(moved))), row.to + map);
+        EXPECT_EQ(TestEnv::ReadBytes(moved + "/Content_1.xml"), "c");
+        EXPECT_FALSE(fs::exists(moved + "/Content_0.xml"));
+      }
+      EXPECT_EQ(N(ReadCachePathFile(W(folderOf(parent, dir + "/Other.nodl")))),
+                dir + "/Other.nodl");
+    }
+  }
+  fs::remove_all(archive);
+}
+
 TEST_F(MapCacheTest, CachedMapsAreTheNodlFoldersWithPathTxtTimedByTheirOwnFiles) {
   const std::string a = CacheFolder("AAAA_nodl", {"path.txt", "Content.xml"});
   const std::string b = CacheFolder("BBBB_nodl", {"path.txt", "Images/new.png"});
