@@ -607,8 +607,9 @@ class SnapshotPanels : public RAppGlTest {
 
 TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeconds) {
   if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
-  // Laying panels out counts as activity: the step waits 200 ms after it.
+  // The step waits 200 ms after the last activity (a press, a slide).
   for (int i = 0; i < 5; ++i) Request(0);
+  RInput::MarkActivity();
   ASSERT_EQ(GetPendingSnapshotCount(), 5);
   // The steps run in drawn frames: waiting entries ask for the next frame,
   // an empty queue for none.
@@ -681,8 +682,9 @@ TEST_F(SnapshotPanels, APanelNotDrawnSinceItsRequestLeavesTheQueueAndAsksAgainWh
   unseen.erase(unseen.begin());
   unseen.pop_back();
   Draw(first);
+  RInput::MarkActivity();
   ASSERT_EQ(GetPendingSnapshotCount(), 1000);
-  // In the frame of the request nothing is given up.
+  // In the frame of the request, just after activity, nothing is given up.
   app->ProcessPanelSnapshots();
   EXPECT_EQ(GetPendingSnapshotCount(), 1000);
   Draw(last);
