@@ -404,12 +404,16 @@ class SaveTripSheet : public EditorTripSheet {
     }
     return nullptr;
   }
-  // Frames until one draws nothing, then the given count more.
+  // Frames until a second of the clock passes with none drawn (what the
+  // last step began, a slide or a fade, has ended), then the given count
+  // more.
   int MarkedFramesWhileIdle(int frames) {
+    int64_t quietSince = RAppClock::GetFrameTime();
     if (!FramesUntil([&] {
           const int before = markedFrames;
           Frames(1);
-          return markedFrames == before;
+          if (markedFrames != before) quietSince = RAppClock::GetFrameTime();
+          return RAppClock::GetFrameTime() - quietSince >= 1000;
         }))
       return -1;
     const int before = markedFrames;
