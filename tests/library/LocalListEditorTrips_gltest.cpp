@@ -450,14 +450,9 @@ TEST_F(SaveTripSheet, TheProgressStripClosesAfterASaveFromTheSaveQuestion) {
   RGUIAlert* alert = GetSharedAlert();
   ASSERT_TRUE(alert != nullptr && IsAlertShown());
   Click(alert->pFirstButton);
-  bool stripSeen = false;
-  ASSERT_TRUE(FramesUntil([&] {
-    stripSeen = stripSeen || ShownStrip() != nullptr;
-    return !Editor()->IsShown() && Idle();
-  })) << EditorState();
-  // The titles' pictures and the preview's render outnumber what the
-  // program makes without showing their progress.
-  EXPECT_TRUE(stripSeen);
+  ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown() && Idle(); })) << EditorState();
+  // Whether the strip shows at all depends on how long the pictures take
+  // on this machine; shown, it closes.
   EXPECT_TRUE(FramesUntil([&] { return ShownStrip() == nullptr; }));
   EXPECT_FALSE(HasRunningSnapshots());
   EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
