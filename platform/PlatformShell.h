@@ -5,6 +5,7 @@
 // (no browser, no mail program) are no business of the program's terminal.
 // Whether the handler succeeded is known only when it ends; a caller that
 // wants to know passes an exit handler, which runs on a background thread.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ bool SpawnDetached(const std::vector<std::string>& argv, ExitHandler onExit = {}
 using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 // An empty launcher restores the real one.
 void SetLauncher(Launcher launcher);
+
+// How a program run to its end went.
+struct RunResult {
+  enum class Outcome { Exited, NotStarted, Signalled, TimedOut };
+  Outcome outcome = Outcome::NotStarted;
+  int exitCode = -1;  // with Exited
+  bool Succeeded() const { return outcome == Outcome::Exited && exitCode == 0; }
+};
+// Starts argv[0] (looked up on PATH) with the given arguments, its standard
+// input and output on /dev/null and its standard error shared, and waits for
+// it to end. A program still running after `bound` is killed and reaped
+// (TimedOut): a desktop tool that hangs must not hang its caller. Blocks the
+// calling thread; signals that arrive meanwhile do not end the wait.
+RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds bound);
 
 // Hands one address, "mailto:" link or folder to "xdg-open"; true when the
 // launcher started it. `onExit` learns later whether xdg-open succeeded.

@@ -24,6 +24,9 @@ RULES=(
   "styles: vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "newmap: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "library: newmap styles cloud vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
+  # The setup programs use the files, XML and platform services only.
+  "setup/installer: foundation platform"
+  "setup/uninstaller: foundation platform"
   "app: library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Build-time programs stand alone.
   "tools:"
@@ -31,7 +34,7 @@ RULES=(
   "tools/themethumbs: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "bench: app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
   # Tests may build the benchmarks' maps (bench/BenchMaps.h) to check edits at map scale.
-  "tests: bench app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
+  "tests: setup/installer setup/uninstaller bench app library newmap styles cloud vevomap/editor vevomap/document export gui/widgets gui/content text gui/core render foundation platform"
 )
 
 rules=$(printf '%s\n' "${RULES[@]}")
@@ -42,7 +45,7 @@ files=$(find . \( -path ./.git -o -path './build*' -o -path ./cmake -o -path ./s
 
 # One pass over every file's quoted includes. The row of a file is the
 # longest folder that is a prefix of its path; an include names a project
-# folder by its first component (two for gui/ and vevomap/); anything else, such as
+# folder by its first component (two for gui/, vevomap/ and setup/); anything else, such as
 # "support/GLHarness.h" in tests/, is the including folder's own.
 awk -v rules="$rules" '
   BEGIN {
@@ -75,7 +78,7 @@ awk -v rules="$rules" '
     if (index(include, "/") == 0) next
     split(include, comps, "/")
     target = comps[1]
-    if (target == "gui" || target == "vevomap") target = target "/" comps[2]
+    if (target == "gui" || target == "vevomap" || target == "setup") target = target "/" comps[2]
     if (!(target in folders)) next
     if (index(allowed[row], " " target " ") == 0) {
       print "check-layers: " FILENAME ":" FNR ": " row " may not include " include

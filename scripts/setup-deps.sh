@@ -43,6 +43,9 @@ PACKAGES=(
   # pictures of the running program (scripts/home-screen.sh): clicks and
   # screen grabs under Xvfb
   xdotool imagemagick
+  # the installer's desktop tools (xdg-mime, update-desktop-database,
+  # update-mime-database); its tests run them and desktop-file-validate
+  xdg-utils desktop-file-utils shared-mime-info
 )
 
 # npm may come from elsewhere than Debian; only a machine without any npm
