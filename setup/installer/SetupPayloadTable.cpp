@@ -3,8 +3,9 @@
 #include <cstring>
 #include <limits>
 
-// Defined by the assembly that tools/setuppack writes for each program.
-extern "C" const uint8_t tarlen_setup_payloads[];
+// Defined by the assembly that tools/setuppack writes for each program;
+// absent (null) where the library is linked without one, as in tests.
+extern "C" __attribute__((weak)) const uint8_t tarlen_setup_payloads[];
 
 namespace {
 constexpr char kMark[] = "TarlenPayloads01";
@@ -21,7 +22,8 @@ uint64_t ReadWord(const uint8_t* at) {
 
 const SetupPayloadTable& SetupPayloadTable::Linked() {
   static const SetupPayloadTable table =
-      Read(tarlen_setup_payloads, std::numeric_limits<size_t>::max());
+      tarlen_setup_payloads ? Read(tarlen_setup_payloads, std::numeric_limits<size_t>::max())
+                            : SetupPayloadTable();
   return table;
 }
 
