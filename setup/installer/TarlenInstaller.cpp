@@ -148,16 +148,19 @@ bool TarlenInstaller::WritePayload(const PayloadStep& step) {
   return !CheckInterrupted();
 }
 
-bool TarlenInstaller::SetRegistryString(const std::u16string& name, const std::string& text) {
-  m_record.SetString(name, text);
+bool TarlenInstaller::SaveRecord() {
   return m_transaction.MakeFolderTree(m_layout.recordFolder) &&
          m_transaction.WriteFile(m_layout.recordFile, m_record.ToBytes(), 0644);
 }
 
+bool TarlenInstaller::SetRegistryString(const std::u16string& name, const std::string& text) {
+  m_record.SetString(name, text);
+  return SaveRecord();
+}
+
 bool TarlenInstaller::SetRegistryDword(const std::u16string& name, uint32_t value) {
   m_record.SetDword(name, value);
-  return m_transaction.MakeFolderTree(m_layout.recordFolder) &&
-         m_transaction.WriteFile(m_layout.recordFile, m_record.ToBytes(), 0644);
+  return SaveRecord();
 }
 
 bool TarlenInstaller::RegisterDocumentType(const std::string& folder) {
@@ -296,7 +299,12 @@ void TarlenInstaller::FinishInstallation() {
   if (m_restartNeeded) {
     PrintLine("Tarlen is still running: restart it to use the new version.");
   }
-  if (m_options.runAfterInstall) Platform::SpawnDetached({DesktopSetup::ProgramPath(m_folder)});
+  if (m_options.runAfterInstall) {
+    // The program starts with the signals as a program expects them.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    Platform::SpawnDetached({DesktopSetup::ProgramPath(m_folder)});
+  }
 }
 
 int TarlenInstaller::Run() {

@@ -76,6 +76,8 @@ class TarlenInstaller {
  private:
   struct PayloadStep;
   bool WritePayload(const PayloadStep& step);
+  // The record as it stands, written over the last one.
+  bool SaveRecord();
   bool Fail(const std::string& text);
   bool CheckInterrupted();
 

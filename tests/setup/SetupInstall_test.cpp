@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
@@ -204,6 +206,14 @@ TEST(SetupInstall, ARunningProgramIsAskedToCloseAndWaitedForAtMostTenSeconds) {
     const std::string program = home.DefaultFolder() + "/tarlen";
     const pid_t stub = home.Start({program}, {closes ? "TARLEN_STUB_IGNORE_TERM=0" : "TARLEN_STUB_IGNORE_TERM=1"});
     ASSERT_GT(stub, 0);
+    // Whatever the test finds, the stub does not outlive it.
+    const std::unique_ptr<void, std::function<void(void*)>> reap(reinterpret_cast<void*>(1), [stub](void*) {
+      int status = 0;
+      if (waitpid(stub, &status, WNOHANG) == 0) {
+        kill(stub, SIGKILL);
+        TestEnv::WaitForChild(stub, status);
+      }
+    });
     ASSERT_EQ(StartedStub(home), stub);
 
     const Outcome outcome = home.Install({"--no-run"});
@@ -221,8 +231,6 @@ TEST(SetupInstall, ARunningProgramIsAskedToCloseAndWaitedForAtMostTenSeconds) {
       EXPECT_NE(outcome.out.find(kRestartNote), std::string::npos);
       // Still running, never killed: the installer gave up waiting.
       EXPECT_EQ(waitpid(stub, &status, WNOHANG), 0);
-      kill(stub, SIGKILL);
-      TestEnv::WaitForChild(stub, status);
     }
   }
 }

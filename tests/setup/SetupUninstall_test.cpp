@@ -128,6 +128,25 @@ TEST(SetupUninstall, ARecordThatNamesNoInstallationIsRefused) {
   ASSERT_TRUE(TestEnv::WriteBytes(home.RecordFile(), original));
 }
 
+// A part that cannot be removed is reported and fails the run; the rest
+// still goes.
+TEST(SetupUninstall, APartThatCannotBeRemovedIsReported) {
+  const Home home;
+  ASSERT_EQ(home.Install({"--no-run"}).code, 0);
+  const std::string copy = home.desktop + "/larkspinel-tarlen.desktop";
+  fs::remove(copy);
+  fs::create_directories(copy);
+  ASSERT_TRUE(TestEnv::WriteBytes(copy + "/kept", "a folder in the copy's place"));
+  const Outcome outcome = Uninstall(home, home.DefaultFolder());
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Could not remove \"" + copy + "\".\n");
+  EXPECT_FALSE(fs::exists(home.DefaultFolder()));
+  EXPECT_FALSE(fs::exists(home.RecordFile()));
+  EXPECT_FALSE(fs::exists(home.data + "/applications/larkspinel-tarlen.desktop"));
+}
+
 TEST(SetupUninstall, WithoutAnAnswerNothingIsRemoved) {
   const Home home;
   ASSERT_EQ(home.Install({"--no-run"}).code, 0);
