@@ -131,10 +131,14 @@ bool TarlenInstaller::WritePayload(const PayloadStep& step) {
   if (!payload->bytes || payload->size == 0) return Fail(step.notLoaded);
   const std::string target = m_folder + "/" + step.file;
   bool interrupted = false;
+  int shown = -1;
   const auto progress = [&](uint64_t written) {
     const int percent = static_cast<int>(
         std::trunc(static_cast<float>(written) / static_cast<float>(payload->size) * 100.0f));
-    if (!PrintLine(std::to_string(percent) + "%") || IsInterrupted()) {
+    // A line when the figure changes: a large payload repeats each one often.
+    const bool printed = percent == shown || PrintLine(std::to_string(percent) + "%");
+    shown = percent;
+    if (!printed || IsInterrupted()) {
       interrupted = true;
       return false;
     }
