@@ -137,6 +137,15 @@ TEST(SetupFailures, EachFailureSaysSoAndLeavesTheHomeAsItWas) {
        },
        How::Run, 1,
        [](const Home&) { return std::string("Failed to write the uninstaller exe resource.\n") + kFailed; }},
+      {"a file where the record's folder goes", false,
+       [](const Home& home) {
+         TestEnv::WriteBytes(home.config + "/Larkspinel", "a file");
+         return std::vector<std::string>{};
+       },
+       {}, How::Run, 1,
+       [](const Home& home) {
+         return "Failed to write the install record \"" + home.RecordFile() + "\".\n" + kFailed;
+       }},
       {"SIGINT during a payload write", true, {}, {}, How::Interrupt, 1,
        [](const Home&) { return std::string("The installation was cancelled; nothing was changed.\n"); }},
       {"the terms refused without a terminal", false,
