@@ -206,11 +206,12 @@ constexpr size_t kCopySlack = kOpeningBlock;
 
 }  // namespace
 
-RXMLStreamOut::RXMLStreamOut(std::string& out) : m_out(out) {
-  // RXMLStreamWriter's escaping: the full set, line breaks escaped in
-  // attribute values only.
-  RStringUtils::MakeXMLEscapeSet(u"", true, m_attributeSet);
-  RStringUtils::MakeXMLEscapeSet(u"", false, m_textSet);
+RXMLStreamOut::RXMLStreamOut(std::string& out, const std::u16string& escapeList)
+    : m_out(out), m_escapeList(escapeList) {
+  // As RXMLDocument::SaveFile escapes with that list: line breaks escaped
+  // in attribute values only.
+  RStringUtils::MakeXMLEscapeSet(escapeList, true, m_attributeSet);
+  RStringUtils::MakeXMLEscapeSet(escapeList, false, m_textSet);
   m_fastAttributes = PlainTestAgrees(m_attributeSet);
   m_fastText = PlainTestAgrees(m_textSet);
 }
@@ -623,7 +624,7 @@ void RXMLStreamOut::End() {
 
 void RXMLStreamOut::AddTag(const RXMLTag& tag) {
   if (m_top) Seal(*m_top);
-  RXMLElementWriter<std::string> writer(m_out, nullptr, true, u"", 0);
+  RXMLElementWriter<std::string> writer(m_out, nullptr, true, m_escapeList, 0);
   if (!writer.Element(tag)) m_failed = true;
 }
 

@@ -27,7 +27,9 @@
 
 class RXMLStreamOut : public RXMLOut {
  public:
-  explicit RXMLStreamOut(std::string& out);
+  // The escape list as RXMLDocument::SaveFile takes it (empty: the full
+  // set, which RXMLStreamWriter uses).
+  explicit RXMLStreamOut(std::string& out, const std::u16string& escapeList = u"");
   ~RXMLStreamOut() override;
 
   bool Failed() const { return m_failed; }
@@ -209,6 +211,7 @@ class RXMLStreamOut : public RXMLOut {
   void Reset();
 
   std::string& m_out;
+  std::u16string m_escapeList;
   std::vector<Frame> m_frames;
   size_t m_depth = 0;
   // The frame of the element open now (m_frames[m_depth - 1]), or null.

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "foundation/RFile.h"
+#include "foundation/RSignature.h"
 #include "foundation/RStringUtils.h"
-#include "foundation/RWeb.h"
 
 namespace {
 
@@ -64,9 +64,7 @@ void RSvgDocument::InitRoot(const RColorRGBA& background) {
   root.SetAttribute(u"version", u"1.1");
   root.SetAttribute(u"xmlns", u"http://www.w3.org/2000/svg");
   root.SetAttribute(u"xmlns:xlink", u"http://www.w3.org/1999/xlink");
-  root.SetValue(std::u16string(u"\n\n<!-- <Sig app=\"Tarlen\" company=\"Larkspinel\" "
-                               u"version=\"2.90\" platform=\"Windows\" website=\"") +
-                RWeb::kHomePage + u"\"/> -->\n\n");
+  root.SetValue(RSignature::Comment());
 
   RXMLTag* style = root.AddNewChild(u"defs")->AddNewChildWithValue(u"style", kStyleText);
   style->SetAttribute(u"type", u"text/css");
@@ -117,6 +115,24 @@ std::u16string RSvgDocument::EscapeCss(const std::u16string& text) {
   return out;
 }
 
+std::u16string RSvgDocument::FontFaceRule(const std::u16string& fontName,
+                                          const std::u16string& base64) {
+  const bool openType = IsOpenTypeFont(fontName);
+  const std::u16string name = EscapeCss(fontName);
+  return u"\n@font-face {\nfont-family: \"" + name + u"\";\n src:\n local(" + name +
+         u"),\n url(\"data:application/" + (openType ? u"x-font-opentype" : u"x-font-truetype") +
+         u";base64," + base64 + u"\") format(\"" + (openType ? u"opentype" : u"truetype") +
+         u"\");\n}\n";
+}
+
+std::u16string RSvgDocument::FontFaceRuleFromAsset(const std::u16string& fontName) {
+  std::u16string data;
+  if (!fontName.empty() && fontName.find(u'/') == std::u16string::npos)
+    RFile::ReadAssetBase64(FontAssetName(fontName, IsOpenTypeFont(fontName) ? u"otf" : u"ttf"),
+                           data);
+  return FontFaceRule(fontName, data);
+}
+
 std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
   if (fontName.find(u"CJK") != std::u16string::npos) return u"Arial";
   RXMLTag* defs = GetRoot().FindChild(u"defs");
@@ -132,15 +148,7 @@ std::u16string RSvgDocument::AddFontFaces(const std::u16string& fontName) {
         !RFile::ReadAssetBase64(FontAssetName(fontName, extension), data)) {
       return u"Arial";
     }
-    if (m_embedFonts) {
-      const std::u16string name = EscapeCss(fontName);
-      std::u16string rule = u"\n@font-face {\nfont-family: \"" + name + u"\";\n src:\n local(" +
-                            name + u"),\n url(\"data:application/" +
-                            (openType ? u"x-font-opentype" : u"x-font-truetype") + u";base64," +
-                            data + u"\") format(\"" + (openType ? u"opentype" : u"truetype") +
-                            u"\");\n}\n";
-      style->SetValue(style->GetValue() + rule);
-    }
+    if (m_embedFonts) style->SetValue(style->GetValue() + FontFaceRule(fontName, data));
     m_embeddedFonts.insert(fontName);
   }
   return fontName + u", Arial";

@@ -38,6 +38,15 @@ class RSvgDocument : public RXMLDocument {
   // character but letters, digits, '_', '-' and space is escaped.
   static std::u16string EscapeCss(const std::u16string& text);
   static bool IsOpenTypeFont(const std::u16string& fontName);
+  // The @font-face rule of a font with its regular face's data (base64),
+  // the name CSS-escaped.
+  static std::u16string FontFaceRule(const std::u16string& fontName, const std::u16string& base64);
+  // The same with the data of the font's asset; empty data when there is
+  // none.
+  static std::u16string FontFaceRuleFromAsset(const std::u16string& fontName);
+  // The fonts that text written into the document asked for and that
+  // could be embedded.
+  const std::set<std::u16string>& GetEmbeddedFonts() const { return m_embeddedFonts; }
 
  private:
   std::set<std::u16string> m_embeddedFonts;

@@ -17,7 +17,7 @@ RULES=(
   "text: gui/core render foundation platform"
   "gui/widgets: gui/content text gui/core render foundation platform"
   "gui/content: gui/widgets text gui/core render foundation platform"
-  "export: gui/widgets gui/content text gui/core render foundation platform"
+  "export: styles vevomap/editor vevomap/document gui/widgets gui/content text gui/core render foundation platform"
   "cloud: foundation platform"
   "vevomap/document: gui/widgets gui/content text gui/core render foundation platform"
   "vevomap/editor: styles vevomap/document gui/widgets gui/content text gui/core render foundation platform"

@@ -31,6 +31,8 @@ PACKAGES=(
   fonts-liberation fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf libxml2-utils
+  # a headless browser that opens the exported web pages
+  chromium-headless-shell
   # asset pack: fonts and tools
   fonts-aenigma fonts-breip fonts-comfortaa fonts-comic-neue fonts-dancingscript fonts-ebgaramond-extra
   fonts-eurofurence fonts-havana fonts-humor-sans fonts-kaushanscript fonts-klaudia-berenika fonts-kristi

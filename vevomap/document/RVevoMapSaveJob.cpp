@@ -21,6 +21,7 @@
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RSignature.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RTime.h"
 #include "foundation/RWeb.h"
@@ -103,14 +104,6 @@ std::u16string ReplacedFile(const std::u16string& path) {
   if (lstat(narrow.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   char resolved[PATH_MAX];
   return realpath(narrow.c_str(), resolved) ? RStringUtils::ToUTF16(resolved) : path;
-}
-
-// Signature.txt: one empty element, attributes in this order, no
-// declaration and no line end.
-std::string SignatureText() {
-  std::u16string platform = RDevice::GetPlatformName();
-  return "<Sig app=\"Tarlen\" company=\"Larkspinel\" version=\"2.90\" platform=\"" +
-         Narrow(platform) + "\" website=\"" + Narrow(RWeb::kWebSite) + "\"/>";
 }
 
 // The canvas's render result once its render job has finished, scaled so
@@ -362,7 +355,7 @@ void SaveMapTask(RProcessInterface::Key job, SaveMapArgs* args) {
     editor->AutoSaveContent(job, false, cache, false);
     return FailSaveMapTask(SaveFailureText(cache, 0), job, args);
   }
-  RFile::WriteTextFileA(cache + u"/Signature.txt", SignatureText());
+  RFile::WriteTextFileA(cache + u"/Signature.txt", Narrow(RSignature::Element()));
 
   const std::vector<std::u16string> entries = ArchiveEntries(cache);
   RProcessInterface::SetMessage(job, TranslateJobText(u"Compressing content") + u"...");

@@ -1,0 +1,63 @@
+#pragma once
+// RGUIExportMenu (control type 91, a panel): the map editor's export menu.
+// Here it holds what the writers read - the target path, the source editor
+// and its canvas - and the outline writers themselves; every export
+// command first makes its format current (SelectExportFormat), whose
+// options the writers then read from the plain keys of App/ExportOptions.
+// Each writer writes every node of the map ("Selected Items Only" is
+// stored, not consulted).
+//
+// Main thread only: the writers run inside the menu's command and walk the
+// map, which must not change meanwhile. Writers answer true or false and
+// show no message; a failed export leaves the file at the target path as
+// it was.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "export/RHtmlWriter.h"
+#include "export/ROpmlWriter.h"
+#include "export/RTextOutlineWriter.h"
+#include "export/RXmlOutlineWriter.h"
+#include "gui/core/RGUIPanel.h"
+
+class RGUIVevoMapEditor;
+class RGUIVevoMapNode;
+class RXMLTag;
+
+class RGUIExportMenu : public RGUIPanel {
+ public:
+  static constexpr int kType = 91;
+
+  explicit RGUIExportMenu(bool bUseDPI);
+  ~RGUIExportMenu() override;
+
+  // Copies the format's options onto the plain keys and records the
+  // format id, its extension and the quality level.
+  void SelectExportFormat(int format, int quality);
+
+  // ---- The outline writers, to sTargetPath from pSourceEditor ----
+  bool ExportText();
+  void ExportTextOutline(std::string& out, RGUIVevoMapNode* node, int depth);
+  bool ExportXml();
+  RXMLTag* ExportXmlOutline(RGUIVevoMapNode* node);
+  bool ExportOpml();
+  RXMLTag* ExportOpmlOutline(RGUIVevoMapNode* node);
+  // Also draws pCanvas for the picture (restoring its zoom and scroll).
+  bool ExportHtml();
+  RXMLTag* ExportHtmlOutline(RGUIVevoMapNode* node, std::u16string& keywords, RXMLTag* style,
+                             std::set<std::u16string>& fonts);
+  static void ExportHtmlTextStyle(RXMLTag* element, const RColorRGBA& colour, float height,
+                                  bool bold, bool italic, bool underline, bool strikeOut);
+
+  // ---- What the writers read (set by the menu before each command) ----
+  std::u16string sTargetPath;
+  RGUIVevoMapEditor* pSourceEditor = nullptr;
+  RGUIPanel* pCanvas = nullptr;
+
+ private:
+  RTextOutlineWriter textWriter;
+  RXmlOutlineWriter xmlWriter;
+  ROpmlWriter opmlWriter;
+  RHtmlWriter htmlWriter;
+};

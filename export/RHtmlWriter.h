@@ -1,0 +1,58 @@
+#pragma once
+// RHtmlWriter: the map as one self-contained web page ("html"): an outline
+// of nested boxes coloured like the nodes, the map picture as inline SVG
+// with the embedded pan-and-zoom script, or both (output type 2 picture,
+// 3 outline, 4 both), and optionally the used fonts as @font-face rules.
+// Every text and attribute value taken from the map is escaped (& < > "
+// '), a link keeps its target only for http, https, mailto or a relative
+// path, and font names are CSS-escaped; the page loads nothing from
+// outside. Written in the program's XML form without declaration; the body
+// is streamed as it is made. Owned by the export menu; main thread; the
+// canvas's zoom and scroll are changed for the picture and restored. Fails
+// (false) for a refused target or a failed write, leaving the old file as
+// it was; a dead editor only drops the outline.
+#include <set>
+#include <string>
+
+#include "foundation/RColorRGBA.h"
+
+class RGUIControl;
+class RGUIPanel;
+class RGUIVevoMapNode;
+class RXMLOut;
+class RXMLTag;
+
+class RHtmlWriter {
+ public:
+  // The characters the page's writer escapes besides '&' (slash and
+  // equals have no replacement).
+  static constexpr const char16_t* kEscapeList = u"<>/\"'=";
+
+  bool Write(const std::u16string& path, RGUIControl* editor, RGUIPanel* canvas);
+  // The node's "div" with its branch: a new tag owned by the caller, null
+  // for a null node. Titles join the keywords, used fonts the set; the
+  // style element is only handed on.
+  RXMLTag* MakeOutline(RGUIVevoMapNode* node, std::u16string& keywords, RXMLTag* style,
+                       std::set<std::u16string>& fonts);
+  // Sets the element's "style" to the inline CSS of a text.
+  static void TextStyle(RXMLTag* element, const RColorRGBA& colour, float height, bool bold,
+                        bool italic, bool underline, bool strikeOut);
+  static std::u16string TextStyleText(const RColorRGBA& colour, float height, bool bold,
+                                      bool italic, bool underline, bool strikeOut);
+  // The link target when the page may keep it, else empty.
+  static std::u16string SafeHref(const std::u16string& link);
+
+ private:
+  // What one page collects while its outline is written.
+  struct Page {
+    std::u16string keywords;
+    std::set<std::u16string> fonts;
+    // The picture's element, put into the first node's element after its
+    // second child; null once placed (or without a picture).
+    RXMLTag* picture = nullptr;
+  };
+  static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
+  static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
+  static std::u16string RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
+                                      std::set<std::u16string>& fonts);
+};
