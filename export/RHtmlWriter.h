@@ -24,9 +24,9 @@ class RXMLTag;
 
 class RHtmlWriter {
  public:
-  // The characters the page's writer escapes besides '&' (slash and
-  // equals have no replacement).
-  static constexpr const char16_t* kEscapeList = u"<>/\"'=";
+  // The characters the page's writer escapes (slash and equals have no
+  // replacement): every text from the map stays text.
+  static constexpr const char16_t* kEscapeList = u"&<>/\"'=";
 
   bool Write(const std::u16string& path, RGUIControl* editor, RGUIPanel* canvas);
   // The node's "div" with its branch: a new tag owned by the caller, null

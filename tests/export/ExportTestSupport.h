@@ -26,6 +26,8 @@
 
 inline std::u16string U(const std::string& s) { return RStringUtils::ToUTF16(s); }
 inline std::string N(const std::u16string& s) { return RStringUtils::ToUTF8(s); }
+// An attribute read back; "<absent>" when there is none.
+inline std::string N(const std::u16string* s) { return s ? RStringUtils::ToUTF8(*s) : "<absent>"; }
 
 inline std::string Fixture(const std::string& name) {
   return TestEnv::ReadBytes(std::string(TARLEN_SOURCE_DIR) + "/tests/fixtures/export/" + name);
