@@ -228,63 +228,13 @@
 #include <new>
 #include <string>
 
+#include "BenchHeapCount.h"
 #include "BenchMaps.h"
 #include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "text/RGUIEditTextMultiline.h"
 #include "vevomap/document/RGUIVevoMapNodeChild.h"
 #include "vevomap/document/RVevoMapXml.h"
-
-namespace {
-
-std::atomic<int64_t> gHeap{0};
-std::atomic<int64_t> gPeak{0};
-// The timed passes run without counting, whose atomics would be timed
-// too; one more pass, untimed, counts the heap.
-std::atomic<bool> gCounting{true};
-
-void Count(void* p) {
-  if (!p || !gCounting.load(std::memory_order_relaxed)) return;
-  const int64_t now = gHeap.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
-                      static_cast<int64_t>(malloc_usable_size(p));
-  int64_t peak = gPeak.load(std::memory_order_relaxed);
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-
-void Uncount(void* p) {
-  if (p && gCounting.load(std::memory_order_relaxed)) gHeap.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  Count(p);
-  return p;
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  void* p = std::malloc(size ? size : 1);
-  Count(p);
-  return p;
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-// The replacements above allocate with malloc, so free is the match; the
-// compiler cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  Uncount(p);
-  std::free(p);
-}
-#pragma GCC diagnostic pop
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 

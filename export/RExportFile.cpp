@@ -8,6 +8,7 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLFileSink.h"
+#include "foundation/RXMLStreamOut.h"
 #include "gui/core/RGUIRegistry.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -40,6 +41,19 @@ void RExportFile::AppendXmlHead(std::string& out) {
   std::u16string head;
   document.Write(head, nullptr, true, true, u"", false);
   RStringUtils::AppendUTF8(head, out);
+}
+
+bool RExportFile::StreamXml(const std::u16string& path,
+                            const std::function<void(RXMLOut&)>& write) {
+  RXMLFileSink sink;
+  if (!Open(sink, path)) return false;
+  AppendXmlHead(sink.Buffer());
+  // The whole text stays in the buffer until the commit: the stream keeps
+  // positions in it while elements are open.
+  RXMLStreamOut out(sink.Buffer());
+  write(out);
+  if (out.Failed() || !out.Idle()) return false;
+  return sink.Commit();
 }
 
 bool RExportFile::IncludeNotes() {

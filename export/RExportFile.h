@@ -7,9 +7,11 @@
 // leaves the user's file as it was and no temporary file behind. Main
 // thread (the writers run inside the export menu's command); failures are
 // false results.
+#include <functional>
 #include <string>
 
 class RGUIControl;
+class RXMLOut;
 class RGUIVevoMapEditor;
 class RXMLFileSink;
 
@@ -28,6 +30,10 @@ class RExportFile {
   // The declaration and the comment block with the maker's signature, as
   // RXMLDocument writes them before the root, as UTF-8.
   static void AppendXmlHead(std::string& out);
+  // An XML file of the program's form: that head, then the elements that
+  // `write` puts into the stream (full escaping), in place of the target
+  // once complete.
+  static bool StreamXml(const std::u16string& path, const std::function<void(RXMLOut&)>& write);
   // The current format's notes option.
   static bool IncludeNotes();
 };

@@ -239,9 +239,8 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
   // The picture follows the first node's second child (normally its title).
   int topChildren = 0;
   auto topChildDone = [&] {
-    if (!first || ++topChildren != 2 || page.picture == nullptr) return;
-    out.AddTag(*page.picture);
-    page.picture = nullptr;
+    if (!first || ++topChildren != 2 || page.picture.empty()) return;
+    PlacePicture(out, page.picture, kPictureInNode);
   };
   RExportNodeWalk::Branch(
       node, 0,
@@ -303,8 +302,8 @@ RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keyword
   return out.Release();
 }
 
-std::u16string RHtmlWriter::RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
-                                          std::set<std::u16string>& fonts) {
+std::string RHtmlWriter::RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
+                                       std::set<std::u16string>& fonts) {
   const RPointF scroll = canvas->GetScrollPosition();
   const float zoom = canvas->GetZoomValue();
   canvas->SetZoom(1.0f);
@@ -326,10 +325,26 @@ std::u16string RHtmlWriter::RenderPicture(RGUIPanel* canvas, const RColorRGBA& b
   canvas->Update();
   canvas->SetScrollPositionImmediate(scroll.x, scroll.y);
   canvas->Update();
-  std::u16string text;
-  if (!svg.Write(text, nullptr, false, false, u"", true)) return {};
+  // The texts of the map are escaped as in an SVG file: raw, a title could
+  // write markup into the page.
+  std::string text;
+  RXMLStreamOut out(text);
+  out.AddTag(svg.GetRoot());
+  if (out.Failed()) return {};
   fonts = svg.GetEmbeddedFonts();
   return text;
+}
+
+void RHtmlWriter::PlacePicture(RXMLOut& out, std::string& picture, const char16_t* style) {
+  // Only the page's own stream carries a picture (MakeOutline never does).
+  auto& stream = static_cast<RXMLStreamOut&>(out);
+  std::string open = "<div id=\"container\" style=\"";
+  RStringUtils::AppendUTF8(style, open);
+  open += "\">";
+  stream.AddMarkup(open);
+  stream.AddMarkup(picture);
+  stream.AddMarkup("</div>\r\n");
+  std::string().swap(picture);
 }
 
 bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPanel* canvas) {
@@ -345,18 +360,8 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
 
   Page page;
   std::set<std::u16string> pictureFonts;
-  std::unique_ptr<RXMLTag> picture;
-  if (withPicture && canvas != nullptr && IsControlAlive(canvas)) {
-    std::u16string svg = RenderPicture(canvas, background, pictureFonts);
-    if (!svg.empty()) {
-      picture = std::make_unique<RXMLTag>(u"div");
-      picture->SetEscape(false);
-      picture->SetValue(svg);
-      picture->SetAttribute(u"id", u"container");
-      picture->SetAttribute(u"style", kPictureInNode);
-    }
-  }
-  page.picture = picture.get();
+  if (withPicture && canvas != nullptr && IsControlAlive(canvas))
+    page.picture = RenderPicture(canvas, background, pictureFonts);
 
   std::string body;
   RXMLStreamOut out(body, kEscapeList);
@@ -372,16 +377,15 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
       }
     }
   }
-  if (page.picture != nullptr) {
-    RXMLTag wrapper(u"div");
-    wrapper.SetAttribute(u"style",
-                         u"background-color:" + background.ToCSSString(true) + u"; margin:10px;");
-    wrapper.AddNewChild(u"div")->SetAttribute(u"style", u"height:5px");
-    picture->SetAttribute(u"style", kPictureAlone);
-    wrapper.AddChild(picture.release());
-    wrapper.AddNewChild(u"div")->SetAttribute(u"style", u"height:5px");
-    out.AddTag(wrapper);
-    page.picture = nullptr;
+  if (!page.picture.empty()) {
+    const std::u16string wrapper =
+        u"background-color:" + background.ToCSSString(true) + u"; margin:10px;";
+    out.Begin(u"div");
+    out.SetAttribute(u"style", wrapper);
+    Spacer(out);
+    PlacePicture(out, page.picture, kPictureAlone);
+    Spacer(out);
+    out.End();
   }
   out.End();
   if (withPicture) {
@@ -422,14 +426,16 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   keywords->SetAttribute(u"name", u"keywords");
   keywords->SetAttribute(u"content", page.keywords);
 
+  // The head goes first, then the body without a copy of it.
   RXMLFileSink sink;
   if (!RExportFile::Open(sink, path)) return false;
   std::string& file = sink.Buffer();
   file += "<html>\r\n";
   RXMLStreamOut headOut(file, kEscapeList);
   headOut.AddTag(head);
-  if (headOut.Failed()) return false;
-  file += body;
+  if (headOut.Failed() || !sink.Flush()) return false;
+  file.swap(body);
+  std::string().swap(body);
   file += "</html>\r\n";
   return sink.Commit();
 }

@@ -47,12 +47,16 @@ class RHtmlWriter {
   struct Page {
     std::u16string keywords;
     std::set<std::u16string> fonts;
-    // The picture's element, put into the first node's element after its
-    // second child; null once placed (or without a picture).
-    RXMLTag* picture = nullptr;
+    // The picture's SVG markup (UTF-8), put into the first node's element
+    // after its second child; empty once placed (or without a picture).
+    std::string picture;
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
-  static std::u16string RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
-                                      std::set<std::u16string>& fonts);
+  // The canvas as SVG markup, escaped as an SVG file is (map texts stay
+  // text in the page); the picture's fonts join `fonts`.
+  static std::string RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
+                                   std::set<std::u16string>& fonts);
+  // The picture in its "div" (id "container") with the style, then freed.
+  static void PlacePicture(RXMLOut& out, std::string& picture, const char16_t* style);
 };

@@ -7,8 +7,6 @@
 #include "export/RExportFile.h"
 #include "export/RExportNodeWalk.h"
 #include "foundation/RStringUtils.h"
-#include "foundation/RXMLFileSink.h"
-#include "foundation/RXMLStreamOut.h"
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
 #include "gui/content/RDetailItem.h"
@@ -140,25 +138,19 @@ bool ROpmlWriter::Write(const std::u16string& path, RGUIControl* source) {
   if (!RExportFile::Prepare(path, u"opml")) return false;
   RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source);
   if (editor == nullptr) return false;
-  RXMLFileSink sink;
-  if (!RExportFile::Open(sink, path)) return false;
-  RExportFile::AppendXmlHead(sink.Buffer());
-  // The whole text stays in the buffer until the commit: the stream keeps
-  // positions in it while elements are open.
-  RXMLStreamOut out(sink.Buffer());
-  out.Begin(u"opml");
-  out.SetAttribute(u"version", u"2.0");
-  out.Begin(u"head");
-  out.AddValueChild(u"title", editor->GetFileName());
-  out.AddValueChild(u"dateCreated", FormatDate(editor->GetCreationTime()));
-  out.AddValueChild(u"dateModified", FormatDate(editor->GetModificationTime()));
-  out.AddValueChild(u"ownerName", u"");
-  out.AddValueChild(u"ownerEmail", u"");
-  out.End();
-  out.Begin(u"body");
-  for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) WriteOutline(out, top);
-  out.End();
-  out.End();
-  if (out.Failed()) return false;
-  return sink.Commit();
+  return RExportFile::StreamXml(path, [&](RXMLOut& out) {
+    out.Begin(u"opml");
+    out.SetAttribute(u"version", u"2.0");
+    out.Begin(u"head");
+    out.AddValueChild(u"title", editor->GetFileName());
+    out.AddValueChild(u"dateCreated", FormatDate(editor->GetCreationTime()));
+    out.AddValueChild(u"dateModified", FormatDate(editor->GetModificationTime()));
+    out.AddValueChild(u"ownerName", u"");
+    out.AddValueChild(u"ownerEmail", u"");
+    out.End();
+    out.Begin(u"body");
+    for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) WriteOutline(out, top);
+    out.End();
+    out.End();
+  });
 }

@@ -3,8 +3,9 @@
 // the maker's signature comment, "opml" (version "2.0") holding "head"
 // (title = the map's file name, dateCreated, dateModified, and empty
 // ownerName and ownerEmail) and "body" with one "outline" per node. Rich
-// text is inline markup (b, i, u, s) kept as an attribute value, which the
-// writer escapes; hyperlinks, lists, check boxes and radio buttons become
+// text is inline markup (b, i, u, s; RGUIEditTextMultiline::
+// GetInlineMarkupText, known to the outline writers as GetContentXmlText)
+// kept as an attribute value, which the writer escapes; hyperlinks, lists, check boxes and radio buttons become
 // "outline" children of their node, notes an "outline" marked isComment.
 // Dates are RFC 822 times in GMT with English names, whatever the locale.
 // The elements are streamed to the file as they are made. Owned by the

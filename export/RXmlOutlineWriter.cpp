@@ -2,8 +2,6 @@
 
 #include "export/RExportFile.h"
 #include "export/RExportNodeWalk.h"
-#include "foundation/RXMLFileSink.h"
-#include "foundation/RXMLStreamOut.h"
 #include "foundation/RXMLTag.h"
 #include "foundation/RXMLTagOut.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -35,17 +33,11 @@ bool RXmlOutlineWriter::Write(const std::u16string& path, RGUIControl* source) {
   if (!RExportFile::Prepare(path, u"xml")) return false;
   RGUIVevoMapEditor* editor = RExportFile::LiveEditor(source);
   if (editor == nullptr) return false;
-  RXMLFileSink sink;
-  if (!RExportFile::Open(sink, path)) return false;
-  RExportFile::AppendXmlHead(sink.Buffer());
-  // The whole text stays in the buffer until the commit: the stream keeps
-  // positions in it while elements are open.
-  RXMLStreamOut out(sink.Buffer());
-  out.Begin(u"Root");
-  out.Begin(u"Content");
-  for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) WriteOutline(out, top);
-  out.End();
-  out.End();
-  if (out.Failed()) return false;
-  return sink.Commit();
+  return RExportFile::StreamXml(path, [&](RXMLOut& out) {
+    out.Begin(u"Root");
+    out.Begin(u"Content");
+    for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) WriteOutline(out, top);
+    out.End();
+    out.End();
+  });
 }

@@ -628,6 +628,11 @@ void RXMLStreamOut::AddTag(const RXMLTag& tag) {
   if (!writer.Element(tag)) m_failed = true;
 }
 
+void RXMLStreamOut::AddMarkup(std::string_view utf8) {
+  if (m_top) Seal(*m_top);
+  m_out.append(utf8);
+}
+
 size_t RXMLStreamOut::Mark() const {
   if (m_depth == 0) return m_out.size();
   const Frame& frame = m_frames[m_depth - 1];

@@ -42,6 +42,9 @@ class RXMLStreamOut : public RXMLOut {
   void SetAttribute(std::u16string_view name, std::u16string_view text) override;
   void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) override;
   void AddTag(const RXMLTag& tag) override;
+  // Text already in the writer's form (UTF-8 markup, escaped as its maker
+  // chose), written as it stands as the next child of the open element.
+  void AddMarkup(std::string_view utf8);
   size_t Mark() const override;
   void DropSince(size_t mark) override;
 

@@ -15,6 +15,11 @@
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
 #include "foundation/RFile.h"
+#include "gui/content/RDetailItem.h"
+#include "gui/content/RDetailListItemInfo.h"
+#include "gui/content/RGUIDetailListItem.h"
+#include "gui/content/RGUIDetailListWithBar.h"
+#include "gui/core/RGUICheckBox.h"
 #include "foundation/RSettings.h"
 #include "foundation/RSignature.h"
 #include "foundation/RStringUtils.h"
@@ -92,6 +97,33 @@ class ExportTest : public EditorCommandTest {
     plan->sNotes = u"check budget";
     Titled(u"Hire", plan);
     return plan;
+  }
+  // One of every kind of content: a body text, a hyperlink with text and
+  // one without, a list of a linked item with a second text and a checked
+  // plain one, an empty list, a checked check box, a radio button, a table,
+  // an image, and the notes "a note".
+  void AddAllKinds(RGUIVevoMapNode* node) {
+    using CI = RVevoMapContentInsertion;
+    CI::AddBodyText(node, u"body one", true, false);
+    CI::AddHyperlinkDialog(node, u"linked", u"https://example.org/", true, false, false);
+    CI::AddHyperlinkDialog(node, u"", u"https://example.org/empty", true, false, false);
+    auto* list = static_cast<RGUIDetailListWithBar*>(CI::AddList(node, u"Shop", true, false, false));
+    const std::vector<RDetailItem> info{RDetailItem(u"two kilos", u"", RColorRGBA(0, 0, 0, 255))};
+    RDetailListItemInfo apples;
+    apples.sTitle = u"Apples";
+    apples.pInfoTexts = &info;
+    apples.sLink = u"https://example.org/apples";
+    list->AddItem(apples);
+    RDetailListItemInfo pears;
+    pears.sTitle = u"Pears";
+    list->AddItem(pears)->SetChecked(true);
+    CI::AddList(node, u"Empty", true, false, false);
+    static_cast<RGUICheckBox*>(CI::AddCheckBoxDialog(node, u"Done", true, false, false))
+        ->SetChecked(true);
+    CI::AddRadioButtonDialog(node, u"Either", true, false, false);
+    CI::AddTable(node, u"Grid", true, false);
+    CI::AddImageFromFile(node, u"GUI/Misc/WhitePixel", true);
+    node->sNotes = u"a note";
   }
   std::string Target(const std::string& name) { return folder + "/" + name; }
   // The writer of a format, to `path`.

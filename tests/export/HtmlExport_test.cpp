@@ -148,6 +148,8 @@ TEST_F(HtmlExportTest, MapTextCannotInjectMarkup) {
   item.sTitle = u"<script>alert('i')</script>";
   item.sLink = u"javascript:alert(3)";
   list->AddItem(item);
+  // Also through the map picture, which holds the same texts.
+  EXPECT_EQ(Count(Page(4), "<script"), 2u);
   const std::string page = Page(3);
   EXPECT_EQ(page.find("<script"), std::string::npos) << page;
   EXPECT_EQ(page.find("<img"), std::string::npos);
@@ -165,26 +167,7 @@ TEST_F(HtmlExportTest, MapTextCannotInjectMarkup) {
 
 TEST_F(HtmlExportTest, ContentKinds) {
   RGUIVevoMapNode* node = Titled(u"Kinds");
-  RVevoMapContentInsertion::AddBodyText(node, u"body one", true, false);
-  CI::AddHyperlinkDialog(node, u"linked", u"https://example.org/", true, false, false);
-  CI::AddHyperlinkDialog(node, u"", u"https://example.org/empty", true, false, false);
-  auto* list = static_cast<RGUIDetailListWithBar*>(CI::AddList(node, u"Shop", true, false, false));
-  std::vector<RDetailItem> info{RDetailItem(u"two kilos", u"", RColorRGBA(0, 0, 0, 255))};
-  RDetailListItemInfo apples;
-  apples.sTitle = u"Apples";
-  apples.pInfoTexts = &info;
-  apples.sLink = u"https://example.org/apples";
-  list->AddItem(apples);
-  RDetailListItemInfo pears;
-  pears.sTitle = u"Pears";
-  list->AddItem(pears)->SetChecked(true);
-  CI::AddList(node, u"Empty", true, false, false);
-  static_cast<RGUICheckBox*>(CI::AddCheckBoxDialog(node, u"Done", true, false, false))
-      ->SetChecked(true);
-  CI::AddRadioButtonDialog(node, u"Either", true, false, false);
-  CI::AddTable(node, u"Grid", true, false);
-  CI::AddImageFromFile(node, u"GUI/Misc/WhitePixel", true);
-  node->sNotes = u"a note";
+  AddAllKinds(node);
   Titled(u"", node);
 
   const std::string page = Page(3, true);

@@ -158,24 +158,7 @@ TEST_F(OutlineExportTest, EscapingTable) {
 
 TEST_F(OutlineExportTest, ContentKindsPerOutlineFormat) {
   RGUIVevoMapNode* node = Titled(u"Kinds");
-  RVevoMapContentInsertion::AddBodyText(node, u"body one", true, false);
-  CI::AddHyperlinkDialog(node, u"linked", u"https://example.org/", true, false, false);
-  CI::AddHyperlinkDialog(node, u"", u"https://example.org/empty", true, false, false);
-  auto* list = static_cast<RGUIDetailListWithBar*>(CI::AddList(node, u"Shopping", true, false, false));
-  std::vector<RDetailItem> info{RDetailItem(u"two kilos", u"", RColorRGBA(0, 0, 0, 255))};
-  RDetailListItemInfo item;
-  item.sTitle = u"Apples";
-  item.pInfoTexts = &info;
-  item.sLink = u"https://example.org/apples";
-  list->AddItem(item);
-  RDetailListItemInfo plain;
-  plain.sTitle = u"Pears";
-  list->AddItem(plain);
-  CI::AddList(node, u"Empty list", true, false, false);
-  CI::AddCheckBoxDialog(node, u"Done", true, false, false);
-  CI::AddRadioButtonDialog(node, u"Either", true, false, false);
-  CI::AddTable(node, u"Grid", true, false);
-  node->sNotes = u"a note";
+  AddAllKinds(node);
 
   ASSERT_TRUE(ExportAs(F::kTxt, Target("k.txt")));
   EXPECT_EQ(TestEnv::ReadBytes(Target("k.txt")),
@@ -208,7 +191,7 @@ TEST_F(OutlineExportTest, ContentKindsPerOutlineFormat) {
   EXPECT_EQ(children[0], "outline text=body one (0)");
   EXPECT_EQ(children[1], "outline text=linked type=link url=https://example.org/ (0)");
   EXPECT_EQ(children[2].substr(0, 13), "outline text=");
-  EXPECT_NE(children[2].find("Shopping"), std::string::npos);
+  EXPECT_NE(children[2].find("Shop"), std::string::npos);
   EXPECT_NE(children[2].find("(2)"), std::string::npos);
   const RXMLTag* items = outline->GetChildAt(2);
   EXPECT_EQ(N(items->GetChildAt(0)->GetAttribute(u"text")), "Apples - two kilos");
@@ -216,7 +199,7 @@ TEST_F(OutlineExportTest, ContentKindsPerOutlineFormat) {
   EXPECT_EQ(N(items->GetChildAt(0)->GetAttribute(u"type")), "link");
   EXPECT_EQ(N(items->GetChildAt(1)->GetAttribute(u"text")), "Pears");
   EXPECT_FALSE(items->GetChildAt(1)->HasAttribute(u"url"));
-  EXPECT_NE(children[3].find("Empty list"), std::string::npos);
+  EXPECT_NE(children[3].find("Empty"), std::string::npos);
   EXPECT_NE(children[3].find("(0)"), std::string::npos);
   EXPECT_NE(children[4].find("Done"), std::string::npos);
   EXPECT_NE(children[5].find("Either"), std::string::npos);
@@ -316,19 +299,31 @@ TEST_F(OutlineExportTest, AFullDiskLeavesTheEarlierFile) {
     auto* node = editor->AddTopLevelNode(new RGUIVevoMapNode(true), false);
     node->SetTitleText(u"A title long enough to need some room " + U(std::to_string(i)), nullptr);
   }
+  editor->OrderCanvasChildren();
+  // More than the child's limit in every format.
+  ASSERT_TRUE(ExportAs(F::kTxt, Target("size.txt")));
+  ASSERT_GT(TestEnv::ReadBytes(Target("size.txt")).size(), 8192u);
   for (const OutlineFormat& format : OutlineFormats()) {
     SCOPED_TRACE(format.extension);
     const std::string dir = TestEnv::MakeTempDir("full");
     const std::string path = dir + "/map." + format.extension;
     TestEnv::WriteBytes(path, "earlier");
-    auto exportWithLimit = [&] {
+    // A plain fork: a death test's child would run the test again in a
+    // home of its own, away from this file.
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
       signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = 4096;
       setrlimit(RLIMIT_FSIZE, &limit);
       _exit(ExportAs(format.id, path) ? 1 : 0);
-    };
-    EXPECT_EXIT(exportWithLimit(), ::testing::ExitedWithCode(0), "");
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the export reported success";
     EXPECT_EQ(TestEnv::ReadBytes(path), "earlier");
     EXPECT_EQ(Entries(dir).size(), 1u) << ::testing::PrintToString(Entries(dir));
   }

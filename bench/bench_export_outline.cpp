@@ -1,0 +1,157 @@
+// The outline exports on generated maps of 1,000, 10,000 and 50,000 nodes
+// (a title on every node) and on the varied map of 10,000 nodes: the time
+// of each writer per node and the heap it holds above the map at its peak
+// per node. Each export freezes the main thread for its whole run.
+//
+// Goals: at 10,000 nodes TXT < 50 ms, XML and OPML < 150 ms, the HTML
+// outline < 500 ms, HTML with the picture < 1.5 s; at 50,000 nodes every
+// writer < 5 times its 10,000-node figure (linear growth); heap above the
+// map < 4 KB a node while a writer runs.
+//
+// Figures: see the note beside the export menu's issue (Release, this
+// machine shared with other builds; wall medians of 5 repetitions).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "BenchHeapCount.h"
+#include "BenchMaps.h"
+#include "export/RExportFormats.h"
+#include "export/RGUIExportMenu.h"
+#include "foundation/RFile.h"
+#include "foundation/RSettings.h"
+
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using F = RExportFormats;
+
+// The writers measured: format, HTML output type (0: not HTML).
+enum Writer { kTxt, kXml, kOpml, kHtmlOutline, kHtmlPicture };
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const std::string path = "/tmp/bench_export_outline_" + std::to_string(getpid());
+    std::filesystem::create_directories(path);
+    std::atexit([] {
+      std::filesystem::remove_all("/tmp/bench_export_outline_" + std::to_string(getpid()));
+    });
+    return path;
+  }();
+  return folder;
+}
+
+// Kept to the end of the process, as BenchMaps' cached maps are.
+BenchMaps::Map& MapOf(int count, bool varied) {
+  static auto& maps = *new std::map<std::pair<int, bool>, std::unique_ptr<BenchMaps::Map>>();
+  auto& slot = maps[{count, varied}];
+  if (!slot) {
+    slot = std::make_unique<BenchMaps::Map>();
+    if (varied) {
+      BenchMaps::BuildVaried(*slot, count);
+    } else {
+      BenchMaps::Build(*slot, count);
+    }
+  }
+  return *slot;
+}
+
+bool RunWriter(RGUIExportMenu& menu, Writer writer) {
+  switch (writer) {
+    case kTxt: return menu.ExportText();
+    case kXml: return menu.ExportXml();
+    case kOpml: return menu.ExportOpml();
+    default: return menu.ExportHtml();
+  }
+}
+
+void Measure(benchmark::State& state, Writer writer, bool varied) {
+  BenchMaps::SetUpOnce();
+  const int count = static_cast<int>(state.range(0));
+  BenchMaps::Map& map = MapOf(count, varied);
+  static const char* const kExtensions[] = {"txt", "xml", "opml", "html", "html"};
+  static const int kFormats[] = {F::kTxt, F::kXml, F::kOpml, F::kHtml, F::kHtml};
+  RSettings::SetInt(F::kSection, F::kGroup, F::Key(F::kHtml, F::kOutputTypeOption),
+                    writer == kHtmlPicture ? 4 : 3);
+  RSettings::SetBool(F::kSection, F::kGroup, F::Key(F::kHtml, F::kEmbedFontsOption), false);
+  RGUIExportMenu menu(true);
+  menu.pSourceEditor = map.editor;
+  menu.pCanvas = map.editor->GetCanvas();
+  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/outline." + kExtensions[writer]);
+  menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
+  double total = 0;
+  gCounting.store(false);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const bool written = RunWriter(menu, writer);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!written) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  gCounting.store(true);
+  const int64_t before = gHeap.load();
+  gPeak.store(before);
+  RunWriter(menu, writer);
+  const int64_t above = gPeak.load() - before;
+  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
+  state.counters["heap_B_per_node"] = static_cast<double>(above) / count;
+  state.counters["file_B_per_node"] =
+      static_cast<double>(RFile::GetFileSize(menu.sTargetPath)) / count;
+}
+
+void BM_Txt(benchmark::State& state) { Measure(state, kTxt, false); }
+void BM_Xml(benchmark::State& state) { Measure(state, kXml, false); }
+void BM_Opml(benchmark::State& state) { Measure(state, kOpml, false); }
+void BM_HtmlOutline(benchmark::State& state) { Measure(state, kHtmlOutline, false); }
+void BM_HtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture, false); }
+void BM_VariedTxt(benchmark::State& state) { Measure(state, kTxt, true); }
+void BM_VariedXml(benchmark::State& state) { Measure(state, kXml, true); }
+void BM_VariedOpml(benchmark::State& state) { Measure(state, kOpml, true); }
+void BM_VariedHtmlOutline(benchmark::State& state) { Measure(state, kHtmlOutline, true); }
+void BM_VariedHtmlPicture(benchmark::State& state) { Measure(state, kHtmlPicture, true); }
+
+#define EXPORT_BENCH(name)    \
+  BENCHMARK(name)             \
+      ->Arg(1000)             \
+      ->Arg(10000)            \
+      ->Arg(50000)            \
+      ->UseManualTime()       \
+      ->Iterations(1)         \
+      ->Repetitions(5)        \
+      ->ReportAggregatesOnly(true) \
+      ->Unit(benchmark::kMillisecond)
+#define VARIED_BENCH(name)    \
+  BENCHMARK(name)             \
+      ->Arg(10000)            \
+      ->UseManualTime()       \
+      ->Iterations(1)         \
+      ->Repetitions(5)        \
+      ->ReportAggregatesOnly(true) \
+      ->Unit(benchmark::kMillisecond)
+
+EXPORT_BENCH(BM_Txt);
+EXPORT_BENCH(BM_Xml);
+EXPORT_BENCH(BM_Opml);
+EXPORT_BENCH(BM_HtmlOutline);
+EXPORT_BENCH(BM_HtmlPicture);
+VARIED_BENCH(BM_VariedTxt);
+VARIED_BENCH(BM_VariedXml);
+VARIED_BENCH(BM_VariedOpml);
+VARIED_BENCH(BM_VariedHtmlOutline);
+VARIED_BENCH(BM_VariedHtmlPicture);
+
+}  // namespace
