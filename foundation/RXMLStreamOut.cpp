@@ -624,8 +624,10 @@ void RXMLStreamOut::End() {
 
 void RXMLStreamOut::AddTag(const RXMLTag& tag) {
   if (m_top) Seal(*m_top);
-  RXMLElementWriter<std::string> writer(m_out, nullptr, true, m_escapeList, 0);
-  if (!writer.Element(tag)) m_failed = true;
+  if (!m_tagWriter)
+    m_tagWriter = std::make_unique<RXMLElementWriter<std::string>>(m_out, nullptr, true,
+                                                                   m_escapeList, 0);
+  if (!m_tagWriter->Element(tag)) m_failed = true;
 }
 
 void RXMLStreamOut::AddMarkup(std::string_view utf8) {

@@ -25,6 +25,9 @@
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLOut.h"
 
+template <typename Out>
+class RXMLElementWriter;
+
 class RXMLStreamOut : public RXMLOut {
  public:
   // The escape list as RXMLDocument::SaveFile takes it (empty: the full
@@ -215,6 +218,8 @@ class RXMLStreamOut : public RXMLOut {
 
   std::string& m_out;
   std::u16string m_escapeList;
+  // AddTag's writer, made at its first tag: its escape sets are made once.
+  std::unique_ptr<RXMLElementWriter<std::string>> m_tagWriter;
   std::vector<Frame> m_frames;
   size_t m_depth = 0;
   // The frame of the element open now (m_frames[m_depth - 1]), or null.
