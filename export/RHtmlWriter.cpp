@@ -239,7 +239,7 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
   // The picture follows the first node's second child (normally its title).
   int topChildren = 0;
   auto topChildDone = [&] {
-    if (!first || ++topChildren != 2 || page.picture.empty()) return;
+    if (!first || ++topChildren != 2 || !page.picture) return;
     PlacePicture(out, page.picture, kPictureInNode);
   };
   RExportNodeWalk::Branch(
@@ -302,8 +302,9 @@ RXMLTag* RHtmlWriter::MakeOutline(RGUIVevoMapNode* node, std::u16string& keyword
   return out.Release();
 }
 
-std::string RHtmlWriter::RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
-                                       std::set<std::u16string>& fonts) {
+std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
+                                                         const RColorRGBA& background,
+                                                         std::set<std::u16string>& fonts) {
   const RPointF scroll = canvas->GetScrollPosition();
   const float zoom = canvas->GetZoomValue();
   canvas->SetZoom(1.0f);
@@ -313,38 +314,35 @@ std::string RHtmlWriter::RenderPicture(RGUIPanel* canvas, const RColorRGBA& back
   canvas->Update();
   const RPointF min = canvas->GetContentMin();
   const RPointF max = canvas->GetContentMax();
-  RSvgDocument svg(RRectF{min.y, min.x, max.y, max.x}, background);
+  auto svg = std::make_unique<RSvgDocument>(RRectF{min.y, min.x, max.y, max.x}, background);
   // Placed so that the content's own coordinates are the page's.
   RRectF rect;
   rect.top = -(canvas->iRelativeY + canvas->GetContentOffsetY());
   rect.left = -(canvas->iRelativeX + canvas->GetContentOffsetX());
   rect.bottom = rect.top + canvas->iHeight;
   rect.right = rect.left + canvas->iWidth;
-  canvas->ExportSvg(rect, 1.0f, &svg.GetRoot());
+  canvas->ExportSvg(rect, 1.0f, &svg->GetRoot());
   canvas->SetZoom(zoom);
   canvas->Update();
   canvas->SetScrollPositionImmediate(scroll.x, scroll.y);
   canvas->Update();
-  // The texts of the map are escaped as in an SVG file: raw, a title could
-  // write markup into the page.
-  std::string text;
-  RXMLStreamOut out(text);
-  out.AddTag(svg.GetRoot());
-  if (out.Failed()) return {};
-  fonts = svg.GetEmbeddedFonts();
-  return text;
+  fonts = svg->GetEmbeddedFonts();
+  return svg;
 }
 
-void RHtmlWriter::PlacePicture(RXMLOut& out, std::string& picture, const char16_t* style) {
+void RHtmlWriter::PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& picture,
+                               const char16_t* style) {
   // Only the page's own stream carries a picture (MakeOutline never does).
   auto& stream = static_cast<RXMLStreamOut&>(out);
   std::string open = "<div id=\"container\" style=\"";
   RStringUtils::AppendUTF8(style, open);
   open += "\">";
   stream.AddMarkup(open);
-  stream.AddMarkup(picture);
+  // The texts of the map are escaped as in an SVG file, with the full set:
+  // raw, a title could write markup into the page.
+  stream.AddTagEscaped(picture->GetRoot(), u"");
   stream.AddMarkup("</div>\r\n");
-  std::string().swap(picture);
+  picture.reset();
 }
 
 bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPanel* canvas) {
@@ -377,7 +375,7 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
       }
     }
   }
-  if (!page.picture.empty()) {
+  if (page.picture) {
     const std::u16string wrapper =
         u"background-color:" + background.ToCSSString(true) + u"; margin:10px;";
     out.Begin(u"div");

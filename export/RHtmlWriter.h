@@ -11,6 +11,7 @@
 // canvas's zoom and scroll are changed for the picture and restored. Fails
 // (false) for a refused target or a failed write, leaving the old file as
 // it was; a dead editor only drops the outline.
+#include <memory>
 #include <set>
 #include <string>
 
@@ -19,6 +20,7 @@
 class RGUIControl;
 class RGUIPanel;
 class RGUIVevoMapNode;
+class RSvgDocument;
 class RXMLOut;
 class RXMLTag;
 
@@ -47,16 +49,19 @@ class RHtmlWriter {
   struct Page {
     std::u16string keywords;
     std::set<std::u16string> fonts;
-    // The picture's SVG markup (UTF-8), put into the first node's element
-    // after its second child; empty once placed (or without a picture).
-    std::string picture;
+    // The map picture, written into the first node's element after its
+    // second child; null once written (or without a picture).
+    std::unique_ptr<RSvgDocument> picture;
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
-  // The canvas as SVG markup, escaped as an SVG file is (map texts stay
-  // text in the page); the picture's fonts join `fonts`.
-  static std::string RenderPicture(RGUIPanel* canvas, const RColorRGBA& background,
-                                   std::set<std::u16string>& fonts);
-  // The picture in its "div" (id "container") with the style, then freed.
-  static void PlacePicture(RXMLOut& out, std::string& picture, const char16_t* style);
+  // The canvas drawn into an SVG document; the picture's fonts join
+  // `fonts`.
+  static std::unique_ptr<RSvgDocument> RenderPicture(RGUIPanel* canvas,
+                                                     const RColorRGBA& background,
+                                                     std::set<std::u16string>& fonts);
+  // The picture in its "div" (id "container") with the style, escaped as
+  // an SVG file is (map texts stay text in the page); then freed.
+  static void PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& picture,
+                           const char16_t* style);
 };

@@ -630,6 +630,12 @@ void RXMLStreamOut::AddTag(const RXMLTag& tag) {
   if (!m_tagWriter->Element(tag)) m_failed = true;
 }
 
+void RXMLStreamOut::AddTagEscaped(const RXMLTag& tag, const std::u16string& escapeList) {
+  if (m_top) Seal(*m_top);
+  RXMLElementWriter<std::string> writer(m_out, nullptr, true, escapeList, 0);
+  if (!writer.Element(tag)) m_failed = true;
+}
+
 void RXMLStreamOut::AddMarkup(std::string_view utf8) {
   if (m_top) Seal(*m_top);
   m_out.append(utf8);

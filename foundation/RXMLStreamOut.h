@@ -45,6 +45,8 @@ class RXMLStreamOut : public RXMLOut {
   void SetAttribute(std::u16string_view name, std::u16string_view text) override;
   void SetOrderedAttribute(std::u16string_view name, std::u16string_view text) override;
   void AddTag(const RXMLTag& tag) override;
+  // AddTag with another escape list than the stream's.
+  void AddTagEscaped(const RXMLTag& tag, const std::u16string& escapeList);
   // Text already in the writer's form (UTF-8 markup, escaped as its maker
   // chose), written as it stands as the next child of the open element.
   void AddMarkup(std::string_view utf8);
