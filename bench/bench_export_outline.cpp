@@ -8,8 +8,24 @@
 // writer < 5 times its 10,000-node figure (linear growth); heap above the
 // map < 4 KB a node while a writer runs.
 //
-// Figures: see the note beside the export menu's issue (Release, this
-// machine shared with other builds; wall medians of 5 repetitions).
+// Figures, December (Release; medians of 5 runs, wall / thread CPU; the
+// machine shared, load 30 to 35 on 8 cores, so the wall times run 1.5 to
+// 2 times the CPU times):
+//   TXT        10,000: 24 ms / 10 ms (goal 50);   50,000: 67 / 42 ms (2.8x)
+//   XML        10,000: 44 ms / 14 ms (goal 150);  50,000: 203 / 88 ms (4.6x)
+//   OPML       10,000: 69 ms / 31 ms (goal 150);  50,000: 208 / 146 ms (3.0x)
+//   HTML outline 10,000: 68 ms / 39 ms (goal 500); 50,000: 334 / 190 ms (4.9x)
+//   HTML with picture 10,000: 3.4 s / 1.6 s (goal 1.5 s: missed);
+//                     50,000: 7.9 s / 6.9 s (2.3x wall, 4.4x CPU)
+//   varied 10,000: TXT 44, XML 35, OPML 56, outline 104 ms, picture 2.7 s
+//   heap above the map a node: TXT 79 B, XML and OPML 158 B, HTML outline
+//   620 B (1.1 KB varied), HTML with picture 9.4 KB (goal 4 KB: missed).
+// The picture is the canvas's own SVG output: about two thirds of its time
+// and nearly all of its heap are the drawn document (RGUIPanel::ExportSvg
+// into an RSvgDocument tree, node shapes' polygons, text runs), the rest
+// its escaping into the page and the file's write. Its cost per node was
+// 2.5x the outline writers' together before the escape sets of added tags
+// were made once per stream (MakeXMLEscapeSet was 7 % of the outline).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
