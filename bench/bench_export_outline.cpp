@@ -23,9 +23,9 @@
 // The picture is the canvas's own SVG output: about two thirds of its time
 // and nearly all of its heap are the drawn document (RGUIPanel::ExportSvg
 // into an RSvgDocument tree, node shapes' polygons, text runs), the rest
-// its escaping into the page and the file's write. Its cost per node was
-// 2.5x the outline writers' together before the escape sets of added tags
-// were made once per stream (MakeXMLEscapeSet was 7 % of the outline).
+// its escaping into the page and the file's write. The HTML outline took
+// about four times as long (578 ms at 10,000 nodes) while each added tag
+// made its own escape sets; the stream now makes them once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
