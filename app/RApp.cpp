@@ -25,6 +25,7 @@
 #include "render/RAnimation.h"
 #include "render/RFont.h"
 #include "render/RFontDownloadManager.h"
+#include "render/RFrameDamage.h"
 #include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
 #include "render/RSpriteDrawing.h"
@@ -317,6 +318,18 @@ void RApp::UpdateFrame() {
     RGUIProcessSlideIn::TickUndocked();
   }
   if (ConsumeSnapshotsOutstanding()) StartSnapshotWatcher();
+  if (!IsLoadingAssets()) MakeSnapshotsBetweenFrames();
+}
+
+void RApp::MakeSnapshotsBetweenFrames() {
+  // Drawn off screen into textures: the moves and layouts of the drawing
+  // are not changes the screen shows, as in a drawn frame.
+  const bool drawing = RFrameDamage::IsDrawing();
+  if (!drawing) RFrameDamage::BeginDraw();
+  const RRectF clip = GetCurrentClipRect();
+  ProcessPanelSnapshots();
+  SetClipRect(clip);
+  if (!drawing) RFrameDamage::EndDraw();
 }
 
 void RApp::DrawFrame() {
@@ -332,10 +345,6 @@ void RApp::DrawFrame() {
   }
   const bool firstAfterLoading = loadingWasUp.exchange(false);
   if (firstAfterLoading) OnLoadingFinished();
-  const bool rendered = ProcessPanelSnapshots();
-  SetClipRect(screen);
-  if (rendered) ClearScreen();
-
   for (RGUIControl* control : AppViewsInOrder()) {
     auto* view = dynamic_cast<RAppView*>(control);
     if (!view || !IsControlAlive(view) || view->IsSuspended() || !view->IsShown()) continue;

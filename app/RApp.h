@@ -104,7 +104,8 @@ class RApp : public RInput, public RAppInterface {
   RGUILoadingScreen* GetLoadingScreen() const { return loadingScreen; }
 
   // Up to three steps over the panel export and snapshot queues (main
-  // thread only; false elsewhere); whether any step ran.
+  // thread only; false elsewhere); whether any step ran. Run by every
+  // update of the loop, drawn or not (MakeSnapshotsBetweenFrames).
   bool ProcessPanelSnapshots();
   // Gives a record to one control in its parent's frame (the screen
   // without a parent).
@@ -127,6 +128,9 @@ class RApp : public RInput, public RAppInterface {
   void AddStartUpGroup(const std::u16string& name);
   // First part of the update.
   void UpdateFrame();
+  // The snapshot and export steps, in every update whether the frame draws
+  // or not: their off-screen drawing marks nothing the screen shows.
+  void MakeSnapshotsBetweenFrames();
   void DrawFrame();
   void ShutDown();
   // The app views in registration order.

@@ -1,5 +1,5 @@
-// The application's per-frame step over the panel render jobs and
-// snapshots: at most three steps per drawn frame, only on the main thread.
+// The application's per-tick step over the panel render jobs and
+// snapshots: at most three steps per tick, only on the main thread.
 #include "app/RApp.h"
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
@@ -84,8 +84,9 @@ bool RApp::ProcessPanelSnapshots() {
     ++steps;
     any = true;
   }
-  // The steps run only in drawn frames: what is still queued asks for the
-  // next one (entries are finite: jobs end, waiting snapshots give up).
-  if (GetFirstRenderJobPanel() || GetFirstPendingSnapshotPanel()) RFrameDamage::Mark();
+  // A running export goes on at the next frame and asks for it (jobs end).
+  // A picture of a panel shows what the panel shows already: the snapshots
+  // still queued ask for no frame; the ticks of an idle loop serve them.
+  if (GetFirstRenderJobPanel()) RFrameDamage::Mark();
   return any;
 }

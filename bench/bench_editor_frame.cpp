@@ -18,6 +18,8 @@
 #include "gui/core/RScreenScale.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "render/RFrameDamage.h"
+#include "vevomap/editor/RVevoMapEditorInput.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 
@@ -167,5 +169,107 @@ void BM_IdleSelectedNodeCpu(benchmark::State& state) {
   MeasureIdleCpu(state, editor);
 }
 BENCHMARK(BM_IdleSelectedNodeCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A point of the editor's rectangle on no node and near no line: empty
+// canvas. False when the map covers every point tried.
+bool FindEmptyCanvas(RGUIVevoMapEditor* editor, const BenchMaps::Map& map, RPointF& point) {
+  const RRectF frame{0, 0, 800, 1200};
+  RRectF content;
+  float scale = 1;
+  RVevoMapEditorInput::CanvasContentFrame(editor, frame, 1.0f, content, scale);
+  for (float y = 780; y > 100; y -= 40) {
+    for (float x = 20; x < 1180; x += 40) {
+      if (RVevoMapEditorInput::PickNearestLine(editor, content, scale, {x, y})) continue;
+      bool onNode = false;
+      for (RGUIVevoMapNode* node : map.nodes) {
+        const RRectF r = node->GetScreenRect(true, false);
+        if (x >= r.left - 20 && x <= r.right + 20 && y >= r.top - 20 && y <= r.bottom + 20) {
+          onNode = true;
+          break;
+        }
+      }
+      if (!onNode) {
+        point = {x, y};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The 50,000-node map laid out in an interactive editor of 1200 x 800 in
+// edit mode, a node in view selected with its corner bars open, then a
+// press and release on empty canvas as the window delivers them: the
+// selection and the bars go, and once their moves have ended the map asks
+// for no frame (goal under 1 % of a core).
+void BM_IdleAfterCanvasTapCpu(benchmark::State& state) {
+  SetUpOnce();
+  SetScreenRect({0, 0, 800, 1200});
+  GetSavedScreenRect(true);
+  static BenchMaps::Map* map = [] {
+    auto* built = new BenchMaps::Map();
+    BenchMaps::Build(*built, 50000, true, 2, true);
+    RGUIVevoMapEditor* editor = built->editor;
+    editor->SetDocumentPath(u"/bench/Tap.nodl");
+    editor->SetVisible(true);
+    editor->SetSize(1200, 800);
+    editor->EnterEditMode();
+    RVevoMapLayout::SetSubNodeLayout(built->nodes[0], 1, 6, true, false);
+    RVevoMapLayout::RelayoutFromTop(built->nodes[0]);
+    editor->bRelayoutRequested = true;
+    for (int frame = 0; frame < 400; ++frame) {
+      Frame(editor);
+      editor->Update();
+    }
+    return built;
+  }();
+  RGUIVevoMapEditor* editor = map->editor;
+  RGUIPanel* canvas = editor->GetCanvas();
+  RGUIVevoMapNode* node = nullptr;
+  for (RGUIVevoMapNode* candidate : map->nodes) {
+    if (canvas->IsChildInView(candidate)) {
+      node = candidate;
+      break;
+    }
+  }
+  RPointF empty{};
+  if (!node || !FindEmptyCanvas(editor, *map, empty)) {
+    state.SkipWithError("no node in view or no empty canvas");
+    return;
+  }
+  editor->pSelectedNode = node;
+  node->Select(true, false);
+  RVevoMapNodeAppearance::Activate(node, true);
+  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
+  for (int frame = 0; frame < 200; ++frame) Frame(editor);
+  state.counters["waiting_before"] = static_cast<double>(canvas->GetTickRequests().size());
+
+  RInputEvent press;
+  press.uMessage = 513;
+  press.fX = press.fRawX = empty.x;
+  press.fY = press.fRawY = empty.y;
+  press.bHasPosition = true;
+  press.iPointerCount = 1;
+  RInputEvent release = press;
+  release.uMessage = 514;
+  press.tTime = RAppClock::GetFrameTime();
+  editor->HandleInput({0, 0, 800, 1200}, 1.0f, &press, false);
+  Frame(editor);
+  release.tTime = RAppClock::GetFrameTime();
+  editor->HandleInput({0, 0, 800, 1200}, 1.0f, &release, false);
+  RInput::DeliverQueuedMessages();
+  // The bars fold away and the selection's look fades.
+  for (int frame = 0; frame < 200; ++frame) {
+    Frame(editor);
+    RInput::DeliverQueuedMessages();
+  }
+  if (editor->pSelectedNode || (editor->pCornerBar1 && editor->pCornerBar1->IsExpanded())) {
+    state.SkipWithError("the tap did not end the selection");
+    return;
+  }
+  MeasureIdleCpu(state, editor);
+  state.counters["waiting_after"] = static_cast<double>(canvas->GetTickRequests().size());
+}
+BENCHMARK(BM_IdleAfterCanvasTapCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -12,6 +12,7 @@ class TestApp : public VevoMapApp {
   // Nothing was loaded, so the shut-down has nothing to unload.
   ~TestApp() override { started.store(false); }
   void MarkStarted() { started.store(true); }
+  using RApp::MakeSnapshotsBetweenFrames;
   void AttachView() {
     view = new VevoMapView();
     view->Attach(nullptr, this, false);

@@ -611,8 +611,8 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   for (int i = 0; i < 5; ++i) Request(0);
   RInput::MarkActivity();
   ASSERT_EQ(GetPendingSnapshotCount(), 5);
-  // The steps run in drawn frames: waiting entries ask for the next frame,
-  // an empty queue for none.
+  // Waiting entries ask for no frame: the loop's idle ticks come back to
+  // them.
   const auto stepInFrame = [this] {
     RFrameDamage::Reset();
     RFrameDamage::BeginDraw();
@@ -621,7 +621,7 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
     return any;
   };
   EXPECT_FALSE(stepInFrame());
-  EXPECT_TRUE(RFrameDamage::Take(0));
+  EXPECT_FALSE(RFrameDamage::Take(RAppClock::GetFrameTime() + 10000));
   Advance(201);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_EQ(GetPendingSnapshotCount(), 2);
@@ -660,6 +660,27 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   Advance(1);
   EXPECT_TRUE(app->ProcessPanelSnapshots());
   EXPECT_TRUE(later->IsSnapshotShown());
+}
+
+TEST_F(SnapshotPanels, TheLoopsUpdatesMakeTheQueuedPicturesAndAskForNoFrame) {
+  if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
+  // Thirty drawn titles ask (a map's titles after a tap let them rest);
+  // between frames, three pictures an update, none asks for a frame:
+  // neither the waiting after the tap nor the pictures (each shows what
+  // its panel already shows) nor the off-screen drawing's moves.
+  for (int i = 0; i < 30; ++i) Request(0);
+  RInput::MarkActivity();
+  int updates = 0;
+  while (GetPendingSnapshotCount() > 0 && updates < 100) {
+    Advance(66);
+    RFrameDamage::Reset();
+    app->MakeSnapshotsBetweenFrames();
+    ++updates;
+    ASSERT_FALSE(RFrameDamage::IsMarked()) << "update " << updates;
+    ASSERT_EQ(RFrameDamage::GetRequestTime(), 0) << "update " << updates;
+  }
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  for (RGUIPanel* p : panels) EXPECT_TRUE(p->IsSnapshotShown());
 }
 
 TEST_F(SnapshotPanels, APanelNotDrawnSinceItsRequestLeavesTheQueueAndAsksAgainWhenDrawn) {

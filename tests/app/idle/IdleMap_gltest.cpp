@@ -33,6 +33,7 @@
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
@@ -72,8 +73,9 @@ void Click(GLFWwindow* window, double x, double y) {
 }
 
 // The map file, written by the document's own save in a child process, so
-// that this process starts as the program does.
-std::string WriteMap(int nodes) {
+// that this process starts as the program does; laid out from its root, or
+// with every node on one spot.
+std::string WriteMap(int nodes, bool laidOut = false) {
   const std::string path = TestEnv::MakeTempDir("idle") + "/Idle.nodl";
   const std::string data = TestEnv::MakeTempDir("maker");
   const pid_t child = fork();
@@ -84,6 +86,16 @@ std::string WriteMap(int nodes) {
     BenchMaps::SetUpOnce();
     BenchMaps::Map map;
     BenchMaps::Build(map, nodes);
+    if (laidOut) {
+      RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+      RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+      map.editor->bRelayoutRequested = true;
+      for (int frame = 0; frame < 400; ++frame) {
+        RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+        map.editor->Tick();
+        map.editor->Update();
+      }
+    }
     const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
     _exit(saved ? 0 : 1);
   }
@@ -143,29 +155,49 @@ void Shoot(GLFWwindow* window, const char* name) {
                0);
 }
 
-TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
-  const std::string map = WriteMap(40);
-  ASSERT_FALSE(map.empty());
+// The program started on the map file, and its editor once the map is open
+// in it; null when either failed.
+RGUIVevoMapEditor* StartOnMap(const std::string& map) {
   Main_SetClockFunction(&TestClock);
-  char name[] = "tarlen";
-  std::string argument = map;
-  char* argv[] = {name, argument.data(), nullptr};
-  ASSERT_EQ(Main_Start(2, argv), -1);
+  static char name[] = "tarlen";
+  static std::string argument;
+  argument = map;
+  static char* argv[] = {name, nullptr, nullptr};
+  argv[1] = argument.data();
+  if (Main_Start(2, argv) != -1) return nullptr;
   KeepGlDriverLoaded();
-  GLFWwindow* window = GetMainWindow();
-  ASSERT_NE(window, nullptr);
   auto* app = static_cast<VevoMapApp*>(RApp::Get());
-  ASSERT_NE(app, nullptr);
-
-  // The map opens in the editor.
+  if (!GetMainWindow() || !app) return nullptr;
   RGUIVevoMapEditor* editor = nullptr;
-  ASSERT_TRUE(TickUntil([&] {
+  const bool open = TickUntil([&] {
     VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
     editor = view ? view->editor : nullptr;
     return editor && IsControlAlive(editor) && editor->IsShown() && !editor->IsLoading() &&
            !editor->GetTopLevelNodesInOrder().empty();
-  }));
+  });
+  return open ? editor : nullptr;
+}
+
+// Both corner bars have ended their moves, open or folded away.
+bool BarsAtRest(RGUICornerToolBar* bar1, RGUICornerToolBar* bar2, bool open) {
+  for (RGUICornerToolBar* bar : {bar1, bar2}) {
+    const RGUIControl* h = bar->GetHorizontalBar();
+    const RGUIControl* v = bar->GetVerticalBar();
+    if (bar->IsExpanded() != open || IsTargetSet(h->RawTargetWidth()) ||
+        IsTargetSet(v->RawTargetHeight()) || (h->iWidth > 0) != open)
+      return false;
+  }
+  return true;
+}
+
+TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string map = WriteMap(40);
+  ASSERT_FALSE(map.empty());
+  // The map opens in the editor.
+  RGUIVevoMapEditor* editor = StartOnMap(map);
+  ASSERT_NE(editor, nullptr);
+  GLFWwindow* window = GetMainWindow();
   RGUIVevoMapNode* root = editor->GetTopLevelNodesInOrder().front();
   RGUICornerToolBar* bar1 = editor->pCornerBar1;
   RGUICornerToolBar* bar2 = editor->pCornerBar2;
@@ -188,16 +220,7 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   // The map's nodes lie on one another: the tap selects the top one.
   ASSERT_TRUE(TickUntil([&] { return editor->pSelectedNode != nullptr; }));
   ASSERT_TRUE(bar1->IsExpanded());
-  ASSERT_TRUE(TickUntil([&] {
-    for (RGUICornerToolBar* bar : {bar1, bar2}) {
-      if (!IsTargetSet(bar->GetHorizontalBar()->RawTargetWidth()) &&
-          !IsTargetSet(bar->GetVerticalBar()->RawTargetHeight()) &&
-          bar->GetHorizontalBar()->iWidth > 0)
-        continue;
-      return false;
-    }
-    return true;
-  }));
+  ASSERT_TRUE(TickUntil([&] { return BarsAtRest(bar1, bar2, true); }));
   Shoot(window, "selected");
   ASSERT_TRUE(SettleQuiet());
   {
@@ -243,6 +266,47 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
     EXPECT_EQ(idle.marked, 0);
     EXPECT_FALSE(idle.activity);
   }
+}
+
+// A larger map laid out from its root, a node selected by a tap and a tap
+// on empty canvas right after its bars came up: once the bars have folded
+// away and the fades have ended (nothing asks for a frame), the loop marks
+// no frame while the titles' pictures are still being made or waited for.
+TEST(IdleMapTap, ATapOnEmptyCanvasOfALargerMapAsksForNoFramesOnceItsMovesEnd) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string map = WriteMap(300, true);
+  ASSERT_FALSE(map.empty());
+  RGUIVevoMapEditor* editor = StartOnMap(map);
+  ASSERT_NE(editor, nullptr);
+  GLFWwindow* window = GetMainWindow();
+  RGUICornerToolBar* bar1 = editor->pCornerBar1;
+  RGUICornerToolBar* bar2 = editor->pCornerBar2;
+  ASSERT_NE(bar1, nullptr);
+  ASSERT_NE(bar2, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return Settled(editor->GetCanvas()); }));
+  ASSERT_TRUE(SettleQuiet());
+  Shoot(window, "tap_open");
+
+  // A tap on the root selects it and brings its bars up.
+  RGUIVevoMapNode* root = editor->GetTopLevelNodesInOrder().front();
+  const RRectF r = root->GetScreenRect(true, false);
+  Click(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_TRUE(TickUntil([&] { return editor->pSelectedNode != nullptr; }));
+  ASSERT_TRUE(TickUntil([&] { return BarsAtRest(bar1, bar2, true); }));
+
+  // A tap on empty canvas: the selection goes, the bars fold away and the
+  // fades end.
+  int width = 0, height = 0;
+  glfwGetWindowSize(window, &width, &height);
+  Click(window, 20, height - 60);
+  ASSERT_TRUE(TickUntil([&] {
+    return editor->pSelectedNode == nullptr && BarsAtRest(bar1, bar2, false);
+  }));
+  ASSERT_TRUE(TickUntil([] { return !RFrameDamage::IsMarked() && RFrameDamage::GetRequestTime() == 0; }));
+  Shoot(window, "tap_deselected");
+  const IdleFrames idle = RunIdleFrames();
+  EXPECT_EQ(idle.marked, 0);
+  EXPECT_FALSE(idle.activity);
 }
 
 }  // namespace
