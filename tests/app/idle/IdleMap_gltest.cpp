@@ -3,8 +3,10 @@
 // editing (only the caret's blink draws, at its own pace) and after a tap
 // on empty canvas put the tool bars away, 300 idle frames of the loop draw
 // no marked frame beyond the blink's and keep the slow pace (no activity
-// mark). The program is started for real with a generated map on its
-// command line and driven through the window callbacks.
+// mark). The same after a tap on empty canvas in a larger laid-out map,
+// while its titles' pictures are still to be made. The program is started
+// for real with a generated map on its command line and driven through the
+// window callbacks.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -183,8 +185,7 @@ bool BarsAtRest(RGUICornerToolBar* bar1, RGUICornerToolBar* bar2, bool open) {
   for (RGUICornerToolBar* bar : {bar1, bar2}) {
     const RGUIControl* h = bar->GetHorizontalBar();
     const RGUIControl* v = bar->GetVerticalBar();
-    if (bar->IsExpanded() != open || IsTargetSet(h->RawTargetWidth()) ||
-        IsTargetSet(v->RawTargetHeight()) || (h->iWidth > 0) != open)
+    if (bar->IsExpanded() != open || !Settled(h) || !Settled(v) || (h->iWidth > 0) != open)
       return false;
   }
   return true;
@@ -270,8 +271,8 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
 
 // A larger map laid out from its root, a node selected by a tap and a tap
 // on empty canvas right after its bars came up: once the bars have folded
-// away and the fades have ended (nothing asks for a frame), the loop marks
-// no frame while the titles' pictures are still being made or waited for.
+// away and the fades have ended, the loop marks no frame, though pictures
+// of the titles are still being waited for or made.
 TEST(IdleMapTap, ATapOnEmptyCanvasOfALargerMapAsksForNoFramesOnceItsMovesEnd) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   const std::string map = WriteMap(300, true);
@@ -302,9 +303,11 @@ TEST(IdleMapTap, ATapOnEmptyCanvasOfALargerMapAsksForNoFramesOnceItsMovesEnd) {
   ASSERT_TRUE(TickUntil([&] {
     return editor->pSelectedNode == nullptr && BarsAtRest(bar1, bar2, false);
   }));
-  ASSERT_TRUE(TickUntil([] { return !RFrameDamage::IsMarked() && RFrameDamage::GetRequestTime() == 0; }));
-  Shoot(window, "tap_deselected");
+  // The fades step at their own pace, each asking for its next frame at
+  // its time: once none asks, they have ended.
+  ASSERT_TRUE(TickUntil([] { return RFrameDamage::GetRequestTime() == 0; }));
   const IdleFrames idle = RunIdleFrames();
+  Shoot(window, "tap_deselected");
   EXPECT_EQ(idle.marked, 0);
   EXPECT_FALSE(idle.activity);
 }
