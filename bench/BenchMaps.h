@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchTitles.h"
+#include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
@@ -43,6 +44,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
+#include "vevomap/editor/RVevoMapLayout.h"
 
 namespace BenchMaps {
 
@@ -170,6 +172,19 @@ inline Map& CachedMap(int count) {
     Build(*slot, count);
   }
   return *slot;
+}
+
+// Laid out from its root, as a map opened in a window, and its moves run
+// to their end: without it every node stands on one spot.
+inline void LayOutFromRoot(Map& map) {
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  map.editor->bRelayoutRequested = true;
+  for (int frame = 0; frame < 400; ++frame) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
+    map.editor->Tick();
+    map.editor->Update();
+  }
 }
 
 inline void DrainDeletions() {

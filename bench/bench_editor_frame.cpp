@@ -19,7 +19,6 @@
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "render/RFrameDamage.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
-#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 #include "vevomap/editor/RVevoMapNodeToolBar.h"
 
@@ -126,6 +125,27 @@ void BM_IdleMapCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleMapCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The first node in view selected as a tap selects it, its corner bars
+// opened and settled; false without one.
+bool SelectNodeInView(BenchMaps::Map& map) {
+  RGUIVevoMapEditor* editor = map.editor;
+  RGUIPanel* canvas = editor->GetCanvas();
+  RGUIVevoMapNode* node = nullptr;
+  for (RGUIVevoMapNode* candidate : map.nodes) {
+    if (canvas->IsChildInView(candidate)) {
+      node = candidate;
+      break;
+    }
+  }
+  if (!node) return false;
+  editor->pSelectedNode = node;
+  node->Select(true, false);
+  RVevoMapNodeAppearance::Activate(node, true);
+  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
+  for (int frame = 0; frame < 200; ++frame) Frame(editor);
+  return editor->pCornerBar1 && editor->pCornerBar1->IsExpanded();
+}
+
 // The 50,000-node map in an interactive editor of 1200 x 800 in edit mode,
 // laid out, with a node in view selected as a tap selects it: its two
 // corner bars open and settled (goal under 1 % of a core).
@@ -145,25 +165,8 @@ void BM_IdleSelectedNodeCpu(benchmark::State& state) {
     return built;
   }();
   RGUIVevoMapEditor* editor = map->editor;
-  RGUIPanel* canvas = editor->GetCanvas();
-  RGUIVevoMapNode* node = nullptr;
-  for (RGUIVevoMapNode* candidate : map->nodes) {
-    if (canvas->IsChildInView(candidate)) {
-      node = candidate;
-      break;
-    }
-  }
-  if (!node) {
-    state.SkipWithError("no node in view");
-    return;
-  }
-  editor->pSelectedNode = node;
-  node->Select(true, false);
-  RVevoMapNodeAppearance::Activate(node, true);
-  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
-  for (int frame = 0; frame < 200; ++frame) Frame(editor);
-  if (!editor->pCornerBar1 || !editor->pCornerBar1->IsExpanded()) {
-    state.SkipWithError("the node tool bar did not open");
+  if (!SelectNodeInView(*map)) {
+    state.SkipWithError("no node in view or its tool bar did not open");
     return;
   }
   MeasureIdleCpu(state, editor);
@@ -214,34 +217,16 @@ void BM_IdleAfterCanvasTapCpu(benchmark::State& state) {
     editor->SetVisible(true);
     editor->SetSize(1200, 800);
     editor->EnterEditMode();
-    RVevoMapLayout::SetSubNodeLayout(built->nodes[0], 1, 6, true, false);
-    RVevoMapLayout::RelayoutFromTop(built->nodes[0]);
-    editor->bRelayoutRequested = true;
-    for (int frame = 0; frame < 400; ++frame) {
-      Frame(editor);
-      editor->Update();
-    }
+    BenchMaps::LayOutFromRoot(*built);
     return built;
   }();
   RGUIVevoMapEditor* editor = map->editor;
   RGUIPanel* canvas = editor->GetCanvas();
-  RGUIVevoMapNode* node = nullptr;
-  for (RGUIVevoMapNode* candidate : map->nodes) {
-    if (canvas->IsChildInView(candidate)) {
-      node = candidate;
-      break;
-    }
-  }
   RPointF empty{};
-  if (!node || !FindEmptyCanvas(editor, *map, empty)) {
-    state.SkipWithError("no node in view or no empty canvas");
+  if (!FindEmptyCanvas(editor, *map, empty) || !SelectNodeInView(*map)) {
+    state.SkipWithError("no empty canvas, or no node in view with its tool bar");
     return;
   }
-  editor->pSelectedNode = node;
-  node->Select(true, false);
-  RVevoMapNodeAppearance::Activate(node, true);
-  RVevoMapNodeToolBar::BuildNodeToolBar(editor, node);
-  for (int frame = 0; frame < 200; ++frame) Frame(editor);
   state.counters["waiting_before"] = static_cast<double>(canvas->GetTickRequests().size());
 
   RInputEvent press;

@@ -16,7 +16,6 @@
 #include "gui/core/RInput.h"
 #include "vevomap/editor/RVevoMapCanvasInputFilter.h"
 #include "vevomap/editor/RVevoMapEditorInput.h"
-#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapLineIndex.h"
 
 namespace {
@@ -33,16 +32,8 @@ BenchMaps::Map& SettledMap(int count) {
     // Shown, as the map page shows it: a hidden editor takes no input.
     map.editor->SetVisible(true);
     map.editor->SetSize(1200, 800);
-    // Laid out from its root, as a map opened in a window: without it every
-    // node would stand on one spot and every child would lie near a press.
-    RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-    RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
-    map.editor->bRelayoutRequested = true;
-    for (int frame = 0; frame < 400; ++frame) {
-      RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-      map.editor->Tick();
-      map.editor->Update();
-    }
+    // Laid out: on one spot every child would lie near a press.
+    BenchMaps::LayOutFromRoot(map);
     settled[count] = true;
   }
   return map;

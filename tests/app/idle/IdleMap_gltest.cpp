@@ -35,7 +35,6 @@
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
-#include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
@@ -88,16 +87,7 @@ std::string WriteMap(int nodes, bool laidOut = false) {
     BenchMaps::SetUpOnce();
     BenchMaps::Map map;
     BenchMaps::Build(map, nodes);
-    if (laidOut) {
-      RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-      RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
-      map.editor->bRelayoutRequested = true;
-      for (int frame = 0; frame < 400; ++frame) {
-        RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);
-        map.editor->Tick();
-        map.editor->Update();
-      }
-    }
+    if (laidOut) BenchMaps::LayOutFromRoot(map);
     const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
     _exit(saved ? 0 : 1);
   }
