@@ -6,7 +6,8 @@
 // run, the canvas ticking every child every frame. And the CPU time an
 // idle open map costs the program: 20 s of frames at the idle loop's
 // interval (66 ms), user plus system time in percent of one core (goal
-// under 3 %). Headless: no drawing.
+// under 3 %), and the same with a node selected and after a tap on empty
+// canvas ended the selection (goal under 1 %). Headless: no drawing.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
