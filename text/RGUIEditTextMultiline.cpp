@@ -494,6 +494,12 @@ void RGUIEditTextMultiline::OnZoomStep() {
 // ---- Notifications ----
 
 void RGUIEditTextMultiline::PostTextChanged() {
+  // The hint shows only over an empty box: the layout pass that places it
+  // runs again when the first character comes or the last one goes.
+  if (const RSpriteTextSingleline* hint = HintSprite();
+      hint && bHintPresent && hint->IsVisible() == HasText()) {
+    Invalidate();
+  }
   OnTextChanged();
   RInput::PostMessageFrom(pReceiver, iTextChangedId, this);
 }
