@@ -944,6 +944,11 @@ class RTextLayoutBase {
   void AlignLines(uint32_t firstLine, float contentWidth);
   static int64_t GlyphIndexOf(const RTextLayoutRun& run, uint32_t pos);
   static bool IsBreakChar(char16_t c);
+  // Whether a line may end after text[i] (a null-terminated text): after a
+  // break character, except a stop, comma, colon or at sign between two
+  // word characters, which holds a number ("2.59"), a time or an address
+  // ("name@example.com") together.
+  static bool IsBreakAfter(const char16_t* text, size_t i);
   // The quad of a placement on its line, as the glyph is drawn.
   RTextGlyphQuad GetGlyphQuad(const RTextLayoutLine& line, const RTextGlyphPlacement& p) const;
   // The glyph record of a placement: the font module's record, the shared

@@ -458,6 +458,22 @@ bool RTextLayoutBase::IsBreakChar(char16_t c) {
 
 namespace {
 
+bool IsWordChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0xC0 && c != 0x3000 && !RTextLayoutBase::IsBreakChar(c));
+}
+
+}  // namespace
+
+bool RTextLayoutBase::IsBreakAfter(const char16_t* text, size_t i) {
+  const char16_t c = text[i];
+  if (!IsBreakChar(c)) return false;
+  if (c != u'.' && c != u',' && c != u':' && c != u'@') return true;
+  return i == 0 || !IsWordChar(text[i - 1]) || !IsWordChar(text[i + 1]);
+}
+
+namespace {
+
 // The key of the entry in effect at pos (0 before the first) and of the
 // next one (0xffffffff when none).
 template <typename T>
@@ -931,7 +947,7 @@ void MeasurePlainRun(ClusterMeasure& m, const Index* indices, int64_t glyph, int
     AddAdvance(face->GlyphByIndexHeld(int32_t(cur)), scale, adv, m.overhang);
     if (m.AddCluster(adv, lineWidth, wrapWidth, i == glyph, i, i - 1)) break;
     if (i + 1 == n) m.BreakAfter(i);
-    if (!breakAnywhere && RTextLayoutBase::IsBreakChar(text[base + i])) m.BreakAfter(i);
+    if (!breakAnywhere && RTextLayoutBase::IsBreakAfter(text, size_t(base + i))) m.BreakAfter(i);
     prev = cur;
   }
 }
@@ -1025,7 +1041,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, j - 1, i - 1)) break;
     if (j == n) m.BreakAfter(j - 1);
-    if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(j - 1);
+    if (!bBreakAnywhere && IsBreakAfter(sText.c_str(), first)) m.BreakAfter(j - 1);
     prevHeight = height;
     prevFace = face;
     prevGlyph = last;
@@ -1079,7 +1095,7 @@ bool RTextLayoutBase::BreakRtlRun(RTextLayoutLine& line, RunMap::iterator& run, 
     }
     if (m.AddCluster(adv, line.width, wrapWidth, i == glyph, k + 1, i + 1)) break;
     if (k + 1 == 0) m.BreakAfter(0);
-    if (!bBreakAnywhere && IsBreakChar(sText[first])) m.BreakAfter(k + 1);
+    if (!bBreakAnywhere && IsBreakAfter(sText.c_str(), first)) m.BreakAfter(k + 1);
     i = k;
   }
   LineScratch& scratch = t_line;

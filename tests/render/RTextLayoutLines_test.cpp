@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RTextLayoutTestFixture.h"
+#include "foundation/RStringUtils.h"
 
 namespace {
 
@@ -155,6 +156,36 @@ TEST_F(RTextLayoutLinesTest, WrapsAfterTheLastBreakCharacterOrAnywhere) {
   LayOut(word, u"abc", 1.0f);
   EXPECT_EQ(Lines(word), (std::vector<std::u16string>{u"a", u"b", u"c"}));
   EXPECT_GT(word.mpLines.at(0).width, 1.0f);
+}
+
+// A stop, comma, colon or at sign between word characters holds a number,
+// a time or an e-mail address together: the line ends at the space before
+// it. Between other characters, and the other break characters, a line may
+// still end after them.
+TEST_F(RTextLayoutLinesTest, NumbersTimesAndAddressesStayWhole) {
+  struct Case {
+    std::u16string text;
+    size_t fitting;  // characters the wrap width holds
+    std::u16string firstLine;
+  };
+  const Case cases[] = {
+      {u"open 2.59 then", 7, u"open "},
+      {u"write mail@larkspinel.com now", 17, u"write "},
+      {u"write mail@larkspinel.com now", 8, u"write "},
+      {u"costs 1,000 each", 8, u"costs "},
+      {u"at 12:30 sharp", 5, u"at "},
+      {u"ends. Then", 7, u"ends. "},
+      {u"list: a, b", 7, u"list: "},
+      {u"a well-known word", 9, u"a well-"},
+      {u"path/to/file", 9, u"path/to/"},
+  };
+  for (const Case& c : cases) {
+    RTextLayoutMLineMFormat layout;
+    LayOut(layout, c.text, WrapBetween(c.text, c.fitting));
+    ASSERT_GE(layout.mpLines.size(), 2u) << RStringUtils::ToUTF8(c.text);
+    EXPECT_EQ(Lines(layout).front(), c.firstLine)
+        << RStringUtils::ToUTF8(c.text) << " at " << c.fitting;
+  }
 }
 
 TEST_F(RTextLayoutLinesTest, CjkBreakCharactersEndLinesLikeSpaces) {
