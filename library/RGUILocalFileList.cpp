@@ -20,6 +20,7 @@
 #include "gui/widgets/RGUIToolBar.h"
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUIFileListManager.h"
+#include "library/RMapDetails.h"
 #include "library/RMapDetailsPool.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -190,6 +191,18 @@ void RGUILocalFileList::Update() {
 
 void RGUILocalFileList::OnLanguageChanged() {
   UpdateEmptyHint();
+  // The rows' details say again what was read, in the new language: the
+  // maps are not read again.
+  for (const auto& [path, shown] : shownDetails) {
+    RGUIDetailListItem* row = FindRow(path);
+    if (row == nullptr) continue;
+    RMapDetailsFacts facts;
+    facts.creation = shown.creation;
+    facts.modification = shown.modification;
+    facts.nodeCount = shown.nodeCount;
+    facts.size = shown.size;
+    row->SetInfoTexts(BuildMapDetailEntries(facts));
+  }
   InvalidateAll(true);
 }
 

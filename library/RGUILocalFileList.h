@@ -380,6 +380,9 @@ class RGUILocalFileList : public RGUIBaseFileList {
     int64_t fileTime = 0;
     uint64_t size = 0;
     RColorRGBA background{255, 255, 255, 255};
+    uint64_t creation = 0;
+    uint64_t modification = 0;
+    uint64_t nodeCount = 0;
   };
   std::unordered_map<std::u16string, ShownDetails> shownDetails;
   // Rows waiting for their details, by map path (promotion looks here),

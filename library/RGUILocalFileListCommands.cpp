@@ -111,7 +111,8 @@ RGUIDetailListItem* RGUILocalFileList::ApplyOneDetailsResult(
     shownDetails.erase(result->mapPath);
   else
     shownDetails[result->mapPath] =
-        ShownDetails{result->fileTime, result->fileSize, result->background};
+        ShownDetails{result->fileTime, result->fileSize,     result->background,
+                     result->creation, result->modification, result->nodeCount};
   RDetailListItemInfo info;
   info.sImage = result->picture;
   info.sTitle = result->title;

@@ -29,8 +29,10 @@ uint64_t ReadU64(const unsigned char* p) {
   return static_cast<uint64_t>(ReadU32(p)) | static_cast<uint64_t>(ReadU32(p + 4)) << 32;
 }
 
+// In the loaded language's own form: its translation of the pattern.
 std::u16string FormatDetailsTime(uint64_t seconds) {
-  return RTime::FormatTime(static_cast<int64_t>(seconds), kTimePattern);
+  return RTime::FormatTime(static_cast<int64_t>(seconds),
+                           RLang::GetInstance().Translate(kTimePattern));
 }
 
 RDetailItem Entry(const std::u16string& text, uint64_t key, bool lineBreak) {
@@ -147,6 +149,9 @@ RMapDetailsResult* BuildMapDetailsResult(const RMapDetailsTask& task) {
   result->entries = BuildMapDetailEntries(facts);
   result->fileTime = facts.fileTime;
   result->fileSize = facts.size;
+  result->creation = facts.creation;
+  result->modification = facts.modification;
+  result->nodeCount = facts.nodeCount;
   return result;
 }
 

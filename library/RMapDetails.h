@@ -43,6 +43,10 @@ struct RMapDetailsResult {
   std::u16string mapPath;
   int64_t fileTime = 0;  // seconds since 1970; 0 when nothing was read
   uint64_t fileSize = 0;  // bytes; 0 when nothing was read
+  // What the entries say, for saying it again in another language.
+  uint64_t creation = 0;
+  uint64_t modification = 0;
+  uint64_t nodeCount = 0;
 };
 
 // What a successful read learns of a map, before it becomes texts: kept by
