@@ -80,7 +80,7 @@ void RGUILangSelectionDlg::BuildHeader() {
   RLang& lang = RLang::GetInstance();
   pCancelButton->SetText(lang.Translate(u"Cancel").c_str());
   pOkButton->SetText(lang.Translate(u"OK").c_str());
-  pTitle->SetText(u"Select Language");
+  pTitle->SetText(lang.Translate(u"Select Language").c_str());
 }
 
 void RGUILangSelectionDlg::ShowLanguage(const Language& language) {

@@ -1,8 +1,8 @@
 #pragma once
 // RGUILangSelectionDlg (control type 66, element "LanguageSelection"): the
 // modal dialog that chooses the language of the user interface. A small
-// panel over the dimmed screen with the title "Select Language" (never
-// translated), one wide button showing the chosen language as
+// panel over the dimmed screen with the title "Select Language" (in the
+// loaded language), one wide button showing the chosen language as
 // "Name (code)" that opens a menu of every language of the embedded table
 // (pictures of the names, black or white by the menu colour), Cancel and
 // OK. OK loads the chosen language (RLang::LoadLanguage) and tells every
