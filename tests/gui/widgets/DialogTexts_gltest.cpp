@@ -1,8 +1,10 @@
-// The input dialog's one-line fields typed into as a user types: a click on
-// the field, characters through the input ring, real frames until the field
-// holds them. Set up as the hyperlink dialog sets it up (two fields whose
-// labels are hints), in English and two other languages, per skin.
-// Pictures for a person to look at; the checks look at the field's pixels.
+// Texts of dialogs in English and two other languages, per skin, with real
+// frames: the input dialog's one-line fields typed into as a user types (a
+// click on the field, characters through the input ring, frames until the
+// field holds them), set up as the hyperlink dialog sets it up (two fields
+// whose labels are hints); and an alert whose message holds a version
+// number and an e-mail address, wrapped over several lines. Pictures for a
+// person to look at; the checks look at pixels and at the wrapped lines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,9 +13,13 @@
 #include <vector>
 
 #include "foundation/RLang.h"
+#include "foundation/RWeb.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RPointerState.h"
+#include "gui/widgets/RGUIAlert.h"
 #include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RUserMessages.h"
+#include "render/RTextLayoutKinds.h"
 #include "support/SheetHarness.h"
 #include "text/RGUIEditTextSingleline.h"
 #include "text/RTextSetup.h"
@@ -25,9 +31,9 @@ using ImageProbe::Picture;
 std::string N(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text); }
 
-class DialogFieldTyping : public SheetHarness {
+class DialogTexts : public SheetHarness {
  protected:
-  DialogFieldTyping() {
+  DialogTexts() {
     sheetWidth = 800;
     sheetHeight = 600;
     sheetHasTopLayer = true;
@@ -48,6 +54,7 @@ class DialogFieldTyping : public SheetHarness {
   }
   void TearDown() override {
     app.onEvent = nullptr;
+    CloseSharedAlert();
     RLang::GetInstance().LoadLanguage(u"en");
     SheetHarness::TearDown();
   }
@@ -132,9 +139,9 @@ class DialogFieldTyping : public SheetHarness {
     } pass;
     const bool topLayer = sheetHasTopLayer;
     sheetHasTopLayer = false;
-    Picture p = DrawSheet({&pass}, 3);
+    Picture p = DrawSheet({&pass}, 10);
     sheetHasTopLayer = topLayer;
-    Save(p, "DialogFieldTyping_" + name);
+    Save(p, "DialogTexts_" + name);
     return p;
   }
   static RRectF Box(RGUIControl* c) { return c->GetScreenRect(true, false); }
@@ -151,7 +158,7 @@ class DialogFieldTyping : public SheetHarness {
 
 const char16_t* const kLanguages[] = {u"en", u"de", u"ru"};
 
-TEST_F(DialogFieldTyping, TheAddressHintGoesOnceTheAddressIsTyped) {
+TEST_F(DialogTexts, TheAddressHintGoesOnceTheAddressIsTyped) {
   for (const char16_t* code : kLanguages) {
     ASSERT_TRUE(RLang::GetInstance().LoadLanguage(code));
     for (const char16_t* skin : {u"Day", u"Night"}) {
@@ -188,6 +195,46 @@ TEST_F(DialogFieldTyping, TheAddressHintGoesOnceTheAddressIsTyped) {
       dialog->OnCommand(RGUIInputDialog::kCancelId, nullptr, nullptr, nullptr);
       for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
       for (int i = 0; i < 4; ++i) DeleteQueuedControls();
+    }
+  }
+}
+
+// The message of a map too old to open: no line of it starts inside the
+// version number or inside the address.
+TEST_F(DialogTexts, AnAlertKeepsANumberAndAnAddressWholeOnALine) {
+  const std::u16string address = RWeb::kSupportAddress;
+  for (const char16_t* code : kLanguages) {
+    ASSERT_TRUE(RLang::GetInstance().LoadLanguage(code));
+    for (const char16_t* skin : {u"Day", u"Night"}) {
+      const std::string name = N(code) + "_" + N(skin);
+      SCOPED_TRACE(name);
+      RGUIColorManager::GetInstance().SetSkin(skin);
+      const std::u16string message =
+          Tr(u"This file was likely created by a really old version of Tarlen and has a format "
+             u"we no longer support. Please open and save it with version 2.59 then update to "
+             u"the current version of Tarlen. Email us if you need help: ") +
+          address;
+      ShowAlertMessage(message);
+      RGUIAlert* alert = nullptr;
+      ASSERT_TRUE(FramesUntil([&] {
+        alert = GetSharedAlert();
+        return alert != nullptr && IsInTopLayer(alert) && alert->IsShown() &&
+               Text(alert->pMessage) == message && alert->pMessage->GetLayout().iDirty == 0 &&
+               !alert->pMessage->bNeedsLayout;
+      }));
+      Draw("Alert_" + name);
+      const RTextLayoutMLineMFormat& layout = alert->pMessage->GetLayout();
+      ASSERT_GT(layout.mpLines.size(), 2u);
+      const size_t number = message.find(u"2.59");
+      const size_t mail = message.find(address);
+      ASSERT_NE(number, std::u16string::npos);
+      for (const auto& [first, line] : layout.mpLines) {
+        EXPECT_FALSE(first > number && first < number + 4) << first;
+        EXPECT_FALSE(first > mail && first < mail + address.size()) << first;
+      }
+      CloseSharedAlert();
+      alert->DeleteLater();
+      DeleteQueuedControls();
     }
   }
 }
