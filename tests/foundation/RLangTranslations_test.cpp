@@ -113,6 +113,9 @@ std::vector<Entry> AllEntries(const RXMLTag& root) {
   return out;
 }
 
+// The date pattern of the map library's details.
+constexpr char kDatePattern[] = "%b %d, %Y %I:%M%p";
+
 // What must survive translation: the blanks at both ends, the line breaks,
 // and the format and markup tokens in their order.
 struct Shape {
@@ -164,7 +167,11 @@ TEST(RLangTranslations, EveryEntryHasEachLanguageKeepingTheEnglishShape) {
         continue;
       }
       const std::string text = U8(child->GetValue());
-      EXPECT_TRUE(ShapeOf(text) == shape) << "blanks, breaks or tokens differ: " << where << " -> \"" << text << "\"";
+      Shape translated = ShapeOf(text);
+      // A date pattern (strftime) is the language's own order of the date's
+      // fields: its tokens are its own, its blanks and breaks are not.
+      if (key == kDatePattern) translated.tokens = shape.tokens;
+      EXPECT_TRUE(translated == shape) << "blanks, breaks or tokens differ: " << where << " -> \"" << text << "\"";
       if (text == key && !MaySameAsEnglish(key, U8(code))) {
         ADD_FAILURE() << "left in English: " << where;
         if (++faults > 40) return;
