@@ -36,29 +36,6 @@ namespace {
 std::string U8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text); }
 
-// The top layer drawn as the program's frame draws it: in the top-layer
-// pass, where an active editor (a prompt's field) draws, and a control with
-// a parent in its parent's frame. Drawn outside that pass, the field of an
-// open prompt leaves itself out.
-class TopLayerPass : public TestControl {
- public:
-  void Draw(RRectF& rect, float scale) override {
-    SetDrawingTopLayer(true);
-    for (RGUIControl* control : GetTopLayerOrder()) {
-      if (!IsControlAlive(control)) continue;
-      RGUIControl* parent = control->GetParent();
-      if (parent && IsControlLive(parent)) {
-        RRectF r = parent->GetTargetScreenRect(true, false);
-        control->Draw(r, parent->fScreenScale);
-      } else {
-        RRectF r = rect;
-        control->Draw(r, scale);
-      }
-    }
-    SetDrawingTopLayer(false);
-  }
-};
-
 class TranslationsSheet : public SheetHarness {
  protected:
   TranslationsSheet() {

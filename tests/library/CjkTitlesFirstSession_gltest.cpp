@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/HeldDownloader.h"
 #include "library/LocalListSheet.h"
 
 #include "foundation/RFile.h"
@@ -33,21 +34,6 @@
 namespace {
 
 using Manager = RFontDownloadManager;
-
-// Fetches from the system's folder, but only once the test lets it.
-class HeldDownloader : public RFontDownloader {
- public:
-  bool StartDownload(const RFontDownloadRequest& request, Report report) override {
-    held.emplace_back(request, std::move(report));
-    return true;
-  }
-  void Release() {
-    for (auto& [request, report] : held) ASSERT_TRUE(files.StartDownload(request, report));
-    held.clear();
-  }
-  RFontFileDownloader files;
-  std::vector<std::pair<RFontDownloadRequest, Report>> held;
-};
 
 const std::u16string kChinese = u"\u4E2D\u6587\u6807\u9898";         // 中文标题
 const std::u16string kJapanese = u"\u65E5\u672C\u8A9E\u306E\u984C";  // 日本語の題

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/HeldDownloader.h"
 #include "library/LocalListSheet.h"
 
 #include "foundation/RLang.h"
@@ -28,21 +29,6 @@ using Manager = RFontDownloadManager;
 std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text); }
 
 const char16_t* const kLanguages[] = {u"en", u"de", u"ru"};
-
-// Fetches from the system's folder, but only once the test lets it.
-class HeldDownloader : public RFontDownloader {
- public:
-  bool StartDownload(const RFontDownloadRequest& request, Report report) override {
-    held.emplace_back(request, std::move(report));
-    return true;
-  }
-  void Release() {
-    for (auto& [request, report] : held) ASSERT_TRUE(files.StartDownload(request, report));
-    held.clear();
-  }
-  RFontFileDownloader files;
-  std::vector<std::pair<RFontDownloadRequest, Report>> held;
-};
 
 class HomeScreenTexts : public LocalListSheet {
  protected:
@@ -171,6 +157,14 @@ TEST_F(HomeScreenTexts, TheLanguageDialogsTitleFollowsTheLoadedLanguage) {
 
 TEST_F(HomeScreenTexts, TheLanguageButtonShowsAJapaneseNameOnceItsFontArrives) {
   if (!RFile::FileExists(SystemCjkFile())) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  // A first session: no font fetched yet (an earlier test of this process
+  // may have fetched one), and none left behind for the next.
+  const std::u16string fonts = RFile::GetAppDataFolder() + u"/fonts";
+  RFile::DeleteFolder(fonts);
+  struct Cleanup {
+    std::u16string folder;
+    ~Cleanup() { RFile::DeleteFolder(folder); }
+  } cleanup{fonts};
   ASSERT_FALSE(Manager::IsFontFileAvailable(Manager::kCjkFont));
   BuildAtRoot(u"Day");
   RGUILangSelectionDlg* dialog = ShowLanguageSelection();

@@ -119,24 +119,7 @@ class DialogTexts : public SheetHarness {
   // The top layer as the program's frame draws it: an active field draws
   // in its parent's frame, in the top-layer pass.
   Picture Draw(const std::string& name) {
-    class TopLayerPass : public TestControl {
-     public:
-      void Draw(RRectF& rect, float scale) override {
-        SetDrawingTopLayer(true);
-        for (RGUIControl* control : GetTopLayerOrder()) {
-          if (!IsControlAlive(control)) continue;
-          RGUIControl* parent = control->GetParent();
-          if (parent && IsControlLive(parent)) {
-            RRectF r = parent->GetTargetScreenRect(true, false);
-            control->Draw(r, parent->fScreenScale);
-          } else {
-            RRectF r = rect;
-            control->Draw(r, scale);
-          }
-        }
-        SetDrawingTopLayer(false);
-      }
-    } pass;
+    TopLayerPass pass;
     const bool topLayer = sheetHasTopLayer;
     sheetHasTopLayer = false;
     Picture p = DrawSheet({&pass}, 10);
