@@ -141,7 +141,7 @@ class DialogTexts : public SheetHarness {
 
 const char16_t* const kLanguages[] = {u"en", u"de", u"ru"};
 
-TEST_F(DialogTexts, TheAddressHintGoesOnceTheAddressIsTyped) {
+TEST_F(DialogTexts, TheAddressHintShowsOnlyWhileTheFieldIsEmpty) {
   for (const char16_t* code : kLanguages) {
     ASSERT_TRUE(RLang::GetInstance().LoadLanguage(code));
     for (const char16_t* skin : {u"Day", u"Night"}) {
@@ -175,6 +175,14 @@ TEST_F(DialogTexts, TheAddressHintGoesOnceTheAddressIsTyped) {
       const Picture after = Draw("Typed_" + name);
       EXPECT_EQ(Ink(after, beyond, back), 0);
       EXPECT_GT(Ink(after, box, back), 30);  // the letter
+      // Backspace: the field is empty again and its hint back.
+      RInputEvent backspace;
+      backspace.uMessage = 258;
+      backspace.uParam = 8;
+      backspace.sText = u"\b";
+      ASSERT_TRUE(RInput::PushInputEvent(backspace));
+      ASSERT_TRUE(FramesUntil([&] { return Text(address).empty(); }));
+      EXPECT_GT(Ink(Draw("Emptied_" + name), beyond, back), 100);
       dialog->OnCommand(RGUIInputDialog::kCancelId, nullptr, nullptr, nullptr);
       for (RGUIControl* c : GetTopLayerOrder()) c->DeleteLater();
       for (int i = 0; i < 4; ++i) DeleteQueuedControls();
