@@ -133,6 +133,9 @@ void BM_LaunchWithMap(benchmark::State& state, Kind kind) {
   if (map.empty()) return;
   double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0, peak = 0, rss = 0;
   size_t laidOutNodes = 0;
+  // The heap laid out as the program's main() lays it out.
+  RFrameHeap::KeepPad();
+  RFrameHeap::ReturnLargeBlocks();
   for (auto _ : state) {
     ResetPeakRss();
     char name[] = "tarlen";

@@ -300,6 +300,11 @@ class RTextRunGlyphs {
   // The same as Assign with entry i {indices[i], c, c}, c = base + i, or
   // base - i when descending: one glyph per character.
   void AssignIndices(int32_t base, bool descending, const uint32_t* indices, size_t n);
+  // The same with indices[i] = index(i), asked twice an entry (for the
+  // widest, then to store it): a long run needs no array of 32-bit indices
+  // beside the one it keeps.
+  template <typename IndexOf>
+  void AssignIndicesOf(int32_t base, bool descending, size_t n, const IndexOf& index);
   // Appends every entry to out.
   void AppendTo(std::vector<RTextRunGlyph>& out) const;
   // Adds delta to every entry's first and last character.
@@ -332,6 +337,9 @@ class RTextRunGlyphs {
                                                   kOffset);
   }
   void CopyFrom(const RTextRunGlyphs& other);
+  // A block for n entries of one glyph per character (size, base, mode and
+  // width set), its indices still to be written.
+  static Header* MakeIndexBlock(int32_t base, bool descending, size_t n, bool narrow);
   void Free() {
     if (m_block != nullptr) RSmallBlockPool::Free(m_block, Bytes());
     m_block = nullptr;
@@ -339,6 +347,35 @@ class RTextRunGlyphs {
 
   Header* m_block = nullptr;
 };
+
+template <typename IndexOf>
+void RTextRunGlyphs::AssignIndicesOf(int32_t base, bool descending, size_t n,
+                                     const IndexOf& index) {
+  uint32_t widest = 0;
+  for (size_t i = 0; i < n; ++i) widest |= static_cast<uint32_t>(index(i));
+  if (n == 0 || widest > 0xffffu) {
+    // Kept whole: as Assign does it.
+    std::vector<RTextRunGlyph> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<int32_t>(descending ? int64_t(base) - int64_t(i)
+                                                     : int64_t(base) + int64_t(i));
+      entries[i] = RTextRunGlyph{static_cast<uint32_t>(index(i)), c, c};
+    }
+    Assign(entries);
+    return;
+  }
+  const bool narrow = widest <= 0xffu;
+  Header* block = MakeIndexBlock(base, descending, n, narrow);
+  char* data = reinterpret_cast<char*>(block) + kOffset;
+  if (narrow) {
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<char>(index(i));
+  } else {
+    auto* out = reinterpret_cast<uint16_t*>(data);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(index(i));
+  }
+  Free();
+  m_block = block;
+}
 
 // One character run: [first, last] drawn with one family in one direction.
 // Left-to-right runs hold their glyph entries in character order,

@@ -23,6 +23,13 @@ float Resolution(const RFont::RFontTTF* face) {
   return face != nullptr && face->GetResolution() > 0.0f ? face->GetResolution() : 1.0f;
 }
 
+// What a thread keeps of its arrays after a very long line.
+constexpr size_t kKeptScratch = 1 << 16;
+template <typename T>
+void Release(std::vector<T>& v) {
+  if (v.capacity() > kKeptScratch) std::vector<T>().swap(v);
+}
+
 // The line being built: placements in the order they are added (a
 // right-to-left line turns them round when it is complete) and its faces.
 struct LineScratch {
@@ -51,6 +58,13 @@ struct LineScratch {
     faces.clear();
     haveLast = false;
   }
+  // Gives back the room a very long line left.
+  void ReleaseLarge() {
+    Release(placements);
+    Release(lasts);
+    Release(heights);
+    Release(kerns);
+  }
   // The face's slot in the table, added when missing; a line draws with a
   // handful of faces, and the table can name 256 (the last slot stands in
   // for any beyond).
@@ -75,6 +89,13 @@ thread_local LineScratch t_line;
 // The kerning breaking measured for the entries of the run it breaks, from
 // the first it measured: placing takes it over instead of asking again.
 thread_local std::vector<float> t_runKerns;
+// Room for the kerning of entry `at` (from the first measured) and more,
+// to at most `limit` entries: a line measures a few dozen of a run that
+// may hold millions, so the array grows with what is measured.
+inline float* KernRoom(std::vector<float>& kerns, size_t at, size_t limit) {
+  if (at >= kerns.size()) kerns.resize(std::min(limit, std::max<size_t>(2 * at, 256)));
+  return kerns.data();
+}
 const float kNotMeasured = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
@@ -827,6 +848,7 @@ void FinishLine(RTextLayoutLine& line) {
   const bool oneFace = scratch.faces.size() == 1 && scratch.faces[0] == line.tallestFace;
   line.SetFaces(scratch.faces.data(), oneFace ? 0 : scratch.faces.size());
   scratch.Clear();
+  scratch.ReleaseLarge();
 }
 
 }  // namespace
@@ -929,7 +951,10 @@ template <typename Index>
 void MeasurePlainRun(ClusterMeasure& m, const Index* indices, int64_t glyph, int64_t n,
                      int64_t base, RFont::RFontTTF* face, float height, float scale,
                      float lineWidth, float wrapWidth, const char16_t* text, bool breakAnywhere,
-                     float* kerns) {
+                     std::vector<float>& kernArray) {
+  const auto limit = static_cast<size_t>(n - glyph);
+  float* kerns = kernArray.data();
+  size_t room = kernArray.size();
   // The glyph before has this face and height (a height that is no number
   // kerns nothing, as the difference says).
   const bool kernsWithin = std::fabs(height - height) < 1e-6f;
@@ -943,7 +968,12 @@ void MeasurePlainRun(ClusterMeasure& m, const Index* indices, int64_t glyph, int
       adv += kern;
       kernBefore = KeepKern(prev, cur, kern);
     }
-    kerns[i - glyph] = kernBefore;
+    const auto at = static_cast<size_t>(i - glyph);
+    if (at >= room) {
+      kerns = KernRoom(kernArray, at, limit);
+      room = kernArray.size();
+    }
+    kerns[at] = kernBefore;
     AddAdvance(face->GlyphByIndexHeld(int32_t(cur)), scale, adv, m.overhang);
     if (m.AddCluster(adv, lineWidth, wrapWidth, i == glyph, i, i - 1)) break;
     if (i + 1 == n) m.BreakAfter(i);
@@ -975,9 +1005,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
   const bool singleGlyphClusters =
       n > 0 && static_cast<int64_t>(firstAt(n - 1)) - firstAt(0) == n - 1;
   std::vector<float>& kerns = t_runKerns;
-  if (glyph < n && kerns.size() < static_cast<size_t>(n - glyph)) {
-    kerns.resize(static_cast<size_t>(n - glyph));
-  }
+  const size_t kernLimit = glyph < n ? static_cast<size_t>(n - glyph) : 0;
   // Most runs are one face at one height, a glyph per character: the
   // plain pass measures them.
   bool narrow = false;
@@ -995,11 +1023,11 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     const int64_t base = firstAt(0);
     if (narrow) {
       MeasurePlainRun(m, static_cast<const uint8_t*>(indices), glyph, n, base, at.face, at.height,
-                      at.scale, line.width, wrapWidth, sText.data(), bBreakAnywhere, kerns.data());
+                      at.scale, line.width, wrapWidth, sText.data(), bBreakAnywhere, kerns);
     } else {
       MeasurePlainRun(m, static_cast<const uint16_t*>(indices), glyph, n, base, at.face,
                       at.height, at.scale, line.width, wrapWidth, sText.data(), bBreakAnywhere,
-                      kerns.data());
+                      kerns);
     }
   }
   for (int64_t i = indices != nullptr ? n : glyph; i < n;) {
@@ -1018,6 +1046,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
     // The cluster's glyphs in reading order; `last` ends up as its last.
     uint32_t last = glyphAt(i);
     auto keep = KeepKern;
+    KernRoom(kerns, static_cast<size_t>(j - 1 - glyph), kernLimit);
     if (face != nullptr) {
       float firstKern = kNotMeasured;
       if (prevGlyph != 0 && prevFace == face && std::fabs(prevHeight - height) < 1e-6f) {
@@ -1062,6 +1091,7 @@ bool RTextLayoutBase::BreakLtrRun(RTextLayoutLine& line, RunMap::iterator& run, 
       for (int64_t k = glyph; k <= m.breakAt; ++k) AddEntry(scratch, line, r, at, k);
     }
   }
+  Release(kerns);
   line.width += m.breakWidth;
   if (m.overflow && m.breakAt != n - 1) {
     glyph = m.breakAt + 1;

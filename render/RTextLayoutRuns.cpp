@@ -370,39 +370,21 @@ void RTextRunGlyphs::Assign(const RTextRunGlyph* first, const RTextRunGlyph* las
   m_block = block;
 }
 
-void RTextRunGlyphs::AssignIndices(int32_t base, bool descending, const uint32_t* indices,
-                                   size_t n) {
-  uint32_t widest = 0;
-  for (size_t i = 0; i < n; ++i) widest |= indices[i];
-  if (n == 0 || widest > 0xffffu) {
-    // Kept whole: as Assign does it.
-    std::vector<RTextRunGlyph> entries(n);
-    for (size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<int32_t>(descending ? int64_t(base) - int64_t(i)
-                                                     : int64_t(base) + int64_t(i));
-      entries[i] = RTextRunGlyph{indices[i], c, c};
-    }
-    Assign(entries);
-    return;
-  }
-  // One entry reads as ascending (Assign's first choice).
-  const uint8_t mode = descending && n > 1 ? kDescending : kAscending;
-  const bool narrow = widest <= 0xffu;
+RTextRunGlyphs::Header* RTextRunGlyphs::MakeIndexBlock(int32_t base, bool descending, size_t n,
+                                                       bool narrow) {
   auto* block = static_cast<Header*>(
       RSmallBlockPool::Allocate(kOffset + n * (narrow ? 1 : sizeof(uint16_t))));
   block->size = static_cast<uint32_t>(n);
   block->base = base;
-  block->mode = mode;
+  // One entry reads as ascending (Assign's first choice).
+  block->mode = descending && n > 1 ? kDescending : kAscending;
   block->narrow = narrow;
-  char* data = reinterpret_cast<char*>(block) + kOffset;
-  if (narrow) {
-    for (size_t i = 0; i < n; ++i) data[i] = static_cast<char>(indices[i]);
-  } else {
-    auto* out = reinterpret_cast<uint16_t*>(data);
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(indices[i]);
-  }
-  Free();
-  m_block = block;
+  return block;
+}
+
+void RTextRunGlyphs::AssignIndices(int32_t base, bool descending, const uint32_t* indices,
+                                   size_t n) {
+  AssignIndicesOf(base, descending, n, [indices](size_t i) { return indices[i]; });
 }
 
 void RTextRunGlyphs::CopyFrom(const RTextRunGlyphs& other) {
@@ -444,7 +426,6 @@ bool RTextLayoutBase::ShapeRuns(uint32_t from) {
   RFont::RFontTTF* defaultFace = LoadedRegular(defaultFamily);
   // Each run's entries are made here and stored once, exactly.
   static thread_local std::vector<RTextRunGlyph> entries;
-  static thread_local std::vector<uint32_t> indices;
   static thread_local std::u16string runText;
   bool assigned = false;
   bool missing = false;
@@ -474,20 +455,21 @@ bool RTextLayoutBase::ShapeRuns(uint32_t from) {
       // per character rather than leaving the run without entries.
       if (!entries.empty()) return;
     }
-    // One glyph per character: only the indices are kept.
-    indices.resize(size_t{run.last} - run.first + 1);
-    uint32_t* index = indices.data();
+    // One glyph per character: only the indices are kept, looked up
+    // straight from the text (a face answers from its table).
+    const size_t n = size_t{run.last} - run.first + 1;
+    const char16_t* text = sText.data();
     if (run.rightToLeft) {
-      for (int64_t ch = run.last; ch >= int64_t(run.first); --ch) {
-        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[size_t(ch)]));
-      }
+      const size_t last = run.last;
+      run.glyphs.AssignIndicesOf(int32_t(run.last), true, n, [face, text, last](size_t i) {
+        return static_cast<uint32_t>(face->GlyphIndexHeld(text[last - i]));
+      });
     } else {
-      for (uint32_t ch = run.first; ch <= run.last; ++ch) {
-        *index++ = static_cast<uint32_t>(face->GlyphIndexHeld(sText[ch]));
-      }
+      const char16_t* first = text + run.first;
+      run.glyphs.AssignIndicesOf(int32_t(run.first), false, n, [face, first](size_t i) {
+        return static_cast<uint32_t>(face->GlyphIndexHeld(first[i]));
+      });
     }
-    run.glyphs.AssignIndices(int32_t(run.rightToLeft ? run.last : run.first), run.rightToLeft,
-                             indices.data(), indices.size());
     assigned = true;
   };
   for (auto it = FindRunAt(from); it != mpRuns.end(); ++it) {

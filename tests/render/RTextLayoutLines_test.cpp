@@ -559,6 +559,42 @@ TEST_F(RTextLayoutLinesTest, ThePlainBreakingPassGivesTheLayoutsOfTheClusterLoop
   }
 }
 
+// Lines of thousands of glyphs (one word, or words without a wrap) and a
+// run of thousands of characters broken into short lines are measured the
+// same by the plain pass as by the cluster loop, also in several faces.
+TEST_F(RTextLayoutLinesTest, LongRunsAndLinesGiveTheLayoutsOfTheClusterLoop) {
+  std::u16string word(3000, u'w');
+  std::u16string words;
+  while (words.size() < 3000) words += u"AVATAR Wave To yoyo ";
+  struct Case {
+    const std::u16string* text;
+    float wrap;
+    bool bold;
+  };
+  const Case cases[] = {{&word, RTextLayoutBase::kNoWrap, false},
+                        {&words, RTextLayoutBase::kNoWrap, false},
+                        {&words, RTextLayoutBase::kNoWrap, true},
+                        {&word, 300.0f, false},
+                        {&words, 5000.0f, true},
+                        {&words, 150.0f, false}};
+  for (const Case& c : cases) {
+    auto build = [&](RTextLayoutMLineMFormat& layout) {
+      layout.fWrapWidth = c.wrap;
+      layout.SetText(*c.text);
+      // Another face in the middle: the plain pass stops there.
+      if (c.bold) layout.SetBoldRange(true, 1000, 700);
+      layout.Update(true);
+      return Describe(layout);
+    };
+    RTextLayoutBase::SetPlainBreakingEnabled(false);
+    RTextLayoutMLineMFormat general;
+    const std::string expected = build(general);
+    RTextLayoutBase::SetPlainBreakingEnabled(true);
+    RTextLayoutMLineMFormat plain;
+    EXPECT_EQ(build(plain), expected) << "wrap " << c.wrap << ", bold " << c.bold;
+  }
+}
+
 // A line keeps each placement's cluster end, also when a cluster is longer
 // than a placement can say, and each placement's colour, also when they
 // differ; moving the line moves both ends.
