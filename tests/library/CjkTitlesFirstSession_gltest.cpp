@@ -9,11 +9,8 @@
 // frames and the application update's queue step. Pictures in Day and
 // Night for a person to look at.
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,8 +46,7 @@ class CjkTitlesFirstSession : public LocalListSheet {
     Manager::SetDownloadSource(Manager::SystemFontSource());
   }
   void TearDown() override {
-    if (VevoMapView* shown = testApp->GetView())
-      AppFramesUntil([&] { return !shown->editor->IsBusy(); });
+    if (VevoMapView* shown = testApp->GetView()) FramesUntil([&] { return EditorJobsEnded(shown); });
     Manager::SetDownloader(nullptr);
     LocalListSheet::TearDown();
   }
@@ -59,21 +55,11 @@ class CjkTitlesFirstSession : public LocalListSheet {
     return RFontFileDownloader::PathFromFileUrl(system.baseUrl + system.files[0].remotePath);
   }
   // Frames as the program runs them: the application update's queue step
-  // (font requests, downloads, moves), then the view. Only a failure
-  // reaches the bound.
-  bool AppFramesUntil(const std::function<bool()>& reached) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!reached()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      AppFrames(1);
-    }
-    return true;
-  }
-  void AppFrames(int count) {
+  // (font requests, downloads, moves), then the view.
+  void Frames(int count) override {
     for (int i = 0; i < count; ++i) {
       Manager::GetInstance().ProcessQueuedDownloads();
-      Frames(1);
+      LocalListSheet::Frames(1);
     }
   }
   // A map in the Maps folder, written by the program's own writers: a root
@@ -146,8 +132,8 @@ TEST_F(CjkTitlesFirstSession, TitlesShowTheirIdeographsOnceTheFontArrives) {
   Build();
   ApplySkinToAllViews();
   Click(Row(map));
-  ASSERT_TRUE(AppFramesUntil([&] { return EditorReady() && Titles().size() == 5; }));
-  AppFrames(30);
+  ASSERT_TRUE(FramesUntil([&] { return EditorReady() && Titles().size() == 5; }));
+  Frames(30);
   // The titles were laid out while the font was being fetched.
   ASSERT_TRUE(Manager::GetInstance().IsDownloading());
   ASSERT_EQ(downloader.held.size(), 1u);
@@ -163,22 +149,24 @@ TEST_F(CjkTitlesFirstSession, TitlesShowTheirIdeographsOnceTheFontArrives) {
   // The font is copied into the data folder, checked and moved into place
   // while the map stays open.
   downloader.Release();
-  ASSERT_TRUE(AppFramesUntil([] {
+  ASSERT_TRUE(downloader.WaitForReports(1));
+  // The copy's report starts the check and the move into place.
+  ASSERT_TRUE(FramesUntil([] {
     return !Manager::GetInstance().IsDownloading() &&
            Manager::IsFontFileAvailable(Manager::kCjkFont);
   }));
-  ASSERT_TRUE(AppFramesUntil([&] {
+  ASSERT_TRUE(FramesUntil([&] {
     for (const std::u16string& text : cjk) {
       if (ShowsMarks(titles[text]) || titles[text]->GetTextLayout()->iDirty != 0) return false;
     }
     return true;
   }));
-  AppFrames(30);
+  Frames(30);
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
     RGUIColorManager::GetInstance().SetSkin(skin);
     ApplySkinToAllViews();
-    AppFrames(30);
+    Frames(30);
     titles = Titles();
     const ImageProbe::Picture after = Picture("CjkTitles_ideographs_" + N(skin));
     for (const std::u16string& text : cjk) {

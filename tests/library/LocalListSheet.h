@@ -5,15 +5,19 @@
 // clicks, Escape, action-bar texts, menu entries and pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../app/AppTestSupport.h"
+#include "app/RJobRunner.h"
 #include "app/RMain.h"
 #include "app/VevoMapView.h"
+#include "foundation/RAppLock.h"
 #include "foundation/RFile.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
@@ -33,8 +37,11 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
+#include "library/RMapDetailsPool.h"
 #include "support/SheetHarness.h"
+#include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 namespace {
 
@@ -153,6 +160,42 @@ class LocalListSheet : public SheetHarness {
         if (top->bVisible) top->Tick();
       }
     }
+  }
+  // Frames until reached() answers true (true), or false once
+  // TestEnv::kWaitLimit has passed, which only a failure takes. Between
+  // frames a worker blocked on the application lock is let in first, so
+  // the frames never keep a thread from the end they wait for.
+  bool FramesUntil(const std::function<bool()>& reached) {
+    const auto limit = std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
+    while (!reached()) {
+      if (std::chrono::steady_clock::now() >= limit) return false;
+      {
+        RMutexLock lock(GetAppLock());
+        GetAppLock().YieldToWaiters();
+      }
+      Frames(1);
+    }
+    return true;
+  }
+  // The editor shown has no job left. Its busy flag alone does not tell:
+  // an open job is neither loading nor auto-saving for a moment between
+  // the two, and a view dropped then goes while the job writes through it.
+  bool EditorJobsEnded(const VevoMapView* shown) const {
+    return !shown->editor->IsBusy() && RJobRunner::GetJobCount() == 0;
+  }
+  // Frames until every row's details have been read and shown: nothing
+  // queued or read in the reader pool, nothing in the list's mailbox or
+  // waiting for its tick (which sorts the rows the details moved), and the
+  // rows laid out since (at the next frame's update, which places the
+  // tiles a sort moved).
+  bool FramesUntilDetailsShown() {
+    RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
+    return FramesUntil([&] {
+      const RGUIDetailList* rows = Page()->GetDetailListControl();
+      return pool.GetPendingCount() == 0 && pool.GetMailboxCount(Page()) == 0 &&
+             Page()->GetDetailsWaiting() == 0 && !rows->bNeedsRebuild &&
+             !rows->GetItemContainer()->bNeedsRebuild;
+    });
   }
   void PushEvent(uint32_t message, float x, float y) {
     SetLastPointerPosition(x, y);

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <chrono>
 #include <vector>
 
@@ -270,12 +269,7 @@ class LocalListOpenSheet : public LocalListSheet {
   // The editor's open and save jobs end before the view goes; the bound is
   // reached only by a failure.
   void WaitWhileEditorBusy() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (view->editor->IsBusy() && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Frames(1);
-    }
-    ASSERT_FALSE(view->editor->IsBusy());
+    ASSERT_TRUE(FramesUntil([&] { return EditorJobsEnded(view); }));
     Frames(4);
   }
 };
@@ -323,13 +317,7 @@ TEST_F(LocalListOpenSheet, TheNewMapPromptAndTheImportBar) {
     Frames(10);
     // Back on the page: its rows, and none of its hidden buttons.
     ASSERT_NE(Row(maps + "/Trip.nodl"), nullptr);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Row(maps + "/Trip.nodl")->GetShownInfo().empty() &&
-           std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Frames(1);
-    }
-    EXPECT_NE(Row(maps + "/Trip.nodl")->GetShownInfo(), u"");
+    EXPECT_TRUE(FramesUntil([&] { return !Row(maps + "/Trip.nodl")->GetShownInfo().empty(); }));
     int shown = 0;
     for (int i = 0; i < Page()->GetChildCount(); ++i) shown += Page()->GetChild(i)->bVisible ? 1 : 0;
     EXPECT_EQ(shown, 1);
@@ -410,21 +398,11 @@ TEST_F(LocalListSheet, ARenameLaysOutTheRenamedRowAlone) {
     // Distinct times: the default sort (Date Modified) gives one order.
     fs::last_write_time(path, base - std::chrono::minutes(i));
   }
-  RMapDetailsPool& pool = RMapDetailsPool::GetInstance();
-  // Frames until no details are read or waiting (a bound only a failure
-  // reaches).
-  const auto settle = [&] {
-    return TestEnv::WaitUntil([&] {
-      Frames(1);
-      return pool.GetPendingCount() == 0 && Page()->GetDetailsWaiting() == 0 &&
-             pool.GetMailboxCount(Page()) == 0;
-    });
-  };
   int round = 0;
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
     BuildAtRoot(skin);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(FramesUntilDetailsShown());
     Frames(20);
     RGUIDetailList* rows = Page()->GetDetailListControl();
     ASSERT_EQ(rows->GetItemCount(), kMaps);
@@ -437,7 +415,7 @@ TEST_F(LocalListSheet, ARenameLaysOutTheRenamedRowAlone) {
     Page()->LoadListSettings();
     ASSERT_NE(Row(to), nullptr);
     EXPECT_EQ(rows->GetItem(0), Row(to)) << "a row without details sorts first";
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(FramesUntilDetailsShown());
     Frames(20);
     // Made (laid out at its first size), then shown with its details.
     EXPECT_LE(RGUIDetailListItem::GetUpdateCount() - updates, 3u);
@@ -526,20 +504,29 @@ TEST_F(LocalListSheet, FolderTilesShowTheirTextsInPlaceAfterAFolderIsLeft) {
     p.infoText = row->GetInfoControl()->GetContent()->GetScreenRect(true, false);
     return p;
   };
+  const auto looseShown = [&] {
+    const RGUIDetailListItem* row = Row(maps + "/Loose.nodl");
+    return row != nullptr && !row->GetShownInfo().empty();
+  };
   for (const char16_t* skin : {u"Day", u"Night"}) {
     SCOPED_TRACE(N(skin));
     BuildAtRoot(skin);
-    Frames(40);
+    // A map's details sort its tile among the folders': every place is
+    // taken once they are shown.
+    ASSERT_TRUE(FramesUntilDetailsShown());
+    ASSERT_TRUE(looseShown());
     const std::vector<std::string> folders = {maps + "/Projects", maps + "/Empty"};
     std::vector<Place> before;
     for (const std::string& f : folders) before.push_back(where(f));
     Picture("FolderTiles_" + N(skin) + "_before");
     Click(Row(maps + "/Projects"));
     ASSERT_EQ(N(Page()->GetCurrentPath()), "Projects");
-    Frames(40);
+    ASSERT_TRUE(FramesUntilDetailsShown());
     Escape();
     ASSERT_EQ(N(Page()->GetCurrentPath()), "");
-    Frames(120);
+    // The root's map is read again for its new tile.
+    ASSERT_TRUE(FramesUntilDetailsShown());
+    ASSERT_TRUE(looseShown());
     Picture("FolderTiles_" + N(skin) + "_back");
     for (size_t n = 0; n < folders.size(); ++n) {
       SCOPED_TRACE(folders[n]);
