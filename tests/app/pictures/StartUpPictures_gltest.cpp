@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -105,61 +106,71 @@ int CompareWithReference(const ImageProbe::Picture& picture, const std::string& 
   return differing;
 }
 
-TEST(StartUpPictures, LoadingScreenHomeScreenAndMainMenuPerSkin) {
+// The program starts once a process, as for a user: each skin is a suite
+// of its own (instantiated below), which CTest runs in a process of its
+// own.
+class StartUpPictures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartUpPictures, LoadingScreenHomeScreenAndMainMenuPerSkin) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   Main_SetClockFunction(&TestClock);
-  for (const char* skin : {"Day", "Night"}) {
-    SCOPED_TRACE(skin);
-    // The stored choice, as the settings menu stores it; the colour manager
-    // lives as long as the process, so it is told here rather than at its
-    // first use.
-    RGUIColorManager::GetInstance().SetSkin(RStringUtils::ToUTF16(skin));
-    char name[] = "tarlen";
-    char* argv[] = {name, nullptr};
-    ASSERT_EQ(Main_Start(1, argv), -1);
-    KeepGlDriverLoaded();
-    GLFWwindow* window = GetMainWindow();
-    ASSERT_NE(window, nullptr);
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    ASSERT_EQ(width, 1200);  // the display is 1600 x 1200
-    ASSERT_EQ(height, 800);
-    auto* app = static_cast<VevoMapApp*>(RApp::Get());
-    ASSERT_NE(app, nullptr);
+  const char* skin = GetParam();
+  // The stored choice, as the settings menu stores it; the colour manager
+  // lives as long as the process, so it is told here rather than at its
+  // first use.
+  RGUIColorManager::GetInstance().SetSkin(RStringUtils::ToUTF16(skin));
+  char name[] = "tarlen";
+  char* argv[] = {name, nullptr};
+  ASSERT_EQ(Main_Start(1, argv), -1);
+  KeepGlDriverLoaded();
+  GLFWwindow* window = GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  ASSERT_EQ(width, 1200);  // the display is 1600 x 1200
+  ASSERT_EQ(height, 800);
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  ASSERT_NE(app, nullptr);
 
-    struct Shot {
-      const char* what;
-      ImageProbe::Picture picture;
-    };
-    std::vector<Shot> shots;
-    // The first frame shows the loading screen before any group loads.
-    ASSERT_TRUE(Tick());
-    shots.push_back({"Loading", ReadFrame(width, height)});
-    for (int i = 0; i < 2000 && (app->IsLoadingAssets() || !app->GetView() ||
-                                 !app->GetView()->IsBuilt());
-         ++i) {
-      Tick();
-    }
-    ASSERT_FALSE(app->IsLoadingAssets());
-    Ticks(200);  // fades and the like have ended
-    shots.push_back({"Home", DrawnFrame(width, height)});
-    Click(window, 1170, 23);  // the main-menu button at the bar's right end
-    Ticks(200);
-    shots.push_back({"MainMenu", DrawnFrame(width, height)});
-    // A click beside it closes the menu, which the end would leave behind.
-    Click(window, 600, 600);
-    Ticks(100);
-
-    for (const Shot& shot : shots) {
-      std::string first;
-      EXPECT_EQ(CompareWithReference(shot.picture, std::string(shot.what) + "_" + skin, first), 0)
-          << shot.what << ", first at " << first;
-    }
-    RequestWindowClose();
-    Main_LoopIteration();
-    EXPECT_EQ(Main_Finish(), 0);
+  struct Shot {
+    const char* what;
+    ImageProbe::Picture picture;
+  };
+  std::vector<Shot> shots;
+  // The first frame shows the loading screen before any group loads.
+  ASSERT_TRUE(Tick());
+  shots.push_back({"Loading", ReadFrame(width, height)});
+  // The asset groups load on workers; only a failure reaches the bound.
+  const auto limit = std::chrono::steady_clock::now() + TestEnv::kWaitLimit;
+  while (app->IsLoadingAssets() || !app->GetView() || !app->GetView()->IsBuilt()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the start-up never ended";
+    Tick();
   }
+  Ticks(200);  // fades and the like have ended
+  shots.push_back({"Home", DrawnFrame(width, height)});
+  Click(window, 1170, 23);  // the main-menu button at the bar's right end
+  Ticks(200);
+  shots.push_back({"MainMenu", DrawnFrame(width, height)});
+  // A click beside it closes the menu, which the end would leave behind.
+  Click(window, 600, 600);
+  Ticks(100);
+
+  for (const Shot& shot : shots) {
+    std::string first;
+    EXPECT_EQ(CompareWithReference(shot.picture, std::string(shot.what) + "_" + skin, first), 0)
+        << shot.what << ", first at " << first;
+  }
+  RequestWindowClose();
+  Main_LoopIteration();
+  EXPECT_EQ(Main_Finish(), 0);
   Main_SetClockFunction(nullptr);
 }
+
+// A suite (so a process) per skin: "Day/StartUpPictures" and
+// "Night/StartUpPictures".
+INSTANTIATE_TEST_SUITE_P(Day, StartUpPictures, ::testing::Values("Day"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Night, StartUpPictures, ::testing::Values("Night"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
