@@ -63,53 +63,48 @@ STANDARD_DARK="1113 44"
 CANVAS="300 650"
 MODE_SWITCH="1152 168"
 
+# The canvas's brightness at a spot no node covers.
+canvas_light() { grab "$work/now.png" && [ "$(pixel "$work/now.png" 100 700)" -gt 200 ]; }
+canvas_dark() { grab "$work/now.png" && [ "$(pixel "$work/now.png" 100 700)" -lt 80 ]; }
+night_stored() { grep -q 'Skin="Night"' "$settings/Graphics.xml"; }
+# A tap that opens a menu, and the menu at rest, photographed.
+open_menu() {  # what x y name
+  tap_and_see "$1" "$2" "$3"
+  shot "$4"
+  settled "$4"
+}
+
 # The map is up once its canvas shows light (the asset groups load one a
 # frame, the map fits itself).
-grab "$work/first.png" || fail "no picture of the window"
-for _ in $(seq 1 60); do
-  [ "$(pixel "$work/first.png" 100 700)" -gt 200 ] && break
-  sleep 2
-  grab "$work/first.png" || true
-done
-[ "$(pixel "$work/first.png" 100 700)" -gt 200 ] || fail "the map's canvas never showed light"
-sleep 3
+wait_for_start "the map's canvas showing light" canvas_light
 shot map
-map_shot=$last
-click $MENU
-sleep 2
-click $THEME_ROW
-shot_changed "$map_shot" theme_list "opening the theme list"
+settled map
+open_menu "opening the navigation bar's menu" $MENU menu
+tap $THEME_ROW
+shot_changed "$last" theme_list "opening the theme list"
 settled theme_list
 list_shot=$last
-click $STANDARD_DARK
+tap $STANDARD_DARK
 shot_changed "$list_shot" theme_picked "picking a theme"
 settled theme_picked
 # A tap on the canvas closes the list with the choice.
-click $CANVAS
-sleep 3
+tap $CANVAS
+wait_for "the dark theme reaching the canvas" canvas_dark
 shot theme_accepted
-[ "$(pixel "$last" 100 700)" -lt 80 ] || fail "the dark theme did not reach the canvas"
-accepted=$last
-click $MENU
-sleep 2
-click $SETTINGS_ROW
-shot_changed "$accepted" settings_day "opening the settings menu"
+settled theme_accepted
+open_menu "opening the navigation bar's menu" $MENU menu_dark
+tap $SETTINGS_ROW
+shot_changed "$last" settings_day "opening the settings menu"
 settled settings_day
 day_menu=$last
-click $MODE_SWITCH
+tap $MODE_SWITCH
 shot_changed "$day_menu" night "turning Night on"
 settled night
-for _ in $(seq 1 30); do
-  grep -q 'Skin="Night"' "$settings/Graphics.xml" && break
-  sleep 1
-done
-grep -q 'Skin="Night"' "$settings/Graphics.xml" || fail "the Night skin was not stored"
-click $CANVAS
-sleep 2
-click $MENU
-sleep 2
-click $SETTINGS_ROW
-sleep 4
-shot settings_night
+wait_for "the Night skin being stored" night_stored
+tap_and_see "closing the settings menu" $CANVAS
+open_menu "opening the navigation bar's menu" $MENU menu_night
+tap $SETTINGS_ROW
+shot_changed "$last" settings_night "opening the settings menu at night"
+settled settings_night
 
 echo "editor-session: passed; pictures in $out (EditorSession_*.png)"

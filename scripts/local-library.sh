@@ -149,39 +149,9 @@ bench="$maps/Workbench"
 docs="$home/Documents"
 cache_name=0123456789abcdef0123456789abcdef_nodl
 
-# A click that does not move the pointer afterwards: the list starts a drag
-# only from a press held 500 ms and then moved.
-tap() {  # x y
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-}
-# Polls a condition every half second for at most a minute.
-wait_for() {  # what command...
-  local what=$1
-  shift
-  local until=$((SECONDS + 60))
-  while [ "$SECONDS" -le "$until" ]; do
-    "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended"
-    sleep 0.5
-  done
-  fail "$what: not done within a minute"
-}
 is_file() { [ -f "$1" ]; }
 is_gone() { [ ! -e "$1" ]; }
 is_dir() { [ -d "$1" ]; }
-# The screen differs from a picture (a menu, dialog or page came or went).
-screen_moved() {  # reference
-  grab "$work/now.png" || return 1
-  local n
-  n=$(changed "$1" "$work/now.png")
-  [ "${n%.*}" -gt "${min_change:-500}" ] 2>/dev/null
-}
-# A tap whose answer shows on the screen.
-tap_and_see() {  # what x y
-  grab "$work/ref.png" || fail "$1: no picture"
-  tap "$2" "$3"
-  wait_for "$1" screen_moved "$work/ref.png"
-}
 # Keys whose answer shows on the screen.
 key_and_see() {  # what keys...
   local what=$1
@@ -396,7 +366,7 @@ for skin in ${TARLEN_LIBRARY_SKINS:-Day Night}; do
   # The question comes once the assets have loaded: Discard is tapped until
   # the folder goes (the spot lies between two tiles when no question is
   # shown).
-  wait_for "the recovery question" question_shown
+  wait_for_start "the recovery question" question_shown
   shot recovery_question
   settled recovery_question
   for _ in $(seq 1 30); do

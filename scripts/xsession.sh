@@ -43,6 +43,9 @@ xs_enter_display() {  # inner-variable tools...
 fail() {
   echo "$name: FAILED: $*" >&2
   [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
+  # The screen as the failure left it, for a person to look at.
+  [ -n "$pid" ] && grab "$out/${prefix:-$name}_failed.png" 2>/dev/null &&
+    echo "$name: the screen then: $out/${prefix:-$name}_failed.png" >&2
   exit 1
 }
 # A command that fails outside fail() ends the script through set -e: it
@@ -110,14 +113,6 @@ shot() {  # name
   last="$out/${prefix}_${step}_$1.png"
   grab "$last" || fail "no picture of $1"
 }
-click() {  # x y
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  sleep 2
-}
-key() {  # keys...
-  xdotool key --window "$wid" "$@"
-  sleep 2
-}
 # The pixels that differ by more than a trace between two pictures.
 changed() {  # a b
   compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
@@ -173,4 +168,43 @@ settled() {  # name
 }
 sanitizer_clean() {
   ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"
+}
+# A click that does not move the pointer afterwards: the list starts a drag
+# only from a press held 500 ms and then moved.
+tap() {  # x y
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+}
+# Polls a condition every half second for at most a minute.
+wait_for() {  # what command...
+  wait_for_within 60 "$@"
+}
+# The first sight of the program's own screen comes once its assets have
+# loaded, which a sanitizer build on over-booked cores takes minutes over,
+# as it does to show its window.
+wait_for_start() {  # what command...
+  wait_for_within 180 "$@"
+}
+wait_for_within() {  # seconds what command...
+  local seconds=$1 what=$2
+  shift 2
+  local until=$((SECONDS + seconds))
+  while [ "$SECONDS" -le "$until" ]; do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended"
+    sleep 0.5
+  done
+  fail "$what: not done within $seconds seconds"
+}
+# The screen differs from a picture (a menu, dialog or page came or went).
+screen_moved() {  # reference
+  grab "$work/now.png" || return 1
+  local n
+  n=$(changed "$1" "$work/now.png")
+  [ "${n%.*}" -gt "${min_change:-500}" ] 2>/dev/null
+}
+# A tap whose answer shows on the screen.
+tap_and_see() {  # what x y
+  grab "$work/ref.png" || fail "$1: no picture"
+  tap "$2" "$3"
+  wait_for "$1" screen_moved "$work/ref.png"
 }
