@@ -5,11 +5,9 @@
 // save dialog and left; the rename prompt answered with Return. Pictures
 // of the editor after a trip in both skins, for a person to look at.
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "library/LocalListSheet.h"
@@ -51,21 +49,16 @@ class EditorTripSheet : public LocalListSheet {
     EXPECT_TRUE(Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs));
     Platform::FilePickerService::SetDesktopBackends({});
     // The editor's jobs end before the view goes.
-    if (VevoMapView* shown = testApp->GetView())
-      FramesUntil([&] { return !shown->editor->IsBusy(); });
+    if (VevoMapView* shown = testApp->GetView()) FramesUntil([&] { return EditorJobsEnded(shown); });
     LocalListSheet::TearDown();
   }
   // Frames (and the pickers' answers) until the state is reached; the
   // bound is met only by a failure.
   bool FramesUntil(const std::function<bool()>& reached) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!reached()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
+    return LocalListSheet::FramesUntil([&] {
       Platform::FilePickerService::WaitForWorkers(TestEnv::kWaitLimitMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      Frames(1);
-    }
-    return true;
+      return reached();
+    });
   }
   RGUIVevoMapEditor* Editor() const { return view->editor; }
   // No job of the editor runs and no progress dialog covers it (an
