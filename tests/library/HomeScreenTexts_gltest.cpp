@@ -4,10 +4,7 @@
 // button shows a name in its own script once that script's font has come
 // (fetched from the system's folder, held until the dialog has drawn the
 // name without it). Pictures for a person to look at.
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,16 +49,6 @@ class HomeScreenTexts : public LocalListSheet {
       ProcessTopLayerQueue();
       testApp->Update();
     }
-  }
-  // Frames until `reached`; only a failure meets the bound.
-  bool FramesUntil(const std::function<bool()>& reached) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!reached()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      Frames(1);
-    }
-    return true;
   }
   static std::u16string SystemCjkFile() {
     const Manager::Source system = Manager::SystemFontSource();
@@ -188,6 +175,7 @@ TEST_F(HomeScreenTexts, TheLanguageButtonShowsAJapaneseNameOnceItsFontArrives) {
   const int marks = Ink(Picture("LanguageButton_marks_Day"), button);
 
   downloader.Release();
+  ASSERT_TRUE(downloader.WaitForReports(1));
   ASSERT_TRUE(FramesUntil([] {
     return !Manager::GetInstance().IsDownloading() &&
            Manager::IsFontFileAvailable(Manager::kCjkFont);
