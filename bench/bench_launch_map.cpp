@@ -219,6 +219,8 @@ BENCHMARK_CAPTURE(BM_LaunchWithMap, tree, Kind::kTree)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_LaunchWithMap, stacked, Kind::kStacked)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

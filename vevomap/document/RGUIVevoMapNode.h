@@ -421,6 +421,10 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   bool bGroupDirty = false;
   // The being-dragged mark as the last frame saw it.
   bool bLastBeingDragged = false;
+  // Read from a file and not laid out since its shape was first built: its
+  // first content layout sizes it at once, as a node opened stands, rather
+  // than growing from the size the file gave.
+  bool bSizedAsRead = false;
   // The size the content asked for at its last layout.
   RPointF ptContentSize;
   // Shapes: the size the shape sprites were last built for, and the

@@ -47,8 +47,18 @@ RGUIVevoMapNodeChild* FirstPressedItem(const RGUIVevoMapNode* node) {
   return nullptr;
 }
 
+// Set while a node just read is laid out: it takes its size and places
+// its content at once. Main thread.
+bool g_placeAtOnce = false;
+
 void LayoutOneNode(RGUIVevoMapNode* node, bool placeAlways) {
   if (node->iBuiltShape == -2) return;
+  struct AtOnce {
+    bool was;
+    explicit AtOnce(bool on) : was(g_placeAtOnce) { g_placeAtOnce = was || on; }
+    ~AtOnce() { g_placeAtOnce = was; }
+  } atOnce(node->bSizedAsRead);
+  node->bSizedAsRead = false;
   const float inset = RVevoMapNodeGeometry::GetShapeInsetFactor(node->nsNodeShape);
   const float scale = inset < kTiny ? 1.0f : 1.0f / inset;
 
@@ -147,7 +157,8 @@ void RVevoMapNodeGeometry::Install(RVevoMapEditorUi::Table& t) {
 bool RVevoMapNodeGeometry::AnimatesLayout(const RGUIVevoMapEditor* editor) {
   // One flag for every layout move: the editor sets it when it builds its
   // screen, so previews and tests move nodes and content directly.
-  return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout;
+  return !g_placeAtOnce && editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) &&
+         editor->bAnimateLayout;
 }
 
 float RVevoMapNodeGeometry::GetShapeInsetFactor(int shape) {

@@ -76,13 +76,16 @@ void RVevoMapNodeOcclusion::Begin(float contentScale) {
 bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
   float radius = 0;
   if (!RectShapeRadius(node->nsNodeShape, radius) || !RVevoMapDrawing::HasFill(node)) return false;
-  // The node draws now: its sprites are made as its draw would make them.
+  // The node draws now: its sprites are made as its draw would make them,
+  // and its fill takes the fade step the draw takes first.
   RVevoMapNodeShapes::MakeShapeSprites(node);
-  const RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
-  if (!fill || !fill->IsVisible() || !fill->bFill || fill->cFillColor.a != 255 ||
-      (fill->bFade ? fill->uCurrentAlpha : fill->GetAlpha()) != 255) {
-    return false;
-  }
+  RSpritePathAdvance* fill = RVevoMapDrawing::NodeSprite(node, RVevoMapDrawing::kFillSprite);
+  if (!fill || !fill->IsVisible() || !fill->bFill) return false;
+  fill->UpdateAlpha();
+  const uint8_t drawn = fill->bFade ? fill->uCurrentAlpha
+                                    : std::min(fill->uTargetAlpha, fill->cFillColor.a);
+  const uint8_t alpha = std::min(drawn, fill->cFillColor.a);
+  if (alpha == 0) return false;
   // Its outline is built for this size at the node's corner.
   const RPointF built = node->ptBuiltShapeSize;
   if (!(built.x > 0) || !(built.y > 0) || !Same(built.x, node->iWidth) ||
@@ -91,22 +94,79 @@ bool RVevoMapNodeOcclusion::CoverOf(RGUIVevoMapNode* node, Cover& cover) const {
   }
   cover.rect = RectOf(*node);
   cover.radius = BuiltRadius(radius, built.x, built.y);
+  cover.clear = 1.0f - alpha / 255.0f;
   return true;
 }
 
-void RVevoMapNodeOcclusion::AddCover(const Cover& cover) {
-  auto area = [](const Cover& c) {
-    return (c.rect.right - c.rect.left) * (c.rect.bottom - c.rect.top);
-  };
+bool RVevoMapNodeOcclusion::Hides(const Cover& c, const Drawn& d) {
+  const float rectSide[4] = {d.rect.top, d.rect.left, d.rect.bottom, d.rect.right};
+  const float extentSide[4] = {d.extent.top, d.extent.left, d.extent.bottom, d.extent.right};
+  const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
+  bool onEdge[4];
+  float drawn[4];
+  for (int s = 0; s < 4; ++s) {
+    const float out = s < 2 ? -1.0f : 1.0f;
+    // A side only the shape reaches may lie on the cover's edge;
+    // otherwise it leaves room for the overhang of shape and badges.
+    const bool shapeOnly = Same(extentSide[s], rectSide[s]);
+    onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
+    drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * d.overhang;
+    if (!onEdge[s] && (out < 0 ? drawn[s] < coverSide[s] : drawn[s] > coverSide[s])) return false;
+  }
+  if (c.radius <= 0) return true;
+  // A corner of the cover is open: what reaches into its square must be
+  // the drawn shape's own corner there, rounded at least as much.
+  for (int v : {0, 2}) {
+    for (int h : {1, 3}) {
+      const float vIn = v == 0 ? coverSide[0] + c.radius : coverSide[2] - c.radius;
+      const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
+      const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
+                         (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
+      if (meets && !(onEdge[v] && onEdge[h] && d.rounded && d.radius >= c.radius)) return false;
+    }
+  }
+  return true;
+}
+
+void RVevoMapNodeOcclusion::AddCover(Cover cover) {
+  // The fill lies under the covers met before it and over every node
+  // asked about after it: what lies within both sees through both.
+  const Drawn asShape{cover.rect, cover.rect, 0, true, cover.radius};
+  float over = 1;
+  for (const Cover& c : covers) {
+    if (Hides(c, asShape)) over = std::min(over, c.clear);
+  }
+  const float own = cover.clear;
+  cover.clear = own * over;
+  bool same = false;
+  for (Cover& c : covers) {
+    const Drawn inner{c.rect, c.rect, 0, true, c.radius};
+    if (!Hides(cover, inner)) continue;
+    c.clear *= own;
+    // One place drawn again: the cover there only sees less through.
+    if (Hides(c, asShape)) same = true;
+  }
+  if (same) return;
   if (covers.size() < kMaxCovers) {
     covers.push_back(cover);
     return;
   }
-  auto smallest = std::min_element(covers.begin(), covers.end(), [&](const Cover& a,
-                                                                    const Cover& b) {
+  // Full: the one that hides least goes, the most transparent, then the
+  // smallest.
+  auto area = [](const Cover& c) {
+    return (c.rect.right - c.rect.left) * (c.rect.bottom - c.rect.top);
+  };
+  auto worse = [&](const Cover& a, const Cover& b) {
+    const bool aSolid = a.clear <= kUnseen, bSolid = b.clear <= kUnseen;
+    if (aSolid != bSolid) return bSolid;
+    if (!aSolid && a.clear != b.clear) return a.clear > b.clear;
     return area(a) < area(b);
+  };
+  auto least = std::min_element(covers.begin(), covers.end(), [&](const Cover& a,
+                                                                 const Cover& b) {
+    return worse(a, b);
   });
-  if (area(*smallest) < area(cover)) *smallest = cover;
+  if (worse(*least, cover)) *least = cover;
 }
 
 bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
@@ -136,45 +196,12 @@ bool RVevoMapNodeOcclusion::IsHidden(RGUIControl& child) {
     }
   }
   if (known) {
-    const float overhang = ShapeOverhang(node);
-    float ownRadius = 0;
-    const bool rounded = RVevoMapDrawing::IsShapeDrawn(node) &&
-                         RectShapeRadius(node->nsNodeShape, ownRadius);
-    if (rounded) ownRadius = BuiltRadius(ownRadius, node->iWidth, node->iHeight);
-    // Sides 0-3: top, left, bottom, right.
-    const float rectSide[4] = {rect.top, rect.left, rect.bottom, rect.right};
-    const float extentSide[4] = {extent.top, extent.left, extent.bottom, extent.right};
+    Drawn drawn{rect, extent, ShapeOverhang(node), false, 0};
+    drawn.rounded = RVevoMapDrawing::IsShapeDrawn(node) &&
+                    RectShapeRadius(node->nsNodeShape, drawn.radius);
+    if (drawn.rounded) drawn.radius = BuiltRadius(drawn.radius, node->iWidth, node->iHeight);
     for (const Cover& c : covers) {
-      const float coverSide[4] = {c.rect.top, c.rect.left, c.rect.bottom, c.rect.right};
-      bool inside = true;
-      bool onEdge[4];
-      float drawn[4];
-      for (int s = 0; s < 4 && inside; ++s) {
-        const float out = s < 2 ? -1.0f : 1.0f;
-        // A side only the shape reaches may lie on the cover's edge;
-        // otherwise it leaves room for the overhang of shape and badges.
-        const bool shapeOnly = Same(extentSide[s], rectSide[s]);
-        onEdge[s] = shapeOnly && Same(rectSide[s], coverSide[s]);
-        drawn[s] = onEdge[s] ? coverSide[s] : extentSide[s] + out * overhang;
-        inside = onEdge[s] || (out < 0 ? drawn[s] >= coverSide[s] : drawn[s] <= coverSide[s]);
-      }
-      if (!inside) continue;
-      if (c.radius > 0) {
-        // A corner of the cover is open: what reaches into its square must
-        // be this node's own corner there, rounded at least as much.
-        for (int v : {0, 2}) {
-          for (int h : {1, 3}) {
-            const float vIn = v == 0 ? coverSide[0] + c.radius : coverSide[2] - c.radius;
-            const float hIn = h == 1 ? coverSide[1] + c.radius : coverSide[3] - c.radius;
-            const bool meets = (v == 0 ? drawn[0] < vIn : drawn[2] > vIn) &&
-                               (h == 1 ? drawn[1] < hIn : drawn[3] > hIn);
-            if (meets && !(onEdge[v] && onEdge[h] && rounded && ownRadius >= c.radius)) {
-              inside = false;
-            }
-          }
-        }
-      }
-      if (inside) return true;
+      if (c.clear <= kUnseen && Hides(c, drawn)) return true;
     }
   }
   Cover cover;

@@ -3,11 +3,15 @@
 // nodes drawn after them, so that a pile of nodes at one place (a map read
 // without positions, every node at the origin) costs the canvas a few
 // nodes a frame instead of the whole pile, and the titles it leaves out
-// keep no GPU data. A node covers its rectangle when its fill is drawn
-// fully opaque in a rectangle or rounded rectangle (shapes 3 to 6); a
-// node is hidden when everything it draws (its shape with shadow, frame
-// and edge pixels, its attached content, its badges) lies within the
-// cover of a node drawn after it. One exception makes a pile collapse:
+// keep no GPU data. A node's fill drawn in a rectangle or rounded
+// rectangle (shapes 3 to 6) covers its rectangle, letting through what its
+// alpha leaves (a fill fading in, a colour schema's alpha of 254); a node
+// is hidden when everything it draws (its shape with shadow, frame and
+// edge pixels, its attached content, its badges) lies within a cover that
+// the fills drawn after it let less through than half a step of an 8-bit
+// channel: left out, it changes no pixel by more than that rounding (while
+// fills fade in, 8-bit blending keeps traces of what lies under many
+// translucent layers, a few steps of a channel, and those may differ). One exception makes a pile collapse:
 // where the hidden node's shape has an edge or corner on the very edge or
 // corner of the cover (the same place and shape drawn again on top), its
 // shadow, frame and edge pixels there count as covered; only such piles
@@ -29,7 +33,7 @@ class RGUIVevoMapNode;
 
 class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
  public:
-  // Covers kept at once: the largest of those met so far.
+  // Covers kept at once: those that hide most of those met so far.
   static constexpr size_t kMaxCovers = 16;
 
   void Begin(float contentScale) override;
@@ -42,13 +46,31 @@ class RVevoMapNodeOcclusion : public RGUIChildOcclusion {
   static bool IsEnabled();
 
  private:
+  // What the fills drawn over a pass's later children let through.
+  static constexpr float kUnseen = 1.0f / 512;
+
   struct Cover {
     RRectF rect;
     float radius = 0;  // of its rounded corners
+    // The share of what lies under it that shows through every fill
+    // known to cover it (0: opaque).
+    float clear = 1;
   };
-  // The node's opaque cover, when it has one.
+  // What a child draws: its shape's rectangle (rounded by radius when
+  // rounded), everything with its badges, and how far the shape's shadow
+  // and frame reach past it.
+  struct Drawn {
+    RRectF rect;
+    RRectF extent;
+    float overhang = 0;
+    bool rounded = false;
+    float radius = 0;
+  };
+  // The node's cover, when its fill covers its rectangle.
   bool CoverOf(RGUIVevoMapNode* node, Cover& cover) const;
-  void AddCover(const Cover& cover);
+  // Whether all that is drawn lies within the cover's fill.
+  static bool Hides(const Cover& cover, const Drawn& drawn);
+  void AddCover(Cover cover);
 
   std::vector<Cover> covers;
   float fScale = 1;

@@ -182,6 +182,7 @@ void RVevoMapNodeShapes::BuildShapeGeometry(RGUIVevoMapNode* node) {
     node->bContentLayoutPending = true;
     node->RequestTick();
   }
+  if (node->iBuiltShape == -2) node->bSizedAsRead = true;
   node->iBuiltShape = shape;
   node->ptBuiltShapeSize = {w, h};
 

@@ -7,7 +7,10 @@
 // test-artifacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIColorManager.h"
@@ -264,6 +267,7 @@ TEST_F(MapDrawingTest, ANodeWhollyUnderALaterOpaqueNodeIsLeftOutWithTheSamePictu
       // The sprites' fades run to their end first.
       DrawSheet({}, 12);
       const Picture all = DrawSheet();
+      Save(all, std::string("TranslucentPileAll_") + c.name + "_" + Name(skin));
       const size_t drawnAll = canvas->GetLastDrawnChildCount();
       RVevoMapNodeOcclusion::SetEnabled(true);
       const Picture p = DrawSheet();
@@ -295,6 +299,73 @@ TEST_F(MapDrawingTest, NodesPiledAtOnePlaceAreDrawnAFewTimes) {
     EXPECT_LE(Distance(p.At(210, 250), kGroupFill), 10);
     EXPECT_LE(Distance(p.At(590, 210), kGroupFill), 10);
     (void)top;
+  }
+}
+
+// A pile whose fills are not quite opaque (a colour schema's alpha of 254)
+// or still fading in is drawn far fewer times than it has nodes: under
+// enough fills what lies below no longer shows. With the schema's alpha
+// the picture stays within a step of every channel of the one the whole
+// pile gives; while the fills fade in, within the traces that 8-bit
+// blending keeps of many translucent layers.
+TEST_F(MapDrawingTest, APileOfTranslucentFillsIsDrawnAFewTimes) {
+  struct PileCase {
+    const char* name;
+    bool fading;
+    uint8_t alpha;  // the fills' alpha before the frame
+    size_t mostDrawn;
+    int mostDifference;  // per channel, inside the fills
+  };
+  constexpr int kPile = 300;
+  const PileCase cases[] = {
+      {"SchemaAlpha", false, 254, 4, 1},
+      {"FadingIn", true, 25, kPile / 3, 24},
+  };
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(Name(skin));
+    for (const PileCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      NewMap(skin);
+      std::vector<RGUIVevoMapNode*> pile;
+      for (int i = 0; i < kPile; ++i) {
+        const float width = 120 + float(i % 5) * 40;
+        pile.push_back(Node(nullptr, 200, 200, width, 60, i % 2 ? kBlue : kOrange));
+      }
+      pile.push_back(Node(nullptr, 200, 200, 400, 60, kGroupFill));
+      Settle(2);
+      // The shadows and frames faded in; each draw below starts from the
+      // same fills.
+      DrawSheet({}, 12);
+      auto draw = [&](bool occlusion) {
+        for (RGUIVevoMapNode* node : pile) {
+          RSpritePathAdvance& fill = *node->frameSprites[RVevoMapDrawing::kFillSprite];
+          fill.cFillColor.a = c.fading ? 255 : c.alpha;
+          fill.SetFade(c.fading);
+          fill.SetAlphaNow(c.alpha, c.fading ? 254 : c.alpha);
+          fill.tFadeTime = 0;
+        }
+        RVevoMapNodeOcclusion::SetEnabled(occlusion);
+        Picture p = DrawSheet();
+        RVevoMapNodeOcclusion::SetEnabled(true);
+        return p;
+      };
+      const Picture all = draw(false);
+      const size_t drawnAll = canvas->GetLastDrawnChildCount();
+      const Picture p = draw(true);
+      Save(p, std::string("TranslucentPile_") + c.name + "_" + Name(skin));
+      EXPECT_EQ(drawnAll, pile.size());
+      EXPECT_LE(canvas->GetLastDrawnChildCount(), c.mostDrawn);
+      // Inside the pile's fills; its edges blend as the pile of nodes
+      // with one outline does.
+      int most = 0;
+      for (int y = 208; y < 252; ++y) {
+        for (int x = 208; x < 592; ++x) {
+          for (int k = 0; k < 3; ++k)
+            most = std::max(most, std::abs(p.At(x, y)[k] - all.At(x, y)[k]));
+        }
+      }
+      EXPECT_LE(most, c.mostDifference);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "vevomap/document/RVevoMapXml.h"
 #include "vevomap/editor/RVevoMapDragState.h"
 #include "vevomap/editor/RVevoMapNodeGeometry.h"
+#include "vevomap/editor/RVevoMapNodeShapes.h"
 
 namespace {
 
@@ -452,6 +453,42 @@ TEST_F(NodeGeometryTest, ANodeReadFromAFileKeepsItsSizeUntilItsShapeIsBuilt) {
   read->iBuiltShape = read->nsNodeShape;
   read->LayoutContent(false, false);
   EXPECT_LT(read->iWidth, 333);
+}
+
+// In an editor that animates its layout, a node read from a file takes the
+// size of its content at once when its shape is first built (a map opens
+// as it stands, not growing from the sizes its file gave); later changes,
+// and nodes made in the editor, animate.
+TEST_F(NodeGeometryTest, ANodeReadFromAFileTakesItsSizeAtOnceThenAnimates) {
+  editor->bAnimateLayout = true;
+  for (const bool read : {true, false}) {
+    SCOPED_TRACE(read ? "read" : "made");
+    RGUIVevoMapNode* node = AddTop();
+    node->SetSize(333, 222);
+    AddItem(node, 10, 10, 37, 11);
+    if (read) {
+      const std::string path = TestEnv::MakeTempDir("geometry") + "/Content.xml";
+      ASSERT_TRUE(WriteMapContent(editor, RStringUtils::ToUTF16(path), nullptr));
+      editor->RemoveAllNodes();
+      editor->SetLoading(true);
+      ASSERT_TRUE(ReadMapContent(editor, RStringUtils::ToUTF16(path), nullptr, false));
+      editor->SetLoading(false);
+      ASSERT_EQ(editor->GetTopLevelNodes().size(), 1u);
+      node = *editor->GetTopLevelNodes().begin();
+    }
+    RVevoMapNodeShapes::BuildShapeGeometry(node);
+    node->LayoutContent(false, false);
+    EXPECT_EQ(node->iWidth < 333, read);
+    EXPECT_EQ(IsTargetSet(node->RawTargetWidth()), !read);
+    // A later change of the content animates.
+    const float before = node->iWidth;
+    AddItem(node, 300, 10, 37, 11);
+    node->LayoutContent(false, false);
+    EXPECT_FLOAT_EQ(node->iWidth, before);
+    EXPECT_TRUE(IsTargetSet(node->RawTargetWidth()));
+    editor->RemoveAllNodes();
+  }
+  editor->bAnimateLayout = false;
 }
 
 // ---- Lookups ----
