@@ -147,7 +147,8 @@ void RVevoMapNodeGeometry::Install(RVevoMapEditorUi::Table& t) {
 bool RVevoMapNodeGeometry::AnimatesLayout(const RGUIVevoMapEditor* editor) {
   // One flag for every layout move: the editor sets it when it builds its
   // screen, so previews and tests move nodes and content directly.
-  return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout;
+  return editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout &&
+         !editor->bSettlingLoadedMap;
 }
 
 float RVevoMapNodeGeometry::GetShapeInsetFactor(int shape) {
