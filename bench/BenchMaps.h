@@ -137,22 +137,31 @@ inline void Build(Map& map, int count, bool withTitles = true, uint32_t seed = 1
   editor->OrderCanvasChildren();
 }
 
-// The editor's layout with its geometry passes: each node's size from its
-// laid-out title, the layout, then every node, item and line where the
-// layout put it, as the frame's updates leave them.
+// The editor's layout with its geometry passes: each node's content laid
+// out and its size taken from it (what the node's frame step does), the
+// layout, then every node, item and line where the layout put it, as the
+// frame's updates leave them.
 inline void LayOut(Map& map) {
-  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
-  for (RGUIVevoMapNode* node : map.nodes) {
-    node->Update();
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-      RGUIControl* item = node->GetChild(i);
-      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-      if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
-        content->Update();
-      item->Update();
+  auto update = [&] {
+    for (RGUIVevoMapNode* node : map.nodes) {
+      node->Update();
+      for (int i = 0; i < node->GetChildCount(); ++i) {
+        RGUIControl* item = node->GetChild(i);
+        if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+        if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
+          content->Update();
+        item->Update();
+      }
     }
+  };
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  update();
+  for (RGUIVevoMapNode* node : map.nodes) {
+    RVevoMapNodeGeometry::LayoutContent(node, false, false);
+    node->bContentLayoutPending = false;
   }
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  update();
   for (RGUIVevoMapNode* node : map.nodes) {
     for (const auto& [index, line] : node->connections) line->Update();
     for (const auto& [index, link] : *node->crossLinks) link->Update();

@@ -35,6 +35,12 @@
 // heap: glyph pages, textures under the software driver, caches; resident
 // beyond the heap: the driver's and the program's code and mappings).
 // One launch per run: take min and median with --benchmark_repetitions=5.
+// TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
+// TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
+// TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
+// TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
+// TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
+// the frame table.
 // And what the loop costs with a map of six nodes launched and settled in
 // this process, before and after the save that Ctrl+S starts (with its
 // preview render): CPU time of this process per second of wall clock, in
@@ -83,16 +89,26 @@ using bench_program::Seconds;
 
 enum class Kind { kTree, kStacked, kLongTitle, kLongWord, kPictures, kHome };
 
-// The map file of the kind and size, written once into the private home.
+bool MakeMapInChild(Kind kind, int count, const std::string& path);
+
+// The map file of the kind and size, written once into the private home by
+// the program started in a process of its own, as a user's map is saved:
+// its sizes are those the program gives its nodes on this display.
 std::string MapFile(Kind kind, int count) {
   static auto& files = *new std::map<std::pair<Kind, int>, std::string>();
   auto& file = files[{kind, count}];
   if (!file.empty()) return file;
-  BenchMaps::SetUpOnce();
   const std::string folder = std::string(std::getenv("HOME")) + "/Maps";
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/Launch_" + std::to_string(int(kind)) + "_" +
                            std::to_string(count) + ".nodl";
+  if (!MakeMapInChild(kind, count, path)) return {};
+  file = path;
+  return file;
+}
+
+// In the started program: builds the map and saves it at path.
+bool WriteMap(Kind kind, int count, const std::string& path) {
   {
     BenchMaps::Map map;
     switch (kind) {
@@ -104,19 +120,17 @@ std::string MapFile(Kind kind, int count) {
       case Kind::kLongTitle: BenchMaps::BuildLongTitle(map, size_t(count), false); break;
       case Kind::kLongWord: BenchMaps::BuildLongTitle(map, size_t(count), true); break;
       case Kind::kPictures:
-        if (!BenchMaps::BuildWithPictures(map, count, RStringUtils::ToUTF16(path))) return {};
+        if (!BenchMaps::BuildWithPictures(map, count, RStringUtils::ToUTF16(path))) return false;
         BenchMaps::LayOut(map);
         break;
-      case Kind::kHome: return {};
+      case Kind::kHome: return false;
     }
-    if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return {};
+    if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return false;
     map.editor->ClearDocument(false);
     BenchMaps::DrainDeletions();
   }
   BenchMaps::DrainDeletions();
-  malloc_trim(0);
-  file = path;
-  return file;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -364,7 +378,7 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
       if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = now;
-      if (mapFrame < 0 && (!editor || (tree && editor->IsShown()))) {
+      if (mapFrame < 0 && (editor ? tree && editor->IsShown() : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = now;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
@@ -593,6 +607,31 @@ bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, La
   return launch.error.empty();
 }
 
+bool MakeMapInChild(Kind kind, int count, const std::string& path) {
+  const std::string data = std::string(std::getenv("HOME")) + "/data-maker";
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
+    env.emplace_back(*e);
+  }
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.push_back("TARLEN_BENCH_LAUNCH_MAKE=" + std::to_string(static_cast<int>(kind)) + "|" +
+                std::to_string(count) + "|" + path);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = SelfPath();
+  char* argv[] = {self.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  std::filesystem::remove_all(data);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::exists(path);
+}
+
 bool PrepareDataHome(benchmark::State& state) {
   if (!TemplateDataHome().empty()) return true;
   const std::string folder = std::string(std::getenv("HOME")) + "/data-template";
@@ -601,6 +640,17 @@ bool PrepareDataHome(benchmark::State& state) {
   if (!RunChild(Kind::kHome, {}, folder, first)) {
     state.SkipWithError(("the first launch failed: " + first.error).c_str());
     return false;
+  }
+  // TARLEN_BENCH_LAUNCH_SKIN=Day or Night: the skin every launch starts in.
+  if (const char* skin = std::getenv("TARLEN_BENCH_LAUNCH_SKIN"); skin && *skin) {
+    const std::string settings = folder + "/Larkspinel/Tarlen/AppSettings/Graphics.xml";
+    std::ifstream in(settings);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Skin=\"Day\"", "Skin=\"Night\""}) {
+      if (const size_t at = text.find(name); at != std::string::npos)
+        text.replace(at, std::strlen(name), std::string("Skin=\"") + skin + "\"");
+    }
+    std::ofstream(settings) << text;
   }
   TemplateDataHome() = folder;
   return true;
@@ -813,6 +863,24 @@ BENCHMARK(BM_IdleMapAfterSave)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A map maker: the program started, the map built in it and saved.
+  if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_MAKE"); spec && *spec) {
+    int kind = 0, count = 0;
+    char path[400] = {0};
+    if (std::sscanf(spec, "%d|%d|%399[^\n]", &kind, &count, path) != 3) return 2;
+    RFrameHeap::KeepPad();
+    RFrameHeap::ReturnLargeBlocks();
+    char name[] = "tarlen";
+    char* args[] = {name, nullptr};
+    if (Main_Start(1, args) != -1 || bench_program::RunToHomeScreen() < 0) return 3;
+    bool written = false;
+    {
+      RMutexLock lock(GetAppLock());
+      written = WriteMap(static_cast<Kind>(kind), count, path);
+    }
+    std::fflush(nullptr);
+    _exit(written ? 0 : 4);
+  }
   // A launch: this process is the program, started by the benchmark.
   if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_CHILD"); spec && *spec) {
     int kind = 0;
