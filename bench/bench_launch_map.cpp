@@ -688,16 +688,22 @@ void PrintFrames(const std::string& name, const Launch& launch) {
   std::fflush(stdout);
 }
 
-void BM_Launch(benchmark::State& state, Kind kind) {
-  const int count = static_cast<int>(state.range(0));
+// Whether the benchmark can launch the program (it was told why not).
+bool CanLaunch(benchmark::State& state) {
   if (!getenv("DISPLAY")) {
     state.SkipWithError("needs a display (xvfb-run)");
-    return;
+    return false;
   }
   if (!bench_program::UsePrivateHome()) {
     state.SkipWithError("no private HOME");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_Launch(benchmark::State& state, Kind kind) {
+  const int count = static_cast<int>(state.range(0));
+  if (!CanLaunch(state)) return;
   if (!PrepareDataHome(state)) return;
   std::string map;
   if (kind != Kind::kHome) {
@@ -804,14 +810,7 @@ bool LoopUntil(Condition reached) {
 
 void BM_IdleMapAfterSave(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("needs a display (xvfb-run)");
-    return;
-  }
-  if (!bench_program::UsePrivateHome()) {
-    state.SkipWithError("no private HOME");
-    return;
-  }
+  if (!CanLaunch(state)) return;
   const std::string map = MapFile(Kind::kTree, count);
   if (map.empty()) {
     state.SkipWithError("the map could not be written");
