@@ -17,7 +17,7 @@
 // The split, in seconds from the start: the home screen built behind the
 // loading screen (home_s), the open job's start and the tree it hands to the
 // canvas (job_start_s, tree_s), the job's end as the editor learns it
-// (job_end_s), every node laid out (layout_s), the first frame that shows
+// (job_end_s), every node laid out (layout_s), the first frame that draws
 // the map (map_frame_s; canvas_s the first with the editor shown at all),
 // and the final picture (final_s), with the drawn frames between the first
 // map frame and the final picture (later_frames) and their main-thread CPU.
@@ -35,6 +35,30 @@
 // heap: glyph pages, textures under the software driver, caches; resident
 // beyond the heap: the driver's and the program's code and mappings).
 // One launch per run: take min and median with --benchmark_repetitions=5.
+//
+// What the frames after the first map frame did, before -> after a map
+// just read was built whole in its first frame (node sizes, layout and
+// lines placed without moves, the view fitted without the zoom animation)
+// and not drawn before: min / median of three runs each, at load 35 on 8
+// cores (so some three to five times the figures of a quiet machine):
+//   1,000 nodes   final picture 7.09 / 7.49 -> 4.14 / 5.11 s; frames drawn
+//                 after the first map frame 42 -> 24; their main-thread CPU
+//                 0.56 -> 0.06 s; peak RSS 135 / 139 -> 129 MiB
+//   10,000 nodes  final picture 22.7 / 27.5 -> 10.8 / 11.4 s; later frames
+//                 44 -> 24; their main-thread CPU 4.9 / 6.2 -> 1.4 / 2.2 s;
+//                 peak RSS 193 -> 182 / 183 MiB
+//   home screen   final picture 3.78 / 3.90 s (the same code), home frame
+//                 at 2.75 s, then 40 frames of the loading screen's fade
+// Before, each of the 42-44 frames moved every node a step towards the size
+// the program gives it and zoomed a step towards the fit, rebuilding every
+// node's geometry and every line's path; the final picture is the same
+// (the 1,000- and 10,000-node maps, Day and Night: 4 pixels of 960,000
+// differ by one step of a line's edge). The frames left are the progress
+// dialog fading out over the map, each drawing the whole map. At 50,000
+// nodes (one run, load 28): the open job 18.4 s, the one frame that builds
+// the map 5.9 s of main-thread CPU (200,000 node geometries: four a node,
+// 102,000 line paths, 50,006 text layouts), peak RSS 410 MiB, idle 3.95 %
+// of a core with 0.12 frames and 19.8 wake-ups a second.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
@@ -79,6 +103,7 @@
 #include "render/RGLHeaders.h"
 #include "render/RPngWriter.h"
 #include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
 #include "vevomap/editor/RVevoMapNodeAppearance.h"
 
 extern char** environ;
@@ -378,7 +403,9 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
       frames.push_back(frame);
       if (frame.marked) lastMarkedAt = now;
       if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = now;
-      if (mapFrame < 0 && (editor ? tree && editor->IsShown() : tHome != 0)) {
+      if (mapFrame < 0 && (editor ? tree && editor->IsShown() &&
+                                        RVevoMapDrawing::DrawsEditor(editor)
+                                  : tHome != 0)) {
         mapFrame = static_cast<int>(frames.size()) - 1;
         tMapFrame = now;
         if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
