@@ -4,6 +4,7 @@
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFramePhases.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RPanelSnapshots.h"
@@ -23,6 +24,7 @@ bool IsServable(RGUIPanel* panel) { return IsControlAlive(panel) && panel->IsScr
 
 bool RApp::ProcessPanelSnapshots() {
   if (!RDevice::IsMainThread()) return false;
+  RFramePhases::Scope phase(RFramePhases::kSnapshot);
   const int64_t now = RAppClock::GetFrameTime();
   int limit = kStepsPerFrame;
   int steps = 0;

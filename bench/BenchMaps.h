@@ -7,12 +7,17 @@
 //   free-form), directions 1 to 6, and 5 % collapsed, 3 % grouped, 2 % with
 //   notes and 1 % with a cross-link;
 // - BuildChain: every node the one sub-node of the node before it;
+// - LayOut: a built map laid out as a user's saved map is: a curved tree
+//   left and right of the root, every node where the layout puts it;
 // - BuildStacked: Build's tree with every node at the origin, as a map
 //   read without positions stands, and the canvas's background written
 //   without opacity, which a read repairs (so that opening it writes its
 //   copy node by node while the map is shown);
 // - BuildLongTitle: one node whose title is a long text of words, or one
-//   word, of the given length.
+//   word, of the given length;
+// - BuildWithPictures: Build's tree with a picture of its own (a small PNG
+//   written into the cache folder of the map's future path) and a note on
+//   every node.
 // SaveNodl and OpenNodl write and read a map as ".nodl" through the
 // document's save and open jobs, run on this thread; VariedMap and ChainMap
 // give those maps as the reader made them from their files. Header-only:
@@ -32,19 +37,25 @@
 #include "BenchTitles.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
+#include "foundation/RFile.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RAnimation.h"
+#include "gui/content/RGUIImageView.h"
 #include "render/RFont.h"
+#include "render/RPngWriter.h"
 #include "styles/RThemeStyles.h"
 #include "text/RTextSetup.h"
 #include "vevomap/document/RGUIVevoMapConnection.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/document/RGUIVevoMapNodeChild.h"
+#include "vevomap/document/RVevoMapCacheFolder.h"
 #include "vevomap/document/RVevoMapDocumentSetup.h"
 #include "vevomap/editor/RVevoMapEditorSetup.h"
 #include "vevomap/editor/RVevoMapLayout.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace BenchMaps {
 
@@ -124,6 +135,37 @@ inline void Build(Map& map, int count, bool withTitles = true, uint32_t seed = 1
     }
   }
   editor->OrderCanvasChildren();
+}
+
+// The editor's layout with its geometry passes: each node's content laid
+// out and its size taken from it (what the node's frame step does), the
+// layout, then every node, item and line where the layout put it, as the
+// frame's updates leave them.
+inline void LayOut(Map& map) {
+  auto update = [&] {
+    for (RGUIVevoMapNode* node : map.nodes) {
+      node->Update();
+      for (int i = 0; i < node->GetChildCount(); ++i) {
+        RGUIControl* item = node->GetChild(i);
+        if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
+        if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
+          content->Update();
+        item->Update();
+      }
+    }
+  };
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  update();
+  for (RGUIVevoMapNode* node : map.nodes) {
+    RVevoMapNodeGeometry::LayoutContent(node, false, false);
+    node->bContentLayoutPending = false;
+  }
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  update();
+  for (RGUIVevoMapNode* node : map.nodes) {
+    for (const auto& [index, line] : node->connections) line->Update();
+    for (const auto& [index, link] : *node->crossLinks) link->Update();
+  }
 }
 
 // The number of nodes in a node's branch, itself included.
@@ -276,6 +318,40 @@ inline void BuildLongTitle(Map& map, size_t length, bool oneWord) {
 }
 
 // The jobs that document operations start, kept to run on this thread.
+inline std::vector<RProcessRequest>& StartedJobs();
+inline void KeepJobs();
+
+inline bool BuildWithPictures(Map& map, int count, const std::u16string& path) {
+  Build(map, count);
+  KeepJobs();
+  const std::u16string folder = GetDocumentCacheFolder(path, true, nullptr) + u"/Images";
+  RFile::CreateFolderTree(folder);
+  constexpr int kW = 160, kH = 120;
+  std::vector<uint8_t> pixels(kW * kH * 3);
+  for (size_t i = 0; i < map.nodes.size(); ++i) {
+    // Each picture its own: a gradient in a colour of its number.
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        uint8_t* p = &pixels[(y * kW + x) * 3];
+        p[0] = static_cast<uint8_t>(x * 255 / kW);
+        p[1] = static_cast<uint8_t>((y * 255 / kH + i * 37) & 255);
+        p[2] = static_cast<uint8_t>((i * 91) & 255);
+      }
+    }
+    const std::u16string file =
+        folder + u"/Picture_" + RStringUtils::ToUTF16(std::to_string(i)) + u".png";
+    if (WritePngFile(file, kW, kH, 3, pixels.data(), 0) != 1) return false;
+    RGUIVevoMapNode* node = map.nodes[i];
+    auto* view = new RGUIImageView(false);
+    view->LoadImage(file, u"", false, false, 0.0f, 0);
+    RVevoMapNodeGeometry::InsertContentChild(node, view, true);
+    node->sNotes = u"Notes on this node:\r\nwhat was decided and what is left to do.";
+  }
+  // Loads and timed copies the insertions started: not part of the map.
+  StartedJobs().clear();
+  return true;
+}
+
 inline std::vector<RProcessRequest>& StartedJobs() {
   static auto& jobs = *new std::vector<RProcessRequest>();
   return jobs;

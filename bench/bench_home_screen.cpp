@@ -8,7 +8,7 @@
 // TARLEN_BENCH_CACHE_HOME names a cache folder kept between runs (run once
 // untimed to fill it: the warm figure). With TARLEN_BENCH_LAUNCH_NS (the
 // wall clock in nanoseconds when a script launched this process) also the
-// time from the launch, process start included (scripts/bench-peer.sh).
+// time from the launch, process start included.
 // Needs a display; see BenchProgram.h. Also, without a display, the
 // decoding of every image the home screen's start-up groups hold, on the
 // decoder's threads (the throughput of the worker threads under the

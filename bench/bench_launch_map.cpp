@@ -1,34 +1,94 @@
-// Launching the program with a map on its command line, to the first drawn
-// frame that shows the map laid out, for the 10,000- and 50,000-node maps
-// of BenchMaps.h (Build, saved as ".nodl" once per process), for the
+// Launching the program, with a map on its command line or without one, to
+// its final picture: the first drawn frame after which the screen no longer
+// changes. Each launch is a fresh process (this executable started again in
+// its launch mode), so nothing the benchmark built or an earlier launch left
+// is in it, and the time counts from before the process was started. Every
+// launch finds the same data folder, one that a first launch without a map
+// has already set up (a later launch, as a user's is), and the driver's
+// shader cache that launch filled.
+// Maps: bench/BenchMaps.h's trees of 1,000, 10,000 and 50,000 nodes (Build),
+// laid out as a user's map is saved (LayOut); such a tree of 2,000 nodes
+// with a picture and a note on each (BuildWithPictures); the
 // 200,000-node map whose nodes all stand at the origin (BuildStacked: its
 // read is repaired, so the open job writes its copy node by node while the
-// map is shown; goal: interactive under 10 s and 1 GB), and for a node
-// holding a 10 MB title of words or of one word (BuildLongTitle; goal:
-// under 5 s and 600 MB). peak_rss_MB is the process's peak resident size
-// from the start to that frame, rss_MB its size then. The split, in
-// seconds from the start: the home screen built behind the loading screen
-// (home_s), the map's tree read and handed to the canvas by the open job
-// (tree_s), the job's end as the editor learns it (job_end_s), every node
-// laid out (layout_s) and the first frame drawn after that (frame_s);
-// end_to_frame_s is the part from the job's end to that frame. One launch
-// per run: take medians with --benchmark_repetitions=5. And what the loop
-// costs with a map of six nodes launched and settled, before and after the
-// save that Ctrl+S starts (with its preview render): CPU time of this
-// process per second of wall clock, in percent of one core, and drawn
-// frames per second, over one quiet safety-redraw period each, as the idle
-// loop of bench_startup measures them. Needs a display; see
-// BenchProgram.h.
+// map is shown; goal: interactive under 10 s and 1 GB); and a node holding a
+// 10 MB title of words or of one word (BuildLongTitle; goal: under 5 s and
+// 600 MB). Each is saved as ".nodl" once per run of the benchmark.
+// The split, in seconds from the start: the home screen built behind the
+// loading screen (home_s), the open job's start and the tree it hands to the
+// canvas (job_start_s, tree_s), the job's end as the editor learns it
+// (job_end_s), every node laid out (layout_s), the first frame that draws
+// the map (map_frame_s; canvas_s the first with the editor shown at all),
+// and the final picture (final_s), with the drawn frames between the first
+// map frame and the final picture (later_frames) and their main-thread CPU.
+// Each drawn frame is read back and compared with the last one: a frame that
+// draws what the screen already shows is no change (the read-back is left
+// out of the frame's CPU; its whole time is readback_s). The frames print as
+// a table, one row each, with what each did since the last: layout passes,
+// node geometries and line paths built, texts laid out, glyph pages made,
+// textures uploaded, snapshot and preview work, timed copies started here
+// and running on a job. Then the idle loop with the map open (CPU of the
+// process per second of wall clock, drawn frames and thread wake-ups per
+// second, over one quiet safety-redraw period) and the memory at the end:
+// peak and resident size, the heap, and the heap that releasing the lines'
+// sprites, the nodes' sprites and then the map gives back (the rest of the
+// heap: glyph pages, textures under the software driver, caches; resident
+// beyond the heap: the driver's and the program's code and mappings).
+// One launch per run: take min and median with --benchmark_repetitions=5.
+//
+// What the frames after the first map frame did, before -> after a map
+// just read was built whole in its first frame (node sizes, layout and
+// lines placed without moves, the view fitted without the zoom animation)
+// and not drawn before: min / median of three runs each, at load 35 on 8
+// cores (so some three to five times the figures of a quiet machine):
+//   1,000 nodes   final picture 7.09 / 7.49 -> 4.14 / 5.11 s; frames drawn
+//                 after the first map frame 42 -> 24; their main-thread CPU
+//                 0.56 -> 0.06 s; peak RSS 135 / 139 -> 129 MiB
+//   10,000 nodes  final picture 22.7 / 27.5 -> 10.8 / 11.4 s; later frames
+//                 44 -> 24; their main-thread CPU 4.9 / 6.2 -> 1.4 / 2.2 s;
+//                 peak RSS 193 -> 182 / 183 MiB
+//   home screen   final picture 3.78 / 3.90 s (the same code), home frame
+//                 at 2.75 s, then 40 frames of the loading screen's fade
+// Before, each of the 42-44 frames moved every node a step towards the size
+// the program gives it and zoomed a step towards the fit, rebuilding every
+// node's geometry and every line's path; the final picture is the same
+// (the 1,000- and 10,000-node maps, Day and Night: 4 pixels of 960,000
+// differ by one step of a line's edge). The frames left are the progress
+// dialog fading out over the map, each drawing the whole map. At 50,000
+// nodes (one run, load 28): the open job 18.4 s, the one frame that builds
+// the map 5.9 s of main-thread CPU (200,000 node geometries: four a node,
+// 102,000 line paths, 50,006 text layouts), peak RSS 410 MiB, idle 3.95 %
+// of a core with 0.12 frames and 19.8 wake-ups a second.
+// TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
+// TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
+// TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
+// TARLEN_BENCH_LAUNCH_IDLE=0 leaves out the idle loop,
+// TARLEN_BENCH_LAUNCH_PIXELS=0 the read-back, TARLEN_BENCH_LAUNCH_FRAMES=0
+// the frame table.
+// And what the loop costs with a map of six nodes launched and settled in
+// this process, before and after the save that Ctrl+S starts (with its
+// preview render): CPU time of this process per second of wall clock, in
+// percent of one core, and drawn frames per second, over one quiet
+// safety-redraw period each, as the idle loop of bench_startup measures
+// them. Needs a display; see BenchProgram.h.
 #include <GLFW/glfw3.h>
 
 #include <malloc.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstring>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,53 +96,73 @@
 #include "BenchMaps.h"
 #include "BenchProgram.h"
 #include "foundation/RAppLock.h"
+#include "foundation/RFramePhases.h"
 #include "library/RGUIFileListManager.h"
+#include "render/RFrameDamage.h"
+#include "render/RFrameHeap.h"
 #include "render/RGLHeaders.h"
+#include "render/RPngWriter.h"
+#include "render/RSpritePathAdvance.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+#include "vevomap/editor/RVevoMapNodeAppearance.h"
+
+extern char** environ;
 
 namespace {
 
 using bench_program::Seconds;
 
-enum class Kind { kTree, kStacked, kLongTitle, kLongWord };
+enum class Kind { kTree, kStacked, kLongTitle, kLongWord, kPictures, kHome };
 
-// The map file of the kind and size, written once into the private home.
+bool MakeMapInChild(Kind kind, int count, const std::string& path);
+
+// The map file of the kind and size, written once into the private home by
+// the program started in a process of its own, as a user's map is saved:
+// its sizes are those the program gives its nodes on this display.
 std::string MapFile(Kind kind, int count) {
   static auto& files = *new std::map<std::pair<Kind, int>, std::string>();
   auto& file = files[{kind, count}];
   if (!file.empty()) return file;
-  BenchMaps::SetUpOnce();
   const std::string folder = std::string(std::getenv("HOME")) + "/Maps";
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/Launch_" + std::to_string(int(kind)) + "_" +
                            std::to_string(count) + ".nodl";
-  {
-    BenchMaps::Map map;
-    switch (kind) {
-      case Kind::kTree: BenchMaps::Build(map, count); break;
-      case Kind::kStacked: BenchMaps::BuildStacked(map, count); break;
-      case Kind::kLongTitle: BenchMaps::BuildLongTitle(map, size_t(count), false); break;
-      case Kind::kLongWord: BenchMaps::BuildLongTitle(map, size_t(count), true); break;
-    }
-    if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return {};
-    map.editor->ClearDocument(false);
-    BenchMaps::DrainDeletions();
-  }
-  BenchMaps::DrainDeletions();
-  malloc_trim(0);
+  if (!MakeMapInChild(kind, count, path)) return {};
   file = path;
   return file;
 }
 
-// The kernel's peak resident size starts again from the current one.
-void ResetPeakRss() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
+// In the started program: builds the map and saves it at path.
+bool WriteMap(Kind kind, int count, const std::string& path) {
+  {
+    BenchMaps::Map map;
+    switch (kind) {
+      case Kind::kTree:
+        BenchMaps::Build(map, count);
+        BenchMaps::LayOut(map);
+        break;
+      case Kind::kStacked: BenchMaps::BuildStacked(map, count); break;
+      case Kind::kLongTitle: BenchMaps::BuildLongTitle(map, size_t(count), false); break;
+      case Kind::kLongWord: BenchMaps::BuildLongTitle(map, size_t(count), true); break;
+      case Kind::kPictures:
+        if (!BenchMaps::BuildWithPictures(map, count, RStringUtils::ToUTF16(path))) return false;
+        BenchMaps::LayOut(map);
+        break;
+      case Kind::kHome: return false;
+    }
+    if (!BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path))) return false;
+    map.editor->ClearDocument(false);
+    BenchMaps::DrainDeletions();
   }
+  BenchMaps::DrainDeletions();
+  return true;
 }
 
-// VmHWM (peak) or VmRSS (now) of the process, in MB.
-double RssMB(const char* field) {
+// ---------------------------------------------------------------------------
+// The launched process.
+
+// VmHWM (peak) or VmRSS (now) of the process, in MiB.
+double RssMiB(const char* field) {
   FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return 0;
   char line[256];
@@ -95,20 +175,25 @@ double RssMB(const char* field) {
   return kb / 1024.0;
 }
 
-// The map file of the size for a launch; empty when the benchmark cannot
-// run (it was told why).
-std::string LaunchMap(benchmark::State& state, Kind kind, int count) {
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("needs a display (xvfb-run)");
-    return {};
+double HeapMiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
+// Context switches of every thread of the process so far: each is a wake-up.
+double Wakeups() {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::atof(line.c_str() + line.find(':') + 1);
+    }
   }
-  if (!bench_program::UsePrivateHome()) {
-    state.SkipWithError("no private HOME");
-    return {};
-  }
-  std::string map = MapFile(kind, count);
-  if (map.empty()) state.SkipWithError("the map could not be written");
-  return map;
+  return total;
 }
 
 // Every node of the editor's map laid out, with no relayout asked for.
@@ -127,112 +212,595 @@ bool IsLaidOut(const RGUIVevoMapEditor* editor, size_t& nodes) {
   return nodes > 0;
 }
 
-void BM_LaunchWithMap(benchmark::State& state, Kind kind) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string map = LaunchMap(state, kind, count);
-  if (map.empty()) return;
-  double home = 0, tree = 0, jobEnd = 0, layout = 0, frame = 0, peak = 0, rss = 0;
-  size_t laidOutNodes = 0;
+template <typename Visit>
+void ForEachNode(RGUIVevoMapEditor* editor, Visit visit) {
+  std::vector<RGUIVevoMapNode*> stack(editor->topLevelNodes.begin(), editor->topLevelNodes.end());
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    visit(node);
+    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
+  }
+}
+
+// The last picture read back, top row last.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint64_t> pixels;
+};
+Picture& LastPicture() {
+  static Picture picture;
+  return picture;
+}
+
+// Writes the last picture read back as a PNG file (opaque, top row first).
+void WritePicture(const std::string& path) {
+  const Picture& p = LastPicture();
+  if (p.width <= 0) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(p.pixels.data());
+  std::vector<uint8_t> rows(static_cast<size_t>(p.width) * p.height * 4);
+  const size_t stride = static_cast<size_t>(p.width) * 4;
+  for (int y = 0; y < p.height; ++y)
+    std::copy_n(bytes + (p.height - 1 - y) * stride, stride, rows.data() + y * stride);
+  for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
+  WritePngFile(RStringUtils::ToUTF16(path), p.width, p.height, 4, rows.data(), 0);
+}
+
+// A hash of the picture just drawn (the back buffer, which the swap copies
+// and keeps); 0 when it cannot be read.
+uint64_t ScreenHash() {
+  GLFWwindow* window = GetMainWindow();
+  if (!window) return 0;
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  if (width <= 0 || height <= 0) return 0;
+  Picture& picture = LastPicture();
+  picture.width = width;
+  picture.height = height;
+  std::vector<uint64_t>& pixels = picture.pixels;
+  pixels.resize((static_cast<size_t>(width) * height + 1) / 2);
+  static const bool front = [] {
+    const char* v = std::getenv("TARLEN_BENCH_LAUNCH_FRONT");
+    return v && *v == '1';
+  }();
+  glReadBuffer(front ? GL_FRONT : GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadBuffer(GL_BACK);
+  if (glGetError() != GL_NO_ERROR) return 0;
+  uint64_t hash = 1469598103934665603ull;
+  for (uint64_t word : pixels) hash = (hash ^ word) * 1099511628211ull;
+  return hash | 1;
+}
+
+struct Frame {
+  double t = 0;
+  double mainMs = 0;
+  double processMs = 0;
+  bool marked = false;
+  uint64_t hash = 0;
+  bool timedCopy = false;  // a copy of the map was being written on a job
+  float zoom = 0;          // the canvas's
+  int moving = 0;          // nodes on their way to a place or a size
+  RFramePhases::Slot phases[RFramePhases::kPhaseCount];
+};
+
+// What a frame did, in a row of the table: the phases worth a column.
+constexpr RFramePhases::Phase kColumns[] = {
+    RFramePhases::kUpdate,       RFramePhases::kDraw,        RFramePhases::kUploads,
+    RFramePhases::kMapLayout,    RFramePhases::kMapCanvasTick, RFramePhases::kNodeGeometry,
+    RFramePhases::kLinePath,     RFramePhases::kTextLayout,  RFramePhases::kGlyphPage,
+    RFramePhases::kTextureUpload, RFramePhases::kSnapshot,   RFramePhases::kAutoSave};
+
+class ResultFile {
+ public:
+  explicit ResultFile(const std::string& path) : out(path) {}
+  void Put(const char* key, double value) { out << key << ' ' << value << '\n'; }
+  void Row(const std::string& row) { out << "row " << row << '\n'; }
+  void Error(const char* text) { out << "error " << text << '\n'; }
+  void Flush() { out.flush(); }
+
+ private:
+  std::ofstream out;
+};
+
+// The launch, measured from `start` (CLOCK_MONOTONIC seconds of the
+// launching process, before it started this one).
+int RunLaunch(Kind kind, const std::string& map, double start, double limit,
+              const std::string& resultPath) {
+  ResultFile result(resultPath);
   // The heap laid out as the program's main() lays it out.
   RFrameHeap::KeepPad();
   RFrameHeap::ReturnLargeBlocks();
-  for (auto _ : state) {
-    ResetPeakRss();
-    char name[] = "tarlen";
-    std::string argument = map;
-    char* argv[] = {name, argument.data(), nullptr};
-    const double t0 = Seconds(CLOCK_MONOTONIC);
-    if (Main_Start(2, argv) != -1) {
-      state.SkipWithError("the program did not start");
-      return;
-    }
-    auto* app = static_cast<VevoMapApp*>(RApp::Get());
-    RGUIVevoMapEditor* editor = app->GetView() ? app->GetView()->editor : nullptr;
-    if (!editor) {
-      state.SkipWithError("no editor");
-      return;
-    }
-    // The open job hands the tree over on its own thread: watched there.
-    std::atomic<bool> stop{false};
-    std::atomic<double> treeAt{0};
-    std::thread watcher([&] {
-      bool seenLoading = false;
+  const double entered = Seconds(CLOCK_MONOTONIC);
+  std::string argument = map;
+  char name[] = "tarlen";
+  char* argv[] = {name, map.empty() ? nullptr : argument.data(), nullptr};
+  RFramePhases::Enable(true);
+  if (Main_Start(map.empty() ? 1 : 2, argv) != -1) {
+    result.Error("the program did not start");
+    result.Flush();
+    _exit(1);
+  }
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  RGUIVevoMapEditor* editor =
+      kind != Kind::kHome && app->GetView() ? app->GetView()->editor : nullptr;
+  if (kind != Kind::kHome && !editor) {
+    result.Error("no editor");
+    result.Flush();
+    _exit(1);
+  }
+  // The open job hands the tree over on its own thread: watched there.
+  std::atomic<bool> stop{false};
+  std::atomic<double> jobStartAt{0}, treeAt{0};
+  std::thread watcher;
+  if (editor) {
+    watcher = std::thread([&] {
       while (!stop.load()) {
         const bool loading = editor->bLoading.load() != 0;
-        if (loading) seenLoading = true;
-        if (seenLoading && !loading) {
+        if (loading && jobStartAt.load() == 0) jobStartAt.store(Seconds(CLOCK_MONOTONIC));
+        if (jobStartAt.load() != 0 && !loading) {
           treeAt.store(Seconds(CLOCK_MONOTONIC));
           return;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    double tHome = 0, tJob = 0, tLayout = 0, tFrame = 0;
-    for (int i = 0; i < 100000 && tFrame == 0; ++i) {
+  }
+  const bool readPixels = [] {
+    const char* value = std::getenv("TARLEN_BENCH_LAUNCH_PIXELS");
+    return !value || std::strcmp(value, "0") != 0;
+  }();
+  double tHome = 0, tJobEnd = 0, tLayout = 0, tCanvas = 0, tMapFrame = 0, readback = 0;
+  size_t laidOutNodes = 0;
+  int mapFrame = -1;
+  std::vector<Frame> frames;
+  double lastMarkedAt = 0;
+  bool settled = false;
+  // Quiet for longer than the safety redraws' period: a change still due
+  // (a fade, a late picture) has shown by then.
+  constexpr double kQuiet = 3.5;
+  RFramePhases::Clear();
+  double main0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  double process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  while (Seconds(CLOCK_MONOTONIC) - start < limit) {
+    const int64_t lastDraw = Main_GetLastDrawTime();
+    const int64_t lastMarked = Main_GetLastMarkedDrawTime();
+    if (!Main_LoopIteration()) break;
+    const bool drew = Main_GetLastDrawTime() != lastDraw;
+    const double now = Seconds(CLOCK_MONOTONIC);
+    if (tHome == 0 && !app->IsLoadingAssets() && app->GetView() && app->GetView()->IsBuilt() &&
+        drew)
+      tHome = now;
+    const bool tree = editor && treeAt.load() != 0;
+    if (editor && tJobEnd == 0 && editor->tLoadedTime != 0) tJobEnd = now;
+    if (tree && tLayout == 0 && IsLaidOut(editor, laidOutNodes)) tLayout = now;
+    if (drew) {
+      Frame frame;
+      frame.t = now;
+      const double main1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+      const double process1 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+      frame.mainMs = (main1 - main0) * 1e3;
+      frame.processMs = (process1 - process0) * 1e3;
+      frame.marked = Main_GetLastMarkedDrawTime() != lastMarked;
+      frame.timedCopy = editor && editor->IsAutoSaving();
+      if (editor && editor->GetCanvas()) {
+        frame.zoom = editor->GetCanvas()->GetZoomValue();
+        if (treeAt.load() != 0)
+          ForEachNode(editor, [&](RGUIVevoMapNode* node) {
+            if (IsTargetSet(node->RawTargetX()) || IsTargetSet(node->RawTargetY()) ||
+                IsTargetSet(node->RawTargetWidth()) || IsTargetSet(node->RawTargetHeight()))
+              ++frame.moving;
+          });
+      }
+      for (int p = 0; p < RFramePhases::kPhaseCount; ++p)
+        frame.phases[p] = RFramePhases::Get(static_cast<RFramePhases::Phase>(p));
+      RFramePhases::Clear();
+      if (readPixels) {
+        frame.hash = ScreenHash();
+        readback += Seconds(CLOCK_MONOTONIC) - now;
+      }
+      frames.push_back(frame);
+      if (frame.marked) lastMarkedAt = now;
+      if (editor && tCanvas == 0 && editor->IsShown()) tCanvas = now;
+      if (mapFrame < 0 && (editor ? tree && editor->IsShown() &&
+                                        RVevoMapDrawing::DrawsEditor(editor)
+                                  : tHome != 0)) {
+        mapFrame = static_cast<int>(frames.size()) - 1;
+        tMapFrame = now;
+        if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_FIRST_SHOT"); shot && *shot)
+          WritePicture(shot);
+      }
+      main0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+      process0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    }
+    const bool busy = editor && (tJobEnd == 0 || editor->IsLoading() || editor->IsSaving() ||
+                                 editor->IsAutoSaving() || editor->IsBusy());
+    if (mapFrame >= 0 && tHome != 0 && !busy && now - lastMarkedAt > kQuiet) {
+      settled = true;
+      break;
+    }
+  }
+  stop.store(true);
+  if (watcher.joinable()) watcher.join();
+  if (!settled) result.Error(mapFrame < 0 ? "the map never showed" : "the screen never settled");
+
+  // The final picture: the first frame from which every later one shows the
+  // same; without read-back, the last marked one.
+  int last = static_cast<int>(frames.size()) - 1;
+  const bool hashed = !frames.empty() && frames.back().hash != 0;
+  if (hashed) {
+    while (last > 0 && frames[last - 1].hash == frames.back().hash) --last;
+  } else {
+    while (last > 0 && !frames[last].marked) --last;
+  }
+  const int first = std::max(mapFrame, 0);
+  double laterMain = 0, laterProcess = 0;
+  int later = 0, changes = 0;
+  for (int i = first + 1; i <= last && i < static_cast<int>(frames.size()); ++i) {
+    laterMain += frames[i].mainMs;
+    laterProcess += frames[i].processMs;
+    ++later;
+    if (!hashed || frames[i].hash != frames[i - 1].hash) ++changes;
+  }
+  double untilMapMain = 0;
+  for (int i = 0; i <= first && i < static_cast<int>(frames.size()); ++i)
+    untilMapMain += frames[i].mainMs;
+  // The final picture, for a comparison by eye or by bytes.
+  if (const char* shot = std::getenv("TARLEN_BENCH_LAUNCH_SHOT"); shot && *shot && hashed)
+    WritePicture(shot);
+  auto since = [&](double t) { return t > 0 ? t - start : 0; };
+  result.Put("entered_s", entered - start);
+  result.Put("home_s", since(tHome));
+  result.Put("job_start_s", since(jobStartAt.load()));
+  result.Put("tree_s", since(treeAt.load()));
+  result.Put("job_end_s", since(tJobEnd));
+  result.Put("layout_s", since(tLayout));
+  result.Put("canvas_s", since(tCanvas));
+  result.Put("map_frame_s", since(tMapFrame));
+  result.Put("final_s", frames.empty() ? 0 : frames[last].t - start);
+  result.Put("frames", static_cast<double>(frames.size()));
+  result.Put("later_frames", later);
+  result.Put("later_changes", changes);
+  result.Put("main_ms_to_map_frame", untilMapMain);
+  result.Put("later_main_ms", laterMain);
+  result.Put("later_process_ms", laterProcess);
+  result.Put("readback_s", readback);
+  result.Put("nodes", static_cast<double>(laidOutNodes));
+  result.Put("settled", settled ? 1 : 0);
+  for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+    const Frame& f = frames[i];
+    std::ostringstream row;
+    row.setf(std::ios::fixed);
+    row.precision(3);
+    row << i << (i == first ? "M" : i == last ? "F" : "") << ' ' << f.t - start;
+    row.precision(1);
+    row << ' ' << f.mainMs << ' ' << f.processMs << ' ' << (f.marked ? 1 : 0) << ' '
+        << (i > 0 && hashed && f.hash != frames[i - 1].hash ? 1 : 0);
+    for (RFramePhases::Phase p : kColumns) {
+      const RFramePhases::Slot& slot = f.phases[p];
+      if (slot.wallMs > 0 || p == RFramePhases::kUpdate || p == RFramePhases::kDraw)
+        row << ' ' << slot.cpuMs << '/' << slot.count;
+      else
+        row << ' ' << slot.count;
+    }
+    row << ' ' << (f.timedCopy ? 1 : 0);
+    row.precision(3);
+    row << ' ' << f.zoom << ' ' << f.moving;
+    result.Row(row.str());
+  }
+
+  // The loop at rest with the map open: past the quick safety redraws that
+  // follow the last change, one quiet safety-redraw period.
+  const char* idleValue = std::getenv("TARLEN_BENCH_LAUNCH_IDLE");
+  if (settled && (!idleValue || std::strcmp(idleValue, "0") != 0)) {
+    const double settle0 = Seconds(CLOCK_MONOTONIC);
+    while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0)
+      Main_LoopIteration();
+    const double wall0 = Seconds(CLOCK_MONOTONIC);
+    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wake0 = Wakeups();
+    int drawn = 0;
+    while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
       const int64_t lastDraw = Main_GetLastDrawTime();
       Main_LoopIteration();
-      const bool drew = Main_GetLastDrawTime() != lastDraw;
-      const double now = Seconds(CLOCK_MONOTONIC);
-      if (tHome == 0 && !app->IsLoadingAssets() && app->GetView()->IsBuilt()) tHome = now;
-      if (tJob == 0 && editor->tLoadedTime != 0) tJob = now;
-      if (tJob != 0 && tLayout == 0 && editor->IsShown() && IsLaidOut(editor, laidOutNodes))
-        tLayout = now;
-      // The frame drawn in the iteration that finished the layout counts.
-      if (tLayout != 0 && drew && tHome != 0) {
-        glFinish();
-        tFrame = Seconds(CLOCK_MONOTONIC);
-      }
+      if (Main_GetLastDrawTime() != lastDraw) ++drawn;
     }
-    stop.store(true);
-    watcher.join();
-    state.PauseTiming();
-    if (tFrame == 0) {
-      state.SkipWithError("the map never showed");
-      bench_program::Finish();
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
+    result.Put("idle_cpu_percent", 100.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall);
+    result.Put("idle_frames_per_s", drawn / wall);
+    result.Put("idle_wakeups_per_s", (Wakeups() - wake0) / wall);
+  }
+
+  // Memory at the end, then what releasing the map's parts gives back.
+  result.Put("peak_rss_MiB", RssMiB("VmHWM:"));
+  result.Put("rss_MiB", RssMiB("VmRSS:"));
+  const double heap = HeapMiB();
+  result.Put("heap_MiB", heap);
+  if (editor) {
+    RMutexLock lock(GetAppLock());
+    double before = HeapMiB();
+    ForEachNode(editor, [](RGUIVevoMapNode* node) {
+      for (const auto& [index, line] : node->connections) {
+        line->pathState.reset();
+        for (auto& sprite : line->sprites) sprite.reset();
+      }
+      for (const auto& [index, line] : *node->crossLinks) {
+        line->pathState.reset();
+        for (auto& sprite : line->sprites) sprite.reset();
+      }
+    });
+    result.Put("line_sprites_MiB", before - HeapMiB());
+    before = HeapMiB();
+    ForEachNode(editor, [](RGUIVevoMapNode* node) {
+      RVevoMapNodeAppearance::ReleaseFrameSprites(node);
+    });
+    result.Put("node_sprites_MiB", before - HeapMiB());
+    before = HeapMiB();
+    editor->SetModified(false);
+    editor->ClearDocument(false);
+    for (int step = 0; step < 16 && GetPendingDeletionCount() > 0; ++step)
+      DeleteQueuedControls();
+    result.Put("map_MiB", before - HeapMiB());
+    result.Put("rest_heap_MiB", HeapMiB());
+  }
+  result.Put("beyond_heap_MiB", RssMiB("VmRSS:") - HeapMiB());
+  // The process ends here: its end is not part of the launch, and a map's
+  // cache folder is left for the next launch's own data folder to ignore.
+  result.Flush();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// ---------------------------------------------------------------------------
+// The launching process.
+
+struct Launch {
+  std::map<std::string, double> values;
+  std::vector<std::string> rows;
+  std::string error;
+};
+
+// The data folder every launch starts from, set up by a first launch
+// without a map; empty when that failed.
+std::string& TemplateDataHome() {
+  static std::string folder;
+  return folder;
+}
+
+std::string SelfPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, Launch& launch) {
+  static int serial = 0;
+  const std::string home = std::getenv("HOME");
+  const std::string resultPath = home + "/launch-" + std::to_string(++serial) + ".txt";
+  std::filesystem::remove(resultPath);
+  const double start = Seconds(CLOCK_MONOTONIC);
+  char spec[512];
+  std::snprintf(spec, sizeof spec, "%d|%.9f|%s", static_cast<int>(kind), start,
+                resultPath.c_str());
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
+    if (std::strncmp(*e, "TARLEN_BENCH_LAUNCH_CHILD=", 26) == 0) continue;
+    env.emplace_back(*e);
+  }
+  env.push_back("XDG_DATA_HOME=" + dataHome);
+  env.push_back(std::string("TARLEN_BENCH_LAUNCH_CHILD=") + spec);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = SelfPath();
+  std::string argument = map;
+  std::vector<char*> argv = {self.data()};
+  if (!map.empty()) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    launch.error = "cannot start the program";
+    return false;
+  }
+  int status = 0;
+  // The launch bounds itself; this bound is only a hang's.
+  const double waitUntil = Seconds(CLOCK_MONOTONIC) + 900;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Seconds(CLOCK_MONOTONIC) > waitUntil) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      launch.error = "the launch hung";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream in(resultPath);
+  std::string key;
+  while (in >> key) {
+    if (key == "row" || key == "error") {
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      (key == "row" ? launch.rows.emplace_back(rest) : launch.error) = rest;
+      continue;
+    }
+    double value = 0;
+    in >> value;
+    launch.values[key] = value;
+  }
+  if (launch.values.empty() && launch.error.empty())
+    launch.error = "the launch ended without figures (status " + std::to_string(status) + ")";
+  return launch.error.empty();
+}
+
+bool MakeMapInChild(Kind kind, int count, const std::string& path) {
+  const std::string data = std::string(std::getenv("HOME")) + "/data-maker";
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
+    env.emplace_back(*e);
+  }
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.push_back("TARLEN_BENCH_LAUNCH_MAKE=" + std::to_string(static_cast<int>(kind)) + "|" +
+                std::to_string(count) + "|" + path);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = SelfPath();
+  char* argv[] = {self.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  std::filesystem::remove_all(data);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::filesystem::exists(path);
+}
+
+bool PrepareDataHome(benchmark::State& state) {
+  if (!TemplateDataHome().empty()) return true;
+  const std::string folder = std::string(std::getenv("HOME")) + "/data-template";
+  std::filesystem::create_directories(folder);
+  Launch first;
+  if (!RunChild(Kind::kHome, {}, folder, first)) {
+    state.SkipWithError(("the first launch failed: " + first.error).c_str());
+    return false;
+  }
+  // TARLEN_BENCH_LAUNCH_SKIN=Day or Night: the skin every launch starts in.
+  if (const char* skin = std::getenv("TARLEN_BENCH_LAUNCH_SKIN"); skin && *skin) {
+    const std::string settings = folder + "/Larkspinel/Tarlen/AppSettings/Graphics.xml";
+    std::ifstream in(settings);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"Skin=\"Day\"", "Skin=\"Night\""}) {
+      if (const size_t at = text.find(name); at != std::string::npos)
+        text.replace(at, std::strlen(name), std::string("Skin=\"") + skin + "\"");
+    }
+    std::ofstream(settings) << text;
+  }
+  TemplateDataHome() = folder;
+  return true;
+}
+
+// A fresh copy of the set-up data folder for one launch.
+std::string FreshDataHome() {
+  static int serial = 0;
+  const std::string folder =
+      std::string(std::getenv("HOME")) + "/data-" + std::to_string(++serial);
+  std::filesystem::remove_all(folder);
+  std::filesystem::copy(TemplateDataHome(), folder, std::filesystem::copy_options::recursive);
+  return folder;
+}
+
+double LoadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
+void PrintFrames(const std::string& name, const Launch& launch) {
+  std::printf("\n%s: seconds from the start, main-thread and process CPU (ms) of each drawn "
+              "frame since the last;\nmarked (asked for by a change), changed (its picture "
+              "differs); then cpu_ms/count or count of:\n",
+              name.c_str());
+  std::printf("%-6s %7s %7s %7s %1s %1s", "frame", "t_s", "main", "proc", "m", "c");
+  for (RFramePhases::Phase p : kColumns) std::printf(" %s", RFramePhases::Name(p));
+  std::printf(" copying zoom moving\n");
+  // M: the first map frame; F: the final picture.
+  for (const std::string& row : launch.rows) std::printf("%s\n", row.c_str());
+  std::fflush(stdout);
+}
+
+// Whether the benchmark can launch the program (it was told why not).
+bool CanLaunch(benchmark::State& state) {
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (xvfb-run)");
+    return false;
+  }
+  if (!bench_program::UsePrivateHome()) {
+    state.SkipWithError("no private HOME");
+    return false;
+  }
+  return true;
+}
+
+void BM_Launch(benchmark::State& state, Kind kind) {
+  const int count = static_cast<int>(state.range(0));
+  if (!CanLaunch(state)) return;
+  if (!PrepareDataHome(state)) return;
+  std::string map;
+  if (kind != Kind::kHome) {
+    map = MapFile(kind, count);
+    if (map.empty()) {
+      state.SkipWithError("the map could not be written");
       return;
     }
-    peak = std::max(peak, RssMB("VmHWM:"));
-    rss = std::max(rss, RssMB("VmRSS:"));
-    home += tHome - t0;
-    tree += treeAt.load() - t0;
-    jobEnd += tJob - t0;
-    layout += tLayout - t0;
-    frame += tFrame - t0;
-    editor->SetModified(false);
-    bench_program::Finish();
-    state.ResumeTiming();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["home_s"] = home / n;
-  state.counters["tree_s"] = tree / n;
-  state.counters["job_end_s"] = jobEnd / n;
-  state.counters["layout_s"] = layout / n;
-  state.counters["frame_s"] = frame / n;
-  state.counters["end_to_frame_s"] = (frame - jobEnd) / n;
-  state.counters["nodes"] = static_cast<double>(laidOutNodes);
-  state.counters["peak_rss_MB"] = peak;
-  state.counters["rss_MB"] = rss;
+  static const char* const kKindNames[] = {"tree",      "stacked",  "long_title",
+                                           "long_word", "pictures", "home"};
+  static std::map<std::pair<Kind, int>, int> runs;
+  const std::string name = std::string(kKindNames[static_cast<int>(kind)]) + "/" +
+                           std::to_string(count) + " run " +
+                           std::to_string(++runs[{kind, count}]);
+  for (auto _ : state) {
+    const double load = LoadAverage();
+    Launch launch;
+    const bool ran = RunChild(kind, map, FreshDataHome(), launch);
+    state.counters["load"] = load;
+    for (const auto& [key, value] : launch.values) state.counters[key] = value;
+    if (std::getenv("TARLEN_BENCH_LAUNCH_FRAMES") == nullptr ||
+        std::strcmp(std::getenv("TARLEN_BENCH_LAUNCH_FRAMES"), "0") != 0)
+      PrintFrames(name, launch);
+    if (!ran) {
+      state.SkipWithError(launch.error.c_str());
+      return;
+    }
+  }
 }
-BENCHMARK_CAPTURE(BM_LaunchWithMap, tree, Kind::kTree)
+
+double MinOf(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK_CAPTURE(BM_Launch, home, Kind::kHome)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK_CAPTURE(BM_Launch, tree, Kind::kTree)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_LaunchWithMap, stacked, Kind::kStacked)
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK_CAPTURE(BM_Launch, pictures, Kind::kPictures)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK_CAPTURE(BM_Launch, stacked, Kind::kStacked)
     ->Arg(20000)
     ->Arg(50000)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
 // 10 MB of characters.
-BENCHMARK_CAPTURE(BM_LaunchWithMap, long_title, Kind::kLongTitle)
+BENCHMARK_CAPTURE(BM_Launch, long_title, Kind::kLongTitle)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_LaunchWithMap, long_word, Kind::kLongWord)
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK_CAPTURE(BM_Launch, long_word, Kind::kLongWord)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->ComputeStatistics("min", MinOf);
 
 // The loop at rest: iterations past the quick safety redraws that follow
 // the last change, then one quiet safety-redraw period measured.
@@ -271,8 +839,12 @@ bool LoopUntil(Condition reached) {
 
 void BM_IdleMapAfterSave(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string map = LaunchMap(state, Kind::kTree, count);
-  if (map.empty()) return;
+  if (!CanLaunch(state)) return;
+  const std::string map = MapFile(Kind::kTree, count);
+  if (map.empty()) {
+    state.SkipWithError("the map could not be written");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     char name[] = "tarlen";
@@ -317,3 +889,40 @@ void BM_IdleMapAfterSave(benchmark::State& state) {
 BENCHMARK(BM_IdleMapAfterSave)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // A map maker: the program started, the map built in it and saved.
+  if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_MAKE"); spec && *spec) {
+    int kind = 0, count = 0;
+    char path[400] = {0};
+    if (std::sscanf(spec, "%d|%d|%399[^\n]", &kind, &count, path) != 3) return 2;
+    RFrameHeap::KeepPad();
+    RFrameHeap::ReturnLargeBlocks();
+    char name[] = "tarlen";
+    char* args[] = {name, nullptr};
+    if (Main_Start(1, args) != -1 || bench_program::RunToHomeScreen() < 0) return 3;
+    bool written = false;
+    {
+      RMutexLock lock(GetAppLock());
+      written = WriteMap(static_cast<Kind>(kind), count, path);
+    }
+    std::fflush(nullptr);
+    _exit(written ? 0 : 4);
+  }
+  // A launch: this process is the program, started by the benchmark.
+  if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_CHILD"); spec && *spec) {
+    int kind = 0;
+    double start = 0;
+    char path[400] = {0};
+    if (std::sscanf(spec, "%d|%lf|%399[^\n]", &kind, &start, path) != 3) return 2;
+    // A launch that has not settled by then reports what it saw.
+    const double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
+    return RunLaunch(static_cast<Kind>(kind), argc > 1 ? argv[1] : std::string(), start, limit,
+                     path);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -33,8 +33,15 @@ const char* RFramePhases::Name(Phase phase) {
   static const char* const kNames[kPhaseCount] = {
       "delete_controls", "top_layer_queue", "uploads",       "dispatch",     "update",
       "draw",            "swap",            "poll_events",   "list_tick",    "list_children",
-      "list_apply",      "list_resort",     "list_promote",  "list_reload"};
+      "list_apply",      "list_resort",     "list_promote",  "list_reload",  "map_layout",
+      "map_canvas_tick", "node_geometry",   "line_path",     "text_layout",  "glyph_page",
+      "texture_upload",  "snapshot",        "auto_save"};
   return phase >= 0 && phase < kPhaseCount ? kNames[phase] : "?";
+}
+
+void RFramePhases::CountOnMainThread(Phase phase) {
+  if (RDevice::GetCurrentThreadId() != RDevice::GetMainThreadId()) return;
+  ++g_slots[phase].count;
 }
 
 RFramePhases::Scope::Scope(Phase which) : phase(which) {

@@ -4,8 +4,10 @@
 // then each Scope adds its wall and thread processor time to its phase's
 // slot, and the benchmark reads the slots after a frame and clears them
 // before the next. Scopes nest: an inner phase's time is also in the outer
-// one's. Main thread only (scopes elsewhere are not counted); off, a scope
-// costs one relaxed load. Nothing here fails.
+// one's. Work done too often for a clock read each time (a node's geometry,
+// a text's layout) is only counted (Count). Main thread only (scopes and
+// counts elsewhere are not kept); off, a scope or a count costs one relaxed
+// load. Nothing here fails.
 #include <atomic>
 #include <cstdint>
 
@@ -28,6 +30,15 @@ class RFramePhases {
     kListResort,      // ... the sort after applied results
     kListPromote,     // ... promoting rows near the view
     kListReload,      // ... a requested rebuild
+    kMapLayout,       // the map editor's layout passes (relayouts from the top)
+    kMapCanvasTick,   // the map canvas's tick: its nodes' and lines' steps
+    kNodeGeometry,    // counted: a map node's geometry built
+    kLinePath,        // counted: a map line's path built
+    kTextLayout,      // counted: a text laid out (shaped and broken) again
+    kGlyphPage,       // counted: a glyph page made
+    kTextureUpload,   // counted: a texture given its pixels
+    kSnapshot,        // snapshot and preview renders
+    kAutoSave,        // the map's timed copies and saves started on this thread
     kPhaseCount
   };
 
@@ -42,6 +53,10 @@ class RFramePhases {
   static void Clear();
   static const Slot& Get(Phase phase);
   static const char* Name(Phase phase);
+  // One more of the phase's events, without its time.
+  static void Count(Phase phase) {
+    if (IsEnabled()) CountOnMainThread(phase);
+  }
 
   class Scope {
    public:
@@ -58,5 +73,6 @@ class RFramePhases {
   };
 
  private:
+  static void CountOnMainThread(Phase phase);
   static std::atomic<bool> enabled;
 };

@@ -8,6 +8,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFramePhases.h"
 #include "render/RFont.h"
 #include "render/RTexture.h"
 
@@ -230,6 +231,7 @@ bool RFont::RFontTTF::BuildPage(int32_t block, bool draw) {
   MeasureSlots(block, slots);
   int32_t width = 0, height = 0;
   if (slots.empty() || !PackGlyphSlots(slots, m_resolution, width, height)) return false;
+  RFramePhases::Count(RFramePhases::kGlyphPage);
   std::unique_ptr<uint8_t[]> pixels;
   if (draw) {
     pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height]());

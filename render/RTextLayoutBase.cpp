@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/RAppLock.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RStringUtils.h"
 #include "render/RMissingGlyphTexts.h"
 
@@ -289,6 +290,7 @@ void RTextLayoutBase::SetTextAndFormat(const std::u16string& text,
 
 bool RTextLayoutBase::ProcessDirty(uint32_t fromChar) {
   if (iDirty == 0) return false;
+  RFramePhases::Count(RFramePhases::kTextLayout);
   // Itemising, shaping and breaking each read the faces: one take of the
   // lock instead of one per step.
   RMutexLock lock(GetAppLock());

@@ -9,6 +9,7 @@
 
 #include "foundation/RAppLock.h"
 #include "foundation/RDevice.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RMutex.h"
 #include "foundation/RReceiverHooks.h"
 #include "render/RFrameDamage.h"
@@ -193,6 +194,7 @@ bool UploadOnMainThread(const RTextureUploadRequest& request) {
       static_cast<int64_t>(storageWidth) * storageHeight <= RMipChain::kMaxCpuPixels;
   const bool modernMipmaps = RGLCaps::HasModernMipmaps();
   if (!cpuLevels && !modernMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+  RFramePhases::Count(RFramePhases::kTextureUpload);
   glTexImage2D(GL_TEXTURE_2D, 0, InternalFormatOf(format), storageWidth, storageHeight, 0, format,
                GL_UNSIGNED_BYTE, padded.empty() ? request.pixels : padded.data());
   if (!cpuLevels || !UploadCpuMipLevels(format, request.width, request.height, storageWidth,

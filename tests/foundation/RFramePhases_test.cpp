@@ -35,6 +35,12 @@ TEST_F(RFramePhasesTest, OnlyMainThreadScopesCountWhileOn) {
     std::thread([] { RFramePhases::Scope elsewhere(RFramePhases::kDraw); }).join();
   }
   { RFramePhases::Scope again(RFramePhases::kUpdate); }
+  // A count adds an event without a time, on the main thread only.
+  RFramePhases::Count(RFramePhases::kTextLayout);
+  RFramePhases::Count(RFramePhases::kTextLayout);
+  std::thread([] { RFramePhases::Count(RFramePhases::kTextLayout); }).join();
+  EXPECT_EQ(RFramePhases::Get(RFramePhases::kTextLayout).count, 2);
+  EXPECT_EQ(RFramePhases::Get(RFramePhases::kTextLayout).wallMs, 0.0);
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kUpdate).count, 2);
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kListTick).count, 1);
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kDraw).count, 0);
@@ -44,10 +50,13 @@ TEST_F(RFramePhasesTest, OnlyMainThreadScopesCountWhileOn) {
 
   RFramePhases::Clear();
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kUpdate).count, 0);
+  EXPECT_EQ(RFramePhases::Get(RFramePhases::kTextLayout).count, 0);
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kUpdate).wallMs, 0.0);
   { RFramePhases::Scope one(RFramePhases::kSwap); }
   RFramePhases::Enable(false);
   EXPECT_EQ(RFramePhases::Get(RFramePhases::kSwap).count, 0);
+  RFramePhases::Count(RFramePhases::kGlyphPage);
+  EXPECT_EQ(RFramePhases::Get(RFramePhases::kGlyphPage).count, 0);
 }
 
 TEST_F(RFramePhasesTest, EveryPhaseHasItsOwnName) {

@@ -455,6 +455,16 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   // Layout moves set animation targets instead of positions; the screen
   // sets it when it is built, so previews and tests move nodes directly.
   bool bAnimateLayout = false;
+  // A map just read is built whole (sizes, layout, lines, the fitted view)
+  // before it is first drawn, without moves: nobody has seen it yet. Set
+  // when the content read hands the tree over, cleared by the frame step
+  // once nothing is left to build.
+  bool bSettlingLoadedMap = false;
+  // The canvas's animated zoom-to-fit, held off while the map settles.
+  bool bZoomAnimationHeld = false;
+  // Frames the map has been settling: a map that cannot settle (a node
+  // that never finishes) is shown after a bound as it stands.
+  uint8_t iSettleFrames = 0;
   bool bColorSchemaRequested = false;
   bool bWatermarkShown = false;
   bool bExportMark = false;

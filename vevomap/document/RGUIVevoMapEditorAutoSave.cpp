@@ -9,6 +9,7 @@
 #include "foundation/RAppLock.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RFile.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RLang.h"
 #include "foundation/RMutex.h"
 #include "foundation/RStringUtils.h"
@@ -300,6 +301,7 @@ bool RGUIVevoMapEditor::RunTimedAutoSave(int64_t now) {
 
 void RGUIVevoMapEditor::AutoSave(bool skipMedia) {
   if (IsLoading() || IsSaving() || bAutoSaving.exchange(1) != 0) return;
+  RFramePhases::Scope phase(RFramePhases::kAutoSave);
   RProcessRequest request;
   request.procedure = [this, skipMedia](RProcessInterface::Key job, void*) {
     AutoSaveContent(job, true, std::u16string(), skipMedia);

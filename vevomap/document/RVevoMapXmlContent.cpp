@@ -288,6 +288,8 @@ bool ReadMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
   editor->ResetColorSchemaToDefault();
   editor->Enable();
   editor->bContentRead = 1;
+  // Previews neither animate nor tick their canvas as the screen does.
+  editor->bSettlingLoadedMap = editor->bInteractive;
   editor->Invalidate();
   editor->RestoreExpansionState();
   editor->SetLoading(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/RFramePhases.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RPathOutlineCache.h"
 #include "render/RSpritePathAdvance.h"
@@ -436,6 +437,7 @@ void RVevoMapConnectionPaths::Update(RGUIVevoMapConnection* c) {
 
 void RVevoMapConnectionPaths::Rebuild(RGUIVevoMapConnection* c) {
   ++gBuildCount;
+  RFramePhases::Count(RFramePhases::kLinePath);
   RGUIVevoMapConnection::PathState& state = *c->pathState;
   PlacePathHandles(c);
   state.far.reset();

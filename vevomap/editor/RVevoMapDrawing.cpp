@@ -237,10 +237,15 @@ void DrawScreenDialogs(RGUIVevoMapEditor* editor, const RRectF& own, float scale
 
 }  // namespace
 
+bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
+  // A timed copy only reads the map, node by node under the lock, and runs
+  // every minute: the map stays.
+  return !editor->IsLoading() && !editor->IsSaving() && !editor->IsImporting() &&
+         !editor->bSettlingLoadedMap;
+}
+
 void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float scale) {
-  // Nothing at all while a job rewrites the map. A timed copy only reads
-  // it, node by node under the lock, and runs every minute: the map stays.
-  if (editor->IsLoading() || editor->IsSaving() || editor->IsImporting()) return;
+  if (!DrawsEditor(editor)) return;
   const RRectF own = ControlRectIn(*editor, rect, scale);
   editor->DrawDropShadow(own, scale);
   const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();

@@ -55,6 +55,9 @@ class RVevoMapDrawing {
   // simple or continuous layout under another one unless the shape is
   // forced.
   static bool IsShapeDrawn(const RGUIVevoMapNode* node);
+  // Whether the editor draws itself and its map now: not while a job
+  // rewrites the map nor while a map just read is still being built.
+  static bool DrawsEditor(const RGUIVevoMapEditor* editor);
   // The theme of the node's map (the default theme without an editor).
   static const ThemeLevelStyle& ThemeOf(const RGUIVevoMapNode* node);
   static bool HasFrameUnderFill(const RGUIVevoMapNode* node);

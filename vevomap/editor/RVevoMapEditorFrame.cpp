@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/RAppClock.h"
+#include "foundation/RFramePhases.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/content/RGUIListEditor.h"
 #include "gui/content/RGUITreeView.h"
@@ -156,6 +157,53 @@ bool AnyCanvasChildBusy(const RGUIPanel* canvas) {
   return false;
 }
 
+// Ticks of the canvas a map just read may take in its first frame: its
+// nodes' geometry, the layout, then the moves and the lines they touch.
+constexpr int kSettlePasses = 8;
+// Frames after which a map that has not settled is shown as it stands.
+constexpr int kMostSettleFrames = 30;
+
+void RelayoutAll(RGUIVevoMapEditor* editor) {
+  for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) RelayoutFromTop(top);
+  editor->bRelayoutRequested = false;
+}
+
+// Builds the map just read as far as ticks can in one frame; its zoom to
+// fit jumps instead of animating until it has settled.
+void SettleLoadedMap(RGUIVevoMapEditor* editor, RGUIPanel* canvas) {
+  if (!editor->bZoomAnimationHeld && canvas->bAnimateZoomToFit) {
+    canvas->bAnimateZoomToFit = false;
+    editor->bZoomAnimationHeld = true;
+  }
+  for (int pass = 0; pass < kSettlePasses; ++pass) {
+    canvas->Tick();
+    const bool busy = AnyCanvasChildBusy(canvas);
+    if (editor->bRelayoutRequested && !busy) {
+      RelayoutAll(editor);
+      continue;
+    }
+    if (!busy) break;
+  }
+}
+
+// Nothing of the map just read is left to build, place or zoom.
+bool HasLoadedMapSettled(const RGUIVevoMapEditor* editor, const RGUIPanel* canvas) {
+  return !editor->bRelayoutRequested && !editor->bColorSchemaRequested &&
+         !editor->bRestoreExpansionRequested && !editor->bNeedsLayout &&
+         !editor->bDeferredZoomToFit && !editor->bDeferredViewRequest &&
+         !canvas->bZoomToFitRequest && !canvas->bZoomOutRequest && !canvas->IsZoomAnimating() &&
+         !AnyCanvasChildBusy(canvas);
+}
+
+void EndSettling(RGUIVevoMapEditor* editor, RGUIPanel* canvas) {
+  editor->bSettlingLoadedMap = false;
+  editor->iSettleFrames = 0;
+  if (editor->bZoomAnimationHeld && canvas) canvas->bAnimateZoomToFit = true;
+  editor->bZoomAnimationHeld = false;
+  // The first picture of the map.
+  editor->Invalidate();
+}
+
 }  // namespace
 
 void RVevoMapEditorFrame::Install(RVevoMapEditorUi::Table& t) {
@@ -237,11 +285,12 @@ void RVevoMapEditorFrame::Update(RGUIVevoMapEditor* editor) {
 bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
   if (!editor || editor->IsLoading()) return false;
   RGUIPanel* canvas = Live(editor->pCanvas);
+  if (editor->bSettlingLoadedMap && !canvas) EndSettling(editor, nullptr);
+  if (editor->bSettlingLoadedMap) SettleLoadedMap(editor, canvas);
 
   if (editor->bRelayoutRequested && (!canvas || !AnyCanvasChildBusy(canvas))) {
     // A layout runs only on settled node sizes.
-    for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder()) RelayoutFromTop(top);
-    editor->bRelayoutRequested = false;
+    RelayoutAll(editor);
   }
   if (editor->bColorSchemaRequested) {
     for (RGUIVevoMapNode* top : editor->GetTopLevelNodesInOrder())
@@ -321,7 +370,10 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
   }
 
   if (!editor->IsSaving()) {
-    if (canvas) canvas->Tick();
+    if (canvas) {
+      RFramePhases::Scope phase(RFramePhases::kMapCanvasTick);
+      canvas->Tick();
+    }
     if (editor->bNeedsLayout) {
       editor->bNeedsLayout = false;
       editor->Update();
@@ -342,6 +394,9 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
     editor->RestoreExpansionState();
     editor->bRestoreExpansionRequested = false;
   }
+  if (editor->bSettlingLoadedMap && canvas &&
+      (HasLoadedMapSettled(editor, canvas) || ++editor->iSettleFrames >= kMostSettleFrames))
+    EndSettling(editor, canvas);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/RFramePhases.h"
 #include "gui/core/RGUIPanel.h"
 #include "gui/core/RGUIRegistry.h"
 #include "render/RFrameDamage.h"
@@ -17,6 +18,7 @@
 #include "vevomap/document/RGUIVevoMapNode.h"
 #include "vevomap/editor/RVevoMapLayout.h"
 #include "vevomap/editor/RVevoMapLineIndex.h"
+#include "vevomap/editor/RVevoMapNodeGeometry.h"
 
 namespace {
 
@@ -105,8 +107,7 @@ void Shift(RRectF& r, float dx, float dy) {
 bool MoveNodeTo(RGUIVevoMapNode* node, float x, float y) {
   if (node->bPressed || node->bBeingDragged) return false;
   ++passCounts.arranged;
-  RGUIVevoMapEditor* editor = node->GetEditor();
-  if (editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout)
+  if (RVevoMapNodeGeometry::AnimatesLayout(node->GetEditor()))
     node->AnimateToPosition(x, y);
   else
     node->SetPosition(x, y);
@@ -429,8 +430,7 @@ bool ShiftBranch(RGUIVevoMapNode* top, float dx, float dy, bool& complete) {
 // Whether a relayout may place nodes outright (no animation): only then
 // can a branch that moves whole skip each node's update.
 bool PlacesOutright(const RGUIVevoMapNode* node) {
-  RGUIVevoMapEditor* editor = node->GetEditor();
-  return !(editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) && editor->bAnimateLayout);
+  return !RVevoMapNodeGeometry::AnimatesLayout(node->GetEditor());
 }
 
 // Moves a node that keeps its place relative to every node and line around
@@ -780,6 +780,7 @@ RRectF RVevoMapLayout::GetLayoutTargetRect(const RGUIVevoMapNode* node) {
 }
 
 void RVevoMapLayout::RelayoutFromTop(RGUIVevoMapNode* node) {
+  RFramePhases::Scope phase(RFramePhases::kMapLayout);
   RGUIVevoMapNode* top = node;
   while (top) {
     if (top->iBuiltShape == -2) return;

@@ -158,7 +158,7 @@ bool RVevoMapNodeGeometry::AnimatesLayout(const RGUIVevoMapEditor* editor) {
   // One flag for every layout move: the editor sets it when it builds its
   // screen, so previews and tests move nodes and content directly.
   return !g_placeAtOnce && editor && IsControlAlive(editor, RGUIVevoMapEditor::kType) &&
-         editor->bAnimateLayout;
+         editor->bAnimateLayout && !editor->bSettlingLoadedMap;
 }
 
 float RVevoMapNodeGeometry::GetShapeInsetFactor(int shape) {

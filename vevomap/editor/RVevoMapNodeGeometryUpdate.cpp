@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/RFramePhases.h"
 #include "gui/content/RGUIImageView.h"
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIPanel.h"
@@ -95,6 +96,7 @@ void SelectInsertedItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool 
 
 void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   if (!node || !node->bVisible) return;
+  RFramePhases::Count(RFramePhases::kNodeGeometry);
   node->iDepth = DepthOf(node);
   for (const auto& [index, line] : node->connections) {
     if (line) line->Invalidate();

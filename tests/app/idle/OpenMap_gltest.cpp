@@ -1,0 +1,151 @@
+// A map opened at launch shows first as it ends: no frame draws it while
+// its nodes still take their sizes, its layout still moves them, its lines
+// are still being placed or its view still zooms to fit. The map was saved
+// by a process that sized its nodes otherwise (as a map from another screen
+// is), so the program sizes, lays out and fits it anew. The program is
+// started for real with the map on its command line.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../KeepGlDriverLoaded.h"
+#include "app/RApp.h"
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "app/VevoMapView.h"
+#include "bench/BenchMaps.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUIPanel.h"
+#include "render/RFrameDamage.h"
+#include "render/RPngWriter.h"
+#include "support/ImageProbe.h"
+#include "support/TestEnv.h"
+#include "vevomap/document/RGUIVevoMapConnection.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+#include "vevomap/document/RGUIVevoMapNode.h"
+#include "vevomap/editor/RVevoMapDrawing.h"
+
+namespace {
+
+int64_t g_now = 0;
+int64_t TestClock() { return g_now; }
+
+// One loop tick a frame interval later; whether it drew.
+bool Tick() {
+  g_now = std::max(g_now + 17, MonotonicMilliseconds());
+  const bool drew = Main_OnTick();
+  if (drew) glfwSwapBuffers(GetMainWindow());
+  glfwPollEvents();
+  return drew;
+}
+
+// The map, laid out and saved by the document's own operations in a child
+// process that never started the program (its nodes sized without the
+// program's screen).
+std::string WriteMap(int nodes) {
+  const std::string path = TestEnv::MakeTempDir("open") + "/Opened.nodl";
+  const std::string data = TestEnv::MakeTempDir("maker");
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    BenchMaps::SetUpOnce();
+    BenchMaps::Map map;
+    BenchMaps::Build(map, nodes);
+    BenchMaps::LayOut(map);
+    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::string();
+  return path;
+}
+
+bool Moving(const RGUIControl* c) {
+  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+         IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
+}
+
+// What of the map is not yet as it ends; empty when nothing.
+std::string Unfinished(RGUIVevoMapEditor* editor) {
+  if (editor->bRelayoutRequested) return "a layout is due";
+  RGUIPanel* canvas = editor->GetCanvas();
+  if (canvas->bZoomToFitRequest || canvas->IsZoomAnimating()) return "the view zooms to fit";
+  std::vector<RGUIVevoMapNode*> stack = editor->GetTopLevelNodesInOrder();
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    if (node->bNeedsLayout) return "a node waits for its geometry";
+    if (Moving(node)) return "a node moves or takes its size";
+    for (const auto& [index, line] : node->connections) {
+      if (line->bNeedsLayout) return "a line waits for its path";
+    }
+    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
+  }
+  return {};
+}
+
+TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string map = WriteMap(120);
+  ASSERT_FALSE(map.empty());
+  Main_SetClockFunction(&TestClock);
+  char name[] = "tarlen";
+  std::string argument = map;
+  char* argv[] = {name, argument.data(), nullptr};
+  ASSERT_EQ(Main_Start(2, argv), -1);
+  KeepGlDriverLoaded();
+  GLFWwindow* window = GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  auto* app = static_cast<VevoMapApp*>(RApp::Get());
+  ASSERT_NE(app, nullptr);
+
+  // Every frame from the launch until the map stands still: those that
+  // draw the editor must show the map complete.
+  RGUIVevoMapEditor* editor = nullptr;
+  int drawnWithMap = 0;
+  int drawnUnfinished = 0;
+  std::string first;
+  int still = 0;
+  for (int i = 0; i < 5000 && still < 60; ++i) {
+    const bool drew = Tick();
+    if (!editor) {
+      VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
+      editor = view ? view->editor : nullptr;
+    }
+    if (!editor || editor->IsLoading() || editor->GetTopLevelNodesInOrder().empty()) continue;
+    const std::string unfinished = Unfinished(editor);
+    still = unfinished.empty() ? still + 1 : 0;
+    if (!drew || !editor->IsShown() || !RVevoMapDrawing::DrawsEditor(editor)) continue;
+    ++drawnWithMap;
+    if (unfinished.empty()) continue;
+    ++drawnUnfinished;
+    if (first.empty()) first = unfinished;
+  }
+  ASSERT_NE(editor, nullptr);
+  ASSERT_GE(still, 60) << "the map never stood still: " << Unfinished(editor);
+  EXPECT_GT(drawnWithMap, 0);
+  EXPECT_EQ(drawnUnfinished, 0) << "the first: " << first;
+
+  // The map as it ends, fitted into the view.
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  RFrameDamage::Mark();
+  Main_OnTick();
+  ImageProbe::Picture picture = ImageProbe::ReadFramebuffer(width, height);
+  glfwSwapBuffers(window);
+  for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+  const std::string shot = TestEnv::ArtifactDir() + "/OpenMap_final.png";
+  WritePngFile(RStringUtils::ToUTF16(shot), picture.width, picture.height, 4, picture.rgba.data(),
+               0);
+}
+
+}  // namespace
