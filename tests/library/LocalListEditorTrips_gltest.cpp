@@ -428,7 +428,11 @@ TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
   ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
   EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
   EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
-  EXPECT_FALSE(HasRunningSnapshots());
+  // A queued picture waiting for a layout that no frame brings gives up on
+  // its own clock; it asks for no frame meanwhile.
+  const int marked = markedFrames;
+  EXPECT_TRUE(FramesUntil([] { return !HasRunningSnapshots(); }));
+  EXPECT_LE(markedFrames - marked, 1);
   Click(BackButton());
   ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsShown(); }));
   testApp->ClearView();

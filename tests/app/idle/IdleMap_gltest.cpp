@@ -26,6 +26,7 @@
 #include "foundation/RAppClock.h"
 #include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
+#include "gui/core/RGUIPanel.h"
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -197,6 +198,10 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   // The opening's own moves end.
   ASSERT_TRUE(TickUntil([&] { return Settled(editor->GetCanvas()); }));
   for (int i = 0; i < 120; ++i) Tick();
+  // Pictures queued by the opening are made or given up first: a title
+  // given up draws live once, which is the opening's frame, not idle's.
+  ASSERT_TRUE(TickUntil([] { return !HasRunningSnapshots(); }));
+  Tick();
   {
     const IdleFrames idle = RunIdleFrames();
     EXPECT_EQ(idle.marked, 0);
