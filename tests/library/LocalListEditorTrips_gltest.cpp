@@ -550,6 +550,8 @@ TEST_F(EditorTripSheet, AMapReopenedAtStartUpAsksToSaveOnlyWhenChanged) {
   MakeMaps({u"Plan"});
   const std::string map = maps + "/Plan.nodl";
   const std::string cache = N(GetDocumentCacheFolder(W(map)));
+  // Maps the earlier tests left open would compete for the reopen.
+  fs::remove_all(fs::path(cache).parent_path());
   for (const bool edited : {false, true}) {
     SCOPED_TRACE(edited ? "edited" : "unchanged");
     // Opened, then the program ends with the map open.
