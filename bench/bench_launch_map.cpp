@@ -579,8 +579,8 @@ bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, La
   const std::string resultPath = home + "/launch-" + std::to_string(++serial) + ".txt";
   std::filesystem::remove(resultPath);
   const double start = Seconds(CLOCK_MONOTONIC);
-  char spec[512];
-  std::snprintf(spec, sizeof spec, "%d|%.9f|%s", static_cast<int>(kind), start,
+  char childArgs[512];
+  std::snprintf(childArgs, sizeof childArgs, "%d|%.9f|%s", static_cast<int>(kind), start,
                 resultPath.c_str());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -589,7 +589,7 @@ bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, La
     env.emplace_back(*e);
   }
   env.push_back("XDG_DATA_HOME=" + dataHome);
-  env.push_back(std::string("TARLEN_BENCH_LAUNCH_CHILD=") + spec);
+  env.push_back(std::string("TARLEN_BENCH_LAUNCH_CHILD=") + childArgs);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -892,10 +892,10 @@ BENCHMARK(BM_IdleMapAfterSave)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   // A map maker: the program started, the map built in it and saved.
-  if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_MAKE"); spec && *spec) {
+  if (const char* childArgs = std::getenv("TARLEN_BENCH_LAUNCH_MAKE"); childArgs && *childArgs) {
     int kind = 0, count = 0;
     char path[400] = {0};
-    if (std::sscanf(spec, "%d|%d|%399[^\n]", &kind, &count, path) != 3) return 2;
+    if (std::sscanf(childArgs, "%d|%d|%399[^\n]", &kind, &count, path) != 3) return 2;
     RFrameHeap::KeepPad();
     RFrameHeap::ReturnLargeBlocks();
     char name[] = "tarlen";
@@ -910,11 +910,11 @@ int main(int argc, char** argv) {
     _exit(written ? 0 : 4);
   }
   // A launch: this process is the program, started by the benchmark.
-  if (const char* spec = std::getenv("TARLEN_BENCH_LAUNCH_CHILD"); spec && *spec) {
+  if (const char* childArgs = std::getenv("TARLEN_BENCH_LAUNCH_CHILD"); childArgs && *childArgs) {
     int kind = 0;
     double start = 0;
     char path[400] = {0};
-    if (std::sscanf(spec, "%d|%lf|%399[^\n]", &kind, &start, path) != 3) return 2;
+    if (std::sscanf(childArgs, "%d|%lf|%399[^\n]", &kind, &start, path) != 3) return 2;
     // A launch that has not settled by then reports what it saw.
     const double limit = kind == static_cast<int>(Kind::kStacked) ? 600 : 300;
     return RunLaunch(static_cast<Kind>(kind), argc > 1 ? argv[1] : std::string(), start, limit,
