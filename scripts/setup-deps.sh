@@ -22,6 +22,8 @@ PACKAGES=(
   libcpprest-dev libboost-system-dev
   # XMP, NFC, 7z archives (liblzma: headers checked before libarchive reads them)
   libtinyxml2-dev libutf8proc-dev libarchive-dev liblzma-dev
+  # imported outlines and maps
+  libxml2-dev
   # audio
   libsdl2-dev libsndfile1-dev
   # the desktop's file chooser and file manager over the session bus; a
