@@ -7,6 +7,8 @@
 
 #include "foundation/RStringUtils.h"
 
+#include <libxml/HTMLparser.h>
+
 namespace {
 
 bool IsWhite(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u' '; }
@@ -296,7 +298,7 @@ class RichTextScanner {
       for (size_t j = i + 1; j < limit && in_[j] != u'<' && in_[j] != u'&'; ++j) {
         if (in_[j] != u';') continue;
         std::u16string entity = in_.substr(i, j - i + 1);
-        if (!RStringUtils::XMLUnescape(entity)) break;
+        if (!RStringUtils::XMLUnescape(entity) && !DecodeHtmlNamedCharacter(entity)) break;
         // Encoded line breaks and tabs go the way of the literal ones.
         for (char16_t d : entity)
           if (d != u'\r' && d != u'\n' && d != u'\t') Append(d);
@@ -357,5 +359,20 @@ bool ParseHtmlRichText(std::u16string input, std::u16string& text, RSpriteTextFo
   RichTextScanner scanner(input, text);
   scanner.Scan();
   scanner.Apply(format);
+  return true;
+}
+
+bool DecodeHtmlNamedCharacter(std::u16string& reference) {
+  if (reference.size() < 3 || reference.front() != u'&' || reference.back() != u';') return false;
+  std::string name;
+  for (size_t i = 1; i + 1 < reference.size(); ++i) {
+    const char16_t c = reference[i];
+    const bool alnum = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (!alnum) return false;
+    name += static_cast<char>(c);
+  }
+  const htmlEntityDesc* desc = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()));
+  if (desc == nullptr || desc->value == 0 || desc->value > 0xFFFF) return false;
+  reference.assign(1, static_cast<char16_t>(desc->value));
   return true;
 }

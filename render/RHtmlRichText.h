@@ -11,3 +11,7 @@
 // markup stays visible text. `format` should be freshly constructed. Never
 // fails: unknown tags are skipped and unclosed runs dropped.
 bool ParseHtmlRichText(std::u16string input, std::u16string& text, RSpriteTextFormat& format);
+// "&name;" of HTML's named characters ("&nbsp;", "&eacute;") replaced by its
+// character; false, leaving the text, for anything else. The rich text
+// reads these beside the five XML ones.
+bool DecodeHtmlNamedCharacter(std::u16string& reference);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/RStringUtils.h"
+#include "render/RHtmlRichText.h"
 #include "render/RSpriteTextFormat.h"
 
 namespace html_reference {
@@ -148,7 +149,7 @@ class RichTextScanner {
       for (size_t j = i + 1; j < limit && in_[j] != u'<' && in_[j] != u'&'; ++j) {
         if (in_[j] != u';') continue;
         std::u16string entity = in_.substr(i, j - i + 1);
-        if (!RStringUtils::XMLUnescape(entity)) break;
+        if (!RStringUtils::XMLUnescape(entity) && !DecodeHtmlNamedCharacter(entity)) break;
         // Encoded line breaks and tabs go the way of the literal ones.
         for (char16_t d : entity)
           if (d != u'\r' && d != u'\n' && d != u'\t') Append(d);

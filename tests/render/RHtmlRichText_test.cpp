@@ -38,7 +38,9 @@ const HtmlCase kCases[] = {
     {u"x<b>", u"x", "0", nullptr},           // a tag with nothing after it opens nothing
     {u"<b>x", u"x", "0", nullptr},           // never closed
     {u"   \r\n\t  ", u"", nullptr, nullptr},
-    {u"a&nbsp;b", u"a&nbsp;b", nullptr, nullptr},
+    // HTML's named characters read like the XML ones; unknown names stay.
+    {u"a&nbsp;b&eacute;&hellip;&nosuch;&NBSP;", u"a\u00a0b\u00e9\u2026&nosuch;&NBSP;", nullptr,
+     nullptr},
     // Encoded markup is text: decoded after the tags were found, it eats
     // nothing and opens nothing.
     {u"&lt;b&gt;x", u"<b>x", "0000", nullptr},
