@@ -14,6 +14,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
+#include "newmap/ROpmlImport.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
 using namespace RLibraryPaths;
@@ -212,11 +213,13 @@ bool RGUILocalFileList::OnOpenCommand(int id, RGUIControl* /*sender*/, const std
       const std::u16string extension = Lower(ExtensionOf(text));
       if (extension == u"nodl") {
         answer = OpenMap(text);
-      } else if ((id == kStartFreeVevoImport && extension == u"mm") ||
-                 (id == kStartOpmlImport && extension == u"opml")) {
-        // The FreeVevo and OPML readers come with the new maps.
+      } else if (id == kStartFreeVevoImport && extension == u"mm") {
+        // The FreeVevo reader comes with the new maps.
         ShowNotAvailable();
         answer = false;
+      } else if (id == kStartOpmlImport && extension == u"opml") {
+        answer = ImportOpmlFile(text, pEditor, kOpmlImported, kOpmlImported + 1,
+                                kOpmlImported + 2, this);
       } else {
         ShowActionBarMessage(u"\"" + ExtensionOf(text) + u"\" " +
                                  lang.Translate(u"file types are not supported."),

@@ -201,7 +201,6 @@ TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
       {"a bar is up", [&] { ShowActionBarMessage(u"Something", 0, 5000); },
        [&] { ClearBars(); }, plan, u"Something"},
       {"FreeVevo", [] {}, [&] { ClearBars(); }, W(outside + "/Old.mm"), u"Not available yet"},
-      {"OPML", [] {}, [&] { ClearBars(); }, W(outside + "/Old.OPML"), u"Not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +212,18 @@ TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
     c.undo();
   }
   ASSERT_FALSE(IsAnyActionBarShown());
+  // An outline starts its import job, whatever the case of its extension;
+  // this one is missing, so the job fails and the editor is idle again.
+  ASSERT_TRUE(KeptJobs().empty());
+  EXPECT_TRUE(list->OpenMap(W(outside + "/Old.OPML")));
+  EXPECT_TRUE(editor->IsImporting());
+  ASSERT_EQ(KeptJobs().size(), 1u);
+  EXPECT_EQ(KeptJobs()[0].finishedId, 76);
+  const auto ends = RunKeptJobs();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].first, RProcessInterface::kFailed);
+  EXPECT_EQ(ends[0].second, u"Failed to load opml xml");
+  EXPECT_FALSE(editor->IsImporting());
   // Unsaved changes in the shown editor: the user settles them first.
   editor->ShowEditor(95, 96, 97, list);
   editor->SetModified(true);
@@ -365,14 +376,22 @@ TEST_F(LocalListOpenTest, ImportCopiesAndOffersRenameOrOverwrite) {
   };
   const Case cases[] = {{"", u"Failed to import. Download the file to your device then try to open it."},
                         {outside + "/a.txt", u"Invalid map file. Must have a .nodl, .opml, or .mm extension."},
-                        {outside + "/a.mm", u"Not available yet"},
-                        {outside + "/a.opml", u"Not available yet"}};
+                        {outside + "/a.mm", u"Not available yet"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CloseAllActionBars();
     Send(64, nullptr, W(c.name));
     EXPECT_EQ(LastBarText(), c.bar);
   }
+  // An outline starts its import job with the list as receiver.
+  CloseAllActionBars();
+  ASSERT_TRUE(KeptJobs().empty());
+  Send(64, nullptr, W(outside + "/a.opml"));
+  ASSERT_EQ(KeptJobs().size(), 1u);
+  EXPECT_EQ(KeptJobs()[0].receiver, list);
+  EXPECT_EQ(KeptJobs()[0].failedId, 77);
+  EXPECT_EQ(KeptJobs()[0].cancelledId, 78);
+  RunKeptJobs();
   Send(65);
   EXPECT_EQ(LastBarText(), u"Failed to import. Download the file to your device then try to open it.");
   // 71 / 75 with a kind of the other importer.
