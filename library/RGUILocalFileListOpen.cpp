@@ -14,6 +14,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RLibraryPaths.h"
+#include "newmap/RFreeVevoImport.h"
 #include "newmap/ROpmlImport.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -214,9 +215,8 @@ bool RGUILocalFileList::OnOpenCommand(int id, RGUIControl* /*sender*/, const std
       if (extension == u"nodl") {
         answer = OpenMap(text);
       } else if (id == kStartFreeVevoImport && extension == u"mm") {
-        // The FreeVevo reader comes with the new maps.
-        ShowNotAvailable();
-        answer = false;
+        answer = ImportFreeVevoFile(text, pEditor, kFreeVevoImported, kFreeVevoImported + 1,
+                                    kFreeVevoImported + 2, this);
       } else if (id == kStartOpmlImport && extension == u"opml") {
         answer = ImportOpmlFile(text, pEditor, kOpmlImported, kOpmlImported + 1,
                                 kOpmlImported + 2, this);

@@ -174,6 +174,13 @@ void RImportJob::BeginWalk(uint32_t total) {
 
 bool RImportJob::CancelRequested() const { return RProcessInterface::IsCanceled(m_job); }
 
+bool RImportJob::CheckCancel() {
+  if (!CancelRequested()) return true;
+  m_editor->ClearDocument(false);
+  End(RProcessInterface::kCancelled, T(u"Canceled import"));
+  return false;
+}
+
 bool RImportJob::Step() {
   // Where the job used to sleep a millisecond per element: a main thread
   // waiting for the lock draws its frame now.
@@ -182,11 +189,7 @@ bool RImportJob::Step() {
     Fail(u"Invalid Tarlen editor");
     return false;
   }
-  if (CancelRequested()) {
-    m_editor->ClearDocument(false);
-    End(RProcessInterface::kCancelled, T(u"Canceled import"));
-    return false;
-  }
+  if (!CheckCancel()) return false;
   ++m_done;
   const uint32_t percent = m_total == 0 ? 0u : m_done * 100u / m_total;
   RProcessInterface::SetProgress(m_job, static_cast<int32_t>(percent));

@@ -87,6 +87,8 @@ class RImportJob {
   // cancel, which clears the editor, or the editor gone). Progress is
   // done x 100 / total.
   bool Step();
+  // The cancel part of Step alone (a pass that counts no progress).
+  bool CheckCancel();
   // Between children: whether a cancel was asked.
   bool CancelRequested() const;
   // The end after the walk: a cancel ends as cancelled; otherwise the map

@@ -200,7 +200,6 @@ TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
        [&] { editor->SetImporting(false); ClearBars(); }, plan, kBusy},
       {"a bar is up", [&] { ShowActionBarMessage(u"Something", 0, 5000); },
        [&] { ClearBars(); }, plan, u"Something"},
-      {"FreeVevo", [] {}, [&] { ClearBars(); }, W(outside + "/Old.mm"), u"Not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,16 +213,25 @@ TEST_F(LocalListOpenTest, OpeningIsRefusedWhileTheEditorCannotTakeAMap) {
   ASSERT_FALSE(IsAnyActionBarShown());
   // An outline starts its import job, whatever the case of its extension;
   // this one is missing, so the job fails and the editor is idle again.
-  ASSERT_TRUE(KeptJobs().empty());
-  EXPECT_TRUE(list->OpenMap(W(outside + "/Old.OPML")));
-  EXPECT_TRUE(editor->IsImporting());
-  ASSERT_EQ(KeptJobs().size(), 1u);
-  EXPECT_EQ(KeptJobs()[0].finishedId, 76);
-  const auto ends = RunKeptJobs();
-  ASSERT_EQ(ends.size(), 1u);
-  EXPECT_EQ(ends[0].first, RProcessInterface::kFailed);
-  EXPECT_EQ(ends[0].second, u"Failed to load opml xml");
-  EXPECT_FALSE(editor->IsImporting());
+  const struct {
+    std::u16string path;
+    int finishedId;
+    std::u16string result;
+  } imports[] = {{W(outside + "/Old.OPML"), 76, u"Failed to load opml xml"},
+                 {W(outside + "/Old.mm"), 72, u"Failed to load FreeVevo xml"}};
+  for (const auto& import : imports) {
+    SCOPED_TRACE(N(import.path));
+    ASSERT_TRUE(KeptJobs().empty());
+    EXPECT_TRUE(list->OpenMap(import.path));
+    EXPECT_TRUE(editor->IsImporting());
+    ASSERT_EQ(KeptJobs().size(), 1u);
+    EXPECT_EQ(KeptJobs()[0].finishedId, import.finishedId);
+    const auto ends = RunKeptJobs();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, RProcessInterface::kFailed);
+    EXPECT_EQ(ends[0].second, import.result);
+    EXPECT_FALSE(editor->IsImporting());
+  }
   // Unsaved changes in the shown editor: the user settles them first.
   editor->ShowEditor(95, 96, 97, list);
   editor->SetModified(true);
@@ -375,23 +383,25 @@ TEST_F(LocalListOpenTest, ImportCopiesAndOffersRenameOrOverwrite) {
     std::u16string bar;
   };
   const Case cases[] = {{"", u"Failed to import. Download the file to your device then try to open it."},
-                        {outside + "/a.txt", u"Invalid map file. Must have a .nodl, .opml, or .mm extension."},
-                        {outside + "/a.mm", u"Not available yet"}};
+                        {outside + "/a.txt", u"Invalid map file. Must have a .nodl, .opml, or .mm extension."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CloseAllActionBars();
     Send(64, nullptr, W(c.name));
     EXPECT_EQ(LastBarText(), c.bar);
   }
-  // An outline starts its import job with the list as receiver.
-  CloseAllActionBars();
-  ASSERT_TRUE(KeptJobs().empty());
-  Send(64, nullptr, W(outside + "/a.opml"));
-  ASSERT_EQ(KeptJobs().size(), 1u);
-  EXPECT_EQ(KeptJobs()[0].receiver, list);
-  EXPECT_EQ(KeptJobs()[0].failedId, 77);
-  EXPECT_EQ(KeptJobs()[0].cancelledId, 78);
-  RunKeptJobs();
+  // Outlines and FreeVevo maps start their import jobs with the list as
+  // receiver.
+  for (const auto& [name, failedId] : {std::pair{"/a.opml", 77}, std::pair{"/a.mm", 73}}) {
+    CloseAllActionBars();
+    ASSERT_TRUE(KeptJobs().empty());
+    Send(64, nullptr, W(outside + name));
+    ASSERT_EQ(KeptJobs().size(), 1u);
+    EXPECT_EQ(KeptJobs()[0].receiver, list);
+    EXPECT_EQ(KeptJobs()[0].failedId, failedId);
+    EXPECT_EQ(KeptJobs()[0].cancelledId, failedId + 1);
+    RunKeptJobs();
+  }
   Send(65);
   EXPECT_EQ(LastBarText(), u"Failed to import. Download the file to your device then try to open it.");
   // 71 / 75 with a kind of the other importer.

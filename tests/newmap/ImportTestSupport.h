@@ -75,6 +75,9 @@ class ImportTest : public MapTest {
     RAppClock::SetFrameTime(100000);
   }
   void TearDown() override {
+    // Jobs the import started (pictures loading, a save) run before the
+    // editor goes.
+    RunKeptJobs();
     RBackgroundTasks::SetStarter(nullptr);
     MapTest::TearDown();
   }
