@@ -195,11 +195,8 @@ void ApplyHook(Context& context, RGUIVevoMapNode* node, const RXMLTag* element) 
   }
 }
 
-// One element: the node it made (null for any other element) and whether
-// it is to be folded after its sub-nodes.
-RGUIVevoMapNode* ConvertOne(Context& context, RGUIVevoMapNode* parent, const RXMLTag* element,
-                            bool& folded) {
-  folded = false;
+// One element: the node it made, null for any other element.
+RGUIVevoMapNode* ConvertOne(Context& context, RGUIVevoMapNode* parent, const RXMLTag* element) {
   if (element->GetName() != u"NODE") return nullptr;
   RGUIVevoMapEditor* editor = context.frame.Editor();
   const std::u16string title = AttributeOr(element, u"TEXT");
@@ -218,7 +215,6 @@ RGUIVevoMapNode* ConvertOne(Context& context, RGUIVevoMapNode* parent, const RXM
   }
   const std::u16string* link = element->GetAttribute(u"LINK");
   if (link != nullptr && !title.empty()) RImportJob::ReplaceTitleWithLink(node, title, *link);
-  folded = element->GetAttributeBool(u"FOLDED", false);
 
   const RColorRGBA titleColour =
       ParseColor(element, u"COLOR", RColorRGBA(0, 0, 0, 255), u"#000000ff");
@@ -278,34 +274,15 @@ bool CollectStyles(RImportJob& frame, const RXMLTag& top, Styles& styles) {
 }
 
 bool ConvertBranch(Context& context, RXMLTag* element) {
-  struct Level {
-    RXMLTag* element;
-    RGUIVevoMapNode* node;
-    bool folded;
-    uint32_t next;
-  };
-  std::vector<Level> stack;
-  auto enter = [&](RGUIVevoMapNode* under, RXMLTag* tag) {
-    if (!context.frame.Step()) return false;
-    bool folded = false;
-    RGUIVevoMapNode* node = ConvertOne(context, under, tag, folded);
-    stack.push_back({tag, node, folded, 0});
-    return true;
-  };
-  if (!enter(nullptr, element)) return false;
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next < level.element->GetChildCount() && !context.frame.CancelRequested()) {
-      RXMLTag* child = level.element->GetChildAt(level.next++);
-      if (!enter(level.node, child)) return false;
-      continue;
-    }
-    if (level.folded && level.node != nullptr && !context.frame.CancelRequested() &&
-        IsControlAlive(level.node, RGUIVevoMapNode::kType) && level.node->bSubNodesExpanded)
-      level.node->Collapse();
-    stack.pop_back();
-  }
-  return true;
+  return context.frame.WalkBranch(
+      nullptr, element,
+      [&](RGUIVevoMapNode* under, RXMLTag* tag) { return ConvertOne(context, under, tag); },
+      // Folding waits for the sub-nodes; a cancelled import folds nothing.
+      [&](RGUIVevoMapNode* node, RXMLTag* tag) {
+        if (tag->GetAttributeBool(u"FOLDED", false) && !context.frame.CancelRequested() &&
+            node->bSubNodesExpanded)
+          node->Collapse();
+      });
 }
 
 // The map's direction from the first-level positions: right-hand nodes

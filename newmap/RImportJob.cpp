@@ -1,6 +1,7 @@
 #include "newmap/RImportJob.h"
 
 #include <atomic>
+#include <vector>
 
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"
@@ -9,6 +10,7 @@
 #include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
+#include "foundation/RXMLTag.h"
 #include "gui/core/RGUIRegistry.h"
 #include "newmap/RForeignXmlLoader.h"
 #include "render/RFont.h"
@@ -193,6 +195,34 @@ bool RImportJob::Step() {
   ++m_done;
   const uint32_t percent = m_total == 0 ? 0u : m_done * 100u / m_total;
   RProcessInterface::SetProgress(m_job, static_cast<int32_t>(percent));
+  return true;
+}
+
+bool RImportJob::WalkBranch(RGUIVevoMapNode* parent, RXMLTag* element, const Convert& convert,
+                            const Leave& leave) {
+  struct Level {
+    RXMLTag* element;
+    RGUIVevoMapNode* node;
+    uint32_t next;
+  };
+  std::vector<Level> stack;
+  auto enter = [&](RGUIVevoMapNode* under, RXMLTag* tag) {
+    if (!Step()) return false;
+    stack.push_back({tag, convert(under, tag), 0});
+    return true;
+  };
+  if (!enter(parent, element)) return false;
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next < level.element->GetChildCount() && !CancelRequested()) {
+      RXMLTag* child = level.element->GetChildAt(level.next++);
+      if (!enter(level.node, child)) return false;
+      continue;
+    }
+    if (level.node != nullptr && IsControlAlive(level.node, RGUIVevoMapNode::kType))
+      leave(level.node, level.element);
+    stack.pop_back();
+  }
   return true;
 }
 

@@ -16,6 +16,7 @@
 // way out clears the import flag and releases the arguments before the end
 // state is written. Failures are the job's end state and result text.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/RProcessInterface.h"
@@ -24,6 +25,7 @@ class RGUIVevoMapEditor;
 class RGUIVevoMapNode;
 class RInput;
 class RXMLDocument;
+class RXMLTag;
 
 // The job's argument record, made by Start and owned by the job body.
 struct ImportTaskArgs {
@@ -89,6 +91,15 @@ class RImportJob {
   bool Step();
   // The cancel part of Step alone (a pass that counts no progress).
   bool CheckCancel();
+  // The walk of one element and its branch in document order, on a stack
+  // of its own: Step, then `convert` (under the node made for the parent
+  // element, null for none; it answers the node it made, or null) before
+  // the children, `leave` after them. Children stop when a cancel is asked.
+  // False when Step stopped the walk (the job has ended).
+  using Convert = std::function<RGUIVevoMapNode*(RGUIVevoMapNode* parent, RXMLTag* element)>;
+  using Leave = std::function<void(RGUIVevoMapNode* node, RXMLTag* element)>;
+  bool WalkBranch(RGUIVevoMapNode* parent, RXMLTag* element, const Convert& convert,
+                  const Leave& leave);
   // Between children: whether a cancel was asked.
   bool CancelRequested() const;
   // The end after the walk: a cancel ends as cancelled; otherwise the map

@@ -1,7 +1,5 @@
 #include "newmap/ROpmlImport.h"
 
-#include <vector>
-
 #include "foundation/RStringUtils.h"
 #include "foundation/RXMLDocument.h"
 #include "foundation/RXMLTag.h"
@@ -90,32 +88,14 @@ RGUIVevoMapNode* ConvertOne(RGUIVevoMapEditor* editor, RGUIVevoMapNode* parent,
 }  // namespace
 
 bool ROpmlImport::ConvertOutline(RImportJob& frame, RGUIVevoMapNode* parent, RXMLTag* element) {
-  struct Level {
-    RXMLTag* element;
-    RGUIVevoMapNode* node;
-    uint32_t next;
-  };
-  std::vector<Level> stack;
-  auto enter = [&](RGUIVevoMapNode* under, RXMLTag* tag) {
-    if (!frame.Step()) return false;
-    stack.push_back({tag, ConvertOne(frame.Editor(), under, tag), 0});
-    return true;
-  };
-  if (!enter(parent, element)) return false;
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next < level.element->GetChildCount() && !frame.CancelRequested()) {
-      RXMLTag* child = level.element->GetChildAt(level.next++);
-      if (!enter(level.node, child)) return false;
-      continue;
-    }
-    // Each node of the branch sets its own layout, so none needs to reach
-    // below its sub-nodes again.
-    if (level.node != nullptr && IsControlAlive(level.node, RGUIVevoMapNode::kType))
-      RVevoMapLayout::SetSubNodeLayout(level.node, kCurvedLineTree, kDirectionRight, false, true);
-    stack.pop_back();
-  }
-  return true;
+  return frame.WalkBranch(
+      parent, element,
+      [&](RGUIVevoMapNode* under, RXMLTag* tag) { return ConvertOne(frame.Editor(), under, tag); },
+      // Each node of the branch sets its own layout, so none needs to reach
+      // below its sub-nodes again.
+      [](RGUIVevoMapNode* node, RXMLTag*) {
+        RVevoMapLayout::SetSubNodeLayout(node, kCurvedLineTree, kDirectionRight, false, true);
+      });
 }
 
 void ROpmlImport::Task(RProcessInterface::Key job, ImportTaskArgs* args) {

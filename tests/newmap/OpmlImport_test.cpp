@@ -134,6 +134,21 @@ TEST_F(OpmlImportTest, FailuresSayWhyAndKeepWhatTheyMust) {
     if (c.keepsOldMap && !Tops().empty()) EXPECT_EQ(Title(Tops()[0]), u"Old");
     EXPECT_EQ(editor->tDelayedSaveDue, 0);
   }
+  // Nesting past the parser's depth limit fails like any malformed file.
+  std::string deep = "<opml><head/><body>";
+  for (int i = 0; i < 100000; ++i) deep += "<outline text=\"x\">";
+  for (int i = 0; i < 100000; ++i) deep += "</outline>";
+  deep += "</body></opml>";
+  const std::string deepPath = TestEnv::MakeTempDir("deep") + "/deep.opml";
+  ASSERT_TRUE(TestEnv::WriteBytes(deepPath, deep));
+  editor->ClearDocument(false);
+  MakeOldMap();
+  ASSERT_TRUE(Import(W(deepPath)));
+  const JobEnd deepEnd = RunJob();
+  EXPECT_EQ(deepEnd.state, RProcessInterface::kFailed);
+  EXPECT_EQ(deepEnd.result, u"Failed to load opml xml");
+  ASSERT_EQ(Tops().size(), 1u);
+  EXPECT_EQ(Title(Tops()[0]), u"Old");
   // An empty body is an empty map, named like any other.
   ASSERT_TRUE(Import(Fixture("emptybody.opml")));
   EXPECT_EQ(RunJob().state, RProcessInterface::kFinished);
