@@ -1,7 +1,9 @@
-// An OPML import of 10,000 nodes on a job thread while the main thread
+// An OPML import of 3,000 nodes on a job thread while the main thread
 // keeps drawing the same editor: frames are drawn between the elements the
 // job converts (it hands over the application lock), nothing breaks under
-// the sanitizers, and the map is whole at the end.
+// the sanitizers, and the map is whole at the end. (bench_import measures
+// the main thread's longest wait on 10,000 and 50,000 nodes; under the
+// sanitizers a 10,000-node import alone takes half a minute.)
 #include <atomic>
 #include <thread>
 
@@ -19,11 +21,13 @@
 
 namespace {
 
-// One top outline, 100 below it, 99 below each of those.
-std::string TenThousandOutlines() {
+constexpr int kBranches = 30;
+
+// One top outline, 30 below it, 99 below each of those.
+std::string Outlines() {
   std::string text = "<?xml version=\"1.0\"?>\n<opml version=\"2.0\"><head/><body>\n";
   text += "<outline text=\"Root\">\n";
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kBranches; ++i) {
     text += "<outline text=\"Branch " + std::to_string(i) + "\">";
     for (int j = 0; j < 99; ++j)
       text += "<outline text=\"Leaf " + std::to_string(i) + "." + std::to_string(j) + "\"/>";
@@ -89,7 +93,7 @@ class ImportFramesGlTest : public SheetHarness {
 TEST_F(ImportFramesGlTest, FramesAreDrawnWhileTheJobBuildsTheMap) {
   const std::string folder = TestEnv::MakeTempDir("frames");
   const std::string path = folder + "/Big.opml";
-  ASSERT_TRUE(TestEnv::WriteBytes(path, TenThousandOutlines()));
+  ASSERT_TRUE(TestEnv::WriteBytes(path, Outlines()));
   NewRoot();
   auto* editor = new RGUIVevoMapEditor(nullptr, true, true);
   root->AddChild(editor);
@@ -129,9 +133,10 @@ TEST_F(ImportFramesGlTest, FramesAreDrawnWhileTheJobBuildsTheMap) {
   EXPECT_FALSE(editor->IsImporting());
   ASSERT_EQ(editor->GetTopLevelNodesInOrder().size(), 1u);
   RGUIVevoMapNode* top = editor->GetTopLevelNodesInOrder()[0];
-  EXPECT_EQ(top->GetSubNodeCount(), 100);
-  EXPECT_EQ(top->GetSubNode(99)->GetSubNodeCount(), 99);
-  Settle(4);
+  EXPECT_EQ(top->GetSubNodeCount(), kBranches);
+  EXPECT_EQ(top->GetSubNode(kBranches - 1)->GetSubNodeCount(), 99);
+  // Past the deferred redraw (a second after the job), before the save.
+  Settle(75);
   Save(DrawSheet(), "imported");
   job.record.reset();
 }
