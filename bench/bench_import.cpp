@@ -10,9 +10,19 @@
 // Goals: job time linear in the nodes; 10,000 nodes < 3 s, 50,000 < 15 s;
 // the longest main-thread wait < 50 ms; parse heap < 2 KB a node.
 //
-// Figures, December (Release; the machine shared with five builds):
-//   see the report of the change that added this file; the header is
-//   updated with each run that matters.
+// Figures, December (Release; one run each, the machine shared, load 29
+// to 31 on 8 cores, so wall times run 2 to 4 times the CPU times):
+//   OPML      1,000: 221 ms;  10,000: 1.42 s (goal 3 s);  50,000: 7.6 s
+//             (goal 15 s); 221, 142, 151 us a node (linear)
+//   FreeVevo  1,000: 37 ms;   10,000: 382 ms;  50,000: 2.8 s; 37, 38,
+//             57 us a node
+//   longest main-thread wait: 13 / 18 / 106 ms (OPML), 0.4 / 18 / 341 ms
+//             (FreeVevo) at 1,000 / 10,000 / 50,000 (goal 50 ms: missed
+//             at 50,000, where the finish's whole-map passes, the theme
+//             and the layout of the first node, run in one hold)
+//   parse heap held: 398 to 408 B a node for both (goal 2 KB)
+// OPML costs more than FreeVevo per node: the theme it applies at the end
+// restyles every node.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
