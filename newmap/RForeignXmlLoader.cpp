@@ -32,23 +32,11 @@ std::u16string Wide(const xmlChar* text) {
   return out;
 }
 
+// HTML's named characters all lie in the basic plane.
 std::string Utf8Of(uint32_t code) {
+  const char16_t unit[2] = {static_cast<char16_t>(code), 0};
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  RStringUtils::UTF16ToUTF8(unit, out);
   return out;
 }
 
@@ -68,7 +56,7 @@ xmlEntityPtr GetEntity(void* context, const xmlChar* name) {
   xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
   if (entity != nullptr || parser->inSubset != 0 || parser->myDoc == nullptr) return entity;
   const htmlEntityDesc* desc = htmlEntityLookup(name);
-  if (desc == nullptr) return nullptr;
+  if (desc == nullptr || desc->value == 0 || desc->value > 0xFFFF) return nullptr;
   xmlDocPtr doc = parser->myDoc;
   if (doc->intSubset == nullptr && xmlCreateIntSubset(doc, nullptr, nullptr, nullptr) == nullptr)
     return nullptr;
