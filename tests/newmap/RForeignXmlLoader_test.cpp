@@ -141,7 +141,14 @@ TEST(RForeignXmlLoaderTest, ReadsTheFixturesByTheirDeclaredEncodings) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(Attr(body->FindChild(u"outline"), u"text"), c.firstTitle);
   }
+  // Character data as text, namespace prefixes kept in the names.
   RXMLDocument doc;
+  ASSERT_TRUE(RForeignXmlLoader::LoadFile(Fixture("outline.opml"), doc));
+  RXMLTag* head = doc.GetRoot().FindChild(u"head");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->FindChild(u"ownerName")->GetValue(), u"Someone <me@example.com>");
+  EXPECT_EQ(head->FindChild(u"x:tool")->GetValue(), u"outliner");
+  EXPECT_EQ(head->FindChild(u"title")->GetValue(), u"Plans & notes");
   EXPECT_FALSE(RForeignXmlLoader::LoadFile(Fixture("missing.opml"), doc));
 }
 
