@@ -98,7 +98,20 @@ void RImportJob::RemoveTitle(RGUIVevoMapNode* node) {
 void RImportJob::ReplaceTitleWithLink(RGUIVevoMapNode* node, const std::u16string& label,
                                       const std::u16string& url) {
   RemoveTitle(node);
-  RVevoMapContentInsertion::AddHyperlinkDialog(node, label, url, true, false, false);
+  RGUIControl* link =
+      RVevoMapContentInsertion::AddHyperlinkDialog(node, label, url, true, false, false);
+  if (link == nullptr) return;
+  // The link as large as its label, not a new item's default size.
+  const float height = link->GetTextHeight();
+  const float width = link->GetContentWidth();
+  if (link->GetPreferredHeight() != height || link->GetPreferredWidth() != width) {
+    link->SetSize(width, height);
+    link->InvalidateAll(true);
+  }
+  if (RGUIControl* wrapper = link->GetParent()) {
+    wrapper->SetSize(width, height);
+    wrapper->InvalidateAll(true);
+  }
 }
 
 RImportJob::RImportJob(Key job, ImportTaskArgs* args)

@@ -71,6 +71,17 @@ TEST_F(OpmlImportTest, OutlineOfAnotherProgramBecomesTheMap) {
   RGUIVevoMapNode* site = project->GetSubNode(1);
   EXPECT_EQ(Title(site), u"");
   EXPECT_EQ(Links(site), std::vector<std::u16string>{u"Site|https://example.com/a?b=1&c=2"});
+  // The link is as large as its label.
+  RGUIVevoMapNodeChild* linkItem = nullptr;
+  for (int i = 0; i < site->GetChildCount(); ++i)
+    if (site->GetChild(i)->ctControlType == RGUIVevoMapNodeChild::kType)
+      linkItem = static_cast<RGUIVevoMapNodeChild*>(site->GetChild(i));
+  ASSERT_NE(linkItem, nullptr);
+  RGUIControl* link = linkItem->GetContent();
+  EXPECT_EQ(link->GetPreferredHeight(), link->GetTextHeight());
+  EXPECT_EQ(link->GetPreferredWidth(), link->GetContentWidth());
+  EXPECT_GT(link->GetContentWidth(), 0.0f);
+  EXPECT_EQ(linkItem->GetPreferredWidth(), link->GetContentWidth());
   RGUIVevoMapNode* noTarget = project->GetSubNode(2);
   EXPECT_EQ(Title(noTarget), u"No target");
   EXPECT_TRUE(Links(noTarget).empty());
