@@ -8,7 +8,7 @@
 #include "app/RGLQueues.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
-#include "app/RThreadScope.h"
+#include "foundation/RThreadScope.h"
 #include "app/RWindowCallbacks.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RAppLock.h"

@@ -1,19 +1,270 @@
 #pragma once
-// RCloudDriveBaseAPI: a cloud drive's client as the home screen asks about
-// it: whether a sign-in was saved, whether it is signed in, whether a
-// sign-in runs. Kept to those questions until the cloud drives arrive; the
-// base answers false to all three. Any thread may ask; nothing fails.
-class RCloudDriveBaseAPI {
- public:
-  RCloudDriveBaseAPI() = default;
-  virtual ~RCloudDriveBaseAPI();
-  RCloudDriveBaseAPI(const RCloudDriveBaseAPI&) = delete;
-  RCloudDriveBaseAPI& operator=(const RCloudDriveBaseAPI&) = delete;
+// RCloudDriveBaseAPI: what the Dropbox and Google Drive clients share on
+// top of their OAuth 2.0 session: the local mirror of the drive's "/Tarlen"
+// folder with its side folders and state files, the in-memory path maps
+// (cloud id, folder flag, file state, cloud and local modification time),
+// the synchronised file kinds, the local scan and the sync lists, the trash,
+// and the one request sender of the services.
+//
+// Mirror paths are relative to the mirror folder: "/" between components,
+// none leading or trailing, the root the empty text, compared code unit by
+// code unit. File states: 0 in the cloud only (also any unknown path), 1
+// idle, 2 uploading or creating a folder, 3 downloading, 4 moving, 5
+// copying, 6 renaming, 7 deleting, 8 open for editing.
+//
+// Threads: any thread may call any member. Maps and flags are guarded by
+// the session's recursive lock "ROAuth2Session::mtxCloud", which no member
+// holds across a request, a wait or a folder scan. Workers hold an
+// RThreadScope for their client, made before their thread starts, and the
+// services delete a client only once no scope names it (DeleteWhenIdle);
+// workers ask IsAlive before they touch a client. Failures are false
+// results with a failure text where the member has one; accessors cannot
+// fail (unknown paths read 0, "" or false). The cpprest types in the
+// request members are only declared here: their definitions stay in
+// cloud/'s sources.
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
-  // The service's saved sign-in file exists.
-  virtual bool HasSavedSession() const { return false; }
-  // Signed in: the saved sign-in is set up and no sign-in runs.
-  virtual bool IsSignedIn() const { return false; }
-  // A sign-in runs.
-  virtual bool IsAuthenticating() const { return false; }
+#include "cloud/ROAuth2Session.h"
+
+class RInput;
+namespace web {
+class uri;
+namespace http {
+class http_request;
+class http_response;
+namespace client {
+class http_client_config;
+}  // namespace client
+}  // namespace http
+}  // namespace web
+
+class RCloudDriveBaseAPI : public ROAuth2Session {
+ public:
+  RCloudDriveBaseAPI(const std::u16string& serviceName, const std::u16string& clientKey,
+                     const std::u16string& clientSecret, const std::u16string& authEndpoint,
+                     const std::u16string& tokenEndpoint, const std::u16string& redirectUri,
+                     const std::u16string& altRedirectUri, bool useAltRedirect);
+  ~RCloudDriveBaseAPI() override;
+
+  // ---- The services' operations ----
+  bool Authenticate(int32_t successId, int32_t failureId, RInput* receiver,
+                    const std::u16string& text1, const std::u16string& text2) override;
+  virtual int32_t GetServiceType() const = 0;
+  // strftime pattern of the service's time texts.
+  virtual std::u16string GetCloudTimeFormat() const = 0;
+  virtual void QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual bool SetFileRecord(const std::u16string& path, std::u16string& errorText,
+                             int32_t state) = 0;
+  virtual void DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                             int32_t progressId, RInput* receiver) = 0;
+  virtual void DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId,
+                                      int32_t failureId, int32_t progressId,
+                                      RInput* receiver) = 0;
+  virtual void UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                           int32_t progressId, int32_t conflictId, RInput* receiver) = 0;
+  virtual void UploadResumable(const std::u16string& path, int32_t successId, int32_t failureId,
+                               int32_t progressId, int32_t conflictId, RInput* receiver) = 0;
+  virtual bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) = 0;
+  virtual void CopyAsync(const std::u16string& source, const std::u16string& target,
+                         int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
+                               int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void CreateFolderAsync(const std::u16string& path, int32_t successId,
+                                 int32_t failureId, RInput* receiver) = 0;
+  virtual bool CreateFolder(const std::u16string& path, std::u16string& errorText) = 0;
+  virtual void MoveAsync(const std::u16string& source, const std::u16string& target,
+                         int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void MoveFolderAsync(const std::u16string& source, const std::u16string& target,
+                               int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void RenameAsync(const std::u16string& path, const std::u16string& newPath,
+                           int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual void RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
+                                 int32_t successId, int32_t failureId, RInput* receiver) = 0;
+  virtual bool Delete(const std::u16string& path, std::u16string& errorText) = 0;
+  virtual void DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                           RInput* receiver) = 0;
+  virtual bool DeleteFolder(const std::u16string& path, std::u16string& errorText) = 0;
+  virtual void DeleteFolderAsync(const std::u16string& path, int32_t successId,
+                                 int32_t failureId, RInput* receiver) = 0;
+  virtual bool MapAndPollChanges(const std::u16string& folder, bool recursive, bool setStates,
+                                 std::u16string& errorText, bool onlyWhenChanged) = 0;
+  virtual bool CompareCloudAndLocalTimes(std::u16string& errorText) = 0;
+  virtual void DiscardPendingUpload(const std::u16string& path) = 0;
+
+  // Whether the pointer is a live client (the session registry's lock only).
+  static bool IsAlive(const void* client);
+
+  // ---- Folders ("" while the service name is empty; none is created) ----
+  std::u16string GetServiceFolder() const;
+  std::u16string GetLocalAppFolder() const;
+  std::u16string GetModifiedTimesFolder() const;
+  std::u16string GetConflictsFolder() const;
+  std::u16string GetDownloadingFolder() const;
+  std::u16string GetPreviewsFolder() const;
+  std::u16string GetTrashFolder() const;
+  std::u16string GetUploadingFolder() const;
+  std::u16string GetAppFolderIdFile() const;
+  std::u16string GetHasChangesFile() const;
+
+  std::u16string GetAppFolderId() const;
+  void SetAppFolderId(const std::u16string& id);
+
+  // ---- Ids and folder flags ----
+  bool SetFileId(const std::u16string& path, const std::u16string& id);
+  std::u16string GetFileId(const std::u16string& path) const;
+  bool HasFileId(const std::u16string& path) const;
+  bool HasPath(const std::u16string& path) const;
+  void SetIsFolder(const std::u16string& path, bool folder);
+  // The flag map once it has any entry (false for a path it lacks), else
+  // the mirror.
+  bool IsFolder(const std::u16string& path) const;
+
+  // ---- File states ----
+  bool SetFileState(const std::u16string& path, int32_t state);
+  int32_t GetFileState(const std::u16string& path) const;
+  bool ChangeFileState(const std::u16string& path, int32_t newState, int32_t expected);
+  bool ChangeFileStateFromEither(const std::u16string& path, int32_t newState, int32_t expected1,
+                                 int32_t expected2);
+  bool ChangeFileStateUnless(const std::u16string& path, int32_t newState, int32_t refused);
+  int32_t GetPreviousFileState(const std::u16string& path) const;
+  bool HasCloudPath(const std::u16string& path) const;
+  std::vector<std::u16string> ListPathsInState(int32_t state) const;
+  std::u16string FindPathInState(int32_t state) const;
+  int32_t CountUploading() const;
+  int32_t CountDownloading() const;
+  bool IsUploading() const;
+  bool IsDownloading() const;
+
+  // ---- Time records (<ModifiedTimes>/<path>.cloudtime, .localtime) ----
+  // The map's text, else the record's (then cached), else "".
+  std::u16string GetCloudTime(const std::u16string& path);
+  std::u16string GetLocalTime(const std::u16string& path);
+  bool HasLocalTime(const std::u16string& path) const;
+  // The record is written only when its text changes, and not synced: it
+  // can be rebuilt from the files.
+  void SetCloudTime(const std::u16string& path, const std::u16string& text);
+  void SetLocalTime(const std::u16string& path, const std::u16string& text);
+  // A file's modification time as a local time record: the service's
+  // pattern in UTC, as the services send their times.
+  std::u16string FormatLocalFileTime(int64_t time) const;
+
+  // ---- Flags and session status ----
+  bool IsEnumerated() const { return bEnumerated.load(); }
+  bool IsEnumerating() const { return bEnumerating.load(); }
+  bool IsEnumerationComplete() const { return bMappingComplete.load(); }
+  // Virtual so that the home screen's tests can answer them.
+  virtual bool HasSavedSession() const;
+  virtual bool IsSignedIn() const;
+  virtual bool IsAuthenticating() const;
+
+  // ---- Synchronised file kinds ----
+  void SetFileExtensions(const std::u16string& list);
+  bool IsSyncedExtension(const std::u16string& extension) const;
+
+  // ---- Passes and lifetime ----
+  void ResetPathMaps();
+  // Deletes the service folder and forgets the mirror; refused (false)
+  // while the service name is empty, which would name the data folder.
+  bool Disconnect();
+
+  // ---- The local scan and the sync lists ----
+  bool Enumerate(std::u16string& errorText);
+  // The scan on a thread; posts successId, or failureId with its text.
+  void EnumerateAsync(int32_t successId, int32_t failureId, RInput* receiver);
+  bool MapLocalFolder(const std::u16string& folder, bool recursive, bool setStates,
+                      std::u16string& errorText);
+  void LoadModifiedTimes();
+  using EntryMap = std::map<std::u16string, bool>;
+  bool ListFolderEntries(const std::u16string& folder, EntryMap& result,
+                         std::u16string& errorText, bool keyByMirrorPath, bool recursive);
+  bool ListMissingLocally(const std::u16string& folder, EntryMap& result,
+                          std::u16string& errorText, bool keyByMirrorPath, bool recursive);
+  bool ListMissingInCloud(const std::u16string& folder, EntryMap& result,
+                          std::u16string& errorText, bool keyByMirrorPath, bool recursive);
+  bool ListChangedInCloud(const std::u16string& folder, EntryMap& result,
+                          std::u16string& errorText, bool keyByMirrorPath, bool recursive);
+  bool IsInFolder(const std::u16string& folder, const std::u16string& path, bool recursive,
+                  bool includeFolders) const;
+  bool MoveToTrash(const std::u16string& path, bool intoTrash, std::u16string& errorText);
+  void ForgetPath(const std::u16string& path);
+  void RenamePathPrefix(const std::u16string& oldPath, const std::u16string& newPath);
+  void PruneMaps(const std::set<std::u16string>& keep);
+  int32_t CountPendingUploads() const;
+
+  // ---- Requests ----
+  // Sends through SendRequestWithRetry with the session's configuration.
+  bool SendRequest(const web::uri& base, web::http::http_request& request,
+                   web::http::http_response& response, uint16_t& statusCode,
+                   uint64_t retryLimit, std::u16string* failureText = nullptr);
+  // True when an answer came (any status); false when no attempt got one,
+  // the host is refused or the answer is over kMaxAnswerBytes. A failed
+  // exchange leaves the last attempt's ExceptionText in failureText. The
+  // session's lock must not be held.
+  bool SendRequestWithRetry(web::http::client::http_client_config& config, const web::uri& base,
+                            web::http::http_request& request, web::http::http_response& response,
+                            uint16_t& statusCode, uint64_t retryLimit,
+                            std::u16string* failureText = nullptr);
+  // A caught exception's failure text: its message lower-cased; none, or
+  // "unknown exception", gives the translated "Check connection".
+  static std::u16string ExceptionText(const std::exception* error);
+  static std::u16string ExceptionText(const char* message);
+
+  // Answers read whole are refused above this size.
+  static constexpr uint64_t kMaxAnswerBytes = 16ull * 1024 * 1024;
+  // A Retry-After pause is cut to this.
+  static constexpr int64_t kMaxRetryAfterMs = 60000;
+  // A request ends once no byte has moved for this long (tests shorten it).
+  static void SetStallLimitMs(int64_t milliseconds);
+  static int64_t GetStallLimitMs();
+  // One more certificate authority for TLS, PEM (tests' own); "" removes it.
+  static void SetExtraTrustedCertificate(const std::string& pem);
+
+ protected:
+  bool IsReleaseRequested() const { return pReleaseRequested->load(); }
+  // Starts a detached worker that holds a scope for this client; the scope
+  // is made before the thread starts, so DeleteWhenIdle cannot miss it.
+  void StartWorker(std::function<void()> body, bool holdsShutdown = false);
+  // For ReleaseWhenIdle: sets the release flag, then deletes the client
+  // on a thread of its own once no scope names it.
+  void DeleteWhenIdle();
+
+ private:
+  // The path of a time record; "" without a service folder.
+  std::u16string RecordPath(const std::u16string& path, const char16_t* extension) const;
+  std::u16string GetTimeFrom(std::map<std::u16string, std::u16string>& times,
+                             const std::u16string& path, const char16_t* extension);
+  void SetTimeIn(std::map<std::u16string, std::u16string>& times, const std::u16string& path,
+                 const std::u16string& text, const char16_t* extension);
+  std::u16string ServiceSubfolder(const char16_t* name) const;
+  bool CheckEnumerated(std::u16string& errorText) const;
+  std::u16string KeyOf(const std::u16string& path, bool keyByMirrorPath) const;
+  // An unknown path reads as state 0.
+  static int32_t StateOr0Of(const std::map<std::u16string, int32_t>& states,
+                            const std::u16string& path);
+  // IsFolder for each path: the flags under the lock, or the mirror without it.
+  std::vector<char> FolderFlagsOf(const std::vector<std::u16string>& paths) const;
+  // The mapped paths in the folder, by name.
+  std::vector<std::u16string> PathsInFolder(const std::u16string& folder, bool recursive) const;
+
+  std::map<std::u16string, int32_t> mapFolderFileCounts;
+  std::map<std::u16string, int32_t> mapFolderSubfolderCounts;
+  std::atomic<bool> bEnumerated{false};
+  std::atomic<bool> bEnumerating{false};
+  std::atomic<bool> bMappingComplete{false};
+  std::u16string sAppFolderId;
+  std::map<std::u16string, std::u16string> mapFileIds;
+  std::map<std::u16string, bool> mapIsFolder;
+  std::map<std::u16string, int32_t> mapFileStates;
+  std::map<std::u16string, int32_t> mapPreviousFileStates;
+  std::map<std::u16string, std::u16string> mapCloudTimes;
+  std::map<std::u16string, std::u16string> mapLocalTimes;
+  std::set<std::u16string> setExtensions;
 };

@@ -9,13 +9,14 @@
 namespace {
 constexpr size_t kFormatBuffer = 512;
 
-std::u16string FormatLocal(int64_t time, const std::string& pattern) {
+std::u16string FormatIn(int64_t time, const std::string& pattern, bool utc) {
   const time_t t = static_cast<time_t>(time);
-  struct tm local {};
-  if (static_cast<int64_t>(t) != time || !localtime_r(&t, &local)) return {};
+  struct tm parts {};
+  if (static_cast<int64_t>(t) != time) return {};
+  if (utc ? !gmtime_r(&t, &parts) : !localtime_r(&t, &parts)) return {};
   char buffer[kFormatBuffer];
   // strftime writes nothing useful (0) when the text would not fit.
-  size_t length = strftime(buffer, sizeof buffer, pattern.c_str(), &local);
+  size_t length = strftime(buffer, sizeof buffer, pattern.c_str(), &parts);
   return RStringUtils::ToUTF16(std::string(buffer, length));
 }
 }  // namespace
@@ -41,10 +42,20 @@ int64_t RTime::GetMicroseconds() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-std::u16string RTime::FormatNow(const std::string& pattern) { return FormatLocal(Now(), pattern); }
+std::u16string RTime::FormatNow(const std::string& pattern) {
+  return FormatIn(Now(), pattern, false);
+}
 
 std::u16string RTime::FormatTime(int64_t time, const std::u16string& pattern) {
-  return FormatLocal(time, RStringUtils::ToUTF8(pattern));
+  return FormatIn(time, RStringUtils::ToUTF8(pattern), false);
+}
+
+std::u16string RTime::FormatNowUtc(const std::string& pattern) {
+  return FormatIn(Now(), pattern, true);
+}
+
+std::u16string RTime::FormatTimeUtc(int64_t time, const std::u16string& pattern) {
+  return FormatIn(time, RStringUtils::ToUTF8(pattern), true);
 }
 
 bool RTime::LaunchCreateCalendarEventIntent(const std::u16string& title, int64_t startTime,

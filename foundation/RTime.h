@@ -20,6 +20,10 @@ class RTime {
   // time cannot be converted or the text does not fit.
   static std::u16string FormatNow(const std::string& pattern);
   static std::u16string FormatTime(int64_t time, const std::u16string& pattern);
+  // The same in UTC, for texts compared with times that services send in
+  // UTC (a local form would differ from them by the zone's offset).
+  static std::u16string FormatNowUtc(const std::string& pattern);
+  static std::u16string FormatTimeUtc(int64_t time, const std::u16string& pattern);
 
   // No system calendar here: they only log and answer false.
   static bool LaunchCreateCalendarEventIntent(const std::u16string& title, int64_t startTime,

@@ -6,11 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
 namespace Platform {
 namespace {
+std::atomic<bool> g_loopbackOnly{false};
+
 struct AddrInfoFree {
   void operator()(addrinfo* info) const { freeaddrinfo(info); }
 };
@@ -37,7 +40,7 @@ bool ConnectOne(const addrinfo& address, int timeoutMs) {
 }  // namespace
 
 bool CanConnect(const std::string& host, uint16_t port, int timeoutMs) {
-  if (host.empty() || port == 0) return false;
+  if (host.empty() || port == 0 || !MayConnectTo(host)) return false;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -48,5 +51,12 @@ bool CanConnect(const std::string& host, uint16_t port, int timeoutMs) {
     if (ConnectOne(*a, timeoutMs)) return true;
   }
   return false;
+}
+void SetLoopbackOnly(bool on) { g_loopbackOnly.store(on); }
+
+bool IsLoopbackOnly() { return g_loopbackOnly.load(); }
+
+bool MayConnectTo(const std::string& host) {
+  return host == "127.0.0.1" || !g_loopbackOnly.load();
 }
 }  // namespace Platform

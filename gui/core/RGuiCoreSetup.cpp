@@ -1,5 +1,7 @@
 #include "gui/core/RGuiCoreSetup.h"
 
+#include "foundation/RAppLock.h"
+#include "gui/core/RAppInterface.h"
 #include "gui/core/RInput.h"
 #include "gui/core/RScreenScale.h"
 #include "render/RDpiHooks.h"
@@ -19,6 +21,35 @@ void PostStrHook(RInput* target, int32_t id, const std::u16string& text) {
 void PostStrStrHook(RInput* target, int32_t id, const std::u16string& text1,
                     const std::u16string& text2) {
   RInput::PostMessageStrStr(target, id, text1, text2);
+}
+
+void PostIntHook(RInput* target, int32_t id, int32_t value) {
+  RInput::PostMessageInt(target, id, value);
+}
+
+void PostStrIntHook(RInput* target, int32_t id, const std::u16string& text, int32_t value) {
+  RInput::PostMessageStrInt(target, id, text, value);
+}
+
+void PostInt64PairHook(RInput* target, int32_t id, int64_t a, int64_t b) {
+  RInput::PostMessageInt64Pair(target, id, a, b);
+}
+
+void PostDataHook(RInput* target, int32_t id, void* data) {
+  RInput::PostMessageData(target, id, nullptr, data);
+}
+
+// Asked from worker threads: the lock keeps the receiver from going while
+// it answers.
+bool GetBoolHook(RInput* target, int32_t id) {
+  RMutexLock lock(GetAppLock());
+  return RInput::IsRegistered(target) && target->GetBoolValue(id);
+}
+
+std::u16string GetWStringHook(RInput* target, int32_t id) {
+  RMutexLock lock(GetAppLock());
+  if (!RInput::IsRegistered(target)) return {};
+  return target->GetWStringValue(id);
 }
 
 RDrawHooks::ScreenRects ScreenRectsHook() {
@@ -57,6 +88,13 @@ void InstallGuiCoreHooks() {
   receivers.postMessageId = &PostIdHook;
   receivers.postMessageStr = &PostStrHook;
   receivers.postMessageStrStr = &PostStrStrHook;
+  receivers.postMessageInt = &PostIntHook;
+  receivers.postMessageStrInt = &PostStrIntHook;
+  receivers.postMessageInt64Pair = &PostInt64PairHook;
+  receivers.postMessageData = &PostDataHook;
+  receivers.getBoolValue = &GetBoolHook;
+  receivers.getWStringValue = &GetWStringHook;
+  receivers.isAppStarted = &RAppInterface::IsStarted;
   receivers.queueActionBarMessage = &RInput::QueueActionBarMessage;
   receivers.queueAlert = &RInput::QueueAlert;
   RReceiverHooks::Install(receivers);

@@ -16,7 +16,7 @@
 
 #include "app/RApp.h"
 #include "app/RJobRunner.h"
-#include "app/RThreadScope.h"
+#include "foundation/RThreadScope.h"
 #include "foundation/RAppLock.h"
 #include "foundation/RProcessInterface.h"
 #include "foundation/RStringUtils.h"

@@ -13,6 +13,7 @@
 #include "app/RMain.h"
 #include "app/RUiScalePopup.h"
 #include "cloud/RCloudDriveBaseAPI.h"
+#include "support/CloudTestService.h"
 #include "foundation/RFile.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
@@ -48,7 +49,7 @@ namespace {
 
 constexpr int kLanguageDialogType = 66;
 
-class FakeClient : public RCloudDriveBaseAPI {
+class FakeClient : public CloudTestService {
  public:
   FakeClient(bool saved, bool signedIn, bool authenticating)
       : saved(saved), signedIn(signedIn), authenticating(authenticating) {}

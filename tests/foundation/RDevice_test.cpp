@@ -140,6 +140,15 @@ TEST(RDevice, InternetProbeConnectsToTheConfiguredAddress) {
   listener.Close();  // nothing listens there any more
   EXPECT_FALSE(RDevice::HasInternetConnection());
 
+  // The tests' main keeps every connection on 127.0.0.1: another name of
+  // the same listener is refused, unresolved.
+  LocalListener other;
+  ASSERT_TRUE(other.Listen());
+  RDevice::SetInternetProbeUrl("http://localhost:" + std::to_string(other.Port()) + "/");
+  EXPECT_FALSE(RDevice::HasInternetConnection());
+  RDevice::SetInternetProbeUrl("");  // the default probe, outside
+  EXPECT_FALSE(RDevice::HasInternetConnection());
+
   for (const char* bad : {"ftp://127.0.0.1:1/", "http://127.0.0.1:99999/", "http://127.0.0.1:x/",
                           "127.0.0.1", "http://[::1/"}) {
     RDevice::SetInternetProbeUrl(bad);

@@ -86,3 +86,14 @@ TEST(RTime, CalendarHooksAnswerFalse) {
   EXPECT_FALSE(RTime::LaunchCreateCalendarEventIntent(u"Meeting", 1000, 2000));
   EXPECT_FALSE(RTime::LaunchEditCalendarEventIntent(u"id-1", u"Meeting", 1000, 2000));
 }
+
+TEST(RTime, UtcFormsIgnoreTheZone) {
+  for (const char* zone : {"UTC0", "<+0545>-5:45", "EST5EDT"}) {
+    ScopedTimeZone tz(zone);
+    SCOPED_TRACE(zone);
+    EXPECT_EQ(RTime::FormatTimeUtc(86400 + 3661, u"%Y-%m-%dT%H:%M:%SZ"), u"1970-01-02T01:01:01Z");
+    RTime::SetNowFunction([]() -> int64_t { return 1700000000; });
+    EXPECT_EQ(RTime::FormatNowUtc("%Y-%m-%dT%H:%M:%SZ"), u"2023-11-14T22:13:20Z");
+    RTime::SetNowFunction(nullptr);
+  }
+}

@@ -92,6 +92,53 @@ TEST_F(GuiCoreSetupTest, RendererReachesLiveReceivers) {
   EXPECT_EQ(target.commands, (std::vector<int>{7, 8}));
 }
 
+// Answers typed queries and keeps what each posted message carried.
+class ValueControl : public TestControl {
+ public:
+  bool GetBoolValue(int id) override { return id == 5; }
+  std::u16string GetWStringValue(int id) override { return id == 5 ? u"five" : u""; }
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
+    TestControl::OnCommand(id, sender, data1, data2);
+    senders.push_back(sender);
+    data.push_back({data1, data2});
+    return true;
+  }
+  std::vector<RGUIControl*> senders;
+  std::vector<std::pair<void*, void*>> data;
+};
+
+TEST_F(GuiCoreSetupTest, LowerFoldersPostTypedMessagesAndAskValues) {
+  ValueControl target;
+  int payload = 0;
+  RReceiverHooks::PostMessageInt(&target, 11, 42);
+  RReceiverHooks::PostMessageStrInt(&target, 12, u"path", 73);
+  RReceiverHooks::PostMessageInt64Pair(&target, 13, 5000000000LL, -2);
+  RReceiverHooks::PostMessageData(&target, 14, &payload);
+  RReceiverHooks::PostMessageInt(&target, 0, 1);  // id 0 is dropped
+  RInput::DeliverQueuedMessages();
+  ASSERT_EQ(target.commands, (std::vector<int>{11, 12, 13, 14}));
+  EXPECT_EQ(*static_cast<int32_t*>(target.data[0].first), 42);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(target.data[1].first)), u"path");
+  EXPECT_EQ(*static_cast<int32_t*>(target.data[1].second), 73);
+  EXPECT_EQ(*static_cast<int64_t*>(target.data[2].first), 5000000000LL);
+  EXPECT_EQ(*static_cast<int64_t*>(target.data[2].second), -2);
+  EXPECT_EQ(target.data[3].first, &payload);
+  EXPECT_EQ(target.senders[3], nullptr);
+
+  EXPECT_TRUE(RReceiverHooks::GetBoolValue(&target, 5));
+  EXPECT_FALSE(RReceiverHooks::GetBoolValue(&target, 6));
+  EXPECT_EQ(RReceiverHooks::GetWStringValue(&target, 5), u"five");
+  EXPECT_TRUE(RReceiverHooks::IsAppStarted());
+  RInput* gone = nullptr;
+  {
+    ValueControl temporary;
+    gone = &temporary;
+  }
+  EXPECT_FALSE(RReceiverHooks::GetBoolValue(gone, 5));
+  EXPECT_EQ(RReceiverHooks::GetWStringValue(gone, 5), u"");
+  EXPECT_FALSE(RReceiverHooks::GetBoolValue(nullptr, 5));
+}
+
 TEST_F(GuiCoreSetupTest, AnimationActivityMarksTheToolkitActivity) {
   RAppClock::SetFrameTime(123456);
   RDrawHooks::NoteAnimationActivity();

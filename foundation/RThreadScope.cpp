@@ -1,4 +1,4 @@
-#include "app/RThreadScope.h"
+#include "foundation/RThreadScope.h"
 
 #include <map>
 #include <set>
