@@ -326,6 +326,8 @@ void RCloudDriveBaseAPI::SetFileExtensions(const std::u16string& list) {
   for (std::u16string& piece : pieces) {
     RStringUtils::Trim(piece);
     RStringUtils::RemoveChars(piece, u".,;/\\'\"");
+    // Blanks inside the removed characters (".map ;") go too.
+    RStringUtils::Trim(piece);
     if (!piece.empty()) setExtensions.insert(RStringUtils::ToLower(piece));
   }
 }
