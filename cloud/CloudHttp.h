@@ -5,6 +5,10 @@
 // them. It holds the session's HTTP state, which ROAuth2Session keeps
 // behind a pointer, and the few conversions between the library's text
 // types and ours.
+// No U() macro: it would rewrite every later template parameter named U.
+#ifndef _TURN_OFF_PLATFORM_STRING
+#define _TURN_OFF_PLATFORM_STRING
+#endif
 #include <cpprest/http_client.h>
 #include <cpprest/oauth2.h>
 

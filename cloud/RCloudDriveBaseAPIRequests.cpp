@@ -18,6 +18,7 @@ namespace {
 namespace http = web::http;
 
 std::atomic<int64_t> g_stallLimitMs{60000};
+constexpr size_t kProgressChunk = 4096;
 std::mutex g_certificateMutex;
 std::string g_extraCertificate;
 
@@ -50,7 +51,7 @@ http::http_request CopyRequest(const http::http_request& original,
 
 // "Retry-After" in seconds, as the cap allows; -1 when there is none.
 int64_t RetryAfterMs(const http::http_response& response) {
-  auto it = response.headers().find(U("Retry-After"));
+  auto it = response.headers().find("Retry-After");
   if (it == response.headers().end()) return -1;
   const std::string& value = it->second;
   if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -122,7 +123,10 @@ bool RCloudDriveBaseAPI::SendRequestWithRetry(http::client::http_client_config& 
         attemptConfig = config;
       }
       // Long transfers are not cut by a time-out; a stall ends them below.
+      // The library reports progress per chunk read or written, so chunks
+      // are small enough that a slow but moving answer reports often.
       attemptConfig.set_timeout(std::chrono::hours(24));
+      attemptConfig.set_chunksize(kProgressChunk);
       if (!certificate.empty()) {
         attemptConfig.set_ssl_context_callback([certificate](boost::asio::ssl::context& context) {
           context.add_certificate_authority(
