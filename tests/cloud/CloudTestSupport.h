@@ -14,6 +14,7 @@
 #include "foundation/RReceiverHooks.h"
 #include "foundation/RStringUtils.h"
 #include "support/CloudTestService.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TestEnv.h"
 
 namespace CloudTest {
@@ -81,27 +82,16 @@ inline std::string ReadFile(const std::u16string& path) {
   return TestEnv::ReadBytes(RStringUtils::ToUTF8(path));
 }
 
-// Sets TZ for the scope and restores it after.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) m_old = old, m_hadOld = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (m_hadOld) {
-      setenv("TZ", m_old.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string m_old;
-  bool m_hadOld = false;
-};
+// Waits (bounded) until the hooks recorded at least one post; returns them.
+inline std::vector<Post> WaitForPosts() {
+  std::vector<Post> posts;
+  TestEnv::WaitUntil([&]() {
+    auto more = TakePosts();
+    posts.insert(posts.end(), more.begin(), more.end());
+    return !posts.empty();
+  });
+  return posts;
+}
 
 }  // namespace CloudTest
 

@@ -120,7 +120,7 @@ TEST_F(CloudSync, EnumerateMapsTheMirrorAndRewritesNothingWhenUnchanged) {
 }
 
 TEST_F(CloudSync, AnUnchangedFileIsNotChangedAndANewerCloudTimeIsSeenEastOfUtc) {
-  CloudTest::ScopedTimeZone zone("<+0545>-5:45");
+  ScopedTimeZone zone("<+0545>-5:45");
   Mirror(u"a.nodl");
   Mirror(u"b.nodl");
   std::u16string error;
@@ -283,12 +283,7 @@ TEST_F(CloudSync, CountPendingUploadsSkipsBookkeepingInAnyCase) {
 TEST_F(CloudSync, EnumerateAsyncPostsItsResultToTheReceiver) {
   Mirror(u"a.nodl");
   client.EnumerateAsync(302, 303, CloudTest::Receiver(1));
-  std::vector<CloudTest::Post> posts;
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() {
-    auto more = CloudTest::TakePosts();
-    posts.insert(posts.end(), more.begin(), more.end());
-    return !posts.empty();
-  }));
+  std::vector<CloudTest::Post> posts = CloudTest::WaitForPosts();
   ASSERT_TRUE(RThreadScope::WaitUntilOwnerUnused(&client));
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].id, 302);
@@ -296,12 +291,7 @@ TEST_F(CloudSync, EnumerateAsyncPostsItsResultToTheReceiver) {
 
   TestClient bare(false);
   bare.EnumerateAsync(302, 303, CloudTest::Receiver(2));
-  posts.clear();
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() {
-    auto more = CloudTest::TakePosts();
-    posts.insert(posts.end(), more.begin(), more.end());
-    return !posts.empty();
-  }));
+  posts = CloudTest::WaitForPosts();
   ASSERT_TRUE(RThreadScope::WaitUntilOwnerUnused(&bare));
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].id, 303);

@@ -114,7 +114,7 @@ TEST_F(CloudMirror, TimeRecordsAreCachedAndWrittenOnlyWhenTheyChange) {
 TEST_F(CloudMirror, LocalFileTimesAreWrittenInUtcWhateverTheZone) {
   TestClient client;
   for (const char* zone : {"UTC0", "<+0545>-5:45", "EST5EDT"}) {
-    CloudTest::ScopedTimeZone tz(zone);
+    ScopedTimeZone tz(zone);
     EXPECT_EQ(client.FormatLocalFileTime(1700000000), u"2023-11-14T22:13:20Z") << zone;
   }
 }

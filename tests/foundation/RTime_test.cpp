@@ -8,29 +8,8 @@
 #include <string>
 
 #include "foundation/RStringUtils.h"
+#include "support/ScopedTimeZone.h"
 
-namespace {
-// Runs the body with TZ set, restoring the previous zone afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) m_old = old, m_hadOld = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (m_hadOld)
-      setenv("TZ", m_old.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string m_old;
-  bool m_hadOld = false;
-};
-}  // namespace
 
 TEST(RTime, ClocksAgree) {
   const int64_t before = time(nullptr);

@@ -1,0 +1,252 @@
+// The cloud drive's local mirror at library scale: the local scan of an
+// unchanged mirror (and how many time records it writes: none is the goal),
+// the sync lists, one folder's entries, the longest hold of the session's
+// lock while a scan runs, and the maps' heap per path.
+//
+// Mirrors of 1,000 and 10,000 maps in 20 folders, every map a copy of one
+// map the document's save job wrote (BenchLibrary.h), with a cloud and a
+// local time record each. Everything lives below a private data folder.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "BenchHeapCount.h"
+#include "BenchLibrary.h"
+#include "cloud/RCloudDriveBaseAPI.h"
+#include "foundation/RReceiverHooks.h"
+
+namespace {
+
+constexpr int kFolders = 20;
+
+std::string BenchRoot() {
+  static const std::string* root = [] {
+    auto* path = new std::string("/tmp/bench_cloud_mirror_" + std::to_string(getpid()));
+    setenv("XDG_DATA_HOME", (*path + "/data").c_str(), 1);
+    std::atexit([] { std::filesystem::remove_all(BenchRoot()); });
+    return path;
+  }();
+  return *root;
+}
+
+// A client with no service behind it: only the base's bookkeeping runs.
+class MirrorClient : public RCloudDriveBaseAPI {
+ public:
+  explicit MirrorClient(const std::u16string& name)
+      : RCloudDriveBaseAPI(name, u"k", u"s", u"http://127.0.0.1:9/a", u"http://127.0.0.1:9/t",
+                           u"http://127.0.0.1:8889/", u"-", false) {}
+  void ReleaseWhenIdle() override {}
+  bool SetUpAppFolder(std::u16string&) override { return false; }
+  bool TestService(std::u16string&) override { return false; }
+  int32_t GetServiceType() const override { return 4; }
+  std::u16string GetCloudTimeFormat() const override { return u"%Y-%m-%dT%H:%M:%SZ"; }
+  void QueryStorageAsync(int32_t, int32_t, RInput*) override {}
+  void QueryAccountAsync(int32_t, int32_t, RInput*) override {}
+  bool SetFileRecord(const std::u16string&, std::u16string&, int32_t) override { return false; }
+  void DownloadAsync(const std::u16string&, int32_t, int32_t, int32_t, RInput*) override {}
+  void DownloadIntoPlaceAsync(const std::u16string&, int32_t, int32_t, int32_t,
+                              RInput*) override {}
+  void UploadAsync(const std::u16string&, int32_t, int32_t, int32_t, int32_t, RInput*) override {}
+  void UploadResumable(const std::u16string&, int32_t, int32_t, int32_t, int32_t,
+                       RInput*) override {}
+  bool CopyToUploadingFolder(const std::u16string&, std::u16string&) override { return false; }
+  void CopyAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                 RInput*) override {}
+  void CopyFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                       RInput*) override {}
+  void CreateFolderAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
+  bool CreateFolder(const std::u16string&, std::u16string&) override { return false; }
+  void MoveAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                 RInput*) override {}
+  void MoveFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                       RInput*) override {}
+  void RenameAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                   RInput*) override {}
+  void RenameFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
+                         RInput*) override {}
+  bool Delete(const std::u16string&, std::u16string&) override { return false; }
+  void DeleteAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
+  bool DeleteFolder(const std::u16string&, std::u16string&) override { return false; }
+  void DeleteFolderAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
+  bool MapAndPollChanges(const std::u16string&, bool, bool, std::u16string&, bool) override {
+    return false;
+  }
+  bool CompareCloudAndLocalTimes(std::u16string&) override { return false; }
+  void DiscardPendingUpload(const std::u16string&) override {}
+};
+
+std::string FolderName(int folder) { return "Folder" + std::to_string(folder); }
+
+// The mirror of `count` maps for the service "Mirror<count>", made once.
+std::u16string MakeMirror(int count) {
+  static std::map<int, std::u16string> made;
+  auto found = made.find(count);
+  if (found != made.end()) return found->second;
+  static std::string mapBytes;
+  if (mapBytes.empty()) {
+    const std::string scratch = BenchRoot() + "/scratch.nodl";
+    std::string error;
+    if (!BenchLibrary::detail::SaveMap(scratch, 40, 7, BenchLibrary::kBaseTime,
+                                       BenchLibrary::kBaseTime, false, RColorRGBA(250, 250, 250),
+                                       error) ||
+        !BenchLibrary::detail::ReadFile(scratch, mapBytes)) {
+      fprintf(stderr, "no map to copy: %s\n", error.c_str());
+      std::exit(1);
+    }
+  }
+  const std::u16string name = u"Mirror" + RStringUtils::Int64ToString(count);
+  const std::string service =
+      RStringUtils::ToUTF8(RFile::GetAppDataFolder() + u"/" + name);
+  for (int i = 0; i < count; ++i) {
+    const std::string relative = FolderName(i % kFolders) + "/Map " + std::to_string(i) + ".nodl";
+    const std::string file = service + "/Tarlen/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    BenchLibrary::detail::WriteFile(file, mapBytes);
+    BenchLibrary::detail::SetTimes(file, BenchLibrary::kBaseTime + i);
+    // The records a synchronised map has: equal cloud and local times.
+    const std::string records = service + "/ModifiedTimes/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(records).parent_path());
+    const std::string time = RStringUtils::ToUTF8(
+        RTime::FormatTimeUtc(BenchLibrary::kBaseTime + i, u"%Y-%m-%dT%H:%M:%SZ"));
+    BenchLibrary::detail::WriteFile(records + ".cloudtime", time);
+    BenchLibrary::detail::WriteFile(records + ".localtime", time);
+  }
+  made[count] = name;
+  return name;
+}
+
+// Newest modification of any record file, in nanoseconds.
+int64_t NewestRecordWrite(const std::u16string& timesFolder) {
+  int64_t newest = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(RStringUtils::ToUTF8(timesFolder))) {
+    struct stat st {};
+    if (stat(entry.path().c_str(), &st) == 0) {
+      newest = std::max<int64_t>(newest, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+    }
+  }
+  return newest;
+}
+
+void SetUp() {
+  BenchRoot();
+  RReceiverHooks::Table table;
+  table.isAppStarted = []() { return true; };
+  RReceiverHooks::Install(table);
+}
+
+void BM_EnumerateUnchangedMirror(benchmark::State& state) {
+  SetUp();
+  gCounting = false;
+  const int count = static_cast<int>(state.range(0));
+  MirrorClient client(MakeMirror(count));
+  std::u16string error;
+  client.Enumerate(error);  // the first scan may write what is missing
+  const int64_t before = NewestRecordWrite(client.GetModifiedTimesFolder());
+  for (auto _ : state) {
+    if (!client.Enumerate(error)) state.SkipWithError("scan failed");
+  }
+  state.counters["records_written"] = NewestRecordWrite(client.GetModifiedTimesFolder()) != before;
+  state.counters["maps"] = count;
+}
+BENCHMARK(BM_EnumerateUnchangedMirror)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Lists10000(benchmark::State& state) {
+  SetUp();
+  gCounting = false;
+  MirrorClient client(MakeMirror(10000));
+  std::u16string error;
+  client.Enumerate(error);
+  RCloudDriveBaseAPI::EntryMap entries;
+  using List = bool (RCloudDriveBaseAPI::*)(const std::u16string&, RCloudDriveBaseAPI::EntryMap&,
+                                             std::u16string&, bool, bool);
+  const List lists[] = {&RCloudDriveBaseAPI::ListFolderEntries,
+                        &RCloudDriveBaseAPI::ListMissingLocally,
+                        &RCloudDriveBaseAPI::ListMissingInCloud,
+                        &RCloudDriveBaseAPI::ListChangedInCloud};
+  const List list = lists[state.range(0)];
+  for (auto _ : state) {
+    (client.*list)(u"", entries, error, true, true);
+    benchmark::DoNotOptimize(entries.size());
+  }
+  state.SetLabel(std::array<const char*, 4>{"ListFolderEntries", "ListMissingLocally",
+                                            "ListMissingInCloud",
+                                            "ListChangedInCloud"}[state.range(0)]);
+  state.counters["entries"] = static_cast<double>(entries.size());
+}
+BENCHMARK(BM_Lists10000)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_FolderEntries500(benchmark::State& state) {
+  SetUp();
+  gCounting = false;
+  MirrorClient client(MakeMirror(10000));
+  std::u16string error;
+  client.Enumerate(error);
+  RCloudDriveBaseAPI::EntryMap entries;
+  for (auto _ : state) {
+    client.ListFolderEntries(u"Folder7", entries, error, true, false);
+    benchmark::DoNotOptimize(entries.size());
+  }
+  state.counters["entries"] = static_cast<double>(entries.size());
+}
+BENCHMARK(BM_FolderEntries500)->Unit(benchmark::kMicrosecond);
+
+// Another thread asks for a state over and over while a scan runs; its
+// longest wait bounds the longest hold of the session's lock from below
+// and, with a free core, closely.
+void BM_LockHoldDuringScan(benchmark::State& state) {
+  SetUp();
+  gCounting = false;
+  MirrorClient client(MakeMirror(10000));
+  std::u16string error;
+  int64_t longestUs = 0;
+  for (auto _ : state) {
+    std::atomic<bool> scanning{true};
+    std::atomic<int64_t> longest{0};
+    std::thread prober([&]() {
+      while (scanning.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(client.GetFileState(u"Folder3/Map 3.nodl"));
+        const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count();
+        if (waited > longest.load()) longest = waited;
+      }
+    });
+    client.Enumerate(error);
+    scanning = false;
+    prober.join();
+    longestUs = std::max<int64_t>(longestUs, longest.load());
+  }
+  state.counters["longest_hold_ms"] = static_cast<double>(longestUs) / 1000.0;
+}
+BENCHMARK(BM_LockHoldDuringScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MapHeapPerPath(benchmark::State& state) {
+  SetUp();
+  const int count = static_cast<int>(state.range(0));
+  MakeMirror(count);
+  double perPath = 0;
+  for (auto _ : state) {
+    gCounting = true;
+    const int64_t before = gHeap.load();
+    auto client = std::make_unique<MirrorClient>(MakeMirror(count));
+    std::u16string error;
+    client->Enumerate(error);
+    const int64_t held = gHeap.load() - before;
+    gCounting = false;
+    // Paths: every map and every folder.
+    perPath = static_cast<double>(held) / (count + kFolders);
+    client.reset();
+  }
+  state.counters["bytes_per_path"] = perPath;
+}
+BENCHMARK(BM_MapHeapPerPath)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
