@@ -164,6 +164,24 @@ TEST_F(CloudRequests, FailedExchangesAreTriedFourTimesWithGrowingPauses) {
   EXPECT_EQ(TakeSleeps(), (std::vector<int64_t>{2000, 4000, 6000}));
 }
 
+TEST_F(CloudRequests, RedirectsReachTheCallerOnceDisabled) {
+  FakeHttpServer server;
+  FakeHttpAnswer moved = FakeHttpAnswer::Status(302);
+  moved.headers = {{"Location", server.BaseUrl() + "/elsewhere"}};
+  server.SetHandler([moved](const FakeHttpRequest& request) {
+    return request.target == "/elsewhere" ? FakeHttpAnswer::Status(200, "there") : moved;
+  });
+  RefreshingClient client;
+  uint16_t status = 0;
+  http::http_response response;
+  ASSERT_TRUE(client.Send(server.BaseUrl(), "/start", status, response));
+  EXPECT_EQ(status, 200);  // the library follows by default
+  client.DisableRedirects();
+  ASSERT_TRUE(client.Send(server.BaseUrl(), "/start", status, response));
+  EXPECT_EQ(status, 302);
+  EXPECT_EQ(server.RequestCount(), 3u);
+}
+
 TEST_F(CloudRequests, OtherHostsFailAtOnce) {
   FakeHttpServer server;
   RefreshingClient client;
