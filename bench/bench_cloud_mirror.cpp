@@ -199,32 +199,43 @@ BENCHMARK(BM_FolderEntries500)->Unit(benchmark::kMicrosecond);
 
 // Another thread asks for a state over and over while a scan runs; its
 // longest wait bounds the longest hold of the session's lock from below
-// and, with a free core, closely.
+// and, with a free core, closely. The same probe over the same time with
+// no scan gives the machine's own stalls (a loaded machine preempts the
+// probe too), reported beside it.
+int64_t LongestProbeUs(MirrorClient& client, const std::function<void()>& during) {
+  std::atomic<bool> running{true};
+  std::atomic<int64_t> longest{0};
+  std::thread prober([&]() {
+    while (running.load()) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(client.GetFileState(u"Folder3/Map 3.nodl"));
+      const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+      if (waited > longest.load()) longest = waited;
+    }
+  });
+  during();
+  running = false;
+  prober.join();
+  return longest.load();
+}
+
 void BM_LockHoldDuringScan(benchmark::State& state) {
   SetUp();
   gCounting = false;
   MirrorClient client(MakeMirror(10000));
   std::u16string error;
-  int64_t longestUs = 0;
+  int64_t scanUs = 0;
+  int64_t idleUs = 0;
   for (auto _ : state) {
-    std::atomic<bool> scanning{true};
-    std::atomic<int64_t> longest{0};
-    std::thread prober([&]() {
-      while (scanning.load()) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(client.GetFileState(u"Folder3/Map 3.nodl"));
-        const int64_t waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count();
-        if (waited > longest.load()) longest = waited;
-      }
-    });
-    client.Enumerate(error);
-    scanning = false;
-    prober.join();
-    longestUs = std::max<int64_t>(longestUs, longest.load());
+    const auto start = std::chrono::steady_clock::now();
+    scanUs = std::max(scanUs, LongestProbeUs(client, [&]() { client.Enumerate(error); }));
+    const auto took = std::chrono::steady_clock::now() - start;
+    idleUs = std::max(idleUs, LongestProbeUs(client, [&]() { std::this_thread::sleep_for(took); }));
   }
-  state.counters["longest_hold_ms"] = static_cast<double>(longestUs) / 1000.0;
+  state.counters["longest_wait_scan_ms"] = static_cast<double>(scanUs) / 1000.0;
+  state.counters["longest_wait_idle_ms"] = static_cast<double>(idleUs) / 1000.0;
 }
 BENCHMARK(BM_LockHoldDuringScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -342,13 +342,22 @@ bool RCloudDriveBaseAPI::IsSyncedExtension(const std::u16string& extension) cons
 // ---- Passes and lifetime ----
 
 void RCloudDriveBaseAPI::ResetPathMaps() {
+  // The old entries are freed after the lock is given back: at library
+  // scale that takes longer than anyone should wait for a status line.
+  std::map<std::u16string, std::u16string> oldIds;
+  std::map<std::u16string, bool> oldFlags;
+  std::map<std::u16string, int32_t> oldPrevious;
+  std::map<std::u16string, int32_t> oldFileCounts;
+  std::map<std::u16string, int32_t> oldFolderCounts;
+  std::set<std::u16string> oldScanned;
   RMutexLock lock(mtxCloud);
-  mapPreviousFileStates = mapFileStates;
-  mapFileIds.clear();
-  mapIsFolder.clear();
-  mapFileStates.clear();
-  mapFolderFileCounts.clear();
-  mapFolderSubfolderCounts.clear();
+  oldPrevious.swap(mapPreviousFileStates);
+  mapPreviousFileStates.swap(mapFileStates);
+  oldIds.swap(mapFileIds);
+  oldFlags.swap(mapIsFolder);
+  oldFileCounts.swap(mapFolderFileCounts);
+  oldFolderCounts.swap(mapFolderSubfolderCounts);
+  oldScanned.swap(setScannedFolders);
 }
 
 bool RCloudDriveBaseAPI::Disconnect() {

@@ -267,4 +267,8 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   std::map<std::u16string, std::u16string> mapCloudTimes;
   std::map<std::u16string, std::u16string> mapLocalTimes;
   std::set<std::u16string> setExtensions;
+  // The folders the last local scan found: until a cloud listing fills the
+  // flags, the lists take the scan's word for the mirror instead of asking
+  // the disk path by path.
+  std::set<std::u16string> setScannedFolders;
 };

@@ -4,6 +4,7 @@
 // over the maps alone, so that the main thread's status questions do not
 // wait for the disk.
 #include <algorithm>
+#include <unordered_set>
 
 #include "cloud/RCloudDriveBaseAPI.h"
 #include "foundation/RFile.h"
@@ -55,6 +56,18 @@ bool InFolderByName(const std::u16string& folder, const std::u16string& path, bo
     return false;
   }
   return recursive || path.find(u'/', folder.size() + 1) == std::u16string::npos;
+}
+
+// The files below `folder` (all levels), as paths relative to `base`.
+std::unordered_set<std::u16string> FilesBelow(const std::u16string& folder,
+                                              const std::u16string& base) {
+  std::unordered_set<std::u16string> files;
+  if (folder.empty()) return files;
+  std::vector<std::u16string> entries;
+  RFile::ListFolder(folder, entries, true, false, true);
+  files.reserve(entries.size());
+  for (std::u16string& entry : entries) files.insert(entry.substr(base.size() + 1));
+  return files;
 }
 
 std::u16string Translated(const char16_t* english) {
@@ -132,38 +145,43 @@ bool RCloudDriveBaseAPI::MapLocalFolder(const std::u16string& folder, bool recur
   if (!RFile::ListFolder(scanFolder, entries, false, true, true, nullptr, &isFolder)) return false;
   int32_t files = 0;
   int32_t subfolders = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::u16string& full = entries[i];
-    const std::u16string path = full.substr(mirror.size() + 1);
-    if (isFolder[i]) {
-      ++subfolders;
-      {
-        RMutexLock lock(mtxCloud);
-        mapFileIds.emplace(path, std::u16string());
-        if (setStates) mapFileStates[path] = 1;
-      }
-      if (recursive && !MapLocalFolder(path, recursive, setStates, errorText)) return false;
-      continue;
-    }
-    ++files;
-    bool needLocal = false;
-    bool needFresh = false;
-    {
-      RMutexLock lock(mtxCloud);
+  std::vector<std::u16string> paths;
+  std::vector<size_t> needTime;  // files whose local record follows the file
+  paths.reserve(entries.size());
+  {
+    // One short hold for the folder's entries; the disk is asked outside.
+    RMutexLock lock(mtxCloud);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      paths.push_back(entries[i].substr(mirror.size() + 1));
+      const std::u16string& path = paths.back();
       mapFileIds.emplace(path, std::u16string());
+      if (isFolder[i]) {
+        ++subfolders;
+        setScannedFolders.insert(path);
+        if (setStates) mapFileStates[path] = 1;
+        continue;
+      }
+      ++files;
       if (setStates) {
         const bool editing =
             StateOr0Of(mapFileStates, path) == 8 || StateOr0Of(mapPreviousFileStates, path) == 8;
         mapFileStates[path] = editing ? 8 : 1;
       }
-      needLocal = mapLocalTimes.count(path) == 0;
-      needFresh = mapCloudTimes.count(path) == 0;
+      // Without a local record, or unknown to the cloud: the local record
+      // follows the file (SetLocalTime writes only a changed text).
+      if (!mapLocalTimes.count(path) || !mapCloudTimes.count(path)) needTime.push_back(i);
     }
-    if (!needLocal && !needFresh) continue;
-    // A file the cloud does not know keeps its local record in step with
-    // the file; SetLocalTime writes only a changed text.
-    const int64_t modified = RFile::GetModifiedTime(full);
-    if (modified != 0 || RFile::FileExists(full)) SetLocalTime(path, FormatLocalFileTime(modified));
+  }
+  for (const size_t i : needTime) {
+    const int64_t modified = RFile::GetModifiedTime(entries[i]);
+    if (modified != 0 || RFile::FileExists(entries[i])) {
+      SetLocalTime(paths[i], FormatLocalFileTime(modified));
+    }
+  }
+  if (recursive) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (isFolder[i] && !MapLocalFolder(paths[i], recursive, setStates, errorText)) return false;
+    }
   }
   RMutexLock lock(mtxCloud);
   mapFolderFileCounts[folder] = files;
@@ -181,13 +199,24 @@ void RCloudDriveBaseAPI::LoadModifiedTimes() {
   if (!timesFolder.empty()) {
     RFile::ListFolder(timesFolder, entries, true, true, true, nullptr, &isFolder);
   }
+  // The mirror listed once, rather than a file test per record.
+  std::unordered_set<std::u16string> mirrorFiles;
+  std::unordered_set<std::u16string> mirrorFolders;
+  if (!entries.empty()) {
+    std::vector<std::u16string> items;
+    std::vector<bool> itemIsFolder;
+    RFile::ListFolder(mirror, items, true, true, true, nullptr, &itemIsFolder);
+    for (size_t i = 0; i < items.size(); ++i) {
+      (itemIsFolder[i] ? mirrorFolders : mirrorFiles).insert(items[i].substr(mirror.size() + 1));
+    }
+  }
   std::u16string goneFolder;  // entries below a deleted folder are gone too
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::u16string& full = entries[i];
     if (!goneFolder.empty() && full.compare(0, goneFolder.size(), goneFolder) == 0) continue;
     const std::u16string relative = full.substr(timesFolder.size() + 1);
     if (isFolder[i]) {
-      if (!RFile::IsFolder(mirror + u"/" + relative)) {
+      if (!mirrorFolders.count(relative)) {
         RFile::DeleteFolder(full);
         goneFolder = full + u"/";
       }
@@ -195,7 +224,7 @@ void RCloudDriveBaseAPI::LoadModifiedTimes() {
     }
     const std::u16string base = WithoutExtension(relative);
     const std::u16string extension = ExtensionOf(relative);
-    if (base == relative || !RFile::FileExists(mirror + u"/" + base)) {
+    if (base == relative || !mirrorFiles.count(base)) {
       RFile::DeleteFile(full);
     } else if (extension == u"cloudtime") {
       cloudTimes[base] = RFile::ReadTextFileString(full);
@@ -228,7 +257,9 @@ std::u16string RCloudDriveBaseAPI::KeyOf(const std::u16string& path, bool keyByM
 }
 
 std::vector<char> RCloudDriveBaseAPI::FolderFlagsOf(const std::vector<std::u16string>& paths) const {
+  constexpr char kAsk = 2;  // unknown here: the mirror decides
   std::vector<char> flags(paths.size(), 0);
+  bool ask = false;
   {
     RMutexLock lock(mtxCloud);
     if (!mapIsFolder.empty()) {
@@ -238,12 +269,22 @@ std::vector<char> RCloudDriveBaseAPI::FolderFlagsOf(const std::vector<std::u16st
       }
       return flags;
     }
+    // No cloud listing yet: the scan saw the mirror; paths it did not map
+    // are asked of the disk below, without the lock.
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (setScannedFolders.count(paths[i])) {
+        flags[i] = 1;
+      } else if (!mapFileIds.count(paths[i])) {
+        flags[i] = kAsk;
+        ask = true;
+      }
+    }
   }
-  // No cloud listing yet: the mirror decides, asked without the lock.
   const std::u16string mirror = GetLocalAppFolder();
-  if (mirror.empty()) return flags;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    flags[i] = RFile::IsFolder(paths[i].empty() ? mirror : mirror + u"/" + paths[i]);
+  for (size_t i = 0; ask && i < paths.size(); ++i) {
+    if (flags[i] != kAsk) continue;
+    flags[i] = !mirror.empty() &&
+               RFile::IsFolder(paths[i].empty() ? mirror : mirror + u"/" + paths[i]);
   }
   return flags;
 }
@@ -296,12 +337,16 @@ bool RCloudDriveBaseAPI::ListMissingLocally(const std::u16string& folder, EntryM
       }
     }
   }
+  if (candidates.empty()) return true;
+  // Two listings instead of two file tests per cloud file.
   const std::u16string mirror = GetLocalAppFolder();
   const std::u16string downloading = GetDownloadingFolder();
   if (mirror.empty()) return true;
+  const std::u16string scanFolder = folder.empty() ? mirror : mirror + u"/" + folder;
+  const std::unordered_set<std::u16string> present = FilesBelow(scanFolder, mirror);
+  const std::unordered_set<std::u16string> partial = FilesBelow(downloading, downloading);
   for (const std::u16string& path : candidates) {
-    if (RFile::FileExists(mirror + u"/" + path)) continue;
-    if (RFile::FileExists(downloading + u"/" + path)) continue;
+    if (present.count(path) || partial.count(path)) continue;
     result.emplace_hint(result.end(), KeyOf(path, keyByMirrorPath), false);
   }
   return true;
@@ -320,11 +365,19 @@ bool RCloudDriveBaseAPI::ListMissingInCloud(const std::u16string& folder, EntryM
   RFile::ListFolder(scanFolder, entries, recursive, true, true, nullptr, &isFolder);
   // Only what a cloud listing would map can be missing from it: other
   // kinds and names stay where they are.
+  std::set<std::u16string> extensions;
+  {
+    RMutexLock lock(mtxCloud);
+    extensions = setExtensions;
+  }
   std::vector<std::pair<std::u16string, bool>> candidates;
   for (size_t i = 0; i < entries.size(); ++i) {
     std::u16string path = entries[i].substr(mirror.size() + 1);
     if (HasUnmappedName(path)) continue;
-    if (!isFolder[i] && !IsSyncedExtension(ExtensionOf(path))) continue;
+    if (!isFolder[i] && !extensions.empty() &&
+        !extensions.count(RStringUtils::ToLower(ExtensionOf(path)))) {
+      continue;
+    }
     candidates.emplace_back(std::move(path), isFolder[i]);
   }
   {
