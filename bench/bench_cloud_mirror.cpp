@@ -18,6 +18,7 @@
 
 #include "BenchHeapCount.h"
 #include "BenchLibrary.h"
+#include "CloudStubService.h"
 #include "cloud/RCloudDriveBaseAPI.h"
 #include "foundation/RReceiverHooks.h"
 
@@ -36,50 +37,7 @@ std::string BenchRoot() {
 }
 
 // A client with no service behind it: only the base's bookkeeping runs.
-class MirrorClient : public RCloudDriveBaseAPI {
- public:
-  explicit MirrorClient(const std::u16string& name)
-      : RCloudDriveBaseAPI(name, u"k", u"s", u"http://127.0.0.1:9/a", u"http://127.0.0.1:9/t",
-                           u"http://127.0.0.1:8889/", u"-", false) {}
-  void ReleaseWhenIdle() override {}
-  bool SetUpAppFolder(std::u16string&) override { return false; }
-  bool TestService(std::u16string&) override { return false; }
-  int32_t GetServiceType() const override { return 4; }
-  std::u16string GetCloudTimeFormat() const override { return u"%Y-%m-%dT%H:%M:%SZ"; }
-  void QueryStorageAsync(int32_t, int32_t, RInput*) override {}
-  void QueryAccountAsync(int32_t, int32_t, RInput*) override {}
-  bool SetFileRecord(const std::u16string&, std::u16string&, int32_t) override { return false; }
-  void DownloadAsync(const std::u16string&, int32_t, int32_t, int32_t, RInput*) override {}
-  void DownloadIntoPlaceAsync(const std::u16string&, int32_t, int32_t, int32_t,
-                              RInput*) override {}
-  void UploadAsync(const std::u16string&, int32_t, int32_t, int32_t, int32_t, RInput*) override {}
-  void UploadResumable(const std::u16string&, int32_t, int32_t, int32_t, int32_t,
-                       RInput*) override {}
-  bool CopyToUploadingFolder(const std::u16string&, std::u16string&) override { return false; }
-  void CopyAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                 RInput*) override {}
-  void CopyFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                       RInput*) override {}
-  void CreateFolderAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
-  bool CreateFolder(const std::u16string&, std::u16string&) override { return false; }
-  void MoveAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                 RInput*) override {}
-  void MoveFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                       RInput*) override {}
-  void RenameAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                   RInput*) override {}
-  void RenameFolderAsync(const std::u16string&, const std::u16string&, int32_t, int32_t,
-                         RInput*) override {}
-  bool Delete(const std::u16string&, std::u16string&) override { return false; }
-  void DeleteAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
-  bool DeleteFolder(const std::u16string&, std::u16string&) override { return false; }
-  void DeleteFolderAsync(const std::u16string&, int32_t, int32_t, RInput*) override {}
-  bool MapAndPollChanges(const std::u16string&, bool, bool, std::u16string&, bool) override {
-    return false;
-  }
-  bool CompareCloudAndLocalTimes(std::u16string&) override { return false; }
-  void DiscardPendingUpload(const std::u16string&) override {}
-};
+using MirrorClient = CloudStubService;
 
 std::string FolderName(int folder) { return "Folder" + std::to_string(folder); }
 
