@@ -100,6 +100,8 @@ class TestClient : public CloudTestService {
  public:
   explicit TestClient(bool makeFolder = true, std::u16string name = CloudTest::UniqueServiceName())
       : CloudTestService(MakeFolder(name, makeFolder)) {}
+  // As a sign-in or refresh does while it runs.
+  void SetBusy(bool busy) { bBusy.store(busy); }
 
  private:
   static const std::u16string& MakeFolder(const std::u16string& name, bool make) {

@@ -178,6 +178,9 @@ TEST_F(CloudMirror, SignedInNeedsSessionAppFolderAndNoSignIn) {
   client.SetAppFolderId(u"id:app");
   EXPECT_TRUE(client.IsSignedIn());
   EXPECT_FALSE(client.IsAuthenticating());
+  client.SetBusy(true);
+  EXPECT_TRUE(client.IsAuthenticating());
+  EXPECT_FALSE(client.IsSignedIn());
 }
 
 }  // namespace
