@@ -136,7 +136,10 @@ bool RFile::ListFolder(const std::u16string& folder, std::vector<std::u16string>
     std::vector<std::u16string>& list;
     bool Run(const std::u16string& folder, bool namesOnly) {
       std::vector<Platform::FolderEntry> entries;
-      if (!Platform::ListFolder(ToSystemPath(folder), entries)) return false;
+      // Sizes need a status call per entry; kinds alone do not.
+      if (!Platform::ListFolder(ToSystemPath(folder), entries, options.sizes != nullptr)) {
+        return false;
+      }
       for (const Platform::FolderEntry& entry : entries) {
         std::u16string name = FromSystemName(entry.name);
         std::u16string full = Join(folder, name);

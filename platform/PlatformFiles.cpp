@@ -308,7 +308,7 @@ RenameResult RenamePath(const std::string& from, const std::string& to, bool rep
   return errno == EXDEV ? RenameResult::CrossDevice : RenameResult::Failed;
 }
 
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, bool withInfo) {
   if (path.empty()) return false;
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
@@ -319,6 +319,12 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     if (name == "." || name == "..") continue;
     FolderEntry entry;
     entry.name = name;
+    if (!withInfo && (de->d_type == DT_REG || de->d_type == DT_DIR)) {
+      entry.isFolder = de->d_type == DT_DIR;
+      entry.isFile = !entry.isFolder;
+      found.push_back(std::move(entry));
+      continue;
+    }
     struct stat st;
     if (fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
       entry.isSymlink = true;

@@ -79,7 +79,10 @@ struct FolderEntry {
 };
 // The folder's entries in the order the system enumerates them, without
 // "." and "..". False (entries untouched) when it cannot be opened.
-bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// Without `withInfo` the size and time of plain files and folders stay 0:
+// their kind comes from the listing itself, with no status call per entry.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries,
+                bool withInfo = true);
 bool CanListFolder(const std::string& path);
 
 // Writes a file's new content into a temporary file in the target's folder;

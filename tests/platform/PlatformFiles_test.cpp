@@ -66,3 +66,31 @@ TEST(PlatformFiles, LinkFileDurablyNamesTheFileAgainOrChangesNothing) {
     EXPECT_FALSE(fs::exists(dir + name)) << name;
   fs::remove_all(dir);
 }
+
+// Kinds alone come from the listing: the same kinds and links as with the
+// status of every entry, only sizes and times are left out.
+TEST(PlatformFiles, ListingWithoutInfoKeepsEveryKind) {
+  const std::string dir = TestEnv::MakeTempDir("kinds");
+  fs::create_directory(dir + "/folder");
+  Write(dir + "/file.nodl", "12345");
+  fs::create_symlink(dir + "/folder", dir + "/folder-link");
+  fs::create_symlink(dir + "/file.nodl", dir + "/file-link");
+  fs::create_symlink(dir + "/missing", dir + "/dangling");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::vector<Platform::FolderEntry> full, kinds;
+  ASSERT_TRUE(Platform::ListFolder(dir, full));
+  ASSERT_TRUE(Platform::ListFolder(dir, kinds, false));
+  ASSERT_EQ(full.size(), 6u);
+  ASSERT_EQ(kinds.size(), full.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(full[i].name);
+    EXPECT_EQ(kinds[i].name, full[i].name);
+    EXPECT_EQ(kinds[i].isFolder, full[i].isFolder);
+    EXPECT_EQ(kinds[i].isSymlink, full[i].isSymlink);
+    EXPECT_EQ(kinds[i].isFile, full[i].isFile);
+    if (full[i].name == "file.nodl") {
+      EXPECT_EQ(full[i].size, 5u);
+      EXPECT_EQ(kinds[i].size, 0u);
+    }
+  }
+}
