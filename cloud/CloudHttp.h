@@ -22,8 +22,6 @@
 struct ROAuth2SessionHttp {
   web::http::client::http_client_config config;
   std::unique_ptr<web::http::oauth2::experimental::oauth2_config> oauth2;
-  // Redirects are answered to the caller instead of followed.
-  bool redirectsDisabled = false;
 };
 
 namespace CloudHttp {

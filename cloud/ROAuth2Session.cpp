@@ -99,7 +99,6 @@ std::u16string ROAuth2Session::GetSessionFilePath() const {
 void ROAuth2Session::DisableRedirects() {
   RMutexLock lock(mtxCloud);
   pHttp->config.set_max_redirects(0);
-  pHttp->redirectsDisabled = true;
 }
 
 ROAuth2Settings ROAuth2Session::GetOAuth2Settings() const {
