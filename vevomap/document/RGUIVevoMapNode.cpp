@@ -633,6 +633,7 @@ void RGUIVevoMapNode::SetVisible(bool show) {
 
 void RGUIVevoMapNode::OnLayoutInvalidated() {
   RGUIControl::OnLayoutInvalidated();
+  bGeometryCurrent = false;
   if (bVisible) return;
   // A shown node tells its lines when its update runs; a hidden one is
   // never updated, yet a line of it can stay shown (one to a sub-node

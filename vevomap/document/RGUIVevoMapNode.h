@@ -425,6 +425,9 @@ class RGUIVevoMapNode : public RGUIControl, public RUndoRedoObject {
   // first content layout sizes it at once, as a node opened stands, rather
   // than growing from the size the file gave.
   bool bSizedAsRead = false;
+  // Built by an update and not invalidated since: while a map just read
+  // settles, the canvas's passes over all its nodes skip it.
+  bool bGeometryCurrent = false;
   // The size the content asked for at its last layout.
   RPointF ptContentSize;
   // Shapes: the size the shape sprites were last built for, and the

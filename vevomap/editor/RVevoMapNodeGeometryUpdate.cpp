@@ -96,6 +96,14 @@ void SelectInsertedItem(RGUIVevoMapNode* node, RGUIVevoMapNodeChild* item, bool 
 
 void RVevoMapNodeGeometry::Update(RGUIVevoMapNode* node) {
   if (!node || !node->bVisible) return;
+  // A map just read is built in one frame whose canvas lays out, fits and
+  // ticks its nodes several times over: each node is built once for every
+  // change of its own, not once for each of those passes.
+  const RGUIVevoMapEditor* editor = node->GetEditor();
+  if (node->bGeometryCurrent && !node->bNeedsRebuild && editor && editor->bSettlingLoadedMap)
+    return;
+  // Set first: what the update itself invalidates asks for another.
+  node->bGeometryCurrent = true;
   RFramePhases::Count(RFramePhases::kNodeGeometry);
   node->iDepth = DepthOf(node);
   for (const auto& [index, line] : node->connections) {

@@ -21,6 +21,7 @@
 #include "app/VevoMapView.h"
 #include "bench/BenchMaps.h"
 #include "foundation/RAppClock.h"
+#include "foundation/RFramePhases.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
 #include "render/RFrameDamage.h"
@@ -95,7 +96,8 @@ std::string Unfinished(RGUIVevoMapEditor* editor) {
 
 TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
-  const std::string map = WriteMap(120);
+  constexpr int kNodes = 120;
+  const std::string map = WriteMap(kNodes);
   ASSERT_FALSE(map.empty());
   Main_SetClockFunction(&TestClock);
   char name[] = "tarlen";
@@ -109,14 +111,22 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   ASSERT_NE(app, nullptr);
 
   // Every frame from the launch until the map stands still: those that
-  // draw the editor must show the map complete.
+  // draw the editor must show the map complete. Each node's geometry (its
+  // shape, lines, buttons) is built as read and once more for the size its
+  // content gives it here and the place the layout gives it, not again for
+  // each pass of the canvas (its first layout, the fit).
+  RFramePhases::Enable(true);
+  RFramePhases::Clear();
   RGUIVevoMapEditor* editor = nullptr;
   int drawnWithMap = 0;
   int drawnUnfinished = 0;
+  int geometryBuilds = 0;
   std::string first;
   int still = 0;
   for (int i = 0; i < 5000 && still < 60; ++i) {
     const bool drew = Tick();
+    geometryBuilds += RFramePhases::Get(RFramePhases::kNodeGeometry).count;
+    RFramePhases::Clear();
     if (!editor) {
       VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
       editor = view ? view->editor : nullptr;
@@ -134,6 +144,8 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   ASSERT_GE(still, 60) << "the map never stood still: " << Unfinished(editor);
   EXPECT_GT(drawnWithMap, 0);
   EXPECT_EQ(drawnUnfinished, 0) << "the first: " << first;
+  RFramePhases::Enable(false);
+  EXPECT_LE(geometryBuilds, 2 * kNodes) << "node geometries built for " << kNodes << " nodes";
 
   // The map as it ends, fitted into the view.
   int width = 0, height = 0;
