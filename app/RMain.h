@@ -92,19 +92,16 @@ int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inpu
 int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request);
 
 // The slow redraw that runs even when nothing marked the frame damaged, so
-// a change that forgot to mark cannot freeze the picture for long: every
-// second while something changed in the last three seconds (when a missed
-// mark is likeliest), then every eight (with a software renderer each such
-// frame costs tens of milliseconds of CPU).
+// a change that forgot to mark cannot freeze the picture: every second
+// while something changed in the last three seconds (when a missed mark is
+// likeliest), and none after, so a program left alone draws nothing (with
+// a software renderer a frame of a large map costs a third of a second of
+// CPU).
 constexpr int64_t kMainSafetyRedrawMs = 1000;
-constexpr int64_t kMainQuietSafetyRedrawMs = 8000;
 constexpr int64_t kMainQuietAfterMs = 3000;
-// The safety interval after a frame drawn at lastDraw, when the last frame
-// drawn because something marked it was drawn at lastMarkedDraw.
-int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw);
-// Whether the tick draws: something marked the frame (RFrameDamage), the
-// safety interval has passed since the last drawn frame, or the clock went
-// back.
+// Whether the tick draws: something marked the frame (RFrameDamage), a
+// safety frame is due (a second after the last drawn frame, until three
+// seconds after the last marked one), or the clock went back.
 bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked);
 // The clock value of the last drawn frame (0 before the first), and of the
 // last one drawn because something marked it rather than for safety.

@@ -25,6 +25,7 @@
 #include "render/RFrameDamage.h"
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RScreenCopy.h"
 #include "render/RShaderPrograms.h"
 #include "render/RVertexArena.h"
 #include "render/RSprite.h"
@@ -69,6 +70,7 @@ void Main_ResetState() {
   RFrameDamage::Mark();
   RShaderPrograms::ForgetContextObjects();
   RVertexArena::ForgetContextObjects();
+  RScreenCopy::ForgetContextObjects();
   g_initialized.store(false);
   g_quitting.store(false);
   RGLCaps::SetQuitting(false);
@@ -111,11 +113,6 @@ int64_t Main_FrameWaitMs(int64_t now, int64_t frameStart, bool active, bool inpu
   return elapsed >= period ? 0 : period - elapsed;
 }
 
-int64_t Main_SafetyRedrawInterval(int64_t lastDraw, int64_t lastMarkedDraw) {
-  return lastDraw - lastMarkedDraw >= kMainQuietAfterMs ? kMainQuietSafetyRedrawMs
-                                                        : kMainSafetyRedrawMs;
-}
-
 int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request) {
   if (marked) return 100;
   if (request == 0) return 200;
@@ -125,8 +122,8 @@ int64_t Main_IdlePeriodMs(int64_t frameStart, bool marked, int64_t request) {
 
 bool Main_IsRedrawDue(int64_t now, int64_t lastDraw, int64_t lastMarkedDraw, bool marked) {
   const int64_t elapsed = now - lastDraw;
-  return marked || elapsed < 0 ||
-         elapsed >= Main_SafetyRedrawInterval(lastDraw, lastMarkedDraw);
+  const bool quiet = lastDraw - lastMarkedDraw >= kMainQuietAfterMs;
+  return marked || elapsed < 0 || (!quiet && elapsed >= kMainSafetyRedrawMs);
 }
 
 int64_t Main_GetLastDrawTime() { return g_lastDraw.load(); }
@@ -170,6 +167,8 @@ bool Main_OnTick() {
   if (!Main_IsRedrawDue(now, g_lastDraw.load(), g_lastMarkedDraw.load(), marked)) return false;
   g_lastDraw.store(now);
   if (marked) g_lastMarkedDraw.store(now);
+  // A safety frame draws everything: it is there for a change nothing marked.
+  if (!marked) RFrameDamage::MarkLayerChange();
   RFrameDamage::BeginDraw();
   RFramePhases::Scope phase(RFramePhases::kDraw);
   app->Draw();

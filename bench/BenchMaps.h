@@ -137,6 +137,13 @@ inline void Build(Map& map, int count, bool withTitles = true, uint32_t seed = 1
   editor->OrderCanvasChildren();
 }
 
+// The layout every laid-out bench map takes: a curved tree going left and
+// right from the root, arranged from its root.
+inline void ArrangeFromRoot(Map& map) {
+  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
+  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+}
+
 // The editor's layout with its geometry passes: each node's content laid
 // out and its size taken from it (what the node's frame step does), the
 // layout, then every node, item and line where the layout put it, as the
@@ -160,7 +167,7 @@ inline void LayOut(Map& map) {
     RVevoMapNodeGeometry::LayoutContent(node, false, false);
     node->bContentLayoutPending = false;
   }
-  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  ArrangeFromRoot(map);
   update();
   for (RGUIVevoMapNode* node : map.nodes) {
     for (const auto& [index, line] : node->connections) line->Update();
@@ -219,8 +226,7 @@ inline Map& CachedMap(int count) {
 // Laid out from its root, as a map opened in a window, and its moves run
 // to their end: without it every node stands on one spot.
 inline void LayOutFromRoot(Map& map) {
-  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
+  ArrangeFromRoot(map);
   map.editor->bRelayoutRequested = true;
   for (int frame = 0; frame < 400; ++frame) {
     RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 16);

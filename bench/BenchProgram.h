@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/RApp.h"
@@ -89,6 +90,54 @@ inline int RunToHomeScreen(int* loading = nullptr) {
   }
   Main_LoopIteration();  // the first frame of the home screen
   return iterations + 1;
+}
+
+// Context switches of every thread of this process so far: each is a
+// wake-up.
+inline double Wakeups() {
+  double total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::atof(line.c_str() + line.find(':') + 1);
+    }
+  }
+  return total;
+}
+
+// The loop at rest: iterations past the safety redraws that follow the
+// last change, then eight seconds measured: CPU of the process per second
+// of wall clock (percent of a core), loop iterations, drawn frames and
+// thread wake-ups per second.
+struct IdleFigures {
+  double cpuPercent = 0;
+  double iterationsPerSecond = 0;
+  double drawnPerSecond = 0;
+  double wakeupsPerSecond = 0;
+};
+inline IdleFigures MeasureIdleLoop() {
+  constexpr double kMeasuredSeconds = 8;
+  const double settle0 = Seconds(CLOCK_MONOTONIC);
+  while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0)
+    Main_LoopIteration();
+  const double wall0 = Seconds(CLOCK_MONOTONIC);
+  const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double wake0 = Wakeups();
+  int iterations = 0;
+  int drawn = 0;
+  while (Seconds(CLOCK_MONOTONIC) - wall0 < kMeasuredSeconds) {
+    const int64_t lastDraw = Main_GetLastDrawTime();
+    Main_LoopIteration();
+    ++iterations;
+    if (Main_GetLastDrawTime() != lastDraw) ++drawn;
+  }
+  const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
+  return {100.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall, iterations / wall,
+          drawn / wall, (Wakeups() - wake0) / wall};
 }
 
 inline void Finish() {

@@ -29,7 +29,7 @@
 // textures uploaded, snapshot and preview work, timed copies started here
 // and running on a job. Then the idle loop with the map open (CPU of the
 // process per second of wall clock, drawn frames and thread wake-ups per
-// second, over one quiet safety-redraw period) and the memory at the end:
+// second, over eight quiet seconds) and the memory at the end:
 // peak and resident size, the heap, and the heap that releasing the lines'
 // sprites, the nodes' sprites and then the map gives back (the rest of the
 // heap: glyph pages, textures under the software driver, caches; resident
@@ -68,9 +68,8 @@
 // And what the loop costs with a map of six nodes launched and settled in
 // this process, before and after the save that Ctrl+S starts (with its
 // preview render): CPU time of this process per second of wall clock, in
-// percent of one core, and drawn frames per second, over one quiet
-// safety-redraw period each, as the idle loop of bench_startup measures
-// them. Needs a display; see BenchProgram.h.
+// percent of one core, and drawn frames per second, over eight quiet
+// seconds each, as the idle loop of bench_startup measures them. Needs a display; see BenchProgram.h.
 #include <GLFW/glfw3.h>
 
 #include <malloc.h>
@@ -110,6 +109,8 @@ extern char** environ;
 
 namespace {
 
+using bench_program::IdleFigures;
+using bench_program::MeasureIdleLoop;
 using bench_program::Seconds;
 
 enum class Kind { kTree, kStacked, kLongTitle, kLongWord, kPictures, kHome };
@@ -178,22 +179,6 @@ double RssMiB(const char* field) {
 double HeapMiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
-}
-
-// Context switches of every thread of the process so far: each is a wake-up.
-double Wakeups() {
-  double total = 0;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        total += std::atof(line.c_str() + line.find(':') + 1);
-    }
-  }
-  return total;
 }
 
 // Every node of the editor's map laid out, with no relayout asked for.
@@ -290,7 +275,8 @@ constexpr RFramePhases::Phase kColumns[] = {
     RFramePhases::kUpdate,       RFramePhases::kDraw,        RFramePhases::kUploads,
     RFramePhases::kMapLayout,    RFramePhases::kMapCanvasTick, RFramePhases::kNodeGeometry,
     RFramePhases::kLinePath,     RFramePhases::kTextLayout,  RFramePhases::kGlyphPage,
-    RFramePhases::kTextureUpload, RFramePhases::kSnapshot,   RFramePhases::kAutoSave};
+    RFramePhases::kTextureUpload, RFramePhases::kSnapshot,   RFramePhases::kAutoSave,
+    RFramePhases::kMapDraw};
 
 class ResultFile {
  public:
@@ -490,26 +476,14 @@ int RunLaunch(Kind kind, const std::string& map, double start, double limit,
     result.Row(row.str());
   }
 
-  // The loop at rest with the map open: past the quick safety redraws that
-  // follow the last change, one quiet safety-redraw period.
+  // The loop at rest with the map open: past the safety redraws that
+  // follow the last change, eight quiet seconds.
   const char* idleValue = std::getenv("TARLEN_BENCH_LAUNCH_IDLE");
   if (settled && (!idleValue || std::strcmp(idleValue, "0") != 0)) {
-    const double settle0 = Seconds(CLOCK_MONOTONIC);
-    while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0)
-      Main_LoopIteration();
-    const double wall0 = Seconds(CLOCK_MONOTONIC);
-    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double wake0 = Wakeups();
-    int drawn = 0;
-    while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
-      const int64_t lastDraw = Main_GetLastDrawTime();
-      Main_LoopIteration();
-      if (Main_GetLastDrawTime() != lastDraw) ++drawn;
-    }
-    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
-    result.Put("idle_cpu_percent", 100.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall);
-    result.Put("idle_frames_per_s", drawn / wall);
-    result.Put("idle_wakeups_per_s", (Wakeups() - wake0) / wall);
+    const IdleFigures idle = MeasureIdleLoop();
+    result.Put("idle_cpu_percent", idle.cpuPercent);
+    result.Put("idle_frames_per_s", idle.drawnPerSecond);
+    result.Put("idle_wakeups_per_s", idle.wakeupsPerSecond);
   }
 
   // Memory at the end, then what releasing the map's parts gives back.
@@ -573,23 +547,18 @@ std::string SelfPath() {
   return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, Launch& launch) {
-  static int serial = 0;
-  const std::string home = std::getenv("HOME");
-  const std::string resultPath = home + "/launch-" + std::to_string(++serial) + ".txt";
-  std::filesystem::remove(resultPath);
-  const double start = Seconds(CLOCK_MONOTONIC);
-  char childArgs[512];
-  std::snprintf(childArgs, sizeof childArgs, "%d|%.9f|%s", static_cast<int>(kind), start,
-                resultPath.c_str());
+// Starts this executable again with the environment less the variables
+// named by dropped (prefixes up to "=") plus added; 0 when it cannot.
+pid_t SpawnSelf(const std::vector<std::string>& dropped, const std::vector<std::string>& added,
+                const std::string& map) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
-    if (std::strncmp(*e, "TARLEN_BENCH_LAUNCH_CHILD=", 26) == 0) continue;
-    env.emplace_back(*e);
+    const bool drop = std::any_of(dropped.begin(), dropped.end(), [&](const std::string& name) {
+      return std::strncmp(*e, name.c_str(), name.size()) == 0;
+    });
+    if (!drop) env.emplace_back(*e);
   }
-  env.push_back("XDG_DATA_HOME=" + dataHome);
-  env.push_back(std::string("TARLEN_BENCH_LAUNCH_CHILD=") + childArgs);
+  env.insert(env.end(), added.begin(), added.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -599,7 +568,24 @@ bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, La
   if (!map.empty()) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+  return pid;
+}
+
+bool RunChild(Kind kind, const std::string& map, const std::string& dataHome, Launch& launch) {
+  static int serial = 0;
+  const std::string home = std::getenv("HOME");
+  const std::string resultPath = home + "/launch-" + std::to_string(++serial) + ".txt";
+  std::filesystem::remove(resultPath);
+  const double start = Seconds(CLOCK_MONOTONIC);
+  char childArgs[512];
+  std::snprintf(childArgs, sizeof childArgs, "%d|%.9f|%s", static_cast<int>(kind), start,
+                resultPath.c_str());
+  const pid_t pid = SpawnSelf({"XDG_DATA_HOME=", "TARLEN_BENCH_LAUNCH_CHILD="},
+                              {"XDG_DATA_HOME=" + dataHome,
+                               std::string("TARLEN_BENCH_LAUNCH_CHILD=") + childArgs},
+                              map);
+  if (pid == 0) {
     launch.error = "cannot start the program";
     return false;
   }
@@ -638,21 +624,13 @@ bool MakeMapInChild(Kind kind, int count, const std::string& path) {
   const std::string data = std::string(std::getenv("HOME")) + "/data-maker";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "XDG_DATA_HOME=", 14) == 0) continue;
-    env.emplace_back(*e);
-  }
-  env.push_back("XDG_DATA_HOME=" + data);
-  env.push_back("TARLEN_BENCH_LAUNCH_MAKE=" + std::to_string(static_cast<int>(kind)) + "|" +
-                std::to_string(count) + "|" + path);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = SelfPath();
-  char* argv[] = {self.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+  const pid_t pid =
+      SpawnSelf({"XDG_DATA_HOME="},
+                {"XDG_DATA_HOME=" + data, "TARLEN_BENCH_LAUNCH_MAKE=" +
+                                              std::to_string(static_cast<int>(kind)) + "|" +
+                                              std::to_string(count) + "|" + path},
+                {});
+  if (pid == 0) return false;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   std::filesystem::remove_all(data);
@@ -801,30 +779,6 @@ BENCHMARK_CAPTURE(BM_Launch, long_word, Kind::kLongWord)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->ComputeStatistics("min", MinOf);
-
-// The loop at rest: iterations past the quick safety redraws that follow
-// the last change, then one quiet safety-redraw period measured.
-struct IdleFigures {
-  double cpuPercent = 0;
-  double drawnPerSecond = 0;
-};
-IdleFigures MeasureIdleLoop() {
-  const double settle0 = Seconds(CLOCK_MONOTONIC);
-  while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0) {
-    Main_LoopIteration();
-  }
-  const double wall0 = Seconds(CLOCK_MONOTONIC);
-  const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-  int drawn = 0;
-  while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
-    const int64_t lastDraw = Main_GetLastDrawTime();
-    Main_LoopIteration();
-    if (Main_GetLastDrawTime() != lastDraw) ++drawn;
-  }
-  const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
-  const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-  return {100.0 * cpu / wall, drawn / wall};
-}
 
 // Iterations until the condition holds; false after a minute.
 template <typename Condition>

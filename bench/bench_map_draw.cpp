@@ -106,28 +106,6 @@ RSpritePathAdvance* NewPath() {
 
 RPointF Place(int i) { return {(i % kColumns) * kCellW, (i / kColumns) * kCellH}; }
 
-// Layout, then the geometry pass of every node, its content (the laid-out
-// title) and the path of every line as the frame's updates run them.
-void LayOut(BenchMaps::Map& map) {
-  // A curved tree going left and right from the root.
-  RVevoMapLayout::SetSubNodeLayout(map.nodes[0], 1, 6, true, false);
-  RVevoMapLayout::RelayoutFromTop(map.nodes[0]);
-  for (RGUIVevoMapNode* node : map.nodes) {
-    node->Update();
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-      RGUIControl* item = node->GetChild(i);
-      if (item->ctControlType != RGUIVevoMapNodeChild::kType) continue;
-      if (RGUIControl* content = static_cast<RGUIVevoMapNodeChild*>(item)->GetContent())
-        content->Update();
-      item->Update();
-    }
-  }
-  for (RGUIVevoMapNode* node : map.nodes) {
-    for (const auto& [index, line] : node->connections) line->Update();
-    for (const auto& [index, link] : node->crossLinks) link->Update();
-  }
-}
-
 // Fill and frame on every node, a straight line to every sub-node; every
 // sprite is marked for its first build.
 void GiveSprites(BenchMaps::Map& map) {
@@ -201,7 +179,7 @@ DrawnMap& Prepared(int count, bool laidOut) {
     slot->laidOut = laidOut;
     BenchMaps::Build(slot->map, count, laidOut);
     if (laidOut)
-      LayOut(slot->map);
+      BenchMaps::LayOut(slot->map);
     else
       GiveSprites(slot->map);
     RGUIVevoMapEditor* editor = slot->map.editor;
@@ -408,7 +386,7 @@ void BM_FrameLongTitle(benchmark::State& st, bool oneWord) {
   const double t0 = wall();
   DrawnMap m;
   BenchMaps::BuildLongTitle(m.map, size_t(st.range(0)), oneWord);
-  LayOut(m.map);
+  BenchMaps::LayOut(m.map);
   const double t1 = wall();
   const size_t h1 = BenchMaps::HeapInUse();
   RGUIVevoMapEditor* editor = m.map.editor;
@@ -546,7 +524,7 @@ void BM_MemoryByComponent(benchmark::State& st) {
       auto map = std::make_unique<BenchMaps::Map>();
       BenchMaps::Build(*map, count, true);
       const size_t h1 = BenchMaps::HeapInUse();
-      LayOut(*map);
+      BenchMaps::LayOut(*map);
       const size_t h2 = BenchMaps::HeapInUse();
       // A line makes its label panel when first given a label: the map's
       // lines carry none, so the label figure is not part of the total.
@@ -573,7 +551,7 @@ void BM_MemoryByComponent(benchmark::State& st) {
       const size_t h0 = BenchMaps::HeapInUse();
       auto map = std::make_unique<BenchMaps::Map>();
       BenchMaps::Build(*map, count, true);
-      LayOut(*map);
+      BenchMaps::LayOut(*map);
       const size_t h1 = BenchMaps::HeapInUse();
       FitAndDraw(*map);
       const size_t h2 = BenchMaps::HeapInUse();

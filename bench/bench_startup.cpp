@@ -1,8 +1,8 @@
 // The program's start-up to its first drawn frame, and what its loop costs
 // at the settled home screen while nothing happens (CPU time of this
 // process per second of wall clock, in percent of one core, with the loop
-// iterations and the drawn frames per second, over one quiet safety-redraw
-// period). Needs a display; see BenchProgram.h. The language load that
+// iterations, the drawn frames and the thread wake-ups per second, over
+// eight quiet seconds). Needs a display; see BenchProgram.h. The language load that
 // start-up makes, for English and two translated languages, needs none.
 #include <GLFW/glfw3.h>
 
@@ -40,26 +40,12 @@ void BM_IdleLoop(benchmark::State& state) {
       state.SkipWithError("the home screen never came");
       return;
     }
-    const double settle0 = Seconds(CLOCK_MONOTONIC);
-    while (Seconds(CLOCK_MONOTONIC) - settle0 < (kMainQuietAfterMs + 1000) / 1000.0) {
-      Main_LoopIteration();
-    }
     state.ResumeTiming();
-    const double wall0 = Seconds(CLOCK_MONOTONIC);
-    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    int frames = 0;
-    int drawn = 0;
-    while (Seconds(CLOCK_MONOTONIC) - wall0 < kMainQuietSafetyRedrawMs / 1000.0) {
-      const int64_t lastDraw = Main_GetLastDrawTime();
-      Main_LoopIteration();
-      ++frames;
-      if (Main_GetLastDrawTime() != lastDraw) ++drawn;
-    }
-    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
-    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    state.counters["cpu_percent"] = 100.0 * cpu / wall;
-    state.counters["frames_per_s"] = frames / wall;
-    state.counters["drawn_per_s"] = drawn / wall;
+    const bench_program::IdleFigures idle = bench_program::MeasureIdleLoop();
+    state.counters["cpu_percent"] = idle.cpuPercent;
+    state.counters["frames_per_s"] = idle.iterationsPerSecond;
+    state.counters["drawn_per_s"] = idle.drawnPerSecond;
+    state.counters["wakeups_per_s"] = idle.wakeupsPerSecond;
     state.PauseTiming();
     Finish();
     state.ResumeTiming();

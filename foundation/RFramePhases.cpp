@@ -35,7 +35,7 @@ const char* RFramePhases::Name(Phase phase) {
       "draw",            "swap",            "poll_events",   "list_tick",    "list_children",
       "list_apply",      "list_resort",     "list_promote",  "list_reload",  "map_layout",
       "map_canvas_tick", "node_geometry",   "line_path",     "text_layout",  "glyph_page",
-      "texture_upload",  "snapshot",        "auto_save"};
+      "texture_upload",  "snapshot",        "auto_save",     "map_draw"};
   return phase >= 0 && phase < kPhaseCount ? kNames[phase] : "?";
 }
 

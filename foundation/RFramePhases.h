@@ -39,6 +39,7 @@ class RFramePhases {
     kTextureUpload,   // counted: a texture given its pixels
     kSnapshot,        // snapshot and preview renders
     kAutoSave,        // the map's timed copies and saves started on this thread
+    kMapDraw,         // counted: a map editor's map drawn
     kPhaseCount
   };
 

@@ -10,17 +10,41 @@ std::atomic<bool> g_marked{false};
 std::atomic<int64_t> g_request{0};
 std::atomic<bool> g_drawing{false};
 constexpr int64_t kStaleRequestMs = 10000;
+// The same for the layer a frame may copy from the last.
+std::atomic<bool> g_layerMarked{true};
+std::atomic<int64_t> g_layerRequest{0};
+// Set on the main thread while it draws the overlay.
+thread_local bool t_overlay = false;
+
+// The earliest request wins.
+void Request(std::atomic<int64_t>& slot, int64_t clock) {
+  int64_t current = slot.load(std::memory_order_relaxed);
+  while ((current == 0 || clock < current) &&
+         !slot.compare_exchange_weak(current, clock, std::memory_order_relaxed)) {
+  }
+}
+
+// Whether the request in the slot is due at now (or stale), clearing it.
+bool TakeDue(std::atomic<int64_t>& slot, int64_t now) {
+  int64_t request = slot.load();
+  // A request far ahead of the clock was made before the clock went back.
+  while (request != 0 && (request <= now || request - now > kStaleRequestMs)) {
+    if (slot.compare_exchange_weak(request, 0)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-void RFrameDamage::Mark() { g_marked.store(true, std::memory_order_relaxed); }
+void RFrameDamage::Mark() {
+  g_marked.store(true, std::memory_order_relaxed);
+  if (!t_overlay) g_layerMarked.store(true, std::memory_order_relaxed);
+}
 
 void RFrameDamage::MarkAt(int64_t clock) {
   if (clock <= 0) clock = 1;
-  int64_t current = g_request.load(std::memory_order_relaxed);
-  while ((current == 0 || clock < current) &&
-         !g_request.compare_exchange_weak(current, clock, std::memory_order_relaxed)) {
-  }
+  Request(g_request, clock);
+  if (!t_overlay) Request(g_layerRequest, clock);
 }
 
 void RFrameDamage::MarkChange() {
@@ -28,17 +52,19 @@ void RFrameDamage::MarkChange() {
 }
 
 bool RFrameDamage::Take(int64_t now) {
-  bool due = g_marked.exchange(false);
-  int64_t request = g_request.load();
-  // A request far ahead of the clock was made before the clock went back.
-  while (request != 0 && (request <= now || request - now > kStaleRequestMs)) {
-    if (g_request.compare_exchange_weak(request, 0)) {
-      due = true;
-      break;
-    }
-  }
-  return due;
+  const bool marked = g_marked.exchange(false);
+  const bool requested = TakeDue(g_request, now);
+  if (TakeDue(g_layerRequest, now)) g_layerMarked.store(true);
+  return marked || requested;
 }
+
+bool RFrameDamage::TakeLayerChange() { return g_layerMarked.exchange(false); }
+
+void RFrameDamage::MarkLayerChange() { g_layerMarked.store(true); }
+
+void RFrameDamage::BeginOverlay() { t_overlay = true; }
+
+void RFrameDamage::EndOverlay() { t_overlay = false; }
 
 bool RFrameDamage::IsMarked() { return g_marked.load(); }
 
@@ -48,10 +74,15 @@ void RFrameDamage::Reset() {
   g_marked.store(false);
   g_request.store(0);
   g_drawing.store(false);
+  g_layerMarked.store(true);
+  g_layerRequest.store(0);
 }
 
 void RFrameDamage::BeginDraw() { g_drawing.store(true); }
 
-void RFrameDamage::EndDraw() { g_drawing.store(false); }
+void RFrameDamage::EndDraw() {
+  g_drawing.store(false);
+  t_overlay = false;
+}
 
 bool RFrameDamage::IsDrawing() { return g_drawing.load(); }

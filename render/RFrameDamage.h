@@ -10,8 +10,13 @@
 //                   ignored while a frame draws, since drawing code may set
 //                   the same sprite several times per frame and must not
 //                   keep the loop drawing for ever.
+// A frame may copy a layer of its picture (a map) from the last frame
+// instead of drawing it again while nothing in it changed: marks and
+// requests made while the main thread draws over that layer (the overlay:
+// buttons fading over the map) change only the overlay; every other one
+// also marks the layer (TakeLayerChange).
 // Marks may come from any thread (atomics, no lock). Take and the drawing
-// scope belong to the main thread. Nothing here fails.
+// scopes belong to the main thread. Nothing here fails.
 #include <cstdint>
 
 class RFrameDamage {
@@ -34,6 +39,14 @@ class RFrameDamage {
   static int64_t GetRequestTime();
   // Clears mark and request (program start, tests).
   static void Reset();
+
+  // Whether the layer may have changed since the last call: a mark or a
+  // due request made outside the overlay, or MarkLayerChange. Main thread.
+  static bool TakeLayerChange();
+  static void MarkLayerChange();
+  // From the layer's end to the frame's end (EndDraw ends it too).
+  static void BeginOverlay();
+  static void EndOverlay();
 
   // The frame tick brackets its drawing with these.
   static void BeginDraw();

@@ -9,6 +9,7 @@
 
 #include "render/RGLCaps.h"
 #include "render/RGLHeaders.h"
+#include "render/RScreenCopy.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RTexture.h"
 
@@ -70,24 +71,8 @@ void RTextViewCache::Drop() {
 
 bool RTextViewCache::MakeTexture(int32_t width, int32_t height) {
   Drop();
-  // A multisampled window cannot be copied texel for texel.
-  GLint sampleBuffers = 0;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-  if (sampleBuffers != 0) return false;
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  if (name == 0) return false;
-  m_texture = name;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  // Unsized, in the window's byte order: a software driver then keeps the
-  // texels as the window keeps its pixels, and a blit between the two is a
-  // copy of rows rather than a textured draw over the whole box.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  bool complete = glGetError() == GL_NO_ERROR;
+  m_texture = RScreenCopy::MakeWindowCopyTexture(width, height);
+  bool complete = m_texture != 0;
   if (complete) {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);

@@ -433,8 +433,8 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   ASSERT_FALSE(app->IsLoadingAssets());
 
   // The root view fades in, then the program goes quiet: over 30 s of
-  // 100 ms ticks only the safety frames draw, once a second and, after
-  // three quiet seconds, every eight.
+  // 100 ms ticks only the safety frames draw, once a second for three quiet
+  // seconds after the last change, and none after.
   std::vector<int64_t> drawnAt;
   const int64_t start = g_now.load();
   for (int i = 0; i < 300; ++i) {
@@ -445,12 +445,11 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
   for (int64_t t : drawnAt) {
     if (t > 5000) quiet.push_back(t);
   }
-  ASSERT_GE(quiet.size(), 2u);
-  EXPECT_LE(quiet.size(), 4u);
   for (size_t i = 1; i < quiet.size(); ++i) {
     EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
   }
-  EXPECT_GE(quiet.back() - quiet[quiet.size() - 2], 8000);
+  // The fade ends within a few seconds: the last twenty draw nothing.
+  EXPECT_LT(drawnAt.back(), 10000) << "a frame drawn while quiet";
   ExpectSettledPictureIsCurrent("idle_night");
 
   // Each source is drawn by the next tick.

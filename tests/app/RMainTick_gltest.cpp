@@ -187,12 +187,12 @@ class RMainRedraw : public GLHarness {
 
 TEST_F(RMainRedraw, AnIdleLoopDrawsOnlyItsSafetyFrames) {
   // Ticks every 100 ms for 20 s: a safety frame every second for three
-  // quiet seconds, then every eight.
+  // quiet seconds, then none.
   std::vector<int64_t> drawnAt;
   for (int t = 100; t <= 20000; t += 100) {
     if (Tick(100)) drawnAt.push_back(t);
   }
-  const std::vector<int64_t> expected = {1000, 2000, 3000, 11000, 19000};
+  const std::vector<int64_t> expected = {1000, 2000, 3000};
   EXPECT_EQ(drawnAt, expected);
   // A marked frame brings the one-second safety back.
   RFrameDamage::Mark();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "foundation/RFramePhases.h"
 #include "foundation/RSettings.h"
 #include "gui/content/RGUIListEditor.h"
 #include "gui/core/RControlOutput.h"
@@ -17,6 +18,10 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "render/RFrameDamage.h"
+#include "render/RGLCaps.h"
+#include "render/RGLHeaders.h"
+#include "render/RScreenCopy.h"
 #include "render/RSpriteDrawing.h"
 #include "render/RSpritePathAdvance.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -235,6 +240,57 @@ void DrawScreenDialogs(RGUIVevoMapEditor* editor, const RRectF& own, float scale
     DrawIn(editor->pRubberBand, own, scale);
 }
 
+// The map as the last frame drew it on screen. While nothing in it
+// changed (no mark or request outside what is drawn over it), a frame
+// copies it back instead of drawing every node again: the buttons and
+// panels fading in over a map just opened redraw only themselves. The
+// second unchanged frame in a row keeps the copy, so a map that changes
+// with every frame (a pan, a zoom) pays for no copies.
+struct MapCopy {
+  RScreenCopy copy;
+  const RGUIVevoMapEditor* editor = nullptr;
+  RRectF rect;
+};
+
+MapCopy& TheMapCopy() {
+  // Kept to the process's end: its texture goes with the context.
+  static auto* copy = new MapCopy();
+  return *copy;
+}
+
+// Drawn into the window (not into a snapshot's target) by a program with
+// a context.
+bool DrawsOnScreen() {
+  if (!RGLCaps::IsGraphicsInitialized()) return false;
+  GLint framebuffer = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  return framebuffer == 0;
+}
+
+void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
+  if (!DrawsOnScreen()) {
+    RFramePhases::Count(RFramePhases::kMapDraw);
+    RVevoMapDrawing::DrawMap(editor, own, scale);
+    return;
+  }
+  MapCopy& last = TheMapCopy();
+  const bool changed = RFrameDamage::TakeLayerChange() || last.editor != editor ||
+                       last.rect.left != own.left || last.rect.top != own.top ||
+                       last.rect.right != own.right || last.rect.bottom != own.bottom;
+  if (changed || !last.copy.Restore()) {
+    RFramePhases::Count(RFramePhases::kMapDraw);
+    RVevoMapDrawing::DrawMap(editor, own, scale);
+    if (changed)
+      last.copy.Drop();
+    else
+      last.copy.Capture();
+    last.editor = editor;
+    last.rect = own;
+  }
+  // What the frame draws from here on lies over the map.
+  RFrameDamage::BeginOverlay();
+}
+
 }  // namespace
 
 bool RVevoMapDrawing::DrawsEditor(const RGUIVevoMapEditor* editor) {
@@ -250,7 +306,7 @@ void RVevoMapDrawing::DrawEditor(RGUIVevoMapEditor* editor, RRectF& rect, float 
   editor->DrawDropShadow(own, scale);
   const bool screen = editor->bInteractive && !editor->GetDocumentPath().empty();
   const bool mapShown = !IsCanvasCovered(editor);
-  if (mapShown) DrawMap(editor, own, scale);
+  if (mapShown) DrawMapOrCopy(editor, own, scale);
   if (!screen) return;
   if (mapShown) DrawScreenOverMap(editor, own, scale);
   DrawScreenDialogs(editor, own, scale);

@@ -22,6 +22,7 @@
 #include "gui/widgets/RGUINavigationToolBar.h"
 #include "gui/widgets/RGUIResizer.h"
 #include "gui/widgets/RGUIToolBar.h"
+#include "render/RFrameDamage.h"
 #include "text/RGUIRichTextEditor.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
@@ -311,6 +312,12 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
 
   const bool idle = !editor->IsSaving() && !editor->IsBusy();
   if (editor->bInteractive) {
+    // The controls ticked here are drawn over the map: what they mark
+    // (a button fading in, a toolbar laid out) leaves the map's picture.
+    struct Overlay {
+      Overlay() { RFrameDamage::BeginOverlay(); }
+      ~Overlay() { RFrameDamage::EndOverlay(); }
+    } overlay;
     TickIfLive(editor->pMultiSelectToolBar);
     TickIfLive(editor->pRubberBand);
     // The style panels docked over the map slide, lay out and step with it.

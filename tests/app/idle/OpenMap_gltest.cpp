@@ -2,8 +2,10 @@
 // its nodes still take their sizes, its layout still moves them, its lines
 // are still being placed or its view still zooms to fit. The map was saved
 // by a process that sized its nodes otherwise (as a map from another screen
-// is), so the program sizes, lays out and fits it anew. The program is
-// started for real with the map on its command line.
+// is), so the program sizes, lays out and fits it anew. Each node is built
+// for its own changes only, and the frames that fade controls in over the
+// finished map copy the map rather than draw it. The program is started
+// for real with the map on its command line.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -121,11 +123,16 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   int drawnWithMap = 0;
   int drawnUnfinished = 0;
   int geometryBuilds = 0;
+  // Frames drawn once the map is complete, and how many drew the map:
+  // the rest copy it from the last frame.
+  int drawnComplete = 0;
+  int mapDrawsComplete = 0;
   std::string first;
   int still = 0;
   for (int i = 0; i < 5000 && still < 60; ++i) {
     const bool drew = Tick();
     geometryBuilds += RFramePhases::Get(RFramePhases::kNodeGeometry).count;
+    const int mapDraws = RFramePhases::Get(RFramePhases::kMapDraw).count;
     RFramePhases::Clear();
     if (!editor) {
       VevoMapView* view = app->IsLoadingAssets() ? nullptr : app->GetView();
@@ -136,7 +143,11 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
     still = unfinished.empty() ? still + 1 : 0;
     if (!drew || !editor->IsShown() || !RVevoMapDrawing::DrawsEditor(editor)) continue;
     ++drawnWithMap;
-    if (unfinished.empty()) continue;
+    if (unfinished.empty()) {
+      ++drawnComplete;
+      mapDrawsComplete += mapDraws;
+      continue;
+    }
     ++drawnUnfinished;
     if (first.empty()) first = unfinished;
   }
@@ -146,6 +157,10 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   EXPECT_EQ(drawnUnfinished, 0) << "the first: " << first;
   RFramePhases::Enable(false);
   EXPECT_LE(geometryBuilds, 2 * kNodes) << "node geometries built for " << kNodes << " nodes";
+  // The map's own fade-in draws it; the controls fading in over it do not.
+  EXPECT_GT(drawnComplete, 0);
+  EXPECT_LE(2 * mapDrawsComplete, drawnComplete)
+      << drawnComplete << " frames drew the map " << mapDrawsComplete << " times";
 
   // The map as it ends, fitted into the view.
   int width = 0, height = 0;
