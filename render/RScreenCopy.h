@@ -24,6 +24,10 @@ class RScreenCopy {
   // Puts the copy back into the same viewport of the same framebuffer;
   // false, touching nothing, when there is no such copy.
   bool Restore();
+  // The copy no longer stands for the picture; the texture is kept for
+  // the next Capture.
+  void Invalidate() { m_valid = false; }
+  // The texture goes too.
   void Drop();
   bool HasCopy() const { return m_valid; }
   // The context went (a program restarted in one process): every copy's

@@ -250,7 +250,11 @@ struct MapCopy {
   RScreenCopy copy;
   const RGUIVevoMapEditor* editor = nullptr;
   RRectF rect;
+  // Frames in a row that drew a changed map: past a second of them (a pan,
+  // a zoom) the texture goes.
+  int changedFrames = 0;
 };
+constexpr int kChangedFramesBeforeRelease = 60;
 
 MapCopy& TheMapCopy() {
   // Kept to the process's end: its texture goes with the context.
@@ -280,10 +284,14 @@ void DrawMapOrCopy(RGUIVevoMapEditor* editor, const RRectF& own, float scale) {
   if (changed || !last.copy.Restore()) {
     RFramePhases::Count(RFramePhases::kMapDraw);
     RVevoMapDrawing::DrawMap(editor, own, scale);
-    if (changed)
-      last.copy.Drop();
-    else
+    if (!changed) {
+      last.changedFrames = 0;
       last.copy.Capture();
+    } else if (last.editor != editor || ++last.changedFrames > kChangedFramesBeforeRelease) {
+      last.copy.Drop();
+    } else {
+      last.copy.Invalidate();
+    }
     last.editor = editor;
     last.rect = own;
   }

@@ -312,20 +312,21 @@ bool RVevoMapEditorFrame::OnFrame(RGUIVevoMapEditor* editor) {
 
   const bool idle = !editor->IsSaving() && !editor->IsBusy();
   if (editor->bInteractive) {
-    // The controls ticked here are drawn over the map: what they mark
-    // (a button fading in, a toolbar laid out) leaves the map's picture.
-    struct Overlay {
-      Overlay() { RFrameDamage::BeginOverlay(); }
-      ~Overlay() { RFrameDamage::EndOverlay(); }
-    } overlay;
     TickIfLive(editor->pMultiSelectToolBar);
     TickIfLive(editor->pRubberBand);
-    // The style panels docked over the map slide, lay out and step with it.
+    // The style panels docked over the map slide, lay out and step with it
+    // (and may restyle it as they step).
     for (RGUIControl* panel :
          {editor->pFontFormatSlideIn, editor->pSpacingSlideIn, editor->pColorSchemaSlideIn,
           editor->pLineStyleSlideIn, editor->pLayoutSchemaSlideIn, editor->pNodeStyleSlideIn}) {
       if (Live(panel) && panel->bVisible) panel->Tick();
     }
+    // The controls ticked from here on are drawn over the map: what they
+    // mark (a button fading in, a toolbar laid out) leaves its picture.
+    struct Overlay {
+      Overlay() { RFrameDamage::BeginOverlay(); }
+      ~Overlay() { RFrameDamage::EndOverlay(); }
+    } overlay;
     if (Live(editor->pMultiSelectToolBar) && editor->pMultiSelectToolBar->bNeedsLayout)
       PlaceMultiSelectToolBar(editor);
     // While it grows or shrinks it stays centred.
