@@ -59,6 +59,21 @@
 // the map 5.9 s of main-thread CPU (200,000 node geometries: four a node,
 // 102,000 line paths, 50,006 text layouts), peak RSS 410 MiB, idle 3.95 %
 // of a core with 0.12 frames and 19.8 wake-ups a second.
+// Then each node's geometry built for its own changes only while the map
+// settles (not again for each pass of the canvas: 4 -> 2 a node), the
+// frames that fade controls in over the finished map copying the map
+// rather than drawing it (map_draw counts the frames that drew it), and no
+// safety frames once the program has been quiet for three seconds; min /
+// median of three runs each, interleaved, at load 20-35 on 8 cores:
+//   10,000 nodes  process CPU of the frames after the first map frame
+//                 1.87 / 1.92 -> 1.20 / 1.49 s; idle 1.71 / 1.82 ->
+//                 0.85 / 1.03 % of a core, 0.12 -> 0 frames and
+//                 16.3 / 22.5 -> 12.3 / 13.5 wake-ups a second
+//   50,000 nodes  (one run each) later frames' process CPU 3.05 -> 2.15 s;
+//                 idle 2.13 -> 0.95 %, 18.2 -> 12.9 wake-ups a second;
+//                 peak RSS 390 -> 393 MiB
+//   final pictures of the 1,000- and 10,000-node maps byte for byte the
+//   same; the final-picture times themselves moved with the load only.
 // TARLEN_BENCH_LAUNCH_SHOT names a PNG file for the final picture,
 // TARLEN_BENCH_LAUNCH_FIRST_SHOT one for the first map frame;
 // TARLEN_BENCH_LAUNCH_SKIN (Day or Night) the skin of every launch;
