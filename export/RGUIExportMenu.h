@@ -17,6 +17,7 @@
 
 #include "export/RHtmlWriter.h"
 #include "export/ROpmlWriter.h"
+#include "export/RPdfExportState.h"
 #include "export/RTextOutlineWriter.h"
 #include "export/RXmlOutlineWriter.h"
 #include "gui/core/RGUIPanel.h"
@@ -50,10 +51,40 @@ class RGUIExportMenu : public RGUIPanel {
   static void ExportHtmlTextStyle(RXMLTag* element, const RColorRGBA& colour, float height,
                                   bool bold, bool italic, bool underline, bool strikeOut);
 
+  // ---- SVG, pictures and the result (RGUIExportMenuImage.cpp) ----
+  // The canvas as SVG at sTargetPath; its zoom, scroll and background are
+  // given back.
+  bool ExportSvgFile();
+  // Opens the save dialog for a picture or PDF (ids 1 to 5); its answer is
+  // command 2003.
+  bool ExportImage(int format);
+  // iQuality 0, the target size of the canvas content at the scale, fScale.
+  void StoreImageExportOptions(float scale);
+  // Starts the canvas's render job into ".TEMP/Sharing" (ids 1 to 5); its
+  // answers are 2011 and 2012.
+  bool ExportForSharing(int format);
+  void PrepareEditorForExport();
+  void RestoreEditorAfterExport();
+  // (top, left, bottom, right) of a page of w x h for the format's margin
+  // fraction; under 0.01 counts as none.
+  static RRectF GetExportPageMargins(int format, float w, float h);
+  // The canvas as a vector PDF export found it; false (and nothing done)
+  // while no PDF export is active.
+  bool RestoreCanvasAfterPdfExport();
+  // The action bar that reports a finished export ("Open" posts 2002).
+  void ShowExportResult(bool success);
+
   // ---- What the writers read (set by the menu before each command) ----
   std::u16string sTargetPath;
   RGUIVevoMapEditor* pSourceEditor = nullptr;
   RGUIPanel* pCanvas = nullptr;
+  // The map's file name with its extension, as the menu was opened with.
+  std::u16string sFileName;
+  // The editor was in edit mode before a picture was made.
+  bool bEditorWasInEditMode = false;
+  // The paged vector and outline exports, and the pixel-page document.
+  RPdfExportState pdfState;
+  RPdfDocument pixelPdf;
 
  private:
   RTextOutlineWriter textWriter;

@@ -9,6 +9,7 @@
 
 #include "gui/core/RGUIChildOcclusion.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
@@ -246,7 +247,8 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
 
   bool snapshotFadingIn = false;
   RSprite* const snapshot = IsSnapshotShown() ? &Snapshot()->sprSnapshot : nullptr;
-  if (IsDrawingOnScreen() && snapshot && !bActivated && snapshot->HasImage() &&
+  if (IsDrawingOnScreen() && SnapshotDrawingEnabled() && snapshot && !bActivated &&
+      snapshot->HasImage() &&
       (bUseDPI || 1 / scale < 0.5f)) {
     snapshot->UpdateAlpha();
     if (AlphaNow(*snapshot) == 255) {

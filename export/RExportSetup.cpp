@@ -1,0 +1,6 @@
+#include "export/RExportSetup.h"
+
+#include "export/RJpegAsPdf.h"
+#include "render/RImageSave.h"
+
+void InstallExport() { SetJpegAsPdfWriter(&WriteJpegAsPdfForSave); }
