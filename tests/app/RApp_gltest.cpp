@@ -811,6 +811,9 @@ class CommandRecorder : public RInput {
 // is pending. Either way the queue empties and no later frame is asked for.
 TEST_F(SnapshotPanels, ARenderJobEndsWithItsPicture) {
   app->MarkStarted();
+  // The job draws its tiles at the size of the screen.
+  SetScreenRect({0, 0, 300, 400});
+  GetSavedScreenRect(true);
   struct Case {
     const char* name;
     bool withText;  // the save-and-leave kind: a target size, no failure id
@@ -827,15 +830,27 @@ TEST_F(SnapshotPanels, ARenderJobEndsWithItsPicture) {
     SCOPED_TRACE(c.name);
     CommandRecorder receiver;
     RGUIPanel* panel = Shown();
+    // Something to picture: an empty panel has no extent.
+    auto* child = new RGUIPanel(false);
+    child->SetSize(20, 10);
+    panel->AddChild(child);
+    panel->Update();
+    panel->bNeedsLayout = c.layoutPending;
     if (c.withText)
       panel->StartRenderJobWithText(256, 100, 1005, u"", &receiver, 0, 0, 0, nullptr, 0);
     else
       panel->StartRenderJob(2, 31, 32, &receiver, 0, 0, 0, nullptr, 0);
     panel->bVisible = !c.hidden;
+    child->bVisible = !c.hidden;
     panel->bNeedsLayout = c.layoutPending;
     ASSERT_EQ(GetFirstRenderJobPanel(), panel);
-    Advance(16);
-    StepAsksForNextFrame();
+    // One tile a step, the steps 200 ms apart; a running job asks for
+    // the next frame.
+    for (int step = 0; step < 50 && panel->GetRenderJob(); ++step) {
+      Advance(250);
+      const bool more = StepAsksForNextFrame();
+      if (panel->GetRenderJob()) EXPECT_TRUE(more);
+    }
     EXPECT_EQ(panel->GetRenderJob(), nullptr);
     EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
     EXPECT_FALSE(HasRunningSnapshots());
