@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "export/RHtmlWriter.h"
 #include "export/ROpmlWriter.h"
 #include "export/RPdfExportState.h"
 #include "export/RTextOutlineWriter.h"
 #include "export/RXmlOutlineWriter.h"
+#include "foundation/RProcessInterface.h"
 #include "gui/core/RGUIPanel.h"
 
 class RGUIVevoMapEditor;
@@ -74,6 +76,35 @@ class RGUIExportMenu : public RGUIPanel {
   // The action bar that reports a finished export ("Open" posts 2002).
   void ShowExportResult(bool success);
 
+  // ---- Paged PDF (RGUIExportMenuPdf.cpp) ----
+  // Output type 3: the outline written from the PDF item's page preview;
+  // true only when it asked for the CJK font's download.
+  bool ExportPdfOutline(bool checkCjkFont);
+  // Lays the outline preview out anew from the first top-level node.
+  bool LoadPdfPageOptions();
+  void LayoutPdfOutlineNode(RGUIVevoMapNode* node);
+  // Output type 2: the canvas's render job writes one picture a page into
+  // pixelPdf (605 done, 606 failed).
+  bool ExportPdfAdvanced();
+  // Output type 1: the canvas as vector pages.
+  bool ExportPdfPages();
+  bool ExportPdfPaged();
+  bool StartPdfExportTask();
+  static void PdfExportTask(RProcessInterface::Key job, RGUIExportMenu* menu);
+  // One slice of the current page; true while there is more to write.
+  bool WritePdfVectorPageStep();
+  bool WritePdfOutlinePageStep();
+  // The menu's per-frame step while a PDF export or the outline layout
+  // runs: slices and layout steps within about 8 ms; at the end the
+  // document is saved to sTargetPath (command 603, or 604 when it fails).
+  void StepPdfExport();
+  // Saves a finished pixel-page document (605) to sTargetPath, making its
+  // folder first.
+  bool SavePixelPdf();
+  // The PDF item's page preview (set by the item; null while none is
+  // shown).
+  RGUIControl* pPdfPagePreview = nullptr;
+
   // ---- What the writers read (set by the menu before each command) ----
   std::u16string sTargetPath;
   RGUIVevoMapEditor* pSourceEditor = nullptr;
@@ -85,6 +116,12 @@ class RGUIExportMenu : public RGUIPanel {
   // The paged vector and outline exports, and the pixel-page document.
   RPdfExportState pdfState;
   RPdfDocument pixelPdf;
+  // The outline layout's cursor: null while idle.
+  RGUIVevoMapNode* pOutlineNode = nullptr;
+  float fOutlineIndentX = 0;
+  float fOutlineNextY = 0;
+  int iOutlineLaidOut = 0;
+  std::vector<RGUIVevoMapNode*> vecOutlineTopLevel;
 
  private:
   RTextOutlineWriter textWriter;

@@ -65,7 +65,7 @@ bool RGUIExportMenu::ExportImage(int format) {
   const std::u16string name = RFile::GetFileName(sFileName) + u"." + extension;
   RFile::PickSaveAsFile(kPickedImagePathId, 0, this, u"ExportImage",
                         RFile::GetSpecialFolder(RFile::kFolderPictures), name, u"",
-                        Tr(u"Image Files") + u"|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.tga;*.bmp;*.pdf");
+                        std::u16string(u"Image Files") + u"|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.tga;*.bmp;*.pdf");
   return true;
 }
 

@@ -49,4 +49,7 @@ class RPdfExportState : public RPdfDocument {
   bool savedAllowHorizontal = true;
   bool savedFade = true;
   std::atomic<bool> cancelRequested{false};
+  // The progress task reads this state until it ends: its owner waits for
+  // it before going.
+  std::atomic<bool> taskRunning{false};
 };
