@@ -386,10 +386,12 @@ bool RGUIExportMenu::WritePdfVectorPageStep() {
   }
   if (s.currentItem >= canvas->GetChildCount()) {
     if (m > 0) {
-      FillRect(page, kWhite, 0, H - m * H, W, m * H);
-      FillRect(page, kWhite, 0, 0, W, m * H);
-      FillRect(page, kWhite, 0, m * H, m * W, H - 2 * m * H);
-      FillRect(page, kWhite, W - m * W, m * H, m * W, H - 2 * m * H);
+      // One unit past the page's edges: content written beyond them must
+      // not show where a reader rounds the page up to whole pixels.
+      FillRect(page, kWhite, -1, H - m * H, W + 2, m * H + 1);
+      FillRect(page, kWhite, -1, -1, W + 2, m * H + 1);
+      FillRect(page, kWhite, -1, m * H, m * W + 1, H - 2 * m * H);
+      FillRect(page, kWhite, W - m * W, m * H, m * W + 1, H - 2 * m * H);
     }
     const float cw = s.contentRect.right - s.contentRect.left;
     const float ch = s.contentRect.bottom - s.contentRect.top;
@@ -457,7 +459,7 @@ bool RGUIExportMenu::ExportPdfOutline(bool checkCjkFont) {
   s.pageScale = 1;
   s.zoom = 1;
   if (pCanvas && IsControlAlive(pCanvas)) s.contentRect = pCanvas->GetChildrenBounds(1, 0, 0);
-  s.pageCount = preview->GetChildCount();
+  s.pageCount = preview->GetPageCount();
   s.currentPage = 1;
   StartPdfExportTask();
   return false;
@@ -592,7 +594,7 @@ void RGUIExportMenu::LayoutPdfOutlineNode(RGUIVevoMapNode* node) {
     date->Update();
     const float dateY = title ? title->iRelativeY + title->iHeight + 2 * u : ph / 2 + 2 * u;
     date->SetPosition((pw - date->iWidth) / 2, dateY);
-    if (preview->GetChildCount() == 1) preview->RequestZoomToFit(false);
+    if (preview->GetPageCount() == 1) preview->RequestZoomToFit(false);
   } else {
     RGUIPanel* page = preview->GetLastPageContent();
     if (page == nullptr) page = newPage();

@@ -19,6 +19,25 @@ uint32_t CeilCount(float quotient) {
   return static_cast<uint32_t>(std::ceil(static_cast<double>(quotient)));
 }
 
+// The preview's own children (its scroll bars, children too, left out):
+// the image view, then the page buttons.
+int OwnCount(const RGUIControl& control) {
+  int count = 0;
+  for (int i = 0; i < control.GetChildCount(); ++i) {
+    const RGUIControl* child = control.GetChild(i);
+    if (child && child->parentRelationship == 0) ++count;
+  }
+  return count;
+}
+
+RGUIControl* Own(const RGUIControl& control, int index) {
+  for (int i = 0; i < control.GetChildCount(); ++i) {
+    RGUIControl* child = control.GetChild(i);
+    if (child && child->parentRelationship == 0 && index-- == 0) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RGUIPageGridPreview::RGUIPageGridPreview(bool bUseDPIValue) : RGUIPanel(bUseDPIValue) {
@@ -31,9 +50,13 @@ RGUIPageGridPreview::RGUIPageGridPreview(bool bUseDPIValue) : RGUIPanel(bUseDPIV
 RGUIControl* RGUIPageGridPreview::Create(bool bUseDPI) { return new RGUIPageGridPreview(bUseDPI); }
 
 RGUIImageView* RGUIPageGridPreview::GetImageView() const {
-  RGUIControl* child = GetChild(0);
+  RGUIControl* child = Own(*this, 0);
   return child && child->ctControlType == RGUIImageView::kType ? static_cast<RGUIImageView*>(child)
                                                                : nullptr;
+}
+
+RGUIControl* RGUIPageGridPreview::GetPageButton(int n) const {
+  return n >= 1 ? Own(*this, n) : nullptr;
 }
 
 void RGUIPageGridPreview::BuildPageGrid(RGUIControl* mapControl, const std::u16string& imagePath,
@@ -73,15 +96,15 @@ void RGUIPageGridPreview::BuildPageGrid(RGUIControl* mapControl, const std::u16s
   uImageSize = imageSize;
   tImageTime = imageTime;
 
-  while (GetChildCount() - 1 < static_cast<int>(uPageCount)) {
+  while (OwnCount(*this) - 1 < static_cast<int>(uPageCount)) {
     auto* button = new RGUIButton(kPageButtonId, this, nullptr, true);
     button->Init(this);
     button->SetTextColor(RColorRGBA{255, 255, 255, 255});
     button->SetIconPosition(4);
     AddChild(button, GetChildCount());
   }
-  for (int i = GetChildCount() - 1; i >= static_cast<int>(uPageCount) + 1; --i) {
-    RGUIControl* child = GetChild(i);
+  for (int i = OwnCount(*this) - 1; i >= static_cast<int>(uPageCount) + 1; --i) {
+    RGUIControl* child = Own(*this, i);
     if (child && IsControlAlive(child)) DeleteChild(child);
   }
   Invalidate();
@@ -126,8 +149,7 @@ void RGUIPageGridPreview::Update() {
       for (uint32_t b = 0; b < inner; ++b, ++n) {
         const uint32_t c = columnMajor ? a : b;
         const uint32_t r = columnMajor ? b : a;
-        if (static_cast<int>(n) >= GetChildCount()) continue;
-        RGUIControl* child = GetChild(static_cast<int>(n));
+        RGUIControl* child = Own(*this, static_cast<int>(n));
         if (child == nullptr || child->ctControlType != 3) continue;
         auto* button = static_cast<RGUIButton*>(child);
         button->SetSize(cellW, cellH);

@@ -36,6 +36,8 @@ class RGUIPageGridPreview : public RGUIPanel {
   void SetFade(bool fade) override;
 
   RGUIImageView* GetImageView() const;
+  // Page button n (from 1), or null.
+  RGUIControl* GetPageButton(int n) const;
   int GetPageCount() const { return static_cast<int>(uPageCount); }
   float GetPageWidth() const { return fPageWidth; }
   float GetPageHeight() const { return fPageHeight; }

@@ -62,19 +62,41 @@ RGUIPanel* RGUIPagePreview::AddPage(float width, float height, const RRectF& mar
   return content;
 }
 
+int RGUIPagePreview::GetPageCount() const {
+  int pages = 0;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    const RGUIControl* child = GetChild(i);
+    if (child && child->parentRelationship == 0) ++pages;
+  }
+  return pages;
+}
+
+RGUIControl* RGUIPagePreview::GetPage(int index) const {
+  if (index < 0) return nullptr;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    RGUIControl* child = GetChild(i);
+    if (child && child->parentRelationship == 0 && index-- == 0) return child;
+  }
+  return nullptr;
+}
+
 RGUIPanel* RGUIPagePreview::GetPageContent(int index) const {
-  if (index < 0 || index >= GetChildCount()) return nullptr;
-  RGUIControl* page = GetChild(index);
+  RGUIControl* page = GetPage(index);
   RGUIControl* content = page ? page->GetChild(0) : nullptr;
   return content && content->IsScrollContainer() ? static_cast<RGUIPanel*>(content) : nullptr;
 }
 
 RGUIPanel* RGUIPagePreview::GetLastPageContent() const {
-  return GetChildCount() == 0 ? nullptr : GetPageContent(GetChildCount() - 1);
+  const int pages = GetPageCount();
+  return pages == 0 ? nullptr : GetPageContent(pages - 1);
 }
 
 void RGUIPagePreview::ClearPages() {
-  RemoveAllChildren();
+  // The pages only: the scroll bars are children too.
+  for (int i = GetChildCount() - 1; i >= 0; --i) {
+    RGUIControl* child = GetChild(i);
+    if (child && child->parentRelationship == 0) DeleteChild(child);
+  }
   Invalidate();
 }
 
@@ -84,17 +106,17 @@ void RGUIPagePreview::SetProgress(int progress) {
 
 void RGUIPagePreview::Update() {
   if (bNeedsLayout) {
-    const int count = GetChildCount();
+    const int count = GetPageCount();
     const int columns = ColumnsFor(count);
     const float gap = DpiScaleX(kGap);
     float x = 0;
     float y = 0;
     for (int i = 0; i < count; ++i) {
-      RGUIControl* page = GetChild(i);
+      RGUIControl* page = GetPage(i);
       if (page == nullptr) continue;
       if (i > 0 && page->iRelativeX == 0 && page->iRelativeY == 0) {
         // A new page starts where the one before is headed.
-        RGUIControl* previous = GetChild(i - 1);
+        RGUIControl* previous = GetPage(i - 1);
         if (previous) {
           const float px =
               IsTargetSet(previous->RawTargetX()) ? previous->RawTargetX() : previous->iRelativeX;

@@ -30,6 +30,9 @@ class RGUIPagePreview : public RGUIPanel {
   RGUIPanel* GetLastPageContent() const;
   // Every page queued for deletion.
   void ClearPages();
+  // The pages (the scroll bars, also children, left out).
+  int GetPageCount() const;
+  RGUIControl* GetPage(int index) const;
   // The busy bar's progress (-1 at start).
   void SetProgress(int progress);
   RGUIBusy* GetBusyBar() const { return pBusy; }
