@@ -467,6 +467,8 @@ bool RGUIExportMenu::ExportPdfOutline(bool checkCjkFont) {
 
 bool RGUIExportMenu::WritePdfOutlinePageStep() {
   RPdfExportState& s = pdfState;
+  // No preview pages: handed to the save, which fails without pages.
+  if (s.pageCount <= 0) return false;
   if (s.currentPage >= s.pageCount && s.currentItem >= s.itemCount) return false;
   RGUIPagePreview* preview = LivePreview(pPdfPagePreview);
   RGUIPanel* content = preview ? preview->GetPageContent(s.currentPage - 1) : nullptr;
