@@ -4,17 +4,21 @@
 // program quits mid-way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/RJobRunner.h"
 #include "export/RExportFormats.h"
 #include "export/RGUIExportMenu.h"
 #include "export/RPanelExport.h"
 #include "foundation/RAppClock.h"
 #include "foundation/RBackgroundTask.h"
+#include "foundation/RFile.h"
 #include "foundation/RSettings.h"
 #include "foundation/RStringUtils.h"
 #include "gui/content/RGUIView.h"
@@ -247,6 +251,44 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
   for (int page = 1; page <= pages; ++page) EXPECT_EQ(picturesOnPage[page], 1) << page;
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages)), std::string::npos) << info;
   EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+}
+
+// A page whose picture cannot be written fails the export (606): no
+// document with a page left out is reported as done.
+TEST_F(PdfExportTest, APixelPageThatCannotBeWrittenFailsTheExport) {
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/broken.pdf");
+  ASSERT_TRUE(menu->ExportPdfAdvanced());
+  // The pages' folder is a file now: no picture can be written there.
+  const std::u16string pages = RFile::GetAppDataFolder() + u"/.TEMP/PDFExport";
+  RFile::DeleteFolder(pages);
+  TestEnv::WriteBytes(RStringUtils::ToUTF8(pages), "in the way");
+  for (int steps = 0; steps < 200 && canvas->GetRenderJob(); ++steps) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+    ExportPanelImage(canvas);
+  }
+  ASSERT_EQ(canvas->GetRenderJob(), nullptr);
+  ASSERT_TRUE(TickUntil([&] { return !menu->heard.empty(); }));
+  EXPECT_EQ(menu->heard, std::vector<int>{606});
+  EXPECT_EQ(canvas->iWidth, 400);
+  RFile::DeleteFile(pages);
+}
+
+// The progress task of a render job ends when the program quits, though
+// no frame steps the job any more.
+TEST_F(PdfExportTest, TheRenderProgressTaskEndsOnQuitting) {
+  StartPanelRenderJob(canvas, 4, 31, 32, nullptr, 0, true, false, nullptr, true);
+  RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+  ASSERT_FALSE(ExportPanelImage(canvas));
+  ASSERT_TRUE(canvas->GetRenderJob()->bRunning);
+  ASSERT_EQ(RJobRunner::GetJobCount(), 1u);
+  RGLCaps::SetQuitting(true);
+  // The panel and its job stay; the task ends all the same.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(RJobRunner::GetJobCount(), 0u);
+  EXPECT_NE(canvas->GetRenderJob(), nullptr);
 }
 
 }  // namespace
