@@ -208,7 +208,12 @@ TEST_F(PdfExportTest, CancelAndQuitKeepTheEarlierTarget) {
     } else {
       // Shut-down: no frame steps the export again; its task must end.
       RGLCaps::SetQuitting(true);
-      ASSERT_TRUE(TickUntil([] { return true; }));
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_EQ(RJobRunner::GetJobCount(), 0u);
+      EXPECT_NE(menu->pdfState.state, RPdfExportState::kIdle);
     }
     EXPECT_TRUE(menu->heard.empty());
     EXPECT_EQ(TestEnv::ReadBytes(path), "the earlier file");
