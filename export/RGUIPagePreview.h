@@ -40,6 +40,8 @@ class RGUIPagePreview : public RGUIPanel {
   void Draw(RRectF& rect, float scale) override;
   void Update() override;
   bool Tick() override;
+  // Its busy bar and the zoom to fit need the tick.
+  bool IsTickIdle() const override { return false; }
   void SetVisible(bool bShow) override;
   bool IsShown() const override;
   void SetFade(bool fade) override;

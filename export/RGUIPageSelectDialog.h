@@ -60,6 +60,8 @@ class RGUIPageSelectDialog : public RGUIControl {
   bool IsShown() const override;
   void SetFade(bool fade) override;
   bool Tick() override;
+  // Ticks its children while it lives.
+  bool IsTickIdle() const override { return false; }
 
  private:
   void Hide();
