@@ -227,7 +227,8 @@ TEST_F(PdfExportTest, CancelAndQuitKeepTheEarlierTarget) {
 
 // Pixel pages: one picture a page, six pages in column order.
 TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
-  const std::string path = folder + "/pixels.pdf";
+  // A folder that does not exist yet (the sharing folder on a first share).
+  const std::string path = folder + "/Sharing/pixels.pdf";
   menu->sTargetPath = RStringUtils::ToUTF16(path);
   ASSERT_TRUE(menu->ExportPdfAdvanced());
   int steps = 0;
