@@ -4,6 +4,7 @@
 // when nothing else names their file).
 #include <GLFW/glfw3.h>
 
+#include "export/RExportSetup.h"
 #include "app/RClipboardGlfw.h"
 #include "app/RGUIProcessDialog.h"
 #include "app/RGUIProcessSlideIn.h"
@@ -98,5 +99,6 @@ void InstallAllHooks() {
   InstallVevoMapEditor();
   InstallStyles();
   InstallLibrary();
+  InstallExport();
   InstallAppHooks();
 }

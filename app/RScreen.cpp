@@ -162,20 +162,6 @@ RDisplayDpi MeasureDisplay() {
 
 bool Positive(float value) { return std::isfinite(value) && value > 0; }
 
-// A buffer larger than the machine's memory is refused without asking:
-// overcommit would hand it out and the rendering would fail later.
-bool TryAllocate(size_t bytes) {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0 &&
-      static_cast<double>(bytes) > static_cast<double>(pages) * static_cast<double>(pageSize)) {
-    return false;
-  }
-  void* block = std::malloc(bytes);
-  if (block == nullptr) return false;
-  std::free(block);
-  return true;
-}
 
 }  // namespace
 
@@ -319,57 +305,6 @@ RScreenPixel ReadScreenPixel(float x, float y) {
                rgba);
   pixel = {rgba[0], rgba[1], rgba[2], rgba[3]};
   return pixel;
-}
-
-void FitOffscreenImageSizeWith(float& width, float& height, int renderbufferLimit,
-                               RTryAllocate tryAllocate) {
-  // A size that is not a number can never be fitted; it becomes empty.
-  if (!std::isfinite(width) || !std::isfinite(height)) {
-    width = 0;
-    height = 0;
-    return;
-  }
-  width = std::floor(width);
-  height = std::floor(height);
-  if (width <= 1 || height <= 1) return;
-  if (renderbufferLimit > 0) {
-    const float limit = static_cast<float>(renderbufferLimit);
-    if (width >= height && width > limit) {
-      height = static_cast<float>(std::floor(static_cast<double>(height) * limit / width));
-      width = limit;
-    } else if (height > width && height > limit) {
-      width = static_cast<float>(std::floor(static_cast<double>(width) * limit / height));
-      height = limit;
-    }
-  }
-  // The byte count is checked in double first: a product that wraps size_t
-  // would make a huge image look small.
-  constexpr double kMaxBytes = static_cast<double>(std::numeric_limits<size_t>::max() / 2);
-  for (;;) {
-    const double w = std::floor(width);
-    const double h = std::floor(height);
-    // Nothing smaller is worth shrinking to.
-    if (w <= 1 || h <= 1) break;
-    const double bytes = w * h * 4.0;
-    if (bytes <= kMaxBytes && tryAllocate != nullptr && tryAllocate(static_cast<size_t>(bytes))) {
-      break;
-    }
-    if (tryAllocate == nullptr) break;
-    width *= 0.9f;
-    height *= 0.9f;
-  }
-  width = std::floor(width);
-  height = std::floor(height);
-}
-
-void FitOffscreenImageSize(float& width, float& height) {
-  int limit = 0;
-  if (RDevice::IsMainThread() && glfwGetCurrentContext() != nullptr) {
-    GLint value = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &value);
-    limit = value;
-  }
-  FitOffscreenImageSizeWith(width, height, limit, TryAllocate);
 }
 
 GLFWcursor* GetStandardCursor(int index) {

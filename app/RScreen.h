@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui/core/RScreenSize.h"
+#include "render/ROffscreenRender.h"
 
 struct GLFWwindow;
 struct GLFWcursor;
@@ -73,17 +74,7 @@ struct RScreenPixel {
 };
 RScreenPixel ReadScreenPixel(float x, float y);
 
-// Makes an image size safe for off-screen rendering: whole numbers, within
-// the renderbuffer limit (main thread only), and small enough that a
-// width x height x 4 byte buffer can be allocated. Never fails.
-void FitOffscreenImageSize(float& width, float& height);
-
-// FitOffscreenImageSize with the renderbuffer limit (0: none) and the
-// allocation trial given; tryAllocate answers whether that many bytes could
-// be had.
-using RTryAllocate = bool (*)(size_t bytes);
-void FitOffscreenImageSizeWith(float& width, float& height, int renderbufferLimit,
-                               RTryAllocate tryAllocate);
+// FitOffscreenImageSize and FitOffscreenImageSizeWith: render/ROffscreenRender.h.
 
 // Standard cursors: 0 arrow, 1 text beam, 2 crosshair, 3 hand, 4 horizontal
 // resize, 5 vertical resize, 6 north-east/south-west, 7 north-west/

@@ -1,6 +1,7 @@
 #include "export/RGUIExportMenu.h"
 
 #include "export/RExportFormats.h"
+#include "foundation/RDevice.h"
 #include "foundation/RSettings.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 
@@ -8,7 +9,11 @@ RGUIExportMenu::RGUIExportMenu(bool bUseDPIValue) : RGUIPanel(bUseDPIValue) {
   ctControlType = kType;
 }
 
-RGUIExportMenu::~RGUIExportMenu() = default;
+RGUIExportMenu::~RGUIExportMenu() {
+  // The PDF progress task reads pdfState: it ends once the state is idle.
+  pdfState.state = RPdfExportState::kIdle;
+  while (pdfState.taskRunning.load()) RDevice::Sleep(5);
+}
 
 void RGUIExportMenu::SelectExportFormat(int format, int quality) {
   using F = RExportFormats;

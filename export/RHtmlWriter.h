@@ -44,6 +44,12 @@ class RHtmlWriter {
   // The link target when the page may keep it, else empty.
   static std::u16string SafeHref(const std::u16string& link);
 
+  // The canvas drawn into an SVG document at zoom 1 (zoom and scroll
+  // given back); the picture's fonts join `fonts`.
+  static std::unique_ptr<RSvgDocument> RenderPicture(RGUIPanel* canvas,
+                                                     const RColorRGBA& background,
+                                                     std::set<std::u16string>& fonts);
+
  private:
   // What one page collects while its outline is written.
   struct Page {
@@ -55,11 +61,6 @@ class RHtmlWriter {
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
-  // The canvas drawn into an SVG document; the picture's fonts join
-  // `fonts`.
-  static std::unique_ptr<RSvgDocument> RenderPicture(RGUIPanel* canvas,
-                                                     const RColorRGBA& background,
-                                                     std::set<std::u16string>& fonts);
   // The picture in its "div" (id "container") with the style, escaped as
   // an SVG file is (map texts stay text in the page); then freed.
   static void PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& picture,

@@ -2,7 +2,8 @@
 
 #include <hpdf.h>
 
-#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "foundation/RFile.h"
@@ -12,9 +13,26 @@
 
 namespace {
 
-// Helvetica has the metrics of LiberationSans (Arial): a text height spans
-// ascent + descent = 2288 of its 2048 units per em.
-constexpr float kHelveticaSizeFactor = 2048.0f / 2288.0f;
+constexpr float kCjkSizeFactor = 0.67f;
+constexpr float kEraserSizeFactor = 1.13f;
+constexpr float kHelveticaSizeFactor = 0.9f;
+
+struct FamilyFactor {
+  const char* family;
+  float factor;
+};
+
+constexpr FamilyFactor kFamilyFactors[] = {
+    {"AlexBrush", 0.8f},          {"Capsuula", 0.85f},          {"CrimsonText", 0.78f},
+    {"Desyrel", 0.85f},           {"DymaxionScript", 0.95f},    {"Enigmatic", 0.85f},
+    {"FortySecondStreet", 0.68f}, {"GotaLight", 1.0f},          {"Gota", 1.0f},
+    {"Higher", 0.85f},            {"Jinky", 0.86f},             {"KaushanScript", 0.69f},
+    {"SpinCycle3D", 0.98f},       {"LiberationMono", 0.89f},    {"LiberationSans", 0.89f},
+    {"LiberationSerif", 0.89f},   {"NotoNaskhArabic", 0.46f},   {"NotoSansGeorgian", 0.75f},
+    {"NotoSansKhmer", 0.62f},     {"NotoSansSouthAsian", 0.82f}, {"NotoSansSymbols", 0.85f},
+    {"NotoSansThai", 0.72f},      {"Pecita", 0.8f},             {"Sofia", 0.64f},
+    {"SouciSans", 0.9f},          {"SpinCycle", 0.98f},
+};
 
 std::string Utf8(const std::u16string& text) { return RStringUtils::ToUTF8(text); }
 
@@ -22,163 +40,231 @@ bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const char16_t* StyleSuffix(bool bold, bool italic) {
-  if (bold && italic) return u"BoldItalic";
-  if (bold) return u"Bold";
-  if (italic) return u"Italic";
-  return u"Regular";
-}
-
-std::u16string TemporaryFontPath() {
-  static std::atomic<uint64_t> counter{0};
-  return RFile::GetAppDataFolder() + u"/.TEMP/PDFExport/Fonts/" +
-         RStringUtils::UInt64ToString(++counter) + u".ttf";
-}
+// Where the faces are written for the library, which reads them from files.
+std::u16string ExportingFolder() { return RFile::GetAppDataFolder() + u"/.TEMP/Exporting"; }
 
 }  // namespace
 
+void PdfErrorHandler(unsigned long errorNumber, unsigned long detailNumber, void* /*userData*/) {
+  std::printf("ERROR: error_no=%04X, detail_no=%u\n", static_cast<unsigned>(errorNumber),
+              static_cast<unsigned>(detailNumber));
+}
+
 RPdfDocument::RPdfDocument() {
-  m_doc = HPDF_New(nullptr, nullptr);
-  if (m_doc) {
-    HPDF_SetCompressionMode(m_doc, HPDF_COMP_ALL);
-    HPDF_UseUTFEncodings(m_doc);
-  }
-  RPdfFontSource::Register(&m_images, this);
+  CreateDocument();
+  RPdfFontSource::Register(&mpImageData, this);
 }
 
 RPdfDocument::~RPdfDocument() {
-  RPdfFontSource::Unregister(&m_images, this);
-  if (m_doc) HPDF_Free(m_doc);
-  DeleteTemporaryFiles();
+  RPdfFontSource::Unregister(&mpImageData, this);
+  if (pdfDoc) HPDF_Free(pdfDoc);
 }
 
-bool RPdfDocument::AddPage(float width, float height) {
-  if (!m_doc) return false;
-  HPDF_Page page = HPDF_AddPage(m_doc);
-  if (!page) {
-    HPDF_ResetError(m_doc);
-    return false;
+void RPdfDocument::CreateDocument() {
+  pdfDoc = HPDF_New(&PdfErrorHandler, nullptr);
+  if (pdfDoc) {
+    HPDF_SetCompressionMode(pdfDoc, HPDF_COMP_ALL);
+    HPDF_UseUTFEncodings(pdfDoc);
   }
-  HPDF_Page_SetWidth(page, width);
-  HPDF_Page_SetHeight(page, height);
-  m_page = page;
-  return true;
 }
 
-_HPDF_Dict_Rec* RPdfDocument::GetFont(const std::u16string& name, bool bold, bool italic,
-                                      float& sizeFactor) {
-  RPdfTextFont font;
-  if (!GetTextFont(name, bold, italic, font)) return nullptr;
-  sizeFactor = font.sizeFactor;
-  return font.font;
+void RPdfDocument::Reset() {
+  if (pdfDoc) HPDF_Free(pdfDoc);
+  pdfDoc = nullptr;
+  m_page = nullptr;
+  vecPages.clear();
+  mpFontSizeFactors.clear();
+  mpImageData.images.clear();
+  m_styledNames.clear();
+  m_textFonts.clear();
+  CreateDocument();
+}
+
+_HPDF_Dict_Rec* RPdfDocument::AddPage(float width, float height) {
+  if (!pdfDoc) return nullptr;
+  HPDF_Page page = HPDF_AddPage(pdfDoc);
+  if (!page) {
+    HPDF_ResetError(pdfDoc);
+    return nullptr;
+  }
+  // Refused sizes keep the library's default (the handler reports them).
+  if (HPDF_Page_SetHeight(page, height) != HPDF_OK) HPDF_ResetError(pdfDoc);
+  if (HPDF_Page_SetWidth(page, width) != HPDF_OK) HPDF_ResetError(pdfDoc);
+  vecPages.push_back(page);
+  m_page = page;
+  return page;
+}
+
+_HPDF_Dict_Rec* RPdfDocument::GetPage(int index) const {
+  if (index < 0 || index >= GetPageCount()) return nullptr;
+  return vecPages[static_cast<size_t>(index)];
+}
+
+std::string RPdfDocument::StyledFontName(const std::string& name, bool bold, bool italic) {
+  if (bold && italic) return name + "BoldItalic";
+  if (bold) return name + "Bold";
+  if (italic) return name + "Italic";
+  return name + "Regular";
+}
+
+std::string RPdfDocument::GetBase14FontName(const std::string& family, bool bold, bool italic) {
+  const int style = (bold ? 1 : 0) + (italic ? 2 : 0);
+  static const char* const kCourier[] = {"Courier", "Courier-Bold", "Courier-Oblique",
+                                         "Courier-BoldOblique"};
+  static const char* const kHelvetica[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
+                                           "Helvetica-BoldOblique"};
+  static const char* const kTimes[] = {"Times-Roman", "Times-Bold", "Times-Italic",
+                                       "Times-BoldItalic"};
+  if (family == "Courier") return kCourier[style];
+  if (family == "Helvetica") return kHelvetica[style];
+  if (family == "Times-Roman") return kTimes[style];
+  return family;
+}
+
+bool RPdfDocument::FamilySizeFactor(const std::string& family, float& factor) {
+  for (const FamilyFactor& row : kFamilyFactors) {
+    if (family == row.family) {
+      factor = row.factor;
+      return true;
+    }
+  }
+  return false;
+}
+
+_HPDF_Dict_Rec* RPdfDocument::GetDefaultFont(bool bold, bool italic, float* sizeFactor) {
+  if (sizeFactor) *sizeFactor = kHelveticaSizeFactor;
+  if (!pdfDoc) return nullptr;
+  return HPDF_GetFont(pdfDoc, GetBase14FontName("Helvetica", bold, italic).c_str(), nullptr);
+}
+
+_HPDF_Dict_Rec* RPdfDocument::Fallback(bool bold, bool italic, float* sizeFactor) {
+  // A failed call leaves the document refusing every later call.
+  if (pdfDoc) HPDF_ResetError(pdfDoc);
+  return GetDefaultFont(bold, italic, sizeFactor);
+}
+
+std::string RPdfDocument::LoadTrueTypeFile(const std::u16string& path) {
+  const char* name = HPDF_LoadTTFontFromFile(pdfDoc, Utf8(path).c_str(), HPDF_TRUE);
+  return name ? std::string(name) : std::string();
+}
+
+float RPdfDocument::MeasuredSizeFactor(_HPDF_Dict_Rec* font) {
+  const int ascent = HPDF_Font_GetAscent(font);
+  const int descent = HPDF_Font_GetDescent(font);
+  return ascent - descent > 0 ? 1000.0f / static_cast<float>(ascent - descent)
+                              : kHelveticaSizeFactor;
+}
+
+_HPDF_Dict_Rec* RPdfDocument::GetFont(const std::u16string& familyName, bool bold, bool italic,
+                                      float* sizeFactor) {
+  if (!pdfDoc) return nullptr;
+  float unused = 0;
+  if (!sizeFactor) sizeFactor = &unused;
+  // Text formats name faces as the font table does ("FNT/...Regular").
+  std::u16string family = familyName;
+  if (StartsWith(family, u"FNT/") || StartsWith(family, u"TTF/")) family.erase(0, 4);
+  StripFontStyleSuffix(family);
+  if (family.empty()) family = RFont::kDefaultFamily;
+  const std::string name8 = Utf8(family);
+
+  if (name8.find("CJK") != std::string::npos) {
+    const std::u16string path =
+        RFontDownloadManager::GetDownloadedFontPath(RFontDownloadManager::kCjkFontTrueType);
+    const std::string loaded = RFile::FileExists(path) ? LoadTrueTypeFile(path) : std::string();
+    if (loaded.empty()) {
+      HPDF_ResetError(pdfDoc);
+      return GetDefaultFont(bold, italic, sizeFactor);
+    }
+    HPDF_Font font = HPDF_GetFont(pdfDoc, loaded.c_str(), "UTF-8");
+    if (!font) return Fallback(bold, italic, sizeFactor);
+    *sizeFactor = kCjkSizeFactor;
+    mpFontSizeFactors[loaded] = kCjkSizeFactor;
+    return font;
+  }
+
+  if (family == u"Eraser") {
+    HPDF_Font font = GetDefaultFont(bold, italic, sizeFactor);
+    *sizeFactor = kEraserSizeFactor;
+    return font;
+  }
+
+  std::string styled = StyledFontName(name8, bold, italic);
+  std::u16string asset = u"Fonts/FNT/" + RStringUtils::ToUTF16(styled) + u".ttf";
+  if (!RFile::AssetExists(asset)) {
+    styled = name8 + "Regular";
+    asset = u"Fonts/FNT/" + RStringUtils::ToUTF16(styled) + u".ttf";
+    if (!RFile::AssetExists(asset)) return GetDefaultFont(bold, italic, sizeFactor);
+  }
+  // Loaded before in this document: the library knows the face by its own
+  // name, under which its factor is kept.
+  if (auto known = m_styledNames.find(styled); known != m_styledNames.end()) {
+    HPDF_Font font = HPDF_GetFont(pdfDoc, known->second.c_str(), "UTF-8");
+    if (!font) return Fallback(bold, italic, sizeFactor);
+    *sizeFactor = mpFontSizeFactors[known->second];
+    return font;
+  }
+  std::unique_ptr<uint8_t[]> data;
+  uint64_t size = 0;
+  if (!RFile::ReadAssetData(asset, data, size) || !data || size == 0) {
+    return Fallback(bold, italic, sizeFactor);
+  }
+  const std::u16string folder = ExportingFolder();
+  if (!RFile::IsFolder(folder)) RFile::CreateFolderTree(folder);
+  const std::u16string file = folder + u"/" + RStringUtils::ToUTF16(styled) + u".ttf";
+  if (!RFile::WriteFileData(file, data.get(), size)) return Fallback(bold, italic, sizeFactor);
+  data.reset();
+  const std::string loaded = LoadTrueTypeFile(file);
+  if (loaded.empty()) {
+    RFile::DeleteFile(file);
+    HPDF_ResetError(pdfDoc);
+    return GetDefaultFont(bold, italic, sizeFactor);
+  }
+  HPDF_Font font = HPDF_GetFont(pdfDoc, loaded.c_str(), "UTF-8");
+  if (!font) return Fallback(bold, italic, sizeFactor);
+  // A family outside the table takes the factor its face measures.
+  float factor = 0;
+  if (!FamilySizeFactor(name8, factor)) factor = MeasuredSizeFactor(font);
+  *sizeFactor = factor;
+  mpFontSizeFactors[loaded] = factor;
+  m_styledNames[styled] = loaded;
+  return font;
 }
 
 bool RPdfDocument::GetTextFont(const std::u16string& name, bool bold, bool italic,
                                RPdfTextFont& out) {
-  if (!m_doc) return false;
-  std::u16string family = name;
-  if (StartsWith(family, u"FNT/") || StartsWith(family, u"TTF/")) family.erase(0, 4);
-  StripFontStyleSuffix(family);
-  if (family.empty()) family = RFont::kDefaultFamily;
-  const std::u16string key = family + u"|" + StyleSuffix(bold, italic);
-  auto cached = m_fonts.find(key);
-  if (cached == m_fonts.end()) {
+  if (!pdfDoc) return false;
+  const std::u16string key = name + (bold ? u"|b" : u"|") + (italic ? u"i" : u"");
+  auto cached = m_textFonts.find(key);
+  if (cached == m_textFonts.end()) {
     RPdfTextFont font;
-    bool loaded = false;
-    if (family.find(u"CJK") != std::u16string::npos) {
-      // The CJK font is downloaded, never embedded; only its TrueType form
-      // can go into a PDF.
-      const std::u16string path =
-          RFontDownloadManager::GetDownloadedFontPath(RFontDownloadManager::kCjkFontTrueType);
-      loaded = RFile::FileExists(path) && LoadTrueType(path, font);
-    } else {
-      loaded = LoadAssetTrueType(family, bold, italic, font);
+    float factor = kHelveticaSizeFactor;
+    font.font = GetFont(name, bold, italic, &factor);
+    font.sizeFactor = factor;
+    const char* encoding = font.font ? HPDF_Font_GetEncodingName(font.font) : nullptr;
+    font.utf8 = encoding != nullptr && std::strcmp(encoding, "UTF-8") == 0;
+    if (font.font && !font.utf8) {
+      // The text output writes single-byte text in WinAnsi, which keeps
+      // Latin-1 letters as text where the standard encoding has none.
+      HPDF_Font ansi = HPDF_GetFont(pdfDoc, HPDF_Font_GetFontName(font.font), "WinAnsiEncoding");
+      if (ansi) {
+        font.font = ansi;
+      } else {
+        HPDF_ResetError(pdfDoc);
+      }
     }
-    if (!loaded) font = Base14Font(bold, italic);
-    cached = m_fonts.emplace(key, font).first;
+    if (!font.font) HPDF_ResetError(pdfDoc);
+    cached = m_textFonts.emplace(key, font).first;
   }
   out = cached->second;
   return out.font != nullptr;
 }
 
-bool RPdfDocument::LoadAssetTrueType(const std::u16string& family, bool bold, bool italic,
-                                     RPdfTextFont& out) {
-  // A style without a file of its own is drawn from the regular face.
-  for (const char16_t* style : {StyleSuffix(bold, italic), u"Regular"}) {
-    const std::u16string asset = u"Fonts/FNT/" + family + style + u".ttf";
-    std::unique_ptr<uint8_t[]> data;
-    uint64_t size = 0;
-    if (!RFile::ReadAssetData(asset, data, size) || !data || size == 0) continue;
-    // libharu reads TrueType faces from files only.
-    std::u16string& path = m_assetFiles[asset];
-    if (path.empty()) {
-      const std::u16string file = TemporaryFontPath();
-      if (!RFile::CreateParentFolder(file) || !RFile::WriteFileData(file, data.get(), size)) {
-        continue;
-      }
-      m_temporaryFiles.push_back(file);
-      path = file;
-    }
-    if (LoadTrueType(path, out)) return true;
-  }
-  return false;
-}
-
-bool RPdfDocument::LoadTrueType(const std::u16string& path, RPdfTextFont& out) {
-  std::string fontName;
-  auto loaded = m_loadedFiles.find(path);
-  if (loaded != m_loadedFiles.end()) {
-    fontName = loaded->second;
-  } else {
-    const char* name = HPDF_LoadTTFontFromFile(m_doc, Utf8(path).c_str(), HPDF_TRUE);
-    if (!name) {
-      HPDF_ResetError(m_doc);
-      return false;
-    }
-    fontName = name;
-    m_loadedFiles[path] = fontName;
-  }
-  HPDF_Font font = HPDF_GetFont(m_doc, fontName.c_str(), "UTF-8");
-  if (!font) {
-    HPDF_ResetError(m_doc);
-    return false;
-  }
-  const int ascent = HPDF_Font_GetAscent(font);
-  const int descent = HPDF_Font_GetDescent(font);
-  out.font = font;
-  out.utf8 = true;
-  // Text heights span the face's ascent + descent; PDF sizes are ems.
-  out.sizeFactor = ascent - descent > 0 ? 1000.0f / static_cast<float>(ascent - descent)
-                                        : kHelveticaSizeFactor;
-  return true;
-}
-
-RPdfTextFont RPdfDocument::Base14Font(bool bold, bool italic) {
-  const char* name = bold && italic ? "Helvetica-BoldOblique"
-                     : bold         ? "Helvetica-Bold"
-                     : italic       ? "Helvetica-Oblique"
-                                    : "Helvetica";
-  RPdfTextFont font;
-  font.font = HPDF_GetFont(m_doc, name, "WinAnsiEncoding");
-  if (!font.font) HPDF_ResetError(m_doc);
-  font.sizeFactor = kHelveticaSizeFactor;
-  font.utf8 = false;
-  return font;
-}
-
 bool RPdfDocument::SaveToFile(const std::u16string& path) {
-  if (!m_doc || path.empty()) return false;
+  if (!pdfDoc || path.empty()) return false;
   const std::u16string partial = path + u".part";
-  bool saved = HPDF_SaveToFile(m_doc, Utf8(partial).c_str()) == HPDF_OK;
-  if (!saved) HPDF_ResetError(m_doc);
+  bool saved = HPDF_SaveToFile(pdfDoc, Utf8(partial).c_str()) == HPDF_OK;
+  if (!saved) HPDF_ResetError(pdfDoc);
   saved = saved && RFile::Move(partial, path, true, true);
   if (!saved) RFile::DeleteFile(partial);
-  // libharu has read the embedded faces by now.
-  if (saved) DeleteTemporaryFiles();
   return saved;
-}
-
-void RPdfDocument::DeleteTemporaryFiles() {
-  for (const std::u16string& file : m_temporaryFiles) RFile::DeleteFile(file);
-  m_temporaryFiles.clear();
 }

@@ -139,7 +139,16 @@ std::u16string RDevice::GetOSVersion() {
   return RStringUtils::ToUTF16(std::to_string(major) + "." + std::to_string(minor));
 }
 
-uint64_t RDevice::GetFreeMemory() { return Platform::AvailableMemoryBytes(); }
+namespace {
+std::atomic<uint64_t> g_freeMemoryOverride{0};
+}  // namespace
+
+uint64_t RDevice::GetFreeMemory() {
+  const uint64_t injected = g_freeMemoryOverride.load();
+  return injected != 0 ? injected : Platform::AvailableMemoryBytes();
+}
+
+void RDevice::SetFreeMemoryOverride(uint64_t bytes) { g_freeMemoryOverride.store(bytes); }
 
 bool RDevice::IsWindows8OrLater() { return true; }
 

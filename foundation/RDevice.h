@@ -40,6 +40,8 @@ class RDevice {
   static std::u16string GetPlatformName();
   static std::u16string GetOSVersion();
   static uint64_t GetFreeMemory();
+  // Tests set the figure GetFreeMemory answers; 0 gives the platform's back.
+  static void SetFreeMemoryOverride(uint64_t bytes);
   // Older systems needed their proxy disabled; none of those runs this build.
   static bool IsWindows8OrLater();
   static bool IsRunningUnderWine();

@@ -7,6 +7,7 @@
 // restored whatever happened. Main thread with a current GL context only.
 // Failures (a size below one pixel or beyond the renderbuffer limit, an
 // incomplete framebuffer, a failed read-back) give null.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,24 @@ struct ROffscreenSize {
   int32_t width = 0;
   int32_t height = 0;
 };
+
+// GL_MAX_RENDERBUFFER_SIZE of the current context (4096 when it answers
+// nothing), or the figure a test set; main thread.
+int32_t GetMaxRenderbufferSide();
+// Tests set the limit the passes and exports obey; 0 gives the context's.
+void SetMaxRenderbufferSideOverride(int32_t side);
+
+// Makes an image size safe for off-screen rendering: whole numbers, within
+// the renderbuffer limit (main thread only), and small enough that a
+// width x height x 4 byte buffer can be allocated. Never fails.
+void FitOffscreenImageSize(float& width, float& height);
+
+// FitOffscreenImageSize with the renderbuffer limit (0: none) and the
+// allocation trial given; tryAllocate answers whether that many bytes could
+// be had.
+using RTryAllocate = bool (*)(size_t bytes);
+void FitOffscreenImageSizeWith(float& width, float& height, int renderbufferLimit,
+                               RTryAllocate tryAllocate);
 
 // The sizes of a pass of w x h pixels; false when a side is below one
 // pixel (NaN included), above the renderbuffer limit, or even-rounds to 0.

@@ -52,7 +52,13 @@ class RXMLTag;
 class RGUIPanelCullIndex;
 class RGUIChildInputFilter;
 class RGUIChildOcclusion;
-class RExportSettings;
+
+// What a render job carries for its export beyond the panel's own state
+// (the export's PDF document derives from it); not owned by the job.
+class RExportSettings {
+ public:
+  virtual ~RExportSettings() = default;
+};
 
 // The gesture a panel recognised last, filled before it sends its
 // long-press, double-tap, right-press or right-click notification; the
@@ -85,8 +91,19 @@ class RZoomSliderHost {
 
 // A render job: an export of the panel's content that the application
 // runs step by step on the main thread. The panel fills what it knows; the
-// job's own step sets the rest.
+// job's own step sets the rest. As the export reads the fields: fProgress
+// is the target size (above 0: the scale is fitted to it at the next
+// step), fValue the content margin, uFlags the clear-background (0 =
+// opaque), texture-upload and show-progress flags, pSettings the PDF
+// document of a paged export.
 struct RRenderJob {
+  RRenderJob() = default;
+  RRenderJob(const RRenderJob&) = delete;
+  RRenderJob& operator=(const RRenderJob&) = delete;
+  // The job's own data goes with the job, however the job ends.
+  ~RRenderJob() {
+    if (pJobData != nullptr && pFreeJobData != nullptr) pFreeJobData(pJobData);
+  }
   float fProgress = 0;
   float fScale = 1;
   float fValue = 100;
@@ -103,6 +120,7 @@ struct RRenderJob {
   RInput* pReceiver = nullptr;
   RExportSettings* pSettings = nullptr;  // not owned
   void* pJobData = nullptr;              // the job's own data
+  void (*pFreeJobData)(void*) = nullptr;  // frees pJobData
 };
 
 // A panel's snapshot while one is asked for or shown; the panel gives the
@@ -486,6 +504,8 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
                               RExportSettings* settings, uint8_t flag3);
   // A render job of this panel has its running flag set (under the lock).
   bool IsRenderJobRunning() const;
+  // The panel holds a render job, stepped or not yet (under the lock).
+  bool HasRenderJob() const;
   bool IsSnapshotPending() const { return Snapshot() && Snapshot()->bSnapshotPending; }
   bool IsSnapshotShown() const { return Snapshot() && Snapshot()->bSnapshotShown; }
   bool WasDrawnSinceSnapshotRequest() const {

@@ -9,6 +9,7 @@
 
 #include "gui/core/RGUIChildOcclusion.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RGUIPanelCullIndex.h"
 #include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIScrollBar.h"
@@ -246,7 +247,8 @@ void RGUIPanel::DrawContent(RRectF& rect, float scale) {
 
   bool snapshotFadingIn = false;
   RSprite* const snapshot = IsSnapshotShown() ? &Snapshot()->sprSnapshot : nullptr;
-  if (IsDrawingOnScreen() && snapshot && !bActivated && snapshot->HasImage() &&
+  if (IsDrawingOnScreen() && SnapshotDrawingEnabled() && snapshot && !bActivated &&
+      snapshot->HasImage() &&
       (bUseDPI || 1 / scale < 0.5f)) {
     snapshot->UpdateAlpha();
     if (AlphaNow(*snapshot) == 255) {
@@ -417,19 +419,32 @@ int RGUIPanel::ExportPdfSlice(RRectF& rect, float scale, int startIndex, int64_t
     hooks.pBeforeChildren->OnRenderPdf(hooks.iBeforeChildrenId, rect, contentScale, pdfDocument,
                                        doc, page);
   }
-  const RRectF visible = GetVisibleRect();
+  // The panel's own rectangle in content units: a panel that does not
+  // scroll rests its bars over the whole content, which a page would
+  // take for its view.
+  RRectF visible = GetVisibleRect();
+  const float z = bZoomEnabled ? fZoom : 1.0f;
+  visible.right = visible.left + ViewWidth() * z;
+  visible.bottom = visible.top + ViewHeight() * z;
   const int64_t start = MonotonicMilliseconds();
   const int count = GetChildCount();
-  int index = std::max(0, startIndex);
-  for (int handled = 0; index < count && handled < 10 && MonotonicMilliseconds() - start < budgetMs;
-       ++handled, ++index) {
-    RGUIControl* child = GetChild(index);
-    if (!child || child->parentRelationship != 0) continue;
-    const RRectF cr{child->iRelativeY, child->iRelativeX, child->iRelativeY + child->iHeight,
-                    child->iRelativeX + child->iWidth};
-    if (!Meets(cr, visible)) continue;
+  // Only the children meeting the page cost a step: the index finds them,
+  // and only those written count towards the slice's ten.
+  std::vector<int> candidates;
+  FindChildrenMeeting(visible, candidates);
+  int index = count;
+  int written = 0;
+  for (auto it = std::lower_bound(candidates.begin(), candidates.end(), std::max(0, startIndex));
+       it != candidates.end(); ++it) {
+    if (written >= 10 || MonotonicMilliseconds() - start >= budgetMs) {
+      index = *it;
+      break;
+    }
+    RGUIControl* child = GetChild(*it);
+    if (!child || child->parentRelationship != 0 || !ChildMeetsRect(child, visible)) continue;
     RRectF r = rect;
     child->ExportPdf(r, contentScale, pdfDocument, doc, page);
+    ++written;
   }
   if (index >= count && hooks.pAfterChildren) {
     hooks.pAfterChildren->OnRenderPdf(hooks.iAfterChildrenId, rect, contentScale, pdfDocument, doc,

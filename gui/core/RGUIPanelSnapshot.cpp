@@ -242,6 +242,11 @@ bool RGUIPanel::IsRenderJobRunning() const {
   return job != nullptr && job->bRunning;
 }
 
+bool RGUIPanel::HasRenderJob() const {
+  RMutexLock lock(GetAppLock());
+  return GetRenderJob() != nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Registries and the watcher.
 
@@ -262,6 +267,13 @@ bool StartSnapshotWatcher() {
   if (!StartBackgroundTask(task)) g_watcherRunning.store(false);
   return true;
 }
+
+namespace {
+std::atomic<bool> g_snapshotDrawing{true};
+}  // namespace
+
+bool SnapshotDrawingEnabled() { return g_snapshotDrawing.load(); }
+bool SetSnapshotDrawingEnabled(bool enabled) { return g_snapshotDrawing.exchange(enabled); }
 
 bool ConsumeSnapshotsOutstanding() { return g_outstanding.exchange(false); }
 

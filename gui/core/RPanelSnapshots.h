@@ -5,6 +5,12 @@
 // consumes it) and "watcher running" (the progress watcher task is up).
 // Atomic; any thread.
 
+// The process-wide switch, on at start, that lets a panel draw from its
+// cached snapshot; exports and the wizard's colour step clear it while
+// they draw, so that every panel draws live. Answers the previous value.
+bool SnapshotDrawingEnabled();
+bool SetSnapshotDrawingEnabled(bool enabled);
+
 // Answers the outstanding flag and clears it.
 bool ConsumeSnapshotsOutstanding();
 bool IsSnapshotWatcherRunning();

@@ -45,16 +45,16 @@ const std::map<int, Made> kRows = {
     {79, Made::kNothing},  {80, Made::kControl},  {81, Made::kControl},  {82, Made::kControl},
     {83, Made::kNothing},  {84, Made::kControl},  {85, Made::kControl},  {86, Made::kControl},
     {87, Made::kControl},  {88, Made::kControl},    {89, Made::kControl},  {90, Made::kNothing},
-    {91, Made::kNothing},  {92, Made::kControl},  {93, Made::kLater},    {94, Made::kLater},
-    {95, Made::kLater},    {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
+    {91, Made::kNothing},  {92, Made::kControl},  {93, Made::kControl},  {94, Made::kControl},
+    {95, Made::kControl},  {96, Made::kLater},    {97, Made::kLater},    {153, Made::kNothing},
 };
 
 
 // Built with DPI scaling whatever the factory is asked: the image cropper
-// and the tab bar by the factory, the text selector handle, the caret and
-// the notes editor by their classes.
+// and the tab bar by the factory, the text selector handle, the caret, the
+// notes editor and the page preview by their classes.
 bool AlwaysScaled(int type) {
-  return type == 69 || type == 75 || type == 14 || type == 43 || type == 60;
+  return type == 69 || type == 75 || type == 14 || type == 43 || type == 60 || type == 94;
 }
 
 class ControlFactoryTest : public WidgetTest {

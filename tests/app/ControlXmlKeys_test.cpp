@@ -641,6 +641,18 @@ const std::vector<Form>& Forms() {
                        {u"sCurrentResource", u"GUI/Misc/WhitePixel", nullptr}}),
             {{u"bEditMode", u"0", u"1", u"0"}, {u"SelectionType", u"0", u"2", u"0"}}),
        {u"Panel", u"Panel", u"Panel", u"Panel", u"Panel"}},
+      {93, u"PageSelectDialog", {}, {}},
+      // A zooming grey sheet, always DPI-scaled; the grid a zooming panel.
+      {94, u"PagePreview",
+       Join(PanelKeys({{u"bUseDPI", u"1", nullptr},
+                       {u"bZoomEnabled", u"1", u"1"},
+                       {u"cBackgroundColor", u"170,170,170,255", u"10,20,30,255"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
+      {95, u"PageGridPreview",
+       Join(PanelKeys({{u"bZoomEnabled", u"1", u"1"}}),
+            {{u"sCurrentResource", u"GUI/Panels/Default/Panel1", nullptr}}),
+       {}},
   };
   return forms;
 }

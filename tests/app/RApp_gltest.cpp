@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "render/RAnimation.h"
+#include "render/RBitmap.h"
 #include "render/RFrameDamage.h"
 #include "render/RFont.h"
 #include "render/RGLHeaders.h"
@@ -803,40 +805,56 @@ class CommandRecorder : public RInput {
   std::vector<std::pair<int, RGUIControl*>> heard;
 };
 
-// No export draws a render job's picture yet: a job ends at its first step
-// with its failure (a save then goes on without its preview), and a job of
-// a hidden panel goes even while its layout is pending. Either way the
-// queue empties and no later frame is asked for.
-TEST_F(SnapshotPanels, ARenderJobThatCannotBeDoneEndsAtOnceWithItsFailure) {
+// A render job ends with its picture (left with the panel and posted with
+// the success id), and a job of a hidden panel goes even while its layout
+// is pending. Either way the queue empties and no later frame is asked for.
+TEST_F(SnapshotPanels, ARenderJobEndsWithItsPicture) {
   app->MarkStarted();
+  // The job draws its tiles at the size of the screen.
+  SetScreenRect({0, 0, 300, 400});
+  GetSavedScreenRect(true);
   struct Case {
     const char* name;
-    bool withText;  // the save-and-leave kind: a text in place of its failure id
+    bool withText;  // the save-and-leave kind: a target size, no failure id
     bool hidden;
     bool layoutPending;
     std::vector<int> heard;
   };
   const Case cases[] = {
-      {"print", false, false, false, {32}},
-      {"save and leave", true, false, false, {}},
+      {"print", false, false, false, {31}},
+      {"save and leave", true, false, false, {1005}},
       {"hidden, layout pending", false, true, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CommandRecorder receiver;
     RGUIPanel* panel = Shown();
+    // Something to picture: an empty panel has no extent.
+    auto* child = new RGUIPanel(false);
+    child->SetSize(20, 10);
+    panel->AddChild(child);
+    panel->Update();
+    panel->bNeedsLayout = c.layoutPending;
     if (c.withText)
       panel->StartRenderJobWithText(256, 100, 1005, u"", &receiver, 0, 0, 0, nullptr, 0);
     else
       panel->StartRenderJob(2, 31, 32, &receiver, 0, 0, 0, nullptr, 0);
     panel->bVisible = !c.hidden;
+    child->bVisible = !c.hidden;
     panel->bNeedsLayout = c.layoutPending;
     ASSERT_EQ(GetFirstRenderJobPanel(), panel);
-    Advance(16);
-    StepAsksForNextFrame();
+    // One tile a step, the steps 200 ms apart; a running job asks for
+    // the next frame.
+    for (int step = 0; step < 50 && panel->GetRenderJob(); ++step) {
+      Advance(250);
+      const bool more = StepAsksForNextFrame();
+      if (panel->GetRenderJob()) EXPECT_TRUE(more);
+    }
     EXPECT_EQ(panel->GetRenderJob(), nullptr);
     EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
     EXPECT_FALSE(HasRunningSnapshots());
+    std::unique_ptr<RImg::RBitmap> picture(TakeRenderJobResult(panel));
+    EXPECT_EQ(picture != nullptr, !c.hidden);
     RInput::DeliverQueuedMessages();
     std::vector<int> ids;
     for (const auto& [id, sender] : receiver.heard) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/RAppClock.h"
 #include "foundation/RFile.h"
 #include "foundation/RMutex.h"
 #include "foundation/RXMLTag.h"
@@ -134,6 +135,7 @@ void RGUIVevoMapEditor::ApplySkin() {
 }
 
 bool RGUIVevoMapEditor::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  tActivityTime = RAppClock::GetFrameTime();
   if (auto fn = RVevoMapEditorUi::Get().onCommand) return fn(this, id, sender, data1, data2);
   return false;
 }

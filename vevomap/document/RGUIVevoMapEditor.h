@@ -210,6 +210,9 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   void OnPdfPass(int id, const RRectF& rect, float scale, RPdfImageCache* pdfDocument,
                  RPdfDoc* doc, RPdfPage* page);
   int64_t GetLoadedTime() const override { return tLoadedTime; }
+  // Frame-clock time of the last command the editor handled: an export
+  // waits a moment after recent work.
+  int64_t GetActivityTime() const { return tActivityTime; }
   void OpenAndShow(const std::u16string& path, bool editMode, int returnId1, int returnId2,
                    int returnId3, RInput* returnReceiver) override;
   // The editor screen's least form: shown, the return ids kept, hidden.
@@ -481,6 +484,7 @@ class RGUIVevoMapEditor : public RGUIDocumentEditor,
   std::u16string sLastSavedPath;
   // Frame-clock time of the last finished open.
   int64_t tLoadedTime = 0;
+  int64_t tActivityTime = 0;
   // The application's close request: leave once the running save finished.
   uint8_t bLeaveAfterSave = 0;
   int32_t iCommandAfterSave = 0;

@@ -116,7 +116,9 @@ RImg::RBitmap* TakePreview(RGUIVevoMapEditor* editor, RProcessInterface::Key job
   auto rendering = [editor] {
     RMutexLock lock(GetAppLock());
     RGUIVevoMapEditor* live = LiveMapEditor(editor);
-    return live && live->GetCanvas() && live->GetCanvas()->IsRenderJobRunning();
+    // A job not stepped yet is still to come: only a canvas without a job
+    // has its picture (or never will).
+    return live && live->GetCanvas() && live->GetCanvas()->HasRenderJob();
   };
   for (int64_t waited = 0; waited < kPreviewWaitMs && rendering(); waited += kPreviewPauseMs) {
     RProcessInterface::SetMessage(job, generating);
@@ -128,7 +130,7 @@ RImg::RBitmap* TakePreview(RGUIVevoMapEditor* editor, RProcessInterface::Key job
     RMutexLock lock(GetAppLock());
     RGUIVevoMapEditor* live = LiveMapEditor(editor);
     RGUIPanel* canvas = live ? live->GetCanvas() : nullptr;
-    if (canvas && !canvas->IsRenderJobRunning()) result.reset(TakeRenderJobResult(canvas));
+    if (canvas && !canvas->HasRenderJob()) result.reset(TakeRenderJobResult(canvas));
   }
   if (!result || !result->GetPixels() || result->GetPixelType() != kRgbaPixels) return nullptr;
   const int32_t width = result->GetWidth();

@@ -70,7 +70,7 @@ void RVevoMapDrawing::Install(RVevoMapEditorUi::Table& t) {
   t.editorRender = &RenderPass;
 }
 
-void RVevoMapDrawing::SetShadowsEnabled(bool on) { g_shadowsEnabled.store(on); }
+bool RVevoMapDrawing::SetShadowsEnabled(bool on) { return g_shadowsEnabled.exchange(on); }
 bool RVevoMapDrawing::AreShadowsEnabled() { return g_shadowsEnabled.load(); }
 
 // ---------------------------------------------------------------------------

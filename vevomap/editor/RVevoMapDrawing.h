@@ -46,8 +46,9 @@ class RVevoMapDrawing {
   static void Install(RVevoMapEditorUi::Table& t);
 
   // ---- Process-wide shadows flag (export clears it while it renders
-  // without shadows); true at start ----
-  static void SetShadowsEnabled(bool on);
+  // without shadows); true at start. One atomic exchange; answers the
+  // previous value ----
+  static bool SetShadowsEnabled(bool on);
   static bool AreShadowsEnabled();
 
   // ---- What of a node shows ----

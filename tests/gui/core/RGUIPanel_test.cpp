@@ -897,6 +897,35 @@ TEST_F(PanelTest, PdfSlicesWriteTenChildrenAtATime) {
   EXPECT_TRUE(rect == kScreen);
 }
 
+// A page meets few of many children: a slice passes over the others
+// without counting them, so one slice writes the page's children.
+TEST_F(PanelTest, PdfSlicesCountOnlyTheChildrenTheyWrite) {
+  RGUIPanel* panel = Make(400, 300);
+  panel->SetShowBackground(false);
+  std::vector<CountingChild*> far;
+  for (int i = 0; i < 2000; ++i) {
+    far.push_back(AddChildAt<CountingChild>(panel, 5000.0f + (i % 50) * 20.0f,
+                                            5000.0f + (i / 50) * 20.0f, 10, 10));
+  }
+  std::vector<CountingChild*> near;
+  for (int i = 0; i < 12; ++i) {
+    near.push_back(AddChildAt<CountingChild>(panel, i * 25.0f, 40, 10, 10));
+  }
+  panel->Update();
+  panel->SetScrollPositionImmediate(panel->GetContentMin().x, panel->GetContentMin().y);
+  RRectF rect = kScreen;
+  std::vector<int> answers;
+  int next = 0;
+  do {
+    next = panel->ExportPdfSlice(rect, 1, next, 1000000, nullptr, nullptr, nullptr);
+    answers.push_back(next);
+  } while (next < 2012 && answers.size() < 10);
+  // Ten of the twelve, then the last two.
+  EXPECT_EQ(answers, (std::vector<int>{2010, 2012}));
+  for (CountingChild* child : near) EXPECT_EQ(child->pdfWrites, 1);
+  for (CountingChild* child : far) EXPECT_EQ(child->pdfWrites, 0);
+}
+
 // ---------------------------------------------------------------------------
 // XML form and copy.
 

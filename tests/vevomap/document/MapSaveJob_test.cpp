@@ -132,7 +132,9 @@ struct FakeSleep {
     slept += ms;
     if (slept != finishAt || !canvas) return;
     RMutexLock lock(GetAppLock());
-    canvas->GetRenderJob()->bRunning = false;
+    // The job ends as the export's last step ends it: released, its
+    // picture left with the panel.
+    canvas->ReleaseSnapshotJob();
     const int w = 512, h = 300;
     auto* pixels = static_cast<uint8_t*>(malloc(size_t{w} * h * 4));
     for (int i = 0; i < w * h; ++i) {
@@ -491,17 +493,20 @@ TEST_F(MapSaveJobTest, ATargetOnAnotherFileSystemTakesTheMap) {
 
 // The preview waits for the canvas's render job (the pauses come from the
 // device's sleep) and takes its picture, scaled to 256 on the longer side;
-// a render not finished within 10,000 ms keeps the older preview.
+// a render not finished within 10,000 ms keeps the older preview. A job
+// that the pump has not stepped yet is waited for too.
 TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
   struct Row {
     const char* name;
+    bool stepped;  // the job's running flag when the save begins
     int64_t finishAt;  // -1: never
     int64_t slept;
     int width, height;  // 0: the older preview kept
   };
   const Row rows[] = {
-      {"finished after one second", 1000, 1000, 256, 150},
-      {"never finished", -1, 10000, 0, 0},
+      {"finished after one second", true, 1000, 1000, 256, 150},
+      {"not stepped yet, finished after one second", false, 1000, 1000, 256, 150},
+      {"never finished", true, -1, 10000, 0, 0},
   };
   RDevice::SetSleepFunction(&FakeSleep::Sleep);
   for (const Row& row : rows) {
@@ -511,7 +516,7 @@ TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
     ASSERT_TRUE(Put(cache + "/Preview.jpg", "older preview"));
     RGUIPanel* canvas = map->GetCanvas();
     canvas->StartRenderJob(1, 0, 0, nullptr, 0, 0, 0, nullptr, 0);
-    canvas->GetRenderJob()->bRunning = true;
+    canvas->GetRenderJob()->bRunning = row.stepped;
     FakeSleep::slept = 0;
     FakeSleep::finishAt = row.finishAt;
     FakeSleep::canvas = canvas;

@@ -1,0 +1,300 @@
+// The paged PDF exports of a canvas: vector pages in column order with
+// white margin bands, pixel pages from the render job, the progress task,
+// and the earlier target kept whole when an export is cancelled or the
+// program quits mid-way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RJobRunner.h"
+#include "export/RExportFormats.h"
+#include "export/RGUIExportMenu.h"
+#include "export/RPanelExport.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RBackgroundTask.h"
+#include "foundation/RFile.h"
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGUIView.h"
+#include "gui/core/RGUIPanel.h"
+#include "render/RGLCaps.h"
+#include "support/ImageProbe.h"
+#include "support/SheetHarness.h"
+#include "support/TestEnv.h"
+#include "text/RGUIEditTextMultiline.h"
+
+namespace {
+
+using F = RExportFormats;
+
+// A6 in PDF units (1.33 a point) and a margin of 5 %.
+constexpr float kW = 298 * 1.33f;
+constexpr float kH = 420 * 1.33f;
+constexpr float kMargin = 0.05f;
+
+// The menu's commands as its handler would hear them.
+class Menu : public RGUIExportMenu {
+ public:
+  Menu() : RGUIExportMenu(true) {}
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override {
+    heard.push_back(id);
+    return RGUIExportMenu::OnCommand(id, sender, data1, data2);
+  }
+  std::vector<int> heard;
+};
+
+class PdfExportTest : public SheetHarness {
+ protected:
+  void SetUp() override {
+    SheetHarness::SetUp();
+    RSettings::RemoveGroup(F::kSection, F::kGroup);
+    RXMLTag size;
+    RPageSize(u"A6", u"", 105, 148, 4.13f, 5.83f, 298, 420).ToXml(&size);
+    RSettings::SetTag(F::kSection, F::kGroup, F::Key(F::kPdf, F::kPageSizeOption), size);
+    RSettings::SetFloat(F::kSection, F::kGroup, F::Key(F::kPdf, F::kPageMarginsOption), kMargin);
+    RAppClock::SetFrameTime(1000000);
+    NewRoot();
+    canvas = new RGUIPanel(false);
+    canvas->SetZoomEnabled(true);
+    canvas->SetBackgroundColor(RColorRGBA{250, 245, 220, 255});
+    canvas->SetContentMargins(0, 0);
+    canvas->SetSize(400, 300);
+    root->AddChild(canvas);
+    // 2.5 printable pages wide and 1.2 high with the content margin of 100.
+    Text(u"Alpha", 50, 100, 20);
+    Text(u"Beta", 420, 100, 20);
+    Text(u"Gamma", 700, 100, 20);
+    Text(u"Delta", 50, 461, 8);
+    red = new RGUIView(false);
+    red->backShape.SetTypeAndCorners(RGUIShape::kRect, 0, 0, 0, 0);
+    red->backShape.cBackColor = RColorRGBA{220, 30, 30, 255};
+    red->backShape.cFrameColor = RColorRGBA{220, 30, 30, 255};
+    red->SetPosition(200, 200);
+    red->SetSize(200, 100);
+    canvas->AddChild(red);
+    // The content's corners.
+    auto* origin = new RGUIView(false);
+    origin->SetSize(1, 1);
+    canvas->AddChild(origin);
+    auto* corner = new RGUIView(false);
+    corner->SetPosition(2.5f * kW - 200 - 1, 1.2f * kH - 200 - 1);
+    corner->SetSize(1, 1);
+    canvas->AddChild(corner);
+    canvas->Update();
+    menu = std::make_unique<Menu>();
+    menu->pCanvas = canvas;
+    folder = TestEnv::MakeTempDir("pdf");
+  }
+  void TearDown() override {
+    menu.reset();
+    RSettings::RemoveGroup(F::kSection, F::kGroup);
+    RGLCaps::SetQuitting(false);
+    SheetHarness::TearDown();
+  }
+  void Text(const std::u16string& text, float x, float y, float height) {
+    auto* e = new RGUIEditTextMultiline(false);
+    e->SetPosition(x, y);
+    e->SetSize(80, height + 4);
+    e->SetTextHeight(height);
+    e->SetText(text.c_str());
+    e->SetFade(false);
+    canvas->AddChild(e);
+    for (int i = 0; i < 3; ++i) e->Update();
+  }
+  // Frames of the menu until the export is over; false when it never is.
+  bool RunExport() {
+    for (int frame = 0; frame < 5000; ++frame) {
+      menu->StepPdfExport();
+      if (menu->pdfState.state == RPdfExportState::kIdle) return true;
+    }
+    return false;
+  }
+  static std::string Tool(const std::string& command) {
+    const std::string out = TestEnv::MakeTempDir("tool") + "/out.txt";
+    EXPECT_TRUE(ImageProbe::RunTool(command + " > " + ImageProbe::Quoted(out) + " 2>&1"))
+        << command;
+    return TestEnv::ReadBytes(out);
+  }
+
+  RGUIPanel* canvas = nullptr;
+  RGUIView* red = nullptr;
+  std::unique_ptr<Menu> menu;
+  std::string folder;
+};
+
+// Six pages down each column in turn, page size in points, every title as
+// text on its page, fonts embedded, the margin bands white and the content
+// reaching the printable area's edges.
+TEST_F(PdfExportTest, VectorPagesGoDownEachColumn) {
+  const std::string path = folder + "/map.pdf";
+  TestEnv::WriteBytes(path, "the earlier file");
+  menu->sTargetPath = RStringUtils::ToUTF16(path);
+  ASSERT_TRUE(menu->ExportPdfPaged());
+  EXPECT_EQ(menu->pdfState.pageCount, 6);
+  ASSERT_TRUE(RunExport());
+  EXPECT_EQ(menu->heard, std::vector<int>{603});
+  // The canvas as it was.
+  EXPECT_EQ(canvas->iWidth, 400);
+  EXPECT_EQ(canvas->iHeight, 300);
+  EXPECT_TRUE(canvas->GetAllowVerticalScroll());
+
+  EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+  const std::string info = Tool("pdfinfo " + ImageProbe::Quoted(path));
+  EXPECT_NE(info.find("Pages:           6"), std::string::npos) << info;
+  EXPECT_NE(info.find("396.34 x 558.6 pts"), std::string::npos) << info;
+  const char* expected[] = {"Alpha", "Delta", "Beta", "", "Gamma", ""};
+  for (int page = 1; page <= 6; ++page) {
+    const std::string text = Tool("pdftotext -f " + std::to_string(page) + " -l " +
+                                  std::to_string(page) + " " + ImageProbe::Quoted(path) + " -");
+    if (*expected[page - 1]) {
+      EXPECT_NE(text.find(expected[page - 1]), std::string::npos) << "page " << page << ": " << text;
+    }
+    for (const char* other : {"Alpha", "Beta", "Gamma", "Delta"}) {
+      if (std::string(other) != expected[page - 1]) {
+        EXPECT_EQ(text.find(other), std::string::npos) << other << " on page " << page;
+      }
+    }
+  }
+  const std::string fonts = Tool("pdffonts " + ImageProbe::Quoted(path));
+  EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("yes"), std::string::npos) << fonts;
+
+  // Page 1 at 72 dpi: a point a pixel.
+  const std::string base = folder + "/page1";
+  ASSERT_TRUE(ImageProbe::RunTool("pdftoppm -r 72 -png -f 1 -l 1 -singlefile " +
+                                  ImageProbe::Quoted(path) + " " + ImageProbe::Quoted(base)));
+  const ImageProbe::Picture p = ImageProbe::LoadPng(base + ".png");
+  ASSERT_GT(p.width, 0);
+  SavePng("VectorPage1", p.rgba.data(), p.width, p.height, 4);
+  const float mx = kMargin * kW;
+  const float my = kMargin * kH;
+  // The red view crosses the printable area's right edge: red up to the
+  // edge, the white band beyond it.
+  int redRows = 0;
+  for (int y = 0; y < p.height; ++y) {
+    const uint8_t* inside = p.At(static_cast<int>(kW - mx - 2), y);
+    if (inside[0] > 180 && inside[1] < 80) {
+      ++redRows;
+      const uint8_t* band = p.At(static_cast<int>(kW - mx + 3), y);
+      EXPECT_GT(band[1], 245) << "row " << y;
+    }
+  }
+  EXPECT_GT(redRows, 50);
+  // The top band is white, the page below it the canvas colour.
+  EXPECT_GT(p.At(100, 3)[2], 245);
+  EXPECT_LT(p.At(100, static_cast<int>(my + 3))[2], 235);
+}
+
+// A cancel from the progress dialog, or the program quitting, ends the
+// export without a file: the earlier target stays byte for byte.
+TEST_F(PdfExportTest, CancelAndQuitKeepTheEarlierTarget) {
+  const std::string path = folder + "/kept.pdf";
+  for (const char* how : {"cancel", "quit"}) {
+    SCOPED_TRACE(how);
+    TestEnv::WriteBytes(path, "the earlier file");
+    menu->heard.clear();
+    menu->sTargetPath = RStringUtils::ToUTF16(path);
+    ASSERT_TRUE(menu->ExportPdfPaged());
+    menu->StepPdfExport();
+    if (std::string(how) == "cancel") {
+      menu->pdfState.cancelRequested = true;
+      ASSERT_TRUE(RunExport());
+    } else {
+      // Shut-down: no frame steps the export again; its task must end.
+      RGLCaps::SetQuitting(true);
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_EQ(RJobRunner::GetJobCount(), 0u);
+      EXPECT_NE(menu->pdfState.state, RPdfExportState::kIdle);
+    }
+    EXPECT_TRUE(menu->heard.empty());
+    EXPECT_EQ(TestEnv::ReadBytes(path), "the earlier file");
+    if (std::string(how) == "quit") {
+      RGLCaps::SetQuitting(false);
+      menu->RestoreCanvasAfterPdfExport();
+    }
+    EXPECT_EQ(canvas->iWidth, 400);
+  }
+}
+
+// Pixel pages: one picture a page, six pages in column order.
+TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
+  // A folder that does not exist yet (the sharing folder on a first share).
+  const std::string path = folder + "/Sharing/pixels.pdf";
+  menu->sTargetPath = RStringUtils::ToUTF16(path);
+  ASSERT_TRUE(menu->ExportPdfAdvanced());
+  int steps = 0;
+  for (; steps < 200 && canvas->GetRenderJob(); ++steps) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+    ExportPanelImage(canvas);
+  }
+  ASSERT_EQ(canvas->GetRenderJob(), nullptr);
+  ASSERT_TRUE(TickUntil([&] { return !menu->heard.empty(); }));
+  EXPECT_EQ(menu->heard, std::vector<int>{605});
+  ASSERT_TRUE(menu->SavePixelPdf());
+  const std::string info = Tool("pdfinfo " + ImageProbe::Quoted(path));
+  const std::string list = Tool("pdfimages -list " + ImageProbe::Quoted(path));
+  // One picture a page (its alpha mask aside).
+  std::vector<int> picturesOnPage(8, 0);
+  std::istringstream lines(list);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int page = 0, number = 0;
+    std::string type;
+    if (fields >> page >> number >> type && type == "image" && page < 8) ++picturesOnPage[page];
+  }
+  const int pages = menu->pixelPdf.GetPageCount();
+  EXPECT_EQ(pages, 6);
+  for (int page = 1; page <= pages; ++page) EXPECT_EQ(picturesOnPage[page], 1) << page;
+  EXPECT_NE(info.find("Pages:           " + std::to_string(pages)), std::string::npos) << info;
+  EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+}
+
+// A page whose picture cannot be written fails the export (606): no
+// document with a page left out is reported as done.
+TEST_F(PdfExportTest, APixelPageThatCannotBeWrittenFailsTheExport) {
+  menu->sTargetPath = RStringUtils::ToUTF16(folder + "/broken.pdf");
+  ASSERT_TRUE(menu->ExportPdfAdvanced());
+  // The pages' folder is a file now: no picture can be written there.
+  const std::u16string pages = RFile::GetAppDataFolder() + u"/.TEMP/PDFExport";
+  RFile::DeleteFolder(pages);
+  TestEnv::WriteBytes(RStringUtils::ToUTF8(pages), "in the way");
+  for (int steps = 0; steps < 200 && canvas->GetRenderJob(); ++steps) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+    ExportPanelImage(canvas);
+  }
+  ASSERT_EQ(canvas->GetRenderJob(), nullptr);
+  ASSERT_TRUE(TickUntil([&] { return !menu->heard.empty(); }));
+  EXPECT_EQ(menu->heard, std::vector<int>{606});
+  EXPECT_EQ(canvas->iWidth, 400);
+  RFile::DeleteFile(pages);
+}
+
+// The progress task of a render job ends when the program quits, though
+// no frame steps the job any more.
+TEST_F(PdfExportTest, TheRenderProgressTaskEndsOnQuitting) {
+  StartPanelRenderJob(canvas, 4, 31, 32, nullptr, 0, true, false, nullptr, true);
+  RAppClock::SetFrameTime(RAppClock::GetFrameTime() + 250);
+  ASSERT_FALSE(ExportPanelImage(canvas));
+  ASSERT_TRUE(canvas->GetRenderJob()->bRunning);
+  ASSERT_EQ(RJobRunner::GetJobCount(), 1u);
+  RGLCaps::SetQuitting(true);
+  // The panel and its job stay; the task ends all the same.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (RJobRunner::GetJobCount() > 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(RJobRunner::GetJobCount(), 0u);
+  EXPECT_NE(canvas->GetRenderJob(), nullptr);
+}
+
+}  // namespace
