@@ -1,12 +1,13 @@
 // The program's loop with a map open asks for no frame while nothing
-// moves: with a node selected (its tool bars up), with the node's title in
-// editing (only the caret's blink draws, at its own pace) and after a tap
-// on empty canvas put the tool bars away, 300 idle frames of the loop draw
-// no marked frame beyond the blink's and keep the slow pace (no activity
-// mark). The same after a tap on empty canvas in a larger laid-out map,
-// while its titles' pictures are still to be made. The program is started
-// for real with a generated map on its command line and driven through the
-// window callbacks.
+// moves: once the opening has made its titles' pictures, with a node
+// selected (its tool bars up), with the node's title in editing (only the
+// caret's blink draws, at its own pace) and after a tap on empty canvas put
+// the tool bars away, 300 idle frames of the loop draw no marked frame
+// beyond the blink's and keep the slow pace (no activity mark). The same
+// after a tap on empty canvas in a larger laid-out map, while its titles'
+// pictures are still to be made. The program is started for real with a
+// generated map on its command line and driven through the window
+// callbacks.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
