@@ -20,6 +20,17 @@ constexpr int64_t kGiveUpMs = 7000;
 
 bool IsServable(RGUIPanel* panel) { return IsControlAlive(panel) && panel->IsScrollContainer(); }
 
+// The layout a snapshot request asks for comes with the panel's tick. A
+// panel laid out by its owner's pass instead (a node's title box, whose
+// wrapper never ticks it) would keep its picture waiting until the give-up,
+// then draw live for good: the step lays it out as its tick would. What it
+// shows is what the owner's pass drew, so it asks for no frame.
+void LayOutForPicture(RGUIPanel* panel) {
+  panel->bNeedsLayout = false;
+  panel->Update();
+  panel->bNeedsRebuild = false;
+}
+
 }  // namespace
 
 bool RApp::ProcessPanelSnapshots() {
@@ -68,12 +79,20 @@ bool RApp::ProcessPanelSnapshots() {
       panel->DeferSnapshotToNextDraw();
       continue;
     }
-    const bool waiting = panel->bNeedsLayout || now - RInput::GetLastActivity() <= kQuietMs ||
-                         now - panel->GetSnapshotRequestTime() < panel->GetSnapshotDelay();
-    if (waiting) {
+    const bool early = now - RInput::GetLastActivity() <= kQuietMs ||
+                       now - panel->GetSnapshotRequestTime() < panel->GetSnapshotDelay();
+    if (!early && panel->bNeedsLayout && panel->IsShown() && !panel->bActivated) {
+      LayOutForPicture(panel);
+      // Its layout asked for a new picture: it is drawn first.
+      if (!panel->IsSnapshotPending()) continue;
+    }
+    if (early || panel->bNeedsLayout) {
       if (now - panel->GetSnapshotRequestTime() < kGiveUpMs) break;
-      // Given up: the panel draws live again and can be asked anew.
-      panel->DropSnapshot();
+      // Given up for now: the panel draws live and asks again when it is
+      // next drawn (a map opening on a loaded machine moves for longer
+      // than the wait; dropped for good, its titles would never be shown
+      // as pictures).
+      panel->DeferSnapshotToNextDraw();
       continue;
     }
     if (panel->IsShown()) {

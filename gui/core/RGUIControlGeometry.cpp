@@ -171,20 +171,21 @@ void RGUIControl::SetHeight(float h) {
 }
 
 // ---------------------------------------------------------------------------
-// Animation targets.
+// Animation targets. A target asked for again is no move: only a new one
+// marks activity (a layout pass asks for its targets at every update).
 
 void RGUIControl::AnimateX(float x, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetTargetX() == x) return;
+  RInput::MarkActivity();
   SetRawTargetX(x);
   Invalidate();
 }
 
 void RGUIControl::AnimateY(float y, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetTargetY() == y) return;
+  RInput::MarkActivity();
   SetRawTargetY(y);
   Invalidate();
 }
@@ -195,8 +196,8 @@ void RGUIControl::AnimateTo(const RPointF& point, float speed) {
 
 void RGUIControl::AnimateToPosition(float x, float y, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetTargetX() == x && GetTargetY() == y) return;
+  RInput::MarkActivity();
   SetRawTargetX(x);
   SetRawTargetY(y);
   Invalidate();
@@ -204,24 +205,24 @@ void RGUIControl::AnimateToPosition(float x, float y, float speed) {
 
 void RGUIControl::AnimateWidth(float w, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetPreferredWidth() == w) return;
+  RInput::MarkActivity();
   SetRawTargetWidth(w);
   InvalidateAll(false);
 }
 
 void RGUIControl::AnimateHeight(float h, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetPreferredHeight() == h) return;
+  RInput::MarkActivity();
   SetRawTargetHeight(h);
   InvalidateAll(false);
 }
 
 void RGUIControl::AnimateToSize(float w, float h, float speed) {
   if (speed > 0) SetAnimationSpeed(speed);
-  RInput::MarkActivity();
   if (GetPreferredWidth() == w && GetPreferredHeight() == h) return;
+  RInput::MarkActivity();
   SetRawTargetWidth(w);
   SetRawTargetHeight(h);
   InvalidateAll(false);

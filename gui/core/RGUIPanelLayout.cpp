@@ -300,7 +300,8 @@ void RGUIPanel::LayoutScrollBars(const RRectF& contentRect, const RPointF& conte
     StoreRest(*this, &RGUIPanelLayoutState::fRestPage, 0, std::max(contentWidth, w));
     StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 1, minV);
     StoreRest(*this, &RGUIPanelLayoutState::fRestMinimum, 0, minH);
-    RInput::MarkActivity();
+    // As a bar's position: only a move is activity.
+    if (movedV || movedH) RInput::MarkActivity();
     if (movedV) RInput::PostMessageFrom(this, kVBarPositionId, this);
     if (movedH) RInput::PostMessageFrom(this, kHBarPositionId, this);
     return;

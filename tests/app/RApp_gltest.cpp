@@ -606,7 +606,7 @@ class SnapshotPanels : public RAppGlTest {
   std::vector<RGUIPanel*> panels;
 };
 
-TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeconds) {
+TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreGivenUpAfterSevenSeconds) {
   if (ContextFeatureLevel() < 2.9f) GTEST_SKIP() << "snapshots need OpenGL 3";
   // The step waits 200 ms after the last activity (a press, a slide).
   for (int i = 0; i < 5; ++i) Request(0);
@@ -641,17 +641,38 @@ TEST_F(SnapshotPanels, AtMostThreeStepsPerCallAndWaitersAreDroppedAfterSevenSeco
   EXPECT_FALSE(hidden->IsSnapshotShown());
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
 
-  // A busy one waits, then is given up 7000 ms after its request.
+  // One whose layout its owner's pass did (a node's title box, never
+  // ticked itself) is laid out by the step and pictured, asking for no
+  // frame.
+  RGUIPanel* unlaid = Request(0);
+  unlaid->bNeedsLayout = true;
+  Advance(201);
+  EXPECT_FALSE(StepAsksForNextFrame());
+  EXPECT_FALSE(unlaid->bNeedsLayout);
+  EXPECT_TRUE(unlaid->IsSnapshotShown());
+  EXPECT_EQ(GetPendingSnapshotCount(), 0);
+
+  // A busy one (the user goes on) waits, then is given up 7000 ms after
+  // its request.
   const int64_t requested = RAppClock::GetFrameTime();
   RGUIPanel* busy = Request(0);
-  busy->bNeedsLayout = true;
   RAppClock::SetFrameTime(requested + 6999);
+  RInput::MarkActivity();
   EXPECT_FALSE(app->ProcessPanelSnapshots());
   EXPECT_TRUE(busy->IsSnapshotPending());
   RAppClock::SetFrameTime(requested + 7000);
+  RInput::MarkActivity();
   app->ProcessPanelSnapshots();
   EXPECT_FALSE(busy->IsSnapshotPending());
   EXPECT_EQ(GetPendingSnapshotCount(), 0);
+  // It asks again when it is next drawn on screen.
+  RFrameDamage::BeginDraw();
+  Draw(busy);
+  RFrameDamage::EndDraw();
+  EXPECT_TRUE(busy->IsSnapshotPending());
+  Advance(201);
+  EXPECT_TRUE(app->ProcessPanelSnapshots());
+  EXPECT_TRUE(busy->IsSnapshotShown());
 
   // The request's delay holds a snapshot back.
   RGUIPanel* later = Request(500);

@@ -1,6 +1,8 @@
 // Content.xml: every node of the map, one element each, streamed in both
 // directions so that no whole tree of the file is ever held.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -29,9 +31,12 @@ namespace {
 
 using Job = RProcessInterface;
 
-// The writer hands the lock back to the main thread once per this many
-// nodes.
-constexpr size_t kEntriesPerLock = 100;
+// The writer looks at its clock once per this many nodes, and hands the
+// lock to the main thread once it has held it for a frame's time and at
+// least as long as the main thread's last turn took: a frame that costs
+// much (a big map's) slows the copy by half at most, and frames still come.
+constexpr size_t kEntriesPerClockLook = 16;
+constexpr int64_t kLeastHoldMs = 16;
 constexpr uint64_t kElementsPerProgress = 50;
 
 std::u16string Translate(const std::u16string& text) {
@@ -49,19 +54,35 @@ class AppLockHold {
     if (m_held) return;
     GetAppLock().Lock();
     m_held = true;
+    m_takenAt = NowMs();
   }
   void Release() {
     if (!m_held) return;
     GetAppLock().Unlock();
     m_held = false;
   }
-  // A thread waiting for the lock (the main thread's frame) gets it first.
-  void Yield() {
-    if (m_held) GetAppLock().YieldToWaiters();
+  // A thread waiting for the lock (the main thread's frame) gets it first,
+  // once this one has held it for its share (kLeastHoldMs, and the
+  // waiter's last turn); whether it was handed over.
+  bool Yield() {
+    if (!m_held) return false;
+    const int64_t now = NowMs();
+    if (now - m_takenAt < std::max(kLeastHoldMs, m_lastTurnMs)) return false;
+    GetAppLock().YieldToWaiters();
+    m_takenAt = NowMs();
+    m_lastTurnMs = m_takenAt - now;
+    return true;
   }
 
  private:
+  static int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
   bool m_held = false;
+  int64_t m_takenAt = NowMs();
+  int64_t m_lastTurnMs = 0;
 };
 
 // The lines a node element brought, in the order of their elements:
@@ -178,9 +199,8 @@ bool WriteMapContent(RGUIVevoMapEditor* editor, const std::u16string& path,
       if (!writer.EndChild(written)) return false;
     }
     if (Job::IsCanceled(job)) return false;
-    if (i % kEntriesPerLock == 0) {
+    if (i % kEntriesPerClockLook == 0 && lock.Yield()) {
       Job::SetProgress(job, static_cast<int32_t>(i * 100 / total));
-      lock.Yield();
       if (!IsControlAlive(canvas)) return false;
     }
   }

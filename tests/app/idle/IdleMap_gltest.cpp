@@ -1,32 +1,33 @@
 // The program's loop with a map open asks for no frame while nothing
-// moves: with a node selected (its tool bars up), with the node's title in
-// editing (only the caret's blink draws, at its own pace) and after a tap
-// on empty canvas put the tool bars away, 300 idle frames of the loop draw
-// no marked frame beyond the blink's and keep the slow pace (no activity
-// mark). The same after a tap on empty canvas in a larger laid-out map,
-// while its titles' pictures are still to be made. The program is started
-// for real with a generated map on its command line and driven through the
-// window callbacks.
+// moves: once the opening has made its titles' pictures, with a node
+// selected (its tool bars up), with the node's title in editing (only the
+// caret's blink draws, at its own pace) and after a tap on empty canvas put
+// the tool bars away, 300 idle frames of the loop draw no marked frame
+// beyond the blink's and keep the slow pace (no activity mark). The same
+// after a tap on empty canvas in a larger laid-out map, while its titles'
+// pictures are still to be made. The program is started for real with a
+// generated map on its command line and driven through the window
+// callbacks.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../KeepGlDriverLoaded.h"
+#include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/RWindowCallbacks.h"
 #include "app/VevoMapView.h"
-#include "bench/BenchMaps.h"
-#include "foundation/RAppClock.h"
-#include "foundation/RDevice.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
+#include "gui/core/RGUIRegistry.h"
+#include "gui/core/RGUISlideInDock.h"
+#include "gui/core/RPanelSnapshots.h"
 #include "gui/core/RInput.h"
 #include "gui/widgets/RGUICornerToolBar.h"
 #include "gui/widgets/RGUIToolBar.h"
@@ -40,29 +41,9 @@
 
 namespace {
 
-// The program's clock: a frame interval on at each tick of the test, never
-// behind the real clock (fades and jobs began on it).
-int64_t g_now = 0;
-int64_t TestClock() { return g_now; }
-
-// One loop tick a frame interval later; whether it drew.
-bool Tick() {
-  g_now = std::max(g_now + 17, MonotonicMilliseconds());
-  const bool drew = Main_OnTick();
-  if (drew) glfwSwapBuffers(GetMainWindow());
-  glfwPollEvents();
-  return drew;
-}
-
-// Ticks until done() holds; false when 3000 ticks did not get there.
-template <typename Done>
-bool TickUntil(Done done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    Tick();
-  }
-  return done();
-}
+using launched_map::g_now;
+using launched_map::Tick;
+using launched_map::TickUntil;
 
 void Click(GLFWwindow* window, double x, double y) {
   glfwSetCursorPos(window, x, y);
@@ -72,31 +53,6 @@ void Click(GLFWwindow* window, double x, double y) {
   Tick();
   Main_OnMouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
   Tick();
-}
-
-// The map file, written by the document's own save in a child process, so
-// that this process starts as the program does; laid out from its root, or
-// with every node on one spot.
-std::string WriteMap(int nodes, bool laidOut = false) {
-  const std::string path = TestEnv::MakeTempDir("idle") + "/Idle.nodl";
-  const std::string data = TestEnv::MakeTempDir("maker");
-  const pid_t child = fork();
-  if (child == 0) {
-    // The maker's data folder is its own: the cache of a map it had open
-    // would be reopened by the program.
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    BenchMaps::SetUpOnce();
-    BenchMaps::Map map;
-    BenchMaps::Build(map, nodes);
-    if (laidOut) BenchMaps::LayOutFromRoot(map);
-    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
-    _exit(saved ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return std::string();
-  return path;
 }
 
 // What 300 idle frames did.
@@ -131,10 +87,7 @@ bool SettleQuiet() {
   return false;
 }
 
-bool Settled(const RGUIControl* c) {
-  return !c->bNeedsLayout && !IsTargetSet(c->RawTargetX()) && !IsTargetSet(c->RawTargetY()) &&
-         !IsTargetSet(c->RawTargetWidth()) && !IsTargetSet(c->RawTargetHeight());
-}
+bool Settled(const RGUIControl* c) { return !c->bNeedsLayout && !launched_map::Moving(c); }
 
 void Shoot(GLFWwindow* window, const char* name) {
   int width = 0, height = 0;
@@ -151,7 +104,7 @@ void Shoot(GLFWwindow* window, const char* name) {
 // The program started on the map file, and its editor once the map is open
 // in it; null when either failed.
 RGUIVevoMapEditor* StartOnMap(const std::string& map) {
-  Main_SetClockFunction(&TestClock);
+  Main_SetClockFunction(&launched_map::TestClock);
   static char name[] = "tarlen";
   static std::string argument;
   argument = map;
@@ -171,6 +124,21 @@ RGUIVevoMapEditor* StartOnMap(const std::string& map) {
   return open ? editor : nullptr;
 }
 
+// The nodes whose titles show their pictures.
+int TitlesWithPictures(RGUIVevoMapEditor* editor) {
+  int shown = 0;
+  std::vector<RGUIVevoMapNode*> stack = editor->GetTopLevelNodesInOrder();
+  while (!stack.empty()) {
+    RGUIVevoMapNode* node = stack.back();
+    stack.pop_back();
+    for (const auto& [index, sub] : node->subNodes) stack.push_back(sub);
+    RGUIControl* title = RVevoMapNodeGeometry::GetNodeTitleControl(node);
+    if (title && title->IsScrollContainer() && static_cast<RGUIPanel*>(title)->IsSnapshotShown())
+      ++shown;
+  }
+  return shown;
+}
+
 // Both corner bars have ended their moves, open or folded away.
 bool BarsAtRest(RGUICornerToolBar* bar1, RGUICornerToolBar* bar2, bool open) {
   for (RGUICornerToolBar* bar : {bar1, bar2}) {
@@ -184,7 +152,7 @@ bool BarsAtRest(RGUICornerToolBar* bar1, RGUICornerToolBar* bar2, bool open) {
 
 TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
-  const std::string map = WriteMap(40);
+  const std::string map = launched_map::WriteMap("Idle", 40, launched_map::Placement::kOneSpot);
   ASSERT_FALSE(map.empty());
   // The map opens in the editor.
   RGUIVevoMapEditor* editor = StartOnMap(map);
@@ -198,15 +166,20 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
   // The opening's own moves end.
   ASSERT_TRUE(TickUntil([&] { return Settled(editor->GetCanvas()); }));
   for (int i = 0; i < 120; ++i) Tick();
-  // Pictures queued by the opening are made or given up first: a title
-  // given up draws live once, which is the opening's frame, not idle's.
-  ASSERT_TRUE(TickUntil([] { return !HasRunningSnapshots(); }));
+  // The titles' pictures queued by the opening are made. A title box is
+  // laid out by its node, never by a tick of its own: its picture waited
+  // for a layout until it was given up, and the title drew live for good.
+  EXPECT_TRUE(TickUntil([&] { return TitlesWithPictures(editor) > 0; }));
+  // The rest are made or wait for their titles' next draw, and the
+  // progress strip of their making closes and goes.
+  ASSERT_TRUE(TickUntil([] {
+    return !HasRunningSnapshots() && !IsSnapshotWatcherRunning() &&
+           GetDockedSlideIns().empty() && GetPendingDeletionCount() == 0;
+  }));
   Tick();
   {
     const IdleFrames idle = RunIdleFrames();
-    // On a loaded machine one picture of the opening may still be given up
-    // in these frames and drawn live once; more is a loop asking for frames.
-    EXPECT_LE(idle.marked, 1);
+    EXPECT_EQ(idle.marked, 0);
     EXPECT_FALSE(idle.activity);
   }
 
@@ -272,7 +245,8 @@ TEST(IdleMap, ASelectedNodeAnEditedTitleAndATapOnEmptyCanvasAskForNoFrames) {
 // of the titles are still being waited for or made.
 TEST(IdleMapTap, ATapOnEmptyCanvasOfALargerMapAsksForNoFramesOnceItsMovesEnd) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
-  const std::string map = WriteMap(300, true);
+  const std::string map =
+      launched_map::WriteMap("Idle", 300, launched_map::Placement::kFromRoot);
   ASSERT_FALSE(map.empty());
   RGUIVevoMapEditor* editor = StartOnMap(map);
   ASSERT_NE(editor, nullptr);

@@ -8,21 +8,17 @@
 // for real with the map on its command line.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../KeepGlDriverLoaded.h"
+#include "LaunchedMap.h"
 #include "app/RApp.h"
 #include "app/RMain.h"
 #include "app/RScreen.h"
 #include "app/VevoMapView.h"
-#include "bench/BenchMaps.h"
-#include "foundation/RAppClock.h"
 #include "foundation/RFramePhases.h"
 #include "foundation/RStringUtils.h"
 #include "gui/core/RGUIPanel.h"
@@ -37,45 +33,8 @@
 
 namespace {
 
-int64_t g_now = 0;
-int64_t TestClock() { return g_now; }
-
-// One loop tick a frame interval later; whether it drew.
-bool Tick() {
-  g_now = std::max(g_now + 17, MonotonicMilliseconds());
-  const bool drew = Main_OnTick();
-  if (drew) glfwSwapBuffers(GetMainWindow());
-  glfwPollEvents();
-  return drew;
-}
-
-// The map, laid out and saved by the document's own operations in a child
-// process that never started the program (its nodes sized without the
-// program's screen).
-std::string WriteMap(int nodes) {
-  const std::string path = TestEnv::MakeTempDir("open") + "/Opened.nodl";
-  const std::string data = TestEnv::MakeTempDir("maker");
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    BenchMaps::SetUpOnce();
-    BenchMaps::Map map;
-    BenchMaps::Build(map, nodes);
-    BenchMaps::LayOut(map);
-    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
-    _exit(saved ? 0 : 1);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return std::string();
-  return path;
-}
-
-bool Moving(const RGUIControl* c) {
-  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
-         IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
-}
+using launched_map::Moving;
+using launched_map::Tick;
 
 // What of the map is not yet as it ends; empty when nothing.
 std::string Unfinished(RGUIVevoMapEditor* editor) {
@@ -99,9 +58,10 @@ std::string Unfinished(RGUIVevoMapEditor* editor) {
 TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   constexpr int kNodes = 120;
-  const std::string map = WriteMap(kNodes);
+  const std::string map =
+      launched_map::WriteMap("Opened", kNodes, launched_map::Placement::kLaidOut);
   ASSERT_FALSE(map.empty());
-  Main_SetClockFunction(&TestClock);
+  Main_SetClockFunction(&launched_map::TestClock);
   char name[] = "tarlen";
   std::string argument = map;
   char* argv[] = {name, argument.data(), nullptr};

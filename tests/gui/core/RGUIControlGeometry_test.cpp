@@ -181,6 +181,36 @@ TEST_F(RGUIControlGeometryTest, AnimatingToWhereItIsOrHeadsSetsNothing) {
   ExpectRect(control.GetTargetRect(), 50, 10, 50, 50);
 }
 
+// A layout pass asks for its targets at every update: one asked for again
+// is no move and keeps the loop at its slow pace; a new one is activity.
+TEST_F(RGUIControlGeometryTest, ATargetAskedForAgainMarksNoActivity) {
+  using Animate = void (*)(TestControl&, float);
+  const std::vector<std::pair<const char*, Animate>> cases = {
+      {"AnimateX", [](TestControl& c, float v) { c.AnimateX(v); }},
+      {"AnimateY", [](TestControl& c, float v) { c.AnimateY(v); }},
+      {"AnimateToPosition", [](TestControl& c, float v) { c.AnimateToPosition(v, v); }},
+      {"AnimateWidth", [](TestControl& c, float v) { c.AnimateWidth(v); }},
+      {"AnimateHeight", [](TestControl& c, float v) { c.AnimateHeight(v); }},
+      {"AnimateToSize", [](TestControl& c, float v) { c.AnimateToSize(v, v); }},
+  };
+  for (const auto& [name, animate] : cases) {
+    SCOPED_TRACE(name);
+    TestControl control;
+    control.SetPosition(30, 30);
+    control.SetSize(30, 30);
+    AdvanceClock(1000);
+    const int64_t before = RInput::GetLastActivity();
+    ASSERT_LT(before, RAppClock::GetFrameTime());
+    animate(control, 30);  // where it is
+    EXPECT_EQ(RInput::GetLastActivity(), before);
+    animate(control, 60);
+    EXPECT_EQ(RInput::GetLastActivity(), RAppClock::GetFrameTime());
+    AdvanceClock(1000);
+    animate(control, 60);  // where it heads
+    EXPECT_EQ(RInput::GetLastActivity(), RAppClock::GetFrameTime() - 1000);
+  }
+}
+
 TEST_F(RGUIControlGeometryTest, AFutureStartTimeKeepsTheControlStillButInvalidated) {
   TestControl control;
   control.SetAnimationStart(RAppClock::GetFrameTime() + 500);

@@ -221,6 +221,28 @@ TEST_F(PanelTest, NarrowContentOfAZoomPanelIsCentred) {
   EXPECT_FLOAT_EQ(panel->GetContentOffsetX(), 150);
 }
 
+// A layout with its bars at rest (a title box's, laid out between frames)
+// keeps the loop's pace: only a content that moves under the bars is
+// activity, as a bar's own position set to the value it has is none.
+TEST_F(PanelTest, ALayoutWithRestingBarsMarksActivityOnlyWhenTheContentMoves) {
+  RGUIPanel* panel = Make(400, 300, true);
+  panel->SetZoomEnabled(true);
+  TestControl* child = AddChildAt(panel, 0, 0, 100, 100);
+  panel->Update();
+  ASSERT_FALSE(panel->HasScrollBars());
+  AdvanceClock(1000);
+  const int64_t before = RInput::GetLastActivity();
+  ASSERT_LT(before, RAppClock::GetFrameTime());
+  panel->InvalidateAll(false);
+  panel->Update();
+  EXPECT_EQ(RInput::GetLastActivity(), before);
+  // Wider content is centred anew: the bars' minimum moves.
+  child->SetSize(200, 100);
+  panel->Update();
+  EXPECT_EQ(RInput::GetLastActivity(), RAppClock::GetFrameTime());
+  EXPECT_FALSE(panel->HasScrollBars());
+}
+
 TEST_F(PanelTest, LineStepsAndBarSizes) {
   struct Case {
     float w, h, contentW, contentH;

@@ -1,0 +1,88 @@
+#pragma once
+// For the tests that start the program in-process on a map file: the
+// program's clock, one tick of its loop, and the map file, written by the
+// document's own save in a child process so that the test's process starts
+// as the program does. Main thread only.
+#include <GLFW/glfw3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/RMain.h"
+#include "app/RScreen.h"
+#include "bench/BenchMaps.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RStringUtils.h"
+#include "gui/core/RGUIControl.h"
+#include "render/RSprite.h"
+#include "support/TestEnv.h"
+
+namespace launched_map {
+
+// The program's clock (Main_SetClockFunction): a frame interval on at each
+// tick of the test, never behind the real clock (fades and jobs began on it).
+inline int64_t g_now = 0;
+inline int64_t TestClock() { return g_now; }
+
+// One loop tick a frame interval later; whether it drew.
+inline bool Tick() {
+  g_now = std::max(g_now + 17, MonotonicMilliseconds());
+  const bool drew = Main_OnTick();
+  if (drew) glfwSwapBuffers(GetMainWindow());
+  glfwPollEvents();
+  return drew;
+}
+
+// Ticks until done() holds; false when 3000 ticks did not get there.
+template <typename Done>
+bool TickUntil(Done done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    Tick();
+  }
+  return done();
+}
+
+// Where the map's nodes stand in the file.
+enum class Placement {
+  kOneSpot,   // every node on one spot, as built
+  kFromRoot,  // laid out from its root
+  kLaidOut,   // laid out as a user's map is saved
+};
+
+// The map file of `nodes` nodes in a new folder; empty when it could not be
+// written. The maker's data folder is its own: the cache of a map it had
+// open would be reopened by the program, and its nodes are sized without
+// the program's screen (as a map from another screen is).
+inline std::string WriteMap(const char* name, int nodes, Placement placement) {
+  const std::string path = TestEnv::MakeTempDir("launched") + "/" + name + ".nodl";
+  const std::string data = TestEnv::MakeTempDir("maker");
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    BenchMaps::SetUpOnce();
+    BenchMaps::Map map;
+    BenchMaps::Build(map, nodes);
+    if (placement == Placement::kFromRoot) BenchMaps::LayOutFromRoot(map);
+    if (placement == Placement::kLaidOut) BenchMaps::LayOut(map);
+    const bool saved = BenchMaps::SaveNodl(map.editor, RStringUtils::ToUTF16(path));
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::string();
+  return path;
+}
+
+// Whether a move or a size change of the control is under way.
+inline bool Moving(const RGUIControl* c) {
+  return IsTargetSet(c->RawTargetX()) || IsTargetSet(c->RawTargetY()) ||
+         IsTargetSet(c->RawTargetWidth()) || IsTargetSet(c->RawTargetHeight());
+}
+
+}  // namespace launched_map
