@@ -49,7 +49,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using F = RExportFormats;
 
 // The writers measured: format, HTML output type (0: not HTML).
@@ -105,26 +104,13 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   menu.pCanvas = map.editor->GetCanvas();
   menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/outline." + kExtensions[writer]);
   menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
-  double total = 0;
-  gCounting.store(false);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const bool written = RunWriter(menu, writer);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!written) {
-      state.SkipWithError("the export failed");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  gCounting.store(true);
-  const int64_t before = gHeap.load();
-  gPeak.store(before);
-  RunWriter(menu, writer);
-  const int64_t above = gPeak.load() - before;
-  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
-  state.counters["heap_B_per_node"] = static_cast<double>(above) / count;
+  const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
+      state, "the export failed", [&] { return RunWriter(menu, writer); });
+  if (!run.ok) return;
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["us_per_node"] = run.wallSeconds * 1e6 / passes / count;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
+  state.counters["heap_B_per_node"] = static_cast<double>(run.peakAbove) / count;
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(menu.sTargetPath)) / count;
 }
