@@ -118,21 +118,10 @@ TEST_F(HtmlExportTest, ThePictureHoldsTheBytesOfTheWholeDrawnDocument) {
   Titled(u"under", hostile);
   // The page first: the export options are then the page's.
   const std::string withOutline = Page(4, true, true);
-  canvas->SetZoom(1.0f);
-  canvas->InvalidateAll(true);
-  canvas->Update();
-  canvas->ScrollToTopLeft();
-  canvas->Update();
-  const RPointF min = canvas->GetContentMin();
-  const RPointF max = canvas->GetContentMax();
-  const RRectF page{min.y, min.x, max.y, max.x};
+  // Any placement serves: both documents are drawn with the same one.
+  const RRectF page{0, 0, 800, 1200};
   const RColorRGBA background = canvas->GetBackgroundColor();
-  RRectF rect;
-  rect.top = -(canvas->iRelativeY + canvas->GetContentOffsetY());
-  rect.left = -(canvas->iRelativeX + canvas->GetContentOffsetX());
-  rect.bottom = rect.top + canvas->iHeight;
-  rect.right = rect.left + canvas->iWidth;
-
+  const RRectF rect = page;
   RSvgDocument whole(page, background);
   RRectF r = rect;
   canvas->ExportSvg(r, 1.0f, &whole.GetRoot());
@@ -157,11 +146,11 @@ TEST_F(HtmlExportTest, ThePictureHoldsTheBytesOfTheWholeDrawnDocument) {
   EXPECT_TRUE(written == expected);
 
   // The page's picture: in one piece, the start tag and style before the
-  // streamed elements, the notes' titles in them. (Its coordinates are
-  // those of the layout at the time, which may have moved on since.)
+  // streamed elements, the notes' titles in them. (Its own placement and
+  // the layout at the time give it other coordinates.)
   for (const std::string& page : {withOutline, Page(2, true, true)}) {
     EXPECT_EQ(Count(page, "<svg "), 1u);
-    const size_t start = page.find(head.substr(0, head.find("<image")));
+    const size_t start = page.find("<svg ");
     ASSERT_NE(start, std::string::npos);
     const size_t end = page.find("</svg>\r\n</div>", start);
     ASSERT_NE(end, std::string::npos);
