@@ -20,12 +20,25 @@
 //   varied 10,000: TXT 44, XML 35, OPML 56, outline 104 ms, picture 2.7 s
 //   heap above the map a node: TXT 79 B, XML and OPML 158 B, HTML outline
 //   620 B (1.1 KB varied), HTML with picture 9.4 KB (goal 4 KB: missed).
-// The picture is the canvas's own SVG output: about two thirds of its time
-// and nearly all of its heap are the drawn document (RGUIPanel::ExportSvg
-// into an RSvgDocument tree, node shapes' polygons, text runs), the rest
-// its escaping into the page and the file's write. The HTML outline took
-// about four times as long (578 ms at 10,000 nodes) while each added tag
-// made its own escape sets; the stream now makes them once.
+// The picture was the canvas's own SVG output held as a tag tree (about
+// two thirds of its time and nearly all of its heap), then escaped into
+// the page's text as one more copy. The canvas's finished elements are now
+// written as text as they are made (RSvgDocument::StreamFinishedElements)
+// and go to the file in place, without a copy; path points are appended
+// in place. Same bytes. HTML with picture, before / after, interleaved
+// (medians of 5, wall / thread CPU, the machine at load 22 to 31 on 8
+// cores, so the wall times are 3 to 9 times the CPU times):
+//   10,000: 6.1 s / 1.31 s and 5.8 s / 1.45 s  ->  3.4 s / 0.80 s and
+//           5.8 s / 0.85 s (at load 15: 1.29 s / 0.69 s)
+//   50,000: 71 s / 10.8 s and 30 s / 7.6 s  ->  10.5 s / 3.7 s and
+//           44 s / 4.8 s
+//   varied 10,000: 27 s / 3.6 s and 7.8 s / 3.0 s  ->  12 s / 1.6 s and
+//           10 s / 1.5 s
+//   heap a node: 9.4 KB (varied 9.0, 50,000 8.6)  ->  2.8 KB (varied 3.1,
+//           50,000 3.1)
+// What is left of the picture's time: the canvas's relayout at zoom 1
+// (a fifth), the text runs' widths measured anew (a sixth), the node
+// shapes' points.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -49,7 +62,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using F = RExportFormats;
 
 // The writers measured: format, HTML output type (0: not HTML).
@@ -105,26 +117,13 @@ void Measure(benchmark::State& state, Writer writer, bool varied) {
   menu.pCanvas = map.editor->GetCanvas();
   menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/outline." + kExtensions[writer]);
   menu.SelectExportFormat(kFormats[writer], F::kQualityDocument);
-  double total = 0;
-  gCounting.store(false);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const bool written = RunWriter(menu, writer);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!written) {
-      state.SkipWithError("the export failed");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  gCounting.store(true);
-  const int64_t before = gHeap.load();
-  gPeak.store(before);
-  RunWriter(menu, writer);
-  const int64_t above = gPeak.load() - before;
-  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
-  state.counters["heap_B_per_node"] = static_cast<double>(above) / count;
+  const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
+      state, "the export failed", [&] { return RunWriter(menu, writer); });
+  if (!run.ok) return;
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["us_per_node"] = run.wallSeconds * 1e6 / passes / count;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
+  state.counters["heap_B_per_node"] = static_cast<double>(run.peakAbove) / count;
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(menu.sTargetPath)) / count;
 }

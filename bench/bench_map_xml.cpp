@@ -240,15 +240,8 @@ namespace {
 
 using BenchMaps::DrainDeletions;
 using BenchMaps::SetUpOnce;
-using Clock = std::chrono::steady_clock;
 
-// This thread's CPU time in seconds: on a shared machine it moves less
-// with the load than the wall clock does.
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using BenchHeapCount::ThreadCpuSeconds;
 
 const std::u16string kBody =
     u"Notes from the planning meeting: budget approved, the launch moves to the "
@@ -299,30 +292,13 @@ void BM_WriteContent(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   RGUIVevoMapEditor* editor = ContentMap(count).editor;
   const std::u16string path = ContentPath(count);
-  double total = 0;
-  double cpu = 0;
-  gCounting.store(false);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const double cpuStart = ThreadCpuSeconds();
-    const bool written = WriteMapContent(editor, path, nullptr);
-    cpu += ThreadCpuSeconds() - cpuStart;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!written) {
-      state.SkipWithError("WriteMapContent failed");
-      break;
-    }
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  gCounting.store(true);
-  const int64_t before = gHeap.load();
-  gPeak.store(before);
-  WriteMapContent(editor, path, nullptr);
-  const int64_t above = gPeak.load() - before;
-  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
-  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
-  state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
+  const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
+      state, "WriteMapContent failed", [&] { return WriteMapContent(editor, path, nullptr); });
+  if (!run.ok) return;
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["us_per_node"] = run.wallSeconds * 1e6 / passes / count;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
+  state.counters["peak_above_map_MB"] = static_cast<double>(run.peakAbove) / (1 << 20);
   state.counters["file_B_per_node"] =
       static_cast<double>(RFile::GetFileSize(path)) / static_cast<double>(count);
 }
@@ -336,46 +312,32 @@ void BM_ReadContent(benchmark::State& state) {
     return;
   }
   auto* editor = new RGUIVevoMapEditor(nullptr, false, true);
-  double total = 0;
-  double cpu = 0;
-  gCounting.store(false);
-  for (auto _ : state) {
-    editor->RemoveAllNodes();
-    DrainDeletions();
-    editor->SetLoading(true);
-    const auto start = Clock::now();
-    const double cpuStart = ThreadCpuSeconds();
-    const bool read = ReadMapContent(editor, path, nullptr, false);
-    cpu += ThreadCpuSeconds() - cpuStart;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!read || static_cast<int>(editor->uNodeCount) != count) {
-      state.SkipWithError("ReadMapContent failed");
-      break;
-    }
-    DrainDeletions();
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  editor->RemoveAllNodes();
-  DrainDeletions();
-  gCounting.store(true);
-  const int64_t before = gHeap.load();
-  gPeak.store(before);
-  editor->SetLoading(true);
-  ReadMapContent(editor, path, nullptr, false);
-  DrainDeletions();
-  const int64_t loaded = gHeap.load() - before;
-  const int64_t above = gPeak.load() - before - loaded;
+  const BenchHeapCount::Run run = BenchHeapCount::TimedThenCounted(
+      state, "ReadMapContent failed",
+      [&] {
+        editor->RemoveAllNodes();
+        DrainDeletions();
+        editor->SetLoading(true);
+      },
+      [&] {
+        return ReadMapContent(editor, path, nullptr, false) &&
+               static_cast<int>(editor->uNodeCount) == count;
+      },
+      [] { DrainDeletions(); });
+  const int64_t loaded = run.held;
+  const int64_t above = run.peakAbove - loaded;
   // The titles became text boxes, not elements kept unread.
   const std::vector<RGUIVevoMapNode*> tops = editor->GetTopLevelNodesInOrder();
-  if (tops.empty() || !tops.front()->GetNodeTitleControl())
-    state.SkipWithError("the read made no title text box");
+  const bool titled = !tops.empty() && tops.front()->GetNodeTitleControl();
   editor->RemoveAllNodes();
   DrainDeletions();
   delete editor;
   DrainDeletions();
-  state.counters["us_per_node"] = total * 1e6 / static_cast<double>(state.iterations()) / count;
-  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
+  if (!run.ok) return;
+  if (!titled) state.SkipWithError("the read made no title text box");
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["us_per_node"] = run.wallSeconds * 1e6 / passes / count;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1e3 / passes;
   state.counters["peak_above_map_MB"] = static_cast<double>(above) / (1 << 20);
   state.counters["map_B_per_node"] = static_cast<double>(loaded) / static_cast<double>(count);
 }

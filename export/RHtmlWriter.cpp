@@ -240,7 +240,7 @@ void RHtmlWriter::WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, 
   int topChildren = 0;
   auto topChildDone = [&] {
     if (!first || ++topChildren != 2 || !page.picture) return;
-    PlacePicture(out, page.picture, kPictureInNode);
+    PlacePicture(out, page, kPictureInNode);
   };
   RExportNodeWalk::Branch(
       node, 0,
@@ -315,6 +315,8 @@ std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
   const RPointF min = canvas->GetContentMin();
   const RPointF max = canvas->GetContentMax();
   auto svg = std::make_unique<RSvgDocument>(RRectF{min.y, min.x, max.y, max.x}, background);
+  // Each node's elements become text as soon as they are made.
+  svg->StreamFinishedElements(u"");
   // Placed so that the content's own coordinates are the page's.
   RRectF rect;
   rect.top = -(canvas->iRelativeY + canvas->GetContentOffsetY());
@@ -330,8 +332,7 @@ std::unique_ptr<RSvgDocument> RHtmlWriter::RenderPicture(RGUIPanel* canvas,
   return svg;
 }
 
-void RHtmlWriter::PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& picture,
-                               const char16_t* style) {
+void RHtmlWriter::PlacePicture(RXMLOut& out, Page& page, const char16_t* style) {
   // Only the page's own stream carries a picture (MakeOutline never does).
   auto& stream = static_cast<RXMLStreamOut&>(out);
   std::string open = "<div id=\"container\" style=\"";
@@ -340,9 +341,50 @@ void RHtmlWriter::PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& pict
   stream.AddMarkup(open);
   // The texts of the map are escaped as in an SVG file, with the full set:
   // raw, a title could write markup into the page.
-  stream.AddTagEscaped(picture->GetRoot(), u"");
+  std::string tail;
+  if (!page.picture->WritePieces(page.pictureHead, tail)) page.pictureFailed = true;
+  stream.AddMarkup(page.pictureHead);
+  page.pictureAt = page.output->size();
+  stream.AddMarkup(tail);
   stream.AddMarkup("</div>\r\n");
-  picture.reset();
+  page.picture->GetRoot().ClearChildren();
+  page.placed = std::move(page.picture);
+}
+
+bool RHtmlWriter::WritePage(RXMLFileSink& sink, std::string& body, Page& page) {
+  std::string& file = sink.Buffer();
+  if (!page.placed) {
+    file.swap(body);
+    std::string().swap(body);
+    file += "</html>\r\n";
+    return true;
+  }
+  // An element's start tag rewritten after its children would have moved
+  // the place; the picture's start tag and blocks are found again then.
+  const std::string& head = page.pictureHead;
+  size_t at = page.pictureAt;
+  if (at < head.size() || at > body.size() ||
+      body.compare(at - head.size(), head.size(), head) != 0) {
+    at = body.find(head);
+    if (at == std::string::npos) return false;
+    at += head.size();
+  }
+  const auto write = [&sink, &file](std::string_view text) {
+    // A block at a time: the page's text is not copied whole.
+    constexpr size_t kBlock = 256 * 1024;
+    for (size_t from = 0; from < text.size(); from += kBlock) {
+      file.append(text.substr(from, kBlock));
+      if (!sink.Flush()) return false;
+    }
+    return true;
+  };
+  if (!write(std::string_view(body).substr(0, at))) return false;
+  if (!page.placed->ForEachStreamed(write)) return false;
+  page.placed.reset();
+  if (!write(std::string_view(body).substr(at))) return false;
+  std::string().swap(body);
+  file += "</html>\r\n";
+  return true;
 }
 
 bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPanel* canvas) {
@@ -356,12 +398,13 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   const bool embedFonts =
       RSettings::GetBool(F::kSection, F::kGroup, F::kEmbedFontsOption, F::kEmbedFontsDefault);
 
+  std::string body;
   Page page;
+  page.output = &body;
   std::set<std::u16string> pictureFonts;
   if (withPicture && canvas != nullptr && IsControlAlive(canvas))
     page.picture = RenderPicture(canvas, background, pictureFonts);
 
-  std::string body;
   RXMLStreamOut out(body, kEscapeList);
   out.Begin(u"body");
   out.Begin(u"div");
@@ -381,7 +424,7 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
     out.Begin(u"div");
     out.SetAttribute(u"style", wrapper);
     Spacer(out);
-    PlacePicture(out, page.picture, kPictureAlone);
+    PlacePicture(out, page, kPictureAlone);
     Spacer(out);
     out.End();
   }
@@ -392,7 +435,7 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
     out.AddTag(script);
   }
   out.End();
-  if (out.Failed()) return false;
+  if (out.Failed() || page.pictureFailed) return false;
 
   RXMLTag head(u"head");
   RXMLTag* style = head.AddNewChild(u"style");
@@ -432,8 +475,6 @@ bool RHtmlWriter::Write(const std::u16string& path, RGUIControl* source, RGUIPan
   RXMLStreamOut headOut(file, kEscapeList);
   headOut.AddTag(head);
   if (headOut.Failed() || !sink.Flush()) return false;
-  file.swap(body);
-  std::string().swap(body);
-  file += "</html>\r\n";
+  if (!WritePage(sink, body, page)) return false;
   return sink.Commit();
 }

@@ -58,11 +58,23 @@ class RHtmlWriter {
     // The map picture, written into the first node's element after its
     // second child; null once written (or without a picture).
     std::unique_ptr<RSvgDocument> picture;
+    // Once placed: the page's text, where in it the picture's streamed
+    // elements go (right after `pictureHead`), and the document that
+    // holds them until the file is written.
+    std::string* output = nullptr;
+    size_t pictureAt = 0;
+    std::string pictureHead;
+    std::unique_ptr<RSvgDocument> placed;
+    bool pictureFailed = false;
   };
   static void WriteOutline(RXMLOut& out, RGUIVevoMapNode* node, Page& page, bool first);
   static void WriteContent(RXMLOut& out, RGUIControl* content, Page& page, bool& added);
   // The picture in its "div" (id "container") with the style, escaped as
-  // an SVG file is (map texts stay text in the page); then freed.
-  static void PlacePicture(RXMLOut& out, std::unique_ptr<RSvgDocument>& picture,
-                           const char16_t* style);
+  // an SVG file is (map texts stay text in the page). Its streamed
+  // elements are not copied into the page's text: the file gets them at
+  // `pictureAt` (WritePage).
+  static void PlacePicture(RXMLOut& out, Page& page, const char16_t* style);
+  // The page's text into the file, the picture's streamed elements in
+  // their place; false when a write fails.
+  static bool WritePage(class RXMLFileSink& sink, std::string& body, Page& page);
 };

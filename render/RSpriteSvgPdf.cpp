@@ -201,17 +201,38 @@ void RSpritePath::AddSvgPaint(RXMLTag* tag, float scale) const {
   }
 }
 
+namespace {
+
+// A path's points as SVG text: each point's x and y after `lead` (the
+// first point's after `firstLead`), x and y apart by `between`. Appended in
+// place: a node's outline has hundreds of points, and a map thousands of
+// nodes.
+void AppendSvgPoints(std::u16string& out, const std::vector<RPointF>& points,
+                     const RRectF& origin, float scale, std::u16string_view firstLead,
+                     std::u16string_view lead, char16_t between) {
+  // About twenty units a point.
+  out.reserve(out.size() + (points.size() + 1) * 24);
+  const auto point = [&](const RPointF& p) {
+    RXMLTag::AppendFloatText(out, SvgX(p.x, origin, scale));
+    out += between;
+    RXMLTag::AppendFloatText(out, SvgY(p.y, origin, scale));
+  };
+  out += firstLead;
+  point(points.front());
+  for (const RPointF& p : points) {
+    out += lead;
+    point(p);
+  }
+}
+
+}  // namespace
+
 RXMLTag* RSpritePath::BuildSvgPath(const RRectF& origin, float scale) const {
   auto* tag = new RXMLTag(u"path");
   if (vecPoints.size() < 2) return tag;
-  const RPointF& first = vecPoints.front();
-  std::u16string d = u"M" + FloatToWString(SvgX(first.x, origin, scale)) + u" " +
-                     FloatToWString(SvgY(first.y, origin, scale));
-  for (const RPointF& p : vecPoints) {
-    d += u" L" + FloatToWString(SvgX(p.x, origin, scale)) + u" " +
-         FloatToWString(SvgY(p.y, origin, scale));
-  }
-  tag->SetAttribute(u"d", d);
+  std::u16string d;
+  AppendSvgPoints(d, vecPoints, origin, scale, u"M", u" L", u' ');
+  tag->SetAttribute(u"d", std::move(d));
   AddSvgPaint(tag, scale);
   return tag;
 }
@@ -219,14 +240,9 @@ RXMLTag* RSpritePath::BuildSvgPath(const RRectF& origin, float scale) const {
 RXMLTag* RSpritePath::BuildSvgPolygon(const RRectF& origin, float scale) const {
   auto* tag = new RXMLTag(u"polygon");
   if (vecPoints.size() < 2) return tag;
-  const RPointF& first = vecPoints.front();
-  std::u16string points = FloatToWString(SvgX(first.x, origin, scale)) + u"," +
-                          FloatToWString(SvgY(first.y, origin, scale));
-  for (const RPointF& p : vecPoints) {
-    points += u" " + FloatToWString(SvgX(p.x, origin, scale)) + u"," +
-              FloatToWString(SvgY(p.y, origin, scale));
-  }
-  tag->SetAttribute(u"points", points);
+  std::u16string points;
+  AppendSvgPoints(points, vecPoints, origin, scale, u"", u" ", u',');
+  tag->SetAttribute(u"points", std::move(points));
   AddSvgPaint(tag, scale);
   return tag;
 }

@@ -1,9 +1,11 @@
 #include "render/RSvgDocument.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/RFile.h"
 #include "foundation/RSignature.h"
+#include "foundation/RXMLElementWriter.h"
 #include "foundation/RStringUtils.h"
 
 namespace {
@@ -19,6 +21,9 @@ std::set<const RXMLDocument*>& Registry() {
   static std::set<const RXMLDocument*> live;
   return live;
 }
+
+// The streamed text is kept in blocks of about this size.
+constexpr size_t kStreamBlock = 256 * 1024;
 
 const char16_t kStyleText[] = u"<![CDATA[ .round { stroke-linejoin: round; } ]]>";
 
@@ -88,6 +93,9 @@ void RSvgDocument::InitRoot(const RColorRGBA& background) {
 
   m_embeddedFonts.clear();
   m_embedFonts = true;
+  m_heldChildren = root.GetChildCount();
+  ReleaseStreamed();
+  m_streamFailed = false;
 }
 
 bool RSvgDocument::IsOpenTypeFont(const std::u16string& fontName) {
@@ -165,7 +173,84 @@ std::u16string RSvgDocument::AddFontFacesFor(const RXMLTag* tag, const std::u16s
 }
 
 bool RSvgDocument::SaveToFile(const std::u16string& path, JobKey task) {
+  if (m_streaming) {
+    std::string head;
+    std::string tail;
+    if (!WritePieces(head, tail)) return false;
+    RXMLFileSink sink;
+    if (!sink.Open(path)) return false;
+    const auto write = [&sink](std::string_view text) {
+      sink.Buffer().append(text);
+      return sink.Flush();
+    };
+    return write(head) && ForEachStreamed(write) && write(tail) && sink.Commit();
+  }
   std::u16string text;
   if (!Write(text, task, false, true, u"", true)) return false;
   return RFile::WriteTextFile(path, text);
+}
+
+void RSvgDocument::StreamFinishedElements(const std::u16string& escapeList) {
+  m_streaming = true;
+  m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
+  m_escapeList = escapeList;
+  m_writer = std::make_unique<RXMLElementWriter<std::string>>(m_streamed, nullptr, true,
+                                                              m_escapeList, 0);
+}
+
+void RSvgDocument::FlushFinished(RXMLTag* tag) {
+  // Only a document's own root has a document; the look-up is for roots.
+  if (!tag || tag->GetParent() || !tag->GetDocument()) return;
+  RXMLDocument* document = tag->GetDocument();
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (Registry().count(document) == 0) return;
+  }
+  auto* svg = static_cast<RSvgDocument*>(document);
+  if (svg->m_streaming) svg->FlushChildren();
+}
+
+void RSvgDocument::FlushChildren() {
+  RXMLTag& root = GetRoot();
+  const uint32_t count = root.GetChildCount();
+  if (count <= m_heldChildren) return;
+  for (uint32_t i = m_heldChildren; i < count; ++i) {
+    if (!m_writer->Element(*root.GetChildAt(i))) m_streamFailed = true;
+  }
+  for (uint32_t i = count; i > m_heldChildren; --i) root.DeleteChildAt(i - 1);
+  if (m_streamed.size() >= kStreamBlock) {
+    // The writer keeps writing into m_streamed: the full block moves out.
+    m_blocks.emplace_back().swap(m_streamed);
+    m_streamed.reserve(kStreamBlock + kStreamBlock / 4);
+  }
+}
+
+void RSvgDocument::ReleaseStreamed() {
+  std::vector<std::string>().swap(m_blocks);
+  std::string().swap(m_streamed);
+}
+
+bool RSvgDocument::WritePieces(std::string& head, std::string& tail) {
+  head.clear();
+  tail.clear();
+  if (m_streamFailed) return false;
+  const RXMLTag& root = GetRoot();
+  RXMLElementWriter<std::string> headWriter(head, nullptr, true, m_escapeList, 0);
+  if (root.GetChildCount() == 0 && m_blocks.empty() && m_streamed.empty())
+    return headWriter.Element(root);
+  // The form of RXMLElementWriter::Element with the streamed children
+  // between the held blocks and the children added since.
+  if (!headWriter.StartTag(root)) return false;
+  headWriter.Text(root);
+  headWriter.BeforeChildren(root);
+  const uint32_t held = std::min(m_heldChildren, root.GetChildCount());
+  for (uint32_t i = 0; i < held; ++i) {
+    if (!headWriter.Element(*root.GetChildAt(i))) return false;
+  }
+  RXMLElementWriter<std::string> tailWriter(tail, nullptr, true, m_escapeList, 0);
+  for (uint32_t i = held; i < root.GetChildCount(); ++i) {
+    if (!tailWriter.Element(*root.GetChildAt(i))) return false;
+  }
+  tailWriter.EndTag(root);
+  return true;
 }

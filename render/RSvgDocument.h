@@ -2,13 +2,22 @@
 // The SVG document of an export: the svg root with its view box and
 // namespaces, a style block, a drop-shadow filter and the embedded font
 // faces that text asks for. Controls and sprites append their elements to
-// the root (GetRoot()); SaveToFile writes the file.
+// the root (GetRoot()); SaveToFile writes the file. A document asked to
+// stream (StreamFinishedElements) keeps the elements a panel has finished
+// under the root as their UTF-8 text instead of as tags, so that a canvas
+// of many thousand nodes holds a few hundred bytes a node, not a tree; the
+// bytes written are the same either way. One thread at a time.
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/RColorRGBA.h"
 #include "foundation/RXMLDocument.h"
 #include "render/RSprite.h"
+
+template <typename Out>
+class RXMLElementWriter;
 
 class RSvgDocument : public RXMLDocument {
  public:
@@ -34,6 +43,37 @@ class RSvgDocument : public RXMLDocument {
   // when serialising (a cancelled task) or writing fails.
   bool SaveToFile(const std::u16string& path, JobKey task = nullptr);
 
+  // From now on the root's children after the style and filter blocks are
+  // written out, escaped with `escapeList` ("" the full set), whenever a
+  // panel drawing into the root has finished one of its children
+  // (FlushFinished), and leave the tree. The style block stays a tag:
+  // fonts are added to it to the end.
+  void StreamFinishedElements(const std::u16string& escapeList = u"");
+  // Called by the outermost panel drawing into `tag` after each of its
+  // children: when `tag` is the root of a streaming document, the root's
+  // children are written out. Anything else is left alone. Whoever draws
+  // into a streaming root does not change an element once the panel's
+  // child that made it is done.
+  static void FlushFinished(RXMLTag* tag);
+  // The svg element in three pieces, so that the streamed text is never
+  // copied: `head` (the root's start tag, its comment and the blocks
+  // before the streamed elements), then the streamed blocks in order
+  // (ForEachStreamed), then `tail` (the children still held, the end tag).
+  // False when a name cannot be written. Without streaming there are no
+  // streamed blocks and the pieces hold the whole element.
+  bool WritePieces(std::string& head, std::string& tail);
+  // Each block of streamed text in order until `write` gives false (then
+  // false).
+  template <typename Write>
+  bool ForEachStreamed(Write write) const {
+    for (const std::string& block : m_blocks) {
+      if (!write(block)) return false;
+    }
+    return m_streamed.empty() || write(m_streamed);
+  }
+  // Lets the streamed text go once it is written.
+  void ReleaseStreamed();
+
   // The font text as it may stand in a CSS string or local() name: every
   // character but letters, digits, '_', '-' and space is escaped.
   static std::u16string EscapeCss(const std::u16string& text);
@@ -49,6 +89,20 @@ class RSvgDocument : public RXMLDocument {
   const std::set<std::u16string>& GetEmbeddedFonts() const { return m_embeddedFonts; }
 
  private:
+  void FlushChildren();
+
   std::set<std::u16string> m_embeddedFonts;
   bool m_embedFonts = false;
+  bool m_streaming = false;
+  bool m_streamFailed = false;
+  std::u16string m_escapeList;
+  std::unique_ptr<RXMLElementWriter<std::string>> m_writer;
+  // The root's children that InitRoot made (style and filter): they are
+  // written before the streamed ones and never streamed.
+  uint32_t m_heldChildren = 0;
+  // The streamed text: full blocks, and the one being written. Blocks of
+  // a fixed size, not one text that doubles, so that the copy a growing
+  // text makes never holds the whole picture twice.
+  std::vector<std::string> m_blocks;
+  std::string m_streamed;
 };

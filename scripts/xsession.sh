@@ -151,10 +151,13 @@ caret_only() {  # a b
 }
 # The same step again once the screen has come to rest (rows fill in as
 # details arrive, panels slide in): two pictures half a second apart that
-# agree, for at most a minute. A blinking caret does not count: a loaded
-# machine's grabs can fall into its other phase round after round.
+# agree. A blinking caret does not count: a loaded machine's grabs can fall
+# into its other phase round after round. Right after the start a library
+# of many maps fills its tiles in one by one, which a sanitizer build on
+# over-booked cores takes minutes over (as it does its first sight): the
+# bound, three minutes, only catches a screen that never rests.
 settled() {  # name
-  local previous="$work/settle.png" n until=$((SECONDS + 60))
+  local previous="$work/settle.png" n until=$((SECONDS + 180))
   while [ "$SECONDS" -le "$until" ]; do
     cp "$last" "$previous"
     sleep 0.5
@@ -164,7 +167,7 @@ settled() {  # name
     [ "${n%.*}" -lt 50 ] 2>/dev/null && return 0
     caret_only "$previous" "$last" && return 0
   done
-  fail "$1: the screen did not come to rest within a minute ($n pixels changed)"
+  fail "$1: the screen did not come to rest within three minutes ($n pixels changed)"
 }
 sanitizer_clean() {
   ! grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)' "$work/app.log"

@@ -16,6 +16,7 @@
 #include "gui/core/RGUIShape.h"
 #include "gui/core/RRenderCallback.h"
 #include "render/RSpriteDrawing.h"
+#include "render/RSvgDocument.h"
 
 namespace {
 
@@ -329,9 +330,25 @@ void RGUIPanel::DrawOverlays(RRectF& rect, float scale) {
 // ---------------------------------------------------------------------------
 // SVG and PDF.
 
+namespace {
+
+// How deep panels' SVG output is nested on this thread. Only the outermost
+// panel's finished children are whole: a node adds to its content's
+// elements after the content panel is done (notes titles, shadows).
+thread_local int tSvgPanelDepth = 0;
+
+struct SvgPanelLevel {
+  SvgPanelLevel() { ++tSvgPanelDepth; }
+  ~SvgPanelLevel() { --tSvgPanelDepth; }
+  bool Outermost() const { return tSvgPanelDepth == 1; }
+};
+
+}  // namespace
+
 void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
   const RGUIPanelExtras& hooks = PanelExtras();
   if (!bVisible) return;
+  const SvgPanelLevel level;
   const RRectF incoming = rect;
   rect = OwnRect(incoming, scale);
   if (bShowBackground) {
@@ -353,6 +370,8 @@ void RGUIPanel::ExportSvg(RRectF& rect, float scale, RXMLTag* tag) {
     if (!child || child->parentRelationship != 0) continue;
     RRectF r = rect;
     child->ExportSvg(r, contentScale, tag);
+    // A finished child of a streaming document's root leaves the tree.
+    if (level.Outermost()) RSvgDocument::FlushFinished(tag);
   }
   if (hooks.pAfterChildren) {
     hooks.pAfterChildren->OnRenderSvg(hooks.iAfterChildrenId, rect, contentScale, tag);

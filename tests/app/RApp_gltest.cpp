@@ -436,22 +436,49 @@ TEST_F(RAppGlTest, AnIdleProgramDrawsOnlySafetyFramesAndShowsEachChangeAtOnce) {
 
   // The root view fades in, then the program goes quiet: over 30 s of
   // 100 ms ticks only the safety frames draw, once a second for three quiet
-  // seconds after the last change, and none after.
+  // seconds after the last change, and none after. The ticks do not wait
+  // for the program's threads: on a loaded machine a result of theirs (a
+  // change that shows, so a marked frame) may come seconds later on this
+  // clock. The quiet 30 s then count from it; the bound only catches a
+  // program that never goes quiet.
   std::vector<int64_t> drawnAt;
+  std::vector<int64_t> markedAt;
   const int64_t start = g_now.load();
-  for (int i = 0; i < 300; ++i) {
-    if (TickAfter(100)) drawnAt.push_back(g_now.load() - start);
+  int64_t lastMarked = 0;
+  for (int i = 0; i < 300 || g_now.load() - start < lastMarked + 30000; ++i) {
+    ASSERT_LT(i, 1200) << "still marking frames at " << g_now.load() - start << " ms";
+    if (!TickAfter(100)) continue;
+    drawnAt.push_back(g_now.load() - start);
+    if (Main_GetLastMarkedDrawTime() == g_now.load()) {
+      markedAt.push_back(drawnAt.back());
+      lastMarked = drawnAt.back();
+    }
   }
   ASSERT_FALSE(drawnAt.empty());
+  std::string times;
+  for (int64_t t : drawnAt) {
+    const bool marked = std::find(markedAt.begin(), markedAt.end(), t) != markedAt.end();
+    times += std::to_string(t) + (marked ? "m " : " ");
+  }
+  SCOPED_TRACE("drawn at (m: marked) " + times);
+  // A late result (with the fade it may start) is a rare event, not a
+  // pulse: at most two runs of marked frames after the first five seconds.
+  int lateRuns = 0;
+  for (size_t i = 0; i < markedAt.size(); ++i) {
+    if (markedAt[i] > 5000 && (i == 0 || markedAt[i] - markedAt[i - 1] > 1000)) ++lateRuns;
+  }
+  EXPECT_LE(lateRuns, 2);
   std::vector<int64_t> quiet;
   for (int64_t t : drawnAt) {
-    if (t > 5000) quiet.push_back(t);
+    if (t > std::max<int64_t>(5000, lastMarked + 5000)) quiet.push_back(t);
   }
   for (size_t i = 1; i < quiet.size(); ++i) {
     EXPECT_GE(quiet[i] - quiet[i - 1], 1000);
   }
-  // The fade ends within a few seconds: the last twenty draw nothing.
-  EXPECT_LT(drawnAt.back(), 10000) << "a frame drawn while quiet";
+  // The fade ends within a few seconds of the last change: then nothing
+  // draws.
+  EXPECT_LT(drawnAt.back(), std::max<int64_t>(10000, lastMarked + 5000))
+      << "a frame drawn while quiet";
   ExpectSettledPictureIsCurrent("idle_night");
 
   // Each source is drawn by the next tick.

@@ -5,11 +5,13 @@
 // boxes in the nodes' colours and the map picture, its DOM shows that the
 // pan-and-zoom script ran, offline.
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "ExportTestSupport.h"
 #include "export/RHtmlWriter.h"
 #include "foundation/RXMLStreamOut.h"
 #include "foundation/RXMLTag.h"
+#include "render/RSvgDocument.h"
 #include "gui/content/RDetailItem.h"
 #include "gui/content/RDetailListItemInfo.h"
 #include "gui/content/RGUIDetailList.h"
@@ -103,6 +105,59 @@ TEST_F(HtmlExportTest, OutputTypes) {
       EXPECT_EQ(page.substr(firstTitle + TitleHtml(first).size(), 19), "<div id=\"container\"");
       EXPECT_LT(container, page.find(TitleHtml(first->GetSubNode(0))));
     }
+  }
+}
+
+// The picture is the canvas's drawing written as it is made (each node's
+// elements leave the tree at once): the page holds exactly the bytes of
+// the whole drawn document, and the streamed document keeps no node.
+TEST_F(HtmlExportTest, ThePictureHoldsTheBytesOfTheWholeDrawnDocument) {
+  BuildPlan();
+  AddAllKinds(Titled(u"All kinds"));
+  RGUIVevoMapNode* hostile = Titled(u"<b>&amp;\"quoted\" 'x' \u00e9\u4e2d</svg>");
+  Titled(u"under", hostile);
+  // The page first: the export options are then the page's.
+  const std::string withOutline = Page(4, true, true);
+  // Any placement serves: both documents are drawn with the same one.
+  const RRectF page{0, 0, 800, 1200};
+  const RColorRGBA background = canvas->GetBackgroundColor();
+  const RRectF rect = page;
+  RSvgDocument whole(page, background);
+  RRectF r = rect;
+  canvas->ExportSvg(r, 1.0f, &whole.GetRoot());
+  ASSERT_GT(whole.GetRoot().GetChildCount(), 10u);
+  std::string expected;
+  RXMLStreamOut(expected, RHtmlWriter::kEscapeList).AddTagEscaped(whole.GetRoot(), u"");
+
+  RSvgDocument streamed(page, background);
+  streamed.StreamFinishedElements(u"");
+  r = rect;
+  canvas->ExportSvg(r, 1.0f, &streamed.GetRoot());
+  EXPECT_EQ(streamed.GetRoot().GetChildCount(), 2u);
+  std::string head;
+  std::string tail;
+  ASSERT_TRUE(streamed.WritePieces(head, tail));
+  std::string written = head;
+  streamed.ForEachStreamed([&](std::string_view block) {
+    written.append(block);
+    return true;
+  });
+  written += tail;
+  EXPECT_TRUE(written == expected);
+
+  // The page's picture: in one piece, the start tag and style before the
+  // streamed elements, the notes' titles in them. (Its own placement and
+  // the layout at the time give it other coordinates.)
+  for (const std::string& page : {withOutline, Page(2, true, true)}) {
+    EXPECT_EQ(Count(page, "<svg "), 1u);
+    const size_t start = page.find("<svg ");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = page.find("</svg>\r\n</div>", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string picture = page.substr(start, end + 8 - start);
+    tinyxml2::XMLDocument parsed;
+    EXPECT_EQ(parsed.Parse(picture.c_str(), picture.size()), tinyxml2::XML_SUCCESS);
+    EXPECT_GT(Count(picture, "<title>check budget</title>"), 0u);
   }
 }
 

@@ -122,4 +122,64 @@ TEST(RSvgDocumentTest, CssEscapeAndWriteFailure) {
   EXPECT_FALSE(document.SaveToFile(RStringUtils::ToUTF16(dir + "/missing/sub/out.svg")));
 }
 
+// A streaming document writes the bytes of the whole tree: the elements a
+// panel finished leave the tree as text (also across blocks of that text),
+// fonts asked for later still reach the style, elements added after the
+// last flush follow the streamed ones, and only a streaming document's own
+// root is flushed.
+TEST(RSvgDocumentTest, AStreamingDocumentWritesTheBytesOfTheWholeTree) {
+  RSvgDocument whole(kPage, RColorRGBA(1, 2, 3, 255));
+  RSvgDocument streamed(kPage, RColorRGBA(1, 2, 3, 255));
+  streamed.StreamFinishedElements();
+  const std::u16string hostile = u"a\"b<c>&d'</svg>";
+  // A few hundred kilobytes: the streamed text spans several blocks.
+  const auto addNode = [&](RSvgDocument& document, int n) {
+    RXMLTag& root = document.GetRoot();
+    RXMLTag* group = root.AddNewChild(u"g");
+    group->SetAttribute(u"id", u"n" + RStringUtils::ToUTF16(std::to_string(n)));
+    std::u16string points(2000, u'7');
+    group->AddNewChild(u"polygon")->SetAttribute(u"points", points);
+    RXMLTag* text = root.AddNewChildWithValue(u"text", hostile + u" \u00e9\u4e2d");
+    text->SetAttribute(u"font-family", hostile);
+    RXMLTag* empty = root.AddNewChild(u"rect");
+    empty->SetEmptyElement(true);
+  };
+  for (int n = 0; n < 150; ++n) {
+    addNode(whole, n);
+    addNode(streamed, n);
+    RSvgDocument::FlushFinished(&whole.GetRoot());
+    RSvgDocument::FlushFinished(streamed.GetRoot().GetLastChild());  // no root: nothing
+    RSvgDocument::FlushFinished(&streamed.GetRoot());
+    ASSERT_EQ(streamed.GetRoot().GetChildCount(), 2u);
+  }
+  EXPECT_EQ(whole.GetRoot().GetChildCount(), 2u + 150u * 3u);
+  // A font asked for at the end, and elements after the last flush.
+  for (RSvgDocument* document : {&whole, &streamed}) {
+    EXPECT_EQ(document->AddFontFaces(u"LiberationSans"), u"LiberationSans, Arial");
+    document->GetRoot().AddNewChildWithValue(u"desc", u"after");
+  }
+
+  std::string head;
+  std::string tail;
+  ASSERT_TRUE(streamed.WritePieces(head, tail));
+  std::string pieces = head;
+  size_t blocks = 0;
+  EXPECT_TRUE(streamed.ForEachStreamed([&](std::string_view block) {
+    pieces.append(block);
+    ++blocks;
+    return true;
+  }));
+  pieces += tail;
+  EXPECT_GT(blocks, 1u);
+  const std::string expected = Serialised(whole);
+  EXPECT_NE(expected.find("font-family: \"LiberationSans\""), std::string::npos);
+  EXPECT_EQ(pieces.size(), expected.size());
+  EXPECT_TRUE(pieces == expected);
+  EXPECT_TRUE(Serialised(streamed) == expected);
+
+  // Without streaming the pieces are the whole element.
+  ASSERT_TRUE(whole.WritePieces(head, tail));
+  EXPECT_TRUE(head + tail == expected);
+}
+
 }  // namespace
