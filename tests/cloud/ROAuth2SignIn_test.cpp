@@ -17,9 +17,19 @@ namespace {
 // The receiver's answers, as the cloud file list would give them.
 std::atomic<bool> g_cancel{false};
 std::atomic<bool> g_registered{true};
+// One-shot answers: a restart, a typed code; and the alerts shown.
+std::atomic<bool> g_restart{false};
+std::mutex g_answerMutex;
+std::u16string g_code;
+std::vector<std::u16string> g_alerts;
 std::atomic<int64_t> g_now{1700000000};
 int64_t FakeNow() { return g_now.load(); }
-void ShortSleep(int64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+// Waits of 100 ms are a refresh waiting for a running sign-in.
+std::atomic<int> g_busyWaits{0};
+void ShortSleep(int64_t ms) {
+  if (ms == 100) ++g_busyWaits;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 uint16_t FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -72,10 +82,31 @@ class SignIn : public ::testing::Test {
       std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
       CloudTest::Posts().push_back({target, id, text});
     };
-    table.getBoolValue = [](RInput*, int32_t id) { return id == 104 && g_cancel.load(); };
+    table.getBoolValue = [](RInput*, int32_t id) {
+      if (id == 104) return g_cancel.load();
+      if (id == 105) return g_restart.exchange(false);
+      std::lock_guard<std::mutex> lock(g_answerMutex);
+      return id == 107 && !g_code.empty();
+    };
+    table.getWStringValue = [](RInput*, int32_t) {
+      std::lock_guard<std::mutex> lock(g_answerMutex);
+      std::u16string code;
+      code.swap(g_code);
+      return code;
+    };
+    table.queueAlert = [](const std::u16string& text) {
+      std::lock_guard<std::mutex> lock(g_answerMutex);
+      g_alerts.push_back(text);
+    };
     RReceiverHooks::Install(table);
     g_cancel = false;
     g_registered = true;
+    g_restart = false;
+    {
+      std::lock_guard<std::mutex> lock(g_answerMutex);
+      g_code.clear();
+      g_alerts.clear();
+    }
     g_now = 1700000000;
     RTime::SetNowFunction(&FakeNow);
     RDevice::SetSleepFunction(&ShortSleep);
@@ -151,13 +182,18 @@ TEST_F(SignIn, EarlyEndsPostOneFailureAndClearTheFlag) {
 }
 
 TEST_F(SignIn, WrongStateEndsAsClosedAndCancelEndsAWaitingSignIn) {
-  {
-    provider.wrongState = true;
+  // A forged state, and a token endpoint that fails other than by refusal.
+  for (const bool forged : {true, false}) {
+    SCOPED_TRACE(forged);
+    provider.wrongState = forged;
+    provider.resetToken = !forged;
     SignInClient client(provider, FreePort());
     ASSERT_TRUE(client.Authenticate(Interactive()));
     EXPECT_EQ(Ids(Finish(client)),
               (Posts{{106, u""}, {301, u"User closed or canceled authentication."}}));
   }
+  provider.wrongState = false;
+  provider.resetToken = false;
   {
     // No browser answers: the sign-in waits until the user cancels, and a
     // second sign-in meanwhile posts nothing.
@@ -197,6 +233,64 @@ TEST_F(SignIn, ATakenListenerPortIsAFailureNotAHang) {
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[1].id, 301);
   EXPECT_FALSE(posts[1].text.empty());
+}
+
+void TypeCode(const std::u16string& code) {
+  std::lock_guard<std::mutex> lock(g_answerMutex);
+  g_code = code;
+}
+
+TEST_F(SignIn, RestartLeadsToCodeEntryWithoutARedirectAddress) {
+  Platform::SetLauncher([this](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return true;
+  });
+  SignInClient client(provider, FreePort());
+  ASSERT_TRUE(client.Authenticate(Interactive()));
+  ASSERT_EQ(Ids(CloudTest::WaitForPosts()), (Posts{{106, u""}}));
+  g_restart = true;
+  ASSERT_EQ(Ids(CloudTest::WaitForPosts()), (Posts{{113, u""}}));
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return opened.size() == 2; }));
+  EXPECT_NE(opened[0].find("redirect_uri="), std::string::npos);
+  EXPECT_EQ(opened[1].find("redirect_uri"), std::string::npos);
+  auto state = [](const std::string& uri) {
+    return FakeOAuthProvider::Params(uri.substr(uri.find('?') + 1))["state"];
+  };
+  EXPECT_FALSE(state(opened[1]).empty());
+  EXPECT_NE(state(opened[0]), state(opened[1]));
+
+  // A wrong code: an alert, code entry again, and the sign-in waits on.
+  TypeCode(u"wrong-code");
+  ASSERT_EQ(Ids(CloudTest::WaitForPosts()), (Posts{{113, u""}}));
+  {
+    std::lock_guard<std::mutex> lock(g_answerMutex);
+    ASSERT_EQ(g_alerts.size(), 1u);
+    EXPECT_EQ(g_alerts[0].rfind(u"Authorization request failed:", 0), 0u);
+  }
+  EXPECT_TRUE(client.IsBusy());
+  TypeCode(u"good-code");
+  EXPECT_EQ(Ids(Finish(client)), (Posts{{300, u"Authentication successful. New access token."}}));
+  EXPECT_EQ(client.GetOAuth2Settings().accessToken, u"new-access");
+  for (const auto& request : provider.server.Requests()) {
+    if (request.target == "/token") EXPECT_EQ(request.body.find("redirect_uri"), std::string::npos);
+  }
+}
+
+TEST_F(SignIn, ARefreshWaitsBehindARunningSignInAndTakesItsResult) {
+  Platform::SetLauncher([](const std::vector<std::string>&) { return true; });
+  SignInClient client(provider, FreePort());
+  ASSERT_TRUE(client.Authenticate(Interactive()));
+  ASSERT_EQ(Ids(CloudTest::WaitForPosts()), (Posts{{106, u""}}));
+  std::u16string text = u"unchanged";
+  std::atomic<int> result{-1};
+  g_busyWaits = 0;
+  std::thread refresher([&]() { result = client.RefreshToken(text) ? 1 : 0; });
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return g_busyWaits.load() > 0; }));
+  g_cancel = true;
+  refresher.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(text, u"unchanged");
+  EXPECT_EQ(Ids(Finish(client)), (Posts{{301, u"Authentication canceled."}}));
 }
 
 TEST_F(SignIn, RefreshTable) {

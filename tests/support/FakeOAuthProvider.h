@@ -22,6 +22,8 @@ class FakeOAuthProvider {
   std::string goodCode = "good-code";
   std::atomic<bool> wrongState{false};
   std::atomic<bool> refuseRefresh{false};
+  // The token endpoint drops the connection (a network failure).
+  std::atomic<bool> resetToken{false};
   std::atomic<bool> omitRefreshToken{false};
   std::atomic<int> lifetime{3600};
 
@@ -60,6 +62,7 @@ class FakeOAuthProvider {
       return answer;
     }
     if (target.rfind("/token", 0) == 0) {
+      if (resetToken) return FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
       auto params = Params(request.body);
       if (params["grant_type"] == "authorization_code" && params["code"] == goodCode)
         return Token("new-access", "new-refresh");
