@@ -12,6 +12,13 @@ class CloudStubService : public RCloudDriveBaseAPI {
   explicit CloudStubService(const std::u16string& serviceName)
       : RCloudDriveBaseAPI(serviceName, u"key", u"secret", u"http://127.0.0.1:9/authorize",
                            u"http://127.0.0.1:9/token", u"http://127.0.0.1:8889/", u"-", false) {}
+  // With the key, endpoints and redirect addresses of a test.
+  CloudStubService(const std::u16string& serviceName, const std::u16string& key,
+                   const std::u16string& secret, const std::u16string& authEndpoint,
+                   const std::u16string& tokenEndpoint, const std::u16string& redirectUri,
+                   bool useAltRedirect)
+      : RCloudDriveBaseAPI(serviceName, key, secret, authEndpoint, tokenEndpoint, redirectUri,
+                           u"-", useAltRedirect) {}
 
   void ReleaseWhenIdle() override { DeleteWhenIdle(); }
   bool SetUpAppFolder(std::u16string&) override { return false; }

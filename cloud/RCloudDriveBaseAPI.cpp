@@ -42,11 +42,9 @@ RCloudDriveBaseAPI::RCloudDriveBaseAPI(const std::u16string& serviceName,
 
 RCloudDriveBaseAPI::~RCloudDriveBaseAPI() = default;
 
-bool RCloudDriveBaseAPI::Authenticate(int32_t successId, int32_t failureId, RInput* receiver,
-                                      const std::u16string& text1, const std::u16string& text2) {
-  const std::u16string first = text1;
-  const std::u16string second = text2;
-  return ROAuth2Session::Authenticate(successId, failureId, receiver, first, second);
+bool RCloudDriveBaseAPI::Authenticate(const ROAuth2SignInRequest& request) {
+  const ROAuth2SignInRequest copy = request;
+  return ROAuth2Session::Authenticate(copy);
 }
 
 int32_t RCloudDriveBaseAPI::StateOr0Of(const std::map<std::u16string, int32_t>& states,

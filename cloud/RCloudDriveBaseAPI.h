@@ -54,8 +54,7 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   ~RCloudDriveBaseAPI() override;
 
   // ---- The services' operations ----
-  bool Authenticate(int32_t successId, int32_t failureId, RInput* receiver,
-                    const std::u16string& text1, const std::u16string& text2) override;
+  bool Authenticate(const ROAuth2SignInRequest& request) override;
   virtual int32_t GetServiceType() const = 0;
   // strftime pattern of the service's time texts.
   virtual std::u16string GetCloudTimeFormat() const = 0;

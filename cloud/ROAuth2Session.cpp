@@ -69,19 +69,6 @@ bool ROAuth2Session::IsAliveSession(const void* session) {
   return registry.sessions.count(session) != 0;
 }
 
-bool ROAuth2Session::Authenticate(int32_t /*successId*/, int32_t failureId, RInput* receiver,
-                                  const std::u16string& /*text1*/,
-                                  const std::u16string& /*text2*/) {
-  RReceiverHooks::PostMessageStr(receiver, failureId,
-                                 RLang::GetInstance().Translate(u"Authentication failure."));
-  return false;
-}
-
-bool ROAuth2Session::RefreshToken(std::u16string& errorText) {
-  errorText = RLang::GetInstance().Translate(u"Update token failed.");
-  return false;
-}
-
 std::u16string ROAuth2Session::GetServiceFolderName() const {
   if (!RReceiverHooks::IsAppStarted()) return {};
   RMutexLock lock(mtxCloud);

@@ -23,6 +23,25 @@ class RInput;
 class RXMLTag;
 struct ROAuth2SessionHttp;
 
+// What a sign-in reports to and asks of its receiver: message ids posted
+// (success, failure, started, sign-in needed, code entry) and value ids
+// asked (cancel, restart, code). A sign-in-needed id of 0 means the
+// browser may be opened; otherwise the sign-in only says that one is due.
+struct ROAuth2SignInRequest {
+  int32_t successId = 0;
+  int32_t failureId = 0;
+  int32_t cancelQueryId = 0;
+  int32_t restartQueryId = 0;
+  int32_t startedId = 0;
+  int32_t signInNeededId = 0;
+  int32_t codeQueryId = 0;
+  int32_t codeEntryId = 0;
+  RInput* receiver = nullptr;
+  // The page the browser is sent on to after the redirect ("": "OK.").
+  std::u16string successPage;
+  std::u16string text2;
+};
+
 // The parts of the OAuth 2.0 configuration that Session.xml keeps, as
 // plain values (the library's types stay inside cloud/'s sources).
 struct ROAuth2Settings {
@@ -58,13 +77,19 @@ class ROAuth2Session {
   virtual bool SetUpAppFolder(std::u16string& errorText) = 0;
   // One cheap authorised request (services).
   virtual bool TestService(std::u16string& errorText) = 0;
-  // The browser sign-in; until it is built, it posts the failure id with
-  // "Authentication failure.". False when nothing was started.
-  virtual bool Authenticate(int32_t successId, int32_t failureId, RInput* receiver,
-                            const std::u16string& text1, const std::u16string& text2);
-  // The synchronous token refresh; until it is built, false with
-  // "Update token failed.".
+  // Signs in on a worker thread: the saved token when the service accepts
+  // it, a refresh when it has expired, else the browser authorization with
+  // a loopback listener or a typed code. Every outcome is posted to the
+  // request's receiver; returns at once, false when no worker was started
+  // (a sign-in or refresh already runs: nothing is posted then).
+  virtual bool Authenticate(const ROAuth2SignInRequest& request);
+  // The synchronous token refresh (a request's 401): true when a usable
+  // token is in place afterwards, with the outcome text. Waits for a
+  // running sign-in or refresh (bounded) and takes its result.
   virtual bool RefreshToken(std::u16string& errorText);
+
+  // How long a sign-in may wait for the user (seconds of RTime::Now).
+  static constexpr int64_t kSignInLimitSeconds = 15 * 60;
 
   // Whether the pointer is a live session (the registry lock only).
   static bool IsAliveSession(const void* session);
@@ -93,6 +118,26 @@ class ROAuth2Session {
   bool IsTokenExpired(int64_t now) const;
 
  protected:
+  // The sign-in and refresh workers (detached threads and the HTTP
+  // library's continuations); each holds a scope for the session.
+  static void AuthenticateTask(ROAuth2Session* session, ROAuth2SignInRequest request);
+  static void AuthorizeTask(ROAuth2Session* session, ROAuth2SignInRequest request);
+  static void AuthenticateRefreshThread(ROAuth2Session* session, ROAuth2SignInRequest request);
+  // Ends the sign-in after a refresh answer (`failed`: the request threw).
+  static void AuthenticateRefreshTask(ROAuth2Session* session, const ROAuth2SignInRequest& request,
+                                      bool failed);
+  // Settles a refresh answer into `errorText` and the flags; may throw
+  // (the caller then tries again).
+  static void RefreshTokenTask(ROAuth2Session* session, std::u16string& errorText, bool failed);
+  // Makes the refreshed token the one in use (session lock).
+  void InstallRefreshedToken();
+  // Clears the configuration's token (the client configuration keeps its copy).
+  void ClearToken();
+  // Posts `text` with the failure id and clears the flags.
+  static void EndSignIn(ROAuth2Session* session, const ROAuth2SignInRequest& request,
+                        const std::u16string& text, bool result);
+  void SetFlags(bool result, bool busy);
+
   mutable RMutex mtxCloud{"ROAuth2Session::mtxCloud"};
   std::u16string sServiceName;
   std::u16string sRedirectUri;

@@ -32,7 +32,7 @@ PACKAGES=(
   # fonts for the asset pack
   fonts-liberation fonts-liberation2 fonts-noto-core fonts-noto-cjk
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf libxml2-utils
+  libgtest-dev libgmock-dev libbenchmark-dev 7zip poppler-utils qpdf libxml2-utils curl
   # a headless browser that opens the exported web pages
   chromium-headless-shell
   # asset pack: fonts and tools

@@ -204,16 +204,4 @@ TEST_F(CloudSession, BeforeStartUpTheNamesAreEmptyAndNothingIsSaved) {
   EXPECT_FALSE(client.GetServiceFolderName().empty());
 }
 
-TEST_F(CloudSession, SignInAndRefreshAnswerTheirFailures) {
-  TestClient client(false);
-  EXPECT_FALSE(client.Authenticate(1, 2, CloudTest::Receiver(0), u"a", u"b"));
-  const auto posts = CloudTest::TakePosts();
-  ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].id, 2);
-  EXPECT_EQ(posts[0].text, u"Authentication failure.");
-  std::u16string error;
-  EXPECT_FALSE(client.RefreshToken(error));
-  EXPECT_EQ(error, u"Update token failed.");
-}
-
 }  // namespace
