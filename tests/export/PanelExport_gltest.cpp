@@ -21,6 +21,7 @@
 #include "gui/widgets/RUserMessages.h"
 #include "render/RBitmap.h"
 #include "render/ROffscreenRender.h"
+#include "support/ColourPatch.h"
 #include "support/ImageProbe.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
@@ -30,28 +31,6 @@ namespace {
 const RColorRGBA kRed(210, 40, 40, 255);
 const RColorRGBA kBlue(40, 80, 210, 255);
 const RColorRGBA kPaper(240, 235, 200, 255);
-
-// A control filled with one colour.
-class Patch : public RGUIControl {
- public:
-  Patch(float x, float y, float w, float h, const RColorRGBA& colour) : RGUIControl(0, false) {
-    SetPosition(x, y);
-    SetSize(w, h);
-    fill.SetAnimationGroup(u"GUI/Misc");
-    fill.SetAnimation(u"WhitePixel");
-    fill.SetAlphaNow(255, 255);
-    fill.cDiffuse = colour;
-  }
-  void Draw(RRectF& rect, float scale) override {
-    RRectF own{rect.top + iRelativeY / scale, rect.left + iRelativeX / scale, 0, 0};
-    own.bottom = own.top + iHeight / scale;
-    own.right = own.left + iWidth / scale;
-    fill.SetPosition(0, 0);
-    fill.SetSize(float(iWidth), float(iHeight));
-    fill.Draw(own, scale);
-  }
-  RSprite fill;
-};
 
 class Receiver : public RInput {
  public:
@@ -87,8 +66,8 @@ class PanelExportTest : public SheetHarness {
   }
   // Content of w x h units: red at the top left, blue at the bottom right.
   void Content(float w, float h) {
-    panel->AddChild(new Patch(0, 0, w / 2, h / 2, kRed));
-    panel->AddChild(new Patch(w / 2, h / 2, w / 2, h / 2, kBlue));
+    panel->AddChild(new ColourPatch(0, 0, w / 2, h / 2, kRed));
+    panel->AddChild(new ColourPatch(w / 2, h / 2, w / 2, h / 2, kBlue));
     panel->Update();
   }
   // Steps the job as the pump does, 250 ms apart; the number of steps, or

@@ -15,10 +15,10 @@
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RStringUtils.h"
 #include "foundation/RunSevenZip.h"
-#include "render/RSprite.h"
 #include "gui/core/RPanelSnapshots.h"
 #include "render/RBitmap.h"
 #include "styles/RThemeStyles.h"
+#include "support/ColourPatch.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
@@ -37,27 +37,6 @@ std::vector<RProcessRequest>& Jobs() {
 
 const RColorRGBA kRed(210, 40, 40, 255);
 const RColorRGBA kBlue(40, 80, 210, 255);
-
-// A control filled with one colour.
-class Patch : public RGUIControl {
- public:
-  Patch(float w, float h, const RColorRGBA& colour) : RGUIControl(0, false) {
-    SetSize(w, h);
-    fill.SetAnimationGroup(u"GUI/Misc");
-    fill.SetAnimation(u"WhitePixel");
-    fill.SetAlphaNow(255, 255);
-    fill.cDiffuse = colour;
-  }
-  void Draw(RRectF& rect, float scale) override {
-    RRectF own{rect.top + iRelativeY / scale, rect.left + iRelativeX / scale, 0, 0};
-    own.bottom = own.top + iHeight / scale;
-    own.right = own.left + iWidth / scale;
-    fill.SetPosition(0, 0);
-    fill.SetSize(float(iWidth), float(iHeight));
-    fill.Draw(own, scale);
-  }
-  RSprite fill;
-};
 
 class MapPreviewTest : public SheetHarness {
  protected:
@@ -80,9 +59,7 @@ class MapPreviewTest : public SheetHarness {
     SheetHarness::TearDown();
   }
   void AddPatch(float x, float w, const RColorRGBA& colour) {
-    auto* patch = new Patch(w, float(sheetHeight), colour);
-    patch->SetPosition(x, 0);
-    root->AddChild(patch);
+    root->AddChild(new ColourPatch(x, 0, w, float(sheetHeight), colour));
   }
 };
 
