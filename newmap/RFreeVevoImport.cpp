@@ -368,7 +368,7 @@ void RFreeVevoImport::Task(RProcessInterface::Key job, ImportTaskArgs* args) {
   const size_t cut = frame.Path().find_last_of(u"/\\");
   const std::u16string folder =
       cut == std::u16string::npos ? std::u16string(u".") : frame.Path().substr(0, cut);
-  Context context{frame, styles, folder, {}, {}};
+  Context context{frame, styles, folder, {}, {}, {}};
   for (uint32_t i = 0; i < root.GetChildCount(); ++i) {
     if (frame.CancelRequested()) break;
     if (!ConvertBranch(context, root.GetChildAt(i))) return;

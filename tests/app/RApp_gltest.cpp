@@ -896,7 +896,9 @@ TEST_F(SnapshotPanels, ARenderJobEndsWithItsPicture) {
     for (int step = 0; step < 50 && panel->GetRenderJob(); ++step) {
       Advance(250);
       const bool more = StepAsksForNextFrame();
-      if (panel->GetRenderJob()) EXPECT_TRUE(more);
+      if (panel->GetRenderJob()) {
+        EXPECT_TRUE(more);
+      }
     }
     EXPECT_EQ(panel->GetRenderJob(), nullptr);
     EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);

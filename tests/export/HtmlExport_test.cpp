@@ -211,9 +211,11 @@ TEST_F(HtmlExportTest, MapTextCannotInjectMarkup) {
   EXPECT_EQ(page.find("<b>link"), std::string::npos);
   EXPECT_EQ(page.find("href=\"javascript"), std::string::npos);
   EXPECT_EQ(Count(page, "href="), 3u);
-  for (const auto& link : links)
-    if (link.href)
+  for (const auto& link : links) {
+    if (link.href) {
       EXPECT_NE(page.find(std::string("href=\"") + link.href + "\""), std::string::npos) << page;
+    }
+  }
   EXPECT_NE(page.find("&lt;script&gt;alert(&apos;t&apos;)&lt;/script&gt; &amp; &quot;q&quot;"),
             std::string::npos);
   EXPECT_EQ(N(RHtmlWriter::SafeHref(u"JAVASCRIPT:x")), "");

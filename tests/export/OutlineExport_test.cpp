@@ -252,7 +252,9 @@ TEST_F(OutlineExportTest, FailuresLeaveTheEarlierFileAsItWas) {
       menu->pSourceEditor = c.killEditor ? dead : editor;
       EXPECT_FALSE(ExportAs(format.id, path));
       menu->pSourceEditor = editor;
-      if (!path.empty()) EXPECT_EQ(TestEnv::ReadBytes(path), earlier);
+      if (!path.empty()) {
+        EXPECT_EQ(TestEnv::ReadBytes(path), earlier);
+      }
       EXPECT_EQ(Entries(dir).size(), path.empty() ? 0u : 1u)
           << ::testing::PrintToString(Entries(dir));
     }
@@ -269,7 +271,9 @@ TEST_F(OutlineExportTest, UnwritableFolderAndMissingFolders) {
     const std::string locked = TestEnv::MakeTempDir("locked");
     TestEnv::WriteBytes(locked + "/map." + ext, "earlier");
     chmod(locked.c_str(), 0555);
-    if (access(locked.c_str(), W_OK) != 0) EXPECT_FALSE(ExportAs(format.id, locked + "/map." + ext));
+    if (access(locked.c_str(), W_OK) != 0) {
+      EXPECT_FALSE(ExportAs(format.id, locked + "/map." + ext));
+    }
     chmod(locked.c_str(), 0755);
     EXPECT_EQ(TestEnv::ReadBytes(locked + "/map." + ext), "earlier");
     EXPECT_EQ(Entries(locked).size(), 1u);

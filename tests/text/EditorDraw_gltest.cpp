@@ -536,7 +536,9 @@ TEST_F(EditorDrawTest, ATextTallerThanItsClipDrawsTheLinesInTheClipPerSkin) {
         if (r.bottom >= shownTop - 2 && r.top <= shownBottom + 2) near += line.placements.size();
       }
       EXPECT_LE(cache.uDrawnQuads, near);
-      if (shownBottom > shownTop) EXPECT_GT(cache.uDrawnQuads, 0u);
+      if (shownBottom > shownTop) {
+        EXPECT_GT(cache.uDrawnQuads, 0u);
+      }
       // The lines around them on the GPU, not the text.
       EXPECT_LT(cache.uQuadCount, ink / 4);
       int differing = 0;
