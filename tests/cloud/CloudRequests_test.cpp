@@ -137,7 +137,9 @@ TEST_F(CloudRequests, OneRefreshOnTheFirst401) {
     EXPECT_EQ(client.refreshes.load(), 1);
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), c.requests);
-    if (c.requests == 2) EXPECT_EQ(requests[1].Header("authorization"), "Bearer new-token");
+    if (c.requests == 2) {
+      EXPECT_EQ(requests[1].Header("authorization"), "Bearer new-token");
+    }
   }
 }
 

@@ -219,7 +219,9 @@ TEST_F(SignIn, AWaitingSignInEndsWhenItsReceiverGoesOrAfterFifteenMinutes) {
     else
       g_now += ROAuth2Session::kSignInLimitSeconds;
     auto posts = Finish(client);
-    if (!receiverGone) EXPECT_EQ(Ids(posts), (Posts{{301, u"Authentication canceled."}}));
+    if (!receiverGone) {
+      EXPECT_EQ(Ids(posts), (Posts{{301, u"Authentication canceled."}}));
+    }
     g_registered = true;
     g_now = 1700000000;
   }
@@ -272,7 +274,9 @@ TEST_F(SignIn, RestartLeadsToCodeEntryWithoutARedirectAddress) {
   EXPECT_EQ(Ids(Finish(client)), (Posts{{300, u"Authentication successful. New access token."}}));
   EXPECT_EQ(client.GetOAuth2Settings().accessToken, u"new-access");
   for (const auto& request : provider.server.Requests()) {
-    if (request.target == "/token") EXPECT_EQ(request.body.find("redirect_uri"), std::string::npos);
+    if (request.target == "/token") {
+      EXPECT_EQ(request.body.find("redirect_uri"), std::string::npos);
+    }
   }
 }
 
