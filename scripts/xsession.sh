@@ -42,7 +42,12 @@ xs_enter_display() {  # inner-variable tools...
 
 fail() {
   echo "$name: FAILED: $*" >&2
-  [ -f "$work/app.log" ] && tail -30 "$work/app.log" >&2
+  if [ -f "$work/app.log" ]; then
+    # A sanitizer's report names the fault in its first lines; the tail
+    # holds only its shadow map.
+    grep -m1 -A40 'ERROR: AddressSanitizer\|runtime error:' "$work/app.log" >&2 ||
+      tail -30 "$work/app.log" >&2
+  fi
   # The screen as the failure left it, for a person to look at.
   [ -n "$pid" ] && grab "$out/${prefix:-$name}_failed.png" 2>/dev/null &&
     echo "$name: the screen then: $out/${prefix:-$name}_failed.png" >&2

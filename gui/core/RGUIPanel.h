@@ -450,7 +450,10 @@ class RGUIPanel : public RGUIControl, public RGUIScrollHandler {
   float GetFitZoom() const { return LayoutState().fFitZoom; }
   float GetMinimumZoom() const { return PanelExtras().fMinimumZoom; }
   void CreateZoomButton();
-  RGUIControl* GetZoomButton() const { return PanelExtras().pZoomButton; }
+  // Null once the button is gone: its pointer outlives a deferred deletion.
+  RGUIControl* GetZoomButton() const {
+    return IsZoomButtonAlive() ? PanelExtras().pZoomButton : nullptr;
+  }
   void ReleaseInputCapture();
   void SetZoomCentre(const RPointF& point);
   // Keeps a control (with margins) or a rectangle in view while the zoom

@@ -24,6 +24,7 @@
 #include "gui/core/RGUIButton.h"
 #include "gui/core/RGUIControlTypes.h"
 #include "gui/core/RGUIPanelCullIndex.h"
+#include "gui/core/RGUIRegistry.h"
 #include "gui/core/RGUIPanelWithFadeMargins.h"
 #include "gui/core/RGUIScrollBar.h"
 #include "gui/core/RGUIShape.h"
@@ -772,6 +773,12 @@ TEST_F(ZoomTest, ZoomButtonSliderMapsValuesToZoom) {
   bool no = false;
   EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderCloseId, combo, &no, nullptr));
   EXPECT_TRUE(panel->OnCommand(RGUIPanel::kZoomSliderCancelId, combo, nullptr, nullptr));
+
+  // A button deleted on its own leaves its pointer behind: the panel answers
+  // null, never the gone control (a picture of the panel hides the button).
+  combo->DeleteLater();
+  DeleteQueuedControls();
+  EXPECT_EQ(panel->GetZoomButton(), nullptr);
 }
 
 TEST_F(ZoomTest, ZoomButtonTakesTheCornerInsideTheBars) {
