@@ -117,9 +117,11 @@ TEST(OpenMap, NoFrameDrawsTheMapBeforeItIsComplete) {
   EXPECT_EQ(drawnUnfinished, 0) << "the first: " << first;
   RFramePhases::Enable(false);
   EXPECT_LE(geometryBuilds, 2 * kNodes) << "node geometries built for " << kNodes << " nodes";
-  // The map's own fade-in draws it; the controls fading in over it do not.
+  // The map's own fade-in draws it, and so does each title picture that
+  // arrives (a real change, as many as the loop's timing makes); the
+  // controls fading in over it do not, so some frames copy the map.
   EXPECT_GT(drawnComplete, 0);
-  EXPECT_LE(2 * mapDrawsComplete, drawnComplete)
+  EXPECT_LT(mapDrawsComplete, drawnComplete)
       << drawnComplete << " frames drew the map " << mapDrawsComplete << " times";
 
   // The map as it ends, fitted into the view.
