@@ -53,9 +53,18 @@ bool RApp::ProcessPanelSnapshots() {
     // its pending layout would hold the queue (and ask for frames) for ever.
     if (!panel->IsShown()) {
       panel->ReleaseSnapshotJob();
-    } else if (!job.bRunning && (panel->bNeedsLayout || now - job.tStart <= job.tDelay)) {
-      break;
-    } else if (ExportPanelImage(panel)) {
+      ++steps;
+      any = true;
+      continue;
+    }
+    if (!job.bRunning && now - job.tStart <= job.tDelay) break;
+    // As for a picture: a panel its owner no longer ticks (the canvas of an
+    // editor left after "Save") would hold its job, and the queue, for ever.
+    if (!job.bRunning && panel->bNeedsLayout) {
+      if (!panel->bActivated) LayOutForPicture(panel);
+      if (panel->bNeedsLayout) break;
+    }
+    if (ExportPanelImage(panel)) {
       RemoveRenderJobEntry(panel);
     } else {
       // Not finished: the same job goes on at the next frame.

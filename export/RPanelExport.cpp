@@ -72,6 +72,8 @@ struct PanelJobState {
   int64_t offsetX = 0, offsetY = 0;
   int64_t lastStep = 0;
   float progress = 0;
+  // Since when the job has waited for moving children; 0 while none move.
+  int64_t movingSince = 0;
 
   ~PanelJobState() {
     std::free(pixels);
@@ -498,7 +500,15 @@ bool ExportPanelImage(RGUIPanel* panel) {
     job->tStart = now;
     return false;
   }
-  if (panel->HasAnimatingChildren(true)) return false;
+  // A child whose move is never stepped (outside the range its panel
+  // updates) would hold the job, and a save waiting for its preview, for
+  // ever: the wait for moves is as long as the one for pictures.
+  if (panel->HasAnimatingChildren(true)) {
+    if (s.movingSince == 0) s.movingSince = now;
+    if (now - s.movingSince < kImageWaitMs) return false;
+  } else {
+    s.movingSince = 0;
+  }
   if (IsAnyImageLoading(panel) && now - job->tStart < kImageWaitMs) return false;
   RGUIControl* owner = panel->FindDocumentEditor();
   auto* editor = owner != nullptr && IsControlAlive(owner) ? dynamic_cast<RGUIDocumentEditor*>(owner)

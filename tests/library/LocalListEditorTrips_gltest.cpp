@@ -426,7 +426,9 @@ TEST_F(SaveTripSheet, ASaveFromTheEditorLeavesNothingRunning) {
   ASSERT_TRUE(Editor()->IsModified());
   Key(83, true);
   ASSERT_TRUE(FramesUntil([&] { return !Editor()->IsModified() && Idle(); })) << EditorState();
-  EXPECT_EQ(GetFirstRenderJobPanel(), nullptr);
+  // The preview's job ends: it may still wait out a node's move after the
+  // save has stopped waiting for it, never for ever.
+  EXPECT_TRUE(FramesUntil([] { return GetFirstRenderJobPanel() == nullptr; }));
   EXPECT_EQ(MarkedFramesWhileIdle(300), 0);
   // A queued picture waiting for a layout that no frame brings gives up on
   // its own clock; it asks for no frame meanwhile.
