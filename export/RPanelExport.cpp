@@ -205,9 +205,11 @@ std::u16string MemoryMessage(int64_t width, int64_t height) {
          Tr(u"Try exporting to SVG because it is better for larger images.") + u"\n";
 }
 
+enum class ImageSetUp { kReady, kNoMemory, kNothingToDraw };
+
 // The image's first step: the panel set up, the size fitted to the limits
-// and the buffer allocated. False when no buffer could be had.
-bool SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
+// and the buffer allocated.
+ImageSetUp SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   if (job.fProgress > 0) job.fScale = panel->GetFitScale(job.fProgress, 100.0f, 100.0f);
   if (!(job.fScale > 0)) job.fScale = 1;
   SavePanel(panel, s);
@@ -221,8 +223,9 @@ bool SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   const RRectF bounds = panel->GetChildrenBounds(panel->GetZoomValue(), margin, margin);
   double W = std::round(bounds.right - bounds.left);
   double H = std::round(bounds.bottom - bounds.top);
-  if (W < 1) W = 1;
-  if (H < 1) H = 1;
+  // A panel emptied before its job began (a map cleared while its save's
+  // preview waited) has no picture; that is no shortage of memory.
+  if (!(W >= 1) || !(H >= 1)) return ImageSetUp::kNothingToDraw;
   const double ratio = W / H;
   if (panel->iWidth > W) panel->SetWidth(static_cast<float>(W));
   if (panel->iHeight > H) panel->SetHeight(static_cast<float>(H));
@@ -261,13 +264,13 @@ bool SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
     const RPointF max = panel->GetContentMax();
     const double w = std::floor(max.x - min.x);
     const double h = std::floor(max.y - min.y);
-    if (w < 1 || h < 1 || W < 1 || H < 1) return false;
+    if (w < 1 || h < 1 || W < 1 || H < 1) return ImageSetUp::kNoMemory;
     s.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) *
                                                  static_cast<size_t>(h) * 4));
     if (s.pixels != nullptr) {
       s.imageWidth = static_cast<int64_t>(w);
       s.imageHeight = static_cast<int64_t>(h);
-      return true;
+      return ImageSetUp::kReady;
     }
     W = std::round(w * kShrink);
     H = std::round(h * kShrink);
@@ -277,7 +280,12 @@ bool SetUpImage(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
 
 bool ImageStep(RGUIPanel* panel, RRenderJob& job, PanelJobState& s) {
   if (!job.bRunning) {
-    if (!SetUpImage(panel, job, s)) {
+    const ImageSetUp setUp = SetUpImage(panel, job, s);
+    if (setUp == ImageSetUp::kNothingToDraw) {
+      EndJob(panel, false, nullptr);
+      return true;
+    }
+    if (setUp == ImageSetUp::kNoMemory) {
       ShowAlertMessageWithIcon(Tr(u"Not enough memory for image") + u"." + u" " +
                                    Tr(u"Try exporting to SVG because it is better for larger images."),
                                kMemoryIcon, RColorRGBA{255, 255, 255, 255});

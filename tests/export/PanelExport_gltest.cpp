@@ -190,6 +190,19 @@ TEST_F(PanelExportTest, AJobThatCannotHaveItsBufferFails) {
   EXPECT_EQ(Result(), nullptr);
 }
 
+// A panel with nothing in it (a map cleared while its save's preview was
+// queued) fails quietly: no message about memory, the failure id, the panel
+// restored.
+TEST_F(PanelExportTest, AnEmptyPanelFailsWithoutAMessage) {
+  StartPanelRenderJob(panel, 1.0f, 31, 32, &receiver, 0, true, false, nullptr, false);
+  ASSERT_GT(Run(), 0);
+  EXPECT_FALSE(IsAlertShown());
+  ExpectRestored();
+  RInput::DeliverQueuedMessages();
+  EXPECT_EQ(receiver.heard, std::vector<int>{32});
+  EXPECT_EQ(Result(), nullptr);
+}
+
 // Steps are 200 ms apart and wait while a child moves.
 TEST_F(PanelExportTest, StepsWaitForTheirSpacingAndForAnimations) {
   Content(1500, 700);

@@ -130,7 +130,13 @@ RImg::RBitmap* TakePreview(RGUIVevoMapEditor* editor, RProcessInterface::Key job
     RMutexLock lock(GetAppLock());
     RGUIVevoMapEditor* live = LiveMapEditor(editor);
     RGUIPanel* canvas = live ? live->GetCanvas() : nullptr;
-    if (canvas && !canvas->HasRenderJob()) result.reset(TakeRenderJobResult(canvas));
+    if (canvas && !canvas->HasRenderJob()) {
+      result.reset(TakeRenderJobResult(canvas));
+    } else if (canvas && !canvas->IsRenderJobRunning()) {
+      // Given up before its first step: nothing waits for it any more, and
+      // left queued it would draw whatever the canvas holds by then.
+      canvas->ReleaseSnapshotJob();
+    }
   }
   if (!result || !result->GetPixels() || result->GetPixelType() != kRgbaPixels) return nullptr;
   const int32_t width = result->GetWidth();

@@ -494,7 +494,8 @@ TEST_F(MapSaveJobTest, ATargetOnAnotherFileSystemTakesTheMap) {
 // The preview waits for the canvas's render job (the pauses come from the
 // device's sleep) and takes its picture, scaled to 256 on the longer side;
 // a render not finished within 10,000 ms keeps the older preview. A job
-// that the pump has not stepped yet is waited for too.
+// that the pump has not stepped yet is waited for too; given up before its
+// first step it is dropped, so it never draws the canvas later.
 TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
   struct Row {
     const char* name;
@@ -502,11 +503,13 @@ TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
     int64_t finishAt;  // -1: never
     int64_t slept;
     int width, height;  // 0: the older preview kept
+    bool jobAfter;  // the canvas still has the job after the save
   };
   const Row rows[] = {
-      {"finished after one second", true, 1000, 1000, 256, 150},
-      {"not stepped yet, finished after one second", false, 1000, 1000, 256, 150},
-      {"never finished", true, -1, 10000, 0, 0},
+      {"finished after one second", true, 1000, 1000, 256, 150, false},
+      {"not stepped yet, finished after one second", false, 1000, 1000, 256, 150, false},
+      {"never finished", true, -1, 10000, 0, 0, true},
+      {"never stepped", false, -1, 10000, 0, 0, false},
   };
   RDevice::SetSleepFunction(&FakeSleep::Sleep);
   for (const Row& row : rows) {
@@ -538,6 +541,7 @@ TEST_F(MapSaveJobTest, ThePreviewWaitsForTheRenderUpToTenSeconds) {
       EXPECT_EQ(w, row.width);
       EXPECT_EQ(h, row.height);
     }
+    EXPECT_EQ(canvas->HasRenderJob(), row.jobAfter);
     canvas->ReleaseSnapshotJob();
   }
 }
