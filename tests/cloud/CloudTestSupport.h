@@ -23,6 +23,9 @@ struct Post {
   RInput* target;
   int32_t id;
   std::u16string text;
+  std::u16string text2 = {};
+  int64_t first = 0;
+  int64_t second = 0;
 };
 
 inline std::mutex& PostMutex() {
@@ -48,6 +51,15 @@ inline void InstallHooks() {
   table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
     std::lock_guard<std::mutex> lock(PostMutex());
     Posts().push_back({target, id, text});
+  };
+  table.postMessageStrStr = [](RInput* target, int32_t id, const std::u16string& text,
+                              const std::u16string& text2) {
+    std::lock_guard<std::mutex> lock(PostMutex());
+    Posts().push_back({target, id, text, text2});
+  };
+  table.postMessageInt64Pair = [](RInput* target, int32_t id, int64_t a, int64_t b) {
+    std::lock_guard<std::mutex> lock(PostMutex());
+    Posts().push_back({target, id, u"", u"", a, b});
   };
   RReceiverHooks::Install(table);
   Started() = true;
