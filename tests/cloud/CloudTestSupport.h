@@ -3,6 +3,10 @@
 // what the clients post (receivers are plain tokens here) and report the
 // application as started, a fresh service name per client so that every
 // test has its own service folder, and small file helpers.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -103,6 +107,19 @@ inline std::vector<Post> WaitForPosts() {
     return !posts.empty();
   });
   return posts;
+}
+
+// A loopback port no one listens on (for a listener, or a closed probe).
+inline uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace CloudTest

@@ -11,6 +11,7 @@
 #include "cloud/CloudHttp.h"
 #include "foundation/RDevice.h"
 #include "foundation/RThreadScope.h"
+#include "platform/PlatformShell.h"
 #include "support/FakeDropbox.h"
 #include "support/FakeOAuthProvider.h"
 
@@ -69,6 +70,12 @@ class Dropbox : public ::testing::Test {
     EXPECT_TRUE(client->SetUpAppFolder(error)) << RStringUtils::ToUTF8(error);
     EXPECT_TRUE(client->IsEnumerationComplete());
     return client;
+  }
+  static std::vector<std::pair<int32_t, std::u16string>> Ids(
+      const std::vector<CloudTest::Post>& posts) {
+    std::vector<std::pair<int32_t, std::u16string>> out;
+    for (const auto& post : posts) out.push_back({post.id, post.text});
+    return out;
   }
   static std::vector<CloudTest::Post> WaitPosts(size_t count) {
     std::vector<CloudTest::Post> posts;
@@ -523,6 +530,99 @@ TEST_F(Dropbox, ReleaseWhenIdleWaitsForAHeldQuery) {
   ASSERT_TRUE(TestEnv::WaitUntil([&]() { return !RCloudDriveBaseAPI::IsAlive(client); }));
   EXPECT_EQ(postsWhileAlive.load(), 1);
   EXPECT_EQ(postsAfter.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<bool> g_codeTyped{false};
+
+class DropboxSignIn : public Dropbox {
+ protected:
+  void SetUp() override {
+    Dropbox::SetUp();
+    RReceiverHooks::Table table;
+    table.isAppStarted = []() { return true; };
+    table.isRegistered = [](const void*) { return true; };
+    table.postMessageId = [](RInput* target, int32_t id) {
+      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+      CloudTest::Posts().push_back({target, id, u""});
+    };
+    table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
+      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+      CloudTest::Posts().push_back({target, id, text});
+    };
+    // The code query answers once, with the provider's good code.
+    table.getBoolValue = [](RInput*, int32_t id) { return id == 107 && g_codeTyped.exchange(false); };
+    table.getWStringValue = [](RInput*, int32_t) { return std::u16string(u"good-code"); };
+    RReceiverHooks::Install(table);
+    g_codeTyped = false;
+    RDropBoxAPI::SetRedirectPort(CloudTest::FreePort());
+    fake.AddAppFolder();
+    fake.Add("", "a.nodl", false);
+    fake.acceptedToken = "new-access";
+  }
+  void TearDown() override {
+    Platform::SetLauncher({});
+    RDropBoxAPI::SetRedirectPort(0);
+    RDropBoxAPI::SetCodeEntryFirst(false);
+    Dropbox::TearDown();
+  }
+  static ROAuth2SignInRequest Interactive() {
+    return ROAuth2SignInRequest{300, 301, 104, 105, 106, 0, 107, 113, CloudTest::Receiver(1),
+                                u"", u""};
+  }
+  std::vector<std::pair<int32_t, std::u16string>> Finish(RDropBoxAPI& client) {
+    EXPECT_TRUE(TestEnv::WaitUntil([&]() { return !client.IsAuthenticating(); }));
+    return Ids(CloudTest::TakePosts());
+  }
+  void CheckSignedIn(RDropBoxAPI& client) {
+    EXPECT_TRUE(RFile::FileExists(client.GetSessionFilePath()));
+    EXPECT_EQ(Read(client.GetAppFolderIdFile()), fake.appFolderId);
+    EXPECT_TRUE(client.HasPath(u"a.nodl"));
+    EXPECT_TRUE(client.IsSignedIn());
+  }
+  std::vector<std::string> opened;
+};
+
+using Posts = std::vector<std::pair<int32_t, std::u16string>>;
+
+TEST_F(DropboxSignIn, BrowserSignInThroughTheListenerThenTheDriveIsListed) {
+  Platform::SetLauncher([this](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return Platform::RunAndWait({"curl", "-s", "-L", "-o", "/dev/null", argv.back()},
+                                std::chrono::seconds(60))
+        .Succeeded();
+  });
+  Client client(new RDropBoxAPI());
+  ASSERT_TRUE(client->Authenticate(Interactive()));
+  EXPECT_EQ(Finish(*client),
+            (Posts{{106, u""}, {300, u"Authentication successful. New access token."}}));
+  ASSERT_EQ(opened.size(), 1u);
+  const auto params = FakeOAuthProvider::Params(opened[0].substr(opened[0].find('?') + 1));
+  EXPECT_EQ(params.at("client_id"), "t5cyb8ru3ldkx0v");
+  EXPECT_EQ(params.at("redirect_uri").rfind("http", 0), 0u);
+  CheckSignedIn(*client);
+}
+
+TEST_F(DropboxSignIn, CodeEntryFirstSendsNoRedirectAddress) {
+  RDropBoxAPI::SetCodeEntryFirst(true);
+  Platform::SetLauncher([this](const std::vector<std::string>& argv) {
+    opened.push_back(argv.back());
+    return true;
+  });
+  Client client(new RDropBoxAPI());
+  ASSERT_TRUE(client->Authenticate(Interactive()));
+  EXPECT_EQ(Ids(WaitPosts(2)), (Posts{{106, u""}, {113, u""}}));
+  g_codeTyped = true;
+  EXPECT_EQ(Finish(*client), (Posts{{300, u"Authentication successful. New access token."}}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].find("redirect_uri"), std::string::npos);
+  for (const auto& request : provider.server.Requests()) {
+    EXPECT_EQ(request.body.find("redirect_uri"), std::string::npos);
+  }
+  CheckSignedIn(*client);
 }
 
 }  // namespace

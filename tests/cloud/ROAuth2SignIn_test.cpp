@@ -31,17 +31,7 @@ void ShortSleep(int64_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using CloudTest::FreePort;
 
 class SignInClient : public CloudStubService {
  public:
