@@ -45,7 +45,8 @@ inline std::atomic<bool>& Started() {
   return started;
 }
 
-inline void InstallHooks() {
+// The recording hooks; `extend` may answer more of the table.
+inline void InstallHooks(void (*extend)(RReceiverHooks::Table&) = nullptr) {
   RReceiverHooks::Table table;
   table.isAppStarted = []() { return Started().load(); };
   table.postMessageId = [](RInput* target, int32_t id) {
@@ -65,6 +66,7 @@ inline void InstallHooks() {
     std::lock_guard<std::mutex> lock(PostMutex());
     Posts().push_back({target, id, u"", u"", a, b});
   };
+  if (extend) extend(table);
   RReceiverHooks::Install(table);
   Started() = true;
   std::lock_guard<std::mutex> lock(PostMutex());
@@ -98,6 +100,13 @@ inline std::string ReadFile(const std::u16string& path) {
   return TestEnv::ReadBytes(RStringUtils::ToUTF8(path));
 }
 
+// The posts as (id, text) pairs, to compare with a table.
+inline std::vector<std::pair<int32_t, std::u16string>> Ids(const std::vector<Post>& posts) {
+  std::vector<std::pair<int32_t, std::u16string>> out;
+  for (const auto& post : posts) out.push_back({post.id, post.text});
+  return out;
+}
+
 // Waits (bounded) until the hooks recorded at least one post; returns them.
 inline std::vector<Post> WaitForPosts() {
   std::vector<Post> posts;
@@ -107,6 +116,16 @@ inline std::vector<Post> WaitForPosts() {
     return !posts.empty();
   });
   return posts;
+}
+
+// A saved session whose token was taken with the given lifetime.
+inline bool GiveOldToken(ROAuth2Session& client, int64_t expiresIn) {
+  ROAuth2Settings settings = client.GetOAuth2Settings();
+  settings.accessToken = u"old-access";
+  settings.refreshToken = u"old-refresh";
+  settings.expiresIn = expiresIn;
+  client.SetOAuth2Settings(settings);
+  return client.SaveSession();
 }
 
 // A loopback port no one listens on (for a listener, or a closed probe).

@@ -71,12 +71,6 @@ class Dropbox : public ::testing::Test {
     EXPECT_TRUE(client->IsEnumerationComplete());
     return client;
   }
-  static std::vector<std::pair<int32_t, std::u16string>> Ids(
-      const std::vector<CloudTest::Post>& posts) {
-    std::vector<std::pair<int32_t, std::u16string>> out;
-    for (const auto& post : posts) out.push_back({post.id, post.text});
-    return out;
-  }
   static std::vector<CloudTest::Post> WaitPosts(size_t count) {
     std::vector<CloudTest::Post> posts;
     TestEnv::WaitUntil([&]() {
@@ -345,10 +339,7 @@ TEST_F(Dropbox, ServiceAnswersThatAreRetriedRefreshedOrReported) {
   fake.Add("", "a.nodl", false);
   Client client(new RDropBoxAPI());
   // An expired token is refreshed once and the call repeated.
-  ROAuth2Settings settings = client->GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  client->SetOAuth2Settings(settings);
+  ASSERT_TRUE(CloudTest::GiveOldToken(*client, -1));
   fake.acceptedToken = "refreshed-access";
   std::u16string error;
   ASSERT_TRUE(client->SetUpAppFolder(error)) << RStringUtils::ToUTF8(error);
@@ -465,12 +456,14 @@ TEST_F(Dropbox, WrappersCheckClaimAndPostOnce) {
   Client client = Mapped();
   client->SetFileState(u"a.nodl", 1);
   using Op = std::function<void(RDropBoxAPI&, const std::u16string&)>;
+  RInput* const receiver = CloudTest::Receiver(1);
   const std::pair<const char*, Op> ops[] = {
-      {"copy", [](RDropBoxAPI& c, const std::u16string& p) { c.CopyAsync(p, u"x", 1, 2, CloudTest::Receiver(1)); }},
-      {"move", [](RDropBoxAPI& c, const std::u16string& p) { c.MoveAsync(p, u"x", 1, 2, CloudTest::Receiver(1)); }},
-      {"rename", [](RDropBoxAPI& c, const std::u16string& p) { c.RenameAsync(p, u"x", 1, 2, CloudTest::Receiver(1)); }},
-      {"delete", [](RDropBoxAPI& c, const std::u16string& p) { c.DeleteAsync(p, 1, 2, CloudTest::Receiver(1)); }},
+      {"copy", [&](RDropBoxAPI& c, auto& p) { c.CopyAsync(p, u"x", 1, 2, receiver); }},
+      {"move", [&](RDropBoxAPI& c, auto& p) { c.MoveAsync(p, u"x", 1, 2, receiver); }},
+      {"rename", [&](RDropBoxAPI& c, auto& p) { c.RenameAsync(p, u"x", 1, 2, receiver); }},
+      {"delete", [&](RDropBoxAPI& c, auto& p) { c.DeleteAsync(p, 1, 2, receiver); }},
   };
+
   for (const auto& [what, op] : ops) {
     SCOPED_TRACE(what);
     // Busy or unknown paths are refused and keep their state.
@@ -496,8 +489,10 @@ TEST_F(Dropbox, WrappersCheckClaimAndPostOnce) {
 
   // A folder with a pending transfer below it is not deleted.
   const std::pair<std::u16string, const char16_t*> pending[] = {
-      {client->GetUploadingFolder(), u"Delete failed. The folder contains files that are being uploaded."},
-      {client->GetDownloadingFolder(), u"Delete failed. The folder contains files that are being downloaded."}};
+      {client->GetUploadingFolder(),
+       u"Delete failed. The folder contains files that are being uploaded."},
+      {client->GetDownloadingFolder(),
+       u"Delete failed. The folder contains files that are being downloaded."}};
   client->SetFileState(u"F", 1);
   for (const auto& [side, text] : pending) {
     CloudTest::WriteFile(side + u"/F/deep/in.nodl", "x");
@@ -521,7 +516,8 @@ TEST_F(Dropbox, ReleaseWhenIdleWaitsForAHeldQuery) {
     (RCloudDriveBaseAPI::IsAlive(watched.load()) ? postsWhileAlive : postsAfter)++;
   };
   RReceiverHooks::Install(table);
-  fake.Inject("users/get_current_account", FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kHold));
+  fake.Inject("users/get_current_account",
+              FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kHold));
   auto* client = new RDropBoxAPI();
   watched = client;
   client->QueryAccountAsync(104, 105, CloudTest::Receiver(1));
@@ -542,21 +538,14 @@ class DropboxSignIn : public Dropbox {
  protected:
   void SetUp() override {
     Dropbox::SetUp();
-    RReceiverHooks::Table table;
-    table.isAppStarted = []() { return true; };
-    table.isRegistered = [](const void*) { return true; };
-    table.postMessageId = [](RInput* target, int32_t id) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, u""});
-    };
-    table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, text});
-    };
-    // The code query answers once, with the provider's good code.
-    table.getBoolValue = [](RInput*, int32_t id) { return id == 107 && g_codeTyped.exchange(false); };
-    table.getWStringValue = [](RInput*, int32_t) { return std::u16string(u"good-code"); };
-    RReceiverHooks::Install(table);
+    CloudTest::InstallHooks([](RReceiverHooks::Table& table) {
+      table.isRegistered = [](const void*) { return true; };
+      // The code query answers once, with the provider's good code.
+      table.getBoolValue = [](RInput*, int32_t id) {
+        return id == 107 && g_codeTyped.exchange(false);
+      };
+      table.getWStringValue = [](RInput*, int32_t) { return std::u16string(u"good-code"); };
+    });
     g_codeTyped = false;
     RDropBoxAPI::SetRedirectPort(CloudTest::FreePort());
     fake.AddAppFolder();
@@ -575,7 +564,7 @@ class DropboxSignIn : public Dropbox {
   }
   std::vector<std::pair<int32_t, std::u16string>> Finish(RDropBoxAPI& client) {
     EXPECT_TRUE(TestEnv::WaitUntil([&]() { return !client.IsAuthenticating(); }));
-    return Ids(CloudTest::TakePosts());
+    return CloudTest::Ids(CloudTest::TakePosts());
   }
   void CheckSignedIn(RDropBoxAPI& client) {
     EXPECT_TRUE(RFile::FileExists(client.GetSessionFilePath()));
@@ -614,7 +603,7 @@ TEST_F(DropboxSignIn, CodeEntryFirstSendsNoRedirectAddress) {
   });
   Client client(new RDropBoxAPI());
   ASSERT_TRUE(client->Authenticate(Interactive()));
-  EXPECT_EQ(Ids(WaitPosts(2)), (Posts{{106, u""}, {113, u""}}));
+  EXPECT_EQ(CloudTest::Ids(WaitPosts(2)), (Posts{{106, u""}, {113, u""}}));
   g_codeTyped = true;
   EXPECT_EQ(Finish(*client), (Posts{{300, u"Authentication successful. New access token."}}));
   ASSERT_EQ(opened.size(), 1u);

@@ -60,35 +60,25 @@ class SignInClient : public CloudStubService {
 class SignIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloudTest::InstallHooks();
-    RReceiverHooks::Table table;
-    table.isAppStarted = []() { return true; };
-    table.isRegistered = [](const void*) { return g_registered.load(); };
-    table.postMessageId = [](RInput* target, int32_t id) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, u""});
-    };
-    table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, text});
-    };
-    table.getBoolValue = [](RInput*, int32_t id) {
-      if (id == 104) return g_cancel.load();
-      if (id == 105) return g_restart.exchange(false);
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      return id == 107 && !g_code.empty();
-    };
-    table.getWStringValue = [](RInput*, int32_t) {
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      std::u16string code;
-      code.swap(g_code);
-      return code;
-    };
-    table.queueAlert = [](const std::u16string& text) {
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      g_alerts.push_back(text);
-    };
-    RReceiverHooks::Install(table);
+    CloudTest::InstallHooks([](RReceiverHooks::Table& table) {
+      table.isRegistered = [](const void*) { return g_registered.load(); };
+      table.getBoolValue = [](RInput*, int32_t id) {
+        if (id == 104) return g_cancel.load();
+        if (id == 105) return g_restart.exchange(false);
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        return id == 107 && !g_code.empty();
+      };
+      table.getWStringValue = [](RInput*, int32_t) {
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        std::u16string code;
+        code.swap(g_code);
+        return code;
+      };
+      table.queueAlert = [](const std::u16string& text) {
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        g_alerts.push_back(text);
+      };
+    });
     g_cancel = false;
     g_registered = true;
     g_restart = false;
@@ -125,9 +115,7 @@ class SignIn : public ::testing::Test {
     return CloudTest::TakePosts();
   }
   static std::vector<std::pair<int32_t, std::u16string>> Ids(const std::vector<CloudTest::Post>& p) {
-    std::vector<std::pair<int32_t, std::u16string>> out;
-    for (const auto& post : p) out.push_back({post.id, post.text});
-    return out;
+    return CloudTest::Ids(p);
   }
 
   FakeOAuthProvider provider;
@@ -289,12 +277,7 @@ TEST_F(SignIn, ARefreshWaitsBehindARunningSignInAndTakesItsResult) {
 
 TEST_F(SignIn, RefreshTable) {
   SignInClient client(provider, FreePort());
-  ROAuth2Settings settings = client.GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  settings.expiresIn = 3600;
-  client.SetOAuth2Settings(settings);
-  ASSERT_TRUE(client.SaveSession());
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, 3600));
 
   std::u16string text;
   ASSERT_TRUE(client.RefreshToken(text));
@@ -320,12 +303,7 @@ TEST_F(SignIn, RefreshTable) {
 
 TEST_F(SignIn, AnExpiredSavedTokenIsRefreshedDuringSignIn) {
   SignInClient client(provider, FreePort());
-  ROAuth2Settings settings = client.GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  settings.expiresIn = 60;
-  client.SetOAuth2Settings(settings);
-  ASSERT_TRUE(client.SaveSession());
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, 60));
   g_now += 61;
   ASSERT_TRUE(client.Authenticate(Interactive()));
   EXPECT_EQ(Ids(Finish(client)), (Posts{{300, u"Authentication successful. New access token."}}));
@@ -405,12 +383,7 @@ TEST_F(SignIn, ARefusedRefreshDuringSignInOpensTheBrowser) {
     SCOPED_TRACE(background);
     opened.clear();
     SignInClient client(provider, FreePort());
-    ROAuth2Settings settings = client.GetOAuth2Settings();
-    settings.accessToken = u"old-access";
-    settings.refreshToken = u"old-refresh";
-    settings.expiresIn = 60;
-    client.SetOAuth2Settings(settings);
-    ASSERT_TRUE(client.SaveSession());
+    ASSERT_TRUE(CloudTest::GiveOldToken(client, 60));
     const std::string saved = CloudTest::ReadFile(client.GetSessionFilePath());
     g_now += 61;
     ROAuth2SignInRequest request = Interactive();
@@ -444,10 +417,7 @@ class ThrowingClient : public SignInClient {
 
 TEST_F(SignIn, FourThrowingRefreshAttemptsLeaveNoToken) {
   ThrowingClient client(provider, FreePort());
-  ROAuth2Settings settings = client.GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  client.SetOAuth2Settings(settings);
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, -1));
   std::u16string text;
   EXPECT_FALSE(client.RefreshToken(text));
   EXPECT_EQ(text, u"Update token failed.");
