@@ -593,6 +593,15 @@ TEST_F(DropboxSignIn, BrowserSignInThroughTheListenerThenTheDriveIsListed) {
   EXPECT_EQ(params.at("client_id"), "t5cyb8ru3ldkx0v");
   EXPECT_EQ(params.at("redirect_uri").rfind("http", 0), 0u);
   CheckSignedIn(*client);
+
+  // A new client takes the saved token, which the service accepts.
+  client.reset();
+  Client again(new RDropBoxAPI());
+  ASSERT_TRUE(again->Authenticate(Interactive()));
+  EXPECT_EQ(Finish(*again),
+            (Posts{{300, u"Authentication successful. Using existing access token."}}));
+  EXPECT_EQ(opened.size(), 1u);
+  CheckSignedIn(*again);
 }
 
 TEST_F(DropboxSignIn, CodeEntryFirstSendsNoRedirectAddress) {
