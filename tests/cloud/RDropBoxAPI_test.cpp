@@ -510,6 +510,8 @@ TEST_F(Dropbox, ReleaseWhenIdleWaitsForAHeldQuery) {
   static std::atomic<const void*> watched{nullptr};
   static std::atomic<int> postsWhileAlive{0};
   static std::atomic<int> postsAfter{0};
+  postsWhileAlive = 0;
+  postsAfter = 0;
   RReceiverHooks::Table table;
   table.isAppStarted = []() { return true; };
   table.postMessageStr = [](RInput*, int32_t, const std::u16string&) {
