@@ -182,6 +182,9 @@ TEST_F(Dropbox, TestServiceSendsOneBarePostAndReadsTheStatus) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_TRUE(requests[0].body.empty());
   EXPECT_EQ(requests[0].Header("content-type"), "");
+  // The HTTP library may still say that the body is empty.
+  const std::string length = requests[0].Header("content-length");
+  EXPECT_TRUE(length.empty() || length == "0") << length;
 
   // No refresh and no retry: one request, the summary as the reason.
   fake.expired = true;
