@@ -208,6 +208,8 @@ TEST_F(Dropbox, ListingPagesFoldersDuplicatesAndSkippedEntries) {
   fake.Add("", "dup1.nodl", false, "2024-02-01T00:00:00Z");
   fake.Add("", "dup2.nodl", false, "2024-02-01T00:00:00Z");
   const std::string newer2 = fake.Add("", "dup2.nodl", false, "2024-03-01T00:00:00Z");
+  // Quotes are part of a name; only ids and times lose theirs.
+  fake.Add("", "Tom's \"map\".nodl", false, "'2024-01-03T00:00:00Z'");
   CloudTest::WriteFile(ServiceFolder() + u"/Tarlen/b.nodl", "local");
 
   Client client = Mapped();
@@ -227,9 +229,11 @@ TEST_F(Dropbox, ListingPagesFoldersDuplicatesAndSkippedEntries) {
   EXPECT_EQ(client->GetCloudTime(u"dup2.nodl"), u"2024-03-01T00:00:00Z");
   EXPECT_EQ(Read(ServiceFolder() + u"/ModifiedTimes/dup1.nodl.cloudtime"),
             "2024-03-01T00:00:00Z");
+  EXPECT_TRUE(client->HasPath(u"Tom's \"map\".nodl"));
+  EXPECT_EQ(client->GetCloudTime(u"Tom's \"map\".nodl"), u"2024-01-03T00:00:00Z");
   EXPECT_EQ(client->CountSkippedNames(), 0);
 
-  // Nine root entries in pages of three; the subfolder by its id.
+  // Ten root entries in pages of three; the subfolder by its id.
   const auto lists = fake.RequestsTo("files/list_folder");
   ASSERT_EQ(lists.size(), 2u);
   std::vector<std::string> paths;
@@ -240,7 +244,7 @@ TEST_F(Dropbox, ListingPagesFoldersDuplicatesAndSkippedEntries) {
     EXPECT_FALSE(body.at("include_deleted").as_bool());
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"/Tarlen", "id:" + sub}));
-  EXPECT_EQ(fake.Count("files/list_folder/continue"), 2u);
+  EXPECT_EQ(fake.Count("files/list_folder/continue"), 3u);
 
   // The pass starts from the cursor it stored first.
   const auto all = fake.server.Requests();
