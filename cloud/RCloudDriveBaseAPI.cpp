@@ -57,6 +57,21 @@ bool RCloudDriveBaseAPI::IsAlive(const void* client) {
   return ROAuth2Session::IsAliveSession(client);
 }
 
+bool RCloudDriveBaseAPI::IsUsableCloudName(const std::u16string& name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c < 0x20 || c == 0x7f || c == u'/' || c == u'\\') return false;
+    if (c >= 0xd800 && c <= 0xdbff) {
+      if (i + 1 >= name.size() || name[i + 1] < 0xdc00 || name[i + 1] > 0xdfff) return false;
+      ++i;
+    } else if (c >= 0xdc00 && c <= 0xdfff) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- Folders ----
 
 std::u16string RCloudDriveBaseAPI::GetServiceFolder() const {

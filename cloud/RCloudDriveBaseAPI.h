@@ -101,6 +101,16 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   // Whether the pointer is a live client (the session registry's lock only).
   static bool IsAlive(const void* client);
 
+  // Whether a name the service lists may become one component of a mirror
+  // path: not empty, "." or "..", and free of separators ("/", and "\"
+  // which the path helpers also read as one), control characters and
+  // broken UTF-16. Anything else could put a download, a trash move or a
+  // record outside the mirror. Every service's listing asks it.
+  static bool IsUsableCloudName(const std::u16string& name);
+  // Listed entries refused by IsUsableCloudName since the last listing
+  // pass began.
+  int32_t CountSkippedNames() const { return iSkippedNames.load(); }
+
   // ---- Folders ("" while the service name is empty; none is created) ----
   std::u16string GetServiceFolder() const;
   std::u16string GetLocalAppFolder() const;
@@ -234,6 +244,14 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   // For ReleaseWhenIdle: sets the release flag, then deletes the client
   // on a thread of its own once no scope names it.
   void DeleteWhenIdle();
+  void NoteSkippedName() { ++iSkippedNames; }
+  // A service's listing pass: refused (false) while a scan or pass runs;
+  // else mapping complete is cleared and enumerating set, together.
+  bool BeginListingPass();
+  // Clears enumerating; a complete pass sets enumerated and mapping complete.
+  void EndListingPass(bool complete);
+  void ClearMappingComplete() { bMappingComplete.store(false); }
+  void SetFolderCounts(const std::u16string& folder, int32_t files, int32_t subfolders);
 
  private:
   // The path of a time record; "" without a service folder.
@@ -258,6 +276,7 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   std::atomic<bool> bEnumerated{false};
   std::atomic<bool> bEnumerating{false};
   std::atomic<bool> bMappingComplete{false};
+  std::atomic<int32_t> iSkippedNames{0};
   std::u16string sAppFolderId;
   std::map<std::u16string, std::u16string> mapFileIds;
   std::map<std::u16string, bool> mapIsFolder;

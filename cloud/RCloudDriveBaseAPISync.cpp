@@ -124,6 +124,31 @@ bool RCloudDriveBaseAPI::Enumerate(std::u16string& errorText) {
   return ok;
 }
 
+bool RCloudDriveBaseAPI::BeginListingPass() {
+  RMutexLock lock(mtxCloud);
+  if (bEnumerating.load()) return false;
+  bMappingComplete.store(false);
+  bEnumerating.store(true);
+  iSkippedNames.store(0);
+  return true;
+}
+
+void RCloudDriveBaseAPI::EndListingPass(bool complete) {
+  RMutexLock lock(mtxCloud);
+  if (complete) {
+    bEnumerated.store(true);
+    bMappingComplete.store(true);
+  }
+  bEnumerating.store(false);
+}
+
+void RCloudDriveBaseAPI::SetFolderCounts(const std::u16string& folder, int32_t files,
+                                         int32_t subfolders) {
+  RMutexLock lock(mtxCloud);
+  mapFolderFileCounts[folder] = files;
+  mapFolderSubfolderCounts[folder] = subfolders;
+}
+
 void RCloudDriveBaseAPI::EnumerateAsync(int32_t successId, int32_t failureId, RInput* receiver) {
   StartWorker([this, successId, failureId, receiver]() {
     std::u16string errorText;

@@ -3,6 +3,10 @@
 // what the clients post (receivers are plain tokens here) and report the
 // application as started, a fresh service name per client so that every
 // test has its own service folder, and small file helpers.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +27,9 @@ struct Post {
   RInput* target;
   int32_t id;
   std::u16string text;
+  std::u16string text2 = {};
+  int64_t first = 0;
+  int64_t second = 0;
 };
 
 inline std::mutex& PostMutex() {
@@ -38,7 +45,8 @@ inline std::atomic<bool>& Started() {
   return started;
 }
 
-inline void InstallHooks() {
+// The recording hooks; `extend` may answer more of the table.
+inline void InstallHooks(void (*extend)(RReceiverHooks::Table&) = nullptr) {
   RReceiverHooks::Table table;
   table.isAppStarted = []() { return Started().load(); };
   table.postMessageId = [](RInput* target, int32_t id) {
@@ -49,6 +57,16 @@ inline void InstallHooks() {
     std::lock_guard<std::mutex> lock(PostMutex());
     Posts().push_back({target, id, text});
   };
+  table.postMessageStrStr = [](RInput* target, int32_t id, const std::u16string& text,
+                              const std::u16string& text2) {
+    std::lock_guard<std::mutex> lock(PostMutex());
+    Posts().push_back({target, id, text, text2});
+  };
+  table.postMessageInt64Pair = [](RInput* target, int32_t id, int64_t a, int64_t b) {
+    std::lock_guard<std::mutex> lock(PostMutex());
+    Posts().push_back({target, id, u"", u"", a, b});
+  };
+  if (extend) extend(table);
   RReceiverHooks::Install(table);
   Started() = true;
   std::lock_guard<std::mutex> lock(PostMutex());
@@ -82,6 +100,13 @@ inline std::string ReadFile(const std::u16string& path) {
   return TestEnv::ReadBytes(RStringUtils::ToUTF8(path));
 }
 
+// The posts as (id, text) pairs, to compare with a table.
+inline std::vector<std::pair<int32_t, std::u16string>> Ids(const std::vector<Post>& posts) {
+  std::vector<std::pair<int32_t, std::u16string>> out;
+  for (const auto& post : posts) out.push_back({post.id, post.text});
+  return out;
+}
+
 // Waits (bounded) until the hooks recorded at least one post; returns them.
 inline std::vector<Post> WaitForPosts() {
   std::vector<Post> posts;
@@ -91,6 +116,29 @@ inline std::vector<Post> WaitForPosts() {
     return !posts.empty();
   });
   return posts;
+}
+
+// A saved session whose token was taken with the given lifetime.
+inline bool GiveOldToken(ROAuth2Session& client, int64_t expiresIn) {
+  ROAuth2Settings settings = client.GetOAuth2Settings();
+  settings.accessToken = u"old-access";
+  settings.refreshToken = u"old-refresh";
+  settings.expiresIn = expiresIn;
+  client.SetOAuth2Settings(settings);
+  return client.SaveSession();
+}
+
+// A loopback port no one listens on (for a listener, or a closed probe).
+inline uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 }  // namespace CloudTest

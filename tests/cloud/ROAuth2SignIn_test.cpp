@@ -31,17 +31,7 @@ void ShortSleep(int64_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using CloudTest::FreePort;
 
 class SignInClient : public CloudStubService {
  public:
@@ -70,35 +60,25 @@ class SignInClient : public CloudStubService {
 class SignIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloudTest::InstallHooks();
-    RReceiverHooks::Table table;
-    table.isAppStarted = []() { return true; };
-    table.isRegistered = [](const void*) { return g_registered.load(); };
-    table.postMessageId = [](RInput* target, int32_t id) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, u""});
-    };
-    table.postMessageStr = [](RInput* target, int32_t id, const std::u16string& text) {
-      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-      CloudTest::Posts().push_back({target, id, text});
-    };
-    table.getBoolValue = [](RInput*, int32_t id) {
-      if (id == 104) return g_cancel.load();
-      if (id == 105) return g_restart.exchange(false);
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      return id == 107 && !g_code.empty();
-    };
-    table.getWStringValue = [](RInput*, int32_t) {
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      std::u16string code;
-      code.swap(g_code);
-      return code;
-    };
-    table.queueAlert = [](const std::u16string& text) {
-      std::lock_guard<std::mutex> lock(g_answerMutex);
-      g_alerts.push_back(text);
-    };
-    RReceiverHooks::Install(table);
+    CloudTest::InstallHooks([](RReceiverHooks::Table& table) {
+      table.isRegistered = [](const void*) { return g_registered.load(); };
+      table.getBoolValue = [](RInput*, int32_t id) {
+        if (id == 104) return g_cancel.load();
+        if (id == 105) return g_restart.exchange(false);
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        return id == 107 && !g_code.empty();
+      };
+      table.getWStringValue = [](RInput*, int32_t) {
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        std::u16string code;
+        code.swap(g_code);
+        return code;
+      };
+      table.queueAlert = [](const std::u16string& text) {
+        std::lock_guard<std::mutex> lock(g_answerMutex);
+        g_alerts.push_back(text);
+      };
+    });
     g_cancel = false;
     g_registered = true;
     g_restart = false;
@@ -135,9 +115,7 @@ class SignIn : public ::testing::Test {
     return CloudTest::TakePosts();
   }
   static std::vector<std::pair<int32_t, std::u16string>> Ids(const std::vector<CloudTest::Post>& p) {
-    std::vector<std::pair<int32_t, std::u16string>> out;
-    for (const auto& post : p) out.push_back({post.id, post.text});
-    return out;
+    return CloudTest::Ids(p);
   }
 
   FakeOAuthProvider provider;
@@ -299,12 +277,7 @@ TEST_F(SignIn, ARefreshWaitsBehindARunningSignInAndTakesItsResult) {
 
 TEST_F(SignIn, RefreshTable) {
   SignInClient client(provider, FreePort());
-  ROAuth2Settings settings = client.GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  settings.expiresIn = 3600;
-  client.SetOAuth2Settings(settings);
-  ASSERT_TRUE(client.SaveSession());
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, 3600));
 
   std::u16string text;
   ASSERT_TRUE(client.RefreshToken(text));
@@ -330,12 +303,7 @@ TEST_F(SignIn, RefreshTable) {
 
 TEST_F(SignIn, AnExpiredSavedTokenIsRefreshedDuringSignIn) {
   SignInClient client(provider, FreePort());
-  ROAuth2Settings settings = client.GetOAuth2Settings();
-  settings.accessToken = u"old-access";
-  settings.refreshToken = u"old-refresh";
-  settings.expiresIn = 60;
-  client.SetOAuth2Settings(settings);
-  ASSERT_TRUE(client.SaveSession());
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, 60));
   g_now += 61;
   ASSERT_TRUE(client.Authenticate(Interactive()));
   EXPECT_EQ(Ids(Finish(client)), (Posts{{300, u"Authentication successful. New access token."}}));
@@ -350,6 +318,149 @@ TEST_F(SignIn, BackgroundSignInWithoutATokenAsksForOne) {
   ASSERT_TRUE(client.Authenticate(request));
   EXPECT_EQ(Ids(Finish(client)), (Posts{{301, u""}, {114, u""}}));
   EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A request on its own connection; the connection stays open.
+int SendRaw(uint16_t port, const std::string& text) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  (void)!write(fd, text.data(), text.size());
+  return fd;
+}
+
+// Everything the peer sent until it closed (bounded by the wait limit).
+std::string ReadUntilClosed(int fd) {
+  std::string bytes;
+  TestEnv::ReadPipeToEnd(fd, bytes);
+  close(fd);
+  return bytes;
+}
+
+bool WaitForPostCount(size_t count) {
+  return TestEnv::WaitUntil([count]() {
+    std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+    return CloudTest::Posts().size() >= count;
+  });
+}
+
+TEST_F(SignIn, StrayRequestsToTheListenerGetNoReply) {
+  const uint16_t port = FreePort();
+  std::vector<int> strays;
+  Platform::SetLauncher([&](const std::vector<std::string>& argv) {
+    // The browser asks for its icon and the bare address first.
+    strays.push_back(SendRaw(port, "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    strays.push_back(SendRaw(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    return Platform::RunAndWait({"curl", "-s", "-L", "-o", "/dev/null", argv.back()},
+                                std::chrono::seconds(60))
+        .Succeeded();
+  });
+  SignInClient client(provider, port);
+  ASSERT_TRUE(client.Authenticate(Interactive()));
+  EXPECT_EQ(Ids(Finish(client)),
+            (Posts{{106, u""}, {300, u"Authentication successful. New access token."}}));
+  ASSERT_EQ(strays.size(), 2u);
+  // The listener is gone now: the strays were closed without an answer.
+  for (const int fd : strays) {
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ReadUntilClosed(fd), "");
+  }
+}
+
+TEST_F(SignIn, ARefusedRefreshDuringSignInOpensTheBrowser) {
+  provider.refuseRefresh = true;
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background);
+    opened.clear();
+    SignInClient client(provider, FreePort());
+    ASSERT_TRUE(CloudTest::GiveOldToken(client, 60));
+    const std::string saved = CloudTest::ReadFile(client.GetSessionFilePath());
+    g_now += 61;
+    ROAuth2SignInRequest request = Interactive();
+    if (background) request.signInNeededId = 114;
+    ASSERT_TRUE(client.Authenticate(request));
+    if (background) {
+      // Only told that a sign-in is due; the file keeps the old session.
+      ASSERT_TRUE(WaitForPostCount(2));
+      EXPECT_EQ(Ids(Finish(client)), (Posts{{301, u""}, {114, u""}}));
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(CloudTest::ReadFile(client.GetSessionFilePath()), saved);
+      EXPECT_EQ(client.GetOAuth2Settings().accessToken, u"");
+    } else {
+      ASSERT_TRUE(WaitForPostCount(2));
+      EXPECT_EQ(Ids(Finish(client)),
+                (Posts{{106, u""}, {300, u"Authentication successful. New access token."}}));
+      EXPECT_EQ(opened.size(), 1u);
+      EXPECT_EQ(client.GetOAuth2Settings().accessToken, u"new-access");
+      EXPECT_NE(CloudTest::ReadFile(client.GetSessionFilePath()), saved);
+    }
+    g_now = 1700000000;
+  }
+}
+
+// A client whose service test throws: every refresh attempt's settling does.
+class ThrowingClient : public SignInClient {
+ public:
+  using SignInClient::SignInClient;
+  bool TestService(std::u16string&) override { throw std::runtime_error("test threw"); }
+};
+
+TEST_F(SignIn, FourThrowingRefreshAttemptsLeaveNoToken) {
+  ThrowingClient client(provider, FreePort());
+  ASSERT_TRUE(CloudTest::GiveOldToken(client, -1));
+  std::u16string text;
+  EXPECT_FALSE(client.RefreshToken(text));
+  EXPECT_EQ(text, u"Update token failed.");
+  EXPECT_EQ(client.GetOAuth2Settings().accessToken, u"");
+  EXPECT_FALSE(client.IsBusy());
+  size_t refreshes = 0;
+  for (const auto& request : provider.server.Requests()) {
+    refreshes += request.body.find("grant_type=refresh_token") != std::string::npos;
+  }
+  EXPECT_EQ(refreshes, 4u);
+}
+
+// The refresher parks in its 100 ms wait until the test has deleted the
+// session it waits for.
+std::atomic<bool> g_parked{false};
+std::atomic<bool> g_deleted{false};
+void ParkingSleep(int64_t ms) {
+  if (ms == 100) {
+    g_parked = true;
+    TestEnv::WaitUntil([]() { return g_deleted.load(); });
+  }
+}
+
+TEST_F(SignIn, ARefreshWaitingForADeletedSessionReturnsFalse) {
+  class BusyClient : public SignInClient {
+   public:
+    using SignInClient::SignInClient;
+    void SetBusy() { bBusy.store(true); }
+  };
+  g_parked = false;
+  g_deleted = false;
+  RDevice::SetSleepFunction(&ParkingSleep);
+  auto* client = new BusyClient(provider, FreePort());
+  client->SetBusy();
+  std::u16string text = u"unchanged";
+  std::atomic<int> result{-1};
+  std::thread refresher([&]() { result = client->RefreshToken(text) ? 1 : 0; });
+  ASSERT_TRUE(TestEnv::WaitUntil([]() { return g_parked.load(); }));
+  delete client;
+  g_deleted = true;
+  refresher.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(text, u"unchanged");
 }
 
 }  // namespace

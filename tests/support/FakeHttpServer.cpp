@@ -82,7 +82,9 @@ const char* Reason(int status) {
     case 200: return "OK";
     case 302: return "Found";
     case 401: return "Unauthorized";
+    case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 409: return "Conflict";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";

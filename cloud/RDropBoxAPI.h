@@ -1,0 +1,135 @@
+#pragma once
+// RDropBoxAPI: the Dropbox client: a cloud drive base whose session signs
+// in to Dropbox and whose operations call Dropbox's RPC endpoints under the
+// drive's application folder "/Tarlen". It finds or creates that folder,
+// lists it into the base's path maps page by page, tells from Dropbox's
+// change cursor (Revision.txt) whether a new listing is due, and answers
+// the account and storage queries.
+//
+// Threads: the asynchronous operations check and claim on the calling
+// thread and run on a detached worker that holds a scope for the client,
+// made before the worker starts; each posts exactly one result to its
+// receiver. The synchronous operations block their (worker) thread for
+// their requests and never hold the session's lock across one. A client
+// is deleted only by ReleaseWhenIdle, once no scope names it. Failures are
+// false results or failure posts with the operation's text; nothing
+// throws out of a worker. Names the service lists become mirror paths only
+// when IsUsableCloudName accepts them.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "cloud/RCloudDriveBaseAPI.h"
+
+class RDropBoxAPI : public RCloudDriveBaseAPI {
+ public:
+  RDropBoxAPI();
+  ~RDropBoxAPI() override;
+
+  // Where clients made afterwards send their calls and sign in ("" keeps a
+  // value); Dropbox's own addresses until set. Tests point them at 127.0.0.1.
+  static void SetEndpoints(const std::u16string& apiBase, const std::u16string& contentBase,
+                           const std::u16string& authorize, const std::u16string& token);
+  // The loopback redirect's port for clients made afterwards; 0: 8889.
+  static void SetRedirectPort(uint16_t port);
+  // Clients made afterwards start with code entry, as under Wine (tests).
+  static void SetCodeEntryFirst(bool on);
+  static std::u16string GetApiBase();
+
+  // ---- Session and base operations ----
+  void ReleaseWhenIdle() override;
+  bool SetUpAppFolder(std::u16string& errorText) override;
+  bool TestService(std::u16string& errorText) override;
+  int32_t GetServiceType() const override { return 4; }
+  std::u16string GetCloudTimeFormat() const override { return u"%Y-%m-%dT%H:%M:%SZ"; }
+  void QueryStorageAsync(int32_t successId, int32_t failureId, RInput* receiver) override;
+  void QueryAccountAsync(int32_t successId, int32_t failureId, RInput* receiver) override;
+  bool SetFileRecord(const std::u16string& path, std::u16string& errorText,
+                     int32_t state) override;
+  void DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                     int32_t progressId, RInput* receiver) override;
+  void DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                              int32_t progressId, RInput* receiver) override;
+  void UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                   int32_t progressId, int32_t conflictId, RInput* receiver) override;
+  void UploadResumable(const std::u16string& path, int32_t successId, int32_t failureId,
+                       int32_t progressId, int32_t conflictId, RInput* receiver) override;
+  bool CopyToUploadingFolder(const std::u16string& path, std::u16string& errorText) override;
+  void CopyAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
+                 int32_t failureId, RInput* receiver) override;
+  void CopyFolderAsync(const std::u16string& source, const std::u16string& target,
+                       int32_t successId, int32_t failureId, RInput* receiver) override;
+  void CreateFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                         RInput* receiver) override;
+  bool CreateFolder(const std::u16string& path, std::u16string& errorText) override;
+  void MoveAsync(const std::u16string& source, const std::u16string& target, int32_t successId,
+                 int32_t failureId, RInput* receiver) override;
+  void MoveFolderAsync(const std::u16string& source, const std::u16string& target,
+                       int32_t successId, int32_t failureId, RInput* receiver) override;
+  void RenameAsync(const std::u16string& path, const std::u16string& newPath, int32_t successId,
+                   int32_t failureId, RInput* receiver) override;
+  void RenameFolderAsync(const std::u16string& path, const std::u16string& newPath,
+                         int32_t successId, int32_t failureId, RInput* receiver) override;
+  bool Delete(const std::u16string& path, std::u16string& errorText) override;
+  void DeleteAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                   RInput* receiver) override;
+  bool DeleteFolder(const std::u16string& path, std::u16string& errorText) override;
+  void DeleteFolderAsync(const std::u16string& path, int32_t successId, int32_t failureId,
+                         RInput* receiver) override;
+  bool MapAndPollChanges(const std::u16string& folder, bool recursive, bool setStates,
+                         std::u16string& errorText, bool onlyWhenChanged) override;
+  bool CompareCloudAndLocalTimes(std::u16string& errorText) override;
+  void DiscardPendingUpload(const std::u16string& path) override;
+
+  // ---- Listing and change polling ----
+  // Lists one folder (and with `recursive` its subfolders, each by its own
+  // request) into the maps; every folder and map file seen goes into `keep`.
+  bool MapAppFolder(const std::u16string& folder, const std::u16string& folderId, bool recursive,
+                    bool setStates, std::u16string& errorText, std::set<std::u16string>* keep);
+  // The drive's latest change cursor, "" on failure; `store` writes it
+  // (also "") to Revision.txt.
+  std::u16string GetLatestCursor(std::u16string& errorText, bool store);
+  bool HasCloudChanges(std::u16string& errorText);
+  std::u16string GetRevisionFile() const;
+
+  // ---- The request frame ----
+  // The reason phrase, then ". " and the body's "error_summary" (quotes
+  // removed) or the body text when it is no JSON. Reads the body.
+  static std::u16string ParseErrorSummary(web::http::http_response& response);
+  // A path made safe for the "Dropbox-API-Arg" header: JSON string escapes,
+  // code units below 32 or from 128 as \u and four lower-case hex digits.
+  static std::u16string EscapeApiArg(const std::u16string& text);
+
+  // Argument records of the workers.
+  struct TransferRecord {
+    std::u16string source;
+    std::u16string target;
+    int32_t successId = 0;
+    int32_t failureId = 0;
+    RInput* receiver = nullptr;
+  };
+  struct QueryRecord {
+    int32_t successId = 0;
+    int32_t failureId = 0;
+    RInput* receiver = nullptr;
+  };
+
+ private:
+  // Steps 1 to 3 of the asynchronous pattern: false when a failure was posted.
+  bool CheckAndClaim(const std::u16string& path, int32_t claim, int32_t failureId,
+                     RInput* receiver, bool isDelete);
+  void CopyTask(const TransferRecord& record);
+  void MoveTask(const TransferRecord& record);
+  void RenameTask(const TransferRecord& record);
+  void DeleteTask(const TransferRecord& record);
+  void CreateFolderTask(const TransferRecord& record);
+  void DownloadTask(const TransferRecord& record);
+  void DownloadIntoPlaceTask(const TransferRecord& record);
+  void UploadTask(const TransferRecord& record);
+  void ResumeUploadTask(const TransferRecord& record);
+  void AccountTask(const QueryRecord& record);
+  void StorageTask(const QueryRecord& record);
+  // The transfer operations' bodies until they exist: a failure post, the
+  // claimed path back in `restoreState` (none when negative).
+  void NotAvailable(const TransferRecord& record, int32_t restoreState);
+};

@@ -1,0 +1,218 @@
+#pragma once
+// Dropbox's RPC endpoints on FakeHttpServer (127.0.0.1), as far as the
+// client's app folder, listing, polling and queries use them: an in-memory
+// tree of entries with ids and server_modified texts (two entries may share
+// a name, and a name may be anything), list_folder pages of a set size with
+// cursors, a change cursor that moves with every change, create_folder_v2
+// with conflicts, the account and space answers, a bearer token check that
+// answers 401 once tokens are expired, and answers injected per path (429
+// with Retry-After, 5xx, a held answer). Header only; the handler runs on
+// the server's threads, every member is guarded by one lock.
+#ifndef _TURN_OFF_PLATFORM_STRING
+#define _TURN_OFF_PLATFORM_STRING
+#endif
+#include <cpprest/json.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/FakeHttpServer.h"
+
+class FakeDropbox {
+ public:
+  struct Entry {
+    std::string parent;  // "/tarlen" or "/tarlen/sub", lower case
+    std::string name;
+    std::string id;      // without "id:"
+    bool folder = false;
+    std::string modified = "2024-01-01T00:00:00Z";
+  };
+
+  FakeDropbox() {
+    server.SetHandler([this](const FakeHttpRequest& request) { return Answer(request); });
+  }
+  // The API base, "http://127.0.0.1:<port>/2/".
+  std::string ApiBase() const { return server.BaseUrl() + "/2/"; }
+
+  // Adds an entry below `parent` ("" for the app folder, else a path below
+  // it such as "a/b"); returns its id.
+  std::string Add(const std::string& parent, const std::string& name, bool folder,
+                  const std::string& modified = "2024-01-01T00:00:00Z") {
+    std::lock_guard<std::mutex> lock(mtx);
+    Entry entry;
+    entry.parent = Lower(parent.empty() ? "/Tarlen" : "/Tarlen/" + parent);
+    entry.name = name;
+    entry.id = "e" + std::to_string(++nextId);
+    entry.folder = folder;
+    entry.modified = modified;
+    entries.push_back(entry);
+    ++revision;
+    return entry.id;
+  }
+  // Creates "/Tarlen" itself; its id.
+  std::string AddAppFolder() {
+    std::lock_guard<std::mutex> lock(mtx);
+    appFolderId = "app" + std::to_string(++nextId);
+    ++revision;
+    return appFolderId;
+  }
+  void Touch() {
+    std::lock_guard<std::mutex> lock(mtx);
+    ++revision;
+  }
+  // The next answers to `path` (e.g. "files/list_folder"), in order.
+  void Inject(const std::string& path, FakeHttpAnswer answer) {
+    std::lock_guard<std::mutex> lock(mtx);
+    injected[path].push_back(std::move(answer));
+  }
+  size_t Count(const std::string& path) const { return RequestsTo(path).size(); }
+  std::vector<FakeHttpRequest> RequestsTo(const std::string& path) const {
+    std::vector<FakeHttpRequest> out;
+    for (const auto& request : server.Requests())
+      if (request.target.substr(0, request.target.find('?')) == "/2/" + path)
+        out.push_back(request);
+    return out;
+  }
+
+  FakeHttpServer server;
+  mutable std::mutex mtx;
+  std::vector<Entry> entries;
+  std::string appFolderId;
+  size_t pageSize = 100;
+  int revision = 1;
+  int nextId = 0;
+  // Bearer tokens accepted ("" accepts any); `expired` answers 401 to all.
+  std::string acceptedToken;
+  bool expired = false;
+  std::string accountBody = "{\"email\":\"user@example.org\",\"name\":{}}";
+  std::string spaceBody =
+      "{\"used\":1024,\"allocation\":{\".tag\":\"individual\",\"allocated\":2048}}";
+  std::map<std::string, std::deque<FakeHttpAnswer>> injected;
+
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+  static FakeHttpAnswer Json(int status, const std::string& body) {
+    FakeHttpAnswer answer = FakeHttpAnswer::Status(status, body);
+    answer.headers.push_back({"Content-Type", "application/json"});
+    return answer;
+  }
+  static FakeHttpAnswer Error(int status, const std::string& summary) {
+    return Json(status, "{\"error_summary\":\"" + summary + "\",\"error\":{\".tag\":\"other\"}}");
+  }
+
+ private:
+  // The folder a list path names ("/Tarlen...", or "id:..."), lower case;
+  // "" when there is none.
+  std::string FolderOf(const std::string& path) const {
+    if (path.rfind("id:", 0) == 0) {
+      const std::string id = path.substr(3);
+      if (id == appFolderId) return "/tarlen";
+      for (const Entry& entry : entries)
+        if (entry.folder && entry.id == id) return entry.parent + "/" + Lower(entry.name);
+      return {};
+    }
+    const std::string lower = Lower(path);
+    if (lower == "/tarlen") return appFolderId.empty() ? std::string() : lower;
+    for (const Entry& entry : entries)
+      if (entry.folder && entry.parent + "/" + Lower(entry.name) == lower) return lower;
+    return {};
+  }
+  FakeHttpAnswer Page(const std::string& folder, size_t offset) const {
+    std::vector<const Entry*> list;
+    for (const Entry& entry : entries)
+      if (entry.parent == folder) list.push_back(&entry);
+    web::json::value body = web::json::value::object();
+    web::json::value array = web::json::value::array();
+    size_t n = 0;
+    for (size_t i = offset; i < list.size() && n < pageSize; ++i, ++n) {
+      web::json::value item = web::json::value::object();
+      item[".tag"] = web::json::value::string(list[i]->folder ? "folder" : "file");
+      item["name"] = web::json::value::string(list[i]->name);
+      item["id"] = web::json::value::string("id:" + list[i]->id);
+      item["path_display"] = web::json::value::string(folder + "/" + list[i]->name);
+      if (!list[i]->folder) {
+        item["server_modified"] = web::json::value::string(list[i]->modified);
+        item["size"] = web::json::value::number(10);
+      }
+      array[n] = item;
+    }
+    const bool more = offset + n < list.size();
+    body["entries"] = array;
+    body["has_more"] = web::json::value::boolean(more);
+    body["cursor"] = web::json::value::string(
+        more ? "page:" + std::to_string(offset + n) + ":" + folder : "done");
+    return Json(200, body.serialize());
+  }
+  FakeHttpAnswer Answer(const FakeHttpRequest& request) {
+    std::lock_guard<std::mutex> lock(mtx);
+    if (request.method != "POST" || request.target.rfind("/2/", 0) != 0)
+      return FakeHttpAnswer::Status(404);
+    // The token comes as a bearer header or as a query parameter.
+    const size_t query = request.target.find('?');
+    const std::string path = request.target.substr(3, query == std::string::npos
+                                                           ? std::string::npos
+                                                           : query - 3);
+    std::string token;
+    const std::string auth = request.Header("authorization");
+    if (auth.rfind("Bearer ", 0) == 0) token = auth.substr(7);
+    if (query != std::string::npos) {
+      const std::string params = request.target.substr(query + 1);
+      const size_t at = params.find("access_token=");
+      if (at != std::string::npos) token = params.substr(at + 13, params.find('&', at) - at - 13);
+    }
+    auto queue = injected.find(path);
+    if (queue != injected.end() && !queue->second.empty()) {
+      FakeHttpAnswer answer = queue->second.front();
+      queue->second.pop_front();
+      return answer;
+    }
+    if (expired || (!acceptedToken.empty() && token != acceptedToken))
+      return Error(401, "expired_access_token/");
+    web::json::value body;
+    try {
+      if (!request.body.empty()) body = web::json::value::parse(request.body);
+    } catch (const std::exception&) {
+      return FakeHttpAnswer::Status(400, "Error in call: could not decode input as JSON");
+    }
+    auto text = [&](const char* key) {
+      return body.is_object() && body.has_field(key) && body.at(key).is_string()
+                 ? body.at(key).as_string()
+                 : std::string();
+    };
+    if (path == "users/get_current_account") return Json(200, accountBody);
+    if (path == "users/get_space_usage") return Json(200, spaceBody);
+    if (path == "files/get_metadata") {
+      if (Lower(text("path")) == "/tarlen" && !appFolderId.empty())
+        return Json(200, "{\".tag\":\"folder\",\"name\":\"Tarlen\",\"id\":\"id:" + appFolderId +
+                             "\",\"path_display\":\"/Tarlen\"}");
+      return Error(409, "path/not_found/..");
+    }
+    if (path == "files/create_folder_v2") {
+      if (Lower(text("path")) != "/tarlen") return Error(400, "path/malformed_path/");
+      if (!appFolderId.empty()) return Error(409, "path/conflict/folder/...");
+      appFolderId = "app" + std::to_string(++nextId);
+      ++revision;
+      return Json(200, "{\"metadata\":{\"name\":\"Tarlen\",\"id\":\"id:" + appFolderId +
+                           "\",\"path_display\":\"/Tarlen\"}}");
+    }
+    if (path == "files/list_folder") {
+      const std::string folder = FolderOf(text("path"));
+      if (folder.empty()) return Error(409, "path/not_found/...");
+      return Page(folder, 0);
+    }
+    if (path == "files/list_folder/continue") {
+      const std::string cursor = text("cursor");
+      if (cursor.rfind("page:", 0) != 0) return Error(409, "reset/...");
+      const size_t colon = cursor.find(':', 5);
+      return Page(cursor.substr(colon + 1), std::stoul(cursor.substr(5, colon - 5)));
+    }
+    if (path == "files/list_folder/get_latest_cursor")
+      return Json(200, "{\"cursor\":\"rev" + std::to_string(revision) + "\"}");
+    return Error(400, "unknown_endpoint/");
+  }
+};
