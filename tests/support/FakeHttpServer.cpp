@@ -251,7 +251,8 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
     const size_t space2 = requestLine.rfind(' ');
     if (space1 == std::string::npos || space2 <= space1) return;
     request.method = requestLine.substr(0, space1);
-    request.target = PercentDecoded(requestLine.substr(space1 + 1, space2 - space1 - 1));
+    request.rawTarget = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    request.target = PercentDecoded(request.rawTarget);
     while (lineEnd != std::string::npos) {
       const size_t start = lineEnd + 2;
       lineEnd = head.find("\r\n", start);
