@@ -231,6 +231,7 @@ bool RGoogleDriveAPI::SetUpAppFolder(std::u16string& errorText) {
         errorText = u"Failed to enumerate cloud files and folders.";
         return false;
       }
+      RFile::CreateFolderTree(RFile::GetFolderPath(idFile));
       if (!RFile::WriteTextFileA(idFile, RStringUtils::ToUTF8(GetAppFolderId()))) {
         errorText = u"Failed write the app folder id to file.";
         return false;
@@ -267,6 +268,7 @@ bool RGoogleDriveAPI::SetUpAppFolder(std::u16string& errorText) {
       return false;
     }
     if (!IsEnumerated()) CompareCloudAndLocalTimes(errorText);
+    RFile::CreateFolderTree(RFile::GetFolderPath(idFile));
     if (!RFile::WriteTextFileA(idFile, RStringUtils::ToUTF8(GetAppFolderId()))) {
       errorText = u"Failed to write the app folder id to file.";
       return false;

@@ -193,6 +193,7 @@ std::u16string RGoogleDriveAPI::GetStartPageToken(std::u16string& errorText, boo
     }
     const std::u16string token = Field(json, "startPageToken");
     if (save) {
+      RFile::CreateFolderTree(GetServiceFolder());
       RFile::WriteTextFileA(GetServiceFolder() + u"/Revision.txt", RStringUtils::ToUTF8(token));
     }
     return token;

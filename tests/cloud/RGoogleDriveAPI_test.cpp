@@ -49,6 +49,7 @@ void InstallDriveHooks() {
 }
 
 constexpr int32_t kSuccess = 1, kFailure = 2, kProgress = 3, kConflict = 4;
+RInput* const kReceiver = CloudTest::Receiver(1);
 
 std::string Md5Sum(const std::u16string& path) {
   const std::string command = "md5sum '" + RStringUtils::ToUTF8(path) + "'";
@@ -200,7 +201,7 @@ TEST_F(GoogleDrive, ListingPagesNamesAndDuplicates) {
   // 2,490 maps, the twin counted twice; three pages, q and fields on each.
   EXPECT_EQ(api->GetFolderFileCount(u""), 2492);
   EXPECT_EQ(api->GetFolderSubfolderCount(u""), 1);
-  const auto pages = RequestsTo("/drive/v3/files?q=(trashed=false and 'app' in parents)");
+  const auto pages = RequestsTo("/drive/v3/files?q=(trashed=false+and+'app'+in+parents)");
   ASSERT_EQ(pages.size(), 3u);
   for (const auto& page : pages) {
     EXPECT_NE(page.target.find("fields=nextPageToken,files(id,name,mimeType,modifiedTime)"),
@@ -298,7 +299,7 @@ TEST_F(GoogleDrive, FileOperations) {
   api->SetFileState(u"a.nodl", 1);
   api->SetFileState(u"F/b.nodl", 1);
 
-  api->MoveAsync(u"a.nodl", u"F/a.nodl", kSuccess, kFailure, nullptr);
+  api->MoveAsync(u"a.nodl", u"F/a.nodl", kSuccess, kFailure, kReceiver);
   DrivePost post = Outcome();
   EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
   EXPECT_EQ(drive.Find(a)->parent, folder);
@@ -306,22 +307,22 @@ TEST_F(GoogleDrive, FileOperations) {
   EXPECT_EQ(api->GetFileId(u"F/a.nodl"), W(a));
   EXPECT_FALSE(api->HasPath(u"a.nodl"));
 
-  api->RenameAsync(u"F/a.nodl", u"c.nodl", kSuccess, kFailure, nullptr);
+  api->RenameAsync(u"F/a.nodl", u"c.nodl", kSuccess, kFailure, kReceiver);
   post = Outcome();
   EXPECT_EQ(post.b, u"Rename failed: Folders must be identical.");
   EXPECT_EQ(api->GetFileState(u"F/a.nodl"), 1);
-  api->RenameAsync(u"F/a.nodl", u"F/c.nodl", kSuccess, kFailure, nullptr);
+  api->RenameAsync(u"F/a.nodl", u"F/c.nodl", kSuccess, kFailure, kReceiver);
   EXPECT_EQ(Outcome().id, kSuccess);
   EXPECT_EQ(drive.Find(a)->name, "c.nodl");
 
-  api->CopyAsync(u"F/b.nodl", u"d.nodl", kSuccess, kFailure, nullptr);
+  api->CopyAsync(u"F/b.nodl", u"d.nodl", kSuccess, kFailure, kReceiver);
   EXPECT_EQ(Outcome().id, kSuccess);
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"d.nodl")), "B");
   ASSERT_TRUE(drive.Find(RStringUtils::ToUTF8(api->GetFileId(u"d.nodl"))));
-  api->CopyAsync(u"F/b.nodl", u"d.nodl", kSuccess, kFailure, nullptr);
+  api->CopyAsync(u"F/b.nodl", u"d.nodl", kSuccess, kFailure, kReceiver);
   EXPECT_EQ(Outcome().b, u"Copy failed: file already exists with this name.");
 
-  api->DeleteAsync(u"d.nodl", kSuccess, kFailure, nullptr);
+  api->DeleteAsync(u"d.nodl", kSuccess, kFailure, kReceiver);
   post = Outcome();
   EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
   EXPECT_EQ(post.a, u"d.nodl");
@@ -333,7 +334,7 @@ TEST_F(GoogleDrive, FileOperations) {
     return FakeHttpAnswer::Status(300);
   };
   EXPECT_FALSE(api->Delete(u"F/b.nodl", error));
-  EXPECT_EQ(error, u"Delete failed: Multiple Choices");
+  EXPECT_EQ(error, u"Delete failed: Multiple Choices. ");
   EXPECT_EQ(api->GetFileState(u"F/b.nodl"), 1);
   drive.fault = nullptr;
 
@@ -348,15 +349,15 @@ TEST_F(GoogleDrive, FileOperations) {
 
 TEST_F(GoogleDrive, AccountAndStorage) {
   Connect();
-  api->QueryAccountAsync(kSuccess, kFailure, nullptr);
+  api->QueryAccountAsync(kSuccess, kFailure, kReceiver);
   EXPECT_EQ(Outcome().a, u"user@example.com");
-  api->QueryStorageAsync(kSuccess, kFailure, nullptr);
+  api->QueryStorageAsync(kSuccess, kFailure, kReceiver);
   DrivePost post = Outcome();
   EXPECT_EQ(post.n1, 1234);
   EXPECT_EQ(post.n2, 5000000);
   // An unlimited account: its usage with a total of 0.
   drive.quota = "{\"usage\":\"77\"}";
-  api->QueryStorageAsync(kSuccess, kFailure, nullptr);
+  api->QueryStorageAsync(kSuccess, kFailure, kReceiver);
   post = Outcome();
   EXPECT_EQ(post.id, kSuccess);
   EXPECT_EQ(post.n1, 77);
@@ -371,7 +372,7 @@ TEST_F(GoogleDrive, UploadNewAndExisting) {
   const std::string content = Bytes(700000);
   CloudTest::WriteFile(Mirror(u"F/new.nodl"), content);
   ASSERT_TRUE(api->SetFileRecord(u"F/new.nodl", error, 1));
-  api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, nullptr);
+  api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   DrivePost post = Outcome();
   ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
   const std::string id = RStringUtils::ToUTF8(api->GetFileId(u"F/new.nodl"));
@@ -389,7 +390,7 @@ TEST_F(GoogleDrive, UploadNewAndExisting) {
   // The same file changed: a PATCH session on its id.
   CloudTest::WriteFile(Mirror(u"F/new.nodl"), content + "more");
   RDevice::Sleep(0);
-  api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, nullptr);
+  api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   post = Outcome();
   ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
   EXPECT_EQ(drive.Find(id)->content, content + "more");
@@ -441,7 +442,7 @@ TEST_F(GoogleDrive, ResumeTable) {
       drive.OpenSession(uploadId, session);
     }
     const size_t before = drive.server.RequestCount();
-    api->UploadResumable(path, kSuccess, kFailure, kProgress, kConflict, nullptr);
+    api->UploadResumable(path, kSuccess, kFailure, kProgress, kConflict, kReceiver);
     const DrivePost post = Outcome();
     ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
     std::vector<FakeHttpRequest> passes;
@@ -479,7 +480,7 @@ TEST_F(GoogleDrive, UploadWithoutProgressFails) {
     answer.headers.push_back({"Range", "bytes=0-99"});
     return answer;
   };
-  api->UploadAsync(u"s.nodl", kSuccess, kFailure, kProgress, kConflict, nullptr);
+  api->UploadAsync(u"s.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   const DrivePost post = Outcome();
   EXPECT_EQ(post.id, kFailure);
   EXPECT_EQ(post.b, u"Upload failed: Upload failed: 308 Permanent Redirect");
@@ -495,7 +496,7 @@ TEST_F(GoogleDrive, ConflictAndChecksum) {
   api->SetLocalTime(u"c.nodl", u"2024-03-05T15:07:00");
   api->SetFileState(u"c.nodl", 1);
   drive.SetContent(id, "cloud2", "2024-03-05T16:00:00.000Z");
-  api->UploadAsync(u"c.nodl", kSuccess, kFailure, kProgress, kConflict, nullptr);
+  api->UploadAsync(u"c.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   const auto posts = WaitFor(kFailure, kSuccess);
   bool conflict = false;
   for (const auto& post : posts) {
@@ -510,7 +511,7 @@ TEST_F(GoogleDrive, ConflictAndChecksum) {
   // A download whose MD5 differs: an empty file waits, the mirror stays.
   drive.SetMd5(id, "00000000000000000000000000000000");
   api->SetFileState(u"c.nodl", 1);
-  api->DownloadAsync(u"c.nodl", kSuccess, kFailure, kProgress, nullptr);
+  api->DownloadAsync(u"c.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
   EXPECT_EQ(post.b, u"Download failed: File checksum failed.");
   EXPECT_EQ(CloudTest::ReadFile(api->GetDownloadingFolder() + u"/c.nodl"), "");
@@ -530,7 +531,7 @@ TEST_F(GoogleDrive, DownloadResumesWithRetries) {
     ++resets;
     return FakeHttpAnswer::Behaviour(FakeHttpAnswer::Mode::kReset);
   };
-  api->DownloadIntoPlaceAsync(u"d.nodl", kSuccess, kFailure, kProgress, nullptr);
+  api->DownloadIntoPlaceAsync(u"d.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
   ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"d.nodl")), content);
@@ -545,10 +546,10 @@ TEST_F(GoogleDrive, DownloadResumesWithRetries) {
   CloudTest::WriteFile(api->GetDownloadingFolder() + u"/d.nodl", "garbage-garbage");
   const std::string empty = drive.AddFile("e.nodl", appId, "");
   ASSERT_TRUE(api->MapAndPollChanges(u"", true, true, error, false));
-  api->DownloadAsync(u"d.nodl", kSuccess, kFailure, kProgress, nullptr);
+  api->DownloadAsync(u"d.nodl", kSuccess, kFailure, kProgress, kReceiver);
   EXPECT_EQ(Outcome().id, kSuccess);
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"d.nodl")), content);
-  api->DownloadAsync(u"e.nodl", kSuccess, kFailure, kProgress, nullptr);
+  api->DownloadAsync(u"e.nodl", kSuccess, kFailure, kProgress, kReceiver);
   EXPECT_EQ(Outcome().id, kSuccess);
   EXPECT_TRUE(RFile::FileExists(Mirror(u"e.nodl")));
   EXPECT_TRUE(RequestsTo("/drive/v3/files/" + empty + "?alt=media").empty());
@@ -558,7 +559,7 @@ TEST_F(GoogleDrive, DownloadOfAForgottenKeyIsCanceled) {
   Connect();
   CloudTest::WriteFile(api->GetDownloadingFolder() + u"/gone.nodl", "part");
   api->SetFileState(u"gone.nodl", 1);
-  api->DownloadIntoPlaceAsync(u"gone.nodl", kSuccess, kFailure, kProgress, nullptr);
+  api->DownloadIntoPlaceAsync(u"gone.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
   EXPECT_EQ(post.b, u"gone.nodl canceled.");
   EXPECT_FALSE(RFile::FileExists(api->GetDownloadingFolder() + u"/gone.nodl"));

@@ -13,6 +13,7 @@
 // fault hook answers before anything else. Every member is guarded by one
 // lock; the server's threads and the test may use the fake at once.
 #define _TURN_OFF_PLATFORM_STRING
+#include <cpprest/base_uri.h>
 #include <cpprest/json.h>
 
 #include <atomic>

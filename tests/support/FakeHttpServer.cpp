@@ -80,7 +80,15 @@ std::string PercentDecoded(const std::string& text) {
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
     case 302: return "Found";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 410: return "Gone";
     case 401: return "Unauthorized";
     case 400: return "Bad Request";
     case 404: return "Not Found";
