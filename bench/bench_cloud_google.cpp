@@ -23,7 +23,6 @@
 #include "BenchHeapCount.h"
 #include "BenchMaps.h"
 #include "cloud/RGoogleDriveAPI.h"
-#include "foundation/RBackgroundTask.h"
 #include "foundation/RFile.h"
 #include "foundation/RReceiverHooks.h"
 #include "foundation/RStringUtils.h"
@@ -186,13 +185,7 @@ std::u16string MapInMirror(RGoogleDriveAPI& client, int count) {
   BenchMaps::SetUpOnce();
   const std::u16string saved =
       RStringUtils::ToUTF16(BenchRoot() + "/maps/Map_" + std::to_string(count) + ".nodl");
-  RGUIVevoMapEditor* editor = BenchMaps::CachedMap(count).editor;
-  editor->SetDocumentPath(saved);
-  editor->SetModified(true);
-  if (!editor->StartSave(saved, false, 0, 0) ||
-      BenchMaps::RunStartedJob() != RProcessInterface::kFinished) {
-    return u"";
-  }
+  if (!BenchMaps::SaveNodl(BenchMaps::CachedMap(count).editor, saved)) return u"";
   client.SetAppFolderId(u"appT");
   std::u16string error;
   client.ResetPathMaps();

@@ -116,7 +116,7 @@ http::client::http_client RGoogleDriveAPI::MakeDirectClient() {
   // A transfer is not cut by a total time; the library's timer restarts
   // with every chunk, so it ends only a stalled exchange.
   config.set_timeout(std::chrono::milliseconds(GetStallLimitMs()));
-  config.set_chunksize(64 * 1024);
+  config.set_chunksize(256 * 1024);
   const std::string certificate = GetExtraTrustedCertificate();
   if (!certificate.empty()) {
     config.set_ssl_context_callback([certificate](boost::asio::ssl::context& context) {

@@ -190,7 +190,7 @@ bool RGoogleDriveAPI::DownloadFileChecked(const std::u16string& fileId,
   if (offset == size) return true;
   const std::shared_ptr<std::atomic<bool>> release = pReleaseRequested;
   int tries = 0;
-  std::vector<char> buffer(256 * 1024);
+  std::vector<char> buffer(1024 * 1024);
   int32_t lastPercent = -1;
   while (true) {
     FilePtr file(fopen(systemPath.c_str(), "ab"));

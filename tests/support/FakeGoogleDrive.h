@@ -38,6 +38,8 @@ class FakeGoogleDrive {
     bool trashed = false;
     // An md5Checksum to answer instead of the content's.
     std::string md5Override;
+    // The content's, once asked.
+    std::string md5;
   };
   struct Session {
     std::string fileId, name;
@@ -90,6 +92,7 @@ class FakeGoogleDrive {
   void SetContent(const std::string& id, const std::string& content, const std::string& time) {
     std::lock_guard<std::mutex> lock(mutex);
     files[id].content = content;
+    files[id].md5.clear();
     files[id].modifiedTime = time;
   }
   void SetMd5(const std::string& id, const std::string& md5) {
@@ -239,18 +242,19 @@ class FakeGoogleDrive {
     }
     return Json(200, body);
   }
-  FakeHttpAnswer Metadata(const File& file, const std::string& fields) {
+  FakeHttpAnswer Metadata(File& file, const std::string& fields) {
     web::json::value body = web::json::value::object();
     body["id"] = web::json::value::string(file.id);
     if (fields.empty() || fields == "modifiedTime") {
       body["modifiedTime"] = web::json::value::string(file.modifiedTime);
     }
     if (fields == "md5Checksum") {
-      body["md5Checksum"] = web::json::value::string(
-          file.md5Override.empty() ? RCrypt::MD5Hex(reinterpret_cast<const unsigned char*>(
-                                                        file.content.data()),
-                                                    file.content.size())
-                                   : file.md5Override);
+      if (file.md5.empty()) {
+        file.md5 = RCrypt::MD5Hex(reinterpret_cast<const unsigned char*>(file.content.data()),
+                                  file.content.size());
+      }
+      body["md5Checksum"] =
+          web::json::value::string(file.md5Override.empty() ? file.md5 : file.md5Override);
     }
     if (fields == "size") body["size"] = web::json::value::string(std::to_string(file.content.size()));
     return Json(200, body);
@@ -278,7 +282,8 @@ class FakeGoogleDrive {
       file.mimeType = "application/octet-stream";
       order.push_back(file.id);
     }
-    file.content = session.received;
+    file.content = std::move(session.received);
+    file.md5.clear();
     file.modifiedTime = NextTime();
     files[file.id] = file;
     return Json(200, Describe(file));
@@ -329,9 +334,9 @@ class FakeGoogleDrive {
     const size_t dash = range.find('-');
     const uint64_t from = std::stoull(range.substr(space + 1, dash - space - 1));
     if (from != session.received.size()) return Error(400, "Content-Range mismatch");
-    std::string bytes = request.body;
-    if (acceptPerPass && bytes.size() > acceptPerPass) bytes.resize(acceptPerPass);
-    session.received += bytes;
+    size_t taken = request.body.size();
+    if (acceptPerPass && taken > acceptPerPass) taken = acceptPerPass;
+    session.received.append(request.body, 0, taken);
     if (session.received.size() >= session.size) return Finish(session);
     return incomplete();
   }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -218,6 +219,10 @@ void FakeHttpServer::AcceptLoop() {
     if (fds[1].revents) return;
     int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // An answer's head and body go out as two writes: without this the
+    // body would wait for the client's delayed acknowledgement.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ++m_connections;
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
