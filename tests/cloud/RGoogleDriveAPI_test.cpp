@@ -555,6 +555,60 @@ TEST_F(GoogleDrive, DownloadResumesWithRetries) {
   EXPECT_TRUE(RequestsTo("/drive/v3/files/" + empty + "?alt=media").empty());
 }
 
+TEST_F(GoogleDrive, PartialFilesThatDoNotFit) {
+  Connect();
+  const std::string content = Bytes(3000, 9);
+  drive.AddFile("p.nodl", appId, content);
+  std::u16string error;
+  ASSERT_TRUE(api->MapAndPollChanges(u"", true, true, error, false));
+  struct Case {
+    const char* name;
+    std::string partial;
+    bool ignoreRange;
+  };
+  const Case cases[] = {
+      {"longer than the file", std::string(4000, 'x'), false},
+      {"whole answer to a range", content.substr(0, 1200), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive.ignoreRange = c.ignoreRange;
+    CloudTest::WriteFile(api->GetDownloadingFolder() + u"/p.nodl", c.partial);
+    api->DownloadIntoPlaceAsync(u"p.nodl", kSuccess, kFailure, kProgress, kReceiver);
+    const DrivePost post = Outcome();
+    EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+    EXPECT_EQ(CloudTest::ReadFile(Mirror(u"p.nodl")), content);
+  }
+}
+
+TEST_F(GoogleDrive, NewFileStaysPendingUntilMoved) {
+  Connect();
+  const std::string folder = drive.AddFolder("F", appId);
+  std::u16string error;
+  ASSERT_TRUE(api->MapAndPollChanges(u"", true, true, error, false));
+  CloudTest::WriteFile(Mirror(u"F/n.nodl"), Bytes(2000));
+  ASSERT_TRUE(api->SetFileRecord(u"F/n.nodl", error, 1));
+  drive.fault = [](const FakeHttpRequest& request) -> std::optional<FakeHttpAnswer> {
+    if (request.target.find("addParents=") == std::string::npos) return std::nullopt;
+    return FakeGoogleDrive::Error(500, "Backend Error");
+  };
+  api->UploadAsync(u"F/n.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
+  DrivePost post = Outcome();
+  EXPECT_EQ(post.id, kFailure);
+  EXPECT_EQ(post.b, u"Upload failed: Internal Server Error. Backend Error");
+  const std::u16string copy = api->GetUploadingFolder() + u"/F/n.nodl";
+  EXPECT_TRUE(RFile::FileExists(copy));
+  EXPECT_TRUE(RFile::FileExists(copy + u".uploadresume"));
+  // The next resume finds the session complete and moves the file.
+  drive.fault = nullptr;
+  api->UploadResumable(u"F/n.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
+  post = Outcome();
+  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  EXPECT_EQ(drive.Find(RStringUtils::ToUTF8(api->GetFileId(u"F/n.nodl")))->parent, folder);
+  EXPECT_FALSE(RFile::FileExists(copy));
+  EXPECT_FALSE(RFile::FileExists(copy + u".uploadresume"));
+}
+
 TEST_F(GoogleDrive, DownloadOfAForgottenKeyIsCanceled) {
   Connect();
   CloudTest::WriteFile(api->GetDownloadingFolder() + u"/gone.nodl", "part");

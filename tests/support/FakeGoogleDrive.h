@@ -126,6 +126,8 @@ class FakeGoogleDrive {
   // Bytes the drive takes per upload pass (0: all); a pass gets 308.
   size_t acceptPerPass = 0;
   bool rangeOn308 = true;
+  // Media answers are whole (200), whatever range was asked.
+  bool ignoreRange = false;
   int expiredStatus = 404;
   std::string email = "user@example.com";
   std::string quota = "{\"usage\":\"1234\",\"limit\":\"5000000\"}";
@@ -261,7 +263,7 @@ class FakeGoogleDrive {
   }
   FakeHttpAnswer Media(const File& file, const FakeHttpRequest& request) {
     const std::string range = request.Header("range");
-    if (range.empty()) return FakeHttpAnswer::Status(200, file.content);
+    if (range.empty() || ignoreRange) return FakeHttpAnswer::Status(200, file.content);
     const size_t eq = range.find('=');
     const size_t dash = range.find('-');
     const uint64_t from = std::stoull(range.substr(eq + 1, dash - eq - 1));
