@@ -391,13 +391,6 @@ bool RCloudDriveBaseAPI::Disconnect() {
   return true;
 }
 
-void RCloudDriveBaseAPI::SetEnumerationFlags(bool complete, bool running, bool enumerated) {
-  RMutexLock lock(mtxCloud);
-  bMappingComplete.store(complete);
-  bEnumerating.store(running);
-  bEnumerated.store(enumerated);
-}
-
 int32_t RCloudDriveBaseAPI::GetFolderFileCount(const std::u16string& folder) const {
   RMutexLock lock(mtxCloud);
   auto it = mapFolderFileCounts.find(folder);
@@ -408,13 +401,6 @@ int32_t RCloudDriveBaseAPI::GetFolderSubfolderCount(const std::u16string& folder
   RMutexLock lock(mtxCloud);
   auto it = mapFolderSubfolderCounts.find(folder);
   return it == mapFolderSubfolderCounts.end() ? -1 : it->second;
-}
-
-void RCloudDriveBaseAPI::SetFolderCounts(const std::u16string& folder, int32_t files,
-                                         int32_t subfolders) {
-  RMutexLock lock(mtxCloud);
-  mapFolderFileCounts[folder] = files;
-  mapFolderSubfolderCounts[folder] = subfolders;
 }
 
 void RCloudDriveBaseAPI::StartWorker(std::function<void()> body, bool holdsShutdown) {

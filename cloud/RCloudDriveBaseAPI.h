@@ -242,10 +242,6 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
 
  protected:
   bool IsReleaseRequested() const { return pReleaseRequested->load(); }
-  // The services' listings set the three mapping flags (session lock held).
-  void SetEnumerationFlags(bool complete, bool running, bool enumerated);
-  // A complete listing's counts of one folder.
-  void SetFolderCounts(const std::u16string& folder, int32_t files, int32_t subfolders);
   // Starts a detached worker that holds a scope for this client; the scope
   // is made before the thread starts, so DeleteWhenIdle cannot miss it.
   void StartWorker(std::function<void()> body, bool holdsShutdown = false);

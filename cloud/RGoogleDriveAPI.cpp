@@ -309,11 +309,7 @@ bool RGoogleDriveAPI::MapAndPollChanges(const std::u16string& folder, bool recur
   if (!IsAlive(this)) return false;
   if (onlyWhenChanged && IsEnumerated() && !ReadChanges(errorText)) return true;
   if (!IsAlive(this)) return false;
-  {
-    RMutexLock lock(mtxCloud);
-    if (IsEnumerating()) return false;
-    SetEnumerationFlags(false, true, IsEnumerated());
-  }
+  if (!BeginListingPass()) return false;
   try {
     std::u16string tokenError;
     GetStartPageToken(tokenError, true);
@@ -325,25 +321,20 @@ bool RGoogleDriveAPI::MapAndPollChanges(const std::u16string& folder, bool recur
     }
     if (listed) {
       PruneMaps(seen);
-      RMutexLock lock(mtxCloud);
-      SetEnumerationFlags(true, false, true);
+      EndListingPass(true);
       return true;
     }
   } catch (const std::exception& error) {
     errorText = ExceptionText(&error);
   }
-  RMutexLock lock(mtxCloud);
-  SetEnumerationFlags(IsEnumerationComplete(), false, IsEnumerated());
+  EndListingPass(false);
   return false;
 }
 
 bool RGoogleDriveAPI::CompareCloudAndLocalTimes(std::u16string& errorText) {
   if (!IsAlive(this) || IsEnumerating()) return false;
   if (IsEnumerated() && !ReadChanges(errorText)) return true;
-  {
-    RMutexLock lock(mtxCloud);
-    SetEnumerationFlags(false, IsEnumerating(), IsEnumerated());
-  }
+  ClearMappingComplete();
   ResetPathMaps();
   LoadModifiedTimes();
   return MapAndPollChanges(u"", true, true, errorText, false);

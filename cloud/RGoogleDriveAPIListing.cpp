@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cloud/GoogleDriveHttp.h"
-#include "cloud/RCloudNames.h"
 #include "cloud/RGoogleDriveAPI.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
@@ -114,7 +113,10 @@ bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u1
             const std::u16string entryId = StringText(entry.at("id"));
             const std::u16string mime = StringText(entry.at("mimeType"));
             if (!name.empty() && name.back() == u'.') continue;
-            if (!RCloudNames::IsUsableName(name)) continue;
+            if (!IsUsableCloudName(name)) {
+              NoteSkippedName();
+              continue;
+            }
             const std::u16string entryPath = path.empty() ? name : path + u"/" + name;
             const std::u16string local = mirror + u"/" + entryPath;
             if (mime == kFolderMimeType) {

@@ -17,35 +17,20 @@
 
 namespace {
 
-struct DrivePost {
-  int32_t id;
-  std::u16string a, b;
-  int64_t n1 = 0, n2 = 0;
-};
+using DrivePost = CloudTest::Post;
 
-std::mutex g_mutex;
-std::vector<DrivePost> g_posts;
+std::mutex g_sleepMutex;
 std::vector<int64_t> g_sleeps;
 
-void Record(DrivePost post) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_posts.push_back(std::move(post));
-}
-
+// The shared recording hooks, progress posts recorded too.
 void InstallDriveHooks() {
-  RReceiverHooks::Table table;
-  table.isAppStarted = []() { return true; };
-  table.postMessageId = [](RInput*, int32_t id) { Record({id}); };
-  table.postMessageStr = [](RInput*, int32_t id, const std::u16string& a) { Record({id, a}); };
-  table.postMessageStrStr = [](RInput*, int32_t id, const std::u16string& a,
-                               const std::u16string& b) { Record({id, a, b}); };
-  table.postMessageStrInt = [](RInput*, int32_t id, const std::u16string& a, int32_t n) {
-    Record({id, a, u"", n});
-  };
-  table.postMessageInt64Pair = [](RInput*, int32_t id, int64_t x, int64_t y) {
-    Record({id, u"", u"", x, y});
-  };
-  RReceiverHooks::Install(table);
+  CloudTest::InstallHooks([](RReceiverHooks::Table& table) {
+    table.postMessageStrInt = [](RInput* target, int32_t id, const std::u16string& text,
+                                 int32_t value) {
+      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+      CloudTest::Posts().push_back({target, id, text, u"", value});
+    };
+  });
 }
 
 constexpr int32_t kSuccess = 1, kFailure = 2, kProgress = 3, kConflict = 4;
@@ -74,12 +59,11 @@ class GoogleDrive : public ::testing::Test {
   void SetUp() override {
     InstallDriveHooks();
     {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      g_posts.clear();
+      std::lock_guard<std::mutex> lock(g_sleepMutex);
       g_sleeps.clear();
     }
     RDevice::SetSleepFunction([](int64_t ms) {
-      std::lock_guard<std::mutex> lock(g_mutex);
+      std::lock_guard<std::mutex> lock(g_sleepMutex);
       g_sleeps.push_back(ms);
     });
     drive.tokens.insert("refreshed-access");
@@ -110,25 +94,23 @@ class GoogleDrive : public ::testing::Test {
   std::vector<DrivePost> WaitFor(int32_t id1, int32_t id2) {
     std::vector<DrivePost> seen;
     TestEnv::WaitUntil([&]() {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      for (const auto& post : g_posts) {
+      std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
+      for (const auto& post : CloudTest::Posts()) {
         if (post.id == id1 || post.id == id2) return true;
       }
       return false;
     });
-    std::lock_guard<std::mutex> lock(g_mutex);
-    seen.swap(g_posts);
-    return seen;
+    return CloudTest::TakePosts();
   }
   // The outcome post (success or failure) of an asynchronous operation.
   DrivePost Outcome() {
     for (const auto& post : WaitFor(kSuccess, kFailure)) {
       if (post.id == kSuccess || post.id == kFailure) return post;
     }
-    return {0};
+    return {nullptr, 0, u""};
   }
   std::vector<int64_t> Sleeps() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sleepMutex);
     return g_sleeps;
   }
   std::u16string Mirror(const std::u16string& path) { return api->GetLocalAppFolder() + u"/" + path; }
@@ -301,7 +283,7 @@ TEST_F(GoogleDrive, FileOperations) {
 
   api->MoveAsync(u"a.nodl", u"F/a.nodl", kSuccess, kFailure, kReceiver);
   DrivePost post = Outcome();
-  EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
   EXPECT_EQ(drive.Find(a)->parent, folder);
   EXPECT_TRUE(RFile::FileExists(Mirror(u"F/a.nodl")));
   EXPECT_EQ(api->GetFileId(u"F/a.nodl"), W(a));
@@ -309,7 +291,7 @@ TEST_F(GoogleDrive, FileOperations) {
 
   api->RenameAsync(u"F/a.nodl", u"c.nodl", kSuccess, kFailure, kReceiver);
   post = Outcome();
-  EXPECT_EQ(post.b, u"Rename failed: Folders must be identical.");
+  EXPECT_EQ(post.text2, u"Rename failed: Folders must be identical.");
   EXPECT_EQ(api->GetFileState(u"F/a.nodl"), 1);
   api->RenameAsync(u"F/a.nodl", u"F/c.nodl", kSuccess, kFailure, kReceiver);
   EXPECT_EQ(Outcome().id, kSuccess);
@@ -320,12 +302,12 @@ TEST_F(GoogleDrive, FileOperations) {
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"d.nodl")), "B");
   ASSERT_TRUE(drive.Find(RStringUtils::ToUTF8(api->GetFileId(u"d.nodl"))));
   api->CopyAsync(u"F/b.nodl", u"d.nodl", kSuccess, kFailure, kReceiver);
-  EXPECT_EQ(Outcome().b, u"Copy failed: file already exists with this name.");
+  EXPECT_EQ(Outcome().text2, u"Copy failed: file already exists with this name.");
 
   api->DeleteAsync(u"d.nodl", kSuccess, kFailure, kReceiver);
   post = Outcome();
-  EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
-  EXPECT_EQ(post.a, u"d.nodl");
+  EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
+  EXPECT_EQ(post.text, u"d.nodl");
   EXPECT_TRUE(RFile::FileExists(api->GetTrashFolder() + u"/d.nodl"));
 
   // A 300 answer removed nothing.
@@ -350,18 +332,18 @@ TEST_F(GoogleDrive, FileOperations) {
 TEST_F(GoogleDrive, AccountAndStorage) {
   Connect();
   api->QueryAccountAsync(kSuccess, kFailure, kReceiver);
-  EXPECT_EQ(Outcome().a, u"user@example.com");
+  EXPECT_EQ(Outcome().text, u"user@example.com");
   api->QueryStorageAsync(kSuccess, kFailure, kReceiver);
   DrivePost post = Outcome();
-  EXPECT_EQ(post.n1, 1234);
-  EXPECT_EQ(post.n2, 5000000);
+  EXPECT_EQ(post.first, 1234);
+  EXPECT_EQ(post.second, 5000000);
   // An unlimited account: its usage with a total of 0.
   drive.quota = "{\"usage\":\"77\"}";
   api->QueryStorageAsync(kSuccess, kFailure, kReceiver);
   post = Outcome();
   EXPECT_EQ(post.id, kSuccess);
-  EXPECT_EQ(post.n1, 77);
-  EXPECT_EQ(post.n2, 0);
+  EXPECT_EQ(post.first, 77);
+  EXPECT_EQ(post.second, 0);
 }
 
 TEST_F(GoogleDrive, UploadNewAndExisting) {
@@ -374,7 +356,7 @@ TEST_F(GoogleDrive, UploadNewAndExisting) {
   ASSERT_TRUE(api->SetFileRecord(u"F/new.nodl", error, 1));
   api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   DrivePost post = Outcome();
-  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
   const std::string id = RStringUtils::ToUTF8(api->GetFileId(u"F/new.nodl"));
   ASSERT_EQ(id.rfind("gen", 0), 0u);
   EXPECT_EQ(drive.Find(id)->parent, folder);
@@ -392,7 +374,7 @@ TEST_F(GoogleDrive, UploadNewAndExisting) {
   RDevice::Sleep(0);
   api->UploadAsync(u"F/new.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   post = Outcome();
-  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
   EXPECT_EQ(drive.Find(id)->content, content + "more");
   EXPECT_EQ(RequestsTo("/upload/drive/v3/files/" + id + "?uploadType=resumable").size(), 1u);
 }
@@ -444,7 +426,7 @@ TEST_F(GoogleDrive, ResumeTable) {
     const size_t before = drive.server.RequestCount();
     api->UploadResumable(path, kSuccess, kFailure, kProgress, kConflict, kReceiver);
     const DrivePost post = Outcome();
-    ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+    ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
     std::vector<FakeHttpRequest> passes;
     const auto all = drive.server.Requests();
     for (size_t i = before; i < all.size(); ++i) {
@@ -483,7 +465,7 @@ TEST_F(GoogleDrive, UploadWithoutProgressFails) {
   api->UploadAsync(u"s.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   const DrivePost post = Outcome();
   EXPECT_EQ(post.id, kFailure);
-  EXPECT_EQ(post.b, u"Upload failed: Upload failed: 308 Permanent Redirect");
+  EXPECT_EQ(post.text2, u"Upload failed: Upload failed: 308 Permanent Redirect");
   EXPECT_TRUE(RFile::FileExists(api->GetUploadingFolder() + u"/s.nodl.uploadresume"));
 }
 
@@ -500,8 +482,8 @@ TEST_F(GoogleDrive, ConflictAndChecksum) {
   const auto posts = WaitFor(kFailure, kSuccess);
   bool conflict = false;
   for (const auto& post : posts) {
-    if (post.id == kConflict) conflict = post.b == u"2024-03-05T16:00:00";
-    if (post.id == kFailure) EXPECT_EQ(post.b, u"Upload failed: Conflict detected for c");
+    if (post.id == kConflict) conflict = post.text2 == u"2024-03-05T16:00:00";
+    if (post.id == kFailure) EXPECT_EQ(post.text2, u"Upload failed: Conflict detected for c");
   }
   EXPECT_TRUE(conflict);
   const std::string note = CloudTest::ReadFile(api->GetConflictsFolder() + u"/c.nodl");
@@ -513,7 +495,7 @@ TEST_F(GoogleDrive, ConflictAndChecksum) {
   api->SetFileState(u"c.nodl", 1);
   api->DownloadAsync(u"c.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
-  EXPECT_EQ(post.b, u"Download failed: File checksum failed.");
+  EXPECT_EQ(post.text2, u"Download failed: File checksum failed.");
   EXPECT_EQ(CloudTest::ReadFile(api->GetDownloadingFolder() + u"/c.nodl"), "");
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"c.nodl")), "local");
 }
@@ -533,7 +515,7 @@ TEST_F(GoogleDrive, DownloadResumesWithRetries) {
   };
   api->DownloadIntoPlaceAsync(u"d.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
-  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
   EXPECT_EQ(CloudTest::ReadFile(Mirror(u"d.nodl")), content);
   EXPECT_EQ(Sleeps(), (std::vector<int64_t>{3000, 6000, 9000}));
   const auto media = RequestsTo("/drive/v3/files/" + id + "?alt=media");
@@ -576,7 +558,7 @@ TEST_F(GoogleDrive, PartialFilesThatDoNotFit) {
     CloudTest::WriteFile(api->GetDownloadingFolder() + u"/p.nodl", c.partial);
     api->DownloadIntoPlaceAsync(u"p.nodl", kSuccess, kFailure, kProgress, kReceiver);
     const DrivePost post = Outcome();
-    EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+    EXPECT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
     EXPECT_EQ(CloudTest::ReadFile(Mirror(u"p.nodl")), content);
   }
 }
@@ -595,7 +577,7 @@ TEST_F(GoogleDrive, NewFileStaysPendingUntilMoved) {
   api->UploadAsync(u"F/n.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   DrivePost post = Outcome();
   EXPECT_EQ(post.id, kFailure);
-  EXPECT_EQ(post.b, u"Upload failed: Internal Server Error. Backend Error");
+  EXPECT_EQ(post.text2, u"Upload failed: Internal Server Error. Backend Error");
   const std::u16string copy = api->GetUploadingFolder() + u"/F/n.nodl";
   EXPECT_TRUE(RFile::FileExists(copy));
   EXPECT_TRUE(RFile::FileExists(copy + u".uploadresume"));
@@ -603,7 +585,7 @@ TEST_F(GoogleDrive, NewFileStaysPendingUntilMoved) {
   drive.fault = nullptr;
   api->UploadResumable(u"F/n.nodl", kSuccess, kFailure, kProgress, kConflict, kReceiver);
   post = Outcome();
-  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.b);
+  ASSERT_EQ(post.id, kSuccess) << RStringUtils::ToUTF8(post.text2);
   EXPECT_EQ(drive.Find(RStringUtils::ToUTF8(api->GetFileId(u"F/n.nodl")))->parent, folder);
   EXPECT_FALSE(RFile::FileExists(copy));
   EXPECT_FALSE(RFile::FileExists(copy + u".uploadresume"));
@@ -615,7 +597,7 @@ TEST_F(GoogleDrive, DownloadOfAForgottenKeyIsCanceled) {
   api->SetFileState(u"gone.nodl", 1);
   api->DownloadIntoPlaceAsync(u"gone.nodl", kSuccess, kFailure, kProgress, kReceiver);
   const DrivePost post = Outcome();
-  EXPECT_EQ(post.b, u"gone.nodl canceled.");
+  EXPECT_EQ(post.text2, u"gone.nodl canceled.");
   EXPECT_FALSE(RFile::FileExists(api->GetDownloadingFolder() + u"/gone.nodl"));
 }
 

@@ -87,7 +87,6 @@ const char* Reason(int status) {
     case 300: return "Multiple Choices";
     case 302: return "Found";
     case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 410: return "Gone";
     case 401: return "Unauthorized";
