@@ -48,6 +48,16 @@ inline bool Has(const web::json::value& object, const char* name) {
   return object.is_object() && object.has_field(name);
 }
 
+// The last component of a mirror path, and the folder before it ("" at the top).
+inline std::u16string LastOf(const std::u16string& path) {
+  const size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+inline std::u16string ParentOf(const std::u16string& path) {
+  const size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? u"" : path.substr(0, slash);
+}
+
 inline web::json::value Json(web::http::http_response& response) {
   return response.extract_json(true).get();
 }

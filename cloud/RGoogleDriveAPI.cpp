@@ -350,10 +350,22 @@ void Post2(RInput* receiver, int32_t id, const std::u16string& a, const std::u16
 
 }  // namespace
 
+bool RGoogleDriveAPI::ClaimPath(const std::u16string& path, int32_t state, int32_t failureId,
+                                RInput* receiver, bool idleOnly) {
+  if (!IsMapped()) {
+    Post2(receiver, failureId, path, u"Cloud files have not been mapped.");
+    return false;
+  }
+  if (idleOnly ? !ChangeFileState(path, state, 1) : !ChangeFileStateFromEither(path, state, 1, 0)) {
+    Post2(receiver, failureId, path, u"The file is busy.");
+    return false;
+  }
+  return true;
+}
+
 void RGoogleDriveAPI::CopyAsync(const std::u16string& source, const std::u16string& target,
                                 int32_t successId, int32_t failureId, RInput* receiver) {
-  if (!IsMapped()) return Post2(receiver, failureId, source, u"Cloud files have not been mapped.");
-  if (!ChangeFileState(source, 5, 1)) return Post2(receiver, failureId, source, u"The file is busy.");
+  if (!ClaimPath(source, 5, failureId, receiver, true)) return;
   StartWorker([=, this]() { CopyTask(this, source, target, successId, failureId, receiver); });
 }
 
@@ -364,8 +376,7 @@ void RGoogleDriveAPI::CopyFolderAsync(const std::u16string& source, const std::u
 
 void RGoogleDriveAPI::MoveAsync(const std::u16string& source, const std::u16string& target,
                                 int32_t successId, int32_t failureId, RInput* receiver) {
-  if (!IsMapped()) return Post2(receiver, failureId, source, u"Cloud files have not been mapped.");
-  if (!ChangeFileState(source, 4, 1)) return Post2(receiver, failureId, source, u"The file is busy.");
+  if (!ClaimPath(source, 4, failureId, receiver, true)) return;
   StartWorker([=, this]() { MoveTask(this, source, target, successId, failureId, receiver); });
 }
 
@@ -376,8 +387,7 @@ void RGoogleDriveAPI::MoveFolderAsync(const std::u16string& source, const std::u
 
 void RGoogleDriveAPI::RenameAsync(const std::u16string& path, const std::u16string& newPath,
                                   int32_t successId, int32_t failureId, RInput* receiver) {
-  if (!IsMapped()) return Post2(receiver, failureId, path, u"Cloud files have not been mapped.");
-  if (!ChangeFileState(path, 6, 1)) return Post2(receiver, failureId, path, u"The file is busy.");
+  if (!ClaimPath(path, 6, failureId, receiver, true)) return;
   StartWorker([=, this]() { RenameTask(this, path, newPath, successId, failureId, receiver); });
 }
 

@@ -118,6 +118,12 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
                            const std::u16string& path, std::u16string& errorText);
   void RemovePendingUpload(const std::u16string& path, bool keepCopy);
 
+  // GET of `pathAndQuery` below the API base, answer read whole.
+  bool Get(const std::u16string& pathAndQuery, web::http::http_response& response,
+           uint16_t& status, std::u16string* failure = nullptr);
+  bool Send(web::http::http_request& request, web::http::http_response& response,
+            uint16_t& status);
+
   // The failure text of an error answer: its reason phrase, then ". " and
   // "error"."errors"[0]."message" (or the body when it is not JSON).
   static std::u16string ParseErrorJson(web::http::http_response& response);
@@ -134,16 +140,15 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   // The mapped id of the key's parent folder (the app folder for a key at
   // the top); false when the parent is not mapped.
   bool ParentIdOf(const std::u16string& path, std::u16string& id) const;
-  // GET of `pathAndQuery` below the API base, answer read whole.
-  bool Get(const std::u16string& pathAndQuery, web::http::http_response& response,
-           uint16_t& status, std::u16string* failure = nullptr);
-  bool Send(web::http::http_request& request, web::http::http_response& response,
-            uint16_t& status);
   // A client on the API base with the session's configuration, for the
   // transfers that stream their bodies.
   web::http::client::http_client MakeDirectClient();
   // Whether the wrappers may start work: enumerated and complete.
   bool IsMapped() const { return IsEnumerated() && IsEnumerationComplete(); }
+  // An operation's claim: mapped, and the state moved to `state` from 1
+  // (or also from 0 unless `idleOnly`); false after posting the refusal.
+  bool ClaimPath(const std::u16string& path, int32_t state, int32_t failureId, RInput* receiver,
+                 bool idleOnly = false);
 
   static void MoveTask(RGoogleDriveAPI* api, std::u16string source, std::u16string target,
                        int32_t successId, int32_t failureId, RInput* receiver);

@@ -27,13 +27,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 void RGoogleDriveAPI::DownloadAsync(const std::u16string& path, int32_t successId,
                                     int32_t failureId, int32_t progressId, RInput* receiver) {
-  if (!IsMapped()) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path,
-                                             u"Cloud files have not been mapped.");
-  }
-  if (!ChangeFileStateFromEither(path, 3, 1, 0)) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path, u"The file is busy.");
-  }
+  if (!ClaimPath(path, 3, failureId, receiver)) return;
   StartWorker([=, this]() {
     // The refresh runs here, not on the caller's (often the main) thread.
     std::u16string ignored;

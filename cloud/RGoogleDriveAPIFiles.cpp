@@ -11,16 +11,6 @@ using namespace GoogleDriveHttp;
 
 namespace {
 
-std::u16string LastOf(const std::u16string& path) {
-  const size_t slash = path.rfind(u'/');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-std::u16string ParentOf(const std::u16string& path) {
-  const size_t slash = path.rfind(u'/');
-  return slash == std::u16string::npos ? u"" : path.substr(0, slash);
-}
-
 bool Is2xx(uint16_t status) { return status >= 200 && status <= 299; }
 
 // Posts a worker's failure and puts the source back to idle.
@@ -277,13 +267,7 @@ bool RGoogleDriveAPI::Delete(const std::u16string& path, std::u16string& errorTe
 
 void RGoogleDriveAPI::DeleteAsync(const std::u16string& path, int32_t successId,
                                   int32_t failureId, RInput* receiver) {
-  if (!IsMapped()) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path,
-                                             u"Cloud files have not been mapped.");
-  }
-  if (!ChangeFileState(path, 7, 1)) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path, u"The file is busy.");
-  }
+  if (!ClaimPath(path, 7, failureId, receiver, true)) return;
   const std::u16string localPath = LocalPathOf(path);
   if (RFile::IsFolder(localPath)) {
     auto busy = [&](const std::u16string& folder) {
@@ -357,60 +341,72 @@ bool RGoogleDriveAPI::CreateFolder(const std::u16string& path, std::u16string& e
   }
 }
 
+namespace {
+
+const char16_t* const kAboutFailed = u"Request failed for getting user storage availability.";
+
+// The "about" member `field` of the drive's answer; false after posting the
+// failure (the account and storage queries share their texts).
+bool ReadAbout(RGoogleDriveAPI* api, const char* field, web::json::value& value,
+               int32_t failureId, RInput* receiver) {
+  http::http_response response;
+  uint16_t status = 0;
+  if (!api->Get(u"drive/v3/about?fields=" + RStringUtils::ToUTF16(field), response, status)) {
+    RReceiverHooks::PostMessageStr(receiver, failureId, kAboutFailed);
+    return false;
+  }
+  const web::json::value json = Json(response);
+  if (!Has(json, field)) {
+    RReceiverHooks::PostMessageStr(receiver, failureId,
+                                   kAboutFailed + (u" Field \"" + RStringUtils::ToUTF16(field) +
+                                                   u"\" missing in the json response."));
+    return false;
+  }
+  value = json.at(field);
+  return true;
+}
+
+void PostExtractionFailure(int32_t failureId, RInput* receiver) {
+  RReceiverHooks::PostMessageStr(
+      receiver, failureId,
+      u"Request faild for getting user storage availability. Json extaction from the response failed.");
+}
+
+}  // namespace
+
 void RGoogleDriveAPI::AccountTask(RGoogleDriveAPI* api, int32_t successId, int32_t failureId,
                                   RInput* receiver) {
-  const std::u16string failed = u"Request failed for getting user storage availability.";
   try {
-    http::http_response response;
-    uint16_t status = 0;
-    if (!api->Get(u"drive/v3/about?fields=user", response, status)) {
-      return RReceiverHooks::PostMessageStr(receiver, failureId, failed);
-    }
-    const web::json::value json = Json(response);
-    if (!Has(json, "user")) {
+    web::json::value user;
+    if (!ReadAbout(api, "user", user, failureId, receiver)) return;
+    if (!Has(user, "emailAddress")) {
       return RReceiverHooks::PostMessageStr(
-          receiver, failureId, failed + u" Field \"user\" missing in the json response.");
+          receiver, failureId,
+          kAboutFailed + std::u16string(u" Field \"emailAddress\" missing in the json response."));
     }
-    if (!Has(json.at("user"), "emailAddress")) {
-      return RReceiverHooks::PostMessageStr(
-          receiver, failureId, failed + u" Field \"emailAddress\" missing in the json response.");
-    }
-    RReceiverHooks::PostMessageStr(receiver, successId, Field(json.at("user"), "emailAddress"));
+    RReceiverHooks::PostMessageStr(receiver, successId, Field(user, "emailAddress"));
   } catch (const std::exception&) {
-    RReceiverHooks::PostMessageStr(
-        receiver, failureId,
-        u"Request faild for getting user storage availability. Json extaction from the response failed.");
+    PostExtractionFailure(failureId, receiver);
   }
 }
 
 void RGoogleDriveAPI::StorageTask(RGoogleDriveAPI* api, int32_t successId, int32_t failureId,
                                   RInput* receiver) {
-  const std::u16string failed = u"Request failed for getting user storage availability.";
   try {
-    http::http_response response;
-    uint16_t status = 0;
-    if (!api->Get(u"drive/v3/about?fields=storageQuota", response, status)) {
-      return RReceiverHooks::PostMessageStr(receiver, failureId, failed);
-    }
-    const web::json::value json = Json(response);
-    if (!Has(json, "storageQuota")) {
-      return RReceiverHooks::PostMessageStr(
-          receiver, failureId, failed + u" Field \"storageQuota\" missing in the json response.");
-    }
-    const web::json::value& quota = json.at("storageQuota");
+    web::json::value quota;
+    if (!ReadAbout(api, "storageQuota", quota, failureId, receiver)) return;
     if (!Has(quota, "usage")) {
       return RReceiverHooks::PostMessageStr(
           receiver, failureId,
-          failed + u" Fields \"usage\" and/or \"limit\" are missing in the json response.");
+          kAboutFailed +
+              std::u16string(u" Fields \"usage\" and/or \"limit\" are missing in the json response."));
     }
     // An unlimited account has no "limit": its usage with a total of 0.
     const uint64_t limit = Has(quota, "limit") ? RStringUtils::ToUInt64(Field(quota, "limit")) : 0;
-    RReceiverHooks::PostMessageInt64Pair(receiver, successId,
-                                         static_cast<int64_t>(RStringUtils::ToUInt64(Field(quota, "usage"))),
-                                         static_cast<int64_t>(limit));
+    RReceiverHooks::PostMessageInt64Pair(
+        receiver, successId, static_cast<int64_t>(RStringUtils::ToUInt64(Field(quota, "usage"))),
+        static_cast<int64_t>(limit));
   } catch (const std::exception&) {
-    RReceiverHooks::PostMessageStr(
-        receiver, failureId,
-        u"Request faild for getting user storage availability. Json extaction from the response failed.");
+    PostExtractionFailure(failureId, receiver);
   }
 }

@@ -17,11 +17,6 @@ using namespace GoogleDriveHttp;
 
 namespace {
 
-std::u16string LastOf(const std::u16string& path) {
-  const size_t slash = path.rfind(u'/');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 std::u16string ReadTrimmed(const std::u16string& path) {
   std::string bytes;
   if (!RFile::ReadTextFileA(path, bytes)) return u"";
@@ -153,13 +148,7 @@ void RGoogleDriveAPI::UploadResumable(const std::u16string& path, int32_t succes
   if (uploadId.empty() || fileId.empty() || !RFile::FileExists(pending.isNew)) {
     return UploadAsync(path, successId, failureId, progressId, conflictId, receiver);
   }
-  if (!IsMapped()) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path,
-                                             u"Cloud files have not been mapped.");
-  }
-  if (!ChangeFileStateFromEither(path, 2, 1, 0)) {
-    return RReceiverHooks::PostMessageStrStr(receiver, failureId, path, u"The file is busy.");
-  }
+  if (!ClaimPath(path, 2, failureId, receiver)) return;
   StartWorker([=, this]() {
     ResumeUploadTask(this, fileId, uploadId, path, successId, failureId, progressId, conflictId,
                      receiver);
