@@ -98,6 +98,9 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   std::u16string GetFileMd5(const std::u16string& path, std::u16string& errorText);
   bool GetModifiedTime(const std::u16string& path, std::u16string& time,
                        std::u16string& errorText);
+  // The drive's time of the key recorded as its cloud and local time;
+  // false with the failure text.
+  bool TakeCloudTime(const std::u16string& path, std::u16string& errorText);
   bool ListFolderTree(const std::u16string& folder, const std::u16string& folderId,
                       bool recursive, bool setStates, std::u16string& errorText,
                       std::set<std::u16string>* seen);

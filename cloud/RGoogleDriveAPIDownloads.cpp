@@ -131,11 +131,8 @@ void RGoogleDriveAPI::FinishDownload(const std::u16string& path,
   if (!RFile::Move(downloadPath, finalPath, true, true)) {
     return fail(u"Download failed: Failed to move the downloaded file to its final location.");
   }
-  std::u16string time;
   std::u16string errorText;
-  if (!GetModifiedTime(path, time, errorText)) return fail(u"Get Modified Time: " + errorText);
-  SetCloudTime(path, time);
-  SetLocalTime(path, time);
+  if (!TakeCloudTime(path, errorText)) return fail(u"Get Modified Time: " + errorText);
   SetFileState(path, 1);
   RReceiverHooks::PostMessageStr(receiver, successId, path);
 }

@@ -44,12 +44,8 @@ static void SettleMoved(RGoogleDriveAPI* api, const std::u16string& source,
   if (folder) api->RenamePathPrefix(source, target);
   api->SetFileId(target, fileId);
   api->SetIsFolder(target, folder);
-  std::u16string time;
   std::u16string ignored;
-  if (api->GetModifiedTime(target, time, ignored)) {
-    api->SetCloudTime(target, time);
-    api->SetLocalTime(target, time);
-  }
+  api->TakeCloudTime(target, ignored);
   api->SetFileState(target, 1);
   RReceiverHooks::PostMessageStrStr(receiver, successId, source, target);
 }
@@ -179,13 +175,10 @@ void RGoogleDriveAPI::CopyTask(RGoogleDriveAPI* api, std::u16string source, std:
     api->SetIsFolder(target, isFolder);
     if (!isFolder) {
       if (!RFile::CopyFile(localSource, localTarget, false)) return fail(u"Failed to copy the file locally.");
-      std::u16string time;
       std::u16string errorText;
-      if (!api->GetModifiedTime(target, time, errorText)) {
+      if (!api->TakeCloudTime(target, errorText)) {
         return Fail(api, receiver, failureId, source, u"Get Modified Time: " + errorText);
       }
-      api->SetCloudTime(target, time);
-      api->SetLocalTime(target, time);
     } else {
       if (!RFile::CopyFolder(localSource, localTarget, false, false)) {
         return fail(u"Failed to copy the folder locally.");

@@ -69,6 +69,14 @@ bool RGoogleDriveAPI::GetModifiedTime(const std::u16string& path, std::u16string
   return true;
 }
 
+bool RGoogleDriveAPI::TakeCloudTime(const std::u16string& path, std::u16string& errorText) {
+  std::u16string time;
+  if (!GetModifiedTime(path, time, errorText)) return false;
+  SetCloudTime(path, time);
+  SetLocalTime(path, time);
+  return true;
+}
+
 bool RGoogleDriveAPI::ListFolderTree(const std::u16string& folder, const std::u16string& folderId,
                                      bool recursive, bool setStates, std::u16string& errorText,
                                      std::set<std::u16string>* seen) {

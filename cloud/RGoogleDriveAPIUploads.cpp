@@ -292,11 +292,8 @@ void RGoogleDriveAPI::FinishUpload(const std::u16string& path, const std::u16str
   }
   SetFileId(path, fileId);
   SetIsFolder(path, false);
-  std::u16string time;
   std::u16string errorText;
-  if (!GetModifiedTime(path, time, errorText)) return fail(u"Get Modified Time: " + errorText);
-  SetCloudTime(path, time);
-  SetLocalTime(path, time);
+  if (!TakeCloudTime(path, errorText)) return fail(u"Get Modified Time: " + errorText);
   SetFileState(path, 1);
   std::u16string md5Error;
   const std::u16string cloudMd5 = GetFileMd5(path, md5Error);
