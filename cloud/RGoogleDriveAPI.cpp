@@ -74,13 +74,19 @@ std::u16string RGoogleDriveAPI::CleanValue(const std::u16string& text) {
 }
 
 std::u16string RGoogleDriveAPI::ParseErrorJson(http::http_response& response) {
-  std::u16string text = CloudHttp::FromLib(response.reason_phrase());
+  const std::u16string reason = CloudHttp::FromLib(response.reason_phrase());
   std::string body;
   try {
     body = response.extract_utf8string(true).get();
   } catch (const std::exception&) {
-    return text;
+    return reason;
   }
+  return ParseErrorText(reason, body);
+}
+
+std::u16string RGoogleDriveAPI::ParseErrorText(const std::u16string& reason,
+                                               const std::string& body) {
+  std::u16string text = reason;
   try {
     const web::json::value json = web::json::value::parse(body);
     if (Has(json, "error") && Has(json.at("error"), "errors")) {

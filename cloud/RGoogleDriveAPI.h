@@ -130,6 +130,8 @@ class RGoogleDriveAPI : public RCloudDriveBaseAPI {
   // The failure text of an error answer: its reason phrase, then ". " and
   // "error"."errors"[0]."message" (or the body when it is not JSON).
   static std::u16string ParseErrorJson(web::http::http_response& response);
+  // The same from a reason phrase and a body already read.
+  static std::u16string ParseErrorText(const std::u16string& reason, const std::string& body);
   // A JSON value as the drive's texts are read: quotes and apostrophes gone.
   static std::u16string CleanValue(const std::u16string& text);
 

@@ -1,6 +1,11 @@
 // The Google Drive client's downloads: the ranged media request resumed
 // into the Downloading folder, the MD5 check and the move into place.
+#include <cpprest/filestream.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "cloud/GoogleDriveHttp.h"
@@ -16,12 +21,15 @@ using namespace GoogleDriveHttp;
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* file) const {
-    if (file) fclose(file);
-  }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+// Up to 64 KiB of the file from `from` on (an error answer's body).
+std::string TailOf(const std::string& path, uint64_t from) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(from));
+  std::string text(64 * 1024, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return text;
+}
 
 }  // namespace
 
@@ -181,80 +189,90 @@ bool RGoogleDriveAPI::DownloadFileChecked(const std::u16string& fileId,
   if (offset == size) return true;
   const std::shared_ptr<std::atomic<bool>> release = pReleaseRequested;
   int tries = 0;
-  std::vector<char> buffer(1024 * 1024);
-  int32_t lastPercent = -1;
+  auto lastPercent = std::make_shared<std::atomic<int32_t>>(-1);
+  // Takes the file back to `length`: an answer that is not the range
+  // asked for must not stay in it.
+  auto cut = [&](uint64_t length) {
+    std::error_code ignored;
+    std::filesystem::resize_file(systemPath, length, ignored);
+  };
   while (true) {
-    FilePtr file(fopen(systemPath.c_str(), "ab"));
-    if (!file) {
-      errorText = u"Download failed: Failed to open local file for write operations.";
-      return false;
-    }
+    const uint64_t start = offset;
     try {
-      const uint64_t start = offset;
+      // The library writes the body straight into the file as it comes,
+      // a chunk at a time, so memory stays flat whatever the file's size.
+      std::optional<concurrency::streams::ostream> sink;
       auto makeRequest = [&]() {
         http::http_request request =
             Request(http::methods::GET, "drive/v3/files/" + Enc(fileId) + "?alt=media");
         request.headers().add("Range", "bytes=" + RStringUtils::ToUTF8(RStringUtils::UInt64ToString(start)) +
                                            "-" + RStringUtils::ToUTF8(RStringUtils::UInt64ToString(size - 1)));
-        request.set_progress_handler([release](http::message_direction::direction,
-                                               utility::size64_t) {
+        request.set_response_stream(*sink);
+        request.set_progress_handler([release, lastPercent, receiver, progressId, path, start,
+                                      size](http::message_direction::direction direction,
+                                            utility::size64_t soFar) {
           if (release->load()) throw pplx::task_canceled();
+          if (direction != http::message_direction::download) return;
+          const int32_t percent =
+              static_cast<int32_t>(std::min<uint64_t>(start + soFar, size) * 100 / size);
+          if (lastPercent->exchange(percent) != percent) {
+            RReceiverHooks::PostMessageStrInt(receiver, progressId, path, percent);
+          }
         });
         return request;
       };
-      http::http_response response = MakeDirectClient().request(makeRequest()).get();
+      auto exchange = [&]() {
+        sink = concurrency::streams::fstream::open_ostream(
+                   systemPath, std::ios::out | std::ios::app | std::ios::binary)
+                   .get();
+        http::http_response response;
+        try {
+          response = MakeDirectClient().request(makeRequest()).get();
+          response.content_ready().wait();
+        } catch (...) {
+          sink->close().wait();
+          throw;
+        }
+        sink->close().wait();
+        return response;
+      };
+      http::http_response response = exchange();
       if (response.status_code() == 401) {
+        cut(start);
         std::u16string refreshError;
-        if (RefreshToken(refreshError)) response = MakeDirectClient().request(makeRequest()).get();
+        if (RefreshToken(refreshError)) response = exchange();
       }
       if (release->load()) {
+        cut(std::min<uint64_t>(RFile::GetFileSize64(localPath), size));
         errorText = u"Api terminating.";
         return false;
       }
       const uint16_t status = response.status_code();
       if (status < 200 || status > 299) {
-        errorText = u"Download failed: " + ParseErrorJson(response);
+        // The error's body went into the file after the bytes it held.
+        const std::string body = TailOf(systemPath, start);
+        cut(start);
+        errorText = u"Download failed: " +
+                    ParseErrorText(CloudHttp::FromLib(response.reason_phrase()), body);
         return false;
       }
       tries = 0;
       if (status == 200 && start > 0) {
-        // The whole file came instead of the range: it starts at byte 0.
-        file.reset(fopen(systemPath.c_str(), "wb"));
-        if (!file) {
-          errorText = u"Download failed: Failed to open local file for write operations.";
-          return false;
-        }
+        // The whole file came instead of the range: fetch it from byte 0.
+        cut(0);
         offset = 0;
-      }
-      auto body = response.body().streambuf();
-      while (offset < size) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - offset));
-        const size_t got =
-            body.getn(reinterpret_cast<uint8_t*>(buffer.data()), want).get();
-        if (got == 0) break;
-        if (fwrite(buffer.data(), 1, got, file.get()) != got) {
-          errorText = u"Download failed: Failed to open local file for write operations.";
-          return false;
-        }
-        offset += got;
-        const int32_t percent = static_cast<int32_t>(offset * 100 / size);
-        if (percent != lastPercent) {
-          lastPercent = percent;
-          RReceiverHooks::PostMessageStrInt(receiver, progressId, path, percent);
-        }
-        if (release->load()) throw pplx::task_canceled();
-      }
-      if (fclose(file.release()) != 0) {
-        errorText = u"Download failed: Failed to open local file for write operations.";
-        return false;
+        continue;
       }
       return true;
     } catch (const std::exception& error) {
-      file.reset();
       if (!release->load() && tries < 3) {
         ++tries;
         RDevice::Sleep(3000 * tries);
         offset = RFile::GetFileSize64(localPath);
+        if (offset > size) {
+          cut(0);
+          offset = 0;
+        }
         continue;
       }
       errorText = u"Download failed: " + ExceptionText(&error);
