@@ -391,6 +391,18 @@ bool RCloudDriveBaseAPI::Disconnect() {
   return true;
 }
 
+int32_t RCloudDriveBaseAPI::GetFolderFileCount(const std::u16string& folder) const {
+  RMutexLock lock(mtxCloud);
+  auto it = mapFolderFileCounts.find(folder);
+  return it == mapFolderFileCounts.end() ? -1 : it->second;
+}
+
+int32_t RCloudDriveBaseAPI::GetFolderSubfolderCount(const std::u16string& folder) const {
+  RMutexLock lock(mtxCloud);
+  auto it = mapFolderSubfolderCounts.find(folder);
+  return it == mapFolderSubfolderCounts.end() ? -1 : it->second;
+}
+
 void RCloudDriveBaseAPI::StartWorker(std::function<void()> body, bool holdsShutdown) {
   auto scope = std::make_unique<RThreadScope>(this, holdsShutdown, true);
   try {

@@ -207,6 +207,9 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   void RenamePathPrefix(const std::u16string& oldPath, const std::u16string& newPath);
   void PruneMaps(const std::set<std::u16string>& keep);
   int32_t CountPendingUploads() const;
+  // The last complete listing's counts of a folder (-1 before one).
+  int32_t GetFolderFileCount(const std::u16string& folder) const;
+  int32_t GetFolderSubfolderCount(const std::u16string& folder) const;
 
   // ---- Requests ----
   // Sends through SendRequestWithRetry with the session's configuration.
@@ -235,6 +238,7 @@ class RCloudDriveBaseAPI : public ROAuth2Session {
   static int64_t GetStallLimitMs();
   // One more certificate authority for TLS, PEM (tests' own); "" removes it.
   static void SetExtraTrustedCertificate(const std::string& pem);
+  static std::string GetExtraTrustedCertificate();
 
  protected:
   bool IsReleaseRequested() const { return pReleaseRequested->load(); }

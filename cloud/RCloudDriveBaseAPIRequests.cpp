@@ -72,6 +72,11 @@ void RCloudDriveBaseAPI::SetExtraTrustedCertificate(const std::string& pem) {
   g_extraCertificate = pem;
 }
 
+std::string RCloudDriveBaseAPI::GetExtraTrustedCertificate() {
+  std::lock_guard<std::mutex> lock(g_certificateMutex);
+  return g_extraCertificate;
+}
+
 std::u16string RCloudDriveBaseAPI::ExceptionText(const char* message) {
   const std::u16string text = RStringUtils::ToLower(
       RStringUtils::CharsToUTF16(message && *message ? message : "Unknown exception"));

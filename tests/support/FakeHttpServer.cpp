@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -80,7 +81,14 @@ std::string PercentDecoded(const std::string& text) {
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
     case 302: return "Found";
+    case 308: return "Permanent Redirect";
+    case 403: return "Forbidden";
+    case 410: return "Gone";
     case 401: return "Unauthorized";
     case 400: return "Bad Request";
     case 404: return "Not Found";
@@ -210,6 +218,10 @@ void FakeHttpServer::AcceptLoop() {
     if (fds[1].revents) return;
     int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    // An answer's head and body go out as two writes: without this the
+    // body would wait for the client's delayed acknowledgement.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ++m_connections;
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
@@ -251,7 +263,8 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
     const size_t space2 = requestLine.rfind(' ');
     if (space1 == std::string::npos || space2 <= space1) return;
     request.method = requestLine.substr(0, space1);
-    request.target = PercentDecoded(requestLine.substr(space1 + 1, space2 - space1 - 1));
+    request.rawTarget = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    request.target = PercentDecoded(request.rawTarget);
     while (lineEnd != std::string::npos) {
       const size_t start = lineEnd + 2;
       lineEnd = head.find("\r\n", start);

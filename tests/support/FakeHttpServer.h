@@ -25,6 +25,7 @@
 struct FakeHttpRequest {
   std::string method;
   std::string target;  // percent-decoded
+  std::string rawTarget;  // as sent
   std::map<std::string, std::string> headers;  // names lower-cased
   std::string body;
   std::string Header(const std::string& lowerName) const {
