@@ -136,6 +136,8 @@ class RGUICloudFileList : public RGUIBaseFileList {
   int64_t CountSyncWaits() const { return iSyncWaits.load(); }
   std::vector<int64_t> GetSyncWaitLog();
   int64_t CountFullPasses() const { return iFullPasses.load(); }
+  // Whether the thread is in its wait between two rounds.
+  bool IsBetweenRounds() const { return bBetweenRounds.load(); }
 
   int iAccountPanels = 0;
   int iConnects = 0;
@@ -186,6 +188,7 @@ class RGUICloudFileList : public RGUIBaseFileList {
   std::atomic<bool> bSignInCancelled{false};
   std::atomic<int64_t> iSyncWaits{0};
   std::atomic<int64_t> iFullPasses{0};
+  std::atomic<bool> bBetweenRounds{false};
   std::vector<int64_t> vSyncWaitLog;
   std::u16string sLastEditingConflict;
   std::u16string sLastEditingConflictTime;

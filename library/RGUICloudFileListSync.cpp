@@ -8,6 +8,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
 #include "foundation/RLang.h"
+#include "foundation/RStringUtils.h"
 #include "foundation/RReceiverHooks.h"
 #include "foundation/RThreadScope.h"
 #include "library/RGUICloudFileList.h"
@@ -122,7 +123,10 @@ void RGUICloudFileList::SyncThreadLoop() {
     if (pClient->IsSignedIn()) {
       while (!top) {
         if (SyncNow() >= deadline) break;
-        if (!SyncWait(1000, true)) return;
+        bBetweenRounds.store(true);
+        const bool go = SyncWait(1000, true);
+        bBetweenRounds.store(false);
+        if (!go) return;
         ResolutionTasksStep();
         OpenRequestsStep();
         RestoreRequestsStep();
@@ -205,7 +209,9 @@ void RGUICloudFileList::RestartTransfers(bool uploads) {
   RFile::ListFolder(folder, entries, true, true, true);
   // A transfer with a conflict note waits for the conflict dialog.
   RFile::RemoveFilesPresentIn(entries, folder, pClient->GetConflictsFolder());
-  RFile::FilterByExtension(entries, SideExtensions());
+  std::erase_if(entries, [](const std::u16string& entry) {
+    return SideExtensions().count(RStringUtils::ToLower(RFile::GetExtension(entry))) != 0;
+  });
   RFile::MakePathsRelative(entries, folder);
   int32_t running = uploads ? pClient->CountUploading() : pClient->CountDownloading();
   for (const auto& entry : entries) {
@@ -227,7 +233,7 @@ void RGUICloudFileList::FetchNewCloudFilesStep() {
   if (!pClient->IsSignedIn() || pClient->IsEnumerating() || !IsMappedOrMapNow()) return;
   RCloudDriveBaseAPI::EntryMap entries;
   std::u16string error;
-  if (!pClient->ListMissingLocally(u"", entries, error, false, true)) return;
+  if (!pClient->ListMissingLocally(u"", entries, error, true, true)) return;
   int32_t running = pClient->CountDownloading();
   for (const auto& [path, folder] : entries) {
     if (StopRequested()) return;
@@ -246,7 +252,7 @@ void RGUICloudFileList::ApplyCloudDeletionsStep() {
   if (!Poll()) return;
   RCloudDriveBaseAPI::EntryMap entries;
   std::u16string error;
-  if (!pClient->ListMissingInCloud(u"", entries, error, false, true)) return;
+  if (!pClient->ListMissingInCloud(u"", entries, error, true, true)) return;
   // Only what the client has seen in the cloud was deleted there; a map
   // made, imported or saved moments ago has no cloud time yet and is
   // uploaded instead of thrown away.
@@ -286,7 +292,7 @@ void RGUICloudFileList::FetchChangedCloudFilesStep() {
   if (!Poll()) return;
   RCloudDriveBaseAPI::EntryMap entries;
   std::u16string error;
-  if (!pClient->ListChangedInCloud(u"", entries, error, false, true)) return;
+  if (!pClient->ListChangedInCloud(u"", entries, error, true, true)) return;
   for (const auto& [path, folder] : entries) {
     if (StopRequested()) return;
     if (folder) continue;

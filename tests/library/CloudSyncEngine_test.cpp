@@ -172,8 +172,11 @@ class CloudSyncEngine : public ::testing::Test {
   }
   // One more round: the thread's next wait after the current one.
   bool Round() {
-    const int64_t target = list.CountSyncWaits() + 1;
-    return Pump([&]() { return list.CountSyncWaits() > target; });
+    if (!Pump([&]() { return list.IsBetweenRounds(); })) return false;
+    const int64_t waits = list.CountSyncWaits();
+    gNow += 1000;
+    list.WakeSyncThread();
+    return Pump([&]() { return list.CountSyncWaits() > waits && list.IsBetweenRounds(); });
   }
   bool WaitForWaits(int64_t n) {
     return TestEnv::WaitUntil([&]() { return list.CountSyncWaits() >= n; });
@@ -207,9 +210,9 @@ TEST_F(CloudSyncEngine, StartsOnlyWithASavedSessionAndOnlyOnce) {
 TEST_F(CloudSyncEngine, FullPassesAt30SecondsAndAtOnceOnResync) {
   list.StartSyncThread();
   ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 2; }));
-  // 30 rounds of 1 s between the two passes.
-  EXPECT_EQ(list.CountSyncWaits(), 30);
+  // 30 rounds of 1 s between the two passes, then the first wait after.
   ASSERT_TRUE(WaitForWaits(31));
+  EXPECT_EQ(list.CountSyncWaits(), 31);
   list.RequestResync();
   ASSERT_TRUE(TestEnv::WaitUntil([&]() { return list.CountFullPasses() == 3; }));
 }
@@ -248,14 +251,18 @@ TEST_F(CloudSyncEngine, RestartsBelowTwentyRunningOneSecondApart) {
     CloudTest::WriteFile(drive.GetDownloadingFolder() + u"/noted.nodl", "part");
     CloudTest::WriteFile(drive.GetConflictsFolder() + u"/noted.nodl", "note");
     const int64_t waits = list.CountSyncWaits();
+    const int64_t passes = list.CountFullPasses();
     list.StartSyncThread();
-    ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 1; }));
+    ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == passes + 1; }));
+    // The pauses, then the first wait of the rounds.
+    ASSERT_TRUE(WaitForWaits(waits + int64_t(c.restarts) + 1));
     list.StopSyncThread();
     const auto downloads = drive.Downloads();
     EXPECT_EQ(downloads.size(), c.restarts);
     for (const auto& path : downloads) EXPECT_EQ(path[0], u'p');
     const auto log = list.GetSyncWaitLog();
-    EXPECT_EQ(std::count(log.begin() + waits, log.end(), 1000), int64_t(c.restarts));
+    EXPECT_EQ(std::count(log.begin() + waits, log.end(), 1000), int64_t(c.restarts) + 1);
+    EXPECT_EQ(int64_t(log.size()), waits + int64_t(c.restarts) + 1);
     list.SetCloudClient(&client);
   }
 }
@@ -279,9 +286,13 @@ TEST_F(CloudSyncEngine, BackgroundSignInWaitsForTheInternetAndNeverAfterCancel) 
   }
   list.StopSyncThread();
   list.SetSignInCancelled(true);
+  // A fresh listener: nothing accepts the probes, so keep its queue short.
+  probe.Close();
+  probe.Open();
   const int64_t start = list.CountSyncWaits();
   list.StartSyncThread();
-  ASSERT_TRUE(Pump([&]() { return list.CountSyncWaits() >= start + 65; }));
+  // Past the 30 s deadline, where a sign-in would be tried.
+  ASSERT_TRUE(Pump([&]() { return list.CountSyncWaits() >= start + 35; }));
   EXPECT_EQ(client.signIns.load(), 1);
 }
 
@@ -385,6 +396,7 @@ TEST_F(CloudSyncEngine, RestoresAndCopiesTakeFreeImportedNames) {
   std::u16string outside;
   RStringUtils::UTF8ToUTF16(TestEnv::MakeTempDir("outside").c_str(), outside);
   CloudTest::WriteFile(outside + u"/Trip.nodl", "copied");
+  client.pollAnswer = false;  // the pass would queue the test's mirror files
   list.StartSyncThread();
   ASSERT_TRUE(Pump([&]() { return list.CountFullPasses() == 1; }));
   list.AddRestoreRequest(trash + u"/Plan.nodl");
