@@ -139,6 +139,17 @@ class RGUICloudFileList : public RGUIBaseFileList {
   // Whether the thread is in its wait between two rounds.
   bool IsBetweenRounds() const { return bBetweenRounds.load(); }
 
+  // ---- Deletion and the Trash (RGUICloudFileListDelete.cpp) ----
+  // Posted when the delete worker has ended: the selection mode ends.
+  static constexpr int kDeleteFinished = 4004;
+  static constexpr int64_t kTrashRetention = 7776000;
+  // Main thread. The service test and the deletions run in a background
+  // job with the modal progress display; signed out, a notice only.
+  void DeleteItemsAsync(const std::vector<std::u16string>& mirrorPaths);
+  // One sweep of the Trash folder (any thread): entries without a marker
+  // get one holding now; entries 90 days old or older go with theirs.
+  static void PurgeTrashTask(const std::u16string& trashFolder);
+
   int iAccountPanels = 0;
   int iConnects = 0;
   int iResyncs = 0;

@@ -13,7 +13,9 @@
 #include <set>
 
 #include "cloud/CloudTestSupport.h"
+#include "foundation/RBackgroundTask.h"
 #include "foundation/RDevice.h"
+#include "foundation/RTime.h"
 #include "library/RGUICloudFileList.h"
 
 namespace {
@@ -64,6 +66,18 @@ class ScriptedDrive : public TestClient {
     records.push_back(path);
     SetFileState(path, state);
     return true;
+  }
+  bool TestService(std::u16string&) override { return serviceAnswer.load(); }
+  std::atomic<bool> serviceAnswer{true};
+  // What the progress display showed at each deletion.
+  std::vector<std::u16string> deleteLog;
+  static inline RProcessInterface::Key job;
+  bool Delete(const std::u16string& path, std::u16string& error) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    deleteLog.push_back(path + u" " + RProcessInterface::GetMessage(job) + u" " +
+                        RStringUtils::Int64ToString(RProcessInterface::GetProgress(job)));
+    error = u"refused " + path;
+    return path != u"b.nodl";
   }
   bool CreateFolder(const std::u16string& path, std::u16string&) override {
     SetIsFolder(path, true);
@@ -468,6 +482,90 @@ TEST_F(CloudSyncEngine, EightDownloadRequestsInTwoRoundsOfFiveAndThree) {
   EXPECT_EQ(client.Downloads().size(), 8u);
   const auto log = list.GetSyncWaitLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), 300), 8);
+}
+
+// A job runner with a recording display: the job runs at once on this
+// thread with a record of its own.
+RProcessInterface* gRecord = nullptr;
+int gJobs = 0;
+bool RunWithRecord(RProcessRequest& request) {
+  ++gJobs;
+  EXPECT_EQ(request.displayKind, 1);
+  ScriptedDrive::job = gRecord->GetKey();
+  std::thread worker([&]() { request.procedure(gRecord->GetKey(), request.argument); });
+  worker.join();
+  return true;
+}
+
+TEST_F(CloudSyncEngine, DeletionShowsItsProgressAndGoesOnPastAFailure) {
+  RProcessInterface record;
+  gRecord = &record;
+  gJobs = 0;
+  RBackgroundTasks::SetStarter(&RunWithRecord);
+  list.DeleteItemsAsync({Mirror(u"a.nodl"), Mirror(u"b.nodl"), Mirror(u"F/c.nodl")});
+  EXPECT_EQ(client.deleteLog, std::vector<std::u16string>({u"a.nodl 1 / 3 33",
+                                                           u"b.nodl 2 / 3 66",
+                                                           u"F/c.nodl 3 / 3 100"}));
+  EXPECT_EQ(RProcessInterface::GetTitle(record.GetKey()), u"Deleting...");
+  EXPECT_EQ(RProcessInterface::GetState(record.GetKey()), RProcessInterface::kFinished);
+  EXPECT_EQ(Notes(gBarNotes), std::vector<std::u16string>({u"refused b.nodl"}));
+  int ended = 0;
+  for (const auto& post : CloudTest::TakePosts())
+    ended += post.id == RGUICloudFileList::kDeleteFinished;
+  EXPECT_EQ(ended, 1);
+  // The service test fails: nothing deleted, nothing said, the mode kept.
+  client.deleteLog.clear();
+  client.serviceAnswer = false;
+  list.DeleteItemsAsync({Mirror(u"a.nodl")});
+  EXPECT_TRUE(client.deleteLog.empty());
+  EXPECT_TRUE(CloudTest::TakePosts().empty());
+  // Signed out: the notice only, no job.
+  client.signedIn = false;
+  list.DeleteItemsAsync({Mirror(u"a.nodl")});
+  EXPECT_EQ(gJobs, 2);
+  EXPECT_EQ(Notes(gAlerts), std::vector<std::u16string>({u"No connection! Try again later."}));
+  RBackgroundTasks::SetStarter(nullptr);
+}
+
+int64_t gSeconds = 0;
+int64_t TestSeconds() { return gSeconds; }
+
+TEST(CloudTrash, SweepStampsKeepsAndPurgesByMarker) {
+  const std::string folder = TestEnv::MakeTempDir("trash");
+  std::u16string trash;
+  RStringUtils::UTF8ToUTF16(folder.c_str(), trash);
+  const int64_t day = 86400;
+  const int64_t start = 1700000000;
+  CloudTest::WriteFile(trash + u"/old.nodl", "o");
+  CloudTest::WriteFile(trash + u"/Folder/in.nodl", "f");
+  CloudTest::WriteFile(trash + u"/future.nodl", "f");
+  CloudTest::WriteFile(trash + u"/future.nodl.deletetime",
+                       RStringUtils::Int64ToStringA(start + 400 * day));
+  CloudTest::WriteFile(trash + u"/junk.nodl", "j");
+  CloudTest::WriteFile(trash + u"/junk.nodl.deletetime", "soon");
+  CloudTest::WriteFile(trash + u"/x.DELETETIME", "a file, not a marker");
+  RTime::SetNowFunction(&TestSeconds);
+  gSeconds = start;
+  RGUICloudFileList::PurgeTrashTask(trash);
+  // No number: time 0, purged at once; the others stamped now.
+  EXPECT_FALSE(RFile::FileExists(trash + u"/junk.nodl"));
+  EXPECT_FALSE(RFile::FileExists(trash + u"/junk.nodl.deletetime"));
+  EXPECT_EQ(CloudTest::ReadFile(trash + u"/old.nodl.deletetime"), std::to_string(start));
+  EXPECT_EQ(CloudTest::ReadFile(trash + u"/Folder.deletetime"), std::to_string(start));
+  EXPECT_FALSE(RFile::FileExists(trash + u"/x.DELETETIME.deletetime"));
+  gSeconds = start + 89 * day;
+  RGUICloudFileList::PurgeTrashTask(trash);
+  EXPECT_TRUE(RFile::FileExists(trash + u"/old.nodl"));
+  EXPECT_TRUE(RFile::IsFolder(trash + u"/Folder"));
+  gSeconds = start + 90 * day;
+  RGUICloudFileList::PurgeTrashTask(trash);
+  EXPECT_FALSE(RFile::FileExists(trash + u"/old.nodl"));
+  EXPECT_FALSE(RFile::FileExists(trash + u"/old.nodl.deletetime"));
+  EXPECT_FALSE(RFile::IsFolder(trash + u"/Folder"));
+  EXPECT_FALSE(RFile::FileExists(trash + u"/Folder.deletetime"));
+  EXPECT_TRUE(RFile::FileExists(trash + u"/future.nodl"));
+  EXPECT_TRUE(RFile::FileExists(trash + u"/x.DELETETIME"));
+  RTime::SetNowFunction(nullptr);
 }
 
 }  // namespace
