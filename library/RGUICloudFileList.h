@@ -65,6 +65,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
   virtual void RequestResync();
   virtual void ConfirmDisconnect() { ++iDisconnects; }
 
+  // The engine's posts that need the main thread (conflicts to show).
+  bool OnCommand(int id, RGUIControl* sender, void* data1, void* data2) override;
+
   std::u16string GetDriveIcon() const override;
   std::u16string GetDriveDisplayName() const override;
   bool IsCloudList() const override { return true; }
