@@ -118,6 +118,7 @@ class RGUICloudFileList : public RGUIBaseFileList {
   void AddCopyRequest(const RCloudCopyRequest& request);
   void AddDownloadRequest(const RCloudDownloadRequest& request);
   size_t CountDownloadRequests();
+  std::vector<RCloudResolutionTask> PeekResolutionTasks();
   // Full path of what was made in the mirror, "" with `error` on failure.
   std::u16string CopyOrMoveItems(const std::u16string& source, const std::u16string& target,
                                  std::u16string& error);

@@ -67,6 +67,11 @@ size_t RGUICloudFileList::CountDownloadRequests() {
   return qDownloads.size();
 }
 
+std::vector<RCloudResolutionTask> RGUICloudFileList::PeekResolutionTasks() {
+  RMutexLock hold(mtxTasks);
+  return {qResolutions.begin(), qResolutions.end()};
+}
+
 void RGUICloudFileList::ResolutionTasksStep() {
   for (const auto& task : TakeBatch(mtxTasks, qResolutions)) {
     const std::u16string& path = task.path;
