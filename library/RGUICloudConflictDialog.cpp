@@ -69,6 +69,7 @@ void RGUICloudConflictDialog::BuildParts() {
   pTitle->SetText((u" " + Tr(u"File conflict")).c_str());
   pTitle->SetTextHeight(ScaleY(30));
   pTitle->SetIcon(u"Icons/Colored/ConflictCloud?Diffuse=0xFFFFFFFF");
+  pTitle->SetFixedIconSize(ScaleX(30), ScaleY(30));
   AddChild(pTitle);
   pMessage = NewReadOnlyText(
       true, ScaleY(25),
@@ -90,7 +91,8 @@ void RGUICloudConflictDialog::BuildParts() {
   for (int i = 0; i < 3; ++i) {
     auto* button = new RGUIContentButton(choices[i].id, 0, this, nullptr, true);
     button->bShowHeader = true;
-    button->SetText(Tr(choices[i].label).c_str());
+    button->txtHeader->SetText(Tr(choices[i].label));
+    button->fMaxLineHeight = ScaleY(24);
     button->SetContent(NewReadOnlyText(true, ScaleY(19), Tr(choices[i].explanation)));
     AddChild(button);
     pChoices[i] = button;
@@ -300,6 +302,7 @@ void RGUICloudConflictDialog::ApplySkin() {
   pMessage->SetBackgroundColor(c0);
   for (RGUIContentButton* button : pChoices) {
     button->SetTextColor(c7);
+    button->txtHeader->SetTextColor(c7);
     if (auto* content = static_cast<RGUIEditTextMultiline*>(button->GetContent())) {
       content->SetTextColor(c7);
       content->SetBackgroundColor(RColorRGBA(0, 0, 0, 0));

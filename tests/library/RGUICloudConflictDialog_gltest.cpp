@@ -36,8 +36,8 @@ class ConflictDialogSheet : public SheetHarness {
     NewRoot();
     list = new RGUICloudFileList(RGUICloudFileList::kDropBox, nullptr, nullptr, nullptr, true);
     root->AddChild(list);
-    client.SetFileId(u"Trip.nodl", u"id:1");
-    client.SetFileId(u"Trip(2).nodl", u"id:2");
+    client.SetFileState(u"Trip.nodl", 1);
+    client.SetFileState(u"Trip(2).nodl", 1);
   }
   RGUICloudConflictDialog* Open() {
     auto* dialog =
