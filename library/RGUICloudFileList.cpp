@@ -70,5 +70,10 @@ bool RGUICloudFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     dialog->Show();
     return true;
   }
+  if (id == kDeleteFinished) {
+    bReloadRequested.store(true);
+    EndSelectionModes();
+    return true;
+  }
   return RGUIBaseFileList::OnCommand(id, sender, data1, data2);
 }

@@ -103,9 +103,15 @@ class RGUICloudFileList : public RGUIBaseFileList {
   void StartSyncThread();
   void StopSyncThread();
   bool IsSyncRunning() const { return bSyncRunning.load(); }
+  // Set once the stop signal is given, until the thread has ended.
+  bool IsSyncStopping() const { return bSyncStopping.load(); }
   bool StartDownload(const std::u16string& path, bool ignored, bool open);
   bool StartUpload(const std::u16string& path, bool resume, bool open);
   bool QueueUpload(const std::u16string& path);
+  // After the editor saved a map of this page (command 94): a worker puts
+  // the map's pending copy into the Uploading folder, so that the next
+  // full pass uploads it.
+  void UploadAfterSave(const std::u16string& path);
   // The "cancelled" answer of the sign-in: no background sign-in while set.
   void SetSignInCancelled(bool cancelled) { bSignInCancelled.store(cancelled); }
   bool IsReloadRequested() const { return bReloadRequested.load(); }

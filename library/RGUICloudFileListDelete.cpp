@@ -46,7 +46,7 @@ void RGUICloudFileList::DeleteItemsAsync(const std::vector<std::u16string>& mirr
         RReceiverHooks::QueueActionBarMessage(failure, 0);
     }
     RProcessInterface::SetState(job, RProcessInterface::kFinished);
-    list->bReloadRequested.store(true);
+    // Only a post reaches the page: it may be gone by now.
     RReceiverHooks::PostMessageId(static_cast<RInput*>(list), kDeleteFinished);
   };
   StartBackgroundTask(request);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <memory>
 
 #include "cloud/RCloudDriveBaseAPI.h"
 #include "foundation/RDevice.h"
@@ -89,12 +90,12 @@ void RGUICloudFileList::StartSyncThread() {
 
 void RGUICloudFileList::StopSyncThread() {
   if (!bSyncRunning.load() || bSyncStopping.load()) return;
-  bSyncStopping.store(true);
   {
     std::lock_guard<std::mutex> lock(mtxSync);
     bStopSignal.store(true);
     cvSync.notify_all();
   }
+  bSyncStopping.store(true);
   try {
     if (thSync.joinable()) thSync.join();
   } catch (const std::exception&) {
@@ -110,13 +111,16 @@ void RGUICloudFileList::SyncThreadLoop() {
     if (!pClient->IsSignedIn()) TryBackgroundSignIn();
     if (StopRequested()) return;
     if (pClient->IsSignedIn()) {
-      RestartDownloadsStep();
-      ResumeUploadsStep();
-      FetchNewCloudFilesStep();
-      ApplyCloudDeletionsStep();
-      FetchChangedCloudFilesStep();
+      // A stop ends the pass after the step it is in.
+      for (void (RGUICloudFileList::*step)() :
+           {&RGUICloudFileList::RestartDownloadsStep, &RGUICloudFileList::ResumeUploadsStep,
+            &RGUICloudFileList::FetchNewCloudFilesStep,
+            &RGUICloudFileList::ApplyCloudDeletionsStep,
+            &RGUICloudFileList::FetchChangedCloudFilesStep}) {
+        (this->*step)();
+        if (StopRequested()) return;
+      }
       ++iFullPasses;
-      if (StopRequested()) return;
     }
     const int64_t deadline = SyncNow() + kPassInterval;
     bool top = false;
@@ -385,6 +389,18 @@ bool RGUICloudFileList::StartUpload(const std::u16string& path, bool resume, boo
   RReceiverHooks::PostMessageStrStr(AsReceiver(this), kItemStatus, path,
                                     RLang::GetInstance().Translate(u"Uploading") + u"...");
   return true;
+}
+
+void RGUICloudFileList::UploadAfterSave(const std::u16string& path) {
+  RCloudDriveBaseAPI* client = pClient;
+  if (!client) return;
+  // The scope is made before the thread starts, so a page that goes waits
+  // for the copy.
+  auto scope = std::make_shared<RThreadScope>(this, false);
+  std::thread([scope, client, path]() {
+    std::u16string error;
+    if (RCloudDriveBaseAPI::IsAlive(client)) client->CopyToUploadingFolder(path, error);
+  }).detach();
 }
 
 bool RGUICloudFileList::QueueUpload(const std::u16string& path) {

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <thread>
 #include <mutex>
 #include <set>
 
 #include "cloud/CloudTestSupport.h"
 #include "foundation/RBackgroundTask.h"
 #include "foundation/RDevice.h"
+#include "foundation/RThreadScope.h"
 #include "foundation/RTime.h"
 #include "library/RGUICloudFileList.h"
 
@@ -45,8 +48,28 @@ class ScriptedDrive : public TestClient {
     return true;
   }
   bool MapAndPollChanges(const std::u16string&, bool, bool, std::u16string&, bool) override {
+    // A request the service holds open until the test lets it go.
+    std::unique_lock<std::mutex> lock(holdMutex);
+    ++polls;
+    holdChanged.notify_all();
+    holdChanged.wait(lock, [&]() { return !holding; });
     return pollAnswer.load();
   }
+  void Hold(bool hold) {
+    std::lock_guard<std::mutex> lock(holdMutex);
+    holding = hold;
+    holdChanged.notify_all();
+  }
+  std::mutex holdMutex;
+  std::condition_variable holdChanged;
+  bool holding = false;
+  int polls = 0;
+  bool CopyToUploadingFolder(const std::u16string& path, std::u16string&) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    copied.push_back(path);
+    return true;
+  }
+  std::vector<std::u16string> copied;
   void DownloadIntoPlaceAsync(const std::u16string& path, int32_t, int32_t, int32_t,
                               RInput*) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -242,6 +265,39 @@ TEST_F(CloudSyncEngine, StopEndsWaitsAndPausesOfAPass) {
   list.StopSyncThread();
   EXPECT_FALSE(list.IsSyncRunning());
   EXPECT_EQ(client.Downloads().size(), 1u);
+}
+
+TEST_F(CloudSyncEngine, StopReturnsOnceTheRequestInFlightEnds) {
+  client.Hold(true);
+  client.MarkMapped();
+  list.StartSyncThread();
+  {
+    std::unique_lock<std::mutex> lock(client.holdMutex);
+    ASSERT_TRUE(client.holdChanged.wait_for(lock, TestEnv::kWaitLimit,
+                                            [&]() { return client.polls > 0; }));
+  }
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&]() {
+    list.StopSyncThread();
+    stopped = true;
+  });
+  // The stop waits for the held request, and for nothing after it.
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return list.IsSyncStopping(); }));
+  EXPECT_FALSE(stopped.load());
+  client.Hold(false);
+  stopper.join();
+  EXPECT_TRUE(stopped.load());
+  EXPECT_EQ(client.polls, 1);
+  EXPECT_EQ(list.CountSyncWaits(), 0);
+}
+
+TEST_F(CloudSyncEngine, ASavedMapIsCopiedForUploadByAWorker) {
+  list.UploadAfterSave(u"A/saved.nodl");
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+    std::lock_guard<std::mutex> lock(client.mutex);
+    return client.copied == std::vector<std::u16string>({u"A/saved.nodl"});
+  }));
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return !RThreadScope::IsOwnerInUse(&list); }));
 }
 
 TEST_F(CloudSyncEngine, RestartsBelowTwentyRunningOneSecondApart) {
