@@ -19,6 +19,7 @@
 #include "foundation/RDevice.h"
 #include "foundation/RThreadScope.h"
 #include "foundation/RTime.h"
+#include "gui/core/RGuiCoreSetup.h"
 #include "library/RGUICloudFileList.h"
 
 namespace {
@@ -187,6 +188,8 @@ class CloudSyncEngine : public ::testing::Test {
     list.StopSyncThread();
     list.SetCloudClient(nullptr);
     RGUICloudFileList::SetSyncClock(nullptr);
+    // The toolkit's hooks again, for the suites after this one.
+    InstallGuiCoreHooks();
   }
 
   std::u16string Mirror(const std::u16string& path) {
