@@ -1,6 +1,7 @@
 #include "library/RGUICloudFileList.h"
 
 #include "library/RGUICloudConflictDialog.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
 
 RGUICloudFileList::RGUICloudFileList(int serviceType, RGUIFileListManager* manager,
                                      RGUIVevoMapEditor* editor, RGUIVevoMapWizard* wizard,
@@ -68,6 +69,14 @@ bool RGUICloudFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     auto* dialog = new RGUICloudConflictDialog(this, pClient, pEditor, path, time,
                                                id == kShowConflictOpen, bUseDPI);
     dialog->Show();
+    return true;
+  }
+  if (id == kNavigateTo || id == kEditorPathMoved) {
+    const std::u16string path = data1 ? static_cast<const char16_t*>(data1) : u"";
+    if (id == kNavigateTo)
+      NavigateTo(path, true);
+    else if (pEditor)
+      pEditor->SetDocumentPath(path);
     return true;
   }
   if (id == kDeleteFinished) {

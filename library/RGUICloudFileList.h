@@ -93,6 +93,9 @@ class RGUICloudFileList : public RGUIBaseFileList {
   static constexpr int kNavigateTo = 4003;
   // A map made in the mirror by a resolution (text: its full path).
   static constexpr int kItemAdded = 500;
+  // The map shown in the editor now lives under another name (text: its
+  // full path).
+  static constexpr int kEditorPathMoved = 4005;
   static constexpr int kPressedWhileModified = 503;
   static constexpr int kOpenMap = 504;
   static constexpr int kOpenMapVariant = 505;

@@ -97,8 +97,9 @@ void RGUICloudFileList::ResolutionTasksStep() {
         RReceiverHooks::QueueAlert(error);
         continue;
       }
+      // The editor is the main thread's: the page hands it the new path.
       if (pEditor && pEditor->IsShown())
-        pEditor->SetDocumentPath(newMirror);
+        RReceiverHooks::PostMessageStr(static_cast<RInput*>(this), kEditorPathMoved, newMirror);
       else
         StartUpload(newPath, false, task.bOpenWhenDone);
       StartDownload(path, false, false);
