@@ -1,5 +1,8 @@
 #include "library/RGUICloudFileList.h"
 
+#include "library/RGUICloudConflictDialog.h"
+#include "vevomap/document/RGUIVevoMapEditor.h"
+
 RGUICloudFileList::RGUICloudFileList(int serviceType, RGUIFileListManager* manager,
                                      RGUIVevoMapEditor* editor, RGUIVevoMapWizard* wizard,
                                      bool bUseDPI)
@@ -56,4 +59,30 @@ std::u16string RGUICloudFileList::GetDriveTypeName() const {
     default:
       return std::u16string();
   }
+}
+
+bool RGUICloudFileList::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  if (id == kShowConflictOpen || id == kShowConflict) {
+    const std::u16string path = data1 ? static_cast<const char16_t*>(data1) : u"";
+    const std::u16string time = data2 ? static_cast<const char16_t*>(data2) : u"";
+    // The sync thread registered the pair; the dialog keeps the entry.
+    auto* dialog = new RGUICloudConflictDialog(this, pClient, pEditor, path, time,
+                                               id == kShowConflictOpen, bUseDPI);
+    dialog->Show();
+    return true;
+  }
+  if (id == kNavigateTo || id == kEditorPathMoved) {
+    const std::u16string path = data1 ? static_cast<const char16_t*>(data1) : u"";
+    if (id == kNavigateTo)
+      NavigateTo(path, true);
+    else if (pEditor)
+      pEditor->SetDocumentPath(path);
+    return true;
+  }
+  if (id == kDeleteFinished) {
+    bReloadRequested.store(true);
+    EndSelectionModes();
+    return true;
+  }
+  return RGUIBaseFileList::OnCommand(id, sender, data1, data2);
 }

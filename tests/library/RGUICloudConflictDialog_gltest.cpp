@@ -1,0 +1,154 @@
+// The cloud conflict dialog on screen, Day and Night: its three choices,
+// the name prompt's proposal and the names it queues, the questions whose
+// cancel leaves it open, and that escape and the pointer stay with it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cloud/CloudTestSupport.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RGUIContentButton.h"
+#include "gui/core/RScreenScale.h"
+#include "gui/widgets/RGUIInputDialog.h"
+#include "gui/widgets/RUserMessages.h"
+#include "library/RGUICloudConflictDialog.h"
+#include "library/RGUICloudFileList.h"
+#include "library/RLibrarySetup.h"
+#include "support/SheetHarness.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+class ConflictDialogSheet : public SheetHarness {
+ protected:
+  ConflictDialogSheet() {
+    sheetWidth = 1200;
+    sheetHeight = 800;
+    sheetHasTopLayer = true;
+  }
+  void SetUp() override {
+    SheetHarness::SetUp();
+    InstallTextEditing();
+    InstallGuiContent();
+    InstallLibrary();
+    ASSERT_TRUE(RAnimation::LoadAnimations({u"Icons/Colored", u"Icons/Simple/64x64",
+                                            u"GUI/Buttons/Flat", u"GUI/Buttons/FlatWhite"}));
+    NewRoot();
+    list = new RGUICloudFileList(RGUICloudFileList::kDropBox, nullptr, nullptr, nullptr, true);
+    root->AddChild(list);
+    client.SetFileState(u"Trip.nodl", 1);
+    client.SetFileState(u"Trip(2).nodl", 1);
+  }
+  RGUICloudConflictDialog* Open() {
+    auto* dialog =
+        new RGUICloudConflictDialog(list, &client, nullptr, u"Trip.nodl", u"T1", false, true);
+    dialog->Show();
+    Settle(30);
+    return dialog;
+  }
+  ImageProbe::Picture Picture(const std::string& name) {
+    ImageProbe::Picture p = DrawSheet({}, 15);
+    Save(p, name);
+    return p;
+  }
+  bool Send(RGUICloudConflictDialog* dialog, int id) {
+    const bool handled = RInput::SendMessageId(dialog, id);
+    Settle(10);
+    return handled;
+  }
+
+  TestClient client;
+  RGUICloudFileList* list = nullptr;
+};
+
+TEST_F(ConflictDialogSheet, ThreeChoicesInTheMiddleOfTheDimmedScreen) {
+  for (const char16_t* skin : {u"Day", u"Night"}) {
+    SCOPED_TRACE(std::string(skin[0] == u'D' ? "Day" : "Night"));
+    RGUIColorManager::GetInstance().SetSkin(skin);
+    RGUICloudConflictDialog* dialog = Open();
+    EXPECT_TRUE(RGUICloudFileList::IsConflictDialogOpen(&client, u"Trip.nodl"));
+    const ImageProbe::Picture p =
+        Picture(std::string("ConflictDialog_") + (skin[0] == u'D' ? "Day" : "Night"));
+    const RRectF d = dialog->GetScreenRect(true, false);
+    EXPECT_NEAR(d.right - d.left, std::min(DpiScaleX(400), 1200 - DpiScaleX(50)), 1);
+    EXPECT_NEAR(d.bottom - d.top, std::min(DpiScaleY(550), 800 - DpiScaleY(50)), 1);
+    EXPECT_NEAR((d.left + d.right) / 2, 600, 1);
+    // The backdrop dims the corner.
+    const uint8_t* corner = p.At(5, 5);
+    EXPECT_LT(int(corner[0]) + corner[1] + corner[2], 3 * 200);
+    for (int i = 0; i < 3; ++i) {
+      const RRectF b = dialog->GetChoice(i)->GetScreenRect(true, false);
+      EXPECT_GT(b.bottom - b.top, 10);
+      EXPECT_LE(b.bottom, d.bottom + 1);
+    }
+    // Escape is ignored; a press outside stays with the dialog.
+    RInputEvent escape;
+    escape.uMessage = 9999;
+    RRectF screen = Sheet();
+    EXPECT_TRUE(dialog->HandleInput(screen, 1, &escape, false));
+    RInputEvent press;
+    press.uMessage = 513;
+    press.fX = press.fRawX = 5;
+    press.fY = press.fRawY = 5;
+    press.bHasPosition = true;
+    EXPECT_TRUE(dialog->HandleInput(screen, 1, &press, false));
+    EXPECT_TRUE(dialog->IsOpen());
+    ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kClose));
+    EXPECT_FALSE(dialog->IsOpen());
+    for (int i = 0; i < 30 && RInput::IsRegistered(dialog); ++i) {
+      DrawSheet();
+      DeleteQueuedControls();
+    }
+    EXPECT_FALSE(RGUICloudFileList::IsConflictDialogOpen(&client, u"Trip.nodl"));
+  }
+}
+
+TEST_F(ConflictDialogSheet, KeepBothProposesAFreeNameAndQueuesTheCompletedOne) {
+  RGUICloudConflictDialog* dialog = Open();
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepBoth));
+  RGUIInputDialog* prompt = dialog->GetNameDialog();
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->GetFieldText(0), u"Trip(3).nodl");
+  Picture("ConflictDialog_NamePrompt");
+  // Cancelled: the dialog stays, nothing queued.
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kNameCancel));
+  EXPECT_TRUE(dialog->IsOpen());
+  EXPECT_TRUE(list->PeekResolutionTasks().empty());
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepBoth));
+  prompt->SetupField(0, u"", u"Trip copy", u"", u"", false, RColorRGBA(0, 0, 0, 255));
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kNameOk));
+  const auto tasks = list->PeekResolutionTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].kind, RCloudResolutionTask::kKeepBoth);
+  EXPECT_EQ(tasks[0].path, u"Trip.nodl");
+  EXPECT_EQ(tasks[0].text, u"Trip copy.nodl");
+  EXPECT_FALSE(dialog->IsOpen());
+  struct Case {
+    const char16_t* entered;
+    const char16_t* queued;
+  };
+  for (const Case& c : {Case{u"Trip..copy.nodl", u"Trip.copy.nodl"},
+                        Case{u"Trip....x.NODL", u"Trip.x.NODL"}, Case{u"a.txt", u"a.txt.nodl"}})
+    EXPECT_EQ(RGUICloudConflictDialog::CompleteName(c.entered, u"F/Trip.nodl"), c.queued);
+}
+
+TEST_F(ConflictDialogSheet, QuestionsCancelledLeaveItOpenConfirmedQueueTheirTask) {
+  RGUICloudConflictDialog* dialog = Open();
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepLocal));
+  EXPECT_TRUE(IsAlertShown());
+  Picture("ConflictDialog_KeepLocalQuestion");
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepLocalNo));
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepCloud));
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepCloudNo));
+  EXPECT_TRUE(dialog->IsOpen());
+  EXPECT_TRUE(list->PeekResolutionTasks().empty());
+  // No editor: keep local is queued at once with the noted time.
+  ASSERT_TRUE(Send(dialog, RGUICloudConflictDialog::kKeepLocalYes));
+  const auto tasks = list->PeekResolutionTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].kind, RCloudResolutionTask::kKeepLocal);
+  EXPECT_EQ(tasks[0].text, u"T1");
+  EXPECT_FALSE(dialog->IsOpen());
+}
+
+}  // namespace
