@@ -64,6 +64,8 @@ RGUIVevoMapWizard::~RGUIVevoMapWizard() = default;
 void RGUIVevoMapWizard::BuildParts() {
   sprBackground.SetAnimationGroup(u"GUI/Misc");
   sprBackground.SetAnimation(u"WhitePixel");
+  // Hidden with the wizard: the draw gate asks it.
+  sprBackground.SetVisible(false);
   AddDropShadow();
 
   pTabBar = new RGUITabBar(bUseDPI);
@@ -236,6 +238,7 @@ void RGUIVevoMapWizard::Show(RGUIVevoMapEditor* editor, const std::u16string& fo
   pReceiver = receiver;
   bShown = true;
   bVisible = true;
+  sprBackground.SetVisible(true);
   iStep = 0;
   selectedLayout.exchange(-1);
   pBlankMap->SetChecked(false);
@@ -253,6 +256,7 @@ void RGUIVevoMapWizard::Close() {
   if (RGUIPanel* canvas = pPreview->GetCanvas())
     canvas->SetBackgroundColor(RGUIColorManager::GetInstance().GetColor(1));
   bVisible = false;
+  sprBackground.SetVisible(false);
   SetSnapshotDrawingEnabled(true);
   if (parent) parent->Invalidate();
 }
