@@ -37,8 +37,8 @@ RGUIRadioButton* NewRadio(int id, RInput* receiver, bool dpi, RGUIPanel* group) 
 RGUIPanel* NewGroup(bool dpi, RGUIControl* page) {
   auto* group = new RGUIPanel(dpi);
   group->SetAllowScroll(false);
-  group->bVisible = false;
   page->AddChild(group);
+  group->SetVisible(false);
   return group;
 }
 
@@ -47,6 +47,7 @@ RGUIButton* NewNavButton(int id, RInput* receiver, bool dpi, const char16_t* ico
   auto* button = new RGUIButton(id, receiver, nullptr, dpi);
   button->SetCurrentResource(u"");
   button->SetIcon(icon);
+  button->iconPosition = 1;
   page->AddChild(button);
   return button;
 }
@@ -132,11 +133,11 @@ void RGUIVevoMapWizard::BuildParts() {
                               u"Icons/Simple/64x64/LeftArrow?FlipH=true", pNewPage);
   pBlankMap = new RGUICheckBox(kBlankMap, this, bUseDPI);
   pBlankMap->SetTextHeight(28);
-  pBlankMap->bVisible = false;
   pNewPage->AddChild(pBlankMap);
+  pBlankMap->SetVisible(false);
   pThemeButton = NewNavButton(kThemeButton, this, bUseDPI, u"", pNewPage);
   pThemeButton->SetStateIcon(u"Icons/Simple/64x64/LeftDoubleArrow?Rotate=270");
-  pThemeButton->bVisible = false;
+  pThemeButton->SetVisible(false);
 
   pPreview = new RGUIVevoMapEditor(this, false, bUseDPI);
   pPreview->RUndoRedoHistory::Disable();
@@ -145,11 +146,13 @@ void RGUIVevoMapWizard::BuildParts() {
     // The preview follows every choice live.
     canvas->SetUseSnapshot(false, true);
   }
+  // A map editor without a document starts hidden; this one is a view.
+  pPreview->bVisible = true;
   pNewPage->AddChild(pPreview);
   pBaseCopy = new RGUIVevoMapEditor(this, false, bUseDPI);
   pBaseCopy->RUndoRedoHistory::Disable();
-  pBaseCopy->bVisible = false;
   pNewPage->AddChild(pBaseCopy);
+  pBaseCopy->SetVisible(false);
 
   UpdateTexts();
 }
@@ -375,11 +378,11 @@ bool RGUIVevoMapWizard::OnCommand(int id, RGUIControl* sender, void* data1, void
       Close();
       return true;
     case kTemplateActivated:
-      if (data1) sTemplatePath = *static_cast<const std::u16string*>(data1);
+      if (data1) sTemplatePath = static_cast<const char16_t*>(data1);
       CreateTemplateRequested();
       return true;
     case kTemplateSelected:
-      if (data1) sTemplatePath = *static_cast<const std::u16string*>(data1);
+      if (data1) sTemplatePath = static_cast<const char16_t*>(data1);
       return true;
     case kNewTab:
       pPages->SetCurrentPage(0);

@@ -95,6 +95,10 @@ void RGUIVevoMapWizard::LayOutNewPage(float W, float H) {
   ShowIf(pTitle, !step1);
   ShowIf(pThemeButton, step1);
   ShowIf(pDirectionGroup, !step1);
+  // A hidden group's checked radio would still show its mark.
+  for (RGUIRadioButton* radio : pDirectionRadios) ShowIf(radio, !step1);
+  for (RGUIRadioButton* radio : {pBranchColors, pLevelColors, pTargetLine, pOriginLine})
+    ShowIf(radio, step1 && palettes);
   ShowIf(pColorTypeGroup, step1 && palettes);
   ShowIf(pLineColorGroup, step1 && palettes);
   ShowIf(pChoiceList, palettes);
@@ -235,6 +239,7 @@ void RGUIVevoMapWizard::SetFade(bool fade) {
 bool RGUIVevoMapWizard::Tick() {
   ++iTicks;
   const bool result = RGUIControl::Tick();
+  if (bVisible) TickChildren();
   TickPendingTemplateSave();
   if (!bShown) return result;
   // A finished task's items arrive between frames: lay them out once.

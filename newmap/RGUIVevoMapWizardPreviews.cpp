@@ -183,6 +183,7 @@ void RGUIVevoMapWizard::BuildLayoutItems(RProcessInterface::Key job, TaskContext
       editor = new RGUIVevoMapEditor(nullptr, false, true);
       editor->RUndoRedoHistory::Disable();
       editor->Disable();
+      editor->bVisible = true;
       item->SetContent(editor);
       if (RGUIPanel* canvas = editor->GetCanvas()) canvas->SetContentMargins(50, 50);
       editor->bDeferredZoomToFit = true;

@@ -53,12 +53,7 @@ void RGUIVevoMapWizard::Next() {
   RVevoMapThemes::SetTheme(target, pPreview->mapTheme, false, true, true, nullptr);
   if (RGUIVevoMapNode* root = target->GetFirstTopLevelNode()) {
     // A blank map keeps only its root, with the choices made on it.
-    if (IsBlankMap()) {
-      std::vector<RGUIVevoMapNode*> subs;
-      for (int i = 0; i < root->GetSubNodeCount(); ++i)
-        if (RGUIVevoMapNode* sub = root->GetSubNode(i)) subs.push_back(sub);
-      for (RGUIVevoMapNode* sub : subs) sub->DetachSubtreeFromCanvas();
-    }
+    if (IsBlankMap()) root->DetachSubtreeFromCanvas();
     root->ApplyThemeLineWidth(0);
   }
   const std::u16string path = target->MakeUniqueFileName(sFolder, sMapName);
