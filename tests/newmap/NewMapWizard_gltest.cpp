@@ -82,6 +82,10 @@ class NewMapWizardSheet : public LocalListSheet {
     Save(p, "NewMapWizard_" + name);
     return p;
   }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   static RRectF Rect(RGUIControl* control) { return control->GetScreenRect(true, false); }
   bool EditorIdle() const { return !Editor()->IsBusy() && RJobRunner::GetJobCount() == 0; }
   void LeaveEditor() {
@@ -218,6 +222,8 @@ TEST_F(NewMapWizardSheet, ATemplateIsCopiedOpenedAndSavedOnceItsOpenEnded) {
   EXPECT_EQ(N(Editor()->GetDocumentPath()), maps + "/Trip.nodl");
   EXPECT_EQ(Editor()->GetTopLevelNodesInOrder().size(), 1u);
   EXPECT_TRUE(ArchiveTest(W(maps + "/Trip.nodl")));
+  // Written by the editor's save, not the template's bytes left as copied.
+  EXPECT_NE(Bytes(maps + "/Trip.nodl"), Bytes(good));
   ASSERT_NO_FATAL_FAILURE(LeaveEditor());
 
   // A template that does not open: its copy is not overwritten by an empty
@@ -230,9 +236,7 @@ TEST_F(NewMapWizardSheet, ATemplateIsCopiedOpenedAndSavedOnceItsOpenEnded) {
   ASSERT_EQ(answers.ids, std::vector<int>{51});
   EXPECT_EQ(N(answers.texts[0]), maps + "/Trip (2).nodl");
   ASSERT_TRUE(FramesUntil([&] { return EditorIdle() && !Wz()->HasPendingTemplateSave(); }));
-  std::ifstream in(maps + "/Trip (2).nodl", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, "not a map at all");
+  EXPECT_EQ(Bytes(maps + "/Trip (2).nodl"), "not a map at all");
 }
 
 }  // namespace
