@@ -182,9 +182,7 @@ void RGUIVevoMapWizard::ShowThemeMenu() {
                   kThemeBase + theme, this, true);
   }
   menu->SetTextHeight(bUseDPI ? DpiScaleY(20) : 20.0f);
-  menu->ShowEx(pThemeButton, true, kThemeMenuDismissed, 0, this, pThemeButton, DpiScaleX(185),
-               false, RGUIColorManager::GetInstance().GetColor(1), false, true, false, false,
-               true, false);
+  menu->Show(pThemeButton, true);
 }
 
 void RGUIVevoMapWizard::OpenPaletteEditorFor(RGUIControl* sender) {

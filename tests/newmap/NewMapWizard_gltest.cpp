@@ -15,7 +15,9 @@
 #include "gui/core/RGUIRadioButton.h"
 #include "gui/core/RPanelSnapshots.h"
 #include "newmap/RGUIVevoMapWizard.h"
+#include "foundation/RXMLDocument.h"
 #include "styles/RColorSchemaList.h"
+#include "styles/RThemeTables.h"
 #include "vevomap/document/RGUIVevoMapEditor.h"
 #include "vevomap/document/RGUIVevoMapNode.h"
 
@@ -102,6 +104,13 @@ TEST_F(NewMapWizardSheet, BothStepsAsTheUserClicksThroughThem) {
     fs::remove_all(maps);
     fs::create_directories(maps);
     BuildAtRoot(skin);
+    // The user's own palettes (a copy of the built-in list) at Night.
+    const bool userPalettes = std::u16string(skin) == u"Night";
+    if (userPalettes) {
+      RXMLDocument list;
+      ASSERT_TRUE(LoadColorSchemaListXml(list, false));
+      ASSERT_TRUE(SaveUserColorSchemaList(list));
+    }
     const RGUIColorManager& colours = RGUIColorManager::GetInstance();
     ASSERT_NO_FATAL_FAILURE(OpenFromPrompt(skin));
 
@@ -137,17 +146,46 @@ TEST_F(NewMapWizardSheet, BothStepsAsTheUserClicksThroughThem) {
     ASSERT_EQ(Wz()->GetStep(), 1);
     ASSERT_TRUE(FramesUntil([&] { return !Wz()->IsBusy(); }));
     Frames(30);
+    // "New Palette", the user's palettes, then the built-in ones.
     const std::vector<RGUIControl*> palettes = Wz()->GetChoiceItems();
     ASSERT_GT(palettes.size(), 2u);
     EXPECT_EQ(IdOf(palettes[0]), Wizard::kNewPalette);
-    for (size_t i = 1; i < palettes.size(); ++i)
-      EXPECT_EQ(IdOf(palettes[i]), Wizard::kBuiltInPaletteBase + int(i) - 1) << i;
+    const size_t users = userPalettes ? (palettes.size() - 1) / 2 : 0;
+    for (size_t i = 1; i < palettes.size(); ++i) {
+      const int expected = i <= users ? Wizard::kUserPaletteBase + int(i) - 1
+                                      : Wizard::kBuiltInPaletteBase + int(i - users) - 1;
+      EXPECT_EQ(IdOf(palettes[i]), expected) << i;
+    }
     EXPECT_EQ(Wz()->GetSelectedBuiltInPalette(), 0);
     EXPECT_FALSE(SnapshotDrawingEnabled());
     EXPECT_TRUE(Wz()->GetBlankMapBox()->bVisible);
     EXPECT_FALSE(Wz()->GetSkipButton()->bVisible);
     EXPECT_TRUE(Wz()->GetThemeButton()->bVisible);
     Shot("Step1_" + name);
+
+    // A theme from the theme menu is stored and previewed; "Back" shows
+    // theme 0 again but keeps the stored choice.
+    Click(Wz()->GetThemeButton());
+    RGUIContextMenu* menu = RGUIContextMenu::GetOpenContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetMenuItemCount(), 26);
+    for (int i = 0; i < 26; ++i)
+      EXPECT_EQ(MenuPeek::Item(menu, i).iCommand, Wizard::kThemeBase + vecThemeOrder[size_t(i)]);
+    // The entry's command as the menu sends it.
+    RInput::PostMessageFrom(Wz(), Wizard::kThemeBase + 4, menu);
+    RGUIContextMenu::CloseAllContextMenus();
+    Frames(4);
+    EXPECT_EQ(RSettings::GetInt(u"App", u"Wizard", u"iLastSelectedTheme", -1), 4);
+    EXPECT_EQ(Wz()->GetShownPreview()->mapTheme, 4);
+    Click(Wz()->GetLeftButton());
+    EXPECT_EQ(Wz()->GetStep(), 0);
+    EXPECT_EQ(Wz()->GetShownPreview()->mapTheme, 0);
+    EXPECT_EQ(RSettings::GetInt(u"App", u"Wizard", u"iLastSelectedTheme", -1), 4);
+    ASSERT_TRUE(FramesUntil([&] { return !Wz()->IsBusy(); }));
+    Click(Wz()->GetRightButton());
+    ASSERT_TRUE(FramesUntil([&] { return !Wz()->IsBusy(); }));
+    Frames(10);
+    EXPECT_EQ(Wz()->GetShownPreview()->mapTheme, 4);
 
     // "Blank Map", then "Finish": the map keeps its root only.
     Click(Wz()->GetBlankMapBox());
@@ -168,6 +206,16 @@ TEST_F(NewMapWizardSheet, SkipAndANameTakenMeanwhile) {
   BuildAtRoot(u"Day");
   Answers answers;
   ASSERT_NO_FATAL_FAILURE(OpenFor(&answers, u"Plan"));
+  // "Up" is stored by name and lays out the items and the preview anew.
+  Click(Wz()->GetDirectionRadio(0));
+  EXPECT_EQ(Wz()->GetLayoutDirection(), 1);
+  EXPECT_EQ(RSettings::GetInt(u"App", u"Wizard", u"layoutDirection", 6), 1);
+  EXPECT_EQ(Wz()->GetShownPreview()->GetFirstTopLevelNode()->eSubNodeLayoutDirection, 1);
+  EXPECT_EQ(Wizard::ItemEditor(Wz()->GetChoiceItems()[3])
+                ->GetFirstTopLevelNode()
+                ->eSubNodeLayoutDirection,
+            1);
+  Click(Wz()->GetDirectionRadio(5));
   // Made behind the wizard's back: the new map takes the counter.
   PutMap(maps + "/Plan.nodl");
   Click(Wz()->GetSkipButton());
