@@ -148,6 +148,9 @@ class RGUIVevoMapWizard : public RGUIBaseWizard {
   void InvalidateWizard();
 
   // ---- Steps and creation (RGUIVevoMapWizardSteps.cpp) ----
+  // The prepared map shown in the target editor, in edit mode, saved
+  // under its document path with both times now.
+  void ShowAndSave(RGUIVevoMapEditor* target);
   void CreateFromTemplate(const std::u16string& path);
   void CreateTemplateRequested();
   void ChooseTheme(int theme);

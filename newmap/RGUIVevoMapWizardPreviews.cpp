@@ -70,15 +70,6 @@ void StylePreviewNode(RGUIVevoMapNode* node, const RColorRGBA& text, const RColo
   node->Invalidate();
 }
 
-// The swatch of a colour group: of fill and frame the one nearer to the
-// middle grey (384 over the three channels), the frame on a tie.
-RColorRGBA SwatchColour(const ColorGroup& group) {
-  const auto sum = [](const RColorRGBA& c) { return int(c.r) + int(c.g) + int(c.b); };
-  const int fill = std::abs(384 - sum(group.cColorBackground));
-  const int frame = std::abs(384 - sum(group.cColorFrame));
-  return fill >= frame ? group.cColorFrame : group.cColorBackground;
-}
-
 void ApplyLine(RGUIVevoMapEditor* editor, RGUIVevoMapNode* root, int shape, int direction,
                const RColorRGBA& colour, float width) {
   RGUIVevoMapConnection* style = editor->defaultConnection.get();
@@ -128,14 +119,7 @@ void RGUIVevoMapWizard::LoadStep() {
   for (int i = 0; i < 12; ++i) context->skin[i] = Skin(i + 1);
   context->dpi = bUseDPI;
   if (iStep == 1) {
-    vBuiltInPalettes.clear();
-    vBuiltInNames.clear();
-    vUserPalettes.clear();
-    vUserNames.clear();
-    ReadColorPalettes(vBuiltInPalettes, false);
-    ReadColorPaletteNames(vBuiltInNames, false);
-    ReadColorPalettes(vUserPalettes, true);
-    ReadColorPaletteNames(vUserNames, true);
+    ReadAllColorPalettes(vBuiltInPalettes, vBuiltInNames, vUserPalettes, vUserNames);
   }
   // The list is emptied here, on the main thread: the task only adds.
   pChoiceList->RemoveAllChildren();
@@ -272,7 +256,7 @@ void RGUIVevoMapWizard::BuildPaletteItems(RProcessInterface::Key job, TaskContex
     auto* card = new RGUIContentButton(command, user ? kEditPalette : 0, wizard, nullptr,
                                        context->dpi);
     auto* swatches = new RGUIPaletteButton(context->dpi);
-    for (const ColorGroup& group : palette.groups) swatches->AddColor(SwatchColour(group));
+    for (const ColorGroup& group : palette.groups) swatches->AddColor(PaletteSwatchColour(group));
     swatches->SetMargin(DpiScaleX(2));
     swatches->SetColor(skin[7]);
     card->SetContent(swatches);

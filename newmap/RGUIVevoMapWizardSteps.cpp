@@ -32,6 +32,16 @@ int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
+void RGUIVevoMapWizard::ShowAndSave(RGUIVevoMapEditor* target) {
+  target->ShowEditor(iEditorIds[0], iEditorIds[1], iEditorIds[2], pReceiver);
+  target->RUndoRedoHistory::Enable();
+  target->EnterEditMode();
+  target->tCreationTime = NowSeconds();
+  target->tModificationTime = target->tCreationTime;
+  target->SaveAs(target->GetDocumentPath(), true, true, false, target->tCreationTime,
+                 target->tModificationTime);
+}
+
 void RGUIVevoMapWizard::Next() {
   RGUIVevoMapEditor* target = LiveTarget();
   if (iStep == 0) {
@@ -57,13 +67,7 @@ void RGUIVevoMapWizard::Next() {
     root->ApplyThemeLineWidth(0);
   }
   const std::u16string path = target->MakeUniqueFileName(sFolder, sMapName);
-  target->ShowEditor(iEditorIds[0], iEditorIds[1], iEditorIds[2], pReceiver);
-  target->RUndoRedoHistory::Enable();
-  target->EnterEditMode();
-  target->tCreationTime = NowSeconds();
-  target->tModificationTime = target->tCreationTime;
-  target->SaveAs(target->GetDocumentPath(), true, true, false, target->tCreationTime,
-                 target->tModificationTime);
+  ShowAndSave(target);
   if (pReceiver && iCreatedId != 0) RInput::PostMessageFromStr(pReceiver, iCreatedId, this, path);
   Close();
 }
@@ -72,13 +76,7 @@ void RGUIVevoMapWizard::Finish() {
   RGUIVevoMapEditor* target = LiveTarget();
   if (!target) return;
   target->NewMapWithRoot(sFolder, sMapName);
-  target->ShowEditor(iEditorIds[0], iEditorIds[1], iEditorIds[2], pReceiver);
-  target->RUndoRedoHistory::Enable();
-  target->EnterEditMode();
-  target->tCreationTime = NowSeconds();
-  target->tModificationTime = target->tCreationTime;
-  target->SaveAs(target->GetDocumentPath(), true, true, false, target->tCreationTime,
-                 target->tModificationTime);
+  ShowAndSave(target);
   if (pReceiver && iBlankCreatedId != 0)
     RInput::PostMessageFrom(pReceiver, iBlankCreatedId, this);
   Close();
