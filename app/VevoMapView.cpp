@@ -197,6 +197,10 @@ void VevoMapView::Draw(RRectF& rect, float scale) {
 bool VevoMapView::Tick() {
   if (!built) return false;
   TickFrame();
+  // A map made from a template is saved once its open has ended, after
+  // the wizard was hidden.
+  if (!WizardShown() && Alive(wizard) && wizard->HasPendingTemplateSave())
+    wizard->TickPendingTemplateSave();
   if (WizardShown()) {
     wizard->Tick();
   } else if (EditorShown()) {

@@ -193,7 +193,6 @@ void RGUIBaseFileList::SaveLastActivePath(const std::u16string& path) {
 
 bool RGUIBaseFileList::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
   switch (id) {
-    case kWizardFinished:
     case 62:
     case 66:
     case 69:
@@ -202,9 +201,15 @@ bool RGUIBaseFileList::OnCommand(int id, RGUIControl* sender, void* data1, void*
     case 77:
     case 78:
       return true;
-    case kWizardClosed1:
-    case kWizardClosed2:
+    case kWizardCancelled:
       EndSelectionModes();
+      InvalidateWithParents();
+      return true;
+    case kWizardCreated:
+    case kWizardBlankCreated:
+      // The new map's row comes with the next listing.
+      EndSelectionModes();
+      RequestReload();
       InvalidateWithParents();
       return true;
     case kShowOpenDialog:

@@ -21,9 +21,11 @@ class RGUIDetailList;
 class RGUIBaseFileList : public RGUIControl {
  public:
   // Ids both lists answer alike.
-  static constexpr int kWizardFinished = 50;
-  static constexpr int kWizardClosed1 = 51;
-  static constexpr int kWizardClosed2 = 52;
+  // The new-map wizard's answers: cancelled, a map made (with its path),
+  // a blank map made.
+  static constexpr int kWizardCancelled = 50;
+  static constexpr int kWizardCreated = 51;
+  static constexpr int kWizardBlankCreated = 52;
   static constexpr int kShowOpenDialog = 60;
   static constexpr int kOpenDialogChoice = 61;
   static constexpr int kImportCommand = 63;

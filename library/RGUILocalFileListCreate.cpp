@@ -114,8 +114,8 @@ bool RGUILocalFileList::OnCreateCommand(int id, RGUIControl* /*sender*/,
                              0, 5000);
         return false;
       }
-      pWizard->Show(editor, GetCurrentFullPath(), name, kWizardFinished, kWizardClosed1,
-                    kWizardClosed2, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
+      pWizard->Show(editor, GetCurrentFullPath(), name, kWizardCancelled, kWizardCreated,
+                    kWizardBlankCreated, kEditorReturnIds[0], kEditorReturnIds[1], kEditorReturnIds[2],
                     this);
       return true;
     }

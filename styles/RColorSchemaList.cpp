@@ -1,6 +1,7 @@
 #include "styles/RColorSchemaList.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -190,4 +191,24 @@ bool SaveUserColorSchemaList(RXMLDocument& document) {
   }
   ForgetColorSchemaLists();
   return saved;
+}
+
+void ReadAllColorPalettes(std::vector<RColorPalette>& builtIn,
+                          std::vector<std::u16string>& builtInNames,
+                          std::vector<RColorPalette>& user, std::vector<std::u16string>& userNames) {
+  builtIn.clear();
+  builtInNames.clear();
+  user.clear();
+  userNames.clear();
+  ReadColorPalettes(builtIn, false);
+  ReadColorPaletteNames(builtInNames, false);
+  ReadColorPalettes(user, true);
+  ReadColorPaletteNames(userNames, true);
+}
+
+RColorRGBA PaletteSwatchColour(const ColorGroup& group) {
+  const auto sum = [](const RColorRGBA& c) { return int(c.r) + int(c.g) + int(c.b); };
+  const int fill = std::abs(sum(group.cColorBackground) - 384);
+  const int frame = std::abs(sum(group.cColorFrame) - 384);
+  return fill < frame ? group.cColorBackground : group.cColorFrame;
 }

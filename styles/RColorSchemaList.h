@@ -43,6 +43,15 @@ bool FindColorPalette(RColorPalette& palette, const std::u16string& name);
 // false when the list cannot be read.
 bool ReadColorPaletteNames(std::vector<std::u16string>& names, bool userList);
 bool ReadColorPalettes(std::vector<RColorPalette>& palettes, bool userList);
+// The four lists a palette chooser shows, emptied first, then read in the
+// order built-in palettes, their names, user palettes, their names.
+void ReadAllColorPalettes(std::vector<RColorPalette>& builtIn,
+                          std::vector<std::u16string>& builtInNames,
+                          std::vector<RColorPalette>& user, std::vector<std::u16string>& userNames);
+// The swatch a colour group shows in a palette chooser: its fill when the
+// fill's brightness lies strictly nearer the middle (384 over the three
+// channels) than the frame's, else its frame.
+RColorRGBA PaletteSwatchColour(const ColorGroup& group);
 
 // Drops the kept lists; the writer of a list calls it after saving.
 void ForgetColorSchemaLists();

@@ -22,16 +22,6 @@ RColorRGBA Skin(int index) { return RGUIColorManager::GetInstance().GetColor(ind
 
 std::u16string Tr(const char16_t* text) { return RLang::GetInstance().Translate(text, u""); }
 
-int Sum(const RColorRGBA& c) { return c.r + c.g + c.b; }
-
-// A group shows its fill when that lies strictly nearer the middle
-// brightness than its frame does, else its frame.
-RColorRGBA SwatchColour(const ColorGroup& group) {
-  const int fill = std::abs(Sum(group.cColorBackground) - 384);
-  const int frame = std::abs(Sum(group.cColorFrame) - 384);
-  return fill < frame ? group.cColorBackground : group.cColorFrame;
-}
-
 RGUIPanel* FixedPanel(bool dpi) {
   auto* panel = new RGUIPanel(dpi);
   panel->SetAllowVerticalScroll(false);
@@ -104,14 +94,7 @@ void RGUIColorSchemaSlideIn::BuildParts() {
 }
 
 void RGUIColorSchemaSlideIn::BuildPaletteList() {
-  vBuiltInPalettes.clear();
-  vBuiltInNames.clear();
-  vUserPalettes.clear();
-  vUserNames.clear();
-  ReadColorPalettes(vBuiltInPalettes, false);
-  ReadColorPaletteNames(vBuiltInNames, false);
-  ReadColorPalettes(vUserPalettes, true);
-  ReadColorPaletteNames(vUserNames, true);
+  ReadAllColorPalettes(vBuiltInPalettes, vBuiltInNames, vUserPalettes, vUserNames);
 
   pPaletteStrip->RemoveAllChildren();
   pCancelButton->SetText(Tr(u"Cancel").c_str());
@@ -128,7 +111,7 @@ void RGUIColorSchemaSlideIn::BuildPaletteList() {
   const auto item = [this](const RColorPalette& palette, int command, bool user) {
     auto* card = new RGUIContentButton(command, user ? kEditId : 0, this, nullptr, bUseDPI);
     auto* swatches = new RGUIPaletteButton(bUseDPI);
-    for (const ColorGroup& group : palette.groups) swatches->AddColor(SwatchColour(group));
+    for (const ColorGroup& group : palette.groups) swatches->AddColor(PaletteSwatchColour(group));
     swatches->SetMargin(Sx(2));
     swatches->SetColor(Skin(RSkinColors::kText));
     card->SetContent(swatches);

@@ -26,16 +26,6 @@ constexpr int kNodeType = 28;
 
 RColorRGBA Skin(int index) { return RGUIColorManager::GetInstance().GetColor(index); }
 
-int Sum(const RColorRGBA& c) { return c.r + c.g + c.b; }
-
-// The swatch a colour group shows: its fill when the fill's brightness is
-// strictly nearer the middle (384) than the frame's, else its frame.
-RColorRGBA SwatchColour(const ColorGroup& group) {
-  const int fill = std::abs(Sum(group.cColorBackground) - 384);
-  const int frame = std::abs(Sum(group.cColorFrame) - 384);
-  return fill < frame ? group.cColorBackground : group.cColorFrame;
-}
-
 }  // namespace
 
 RGUIPaletteSelectionDlg::RGUIPaletteSelectionDlg(bool bUseDPI)
@@ -115,14 +105,7 @@ void RGUIPaletteSelectionDlg::ScrollToTop() {
 // The list.
 
 void RGUIPaletteSelectionDlg::BuildPaletteList() {
-  vBuiltInPalettes.clear();
-  vBuiltInNames.clear();
-  vUserPalettes.clear();
-  vUserNames.clear();
-  ReadColorPalettes(vBuiltInPalettes, false);
-  ReadColorPaletteNames(vBuiltInNames, false);
-  ReadColorPalettes(vUserPalettes, true);
-  ReadColorPaletteNames(vUserNames, true);
+  ReadAllColorPalettes(vBuiltInPalettes, vBuiltInNames, vUserPalettes, vUserNames);
   RemoveAllChildren();
 
   auto* add = new RGUIButton(kNewPaletteId, this, nullptr, bUseDPI);
@@ -136,7 +119,7 @@ void RGUIPaletteSelectionDlg::BuildPaletteList() {
   const auto addItem = [&](const RColorPalette& palette, int32_t command, bool user) {
     auto* item = new RGUIContentButton(command, user ? kEditId : 0, this, nullptr, bUseDPI);
     auto* swatches = new RGUIPaletteButton(bUseDPI);
-    for (const ColorGroup& group : palette.groups) swatches->AddColor(SwatchColour(group));
+    for (const ColorGroup& group : palette.groups) swatches->AddColor(PaletteSwatchColour(group));
     swatches->SetMargin(2);
     swatches->SetColor(SkinText());
     item->SetContent(swatches);

@@ -186,7 +186,7 @@ uint8_t RGUICheckBox::GetAlpha() const { return label.GetAlpha(); }
 
 void RGUICheckBox::SetVisible(bool bShow) {
   box.SetVisible(bShow);
-  tick.SetVisible(bVisible && bIsChecked);
+  tick.SetVisible(bShow && bIsChecked);
   label.SetVisible(bShow);
   RGUIControl::SetVisible(bShow);
 }

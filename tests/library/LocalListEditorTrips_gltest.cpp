@@ -123,6 +123,7 @@ class EditorTripSheet : public LocalListSheet {
     ASSERT_TRUE(dialog != nullptr && dialog->IsOpen());
     dialog->GetEditBox(0)->SetText(name);
     Click(dialog->GetOkButton());
+    ASSERT_NO_FATAL_FAILURE(SkipWizard());
     ASSERT_TRUE(FramesUntil([&] { return EditorReady(); }))
         << EditorState() << " bar " << N(LastBarText()) << " open " << dialog->IsOpen();
   }

@@ -463,6 +463,10 @@ TEST_F(LocalListOpenTest, NewMapsNeedAFreeName) {
   editor->SetSaving(false);
   Type(u" Trip ");
   EXPECT_FALSE(PromptOpen());
+  // The wizard opens for the name; its "Skip" makes the map blank.
+  ASSERT_TRUE(wizard->IsOpen());
+  wizard->Finish();
+  EXPECT_FALSE(wizard->IsOpen());
   EXPECT_TRUE(editor->IsShown());
   EXPECT_EQ(N(editor->GetDocumentPath()), maps + "/Trip.nodl");
   ASSERT_EQ(editor->GetTopLevelNodes().size(), 1u);

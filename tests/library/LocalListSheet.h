@@ -38,6 +38,7 @@
 #include "library/RGUIFileListManager.h"
 #include "library/RGUILocalFileList.h"
 #include "library/RMapDetailsPool.h"
+#include "newmap/RGUIVevoMapWizard.h"
 #include "support/SheetHarness.h"
 #include "support/TestEnv.h"
 #include "text/RGUIEditTextMultiline.h"
@@ -217,6 +218,15 @@ class LocalListSheet : public SheetHarness {
     PushEvent(513, x, y);
     PushEvent(514, x, y);
     Frames(10);
+  }
+  // The new-map wizard the name prompt opened: once its layouts are built,
+  // "Skip" makes the blank map.
+  void SkipWizard() {
+    RGUIVevoMapWizard* wizard = view->GetWizard();
+    ASSERT_TRUE(wizard->IsOpen());
+    ASSERT_TRUE(FramesUntil([&] { return !wizard->IsBusy(); }));
+    Click(wizard->GetSkipButton());
+    ASSERT_FALSE(wizard->IsOpen());
   }
   void Escape() {
     PushEvent(9999, 0, 0);

@@ -309,6 +309,7 @@ TEST_F(LocalListOpenSheet, TheNewMapPromptAndTheImportBar) {
     dialog->GetEditBox(0)->SetText(u"Trip");
     Click(dialog->GetOkButton());
     EXPECT_FALSE(dialog->IsOpen());
+    ASSERT_NO_FATAL_FAILURE(SkipWizard());
     EXPECT_EQ(N(view->editor->GetDocumentPath()), maps + "/Trip.nodl");
     EXPECT_TRUE(view->editor->IsShown());
     WaitWhileEditorBusy();

@@ -290,6 +290,8 @@ TEST_F(CheckBoxTest, SetCheckedVisibilityAndAlpha) {
   box->SetVisible(false);
   EXPECT_FALSE(box->box.pathFill.IsVisible());
   EXPECT_FALSE(box->label.IsVisible());
+  // The mark too: a hidden box is not laid out again to take it away.
+  EXPECT_FALSE(box->tick.IsVisible());
   box->SetVisible(true);
   root->Tick();
   EXPECT_TRUE(box->tick.IsVisible());
