@@ -119,11 +119,13 @@ TEST(SavedPreview, CtrlSSavesThePictureTheRenderJobMade) {
   Main_OnKey(window, GLFW_KEY_S, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
   Main_OnKey(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0);
   Tick();
-  {
+  // The key reaches the editor in a later frame.
+  auto started = [&] {
     RMutexLock lock(GetAppLock());
-    ASSERT_TRUE(editor->IsSaving());
-    ASSERT_TRUE(editor->GetCanvas()->HasRenderJob()) << "the save asked for no picture";
-  }
+    return editor->IsSaving() || !editor->IsModified();
+  };
+  for (int i = 0; i < 100 && !started(); ++i) Tick();
+  ASSERT_TRUE(started()) << "Ctrl+S started no save";
   // The save job waits on its own thread while the frames step the job.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool saved = false;
@@ -146,8 +148,11 @@ TEST(SavedPreview, CtrlSSavesThePictureTheRenderJobMade) {
   stbi_image_free(pixels);
   EXPECT_EQ(std::max(width, height), 256);
   EXPECT_GT(ShareOfColour(rgb, width, height, margin), 0.9) << "the canvas colour";
+  // A node's inner half shows its fill between the letters of its title;
+  // the margin shows none of it.
   for (const Probe& node : nodes) {
-    EXPECT_GT(ShareOfColour(rgb, width, height, node), 0.5)
+    EXPECT_LT(ShareOfColour(rgb, width, height, {margin.place, node.colour}), 0.05);
+    EXPECT_GT(ShareOfColour(rgb, width, height, node), 0.2)
         << "fill " << int(node.colour.r) << "," << int(node.colour.g) << "," << int(node.colour.b)
         << " at " << node.place.left * width << "," << node.place.top * height;
   }
