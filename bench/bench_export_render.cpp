@@ -18,7 +18,29 @@
 // LIBGL_ALWAYS_SOFTWARE=1. Heap is the allocator's bytes in use (mallinfo2)
 // sampled after every step: the picture's buffer is not allocated with new.
 //
-// Figures: see the note at the end of this file.
+// Figures, December (Release; one run each, Xvfb with llvmpipe, the
+// machine shared: load 15 to 29 on 8 cores, so wall times run well above
+// CPU times). BenchMaps' laid-out maps are tall and narrow, so pictures
+// hit the render-buffer side (16384) and pages run to the hundreds:
+//   PNG, scale 1  1,000: 458 x 16384, 21 steps, median 61 ms, max 646 ms,
+//                        whole 7.1 s, heap above the picture 70 MB
+//                10,000: 56 x 16384, median 444 ms, max 6.8 s, whole 20.9 s,
+//                        heap 372 MB     (goals 100 / 250 ms, 15 s, 64 MB:
+//                                         all missed)
+//                50,000: 13 x 16384, median 3.4 s, max 73 s, whole 168 s,
+//                        heap 1.6 GB (not linear: 8x for 5x the nodes)
+//   vector, A4    1,000: 88 pages, 0.65 s, median frame 8.6 ms, max 138 ms
+//                10,000: 1,350 pages, 250 s, median 23 ms, max 1.8 s
+//                        (goals 20 s, no frame over 50 ms: missed)
+//   outline       1,000: 29 pages, 0.27 s, max frame 38 ms
+//                10,000: 274 pages, 64 s (layout 0.26 s), median 24 ms,
+//                        max 272 ms (goals 30 s, 50 ms: missed)
+//   pixel         1,000: 86 pages, 53 s to 142 s (median step 0.5 to
+//                        1.4 s), heap 1.2 GB: every page's pixels are
+//                        held by the document until it is saved; 10,000
+//                        not run (would need about 10 GB)
+// The largest single costs are the first step of the render job at scale
+// (the 6.8 s and 73 s maxima) and the pixel document's held pages.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>

@@ -437,9 +437,7 @@ bool PageStep(RGUIPanel* panel, RRenderJob& job, PanelJobState& s, RPdfDocument&
   _HPDF_Dict_Rec* page = nullptr;
   if (bitmap->SavePNG(base + u".png", 0, 0, nullptr)) {
     page = doc.AddPage(s.pageWidth, s.pageHeight);
-    // The pixels are read from the file when the document is saved: a
-    // document holding every page's pixels would hold gigabytes.
-    if (page) image = HPDF_LoadPngImageFromFile2(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png").c_str());
+    if (page) image = HPDF_LoadPngImageFromFile(doc.pdfDoc, RStringUtils::ToUTF8(base + u".png").c_str());
   } else if (bitmap->SaveJPG(base + u".jpg", 100, 0, 0, nullptr)) {
     page = doc.AddPage(s.pageWidth, s.pageHeight);
     if (page) image = HPDF_LoadJpegImageFromFile(doc.pdfDoc, RStringUtils::ToUTF8(base + u".jpg").c_str());
