@@ -50,6 +50,13 @@ constexpr int32_t kSavedId = 603;
 constexpr int32_t kSaveFailedId = 604;
 constexpr int32_t kPixelDoneId = 605;
 constexpr int32_t kPixelFailedId = 606;
+// The CJK font's download, asked for by the vector and the outline export.
+constexpr int32_t kCjkFontForPagesId = 4001;
+constexpr int32_t kCjkFontForPagesFailedId = 4002;
+constexpr int32_t kCjkFontForPagesCancelledId = 4003;
+constexpr int32_t kCjkFontForOutlineId = 4100;
+constexpr int32_t kCjkFontForOutlineFailedId = 4102;
+constexpr int32_t kCjkFontForOutlineCancelledId = 4103;
 constexpr int32_t kModalDialog = 1;
 constexpr int kEditTextType = 42;
 constexpr int kContentChildType = 29;
@@ -278,12 +285,30 @@ bool RGUIExportMenu::ExportPdfPages() {
   RFile::CreateFolderTree(folder);
   if (pCanvas != nullptr && IsControlAlive(pCanvas) && pCanvas->UsesCjkFont() &&
       !RFontDownloadManager::IsFontFileAvailable(RFontDownloadManager::kCjkFontTrueType)) {
-    RFontDownloadManager::GetInstance().RequestDownload(RFontDownloadManager::kCjkFontTrueType,
-                                                        4001, 4002, 4003, this);
+    RFontDownloadManager::GetInstance().RequestDownload(
+        RFontDownloadManager::kCjkFontTrueType, kCjkFontForPagesId, kCjkFontForPagesFailedId,
+        kCjkFontForPagesCancelledId, this);
     return true;
   }
   ExportPdfPaged();
   return true;
+}
+
+bool RGUIExportMenu::OnCommand(int id, RGUIControl* sender, void* data1, void* data2) {
+  switch (id) {
+    case kCjkFontForPagesId:
+    case kCjkFontForPagesFailedId:
+    case kCjkFontForPagesCancelledId:
+      ExportPdfPaged();
+      return true;
+    case kCjkFontForOutlineId:
+    case kCjkFontForOutlineFailedId:
+    case kCjkFontForOutlineCancelledId:
+      ExportPdfOutline(false);
+      return true;
+    default:
+      return RGUIPanel::OnCommand(id, sender, data1, data2);
+  }
 }
 
 bool RGUIExportMenu::ExportPdfPaged() {
@@ -442,8 +467,9 @@ bool RGUIExportMenu::ExportPdfOutline(bool checkCjkFont) {
   }
   if (checkCjkFont && pCanvas != nullptr && IsControlAlive(pCanvas) && pCanvas->UsesCjkFont() &&
       !RFontDownloadManager::IsFontFileAvailable(RFontDownloadManager::kCjkFontTrueType)) {
-    RFontDownloadManager::GetInstance().RequestDownload(RFontDownloadManager::kCjkFontTrueType,
-                                                        4100, 4102, 4103, this);
+    RFontDownloadManager::GetInstance().RequestDownload(
+        RFontDownloadManager::kCjkFontTrueType, kCjkFontForOutlineId, kCjkFontForOutlineFailedId,
+        kCjkFontForOutlineCancelledId, this);
     return true;
   }
   RPdfExportState& s = pdfState;

@@ -366,7 +366,15 @@ void RGUISpreadSheet::SetRowHeaderTextHeight(float h) {
 
 void RGUISpreadSheet::SetRowHeaderWidth(float w) {
   pRowPanel->SetWidth(w);
-  for (int i = 0; i < pRowPanel->GetChildCount(); ++i) pRowPanel->GetChild(i)->SetWidth(w);
+  for (int i = 0; i < pRowPanel->GetChildCount(); ++i) {
+    RGUIControl* cell = pRowPanel->GetChild(i);
+    // A cell that grows with its text would shrink back to its text at its
+    // next layout, leaving the grid showing between it and the first column.
+    if (RGUIEditTextMultiline* text = AsText(cell)) {
+      text->SetMinWidth(std::max(0.0f, w - 2.0f * text->fContentMarginX));
+    }
+    cell->SetWidth(w);
+  }
   InvalidateAll(false);
 }
 

@@ -101,7 +101,19 @@ TEST_F(PageSelectDialogTest, TheStoredNameIsPreselectedAndDoneReturnsIt) {
     RGUISpreadSheet* iso = dialog->GetTables()[0];
     EXPECT_EQ(iso->GetSelectedRow(), 4);
     EXPECT_EQ(dialog->GetChosen().name, u"A4");
-    Save(DrawSheet({}, 10), "PageSizeDialog" + RStringUtils::ToUTF8(skin));
+    const ImageProbe::Picture shot = DrawSheet({}, 10);
+    Save(shot, "PageSizeDialog" + RStringUtils::ToUTF8(skin));
+    // A name cell reaches the millimetre column: no grid band between
+    // them, the name cell's colour up to the column's edge.
+    RGUIControl* name = iso->GetRowHeaderCell(0);
+    RGUIControl* mm = iso->GetCell(0, 0);
+    const RPointF nameAt = name->GetScreenPosition();
+    const RPointF mmAt = mm->GetScreenPosition();
+    const int y = int(nameAt.y + name->iHeight / 2);
+    EXPECT_GE(nameAt.x + name->iWidth, mmAt.x - 2 * iso->GetLineWidth() - 1);
+    const uint8_t* inside = shot.At(int(nameAt.x + 8), y);
+    const uint8_t* edge = shot.At(int(mmAt.x) - 4, y);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(edge[k], inside[k], 6) << "channel " << k;
     TapControl(dialog, DoneButton(dialog));
     ASSERT_EQ(receiver.heard, std::vector<int>{997});
     EXPECT_EQ(receiver.size.name, u"A4");

@@ -4,6 +4,7 @@
 // program quits mid-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -257,6 +258,50 @@ TEST_F(PdfExportTest, PixelPagesHoldOnePictureEach) {
   for (int page = 1; page <= pages; ++page) EXPECT_EQ(picturesOnPage[page], 1) << page;
   EXPECT_NE(info.find("Pages:           " + std::to_string(pages)), std::string::npos) << info;
   EXPECT_TRUE(ImageProbe::RunTool("qpdf --check " + ImageProbe::Quoted(path) + " >/dev/null"));
+
+  // Page 1 at 72 dpi: the picture inside white margin bands, the red view
+  // in its colour on the canvas colour, as far from the picture's left
+  // edge as from its top (both start at the content's origin, less the
+  // same margin).
+  const std::string base = folder + "/pixels1";
+  ASSERT_TRUE(ImageProbe::RunTool("pdftoppm -r 72 -png -f 1 -l 1 -singlefile " +
+                                  ImageProbe::Quoted(path) + " " + ImageProbe::Quoted(base)));
+  const ImageProbe::Picture p = ImageProbe::LoadPng(base + ".png");
+  ASSERT_GT(p.width, 0);
+  SavePng("PixelPage1", p.rgba.data(), p.width, p.height, 4);
+  int left = p.width, top = p.height, right = -1, bottom = -1;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* q = p.At(x, y);
+      if (q[0] > 180 && q[1] < 80 && q[2] < 80) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GT(right, left) << "no red on page 1";
+  // The view runs on past the page's right edge: its height gives the
+  // scale.
+  const float w = float(right - left + 1), h = float(bottom - top + 1);
+  const float scale = h / 100;
+  EXPECT_LE(w, 200 * scale + 2);
+  const uint8_t* middle = p.At((left + right) / 2, (top + bottom) / 2);
+  EXPECT_NEAR(middle[0], 220, 10);
+  EXPECT_NEAR(middle[1], 30, 10);
+  EXPECT_NEAR(middle[2], 30, 10);
+  const uint8_t* paper = p.At(std::max(0, left - 6), (top + bottom) / 2);
+  EXPECT_NEAR(paper[0], 250, 10);
+  EXPECT_NEAR(paper[1], 245, 10);
+  EXPECT_NEAR(paper[2], 220, 10);
+  const float pictureLeft = kMargin * p.width, pictureTop = kMargin * p.height;
+  EXPECT_NEAR(left - pictureLeft, top - pictureTop, 3.0f);
+  EXPECT_GE(left - pictureLeft, 200 * scale - 2) << "the content's origin lies left of the view";
+  for (const int x : {p.width / 2}) {
+    const uint8_t* band = p.At(x, 2);
+    EXPECT_GT(band[0] + band[1] + band[2], 3 * 245) << "the top margin band";
+  }
 }
 
 // A page whose picture cannot be written fails the export (606): no

@@ -2,6 +2,7 @@
 // sharing folder, the render job's flags) and the page margins.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "export/RExportFormats.h"
@@ -50,6 +51,21 @@ TEST_F(SvgAndPicturesTest, TheCanvasBecomesAnSvgFileAndItsViewComesBack) {
   EXPECT_EQ(p.width, 1200);
   EXPECT_EQ(p.height, 800);
   EXPECT_NE(svg.find("background-color:rgba(240,240,255,1.0)"), std::string::npos);
+  // The node in its fill colour where it stands, clear of its title, and
+  // no fill beside it. The view box maps the canvas onto the picture.
+  float vx = 0, vy = 0, vw = 0, vh = 0;
+  const size_t box = svg.find("viewBox=\"");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_EQ(std::sscanf(svg.c_str() + box + 9, "%f %f %f %f", &vx, &vy, &vw, &vh), 4);
+  auto at = [&](float x, float y) {
+    return p.At(int((x - vx) / vw * p.width), int((y - vy) / vh * p.height));
+  };
+  const uint8_t* fill = at(plan->iRelativeX + 12, plan->iRelativeY + plan->iHeight / 2);
+  EXPECT_NEAR(fill[0], 200, 8);
+  EXPECT_NEAR(fill[1], 30, 8);
+  EXPECT_NEAR(fill[2], 30, 8);
+  const uint8_t* beside = at(plan->iRelativeX - 20, plan->iRelativeY + plan->iHeight / 2);
+  EXPECT_FALSE(beside[3] > 0 && beside[0] > 150 && beside[1] < 80) << "fill beside the node";
 
   // Without its background: no background in the file, and the canvas
   // shows its own again.

@@ -1,5 +1,7 @@
 #include "vevomap/editor/RVevoMapDrawing.h"
 
+#include <algorithm>
+
 #include "vevomap/editor/RVevoMapConnectionPaths.h"
 
 #include <atomic>
@@ -98,11 +100,13 @@ bool RVevoMapDrawing::HasFrameUnderFill(const RGUIVevoMapNode* node) {
          IsShapeDrawn(node);
 }
 
-bool RVevoMapDrawing::HasFill(const RGUIVevoMapNode* node) {
+bool RVevoMapDrawing::HasFill(const RGUIVevoMapNode* node, bool settled) {
   if (!IsShapeDrawn(node)) return false;
   const RSpritePathAdvance* fill = NodeSprite(node, kFillSprite);
   if (fill) {
-    if (FillAlphaNow(*fill) == 0) return false;
+    const uint8_t alpha =
+        settled ? std::min(fill->uTargetAlpha, fill->cFillColor.a) : FillAlphaNow(*fill);
+    if (alpha == 0) return false;
   } else if (!RVevoMapNodeShapes::AreShapeSpritesPending(node) ||
              node->cBackgroundColor.a == 0) {
     // A fill not made yet would show the node's background at its alpha.

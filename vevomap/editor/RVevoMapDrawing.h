@@ -62,7 +62,10 @@ class RVevoMapDrawing {
   // The theme of the node's map (the default theme without an editor).
   static const ThemeLevelStyle& ThemeOf(const RGUIVevoMapNode* node);
   static bool HasFrameUnderFill(const RGUIVevoMapNode* node);
-  static bool HasFill(const RGUIVevoMapNode* node);
+  // `settled`: the fill as it stands once its fade has ended, which the
+  // exports write (a node never drawn, far off in a big map, has not
+  // faded in yet).
+  static bool HasFill(const RGUIVevoMapNode* node, bool settled = false);
   static bool HasFrameOverContent(const RGUIVevoMapNode* node);
   // `shadowsOn` is the shadows flag on screen, the export option in SVG.
   static bool CastsShadow(const RGUIVevoMapNode* node, bool shadowsOn);

@@ -150,7 +150,7 @@ void RVevoMapExport::NodeSvg(RGUIVevoMapNode* node, RRectF& rect, float scale, R
     frame->ExportSvg(own, scale, tag);
     if (shadow) AddShadowFilter(tag, before);
   }
-  if (D::HasFill(node)) {
+  if (D::HasFill(node, true)) {
     const uint32_t before = tag->GetChildCount();
     D::NodeSprite(node, D::kFillSprite)->ExportSvg(own, scale, tag);
     if (shadow) AddShadowFilter(tag, before);
@@ -199,7 +199,7 @@ void RVevoMapExport::NodePdf(RGUIVevoMapNode* node, RRectF& rect, float scale,
   }
   RSpritePathAdvance* frame = D::NodeSprite(node, D::kFrameSprite);
   if (frame && D::HasFrameUnderFill(node)) frame->ExportPdf(own, scale, cache, doc, page);
-  if (D::HasFill(node)) D::NodeSprite(node, D::kFillSprite)->ExportPdf(own, scale, cache, doc, page);
+  if (D::HasFill(node, true)) D::NodeSprite(node, D::kFillSprite)->ExportPdf(own, scale, cache, doc, page);
   for (int i = 0; i < count; ++i) {
     RGUIControl* item = node->GetChild(i);
     if (!item || item->ctControlType != RGUIVevoMapNodeChild::kType || D::IsOutside(item)) continue;

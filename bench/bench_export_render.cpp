@@ -1,0 +1,336 @@
+// The map made into pictures and PDF documents, on bench/BenchMaps.h's laid
+// out maps of 1,000, 10,000 and 50,000 nodes, as the program's frames run
+// them: the render job stepped by the pump, the paged exports by the
+// menu's per-frame step. The clock moves 200 ms between render-job steps,
+// so "whole" is the steps' own time plus that spacing; a step's or a
+// frame's time is what the main thread spends in it.
+// - png: the canvas's picture at scale 1, opaque, saved as PNG; main-thread
+//   time a step (goal: median < 100 ms, max < 250 ms), the whole export at
+//   10,000 nodes (goal < 15 s), heap above the picture (goal < 64 MB);
+// - vector: A4 vector pages (goal at 10,000 nodes < 20 s, no frame over
+//   50 ms);
+// - outline: the outline preview laid out, then its pages written (goal at
+//   10,000 nodes < 30 s, no frame over 50 ms);
+// - pixel: one picture a page into the document, then saved (goal at
+//   10,000 nodes < 30 s);
+// every figure linear in the nodes.
+// Needs a display: run under xvfb-run -a -s "-screen 0 1600x1200x24" with
+// LIBGL_ALWAYS_SOFTWARE=1. Heap is the allocator's bytes in use (mallinfo2)
+// sampled after every step: the picture's buffer is not allocated with new.
+//
+// Figures, December (Release; one run each, Xvfb with llvmpipe, the
+// machine shared: load 15 to 29 on 8 cores, so wall times run well above
+// CPU times). BenchMaps' laid-out maps are tall and narrow, so pictures
+// hit the render-buffer side (16384) and pages run to the hundreds:
+//   PNG, scale 1  1,000: 458 x 16384, 21 steps, median 61 ms, max 646 ms,
+//                        whole 7.1 s, heap above the picture 70 MB
+//                10,000: 56 x 16384, median 444 ms, max 6.8 s, whole 20.9 s,
+//                        heap 372 MB     (goals 100 / 250 ms, 15 s, 64 MB:
+//                                         all missed)
+//                50,000: 13 x 16384, median 3.4 s, max 73 s, whole 168 s,
+//                        heap 1.6 GB (not linear: 8x for 5x the nodes)
+//   vector, A4    1,000: 88 pages, 0.65 s, median frame 8.6 ms, max 138 ms
+//                10,000: 1,350 pages, 250 s, median 23 ms, max 1.8 s
+//                        (goals 20 s, no frame over 50 ms: missed)
+//   outline       1,000: 29 pages, 0.27 s, max frame 38 ms
+//                10,000: 274 pages, 64 s (layout 0.26 s), median 24 ms,
+//                        max 272 ms (goals 30 s, 50 ms: missed)
+//   pixel         1,000: 86 pages, 53 s to 142 s (median step 0.5 to
+//                        1.4 s), heap 1.2 GB: every page's pixels are
+//                        held by the document until it is saved; 10,000
+//                        not run (would need about 10 GB)
+// The largest single costs are the first step of the render job at scale
+// (the 6.8 s and 73 s maxima) and the pixel document's held pages.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchGlWindow.h"
+#include "bench/BenchMaps.h"
+#include "export/RExportFormats.h"
+#include "export/RGUIExportMenu.h"
+#include "export/RGUIPagePreview.h"
+#include "export/RPageSize.h"
+#include "export/RPanelExport.h"
+#include "foundation/RAppClock.h"
+#include "foundation/RSettings.h"
+#include "foundation/RStringUtils.h"
+#include "gui/content/RGuiContentSetup.h"
+#include "gui/core/RPanelSnapshots.h"
+#include "render/RBitmap.h"
+#include "text/RTextSetup.h"
+
+namespace {
+
+using F = RExportFormats;
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kStepSpacingMs = 200;
+
+GLFWwindow* Window() {
+  static GLFWwindow* window =
+      BenchGlWindow::Open(1200, 800, "bench_export_render", {u"GUI/Misc"});
+  return window;
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const std::string path = "/tmp/bench_export_render_" + std::to_string(getpid());
+    std::filesystem::create_directories(path);
+    std::atexit([] {
+      std::filesystem::remove_all("/tmp/bench_export_render_" + std::to_string(getpid()));
+    });
+    return path;
+  }();
+  return folder;
+}
+
+// Laid out once per size, kept to the end of the process.
+BenchMaps::Map& MapOf(int count) {
+  static auto& maps = *new std::map<int, std::unique_ptr<BenchMaps::Map>>();
+  auto& slot = maps[count];
+  if (!slot) {
+    slot = std::make_unique<BenchMaps::Map>();
+    BenchMaps::Build(*slot, count);
+    BenchMaps::LayOut(*slot);
+  }
+  return *slot;
+}
+
+double Ms(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double CpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// The main thread's steps of one export.
+struct Steps {
+  std::vector<double> ms;
+  double cpuMs = 0;
+  size_t heapBase = 0;
+  size_t heapPeak = 0;
+  void Begin() {
+    heapBase = heapPeak = BenchMaps::HeapInUse();
+  }
+  template <typename Step>
+  bool Run(Step step) {
+    const double cpu = CpuMs();
+    const auto start = Clock::now();
+    const bool more = step();
+    ms.push_back(Ms(start));
+    cpuMs += CpuMs() - cpu;
+    heapPeak = std::max(heapPeak, BenchMaps::HeapInUse());
+    return more;
+  }
+  double Total() const {
+    double sum = 0;
+    for (double m : ms) sum += m;
+    return sum;
+  }
+  double Median() const {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+  double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+  void Report(benchmark::State& state, double wholeMs) const {
+    state.counters["steps"] = double(ms.size());
+    state.counters["median_ms"] = Median();
+    state.counters["max_ms"] = Max();
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["whole_s"] = wholeMs / 1000;
+    state.counters["heap_MB"] = double(heapPeak - heapBase) / (1 << 20);
+  }
+};
+
+// Steps a render job as the pump does, the clock 200 ms on between steps;
+// false when it never ends.
+bool RunRenderJob(RGUIPanel* canvas, Steps& steps) {
+  for (int step = 0; step < 100000; ++step) {
+    RAppClock::SetFrameTime(RAppClock::GetFrameTime() + kStepSpacingMs);
+    if (steps.Run([&] { return ExportPanelImage(canvas); })) return true;
+  }
+  return false;
+}
+
+void PrepareMenu(RGUIExportMenu& menu, BenchMaps::Map& map, const std::string& file) {
+  RSettings::RemoveGroup(F::kSection, F::kGroup);
+  RXMLTag size;
+  RPageSize(u"A4", u"", 210, 297, 8.27f, 11.69f, 595, 842).ToXml(&size);
+  RSettings::SetTag(F::kSection, F::kGroup, F::Key(F::kPdf, F::kPageSizeOption), size);
+  menu.pSourceEditor = map.editor;
+  menu.pCanvas = map.editor->GetCanvas();
+  menu.sTargetPath = RStringUtils::ToUTF16(Folder() + "/" + file);
+}
+
+void BM_Png(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  RGUIPanel* canvas = map.editor->GetCanvas();
+  const std::u16string path = RStringUtils::ToUTF16(Folder() + "/map.png");
+  for (auto _ : state) {
+    Steps steps;
+    steps.Begin();
+    StartPanelRenderJob(canvas, 1.0f, 31, 32, nullptr, 0, true, false, nullptr, false);
+    if (!RunRenderJob(canvas, steps)) {
+      state.SkipWithError("the job never ended");
+      return;
+    }
+    std::unique_ptr<RImg::RBitmap> bitmap(TakeRenderJobResult(canvas));
+    if (!bitmap) {
+      state.SkipWithError("no picture");
+      return;
+    }
+    const auto save = Clock::now();
+    bitmap->SavePNG(path, 0, 0, nullptr);
+    const double saveMs = Ms(save);
+    const double picture = double(bitmap->GetWidth()) * bitmap->GetHeight() * 4;
+    steps.Report(state, steps.Total() + saveMs + double(steps.ms.size()) * kStepSpacingMs);
+    state.counters["save_ms"] = saveMs;
+    state.counters["width"] = bitmap->GetWidth();
+    state.counters["height"] = bitmap->GetHeight();
+    state.counters["heap_MB"] = (double(steps.heapPeak - steps.heapBase) - picture) / (1 << 20);
+    state.SetIterationTime(steps.Total() / 1000);
+  }
+}
+
+void BM_VectorPdf(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  for (auto _ : state) {
+    RGUIExportMenu menu(true);
+    PrepareMenu(menu, map, "vector.pdf");
+    Steps steps;
+    steps.Begin();
+    if (!steps.Run([&] { return menu.ExportPdfPaged(); })) {
+      state.SkipWithError("refused");
+      return;
+    }
+    const int pages = menu.pdfState.pageCount;
+    for (int frame = 0; frame < 1000000 && menu.pdfState.state != RPdfExportState::kIdle;
+         ++frame) {
+      steps.Run([&] {
+        menu.StepPdfExport();
+        return true;
+      });
+    }
+    steps.Report(state, steps.Total());
+    state.counters["pages"] = pages;
+    state.counters["MB_file"] =
+        double(std::filesystem::file_size(Folder() + "/vector.pdf")) / (1 << 20);
+    state.SetIterationTime(steps.Total() / 1000);
+  }
+}
+
+void BM_OutlinePdf(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  static const bool installed = [] {
+    InstallTextEditing();
+    InstallGuiContent();
+    return true;
+  }();
+  (void)installed;
+  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  for (auto _ : state) {
+    RGUIExportMenu menu(true);
+    PrepareMenu(menu, map, "outline.pdf");
+    std::unique_ptr<RGUIPagePreview> preview(new RGUIPagePreview(true));
+    menu.pPdfPagePreview = preview.get();
+    Steps steps;
+    steps.Begin();
+    steps.Run([&] { return menu.LoadPdfPageOptions(); });
+    for (int frame = 0; frame < 1000000 && menu.pOutlineNode != nullptr; ++frame) {
+      steps.Run([&] {
+        menu.StepPdfExport();
+        return true;
+      });
+    }
+    const size_t layoutFrames = steps.ms.size();
+    const double layoutMs = steps.Total();
+    steps.Run([&] { return menu.ExportPdfOutline(false); });
+    const int pages = menu.pdfState.pageCount;
+    for (int frame = 0; frame < 1000000 && menu.pdfState.state != RPdfExportState::kIdle;
+         ++frame) {
+      steps.Run([&] {
+        menu.StepPdfExport();
+        return true;
+      });
+    }
+    steps.Report(state, steps.Total());
+    state.counters["pages"] = pages;
+    state.counters["layout_frames"] = double(layoutFrames);
+    state.counters["layout_s"] = layoutMs / 1000;
+    state.SetIterationTime(steps.Total() / 1000);
+    menu.pPdfPagePreview = nullptr;
+  }
+}
+
+void BM_PixelPdf(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  BenchMaps::SetUpOnce();
+  BenchMaps::Map& map = MapOf(int(state.range(0)));
+  for (auto _ : state) {
+    RGUIExportMenu menu(true);
+    PrepareMenu(menu, map, "pixels.pdf");
+    Steps steps;
+    steps.Begin();
+    steps.Run([&] { return menu.ExportPdfAdvanced(); });
+    if (!RunRenderJob(menu.pCanvas, steps)) {
+      state.SkipWithError("the job never ended");
+      return;
+    }
+    const auto save = Clock::now();
+    const bool saved = menu.SavePixelPdf();
+    const double saveMs = Ms(save);
+    if (!saved) {
+      state.SkipWithError("not saved");
+      return;
+    }
+    steps.Report(state, steps.Total() + saveMs + double(steps.ms.size() - 1) * kStepSpacingMs);
+    state.counters["pages"] = menu.pixelPdf.GetPageCount();
+    state.counters["save_ms"] = saveMs;
+    state.SetIterationTime((steps.Total() + saveMs) / 1000);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Png)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VectorPdf)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutlinePdf)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PixelPdf)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
