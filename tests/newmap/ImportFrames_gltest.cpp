@@ -21,9 +21,11 @@
 
 namespace {
 
-constexpr int kBranches = 30;
+// About a thousand nodes: enough for frames between elements; the time of
+// a large import is the bench's.
+constexpr int kBranches = 10;
 
-// One top outline, 30 below it, 99 below each of those.
+// One top outline, kBranches below it, 99 below each of those.
 std::string Outlines() {
   std::string text = "<?xml version=\"1.0\"?>\n<opml version=\"2.0\"><head/><body>\n";
   text += "<outline text=\"Root\">\n";
