@@ -365,8 +365,11 @@ bool RGUILocalFileList::OnCommand(int id, RGUIControl* sender, void* data1, void
     }
     case kEditorReturnIds[2]: {
       // A save finished: the map (a new or recovered one too) gets its row
-      // while the editor still names it.
-      if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsBusy()) return true;
+      // while the editor still names it. A timed copy running meanwhile
+      // leaves the path as it is, so it does not cost the row.
+      if (pEditor == nullptr || !IsControlAlive(pEditor) || pEditor->IsLoading() ||
+          pEditor->IsImporting() || pEditor->IsSaving())
+        return true;
       InvalidateWithParents();
       if (!IsInitialised()) LoadListSettings();
       const std::u16string saved = pEditor->GetDocumentPath();
