@@ -177,6 +177,11 @@ std::u16string RDropBoxAPI::GetApiBase() {
   return Settings().api;
 }
 
+std::u16string RDropBoxAPI::GetContentBase() {
+  std::lock_guard<std::mutex> lock(Settings().mtx);
+  return Settings().content;
+}
+
 void RDropBoxAPI::ReleaseWhenIdle() { DeleteWhenIdle(); }
 
 // ---- The asynchronous pattern ----
@@ -266,19 +271,6 @@ void RDropBoxAPI::CreateFolderAsync(const std::u16string& path, int32_t successI
   StartWorker([this, record]() { CreateFolderTask(record); });
 }
 
-void RDropBoxAPI::DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
-                                int32_t /*progressId*/, RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { DownloadTask(record); });
-}
-
-void RDropBoxAPI::DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId,
-                                         int32_t failureId, int32_t /*progressId*/,
-                                         RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { DownloadIntoPlaceTask(record); });
-}
-
 void RDropBoxAPI::UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                               int32_t /*progressId*/, int32_t /*conflictId*/, RInput* receiver) {
   TransferRecord record{path, {}, successId, failureId, receiver};
@@ -315,10 +307,6 @@ void RDropBoxAPI::MoveTask(const TransferRecord& record) { NotAvailable(record, 
 void RDropBoxAPI::RenameTask(const TransferRecord& record) { NotAvailable(record, 1); }
 void RDropBoxAPI::DeleteTask(const TransferRecord& record) { NotAvailable(record, 1); }
 void RDropBoxAPI::CreateFolderTask(const TransferRecord& record) { NotAvailable(record, -1); }
-void RDropBoxAPI::DownloadTask(const TransferRecord& record) { NotAvailable(record, -1); }
-void RDropBoxAPI::DownloadIntoPlaceTask(const TransferRecord& record) {
-  NotAvailable(record, -1);
-}
 void RDropBoxAPI::UploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 void RDropBoxAPI::ResumeUploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 

@@ -35,6 +35,7 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // Clients made afterwards start with code entry, as under Wine (tests).
   static void SetCodeEntryFirst(bool on);
   static std::u16string GetApiBase();
+  static std::u16string GetContentBase();
 
   // ---- Session and base operations ----
   void ReleaseWhenIdle() override;
@@ -100,6 +101,19 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // code units below 32 or from 128 as \u and four lower-case hex digits.
   static std::u16string EscapeApiArg(const std::u16string& text);
 
+  // ---- Download ----
+  // Brings the file down into its partial file under Downloading, going on
+  // from the bytes there; false with the failure text.
+  bool DownloadFile(const std::u16string& path, const std::u16string& partialPath,
+                    std::u16string& errorText, int32_t progressId, RInput* receiver);
+  // The file's "content_hash", lower case; "" on failure.
+  std::u16string GetContentHash(const std::u16string& path, std::u16string& errorText);
+  bool GetServerModified(const std::u16string& path, std::u16string& timeText,
+                         std::u16string& errorText);
+  // The "path" Dropbox is asked about: "id:" and the id when known, else
+  // the app path ("/Tarlen/" and the mirror path).
+  std::u16string PathArgument(const std::u16string& path) const;
+
   // Argument records of the workers.
   struct TransferRecord {
     std::u16string source;
@@ -107,6 +121,7 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
     int32_t successId = 0;
     int32_t failureId = 0;
     RInput* receiver = nullptr;
+    int32_t progressId = 0;
   };
   struct QueryRecord {
     int32_t successId = 0;
@@ -127,6 +142,11 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   void DownloadIntoPlaceTask(const TransferRecord& record);
   void UploadTask(const TransferRecord& record);
   void ResumeUploadTask(const TransferRecord& record);
+  // The download's end: hash check, move over the mirror copy, time records.
+  void CompleteDownload(const TransferRecord& record, const std::u16string& partialPath);
+  void FailDownload(const TransferRecord& record, const std::u16string& text);
+  // One get_metadata answer as JSON text; false with the failure text.
+  bool QueryMetadata(const std::u16string& path, std::string& json, std::u16string& errorText);
   void AccountTask(const QueryRecord& record);
   void StorageTask(const QueryRecord& record);
   // The transfer operations' bodies until they exist: a failure post, the
