@@ -119,13 +119,12 @@ bool RRangedDownload::Run(const Request& request,
         current = 0;
       }
       retries = 0;
-      concurrency::streams::istream body = response.body();
+      concurrency::streams::streambuf<uint8_t> body = response.body().streambuf();
       while (!sized || current < size) {
         if (release->load()) throw pplx::task_canceled();
         const uint64_t want =
             sized ? std::min<uint64_t>(size - current, piece.size()) : piece.size();
-        concurrency::streams::rawptr_buffer<unsigned char> buffer(piece.data(), piece.size());
-        const size_t got = body.read(buffer, static_cast<size_t>(want)).get();
+        const size_t got = body.getn(piece.data(), static_cast<size_t>(want)).get();
         if (got == 0) break;
         file.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(got));
         if (!file) throw std::runtime_error("Failed to write the local file.");

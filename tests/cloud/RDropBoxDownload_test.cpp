@@ -136,7 +136,7 @@ TEST_F(DropboxDownload, PartialFilesOfEveryLength) {
     client->DownloadIntoPlaceAsync(path, kSuccess, kFailure, kProgress, CloudTest::Receiver(0));
     const auto posts = WaitForEnd();
     EXPECT_EQ(Ending(posts), u"ok");
-    EXPECT_EQ(CloudTest::ReadFile(Mirror(path.c_str())), bytes);
+    EXPECT_TRUE(CloudTest::ReadFile(Mirror(path.c_str())) == bytes);
     EXPECT_FALSE(RFile::FileExists(Partial(path.c_str())));
     EXPECT_EQ(client->GetCloudTime(path), u"2024-05-06T07:08:09Z");
     EXPECT_EQ(client->GetLocalTime(path), u"2024-05-06T07:08:09Z");
@@ -207,10 +207,10 @@ TEST_F(DropboxDownload, DroppedConnectionsAreRetriedThreeTimesInARow) {
     for (const auto& answer : c.answers) fake.Inject("files/download", answer);
     client->DownloadAsync(U16(name), kSuccess, kFailure, kProgress, CloudTest::Receiver(0));
     const std::u16string ending = Ending(WaitForEnd());
-    EXPECT_EQ(Sleeps(), c.sleeps);
+    EXPECT_EQ(Sleeps(), c.sleeps) << RStringUtils::ToUTF8(ending);
     if (c.ok) {
       EXPECT_EQ(ending, u"ok");
-      EXPECT_EQ(CloudTest::ReadFile(Mirror(U16(name).c_str())), bytes);
+      EXPECT_TRUE(CloudTest::ReadFile(Mirror(U16(name).c_str())) == bytes);
     } else {
       EXPECT_EQ(ending.substr(0, 17), u"Download failed: ");
       EXPECT_GT(ending.size(), 17u);
@@ -227,7 +227,7 @@ TEST_F(DropboxDownload, WholeAnswerToARangeIsWrittenFromTheStart) {
   fake.wholeDownloads = 1;
   client->DownloadIntoPlaceAsync(u"w.nodl", kSuccess, kFailure, kProgress, CloudTest::Receiver(0));
   EXPECT_EQ(Ending(WaitForEnd()), u"ok");
-  EXPECT_EQ(CloudTest::ReadFile(Mirror(u"w.nodl")), bytes);
+  EXPECT_TRUE(CloudTest::ReadFile(Mirror(u"w.nodl")) == bytes);
 }
 
 TEST_F(DropboxDownload, PathGoneFromListingCancelsAndDeletesPartial) {
@@ -252,7 +252,7 @@ TEST_F(DropboxDownload, ReleaseDuringTransferEndsWithoutRetry) {
   const std::u16string ending = Ending(WaitForEnd());
   EXPECT_TRUE(ending == u"Api terminating." || ending.substr(0, 17) == u"Download failed: ")
       << RStringUtils::ToUTF8(ending);
-  EXPECT_TRUE(Sleeps().empty());
+  EXPECT_EQ(Sleeps(), std::vector<int64_t>{});
   EXPECT_FALSE(RFile::FileExists(Mirror(u"r.nodl")));
 }
 
