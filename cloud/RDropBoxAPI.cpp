@@ -302,11 +302,6 @@ void RDropBoxAPI::NotAvailable(const TransferRecord& record, int32_t restoreStat
                                     Translated(u"Not available yet"));
 }
 
-void RDropBoxAPI::CopyTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::MoveTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::RenameTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::DeleteTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::CreateFolderTask(const TransferRecord& record) { NotAvailable(record, -1); }
 void RDropBoxAPI::UploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 void RDropBoxAPI::ResumeUploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 
@@ -316,16 +311,6 @@ bool RDropBoxAPI::SetFileRecord(const std::u16string&, std::u16string& errorText
 }
 
 bool RDropBoxAPI::CopyToUploadingFolder(const std::u16string&, std::u16string& errorText) {
-  errorText = Translated(u"Not available yet");
-  return false;
-}
-
-bool RDropBoxAPI::CreateFolder(const std::u16string&, std::u16string& errorText) {
-  errorText = Translated(u"Not available yet");
-  return false;
-}
-
-bool RDropBoxAPI::Delete(const std::u16string&, std::u16string& errorText) {
   errorText = Translated(u"Not available yet");
   return false;
 }

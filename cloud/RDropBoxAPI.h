@@ -21,6 +21,10 @@
 
 #include "cloud/RCloudDriveBaseAPI.h"
 
+namespace web::json {
+class value;
+}  // namespace web::json
+
 class RDropBoxAPI : public RCloudDriveBaseAPI {
  public:
   RDropBoxAPI();
@@ -114,6 +118,10 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // the app path ("/Tarlen/" and the mirror path).
   std::u16string PathArgument(const std::u16string& path) const;
 
+  // ---- File operations ----
+  // The file's current revision id; "" with the failure text.
+  std::u16string GetRevision(const std::u16string& path, std::u16string& errorText);
+
   // Argument records of the workers.
   struct TransferRecord {
     std::u16string source;
@@ -142,6 +150,26 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   void DownloadIntoPlaceTask(const TransferRecord& record);
   void UploadTask(const TransferRecord& record);
   void ResumeUploadTask(const TransferRecord& record);
+  // The failure texts of copy, move and rename, in the order of their checks.
+  struct TransferTexts {
+    const char16_t* unknownId;
+    const char16_t* missing;
+    const char16_t* unreadableFile;  // nullptr: not checked
+    const char16_t* unreadableFolder;
+    const char16_t* fileExists;
+    const char16_t* folderExists;
+    const char16_t* noAnswer;
+    const char16_t* prefix;
+  };
+  // The checks and the call of copy, move and rename; false when a
+  // failure was posted. `id` is the source's cloud id, `json` the answer.
+  bool SendTransfer(const TransferRecord& record, const TransferTexts& texts, const char* call,
+                    std::u16string& id, web::json::value* json);
+  void FailTransfer(const TransferRecord& record, const std::u16string& text);
+  // Delete after the path was claimed (state 7); a failure leaves state 1.
+  bool DeleteClaimed(const std::u16string& path, std::u16string& errorText);
+  // After a move or rename in the cloud: the maps and time records follow.
+  void FollowMove(const TransferRecord& record, const std::u16string& id, bool folder);
   // The download's end: hash check, move over the mirror copy, time records.
   void CompleteDownload(const TransferRecord& record, const std::u16string& partialPath);
   void FailDownload(const TransferRecord& record, const std::u16string& text);

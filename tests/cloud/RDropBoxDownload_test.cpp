@@ -1,109 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
-
-#include "CloudTestSupport.h"
-#include "cloud/RDropBoxAPI.h"
-#include "foundation/RCrypt.h"
-#include "foundation/RDevice.h"
-#include "foundation/RThreadScope.h"
-#include "support/FakeDropbox.h"
-#include "support/FakeOAuthProvider.h"
+#include "DropboxFixture.h"
 
 namespace {
 
-std::u16string U16(const std::string& text) { return RStringUtils::ToUTF16(text); }
-
-std::mutex g_sleepMutex;
-std::vector<int64_t> g_sleeps;
-void RecordSleep(int64_t ms) {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  g_sleeps.push_back(ms);
-}
-std::vector<int64_t> Sleeps() {
-  std::lock_guard<std::mutex> lock(g_sleepMutex);
-  return g_sleeps;
-}
-
-struct WhenIdle {
-  void operator()(RDropBoxAPI* client) const {
-    RThreadScope::WaitUntilOwnerUnused(client);
-    delete client;
-  }
-};
-using Client = std::unique_ptr<RDropBoxAPI, WhenIdle>;
-
-std::u16string ServiceFolder() { return RFile::GetAppDataFolder() + u"/DropBox"; }
-
-std::string Bytes(size_t size, unsigned seed = 7) {
-  std::string out(size, '\0');
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed * 17 + i / 97) & 255);
-  return out;
-}
-
-constexpr int32_t kSuccess = 2000, kFailure = 2002, kProgress = 2003;
-
-class DropboxDownload : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CloudTest::InstallHooks([](RReceiverHooks::Table& table) {
-      table.postMessageStrInt = [](RInput* target, int32_t id, const std::u16string& text,
-                                   int32_t value) {
-        std::lock_guard<std::mutex> lock(CloudTest::PostMutex());
-        CloudTest::Posts().push_back({target, id, text, u"", value});
-      };
-    });
-    {
-      std::lock_guard<std::mutex> lock(g_sleepMutex);
-      g_sleeps.clear();
-    }
-    RDevice::SetSleepFunction(&RecordSleep);
-    RDropBoxAPI::SetEndpoints(U16(fake.ApiBase()), U16(fake.ContentBase()),
-                              U16(provider.AuthorizeUrl()), U16(provider.TokenUrl()));
-    RFile::DeleteFolder(ServiceFolder());
-    RFile::CreateFolderTree(ServiceFolder() + u"/Tarlen");
-    fake.AddAppFolder();
-  }
-  void TearDown() override {
-    fake.server.ReleaseHeld();
-    RDevice::SetSleepFunction(nullptr);
-    RFile::DeleteFolder(ServiceFolder());
-  }
-  Client Mapped() {
-    Client client(new RDropBoxAPI());
-    std::u16string error;
-    EXPECT_TRUE(client->SetUpAppFolder(error)) << RStringUtils::ToUTF8(error);
-    return client;
-  }
-  // Posts until the success or failure post came.
-  static std::vector<CloudTest::Post> WaitForEnd() {
-    std::vector<CloudTest::Post> posts;
-    EXPECT_TRUE(TestEnv::WaitUntil([&]() {
-      auto more = CloudTest::TakePosts();
-      posts.insert(posts.end(), more.begin(), more.end());
-      for (const auto& post : posts)
-        if (post.id == kSuccess || post.id == kFailure) return true;
-      return false;
-    }));
-    return posts;
-  }
-  static std::u16string Ending(const std::vector<CloudTest::Post>& posts) {
-    for (const auto& post : posts) {
-      if (post.id == kSuccess) return u"ok";
-      if (post.id == kFailure) return post.text2;
-    }
-    return u"none";
-  }
-  static std::u16string Mirror(const char16_t* path) { return ServiceFolder() + u"/Tarlen/" + path; }
-  static std::u16string Partial(const char16_t* path) {
-    return ServiceFolder() + u"/Downloading/" + path;
-  }
-
-  FakeDropbox fake;
-  FakeOAuthProvider provider;
-};
+using namespace DropboxTest;
+using DropboxDownload = DropboxFixture;
 
 TEST_F(DropboxDownload, PartialFilesOfEveryLength) {
   struct Case {
@@ -252,7 +154,8 @@ TEST_F(DropboxDownload, ReleaseDuringTransferEndsWithoutRetry) {
   const std::u16string ending = Ending(WaitForEnd());
   EXPECT_TRUE(ending == u"Api terminating." || ending.substr(0, 17) == u"Download failed: ")
       << RStringUtils::ToUTF8(ending);
-  EXPECT_EQ(Sleeps(), std::vector<int64_t>{});
+  // No retry pause (the release itself polls in short sleeps).
+  for (const int64_t ms : Sleeps()) EXPECT_LT(ms, 3000);
   EXPECT_FALSE(RFile::FileExists(Mirror(u"r.nodl")));
 }
 

@@ -194,6 +194,16 @@ class FakeDropbox {
         more ? "page:" + std::to_string(offset + n) + ":" + folder : "done");
     return Json(200, body.serialize());
   }
+  // The entry a path names ("id:..." or a full path), -1 when none.
+  int Find(const std::string& path) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
+      if (path.rfind("id:", 0) == 0 ? entry.id == path.substr(3)
+                                    : entry.parent + "/" + Lower(entry.name) == Lower(path))
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
   Entry* FileOf(const std::string& path) {
     for (Entry& entry : entries) {
       if (entry.folder) continue;
@@ -302,6 +312,74 @@ class FakeDropbox {
         return Json(200, item.serialize());
       }
       return Error(409, "path/not_found/..");
+    }
+    if (path == "files/create_folder_v2" && Lower(text("path")).rfind("/tarlen/", 0) == 0) {
+      const std::string full = text("path");
+      const size_t slash = full.rfind('/');
+      const std::string parent = Lower(full.substr(0, slash));
+      if (parent != "/tarlen" && FolderOf(parent).empty()) return Error(409, "path/not_found/..");
+      if (Find(full) >= 0) return Error(409, "path/conflict/folder/..");
+      Entry entry;
+      entry.parent = parent;
+      entry.name = full.substr(slash + 1);
+      entry.id = "e" + std::to_string(++nextId);
+      entry.folder = true;
+      entries.push_back(entry);
+      ++revision;
+      return Json(200, "{\"metadata\":{\"name\":\"" + entry.name + "\",\"id\":\"id:" + entry.id +
+                           "\"}}");
+    }
+    if (path == "files/copy_v2" || path == "files/move_v2") {
+      const std::string from = text("from_path");
+      const std::string to = text("to_path");
+      const int at = Find(from);
+      if (at < 0) return Error(409, "from_lookup/not_found/..");
+      if (Find(to) >= 0) return Error(409, "to/conflict/file/..");
+      const size_t slash = to.rfind('/');
+      const std::string oldFull = Lower(from);
+      const std::string newParent = Lower(to.substr(0, slash));
+      const std::string newFull = Lower(to);
+      std::string id;
+      if (path == "files/move_v2") {
+        entries[at].parent = newParent;
+        entries[at].name = to.substr(slash + 1);
+        for (Entry& entry : entries)
+          if (entry.parent == oldFull || entry.parent.rfind(oldFull + "/", 0) == 0)
+            entry.parent = newFull + entry.parent.substr(oldFull.size());
+        id = entries[at].id;
+      } else {
+        std::vector<Entry> copies;
+        for (const Entry& entry : entries) {
+          if (&entry == &entries[at]) {
+            Entry copy = entry;
+            copy.parent = newParent;
+            copy.name = to.substr(slash + 1);
+            copies.insert(copies.begin(), copy);
+          } else if (entry.parent == oldFull || entry.parent.rfind(oldFull + "/", 0) == 0) {
+            Entry copy = entry;
+            copy.parent = newFull + entry.parent.substr(oldFull.size());
+            copies.push_back(copy);
+          }
+        }
+        for (Entry& copy : copies) copy.id = "e" + std::to_string(++nextId);
+        id = copies.front().id;
+        entries.insert(entries.end(), copies.begin(), copies.end());
+      }
+      ++revision;
+      return Json(200, "{\"metadata\":{\"id\":\"id:" + id + "\"}}");
+    }
+    if (path == "files/delete_v2") {
+      const int at = Find(text("path"));
+      if (at < 0) return Error(409, "path_lookup/not_found/..");
+      const std::string full = entries[at].parent + "/" + Lower(entries[at].name);
+      std::vector<Entry> kept;
+      for (const Entry& entry : entries)
+        if (&entry != &entries[at] && entry.parent != full &&
+            entry.parent.rfind(full + "/", 0) != 0)
+          kept.push_back(entry);
+      entries.swap(kept);
+      ++revision;
+      return Json(200, "{\"metadata\":{}}");
     }
     if (path == "files/create_folder_v2") {
       if (Lower(text("path")) != "/tarlen") return Error(400, "path/malformed_path/");
