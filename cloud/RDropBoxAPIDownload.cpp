@@ -255,10 +255,5 @@ bool RDropBoxAPI::DownloadFile(const std::u16string& path, const std::u16string&
     RMutexLock lock(mtxCloud);
     config = pHttp->config;
   }
-  if (!RRangedDownload::Run(request, config, errorText)) {
-    if (errorText != u"Api terminating.") return false;
-    errorText = Translated(u"Api terminating.");
-    return false;
-  }
-  return true;
+  return RRangedDownload::Run(request, config, errorText);
 }

@@ -7,6 +7,7 @@
 #include "cloud/RCloudDriveBaseAPI.h"
 #include "foundation/RDevice.h"
 #include "foundation/RFile.h"
+#include "foundation/RLang.h"
 #include "foundation/RStringUtils.h"
 #include "platform/PlatformNet.h"
 
@@ -15,6 +16,10 @@ namespace http = web::http;
 namespace {
 
 constexpr uint64_t kRetryLimit = 3;
+
+std::u16string Translated(const char16_t* english) {
+  return RLang::GetInstance().Translate(english);
+}
 
 bool OpenPartial(std::ofstream& file, const std::u16string& path, bool append) {
   file.open(RStringUtils::ToUTF8(path),
@@ -41,7 +46,7 @@ bool RRangedDownload::Run(const Request& request,
   if (sized && current > size) {
     std::ofstream empty;
     if (!OpenPartial(empty, path, false)) {
-      errorText = u"Download failed: Failed to open local file for write operations.";
+      errorText = Translated(u"Download failed: Failed to open local file for write operations.");
       return false;
     }
     current = 0;
@@ -50,7 +55,7 @@ bool RRangedDownload::Run(const Request& request,
     if (!RFile::FileExists(path)) {
       std::ofstream empty;
       if (!OpenPartial(empty, path, false)) {
-        errorText = u"Download failed: Failed to open local file for write operations.";
+        errorText = Translated(u"Download failed: Failed to open local file for write operations.");
         return false;
       }
     }
@@ -59,11 +64,11 @@ bool RRangedDownload::Run(const Request& request,
   }
   try {
     if (!Platform::MayConnectTo(web::uri(request.url).host())) {
-      errorText = u"Download failed: " + RCloudDriveBaseAPI::ExceptionText("Refused host.");
+      errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText("Refused host.");
       return false;
     }
   } catch (const std::exception& error) {
-    errorText = u"Download failed: " + RCloudDriveBaseAPI::ExceptionText(&error);
+    errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText(&error);
     return false;
   }
   http::client::http_client_config attemptConfig = config;
@@ -78,7 +83,7 @@ bool RRangedDownload::Run(const Request& request,
     std::ofstream file;
     current = RFile::FileExists(path) ? RFile::GetFileSize64(path) : 0;
     if (!OpenPartial(file, path, true)) {
-      errorText = u"Download failed: Failed to open local file for write operations.";
+      errorText = Translated(u"Download failed: Failed to open local file for write operations.");
       return false;
     }
     try {
@@ -99,12 +104,12 @@ bool RRangedDownload::Run(const Request& request,
           });
       http::http_response response = client.request(message, cancel.get_token()).get();
       if (release->load()) {
-        errorText = u"Api terminating.";
+        errorText = Translated(u"Api terminating.");
         return false;
       }
       const uint16_t status = response.status_code();
       if (status < 200 || status > 299) {
-        errorText = u"Download failed: " +
+        errorText = Translated(u"Download failed: ") +
                     (request.errorText ? request.errorText(response)
                                        : CloudHttp::FromLib(response.reason_phrase()));
         return false;
@@ -113,7 +118,7 @@ bool RRangedDownload::Run(const Request& request,
         // The whole file came instead of the rest: it starts at byte 0.
         file.close();
         if (!OpenPartial(file, path, false)) {
-          errorText = u"Download failed: Failed to open local file for write operations.";
+          errorText = Translated(u"Download failed: Failed to open local file for write operations.");
           return false;
         }
         current = 0;
@@ -137,7 +142,7 @@ bool RRangedDownload::Run(const Request& request,
     } catch (const std::exception& error) {
       file.close();
       if (release->load() || retries >= kRetryLimit) {
-        errorText = u"Download failed: " + RCloudDriveBaseAPI::ExceptionText(&error);
+        errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText(&error);
         return false;
       }
       ++retries;
