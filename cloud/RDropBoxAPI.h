@@ -160,9 +160,11 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
     const char16_t* folderExists;
     const char16_t* noAnswer;
     const char16_t* prefix;
+    const char16_t* parentFailure;  // the local target's folder cannot be made
   };
-  // The checks and the call of copy, move and rename; false when a
-  // failure was posted. `id` is the source's cloud id, `json` the answer.
+  // The checks and the call of copy, move and rename, then the local
+  // target's folder; false when a failure was posted. `id` is the source's
+  // cloud id, `json` the answer.
   bool SendTransfer(const TransferRecord& record, const TransferTexts& texts, const char* call,
                     std::u16string& id, web::json::value* json);
   void FailTransfer(const TransferRecord& record, const std::u16string& text);

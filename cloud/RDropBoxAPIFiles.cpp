@@ -139,11 +139,16 @@ bool RDropBoxAPI::SendTransfer(const TransferRecord& record, const TransferTexts
       return false;
     }
     if (json) *json = ReadJson(response);
-    return true;
   } catch (const std::exception& error) {
     FailTransfer(record, Translated(texts.prefix) + ExceptionText(&error));
     return false;
   }
+  const std::u16string parent = RFile::GetFolderPath(target);
+  if (!RFile::IsFolder(parent) && !RFile::CreateFolderTree(parent)) {
+    FailTransfer(record, Translated(texts.parentFailure));
+    return false;
+  }
+  return true;
 }
 
 void RDropBoxAPI::CopyTask(const TransferRecord& record) {
@@ -155,7 +160,8 @@ void RDropBoxAPI::CopyTask(const TransferRecord& record) {
       u"Copy failed: file already exists with the name.",
       u"Copy failed: folder already exists with this name.",
       u"Copy failed: Request failed.",
-      u"Copy failed: "};
+      u"Copy failed: ",
+      u"Copy failed: Failed to create the local folder that we are copying to."};
   std::u16string id;
   web::json::value json;
   if (!SendTransfer(record, texts, "files/copy_v2", id, &json)) return;
@@ -164,15 +170,8 @@ void RDropBoxAPI::CopyTask(const TransferRecord& record) {
     FailTransfer(record, Translated(u"Failed to retreive a folder id from the response json."));
     return;
   }
-  const std::u16string mirror = GetLocalAppFolder();
-  const std::u16string source = mirror + u"/" + record.source;
-  const std::u16string target = mirror + u"/" + record.target;
-  const std::u16string parent = RFile::GetFolderPath(target);
-  if (!RFile::IsFolder(parent) && !RFile::CreateFolderTree(parent)) {
-    FailTransfer(record,
-                 Translated(u"Copy failed: Failed to create the local folder that we are copying to."));
-    return;
-  }
+  const std::u16string source = GetLocalAppFolder() + u"/" + record.source;
+  const std::u16string target = GetLocalAppFolder() + u"/" + record.target;
   const bool folder = RFile::IsFolder(source);
   SetFileId(record.target, newId);
   SetIsFolder(record.target, folder);
@@ -261,18 +260,12 @@ void RDropBoxAPI::MoveTask(const TransferRecord& record) {
       u"Move failed: file already exists with this name.",
       u"Move failed: folder already exists with this name.",
       u"Move failed: Request failed.",
-      u"Move failed: "};
+      u"Move failed: ",
+      u"Move failed: Failed to create the local folder that we are move to."};
   std::u16string id;
   if (!SendTransfer(record, texts, "files/move_v2", id, nullptr)) return;
-  const std::u16string mirror = GetLocalAppFolder();
-  const std::u16string source = mirror + u"/" + record.source;
-  const std::u16string target = mirror + u"/" + record.target;
-  const std::u16string parent = RFile::GetFolderPath(target);
-  if (!RFile::IsFolder(parent) && !RFile::CreateFolderTree(parent)) {
-    FailTransfer(record,
-                 Translated(u"Move failed: Failed to create the local folder that we are move to."));
-    return;
-  }
+  const std::u16string source = GetLocalAppFolder() + u"/" + record.source;
+  const std::u16string target = GetLocalAppFolder() + u"/" + record.target;
   const bool folder = RFile::IsFolder(source);
   if (!RFile::Move(source, target, true, true)) {
     FailTransfer(record, Translated(folder ? u"Move failed: Failed to move the folder locally."
@@ -292,19 +285,12 @@ void RDropBoxAPI::RenameTask(const TransferRecord& record) {
       u"Rename failed: file already exists with this name.",
       u"Rename failed: folder already exists with this name.",
       u"Rename failed: Request failed.",
-      u"Rename failed: "};
+      u"Rename failed: ",
+      u"Rename failed: Failed to create the local folder that we are rename into."};
   std::u16string id;
   if (!SendTransfer(record, texts, "files/move_v2", id, nullptr)) return;
-  const std::u16string mirror = GetLocalAppFolder();
-  const std::u16string source = mirror + u"/" + record.source;
-  const std::u16string target = mirror + u"/" + record.target;
-  const std::u16string parent = RFile::GetFolderPath(target);
-  if (!RFile::IsFolder(parent) && !RFile::CreateFolderTree(parent)) {
-    FailTransfer(record, Translated(
-                             u"Rename failed: Failed to create the local folder that we are "
-                             u"rename into."));
-    return;
-  }
+  const std::u16string source = GetLocalAppFolder() + u"/" + record.source;
+  const std::u16string target = GetLocalAppFolder() + u"/" + record.target;
   const bool folder = RFile::IsFolder(source);
   if (!RFile::Rename(source, target)) {
     FailTransfer(record, Translated(u"Rename failed: Failed to rename the file/folder locally."));
