@@ -118,6 +118,11 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // the app path ("/Tarlen/" and the mirror path).
   std::u16string PathArgument(const std::u16string& path) const;
 
+  // ---- Pending uploads ----
+  // Deletes the waiting copy under Uploading (unless `keepCopy`) and its
+  // bookkeeping files; missing files are no error.
+  void ClearPendingUpload(const std::u16string& path, bool keepCopy);
+
   // ---- File operations ----
   // The file's current revision id; "" with the failure text.
   std::u16string GetRevision(const std::u16string& path, std::u16string& errorText);

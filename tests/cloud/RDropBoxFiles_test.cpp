@@ -176,4 +176,25 @@ TEST_F(DropboxFiles, RevisionQuery) {
   EXPECT_EQ(error, u"Conflict. path/not_found/..");
 }
 
+TEST_F(DropboxFiles, PendingUploadIsClearedByName) {
+  Client client = Mapped();
+  const std::u16string copy = client->GetUploadingFolder() + u"/Maps/plan.nodl";
+  const char16_t* const suffixes[] = {u"", u".uploadresume", u".uploadoffset", u".uploadnew",
+                                      u".notedmodtime"};
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    for (const char16_t* suffix : suffixes) CloudTest::WriteFile(copy + suffix, "x");
+    CloudTest::WriteFile(copy + u".other", "x");
+    if (keep) {
+      client->ClearPendingUpload(u"Maps/plan.nodl", true);
+    } else {
+      client->DiscardPendingUpload(u"Maps/plan.nodl");
+    }
+    EXPECT_EQ(RFile::FileExists(copy), keep);
+    for (const char16_t* suffix : suffixes)
+      if (*suffix) EXPECT_FALSE(RFile::FileExists(copy + suffix)) << RStringUtils::ToUTF8(suffix);
+    EXPECT_TRUE(RFile::FileExists(copy + u".other"));
+  }
+}
+
 }  // namespace
