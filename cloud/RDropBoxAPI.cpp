@@ -322,8 +322,10 @@ bool RDropBoxAPI::DeleteFolder(const std::u16string& path, std::u16string& error
 void RDropBoxAPI::ClearPendingUpload(const std::u16string& path, bool keepCopy) {
   const std::u16string copy = GetUploadingFolder() + u"/" + path;
   if (!keepCopy) RFile::DeleteFile(copy);
-  for (const char16_t* suffix : {u".uploadresume", u".uploadoffset", u".uploadnew", u".notedmodtime"})
+  for (const char16_t* suffix :
+       {u".uploadresume", u".uploadoffset", u".uploadnew", u".notedmodtime"}) {
     RFile::DeleteFile(copy + suffix);
+  }
 }
 
 void RDropBoxAPI::DiscardPendingUpload(const std::u16string& path) {

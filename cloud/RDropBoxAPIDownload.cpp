@@ -24,8 +24,8 @@ constexpr char kEmptyContentHash[] =
 
 int32_t Percent(uint64_t current, uint64_t size) {
   if (size == 0) return 100;
-  return static_cast<int32_t>(std::trunc(static_cast<double>(current) /
-                                         static_cast<double>(size) * 100.0));
+  return static_cast<int32_t>(
+      std::trunc(static_cast<double>(current) / static_cast<double>(size) * 100.0));
 }
 
 }  // namespace
@@ -44,8 +44,7 @@ void RDropBoxAPI::DownloadAsync(const std::u16string& path, int32_t successId, i
     return;
   }
   if (!ChangeFileStateFromEither(path, 3, 1, 0)) {
-    RReceiverHooks::PostMessageStrStr(receiver, failureId, path,
-                                      Translated(u"The file is busy."));
+    RReceiverHooks::PostMessageStrStr(receiver, failureId, path, Translated(u"The file is busy."));
     return;
   }
   TransferRecord record{path, {}, successId, failureId, receiver, progressId};
@@ -53,8 +52,7 @@ void RDropBoxAPI::DownloadAsync(const std::u16string& path, int32_t successId, i
 }
 
 void RDropBoxAPI::DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId,
-                                         int32_t failureId, int32_t progressId,
-                                         RInput* receiver) {
+                                         int32_t failureId, int32_t progressId, RInput* receiver) {
   if (!IsEnumerated() || !IsEnumerationComplete()) {
     RReceiverHooks::PostMessageStrStr(receiver, failureId, path,
                                       Translated(u"Cloud files have not been mapped."));
@@ -127,9 +125,9 @@ void RDropBoxAPI::CompleteDownload(const TransferRecord& record, const std::u16s
   const std::u16string mirror = GetLocalAppFolder() + u"/" + path;
   RFile::CreateParentFolder(mirror);
   if (!RFile::Move(partial, mirror, true, true)) {
-    FailDownload(record, Translated(
-                             u"Download failed: Failed to move the downloaded file to its final "
-                             u"location."));
+    FailDownload(record,
+                 Translated(u"Download failed: Failed to move the downloaded file to its final "
+                            u"location."));
     return;
   }
   std::u16string time;
@@ -157,8 +155,8 @@ bool RDropBoxAPI::QueryMetadata(const std::u16string& path, std::string& json,
     return false;
   }
   if (status < 200 || status > 299) {
-    errorText = Translated(u"Download failed: get_metadata request failed: ") +
-                ParseErrorSummary(response);
+    errorText =
+        Translated(u"Download failed: get_metadata request failed: ") + ParseErrorSummary(response);
     return false;
   }
   try {
@@ -188,8 +186,7 @@ bool ReadField(const std::string& json, const char* name, web::json::value& out)
 
 }  // namespace
 
-std::u16string RDropBoxAPI::GetContentHash(const std::u16string& path,
-                                           std::u16string& errorText) {
+std::u16string RDropBoxAPI::GetContentHash(const std::u16string& path, std::u16string& errorText) {
   std::string json;
   if (!QueryMetadata(path, json, errorText)) return {};
   web::json::value value;
@@ -229,9 +226,8 @@ bool RDropBoxAPI::DownloadFile(const std::u16string& path, const std::u16string&
     size = number.is_double() ? static_cast<uint64_t>(number.as_double())
                               : number.as_number().to_uint64();
   } catch (const std::exception& error) {
-    errorText =
-        Translated(u"Download failed: Exception when trying to reteive the file size.") +
-        ExceptionText(&error);
+    errorText = Translated(u"Download failed: Exception when trying to reteive the file size.") +
+                ExceptionText(&error);
     return false;
   }
   const std::u16string id = GetFileId(path);

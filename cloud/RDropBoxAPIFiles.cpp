@@ -65,7 +65,8 @@ bool RDropBoxAPI::CreateFolder(const std::u16string& path, std::u16string& error
     if (status < 200 || status > 299)
       return fail(Translated(kCreatePrefix) + ParseErrorSummary(response));
     const std::u16string id = NewItemId(ReadJson(response));
-    if (id.empty()) return fail(Translated(u"Failed to retreive a folder id from the response json."));
+    if (id.empty())
+      return fail(Translated(u"Failed to retreive a folder id from the response json."));
     const std::u16string local = GetLocalAppFolder() + u"/" + path;
     if (!RFile::IsFolder(local) && !RFile::CreateFolderTree(local))
       return fail(Translated(u"Create folder failed: Failed to create the folder locally."));
@@ -208,8 +209,7 @@ void RDropBoxAPI::CopyTask(const TransferRecord& record) {
                                     record.target);
 }
 
-void RDropBoxAPI::FollowMove(const TransferRecord& record, const std::u16string& id,
-                             bool folder) {
+void RDropBoxAPI::FollowMove(const TransferRecord& record, const std::u16string& id, bool folder) {
   ForgetPath(record.source);
   RenamePathPrefix(record.source, record.target);
   SetFileId(record.target, id);

@@ -34,8 +34,7 @@ struct ShortBody : std::runtime_error {
 
 }  // namespace
 
-bool RRangedDownload::Run(const Request& request,
-                          const http::client::http_client_config& config,
+bool RRangedDownload::Run(const Request& request, const http::client::http_client_config& config,
                           std::u16string& errorText) {
   const std::u16string& path = request.partialPath;
   const bool sized = request.size >= 0;
@@ -64,7 +63,8 @@ bool RRangedDownload::Run(const Request& request,
   }
   try {
     if (!Platform::MayConnectTo(web::uri(request.url).host())) {
-      errorText = Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText("Refused host.");
+      errorText =
+          Translated(u"Download failed: ") + RCloudDriveBaseAPI::ExceptionText("Refused host.");
       return false;
     }
   } catch (const std::exception& error) {
@@ -118,7 +118,8 @@ bool RRangedDownload::Run(const Request& request,
         // The whole file came instead of the rest: it starts at byte 0.
         file.close();
         if (!OpenPartial(file, path, false)) {
-          errorText = Translated(u"Download failed: Failed to open local file for write operations.");
+          errorText =
+              Translated(u"Download failed: Failed to open local file for write operations.");
           return false;
         }
         current = 0;

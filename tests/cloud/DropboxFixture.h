@@ -42,7 +42,8 @@ inline std::u16string ServiceFolder() { return RFile::GetAppDataFolder() + u"/Dr
 
 inline std::string Bytes(size_t size, unsigned seed = 7) {
   std::string out(size, '\0');
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed * 17 + i / 97) & 255);
+  for (size_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>((i * 131 + seed * 17 + i / 97) & 255);
   return out;
 }
 
@@ -99,7 +100,9 @@ class DropboxFixture : public ::testing::Test {
     }
     return u"none";
   }
-  static std::u16string Mirror(const char16_t* path) { return ServiceFolder() + u"/Tarlen/" + path; }
+  static std::u16string Mirror(const char16_t* path) {
+    return ServiceFolder() + u"/Tarlen/" + path;
+  }
   static std::u16string Partial(const char16_t* path) {
     return ServiceFolder() + u"/Downloading/" + path;
   }

@@ -11,17 +11,14 @@ TEST_F(DropboxDownload, PartialFilesOfEveryLength) {
   struct Case {
     const char* name;
     size_t size;
-    int64_t partial;  // -1: none
-    bool junk;        // the partial bytes are not the file's
+    int64_t partial;    // -1: none
+    bool junk;          // the partial bytes are not the file's
     const char* range;  // "" none; nullptr no download request at all
   };
   const Case cases[] = {
-      {"fresh", 5000, -1, false, ""},
-      {"resume", 5000, 1000, false, "bytes=1000-4999"},
-      {"complete", 5000, 5000, false, nullptr},
-      {"longer", 5000, 6000, true, ""},
-      {"empty partial", 5000, 0, false, ""},
-      {"size zero", 0, -1, false, nullptr},
+      {"fresh", 5000, -1, false, ""},           {"resume", 5000, 1000, false, "bytes=1000-4999"},
+      {"complete", 5000, 5000, false, nullptr}, {"longer", 5000, 6000, true, ""},
+      {"empty partial", 5000, 0, false, ""},    {"size zero", 0, -1, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +144,10 @@ TEST_F(DropboxDownload, ReleaseDuringTransferEndsWithoutRetry) {
   Client client = Mapped();
   fake.heldDownloads = 1;
   client->DownloadAsync(u"r.nodl", kSuccess, kFailure, kProgress, CloudTest::Receiver(0));
-  ASSERT_TRUE(TestEnv::WaitUntil([&]() { return fake.Count("files/get_metadata") > 0 &&
-      fake.server.Requests().back().target == "/c/files/download"; }));
+  ASSERT_TRUE(TestEnv::WaitUntil([&]() {
+    return fake.Count("files/get_metadata") > 0 &&
+           fake.server.Requests().back().target == "/c/files/download";
+  }));
   client.release()->ReleaseWhenIdle();
   fake.server.ReleaseHeld();
   const std::u16string ending = Ending(WaitForEnd());

@@ -25,8 +25,12 @@ TEST_F(DropboxFiles, CreateFolderNamesAndPrefix) {
   const Case cases[] = {
       {u"sub", u"", true},
       {u"there/inner", u"", true},
-      {u"TarLen", u"Create folder failed: Don't use the app name or the service name for the new folder.", false},
-      {u"there/DROPBOX", u"Create folder failed: Don't use the app name or the service name for the new folder.", false},
+      {u"TarLen",
+       u"Create folder failed: Don't use the app name or the service name for the new folder.",
+       false},
+      {u"there/DROPBOX",
+       u"Create folder failed: Don't use the app name or the service name for the new folder.",
+       false},
       {u"missing/inner", u"Create folder failed: Conflict. path/not_found/..", true},
       {u"sub", u"Create folder failed: Conflict. path/conflict/folder/..", true},
   };
@@ -153,9 +157,12 @@ TEST_F(DropboxFiles, RequestsWithoutAnAnswer) {
     SCOPED_TRACE(c.call);
     for (int i = 0; i < 8; ++i) fake.Inject(c.call, reset);
     const std::string call = c.call;
-    if (call == "files/move_v2") client->MoveAsync(u"a.nodl", u"b.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
-    if (call == "files/delete_v2") client->DeleteAsync(u"a.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
-    if (call == "files/copy_v2") client->CopyAsync(u"a.nodl", u"b.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
+    if (call == "files/move_v2")
+      client->MoveAsync(u"a.nodl", u"b.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
+    if (call == "files/delete_v2")
+      client->DeleteAsync(u"a.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
+    if (call == "files/copy_v2")
+      client->CopyAsync(u"a.nodl", u"b.nodl", kSuccess, kFailure, CloudTest::Receiver(0));
     EXPECT_EQ(Ending(WaitForEnd()), c.ending);
     EXPECT_EQ(client->GetFileState(u"a.nodl"), 1);
     EXPECT_TRUE(RFile::FileExists(Local(u"a.nodl")));

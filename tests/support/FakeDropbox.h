@@ -237,7 +237,8 @@ class FakeDropbox {
       const size_t dash = range.find('-');
       const size_t first = std::stoull(range.substr(6, dash - 6));
       size_t last = bytes.empty() ? 0 : bytes.size() - 1;
-      if (dash + 1 < range.size()) last = std::min<size_t>(last, std::stoull(range.substr(dash + 1)));
+      if (dash + 1 < range.size())
+        last = std::min<size_t>(last, std::stoull(range.substr(dash + 1)));
       if (first >= bytes.size() || first > last) return FakeHttpAnswer::Status(416);
       answer = FakeHttpAnswer::Status(206, bytes.substr(first, last - first + 1));
     } else if (wholeDownloads > 0) {
