@@ -69,10 +69,12 @@ void RDropBoxAPI::DownloadIntoPlaceAsync(const std::u16string& path, int32_t suc
 }
 
 void RDropBoxAPI::FailDownload(const TransferRecord& record, const std::u16string& text) {
+  // The state first: a receiver that acts on the post finds the file idle.
+  if (IsAlive(this)) {
+    const std::u16string mirror = GetLocalAppFolder() + u"/" + record.source;
+    SetFileState(record.source, RFile::FileExists(mirror) ? 1 : 0);
+  }
   RReceiverHooks::PostMessageStrStr(record.receiver, record.failureId, record.source, text);
-  if (!IsAlive(this)) return;
-  const std::u16string mirror = GetLocalAppFolder() + u"/" + record.source;
-  SetFileState(record.source, RFile::FileExists(mirror) ? 1 : 0);
 }
 
 void RDropBoxAPI::DownloadTask(const TransferRecord& record) {

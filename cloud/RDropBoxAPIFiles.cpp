@@ -92,8 +92,8 @@ void RDropBoxAPI::CreateFolderTask(const TransferRecord& record) {
 }
 
 void RDropBoxAPI::FailTransfer(const TransferRecord& record, const std::u16string& text) {
-  RReceiverHooks::PostMessageStrStr(record.receiver, record.failureId, record.source, text);
   if (IsAlive(this)) SetFileState(record.source, 1);
+  RReceiverHooks::PostMessageStrStr(record.receiver, record.failureId, record.source, text);
 }
 
 bool RDropBoxAPI::SendTransfer(const TransferRecord& record, const TransferTexts& texts,
@@ -348,7 +348,6 @@ void RDropBoxAPI::DeleteTask(const TransferRecord& record) {
     return;
   }
   RReceiverHooks::PostMessageStrStr(record.receiver, record.failureId, record.source, error);
-  if (IsAlive(this)) SetFileState(record.source, 1);
 }
 
 std::u16string RDropBoxAPI::GetRevision(const std::u16string& path, std::u16string& errorText) {
