@@ -177,6 +177,11 @@ std::u16string RDropBoxAPI::GetApiBase() {
   return Settings().api;
 }
 
+std::u16string RDropBoxAPI::GetContentBase() {
+  std::lock_guard<std::mutex> lock(Settings().mtx);
+  return Settings().content;
+}
+
 void RDropBoxAPI::ReleaseWhenIdle() { DeleteWhenIdle(); }
 
 // ---- The asynchronous pattern ----
@@ -266,19 +271,6 @@ void RDropBoxAPI::CreateFolderAsync(const std::u16string& path, int32_t successI
   StartWorker([this, record]() { CreateFolderTask(record); });
 }
 
-void RDropBoxAPI::DownloadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
-                                int32_t /*progressId*/, RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { DownloadTask(record); });
-}
-
-void RDropBoxAPI::DownloadIntoPlaceAsync(const std::u16string& path, int32_t successId,
-                                         int32_t failureId, int32_t /*progressId*/,
-                                         RInput* receiver) {
-  TransferRecord record{path, {}, successId, failureId, receiver};
-  StartWorker([this, record]() { DownloadIntoPlaceTask(record); });
-}
-
 void RDropBoxAPI::UploadAsync(const std::u16string& path, int32_t successId, int32_t failureId,
                               int32_t /*progressId*/, int32_t /*conflictId*/, RInput* receiver) {
   TransferRecord record{path, {}, successId, failureId, receiver};
@@ -310,15 +302,6 @@ void RDropBoxAPI::NotAvailable(const TransferRecord& record, int32_t restoreStat
                                     Translated(u"Not available yet"));
 }
 
-void RDropBoxAPI::CopyTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::MoveTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::RenameTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::DeleteTask(const TransferRecord& record) { NotAvailable(record, 1); }
-void RDropBoxAPI::CreateFolderTask(const TransferRecord& record) { NotAvailable(record, -1); }
-void RDropBoxAPI::DownloadTask(const TransferRecord& record) { NotAvailable(record, -1); }
-void RDropBoxAPI::DownloadIntoPlaceTask(const TransferRecord& record) {
-  NotAvailable(record, -1);
-}
 void RDropBoxAPI::UploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 void RDropBoxAPI::ResumeUploadTask(const TransferRecord& record) { NotAvailable(record, -1); }
 
@@ -332,21 +315,22 @@ bool RDropBoxAPI::CopyToUploadingFolder(const std::u16string&, std::u16string& e
   return false;
 }
 
-bool RDropBoxAPI::CreateFolder(const std::u16string&, std::u16string& errorText) {
-  errorText = Translated(u"Not available yet");
-  return false;
-}
-
-bool RDropBoxAPI::Delete(const std::u16string&, std::u16string& errorText) {
-  errorText = Translated(u"Not available yet");
-  return false;
-}
-
 bool RDropBoxAPI::DeleteFolder(const std::u16string& path, std::u16string& errorText) {
   return Delete(path, errorText);
 }
 
-void RDropBoxAPI::DiscardPendingUpload(const std::u16string&) {}
+void RDropBoxAPI::ClearPendingUpload(const std::u16string& path, bool keepCopy) {
+  const std::u16string copy = GetUploadingFolder() + u"/" + path;
+  if (!keepCopy) RFile::DeleteFile(copy);
+  for (const char16_t* suffix :
+       {u".uploadresume", u".uploadoffset", u".uploadnew", u".notedmodtime"}) {
+    RFile::DeleteFile(copy + suffix);
+  }
+}
+
+void RDropBoxAPI::DiscardPendingUpload(const std::u16string& path) {
+  ClearPendingUpload(path, false);
+}
 
 // ---- Account and storage ----
 

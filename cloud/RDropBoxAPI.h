@@ -21,6 +21,10 @@
 
 #include "cloud/RCloudDriveBaseAPI.h"
 
+namespace web::json {
+class value;
+}  // namespace web::json
+
 class RDropBoxAPI : public RCloudDriveBaseAPI {
  public:
   RDropBoxAPI();
@@ -35,6 +39,7 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // Clients made afterwards start with code entry, as under Wine (tests).
   static void SetCodeEntryFirst(bool on);
   static std::u16string GetApiBase();
+  static std::u16string GetContentBase();
 
   // ---- Session and base operations ----
   void ReleaseWhenIdle() override;
@@ -100,6 +105,28 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   // code units below 32 or from 128 as \u and four lower-case hex digits.
   static std::u16string EscapeApiArg(const std::u16string& text);
 
+  // ---- Download ----
+  // Brings the file down into its partial file under Downloading, going on
+  // from the bytes there; false with the failure text.
+  bool DownloadFile(const std::u16string& path, const std::u16string& partialPath,
+                    std::u16string& errorText, int32_t progressId, RInput* receiver);
+  // The file's "content_hash", lower case; "" on failure.
+  std::u16string GetContentHash(const std::u16string& path, std::u16string& errorText);
+  bool GetServerModified(const std::u16string& path, std::u16string& timeText,
+                         std::u16string& errorText);
+  // The "path" Dropbox is asked about: "id:" and the id when known, else
+  // the app path ("/Tarlen/" and the mirror path).
+  std::u16string PathArgument(const std::u16string& path) const;
+
+  // ---- Pending uploads ----
+  // Deletes the waiting copy under Uploading (unless `keepCopy`) and its
+  // bookkeeping files; missing files are no error.
+  void ClearPendingUpload(const std::u16string& path, bool keepCopy);
+
+  // ---- File operations ----
+  // The file's current revision id; "" with the failure text.
+  std::u16string GetRevision(const std::u16string& path, std::u16string& errorText);
+
   // Argument records of the workers.
   struct TransferRecord {
     std::u16string source;
@@ -107,6 +134,7 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
     int32_t successId = 0;
     int32_t failureId = 0;
     RInput* receiver = nullptr;
+    int32_t progressId = 0;
   };
   struct QueryRecord {
     int32_t successId = 0;
@@ -127,6 +155,33 @@ class RDropBoxAPI : public RCloudDriveBaseAPI {
   void DownloadIntoPlaceTask(const TransferRecord& record);
   void UploadTask(const TransferRecord& record);
   void ResumeUploadTask(const TransferRecord& record);
+  // The failure texts of copy, move and rename, in the order of their checks.
+  struct TransferTexts {
+    const char16_t* unknownId;
+    const char16_t* missing;
+    const char16_t* unreadableFile;  // nullptr: not checked
+    const char16_t* unreadableFolder;
+    const char16_t* fileExists;
+    const char16_t* folderExists;
+    const char16_t* noAnswer;
+    const char16_t* prefix;
+    const char16_t* parentFailure;  // the local target's folder cannot be made
+  };
+  // The checks and the call of copy, move and rename, then the local
+  // target's folder; false when a failure was posted. `id` is the source's
+  // cloud id, `json` the answer.
+  bool SendTransfer(const TransferRecord& record, const TransferTexts& texts, const char* call,
+                    std::u16string& id, web::json::value* json);
+  void FailTransfer(const TransferRecord& record, const std::u16string& text);
+  // Delete after the path was claimed (state 7); a failure leaves state 1.
+  bool DeleteClaimed(const std::u16string& path, std::u16string& errorText);
+  // After a move or rename in the cloud: the maps and time records follow.
+  void FollowMove(const TransferRecord& record, const std::u16string& id, bool folder);
+  // The download's end: hash check, move over the mirror copy, time records.
+  void CompleteDownload(const TransferRecord& record, const std::u16string& partialPath);
+  void FailDownload(const TransferRecord& record, const std::u16string& text);
+  // One get_metadata answer as JSON text; false with the failure text.
+  bool QueryMetadata(const std::u16string& path, std::string& json, std::u16string& errorText);
   void AccountTask(const QueryRecord& record);
   void StorageTask(const QueryRecord& record);
   // The transfer operations' bodies until they exist: a failure post, the

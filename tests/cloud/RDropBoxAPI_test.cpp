@@ -464,14 +464,24 @@ TEST_F(Dropbox, WrappersCheckClaimAndPostOnce) {
   client->SetFileState(u"a.nodl", 1);
   using Op = std::function<void(RDropBoxAPI&, const std::u16string&)>;
   RInput* const receiver = CloudTest::Receiver(1);
-  const std::pair<const char*, Op> ops[] = {
-      {"copy", [&](RDropBoxAPI& c, auto& p) { c.CopyAsync(p, u"x", 1, 2, receiver); }},
-      {"move", [&](RDropBoxAPI& c, auto& p) { c.MoveAsync(p, u"x", 1, 2, receiver); }},
-      {"rename", [&](RDropBoxAPI& c, auto& p) { c.RenameAsync(p, u"x", 1, 2, receiver); }},
-      {"delete", [&](RDropBoxAPI& c, auto& p) { c.DeleteAsync(p, 1, 2, receiver); }},
+  // The worker's text for a path whose mirror copy is missing.
+  struct Case {
+    const char* what;
+    Op op;
+    const char16_t* missing;
+  };
+  const Case ops[] = {
+      {"copy", [&](RDropBoxAPI& c, auto& p) { c.CopyAsync(p, u"x", 1, 2, receiver); },
+       u"Copy failed: local file/folder does not exist."},
+      {"move", [&](RDropBoxAPI& c, auto& p) { c.MoveAsync(p, u"x", 1, 2, receiver); },
+       u"Move failed: local file/folder does not exist."},
+      {"rename", [&](RDropBoxAPI& c, auto& p) { c.RenameAsync(p, u"x", 1, 2, receiver); },
+       u"Rename failed: local file/folder does not exist."},
+      {"delete", [&](RDropBoxAPI& c, auto& p) { c.DeleteAsync(p, 1, 2, receiver); },
+       u"Delete failed: Local file not found."},
   };
 
-  for (const auto& [what, op] : ops) {
+  for (const auto& [what, op, missing] : ops) {
     SCOPED_TRACE(what);
     // Busy or unknown paths are refused and keep their state.
     client->SetFileState(u"a.nodl", 3);
@@ -489,7 +499,7 @@ TEST_F(Dropbox, WrappersCheckClaimAndPostOnce) {
     posts = WaitPosts(1);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].id, 2);
-    EXPECT_EQ(posts[0].text2, u"Not available yet");
+    EXPECT_EQ(posts[0].text2, missing);
     EXPECT_TRUE(TestEnv::WaitUntil([&]() { return client->GetFileState(u"a.nodl") == 1; }));
     EXPECT_FALSE(client->HasCloudPath(u"x"));
   }

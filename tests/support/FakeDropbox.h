@@ -8,10 +8,15 @@
 // answers 401 once tokens are expired, and answers injected per path (429
 // with Retry-After, 5xx, a held answer). Header only; the handler runs on
 // the server's threads, every member is guarded by one lock.
+// Files carry bytes: get_metadata gives their size, rev, content_hash and
+// server_modified, and files/download on the content base ("/c/") answers
+// "Range" with 206; a download can be cut after some bytes, held, or given
+// whole despite its range.
 #ifndef _TURN_OFF_PLATFORM_STRING
 #define _TURN_OFF_PLATFORM_STRING
 #endif
 #include <cpprest/json.h>
+#include <openssl/evp.h>
 
 #include <deque>
 #include <map>
@@ -29,6 +34,8 @@ class FakeDropbox {
     std::string id;      // without "id:"
     bool folder = false;
     std::string modified = "2024-01-01T00:00:00Z";
+    std::string content;  // a file's bytes
+    std::string rev = "r1";
   };
 
   FakeDropbox() {
@@ -51,6 +58,37 @@ class FakeDropbox {
     entries.push_back(entry);
     ++revision;
     return entry.id;
+  }
+  // Adds a file with bytes; returns its id.
+  std::string AddFile(const std::string& parent, const std::string& name,
+                      const std::string& content,
+                      const std::string& modified = "2024-01-01T00:00:00Z") {
+    const std::string id = Add(parent, name, false, modified);
+    std::lock_guard<std::mutex> lock(mtx);
+    entries.back().content = content;
+    return id;
+  }
+  // The content base, "http://127.0.0.1:<port>/c/".
+  std::string ContentBase() const { return server.BaseUrl() + "/c/"; }
+  // Dropbox's content hash: SHA-256 over the SHA-256 of each 4 MiB block.
+  static std::string ContentHash(const std::string& bytes) {
+    std::string digests;
+    for (size_t at = 0; at < bytes.size(); at += 4194304)
+      digests += Sha256(bytes.data() + at, std::min<size_t>(4194304, bytes.size() - at));
+    const std::string whole = Sha256(digests.data(), digests.size());
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : whole) {
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+    return out;
+  }
+  static std::string Sha256(const char* data, size_t size) {
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr);
+    return std::string(reinterpret_cast<char*>(digest), length);
   }
   // Creates "/Tarlen" itself; its id.
   std::string AddAppFolder() {
@@ -91,6 +129,14 @@ class FakeDropbox {
   std::string spaceBody =
       "{\"used\":1024,\"allocation\":{\".tag\":\"individual\",\"allocated\":2048}}";
   std::map<std::string, std::deque<FakeHttpAnswer>> injected;
+  // Per coming download: the bytes sent before the connection closes.
+  std::deque<size_t> cutDownloads;
+  // Coming downloads answered 200 with the whole file whatever the range.
+  int wholeDownloads = 0;
+  // Coming downloads wait for server.ReleaseHeld().
+  int heldDownloads = 0;
+  // A hash given instead of the right one (once set).
+  std::string wrongHash;
 
   static std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -137,7 +183,7 @@ class FakeDropbox {
       item["path_display"] = web::json::value::string(folder + "/" + list[i]->name);
       if (!list[i]->folder) {
         item["server_modified"] = web::json::value::string(list[i]->modified);
-        item["size"] = web::json::value::number(10);
+        item["size"] = web::json::value::number(static_cast<uint64_t>(list[i]->content.size()));
       }
       array[n] = item;
     }
@@ -148,8 +194,72 @@ class FakeDropbox {
         more ? "page:" + std::to_string(offset + n) + ":" + folder : "done");
     return Json(200, body.serialize());
   }
+  // The entry a path names ("id:..." or a full path), -1 when none.
+  int Find(const std::string& path) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
+      if (path.rfind("id:", 0) == 0 ? entry.id == path.substr(3)
+                                    : entry.parent + "/" + Lower(entry.name) == Lower(path))
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+  Entry* FileOf(const std::string& path) {
+    for (Entry& entry : entries) {
+      if (entry.folder) continue;
+      if (path.rfind("id:", 0) == 0 ? entry.id == path.substr(3)
+                                    : entry.parent + "/" + Lower(entry.name) == Lower(path))
+        return &entry;
+    }
+    return nullptr;
+  }
+  FakeHttpAnswer Download(const FakeHttpRequest& request) {
+    auto queue = injected.find("files/download");
+    if (queue != injected.end() && !queue->second.empty()) {
+      FakeHttpAnswer answer = queue->second.front();
+      queue->second.pop_front();
+      return answer;
+    }
+    std::string path;
+    try {
+      const web::json::value arg = web::json::value::parse(request.Header("dropbox-api-arg"));
+      path = arg.at("path").as_string();
+    } catch (const std::exception&) {
+      return FakeHttpAnswer::Status(400, "Error in call: bad Dropbox-API-Arg");
+    }
+    const Entry* entry = FileOf(path);
+    if (!entry) return Error(409, "path/not_found/..");
+    const std::string& bytes = entry->content;
+    FakeHttpAnswer answer = FakeHttpAnswer::Status(200, bytes);
+    const std::string range = request.Header("range");
+    if (!range.empty() && wholeDownloads == 0) {
+      if (range.rfind("bytes=", 0) != 0) return FakeHttpAnswer::Status(400);
+      const size_t dash = range.find('-');
+      const size_t first = std::stoull(range.substr(6, dash - 6));
+      size_t last = bytes.empty() ? 0 : bytes.size() - 1;
+      if (dash + 1 < range.size())
+        last = std::min<size_t>(last, std::stoull(range.substr(dash + 1)));
+      if (first >= bytes.size() || first > last) return FakeHttpAnswer::Status(416);
+      answer = FakeHttpAnswer::Status(206, bytes.substr(first, last - first + 1));
+    } else if (wholeDownloads > 0) {
+      --wholeDownloads;
+    }
+    answer.headers.push_back({"Content-Type", "application/octet-stream"});
+    if (!cutDownloads.empty()) {
+      answer.mode = FakeHttpAnswer::Mode::kCloseAfter;
+      answer.closeAfterBytes = cutDownloads.front();
+      cutDownloads.pop_front();
+    } else if (heldDownloads > 0) {
+      --heldDownloads;
+      answer.mode = FakeHttpAnswer::Mode::kHold;
+    }
+    return answer;
+  }
   FakeHttpAnswer Answer(const FakeHttpRequest& request) {
     std::lock_guard<std::mutex> lock(mtx);
+    if (request.method == "POST" && request.target.substr(0, request.target.find('?')) ==
+                                        "/c/files/download")
+      return Download(request);
     if (request.method != "POST" || request.target.rfind("/2/", 0) != 0)
       return FakeHttpAnswer::Status(404);
     // The token comes as a bearer header or as a query parameter.
@@ -190,7 +300,87 @@ class FakeDropbox {
       if (Lower(text("path")) == "/tarlen" && !appFolderId.empty())
         return Json(200, "{\".tag\":\"folder\",\"name\":\"Tarlen\",\"id\":\"id:" + appFolderId +
                              "\",\"path_display\":\"/Tarlen\"}");
+      if (const Entry* file = FileOf(text("path"))) {
+        web::json::value item = web::json::value::object();
+        item[".tag"] = web::json::value::string("file");
+        item["name"] = web::json::value::string(file->name);
+        item["id"] = web::json::value::string("id:" + file->id);
+        item["rev"] = web::json::value::string(file->rev);
+        item["size"] = web::json::value::number(static_cast<uint64_t>(file->content.size()));
+        item["server_modified"] = web::json::value::string(file->modified);
+        item["content_hash"] = web::json::value::string(
+            wrongHash.empty() ? ContentHash(file->content) : wrongHash);
+        return Json(200, item.serialize());
+      }
       return Error(409, "path/not_found/..");
+    }
+    if (path == "files/create_folder_v2" && Lower(text("path")).rfind("/tarlen/", 0) == 0) {
+      const std::string full = text("path");
+      const size_t slash = full.rfind('/');
+      const std::string parent = Lower(full.substr(0, slash));
+      if (parent != "/tarlen" && FolderOf(parent).empty()) return Error(409, "path/not_found/..");
+      if (Find(full) >= 0) return Error(409, "path/conflict/folder/..");
+      Entry entry;
+      entry.parent = parent;
+      entry.name = full.substr(slash + 1);
+      entry.id = "e" + std::to_string(++nextId);
+      entry.folder = true;
+      entries.push_back(entry);
+      ++revision;
+      return Json(200, "{\"metadata\":{\"name\":\"" + entry.name + "\",\"id\":\"id:" + entry.id +
+                           "\"}}");
+    }
+    if (path == "files/copy_v2" || path == "files/move_v2") {
+      const std::string from = text("from_path");
+      const std::string to = text("to_path");
+      const int at = Find(from);
+      if (at < 0) return Error(409, "from_lookup/not_found/..");
+      if (Find(to) >= 0) return Error(409, "to/conflict/file/..");
+      const size_t slash = to.rfind('/');
+      const std::string oldFull = Lower(from);
+      const std::string newParent = Lower(to.substr(0, slash));
+      const std::string newFull = Lower(to);
+      std::string id;
+      if (path == "files/move_v2") {
+        entries[at].parent = newParent;
+        entries[at].name = to.substr(slash + 1);
+        for (Entry& entry : entries)
+          if (entry.parent == oldFull || entry.parent.rfind(oldFull + "/", 0) == 0)
+            entry.parent = newFull + entry.parent.substr(oldFull.size());
+        id = entries[at].id;
+      } else {
+        std::vector<Entry> copies;
+        for (const Entry& entry : entries) {
+          if (&entry == &entries[at]) {
+            Entry copy = entry;
+            copy.parent = newParent;
+            copy.name = to.substr(slash + 1);
+            copies.insert(copies.begin(), copy);
+          } else if (entry.parent == oldFull || entry.parent.rfind(oldFull + "/", 0) == 0) {
+            Entry copy = entry;
+            copy.parent = newFull + entry.parent.substr(oldFull.size());
+            copies.push_back(copy);
+          }
+        }
+        for (Entry& copy : copies) copy.id = "e" + std::to_string(++nextId);
+        id = copies.front().id;
+        entries.insert(entries.end(), copies.begin(), copies.end());
+      }
+      ++revision;
+      return Json(200, "{\"metadata\":{\"id\":\"id:" + id + "\"}}");
+    }
+    if (path == "files/delete_v2") {
+      const int at = Find(text("path"));
+      if (at < 0) return Error(409, "path_lookup/not_found/..");
+      const std::string full = entries[at].parent + "/" + Lower(entries[at].name);
+      std::vector<Entry> kept;
+      for (const Entry& entry : entries)
+        if (&entry != &entries[at] && entry.parent != full &&
+            entry.parent.rfind(full + "/", 0) != 0)
+          kept.push_back(entry);
+      entries.swap(kept);
+      ++revision;
+      return Json(200, "{\"metadata\":{}}");
     }
     if (path == "files/create_folder_v2") {
       if (Lower(text("path")) != "/tarlen") return Error(400, "path/malformed_path/");

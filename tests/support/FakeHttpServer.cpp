@@ -317,6 +317,8 @@ void FakeHttpServer::Serve(std::shared_ptr<Connection> c) {
     if (!c->Write(headText)) return;
     if (answer.mode == Mode::kCloseAfter) {
       c->Write(answer.body.data(), std::min(answer.closeAfterBytes, answer.body.size()));
+      // The connection stays listed until the server ends: close it now.
+      shutdown(c->fd, SHUT_RDWR);
       return;
     }
     if (answer.mode == Mode::kTrickle) {
