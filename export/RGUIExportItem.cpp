@@ -6,6 +6,7 @@
 #include "export/RGUIExportMenu.h"
 #include "export/RGUIPageGridPreview.h"
 #include "export/RGUIPagePreview.h"
+#include "foundation/RFile.h"
 #include "foundation/RLang.h"
 #include "foundation/RSettings.h"
 #include "gui/content/RGUIView.h"
@@ -27,7 +28,7 @@ using F = RExportFormats;
 
 constexpr uint32_t kLeftUp = 514;
 constexpr int32_t kCheckBoxId = -99999;
-constexpr int kCheckBoxType = 5;
+constexpr int kCheckBoxType = 4;
 constexpr int kRadioButtonType = 6;
 constexpr float kMargin = 15;
 
@@ -64,6 +65,9 @@ void RGUIExportItem::BuildParts() {
   pTitle->SetTextHeight(Len(30));
   pTitle->SetTextColor(SkinText());
   pTitle->SetBold(true);
+  // A label keeps the presses it gets; the header's press toggles the item.
+  // (Cleared directly: SetEnabled would dim the title too.)
+  pTitle->bEnabled = false;
   AddChild(pTitle);
   pDescription = new RGUIEditTextMultiline(true);
   pDescription->SetTextHeight(Len(18));
@@ -108,7 +112,9 @@ void RGUIExportItem::SetDescription(const std::u16string& text) {
 }
 
 void RGUIExportItem::SetIcon(std::u16string path) {
-  sprIcon.SetAnimationPath(path);
+  // The name keeps its query ("?Diffuse=..."), as a button's icon does.
+  sprIcon.SetAnimationGroup(RFile::GetFolderPath(path));
+  sprIcon.SetAnimation(RFile::GetFileNameWithExtension(path, true));
   Invalidate();
 }
 
@@ -128,7 +134,7 @@ void RGUIExportItem::Expand() {
       if (!other->bExpanded) continue;
       other->bExpanded = false;
       if (other->pPagePreview && IsControlAlive(other->pPagePreview)) other->pPagePreview->ClearPages();
-      menu->Invalidate();
+      menu->RequestLayout();
     }
   }
   ReadOutputType();
@@ -142,7 +148,7 @@ void RGUIExportItem::Expand() {
     if (menu) menu->LoadPdfPageOptions();
   }
   if (pFitButton) RInput::PostMessageFrom(this, 987, this);
-  if (menu) menu->Invalidate();
+  if (menu) menu->RequestLayout();
   Invalidate();
   ScrollIntoView();
 }
@@ -151,7 +157,7 @@ void RGUIExportItem::Collapse() {
   if (!bExpanded) return;
   bExpanded = false;
   if (pPagePreview && IsControlAlive(pPagePreview)) pPagePreview->ClearPages();
-  if (RGUIExportMenu* menu = Menu()) menu->Invalidate();
+  if (RGUIExportMenu* menu = Menu()) menu->RequestLayout();
   Invalidate();
 }
 
@@ -160,7 +166,8 @@ float RGUIExportItem::LayoutContent(float width) {
   const float inner = width - 2 * m;
   ReadOutputType();
   // Header.
-  const bool hasIcon = sprIcon.HasImage();
+  // The picture itself is made at the first draw; its frame size is known.
+  const bool hasIcon = sprIcon.GetImageWidth() > 0 && sprIcon.GetImageHeight() > 0;
   const bool hasTitle = pTitle->HasText();
   if (hasIcon) sprIcon.FitSize(Len(30));
   if (hasTitle) {
@@ -388,7 +395,7 @@ bool RGUIExportItem::OnCommand(int id, RGUIControl* sender, void* data1, void* d
         OnPdfOutputTypeChosen(id);
       }
     }
-    if (RGUIExportMenu* menu = Menu()) menu->Invalidate();
+    if (RGUIExportMenu* menu = Menu()) menu->RequestLayout();
     Invalidate();
     return true;
   }

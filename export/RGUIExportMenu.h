@@ -65,6 +65,8 @@ class RGUIExportMenu : public RGUIPanel {
   RGUIButton* GetBackButton() const { return pBackButton; }
   // The data folder's ".TEMP/ExportPreview/ExportPreview.png".
   static std::u16string GetPreviewImagePath();
+  // The items lay out again at the next update (animated).
+  void RequestLayout();
 
   bool Tick() override;
   bool IsTickIdle() const override { return false; }

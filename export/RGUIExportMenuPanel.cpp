@@ -57,6 +57,7 @@ void RGUIExportMenu::BuildParts() {
   sprBackdrop.SetAnimation(u"WhitePixel");
   sprBackdrop.SetVisible(false);
   RPageSize::SetDefault(RPageSize::DefaultForLanguage(RLang::GetInstance().GetCurrentCode()));
+  SetZoomEnabled(false);
   EnsureScrollBars();
   ApplySkin();
   SetVisible(false);
@@ -64,6 +65,12 @@ void RGUIExportMenu::BuildParts() {
 
 std::u16string RGUIExportMenu::GetPreviewImagePath() {
   return RFile::GetAppDataFolder() + u"/.TEMP/ExportPreview/ExportPreview.png";
+}
+
+void RGUIExportMenu::RequestLayout() {
+  // A laid-out height no size matches: the next update lays out.
+  if (fLaidOutHeight != 0) fLaidOutHeight = -1;
+  Invalidate();
 }
 
 void RGUIExportMenu::Reset() {
@@ -219,7 +226,10 @@ bool RGUIExportMenu::HandleInput(const RRectF& rect, float scale, const RInputEv
     Close();
     return true;
   }
-  if (RGUIPanel::HandleInput(rect, scale, event, fromParent)) return true;
+  // The app hands a docked slide-in its input as a top control: its items
+  // hear it as from their parent.
+  (void)fromParent;
+  if (RGUIPanel::HandleInput(rect, scale, event, true)) return true;
   return (event->uMessage == kWheel && bPointerInside) || event->bHasPosition || event->bGesture;
 }
 
