@@ -617,9 +617,8 @@ TEST_F(ExportMenuGlTest, TargetsInsideTheProgramsFoldersAreRefused) {
                u"Please select a folder outside the app folder to export to.";
       }));
       EXPECT_FALSE(Exists(c.written));
-      GetSharedAlert()->OnCommand(GetSharedAlert()->shown.firstCommand, nullptr, nullptr,
-                                  nullptr);
-      Frames(30);
+      GetSharedAlert()->Close();
+      FramesUntil([] { return !GetSharedAlert()->IsShown(); });
     } else {
       ASSERT_TRUE(FramesUntil([&] { return Exists(c.written); }));
       EXPECT_TRUE(!GetSharedAlert() || GetSharedAlert()->shown.message.empty());
@@ -666,6 +665,25 @@ TEST_F(ExportMenuGlTest, TheNativeCopyHoldsUnsavedEdits) {
   EXPECT_NE(copied.find("Edited plan"), std::string::npos);
   EXPECT_EQ(copied, TestEnv::ReadBytes(b + "/Content.xml"));
   EXPECT_FALSE(editor->IsModified());
+}
+
+// A shared picture whose render fails puts the editor back in its mode,
+// as a failed saved picture does.
+TEST_F(ExportMenuGlTest, AFailedSharedRenderPutsTheEditorBackInItsMode) {
+  NewMap();
+  ASSERT_TRUE(editor->IsEditMode());
+  RGUIExportMenu* menu = OpenMenuSettled(kShareCommand);
+  for (int failed : {2005, 2012}) {
+    SCOPED_TRACE(failed);
+    menu->PrepareEditorForExport();
+    ASSERT_TRUE(editor->IsViewMode());
+    ASSERT_TRUE(editor->HasExportMark());
+    RInput::PostMessageData(menu, failed, canvas, nullptr);
+    Frames(1);
+    EXPECT_TRUE(editor->IsEditMode());
+    EXPECT_FALSE(editor->HasExportMark());
+    EXPECT_FALSE(editor->IsWatermarkShown());
+  }
 }
 
 // The page rows: the fit zoom and the zoom slider's range for maps that
