@@ -113,6 +113,7 @@ class ExportMenuGlTest : public SheetHarness {
     RExportMenuHook::Uninstall();
     RVevoMapEditorUi::Reset();
     RSettings::RemoveGroup(F::kSection, F::kGroup);
+    RPageSize::SetDefault(RPageSize::Letter());
   }
 
   // A saved map of two nodes, its editor filling the sheet.
